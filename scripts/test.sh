@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every test once with AddressSanitizer and
+# UndefinedBehaviorSanitizer (clang, so the libFuzzer targets build in the
+# same tree) and runs them all, the fuzz targets for a bounded time each.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${KETRA_TEST_BUILD:-$ROOT/build-test}"
+JOBS="$(nproc)"
+
+bash "$ROOT/scripts/install-deps.sh"
+
+cmake -S "$ROOT" -B "$BUILD" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+  -DKETRA_SANITIZE=ON -DKETRA_FUZZ=ON -DKETRA_TESTS=ON \
+  -DKETRA_FUZZ_SECONDS="${KETRA_FUZZ_SECONDS:-20}" >/dev/null
+cmake --build "$BUILD" -j "$JOBS"
+
+# A virtual X display for the tests that open real windows.
+XVFB_PID=""
+cleanup() { if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi; }
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+  for n in $(seq 91 120); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+      Xvfb ":$n" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
+      XVFB_PID=$!
+      export DISPLAY=":$n"
+      for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+      break
+    fi
+  done
+fi
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+
+cd "$BUILD"
+ctest --output-on-failure -j "$JOBS" "$@"
