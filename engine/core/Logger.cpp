@@ -1,0 +1,137 @@
+#include "engine/core/Logger.h"
+
+#include <ctime>
+
+#include "engine/core/Singleton.h"
+#include "engine/core/Utf8.h"
+
+namespace ketra
+{
+namespace
+{
+const c8* const kDashes = "\r---------------------------------------------------------------\r";
+}
+
+CLogger::CLogger() : m_mutex(new core::CMutex()) {}
+
+CLogger::~CLogger()
+{
+    close();
+    m_mutex->drop();
+}
+
+CLogger* CLogger::getInstance() { return core::CSingleton<CLogger>::getInstance(); }
+
+const c8* CLogger::getPrefix(s32 level)
+{
+    switch (level)
+    {
+    case LOG_DEBUG:
+        return "DBG: ";
+    case LOG_INFO:
+        return "INF: ";
+    case LOG_WARNING:
+        return "WRN: ";
+    case LOG_ERROR:
+        return "ERR: ";
+    case LOG_USER:
+        return "USR: ";
+    default:
+        return "";
+    }
+}
+
+void CLogger::open(const core::stringw& fileName, bool append)
+{
+    core::CMutexLock lock(*m_mutex);
+    if (m_file)
+    {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+    const core::stringc path = core::wideToUtf8(fileName);
+    m_file = std::fopen(path.c_str(), append ? "ab" : "wb");
+    if (!m_file)
+        return;
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
+
+    const unsigned char bom[2] = {0xFF, 0xFE};
+    std::fwrite(bom, 1, 2, m_file);
+
+    char date[32] = "";
+    char time[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (const std::tm* t = std::localtime(&now))
+        local = *t;
+    std::strftime(date, sizeof date, "%m/%d/%y", &local);
+    std::strftime(time, sizeof time, "%H:%M:%S", &local);
+
+    core::stringw header(kDashes);
+    header += "Logging started, ";
+    header += date;
+    header += " ";
+    header += time;
+    header += kDashes;
+    writeFile(header.c_str(), header.size());
+}
+
+void CLogger::close()
+{
+    core::CMutexLock lock(*m_mutex);
+    if (m_file)
+    {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+}
+
+void CLogger::writeFile(const c16* text, u32 length)
+{
+    // Little-endian 16-bit units regardless of the host's order.
+    unsigned char buffer[512];
+    u32 done = 0;
+    while (done < length)
+    {
+        u32 n = 0;
+        while (done < length && n + 2 <= sizeof buffer)
+        {
+            buffer[n++] = static_cast<unsigned char>(text[done] & 0xFF);
+            buffer[n++] = static_cast<unsigned char>(text[done] >> 8);
+            ++done;
+        }
+        std::fwrite(buffer, 1, n, m_file);
+    }
+    std::fflush(m_file);
+}
+
+void CLogger::log(const core::stringw& text, s32 level)
+{
+    if (level < m_minimumLevel)
+        return;
+    core::stringw line(getPrefix(level));
+    line += text;
+    line += u'\r';
+
+    const core::stringc console = core::wideToUtf8(line);
+    std::fwrite(console.c_str(), 1, console.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+
+    core::CMutexLock lock(*m_mutex);
+    if (m_file)
+        writeFile(line.c_str(), line.size());
+}
+
+void CLogger::log(const c16* text, s32 level) { log(core::stringw(text), level); }
+
+void CLogger::log(const c8* text, s32 level) { log(core::stringw(text), level); }
+
+void CLogger::log(const core::stringc& text, s32 level) { log(core::stringw(text), level); }
+
+void CLogger::setMinimumLevel(s32 level)
+{
+    if (level < 5)
+        m_minimumLevel = level;
+}
+} // namespace ketra

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdio>
+
+#include "engine/core/Mutex.h"
+#include "engine/core/ReferenceCounted.h"
+#include "engine/core/String.h"
+
+namespace ketra
+{
+enum ELogLevel : s32
+{
+    LOG_DEBUG = 0,
+    LOG_INFO = 1,
+    LOG_WARNING = 2,
+    LOG_ERROR = 3,
+    LOG_USER = 4,
+};
+
+// The process-wide log.  Every line goes to standard output and, once a
+// file is open, to a UTF-16 little-endian file ("LOGGER.txt") where lines
+// end with "\r".  Reachable from any thread; file writes are serialized.
+class CLogger : public IReferenceCounted
+{
+public:
+    CLogger();
+    ~CLogger() override;
+
+    static CLogger* getInstance();
+
+    // Opens (truncating, or appending) the log file and writes the
+    // byte-order mark and the header.  A failed open leaves no file.
+    void open(const core::stringw& fileName, bool append = false);
+    void close();
+    bool isOpen() const { return m_file != nullptr; }
+
+    void log(const core::stringw& text, s32 level = LOG_INFO);
+    void log(const c16* text, s32 level = LOG_INFO);
+    void log(const c8* text, s32 level = LOG_INFO);
+    void log(const core::stringc& text, s32 level = LOG_INFO);
+
+    // Diagnostic entry with an empty body: writes nothing.
+    template <typename... Args>
+    void trace(Args&&...)
+    {
+    }
+
+    // Stored when below 5; larger values are ignored.
+    void setMinimumLevel(s32 level);
+    s32 getMinimumLevel() const { return m_minimumLevel; }
+
+    static const c8* getPrefix(s32 level);
+
+private:
+    void writeFile(const c16* text, u32 length);
+
+    s32 m_minimumLevel = LOG_INFO;
+    std::FILE* m_file = nullptr;
+    core::CMutex* m_mutex;
+};
+
+// Shorthands used throughout the engine.
+inline void logLine(const core::stringw& text, s32 level = LOG_INFO) { CLogger::getInstance()->log(text, level); }
+inline void logLine(const c8* text, s32 level = LOG_INFO) { CLogger::getInstance()->log(text, level); }
+inline void logLine(const core::stringc& text, s32 level = LOG_INFO) { CLogger::getInstance()->log(text, level); }
+} // namespace ketra

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Logger.h"
+
+using namespace ketra;
+using namespace ketra::core;
+
+namespace
+{
+std::u16string readUtf16(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::u16string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                             (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    return text;
+}
+
+size_t count(const std::u16string& text, const std::u16string& what)
+{
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::u16string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+} // namespace
+
+TEST(Logger, FileHasBomHeaderPrefixesAndLevels)
+{
+    CLogger* logger = CLogger::getInstance();
+    logger->open(u"LoggerTest.txt");
+    logger->log("information");
+    logger->log(u"debug is dropped", LOG_DEBUG);
+    logger->log(stringc("a failure"), LOG_ERROR);
+    logger->log(stringw(u"line\nfeed kept"), LOG_WARNING);
+    logger->setMinimumLevel(7); // ignored
+    logger->log("user", LOG_USER);
+    logger->trace("nothing", 3);
+    logger->close();
+
+    const std::u16string text = readUtf16("LoggerTest.txt");
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text[0], 0xFEFF);
+    const std::u16string dashes = u"\r---------------------------------------------------------------\r";
+    EXPECT_EQ(text.substr(1, dashes.size() + 17), dashes + u"Logging started, ");
+    EXPECT_NE(text.find(u"INF: information\r"), std::u16string::npos);
+    EXPECT_EQ(text.find(u"debug is dropped"), std::u16string::npos);
+    EXPECT_NE(text.find(u"ERR: a failure\r"), std::u16string::npos);
+    EXPECT_NE(text.find(u"WRN: line\nfeed kept\r"), std::u16string::npos);
+    EXPECT_NE(text.find(u"USR: user\r"), std::u16string::npos);
+    EXPECT_EQ(count(text, u"\n"), 1u) << "no line feeds but the one inside the message";
+}
+
+TEST(Logger, AppendAddsSecondHeaderAndThreadsWriteWholeLines)
+{
+    CLogger* logger = CLogger::getInstance();
+    logger->open(u"LoggerThreads.txt");
+    logger->log("first session");
+    logger->open(u"LoggerThreads.txt", true);
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([logger, t] {
+            for (int i = 0; i < 200; ++i)
+                logger->log(stringc("thread ") + stringc(t) + " line " + stringc(i) + " end");
+        });
+    for (auto& th : threads)
+        th.join();
+    logger->close();
+
+    const std::u16string text = readUtf16("LoggerThreads.txt");
+    EXPECT_EQ(count(text, u"Logging started, "), 2u);
+    EXPECT_EQ(count(text, std::u16string(1, 0xFEFF)), 2u);
+    EXPECT_NE(text.find(u"INF: first session\r"), std::u16string::npos);
+    // Every line is whole: prefix ... "end" then the carriage return.
+    EXPECT_EQ(count(text, u"INF: thread "), 800u);
+    EXPECT_EQ(count(text, u" end\r"), 800u);
+    size_t pos = 0;
+    while ((pos = text.find(u"INF: thread ", pos)) != std::u16string::npos)
+    {
+        const size_t cr = text.find(u'\r', pos);
+        ASSERT_NE(cr, std::u16string::npos);
+        EXPECT_EQ(text.substr(cr - 4, 4), u" end");
+        EXPECT_EQ(text.substr(pos + 5, cr - pos - 5).find(u"INF"), std::u16string::npos);
+        pos = cr;
+    }
+}
