@@ -1,0 +1,102 @@
+#pragma once
+
+#include "engine/core/Array.h"
+#include "engine/core/Map.h"
+#include "engine/core/String.h"
+
+namespace ketra::core
+{
+// Hands out one 32-bit id per distinct 8-bit text, 1, 2, 3 ... in the order
+// texts are first seen; the empty text is -1 from the start.  Nothing is
+// ever removed, so ids stay valid until exit.  Main thread only.
+class CNameIdRegistry
+{
+public:
+    static constexpr u32 kEmptyId = 0xFFFFFFFFu;
+
+    CNameIdRegistry();
+    ~CNameIdRegistry();
+    CNameIdRegistry(const CNameIdRegistry&) = delete;
+    CNameIdRegistry& operator=(const CNameIdRegistry&) = delete;
+
+    static CNameIdRegistry& getInstance();
+
+    u32 intern(const stringc& text);
+    // The text of an id, or the shared empty text for an id never handed out.
+    const stringc& getText(u32 id) const;
+    // The id of a text already interned, or 0 when it never was (adds nothing).
+    u32 findId(const stringc& text) const;
+    u32 getLastId() const { return m_lastId; }
+
+private:
+    map<stringc, u32> m_textToId;
+    map<u32, stringc> m_idToText;
+    u32 m_lastId = 0;
+};
+
+// The same for 16-bit texts (content names); its ids are a number space of
+// their own.
+class CWideNameIdRegistry
+{
+public:
+    static constexpr u32 kEmptyId = 0xFFFFFFFFu;
+
+    CWideNameIdRegistry();
+    ~CWideNameIdRegistry();
+    CWideNameIdRegistry(const CWideNameIdRegistry&) = delete;
+    CWideNameIdRegistry& operator=(const CWideNameIdRegistry&) = delete;
+
+    static CWideNameIdRegistry& getInstance();
+
+    u32 intern(const stringw& text);
+    const stringw& getText(u32 id) const;
+    u32 findId(const stringw& text) const;
+    u32 getLastId() const { return m_lastId; }
+
+private:
+    map<stringw, u32> m_textToId;
+    map<u32, stringw> m_idToText;
+    u32 m_lastId = 0;
+};
+
+inline CNameIdRegistry& getNameIdRegistry() { return CNameIdRegistry::getInstance(); }
+inline CWideNameIdRegistry& getWideNameIdRegistry() { return CWideNameIdRegistry::getInstance(); }
+
+// An interned 8-bit name: compared and stored as its id.  A default NameId
+// is "no name" and equals the name of the empty text.
+class NameId
+{
+public:
+    NameId() = default;
+    explicit NameId(const stringc& text) : m_id(CNameIdRegistry::getInstance().intern(text)) {}
+    explicit NameId(const c8* text) : NameId(stringc(text)) {}
+
+    // A name from an id handed out earlier (ids read back from a map key).
+    static NameId fromId(u32 id)
+    {
+        NameId name;
+        name.m_id = id;
+        return name;
+    }
+
+    u32 getId() const { return m_id; }
+    bool isEmpty() const { return m_id == CNameIdRegistry::kEmptyId; }
+    const stringc& getText() const { return CNameIdRegistry::getInstance().getText(m_id); }
+
+    bool operator==(const NameId& other) const { return m_id == other.m_id; }
+    bool operator!=(const NameId& other) const { return m_id != other.m_id; }
+    // Id order (not text order): lets names key a map.
+    bool operator<(const NameId& other) const { return m_id < other.m_id; }
+
+private:
+    u32 m_id = CNameIdRegistry::kEmptyId;
+};
+
+// Splits an 8-bit text at each ';', trims every piece and interns it, in
+// order.  With skipEmpty, empty pieces are left out; otherwise they give the
+// empty name.
+array<NameId> splitNameIds(const stringc& text, bool skipEmpty);
+
+// The texts of the names, widened, joined with ';' (none after the last).
+stringw joinNameTexts(const array<NameId>& names);
+} // namespace ketra::core

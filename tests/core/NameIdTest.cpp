@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/ContentRef.h"
+#include "engine/core/NameId.h"
+
+using namespace ketra;
+using namespace ketra::core;
+
+// Each TEST runs in a process of its own, so the registries start empty here.
+TEST(NameId, IdsInFirstUseOrderAndEmptyTextIsMinusOne)
+{
+    const NameId none;
+    const NameId empty(stringc(""));
+    EXPECT_EQ(none.getId(), 0xFFFFFFFFu);
+    EXPECT_EQ(none, empty);
+    EXPECT_TRUE(none.getText().isEmpty());
+
+    const NameId first("Button");
+    const NameId second("Panel");
+    const NameId again(stringc("Button"));
+    EXPECT_EQ(first.getId(), 1u);
+    EXPECT_EQ(second.getId(), 2u);
+    EXPECT_EQ(again, first);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.getText(), "Button");
+    EXPECT_EQ(second.getText(), "Panel");
+    EXPECT_EQ(NameId(stringc("")).getId(), 0xFFFFFFFFu) << "the empty text uses no id";
+    EXPECT_EQ(NameId("Third").getId(), 3u);
+    EXPECT_EQ(NameId("button").getId(), 4u) << "case counts";
+
+    // An id never handed out reads as the empty text and adds nothing.
+    EXPECT_TRUE(NameId::fromId(12345).getText().isEmpty());
+    EXPECT_EQ(CNameIdRegistry::getInstance().getLastId(), 4u);
+    EXPECT_EQ(NameId("Next").getId(), 5u);
+}
+
+TEST(NameId, WideRegistryNumbersOnItsOwn)
+{
+    EXPECT_EQ(NameId("narrow").getId(), 1u);
+    EXPECT_EQ(CWideNameIdRegistry::getInstance().intern(stringw(u"scenes/a.kscn")), 1u);
+    EXPECT_EQ(CWideNameIdRegistry::getInstance().intern(stringw(u"scenes/b.kscn")), 2u);
+    EXPECT_EQ(CWideNameIdRegistry::getInstance().intern(stringw(u"scenes/a.kscn")), 1u);
+    EXPECT_EQ(CWideNameIdRegistry::getInstance().intern(stringw()), 0xFFFFFFFFu);
+    EXPECT_EQ(CWideNameIdRegistry::getInstance().getText(2), u"scenes/b.kscn");
+    EXPECT_TRUE(CWideNameIdRegistry::getInstance().getText(99).isEmpty());
+
+    const content::SContentRef empty(nullptr, stringw());
+    EXPECT_EQ(empty.getNameId(), 0xFFFFFFFFu);
+    EXPECT_TRUE(empty.getName().isEmpty());
+    const content::SContentRef named(nullptr, stringw(u"scenes/b.kscn"));
+    EXPECT_EQ(named.getNameId(), 2u);
+    EXPECT_EQ(named.getName(), u"scenes/b.kscn");
+}
+
+TEST(NameId, SplitAndJoin)
+{
+    struct Case
+    {
+        const char* text;
+        bool skipEmpty;
+        std::vector<std::string> pieces; // "" stands for the empty name
+    };
+    const Case cases[] = {
+        {"a;b;c", true, {"a", "b", "c"}},
+        {" a ;\tb\r\n; c ", true, {"a", "b", "c"}},
+        {"a;;b;", true, {"a", "b"}},
+        {"a;;b;", false, {"a", "", "b", ""}},
+        {"", true, {}},
+        {"", false, {""}},
+        {" ; ", false, {"", ""}},
+        {"single", false, {"single"}},
+    };
+    for (const Case& c : cases)
+    {
+        const array<NameId> names = splitNameIds(stringc(c.text), c.skipEmpty);
+        ASSERT_EQ(names.size(), c.pieces.size()) << c.text;
+        for (u32 i = 0; i < names.size(); ++i)
+        {
+            EXPECT_EQ(std::string(names[i].getText().c_str()), c.pieces[i]) << c.text;
+            if (c.pieces[i].empty())
+                EXPECT_EQ(names[i].getId(), 0xFFFFFFFFu);
+        }
+    }
+
+    array<NameId> names;
+    EXPECT_TRUE(joinNameTexts(names).isEmpty());
+    names.push_back(NameId("Idle"));
+    EXPECT_EQ(joinNameTexts(names), u"Idle");
+    names.push_back(NameId("Run"));
+    names.push_back(NameId());
+    names.push_back(NameId("Jump"));
+    EXPECT_EQ(joinNameTexts(names), u"Idle;Run;;Jump");
+}
