@@ -1,0 +1,103 @@
+#include "engine/core/EventHandler.h"
+
+namespace ketra
+{
+bool IEventHandler::onEvent(CEvent*)
+{
+    return false;
+}
+
+bool IEventHandler::routeEventUp(s32, CEvent*)
+{
+    return false;
+}
+
+bool IEventHandler::routeEventDown(s32, CEvent*)
+{
+    return false;
+}
+
+bool IEventHandler::sendEvent(s32 mode, CEvent* event)
+{
+    switch (mode)
+    {
+    case ERM_SELF:
+        return onEvent(event);
+    case ERM_SELF_DOWN:
+        return onEvent(event) || routeEventDown(mode, event);
+    case ERM_DOWN_SELF:
+        return routeEventDown(mode, event) || onEvent(event);
+    case ERM_SELF_UP:
+        return onEvent(event) || routeEventUp(mode, event);
+    case ERM_UP_SELF:
+        return routeEventUp(mode, event) || onEvent(event);
+    default:
+        return false;
+    }
+}
+
+bool IEventHandler::callList(core::array<IEventHandler*>& list, CEvent* event)
+{
+    // The size is read on every turn: an entry may remove itself or others.
+    for (u32 i = 0; i < list.size(); ++i)
+    {
+        IEventHandler* handler = list[i];
+        if (handler && handler->onEvent(event))
+            return true;
+    }
+    return false;
+}
+
+bool IEventHandler::callPreHandlers(CEvent* event)
+{
+    return callList(m_preHandlers, event);
+}
+
+bool IEventHandler::callPostHandlers(CEvent* event)
+{
+    return callList(m_postHandlers, event);
+}
+
+bool IEventHandler::addPreHandler(IEventHandler* handler)
+{
+    if (!handler || m_preHandlers.linear_search(handler) >= 0)
+        return false;
+    m_preHandlers.push_back(handler);
+    return true;
+}
+
+bool IEventHandler::addPostHandler(IEventHandler* handler)
+{
+    if (!handler || m_postHandlers.linear_search(handler) >= 0)
+        return false;
+    m_postHandlers.push_back(handler);
+    return true;
+}
+
+void IEventHandler::removePreHandler(IEventHandler* handler)
+{
+    const s32 index = m_preHandlers.linear_search(handler);
+    if (index >= 0)
+        m_preHandlers.erase(static_cast<u32>(index));
+}
+
+void IEventHandler::removePostHandler(IEventHandler* handler)
+{
+    const s32 index = m_postHandlers.linear_search(handler);
+    if (index >= 0)
+        m_postHandlers.erase(static_cast<u32>(index));
+}
+
+bool IEventHandler::dispatchEvent(CEvent* event, EventHandlerAdapter classHandler)
+{
+    if (callPreHandlers(event))
+        return true;
+    const bool askPostHandlers = !m_postHandlers.empty();
+    bool taken = false;
+    if (classHandler)
+        taken = classHandler(this, event);
+    if (!taken && askPostHandlers)
+        taken = callPostHandlers(event);
+    return taken;
+}
+} // namespace ketra

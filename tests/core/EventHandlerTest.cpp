@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/EventHandler.h"
+#include "engine/device/EventInput.h"
+#include "engine/device/EventSystem.h"
+
+using namespace ketra;
+
+namespace
+{
+// Writes what it is asked into a shared trace and answers as configured.
+class CRecorder : public IEventHandler
+{
+public:
+    CRecorder(std::string* trace, const char* name) : m_trace(trace), m_name(name) {}
+
+    bool onEvent(CEvent*) override
+    {
+        *m_trace += m_name + ".self ";
+        return takeSelf;
+    }
+    bool routeEventUp(s32 mode, CEvent*) override
+    {
+        *m_trace += m_name + ".up" + std::to_string(mode) + " ";
+        return takeUp;
+    }
+    bool routeEventDown(s32 mode, CEvent*) override
+    {
+        *m_trace += m_name + ".down" + std::to_string(mode) + " ";
+        return takeDown;
+    }
+
+    bool takeSelf = false;
+    bool takeUp = false;
+    bool takeDown = false;
+
+private:
+    std::string* m_trace;
+    std::string m_name;
+};
+
+// A class with a "map": handles update events only, through dispatchEvent.
+class CMapped : public IEventHandler
+{
+public:
+    explicit CMapped(std::string* trace) : m_trace(trace) {}
+
+    bool onEvent(CEvent* event) override
+    {
+        return dispatchEvent(event, event->getTypeId() == CEventSystemFlowUpdate::staticTypeId() ? &onUpdateAdapter : nullptr);
+    }
+
+    bool handlerResult = false;
+    IEventHandler* addPostDuringHandler = nullptr;
+
+private:
+    static bool onUpdateAdapter(IEventHandler* handler, CEvent*)
+    {
+        CMapped* self = static_cast<CMapped*>(handler);
+        *self->m_trace += "map ";
+        if (self->addPostDuringHandler)
+            self->addPostHandler(self->addPostDuringHandler);
+        return self->handlerResult;
+    }
+
+    std::string* m_trace;
+};
+} // namespace
+
+TEST(EventHandlerTest, RoutingModesDeliverInOrderAndStopAtTheTaker)
+{
+    struct Case
+    {
+        s32 mode;
+        bool takeSelf, takeUp, takeDown;
+        const char* trace;
+        bool result;
+    };
+    const Case cases[] = {
+        {ERM_SELF, false, true, true, "h.self ", false},
+        {ERM_SELF, true, false, false, "h.self ", true},
+        {ERM_SELF_DOWN, false, false, false, "h.self h.down1 ", false},
+        {ERM_SELF_DOWN, true, false, true, "h.self ", true},
+        {ERM_SELF_DOWN, false, false, true, "h.self h.down1 ", true},
+        {ERM_DOWN_SELF, false, false, false, "h.down2 h.self ", false},
+        {ERM_DOWN_SELF, true, false, true, "h.down2 ", true},
+        {ERM_SELF_UP, false, false, false, "h.self h.up3 ", false},
+        {ERM_SELF_UP, true, true, false, "h.self ", true},
+        {ERM_UP_SELF, false, false, false, "h.up4 h.self ", false},
+        {ERM_UP_SELF, true, true, false, "h.up4 ", true},
+        {7, true, true, true, "", false},
+        {-1, true, true, true, "", false},
+    };
+    for (const Case& c : cases)
+    {
+        std::string trace;
+        CRecorder* handler = new CRecorder(&trace, "h");
+        handler->takeSelf = c.takeSelf;
+        handler->takeUp = c.takeUp;
+        handler->takeDown = c.takeDown;
+        CEventSystemFlowRender* event = new CEventSystemFlowRender();
+        EXPECT_EQ(c.result, handler->sendEvent(c.mode, event)) << "mode " << c.mode;
+        EXPECT_EQ(c.trace, trace) << "mode " << c.mode;
+        event->drop();
+        handler->drop();
+    }
+}
+
+TEST(EventHandlerTest, DefaultsTakeNothingAndMaskStartsEmpty)
+{
+    IEventHandler* handler = new IEventHandler();
+    CEventSystemFlowRender* event = new CEventSystemFlowRender();
+    EXPECT_EQ(0u, handler->getEventCategoryMask());
+    EXPECT_FALSE(handler->acceptsEvent(event));
+    for (s32 mode = 0; mode < 5; ++mode)
+        EXPECT_FALSE(handler->sendEvent(mode, event));
+    EXPECT_FALSE(handler->callPreHandlers(event));
+    EXPECT_FALSE(handler->callPostHandlers(event));
+    handler->addEventCategory(EC_FLOW | 4096);
+    EXPECT_TRUE(handler->acceptsEvent(event));
+    handler->removeEventCategory(EC_FLOW);
+    EXPECT_FALSE(handler->acceptsEvent(event));
+    event->drop();
+    handler->drop();
+}
+
+TEST(EventHandlerTest, PreMapPostOrder)
+{
+    std::string trace;
+    CMapped* mapped = new CMapped(&trace);
+    CRecorder* pre1 = new CRecorder(&trace, "pre1");
+    CRecorder* pre2 = new CRecorder(&trace, "pre2");
+    CRecorder* post1 = new CRecorder(&trace, "post1");
+    CRecorder* post2 = new CRecorder(&trace, "post2");
+    EXPECT_TRUE(mapped->addPreHandler(pre1));
+    EXPECT_TRUE(mapped->addPreHandler(pre2));
+    EXPECT_FALSE(mapped->addPreHandler(pre1));
+    EXPECT_FALSE(mapped->addPreHandler(nullptr));
+    EXPECT_TRUE(mapped->addPostHandler(post1));
+    EXPECT_TRUE(mapped->addPostHandler(post2));
+
+    CEventSystemFlowUpdate* update = new CEventSystemFlowUpdate(15);
+    CEventSystemFlowRender* render = new CEventSystemFlowRender();
+
+    // Nobody takes it: everyone is asked once, in order.
+    EXPECT_FALSE(mapped->onEvent(update));
+    EXPECT_EQ("pre1.self pre2.self map post1.self post2.self ", trace);
+
+    // The class's handler takes it: post-handlers are not asked.
+    trace.clear();
+    mapped->handlerResult = true;
+    EXPECT_TRUE(mapped->onEvent(update));
+    EXPECT_EQ("pre1.self pre2.self map ", trace);
+
+    // No map entry: post-handlers are asked; the first taker ends it.
+    trace.clear();
+    post1->takeSelf = true;
+    EXPECT_TRUE(mapped->onEvent(render));
+    EXPECT_EQ("pre1.self pre2.self post1.self ", trace);
+
+    // A pre-handler that takes it hides it from the map and the post list.
+    trace.clear();
+    pre1->takeSelf = true;
+    EXPECT_TRUE(mapped->onEvent(update));
+    EXPECT_EQ("pre1.self ", trace);
+
+    // Removal keeps the order of the others.
+    trace.clear();
+    mapped->removePreHandler(pre1);
+    mapped->removePreHandler(pre1);
+    mapped->removePostHandler(post1);
+    mapped->handlerResult = false;
+    EXPECT_FALSE(mapped->onEvent(update));
+    EXPECT_EQ("pre2.self map post2.self ", trace);
+    EXPECT_EQ(1u, mapped->getPreHandlerCount());
+    EXPECT_EQ(1u, mapped->getPostHandlerCount());
+
+    update->drop();
+    render->drop();
+    for (IEventHandler* h : {static_cast<IEventHandler*>(mapped), static_cast<IEventHandler*>(pre1),
+                             static_cast<IEventHandler*>(pre2), static_cast<IEventHandler*>(post1),
+                             static_cast<IEventHandler*>(post2)})
+        h->drop();
+}
+
+TEST(EventHandlerTest, PostHandlerAddedByTheClassHandlerIsNotAskedForThatEvent)
+{
+    std::string trace;
+    CMapped* mapped = new CMapped(&trace);
+    CRecorder* post = new CRecorder(&trace, "post");
+    post->takeSelf = true;
+    mapped->addPostDuringHandler = post;
+    CEventSystemFlowUpdate* update = new CEventSystemFlowUpdate(1);
+    EXPECT_FALSE(mapped->onEvent(update));
+    EXPECT_EQ("map ", trace);
+    // From the next event on it is consulted.
+    mapped->addPostDuringHandler = nullptr;
+    trace.clear();
+    EXPECT_TRUE(mapped->onEvent(update));
+    EXPECT_EQ("map post.self ", trace);
+    update->drop();
+    mapped->drop();
+    post->drop();
+}
+
+TEST(EventHandlerTest, EventOfDerivedClassDoesNotUseTheParentsMapEntry)
+{
+    // CMapped handles 19 only; the kind test of a key event never reaches
+    // the map entry of a parent class either.
+    std::string trace;
+    CMapped* mapped = new CMapped(&trace);
+    mapped->handlerResult = true;
+    CEventInputKeyDown* key = new CEventInputKeyDown(u'a', 65, 0, 0, 0);
+    EXPECT_FALSE(mapped->onEvent(key));
+    EXPECT_EQ("", trace);
+    key->drop();
+    mapped->drop();
+}

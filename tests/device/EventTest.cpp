@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "engine/device/EventInput.h"
+#include "engine/device/EventSystem.h"
+
+using namespace ketra;
+
+namespace
+{
+struct SEventCase
+{
+    CEvent* event;
+    s32 typeId;
+    u32 category;
+    std::initializer_list<s32> kinds; // ancestors, besides the id and 0
+};
+} // namespace
+
+TEST(EventTest, TypeIdsCategoriesAndKinds)
+{
+    const SEventCase cases[] = {
+        {new CEventSystemVideoDriverReleased(), 10, EC_SYSTEM, {1}},
+        {new CEventSystemVideoDriverCreated(nullptr), 11, EC_SYSTEM, {1}},
+        {new CEventSystemAudioDriverReleased(), 12, EC_SYSTEM, {1}},
+        {new CEventSystemAudioDriverCreated(nullptr), 13, EC_SYSTEM, {1}},
+        {new CEventSystemDisplayChanged(32, 1366, 768), 14, EC_SYSTEM, {1}},
+        {new CEventSystemWindowResized(800, 600), 15, EC_SYSTEM, {1}},
+        {new CEventSystemFlowUpdate(15), 19, EC_FLOW, {2}},
+        {new CEventSystemFlowRender(), 20, EC_FLOW, {2}},
+        {new CEventSystemFlowWindowActivate(1), 22, EC_FLOW, {2}},
+        {new CEventSystemFlowApplicationActivate(0), 23, EC_FLOW, {2}},
+        {new CEventSystemFlowCloseRequest(), 24, EC_FLOW, {2}},
+        {new CEventSystemFlowDestroy(), 25, EC_FLOW, {2}},
+        {new CEventInputMouseMove(1, 2), 26, EC_MOUSE, {5, 3}},
+        {new CEventInputMouseLeftDown(1, 2), 27, EC_MOUSE, {5, 3}},
+        {new CEventInputMouseRightDown(1, 2), 28, EC_MOUSE, {5, 3}},
+        {new CEventInputMouseMiddleDown(1, 2), 29, EC_MOUSE, {5, 3}},
+        {new CEventInputMouseLeftUp(1, 2), 30, EC_MOUSE, {5, 3}},
+        {new CEventInputMouseRightUp(1, 2), 31, EC_MOUSE, {5, 3}},
+        {new CEventInputMouseMiddleUp(1, 2), 32, EC_MOUSE, {5, 3}},
+        {new CEventInputMouseLeftDoubleClick(1, 2), 33, EC_MOUSE, {5, 3}},
+        {new CEventInputMouseWheel(1, 2, -1.0f), 36, EC_MOUSE, {5, 3}},
+        {new CEventInputKeyDown(u'a', 65, 0, 0, 0), 37, EC_KEYBOARD, {4, 3}},
+        {new CEventInputKeyUp(u'a', 65, 0, 0, 0), 38, EC_KEYBOARD, {4, 3}},
+    };
+    for (const SEventCase& c : cases)
+    {
+        SCOPED_TRACE(c.typeId);
+        EXPECT_EQ(c.typeId, c.event->getTypeId());
+        EXPECT_EQ(c.category, c.event->getCategory());
+        EXPECT_EQ(1, c.event->getReferenceCount());
+        EXPECT_TRUE(c.event->isKindOf(0));
+        EXPECT_TRUE(c.event->isKindOf(c.typeId));
+        s32 expectedKinds = 2;
+        for (s32 kind : c.kinds)
+        {
+            EXPECT_TRUE(c.event->isKindOf(kind)) << kind;
+            ++expectedKinds;
+        }
+        // Nothing else answers true.
+        s32 kinds = 0;
+        for (s32 id = 0; id < 100; ++id)
+            kinds += c.event->isKindOf(id) ? 1 : 0;
+        EXPECT_EQ(expectedKinds, kinds);
+        c.event->drop();
+    }
+}
+
+TEST(EventTest, KeyDownKindsAndPayload)
+{
+    CEventInputKeyDown* key = new CEventInputKeyDown(u'A', 65, 1, 0, 1);
+    for (s32 id : {37, 4, 3, 0})
+        EXPECT_TRUE(key->isKindOf(id)) << id;
+    for (s32 id : {38, 5, 1, 2})
+        EXPECT_FALSE(key->isKindOf(id)) << id;
+    EXPECT_EQ(u'A', key->character);
+    EXPECT_EQ(65u, key->key);
+    EXPECT_EQ(1, key->shift);
+    EXPECT_EQ(0, key->control);
+    EXPECT_EQ(1, key->alt);
+    EXPECT_NE(nullptr, eventCast<CEventInputKey>(key));
+    EXPECT_EQ(nullptr, eventCast<CEventInputMouse>(key));
+    EXPECT_EQ(nullptr, eventCast<CEventInputKey>(static_cast<CEvent*>(nullptr)));
+    key->drop();
+}
+
+TEST(EventTest, ClassNamesAreEqualTextsInDifferentStrings)
+{
+    CEvent* a = new CEventSystemFlowRender();
+    CEvent* b = new CEventInputMouseMove(0, 0);
+    CEvent* c = new CEventSystemFlowRender();
+    EXPECT_TRUE(a->getClassName() == b->getClassName());
+    EXPECT_TRUE(a->getClassName() == core::stringw(u"#thisClassName"));
+    EXPECT_NE(&a->getClassName(), &b->getClassName());
+    EXPECT_EQ(&a->getClassName(), &c->getClassName());
+    a->drop();
+    b->drop();
+    c->drop();
+}
