@@ -1,0 +1,96 @@
+#pragma once
+
+#include "engine/core/MathUtil.h"
+#include "engine/core/Types.h"
+
+namespace ketra::video
+{
+// 32-bit ARGB colour: alpha in bits 24-31, red 16-23, green 8-15, blue 0-7.
+class SColor
+{
+public:
+    constexpr SColor() : color(0) {}
+    constexpr SColor(u32 a, u32 r, u32 g, u32 b)
+        : color(((a & 0xFF) << 24) | ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF))
+    {
+    }
+    constexpr explicit SColor(u32 argb) : color(argb) {}
+
+    constexpr u32 getAlpha() const { return color >> 24; }
+    constexpr u32 getRed() const { return (color >> 16) & 0xFF; }
+    constexpr u32 getGreen() const { return (color >> 8) & 0xFF; }
+    constexpr u32 getBlue() const { return color & 0xFF; }
+
+    void setAlpha(u32 a) { color = ((a & 0xFF) << 24) | (color & 0x00FFFFFF); }
+    void setRed(u32 r) { color = ((r & 0xFF) << 16) | (color & 0xFF00FFFF); }
+    void setGreen(u32 g) { color = ((g & 0xFF) << 8) | (color & 0xFFFF00FF); }
+    void setBlue(u32 b) { color = (b & 0xFF) | (color & 0xFFFFFF00); }
+    void set(u32 a, u32 r, u32 g, u32 b) { *this = SColor(a, r, g, b); }
+
+    constexpr u32 toArgb() const { return color; }
+
+    constexpr bool operator==(const SColor& other) const { return color == other.color; }
+    constexpr bool operator!=(const SColor& other) const { return color != other.color; }
+
+    // Each channel this * t + other * (1 - t), truncated toward zero; t is
+    // not limited to [0, 1] (channels then keep their low 8 bits).
+    SColor getInterpolated(const SColor& other, f32 t) const
+    {
+        const f32 inv = 1.0f - t;
+        return SColor(mix(getAlpha(), other.getAlpha(), t, inv), mix(getRed(), other.getRed(), t, inv),
+                      mix(getGreen(), other.getGreen(), t, inv), mix(getBlue(), other.getBlue(), t, inv));
+    }
+
+    // Each channel truncate(this * other / 255), the division done as a
+    // multiplication by the single-precision 1/255 (tints).
+    SColor modulate(const SColor& other) const
+    {
+        return SColor(mul(getAlpha(), other.getAlpha()), mul(getRed(), other.getRed()),
+                      mul(getGreen(), other.getGreen()), mul(getBlue(), other.getBlue()));
+    }
+
+    u32 color;
+
+private:
+    static u32 mix(u32 a, u32 b, f32 t, f32 inv)
+    {
+        const f32 v = static_cast<f32>(a) * t + static_cast<f32>(b) * inv;
+        return static_cast<u32>(core::truncToS32(v));
+    }
+    static u32 mul(u32 a, u32 b)
+    {
+        return static_cast<u32>(core::truncToS32(static_cast<f32>(a * b) * (1.0f / 255.0f)));
+    }
+};
+
+// Floating-point colour, 1.0 being full intensity.
+class SColorf
+{
+public:
+    constexpr SColorf() : r(0.0f), g(0.0f), b(0.0f), a(0.0f) {}
+    constexpr SColorf(f32 nr, f32 ng, f32 nb, f32 na = 1.0f) : r(nr), g(ng), b(nb), a(na) {}
+    SColorf(const SColor& c)
+    {
+        const f32 inv = 1.0f / 255.0f;
+        r = static_cast<f32>(c.getRed()) * inv;
+        g = static_cast<f32>(c.getGreen()) * inv;
+        b = static_cast<f32>(c.getBlue()) * inv;
+        a = static_cast<f32>(c.getAlpha()) * inv;
+    }
+
+    // Each component * 255 truncated toward zero, low 8 bits packed ARGB.
+    SColor toSColor() const
+    {
+        return SColor(static_cast<u32>(core::truncToS32(a * 255.0f)), static_cast<u32>(core::truncToS32(r * 255.0f)),
+                      static_cast<u32>(core::truncToS32(g * 255.0f)), static_cast<u32>(core::truncToS32(b * 255.0f)));
+    }
+
+    bool operator==(const SColorf& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+    bool operator!=(const SColorf& o) const { return !(*this == o); }
+
+    f32 r;
+    f32 g;
+    f32 b;
+    f32 a;
+};
+} // namespace ketra::video
