@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "engine/device/EventInput.h"
+#include "engine/device/EventNode.h"
 #include "engine/device/EventSystem.h"
 
 using namespace ketra;
@@ -44,6 +45,35 @@ TEST(EventTest, TypeIdsCategoriesAndKinds)
         {new CEventInputMouseWheel(1, 2, -1.0f), 36, EC_MOUSE, {5, 3}},
         {new CEventInputKeyDown(u'a', 65, 0, 0, 0), 37, EC_KEYBOARD, {4, 3}},
         {new CEventInputKeyUp(u'a', 65, 0, 0, 0), 38, EC_KEYBOARD, {4, 3}},
+        {new CEventNodeSceneAttached(nullptr), 42, EC_NODE, {8}},
+        {new CEventNodeTemplatesChanged(nullptr), 43, EC_NODE, {8}},
+        {new CEventNodeSceneTransition(nullptr, nullptr, 1), 45, EC_NODE, {8}},
+        {new CEventNodeSceneTransitionA(nullptr, nullptr, 0), 46, EC_NODE, {45, 8}},
+        {new CEventNodeSceneTransitionNotify(nullptr, nullptr, 1), 47, EC_NODE, {45, 8}},
+        {new CEventNodeScene48(2), 48, EC_NODE, {8}},
+        {new CEventNodePressed(nullptr, nullptr), 52, EC_NODE, {8}},
+        {new CEventNodePressedNotify(nullptr, nullptr), 53, EC_NODE, {52, 8}},
+        {new CEventNodeReleased(nullptr, nullptr), 54, EC_NODE, {8}},
+        {new CEventNodeReleasedNotify(nullptr, nullptr), 55, EC_NODE, {54, 8}},
+        {new CEventNodeHovered(nullptr, nullptr), 56, EC_NODE, {8}},
+        {new CEventNodeHoveredNotify(nullptr, nullptr), 57, EC_NODE, {56, 8}},
+        {new CEventNodeUnhovered(nullptr, nullptr), 58, EC_NODE, {8}},
+        {new CEventNodeUnhoveredNotify(nullptr, nullptr), 59, EC_NODE, {58, 8}},
+        {new CEventNodeFocused(nullptr, nullptr), 60, EC_NODE, {8}},
+        {new CEventNodeFocusedNotify(nullptr, nullptr), 61, EC_NODE, {60, 8}},
+        {new CEventNodeUnfocused(nullptr, nullptr), 62, EC_NODE, {8}},
+        {new CEventNodeUnfocusedNotify(nullptr, nullptr), 63, EC_NODE, {62, 8}},
+        {new CEventNodeClicked(nullptr), 64, EC_NODE, {8}},
+        {new CEventNodeClickedNotify(nullptr), 65, EC_NODE, {64, 8}},
+        {new CEventNodeButton(nullptr), 66, EC_NODE, {8}},
+        {new CEventNodeButtonNotify(nullptr), 67, EC_NODE, {66, 8}},
+        {new CEventNodeActionFinished(nullptr, 100, 1), 75, EC_NODE, {8}},
+        {new CEventNodeAnimationStarted(nullptr, core::NameId()), 76, EC_NODE, {8}},
+        {new CEventNodeAnimationEnded(nullptr, core::NameId(), 1), 77, EC_NODE, {8}},
+        {new CEventNode78(nullptr, core::NameId()), 78, EC_NODE, {8}},
+        {new CEventNodeStateAnimationEnded(nullptr, core::NameId()), 80, EC_NODE, {8}},
+        {new CEventNodeStateApplied(nullptr, core::NameId()), 82, EC_NODE, {8}},
+        {new CEventNode84(nullptr, core::NameId()), 84, EC_NODE, {8}},
     };
     for (const SEventCase& c : cases)
     {
