@@ -1,0 +1,112 @@
+#include "engine/io/VirtualFile.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/core/Logger.h"
+
+namespace ketra::io
+{
+namespace
+{
+// A block size of 0 would divide by zero; such a file uses this one.
+constexpr u32 kFallbackBlockSize = 4096;
+constexpr u64 kLargestSize = 0x7FFFFFFF;
+} // namespace
+
+CVirtualFile::CVirtualFile(const core::stringw& fileName, u32 blockSize)
+    : m_blockSize(blockSize ? blockSize : kFallbackBlockSize), m_fileName(fileName)
+{
+}
+
+CVirtualFile::~CVirtualFile()
+{
+    for (u32 i = 0; i < m_blocks.size(); ++i)
+        delete[] m_blocks[i];
+}
+
+s32 CVirtualFile::write(const void* buffer, u32 sizeToWrite)
+{
+    if (sizeToWrite == 0 || !buffer)
+        return 0;
+    const u64 end = static_cast<u64>(m_position) + sizeToWrite;
+    if (end > kLargestSize)
+    {
+        logLine(core::stringw("Not enough memory for write data in virtualFile ") + m_fileName, LOG_ERROR);
+        return 0;
+    }
+    const u64 capacity = static_cast<u64>(m_blocks.size()) * m_blockSize;
+    if (end >= capacity)
+    {
+        const u64 wanted = end / m_blockSize - m_blocks.size() + 1;
+        for (u64 i = 0; i < wanted; ++i)
+        {
+            u8* block = new (std::nothrow) u8[m_blockSize];
+            if (!block)
+            {
+                logLine(core::stringw("Not enough memory for write data in virtualFile ") + m_fileName, LOG_ERROR);
+                return 0;
+            }
+            m_blocks.push_back(block);
+        }
+    }
+    const u8* in = static_cast<const u8*>(buffer);
+    u32 left = sizeToWrite;
+    u32 pos = m_position;
+    while (left > 0)
+    {
+        const u32 offset = pos % m_blockSize;
+        u32 n = m_blockSize - offset;
+        if (n > left)
+            n = left;
+        std::memcpy(m_blocks[pos / m_blockSize] + offset, in, n);
+        in += n;
+        pos += n;
+        left -= n;
+    }
+    m_position = pos;
+    if (m_position > m_size)
+        m_size = m_position;
+    return static_cast<s32>(sizeToWrite);
+}
+
+s32 CVirtualFile::read(void* buffer, u32 sizeToRead)
+{
+    if (!buffer || m_position >= m_size)
+        return 0;
+    u32 left = m_size - m_position;
+    if (sizeToRead < left)
+        left = sizeToRead;
+    const u32 count = left;
+    u8* out = static_cast<u8*>(buffer);
+    u32 pos = m_position;
+    while (left > 0)
+    {
+        const u32 offset = pos % m_blockSize;
+        u32 n = m_blockSize - offset;
+        if (n > left)
+            n = left;
+        std::memcpy(out, m_blocks[pos / m_blockSize] + offset, n);
+        out += n;
+        pos += n;
+        left -= n;
+    }
+    m_position = pos;
+    return static_cast<s32>(count);
+}
+
+bool CVirtualFile::seek(s32 finalPos, bool relativeMovement)
+{
+    const s64 target = relativeMovement ? static_cast<s64>(m_position) + finalPos : static_cast<s64>(finalPos);
+    if (target < 0 || target > static_cast<s64>(m_size))
+        return false;
+    m_position = static_cast<u32>(target);
+    return true;
+}
+
+s32 CVirtualFile::getSize() const { return static_cast<s32>(m_size); }
+
+s32 CVirtualFile::getPos() const { return static_cast<s32>(m_position); }
+
+const core::stringw& CVirtualFile::getFileName() const { return m_fileName; }
+} // namespace ketra::io

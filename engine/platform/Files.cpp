@@ -1,0 +1,193 @@
+#include "engine/platform/Files.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ketra::platform
+{
+std::string toSystemPath(const char* path)
+{
+    std::string result(path ? path : "");
+    for (char& c : result)
+        if (c == '\\')
+            c = '/';
+    return result;
+}
+
+std::FILE* openFile(const char* path, const char* mode)
+{
+    if (!path || !*path || !mode)
+        return nullptr;
+    const std::string p = toSystemPath(path);
+    // Folders open as streams on POSIX; callers expect only files here.
+    struct stat info;
+    if (::stat(p.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return nullptr;
+    return std::fopen(p.c_str(), mode);
+}
+
+bool removeFile(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    return ::unlink(toSystemPath(path).c_str()) == 0;
+}
+
+bool renameFile(const char* oldPath, const char* newPath)
+{
+    if (!oldPath || !*oldPath || !newPath || !*newPath)
+        return false;
+    return std::rename(toSystemPath(oldPath).c_str(), toSystemPath(newPath).c_str()) == 0;
+}
+
+bool pathExists(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    struct stat info;
+    return ::stat(toSystemPath(path).c_str(), &info) == 0;
+}
+
+bool isFolder(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    struct stat info;
+    return ::stat(toSystemPath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+MakeFolderResult makeFolder(const char* path)
+{
+    if (!path || !*path)
+        return MakeFolderResult::Failed;
+    if (::mkdir(toSystemPath(path).c_str(), 0777) == 0)
+        return MakeFolderResult::Created;
+    return errno == EEXIST ? MakeFolderResult::AlreadyExists : MakeFolderResult::Failed;
+}
+
+bool removeFolder(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    return ::rmdir(toSystemPath(path).c_str()) == 0;
+}
+
+std::string getWorkingFolder()
+{
+    std::vector<char> buffer(1024);
+    while (!::getcwd(buffer.data(), buffer.size()))
+    {
+        if (errno != ERANGE || buffer.size() > (1u << 20))
+            return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+    return std::string(buffer.data());
+}
+
+bool setWorkingFolder(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    return ::chdir(toSystemPath(path).c_str()) == 0;
+}
+
+std::string getAbsolutePath(const char* path)
+{
+    std::string p = toSystemPath(path);
+    if (p.empty() || p[0] != '/')
+    {
+        const std::string cwd = getWorkingFolder();
+        p = p.empty() ? cwd : cwd + "/" + p;
+    }
+    const bool trailing = p.size() > 1 && p.back() == '/';
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i <= p.size())
+    {
+        std::size_t j = p.find('/', i);
+        if (j == std::string::npos)
+            j = p.size();
+        const std::string part = p.substr(i, j - i);
+        if (part == "..")
+        {
+            if (!parts.empty())
+                parts.pop_back();
+        }
+        else if (!part.empty() && part != ".")
+            parts.push_back(part);
+        i = j + 1;
+    }
+    std::string result;
+    for (const std::string& part : parts)
+        result += "/" + part;
+    if (result.empty())
+        return "/";
+    if (trailing)
+        result += "/";
+    return result;
+}
+
+bool listFolder(const char* path, std::vector<FolderEntry>& entries)
+{
+    entries.clear();
+    const std::string folder = toSystemPath(path && *path ? path : ".");
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    while (dirent* entry = ::readdir(dir))
+    {
+        FolderEntry e;
+        e.name = entry->d_name;
+        struct stat info;
+        if (::stat((folder + "/" + e.name).c_str(), &info) == 0)
+        {
+            e.isFolder = S_ISDIR(info.st_mode);
+            e.size = e.isFolder ? 0 : static_cast<std::int64_t>(info.st_size);
+        }
+        entries.push_back(e);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+namespace
+{
+std::string environmentText(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+} // namespace
+
+std::string getUserDataFolder()
+{
+    std::string folder = environmentText("KETRA_USER_DATA_HOME");
+    if (!folder.empty())
+        return folder;
+    folder = environmentText("XDG_DATA_HOME");
+    if (!folder.empty() && folder[0] == '/')
+        return folder;
+    const std::string home = environmentText("HOME");
+    if (home.empty())
+        return std::string();
+    return home + "/.local/share";
+}
+
+std::string getSharedDataFolder()
+{
+    const std::string folder = environmentText("KETRA_SHARED_DATA_HOME");
+    if (!folder.empty())
+        return folder;
+    return "/var/tmp";
+}
+
+bool shareFolderWithAllUsers(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    return ::chmod(toSystemPath(path).c_str(), 0777) == 0;
+}
+} // namespace ketra::platform

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The operating system's file and folder calls, behind plain C++ types.
+// Every path is UTF-8; a "\\" in a path is taken as a folder separator and
+// becomes "/" before the system sees it.  Names are case-sensitive.
+namespace ketra::platform
+{
+// Replaces every "\\" by "/".
+std::string toSystemPath(const char* path);
+
+// Opens a file with a C stdio mode ("rb", "wb", "ab" ...); null on failure.
+std::FILE* openFile(const char* path, const char* mode);
+
+bool removeFile(const char* path);
+bool renameFile(const char* oldPath, const char* newPath);
+
+// True when anything (file or folder) exists under the path.
+bool pathExists(const char* path);
+bool isFolder(const char* path);
+
+enum class MakeFolderResult
+{
+    Created,
+    AlreadyExists,
+    Failed,
+};
+// Creates one folder level (its parent must exist).
+MakeFolderResult makeFolder(const char* path);
+bool removeFolder(const char* path);
+
+// The current working folder, empty on failure.
+std::string getWorkingFolder();
+bool setWorkingFolder(const char* path);
+
+// The absolute form of a path: the working folder put before a relative
+// path, "." and ".." resolved textually (the path need not exist).
+std::string getAbsolutePath(const char* path);
+
+struct FolderEntry
+{
+    std::string name;
+    std::int64_t size = 0;
+    bool isFolder = false;
+};
+// Every entry of a folder, "." and ".." included, in the system's order.
+// False when the folder cannot be read.
+bool listFolder(const char* path, std::vector<FolderEntry>& entries);
+
+// The per-user application-data folder: $KETRA_USER_DATA_HOME when set,
+// else $XDG_DATA_HOME, else ~/.local/share.  Empty when none is known.
+std::string getUserDataFolder();
+// The folder that every user of the machine can write: $KETRA_SHARED_DATA_HOME
+// when set, else /var/tmp.
+std::string getSharedDataFolder();
+
+// Opens a folder to every local user (read, write and enter for all).
+// Answers whether the mode change succeeded.
+bool shareFolderWithAllUsers(const char* path);
+} // namespace ketra::platform
