@@ -1,0 +1,192 @@
+#include "engine/core/Easing.h"
+
+#include <cmath>
+
+namespace ketra::core
+{
+namespace
+{
+constexpr f32 kPi = 3.1415927f;
+constexpr f32 kHalfPi = 1.5707964f;
+constexpr f32 kTwoPi = 6.2831855f;
+
+f32 exp2f32(f32 x) { return std::pow(2.0f, x); }
+
+f32 linear(f32 t, f32 b, f32 c) { return c * t + b; }
+
+f32 quadIn(f32 t, f32 b, f32 c) { return c * t * t + b; }
+f32 quadOut(f32 t, f32 b, f32 c) { return -c * t * (t - 2.0f) + b; }
+f32 quadInOut(f32 t, f32 b, f32 c)
+{
+    const f32 d = t * 2.0f;
+    if (d < 1.0f)
+        return c / 2.0f * d * d + b;
+    return -c / 2.0f * ((d - 1.0f) * (d - 3.0f) - 1.0f) + b;
+}
+
+f32 cubicIn(f32 t, f32 b, f32 c) { return c * t * t * t + b; }
+f32 cubicOut(f32 t, f32 b, f32 c)
+{
+    const f32 d = t - 1.0f;
+    return c * (d * d * d + 1.0f) + b;
+}
+f32 cubicInOut(f32 t, f32 b, f32 c)
+{
+    f32 d = t * 2.0f;
+    if (d < 1.0f)
+        return c / 2.0f * d * d * d + b;
+    d -= 2.0f;
+    return c / 2.0f * (d * d * d + 2.0f) + b;
+}
+
+f32 quartIn(f32 t, f32 b, f32 c) { return c * t * t * t * t + b; }
+f32 quartOut(f32 t, f32 b, f32 c)
+{
+    const f32 d = t - 1.0f;
+    return -c * (d * d * d * d - 1.0f) + b;
+}
+f32 quartInOut(f32 t, f32 b, f32 c)
+{
+    f32 d = t * 2.0f;
+    if (d < 1.0f)
+        return c / 2.0f * d * d * d * d + b;
+    d -= 2.0f;
+    return -c / 2.0f * (d * d * d * d - 2.0f) + b;
+}
+
+f32 quintIn(f32 t, f32 b, f32 c) { return c * t * t * t * t * t + b; }
+f32 quintOut(f32 t, f32 b, f32 c)
+{
+    const f32 d = t - 1.0f;
+    return c * (d * d * d * d * d + 1.0f) + b;
+}
+f32 quintInOut(f32 t, f32 b, f32 c)
+{
+    f32 d = t * 2.0f;
+    if (d < 1.0f)
+        return c / 2.0f * d * d * d * d * d + b;
+    d -= 2.0f;
+    return c / 2.0f * (d * d * d * d * d + 2.0f) + b;
+}
+
+f32 expoIn(f32 t, f32 b, f32 c) { return t == 0.0f ? b : c * exp2f32(10.0f * (t - 1.0f)) + b; }
+f32 expoOut(f32 t, f32 b, f32 c) { return t == 1.0f ? b + c : c * (1.0f - exp2f32(-10.0f * t)) + b; }
+f32 expoInOut(f32 t, f32 b, f32 c)
+{
+    if (t == 0.0f)
+        return b;
+    if (t == 1.0f)
+        return b + c;
+    const f32 d = t * 2.0f;
+    if (d < 1.0f)
+        return c / 2.0f * exp2f32(10.0f * (d - 1.0f)) + b;
+    return c / 2.0f * (2.0f - exp2f32(-10.0f * (d - 1.0f))) + b;
+}
+
+f32 sineIn(f32 t, f32 b, f32 c) { return -c * std::cos(t * kHalfPi) + c + b; }
+f32 sineOut(f32 t, f32 b, f32 c) { return c * std::sin(t * kHalfPi) + b; }
+f32 sineInOut(f32 t, f32 b, f32 c) { return -c / 2.0f * (std::cos(kPi * t) - 1.0f) + b; }
+
+f32 circIn(f32 t, f32 b, f32 c) { return -c * (std::sqrt(1.0f - t * t) - 1.0f) + b; }
+f32 circOut(f32 t, f32 b, f32 c)
+{
+    const f32 d = t - 1.0f;
+    return c * std::sqrt(1.0f - d * d) + b;
+}
+f32 circInOut(f32 t, f32 b, f32 c)
+{
+    f32 d = t * 2.0f;
+    if (d < 1.0f)
+        return -c / 2.0f * (std::sqrt(1.0f - d * d) - 1.0f) + b;
+    d -= 2.0f;
+    return c / 2.0f * (std::sqrt(1.0f - d * d) + 1.0f) + b;
+}
+
+// Elastic curves: period 0.3 (0.45 for in-out) and a quarter of it as the
+// phase shift.
+f32 elasticIn(f32 t, f32 b, f32 c)
+{
+    if (t == 0.0f)
+        return b;
+    if (t == 1.0f)
+        return b + c;
+    const f32 d = t - 1.0f;
+    return -(c * exp2f32(10.0f * d) * std::sin((d - 0.075f) * kTwoPi / 0.3f)) + b;
+}
+f32 elasticOut(f32 t, f32 b, f32 c)
+{
+    if (t == 0.0f)
+        return b;
+    if (t == 1.0f)
+        return b + c;
+    return c * exp2f32(-10.0f * t) * std::sin((t - 0.075f) * kTwoPi / 0.3f) + c + b;
+}
+f32 elasticInOut(f32 t, f32 b, f32 c)
+{
+    if (t == 0.0f)
+        return b;
+    if (t == 1.0f)
+        return b + c;
+    const f32 d = t * 2.0f - 1.0f;
+    if (t * 2.0f < 1.0f)
+        return -0.5f * (c * exp2f32(10.0f * d) * std::sin((d - 0.1125f) * kTwoPi / 0.45f)) + b;
+    return 0.5f * c * exp2f32(-10.0f * d) * std::sin((d - 0.1125f) * kTwoPi / 0.45f) + c + b;
+}
+
+f32 bounceOut(f32 t, f32 b, f32 c)
+{
+    if (t < 0.36363637f)
+        return c * (7.5625f * t * t) + b;
+    if (t < 0.72727275f)
+    {
+        const f32 d = t - 0.54545456f;
+        return c * (7.5625f * d * d + 0.75f) + b;
+    }
+    if (static_cast<f64>(t) < 0.9090909090909091)
+    {
+        const f32 d = t - 0.8181818f;
+        return c * (7.5625f * d * d + 0.9375f) + b;
+    }
+    const f32 d = t - 0.95454544f;
+    return c * (7.5625f * d * d + 0.984375f) + b;
+}
+f32 bounceIn(f32 t, f32 b, f32 c) { return c - bounceOut(1.0f - t, 0.0f, c) + b; }
+f32 bounceInOut(f32 t, f32 b, f32 c)
+{
+    const f32 d = t * 2.0f;
+    if (d < 1.0f)
+        return 0.5f * (c - bounceOut(1.0f - d, 0.0f, c)) + b;
+    return 0.5f * bounceOut(d - 1.0f, 0.0f, c) + 0.5f * c + b;
+}
+
+// Back curves overshoot by s = 1.70158 (2.5949094 for in-out).
+f32 backIn(f32 t, f32 b, f32 c) { return c * t * t * (2.70158f * t - 1.70158f) + b; }
+f32 backOut(f32 t, f32 b, f32 c)
+{
+    const f32 d = t - 1.0f;
+    return c * (d * d * (2.70158f * d + 1.70158f) + 1.0f) + b;
+}
+f32 backInOut(f32 t, f32 b, f32 c)
+{
+    f32 d = t * 2.0f;
+    if (d < 1.0f)
+        return c / 2.0f * d * d * (3.5949094f * d - 2.5949094f) + b;
+    d -= 2.0f;
+    return c / 2.0f * (d * d * (3.5949094f * d + 2.5949094f) + 2.0f) + b;
+}
+
+constexpr EasingFunction kCurves[EasingTable::COUNT] = {
+    linear,     quadIn,     quadOut,    quadInOut,  cubicIn,    cubicOut,     cubicInOut, quartIn,
+    quartOut,   quartInOut, quintIn,    quintOut,   quintInOut, expoIn,       expoOut,    expoInOut,
+    sineIn,     sineOut,    sineInOut,  circIn,     circOut,    circInOut,    elasticIn,  elasticOut,
+    elasticInOut, bounceIn, bounceOut,  bounceInOut, backIn,    backOut,      backInOut};
+} // namespace
+
+EasingFunction EasingTable::get(u32 index) { return index < COUNT ? kCurves[index] : nullptr; }
+
+f32 EasingTable::evaluate(u32 index, f32 t, f32 b, f32 c)
+{
+    const EasingFunction f = get(index);
+    return f ? f(t, b, c) : b;
+}
+} // namespace ketra::core

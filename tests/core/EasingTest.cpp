@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Easing.h"
+
+using namespace ketra;
+using namespace ketra::core;
+
+TEST(Easing, EveryCurveStartsAtBeginAndEndsAtBeginPlusChange)
+{
+    const f32 starts[] = {0.0f, 3.0f, -10.0f};
+    const f32 changes[] = {1.0f, 4.0f, -250.0f};
+    for (u32 i = 0; i < EasingTable::COUNT; ++i)
+    {
+        ASSERT_NE(EasingTable::get(i), nullptr) << i;
+        for (f32 b : starts)
+            for (f32 c : changes)
+            {
+                const f32 tol = 0.00001f * (std::fabs(b) + std::fabs(c));
+                EXPECT_NEAR(EasingTable::evaluate(i, 0.0f, b, c), b, tol) << "index " << i;
+                EXPECT_NEAR(EasingTable::evaluate(i, 1.0f, b, c), b + c, tol) << "index " << i;
+            }
+    }
+    // The exponential and elastic curves hit both ends exactly.
+    for (u32 i : {13u, 14u, 15u, 22u, 23u, 24u})
+    {
+        EXPECT_EQ(EasingTable::evaluate(i, 0.0f, 3.0f, 4.0f), 3.0f) << i;
+        EXPECT_EQ(EasingTable::evaluate(i, 1.0f, 3.0f, 4.0f), 7.0f) << i;
+    }
+}
+
+TEST(Easing, SpotValues)
+{
+    struct Case
+    {
+        u32 index;
+        f32 t;
+        f32 expected;
+    } cases[] = {
+        {0, 0.25f, 0.25f},
+        {1, 0.5f, 0.25f},
+        {2, 0.5f, 0.75f},
+        {3, 0.25f, 0.125f},
+        {3, 0.75f, 0.875f},
+        {5, 0.5f, 0.875f},
+        {6, 0.75f, 0.9375f},
+        {8, 0.5f, 0.9375f},
+        {10, 0.5f, 0.03125f},
+        {13, 0.5f, 0.03125f},             // 2^-5
+        {14, 0.5f, 0.96875f},             // 1 - 2^-5
+        {16, 0.5f, 1.0f - 0.70710677f},   // 1 - cos(pi/4)
+        {17, 0.5f, 0.70710677f},          // sin(pi/4)
+        {18, 0.5f, 0.5f},
+        {19, 0.6f, 0.2f},                 // 1 - sqrt(1 - 0.36)
+        {20, 0.4f, 0.8f},                 // sqrt(1 - 0.36)
+        {24, 0.25f, 0.0120f},
+        {26, 0.5f, 0.765625f},
+        {25, 0.5f, 0.234375f},
+        {27, 0.5f, 0.5f},
+        {28, 0.2f, -0.04645f},
+        {29, 0.8f, 1.04645f},
+        {30, 0.5f, 0.5f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(EasingTable::evaluate(c.index, c.t, 0.0f, 1.0f), c.expected, 0.0001f) << "index " << c.index;
+
+    // Back in dips below the start, elastic out overshoots the end.
+    EXPECT_LT(EasingTable::evaluate(28, 0.2f, 0.0f, 1.0f), 0.0f);
+    EXPECT_GT(EasingTable::evaluate(23, 0.2f, 0.0f, 1.0f), 1.0f);
+    // t outside [0, 1] is not clamped.
+    EXPECT_FLOAT_EQ(EasingTable::evaluate(0, 2.0f, 1.0f, 1.0f), 3.0f);
+}
+
+TEST(Easing, IndexOutsideTheTable)
+{
+    EXPECT_EQ(EasingTable::get(31), nullptr);
+    EXPECT_EQ(EasingTable::evaluate(31, 0.5f, 3.0f, 4.0f), 3.0f);
+    EXPECT_EQ(EasingTable::evaluate(static_cast<u32>(-1), 0.5f, 3.0f, 4.0f), 3.0f);
+}
