@@ -1,0 +1,93 @@
+#pragma once
+
+#include "engine/core/Types.h"
+#include "engine/core/Vector2d.h"
+#include "engine/video/RenderMaterial.h"
+#include "engine/video/VideoTypes.h"
+
+namespace ketra::video
+{
+class IMeshBuffer;
+class IVideoDriver;
+
+// One textured quad for the batch: the material and the four vertices in
+// order around the quad (top-left, top-right, bottom-right, bottom-left).
+struct SQuad2D
+{
+    const CRenderMaterial* material = nullptr;
+    SVertex vertices[4];
+};
+
+// Collects 2D quads and small meshes that share a material and draws each
+// run with one draw call.  A change of material or of primitive kind, or a
+// full buffer, draws what was collected.  Buffers are allocated once.
+// Reference counted with its own count; the driver that owns it outlives it.
+class CQuadBatch2D
+{
+public:
+    static constexpr u32 VERTEX_CAPACITY = 4096;
+    static constexpr u32 INDEX_CAPACITY = 6144;
+    static constexpr u32 QUAD_INDEX_CAPACITY = 6144;
+
+    explicit CQuadBatch2D(IVideoDriver* driver);
+    CQuadBatch2D(const CQuadBatch2D&) = delete;
+    CQuadBatch2D& operator=(const CQuadBatch2D&) = delete;
+    virtual ~CQuadBatch2D();
+
+    void grab() const { ++m_referenceCounter; }
+    bool drop() const
+    {
+        if (--m_referenceCounter == 0)
+        {
+            delete this;
+            return true;
+        }
+        return false;
+    }
+    s32 getReferenceCount() const { return m_referenceCounter; }
+
+    // Puts the driver into its 2D mode and forgets what was collected
+    // without drawing it.
+    virtual void begin();
+    // Draws what was collected.
+    virtual void end();
+    // Draws and empties what was collected; nothing when it is empty.
+    virtual void flush();
+    // Appends one quad; a quad without material is ignored.
+    virtual void addQuad(const SQuad2D& quad);
+    // Appends one quad given by its corners and texture coordinates (in order
+    // around the quad), one depth and one colour for all four vertices.
+    virtual void addQuadCorners(const CRenderMaterial* material, const core::vector2df& corner0,
+                                const core::vector2df& corner1, const core::vector2df& corner2,
+                                const core::vector2df& corner3, const core::vector2df& uv0, const core::vector2df& uv1,
+                                const core::vector2df& uv2, const core::vector2df& uv3, f32 depth, SColor color);
+    // Appends a mesh of vertex type 0 with its own index list; null is
+    // ignored.  A mesh that cannot go through the batch (larger than its
+    // buffers, or of another vertex type) is drawn directly instead.
+    virtual void addMeshBuffer(const IMeshBuffer* meshBuffer);
+
+    // What is collected now (for callers that check their own batching).
+    u32 getVertexCount() const { return m_verticesUsed; }
+    u32 getIndexCount() const { return m_indicesUsed; }
+    u32 getPrimitiveCount() const { return m_primitiveCount; }
+    const CRenderMaterial& getMaterial() const { return m_material; }
+
+private:
+    // Switches to quads with this material, drawing what was collected
+    // when either differs.
+    void prepareQuad(const CRenderMaterial& material);
+    void drawDirectly(const IMeshBuffer& meshBuffer);
+
+    IVideoDriver* m_driver;
+    CRenderMaterial m_material;
+    u32 m_primitiveType = EPT_TRIANGLES;
+    bool m_quadMode = true;
+    u32 m_primitiveCount = 0;
+    SVertex* m_vertices;
+    u32 m_verticesUsed = 0;
+    u16* m_indices;
+    u32 m_indicesUsed = 0;
+    u16* m_quadIndices;
+    mutable s32 m_referenceCounter = 1;
+};
+} // namespace ketra::video
