@@ -1,0 +1,71 @@
+#pragma once
+
+#include <string>
+
+#include "engine/io/XmlReader.h"
+
+namespace ketra::io
+{
+// The XML pull reader.  The whole document is read and turned into 16-bit
+// text when the reader is built: UTF-32 and UTF-16 of either byte order and
+// UTF-8 are told by their byte-order marks; anything else is read as
+// ISO 8859-1, one character per byte.  Every scan stops at the end of the
+// text, so a cut or broken document ends the node stream cleanly.
+class CXmlTextReader : public IXmlReader
+{
+public:
+    explicit CXmlTextReader(IReadFile* file);
+    ~CXmlTextReader() override;
+
+    bool read() override;
+    bool isEmptyElement() const override { return m_isEmptyElement; }
+    XmlNodeType getNodeType() const override { return m_nodeType; }
+    const core::stringw& getNodeName() const override { return m_nodeName; }
+    const core::stringw& getNodeData() const override { return m_nodeName; }
+
+    u32 getAttributeCount() const override { return m_attributeCount; }
+    const core::stringw& getAttributeName(u32 index) const override;
+    const core::stringw& getAttributeValue(const core::stringw& name) const override;
+    const core::stringw& getAttributeValue(u32 index) const override;
+    s32 getAttributeValueAsInt(u32 index, s32 defaultValue = 0) const override;
+    s32 getAttributeValueAsInt(const core::stringw& name, s32 defaultValue = 0) const override;
+    s64 getAttributeValueAsInt64(u32 index, s32 defaultValue = 0) const override;
+    s64 getAttributeValueAsInt64(const core::stringw& name, s32 defaultValue = 0) const override;
+    f32 getAttributeValueAsFloat(u32 index, f32 defaultValue = 0.f) const override;
+    f32 getAttributeValueAsFloat(const core::stringw& name, f32 defaultValue = 0.f) const override;
+
+    const core::array<core::stringw>& getEntityTable() const override;
+    void addEntity(const core::stringw& entry) override;
+
+private:
+    void loadText(IReadFile* file);
+    void parseCurrentNode();
+    void parseClosingTag(const c16* p);
+    void parseQuestionMark(const c16* p);
+    void parseCData(const c16* p);
+    void parseComment(const c16* p);
+    void parseElement(const c16* p);
+    void reportCutDocument();
+
+    // The text from begin to end with the entities of the table replaced.
+    void replaceEntities(const c16* begin, const c16* end, core::stringw& out);
+    const SXmlAttribute* findAttribute(const core::stringw& name) const;
+    SXmlAttribute& nextAttributeSlot();
+
+    c16* m_textBuffer = nullptr;
+    const c16* m_position = nullptr;
+    const c16* m_textBegin = nullptr;
+    const c16* m_textEnd = nullptr;
+    XmlNodeType m_nodeType = EXN_NONE;
+    core::stringw m_nodeName;
+    bool m_isEmptyElement = false;
+    // Slots are reused from element to element; the first m_attributeCount
+    // hold the attributes of the last element.
+    core::array<SXmlAttribute> m_attributes;
+    u32 m_attributeCount = 0;
+
+    core::stringw m_fileName;
+    bool m_reportedCut = false;
+    std::u16string m_scratch;
+};
+} // namespace ketra::io
