@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ketra::platform
+{
+// Whether an X display can be reached (DISPLAY is set and opens).
+bool x11DisplayAvailable();
+
+// Brings the top-level X11 window with the given id to the front: a
+// minimized or unmapped window is mapped again, the window manager is asked
+// to activate it (_NET_ACTIVE_WINDOW) and it is raised.  False when there is
+// no display or no such window (a stale id is harmless).
+bool x11BringWindowToFront(std::uint64_t windowId);
+
+// Whether the window exists and is mapped on a mapped parent; false when
+// there is no display or no such window.
+bool x11IsWindowViewable(std::uint64_t windowId);
+} // namespace ketra::platform

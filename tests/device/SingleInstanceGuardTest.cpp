@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ChildProcess.h"
+#include "engine/device/SingleInstanceGuard.h"
+#include "engine/platform/X11Window.h"
+
+using ketra::CSingleInstanceGuard;
+using ketra::test::ChildProcess;
+
+namespace
+{
+const char* kName = "VediZazida Instance";
+
+// Every test locks in a folder of its own, so parallel tests and a running
+// game do not meet; the folder goes when the process ends.
+void useFreshLockFolder()
+{
+    static std::string s_folder;
+    char folder[] = "/tmp/ketra-guard-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    s_folder = folder;
+    setenv("KETRA_LOCK_DIR", folder, 1);
+    std::atexit([] {
+        for (const char* name : {"/VediZazida Instance.lock", "/Another Instance.lock"})
+            unlink((s_folder + name).c_str());
+        rmdir(s_folder.c_str());
+    });
+}
+
+std::string holderProgram()
+{
+    return ketra::test::testBinaryFolder() + "InstanceGuardHolder";
+}
+
+bool exitedWith(int status, int code)
+{
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+} // namespace
+
+TEST(SingleInstanceGuard, SecondGuardSeesTheFirstUntilItIsReleased)
+{
+    useFreshLockFolder();
+    CSingleInstanceGuard first(kName);
+    EXPECT_FALSE(first.isAnotherInstanceRunning());
+    EXPECT_TRUE(first.isHeld());
+    first.setWindowHandle(1234);
+    {
+        CSingleInstanceGuard second(kName);
+        EXPECT_TRUE(second.isAnotherInstanceRunning());
+        EXPECT_TRUE(second.isSecondInstance());
+        EXPECT_FALSE(second.isHeld());
+        second.setWindowHandle(99); // not held: ignored, must not disturb the holder
+    }
+    // Another name is another lock.
+    CSingleInstanceGuard other("Another Instance");
+    EXPECT_FALSE(other.isAnotherInstanceRunning());
+
+    first.release();
+    first.release(); // twice is harmless
+    CSingleInstanceGuard third(kName);
+    EXPECT_FALSE(third.isAnotherInstanceRunning());
+    EXPECT_TRUE(third.isHeld());
+}
+
+TEST(SingleInstanceGuard, UnusableLockFolderIsLoggedAndTheProgramStarts)
+{
+    setenv("KETRA_LOCK_DIR", "/nonexistent/ketra-lock-folder", 1);
+    testing::internal::CaptureStdout();
+    CSingleInstanceGuard guard(kName);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(guard.isAnotherInstanceRunning());
+    EXPECT_FALSE(guard.isHeld());
+    EXPECT_NE(output.find("Could not create the single-instance guard"), std::string::npos) << output;
+    guard.setWindowHandle(5); // nothing held: nothing happens
+}
+
+TEST(SingleInstanceGuard, SecondStartEndsAtOnceAndAKilledHolderFreesTheLock)
+{
+    useFreshLockFolder();
+    ChildProcess first;
+    ASSERT_TRUE(first.start(holderProgram()));
+    ASSERT_EQ(first.readLine(10000), "holding");
+
+    ChildProcess second;
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(second.start(holderProgram()));
+    const int status = second.wait(5000);
+    const auto elapsed = std::chrono::steady_clock::now() - begin;
+    EXPECT_TRUE(exitedWith(status, 0)) << status;
+    EXPECT_EQ(second.readLine(1000), "second");
+    EXPECT_LT(elapsed, std::chrono::seconds(1));
+
+    // A holder that dies without any clean-up must not block later starts.
+    first.killNow();
+    const int killed = first.wait(5000);
+    ASSERT_TRUE(killed != -1 && WIFSIGNALED(killed));
+
+    ChildProcess third;
+    ASSERT_TRUE(third.start(holderProgram()));
+    EXPECT_EQ(third.readLine(10000), "holding");
+    third.closeInput();
+    EXPECT_TRUE(exitedWith(third.wait(5000), 0));
+}
+
+TEST(SingleInstanceGuard, SecondStartBringsTheFirstWindowForward)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display || !ketra::platform::x11DisplayAvailable())
+        GTEST_SKIP() << "no X display";
+    useFreshLockFolder();
+    // Without a session bus, D-Bus would try to launch one for the display
+    // and keep a buffer that is never freed.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("guard", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    const ketra::u64 id = info.info.x11.window;
+    EXPECT_FALSE(ketra::platform::x11IsWindowViewable(id));
+
+    {
+        // The first instance has no window yet: the second ends, nothing shows.
+        CSingleInstanceGuard first(kName);
+        ASSERT_TRUE(first.isHeld());
+        ChildProcess second;
+        ASSERT_TRUE(second.start(holderProgram()));
+        EXPECT_TRUE(exitedWith(second.wait(5000), 0));
+        EXPECT_FALSE(ketra::platform::x11IsWindowViewable(id));
+
+        // A stale window id is harmless.
+        first.setWindowHandle(0x3fffff0);
+        ChildProcess stale;
+        ASSERT_TRUE(stale.start(holderProgram()));
+        EXPECT_TRUE(exitedWith(stale.wait(5000), 0));
+
+        // With the hidden window stored, the second start shows it again.
+        first.setWindowHandle(id);
+        ChildProcess third;
+        ASSERT_TRUE(third.start(holderProgram()));
+        EXPECT_TRUE(exitedWith(third.wait(5000), 0));
+        EXPECT_EQ(third.readLine(1000), "second");
+        EXPECT_TRUE(ketra::platform::x11IsWindowViewable(id));
+    }
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
