@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "ChildProcess.h"
+#include "engine/device/CrashHandler.h"
+
+using ketra::CCrashHandler;
+
+TEST(CrashHandler, DumpFileNameIsBoundedByItsBuffer)
+{
+    struct Case
+    {
+        const char* folder;
+        const char* name;
+        long seconds;
+        unsigned size;
+        bool fits;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/opt/game/", "game", 1700000000L, 64, true, "/opt/game/game.1700000000.dmp"},
+        {"", "a.out", 0L, 64, true, "a.out.0.dmp"},
+        {"/x/", "p", -5L, 64, true, "/x/p.-5.dmp"},
+        // "/x/p.12.dmp" is 11 characters: 12 bytes fit exactly, 11 do not.
+        {"/x/", "p", 12L, 12, true, "/x/p.12.dmp"},
+        {"/x/", "p", 12L, 11, false, ""},
+        {"/a/very/long/folder/name/", "program", 1700000000L, 16, false, ""},
+        {nullptr, nullptr, 7L, 16, true, ".7.dmp"},
+    };
+    for (const Case& c : cases)
+    {
+        // The guard bytes behind the given size must stay untouched.
+        char buffer[80];
+        std::memset(buffer, '#', sizeof(buffer));
+        EXPECT_EQ(CCrashHandler::makeDumpFileName(buffer, c.size, c.folder, c.name, c.seconds), c.fits) << c.expected;
+        EXPECT_STREQ(buffer, c.expected);
+        for (unsigned i = c.size; i < sizeof(buffer); ++i)
+            ASSERT_EQ(buffer[i], '#') << "written past the buffer at " << i;
+    }
+    char one[1] = {'#'};
+    EXPECT_FALSE(CCrashHandler::makeDumpFileName(one, 1, "", "", 1));
+    EXPECT_EQ(one[0], 0);
+    EXPECT_FALSE(CCrashHandler::makeDumpFileName(nullptr, 10, "", "", 1));
+    EXPECT_FALSE(CCrashHandler::makeDumpFileName(one, 0, "", "", 1));
+}
+
+namespace
+{
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Copies the crashing program into a folder of its own, so its report
+// lands there and parallel runs do not meet.
+struct CrashRun
+{
+    std::string folder;
+    std::string program;
+    int status = -1;
+    std::string report;
+    std::string reportName;
+
+    void run(const char* mode, bool withDisplay)
+    {
+        char temp[] = "/tmp/ketra-crash-XXXXXX";
+        ASSERT_NE(mkdtemp(temp), nullptr);
+        folder = std::string(temp) + "/";
+        program = folder + "CrashOnPurpose";
+        std::filesystem::copy_file(ketra::test::testBinaryFolder() + "CrashOnPurpose", program);
+        if (!withDisplay)
+        {
+            // Nothing to show a question on: the report is written unasked.
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("KETRA_CRASH_NO_ASK");
+        }
+        else
+            setenv("KETRA_CRASH_NO_ASK", "1", 1);
+
+        const long before = static_cast<long>(std::time(nullptr));
+        ketra::test::ChildProcess child;
+        ASSERT_TRUE(child.start(program, {mode}));
+        EXPECT_EQ(child.readLine(10000), "installed");
+        status = child.wait(30000);
+        const long after = static_cast<long>(std::time(nullptr));
+
+        DIR* dir = opendir(folder.c_str());
+        ASSERT_NE(dir, nullptr);
+        while (dirent* entry = readdir(dir))
+        {
+            const std::string name = entry->d_name;
+            if (name.rfind("CrashOnPurpose.", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".dmp")
+            {
+                reportName = name;
+                const long seconds = std::atol(name.c_str() + std::strlen("CrashOnPurpose."));
+                EXPECT_GE(seconds, before);
+                EXPECT_LE(seconds, after);
+            }
+        }
+        closedir(dir);
+        if (!reportName.empty())
+            report = readFile(folder + reportName);
+    }
+
+    ~CrashRun()
+    {
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
+    }
+};
+} // namespace
+
+TEST(CrashHandler, CrashLeavesAReportBesideTheProgramAndEndsNonZero)
+{
+    struct Case
+    {
+        const char* mode;
+        int signalNumber;
+        const char* signalText;
+        bool withDisplay;
+    };
+    const Case cases[] = {
+        {"segv", SIGSEGV, "Signal: SIGSEGV", false},
+        {"abort", SIGABRT, "Signal: SIGABRT", true},
+        // The handler runs on its own stack, so even this is reported.
+        {"overflow", SIGSEGV, "Signal: SIGSEGV", true},
+    };
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display ? display : "";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        CrashRun run;
+        run.run(c.mode, c.withDisplay);
+        if (!savedDisplay.empty())
+            setenv("DISPLAY", savedDisplay.c_str(), 1);
+        ASSERT_NE(run.status, -1) << "the crashed program did not end";
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+        EXPECT_EQ(WEXITSTATUS(run.status), 128 + c.signalNumber);
+        ASSERT_FALSE(run.reportName.empty()) << "no report in " << run.folder;
+        EXPECT_NE(run.report.find(c.signalText), std::string::npos) << run.report;
+        EXPECT_NE(run.report.find("Executable: " + run.program), std::string::npos);
+        EXPECT_NE(run.report.find("Backtrace:\n"), std::string::npos);
+        EXPECT_NE(run.report.find("CrashOnPurpose("), std::string::npos) << "no frame of the program";
+        EXPECT_NE(run.report.find("Memory map:\n"), std::string::npos);
+        if (std::strcmp(c.mode, "segv") == 0)
+            EXPECT_NE(run.report.find("Faulting address: 0x10\n"), std::string::npos) << run.report;
+    }
+}
+
+TEST(CrashHandler, ReportThatCannotBeCreatedIsToldAndStillEndsNonZero)
+{
+    char temp[] = "/tmp/ketra-crash-XXXXXX";
+    ASSERT_NE(mkdtemp(temp), nullptr);
+    CrashRun run; // removes the folder at the end
+    run.folder = std::string(temp) + "/";
+    const std::string program = run.folder + "CrashOnPurpose";
+    std::filesystem::copy_file(ketra::test::testBinaryFolder() + "CrashOnPurpose", program);
+    // Folders stand where the reports of the next seconds would go.
+    const long now = static_cast<long>(std::time(nullptr));
+    for (long second = now; second < now + 20; ++second)
+        std::filesystem::create_directory(run.folder + "CrashOnPurpose." + std::to_string(second) + ".dmp");
+    setenv("KETRA_CRASH_NO_ASK", "1", 1);
+
+    ketra::test::ChildProcess child;
+    ASSERT_TRUE(child.start(program, {"segv"}, true));
+    EXPECT_EQ(child.readLine(10000), "installed");
+    const std::string message = child.readLine(10000);
+    const int status = child.wait(30000);
+    ASSERT_TRUE(status != -1 && WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGSEGV);
+    EXPECT_EQ(message.rfind("Failed to create the mini-dump file '" + run.folder + "CrashOnPurpose.", 0), 0u)
+        << message;
+    EXPECT_NE(message.find(".dmp' (error 21)"), std::string::npos) << message; // EISDIR
+}
