@@ -1,0 +1,317 @@
+#include <string>
+#include <vector>
+
+#include "engine/io/BufferFile.h"
+#include "engine/io/VirtualFile.h"
+#include "engine/io/XmlReader.h"
+#include "engine/io/XmlWriter.h"
+#include "tests/io/IoTestUtil.h"
+
+using namespace ketra;
+using namespace ketra::io;
+using ketra::test::W;
+
+namespace
+{
+std::string narrow(const core::stringw& text)
+{
+    std::string out;
+    for (u32 i = 0; i < text.size(); ++i)
+    {
+        const c16 c = text[i];
+        if (c >= 32 && c < 127)
+            out += static_cast<char>(c);
+        else
+        {
+            char buffer[16];
+            std::snprintf(buffer, sizeof buffer, "\\u%04X", static_cast<unsigned>(c));
+            out += buffer;
+        }
+    }
+    return out;
+}
+
+// Reads a whole document from bytes into one line per read() call.
+std::vector<std::string> nodeStream(const std::string& bytes, size_t limit = 10000)
+{
+    std::string copy = bytes;
+    CBufferFile file(copy.data(), static_cast<s32>(copy.size()), W("doc.xml"), false);
+    IXmlReader* reader = createXmlReader(&file);
+    std::vector<std::string> nodes;
+    while (reader->read() && nodes.size() < limit)
+    {
+        std::string line = std::to_string(reader->getNodeType()) + ":" + narrow(reader->getNodeName());
+        if (reader->getNodeType() == EXN_ELEMENT)
+        {
+            for (u32 i = 0; i < reader->getAttributeCount(); ++i)
+                line += " " + narrow(reader->getAttributeName(i)) + "=[" + narrow(reader->getAttributeValue(i)) + "]";
+            if (reader->isEmptyElement())
+                line += " /";
+        }
+        nodes.push_back(line);
+    }
+    reader->drop();
+    return nodes;
+}
+
+std::string encodeUtf16(const std::u16string& text, bool bigEndian)
+{
+    std::string out = bigEndian ? std::string("\xFE\xFF", 2) : std::string("\xFF\xFE", 2);
+    for (c16 c : text)
+    {
+        const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+        out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return out;
+}
+
+std::string encodeUtf32(const std::u16string& text, bool bigEndian)
+{
+    std::string out = bigEndian ? std::string("\0\0\xFE\xFF", 4) : std::string("\xFF\xFE\0\0", 4);
+    for (c16 c : text)
+    {
+        const char b[4] = {0, 0, static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+        out += bigEndian ? std::string(b, 4) : std::string{b[3], b[2], b[1], b[0]};
+    }
+    return out;
+}
+
+std::string encodeUtf8(const std::u16string& text)
+{
+    std::string out = "\xEF\xBB\xBF";
+    for (c16 c : text)
+    {
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// A small scene-like document holding non-ASCII text.
+const std::u16string kDocument =
+    u"<?xml version=\"1.0\"?>\r\n<Scene name=\"caf\u00E9 \u0101\u20AC\">\r\n\t<Node x='1' y=\"a &amp; b\"/>\r\n"
+    u"\t<!-- note -->\r\n\t<Text>Gr\u00FC\u00DFe &lt;3</Text>\r\n</Scene>\r\n";
+
+const std::vector<std::string> kDocumentNodes = {
+    "6:",
+    "1:Scene name=[caf\\u00E9 \\u0101\\u20AC]",
+    "3:\\u000D\\u000A\\u0009",
+    "1:Node x=[1] y=[a & b] /",
+    "3:\\u000D\\u000A\\u0009",
+    "4: note ",
+    "3:\\u000D\\u000A\\u0009",
+    "1:Text",
+    "3:Gr\\u00FC\\u00DFe <3",
+    "2:Text",
+    "2:Scene",
+    "2:Scene", // the final line break: one more true with the previous node
+};
+} // namespace
+
+TEST(XmlReader, EveryEncodingGivesTheSameNodeStream)
+{
+    EXPECT_EQ(nodeStream(encodeUtf8(kDocument)), kDocumentNodes);
+    EXPECT_EQ(nodeStream(encodeUtf16(kDocument, false)), kDocumentNodes);
+    EXPECT_EQ(nodeStream(encodeUtf16(kDocument, true)), kDocumentNodes);
+    EXPECT_EQ(nodeStream(encodeUtf32(kDocument, false)), kDocumentNodes);
+    EXPECT_EQ(nodeStream(encodeUtf32(kDocument, true)), kDocumentNodes);
+
+    // Without a mark every byte is one character (ISO 8859-1).
+    const std::string latin1 = "<a v=\"caf\xE9\">\xFC</a>";
+    EXPECT_EQ(nodeStream(latin1), (std::vector<std::string>{"1:a v=[caf\\u00E9]", "3:\\u00FC", "2:a"}));
+}
+
+TEST(XmlReader, Utf8NeedsItsMark)
+{
+    EXPECT_EQ(nodeStream("\xEF\xBB\xBF<a>\xC3\xA9</a>")[1], "3:\\u00E9");
+    EXPECT_EQ(nodeStream("<a>\xC3\xA9</a>")[1], "3:\\u00C3\\u00A9");
+    // Characters beyond 16 bits become "?"; a lead byte cut by the end of
+    // the file reads no further than the file.
+    EXPECT_EQ(nodeStream("\xEF\xBB\xBF<a>\xF0\x9F\x98\x80</a>")[1], "3:?");
+    EXPECT_EQ(nodeStream("\xEF\xBB\xBF<a>x</a>\xE2"), (std::vector<std::string>{"1:a", "3:x", "2:a", "2:a"}));
+}
+
+TEST(XmlReader, ElementAndTagQuirks)
+{
+    struct Case
+    {
+        const char* document;
+        std::vector<std::string> nodes;
+    };
+    const std::vector<Case> cases = {
+        {"<a x='say \"hi\"' y=\"it's > 1\r\nok\"/>", {"1:a x=[say \"hi\"] y=[it's > 1\\u000D\\u000Aok] /"}},
+        {"<b ></b >", {"1:b", "2:b "}},
+        {"<c/>", {"1:c /"}},
+        {"<d k = \"v\" k=\"w\"></d>", {"1:d k=[v] k=[w]", "2:d"}},
+        {"<e>\r\n<f/>\r\n\t<g/></e>", {"1:e", "1:f /", "3:\\u000D\\u000A\\u0009", "1:g /", "2:e"}},
+        {"<h> </h>", {"1:h", "2:h"}},
+        {"<i>   </i>", {"1:i", "3:   ", "2:i"}},
+        {"<![CDATA[a<b>]]c]]><!DOCTYPE x [<!ENTITY y \"z\">]><?pi x?>",
+         // The "<!" body is cut as if it were "<!--...-->"; "<?" keeps the last text.
+         {"5:a<b>]]c", "4:CTYPE x [<!ENTITY y \"z\"", "6:CTYPE x [<!ENTITY y \"z\""}},
+        {"<j>text at the end", {"1:j", "1:j"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nodeStream(c.document), c.nodes) << c.document;
+}
+
+TEST(XmlReader, EntitiesAreReplacedOnceAndOnlyFromTheTable)
+{
+    const auto nodes = nodeStream("<a v=\"&amp;lt; &#65; & &quot;&apos;&gt;&#xD;&#xA;&lt\">&amp;amp;&lt;</a>");
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(nodes[0], "1:a v=[&lt; &#65; & \"'>\\u000D\\u000A&lt]");
+    EXPECT_EQ(nodes[1], "3:&amp;<");
+
+    // Names are never decoded; an added entity works for every reader.
+    std::string doc = "<a&amp; v='&euro;'/>";
+    CBufferFile file(doc.data(), static_cast<s32>(doc.size()), W("e.xml"), false);
+    IXmlReader* reader = createXmlReader(&file);
+    EXPECT_EQ(reader->getEntityTable().size(), 7u);
+    reader->addEntity(core::stringw(u"\u20ACeuro;"));
+    ASSERT_TRUE(reader->read());
+    EXPECT_EQ(reader->getNodeName(), W("a&amp;"));
+    EXPECT_EQ(reader->getAttributeValue(0u), core::stringw(u"\u20AC"));
+    reader->drop();
+}
+
+TEST(XmlReader, AttributeLookupAndTypedValues)
+{
+    std::string doc = "<a n=\"12ab\" t=\"abc\" f=\"-2.5e1\" big=\"-9000000000x\" n=\"7\" e=\"\"/>";
+    CBufferFile file(doc.data(), static_cast<s32>(doc.size()), W("t.xml"), false);
+    IXmlReader* reader = createXmlReader(&file);
+    ASSERT_TRUE(reader->read());
+    EXPECT_EQ(reader->getAttributeCount(), 6u);
+    EXPECT_EQ(reader->getAttributeValueAsInt(W("n"), 5), 12); // the first of repeated names
+    EXPECT_EQ(reader->getAttributeValueAsInt(W("t"), 5), 0);
+    EXPECT_EQ(reader->getAttributeValueAsInt(W("e"), 5), 0);
+    EXPECT_EQ(reader->getAttributeValueAsInt(W("missing"), 5), 5);
+    EXPECT_EQ(reader->getAttributeValueAsInt(W("N"), 5), 5); // case counts
+    EXPECT_EQ(reader->getAttributeValueAsInt(99u, -4), -4);
+    EXPECT_EQ(reader->getAttributeValueAsInt64(W("big"), 1), -9000000000LL);
+    EXPECT_EQ(reader->getAttributeValueAsInt64(99u, -1), -1LL);
+    EXPECT_FLOAT_EQ(reader->getAttributeValueAsFloat(W("f"), 1.f), -25.f);
+    EXPECT_FLOAT_EQ(reader->getAttributeValueAsFloat(W("missing"), 1.5f), 1.5f);
+    EXPECT_TRUE(reader->getAttributeValue(W("")).empty());
+    EXPECT_TRUE(reader->getAttributeName(6).empty());
+    EXPECT_TRUE(reader->getAttributeValue(6u).empty());
+    reader->drop();
+}
+
+TEST(XmlReader, EmptyAndUnreadableFilesGiveNoNode)
+{
+    EXPECT_EQ(createXmlReader(nullptr), nullptr);
+    EXPECT_TRUE(nodeStream("").empty());
+    EXPECT_TRUE(nodeStream("\xFF\xFE").empty());
+
+    // A file that delivers fewer bytes than its size claims: only those count.
+    class ShortFile : public CBufferFile
+    {
+    public:
+        using CBufferFile::CBufferFile;
+        s32 getSize() const override { return 4096; }
+    };
+    std::string doc = "<a>x</a>";
+    ShortFile file(doc.data(), static_cast<s32>(doc.size()), W("short.xml"), false);
+    IXmlReader* reader = createXmlReader(&file);
+    int nodes = 0;
+    while (reader->read())
+        ++nodes;
+    EXPECT_EQ(nodes, 3);
+    EXPECT_EQ(reader->getNodeType(), EXN_ELEMENT_END);
+    reader->drop();
+}
+
+TEST(XmlReader, BrokenDocumentsEndCleanly)
+{
+    // Every cut of a document, and some malformed pieces, end the stream.
+    const std::string whole = "<?xml v?><!-- c --><a x=\"1\" y='2'><![CDATA[d]]><b/>t&amp;</a >";
+    for (size_t cut = 0; cut <= whole.size(); ++cut)
+        EXPECT_LT(nodeStream(whole.substr(0, cut)).size(), 20u) << cut;
+    for (const char* piece : {"<!>", "<!", "<", "<![", "<![CDATA[x]>", "</", "<?", "<a x=\"1", "<a x", "<a x='1'",
+                              "<<<<>", "<!-->", "&", "<a>&", "<a>&am"})
+        EXPECT_LT(nodeStream(piece).size(), 10u) << piece;
+    EXPECT_EQ(nodeStream("<!><a/>"), (std::vector<std::string>{"4:", "1:a /"}));
+    EXPECT_EQ(nodeStream("<a x=\"1\" y=\"2"), (std::vector<std::string>{"1:a x=[1]"}));
+}
+
+TEST(XmlWriter, ByteLayoutMatchesTheExpectedFile)
+{
+    CVirtualFile* file = new CVirtualFile(W("out.xml"), 256);
+    IXmlWriter* writer = createXmlWriter(file);
+    writer->writeXMLHeader();
+    writer->writeElement(u"Root", false, u"version", u"2");
+    writer->writeLineBreak();
+    writer->writeElement(u"Properties");
+    writer->writeLineBreak();
+    writer->writeElement(u"Int", true, u"Name", u"Count", nullptr, u"skipped", u"Value", u"3");
+    writer->writeLineBreak();
+    core::array<core::stringw> names, values;
+    names.push_back(W("Name"));
+    names.push_back(W("Value"));
+    names.push_back(W("Extra")); // no value: left out
+    values.push_back(W("Text"));
+    values.push_back(core::stringw(u"a<b & \"c\" 'd'\r\ne>"));
+    writer->writeElement(u"StringW", true, names, values);
+    writer->writeLineBreak();
+    writer->writeElement(u"Item");
+    writer->writeText(u"inline & text");
+    writer->writeClosingTag(u"Item");
+    writer->writeLineBreak();
+    writer->writeElement(u"Empty");
+    writer->writeClosingTag(u"Empty");
+    writer->writeLineBreak();
+    writer->writeClosingTag(u"Properties");
+    writer->writeLineBreak();
+    writer->writeComment(u"note <1>");
+    writer->writeElement(nullptr);
+    writer->writeText(nullptr);
+    writer->writeClosingTag(u"Root");
+    writer->writeLineBreak();
+    writer->drop();
+
+    std::string written(static_cast<size_t>(file->getSize()), '\0');
+    file->seek(0);
+    file->read(written.data(), static_cast<u32>(written.size()));
+    file->drop();
+
+    std::ifstream in(std::string(KETRA_SOURCE_DIR) + "/tests/io/data/writer-expected.xml", std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(written, expected);
+}
+
+TEST(XmlWriter, OutputReadsBackAndANullFileWritesNothing)
+{
+    CVirtualFile* file = new CVirtualFile(W("out.xml"), 64);
+    IXmlWriter* writer = createXmlWriter(file);
+    writer->writeXMLHeader();
+    writer->writeElement(u"a", false, u"v", u"x&y<z>\"'\r\n");
+    writer->writeLineBreak();
+    writer->writeElement(u"b", true, u"w", u"\u20AC");
+    writer->writeLineBreak();
+    writer->writeClosingTag(u"a");
+    writer->drop();
+    file->seek(0);
+    std::string bytes(static_cast<size_t>(file->getSize()), '\0');
+    file->read(bytes.data(), static_cast<u32>(bytes.size()));
+    file->drop();
+    EXPECT_EQ(nodeStream(bytes), (std::vector<std::string>{"6:", "1:a v=[x&y<z>\"'\\u000D\\u000A]",
+                                                           "3:\\u000D\\u000A\\u0009", "1:b w=[\\u20AC] /", "2:a"}));
+
+    IXmlWriter* silent = createXmlWriter(nullptr);
+    silent->writeXMLHeader();
+    silent->writeElement(u"a");
+    silent->writeClosingTag(u"a");
+    silent->drop();
+}
