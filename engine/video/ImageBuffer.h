@@ -1,0 +1,128 @@
+#pragma once
+
+#include "engine/core/Color.h"
+#include "engine/core/Rect.h"
+#include "engine/core/ReferenceCounted.h"
+#include "engine/core/Types.h"
+#include "engine/core/Vector2d.h"
+#include "engine/content/ContentObject.h"
+#include "engine/video/ColorFormat.h"
+
+namespace ketra::video
+{
+// Rectangle operations of the blitter (see ImageBlit.h).
+enum EBlitOp : s32
+{
+    BLIT_FILL = 1,
+    BLIT_FILL_BLEND = 2,
+    BLIT_COPY = 3,
+    BLIT_ALPHA_COPY = 4,
+    BLIT_ALPHA_COPY_TINTED = 5,
+};
+
+// Largest image side and pixel count the engine accepts from a file.  No
+// picture of the game comes near; anything larger is a broken or hostile
+// file, refused before memory is reserved for it.
+constexpr s32 MAX_IMAGE_SIDE = 16384;
+constexpr s64 MAX_IMAGE_PIXELS = s64(8192) * 8192;
+
+// True for a size that a reader may allocate: both sides 1..MAX_IMAGE_SIDE
+// and at most MAX_IMAGE_PIXELS pixels.
+bool isAcceptableImageSize(s64 width, s64 height);
+
+// A picture in main memory: rows of pixels in one of the five image
+// formats, top row first, pitch = width x bytes per pixel (no gaps).
+// The image is content of type 'imag' that the cache hands out shared.
+class CImageBuffer : public content::IContentObject
+{
+public:
+    static constexpr u32 CONTENT_TYPE = content::CT_IMAGE;
+
+    // A new image; the pixels are not cleared.
+    CImageBuffer(const content::SContentRef& ref, EColorFormat format, const core::dimension2di& size);
+
+    // Over the caller's pixels (useForeignMemory) or a copy of them.  With
+    // useForeignMemory and deleteMemory the image takes the memory over (it
+    // must come from new u8[]); a copy is always owned by the image.
+    CImageBuffer(const content::SContentRef& ref, EColorFormat format, const core::dimension2di& size, void* data,
+                 bool useForeignMemory, bool deleteMemory = true);
+
+    // The source converted into another format (the tag flag comes along).
+    // Pairs the blitter has no routine for give a cleared image and a
+    // warning.
+    CImageBuffer(const content::SContentRef& ref, EColorFormat format, const CImageBuffer* source);
+
+    // A rectangle of the source, in the source's format.
+    CImageBuffer(const content::SContentRef& ref, const CImageBuffer* source, const core::position2di& position,
+                 const core::dimension2di& size);
+
+    ~CImageBuffer() override;
+
+    CImageBuffer(const CImageBuffer&) = delete;
+    CImageBuffer& operator=(const CImageBuffer&) = delete;
+
+    u32 getContentType() const override { return CONTENT_TYPE; }
+
+    void* getData() { return m_data; }
+    const void* getData() const { return m_data; }
+    const core::dimension2di& getDimension() const { return m_size; }
+    u32 getBitsPerPixel() const { return m_bitsPerPixel; }
+    u32 getBytesPerPixel() const { return m_bytesPerPixel; }
+    u32 getImageDataSizeInBytes() const { return m_pitch * static_cast<u32>(m_size.height); }
+    u32 getImageDataSizeInPixels() const { return static_cast<u32>(m_size.width) * static_cast<u32>(m_size.height); }
+    EColorFormat getColorFormat() const { return m_format; }
+    u32 getPitch() const { return m_pitch; }
+    u32 getRedMask() const { return m_redMask; }
+    u32 getGreenMask() const { return m_greenMask; }
+    u32 getBlueMask() const { return m_blueMask; }
+    u32 getAlphaMask() const { return m_alphaMask; }
+    bool getTag() const { return m_tag; }
+    void setTag(bool tag) { m_tag = tag; }
+
+    // Pixels outside the image read 0 and are not written.
+    SColor getPixel(u32 x, u32 y) const;
+    void setPixel(u32 x, u32 y, SColor color);
+
+    // Every pixel becomes the colour (an R8G8B8 image is left unchanged).
+    void fill(SColor color);
+
+    // Copies the image into caller memory of another format and pitch (0:
+    // rows without gaps).  Nothing is written into a target smaller than
+    // the image, nor for pairs without a conversion.
+    void copyToFormat(void* target, s32 width, s32 height, EColorFormat format, u32 pitch = 0) const;
+
+    // Nearest-neighbour copy scaled to the target's size.
+    void copyScaledTo(void* target, s32 width, s32 height, EColorFormat format, u32 pitch = 0) const;
+
+    void copyTo(CImageBuffer* target, const core::position2di& position) const;
+    void copyTo(CImageBuffer* target, const core::position2di& position, const core::recti& sourceRect,
+                const core::recti* clipRect = nullptr) const;
+    // The whole image: a copy when the sizes are equal, otherwise scaled.
+    void copyTo(CImageBuffer* target) const;
+
+    // A rectangle filled (opaque colour) or blended (translucent colour).
+    void fillRect(const core::recti& rect, SColor color);
+
+    // Copies with the alpha bit or alpha channel, tinted by the colour
+    // unless it is opaque white.
+    void copyBlendedTo(CImageBuffer* target, const core::position2di& position, const core::recti& sourceRect,
+                       SColor color, const core::recti* clipRect = nullptr) const;
+
+private:
+    void initData(EColorFormat format, const core::dimension2di& size);
+    u8* pixelAddress(u32 x, u32 y) const { return m_data + y * m_pitch + x * m_bytesPerPixel; }
+
+    u8* m_data = nullptr;
+    core::dimension2di m_size;
+    u8 m_bitsPerPixel = 0;
+    u32 m_bytesPerPixel = 0;
+    u32 m_pitch = 0;
+    EColorFormat m_format = ECF_A8R8G8B8;
+    bool m_tag = false;
+    bool m_deleteMemory = true;
+    u32 m_redMask = 0;
+    u32 m_greenMask = 0;
+    u32 m_blueMask = 0;
+    u32 m_alphaMask = 0;
+};
+} // namespace ketra::video
