@@ -1,9 +1,8 @@
 #include "engine/core/Logger.h"
 
-#include <ctime>
-
 #include "engine/core/Singleton.h"
 #include "engine/core/Utf8.h"
+#include "engine/platform/Clock.h"
 
 namespace ketra
 {
@@ -58,14 +57,10 @@ void CLogger::open(const core::stringw& fileName, bool append)
     const unsigned char bom[2] = {0xFF, 0xFE};
     std::fwrite(bom, 1, 2, m_file);
 
-    char date[32] = "";
-    char time[32] = "";
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (const std::tm* t = std::localtime(&now))
-        local = *t;
-    std::strftime(date, sizeof date, "%m/%d/%y", &local);
-    std::strftime(time, sizeof time, "%H:%M:%S", &local);
+    char date[9];
+    char time[9];
+    platform::getLocalDateText(date);
+    platform::getLocalTimeText(time);
 
     core::stringw header(kDashes);
     header += "Logging started, ";

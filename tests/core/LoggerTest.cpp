@@ -93,3 +93,48 @@ TEST(Logger, AppendAddsSecondHeaderAndThreadsWriteWholeLines)
         pos = cr;
     }
 }
+
+TEST(Logger, HeaderDateTimeConsoleAndFailedOpen)
+{
+    CLogger* logger = CLogger::getInstance();
+    logger->open(u"LoggerFirst.txt");
+    logger->open(u"LoggerSecond.txt"); // closes the first
+    logger->log("to the second");
+
+    testing::internal::CaptureStdout();
+    logger->log(u"hidden debug", LOG_DEBUG);
+    logger->log(u"shown", LOG_INFO);
+    logger->setMinimumLevel(LOG_DEBUG);
+    logger->log(u"visible debug", LOG_DEBUG);
+    logger->setMinimumLevel(LOG_INFO);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console, "INF: shown\r\nDBG: visible debug\r\n");
+
+    // A file that cannot be opened leaves the logger without one.
+    logger->open(u"no-such-folder/LOGGER.txt");
+    EXPECT_FALSE(logger->isOpen());
+    logger->log("console only");
+
+    const std::u16string first = readUtf16("LoggerFirst.txt");
+    const std::u16string second = readUtf16("LoggerSecond.txt");
+    EXPECT_EQ(first.find(u"to the second"), std::u16string::npos);
+    EXPECT_NE(second.find(u"INF: to the second\r"), std::u16string::npos);
+    EXPECT_EQ(second.find(u"hidden debug"), std::u16string::npos);
+    EXPECT_NE(second.find(u"DBG: visible debug\r"), std::u16string::npos);
+    EXPECT_EQ(second.find(u"console only"), std::u16string::npos);
+
+    // "Logging started, MM/DD/YY HH:MM:SS" between the two dashed lines.
+    const std::u16string dashes = u"\r---------------------------------------------------------------\r";
+    ASSERT_EQ(dashes.size(), 65u);
+    const size_t start = 1 + dashes.size() + 17;
+    ASSERT_EQ(first.size(), start + 17 + dashes.size());
+    const std::u16string stamp = first.substr(start, 17);
+    for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 9u, 10u, 12u, 13u, 15u, 16u})
+        EXPECT_TRUE(stamp[i] >= u'0' && stamp[i] <= u'9') << i;
+    EXPECT_EQ(stamp[2], u'/');
+    EXPECT_EQ(stamp[5], u'/');
+    EXPECT_EQ(stamp[8], u' ');
+    EXPECT_EQ(stamp[11], u':');
+    EXPECT_EQ(stamp[14], u':');
+    EXPECT_EQ(first.substr(start + 17), dashes) << "nothing after the header";
+}

@@ -1,0 +1,45 @@
+#include "engine/core/Timer.h"
+
+#include "engine/platform/Clock.h"
+
+namespace ketra::core
+{
+u32 CTimerSource::getRealTime() { return platform::getMonotonicMilliseconds(); }
+
+CTimer::CTimer(ITimerSource* source)
+{
+    if (source)
+    {
+        source->grab();
+        m_source = source;
+    }
+    else
+    {
+        m_source = new CTimerSource();
+    }
+    m_startTime = m_tickTime = getRealTime();
+}
+
+CTimer::~CTimer() { m_source->drop(); }
+
+void CTimer::stop()
+{
+    if (!isStopped())
+        m_frozenTime = getTime();
+    ++m_stopCount;
+}
+
+void CTimer::start()
+{
+    if (!isStopped())
+        return;
+    if (--m_stopCount == 0)
+        m_startTime = m_tickTime = getRealTime();
+}
+
+void CTimer::setTime(u32 milliseconds)
+{
+    m_frozenTime = milliseconds;
+    m_startTime = m_tickTime = getRealTime();
+}
+} // namespace ketra::core

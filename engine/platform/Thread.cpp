@@ -1,0 +1,111 @@
+#include "engine/platform/Thread.h"
+
+#include <new>
+
+#include <pthread.h>
+#include <semaphore.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace ketra::platform
+{
+struct ThreadHandle
+{
+    pthread_t thread{};
+    pid_t systemId = 0; // the kernel's id, for per-thread nice values
+    ThreadEntry entry = nullptr;
+    void* argument = nullptr;
+    sem_t started{};
+};
+
+namespace
+{
+void* trampoline(void* raw)
+{
+    ThreadHandle* handle = static_cast<ThreadHandle*>(raw);
+    handle->systemId = static_cast<pid_t>(syscall(SYS_gettid));
+    // From here on the starter may return: read what we need first.
+    ThreadEntry entry = handle->entry;
+    void* argument = handle->argument;
+    sem_post(&handle->started);
+    entry(argument);
+    return nullptr;
+}
+} // namespace
+
+ThreadHandle* startThread(ThreadEntry entry, void* argument)
+{
+    if (!entry)
+        return nullptr;
+    ThreadHandle* handle = new (std::nothrow) ThreadHandle();
+    if (!handle)
+        return nullptr;
+    handle->entry = entry;
+    handle->argument = argument;
+    if (sem_init(&handle->started, 0, 0) != 0)
+    {
+        delete handle;
+        return nullptr;
+    }
+    if (pthread_create(&handle->thread, nullptr, &trampoline, handle) != 0)
+    {
+        sem_destroy(&handle->started);
+        delete handle;
+        return nullptr;
+    }
+    // Wait until the thread knows its kernel id so priorities can be set.
+    while (sem_wait(&handle->started) != 0)
+    {
+    }
+    return handle;
+}
+
+void joinThread(ThreadHandle* handle)
+{
+    if (!handle)
+        return;
+    // A thread cannot wait for itself: let it end on its own instead.
+    if (pthread_equal(handle->thread, pthread_self()))
+        pthread_detach(handle->thread);
+    else
+        pthread_join(handle->thread, nullptr);
+    sem_destroy(&handle->started);
+    delete handle;
+}
+
+void cancelThread(ThreadHandle* handle)
+{
+    if (!handle)
+        return;
+    if (!pthread_equal(handle->thread, pthread_self()))
+        pthread_cancel(handle->thread);
+    joinThread(handle);
+}
+
+bool setThreadPriority(ThreadHandle* handle, ThreadPriority priority)
+{
+    if (!handle || handle->systemId == 0)
+        return false;
+    int nice = 0;
+    switch (priority)
+    {
+    case ThreadPriority::Lowest:
+        nice = 10;
+        break;
+    case ThreadPriority::Highest:
+        nice = -10;
+        break;
+    case ThreadPriority::Normal:
+        nice = 0;
+        break;
+    }
+    // On Linux the nice value of a kernel thread id applies to that thread.
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(handle->systemId), nice) == 0;
+}
+
+bool isCurrentThread(const ThreadHandle* handle)
+{
+    return handle && pthread_equal(handle->thread, pthread_self()) != 0;
+}
+} // namespace ketra::platform

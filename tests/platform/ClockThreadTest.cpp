@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "engine/platform/Clock.h"
+#include "engine/platform/Thread.h"
+
+using namespace ketra::platform;
+
+TEST(PlatformClock, MonotonicAndSleeps)
+{
+    const std::uint32_t before = getMonotonicMilliseconds();
+    const std::uint64_t beforeUs = getMonotonicMicroseconds();
+    sleepMilliseconds(20);
+    const std::uint32_t after = getMonotonicMilliseconds();
+    EXPECT_GE(after - before, 19u);
+    EXPECT_LT(after - before, 5000u);
+    EXPECT_GE(getMonotonicMicroseconds() - beforeUs, 19000u);
+    sleepMilliseconds(0);
+
+    char date[9];
+    char time[9];
+    getLocalDateText(date);
+    getLocalTimeText(time);
+    EXPECT_EQ(std::strlen(date), 8u);
+    EXPECT_EQ(date[2], '/');
+    EXPECT_EQ(date[5], '/');
+    EXPECT_EQ(std::strlen(time), 8u);
+    EXPECT_EQ(time[2], ':');
+    EXPECT_EQ(time[5], ':');
+}
+
+namespace
+{
+struct Shared
+{
+    std::atomic<int> runs{0};
+    std::atomic<bool> wasCurrent{false};
+    ThreadHandle* handle = nullptr;
+    std::atomic<bool> handleSet{false};
+};
+
+void work(void* raw)
+{
+    Shared* shared = static_cast<Shared*>(raw);
+    ++shared->runs;
+    while (!shared->handleSet)
+        sleepMilliseconds(1);
+    shared->wasCurrent = isCurrentThread(shared->handle);
+}
+} // namespace
+
+TEST(PlatformThread, StartsRunsAndJoins)
+{
+    Shared shared;
+    shared.handle = startThread(&work, &shared);
+    ASSERT_NE(shared.handle, nullptr);
+    shared.handleSet = true;
+    EXPECT_FALSE(isCurrentThread(shared.handle));
+    // Lowering is allowed to anyone; a refused raise only answers false.
+    EXPECT_TRUE(setThreadPriority(shared.handle, ThreadPriority::Lowest));
+    setThreadPriority(shared.handle, ThreadPriority::Highest);
+    joinThread(shared.handle);
+    EXPECT_EQ(shared.runs.load(), 1);
+    EXPECT_TRUE(shared.wasCurrent.load());
+
+    EXPECT_EQ(startThread(nullptr, nullptr), nullptr);
+    EXPECT_FALSE(setThreadPriority(nullptr, ThreadPriority::Normal));
+    joinThread(nullptr);
+}
