@@ -1,0 +1,174 @@
+#include "engine/core/TaskScheduler.h"
+
+namespace ketra::core
+{
+KETRA_EVENT_MAP_BEGIN(CTaskScheduler, IEventHandler)
+KETRA_EVENT_HANDLER(CEventSystemFlowUpdate::staticTypeId(), &ThisClass::onUpdateEvent)
+KETRA_EVENT_MAP_END()
+
+CTaskScheduler::CTaskScheduler()
+{
+    m_categoryMask |= EC_FLOW;
+    m_tasks.reallocate(1024);
+}
+
+CTaskScheduler::~CTaskScheduler()
+{
+    for (u32 i = 0; i < m_tasks.size(); ++i)
+        if (ITask* task = m_tasks[i].task)
+        {
+            if (task->getScheduler() == this)
+                task->setSchedulerLink(nullptr);
+            task->drop();
+        }
+    for (u32 i = 0; i < m_pendingAdditions.size(); ++i)
+        if (ITask* task = m_pendingAdditions[i].task)
+        {
+            if (task->getScheduler() == this)
+                task->setSchedulerLink(nullptr);
+            task->drop();
+        }
+}
+
+bool CTaskScheduler::addTask(ITask* task)
+{
+    if (!task || task->isBeingDestroyed())
+        return false;
+    task->setSchedulerLink(this);
+    // Removed during this update and still listed: it simply stays.
+    const s32 pending = m_pendingRemovals.linear_search(task);
+    if (pending >= 0)
+    {
+        m_pendingRemovals.eraseUnordered(static_cast<u32>(pending));
+        return true;
+    }
+    task->grab();
+    STaskEntry entry;
+    entry.task = task;
+    entry.lastRun = m_now;
+    if (m_updating)
+        m_pendingAdditions.push_back(entry);
+    else
+        m_tasks.push_back(entry);
+    return true;
+}
+
+void CTaskScheduler::removeTask(ITask* task)
+{
+    if (!task)
+        return;
+    if (task->getScheduler() == this)
+        task->setSchedulerLink(nullptr);
+
+    if (task->isBeingDestroyed())
+    {
+        // The task is dying: forget every entry of it without dropping it,
+        // so nothing reads it later.
+        for (u32 i = 0; i < m_tasks.size(); ++i)
+            if (m_tasks[i].task == task)
+                m_tasks[i].task = nullptr;
+        for (u32 i = 0; i < m_pendingAdditions.size(); ++i)
+            if (m_pendingAdditions[i].task == task)
+                m_pendingAdditions[i].task = nullptr;
+        for (s32 i = m_pendingRemovals.linear_search(task); i >= 0; i = m_pendingRemovals.linear_search(task))
+            m_pendingRemovals.eraseUnordered(static_cast<u32>(i));
+        // Outside an update the empty entries go at once; during one the
+        // sweep takes them.
+        if (!m_updating)
+            for (u32 i = 0; i < m_tasks.size();)
+            {
+                if (!m_tasks[i].task)
+                    m_tasks.eraseUnordered(i);
+                else
+                    ++i;
+            }
+        return;
+    }
+
+    if (m_updating)
+    {
+        m_pendingRemovals.push_back(task);
+        return;
+    }
+    for (u32 i = 0; i < m_tasks.size(); ++i)
+        if (m_tasks[i].task == task)
+        {
+            releaseEntry(i);
+            return;
+        }
+}
+
+void CTaskScheduler::releaseEntry(u32 index)
+{
+    ITask* task = m_tasks[index].task;
+    m_tasks.eraseUnordered(index);
+    if (task)
+    {
+        // A task that goes away with this reference must not call back.
+        if (task->getScheduler() == this && task->getReferenceCount() == 1)
+            task->setSchedulerLink(nullptr);
+        task->drop();
+    }
+}
+
+void CTaskScheduler::update(u32 elapsedMs)
+{
+    m_updating = true;
+    if (m_enabled)
+    {
+        const f64 step = static_cast<f64>(m_speed) * static_cast<f64>(elapsedMs);
+        if (step > 0.0) // a negative or NaN speed leaves the clock alone
+            m_virtualTime += step;
+        m_now = static_cast<u64>(m_virtualTime);
+
+        // The list may only shrink while it is walked (by dying tasks,
+        // which leave empty entries in place), so indices stay valid.
+        for (u32 i = 0; i < m_tasks.size(); ++i)
+        {
+            ITask* task = m_tasks[i].task;
+            if (!task || task->getScheduler() != this)
+                continue;
+            const u64 lastRun = m_tasks[i].lastRun;
+            if (m_now < lastRun + task->getPeriod())
+                continue;
+            const u64 elapsed = m_now - lastRun;
+            const u32 passed = elapsed > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<u32>(elapsed);
+            if (task->update(passed))
+            {
+                // The task may have died inside its update.
+                if (m_tasks[i].task == task)
+                    m_tasks[i].lastRun = m_now;
+            }
+            else if (m_tasks[i].task == task && task->getScheduler() == this)
+                task->setSchedulerLink(nullptr);
+        }
+    }
+    sweep();
+    for (u32 i = 0; i < m_pendingAdditions.size(); ++i)
+        if (m_pendingAdditions[i].task)
+            m_tasks.push_back(m_pendingAdditions[i]);
+    m_pendingAdditions.clear();
+    m_updating = false;
+}
+
+void CTaskScheduler::sweep()
+{
+    u32 i = 0;
+    while (i < m_tasks.size())
+    {
+        ITask* task = m_tasks[i].task;
+        if (!task || task->getScheduler() != this || task->getReferenceCount() == 1)
+            releaseEntry(i); // the last entry moves here and is looked at next
+        else
+            ++i;
+    }
+    m_pendingRemovals.clear();
+}
+
+bool CTaskScheduler::onUpdateEvent(CEventSystemFlowUpdate* event)
+{
+    if (event)
+        update(event->elapsed);
+    return false;
+}
+} // namespace ketra::core

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/Task.h"
+#include "engine/core/TaskScheduler.h"
+#include "engine/device/EventSystem.h"
+
+using namespace ketra;
+using namespace ketra::core;
+
+namespace
+{
+// Records the elapsed times it was called with; answers `keep`.
+class CRecordingTask : public ITask
+{
+public:
+    explicit CRecordingTask(u32 period = 30) { setPeriod(period); }
+    bool update(u32 elapsedMs) override
+    {
+        calls.push_back(elapsedMs);
+        if (onUpdate)
+            onUpdate(this);
+        return keep;
+    }
+    std::vector<u32> calls;
+    bool keep = true;
+    void (*onUpdate)(CRecordingTask*) = nullptr;
+    ITaskScheduler* other = nullptr;
+};
+
+// A handler that counts the update events that reach it.
+class CCountingHandler : public IEventHandler
+{
+public:
+    bool onEvent(CEvent*) override
+    {
+        ++count;
+        return true;
+    }
+    int count = 0;
+};
+} // namespace
+
+TEST(TaskScheduler, FirstRunOnePeriodAfterAdding)
+{
+    CTaskScheduler* s = new CTaskScheduler;
+    s->update(100);
+    auto* task = new CRecordingTask(30);
+    ASSERT_TRUE(s->addTask(task));
+    EXPECT_TRUE(task->isAttached());
+    EXPECT_EQ(task->getScheduler(), s);
+    s->update(29); // now 129
+    EXPECT_TRUE(task->calls.empty());
+    s->update(1); // now 130
+    ASSERT_EQ(task->calls.size(), 1u);
+    EXPECT_EQ(task->calls[0], 30u);
+    s->update(45); // now 175: 45 since the last run
+    ASSERT_EQ(task->calls.size(), 2u);
+    EXPECT_EQ(task->calls[1], 45u);
+    EXPECT_FALSE(s->addTask(nullptr));
+    task->drop(); // the scheduler still holds it
+    s->drop();
+}
+
+TEST(TaskScheduler, FalseDetachesAndDropsInTheSameUpdate)
+{
+    CTaskScheduler* s = new CTaskScheduler;
+    auto* task = new CRecordingTask(0);
+    task->grab(); // ours, so we can look after the scheduler lets go
+    s->addTask(task);
+    task->drop();
+    task->keep = false;
+    s->update(10);
+    EXPECT_EQ(task->calls.size(), 1u);
+    EXPECT_FALSE(task->isAttached());
+    EXPECT_EQ(s->getTaskCount(), 0u);
+    EXPECT_EQ(task->getReferenceCount(), 1);
+    s->update(10);
+    EXPECT_EQ(task->calls.size(), 1u);
+    task->drop();
+
+    // A task nobody else holds is released at the end of the next update.
+    auto* orphan = new CRecordingTask(1000);
+    s->addTask(orphan);
+    orphan->drop();
+    EXPECT_EQ(s->getTaskCount(), 1u);
+    s->update(1);
+    EXPECT_EQ(s->getTaskCount(), 0u);
+    s->drop();
+}
+
+TEST(TaskScheduler, SpeedDisableAndEvents)
+{
+    CTaskScheduler* s = new CTaskScheduler;
+    s->setSpeed(0.5f);
+    EXPECT_EQ(s->getSpeed(), 0.5f);
+    s->update(40);
+    EXPECT_EQ(s->getVirtualTime(), 20.0);
+    s->update(40);
+    EXPECT_EQ(s->getVirtualTime(), 40.0);
+
+    auto* task = new CRecordingTask(0);
+    s->addTask(task);
+    s->setEnabled(false);
+    EXPECT_FALSE(s->isEnabled());
+    s->update(1000);
+    EXPECT_EQ(s->getVirtualTime(), 40.0);
+    EXPECT_TRUE(task->calls.empty());
+    task->drop(); // a disabled scheduler still drops what nobody holds
+    EXPECT_EQ(s->getTaskCount(), 1u);
+    s->update(1);
+    EXPECT_EQ(s->getTaskCount(), 0u);
+
+    // The update event advances the clock and goes on to later handlers.
+    s->setEnabled(true);
+    s->setSpeed(1.0f);
+    EXPECT_NE(s->getEventCategoryMask() & EC_FLOW, 0u);
+    CCountingHandler* later = new CCountingHandler;
+    CEventSystemFlowUpdate* update = new CEventSystemFlowUpdate(15);
+    EXPECT_FALSE(s->sendEvent(ERM_SELF, update));
+    EXPECT_EQ(s->getVirtualTime(), 55.0);
+    EXPECT_TRUE(later->sendEvent(ERM_SELF, update));
+    EXPECT_EQ(later->count, 1);
+    update->drop();
+    later->drop();
+    s->drop();
+}
+
+TEST(TaskScheduler, RemoveAndReAddWithinOneUpdateKeepsOneEntry)
+{
+    CTaskScheduler* s = new CTaskScheduler;
+    auto* subject = new CRecordingTask(10);
+    s->addTask(subject);
+    s->update(10); // subject runs at 10
+    ASSERT_EQ(subject->calls.size(), 1u);
+
+    auto* mover = new CRecordingTask(0);
+    mover->other = s;
+    // The mover removes and re-adds the subject from inside the update.
+    static CRecordingTask* gSubject;
+    gSubject = subject;
+    mover->onUpdate = [](CRecordingTask* self) {
+        self->other->removeTask(gSubject);
+        EXPECT_FALSE(gSubject->isAttached());
+        self->other->addTask(gSubject);
+    };
+    s->addTask(mover);
+    s->update(5); // mover is pending until the end of this update
+    s->update(5);
+    EXPECT_EQ(s->getTaskCount(), 2u);
+    EXPECT_TRUE(subject->isAttached());
+    EXPECT_EQ(subject->getReferenceCount(), 2);
+    s->update(0);
+    // The subject kept its old last run (10) and runs by its period.
+    EXPECT_EQ(subject->calls.back(), 10u);
+    mover->onUpdate = nullptr;
+
+    // setScheduler moves a task between schedulers.
+    CTaskScheduler* t = new CTaskScheduler;
+    subject->setScheduler(t);
+    EXPECT_EQ(subject->getScheduler(), t);
+    EXPECT_EQ(s->getTaskCount(), 1u);
+    EXPECT_EQ(t->getTaskCount(), 1u);
+    subject->setScheduler(nullptr);
+    EXPECT_FALSE(subject->isAttached());
+    EXPECT_EQ(t->getTaskCount(), 0u);
+    subject->drop();
+    mover->drop();
+    t->drop();
+    s->drop();
+}
+
+TEST(TaskScheduler, LongRunsKeepAdvancing)
+{
+    CTaskScheduler* s = new CTaskScheduler;
+    // Past 2^28 ms a single-precision clock would swallow a 15 ms step.
+    const u32 day = 86400000u;
+    for (int i = 0; i < 60; ++i) // 60 days, past 2^32 ms as well
+        s->update(day);
+    const f64 before = s->getVirtualTime();
+    EXPECT_EQ(before, 60.0 * day);
+    auto* task = new CRecordingTask(30);
+    s->addTask(task);
+    for (int i = 0; i < 4; ++i)
+        s->update(15);
+    EXPECT_EQ(s->getVirtualTime(), before + 60.0);
+    ASSERT_EQ(task->calls.size(), 2u);
+    EXPECT_EQ(task->calls[0], 30u);
+    task->drop();
+    s->drop();
+}
+
+TEST(TaskScheduler, TaskDestroyedWhileAttached)
+{
+    // A task with a lifetime of its own (a member, here on the stack) leaves
+    // its scheduler when it dies, also during an update.
+    CTaskScheduler* s = new CTaskScheduler;
+    {
+        CRecordingTask local(0);
+        s->addTask(&local);
+        EXPECT_EQ(s->getTaskCount(), 1u);
+    }
+    EXPECT_EQ(s->getTaskCount(), 0u);
+    s->update(10);
+
+    static CRecordingTask* gVictim;
+    gVictim = new CRecordingTask(0);
+    gVictim->grab(); // we hold one, the scheduler one, the killer deletes it outright
+    s->addTask(gVictim);
+    auto* killer = new CRecordingTask(0);
+    killer->onUpdate = [](CRecordingTask*) {
+        if (gVictim)
+        {
+            CRecordingTask* v = gVictim;
+            gVictim = nullptr;
+            delete v;
+        }
+    };
+    s->addTask(killer);
+    s->update(10);
+    s->update(10);
+    EXPECT_EQ(s->getTaskCount(), 1u);
+    killer->drop();
+    s->drop();
+}
