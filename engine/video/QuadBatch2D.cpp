@@ -1,0 +1,156 @@
+#include "engine/video/QuadBatch2D.h"
+
+#include <cstring>
+
+#include "engine/video/MeshBuffer.h"
+#include "engine/video/VideoDriver.h"
+
+namespace ketra::video
+{
+CQuadBatch2D::CQuadBatch2D(IVideoDriver* driver)
+    : m_driver(driver), m_vertices(new SVertex[VERTEX_CAPACITY]), m_indices(new u16[INDEX_CAPACITY]),
+      m_quadIndices(new u16[QUAD_INDEX_CAPACITY])
+{
+    // Two triangles per quad over its four vertices given in order around it.
+    for (u32 quad = 0; quad < QUAD_INDEX_CAPACITY / 6; ++quad)
+    {
+        u16* out = m_quadIndices + quad * 6;
+        const u16 first = static_cast<u16>(quad * 4);
+        out[0] = first;
+        out[1] = static_cast<u16>(first + 1);
+        out[2] = static_cast<u16>(first + 2);
+        out[3] = first;
+        out[4] = static_cast<u16>(first + 2);
+        out[5] = static_cast<u16>(first + 3);
+    }
+}
+
+CQuadBatch2D::~CQuadBatch2D()
+{
+    delete[] m_vertices;
+    delete[] m_indices;
+    delete[] m_quadIndices;
+}
+
+void CQuadBatch2D::begin()
+{
+    m_driver->setRenderStates2DMode();
+    m_primitiveCount = 0;
+    m_verticesUsed = 0;
+    m_indicesUsed = 0;
+}
+
+void CQuadBatch2D::end()
+{
+    flush();
+}
+
+void CQuadBatch2D::flush()
+{
+    if (m_primitiveCount == 0)
+        return;
+
+    m_driver->setMaterial(m_material);
+    m_driver->drawVertexPrimitiveList(m_vertices, m_verticesUsed, m_quadMode ? m_quadIndices : m_indices,
+                                      m_primitiveCount, EVT_STANDARD, EIT_16BIT, m_primitiveType);
+    m_primitiveCount = 0;
+    m_verticesUsed = 0;
+    m_indicesUsed = 0;
+}
+
+void CQuadBatch2D::prepareQuad(const CRenderMaterial& material)
+{
+    if (material != m_material || !m_quadMode)
+    {
+        flush();
+        m_material = material;
+        m_quadMode = true;
+        m_primitiveType = EPT_TRIANGLES;
+    }
+    // One quad stays free, so at most 1023 quads wait before they are drawn.
+    if (m_verticesUsed + 4 >= VERTEX_CAPACITY)
+        flush();
+}
+
+void CQuadBatch2D::addQuad(const SQuad2D& quad)
+{
+    if (!quad.material)
+        return;
+
+    prepareQuad(*quad.material);
+    std::memcpy(m_vertices + m_verticesUsed, quad.vertices, sizeof quad.vertices);
+    m_verticesUsed += 4;
+    m_indicesUsed += 6;
+    m_primitiveCount += 2;
+}
+
+void CQuadBatch2D::addQuadCorners(const CRenderMaterial* material, const core::vector2df& corner0,
+                                  const core::vector2df& corner1, const core::vector2df& corner2,
+                                  const core::vector2df& corner3, const core::vector2df& uv0,
+                                  const core::vector2df& uv1, const core::vector2df& uv2, const core::vector2df& uv3,
+                                  f32 depth, SColor color)
+{
+    if (!material)
+        return;
+
+    prepareQuad(*material);
+    SVertex* out = m_vertices + m_verticesUsed;
+    out[0] = SVertex(corner0.x, corner0.y, depth, color, uv0.x, uv0.y);
+    out[1] = SVertex(corner1.x, corner1.y, depth, color, uv1.x, uv1.y);
+    out[2] = SVertex(corner2.x, corner2.y, depth, color, uv2.x, uv2.y);
+    out[3] = SVertex(corner3.x, corner3.y, depth, color, uv3.x, uv3.y);
+    m_verticesUsed += 4;
+    m_indicesUsed += 6;
+    m_primitiveCount += 2;
+}
+
+void CQuadBatch2D::drawDirectly(const IMeshBuffer& meshBuffer)
+{
+    flush();
+    m_driver->setMaterial(meshBuffer.material);
+    m_driver->drawVertexPrimitiveList(meshBuffer.getVertices(), meshBuffer.getVertexCount(), meshBuffer.getIndices(),
+                                      meshBuffer.primitiveCount, meshBuffer.getVertexType(), EIT_16BIT,
+                                      meshBuffer.primitiveType);
+}
+
+void CQuadBatch2D::addMeshBuffer(const IMeshBuffer* meshBuffer)
+{
+    if (!meshBuffer)
+        return;
+    if (meshBuffer->primitiveCount >= m_driver->getMaximalPrimitiveCount())
+        return;
+
+    const u32 vertexCount = meshBuffer->getVertexCount();
+    const u32 indexCount = meshBuffer->getIndexCount();
+    if ((vertexCount && !meshBuffer->getVertices()) || (indexCount && !meshBuffer->getIndices()))
+        return;
+    // The batch copies vertices as type 0 and must never write past its
+    // buffers: anything else is drawn on its own, in order.
+    if (meshBuffer->getVertexType() != EVT_STANDARD || vertexCount > VERTEX_CAPACITY || indexCount > INDEX_CAPACITY)
+    {
+        drawDirectly(*meshBuffer);
+        return;
+    }
+
+    if (meshBuffer->material != m_material || meshBuffer->primitiveType != m_primitiveType || m_quadMode)
+    {
+        flush();
+        m_material = meshBuffer->material;
+        m_quadMode = false;
+        m_primitiveType = meshBuffer->primitiveType;
+    }
+    if (m_verticesUsed + vertexCount >= VERTEX_CAPACITY || m_indicesUsed + indexCount >= INDEX_CAPACITY)
+        flush();
+
+    if (vertexCount)
+        std::memcpy(m_vertices + m_verticesUsed, meshBuffer->getVertices(), vertexCount * sizeof(SVertex));
+    const u16* source = meshBuffer->getIndices();
+    const u16 base = static_cast<u16>(m_verticesUsed);
+    for (u32 i = 0; i < indexCount; ++i)
+        m_indices[m_indicesUsed + i] = static_cast<u16>(source[i] + base);
+
+    m_verticesUsed += vertexCount;
+    m_indicesUsed += indexCount;
+    m_primitiveCount += meshBuffer->primitiveCount;
+}
+} // namespace ketra::video

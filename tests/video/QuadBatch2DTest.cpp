@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/video/MeshBuffer.h"
+#include "engine/video/QuadBatch2D.h"
+#include "tests/video/RecordingDriver.h"
+
+using namespace ketra;
+using namespace ketra::video;
+using ketra::video::test::CRecordingDriver;
+
+namespace
+{
+SQuad2D makeQuad(const CRenderMaterial* material, f32 x, SColor color = SColor(0xFF102030))
+{
+    SQuad2D quad;
+    quad.material = material;
+    quad.vertices[0] = SVertex(x, 0.0f, 0.5f, color, 0.0f, 0.0f);
+    quad.vertices[1] = SVertex(x + 1.0f, 0.0f, 0.5f, color, 1.0f, 0.0f);
+    quad.vertices[2] = SVertex(x + 1.0f, 1.0f, 0.5f, color, 1.0f, 1.0f);
+    quad.vertices[3] = SVertex(x, 1.0f, 0.5f, color, 0.0f, 1.0f);
+    return quad;
+}
+
+// A small mesh of vertex type 0 owned by the test.
+class CTestMesh : public IMeshBuffer
+{
+public:
+    CTestMesh(u32 vertexCount, std::vector<u16> indexList, u32 type = EPT_TRIANGLES)
+        : vertices(vertexCount), indices(std::move(indexList))
+    {
+        for (u32 i = 0; i < vertexCount; ++i)
+            vertices[i] = SVertex(static_cast<f32>(i), 0.0f, 0.0f, SColor(0xFFFFFFFF), 0.0f, 0.0f);
+        primitiveType = type;
+        primitiveCount = getPrimitiveCountFromIndices(type, static_cast<u32>(indices.size()));
+    }
+    const void* getVertices() const override { return vertices.data(); }
+    void* getVertices() override { return vertices.data(); }
+    u32 getVertexCount() const override { return static_cast<u32>(vertices.size()); }
+    const u16* getIndices() const override { return indices.data(); }
+    u16* getIndices() override { return indices.data(); }
+    u32 getIndexCount() const override { return static_cast<u32>(indices.size()); }
+    EVertexType getVertexType() const override { return vertexType; }
+
+    std::vector<SVertex> vertices;
+    std::vector<u16> indices;
+    EVertexType vertexType = EVT_STANDARD;
+};
+
+class QuadBatch2DTest : public ::testing::Test
+{
+protected:
+    QuadBatch2DTest() { sprite.materialType = EMT_SPRITE_COLOR_MODULATE; }
+    ~QuadBatch2DTest() override { driver->drop(); }
+
+    CRecordingDriver* driver = new CRecordingDriver();
+    CQuadBatch2D& batch = *driver->getQuadBatch();
+    CRenderMaterial sprite;
+};
+} // namespace
+
+TEST_F(QuadBatch2DTest, QuadsOfOneMaterialAreDrawnTogetherUntilTheBufferIsFull)
+{
+    batch.begin();
+    EXPECT_EQ(driver->modes2D, 1u);
+    for (u32 i = 0; i < 1023; ++i)
+        batch.addQuad(makeQuad(&sprite, static_cast<f32>(i)));
+    EXPECT_TRUE(driver->draws.empty());
+
+    batch.end();
+    ASSERT_EQ(driver->draws.size(), 1u);
+    const CRecordingDriver::SDraw& draw = driver->draws[0];
+    EXPECT_EQ(draw.vertexCount, 4092u);
+    EXPECT_EQ(draw.primitiveCount, 2046u);
+    EXPECT_EQ(draw.vertexType, EVT_STANDARD);
+    EXPECT_EQ(draw.indexType, EIT_16BIT);
+    EXPECT_EQ(draw.primitiveType, EPT_TRIANGLES);
+    EXPECT_FALSE(draw.material != sprite);
+    // The fixed index list: two triangles per quad around its four corners.
+    const u16 expectedFirst[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    for (u32 i = 0; i < 12; ++i)
+        EXPECT_EQ(draw.indices[i], expectedFirst[i]);
+    EXPECT_EQ(draw.indices[6 * 1022 + 5], 4 * 1022 + 3);
+    // The vertices arrive as given.
+    EXPECT_EQ(draw.vertices[4 * 1022 + 2], makeQuad(&sprite, 1022.0f).vertices[2]);
+
+    // The 1024th quad first draws the 1023 collected ones.
+    driver->draws.clear();
+    batch.begin();
+    for (u32 i = 0; i < 1024; ++i)
+        batch.addQuad(makeQuad(&sprite, static_cast<f32>(i)));
+    ASSERT_EQ(driver->draws.size(), 1u);
+    EXPECT_EQ(driver->draws[0].primitiveCount, 2046u);
+    batch.end();
+    ASSERT_EQ(driver->draws.size(), 2u);
+    EXPECT_EQ(driver->draws[1].vertexCount, 4u);
+    EXPECT_EQ(driver->draws[1].vertices[0].pos.x, 1023.0f);
+}
+
+TEST_F(QuadBatch2DTest, MaterialChangesSplitTheBatch)
+{
+    CRenderMaterial additive = sprite;
+    additive.additiveBlending = 1;
+    CRenderMaterial equalCopy = sprite;
+
+    batch.begin();
+    batch.addQuad(makeQuad(&sprite, 0.0f));
+    batch.addQuad(makeQuad(&equalCopy, 1.0f)); // equal but separately built: same run
+    batch.addQuad(makeQuad(&additive, 2.0f));
+    batch.addQuad(makeQuad(&sprite, 3.0f));
+    batch.addQuad(makeQuad(nullptr, 4.0f)); // ignored
+    batch.addQuadCorners(nullptr, {}, {}, {}, {}, {}, {}, {}, {}, 0.0f, SColor(0)); // ignored
+    batch.end();
+
+    ASSERT_EQ(driver->draws.size(), 3u);
+    EXPECT_EQ(driver->draws[0].primitiveCount, 4u);
+    EXPECT_FALSE(driver->draws[0].material != sprite);
+    EXPECT_EQ(driver->draws[1].primitiveCount, 2u);
+    EXPECT_EQ(driver->draws[1].material.additiveBlending, 1);
+    EXPECT_EQ(driver->draws[2].primitiveCount, 2u);
+    EXPECT_FALSE(driver->draws[2].material != sprite);
+    EXPECT_EQ(driver->materialsSet, 3u);
+}
+
+TEST_F(QuadBatch2DTest, QuadCornersBuildFourVertices)
+{
+    batch.addQuadCorners(&sprite, {10, 20}, {30, 20}, {30, 40}, {10, 40}, {0, 0}, {1, 0}, {1, 1}, {0, 1}, 0.25f,
+                         SColor(0x80FF0000));
+    batch.flush();
+    ASSERT_EQ(driver->draws.size(), 1u);
+    const std::vector<SVertex>& v = driver->draws[0].vertices;
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0], SVertex(10, 20, 0.25f, SColor(0x80FF0000), 0, 0));
+    EXPECT_EQ(v[1], SVertex(30, 20, 0.25f, SColor(0x80FF0000), 1, 0));
+    EXPECT_EQ(v[2], SVertex(30, 40, 0.25f, SColor(0x80FF0000), 1, 1));
+    EXPECT_EQ(v[3], SVertex(10, 40, 0.25f, SColor(0x80FF0000), 0, 1));
+}
+
+TEST_F(QuadBatch2DTest, MeshBuffersAreJoinedWithRaisedIndices)
+{
+    CTestMesh* first = new CTestMesh(4, {0, 1, 2, 0, 2, 3});
+    CTestMesh* second = new CTestMesh(4, {0, 1, 2, 0, 2, 3});
+    first->material = sprite;
+    second->material = sprite;
+
+    batch.begin();
+    batch.addMeshBuffer(first);
+    batch.addMeshBuffer(second);
+    batch.addMeshBuffer(nullptr);
+    batch.end();
+
+    ASSERT_EQ(driver->draws.size(), 1u);
+    const CRecordingDriver::SDraw& draw = driver->draws[0];
+    EXPECT_EQ(draw.vertexCount, 8u);
+    EXPECT_EQ(draw.primitiveCount, 4u);
+    const std::vector<u16> expected = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    EXPECT_EQ(draw.indices, expected);
+    EXPECT_EQ(draw.vertices[5].pos.x, 1.0f);
+    first->drop();
+    second->drop();
+}
+
+TEST_F(QuadBatch2DTest, SwitchingBetweenQuadsAndMeshesFlushes)
+{
+    CTestMesh* mesh = new CTestMesh(3, {0, 1, 2});
+    mesh->material = sprite;
+    CTestMesh* strip = new CTestMesh(4, {0, 1, 2, 3}, EPT_TRIANGLE_STRIP);
+    strip->material = sprite;
+
+    batch.begin();
+    batch.addQuad(makeQuad(&sprite, 0.0f));
+    batch.addMeshBuffer(mesh); // same material, other kind: flush
+    batch.addMeshBuffer(strip); // other primitive type: flush
+    batch.addQuad(makeQuad(&sprite, 1.0f)); // back to quads: flush
+    batch.end();
+
+    ASSERT_EQ(driver->draws.size(), 4u);
+    EXPECT_EQ(driver->draws[0].vertexCount, 4u);
+    EXPECT_EQ(driver->draws[1].vertexCount, 3u);
+    EXPECT_EQ(driver->draws[1].primitiveType, EPT_TRIANGLES);
+    EXPECT_EQ(driver->draws[2].primitiveType, EPT_TRIANGLE_STRIP);
+    EXPECT_EQ(driver->draws[2].primitiveCount, 2u);
+    EXPECT_EQ(driver->draws[3].vertexCount, 4u);
+    EXPECT_EQ(driver->draws[3].primitiveType, EPT_TRIANGLES);
+    mesh->drop();
+    strip->drop();
+}
+
+TEST_F(QuadBatch2DTest, MeshesFillTheBuffersToTheirLimits)
+{
+    // 1000 vertices and 1500 indices each: the fifth mesh needs a fresh batch
+    // (4000 + 1000 vertices would pass 4096).
+    std::vector<u16> indices(1500);
+    for (u32 i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<u16>(i % 1000);
+    CTestMesh* mesh = new CTestMesh(1000, indices);
+    for (u32 i = 0; i < 5; ++i)
+        batch.addMeshBuffer(mesh);
+    batch.flush();
+    ASSERT_EQ(driver->draws.size(), 2u);
+    EXPECT_EQ(driver->draws[0].vertexCount, 4000u);
+    EXPECT_EQ(driver->draws[0].primitiveCount, 2000u);
+    EXPECT_EQ(driver->draws[0].indices[5999], 3000 + (1499 % 1000));
+    EXPECT_EQ(driver->draws[1].vertexCount, 1000u);
+    mesh->drop();
+}
+
+TEST_F(QuadBatch2DTest, MeshesThatCannotBeBatchedAreDrawnDirectlyInOrder)
+{
+    CTestMesh* large = new CTestMesh(5000, {0, 1, 4999});
+    CTestMesh* normals = new CTestMesh(3, {0, 1, 2});
+    normals->vertexType = EVT_NORMAL; // not copied as type 0 vertices
+    CTestMesh* tooMany = new CTestMesh(3, {0, 1, 2});
+    tooMany->primitiveCount = 10;
+    driver->maximalPrimitiveCount = 10;
+
+    batch.addQuad(makeQuad(&sprite, 0.0f));
+    batch.addMeshBuffer(large);
+    batch.addMeshBuffer(normals);
+    batch.addMeshBuffer(tooMany); // dropped: not below the driver's maximum
+    batch.addQuad(makeQuad(&sprite, 1.0f));
+    batch.flush();
+
+    ASSERT_EQ(driver->draws.size(), 4u);
+    EXPECT_EQ(driver->draws[0].vertexCount, 4u);
+    EXPECT_EQ(driver->draws[1].vertexCount, 5000u);
+    EXPECT_EQ(driver->draws[1].primitiveCount, 1u);
+    EXPECT_EQ(driver->draws[2].vertexType, EVT_NORMAL);
+    EXPECT_EQ(driver->draws[3].vertexCount, 4u);
+    large->drop();
+    normals->drop();
+    tooMany->drop();
+}
+
+TEST_F(QuadBatch2DTest, BeginDiscardsAndEmptyFlushDrawsNothing)
+{
+    batch.flush();
+    batch.end();
+    EXPECT_TRUE(driver->draws.empty());
+    EXPECT_EQ(driver->materialsSet, 0u);
+
+    batch.addQuad(makeQuad(&sprite, 0.0f));
+    batch.begin();
+    EXPECT_EQ(batch.getPrimitiveCount(), 0u);
+    batch.end();
+    EXPECT_TRUE(driver->draws.empty());
+
+    // The primitives reach the driver's counter.
+    driver->beginScene();
+    batch.addQuad(makeQuad(&sprite, 0.0f));
+    batch.addQuad(makeQuad(&sprite, 1.0f));
+    batch.end();
+    driver->endScene();
+    EXPECT_EQ(driver->getPrimitiveCountDrawn(0), 4u);
+}
