@@ -1,0 +1,122 @@
+// CPU cost of 2D drawing: quads per second submitted through a driver's
+// quad batch into a driver that only counts what reaches it.
+#include <benchmark/benchmark.h>
+
+#include "engine/device/CreationParameters.h"
+#include "engine/video/NullDriver.h"
+#include "engine/video/QuadBatch2D.h"
+#include "engine/video/RenderMaterial.h"
+
+using namespace ketra;
+using namespace ketra::video;
+
+namespace
+{
+class CCountingDriver : public CNullDriver
+{
+public:
+    CCountingDriver() : CNullDriver(SKetraCreationParameters(), nullptr) {}
+
+    void drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices, u32 primitiveCount,
+                                 u32 vertexType, u32 indexType, u32 primitiveType) override
+    {
+        CNullDriver::drawVertexPrimitiveList(vertices, vertexCount, indices, primitiveCount, vertexType, indexType,
+                                             primitiveType);
+        ++drawCalls;
+        benchmark::DoNotOptimize(vertices);
+    }
+    void setMaterial(const CRenderMaterial& material) override { benchmark::DoNotOptimize(&material); }
+
+    u64 drawCalls = 0;
+};
+
+SQuad2D makeQuad(const CRenderMaterial* material, f32 x, f32 y)
+{
+    SQuad2D quad;
+    quad.material = material;
+    const SColor white(0xFFFFFFFF);
+    quad.vertices[0] = SVertex(x, y, 0.5f, white, 0.0f, 0.0f);
+    quad.vertices[1] = SVertex(x + 8.0f, y, 0.5f, white, 1.0f, 0.0f);
+    quad.vertices[2] = SVertex(x + 8.0f, y + 8.0f, 0.5f, white, 1.0f, 1.0f);
+    quad.vertices[3] = SVertex(x, y + 8.0f, 0.5f, white, 0.0f, 1.0f);
+    return quad;
+}
+
+CRenderMaterial spriteMaterial(uintptr_t texture)
+{
+    CRenderMaterial material;
+    material.materialType = EMT_SPRITE_COLOR_MODULATE;
+    material.layerCount = 1;
+    material.layers[0].texture = reinterpret_cast<scene::SImageTexture*>(texture * 16);
+    material.lighting = 0;
+    material.zBuffer = 0;
+    material.zWriteEnable = 0;
+    return material;
+}
+
+// Glyph-like quads that share one material (text): one draw call per 1023.
+void BM_QuadsOneMaterial(benchmark::State& state)
+{
+    CCountingDriver* driver = new CCountingDriver();
+    CQuadBatch2D* batch = driver->getQuadBatch();
+    const CRenderMaterial material = spriteMaterial(1);
+    const u32 count = static_cast<u32>(state.range(0));
+    for (auto _ : state)
+    {
+        batch->begin();
+        for (u32 i = 0; i < count; ++i)
+            batch->addQuad(makeQuad(&material, static_cast<f32>(i % 100) * 8.0f, static_cast<f32>(i / 100) * 8.0f));
+        batch->end();
+    }
+    state.SetItemsProcessed(static_cast<s64>(state.iterations()) * count);
+    state.counters["drawCalls/frame"] =
+        benchmark::Counter(static_cast<double>(driver->drawCalls) / static_cast<double>(state.iterations()));
+    driver->drop();
+}
+BENCHMARK(BM_QuadsOneMaterial)->Arg(100)->Arg(1000)->Arg(10000);
+
+// Corner form with a freshly built (equal) material per quad: the
+// field-by-field comparison runs on every quad.
+void BM_QuadCornersFreshMaterials(benchmark::State& state)
+{
+    CCountingDriver* driver = new CCountingDriver();
+    CQuadBatch2D* batch = driver->getQuadBatch();
+    const u32 count = static_cast<u32>(state.range(0));
+    const SColor white(0xFFFFFFFF);
+    for (auto _ : state)
+    {
+        batch->begin();
+        for (u32 i = 0; i < count; ++i)
+        {
+            const CRenderMaterial material = spriteMaterial(1);
+            const f32 x = static_cast<f32>(i % 100) * 8.0f;
+            const f32 y = static_cast<f32>(i / 100) * 8.0f;
+            batch->addQuadCorners(&material, {x, y}, {x + 8, y}, {x + 8, y + 8}, {x, y + 8}, {0, 0}, {1, 0}, {1, 1},
+                                  {0, 1}, 0.5f, white);
+        }
+        batch->end();
+    }
+    state.SetItemsProcessed(static_cast<s64>(state.iterations()) * count);
+    driver->drop();
+}
+BENCHMARK(BM_QuadCornersFreshMaterials)->Arg(1000)->Arg(10000);
+
+// Worst case: every quad changes the texture, so every quad is one call.
+void BM_QuadsAlternatingMaterials(benchmark::State& state)
+{
+    CCountingDriver* driver = new CCountingDriver();
+    CQuadBatch2D* batch = driver->getQuadBatch();
+    const CRenderMaterial materials[2] = {spriteMaterial(1), spriteMaterial(2)};
+    const u32 count = static_cast<u32>(state.range(0));
+    for (auto _ : state)
+    {
+        batch->begin();
+        for (u32 i = 0; i < count; ++i)
+            batch->addQuad(makeQuad(&materials[i & 1], static_cast<f32>(i % 100) * 8.0f, 0.0f));
+        batch->end();
+    }
+    state.SetItemsProcessed(static_cast<s64>(state.iterations()) * count);
+    driver->drop();
+}
+BENCHMARK(BM_QuadsAlternatingMaterials)->Arg(1000);
+} // namespace
