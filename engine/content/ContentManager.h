@@ -1,0 +1,135 @@
+#pragma once
+
+#include "engine/content/ContentObject.h"
+#include "engine/core/Array.h"
+#include "engine/core/Map.h"
+#include "engine/core/Reflection.h"
+#include "engine/device/EventSystem.h"
+
+namespace ketra
+{
+namespace io
+{
+class IReadFile;
+class IFileSystem;
+} // namespace io
+namespace video
+{
+class IVideoDriver;
+class CImageBuffer;
+} // namespace video
+} // namespace ketra
+
+namespace ketra::content
+{
+class IContentProcessorsManager;
+
+// Cached objects of one content type, by content name id.
+using ContentCacheMap = core::map<u32, IContentObject*>;
+
+// Turns a content type and a name into a content object: served from the
+// cache by (type, name id) or loaded through the processor of the type,
+// handed out shared, as a clone or uncached as the object's flags say.
+class IContentManager : public IEventHandler
+{
+public:
+    virtual void setCaching(bool caching) = 0;
+    virtual bool isCaching() const = 0;
+
+    // The content name is the file's own name.  The file stays the caller's.
+    virtual IContentObject* getContentFromFile(u32 type, io::IReadFile* file) = 0;
+
+    // One reference for the caller, or null.
+    virtual IContentObject* getContent(u32 type, const core::stringw& name, bool resolveFromBase) = 0;
+
+    // No reference added; the owner of the reference is ignored.
+    virtual IContentObject* findCached(u32 type, const SContentRef& ref) const = 0;
+
+    // The parameter means what the processor of the type makes of it.
+    virtual bool saveContent(u32 type, IContentObject* object, const core::stringw& path, void* parameter) = 0;
+
+    virtual bool addToCacheAs(const SContentRef& ref, IContentObject* object) = 0;
+    virtual bool addToCache(IContentObject* object) = 0;
+    virtual void removeFromCache(IContentObject* object) = 0;
+    virtual void releaseUnused() = 0;
+    virtual void clearCache() = 0;
+
+    virtual void pushBaseDirectory(const core::stringw& name) = 0;
+    virtual core::stringw popBaseDirectory() = 0;
+    virtual core::stringw resolveFromBaseDirectory(const core::stringw& name) const = 0;
+    virtual core::stringw makeRelativeToBaseDirectory(const core::stringw& name) const = 0;
+
+    // Typed request: the type code of T, the result converted to T (an
+    // object of another class than asked for gives null and is dropped).
+    template <class T>
+    T* createContent(const core::stringw& name, bool resolveFromBase = false);
+};
+
+template <class T>
+T* IContentManager::createContent(const core::stringw& name, bool resolveFromBase)
+{
+    IContentObject* object = getContent(SContentTypeOf<T>::value, name, resolveFromBase);
+    if (!object)
+        return nullptr;
+    T* typed = dynamic_cast<T*>(object);
+    if (!typed)
+        object->drop();
+    return typed;
+}
+
+class CContentManager : public IContentManager
+{
+    KETRA_DECLARE_EVENT_MAP()
+
+public:
+    // Adds a reference to each service that is given.
+    CContentManager(video::IVideoDriver* driver, io::IFileSystem* fileSystem,
+                    IContentProcessorsManager* processors);
+    ~CContentManager() override;
+
+    // Hands a system event to the cached content of every type, through
+    // the processors of the types in ascending priority.
+    bool routeEventDown(s32 mode, CEvent* event) override;
+
+    void setCaching(bool caching) override { m_caching = caching; }
+    bool isCaching() const override { return m_caching; }
+
+    IContentObject* getContentFromFile(u32 type, io::IReadFile* file) override;
+    IContentObject* getContent(u32 type, const core::stringw& name, bool resolveFromBase) override;
+    IContentObject* findCached(u32 type, const SContentRef& ref) const override;
+    bool saveContent(u32 type, IContentObject* object, const core::stringw& path, void* parameter) override;
+
+    bool addToCacheAs(const SContentRef& ref, IContentObject* object) override;
+    bool addToCache(IContentObject* object) override;
+    void removeFromCache(IContentObject* object) override;
+    void releaseUnused() override;
+    void clearCache() override;
+
+    void pushBaseDirectory(const core::stringw& name) override;
+    core::stringw popBaseDirectory() override;
+    core::stringw resolveFromBaseDirectory(const core::stringw& name) const override;
+    core::stringw makeRelativeToBaseDirectory(const core::stringw& name) const override;
+
+    video::IVideoDriver* getVideoDriver() const { return m_videoDriver; }
+    io::IFileSystem* getFileSystem() const { return m_fileSystem; }
+    IContentProcessorsManager* getProcessorsManager() const { return m_processors; }
+
+    // Objects cached under one type (null when the type has no map yet).
+    const ContentCacheMap* getCacheOfType(u32 type) const;
+
+    bool onVideoDriverReleased(CEventSystemVideoDriverReleased* event);
+    bool onVideoDriverCreated(CEventSystemVideoDriverCreated* event);
+
+private:
+    IContentObject* load(u32 type, const SContentRef& ref, io::IReadFile* file, bool& entered);
+    IContentObject* handOut(IContentObject* object);
+    bool insertIntoCache(u32 nameId, IContentObject* object);
+
+    video::IVideoDriver* m_videoDriver = nullptr;
+    io::IFileSystem* m_fileSystem = nullptr;
+    bool m_caching = true;
+    IContentProcessorsManager* m_processors = nullptr;
+    core::array<core::stringw> m_baseDirectories;
+    core::map<u32, ContentCacheMap> m_cache;
+};
+} // namespace ketra::content

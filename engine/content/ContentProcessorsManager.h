@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/content/ContentProcessor.h"
+#include "engine/core/Array.h"
+#include "engine/core/Reflection.h"
+#include "engine/device/EventSystem.h"
+
+namespace ketra
+{
+namespace audio
+{
+class IAudioDevice;
+}
+namespace io
+{
+class IFileSystem;
+}
+namespace scene
+{
+class CNodeFactory;
+}
+namespace video
+{
+class IVideoDriver;
+}
+} // namespace ketra
+
+namespace ketra::content
+{
+// Tells the content manager which processor serves a content type and
+// passes the system events (driver released or created) to its processors.
+class IContentProcessorsManager : public IEventHandler
+{
+public:
+    // The first processor registered for the type, or null; no reference.
+    virtual IContentProcessor* getProcessor(u32 type) const = 0;
+    // A null processor and a second one for a type already served are refused.
+    virtual void registerProcessor(IContentProcessor* processor) = 0;
+};
+
+class CContentProcessorsManager : public IContentProcessorsManager
+{
+    KETRA_DECLARE_EVENT_MAP()
+
+public:
+    // Holds a reference to each service given and creates the engine's ten
+    // processors.  The node factory is not counted: it belongs to the engine
+    // registry, which outlives every content user.
+    CContentProcessorsManager(video::IVideoDriver* driver, audio::IAudioDevice* audio, io::IFileSystem* fileSystem,
+                              scene::CNodeFactory* nodeFactory);
+    ~CContentProcessorsManager() override;
+
+    bool routeEventDown(s32 mode, CEvent* event) override;
+
+    IContentProcessor* getProcessor(u32 type) const override;
+    void registerProcessor(IContentProcessor* processor) override;
+
+    u32 getProcessorCount() const { return m_processors.size(); }
+    IContentProcessor* getProcessorAt(u32 index) const { return m_processors[index]; }
+    video::IVideoDriver* getVideoDriver() const { return m_videoDriver; }
+
+    virtual bool onVideoDriverReleased(CEventSystemVideoDriverReleased* event);
+    virtual bool onVideoDriverCreated(CEventSystemVideoDriverCreated* event);
+
+private:
+    video::IVideoDriver* m_videoDriver = nullptr;
+    audio::IAudioDevice* m_audioDevice = nullptr;
+    io::IFileSystem* m_fileSystem = nullptr;
+    scene::CNodeFactory* m_nodeFactory = nullptr;
+    core::array<IContentProcessor*> m_processors;
+};
+} // namespace ketra::content
