@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <cstdlib>
 
 namespace ketra::platform
@@ -136,5 +137,28 @@ bool x11IsWindowViewable(std::uint64_t windowId)
     XWindowAttributes attributes;
     return readAttributes(scoped.get(), static_cast<Window>(windowId), attributes) &&
            attributes.map_state == IsViewable;
+}
+bool x11GetShownCursor(int& width, int& height, int& hotSpotX, int& hotSpotY, std::vector<std::uint32_t>& pixels)
+{
+    ScopedDisplay scoped;
+    Display* display = scoped.get();
+    if (!display)
+        return false;
+    int eventBase = 0, errorBase = 0;
+    if (!XFixesQueryExtension(display, &eventBase, &errorBase))
+        return false;
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    if (!image)
+        return false;
+    width = image->width;
+    height = image->height;
+    hotSpotX = image->xhot;
+    hotSpotY = image->yhot;
+    // Xlib hands the 32-bit pixels out in longs.
+    pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint32_t>(image->pixels[i]);
+    XFree(image);
+    return true;
 }
 } // namespace ketra::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace ketra::platform
 {
@@ -16,4 +17,9 @@ bool x11BringWindowToFront(std::uint64_t windowId);
 // Whether the window exists and is mapped on a mapped parent; false when
 // there is no display or no such window.
 bool x11IsWindowViewable(std::uint64_t windowId);
+
+// The cursor image the X server shows at the pointer now: its size, hot
+// spot and pixels (0xAARRGGBB, rows without gaps).  False without a display
+// or without the XFIXES extension.
+bool x11GetShownCursor(int& width, int& height, int& hotSpotX, int& hotSpotY, std::vector<std::uint32_t>& pixels);
 } // namespace ketra::platform
