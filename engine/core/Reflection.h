@@ -88,7 +88,7 @@ public:
     bool setPropertyByIndex(s32 index, const PropertyDataPtr& value);
 
     // A new value of the property, or an empty holder when the class has no
-    // such property (declared here, defined with the property values).
+    // such property or it cannot be read (defined with the property values).
     PropertyDataPtr getPropertyByName(const core::stringc& name);
     PropertyDataPtr getPropertyByIndex(s32 index);
 };
