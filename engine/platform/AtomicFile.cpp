@@ -1,0 +1,144 @@
+#include "engine/platform/AtomicFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/platform/Files.h"
+
+namespace ketra::platform
+{
+namespace
+{
+void setError(std::string* error, const char* what, int code)
+{
+    if (error)
+    {
+        *error = what;
+        if (code)
+        {
+            *error += ": ";
+            *error += std::strerror(code);
+        }
+    }
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+bool writeAll(int fd, const unsigned char* data, std::size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+        {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+} // namespace
+
+bool replaceFileAtomically(const char* path, const void* data, std::size_t size, std::string* error)
+{
+    if (!path || !*path || (!data && size > 0))
+    {
+        setError(error, "no path or no data", 0);
+        return false;
+    }
+    const std::string target = toSystemPath(path);
+    if (isFolder(target.c_str()))
+    {
+        setError(error, "the path is a folder", EISDIR);
+        return false;
+    }
+    std::string temp = target + ".tmp-XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+    {
+        setError(error, "cannot create a temporary file", errno);
+        return false;
+    }
+    // Keep the mode of the file being replaced, or the usual one for a new file.
+    struct stat old{};
+    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    fchmod(fd, mode);
+
+    int code = 0;
+    const char* failure = nullptr;
+    if (!writeAll(fd, static_cast<const unsigned char*>(data), size))
+    {
+        code = errno;
+        failure = "write failed";
+    }
+    else if (::fsync(fd) != 0)
+    {
+        code = errno;
+        failure = "flush failed";
+    }
+    if (::close(fd) != 0 && !failure)
+    {
+        code = errno;
+        failure = "close failed";
+    }
+    if (!failure && ::rename(temp.c_str(), target.c_str()) != 0)
+    {
+        code = errno;
+        failure = "rename failed";
+    }
+    if (failure)
+    {
+        ::unlink(temp.c_str());
+        setError(error, failure, code);
+        return false;
+    }
+    // Make the rename itself durable; a failure here loses nothing.
+    const int dir = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0)
+    {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+std::string moveFileAside(const char* path, const char* suffix)
+{
+    if (!path || !*path)
+        return std::string();
+    const std::string source = toSystemPath(path);
+    const std::string base = source + (suffix ? suffix : "");
+    for (int n = 1; n < 1000; ++n)
+    {
+        const std::string candidate = n == 1 ? base : base + "." + std::to_string(n);
+        if (pathExists(candidate.c_str()))
+            continue;
+        if (::rename(source.c_str(), candidate.c_str()) == 0)
+            return candidate;
+        return std::string();
+    }
+    return std::string();
+}
+} // namespace ketra::platform

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Replacing a file without ever leaving it half written.
+namespace ketra::platform
+{
+// Writes the bytes to a new temporary file in the folder of `path`, checks
+// every write, flushes it to the disk and renames it over `path`.  On any
+// failure the temporary file is removed, the old file at `path` is left as it
+// was and false is returned (`error` tells why when given).
+bool replaceFileAtomically(const char* path, const void* data, std::size_t size, std::string* error = nullptr);
+
+// Renames the file at `path` to a free name beside it: path + suffix, or
+// path + suffix + "." + N for the first free N from 2.  Answers the new path,
+// empty when the file could not be moved.
+std::string moveFileAside(const char* path, const char* suffix);
+} // namespace ketra::platform
