@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/Files.h"
+
+using namespace ketra::platform;
+
+namespace
+{
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+size_t countEntries(const char* folder)
+{
+    std::vector<FolderEntry> entries;
+    listFolder(folder, entries);
+    return entries.size() - 2; // without "." and ".."
+}
+} // namespace
+
+TEST(AtomicFile, ReplacesWholeFilesAndKeepsNoTemporaries)
+{
+    removeFile("atomic/a.dat");
+    removeFolder("atomic");
+    ASSERT_NE(makeFolder("atomic"), MakeFolderResult::Failed);
+
+    ASSERT_TRUE(replaceFileAtomically("atomic/a.dat", "first", 5));
+    EXPECT_EQ(readAll("atomic/a.dat"), "first");
+    ASSERT_TRUE(replaceFileAtomically("atomic\\a.dat", "second version", 14));
+    EXPECT_EQ(readAll("atomic/a.dat"), "second version");
+    ASSERT_TRUE(replaceFileAtomically("atomic/a.dat", nullptr, 0));
+    EXPECT_EQ(readAll("atomic/a.dat"), "");
+    EXPECT_EQ(countEntries("atomic"), 1u);
+
+    std::string error;
+    EXPECT_FALSE(replaceFileAtomically("atomic/missing/a.dat", "x", 1, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(replaceFileAtomically("atomic", "x", 1)) << "a folder is not replaced";
+    EXPECT_FALSE(replaceFileAtomically("", "x", 1));
+    EXPECT_TRUE(isFolder("atomic"));
+}
+
+TEST(AtomicFile, FailedWriteLeavesTheOldFile)
+{
+    ASSERT_NE(makeFolder("atomic2"), MakeFolderResult::Failed);
+    const std::string old(100, 'o');
+    ASSERT_TRUE(replaceFileAtomically("atomic2/p.dat", old.data(), old.size()));
+
+    // Files may not grow past 64 bytes: the new content cannot be written.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    rlimit small = limit;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string fresh(5000, 'n');
+    std::string error;
+    EXPECT_FALSE(replaceFileAtomically("atomic2/p.dat", fresh.data(), fresh.size(), &error));
+    setrlimit(RLIMIT_FSIZE, &limit);
+
+    EXPECT_NE(error.find("write"), std::string::npos) << error;
+    EXPECT_EQ(readAll("atomic2/p.dat"), old);
+    EXPECT_EQ(countEntries("atomic2"), 1u) << "the temporary file is removed";
+}
+
+TEST(AtomicFile, MoveAsideFindsAFreeName)
+{
+    ASSERT_NE(makeFolder("aside"), MakeFolderResult::Failed);
+    for (const char* name : {"aside/p.dat.bad", "aside/p.dat.bad.2"})
+        removeFile(name);
+    ASSERT_TRUE(replaceFileAtomically("aside/p.dat", "one", 3));
+    EXPECT_EQ(moveFileAside("aside/p.dat", ".bad"), "aside/p.dat.bad");
+    EXPECT_FALSE(pathExists("aside/p.dat"));
+    ASSERT_TRUE(replaceFileAtomically("aside/p.dat", "two", 3));
+    EXPECT_EQ(moveFileAside("aside/p.dat", ".bad"), "aside/p.dat.bad.2");
+    EXPECT_EQ(readAll("aside/p.dat.bad"), "one");
+    EXPECT_EQ(readAll("aside/p.dat.bad.2"), "two");
+    EXPECT_EQ(moveFileAside("aside/none.dat", ".bad"), "");
+    EXPECT_EQ(moveFileAside(nullptr, ".bad"), "");
+}
