@@ -1,0 +1,112 @@
+#include "engine/video/ImageCodecManager.h"
+
+#include <cwctype>
+
+#include "engine/io/ReadFile.h"
+#include "engine/io/WriteFile.h"
+#include "engine/video/ImageBuffer.h"
+#include "engine/video/ImageLoaderJpeg.h"
+#include "engine/video/ImageLoaderJpga.h"
+#include "engine/video/ImageLoaderKimg.h"
+#include "engine/video/ImageLoaderPng.h"
+#include "engine/video/ImageWriterJpeg.h"
+#include "engine/video/ImageWriterPng.h"
+
+namespace ketra::video
+{
+core::stringw getImageFileExtension(const core::stringw& path)
+{
+    const s32 dot = path.findLast(u'.');
+    s32 separator = path.findLast(u'/');
+    const s32 backslash = path.findLast(u'\\');
+    if (backslash > separator)
+        separator = backslash;
+    if (dot < 0 || dot < separator)
+        return core::stringw();
+    return core::stringw(path.c_str() + dot + 1);
+}
+
+CImageCodecManager::CImageCodecManager()
+{
+    IImageFileReader* readers[] = {new CJpegImageLoader(), new CJpgaImageLoader(), new CPngImageLoader(),
+                                   new CKimgImageLoader()};
+    for (IImageFileReader* reader : readers)
+    {
+        addImageReader(reader);
+        reader->drop();
+    }
+    IImageFileWriter* writers[] = {new CJpegImageWriter(), new CPngImageWriter()};
+    for (IImageFileWriter* writer : writers)
+    {
+        addImageWriter(writer);
+        writer->drop();
+    }
+}
+
+CImageCodecManager::~CImageCodecManager()
+{
+    for (u32 i = 0; i < m_readers.size(); ++i)
+        m_readers[i]->drop();
+    for (u32 i = 0; i < m_writers.size(); ++i)
+        m_writers[i]->drop();
+}
+
+CImageBuffer* CImageCodecManager::readImageFile(io::IReadFile* file, void*, const content::SContentRef& ref,
+                                                u32) const
+{
+    if (!file)
+        return nullptr;
+
+    core::stringw extension = getImageFileExtension(file->getFileName());
+    for (u32 i = 0; i < extension.size(); ++i)
+        extension[i] = static_cast<c16>(std::towlower(static_cast<wint_t>(extension[i])));
+
+    for (u32 i = 0; i < m_readers.size(); ++i)
+    {
+        if (!m_readers[i]->acceptsExtension(extension))
+            continue;
+        file->seek(0);
+        if (CImageBuffer* image = m_readers[i]->readImage(file, ref))
+            return image;
+    }
+    for (u32 i = 0; i < m_readers.size(); ++i)
+    {
+        file->seek(0);
+        if (!m_readers[i]->acceptsContent(file))
+            continue;
+        file->seek(0);
+        if (CImageBuffer* image = m_readers[i]->readImage(file, ref))
+            return image;
+    }
+    return nullptr;
+}
+
+bool CImageCodecManager::writeImageFile(CImageBuffer* image, io::IWriteFile* file, const u32* quality) const
+{
+    if (!file)
+        return false;
+    const u32 q = quality ? *quality : 100;
+    for (u32 i = 0; i < m_writers.size(); ++i)
+        if (m_writers[i]->acceptsFileName(file->getFileName()) && m_writers[i]->writeImage(file, image, q))
+            return true;
+    return false;
+}
+
+void CImageCodecManager::addImageReader(IImageFileReader* reader)
+{
+    if (reader)
+    {
+        reader->grab();
+        m_readers.push_back(reader);
+    }
+}
+
+void CImageCodecManager::addImageWriter(IImageFileWriter* writer)
+{
+    if (writer)
+    {
+        writer->grab();
+        m_writers.push_back(writer);
+    }
+}
+} // namespace ketra::video

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/core/Array.h"
+#include "engine/core/ContentRef.h"
+#include "engine/core/EventHandler.h"
+#include "engine/video/ImageCodec.h"
+
+namespace ketra::video
+{
+// Reads image files with the first reader that takes the file's extension,
+// then with the first that recognises its content; writes with the writers
+// that take the target's name.  Starts with the JPEG, ".jpga", PNG and
+// ".kimg" readers and the JPEG and PNG writers.
+class CImageCodecManager : public IEventHandler
+{
+public:
+    CImageCodecManager();
+    ~CImageCodecManager() override;
+
+    // A new image with one reference, or null.  The content manager and the
+    // flag are accepted for the content processors and not used.
+    CImageBuffer* readImageFile(io::IReadFile* file, void* contentManager, const content::SContentRef& ref,
+                                u32 flag = 0) const;
+
+    // Quality 0..100 (0: the writer's default); no pointer means 100.
+    bool writeImageFile(CImageBuffer* image, io::IWriteFile* file, const u32* quality = nullptr) const;
+
+    // Appended and grabbed; null is ignored.
+    void addImageReader(IImageFileReader* reader);
+    void addImageWriter(IImageFileWriter* writer);
+
+    u32 getReaderCount() const { return m_readers.size(); }
+    u32 getWriterCount() const { return m_writers.size(); }
+
+private:
+    core::array<IImageFileReader*> m_readers;
+    core::array<IImageFileWriter*> m_writers;
+};
+} // namespace ketra::video

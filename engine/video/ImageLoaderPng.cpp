@@ -1,0 +1,181 @@
+#include "engine/video/ImageLoaderPng.h"
+
+#include <csetjmp>
+#include <png.h>
+
+#include "engine/core/Logger.h"
+#include "engine/io/ReadFile.h"
+#include "engine/video/ImageBuffer.h"
+
+namespace ketra::video
+{
+namespace
+{
+void logWithName(const c8* text, io::IReadFile* file, s32 level = LOG_ERROR)
+{
+    core::stringw line(text);
+    line += file->getFileName();
+    logLine(line, level);
+}
+
+// Library errors are logged and end the decoding at the jump point.
+[[noreturn]] void pngError(png_structp png, png_const_charp message)
+{
+    {
+        core::stringc line("PNG FATAL ERROR: ");
+        line += message ? message : "";
+        logLine(line, LOG_ERROR);
+    }
+    png_longjmp(png, 1);
+}
+
+void pngRead(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* file = static_cast<io::IReadFile*>(png_get_io_ptr(png));
+    if (length > 0x7FFFFFFF || file->read(data, static_cast<u32>(length)) != static_cast<s32>(length))
+        png_error(png, "Read Error");
+}
+
+// Everything the error path must release; fields that change after the
+// jump point is set are volatile so that they are current after a jump.
+struct SPngReadState
+{
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    CImageBuffer* volatile image = nullptr;
+    png_bytep* volatile rows = nullptr;
+
+    void release(bool dropImage)
+    {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        delete[] rows;
+        rows = nullptr;
+        if (dropImage && image)
+        {
+            image->drop();
+            image = nullptr;
+        }
+    }
+};
+
+bool decodePng(SPngReadState& state, io::IReadFile* file, const content::SContentRef& ref)
+{
+    png_structp png = state.png;
+    png_infop info = state.info;
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+
+    png_set_read_fn(png, file, pngRead);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colorType = 0;
+    png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
+
+    const bool hasTransparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (bitDepth < 8)
+    {
+        if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+            png_set_expand_gray_1_2_4_to_8(png);
+        else
+            png_set_packing(png);
+    }
+    if (hasTransparency)
+        png_set_tRNS_to_alpha(png);
+    if (bitDepth == 16)
+        png_set_strip_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    // Pixels with alpha land as little-endian A8R8G8B8 words (bytes blue,
+    // green, red, alpha).  The swap is asked for before the one update of
+    // the information, which the library allows only once.
+    const bool withAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTransparency;
+    if (withAlpha)
+        png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
+
+    const EColorFormat format = colorType == PNG_COLOR_TYPE_RGB_ALPHA ? ECF_A8R8G8B8 : ECF_R8G8B8;
+    if (!isAcceptableImageSize(width, height))
+    {
+        logWithName("PNG image size out of range: ", file);
+        return false;
+    }
+    if ((format == ECF_A8R8G8B8) != withAlpha || bitDepth != 8 ||
+        png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * (format == ECF_A8R8G8B8 ? 4 : 3))
+    {
+        logWithName("PNG pixel layout not supported: ", file);
+        return false;
+    }
+
+    state.image = new CImageBuffer(ref, format, core::dimension2di(static_cast<s32>(width), static_cast<s32>(height)));
+    CImageBuffer* image = state.image;
+    png_bytep* rows = new png_bytep[height];
+    state.rows = rows;
+    u8* data = static_cast<u8*>(image->getData());
+    for (png_uint_32 i = 0; i < height; ++i)
+        rows[i] = data + static_cast<size_t>(i) * image->getPitch();
+
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    return true;
+}
+} // namespace
+
+CImageBuffer* readPngImage(io::IReadFile* file, const content::SContentRef& ref)
+{
+    if (!file)
+        return nullptr;
+
+    png_byte signature[8];
+    if (file->read(signature, 8) != 8)
+    {
+        logWithName("Can't read png file: ", file);
+        return nullptr;
+    }
+    if (png_sig_cmp(signature, 0, 8) != 0)
+    {
+        logWithName("Not really a png: ", file);
+        return nullptr;
+    }
+
+    SPngReadState state;
+    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, nullptr);
+    if (!state.png)
+    {
+        logWithName("Internal PNG create read struct failure: ", file);
+        return nullptr;
+    }
+    state.info = png_create_info_struct(state.png);
+    if (!state.info)
+    {
+        logWithName("Internal PNG create info struct failure: ", file);
+        state.release(true);
+        return nullptr;
+    }
+
+    const bool decoded = decodePng(state, file, ref);
+    CImageBuffer* image = decoded ? state.image : nullptr;
+    state.release(!decoded);
+    return image;
+}
+
+bool CPngImageLoader::acceptsExtension(const core::stringw& extension) const { return extension == u"png"; }
+
+bool CPngImageLoader::acceptsContent(io::IReadFile* file) const
+{
+    png_byte signature[8];
+    return file && file->read(signature, 8) == 8 && png_sig_cmp(signature, 0, 8) == 0;
+}
+
+CImageBuffer* CPngImageLoader::readImage(io::IReadFile* file, const content::SContentRef& ref) const
+{
+    return readPngImage(file, ref);
+}
+} // namespace ketra::video
