@@ -1,0 +1,311 @@
+#include "engine/core/PropertyContainer.h"
+
+#include "engine/core/PropertyDataFactory.h"
+#include "engine/core/PropertyDataProperties.h"
+#include "engine/core/PropertyDataValues.h"
+#include "engine/io/XmlReader.h"
+#include "engine/io/XmlWriter.h"
+
+namespace ketra
+{
+namespace
+{
+const c16 kDefaultElementName[] = u"Properties";
+} // namespace
+
+CPropertyContainer::CPropertyContainer(content::CContentManager* contentManager) : m_contentManager(contentManager)
+{
+}
+
+CPropertyContainer::~CPropertyContainer() { clear(); }
+
+void CPropertyContainer::clear()
+{
+    for (u32 i = 0; i < m_entries.size(); ++i)
+        delete m_entries[i];
+    m_entries.clear();
+    m_index.clear();
+}
+
+void CPropertyContainer::add(const core::stringc& name, const PropertyDataPtr& value)
+{
+    Entry* entry = new Entry;
+    entry->name = name;
+    entry->value = value;
+    m_entries.push_back(entry);
+    m_index.set(name, static_cast<s32>(m_entries.size() - 1));
+}
+
+void CPropertyContainer::set(const core::stringc& name, const PropertyDataPtr& value)
+{
+    const s32 index = indexOf(name);
+    if (index >= 0)
+        m_entries[static_cast<u32>(index)]->value = value;
+    else
+        add(name, value);
+}
+
+void CPropertyContainer::setByIndex(u32 index, const PropertyDataPtr& value)
+{
+    if (index < m_entries.size())
+        m_entries[index]->value = value;
+}
+
+PropertyDataPtr CPropertyContainer::get(const core::stringc& name) const
+{
+    const s32 index = indexOf(name);
+    return index >= 0 ? m_entries[static_cast<u32>(index)]->value : PropertyDataPtr();
+}
+
+PropertyDataPtr CPropertyContainer::getByIndex(u32 index) const
+{
+    return index < m_entries.size() ? m_entries[index]->value : PropertyDataPtr();
+}
+
+const core::stringc& CPropertyContainer::getNameByIndex(u32 index) const
+{
+    return index < m_entries.size() ? m_entries[index]->name : core::emptyStringC();
+}
+
+s32 CPropertyContainer::indexOf(const core::stringc& name) const
+{
+    const auto* node = m_index.findNode(name);
+    return node ? node->getValue() : -1;
+}
+
+void CPropertyContainer::removeAt(s32 index)
+{
+    if (index < 0 || static_cast<u32>(index) >= m_entries.size())
+        return;
+    delete m_entries[static_cast<u32>(index)];
+    m_entries.erase(static_cast<u32>(index));
+    rebuildIndex();
+}
+
+void CPropertyContainer::remove(const core::stringc& name) { removeAt(indexOf(name)); }
+
+void CPropertyContainer::rebuildIndex()
+{
+    m_index.clear();
+    for (u32 i = 0; i < m_entries.size(); ++i)
+        m_index.set(m_entries[i]->name, static_cast<s32>(i));
+}
+
+CPropertyContainer* CPropertyContainer::clone() const
+{
+    CPropertyContainer* copy = new CPropertyContainer(m_contentManager);
+    copy->m_entries.reallocate(m_entries.size());
+    for (u32 i = 0; i < m_entries.size(); ++i)
+    {
+        Entry* entry = new Entry;
+        entry->name = m_entries[i]->name;
+        entry->value = m_entries[i]->value.clone();
+        copy->m_entries.push_back(entry);
+    }
+    copy->m_index = m_index;
+    return copy;
+}
+
+bool CPropertyContainer::load(io::IXmlReader* reader, bool checkName, const core::stringw& elementName, s32)
+{
+    if (!reader)
+        return false;
+    clear();
+    const core::stringw name = elementName.empty() ? core::stringw(kDefaultElementName) : elementName;
+    if (checkName && reader->getNodeName() != name)
+        return false;
+    if (reader->isEmptyElement())
+        return true;
+    while (reader->read())
+    {
+        const io::XmlNodeType type = reader->getNodeType();
+        if (type == io::EXN_ELEMENT)
+            readProperty(reader);
+        else if (type == io::EXN_ELEMENT_END && reader->getNodeName() == name)
+            break;
+    }
+    return true;
+}
+
+void CPropertyContainer::readProperty(io::IXmlReader* reader)
+{
+    if (!reader)
+        return;
+    const core::stringw typeName = reader->getNodeName();
+    const core::stringw valueName = reader->getAttributeValue(core::stringw(u"Name"));
+    PropertyDataPtr value(CPropertyDataFactory::getShared()->create(typeName, m_contentManager));
+    if (value)
+        value->readXml(reader);
+    if (valueName.empty())
+        return;
+    add(core::stringc(valueName), value);
+}
+
+bool CPropertyContainer::save(io::IXmlWriter* writer, bool writeHeader, const core::stringw& elementName,
+                              bool writeEnclosing) const
+{
+    if (!writer)
+        return false;
+    if (writeHeader)
+        writer->writeXMLHeader();
+    const core::stringw name = elementName.empty() ? core::stringw(kDefaultElementName) : elementName;
+    if (writeEnclosing)
+    {
+        writer->writeElement(name.c_str(), false);
+        writer->writeLineBreak();
+    }
+    for (u32 i = 0; i < m_entries.size(); ++i)
+    {
+        const Entry* entry = m_entries[i];
+        if (!entry->value)
+            continue;
+        entry->value->writeXml(writer, entry->name);
+        writer->writeLineBreak();
+    }
+    if (writeEnclosing)
+    {
+        writer->writeClosingTag(name.c_str());
+        writer->writeLineBreak();
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Typed access
+
+s32 CPropertyContainer::intValueOf(const PropertyDataPtr& value)
+{
+    const auto* v = propertyCast<CPropertyDataInt>(value);
+    return v ? v->value : 0;
+}
+
+bool CPropertyContainer::boolValueOf(const PropertyDataPtr& value)
+{
+    const auto* v = propertyCast<CPropertyDataBool>(value);
+    return v ? v->value : false;
+}
+
+f32 CPropertyContainer::floatValueOf(const PropertyDataPtr& value)
+{
+    const auto* v = propertyCast<CPropertyDataFloat>(value);
+    return v ? v->value : 0.0f;
+}
+
+video::SColor CPropertyContainer::colorValueOf(const PropertyDataPtr& value)
+{
+    const auto* v = propertyCast<CPropertyDataColor>(value);
+    return v ? v->value : video::SColor(0);
+}
+
+video::SColorf CPropertyContainer::colorfValueOf(const PropertyDataPtr& value)
+{
+    const auto* v = propertyCast<CPropertyDataColorf>(value);
+    return v ? v->value : video::SColorf();
+}
+
+core::vector2df CPropertyContainer::vector2dValueOf(const PropertyDataPtr& value)
+{
+    const auto* v = propertyCast<CPropertyDataVector2d>(value);
+    return v ? v->value : core::vector2df();
+}
+
+core::vector3df CPropertyContainer::vector3dValueOf(const PropertyDataPtr& value)
+{
+    const auto* v = propertyCast<CPropertyDataVector3d>(value);
+    return v ? v->value : core::vector3df();
+}
+
+core::rectf CPropertyContainer::rectValueOf(const PropertyDataPtr& value)
+{
+    const auto* v = propertyCast<CPropertyDataRect>(value);
+    return v ? v->value : core::rectf();
+}
+
+core::stringw CPropertyContainer::stringwValueOf(const PropertyDataPtr& value)
+{
+    const auto* v = propertyCast<CPropertyDataStringW>(value);
+    return v ? v->value : core::stringw();
+}
+
+core::stringc CPropertyContainer::stringValueOf(const PropertyDataPtr& value)
+{
+    return value ? value->toString() : core::stringc();
+}
+
+core::NameId CPropertyContainer::nameIdValueOf(const PropertyDataPtr& value)
+{
+    return core::NameId(stringValueOf(value));
+}
+
+core::stringc CPropertyContainer::getString(const core::stringc& name) const
+{
+    const auto* v = propertyCast<CPropertyDataString>(get(name));
+    return v ? v->value : core::stringc();
+}
+
+core::array<core::stringw> CPropertyContainer::getStringWArray(const core::stringc& name) const
+{
+    const auto* v = propertyCast<CPropertyDataStringWArray>(get(name));
+    return v ? v->value : core::array<core::stringw>();
+}
+
+CPropertyContainer* CPropertyContainer::getProperties(const core::stringc& name) const
+{
+    const auto* v = propertyCast<CPropertyDataProperties>(get(name));
+    return v ? v->getContainer() : nullptr;
+}
+
+void CPropertyContainer::setInt(const core::stringc& name, s32 value) { set(name, CPropertyDataInt::create(value)); }
+
+void CPropertyContainer::setBool(const core::stringc& name, bool value) { set(name, CPropertyDataBool::create(value)); }
+
+void CPropertyContainer::setFloat(const core::stringc& name, f32 value)
+{
+    set(name, CPropertyDataFloat::create(value));
+}
+
+void CPropertyContainer::setColor(const core::stringc& name, video::SColor value)
+{
+    set(name, CPropertyDataColor::create(value));
+}
+
+void CPropertyContainer::setColorf(const core::stringc& name, const video::SColorf& value)
+{
+    set(name, PropertyDataPtr(new CPropertyDataColorf(value)));
+}
+
+void CPropertyContainer::setVector2d(const core::stringc& name, const core::vector2df& value)
+{
+    set(name, CPropertyDataVector2d::create(value));
+}
+
+void CPropertyContainer::setVector3d(const core::stringc& name, const core::vector3df& value)
+{
+    set(name, CPropertyDataVector3d::create(value));
+}
+
+void CPropertyContainer::setRect(const core::stringc& name, const core::rectf& value)
+{
+    set(name, PropertyDataPtr(new CPropertyDataRect(value)));
+}
+
+void CPropertyContainer::setString(const core::stringc& name, const core::stringc& value)
+{
+    set(name, CPropertyDataString::create(value));
+}
+
+void CPropertyContainer::setStringW(const core::stringc& name, const core::stringw& value)
+{
+    set(name, CPropertyDataStringW::create(value));
+}
+
+void CPropertyContainer::setStringWArray(const core::stringc& name, const core::array<core::stringw>& value)
+{
+    set(name, CPropertyDataStringWArray::create(value));
+}
+
+void CPropertyContainer::setProperties(const core::stringc& name, CPropertyContainer* value)
+{
+    set(name, CPropertyDataProperties::create(value));
+}
+} // namespace ketra

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "engine/core/Array.h"
+#include "engine/core/Color.h"
+#include "engine/core/Map.h"
+#include "engine/core/NameId.h"
+#include "engine/core/PropertyData.h"
+#include "engine/core/Rect.h"
+#include "engine/core/ReferenceCounted.h"
+#include "engine/core/String.h"
+#include "engine/core/Vector2d.h"
+#include "engine/core/Vector3d.h"
+
+namespace ketra
+{
+namespace content
+{
+class CContentManager;
+}
+namespace io
+{
+class IXmlReader;
+class IXmlWriter;
+} // namespace io
+
+// Named, typed values in insertion order, with an index by name and an XML
+// form ("Properties" by default): a node's serialized state, settings,
+// profile parameters, key-frame values.  Several entries may share a name
+// (read from XML or stored with add); lookups by name find the last one
+// and every entry is written back.
+class CPropertyContainer : public IReferenceCounted
+{
+public:
+    struct Entry
+    {
+        core::stringc name;
+        PropertyDataPtr value; // may be null
+    };
+
+    // The content manager (not held) resolves font, sound and atlas-texture
+    // values read from XML.
+    explicit CPropertyContainer(content::CContentManager* contentManager = nullptr);
+    ~CPropertyContainer() override;
+
+    CPropertyContainer(const CPropertyContainer&) = delete;
+    CPropertyContainer& operator=(const CPropertyContainer&) = delete;
+
+    content::CContentManager* getContentManager() const { return m_contentManager; }
+    void setContentManager(content::CContentManager* contentManager) { m_contentManager = contentManager; }
+
+    void clear();
+    // Appends an entry; the name then finds the new one.
+    void add(const core::stringc& name, const PropertyDataPtr& value);
+    // Replaces the value of the name's entry, or adds one.
+    void set(const core::stringc& name, const PropertyDataPtr& value);
+    // Nothing for an index past the end.
+    void setByIndex(u32 index, const PropertyDataPtr& value);
+
+    PropertyDataPtr get(const core::stringc& name) const;
+    PropertyDataPtr get(const c8* name) const { return get(core::stringc(name)); }
+    PropertyDataPtr getByIndex(u32 index) const;
+    // The name at an index; the empty text past the end.
+    const core::stringc& getNameByIndex(u32 index) const;
+    s32 indexOf(const core::stringc& name) const;
+    bool contains(const core::stringc& name) const { return indexOf(name) != -1; }
+    u32 getCount() const { return m_entries.size(); }
+
+    // Removes the entry at the index (later entries move down).
+    void removeAt(s32 index);
+    void remove(const core::stringc& name);
+
+    // A new container (one reference) with the same content manager and a
+    // clone of every value, in order.
+    CPropertyContainer* clone() const;
+
+    // Reads the element the reader stands on (elementName, or "Properties"
+    // when empty): one child element per value, named by its type, with
+    // "Name" and "Value".  Always empties the container first; false for a
+    // null reader or, with checkName, an element of another name.
+    bool load(io::IXmlReader* reader, bool checkName = true, const core::stringw& elementName = core::stringw(),
+              s32 unused = 0);
+    // Writes every entry that has a value, each on its own line; with
+    // writeEnclosing inside the element (elementName or "Properties").
+    bool save(io::IXmlWriter* writer, bool writeHeader = false, const core::stringw& elementName = core::stringw(),
+              bool writeEnclosing = true) const;
+
+    // Reads one value element into a new entry (see load).
+    void readProperty(io::IXmlReader* reader);
+
+    // Typed getters: the value when the name holds a value of that type,
+    // else the type's zero.
+    s32 getInt(const core::stringc& name) const { return intValueOf(get(name)); }
+    bool getBool(const core::stringc& name) const { return boolValueOf(get(name)); }
+    f32 getFloat(const core::stringc& name) const { return floatValueOf(get(name)); }
+    video::SColor getColor(const core::stringc& name) const { return colorValueOf(get(name)); }
+    video::SColorf getColorf(const core::stringc& name) const { return colorfValueOf(get(name)); }
+    core::vector2df getVector2d(const core::stringc& name) const { return vector2dValueOf(get(name)); }
+    core::vector3df getVector3d(const core::stringc& name) const { return vector3dValueOf(get(name)); }
+    core::rectf getRect(const core::stringc& name) const { return rectValueOf(get(name)); }
+    core::stringc getString(const core::stringc& name) const;
+    core::stringw getStringW(const core::stringc& name) const { return stringwValueOf(get(name)); }
+    core::array<core::stringw> getStringWArray(const core::stringc& name) const;
+    // The nested container of a "properties" value (no reference added), or null.
+    CPropertyContainer* getProperties(const core::stringc& name) const;
+
+    // Typed setters: a new value of the type under the name (set).
+    void setInt(const core::stringc& name, s32 value);
+    void setBool(const core::stringc& name, bool value);
+    void setFloat(const core::stringc& name, f32 value);
+    void setColor(const core::stringc& name, video::SColor value);
+    void setColorf(const core::stringc& name, const video::SColorf& value);
+    void setVector2d(const core::stringc& name, const core::vector2df& value);
+    void setVector3d(const core::stringc& name, const core::vector3df& value);
+    void setRect(const core::stringc& name, const core::rectf& value);
+    void setString(const core::stringc& name, const core::stringc& value);
+    void setStringW(const core::stringc& name, const core::stringw& value);
+    void setStringWArray(const core::stringc& name, const core::array<core::stringw>& value);
+    // The container is held by reference (grabbed), not copied.
+    void setProperties(const core::stringc& name, CPropertyContainer* value);
+
+    // Type-tested reads of a holder: null or another type gives the zero.
+    static s32 intValueOf(const PropertyDataPtr& value);
+    static bool boolValueOf(const PropertyDataPtr& value);
+    static f32 floatValueOf(const PropertyDataPtr& value);
+    static video::SColor colorValueOf(const PropertyDataPtr& value);
+    static video::SColorf colorfValueOf(const PropertyDataPtr& value);
+    static core::vector2df vector2dValueOf(const PropertyDataPtr& value);
+    static core::vector3df vector3dValueOf(const PropertyDataPtr& value);
+    static core::rectf rectValueOf(const PropertyDataPtr& value);
+    static core::stringw stringwValueOf(const PropertyDataPtr& value);
+    // The text of any value (its toString); empty for null.
+    static core::stringc stringValueOf(const PropertyDataPtr& value);
+    // The interned name of stringValueOf.
+    static core::NameId nameIdValueOf(const PropertyDataPtr& value);
+
+private:
+    void rebuildIndex();
+
+    content::CContentManager* m_contentManager;
+    core::array<Entry*> m_entries;
+    core::map<core::stringc, s32> m_index;
+};
+} // namespace ketra
