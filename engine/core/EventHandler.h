@@ -2,6 +2,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/ReferenceCounted.h"
+#include "engine/core/Reflection.h"
 #include "engine/device/Event.h"
 
 namespace ketra
@@ -18,11 +19,6 @@ enum EEventRouting : s32
     ERM_UP_SELF = 4,
 };
 
-class IEventHandler;
-
-// One entry of a class's event map: calls the class's handler for an event.
-using EventHandlerAdapter = bool (*)(IEventHandler* handler, CEvent* event);
-
 // Receiver of events.  The pre- and post-handler lists hold plain pointers:
 // whoever adds an entry removes it before the listed handler dies.
 class IEventHandler : public virtual IReferenceCounted
@@ -30,6 +26,9 @@ class IEventHandler : public virtual IReferenceCounted
 public:
     IEventHandler() = default;
     ~IEventHandler() override = default;
+
+    // The root of the classes' event maps: empty.
+    static const EventHandlerMap& getEventHandlerMap() { return emptyEventHandlerMap(); }
 
     // Offers the event to this handler alone; true when it was taken.
     virtual bool onEvent(CEvent* event);

@@ -1,0 +1,8 @@
+#include "engine/audio/AudioDevice.h"
+
+namespace ketra::audio
+{
+KETRA_EVENT_MAP_BEGIN(IAudioDevice, IEventHandler)
+KETRA_EVENT_HANDLER(CEventSystemFlowUpdate::staticTypeId(), &ThisClass::onUpdate)
+KETRA_EVENT_MAP_END()
+} // namespace ketra::audio

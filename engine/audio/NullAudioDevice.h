@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/device/CreationParameters.h"
+
+namespace ketra::audio
+{
+// The audio device that creates no sounds; also the base of real devices,
+// holding what they share.
+class CNullAudioDevice : public IAudioDevice
+{
+public:
+    CNullAudioDevice(const SKetraAudioParameters& parameters, io::IFileSystem* fileSystem,
+                     CSoundCodecManager* codecManager);
+    ~CNullAudioDevice() override;
+
+    void setActive(bool) override {}
+    bool isActive() const override { return false; }
+    void setStreamingThreshold(u32 bytes) override { m_streamingThreshold = bytes; }
+    u32 getStreamingThreshold() const override { return m_streamingThreshold; }
+    ISound* createSound(io::IReadFile* file, const content::SContentRef& contentRef) override;
+    ISound* createSoundFromFile(const core::stringw& path, const content::SContentRef& contentRef) override;
+    const core::stringc& getName() const override;
+    bool onUpdate(CEventSystemFlowUpdate*) override { return false; }
+
+    io::IFileSystem* getFileSystem() const { return m_fileSystem; }
+    CSoundCodecManager* getCodecManager() const { return m_codecManager; }
+    const SKetraAudioParameters& getParameters() const { return m_parameters; }
+
+protected:
+    SKetraAudioParameters m_parameters;
+    // Not counted references yet: the file system and the codec manager are
+    // held here once those services exist.
+    io::IFileSystem* m_fileSystem;
+    CSoundCodecManager* m_codecManager;
+    u32 m_streamingThreshold = 0x40000;
+};
+
+// The OpenAL device; null while no OpenAL back end is built in.
+IAudioDevice* createOpenALAudioDevice(const SKetraAudioParameters& parameters, io::IFileSystem* fileSystem,
+                                      CSoundCodecManager* codecManager);
+} // namespace ketra::audio
