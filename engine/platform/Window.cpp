@@ -1,0 +1,665 @@
+#include "engine/platform/Window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <deque>
+
+namespace ketra::platform
+{
+namespace
+{
+int g_videoUsers = 0;
+std::string g_lastError;
+std::deque<SWindowMessage> g_queue;
+std::vector<std::uint32_t> g_windowIds;
+// The character each key typed when it went down, for its key-up message.
+std::uint16_t g_keyCharacters[256] = {};
+
+void setError(const char* what)
+{
+    g_lastError = std::string(what) + ": " + SDL_GetError();
+}
+
+bool isExtendedKey(SDL_Keycode key)
+{
+    switch (key)
+    {
+    case SDLK_KP_ENTER:
+    case SDLK_KP_DIVIDE:
+    case SDLK_RCTRL:
+    case SDLK_RALT:
+    case SDLK_LEFT:
+    case SDLK_RIGHT:
+    case SDLK_UP:
+    case SDLK_DOWN:
+    case SDLK_INSERT:
+    case SDLK_DELETE:
+    case SDLK_HOME:
+    case SDLK_END:
+    case SDLK_PAGEUP:
+    case SDLK_PAGEDOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The first UTF-16 unit of a UTF-8 text, 0 for an empty or broken one.
+std::uint16_t firstUtf16Unit(const char* text)
+{
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    std::uint32_t cp = 0;
+    if (s[0] < 0x80)
+        cp = s[0];
+    else if ((s[0] & 0xE0) == 0xC0 && (s[1] & 0xC0) == 0x80)
+        cp = ((s[0] & 0x1Fu) << 6) | (s[1] & 0x3Fu);
+    else if ((s[0] & 0xF0) == 0xE0 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80)
+        cp = ((s[0] & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
+    else if ((s[0] & 0xF8) == 0xF0 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80 && (s[3] & 0xC0) == 0x80)
+        cp = ((s[0] & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
+    if (cp >= 0x10000 && cp <= 0x10FFFF)
+        return static_cast<std::uint16_t>(0xD800 + ((cp - 0x10000) >> 10));
+    return cp <= 0xFFFF ? static_cast<std::uint16_t>(cp) : 0;
+}
+
+// What a key types when no text arrives with it: the control characters.
+std::uint16_t controlCharacter(SDL_Keycode key, bool control)
+{
+    switch (key)
+    {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return 13;
+    case SDLK_BACKSPACE:
+        return 8;
+    case SDLK_TAB:
+        return 9;
+    case SDLK_ESCAPE:
+        return 27;
+    default:
+        break;
+    }
+    if (control && key >= SDLK_a && key <= SDLK_z)
+        return static_cast<std::uint16_t>(key - SDLK_a + 1);
+    return 0;
+}
+
+void translateKey(const SDL_Event& event, bool down)
+{
+    const SDL_Keycode key = event.key.keysym.sym;
+    const SDL_Keymod mods = SDL_GetModState();
+    SWindowMessage m;
+    m.windowId = event.key.windowID;
+    m.virtualKey = virtualKeyFromKeycode(key);
+    m.repeat = event.key.repeat != 0;
+    m.extended = isExtendedKey(key);
+    m.shift = (mods & KMOD_SHIFT) != 0;
+    m.control = (mods & KMOD_CTRL) != 0;
+    m.alt = (mods & KMOD_ALT) != 0;
+    m.contextCode = m.alt;
+    // Alt combinations (not AltGr, which comes with Control) and F10 are
+    // system keys.
+    const bool system = (m.alt && !m.control) || key == SDLK_F10 || key == SDLK_LALT || key == SDLK_RALT;
+    if (down)
+    {
+        m.type = system ? EWindowMessage::SysKeyDown : EWindowMessage::KeyDown;
+        // The typed text arrives as the next event: join it to the key.
+        SDL_Event next;
+        if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT &&
+            SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
+            m.character = firstUtf16Unit(next.text.text);
+        if (m.character == 0)
+            m.character = controlCharacter(key, m.control);
+        if (m.virtualKey < 256)
+            g_keyCharacters[m.virtualKey] = m.character;
+    }
+    else
+    {
+        m.type = system ? EWindowMessage::SysKeyUp : EWindowMessage::KeyUp;
+        m.repeat = true;
+        if (m.virtualKey < 256)
+            m.character = g_keyCharacters[m.virtualKey];
+    }
+    g_queue.push_back(m);
+}
+
+void pushSize(std::uint32_t windowId, ESizeKind kind)
+{
+    SWindowMessage m;
+    m.type = EWindowMessage::Size;
+    m.windowId = windowId;
+    m.sizeKind = kind;
+    if (SDL_Window* window = SDL_GetWindowFromID(windowId))
+        SDL_GetWindowSize(window, &m.width, &m.height);
+    g_queue.push_back(m);
+}
+
+void pushActivation(std::uint32_t windowId, bool active)
+{
+    SWindowMessage m;
+    m.windowId = windowId;
+    m.type = EWindowMessage::Activate;
+    m.active = active;
+    if (SDL_Window* window = SDL_GetWindowFromID(windowId))
+        m.minimized = (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
+    g_queue.push_back(m);
+    m.type = EWindowMessage::ActivateApp;
+    g_queue.push_back(m);
+}
+
+void pushCommand(std::uint32_t windowId, std::uint32_t command)
+{
+    SWindowMessage m;
+    m.type = EWindowMessage::SysCommand;
+    m.windowId = windowId;
+    m.command = command;
+    g_queue.push_back(m);
+}
+
+void translate(const SDL_Event& event)
+{
+    SWindowMessage m;
+    switch (event.type)
+    {
+    case SDL_QUIT:
+        // A request to end from outside (a signal, the session): close the
+        // first window as its close box would.
+        if (!g_windowIds.empty())
+            pushCommand(g_windowIds.front(), SC_CLOSE_COMMAND);
+        break;
+    case SDL_KEYDOWN:
+        translateKey(event, true);
+        break;
+    case SDL_KEYUP:
+        translateKey(event, false);
+        break;
+    case SDL_MOUSEMOTION:
+        m.type = EWindowMessage::MouseMove;
+        m.windowId = event.motion.windowID;
+        m.x = event.motion.x;
+        m.y = event.motion.y;
+        g_queue.push_back(m);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    {
+        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        switch (event.button.button)
+        {
+        case SDL_BUTTON_LEFT:
+            m.type = down ? EWindowMessage::LeftButtonDown : EWindowMessage::LeftButtonUp;
+            break;
+        case SDL_BUTTON_RIGHT:
+            m.type = down ? EWindowMessage::RightButtonDown : EWindowMessage::RightButtonUp;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            m.type = down ? EWindowMessage::MiddleButtonDown : EWindowMessage::MiddleButtonUp;
+            break;
+        default:
+            return;
+        }
+        m.windowId = event.button.windowID;
+        m.x = event.button.x;
+        m.y = event.button.y;
+        g_queue.push_back(m);
+        break;
+    }
+    case SDL_MOUSEWHEEL:
+    {
+        if (event.wheel.y == 0)
+            break;
+        m.type = EWindowMessage::MouseWheel;
+        m.windowId = event.wheel.windowID;
+        const std::int32_t notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        m.wheelDelta = notches * 120;
+        getGlobalMousePosition(m.x, m.y);
+        g_queue.push_back(m);
+        break;
+    }
+    case SDL_WINDOWEVENT:
+    {
+        const std::uint32_t id = event.window.windowID;
+        switch (event.window.event)
+        {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            pushSize(id, ESizeKind::Restored);
+            break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            pushSize(id, ESizeKind::Maximized);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            pushSize(id, ESizeKind::Minimized);
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            pushSize(id, ESizeKind::MaxHide);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            m.type = EWindowMessage::Paint;
+            m.windowId = id;
+            g_queue.push_back(m);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            pushActivation(id, true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            pushActivation(id, false);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            pushCommand(id, SC_CLOSE_COMMAND);
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool popMessage(SWindowMessage& message)
+{
+    if (g_queue.empty())
+        return false;
+    message = g_queue.front();
+    g_queue.pop_front();
+    return true;
+}
+} // namespace
+
+bool initVideo()
+{
+    if (g_videoUsers > 0)
+    {
+        ++g_videoUsers;
+        return true;
+    }
+    // Closing is the window procedure's business, and signals are the crash
+    // handler's.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        setError("Cannot start the video system");
+        return false;
+    }
+    SDL_StartTextInput();
+    ++g_videoUsers;
+    return true;
+}
+
+void shutdownVideo()
+{
+    if (g_videoUsers <= 0)
+        return;
+    if (--g_videoUsers == 0)
+    {
+        g_queue.clear();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+CWindow* CWindow::create(const SWindowDescription& description)
+{
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (description.opengl)
+        flags |= SDL_WINDOW_OPENGL;
+    if (description.resizable && !description.fullscreen)
+        flags |= SDL_WINDOW_RESIZABLE;
+    if (description.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN;
+    const int x = description.centered ? SDL_WINDOWPOS_CENTERED : description.x;
+    const int y = description.centered ? SDL_WINDOWPOS_CENTERED : description.y;
+    SDL_Window* window = SDL_CreateWindow(description.title.c_str(), x, y, static_cast<int>(description.width),
+                                          static_cast<int>(description.height), flags);
+    if (!window)
+    {
+        setError("Cannot create the window");
+        return nullptr;
+    }
+    CWindow* result = new CWindow();
+    result->m_window = window;
+    result->m_id = SDL_GetWindowID(window);
+    result->m_fullscreen = description.fullscreen;
+    g_windowIds.push_back(result->m_id);
+    return result;
+}
+
+CWindow* CWindow::adopt(std::uint64_t nativeWindow)
+{
+    SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(nativeWindow)));
+    if (!window)
+    {
+        setError("Cannot use the window");
+        return nullptr;
+    }
+    CWindow* result = new CWindow();
+    result->m_window = window;
+    result->m_id = SDL_GetWindowID(window);
+    result->m_adopted = true;
+    g_windowIds.push_back(result->m_id);
+    return result;
+}
+
+CWindow::~CWindow()
+{
+    destroy();
+}
+
+void CWindow::destroy()
+{
+    if (!m_window)
+        return;
+    setMouseCapture(false);
+    SDL_DestroyWindow(static_cast<SDL_Window*>(m_window));
+    m_window = nullptr;
+    g_windowIds.erase(std::remove(g_windowIds.begin(), g_windowIds.end(), m_id), g_windowIds.end());
+    // Messages still queued for the window go with it.
+    const std::uint32_t id = m_id;
+    g_queue.erase(std::remove_if(g_queue.begin(), g_queue.end(),
+                                 [id](const SWindowMessage& m) { return m.windowId == id; }),
+                  g_queue.end());
+}
+
+std::uint64_t CWindow::getNativeHandle() const
+{
+    if (!m_window)
+        return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(m_window), &info))
+        return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11)
+        return static_cast<std::uint64_t>(info.info.x11.window);
+#endif
+    return 0;
+}
+
+void CWindow::setTitle(const char* utf8)
+{
+    if (m_window)
+        SDL_SetWindowTitle(static_cast<SDL_Window*>(m_window), utf8 ? utf8 : "");
+}
+
+std::string CWindow::getTitle() const
+{
+    return m_window ? std::string(SDL_GetWindowTitle(static_cast<SDL_Window*>(m_window))) : std::string();
+}
+
+void CWindow::getClientSize(std::int32_t& width, std::int32_t& height) const
+{
+    width = height = 0;
+    if (m_window)
+        SDL_GetWindowSize(static_cast<SDL_Window*>(m_window), &width, &height);
+}
+
+void CWindow::getPosition(std::int32_t& x, std::int32_t& y) const
+{
+    x = y = 0;
+    if (m_window)
+        SDL_GetWindowPosition(static_cast<SDL_Window*>(m_window), &x, &y);
+}
+
+void CWindow::setPosition(std::int32_t x, std::int32_t y)
+{
+    if (m_window)
+        SDL_SetWindowPosition(static_cast<SDL_Window*>(m_window), x, y);
+}
+
+void CWindow::setClientSize(std::uint32_t width, std::uint32_t height)
+{
+    if (m_window)
+        SDL_SetWindowSize(static_cast<SDL_Window*>(m_window), static_cast<int>(width), static_cast<int>(height));
+}
+
+void CWindow::setStyle(bool fullscreen, bool resizable)
+{
+    if (!m_window || m_adopted)
+        return;
+    SDL_Window* window = static_cast<SDL_Window*>(m_window);
+    if (fullscreen != m_fullscreen)
+    {
+        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
+        m_fullscreen = fullscreen;
+    }
+    if (!fullscreen)
+    {
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowResizable(window, resizable ? SDL_TRUE : SDL_FALSE);
+    }
+}
+
+void CWindow::raise(bool topmost)
+{
+    if (!m_window)
+        return;
+    SDL_SetWindowAlwaysOnTop(static_cast<SDL_Window*>(m_window), topmost ? SDL_TRUE : SDL_FALSE);
+    SDL_RaiseWindow(static_cast<SDL_Window*>(m_window));
+}
+
+void CWindow::show()
+{
+    if (m_window)
+        SDL_ShowWindow(static_cast<SDL_Window*>(m_window));
+}
+
+void CWindow::hide()
+{
+    if (m_window)
+        SDL_HideWindow(static_cast<SDL_Window*>(m_window));
+}
+
+void CWindow::minimize()
+{
+    if (m_window)
+        SDL_MinimizeWindow(static_cast<SDL_Window*>(m_window));
+}
+
+void CWindow::maximize()
+{
+    if (m_window)
+        SDL_MaximizeWindow(static_cast<SDL_Window*>(m_window));
+}
+
+void CWindow::restore()
+{
+    if (m_window)
+        SDL_RestoreWindow(static_cast<SDL_Window*>(m_window));
+}
+
+bool CWindow::isVisible() const
+{
+    if (!m_window)
+        return false;
+    const Uint32 flags = SDL_GetWindowFlags(static_cast<SDL_Window*>(m_window));
+    return (flags & SDL_WINDOW_SHOWN) != 0 && (flags & SDL_WINDOW_MINIMIZED) == 0;
+}
+
+bool CWindow::isMinimized() const
+{
+    return m_window && (SDL_GetWindowFlags(static_cast<SDL_Window*>(m_window)) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void CWindow::setMouseCapture(bool capture)
+{
+    if (capture == m_captured)
+        return;
+    m_captured = capture;
+    if (m_window)
+        SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+}
+
+bool peekMessage(SWindowMessage& message)
+{
+    if (popMessage(message))
+        return true;
+    if (g_videoUsers <= 0)
+        return false;
+    SDL_Event event;
+    while (g_queue.empty() && SDL_PollEvent(&event))
+        translate(event);
+    return popMessage(message);
+}
+
+bool waitMessage(SWindowMessage& message)
+{
+    while (!popMessage(message))
+    {
+        if (g_videoUsers <= 0)
+            return false;
+        SDL_Event event;
+        if (!SDL_WaitEvent(&event))
+            return false;
+        translate(event);
+    }
+    return true;
+}
+
+void postMessage(const SWindowMessage& message)
+{
+    g_queue.push_back(message);
+}
+
+void postQuitMessage()
+{
+    SWindowMessage m;
+    m.type = EWindowMessage::Quit;
+    g_queue.push_back(m);
+}
+
+std::vector<SDisplayMode> getDisplayModes()
+{
+    std::vector<SDisplayMode> modes;
+    if (g_videoUsers <= 0)
+        return modes;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i)
+    {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) != 0)
+            continue;
+        modes.push_back({static_cast<std::uint32_t>(mode.w), static_cast<std::uint32_t>(mode.h),
+                         static_cast<std::uint32_t>(SDL_BYTESPERPIXEL(mode.format) * 8),
+                         static_cast<std::uint32_t>(mode.refresh_rate)});
+    }
+    return modes;
+}
+
+bool getDesktopDisplayMode(SDisplayMode& result)
+{
+    SDL_DisplayMode mode;
+    if (g_videoUsers <= 0 || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return false;
+    result = {static_cast<std::uint32_t>(mode.w), static_cast<std::uint32_t>(mode.h),
+              static_cast<std::uint32_t>(SDL_BYTESPERPIXEL(mode.format) * 8),
+              static_cast<std::uint32_t>(mode.refresh_rate)};
+    return true;
+}
+
+EDisplayChangeResult setFullscreenMode(CWindow* window, const SDisplayMode& wanted)
+{
+    if (!window || window->isDestroyed())
+        return EDisplayChangeResult::BadParameter;
+    SDL_DisplayMode request{};
+    request.w = static_cast<int>(wanted.width);
+    request.h = static_cast<int>(wanted.height);
+    request.refresh_rate = static_cast<int>(wanted.refreshRate);
+    SDL_DisplayMode closest;
+    if (!SDL_GetClosestDisplayMode(0, &request, &closest))
+        return EDisplayChangeResult::BadMode;
+    SDL_Window* sdlWindow = static_cast<SDL_Window*>(window->getBackendWindow());
+    if (SDL_SetWindowDisplayMode(sdlWindow, &closest) != 0 ||
+        SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) != 0)
+    {
+        setError("Cannot change the display mode");
+        return EDisplayChangeResult::Failed;
+    }
+    return EDisplayChangeResult::Succeeded;
+}
+
+void restoreDesktopMode(CWindow* window)
+{
+    if (window && !window->isDestroyed())
+        SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window->getBackendWindow()), 0);
+}
+
+bool setGammaRamp(CWindow* window, const std::uint16_t* red, const std::uint16_t* green, const std::uint16_t* blue)
+{
+    if (!window || window->isDestroyed())
+        return false;
+    return SDL_SetWindowGammaRamp(static_cast<SDL_Window*>(window->getBackendWindow()), red, green, blue) == 0;
+}
+
+bool getGammaRamp(CWindow* window, std::uint16_t* red, std::uint16_t* green, std::uint16_t* blue)
+{
+    if (!window || window->isDestroyed())
+        return false;
+    return SDL_GetWindowGammaRamp(static_cast<SDL_Window*>(window->getBackendWindow()), red, green, blue) == 0;
+}
+
+bool openUrl(const char* url)
+{
+    if (!url || !*url)
+        return false;
+    return SDL_OpenURL(url) == 0;
+}
+
+void getGlobalMousePosition(std::int32_t& x, std::int32_t& y)
+{
+    x = y = 0;
+    if (g_videoUsers > 0)
+        SDL_GetGlobalMouseState(&x, &y);
+}
+
+void disableScreenSaver()
+{
+    if (g_videoUsers > 0)
+        SDL_DisableScreenSaver();
+}
+
+std::string getLastError()
+{
+    return g_lastError;
+}
+
+std::uint32_t virtualKeyFromKeycode(std::int32_t keycode)
+{
+    if (keycode >= SDLK_a && keycode <= SDLK_z)
+        return static_cast<std::uint32_t>('A' + (keycode - SDLK_a));
+    if (keycode >= SDLK_0 && keycode <= SDLK_9)
+        return static_cast<std::uint32_t>('0' + (keycode - SDLK_0));
+    if (keycode >= SDLK_F1 && keycode <= SDLK_F12)
+        return 0x70u + static_cast<std::uint32_t>(keycode - SDLK_F1);
+    if (keycode >= SDLK_KP_1 && keycode <= SDLK_KP_9)
+        return 0x61u + static_cast<std::uint32_t>(keycode - SDLK_KP_1);
+    struct SPair
+    {
+        SDL_Keycode key;
+        std::uint32_t virtualKey;
+    };
+    static const SPair table[] = {
+        {SDLK_BACKSPACE, 0x08}, {SDLK_TAB, 0x09},      {SDLK_RETURN, 0x0D},       {SDLK_KP_ENTER, 0x0D},
+        {SDLK_LSHIFT, 0x10},    {SDLK_RSHIFT, 0x10},   {SDLK_LCTRL, 0x11},        {SDLK_RCTRL, 0x11},
+        {SDLK_LALT, 0x12},      {SDLK_RALT, 0x12},     {SDLK_PAUSE, 0x13},        {SDLK_CAPSLOCK, 0x14},
+        {SDLK_ESCAPE, 0x1B},    {SDLK_SPACE, 0x20},    {SDLK_PAGEUP, 0x21},       {SDLK_PAGEDOWN, 0x22},
+        {SDLK_END, 0x23},       {SDLK_HOME, 0x24},     {SDLK_LEFT, 0x25},         {SDLK_UP, 0x26},
+        {SDLK_RIGHT, 0x27},     {SDLK_DOWN, 0x28},     {SDLK_PRINTSCREEN, 0x2C},  {SDLK_INSERT, 0x2D},
+        {SDLK_DELETE, 0x2E},    {SDLK_LGUI, 0x5B},     {SDLK_RGUI, 0x5C},         {SDLK_APPLICATION, 0x5D},
+        {SDLK_KP_0, 0x60},      {SDLK_KP_MULTIPLY, 0x6A}, {SDLK_KP_PLUS, 0x6B},   {SDLK_KP_MINUS, 0x6D},
+        {SDLK_KP_PERIOD, 0x6E}, {SDLK_KP_DIVIDE, 0x6F}, {SDLK_NUMLOCKCLEAR, 0x90}, {SDLK_SCROLLLOCK, 0x91},
+        {SDLK_SEMICOLON, 0xBA}, {SDLK_EQUALS, 0xBB},   {SDLK_COMMA, 0xBC},        {SDLK_MINUS, 0xBD},
+        {SDLK_PERIOD, 0xBE},    {SDLK_SLASH, 0xBF},    {SDLK_BACKQUOTE, 0xC0},    {SDLK_LEFTBRACKET, 0xDB},
+        {SDLK_BACKSLASH, 0xDC}, {SDLK_RIGHTBRACKET, 0xDD}, {SDLK_QUOTE, 0xDE},
+    };
+    for (const SPair& pair : table)
+        if (pair.key == keycode)
+            return pair.virtualKey;
+    return 0;
+}
+} // namespace ketra::platform
