@@ -184,6 +184,12 @@ std::string getSharedDataFolder()
     return "/var/tmp";
 }
 
+std::string getDocumentsFolder()
+{
+    const std::string home = environmentText("HOME");
+    return home.empty() ? std::string() : home + "/Documents";
+}
+
 bool shareFolderWithAllUsers(const char* path)
 {
     if (!path || !*path)

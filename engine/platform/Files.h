@@ -58,6 +58,9 @@ std::string getUserDataFolder();
 // when set, else /var/tmp.
 std::string getSharedDataFolder();
 
+// The user's documents folder ($HOME/Documents), empty when HOME is unset.
+std::string getDocumentsFolder();
+
 // Opens a folder to every local user (read, write and enter for all).
 // Answers whether the mode change succeeded.
 bool shareFolderWithAllUsers(const char* path);
