@@ -59,6 +59,20 @@ bool isSpace(c8 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c
 void scanFloats(const c8* text, f32* out, u32 count) { scanFloatsT(text, out, count); }
 void scanFloatsW(const c16* text, f32* out, u32 count) { scanFloatsT(text, out, count); }
 
+core::vector2df parseVector2dW(const core::stringw& text)
+{
+    f32 v[2];
+    scanFloatsW(text.c_str(), v, 2);
+    return core::vector2df(v[0], v[1]);
+}
+
+core::vector3df parseVector3dW(const core::stringw& text)
+{
+    f32 v[3];
+    scanFloatsW(text.c_str(), v, 3);
+    return core::vector3df(v[0], v[1], v[2]);
+}
+
 // ---------------------------------------------------------------------------
 // int
 

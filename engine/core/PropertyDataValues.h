@@ -249,4 +249,8 @@ public:
 // skipped, a leading '.' included); missing numbers stay 0.
 void scanFloats(const c8* text, f32* out, u32 count);
 void scanFloatsW(const c16* text, f32* out, u32 count);
+
+// Vectors from texts by the same scan (0 for each missing number).
+core::vector2df parseVector2dW(const core::stringw& text);
+core::vector3df parseVector3dW(const core::stringw& text);
 } // namespace ketra

@@ -149,6 +149,19 @@ TEST(PropertyContainer, LoadEdgeCases)
     EXPECT_FALSE(c.get("Case"));
     EXPECT_EQ(saveOf(c, false, false), utf16("<int Name=\"Kept\" Value=\"3\" />\r\n"));
 
+    // List items contribute their first attribute whatever its name; a
+    // self-closing list is empty.
+    ASSERT_TRUE(loadFrom(c, document("<Properties><stringwArray Name=\"L\"><stringw Other=\"x\"/><note/>"
+                                     "<stringw Value=\"y\"></stringw></stringwArray>"
+                                     "<stringwArray Name=\"E\"/><int Name=\"After\" Value=\"2\"/></Properties>")));
+    const array<stringw> items = c.getStringWArray("L");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0], stringw(u"x"));
+    EXPECT_EQ(items[1], stringw(u"y"));
+    EXPECT_TRUE(c.contains("E"));
+    EXPECT_TRUE(c.getStringWArray("E").empty());
+    EXPECT_EQ(c.getInt("After"), 2);
+
     // Another element name: false, and the container is empty.
     EXPECT_FALSE(loadFrom(c, document("<Settings>\r\n\t<int Name=\"A\" Value=\"1\" />\r\n</Settings>\r\n")));
     EXPECT_EQ(c.getCount(), 0u);

@@ -137,6 +137,9 @@ TEST(PropertyData, TextForms)
     const c16 trap[] = {0x0131, u';', u'2', 0}; // low byte of U+0131 is '1'
     v.fromStringW(stringw(trap));
     EXPECT_EQ(v.value, vector2df(2, 0));
+    EXPECT_EQ(parseVector2dW(stringw("x=3 y=-4.5")), vector2df(3, -4.5f));
+    EXPECT_EQ(parseVector2dW(stringw("7")), vector2df(7, 0));
+    EXPECT_EQ(parseVector3dW(stringw("1,2,3,4")), vector3df(1, 2, 3));
 }
 
 TEST(PropertyData, Equality)
