@@ -10,6 +10,7 @@
 #include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -46,8 +47,10 @@ std::atomic<bool> g_installed{false};
 std::atomic<long> g_reportingThread{0};
 
 // The handlers run on their own stack so that a stack overflow is reported
-// too; the message box needs a fair amount of it.
-alignas(16) char g_alternateStack[256 * 1024];
+// too; the message box needs a fair amount of it.  Mapped rather than
+// static: a sanitizer runtime unmaps the alternate stack of a thread that
+// ends, which must not tear a hole into our data.
+constexpr std::size_t kAlternateStackSize = 256 * 1024;
 
 // Bounded text building without allocation: the text stays terminated and
 // 'fits' turns false once something did not fit.
@@ -398,10 +401,19 @@ bool installCrashSignals(const CrashSignalSettings& settings)
     // The first backtrace loads the unwinder, which allocates: do it now.
     backtrace(g_state.frames, kMaxFrames);
 
-    stack_t stack = {};
-    stack.ss_sp = g_alternateStack;
-    stack.ss_size = sizeof(g_alternateStack);
-    const bool haveStack = sigaltstack(&stack, nullptr) == 0;
+    // For the installing (main) thread; other threads report on their own
+    // stacks.
+    bool haveStack = false;
+    void* stackMemory = mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (stackMemory != MAP_FAILED)
+    {
+        stack_t stack = {};
+        stack.ss_sp = stackMemory;
+        stack.ss_size = kAlternateStackSize;
+        haveStack = sigaltstack(&stack, nullptr) == 0;
+        if (!haveStack)
+            munmap(stackMemory, kAlternateStackSize);
+    }
 
     struct sigaction action = {};
     action.sa_sigaction = onFatalSignal;

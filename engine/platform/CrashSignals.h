@@ -10,12 +10,14 @@ struct CrashSignalSettings
     // Ask the player (a yes/no message box) before keeping the report; only
     // where a display exists and KETRA_CRASH_NO_ASK is not set.
     bool ask = true;
-    // 1: the report also copies the process's memory map ("full" kind).
+    // 1: the report also copies the process's status (memory figures),
+    // the larger kind; anything else gives the normal report.
     int dumpKind = 0;
 };
 
 // Installs handlers for the fatal signals (segmentation fault, bus error,
-// illegal instruction, floating-point error, abort) on an alternate stack.
+// illegal instruction, floating-point error, abort), running on an
+// alternate stack in the installing thread.
 // On a fatal signal a text report (signal, faulting address, backtrace,
 // memory map) named "<folder><executable>.<seconds>.dmp" is written beside
 // the executable, and the process ends with 128 + the signal number.
