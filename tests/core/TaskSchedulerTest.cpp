@@ -135,24 +135,32 @@ TEST(TaskScheduler, RemoveAndReAddWithinOneUpdateKeepsOneEntry)
     s->update(10); // subject runs at 10
     ASSERT_EQ(subject->calls.size(), 1u);
 
+    // The mover removes and re-adds the subject from inside an update in
+    // which the subject is not due.
+    static CRecordingTask* gSubject;
+    static bool gAct;
+    gSubject = subject;
+    gAct = false;
     auto* mover = new CRecordingTask(0);
     mover->other = s;
-    // The mover removes and re-adds the subject from inside the update.
-    static CRecordingTask* gSubject;
-    gSubject = subject;
     mover->onUpdate = [](CRecordingTask* self) {
+        if (!gAct)
+            return;
+        gAct = false;
         self->other->removeTask(gSubject);
         EXPECT_FALSE(gSubject->isAttached());
         self->other->addTask(gSubject);
+        EXPECT_TRUE(gSubject->isAttached());
     };
     s->addTask(mover);
-    s->update(5); // mover is pending until the end of this update
-    s->update(5);
+    s->update(2); // now 12; the mover joins at the end of this update
+    gAct = true;
+    s->update(3); // now 15: the mover acts
+    EXPECT_FALSE(gAct);
     EXPECT_EQ(s->getTaskCount(), 2u);
-    EXPECT_TRUE(subject->isAttached());
     EXPECT_EQ(subject->getReferenceCount(), 2);
-    s->update(0);
-    // The subject kept its old last run (10) and runs by its period.
+    s->update(5); // now 20: due by its old last run (10), not by 15
+    ASSERT_EQ(subject->calls.size(), 2u);
     EXPECT_EQ(subject->calls.back(), 10u);
     mover->onUpdate = nullptr;
 
