@@ -1,0 +1,468 @@
+#include "engine/io/ProfileManager.h"
+
+#include <string>
+
+#include "engine/core/Logger.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/Utf8.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/ReadFile.h"
+#include "engine/io/VirtualFile.h"
+#include "engine/io/WriteFile.h"
+#include "engine/io/XmlReader.h"
+#include "engine/io/XmlWriter.h"
+#include "engine/platform/AtomicFile.h"
+
+namespace ketra
+{
+namespace
+{
+constexpr u32 kMemoryBlockSize = 65536;
+const c16* const kFileName = u"profile.dat";
+
+io::CVirtualFile* newMemoryFile() { return new io::CVirtualFile(core::stringw(kFileName), kMemoryBlockSize); }
+
+core::stringw profilePath(const core::stringw& folder)
+{
+    // Without a known folder there is no path (never the root folder).
+    if (folder.isEmpty())
+        return core::stringw();
+    core::stringw path(folder);
+    const c16 last = path.lastChar();
+    if (last != u'/' && last != u'\\')
+        path += u'/';
+    path += kFileName;
+    return path;
+}
+
+void writeOpening(io::IXmlWriter* writer, const c16* name)
+{
+    writer->writeElement(name);
+    writer->writeLineBreak();
+}
+
+void writeClosing(io::IXmlWriter* writer, const c16* name)
+{
+    writer->writeClosingTag(name);
+    writer->writeLineBreak();
+}
+} // namespace
+
+CProfileManager::CProfileManager(io::IFileSystem* fileSystem, CPropertyContainer* settings)
+    : m_fileSystem(fileSystem), m_settings(settings), m_defaultUserProfile(new CProfile(this)),
+      m_defaultPlayerProfile(new CProfile(this)), m_globalProfile(new CProfile(this)), m_userProfile(new CProfile(this))
+{
+}
+
+CProfileManager::~CProfileManager()
+{
+    clearPlayers();
+    for (CProfile* profile : {m_defaultUserProfile, m_defaultPlayerProfile, m_globalProfile, m_userProfile})
+    {
+        profile->detachManager();
+        profile->drop();
+    }
+}
+
+void CProfileManager::clearPlayers()
+{
+    for (u32 i = 0; i < m_players.size(); ++i)
+    {
+        m_players[i]->detachManager();
+        m_players[i]->drop();
+    }
+    m_players.clear();
+    m_activeProfile = nullptr;
+}
+
+void CProfileManager::setCryptKey(const core::stringc& key) { m_cipher.setKey(key); }
+
+bool CProfileManager::useCryptKeyFromSettings()
+{
+    if (!m_settings)
+        return false;
+    const core::stringw key = m_settings->getStringW(core::stringc("ProfilesCryptKey"));
+    if (key.isEmpty())
+        return false;
+    m_cipher.setKey(core::stringc(key));
+    return true;
+}
+
+core::stringw CProfileManager::getUserProfilePath() const
+{
+    return m_fileSystem ? profilePath(m_fileSystem->getUserDataDirectory()) : core::stringw();
+}
+
+core::stringw CProfileManager::getSharedProfilePath() const
+{
+    return m_fileSystem ? profilePath(m_fileSystem->getSharedDataDirectory()) : core::stringw();
+}
+
+// --- players ---------------------------------------------------------------
+
+bool CProfileManager::addProfile(const core::stringw& name)
+{
+    if (hasProfile(name))
+        return false;
+    CProfile* profile = new CProfile(this);
+    profile->setName(name);
+    profile->setDefaults(*m_defaultPlayerProfile);
+    m_players.push_back(profile);
+    return true;
+}
+
+void CProfileManager::removeProfile(u32 index)
+{
+    if (index >= m_players.size())
+        return;
+    CProfile* profile = m_players[index];
+    m_players.erase(index);
+    m_activeProfile = nullptr;
+    profile->detachManager();
+    profile->drop();
+}
+
+void CProfileManager::removeProfileByName(const core::stringw& name)
+{
+    for (u32 i = 0; i < m_players.size(); ++i)
+        if (m_players[i]->getName() == name)
+        {
+            removeProfile(i);
+            return;
+        }
+}
+
+CProfile* CProfileManager::getProfile(u32 index) const { return index < m_players.size() ? m_players[index] : nullptr; }
+
+CProfile* CProfileManager::findProfile(const core::stringw& name) const
+{
+    for (u32 i = 0; i < m_players.size(); ++i)
+        if (m_players[i]->getName() == name)
+            return m_players[i];
+    return nullptr;
+}
+
+bool CProfileManager::setActiveProfile(u32 index)
+{
+    if (index >= m_players.size())
+        return false;
+    m_activeProfile = m_players[index];
+    return true;
+}
+
+bool CProfileManager::setActiveProfile(const core::stringw& name)
+{
+    CProfile* profile = findProfile(name);
+    if (!profile)
+        return false;
+    m_activeProfile = profile;
+    return true;
+}
+
+// --- cipher and documents ---------------------------------------------------
+
+io::IReadFile* CProfileManager::decipherToMemory(io::IReadFile* file, bool plain, bool* checkOk) const
+{
+    if (!file)
+        return nullptr;
+    io::CVirtualFile* memory = newMemoryFile();
+    m_cipher.decipher(file, memory, plain, checkOk);
+    memory->seek(0);
+    return memory;
+}
+
+bool CProfileManager::encipherToBuffer(io::IReadFile* document, core::array<u8>& bytes) const
+{
+    bytes.clear();
+    if (!document)
+        return false;
+    io::CVirtualFile* enciphered = newMemoryFile();
+    document->seek(0);
+    bool ok = m_cipher.encipher(document, enciphered);
+    if (ok)
+    {
+        const s32 size = enciphered->getSize();
+        bytes.set_used(static_cast<u32>(size));
+        enciphered->seek(0);
+        ok = size == 0 || enciphered->read(bytes.pointer(), static_cast<u32>(size)) == size;
+    }
+    enciphered->drop();
+    return ok;
+}
+
+bool CProfileManager::isProfilesDocument(io::IReadFile* document)
+{
+    if (!document)
+        return false;
+    document->seek(0);
+    io::IXmlReader* reader = io::createXmlReader(document);
+    document->seek(0);
+    if (!reader)
+        return false;
+    bool found = false;
+    const core::stringw profiles(u"Profiles");
+    while (!found && reader->read())
+        found = reader->getNodeType() == io::EXN_ELEMENT && reader->getNodeName() == profiles;
+    reader->drop();
+    return found;
+}
+
+bool CProfileManager::readUserDocument(io::IReadFile* document)
+{
+    if (!document)
+        return false;
+    document->seek(0);
+    io::IXmlReader* reader = io::createXmlReader(document);
+    if (!reader)
+        return false;
+    const core::stringw commonProfile(u"CommonProfile");
+    const core::stringw profileElement(u"Profile");
+    const core::stringw profiles(u"Profiles");
+    const core::stringw nameAttribute(u"Name");
+    const core::stringw activeAttribute(u"Active");
+    while (reader->read())
+    {
+        const io::XmlNodeType type = reader->getNodeType();
+        if (type == io::EXN_ELEMENT_END && reader->getNodeName() == profiles)
+            break;
+        if (type != io::EXN_ELEMENT)
+            continue;
+        if (reader->getNodeName() == commonProfile)
+        {
+            m_userProfile->readParameters(reader);
+        }
+        else if (reader->getNodeName() == profileElement)
+        {
+            // Attributes first: reading the parameters moves the reader on.
+            const core::stringw name = reader->getAttributeValue(nameAttribute);
+            const bool active = reader->getAttributeValue(activeAttribute) == u"true";
+            if (name.isEmpty() || !addProfile(name))
+                continue; // taken or empty names are passed over
+            CProfile* profile = m_players.getLast();
+            profile->readParameters(reader);
+            profile->setDefaults(*m_defaultPlayerProfile);
+            if (active)
+                m_activeProfile = profile;
+        }
+    }
+    reader->drop();
+    return true;
+}
+
+bool CProfileManager::readSharedDocument(io::IReadFile* document)
+{
+    if (!document)
+        return false;
+    document->seek(0);
+    io::IXmlReader* reader = io::createXmlReader(document);
+    if (!reader)
+        return false;
+    const core::stringw globalProfile(u"GlobalProfile");
+    const core::stringw profiles(u"Profiles");
+    while (reader->read())
+    {
+        const io::XmlNodeType type = reader->getNodeType();
+        if (type == io::EXN_ELEMENT_END && reader->getNodeName() == profiles)
+            break;
+        if (type == io::EXN_ELEMENT && reader->getNodeName() == globalProfile)
+            m_globalProfile->readParameters(reader);
+    }
+    reader->drop();
+    return true;
+}
+
+bool CProfileManager::writeUserDocument(io::IWriteFile* document) const
+{
+    io::IXmlWriter* writer = document ? io::createXmlWriter(document) : nullptr;
+    if (!writer)
+        return false;
+    writer->writeXMLHeader();
+    writeOpening(writer, u"Profiles");
+    writeOpening(writer, u"CommonProfile");
+    m_userProfile->writeParameters(writer);
+    writeClosing(writer, u"CommonProfile");
+    for (u32 i = 0; i < m_players.size(); ++i)
+    {
+        const CProfile* profile = m_players[i];
+        const bool active = profile == m_activeProfile;
+        writer->writeElement(u"Profile", false, u"Name", profile->getName().c_str(), active ? u"Active" : nullptr,
+                             active ? u"true" : nullptr);
+        writer->writeLineBreak();
+        profile->writeParameters(writer);
+        writeClosing(writer, u"Profile");
+    }
+    writeClosing(writer, u"Profiles");
+    writer->drop();
+    return true;
+}
+
+bool CProfileManager::writeSharedDocument(io::IWriteFile* document) const
+{
+    io::IXmlWriter* writer = document ? io::createXmlWriter(document) : nullptr;
+    if (!writer)
+        return false;
+    writer->writeXMLHeader();
+    writeOpening(writer, u"Profiles");
+    writeOpening(writer, u"GlobalProfile");
+    m_globalProfile->writeParameters(writer);
+    writeClosing(writer, u"GlobalProfile");
+    writeClosing(writer, u"Profiles");
+    writer->drop();
+    return true;
+}
+
+// --- files ------------------------------------------------------------------
+
+void CProfileManager::keepAside(const core::stringw& path, SFileRecord& record)
+{
+    record.state = FILE_DAMAGED;
+    const std::string aside = platform::moveFileAside(core::wideToUtf8(path).c_str(), ".bad");
+    core::stringw line(u"Profile file ");
+    line += path;
+    if (aside.empty())
+    {
+        record.keptAside = core::stringw();
+        record.saveBlocked = true;
+        line += u" failed its check and could not be moved aside; it will not be overwritten.";
+    }
+    else
+    {
+        record.keptAside = core::utf8ToWide(aside.c_str());
+        record.saveBlocked = false;
+        line += u" failed its check; it was kept as ";
+        line += record.keptAside;
+    }
+    CLogger::getInstance()->log(line, LOG_ERROR);
+}
+
+io::IReadFile* CProfileManager::readProfileFile(const core::stringw& path, SFileRecord& record)
+{
+    io::IReadFile* file = (m_fileSystem && !path.isEmpty()) ? m_fileSystem->createAndOpenFile(path) : nullptr;
+    if (!file)
+    {
+        record.state = FILE_MISSING;
+        return nullptr;
+    }
+    const s32 size = file->getSize();
+    io::IReadFile* document = nullptr;
+    if (!m_cipher.hasKey())
+    {
+        document = decipherToMemory(file, true, nullptr);
+        record.state = FILE_VALID;
+        if (size > 0 && !isProfilesDocument(document))
+            keepAside(path, record);
+    }
+    else
+    {
+        bool checkOk = false;
+        document = decipherToMemory(file, false, &checkOk);
+        m_lastCheck = checkOk;
+        record.state = FILE_VALID;
+        if (!checkOk && size > 0)
+        {
+            // A file written without key still loads.
+            io::IReadFile* plain = decipherToMemory(file, true, nullptr);
+            if (isProfilesDocument(plain))
+            {
+                document->drop();
+                document = plain;
+                record.state = FILE_PLAIN;
+            }
+            else
+            {
+                // Damaged: keep it; whatever of the deciphered text still
+                // reads as profiles is used.
+                plain->drop();
+                keepAside(path, record);
+            }
+        }
+    }
+    file->drop();
+    return document;
+}
+
+bool CProfileManager::writeProfileFile(const core::stringw& path, bool shared, SFileRecord& record)
+{
+    const c16* what = shared ? u"Saving shared profile to " : u"Saving user profile to ";
+    core::stringw reason;
+    bool ok = false;
+    if (path.isEmpty())
+        reason = u"no folder for profiles";
+    else if (record.saveBlocked)
+        reason = u"the damaged file there could not be kept aside";
+    else
+    {
+        io::CVirtualFile* document = newMemoryFile();
+        core::array<u8> bytes;
+        if (!(shared ? writeSharedDocument(document) : writeUserDocument(document)) ||
+            !encipherToBuffer(document, bytes))
+        {
+            reason = u"the document could not be built";
+        }
+        else
+        {
+            std::string error;
+            ok = platform::replaceFileAtomically(core::wideToUtf8(path).c_str(), bytes.const_pointer(), bytes.size(),
+                                                 &error);
+            if (!ok)
+                reason = core::utf8ToWide(error.c_str());
+        }
+        document->drop();
+    }
+    if (!ok)
+    {
+        core::stringw line(what);
+        line += path;
+        line += u": fail (";
+        line += reason;
+        line += u")";
+        CLogger::getInstance()->log(line, LOG_ERROR);
+        return false;
+    }
+    record.state = FILE_VALID;
+    return true;
+}
+
+bool CProfileManager::loadUserProfiles()
+{
+    io::IReadFile* document = readProfileFile(getUserProfilePath(), m_userFile);
+    if (!document)
+        return false;
+    const bool read = readUserDocument(document);
+    document->drop();
+    return read && m_userFile.state != FILE_DAMAGED;
+}
+
+bool CProfileManager::loadSharedProfile()
+{
+    io::IReadFile* document = readProfileFile(getSharedProfilePath(), m_sharedFile);
+    if (!document)
+        return false;
+    const bool read = readSharedDocument(document);
+    document->drop();
+    return read && m_sharedFile.state != FILE_DAMAGED;
+}
+
+bool CProfileManager::loadProfiles()
+{
+    loadUserProfiles();
+    loadSharedProfile();
+    m_userProfile->setDefaults(*m_defaultUserProfile);
+    return true;
+}
+
+bool CProfileManager::saveUserProfiles() { return writeProfileFile(getUserProfilePath(), false, m_userFile); }
+
+bool CProfileManager::saveSharedProfile() { return writeProfileFile(getSharedProfilePath(), true, m_sharedFile); }
+
+bool CProfileManager::saveProfile(CProfile* profile)
+{
+    if (!profile)
+        return false;
+    if (profile == m_globalProfile)
+        return saveSharedProfile();
+    if (profile == m_userProfile || m_players.linear_search(profile) >= 0)
+        return saveUserProfiles();
+    return false;
+}
+} // namespace ketra

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "engine/core/Array.h"
+#include "engine/core/ReferenceCounted.h"
+#include "engine/core/String.h"
+#include "engine/io/Profile.h"
+#include "engine/io/ProfileCipher.h"
+
+namespace ketra
+{
+namespace io
+{
+class IFileSystem;
+class IReadFile;
+class IWriteFile;
+} // namespace io
+
+class CPropertyContainer;
+
+// The persistent settings of the players.  "profile.dat" in the per-user
+// folder holds the user profile ("CommonProfile", shared by the players of
+// one user) and the player profiles ("Profile"); "profile.dat" in the shared
+// folder holds the global profile ("GlobalProfile").  Both are XML
+// enciphered with the profile key and closed by a CRC-32 (ProfileCipher).
+//
+// Files are never lost: a save writes a temporary file beside the old one
+// and renames it over only when every byte is on the disk, and a file that
+// fails its check (and is no plain profile file either) is renamed aside
+// ("profile.dat.bad") and reported before anything can be written over it.
+// Main thread only.
+class CProfileManager : public IReferenceCounted
+{
+public:
+    // What the last read of a file found.
+    enum EFileState : s32
+    {
+        FILE_NOT_READ = 0, // not read yet
+        FILE_MISSING,      // no file (or it cannot be opened)
+        FILE_VALID,        // enciphered with the key and its check matched, or no key is set
+        FILE_PLAIN,        // a file without cipher, read while a key is set
+        FILE_DAMAGED,      // failed its check: kept aside and reported
+    };
+
+    // The settings container is the device's; the key can be taken from it
+    // (useCryptKeyFromSettings).  Neither pointer is held by reference.
+    CProfileManager(io::IFileSystem* fileSystem, CPropertyContainer* settings);
+    ~CProfileManager() override;
+    CProfileManager(const CProfileManager&) = delete;
+    CProfileManager& operator=(const CProfileManager&) = delete;
+
+    // The cipher key as 8-bit text; empty turns cipher and check off.
+    void setCryptKey(const core::stringc& key);
+    // Takes the key from the setting "ProfilesCryptKey" (each character's
+    // low byte); false when the setting is missing or empty.
+    bool useCryptKeyFromSettings();
+    bool hasCryptKey() const { return m_cipher.hasKey(); }
+
+    // The two profiles of defaults, filled by the game before loading.
+    CProfile* getDefaultUserProfile() { return m_defaultUserProfile; }
+    CProfile* getDefaultPlayerProfile() { return m_defaultPlayerProfile; }
+    CProfile* getCommonDefaults() { return m_defaultUserProfile; }
+    CProfile* getPlayerDefaults() { return m_defaultPlayerProfile; }
+
+    CProfile* getUserGlobalProfile() { return m_userProfile; }
+    CProfile* getGlobalProfile() { return m_globalProfile; }
+
+    // loadUserProfiles, loadSharedProfile, then the user profile gets the
+    // default user values it lacks.  Always true.
+    bool loadProfiles();
+    bool load() { return loadProfiles(); }
+
+    // False when the file is missing, damaged (kept aside; whatever of it
+    // still reads as profiles is loaded) or cannot be parsed at all.
+    bool loadUserProfiles();
+    bool loadSharedProfile();
+
+    // False (and a log line) when the file could not be written; the old
+    // file is then left as it was.
+    bool saveUserProfiles();
+    bool saveSharedProfile();
+    // The user file for the user profile or a player, the shared file for
+    // the global profile; false for any other profile.
+    bool saveProfile(CProfile* profile);
+
+    // Players.  Names compare exactly (case and length).
+    bool addProfile(const core::stringw& name);
+    void removeProfile(u32 index);
+    void removeProfileByName(const core::stringw& name);
+    CProfile* getProfile(u32 index) const;
+    u32 getProfileCount() const { return m_players.size(); }
+    CProfile* findProfile(const core::stringw& name) const;
+    bool hasProfile(const core::stringw& name) const { return findProfile(name) != nullptr; }
+    bool setActiveProfile(u32 index);
+    bool setActiveProfile(const core::stringw& name);
+    CProfile* getActiveProfile() const { return m_activeProfile; }
+
+    // The result of the last keyed deciphering (true at construction).
+    bool isLastReadValid() const { return m_lastCheck; }
+    // One result per file, so a damaged user file is not hidden by a good
+    // shared one.
+    EFileState getUserFileState() const { return m_userFile.state; }
+    EFileState getSharedFileState() const { return m_sharedFile.state; }
+    // Where a damaged file was moved (empty when none was).
+    const core::stringw& getUserFileKeptAside() const { return m_userFile.keptAside; }
+    const core::stringw& getSharedFileKeptAside() const { return m_sharedFile.keptAside; }
+
+    // The two file paths; empty when the folder is not known.
+    core::stringw getUserProfilePath() const;
+    core::stringw getSharedProfilePath() const;
+
+    // Deciphers a whole file into a new memory file named "profile.dat"
+    // (rewound); null for a null file.  checkOk as CProfileCipher::decipher.
+    io::IReadFile* decipherToMemory(io::IReadFile* file, bool plain, bool* checkOk) const;
+    // The enciphered bytes of a document.
+    bool encipherToBuffer(io::IReadFile* document, core::array<u8>& bytes) const;
+
+    // Reading and writing documents (the plain XML) without the disk.
+    bool readUserDocument(io::IReadFile* document);
+    bool readSharedDocument(io::IReadFile* document);
+    bool writeUserDocument(io::IWriteFile* document) const;
+    bool writeSharedDocument(io::IWriteFile* document) const;
+
+    // Whether a document holds a "Profiles" element.
+    static bool isProfilesDocument(io::IReadFile* document);
+
+private:
+    struct SFileRecord
+    {
+        EFileState state = FILE_NOT_READ;
+        core::stringw keptAside;
+        // A damaged file that could not be moved aside must not be
+        // overwritten either.
+        bool saveBlocked = false;
+    };
+
+    // Opens, deciphers and checks the file at path; null when it is missing.
+    // A damaged file is kept aside here.
+    io::IReadFile* readProfileFile(const core::stringw& path, SFileRecord& record);
+    bool writeProfileFile(const core::stringw& path, bool shared, SFileRecord& record);
+    void keepAside(const core::stringw& path, SFileRecord& record);
+    void clearPlayers();
+
+    io::CProfileCipher m_cipher;
+    io::IFileSystem* m_fileSystem;
+    CPropertyContainer* m_settings;
+    CProfile* m_defaultUserProfile;
+    CProfile* m_defaultPlayerProfile;
+    CProfile* m_globalProfile;
+    CProfile* m_userProfile;
+    CProfile* m_activeProfile = nullptr;
+    core::array<CProfile*> m_players;
+    bool m_lastCheck = true;
+    SFileRecord m_userFile;
+    SFileRecord m_sharedFile;
+};
+} // namespace ketra

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include <sys/resource.h>
+
+#include "IoTestUtil.h"
+#include "engine/core/PropertyDataValues.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/io/VirtualFile.h"
+#include "engine/io/Win32FileSystem.h"
+
+using namespace ketra;
+using namespace ketra::core;
+using namespace ketra::io;
+
+namespace
+{
+const char* const kKey = "K3y-of-thirty-six-characters!#012345"; // 36 bytes
+
+class ProfileTest : public ketra::test::TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        std::filesystem::create_directories(path("user"));
+        std::filesystem::create_directories(path("shared"));
+        fileSystem = new CWin32FileSystem();
+        fileSystem->setUserDataDirectory(wpath("user"));
+        fileSystem->setSharedDataDirectory(wpath("shared"));
+    }
+    void TearDown() override
+    {
+        fileSystem->drop();
+        TempFolderTest::TearDown();
+    }
+
+    // A manager as the game sets it up: key and defaults.
+    CProfileManager* makeManager(const char* key) const
+    {
+        CProfileManager* manager = new CProfileManager(fileSystem, nullptr);
+        manager->setCryptKey(stringc(key));
+        manager->getPlayerDefaults()->setInt("Level1", 4);
+        manager->getPlayerDefaults()->setFloat("SoundVolume", 50.0f);
+        manager->getCommonDefaults()->setBool("FullScreen", true);
+        return manager;
+    }
+
+    // The plain document the manager would write for the user file.
+    static std::string userDocument(const CProfileManager* manager)
+    {
+        CVirtualFile* memory = new CVirtualFile(stringw(u"doc"), 4096);
+        manager->writeUserDocument(memory);
+        std::string bytes(static_cast<size_t>(memory->getSize()), '\0');
+        memory->seek(0);
+        memory->read(bytes.data(), static_cast<u32>(bytes.size()));
+        memory->drop();
+        return bytes;
+    }
+
+    CWin32FileSystem* fileSystem = nullptr;
+};
+} // namespace
+
+TEST_F(ProfileTest, SaveAndLoadRoundTripWithAndWithoutKey)
+{
+    for (const char* key : {"", kKey})
+    {
+        SCOPED_TRACE(key);
+        CProfileManager* writer = makeManager(key);
+        ASSERT_TRUE(writer->addProfile(stringw(u"Anna")));
+        ASSERT_TRUE(writer->addProfile(stringw(u"B\u00f6b <&>\"")));
+        writer->getProfile(0)->setInt("Level1", 2);
+        writer->getProfile(0)->setString("Note", stringc("first"));
+        writer->getProfile(1)->setFloat("SoundVolume", 12.5f);
+        ASSERT_TRUE(writer->setActiveProfile(stringw(u"B\u00f6b <&>\"")));
+        writer->getUserGlobalProfile()->setBool("FullScreen", false);
+        writer->getGlobalProfile()->setStringW("Shared", stringw(u"all users"));
+        ASSERT_TRUE(writer->saveUserProfiles());
+        ASSERT_TRUE(writer->getGlobalProfile()->save());
+        const std::string plain = userDocument(writer);
+        writer->drop();
+
+        const std::string file = readBytes("user/profile.dat");
+        ASSERT_GE(plain.size(), 2u);
+        EXPECT_EQ(plain.substr(0, 2), "\xFF\xFE") << "UTF-16 with its byte-order mark";
+        if (*key)
+        {
+            ASSERT_EQ(file.size(), plain.size() + 4);
+            const u32 crc = CProfileCipher::updateCrc32(0, plain.data(), static_cast<u32>(plain.size()));
+            EXPECT_EQ(file.substr(plain.size()), std::string({char(crc), char(crc >> 8), char(crc >> 16), char(crc >> 24)}));
+            EXPECT_EQ(static_cast<u8>(file[0]), static_cast<u8>(plain[0] ^ kKey[0]));
+        }
+        else
+        {
+            EXPECT_EQ(file, plain) << "no key: the plain document";
+        }
+
+        CProfileManager* reader = makeManager(key);
+        ASSERT_TRUE(reader->loadProfiles());
+        EXPECT_EQ(reader->getUserFileState(), CProfileManager::FILE_VALID);
+        EXPECT_EQ(reader->getSharedFileState(), CProfileManager::FILE_VALID);
+        EXPECT_TRUE(reader->isLastReadValid());
+        ASSERT_EQ(reader->getProfileCount(), 2u);
+        EXPECT_EQ(reader->getProfile(0)->getName(), u"Anna");
+        EXPECT_EQ(reader->getProfile(1)->getName(), u"B\u00f6b <&>\"");
+        EXPECT_EQ(reader->getActiveProfile(), reader->getProfile(1));
+        EXPECT_EQ(reader->getProfile(0)->getInt("Level1"), 2) << "stored values win over defaults";
+        EXPECT_EQ(reader->getProfile(0)->getString("Note"), "first");
+        EXPECT_EQ(reader->getProfile(0)->getFloat("SoundVolume"), 50.0f) << "missing values come from the defaults";
+        EXPECT_EQ(reader->getProfile(1)->getFloat("SoundVolume"), 12.5f);
+        EXPECT_FALSE(reader->getUserGlobalProfile()->getBool("FullScreen"));
+        EXPECT_EQ(reader->getGlobalProfile()->getStringW("Shared"), u"all users");
+        EXPECT_EQ(userDocument(reader), plain) << "what was read writes back the same";
+        reader->drop();
+    }
+}
+
+TEST_F(ProfileTest, PlainFileLoadsWhileAKeyIsSet)
+{
+    CProfileManager* writer = makeManager("");
+    writer->addProfile(stringw(u"Old"));
+    writer->setActiveProfile(0u);
+    ASSERT_TRUE(writer->saveUserProfiles());
+    writer->drop();
+
+    CProfileManager* reader = makeManager(kKey);
+    EXPECT_TRUE(reader->loadUserProfiles());
+    EXPECT_FALSE(reader->isLastReadValid()) << "the keyed check failed";
+    EXPECT_EQ(reader->getUserFileState(), CProfileManager::FILE_PLAIN);
+    EXPECT_TRUE(reader->getUserFileKeptAside().isEmpty());
+    ASSERT_EQ(reader->getProfileCount(), 1u);
+    EXPECT_EQ(reader->getActiveProfile(), reader->getProfile(0));
+    // The next save enciphers it.
+    ASSERT_TRUE(reader->saveUserProfiles());
+    reader->drop();
+    CProfileManager* again = makeManager(kKey);
+    EXPECT_TRUE(again->loadUserProfiles());
+    EXPECT_TRUE(again->isLastReadValid());
+    EXPECT_EQ(again->getProfileCount(), 1u);
+    again->drop();
+}
+
+TEST_F(ProfileTest, KeyWrapsAcrossTheBlockBoundary)
+{
+    CProfileManager* manager = makeManager(kKey);
+    manager->addProfile(stringw(u"Big"));
+    for (int i = 0; i < 120; ++i)
+        manager->getProfile(0)->setInt(stringc("Level") + stringc(i), i);
+    ASSERT_TRUE(manager->saveUserProfiles());
+    const std::string plain = userDocument(manager);
+    const std::string file = readBytes("user/profile.dat");
+    ASSERT_GT(plain.size(), 8200u);
+    ASSERT_EQ(file.size(), plain.size() + 4);
+    for (size_t offset : {size_t(0), size_t(35), size_t(36), size_t(72), size_t(4095), size_t(4096), size_t(4097), size_t(8192), plain.size() - 1})
+        EXPECT_EQ(static_cast<u8>(file[offset] ^ plain[offset]), static_cast<u8>(kKey[offset % 36])) << offset;
+    manager->drop();
+}
+
+TEST_F(ProfileTest, DamagedFileIsKeptAsideAndReported)
+{
+    CProfileManager* writer = makeManager(kKey);
+    writer->addProfile(stringw(u"Anna"));
+    writer->getGlobalProfile()->setInt("Shared", 1);
+    ASSERT_TRUE(writer->saveUserProfiles());
+    ASSERT_TRUE(writer->saveSharedProfile());
+    writer->drop();
+
+    std::string damaged = readBytes("user/profile.dat");
+    damaged[damaged.size() / 2] ^= 0x55;
+    writeBytes("user/profile.dat", damaged);
+
+    CProfileManager* reader = makeManager(kKey);
+    EXPECT_FALSE(reader->loadUserProfiles());
+    EXPECT_TRUE(reader->loadSharedProfile());
+    EXPECT_TRUE(reader->isLastReadValid()) << "the last read (shared) was good";
+    EXPECT_EQ(reader->getUserFileState(), CProfileManager::FILE_DAMAGED) << "the user file's failure stays visible";
+    EXPECT_EQ(reader->getSharedFileState(), CProfileManager::FILE_VALID);
+    ASSERT_FALSE(reader->getUserFileKeptAside().isEmpty());
+    EXPECT_EQ(readBytes("user/profile.dat.bad"), damaged);
+    EXPECT_FALSE(std::filesystem::exists(path("user/profile.dat")));
+
+    // Saving now writes a new file and leaves the kept one alone.
+    reader->addProfile(stringw(u"New"));
+    ASSERT_TRUE(reader->saveUserProfiles());
+    EXPECT_EQ(readBytes("user/profile.dat.bad"), damaged);
+    reader->drop();
+
+    // Garbage without a key is no profile file either.
+    writeBytes("user/profile.dat", "this is not XML at all");
+    CProfileManager* plain = makeManager("");
+    EXPECT_FALSE(plain->loadUserProfiles());
+    EXPECT_EQ(plain->getUserFileState(), CProfileManager::FILE_DAMAGED);
+    EXPECT_EQ(readBytes("user/profile.dat.bad.2"), "this is not XML at all");
+    plain->drop();
+}
+
+TEST_F(ProfileTest, ShortFilesReadAsEmpty)
+{
+    for (const std::string& bytes : {std::string(), std::string("\xFF"), std::string("\xFF\xFE\x3C")})
+    {
+        SCOPED_TRACE(bytes.size());
+        writeBytes("user/profile.dat", bytes);
+        CProfileManager* manager = makeManager(kKey);
+        manager->loadUserProfiles();
+        EXPECT_FALSE(manager->isLastReadValid());
+        EXPECT_EQ(manager->getProfileCount(), 0u);
+        EXPECT_EQ(manager->getUserFileState(),
+                  bytes.empty() ? CProfileManager::FILE_VALID : CProfileManager::FILE_DAMAGED);
+        manager->drop();
+        std::filesystem::remove(path("user/profile.dat.bad"));
+    }
+}
+
+TEST_F(ProfileTest, FailedSaveLeavesTheOldFile)
+{
+    CProfileManager* manager = makeManager(kKey);
+    manager->addProfile(stringw(u"Anna"));
+    ASSERT_TRUE(manager->saveUserProfiles());
+    const std::string old = readBytes("user/profile.dat");
+
+    for (int i = 0; i < 100; ++i)
+        manager->getProfile(0)->setInt(stringc("Value") + stringc(i), i);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    rlimit small = limit;
+    small.rlim_cur = static_cast<rlim_t>(old.size());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = manager->saveUserProfiles();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(readBytes("user/profile.dat"), old);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(path("user")))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1u) << "no temporary file is left behind";
+
+    // No folder known: nothing is written anywhere.
+    fileSystem->setUserDataDirectory(stringw(u"user/missing/folder"));
+    EXPECT_FALSE(manager->saveUserProfiles());
+    manager->drop();
+}
+
+TEST_F(ProfileTest, PlayersDefaultsAndTheActivePlayer)
+{
+    CProfileManager* manager = makeManager("");
+    EXPECT_TRUE(manager->addProfile(stringw(u"Anna")));
+    EXPECT_FALSE(manager->addProfile(stringw(u"Anna")));
+    EXPECT_TRUE(manager->addProfile(stringw(u"anna"))) << "names compare exactly";
+    EXPECT_TRUE(manager->addProfile(stringw(u"Cleo")));
+    EXPECT_EQ(manager->getActiveProfile(), nullptr) << "adding activates nothing";
+    EXPECT_EQ(manager->getProfile(2)->getInt("Level1"), 4) << "defaults merged";
+    EXPECT_EQ(manager->getProfile(2)->get("Level1"), manager->getPlayerDefaults()->get("Level1"))
+        << "default values are shared, not copied";
+    EXPECT_EQ(manager->getProfile(3), nullptr);
+    EXPECT_FALSE(manager->setActiveProfile(3u));
+    EXPECT_FALSE(manager->setActiveProfile(stringw(u"Nobody")));
+
+    // Removing any player clears the active one.
+    ASSERT_TRUE(manager->setActiveProfile(stringw(u"Cleo")));
+    manager->removeProfile(0);
+    EXPECT_EQ(manager->getActiveProfile(), nullptr);
+    EXPECT_EQ(manager->getProfile(0)->getName(), u"anna");
+    manager->removeProfile(7);
+    EXPECT_EQ(manager->getProfileCount(), 2u);
+    ASSERT_TRUE(manager->setActiveProfile(1u));
+    manager->removeProfileByName(stringw(u"nobody"));
+    EXPECT_NE(manager->getActiveProfile(), nullptr);
+    manager->removeProfileByName(stringw(u"anna"));
+    EXPECT_EQ(manager->getActiveProfile(), nullptr);
+    EXPECT_TRUE(manager->hasProfile(stringw(u"Cleo")));
+
+    // Only the manager's own profiles are saved; a kept profile outlives it.
+    CProfile stranger(manager);
+    EXPECT_FALSE(manager->saveProfile(&stranger));
+    EXPECT_FALSE(manager->saveProfile(manager->getPlayerDefaults()));
+    CProfile* kept = manager->getProfile(0);
+    kept->grab();
+    manager->drop();
+    EXPECT_FALSE(kept->save());
+    kept->drop();
+}
+
+TEST_F(ProfileTest, ReadsHandWrittenFiles)
+{
+    // Repeated and nameless players are passed over; the last active wins;
+    // a player without "Parameters" does not read into the next one.
+    writeBytes("user/profile.dat",
+               "<?xml version=\"1.0\"?>\n<Profiles>\n"
+               "<CommonProfile><Parameters><bool Name=\"FullScreen\" Value=\"false\"/></Parameters></CommonProfile>\n"
+               "<Profile Name=\"A\" Active=\"true\"><Parameters><int Name=\"Level1\" Value=\"1\"/></Parameters></Profile>\n"
+               "<Profile Name=\"A\"><Parameters><int Name=\"Level1\" Value=\"3\"/></Parameters></Profile>\n"
+               "<Profile><Parameters><int Name=\"Level1\" Value=\"9\"/></Parameters></Profile>\n"
+               "<Profile Name=\"Empty\" Active=\"true\"></Profile>\n"
+               "<Profile Name=\"C\" Active=\"True\"><Parameters><int Name=\"Level2\" Value=\"2\"/></Parameters></Profile>\n"
+               "<Profile Name=\"D\"/>\n"
+               "</Profiles>\n<Profile Name=\"After\"/>\n");
+    CProfileManager* manager = makeManager("");
+    EXPECT_TRUE(manager->loadProfiles());
+    ASSERT_EQ(manager->getProfileCount(), 4u);
+    EXPECT_EQ(manager->getProfile(0)->getInt("Level1"), 1);
+    EXPECT_EQ(manager->getProfile(1)->getName(), u"Empty");
+    EXPECT_EQ(manager->getProfile(1)->getCount(), 2u) << "only the defaults";
+    EXPECT_EQ(manager->getProfile(2)->getName(), u"C");
+    EXPECT_EQ(manager->getProfile(2)->getInt("Level2"), 2);
+    EXPECT_EQ(manager->getProfile(3)->getName(), u"D");
+    EXPECT_EQ(manager->getActiveProfile(), manager->getProfile(1)) << "\"True\" is not \"true\"";
+    EXPECT_FALSE(manager->getUserGlobalProfile()->getBool("FullScreen"));
+    EXPECT_EQ(manager->getSharedFileState(), CProfileManager::FILE_MISSING);
+    manager->drop();
+}
