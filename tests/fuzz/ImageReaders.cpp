@@ -1,0 +1,69 @@
+// Feeds arbitrary bytes to every image reader: each reader on its own (as
+// the containers call the decoders) and the codec manager by content.
+// Readers must answer null or an image, never crash or read outside the
+// file.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/core/Logger.h"
+#include "engine/io/BufferFile.h"
+#include "engine/video/ImageBuffer.h"
+#include "engine/video/ImageCodecManager.h"
+#include "engine/video/ImageLoaderJpeg.h"
+#include "engine/video/ImageLoaderJpga.h"
+#include "engine/video/ImageLoaderKimg.h"
+#include "engine/video/ImageLoaderPng.h"
+
+using namespace ketra;
+
+namespace
+{
+void exercise(video::CImageBuffer* image)
+{
+    if (!image)
+        return;
+    // Touch the corners so that a wrong size or pitch shows.
+    const core::dimension2di size = image->getDimension();
+    if (size.width > 0 && size.height > 0)
+    {
+        image->getPixel(0, 0);
+        image->getPixel(static_cast<u32>(size.width - 1), static_cast<u32>(size.height - 1));
+    }
+    image->drop();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool quiet = [] {
+        CLogger::getInstance()->setMinimumLevel(LOG_USER);
+        return true;
+    }();
+    (void)quiet;
+    if (size > 1 << 20)
+        return 0;
+
+    u8* bytes = new u8[size ? size : 1];
+    if (size)
+        std::memcpy(bytes, data, size);
+    io::IReadFile* file = new io::CBufferFile(bytes, static_cast<s32>(size), core::stringw("fuzz.bin"), true);
+
+    video::IImageFileReader* readers[] = {new video::CPngImageLoader(), new video::CJpegImageLoader(),
+                                          new video::CKimgImageLoader(), new video::CJpgaImageLoader()};
+    for (video::IImageFileReader* reader : readers)
+    {
+        file->seek(0);
+        reader->acceptsContent(file);
+        file->seek(0);
+        exercise(reader->readImage(file, content::SContentRef()));
+        reader->drop();
+    }
+
+    video::CImageCodecManager* manager = new video::CImageCodecManager();
+    exercise(manager->readImageFile(file, nullptr, content::SContentRef()));
+    manager->drop();
+    file->drop();
+    return 0;
+}
