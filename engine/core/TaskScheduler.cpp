@@ -113,6 +113,10 @@ void CTaskScheduler::releaseEntry(u32 index)
 
 void CTaskScheduler::update(u32 elapsedMs)
 {
+    // A task that updates its own scheduler would walk the lists twice at
+    // once: the inner call is ignored.
+    if (m_updating)
+        return;
     m_updating = true;
     if (m_enabled)
     {
