@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "PointerLock.h"
+#include "engine/device/Win32Cursor.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/MouseCursor.h"
+#include "engine/platform/Window.h"
+#include "engine/platform/X11Window.h"
+#include "engine/video/ImageBuffer.h"
+
+using ketra::CWin32Cursor;
+using ketra::core::position2di;
+
+namespace
+{
+constexpr int kWindowX = 610;
+constexpr int kWindowY = 370;
+
+// A shown window on the test display; the tests skip without one.
+class CursorTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "no X display";
+        // Without a session bus, D-Bus would try to launch one for the
+        // display and keep a buffer that is never freed.
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+        m_pointerLock = std::make_unique<ketra::test::PointerLock>();
+        ASSERT_TRUE(ketra::platform::initVideo()) << ketra::platform::getLastError();
+        m_videoUp = true;
+        ketra::platform::SWindowDescription description;
+        description.title = "cursor";
+        description.centered = false;
+        description.x = kWindowX;
+        description.y = kWindowY;
+        description.width = 320;
+        description.height = 240;
+        m_window = ketra::platform::CWindow::create(description);
+        ASSERT_NE(m_window, nullptr) << ketra::platform::getLastError();
+        // Windows of other tests must not cover the pointer's place.
+        m_window->raise(true);
+        pump();
+    }
+
+    void TearDown() override
+    {
+        delete m_window;
+        if (m_videoUp)
+            ketra::platform::shutdownVideo();
+    }
+
+    static void pump()
+    {
+        ketra::platform::SWindowMessage message;
+        for (int i = 0; i < 20; ++i)
+        {
+            while (ketra::platform::peekMessage(message))
+            {
+            }
+            ketra::platform::sleepMilliseconds(5);
+        }
+    }
+
+    std::unique_ptr<ketra::test::PointerLock> m_pointerLock;
+    ketra::platform::CWindow* m_window = nullptr;
+    bool m_videoUp = false;
+};
+
+ketra::video::CImageBuffer* makeImage(int width, int height, ketra::u32 seed)
+{
+    auto* image = new ketra::video::CImageBuffer(ketra::content::SContentRef(), ketra::video::ECF_A8R8G8B8,
+                                                 ketra::core::dimension2di(width, height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            // Opaque colours that differ per pixel, and one transparent
+            // pixel: the server keeps colours premultiplied by alpha.
+            const ketra::u32 colour = (x == 0 && y == 0) ? 0u : 0xFF000000u | (seed * 977u + x * 31u + y * 4099u) % 0xFFFFFFu;
+            image->setPixel(x, y, ketra::video::SColor(colour));
+        }
+    return image;
+}
+
+// The cursor the X server shows at the pointer.
+struct Shown
+{
+    int width = 0, height = 0, hotX = 0, hotY = 0;
+    std::vector<ketra::u32> pixels;
+};
+
+Shown shownCursor()
+{
+    Shown shown;
+    EXPECT_TRUE(ketra::platform::x11GetShownCursor(shown.width, shown.height, shown.hotX, shown.hotY, shown.pixels));
+    return shown;
+}
+
+void expectShows(const Shown& shown, const ketra::video::CImageBuffer* image, int hotX, int hotY)
+{
+    ASSERT_EQ(shown.width, image->getDimension().width);
+    ASSERT_EQ(shown.height, image->getDimension().height);
+    EXPECT_EQ(shown.hotX, hotX);
+    EXPECT_EQ(shown.hotY, hotY);
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            ASSERT_EQ(shown.pixels[static_cast<size_t>(y * shown.width + x)], image->getPixel(x, y).color)
+                << x << "," << y;
+}
+} // namespace
+
+TEST_F(CursorTest, PositionSetIsThePositionReadBack)
+{
+    CWin32Cursor* cursor = new CWin32Cursor(m_window);
+    cursor->setFullscreen(false);
+    // Inside the client area, on its corner, and outside it on both sides.
+    const position2di positions[] = {{10, 20}, {0, 0}, {319, 239}, {-30, -15}, {400, 300}};
+    for (const position2di& position : positions)
+    {
+        cursor->setPosition(position);
+        EXPECT_EQ(cursor->getPosition(), position);
+        cursor->updatePosition();
+        EXPECT_EQ(cursor->getPosition(), position) << position.x << "," << position.y;
+        ASSERT_EQ(cursor->getPositions().size(), 1u);
+        EXPECT_EQ(cursor->getPositions()[0], position);
+        ketra::core::array<position2di> copied;
+        copied.push_back(position2di(7, 7));
+        copied.push_back(position2di(8, 8));
+        cursor->copyPositions(copied);
+        ASSERT_EQ(copied.size(), 1u);
+        EXPECT_EQ(copied[0], position);
+    }
+    // Client coordinates: the pointer is at the window's place plus them.
+    cursor->setPosition(position2di(5, 6));
+    int screenX = 0, screenY = 0;
+    ASSERT_TRUE(ketra::platform::getPointerScreenPosition(screenX, screenY));
+    ketra::s32 clientX = 0, clientY = 0;
+    m_window->getPosition(clientX, clientY);
+    EXPECT_EQ(screenX, clientX + 5);
+    EXPECT_EQ(screenY, clientY + 6);
+
+    // Showing and hiding keep the pointer where it is.
+    cursor->setVisible(false);
+    EXPECT_FALSE(cursor->isVisible());
+    cursor->setVisible(false);
+    cursor->setVisible(true);
+    EXPECT_TRUE(cursor->isVisible());
+    cursor->updatePosition();
+    EXPECT_EQ(cursor->getPosition(), position2di(5, 6));
+    cursor->drop();
+}
+
+TEST_F(CursorTest, WithoutWindowPositionIsUnknown)
+{
+    CWin32Cursor* cursor = new CWin32Cursor(nullptr);
+    EXPECT_EQ(cursor->getPosition(), position2di(0, 0));
+    EXPECT_TRUE(cursor->getPositions().empty());
+    cursor->setPosition(position2di(3, 4)); // stored, pointer not moved
+    EXPECT_EQ(cursor->getPosition(), position2di(3, 4));
+    cursor->updatePosition();
+    EXPECT_EQ(cursor->getPosition(), position2di(-1, -1));
+    // The cursor changes, but there is no window to nudge the pointer in.
+    EXPECT_FALSE(cursor->setCursorImage(nullptr, 0, 0));
+    cursor->drop();
+}
+
+TEST_F(CursorTest, CustomCursorStaysInstalledUntilReplaced)
+{
+    CWin32Cursor* cursor = new CWin32Cursor(m_window);
+    cursor->setFullscreen(false);
+    cursor->setPosition(position2di(40, 30));
+
+    ketra::video::CImageBuffer* first = makeImage(12, 10, 1);
+    ASSERT_TRUE(cursor->setCursorImage(first, 2, 3));
+    pump();
+    expectShows(shownCursor(), first, 2, 3);
+
+    // Neither time, nor hiding and showing, nor other calls take it away.
+    cursor->setVisible(false);
+    cursor->setVisible(true);
+    cursor->updatePosition();
+    cursor->setPosition(position2di(50, 35));
+    pump();
+    expectShows(shownCursor(), first, 2, 3);
+
+    // A refused image (hot spot outside it) leaves the cursor in force.
+    ketra::video::CImageBuffer* second = makeImage(16, 16, 2);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(cursor->setCursorImage(second, 16, 0));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Could not make the cursor"), std::string::npos);
+    pump();
+    expectShows(shownCursor(), first, 2, 3);
+
+    // The image belongs to the caller; the cursor does not need it later.
+    ASSERT_TRUE(cursor->setCursorImage(second, 15, 15));
+    first->drop();
+    pump();
+    expectShows(shownCursor(), second, 15, 15);
+
+    // No image: the standard arrow.
+    ASSERT_TRUE(cursor->setCursorImage(nullptr, 0, 0));
+    pump();
+    const Shown arrow = shownCursor();
+    EXPECT_FALSE(arrow.width == 16 && arrow.height == 16 && arrow.hotX == 15 && arrow.hotY == 15);
+    second->drop();
+    cursor->drop();
+}
+
+TEST_F(CursorTest, OtherImageFormatsBecomeCursors)
+{
+    CWin32Cursor* cursor = new CWin32Cursor(m_window);
+    cursor->setFullscreen(false);
+    cursor->setPosition(position2di(60, 60));
+    const ketra::video::EColorFormat formats[] = {ketra::video::ECF_A1R5G5B5, ketra::video::ECF_A4R4G4B4,
+                                                  ketra::video::ECF_R5G6B5, ketra::video::ECF_R8G8B8};
+    for (ketra::video::EColorFormat format : formats)
+    {
+        auto* image = new ketra::video::CImageBuffer(ketra::content::SContentRef(), format,
+                                                     ketra::core::dimension2di(9, 7));
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 9; ++x)
+                image->setPixel(x, y, ketra::video::SColor(255, 255, 0, 0));
+        EXPECT_TRUE(cursor->setCursorImage(image, 4, 3)) << format;
+        pump();
+        const Shown shown = shownCursor();
+        ASSERT_EQ(shown.width, 9);
+        ASSERT_EQ(shown.height, 7);
+        // Red as the format holds it, (nearly) opaque.
+        const ketra::u32 expected = image->getPixel(0, 0).color;
+        EXPECT_GE(expected >> 24, 0xF0u) << format;
+        EXPECT_GE((expected >> 16) & 0xFF, 0xF0u) << format;
+        EXPECT_EQ(shown.pixels[0], expected) << format;
+        EXPECT_EQ(shown.pixels[62], expected) << format;
+        image->drop();
+    }
+    cursor->drop();
+}
