@@ -312,3 +312,24 @@ TEST_F(ProfileTest, ReadsHandWrittenFiles)
     EXPECT_EQ(manager->getSharedFileState(), CProfileManager::FILE_MISSING);
     manager->drop();
 }
+
+// The fuzz seeds are made by another tool (XOR and a library CRC-32): they
+// must read back as valid files with two players.
+TEST_F(ProfileTest, ReadsFilesMadeElsewhere)
+{
+    const std::string seeds = std::string(KETRA_SOURCE_DIR) + "/tests/fuzz/corpus/ProfileLoad/";
+    std::filesystem::copy_file(seeds + "user-keyed.dat", path("user/profile.dat"));
+    std::filesystem::copy_file(seeds + "shared-keyed.dat", path("shared/profile.dat"));
+    CProfileManager* manager = makeManager("fuzz-profile-key-of-36-characters!!!");
+    EXPECT_TRUE(manager->loadUserProfiles());
+    EXPECT_TRUE(manager->isLastReadValid());
+    EXPECT_TRUE(manager->loadSharedProfile());
+    EXPECT_EQ(manager->getUserFileState(), CProfileManager::FILE_VALID);
+    EXPECT_EQ(manager->getSharedFileState(), CProfileManager::FILE_VALID);
+    ASSERT_EQ(manager->getProfileCount(), 2u);
+    EXPECT_EQ(manager->getActiveProfile(), manager->getProfile(0));
+    EXPECT_EQ(manager->getProfile(0)->getString("Note"), "a & b");
+    EXPECT_EQ(manager->getProfile(1)->getStringWArray("List").size(), 1u);
+    EXPECT_EQ(manager->getGlobalProfile()->getInt("Installs"), 3);
+    manager->drop();
+}
