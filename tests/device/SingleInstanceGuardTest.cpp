@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_syswm.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -12,6 +9,7 @@
 
 #include "ChildProcess.h"
 #include "engine/device/SingleInstanceGuard.h"
+#include "engine/platform/Window.h"
 #include "engine/platform/X11Window.h"
 
 using ketra::CSingleInstanceGuard;
@@ -122,14 +120,17 @@ TEST(SingleInstanceGuard, SecondStartBringsTheFirstWindowForward)
     // Without a session bus, D-Bus would try to launch one for the display
     // and keep a buffer that is never freed.
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("guard", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
-    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
-    const ketra::u64 id = info.info.x11.window;
+    ASSERT_TRUE(ketra::platform::initVideo()) << ketra::platform::getLastError();
+    ketra::platform::SWindowDescription description;
+    description.title = "guard";
+    description.width = 64;
+    description.height = 48;
+    ketra::platform::CWindow* window = ketra::platform::CWindow::create(description);
+    ASSERT_NE(window, nullptr) << ketra::platform::getLastError();
+    window->hide();
+    // The id the device stores is the X11 window id.
+    const ketra::u64 id = window->getNativeHandle();
+    ASSERT_NE(id, 0u);
     EXPECT_FALSE(ketra::platform::x11IsWindowViewable(id));
 
     {
@@ -155,6 +156,6 @@ TEST(SingleInstanceGuard, SecondStartBringsTheFirstWindowForward)
         EXPECT_EQ(third.readLine(1000), "second");
         EXPECT_TRUE(ketra::platform::x11IsWindowViewable(id));
     }
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    delete window;
+    ketra::platform::shutdownVideo();
 }
