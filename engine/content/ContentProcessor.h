@@ -8,8 +8,10 @@ namespace ketra
 {
 namespace io
 {
+class IFileSystem;
 class IReadFile;
 class IWriteFile;
+class IXmlReader;
 } // namespace io
 } // namespace ketra
 
@@ -38,5 +40,20 @@ public:
     virtual bool onVideoDriverCreated(CEventSystemVideoDriverCreated*) { return false; }
     virtual bool onAudioDriverReleased(CEventSystemAudioDriverReleased*) { return false; }
     virtual bool onAudioDriverCreated(CEventSystemAudioDriverCreated*) { return false; }
+};
+
+// Base of the processors that read XML files: holds the file system that
+// makes the readers.
+class CXmlContentProcessor : public IContentProcessor
+{
+public:
+    explicit CXmlContentProcessor(io::IFileSystem* fileSystem);
+    ~CXmlContentProcessor() override;
+
+protected:
+    // A reader over the file (one reference), or null.
+    io::IXmlReader* createReader(io::IReadFile* file) const;
+
+    io::IFileSystem* m_fileSystem = nullptr;
 };
 } // namespace ketra::content

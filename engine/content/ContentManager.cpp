@@ -1,0 +1,357 @@
+#include "engine/content/ContentManager.h"
+
+#include "engine/content/ContentProcessor.h"
+#include "engine/content/ContentProcessorsManager.h"
+#include "engine/core/Logger.h"
+#include "engine/device/EventSystem.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/PathUtil.h"
+#include "engine/io/ReadFile.h"
+#include "engine/io/WriteFile.h"
+#include "engine/video/VideoDriver.h"
+
+namespace ketra::content
+{
+namespace
+{
+bool isImageBearingType(u32 type)
+{
+    return type == CT_IMAGE || type == CT_IMAGE_TEXTURE || type == CT_ATLAS_TEXTURE;
+}
+
+// Packed images stand in for missing picture files: everything from the
+// last "." of the whole name on is replaced by ".kimg" (a "." inside a
+// folder part counts too, so "data.old/a" becomes "data.kimg").
+core::stringw makePackedImageName(const core::stringw& name)
+{
+    s32 dot = -1;
+    for (u32 i = 0; i < name.size(); ++i)
+        if (name[i] == u'.')
+            dot = static_cast<s32>(i);
+    core::stringw result = dot < 0 ? name : core::stringw(name.c_str(), static_cast<u32>(dot));
+    result += u".kimg";
+    return result;
+}
+
+} // namespace
+
+CContentManager::CContentManager(video::IVideoDriver* driver, io::IFileSystem* fileSystem,
+                                 IContentProcessorsManager* processors)
+    : m_videoDriver(grabIfNotNull(driver)), m_fileSystem(grabIfNotNull(fileSystem)),
+      m_processors(grabIfNotNull(processors))
+{
+    m_baseDirectories.push_back(core::stringw());
+    addEventCategory(EC_SYSTEM);
+}
+
+CContentManager::~CContentManager()
+{
+    clearCache();
+    dropAndClear(m_videoDriver);
+    dropAndClear(m_fileSystem);
+    dropAndClear(m_processors);
+}
+
+// --- events ---------------------------------------------------------------
+
+KETRA_EVENT_MAP_BEGIN(CContentManager, IEventHandler)
+KETRA_EVENT_HANDLER(CEventSystemVideoDriverReleased::staticTypeId(), &ThisClass::onVideoDriverReleased)
+KETRA_EVENT_HANDLER(CEventSystemVideoDriverCreated::staticTypeId(), &ThisClass::onVideoDriverCreated)
+KETRA_EVENT_MAP_END()
+
+bool CContentManager::onVideoDriverReleased(CEventSystemVideoDriverReleased*)
+{
+    dropAndClear(m_videoDriver);
+    return false;
+}
+
+bool CContentManager::onVideoDriverCreated(CEventSystemVideoDriverCreated* created)
+{
+    // Normally null after event 10; a driver still held is released rather
+    // than leaked.
+    if (m_videoDriver != created->driver)
+    {
+        dropAndClear(m_videoDriver);
+        m_videoDriver = grabIfNotNull(created->driver);
+    }
+    return false;
+}
+
+bool CContentManager::routeEventDown(s32, CEvent* event)
+{
+    if (!event || !m_processors)
+        return false;
+
+    struct SEntry
+    {
+        IContentProcessor* processor;
+        ContentCacheMap* cached;
+        s32 priority;
+    };
+    core::array<SEntry> entries;
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it)
+    {
+        IContentProcessor* processor = m_processors->getProcessor(it->getKey());
+        if (!processor || it->getValue().empty())
+            continue;
+        entries.push_back({processor, &it->getValue(), processor->getPriority()});
+    }
+    // Stable insertion sort: equal priorities keep ascending type order.
+    for (u32 i = 1; i < entries.size(); ++i)
+    {
+        SEntry entry = entries[i];
+        u32 j = i;
+        while (j > 0 && entries[j - 1].priority > entry.priority)
+        {
+            entries[j] = entries[j - 1];
+            --j;
+        }
+        entries[j] = entry;
+    }
+    for (u32 i = 0; i < entries.size(); ++i)
+        entries[i].processor->onCachedContentEvent(event, *entries[i].cached);
+    return false;
+}
+
+// --- requests -------------------------------------------------------------
+
+IContentObject* CContentManager::getContent(u32 type, const core::stringw& requested, bool resolveFromBase)
+{
+    if (requested.empty())
+        return nullptr;
+    const core::stringw name = resolveFromBase ? resolveFromBaseDirectory(requested) : requested;
+    const SContentRef ref(this, name);
+
+    IContentObject* cached = findCached(type, ref);
+    if (cached)
+        return handOut(cached);
+
+    io::IReadFile* file = m_fileSystem ? m_fileSystem->createAndOpenFile(name) : nullptr;
+    if (!file && m_fileSystem && isImageBearingType(type))
+        file = m_fileSystem->createAndOpenFile(makePackedImageName(name));
+    if (!file)
+    {
+        logLine(core::stringw(u"Content file not found: ") + name, LOG_WARNING);
+        return nullptr;
+    }
+
+    bool entered = false;
+    IContentObject* object = load(type, ref, file, entered);
+    file->drop();
+    if (!object)
+        return nullptr;
+    return entered ? handOut(object) : object;
+}
+
+IContentObject* CContentManager::getContentFromFile(u32 type, io::IReadFile* file)
+{
+    if (!file)
+        return nullptr;
+    const SContentRef ref(this, file->getFileName());
+    IContentObject* cached = findCached(type, ref);
+    if (cached)
+        return handOut(cached);
+    bool entered = false;
+    IContentObject* object = load(type, ref, file, entered);
+    if (!object)
+        return nullptr;
+    return entered ? handOut(object) : object;
+}
+
+IContentObject* CContentManager::load(u32 type, const SContentRef& ref, io::IReadFile* file, bool& entered)
+{
+    entered = false;
+    IContentProcessor* processor = m_processors ? m_processors->getProcessor(type) : nullptr;
+    if (!processor)
+    {
+        CLogger::getInstance()->trace("CContentManager: ", "IContentProcessor for the content ", file->getFileName(),
+                                      " and type #", type, " not found");
+        return nullptr;
+    }
+    IContentObject* object = processor->load(this, file, ref);
+    // The cache now holds the reference that loading gave.
+    if (addToCache(object))
+    {
+        object->drop();
+        entered = true;
+    }
+    return object;
+}
+
+IContentObject* CContentManager::handOut(IContentObject* object)
+{
+    if (object->hasContentFlag(CONTENT_NOT_CACHEABLE))
+        return object;
+    if (object->hasContentFlag(CONTENT_SHARED))
+    {
+        object->grab();
+        return object;
+    }
+    // The cached object stays as the prototype.
+    return object->cloneContent();
+}
+
+IContentObject* CContentManager::findCached(u32 type, const SContentRef& ref) const
+{
+    const auto* types = m_cache.findNode(type);
+    if (!types)
+        return nullptr;
+    const auto* entry = types->getValue().findNode(ref.name);
+    return entry ? entry->getValue() : nullptr;
+}
+
+const ContentCacheMap* CContentManager::getCacheOfType(u32 type) const
+{
+    const auto* types = m_cache.findNode(type);
+    return types ? &types->getValue() : nullptr;
+}
+
+// --- cache ----------------------------------------------------------------
+
+bool CContentManager::insertIntoCache(u32 nameId, IContentObject* object)
+{
+    if (!object || !m_caching || object->hasContentFlag(CONTENT_NOT_CACHEABLE))
+        return false;
+    ContentCacheMap& cached = m_cache[object->getContentType()];
+    // The first object cached under a key stays.
+    if (!cached.insert(nameId, object).inserted)
+        return false;
+    object->grab();
+    return true;
+}
+
+bool CContentManager::addToCacheAs(const SContentRef& ref, IContentObject* object)
+{
+    return insertIntoCache(ref.name, object);
+}
+
+bool CContentManager::addToCache(IContentObject* object)
+{
+    return object && insertIntoCache(object->getContentRef().name, object);
+}
+
+void CContentManager::removeFromCache(IContentObject* object)
+{
+    if (!object)
+        return;
+    auto* types = m_cache.findNode(object->getContentType());
+    if (!types)
+        return;
+    ContentCacheMap& cached = types->getValue();
+    const u32 nameId = object->getContentRef().name;
+    auto* entry = cached.findNode(nameId);
+    if (!entry)
+        return;
+    // The stored object may be another than the argument (the prototype of
+    // a clone); the entry goes before the drop so that nothing destroyed
+    // here can meet it.
+    IContentObject* stored = entry->getValue();
+    cached.erase(nameId);
+    stored->drop();
+}
+
+namespace
+{
+// The entry with the smallest key above the given one, or null.
+ContentCacheMap::Node* findEntryAbove(const ContentCacheMap& cached, u32 key)
+{
+    ContentCacheMap::Node* node = cached.getRoot();
+    ContentCacheMap::Node* best = nullptr;
+    while (node)
+    {
+        if (node->getKey() > key)
+        {
+            best = node;
+            node = node->getLeft();
+        }
+        else
+            node = node->getRight();
+    }
+    return best;
+}
+} // namespace
+
+void CContentManager::releaseUnused()
+{
+    core::array<u32> types;
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it)
+        types.push_back(it->getKey());
+
+    // Entries are judged as they are visited: a released object may free
+    // objects of types visited later in the same pass.
+    for (u32 t = 0; t < types.size(); ++t)
+    {
+        auto* typeNode = m_cache.findNode(types[t]);
+        if (!typeNode)
+            continue;
+        ContentCacheMap& cached = typeNode->getValue();
+        ContentCacheMap::Node* entry = cached.begin().getNode();
+        while (entry)
+        {
+            const u32 key = entry->getKey();
+            IContentObject* object = entry->getValue();
+            if (object->getReferenceCount() == 1)
+            {
+                cached.erase(key);
+                object->drop();
+            }
+            entry = findEntryAbove(cached, key);
+        }
+    }
+}
+
+void CContentManager::clearCache()
+{
+    core::map<u32, ContentCacheMap> cache(std::move(m_cache));
+    m_cache.clear();
+    for (auto types = cache.begin(); types != cache.end(); ++types)
+        for (auto it = types->getValue().begin(); it != types->getValue().end(); ++it)
+            it->getValue()->drop();
+}
+
+// --- base directories ----------------------------------------------------
+
+void CContentManager::pushBaseDirectory(const core::stringw& name)
+{
+    m_baseDirectories.push_back(name);
+}
+
+core::stringw CContentManager::popBaseDirectory()
+{
+    if (m_baseDirectories.size() < 2)
+        return core::stringw();
+    const u32 top = m_baseDirectories.size() - 1;
+    core::stringw removed = m_baseDirectories[top];
+    m_baseDirectories.erase(top);
+    return removed;
+}
+
+core::stringw CContentManager::resolveFromBaseDirectory(const core::stringw& name) const
+{
+    return core::resolvePath(m_baseDirectories[m_baseDirectories.size() - 1], name);
+}
+
+core::stringw CContentManager::makeRelativeToBaseDirectory(const core::stringw& name) const
+{
+    return core::getRelativePath(m_baseDirectories[m_baseDirectories.size() - 1], name);
+}
+
+// --- saving ---------------------------------------------------------------
+
+bool CContentManager::saveContent(u32 type, IContentObject* object, const core::stringw& path, void* parameter)
+{
+    IContentProcessor* processor = m_processors ? m_processors->getProcessor(type) : nullptr;
+    if (!processor)
+    {
+        CLogger::getInstance()->trace("CContentManager: ", "IContentProcessor for saving the content ", path,
+                                      " of type #", type, " not found");
+        return false;
+    }
+    io::IWriteFile* file = m_fileSystem ? m_fileSystem->createAndWriteFile(path, false) : nullptr;
+    if (!file)
+        return false;
+    const bool ok = processor->save(this, object, file, parameter);
+    file->drop();
+    return ok;
+}
+} // namespace ketra::content

@@ -1,0 +1,104 @@
+#include "engine/content/ContentProcessorsManager.h"
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/content/ImageProcessors.h"
+#include "engine/content/ParticleProcessors.h"
+#include "engine/content/SceneProcessors.h"
+#include "engine/content/SoundProcessors.h"
+#include "engine/core/Logger.h"
+#include "engine/io/FileSystem.h"
+#include "engine/video/VideoDriver.h"
+
+namespace ketra::content
+{
+KETRA_EVENT_MAP_BEGIN(CContentProcessorsManager, IEventHandler)
+KETRA_EVENT_HANDLER(CEventSystemVideoDriverReleased::staticTypeId(), &ThisClass::onVideoDriverReleased)
+KETRA_EVENT_HANDLER(CEventSystemVideoDriverCreated::staticTypeId(), &ThisClass::onVideoDriverCreated)
+KETRA_EVENT_MAP_END()
+
+CContentProcessorsManager::CContentProcessorsManager(video::IVideoDriver* driver, audio::IAudioDevice* audio,
+                                                     io::IFileSystem* fileSystem, scene::CNodeFactory* nodeFactory)
+    : m_videoDriver(grabIfNotNull(driver)), m_audioDevice(grabIfNotNull(audio)),
+      m_fileSystem(grabIfNotNull(fileSystem)), m_nodeFactory(nodeFactory)
+{
+    m_categoryMask = EC_SYSTEM;
+
+    IContentProcessor* processors[] = {
+        new CImageTextureProcessor(m_videoDriver),
+        new CAtlasTextureProcessor(),
+        new CAtlasTextureCollectionProcessor(m_fileSystem),
+        new CImageProcessor(),
+        new CSceneNodeProcessor(m_fileSystem, m_nodeFactory),
+        new CFontProcessor(m_fileSystem),
+        new CParticleCollectionProcessor(m_fileSystem),
+        new CParticleEmitterProcessor(m_fileSystem),
+        new CSoundProcessor(m_audioDevice),
+        new CSoundPackProcessor(m_fileSystem),
+    };
+    for (IContentProcessor* processor : processors)
+    {
+        registerProcessor(processor);
+        processor->drop();
+    }
+}
+
+CContentProcessorsManager::~CContentProcessorsManager()
+{
+    for (u32 i = 0; i < m_processors.size(); ++i)
+        m_processors[i]->drop();
+    m_processors.clear();
+    dropAndClear(m_videoDriver);
+    dropAndClear(m_audioDevice);
+    dropAndClear(m_fileSystem);
+}
+
+IContentProcessor* CContentProcessorsManager::getProcessor(u32 type) const
+{
+    for (u32 i = 0; i < m_processors.size(); ++i)
+        if (m_processors[i]->getType() == type)
+            return m_processors[i];
+    return nullptr;
+}
+
+void CContentProcessorsManager::registerProcessor(IContentProcessor* processor)
+{
+    if (!processor)
+        return;
+    if (getProcessor(processor->getType()))
+    {
+        CLogger::getInstance()->trace("CContentProcessorsManager: ", "IContentProcessor for the type #",
+                                      processor->getType(), " is already present");
+        return;
+    }
+    processor->grab();
+    m_processors.push_back(processor);
+}
+
+bool CContentProcessorsManager::routeEventDown(s32, CEvent* event)
+{
+    if (!event)
+        return false;
+    for (u32 i = 0; i < m_processors.size(); ++i)
+        if (m_processors[i]->acceptsEvent(event))
+            m_processors[i]->onEvent(event);
+    return false;
+}
+
+bool CContentProcessorsManager::onVideoDriverReleased(CEventSystemVideoDriverReleased*)
+{
+    dropAndClear(m_videoDriver);
+    return false;
+}
+
+bool CContentProcessorsManager::onVideoDriverCreated(CEventSystemVideoDriverCreated* event)
+{
+    // Normally null after event 10; a driver still held is let go rather
+    // than leaked.
+    if (event->driver != m_videoDriver)
+    {
+        dropAndClear(m_videoDriver);
+        m_videoDriver = grabIfNotNull(event->driver);
+    }
+    return false;
+}
+} // namespace ketra::content

@@ -1,0 +1,61 @@
+#include "engine/content/ContentServices.h"
+
+#include "engine/particles/EmitterFactory.h"
+#include "engine/video/ImageCodecManager.h"
+
+namespace ketra::content
+{
+namespace
+{
+template <class T>
+struct SHeldService
+{
+    ~SHeldService() { dropAndClear(object); }
+    void set(T* next)
+    {
+        grabIfNotNull(next);
+        dropAndClear(object);
+        object = next;
+    }
+    T* object = nullptr;
+};
+
+SHeldService<scene::CEmitterFactory>& emitterFactoryHolder()
+{
+    static SHeldService<scene::CEmitterFactory> holder;
+    return holder;
+}
+
+SHeldService<video::CImageCodecManager>& imageCodecManagerHolder()
+{
+    static SHeldService<video::CImageCodecManager> holder;
+    return holder;
+}
+} // namespace
+
+scene::CEmitterFactory* getEmitterFactory()
+{
+    SHeldService<scene::CEmitterFactory>& holder = emitterFactoryHolder();
+    if (!holder.object)
+        holder.object = new scene::CEmitterFactory();
+    return holder.object;
+}
+
+void setEmitterFactory(scene::CEmitterFactory* factory)
+{
+    emitterFactoryHolder().set(factory);
+}
+
+video::CImageCodecManager* getImageCodecManager()
+{
+    SHeldService<video::CImageCodecManager>& holder = imageCodecManagerHolder();
+    if (!holder.object)
+        holder.object = new video::CImageCodecManager();
+    return holder.object;
+}
+
+void setImageCodecManager(video::CImageCodecManager* manager)
+{
+    imageCodecManagerHolder().set(manager);
+}
+} // namespace ketra::content

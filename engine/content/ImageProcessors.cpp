@@ -1,0 +1,149 @@
+#include "engine/content/ImageProcessors.h"
+
+#include "engine/content/ContentServices.h"
+#include "engine/content/ImageTexture.h"
+#include "engine/core/Logger.h"
+#include "engine/io/ReadFile.h"
+#include "engine/io/WriteFile.h"
+#include "engine/video/ImageBuffer.h"
+#include "engine/video/ImageCodecManager.h"
+#include "engine/video/Texture.h"
+#include "engine/video/VideoDriver.h"
+
+namespace ketra::content
+{
+// --- 'imag' ---------------------------------------------------------------
+
+IContentObject* CImageProcessor::load(CContentManager* manager, io::IReadFile* file, const SContentRef& ref)
+{
+    video::CImageCodecManager* codecs = getImageCodecManager();
+    video::CImageBuffer* image = codecs && file ? codecs->readImageFile(file, manager, ref, 0) : nullptr;
+    if (!image)
+    {
+        core::stringw text(u"Can't load image: ");
+        if (file)
+            text += file->getFileName();
+        logLine(text, LOG_WARNING);
+        return nullptr;
+    }
+    return image;
+}
+
+bool CImageProcessor::save(CContentManager*, IContentObject* object, io::IWriteFile* file, void* parameter)
+{
+    video::CImageCodecManager* codecs = getImageCodecManager();
+    video::CImageBuffer* image = dynamic_cast<video::CImageBuffer*>(object);
+    if (!codecs || !image || !file)
+        return false;
+    return codecs->writeImageFile(image, file, static_cast<const u32*>(parameter));
+}
+
+// --- 'itex' ---------------------------------------------------------------
+
+CImageTextureProcessor::CImageTextureProcessor(video::IVideoDriver* driver) : m_videoDriver(grabIfNotNull(driver))
+{
+    m_categoryMask = EC_SYSTEM;
+}
+
+CImageTextureProcessor::~CImageTextureProcessor()
+{
+    dropAndClear(m_videoDriver);
+}
+
+IContentObject* CImageTextureProcessor::load(CContentManager* manager, io::IReadFile* file, const SContentRef& ref)
+{
+    if (!manager || !file)
+        return nullptr;
+    IContentObject* content = manager->getContentFromFile(CT_IMAGE, file);
+    video::CImageBuffer* image = dynamic_cast<video::CImageBuffer*>(content);
+    if (!image)
+    {
+        if (content)
+            content->drop();
+        return nullptr;
+    }
+    video::ITexture* texture = m_videoDriver ? m_videoDriver->createDeviceTexture(image) : nullptr;
+    image->drop();
+    if (!texture)
+        return nullptr;
+    scene::SImageTexture* object = new scene::SImageTexture(ref, file->getFileName(), texture);
+    texture->drop();
+    return object;
+}
+
+bool CImageTextureProcessor::onVideoDriverReleased(CEventSystemVideoDriverReleased*)
+{
+    dropAndClear(m_videoDriver);
+    return false;
+}
+
+bool CImageTextureProcessor::onVideoDriverCreated(CEventSystemVideoDriverCreated* event)
+{
+    // Normally null after event 10; a driver still held is let go rather
+    // than leaked.
+    if (event->driver != m_videoDriver)
+    {
+        dropAndClear(m_videoDriver);
+        m_videoDriver = grabIfNotNull(event->driver);
+    }
+    return false;
+}
+
+void CImageTextureProcessor::onCachedContentEvent(CEvent* event, ContentCacheMap& cached)
+{
+    if (!event)
+        return;
+    if (event->getTypeId() == CEventSystemVideoDriverReleased::staticTypeId())
+    {
+        for (auto it = cached.begin(); it != cached.end(); ++it)
+            if (scene::SImageTexture* texture = dynamic_cast<scene::SImageTexture*>(it->getValue()))
+                texture->releaseTexture();
+        return;
+    }
+    CEventSystemVideoDriverCreated* created = eventCast<CEventSystemVideoDriverCreated>(event);
+    if (!created || event->getTypeId() != CEventSystemVideoDriverCreated::staticTypeId())
+        return;
+    if (!created->driver || created->driver->getDriverType() == video::EDT_NULL || !m_videoDriver)
+        return;
+    for (auto it = cached.begin(); it != cached.end(); ++it)
+    {
+        scene::SImageTexture* object = dynamic_cast<scene::SImageTexture*>(it->getValue());
+        CContentManager* owner = object ? object->getContentManager() : nullptr;
+        if (!owner)
+            continue;
+        IContentObject* content = owner->getContent(CT_IMAGE, object->getFileName(), false);
+        video::CImageBuffer* image = dynamic_cast<video::CImageBuffer*>(content);
+        if (!image)
+        {
+            if (content)
+                content->drop();
+            continue;
+        }
+        video::ITexture* texture = m_videoDriver->createDeviceTexture(image);
+        image->drop();
+        if (texture)
+        {
+            object->setTexture(texture);
+            texture->drop();
+        }
+    }
+}
+
+// --- 'atex' ---------------------------------------------------------------
+
+CAtlasTextureProcessor::CAtlasTextureProcessor()
+{
+    m_categoryMask = EC_SYSTEM;
+}
+
+IContentObject* CAtlasTextureProcessor::load(CContentManager*, io::IReadFile* file, const SContentRef&)
+{
+    // Atlas textures come with the atlas collections; until those exist a
+    // whole image cannot be served as one.
+    core::stringw text(u"Atlas textures are not available, can't load: ");
+    if (file)
+        text += file->getFileName();
+    logLine(text, LOG_WARNING);
+    return nullptr;
+}
+} // namespace ketra::content

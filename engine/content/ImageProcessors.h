@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/content/ContentProcessor.h"
+
+namespace ketra::video
+{
+class IVideoDriver;
+}
+
+namespace ketra::content
+{
+// 'imag': images read through the image codec manager.
+class CImageProcessor : public IContentProcessor
+{
+public:
+    u32 getType() const override { return CT_IMAGE; }
+    IContentObject* load(CContentManager* manager, io::IReadFile* file, const SContentRef& ref) override;
+    // The parameter points to the writer's quality (none: 100).
+    bool save(CContentManager* manager, IContentObject* object, io::IWriteFile* file, void* parameter) override;
+    void onCachedContentEvent(CEvent*, ContentCacheMap&) override {}
+};
+
+// 'itex': a driver texture made from the image of the file.  Follows the
+// video driver and rebuilds the cached textures when a new one comes.
+class CImageTextureProcessor : public IContentProcessor
+{
+public:
+    explicit CImageTextureProcessor(video::IVideoDriver* driver);
+    ~CImageTextureProcessor() override;
+
+    s32 getPriority() const override { return 1; }
+    u32 getType() const override { return CT_IMAGE_TEXTURE; }
+    IContentObject* load(CContentManager* manager, io::IReadFile* file, const SContentRef& ref) override;
+    bool save(CContentManager*, IContentObject*, io::IWriteFile*, void*) override { return false; }
+    void onCachedContentEvent(CEvent* event, ContentCacheMap& cached) override;
+
+    bool onVideoDriverReleased(CEventSystemVideoDriverReleased* event) override;
+    bool onVideoDriverCreated(CEventSystemVideoDriverCreated* event) override;
+
+    video::IVideoDriver* getVideoDriver() const { return m_videoDriver; }
+
+private:
+    video::IVideoDriver* m_videoDriver = nullptr;
+};
+
+// 'atex': a whole image file as one atlas texture.
+class CAtlasTextureProcessor : public IContentProcessor
+{
+public:
+    CAtlasTextureProcessor();
+    u32 getType() const override { return CT_ATLAS_TEXTURE; }
+    IContentObject* load(CContentManager* manager, io::IReadFile* file, const SContentRef& ref) override;
+    bool save(CContentManager*, IContentObject*, io::IWriteFile*, void*) override { return false; }
+    void onCachedContentEvent(CEvent*, ContentCacheMap&) override {}
+};
+} // namespace ketra::content

@@ -1,0 +1,48 @@
+#include "engine/content/ImageTexture.h"
+
+#include "engine/video/Texture.h"
+
+namespace ketra::scene
+{
+SImageTexture::SImageTexture(const content::SContentRef& ref, const core::stringw& fileName, video::ITexture* texture)
+    : IContentObject(ref, content::CONTENT_SHARED), m_texture(texture), m_fileName(fileName)
+{
+    if (m_texture)
+    {
+        m_texture->grab();
+        m_imageRetained = m_texture->getImage() != nullptr;
+    }
+}
+
+SImageTexture::~SImageTexture()
+{
+    releaseTexture();
+}
+
+void SImageTexture::setTexture(video::ITexture* texture)
+{
+    if (texture)
+        texture->grab();
+    releaseTexture();
+    m_texture = texture;
+    if (m_texture && !m_imageRetained)
+        m_texture->dropImage();
+}
+
+void SImageTexture::releaseTexture()
+{
+    if (m_texture)
+    {
+        video::ITexture* old = m_texture;
+        m_texture = nullptr;
+        old->drop();
+    }
+}
+
+void SImageTexture::releaseImage()
+{
+    if (m_texture)
+        m_texture->dropImage();
+    m_imageRetained = false;
+}
+} // namespace ketra::scene

@@ -1,0 +1,70 @@
+#include "engine/content/SoundProcessors.h"
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/Sound.h"
+#include "engine/audio/SoundPack.h"
+#include "engine/io/ReadFile.h"
+#include "engine/io/XmlReader.h"
+
+namespace ketra::content
+{
+CSoundProcessor::CSoundProcessor(audio::IAudioDevice* device) : m_audioDevice(grabIfNotNull(device))
+{
+    m_categoryMask = EC_SYSTEM;
+}
+
+CSoundProcessor::~CSoundProcessor()
+{
+    dropAndClear(m_audioDevice);
+}
+
+IContentObject* CSoundProcessor::load(CContentManager*, io::IReadFile* file, const SContentRef& ref)
+{
+    if (!m_audioDevice || !file)
+        return nullptr;
+    return m_audioDevice->createSound(file, ref);
+}
+
+void CSoundProcessor::onCachedContentEvent(CEvent* event, ContentCacheMap& cached)
+{
+    if (!event || event->getTypeId() != CEventSystemAudioDriverReleased::staticTypeId())
+        return;
+    // Sounds belong to the device that made them; they are requested again
+    // and rebuilt once the next device exists.
+    ContentCacheMap sounds(std::move(cached));
+    cached.clear();
+    for (auto it = sounds.begin(); it != sounds.end(); ++it)
+        it->getValue()->drop();
+}
+
+bool CSoundProcessor::onAudioDriverReleased(CEventSystemAudioDriverReleased*)
+{
+    dropAndClear(m_audioDevice);
+    return false;
+}
+
+bool CSoundProcessor::onAudioDriverCreated(CEventSystemAudioDriverCreated* event)
+{
+    if (event->device != m_audioDevice)
+    {
+        dropAndClear(m_audioDevice);
+        m_audioDevice = grabIfNotNull(event->device);
+    }
+    return false;
+}
+
+IContentObject* CSoundPackProcessor::load(CContentManager* manager, io::IReadFile* file, const SContentRef& ref)
+{
+    io::IXmlReader* reader = createReader(file);
+    if (!reader)
+        return nullptr;
+    audio::CSoundPack* pack = new audio::CSoundPack(ref);
+    if (manager)
+        manager->pushBaseDirectory(file->getFileName());
+    pack->load(reader);
+    if (manager)
+        manager->popBaseDirectory();
+    reader->drop();
+    return pack;
+}
+} // namespace ketra::content
