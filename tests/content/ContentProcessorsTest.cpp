@@ -1,0 +1,258 @@
+#include "tests/content/ContentTestSupport.h"
+
+#include "engine/audio/SoundPack.h"
+#include "engine/content/ContentServices.h"
+#include "engine/content/SoundProcessors.h"
+#include "engine/device/EventSystem.h"
+#include "engine/io/FileSystem.h"
+#include "engine/particles/BaseEmitter.h"
+#include "engine/particles/EmitterFactory.h"
+#include "engine/particles/ParticleCollection.h"
+
+using namespace ketra;
+using namespace ketra::content;
+using namespace ketra::content::test;
+
+namespace
+{
+struct SProcessorsFixture
+{
+    SProcessorsFixture()
+    {
+        fileSystem = makeTestFileSystem();
+        processors = new CContentProcessorsManager(nullptr, nullptr, fileSystem, nullptr);
+        manager = new CContentManager(nullptr, fileSystem, processors);
+    }
+    ~SProcessorsFixture()
+    {
+        manager->drop();
+        processors->drop();
+        fileSystem->drop();
+    }
+
+    io::IFileSystem* fileSystem;
+    CContentProcessorsManager* processors;
+    CContentManager* manager;
+};
+
+std::string emitterXml(const char* type, const char* name)
+{
+    return std::string("<ParticleEmitter Type=\"") + type + "\">\n  <Properties>\n    <string Name=\"Name\" Value=\"" +
+           name + "\"/>\n  </Properties>\n</ParticleEmitter>\n";
+}
+} // namespace
+
+TEST(ContentProcessorsManager, CreatesTheTenProcessorsInOrder)
+{
+    struct Row
+    {
+        u32 type;
+        u32 mask;
+        s32 priority;
+    };
+    const Row rows[] = {
+        {CT_IMAGE_TEXTURE, EC_SYSTEM, 1}, {CT_ATLAS_TEXTURE, EC_SYSTEM, 0},    {CT_ATLAS_COLLECTION, 0, 0},
+        {CT_IMAGE, 0, 0},                 {CT_SCENE_NODE, 0, 0},               {CT_FONT, EC_SYSTEM, 0},
+        {CT_PARTICLE_COLLECTION, 0, 0},   {CT_PARTICLE_EMITTER, 0, 0},         {CT_SOUND, EC_SYSTEM, 1},
+        {CT_SOUND_PACK, 0, 0},
+    };
+    CContentProcessorsManager* processors = new CContentProcessorsManager(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(processors->getProcessorCount(), 10u);
+    for (u32 i = 0; i < 10; ++i)
+    {
+        IContentProcessor* processor = processors->getProcessorAt(i);
+        EXPECT_EQ(processor->getType(), rows[i].type) << i;
+        EXPECT_EQ(processor->getEventCategoryMask(), rows[i].mask) << i;
+        EXPECT_EQ(processor->getPriority(), rows[i].priority) << i;
+        EXPECT_EQ(processors->getProcessor(rows[i].type), processor);
+        EXPECT_EQ(processor->getReferenceCount(), 1);
+    }
+    EXPECT_EQ(processors->getProcessor(makeContentType("xxxx")), nullptr);
+    EXPECT_EQ(processors->getEventCategoryMask(), static_cast<u32>(EC_SYSTEM));
+
+    // A second processor of a type is refused; the first stays.
+    CTestProcessor* second = new CTestProcessor(CT_IMAGE_TEXTURE, 0);
+    processors->registerProcessor(second);
+    processors->registerProcessor(nullptr);
+    EXPECT_EQ(processors->getProcessorCount(), 10u);
+    EXPECT_EQ(second->getReferenceCount(), 1);
+    EXPECT_NE(processors->getProcessor(CT_IMAGE_TEXTURE), second);
+    second->drop();
+    processors->drop();
+}
+
+TEST(ContentProcessorsManager, PassesSystemEventsOnlyToProcessorsThatListen)
+{
+    CContentProcessorsManager* processors = new CContentProcessorsManager(nullptr, nullptr, nullptr, nullptr);
+    CTestProcessor* deaf = new CTestProcessor(makeContentType("deaf"), 0);
+    CTestProcessor* listening = new CTestProcessor(makeContentType("lstn"), 0);
+    listening->setEventCategoryMask(EC_SYSTEM);
+    processors->registerProcessor(deaf);
+    processors->registerProcessor(listening);
+
+    s32 seen[2] = {0, 0};
+    struct CCounter : IEventHandler
+    {
+        explicit CCounter(s32* counter) : count(counter) {}
+        bool onEvent(CEvent*) override
+        {
+            ++*count;
+            return true; // a taken event must not stop the others
+        }
+        s32* count;
+    };
+    CCounter* deafCounter = new CCounter(&seen[0]);
+    CCounter* listeningCounter = new CCounter(&seen[1]);
+    deaf->addPreHandler(deafCounter);
+    listening->addPreHandler(listeningCounter);
+
+    CEventSystemAudioDriverReleased* event = new CEventSystemAudioDriverReleased();
+    EXPECT_FALSE(processors->routeEventDown(ERM_SELF_DOWN, event));
+    event->drop();
+    EXPECT_EQ(seen[0], 0);
+    EXPECT_EQ(seen[1], 1);
+
+    deaf->removePreHandler(deafCounter);
+    listening->removePreHandler(listeningCounter);
+    deafCounter->drop();
+    listeningCounter->drop();
+    deaf->drop();
+    listening->drop();
+    processors->drop();
+}
+
+TEST(ContentProcessors, EmitterFileCachesEveryNamedEmitterAndAnswersTheLast)
+{
+    CDataFolder data("emitters");
+    data.write("particles/fire.xml", emitterXml("PointEmitter", "A") + emitterXml("RectangleEmitter", "B") +
+                                         emitterXml("NoSuchEmitter", "C"));
+    SProcessorsFixture f;
+
+    IContentObject* result = f.manager->getContent(CT_PARTICLE_EMITTER, w("particles/fire.xml"), false);
+    ASSERT_NE(result, nullptr);
+    scene::CBaseEmitter* emitter = dynamic_cast<scene::CBaseEmitter*>(result);
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_EQ(emitter->getName(), core::stringc("B"));
+    EXPECT_EQ(emitter->getTypeName(), w("RectangleEmitter"));
+
+    IContentObject* a = f.manager->findCached(CT_PARTICLE_EMITTER, SContentRef(nullptr, w("A")));
+    IContentObject* b = f.manager->findCached(CT_PARTICLE_EMITTER, SContentRef(nullptr, w("B")));
+    IContentObject* file = f.manager->findCached(CT_PARTICLE_EMITTER, SContentRef(nullptr, w("particles/fire.xml")));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(file, b);
+    EXPECT_EQ(f.manager->findCached(CT_PARTICLE_EMITTER, SContentRef(nullptr, w("C"))), nullptr);
+    // Emitters are cloned from the cached prototype.
+    EXPECT_NE(result, b);
+    EXPECT_EQ(a->getReferenceCount(), 1);
+    EXPECT_EQ(b->getReferenceCount(), 2);
+    result->drop();
+
+    // An unknown type name creates nothing (names are case-sensitive).
+    EXPECT_EQ(scene::CEmitterFactory().create(w("pointemitter"), SContentRef()), nullptr);
+}
+
+TEST(ContentProcessors, ParticleCollectionIsReadAnewAndCachesItsEmitters)
+{
+    CDataFolder data("collection");
+    data.write("particles/all.xml", "<ParticleCollection>\n" + emitterXml("PointEmitter", "spark") +
+                                        emitterXml("PointEmitter", "spark") + emitterXml("PointEmitter", "") +
+                                        "</ParticleCollection>\n");
+    SProcessorsFixture f;
+
+    IContentObject* first = f.manager->getContent(CT_PARTICLE_COLLECTION, w("particles/all.xml"), false);
+    IContentObject* second = f.manager->getContent(CT_PARTICLE_COLLECTION, w("particles/all.xml"), false);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->getReferenceCount(), 1);
+    scene::CParticleCollection* collection = dynamic_cast<scene::CParticleCollection*>(first);
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(collection->getEmitterCount(), 1u);
+    IContentObject* spark = f.manager->findCached(CT_PARTICLE_EMITTER, SContentRef(nullptr, w("spark")));
+    ASSERT_NE(spark, nullptr);
+    // The first load's emitter stays the one found by name.
+    EXPECT_EQ(spark, collection->findEmitter("spark"));
+    first->drop();
+    second->drop();
+}
+
+TEST(ContentProcessors, SoundPackIsSharedAndNamesItsSoundsFromItsFolder)
+{
+    CDataFolder data("pack");
+    data.write("sounds/SoundPack.xml", "<SoundPack>\n"
+                                       "  <SoundCue Name=\"Click\">\n"
+                                       "    <Sound Filename=\"ui/click.ogg\"/>\n"
+                                       "    <Sound Filename=\"../music/theme.ogg\"/>\n"
+                                       "  </SoundCue>\n"
+                                       "  <SoundCue Name=\"Empty\"/>\n"
+                                       "</SoundPack>\n");
+    SProcessorsFixture f;
+
+    IContentObject* first = f.manager->getContent(CT_SOUND_PACK, w("sounds/SoundPack.xml"), false);
+    IContentObject* second = f.manager->getContent(CT_SOUND_PACK, w("sounds/SoundPack.xml"), false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    audio::CSoundPack* pack = dynamic_cast<audio::CSoundPack*>(first);
+    ASSERT_NE(pack, nullptr);
+    ASSERT_EQ(pack->getCueCount(), 2u);
+    EXPECT_EQ(pack->getCue(0).name.getText(), core::stringc("Click"));
+    ASSERT_EQ(pack->getCue(0).soundFiles.size(), 2u);
+    EXPECT_EQ(pack->getCue(0).soundFiles[0], w("sounds/ui/click.ogg"));
+    EXPECT_EQ(pack->getCue(0).soundFiles[1], w("music/theme.ogg"));
+    EXPECT_EQ(pack->getCue(1).soundFiles.size(), 0u);
+    // The base directory of the pack is gone again.
+    EXPECT_EQ(f.manager->popBaseDirectory(), w(""));
+    first->drop();
+    second->drop();
+
+    // Saving a pack answers true and leaves an empty file.
+    EXPECT_TRUE(f.manager->saveContent(CT_SOUND_PACK, pack, w("out.xml"), nullptr));
+    EXPECT_TRUE(data.exists("out.xml"));
+    EXPECT_FALSE(f.manager->saveContent(CT_PARTICLE_EMITTER, pack, w("out2.xml"), nullptr));
+}
+
+TEST(ContentProcessors, MissingSubsystemsAndBrokenFilesGiveNull)
+{
+    struct Case
+    {
+        u32 type;
+        const char* file;
+        const char* text;
+        const char* logged; // expected in the one log line, or null for none
+    };
+    const Case cases[] = {
+        {CT_SCENE_NODE, "scenes/a.kscn", "<SceneNode Type=\"BaseNode\"/>", "scenes/a.kscn"},
+        {CT_FONT, "fonts/a.kfnt", "<Font Type=\"Bitmap\"/>", "fonts/a.kfnt"},
+        {CT_ATLAS_COLLECTION, "atlas/a.xml", "<AtlasTextureCollection/>", "atlas/a.xml"},
+        {CT_ATLAS_TEXTURE, "images/a.png", "png", "images/a.png"},
+        {CT_IMAGE, "images/b.png", "not an image", "Can't load image: images/b.png"},
+        {CT_IMAGE_TEXTURE, "images/c.png", "not an image", "Can't load image: images/c.png"},
+        {CT_SOUND, "sounds/a.ogg", "ogg", nullptr},
+        {CT_PARTICLE_EMITTER, "particles/none.xml", "<Nothing/>", nullptr},
+        {CT_PARTICLE_EMITTER, "particles/empty.xml", "", nullptr},
+    };
+    CDataFolder data("missing");
+    for (const Case& c : cases)
+        data.write(c.file, c.text);
+    SProcessorsFixture f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        testing::internal::CaptureStdout();
+        IContentObject* object = f.manager->getContent(c.type, w(c.file), false);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(object, nullptr);
+        if (object)
+            object->drop();
+        if (c.logged)
+        {
+            // The image codecs may add lines of their own.
+            EXPECT_NE(out.find(c.logged), std::string::npos) << out;
+            if (c.type != CT_IMAGE && c.type != CT_IMAGE_TEXTURE)
+                EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        }
+        else
+            EXPECT_EQ(out, "");
+    }
+}
