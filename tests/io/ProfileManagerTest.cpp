@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "IoTestUtil.h"
 #include "engine/core/PropertyDataValues.h"
@@ -237,6 +238,16 @@ TEST_F(ProfileTest, FailedSaveLeavesTheOldFile)
     for (const auto& entry : std::filesystem::directory_iterator(path("user")))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1u) << "no temporary file is left behind";
+
+    // A folder that cannot be written (permissions do not stop root, whom
+    // the file-size limit above stands in for).
+    if (geteuid() != 0)
+    {
+        std::filesystem::permissions(path("user"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        EXPECT_FALSE(manager->saveUserProfiles());
+        std::filesystem::permissions(path("user"), std::filesystem::perms::owner_all);
+        EXPECT_EQ(readBytes("user/profile.dat"), old);
+    }
 
     // No folder known: nothing is written anywhere.
     fileSystem->setUserDataDirectory(stringw(u"user/missing/folder"));
