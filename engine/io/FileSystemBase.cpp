@@ -7,6 +7,8 @@
 #include "engine/core/Utf8.h"
 #include "engine/io/ArchiveLoader.h"
 #include "engine/io/BufferFile.h"
+#include "engine/io/FolderReader.h"
+#include "engine/io/KcaReader.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/VirtualFile.h"
 #include "engine/io/VirtualFilesReader.h"
@@ -17,7 +19,12 @@
 
 namespace ketra::io
 {
-CFileSystemBase::CFileSystemBase(const IFileSystemSettings* settings) : m_settings(settings) {}
+CFileSystemBase::CFileSystemBase(const IFileSystemSettings* settings) : m_settings(settings)
+{
+    addArchiveLoader(new CKcaArchiveLoader(this));
+    addArchiveLoader(new CZipArchiveLoader(this));
+    addArchiveLoader(new CFolderArchiveLoader(this));
+}
 
 CFileSystemBase::~CFileSystemBase()
 {

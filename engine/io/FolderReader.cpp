@@ -1,0 +1,61 @@
+#include "engine/io/FolderReader.h"
+
+#include "engine/core/Utf8.h"
+#include "engine/io/ArchiveNames.h"
+#include "engine/io/DiskReadFile.h"
+#include "engine/io/PathUtil.h"
+#include "engine/platform/Files.h"
+
+namespace ketra::io
+{
+CVirtualFilesReaderFolder::CVirtualFilesReaderFolder(const core::stringw& absolutePath)
+    : CVirtualFilesReaderZip(nullptr)
+{
+    m_type = "mount";
+    m_name = absolutePath;
+    m_name.replace(u'\\', u'/');
+    if (m_name.lastChar() != u'/')
+        m_name += u"/";
+}
+
+u32 CVirtualFilesReaderFolder::getFileCount() const { return 0; }
+
+IReadFile* CVirtualFilesReaderFolder::createAndOpenFile(u32) { return nullptr; }
+
+const SVirtualFileEntry* CVirtualFilesReaderFolder::getFileInfo(u32) const { return nullptr; }
+
+IReadFile* CVirtualFilesReaderFolder::createAndOpenFile(const core::stringw& path)
+{
+    if (!isNameInsideArchive(path))
+        return nullptr;
+    CFolderEntryReadFile* file = new CFolderEntryReadFile(m_name + path, path);
+    if (file->isOpen())
+        return file;
+    file->drop();
+    return nullptr;
+}
+
+s32 CVirtualFilesReaderFolder::findFile(const core::stringw& path)
+{
+    IReadFile* file = createAndOpenFile(path);
+    if (!file)
+        return -1;
+    file->drop();
+    return 1;
+}
+
+bool CFolderArchiveLoader::isLoadableFile(const core::stringw& path) const
+{
+    return core::getFileExtension(path).empty();
+}
+
+IVirtualFilesReader* CFolderArchiveLoader::createArchive(const core::stringw& path, const c8*)
+{
+    if (path.empty())
+        return nullptr;
+    const core::stringw absolute = core::getAbsolutePath(path);
+    if (!platform::isFolder(core::wideToUtf8(absolute).c_str()))
+        return nullptr;
+    return new CVirtualFilesReaderFolder(absolute);
+}
+} // namespace ketra::io

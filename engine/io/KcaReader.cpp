@@ -1,0 +1,205 @@
+#include "engine/io/KcaReader.h"
+
+#include <new>
+#include <vector>
+
+#include "engine/core/Logger.h"
+#include "engine/io/ArchiveNames.h"
+#include "engine/io/BufferFile.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/PathUtil.h"
+#include "engine/io/ReadFile.h"
+
+namespace ketra::io
+{
+namespace
+{
+constexpr u32 kHeaderSize = 16;
+
+inline u32 get32(const u8* p)
+{
+    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
+           (static_cast<u32>(p[3]) << 24);
+}
+
+inline bool isMagic(const u8* p) { return p[0] == 'K' && p[1] == 'C' && p[2] == 'A' && p[3] == 0; }
+
+bool readExactly(IReadFile* file, void* buffer, u32 size)
+{
+    return size == 0 || file->read(buffer, size) == static_cast<s32>(size);
+}
+} // namespace
+
+CVirtualFilesReaderKca::CVirtualFilesReaderKca(IReadFile* file, const c8* password)
+    : m_password(password ? password : ""), m_file(grabIfNotNull(file)), m_type("kca")
+{
+    if (!m_file)
+        return;
+    m_name = m_file->getFileName();
+    m_name.replace(u'\\', u'/');
+    if (!readDirectory())
+    {
+        m_entries.clear();
+        logLine(core::stringw("Packed archive has a damaged directory and is mounted empty: ") + m_name, LOG_WARNING);
+    }
+    m_keyIndex = 0;
+    m_entries.sort();
+}
+
+CVirtualFilesReaderKca::~CVirtualFilesReaderKca() { dropAndClear(m_file); }
+
+void CVirtualFilesReaderKca::decipherBytes(u8* bytes, u32 count, u32& keyIndex) const
+{
+    const u32 length = m_password.size();
+    if (length == 0)
+        return;
+    const c8* key = m_password.c_str();
+    if (keyIndex >= length)
+        keyIndex %= length;
+    for (u32 i = 0; i < count; ++i)
+    {
+        bytes[i] ^= static_cast<u8>(key[keyIndex]);
+        if (++keyIndex == length)
+            keyIndex = 0;
+    }
+}
+
+bool CVirtualFilesReaderKca::readDirectory()
+{
+    u8 header[kHeaderSize];
+    if (!readExactly(m_file, header, kHeaderSize) || !isMagic(header))
+        return false;
+    const u32 directoryOffset = get32(header + 4);
+    const u32 count = get32(header + 8);
+    const s64 fileSize = m_file->getSize();
+    if (directoryOffset < kHeaderSize || directoryOffset > fileSize || !m_file->seek(static_cast<s32>(directoryOffset)))
+        return false;
+    m_keyIndex = m_password.empty() ? 0 : (directoryOffset - kHeaderSize) % m_password.size();
+
+    std::vector<u8> record(65535 + 8);
+    std::vector<c16> name(65535);
+    for (u32 i = 0; i < count; ++i)
+    {
+        u8 lengthBytes[2];
+        if (!readExactly(m_file, lengthBytes, 2))
+            return false;
+        decipherBytes(lengthBytes, 2, m_keyIndex);
+        const u32 nameLength = static_cast<u32>(lengthBytes[0] | (lengthBytes[1] << 8));
+        if (!readExactly(m_file, record.data(), nameLength + 8))
+            return false;
+        decipherBytes(record.data(), nameLength + 8, m_keyIndex);
+
+        SKcaFileEntry entry;
+        // Each byte is the character of the same value (0 to 255).
+        for (u32 k = 0; k < nameLength; ++k)
+            name[k] = record[k];
+        entry.name.assign(name.data(), nameLength);
+        entry.offset = get32(record.data() + nameLength);
+        entry.size = get32(record.data() + nameLength + 4);
+        if (isNameInsideArchive(entry.name))
+            m_entries.push_back(entry);
+        else
+            logLine(core::stringw("Refused packed entry outside the archive: ") + entry.name, LOG_WARNING);
+    }
+    return true;
+}
+
+core::stringw CVirtualFilesReaderKca::getArchiveName() const { return m_name; }
+core::stringw CVirtualFilesReaderKca::getArchiveType() const { return m_type; }
+u32 CVirtualFilesReaderKca::getFileCount() const { return m_entries.size(); }
+
+const SVirtualFileEntry* CVirtualFilesReaderKca::getFileInfo(u32 index) const
+{
+    return index < m_entries.size() ? &m_entries[index] : nullptr;
+}
+
+s32 CVirtualFilesReaderKca::findFile(const core::stringw& path)
+{
+    s32 lo = 0;
+    s32 hi = static_cast<s32>(m_entries.size()) - 1;
+    while (lo <= hi)
+    {
+        const s32 mid = lo + (hi - lo) / 2;
+        if (path < m_entries[mid].name)
+            hi = mid - 1;
+        else if (m_entries[mid].name < path)
+            lo = mid + 1;
+        else
+            return mid;
+    }
+    return -1;
+}
+
+IReadFile* CVirtualFilesReaderKca::createAndOpenFile(const core::stringw& path)
+{
+    const s32 index = findFile(path);
+    return index >= 0 ? createAndOpenFile(static_cast<u32>(index)) : nullptr;
+}
+
+IReadFile* CVirtualFilesReaderKca::createAndOpenFile(u32 index)
+{
+    if (index >= m_entries.size() || !m_file)
+        return nullptr;
+    const SKcaFileEntry& entry = m_entries[index];
+    if (entry.size == 0)
+        return nullptr;
+    // Data outside the file (or over the header) cannot be read: refused
+    // before anything is allocated.
+    const u64 end = static_cast<u64>(entry.offset) + entry.size;
+    if (entry.offset < kHeaderSize || end > static_cast<u64>(m_file->getSize()) || entry.size > 0x7FFFFFFFu)
+    {
+        logLine(core::stringw("Packed entry lies outside its archive: ") + entry.name, LOG_ERROR);
+        return nullptr;
+    }
+    u8* data = new (std::nothrow) u8[entry.size];
+    if (!data)
+        return nullptr;
+    if (!m_file->seek(static_cast<s32>(entry.offset)) || !readExactly(m_file, data, entry.size))
+    {
+        delete[] data;
+        return nullptr;
+    }
+    if (!m_password.empty())
+    {
+        u32 keyIndex = (entry.offset - kHeaderSize) % m_password.size();
+        decipherBytes(data, entry.size, keyIndex);
+    }
+    return new CBufferFile(data, static_cast<s32>(entry.size), entry.name, true);
+}
+
+bool CKcaArchiveLoader::isLoadableFile(IReadFile* file) const
+{
+    if (!file)
+        return false;
+    u8 header[kHeaderSize] = {};
+    file->seek(0);
+    const s32 got = file->read(header, kHeaderSize);
+    file->seek(0);
+    return got >= 4 && isMagic(header);
+}
+
+bool CKcaArchiveLoader::isLoadableFile(const core::stringw& path) const
+{
+    return core::getFileExtension(path).equalsIgnoreCase(core::stringw("kca"));
+}
+
+IVirtualFilesReader* CKcaArchiveLoader::createArchive(IReadFile* file, const c8* password)
+{
+    if (!file)
+        return nullptr;
+    file->seek(0);
+    return new CVirtualFilesReaderKca(file, password);
+}
+
+IVirtualFilesReader* CKcaArchiveLoader::createArchive(const core::stringw& path, const c8* password)
+{
+    if (!m_fileSystem)
+        return nullptr;
+    IReadFile* file = m_fileSystem->createAndOpenFile(path);
+    if (!file)
+        return nullptr;
+    IVirtualFilesReader* archive = createArchive(file, password);
+    file->drop();
+    return archive;
+}
+} // namespace ketra::io

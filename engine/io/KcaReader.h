@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/core/Array.h"
+#include "engine/io/ArchiveLoader.h"
+#include "engine/io/VirtualFilesReader.h"
+
+namespace ketra::io
+{
+class IFileSystem;
+
+struct SKcaFileEntry : SVirtualFileEntry
+{
+    u32 offset = 0; // from the start of the archive file
+    u32 size = 0;
+};
+
+// The packed archive: a plain 16-byte header ("KCA", 0, directory offset,
+// entry count, unused), the files' bytes and the directory.  Every byte at
+// position X >= 16 is XOR-ed with password byte (X - 16) mod length.
+class CVirtualFilesReaderKca : public IVirtualFilesReader
+{
+public:
+    // A damaged directory leaves the reader empty (it still mounts).
+    CVirtualFilesReaderKca(IReadFile* file, const c8* password);
+    ~CVirtualFilesReaderKca() override;
+
+    core::stringw getArchiveName() const override;
+    core::stringw getArchiveType() const override;
+    u32 getFileCount() const override;
+    IReadFile* createAndOpenFile(u32 index) override;
+    IReadFile* createAndOpenFile(const core::stringw& path) override;
+    s32 findFile(const core::stringw& path) override;
+    const SVirtualFileEntry* getFileInfo(u32 index) const override;
+
+    // XOR with the password from keyIndex on; keyIndex moves along.
+    void decipherBytes(u8* bytes, u32 count, u32& keyIndex) const;
+
+private:
+    bool readDirectory();
+
+    core::array<SKcaFileEntry> m_entries;
+    core::stringc m_password;
+    u32 m_keyIndex = 0;
+    IReadFile* m_file;
+    core::stringw m_type;
+    core::stringw m_name;
+};
+
+class CKcaArchiveLoader : public IArchiveLoader
+{
+public:
+    explicit CKcaArchiveLoader(IFileSystem* fileSystem) : m_fileSystem(fileSystem) {}
+
+    // Starts with "KCA" and a zero byte.
+    bool isLoadableFile(IReadFile* file) const override;
+    // "kca", either case.
+    bool isLoadableFile(const core::stringw& path) const override;
+    IVirtualFilesReader* createArchive(IReadFile* file, const c8* password) override;
+    IVirtualFilesReader* createArchive(const core::stringw& path, const c8* password) override;
+
+private:
+    IFileSystem* m_fileSystem;
+};
+} // namespace ketra::io
