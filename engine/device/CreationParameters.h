@@ -40,8 +40,10 @@ struct SKetraCreationParameters
     // In full screen, the window size becomes the desktop size.
     bool fullscreenAtDesktopResolution = false;
     bool highPrecisionFPU = false;
-    // An existing native window to render into; null asks the device for a
-    // window of its own, whose handle is stored here once created.
+    // An existing native window (its X11 id) to render into; null asks the
+    // device for a window of its own.  Once the device has its window this
+    // holds the device's platform::CWindow, whose backend window carries the
+    // OpenGL context.
     void* windowHandle = nullptr;
     SKetraAudioParameters audio;
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <cstdlib>
 
 #include <algorithm>
 #include <deque>
@@ -283,6 +284,11 @@ bool initVideo()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    // Without a session bus the bus library would launch one of its own (a
+    // daemon that outlives the program, and whose connection is never
+    // released): use none instead.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         setError("Cannot start the video system");
@@ -301,6 +307,8 @@ void shutdownVideo()
     {
         g_queue.clear();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit();
     }
 }
 
@@ -359,10 +367,12 @@ void CWindow::destroy()
     SDL_DestroyWindow(static_cast<SDL_Window*>(m_window));
     m_window = nullptr;
     g_windowIds.erase(std::remove(g_windowIds.begin(), g_windowIds.end(), m_id), g_windowIds.end());
-    // Messages still queued for the window go with it.
+    // Messages still queued for the window go with it, except its quit
+    // request.
     const std::uint32_t id = m_id;
     g_queue.erase(std::remove_if(g_queue.begin(), g_queue.end(),
-                                 [id](const SWindowMessage& m) { return m.windowId == id; }),
+                                 [id](const SWindowMessage& m)
+                                 { return m.windowId == id && m.type != EWindowMessage::Quit; }),
                   g_queue.end());
 }
 
@@ -526,10 +536,11 @@ void postMessage(const SWindowMessage& message)
     g_queue.push_back(message);
 }
 
-void postQuitMessage()
+void postQuitMessage(std::uint32_t windowId)
 {
     SWindowMessage m;
     m.type = EWindowMessage::Quit;
+    m.windowId = windowId;
     g_queue.push_back(m);
 }
 

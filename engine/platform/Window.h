@@ -186,7 +186,8 @@ bool peekMessage(SWindowMessage& message);
 bool waitMessage(SWindowMessage& message);
 // Queues a message for the same queue (the quit request, a destroy notice).
 void postMessage(const SWindowMessage& message);
-void postQuitMessage();
+// The quit request of a window (0: of the program); it outlives the window.
+void postQuitMessage(std::uint32_t windowId = 0);
 
 // Display modes of the primary display (each distinct mode once).
 std::vector<SDisplayMode> getDisplayModes();

@@ -1,0 +1,272 @@
+#include "engine/device/KetraDevice.h"
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Logger.h"
+#include "engine/core/Timer.h"
+#include "engine/device/EventSystem.h"
+#include "engine/device/KetraDeviceWin32.h"
+#include "engine/video/VideoDriver.h"
+
+namespace ketra
+{
+namespace
+{
+CKetraDevice* g_device = nullptr;
+}
+
+void setGlobalDevice(CKetraDevice* device)
+{
+    g_device = device;
+}
+
+CKetraDevice* getGlobalDevice()
+{
+    return g_device;
+}
+
+CKetraDevice* getDevice()
+{
+    if (!g_device)
+    {
+        // The new device becomes the global one; the global pointer is the
+        // creation reference, dropped by whoever ends the program.
+        createDeviceWin32(SKetraCreationParameters());
+    }
+    return g_device;
+}
+
+CKetraDevice::CKetraDevice(const SKetraCreationParameters& parameters, core::CTimer* timer)
+    : m_parameters(parameters)
+{
+    m_categoryMask = EC_ALL;
+    // The settings (publisher, title and caption texts) are created here
+    // once the property container exists; until then the window device
+    // reads its defaults.
+    m_videoModeList = new video::CVideoModeList();
+    m_timer = timer ? timer : new core::CTimer();
+    m_externalWindow = parameters.windowHandle != nullptr;
+    logLine(core::stringc("Ketra Game Engine version ") + kEngineVersion, LOG_INFO);
+}
+
+CKetraDevice::~CKetraDevice()
+{
+    // The handlers are not touched: their owners unregister them.
+    m_handlers.clear();
+    dropAndClear(m_audioDevice);
+    dropAndClear(m_videoDriver);
+    // Profile manager, sound manager, content processors manager, file
+    // system, system information and cursor follow here as those services
+    // are attached.
+    dropAndClear(m_videoModeList);
+    dropAndClear(m_timer);
+    if (g_device == this)
+        g_device = nullptr;
+}
+
+void CKetraDevice::createServices()
+{
+    // Profile manager, content processors manager (priority -1) and sound
+    // manager (priority 1) are created here, in this order, as they exist.
+    m_lastUpdateTime = m_timer->getTime();
+}
+
+bool CKetraDevice::registerEventHandler(IEventHandler* handler, s32 priority)
+{
+    if (!handler || isEventHandlerRegistered(handler))
+        return false;
+    // Ascending priority; equal priorities keep the order of registration.
+    u32 index = m_handlers.size();
+    while (index > 0 && m_handlers[index - 1].priority > priority)
+        --index;
+    SEventHandlerEntry entry;
+    entry.handler = handler;
+    entry.priority = priority;
+    m_handlers.insert(entry, index);
+    return true;
+}
+
+void CKetraDevice::unregisterEventHandler(IEventHandler* handler)
+{
+    for (u32 i = 0; i < m_handlers.size(); ++i)
+    {
+        if (m_handlers[i].handler == handler)
+        {
+            m_handlers.erase(i);
+            return;
+        }
+    }
+}
+
+bool CKetraDevice::isEventHandlerRegistered(const IEventHandler* handler) const
+{
+    for (u32 i = 0; i < m_handlers.size(); ++i)
+        if (m_handlers[i].handler == handler)
+            return true;
+    return false;
+}
+
+bool CKetraDevice::routeEventDown(s32 mode, CEvent* event)
+{
+    if (!event)
+        return false;
+    const core::array<SEventHandlerEntry> handlers(m_handlers);
+    for (u32 i = 0; i < handlers.size(); ++i)
+    {
+        IEventHandler* handler = handlers[i].handler;
+        if (!isEventHandlerRegistered(handler))
+            continue;
+        if (!handler->acceptsEvent(event))
+            continue;
+        if (handler->sendEvent(mode, event))
+            return true;
+    }
+    return false;
+}
+
+bool CKetraDevice::deliverEvent(CEvent* event)
+{
+    if (!event)
+        return false;
+    if (onEvent(event))
+        return true;
+    return routeEventDown(ERM_SELF_DOWN, event);
+}
+
+bool CKetraDevice::postEvent(CEvent* event)
+{
+    if (!event)
+        return false;
+    const bool taken = deliverEvent(event);
+    event->drop();
+    return taken;
+}
+
+void CKetraDevice::frameStep(bool doUpdate, bool renderAlways, u32 interval, u32 step, u32 maxLag)
+{
+    if (!doUpdate && !renderAlways)
+    {
+        if (!m_timer->isStopped())
+            m_timer->stop();
+        return;
+    }
+
+    // The cursor updates its position here once cursor control exists.
+
+    if (doUpdate)
+    {
+        if (m_timer->isStopped())
+            m_timer->start();
+        const u32 now = m_timer->getTime();
+        // Differences keep the arithmetic right across the 32-bit wrap.
+        if (now - m_lastUpdateTime > maxLag)
+        {
+            CLogger::getInstance()->trace("Update lag: ", now - m_lastUpdateTime);
+            m_lastUpdateTime = now - maxLag;
+        }
+        if (now - m_lastUpdateTime >= interval)
+        {
+            // A zero step would never use up the time.
+            if (step == 0)
+                step = 1;
+            const u32 updateStart = m_timer->getRealTime();
+            if (now - m_lastUpdateTime <= step)
+            {
+                postEvent(new CEventSystemFlowUpdate(now - m_lastUpdateTime));
+                m_lastUpdateTime = now;
+            }
+            else
+            {
+                do
+                {
+                    postEvent(new CEventSystemFlowUpdate(step));
+                    m_lastUpdateTime += step;
+                } while (now - m_lastUpdateTime >= step);
+            }
+            const u32 updateTime = m_timer->getRealTime() - updateStart;
+            if (updateTime > 100)
+                CLogger::getInstance()->trace("Update time: ", updateTime);
+
+            // A render always follows an update phase.
+            const u32 renderStart = m_timer->getRealTime();
+            postEvent(new CEventSystemFlowRender());
+            const u32 renderTime = m_timer->getRealTime() - renderStart;
+            if (renderTime > 100)
+                CLogger::getInstance()->trace("Render time: ", renderTime);
+            return;
+        }
+    }
+    else if (!m_timer->isStopped())
+    {
+        m_timer->stop();
+    }
+
+    if (!renderAlways)
+        return;
+    postEvent(new CEventSystemFlowRender());
+}
+
+bool CKetraDevice::applyCreationParameters(const SKetraCreationParameters& parameters)
+{
+    if (!applyVideoParameters(parameters))
+        return false;
+    return applyAudioParameters(parameters.audio);
+}
+
+bool CKetraDevice::applyVideoParameters(const SKetraCreationParameters&)
+{
+    return false;
+}
+
+bool CKetraDevice::applyAudioParameters(const SKetraAudioParameters&)
+{
+    return false;
+}
+
+bool CKetraDevice::run()
+{
+    return false;
+}
+
+void CKetraDevice::closeDevice()
+{
+    logLine("closeDevice() was called", LOG_INFO);
+}
+
+void CKetraDevice::setWindowCaption(const core::stringw&)
+{
+}
+
+bool CKetraDevice::isWindowActive() const
+{
+    return false;
+}
+
+bool CKetraDevice::isWindowMinimized() const
+{
+    return false;
+}
+
+void CKetraDevice::hideWindow()
+{
+}
+
+bool CKetraDevice::isFullscreen() const
+{
+    return m_parameters.fullscreen;
+}
+
+bool CKetraDevice::setGammaRamp(f32, f32, f32, f32, f32)
+{
+    return false;
+}
+
+bool CKetraDevice::getGammaRamp(f32&, f32&, f32&, f32&, f32&)
+{
+    return false;
+}
+
+bool CKetraDevice::openURL(const c8*)
+{
+    return false;
+}
+} // namespace ketra

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "engine/core/Array.h"
+#include "engine/core/EventHandler.h"
+#include "engine/device/CreationParameters.h"
+#include "engine/device/VideoModeList.h"
+
+namespace ketra
+{
+namespace core
+{
+class CTimer;
+}
+namespace video
+{
+class IVideoDriver;
+}
+namespace audio
+{
+class IAudioDevice;
+class CSoundManager;
+} // namespace audio
+namespace io
+{
+class IFileSystem;
+}
+class CPropertyContainer;
+class CProfileManager;
+
+// One registered handler of the device; the list holds no references.
+struct SEventHandlerEntry
+{
+    IEventHandler* handler = nullptr;
+    s32 priority = 0;
+
+    bool operator==(const SEventHandlerEntry& other) const { return handler == other.handler; }
+};
+
+// The application object: owns the platform services, the drivers and the
+// engine services that live as long as the program, passes every event it
+// emits to its registered handlers by ascending priority and runs the frame
+// step that posts update and render events.  The window device adds the
+// window and its message loop.
+class CKetraDevice : public IEventHandler
+{
+public:
+    // A given timer replaces the device's own (the device takes over the
+    // caller's reference); tests drive the game clock through it.
+    explicit CKetraDevice(const SKetraCreationParameters& parameters, core::CTimer* timer = nullptr);
+    ~CKetraDevice() override;
+
+    // Offers the event to the registered handlers, in ascending priority,
+    // over a copy of the list: a handler unregistered during the dispatch is
+    // skipped, one registered during it does not see the event.
+    bool routeEventDown(s32 mode, CEvent* event) override;
+
+    virtual bool applyVideoParameters(const SKetraCreationParameters& parameters);
+    virtual bool applyAudioParameters(const SKetraAudioParameters& parameters);
+    // One turn of the main loop; false when the program is to end.
+    virtual bool run();
+    virtual void closeDevice();
+    // Refuses null and a handler already registered.
+    virtual bool registerEventHandler(IEventHandler* handler, s32 priority);
+    virtual void unregisterEventHandler(IEventHandler* handler);
+    virtual void setWindowCaption(const core::stringw& caption);
+    virtual bool isWindowActive() const;
+    virtual bool isWindowMinimized() const;
+    virtual void hideWindow();
+    virtual bool isFullscreen() const;
+    virtual bool setGammaRamp(f32 red, f32 green, f32 blue, f32 brightness, f32 contrast);
+    virtual bool getGammaRamp(f32& red, f32& green, f32& blue, f32& brightness, f32& contrast);
+    virtual bool openURL(const c8* url);
+
+    // The video part, then (when it succeeded) the audio part.
+    bool applyCreationParameters(const SKetraCreationParameters& parameters);
+
+    // Offers the event to the device and then to its handlers (ERM_SELF_DOWN);
+    // the caller keeps its reference.
+    bool deliverEvent(CEvent* event);
+    // As deliverEvent, then drops the event: the sender's reference passes.
+    bool postEvent(CEvent* event);
+
+    // Posts update events (type 19) at the given cadence and a render event
+    // (type 20) after them; stops the game clock while no update may run.
+    void frameStep(bool doUpdate, bool renderAlways, u32 interval, u32 step, u32 maxLag);
+
+    // 0 is stored as 1.
+    void setUpdateInterval(u32 milliseconds) { m_updateInterval = milliseconds ? milliseconds : 1; }
+    void setUpdateStep(u32 milliseconds) { m_updateStep = milliseconds ? milliseconds : 1; }
+    u32 getUpdateInterval() const { return m_updateInterval; }
+    u32 getUpdateStep() const { return m_updateStep; }
+    void setRunWhileInactive(bool run) { m_runWhileInactive = run; }
+    bool getRunWhileInactive() const { return m_runWhileInactive; }
+    // Game-clock milliseconds up to which updates have been posted.
+    u32 getLastUpdateTime() const { return m_lastUpdateTime; }
+
+    const SKetraCreationParameters& getCreationParameters() const { return m_parameters; }
+    SKetraCreationParameters copyCreationParameters() const { return m_parameters; }
+
+    // The owned services; no reference is added.
+    CPropertyContainer* getSettings() const { return m_settings; }
+    io::IFileSystem* getFileSystem() const { return m_fileSystem; }
+    core::CTimer* getTimer() const { return m_timer; }
+    video::CVideoModeList* getVideoModeList() const { return m_videoModeList; }
+    video::IVideoDriver* getVideoDriver() const { return m_videoDriver; }
+    audio::CSoundManager* getSoundManager() const { return m_soundManager; }
+    audio::IAudioDevice* getAudioDevice() const { return m_audioDevice; }
+    CProfileManager* getProfileManager() const { return m_profileManager; }
+
+    const core::array<SEventHandlerEntry>& getEventHandlers() const { return m_handlers; }
+    bool isEventHandlerRegistered(const IEventHandler* handler) const;
+
+protected:
+    // The engine services of the last construction step: profile manager,
+    // content processors manager, sound manager (as they exist), then the
+    // update clock starts from the game clock.
+    void createServices();
+
+    SKetraCreationParameters m_parameters;
+    CPropertyContainer* m_settings = nullptr;
+    io::IFileSystem* m_fileSystem = nullptr;
+    core::CTimer* m_timer = nullptr;
+    video::CVideoModeList* m_videoModeList = nullptr;
+    video::IVideoDriver* m_videoDriver = nullptr;
+    audio::CSoundManager* m_soundManager = nullptr;
+    audio::IAudioDevice* m_audioDevice = nullptr;
+    CProfileManager* m_profileManager = nullptr;
+    u32 m_updateInterval = 5;
+    u32 m_updateStep = 15;
+    u32 m_lastUpdateTime = 0;
+    bool m_externalWindow = false;
+    bool m_runWhileInactive = false;
+
+private:
+    core::array<SEventHandlerEntry> m_handlers;
+};
+
+// The process's device; when there is none, a default one (null video
+// driver, null audio device) is created first.  Null when that fails.
+CKetraDevice* getDevice();
+
+// Makes the device the global one (null clears); the device's destructor
+// clears it when it points to that device.
+void setGlobalDevice(CKetraDevice* device);
+CKetraDevice* getGlobalDevice();
+
+// The engine's version text and the log line the device writes.
+inline constexpr const c8* kEngineVersion = "0.9.5";
+} // namespace ketra

@@ -1,0 +1,765 @@
+#include "engine/device/KetraDeviceWin32.h"
+
+#include <cmath>
+
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/core/Logger.h"
+#include "engine/core/Timer.h"
+#include "engine/core/Utf8.h"
+#include "engine/device/EventInput.h"
+#include "engine/device/EventSystem.h"
+#include "engine/platform/Clock.h"
+#include "engine/video/NullDriver.h"
+#include "engine/video/d3d/Direct3DFactory.h"
+
+namespace ketra
+{
+namespace
+{
+using platform::EWindowMessage;
+using platform::SWindowMessage;
+
+// Which device owns which window.
+struct SWindowTableEntry
+{
+    u32 windowId;
+    CKetraDeviceWin32* device;
+    bool operator==(const SWindowTableEntry& other) const { return windowId == other.windowId && device == other.device; }
+};
+
+core::array<SWindowTableEntry>& windowTable()
+{
+    static core::array<SWindowTableEntry> table;
+    return table;
+}
+
+void removeFromWindowTable(CKetraDeviceWin32* device)
+{
+    core::array<SWindowTableEntry>& table = windowTable();
+    for (u32 i = 0; i < table.size();)
+    {
+        if (table[i].device == device)
+            table.erase(i);
+        else
+            ++i;
+    }
+}
+
+core::stringc numberText(s32 value)
+{
+    return core::stringc(value);
+}
+} // namespace
+
+s64 windowTableProc(const SWindowMessage& message)
+{
+    const core::array<SWindowTableEntry>& table = windowTable();
+    for (u32 i = 0; i < table.size(); ++i)
+        if (table[i].windowId == message.windowId && table[i].device)
+            return table[i].device->windowProc(message);
+    return 0;
+}
+
+CKetraDeviceWin32::CKetraDeviceWin32(const SKetraCreationParameters& parameters, core::CTimer* timer)
+    : CKetraDevice(parameters, timer), m_titleCaption(u"Ketra Title")
+{
+    // The system information and the file system are created here, in
+    // this order, once those services exist.
+
+    // The display is only opened for a device that wants a window.
+    if (m_parameters.driverType != video::EDT_NULL)
+        startDisplay();
+
+    createWindow();
+    createAudioDevice();
+    createVideoDriver();
+    createServices();
+}
+
+CKetraDeviceWin32::~CKetraDeviceWin32()
+{
+    removeFromWindowTable(this);
+    if (m_parameters.fullscreen && m_window)
+        platform::restoreDesktopMode(m_window);
+    // The drivers go before the window they draw into, in the base class's
+    // order; the base destructor then finds them gone.
+    if (m_audioDevice)
+        unregisterEventHandler(m_audioDevice);
+    dropAndClear(m_audioDevice);
+    dropAndClear(m_videoDriver);
+    delete m_window;
+    m_window = nullptr;
+    if (m_displayStarted)
+        platform::shutdownVideo();
+}
+
+bool CKetraDeviceWin32::startDisplay()
+{
+    if (m_displayStarted)
+        return true;
+    if (!platform::initVideo())
+    {
+        logLine(core::stringc("Cannot reach the display: ") + platform::getLastError().c_str(), LOG_ERROR);
+        return false;
+    }
+    m_displayStarted = true;
+    readDisplayModes();
+    return true;
+}
+
+void CKetraDeviceWin32::readDisplayModes()
+{
+    for (const platform::SDisplayMode& mode : platform::getDisplayModes())
+        m_videoModeList->addMode(mode.width, mode.height, mode.bits);
+    platform::SDisplayMode desktop;
+    if (platform::getDesktopDisplayMode(desktop))
+    {
+        m_videoModeList->setDesktopMode(desktop.width, desktop.height, desktop.bits);
+        m_videoModeList->setDisplayValues(desktop.width, desktop.height, desktop.bits);
+    }
+}
+
+bool CKetraDeviceWin32::createWindow()
+{
+    if (m_parameters.driverType == video::EDT_NULL)
+        return false;
+    if (m_window)
+    {
+        m_parameters.windowHandle = m_window;
+        return true;
+    }
+    if (!startDisplay())
+        return false;
+
+    if (m_parameters.windowHandle)
+    {
+        // Render into a window made elsewhere: the handle is its native id.
+        m_externalWindow = true;
+        m_window = platform::CWindow::adopt(reinterpret_cast<std::uintptr_t>(m_parameters.windowHandle));
+        if (!m_window)
+        {
+            logLine("Can't create window", LOG_ERROR);
+            return false;
+        }
+        s32 width = 0;
+        s32 height = 0;
+        m_window->getClientSize(width, height);
+        if (m_parameters.windowSize.width == 0xFFFFFFFFu || m_parameters.windowSize.height == 0xFFFFFFFFu)
+        {
+            m_parameters.windowSize = core::dimension2du(static_cast<u32>(width), static_cast<u32>(height));
+            m_parameters.fullscreen = false;
+        }
+        else
+        {
+            m_window->setClientSize(m_parameters.windowSize.width, m_parameters.windowSize.height);
+        }
+    }
+    else
+    {
+        platform::SWindowDescription description;
+        description.title = core::wideToUtf8(m_titleCaption).c_str();
+        description.width = m_parameters.windowSize.width;
+        description.height = m_parameters.windowSize.height;
+        description.fullscreen = m_parameters.fullscreen;
+        description.resizable = m_parameters.resizable;
+        description.centered = !m_parameters.fullscreen;
+        description.opengl = m_parameters.driverType == video::EDT_OPENGL;
+        m_window = platform::CWindow::create(description);
+        if (!m_window)
+        {
+            logLine(core::stringc("Can't create window: ") + platform::getLastError().c_str(), LOG_ERROR);
+            return false;
+        }
+    }
+    // From here on the parameters name the device's window.
+    m_parameters.windowHandle = m_window;
+    m_visible = m_active = true;
+    windowTable().push_back({m_window->getId(), this});
+    // The screen saver and monitor power-down stay off while the game runs.
+    platform::disableScreenSaver();
+    return true;
+}
+
+void CKetraDeviceWin32::applyWindowStyle()
+{
+    if (m_externalWindow || !m_window)
+        return;
+    m_window->setStyle(m_parameters.fullscreen, m_parameters.resizable);
+    m_window->raise(m_parameters.fullscreen);
+}
+
+void CKetraDeviceWin32::resizeWindow()
+{
+    if (m_externalWindow || !m_window)
+        return;
+    m_window->setClientSize(m_parameters.windowSize.width, m_parameters.windowSize.height);
+    if (!m_parameters.fullscreen)
+    {
+        m_window->raise(false);
+        m_window->show();
+    }
+}
+
+bool CKetraDeviceWin32::createVideoDriver()
+{
+    applyWindowStyle();
+    video::IVideoDriver* driver = nullptr;
+    switch (m_parameters.driverType)
+    {
+    case video::EDT_NULL:
+        driver = video::createNullDriver(m_parameters, m_fileSystem);
+        break;
+    case video::EDT_DIRECT3D8:
+        driver = video::createDirect3D8Driver(m_parameters, m_fileSystem);
+        if (!driver)
+            logLine("Could not create DIRECT3D8 Driver.", LOG_ERROR);
+        break;
+    case video::EDT_DIRECT3D9:
+        driver = video::createDirect3D9Driver(m_parameters, m_fileSystem);
+        if (!driver)
+            logLine("Could not create DIRECT3D9 Driver.", LOG_ERROR);
+        break;
+    case video::EDT_OPENGL:
+        if (m_parameters.fullscreen)
+            switchToFullScreen(m_parameters.windowSize.width, m_parameters.windowSize.height, m_parameters.bits);
+        // The OpenGL driver is created here once it exists.
+        logLine("Could not create OpenGL driver.", LOG_ERROR);
+        break;
+    case video::EDT_OPENGL_ES1:
+        logLine("OpenGLES1 driver was not compiled in.", LOG_ERROR);
+        break;
+    case video::EDT_OPENGL_ES2:
+        logLine("OpenGLES2 driver was not compiled in.", LOG_ERROR);
+        break;
+    default:
+        logLine("Unable to create video driver of unknown type.", LOG_ERROR);
+        break;
+    }
+    if (!driver)
+        return false;
+    m_videoDriver = driver;
+    resizeWindow();
+    m_visible = m_active = true;
+    postEvent(new CEventSystemVideoDriverCreated(m_videoDriver));
+    return true;
+}
+
+bool CKetraDeviceWin32::createAudioDevice()
+{
+    audio::IAudioDevice* device = nullptr;
+    switch (m_parameters.audio.driverType)
+    {
+    case EAT_NULL:
+        device = new audio::CNullAudioDevice(m_parameters.audio, m_fileSystem, nullptr);
+        break;
+    case EAT_OPENAL:
+        device = audio::createOpenALAudioDevice(m_parameters.audio, m_fileSystem, nullptr);
+        if (!device)
+            logLine("Could not create OpenAL Audio Driver.", LOG_ERROR);
+        break;
+    case EAT_QT:
+        logLine("Qt Audio Driver was not compiled into this dll. Try another one.", LOG_ERROR);
+        break;
+    default:
+        logLine("Unable to create audio driver of unknown type.", LOG_ERROR);
+        break;
+    }
+    if (!device)
+        return false;
+    m_audioDevice = device;
+    logLine(core::stringc("Using audio: ") + device->getName(), LOG_INFO);
+    postEvent(new CEventSystemAudioDriverCreated(device));
+    registerEventHandler(device, 1);
+    return true;
+}
+
+bool CKetraDeviceWin32::applyVideoParameters(const SKetraCreationParameters& parameters)
+{
+    const bool wasFullscreen = m_parameters.fullscreen;
+    m_parameters.copyVideoPart(parameters);
+    // The cursor learns the new full-screen state here once it exists.
+    if (m_videoDriver)
+    {
+        postEvent(new CEventSystemVideoDriverReleased());
+        dropAndClear(m_videoDriver);
+    }
+    if (wasFullscreen && !m_parameters.fullscreen && m_window)
+        platform::restoreDesktopMode(m_window);
+    if (m_parameters.fullscreen && m_parameters.fullscreenAtDesktopResolution)
+    {
+        if (m_parameters.driverType != video::EDT_NULL)
+            startDisplay();
+        const video::SVideoMode& desktop = m_videoModeList->getDesktopMode();
+        if (desktop.width && desktop.height)
+            m_parameters.windowSize = core::dimension2du(desktop.width, desktop.height);
+    }
+    createWindow();
+    const bool result = createVideoDriver();
+    if (m_window)
+        m_window->raise(m_parameters.fullscreen);
+    return result;
+}
+
+bool CKetraDeviceWin32::applyAudioParameters(const SKetraAudioParameters& parameters)
+{
+    m_parameters.audio = parameters;
+    if (m_audioDevice)
+    {
+        postEvent(new CEventSystemAudioDriverReleased());
+        unregisterEventHandler(m_audioDevice);
+        dropAndClear(m_audioDevice);
+    }
+    return createAudioDevice();
+}
+
+bool CKetraDeviceWin32::switchToFullScreen(u32 width, u32 height, u32 bits)
+{
+    platform::SDisplayMode mode;
+    platform::getDesktopDisplayMode(mode);
+    mode.width = width;
+    mode.height = height;
+    mode.bits = bits;
+    platform::EDisplayChangeResult result = platform::setFullscreenMode(m_window, mode);
+    if (result != platform::EDisplayChangeResult::Succeeded)
+    {
+        mode.refreshRate = 0;
+        result = platform::setFullscreenMode(m_window, mode);
+    }
+    switch (result)
+    {
+    case platform::EDisplayChangeResult::Succeeded:
+        m_parameters.fullscreen = true;
+        return true;
+    case platform::EDisplayChangeResult::RestartNeeded:
+        logLine("Switch to fullscreen: The computer must be restarted in order for the graphics mode to work.", LOG_ERROR);
+        break;
+    case platform::EDisplayChangeResult::BadParameter:
+        logLine("Switch to fullscreen: An invalid parameter was passed in. This can include an invalid flag or combination of flags.", LOG_ERROR);
+        break;
+    case platform::EDisplayChangeResult::BadFlags:
+        logLine("Switch to fullscreen: An invalid set of flags was passed in.", LOG_ERROR);
+        break;
+    case platform::EDisplayChangeResult::BadMode:
+        logLine("Switch to fullscreen: The graphics mode is not supported.", LOG_ERROR);
+        break;
+    case platform::EDisplayChangeResult::Failed:
+        logLine("Switch to fullscreen: The display driver failed the specified graphics mode.", LOG_ERROR);
+        break;
+    default:
+        logLine("An unknown error occured while changing to fullscreen.", LOG_ERROR);
+        break;
+    }
+    return false;
+}
+
+void CKetraDeviceWin32::getClientSize(s32& width, s32& height) const
+{
+    width = height = 0;
+    if (m_window)
+        m_window->getClientSize(width, height);
+}
+
+void CKetraDeviceWin32::setMouseCapture(bool capture)
+{
+    if (m_window)
+        m_window->setMouseCapture(capture);
+}
+
+bool CKetraDeviceWin32::hasMouseCapture() const
+{
+    return m_window && m_window->hasMouseCapture();
+}
+
+void CKetraDeviceWin32::handleResize()
+{
+    if (!m_resizePending || !m_videoDriver)
+        return;
+    s32 width = 0;
+    s32 height = 0;
+    getClientSize(width, height);
+    if (width < 2 || height < 2)
+    {
+        logLine(core::stringc("Ignoring resize operation to (") + numberText(width) + " " + numberText(height) + ")",
+                LOG_INFO);
+    }
+    else
+    {
+        const s32 measuredWidth = width;
+        const s32 measuredHeight = height;
+        if (m_parameters.fullscreen && (static_cast<u32>(width) != m_parameters.windowSize.width ||
+                                        static_cast<u32>(height) != m_parameters.windowSize.height))
+        {
+            if (m_window)
+                m_window->setClientSize(m_parameters.windowSize.width, m_parameters.windowSize.height);
+            width = static_cast<s32>(m_parameters.windowSize.width);
+            height = static_cast<s32>(m_parameters.windowSize.height);
+        }
+        logLine(core::stringc("Resizing window (") + numberText(measuredWidth) + " " + numberText(measuredHeight) + ")",
+                LOG_INFO);
+        m_videoDriver->OnResize(core::dimension2du(static_cast<u32>(width), static_cast<u32>(height)));
+        postEvent(new CEventSystemWindowResized(width, height));
+    }
+    m_resizePending = false;
+}
+
+bool CKetraDeviceWin32::run()
+{
+    if (m_closed)
+        return false;
+    m_timer->tick();
+
+    if (!m_externalWindow)
+    {
+        SWindowMessage message;
+        // A hidden or minimized window waits for its next message; without a
+        // window there is nothing to wait for.
+        const bool fetched = (m_visible || !m_window) ? platform::peekMessage(message) : platform::waitMessage(message);
+        if (fetched)
+        {
+            if (message.type == EWindowMessage::Quit)
+            {
+                // A quit left behind by another device's window is not ours.
+                const u32 ownId = m_window ? m_window->getId() : 0;
+                if (message.windowId == 0 || message.windowId == ownId)
+                    return false;
+                return true;
+            }
+            windowTableProc(message);
+            return true;
+        }
+    }
+
+    handleResize();
+
+    bool doUpdate = m_externalWindow || m_visible;
+    bool renderAlways = false;
+    if (!m_active)
+    {
+        if (!m_runWhileInactive || m_parameters.fullscreen)
+            doUpdate = renderAlways = false;
+        else
+            renderAlways = doUpdate;
+    }
+    frameStep(doUpdate, renderAlways, m_active ? m_updateInterval : 200, m_active ? m_updateStep : 200, 200);
+
+    if (m_externalWindow)
+        return true;
+    if (!doUpdate || !m_active)
+        platform::sleepMilliseconds(20);
+    else if (m_updateInterval != 0)
+        platform::sleepMilliseconds(1);
+    return true;
+}
+
+void CKetraDeviceWin32::closeDevice()
+{
+    CKetraDevice::closeDevice();
+    // Closing destroys the window as its close message would.
+    destroyWindow();
+}
+
+void CKetraDeviceWin32::destroyWindow()
+{
+    if (m_closed)
+        return;
+    SWindowMessage destroy;
+    destroy.type = EWindowMessage::Destroy;
+    windowProc(destroy);
+    if (m_window)
+        m_window->destroy();
+}
+
+s64 CKetraDeviceWin32::defaultWindowProc(const SWindowMessage& message)
+{
+    if (message.type != EWindowMessage::SysCommand)
+        return 0;
+    switch (message.command & 0xFFF0u)
+    {
+    case platform::SC_CLOSE_COMMAND:
+        destroyWindow();
+        break;
+    case platform::SC_MINIMIZE_COMMAND:
+        if (m_window)
+            m_window->minimize();
+        break;
+    case platform::SC_MAXIMIZE_COMMAND:
+        if (m_window)
+            m_window->maximize();
+        break;
+    case platform::SC_RESTORE_COMMAND:
+        if (m_window)
+            m_window->restore();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CKetraDeviceWin32::postKey(bool down, const SWindowMessage& message)
+{
+    if (down)
+    {
+        m_keyShift = message.shift ? 1 : 0;
+        m_keyControl = message.control ? 1 : 0;
+        m_keyAlt = message.alt ? 1 : 0;
+        postEvent(new CEventInputKeyDown(message.character, message.virtualKey, m_keyShift, m_keyControl, m_keyAlt));
+    }
+    else
+    {
+        postEvent(new CEventInputKeyUp(message.character, message.virtualKey, m_keyShift, m_keyControl, m_keyAlt));
+    }
+}
+
+s64 CKetraDeviceWin32::windowProc(const SWindowMessage& message)
+{
+    // The capture may have been taken away (another window, a dialog).
+    if (m_captureCount > 0 && !hasMouseCapture())
+        m_captureCount = 0;
+
+    const bool fullscreen = m_parameters.fullscreen;
+    switch (message.type)
+    {
+    case EWindowMessage::Destroy:
+        logLine("WM_DESTROY command received", LOG_INFO);
+        postEvent(new CEventSystemFlowDestroy());
+        platform::postQuitMessage(m_window ? m_window->getId() : 0);
+        m_closed = true;
+        return 0;
+
+    case EWindowMessage::Size:
+        if (message.sizeKind == platform::ESizeKind::Minimized || message.sizeKind == platform::ESizeKind::MaxHide)
+            m_visible = m_active = false;
+        else
+            m_visible = m_active = m_resizePending = true;
+        return 0;
+
+    case EWindowMessage::Activate:
+        postEvent(new CEventSystemFlowWindowActivate(message.active && !message.minimized ? 1 : 0));
+        return defaultWindowProc(message);
+
+    case EWindowMessage::Paint:
+        if (!fullscreen && m_videoDriver && !m_active)
+            postEvent(new CEventSystemFlowRender());
+        return defaultWindowProc(message);
+
+    case EWindowMessage::EraseBackground:
+        return 0;
+
+    case EWindowMessage::ActivateApp:
+        if (message.active)
+        {
+            m_active = true;
+            if (fullscreen && m_videoDriver && m_parameters.driverType == video::EDT_OPENGL)
+            {
+                const core::dimension2du& size = m_videoDriver->getScreenSize();
+                switchToFullScreen(size.width, size.height, m_videoDriver->getBitsPerPixel());
+            }
+            postEvent(new CEventSystemFlowApplicationActivate(1));
+            logLine("Application activated.", LOG_INFO);
+        }
+        else if (m_active)
+        {
+            m_active = false;
+            if (fullscreen && m_parameters.driverType == video::EDT_OPENGL && m_window)
+                platform::restoreDesktopMode(m_window);
+            postEvent(new CEventSystemFlowApplicationActivate(0));
+            logLine("Application deactivated.", LOG_INFO);
+        }
+        return defaultWindowProc(message);
+
+    case EWindowMessage::DisplayChange:
+        postEvent(new CEventSystemDisplayChanged(message.bits, message.width, message.height));
+        return defaultWindowProc(message);
+
+    case EWindowMessage::KeyDown:
+        postKey(true, message);
+        return 0;
+
+    case EWindowMessage::KeyUp:
+        postKey(false, message);
+        return 0;
+
+    case EWindowMessage::SysKeyDown:
+        // Alt+Enter: only the first press, and not the keypad's Enter.
+        if (message.virtualKey == 13 && message.contextCode && !message.repeat && !message.extended)
+            postEvent(new CEventInputKeyDown(13, 13, 0, 0, 1));
+        return defaultWindowProc(message);
+
+    case EWindowMessage::SysCommand:
+        switch (message.command & 0xFFF0u)
+        {
+        case platform::SC_MOVE_COMMAND:
+            logLine("SC_MOVE command received", LOG_INFO);
+            // The next frame step with an update starts it again.
+            if (!m_timer->isStopped())
+                m_timer->stop();
+            return fullscreen ? 1 : defaultWindowProc(message);
+        case platform::SC_SIZE_COMMAND:
+        case platform::SC_MAXIMIZE_COMMAND:
+        case platform::SC_KEYMENU_COMMAND:
+            return fullscreen ? 1 : defaultWindowProc(message);
+        case platform::SC_CLOSE_COMMAND:
+            logLine("SC_CLOSE command received", LOG_INFO);
+            if (postEvent(new CEventSystemFlowCloseRequest()))
+                return 0;
+            return defaultWindowProc(message);
+        case platform::SC_SCREENSAVE_COMMAND:
+        case platform::SC_MONITORPOWER_COMMAND:
+            logLine("SC_SCREENSAVE or SC_MONITORPOWER command received", LOG_INFO);
+            return 0;
+        default:
+            return defaultWindowProc(message);
+        }
+
+    case EWindowMessage::MouseMove:
+        if (m_visible)
+            postEvent(new CEventInputMouseMove(message.x, message.y));
+        return 0;
+
+    case EWindowMessage::LeftButtonDown:
+    case EWindowMessage::RightButtonDown:
+    case EWindowMessage::MiddleButtonDown:
+        ++m_captureCount;
+        setMouseCapture(true);
+        if (message.type == EWindowMessage::LeftButtonDown)
+            postEvent(new CEventInputMouseLeftDown(message.x, message.y));
+        else if (message.type == EWindowMessage::RightButtonDown)
+            postEvent(new CEventInputMouseRightDown(message.x, message.y));
+        else
+            postEvent(new CEventInputMouseMiddleDown(message.x, message.y));
+        return 0;
+
+    case EWindowMessage::LeftButtonUp:
+    case EWindowMessage::RightButtonUp:
+    case EWindowMessage::MiddleButtonUp:
+        --m_captureCount;
+        if (m_captureCount < 1)
+        {
+            m_captureCount = 0;
+            setMouseCapture(false);
+        }
+        if (message.type == EWindowMessage::LeftButtonUp)
+            postEvent(new CEventInputMouseLeftUp(message.x, message.y));
+        else if (message.type == EWindowMessage::RightButtonUp)
+            postEvent(new CEventInputMouseRightUp(message.x, message.y));
+        else
+            postEvent(new CEventInputMouseMiddleUp(message.x, message.y));
+        return 0;
+
+    case EWindowMessage::MouseWheel:
+        if (m_active)
+        {
+            s32 originX = 0;
+            s32 originY = 0;
+            if (m_window)
+                m_window->getPosition(originX, originY);
+            postEvent(new CEventInputMouseWheel(message.x - originX, message.y - originY,
+                                                static_cast<f32>(message.wheelDelta) / 120.0f));
+        }
+        return defaultWindowProc(message);
+
+    default:
+        return defaultWindowProc(message);
+    }
+}
+
+void CKetraDeviceWin32::setWindowCaption(const core::stringw& caption)
+{
+    if (m_window)
+        m_window->setTitle(core::wideToUtf8(caption).c_str());
+}
+
+bool CKetraDeviceWin32::isWindowMinimized() const
+{
+    return m_window && m_window->isMinimized();
+}
+
+void CKetraDeviceWin32::hideWindow()
+{
+    if (m_window)
+        m_window->hide();
+}
+
+bool CKetraDeviceWin32::setGammaRamp(f32 red, f32 green, f32 blue, f32 brightness, f32 contrast)
+{
+    u16 ramps[3][256];
+    const f32 gammas[3] = {red, green, blue};
+    const s32 offset = static_cast<s32>(brightness * 16383.75f);
+    const f32 k = 1.0f / (255.0f - contrast * 127.5f);
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        const f32 exponent = gammas[channel] > 0.0f ? 1.0f / gammas[channel] : 0.0f;
+        for (int i = 0; i < 256; ++i)
+        {
+            const f32 base = k * static_cast<f32>(i);
+            // A negative base (contrast beyond 2) has no real power: black.
+            const f32 power = base > 0.0f ? std::pow(base, exponent) : (i == 0 && exponent == 0.0f ? 1.0f : 0.0f);
+            f64 value = std::floor(static_cast<f64>(power) * 65535.0 + 0.5) + offset;
+            if (!(value >= 0.0))
+                value = 0.0;
+            if (value > 65535.0)
+                value = 65535.0;
+            ramps[channel][i] = static_cast<u16>(value);
+        }
+    }
+    return platform::setGammaRamp(m_window, ramps[0], ramps[1], ramps[2]);
+}
+
+bool CKetraDeviceWin32::getGammaRamp(f32& red, f32& green, f32& blue, f32& brightness, f32& contrast)
+{
+    u16 ramps[3][256];
+    brightness = 0.0f;
+    contrast = 0.0f;
+    if (!platform::getGammaRamp(m_window, ramps[0], ramps[1], ramps[2]))
+        return false;
+    f32* gammas[3] = {&red, &green, &blue};
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        f64 sum = 0.0;
+        u32 count = 0;
+        for (int i = 1; i < 256; ++i)
+        {
+            const u16 v = ramps[channel][i];
+            if (v == 0 || v == 65535)
+                continue;
+            sum += std::log(v / 65535.0) / std::log(i / 256.0);
+            ++count;
+        }
+        *gammas[channel] = (count == 0 || sum == 0.0) ? 1.0f : static_cast<f32>(1.0 / (sum / count));
+    }
+    return true;
+}
+
+bool CKetraDeviceWin32::openURL(const c8* url)
+{
+    if (url && platform::openUrl(url))
+        return true;
+    logLine(core::stringc("Unable to open URL: ") + (url ? url : ""), LOG_WARNING);
+    return false;
+}
+
+void CKetraDeviceWin32::sleep(u32 milliseconds, bool pauseGameClock)
+{
+    const bool stopHere = pauseGameClock && !m_timer->isStopped();
+    if (stopHere)
+        m_timer->stop();
+    platform::sleepMilliseconds(milliseconds);
+    if (stopHere)
+        m_timer->start();
+}
+
+CKetraDevice* createDeviceWin32(const SKetraCreationParameters& parameters)
+{
+    CKetraDeviceWin32* device = new CKetraDeviceWin32(parameters);
+    if (device->getVideoDriver() || parameters.driverType == video::EDT_NULL)
+    {
+        setGlobalDevice(device);
+        return device;
+    }
+    device->closeDevice();
+    device->run();
+    device->drop();
+    return nullptr;
+}
+} // namespace ketra

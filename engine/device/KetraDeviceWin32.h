@@ -1,0 +1,93 @@
+#pragma once
+
+#include "engine/device/KetraDevice.h"
+#include "engine/platform/Window.h"
+
+namespace ketra
+{
+// The device with a window: builds the window and the drivers by type,
+// pumps the window's messages and translates them into engine events.
+class CKetraDeviceWin32 : public CKetraDevice
+{
+public:
+    // Builds the whole device: display modes, window, audio device, video
+    // driver and the engine services, in this order.  A given timer is
+    // taken over as in CKetraDevice.
+    explicit CKetraDeviceWin32(const SKetraCreationParameters& parameters, core::CTimer* timer = nullptr);
+    ~CKetraDeviceWin32() override;
+
+    bool applyVideoParameters(const SKetraCreationParameters& parameters) override;
+    bool applyAudioParameters(const SKetraAudioParameters& parameters) override;
+    bool run() override;
+    void closeDevice() override;
+    void setWindowCaption(const core::stringw& caption) override;
+    bool isWindowActive() const override { return m_active; }
+    bool isWindowMinimized() const override;
+    void hideWindow() override;
+    bool setGammaRamp(f32 red, f32 green, f32 blue, f32 brightness, f32 contrast) override;
+    bool getGammaRamp(f32& red, f32& green, f32& blue, f32& brightness, f32& contrast) override;
+    bool openURL(const c8* url) override;
+
+    // Sleeps; with pauseGameClock the game clock stands still meanwhile.
+    void sleep(u32 milliseconds, bool pauseGameClock);
+
+    // Translates one window message into engine events; the answer is what
+    // a window procedure returns (0, 1, or that of the default processing).
+    s64 windowProc(const platform::SWindowMessage& message);
+
+    // The window of the device (null without one); its backend window is
+    // what an OpenGL context is made for.
+    platform::CWindow* getWindow() const { return m_window; }
+    bool isClosed() const { return m_closed; }
+    bool isVisible() const { return m_visible; }
+    bool isResizePending() const { return m_resizePending; }
+    s32 getCaptureCount() const { return m_captureCount; }
+    // The caption that names the window: the "TitleCaption" setting.
+    const core::stringw& getTitleCaption() const { return m_titleCaption; }
+    void setTitleCaption(const core::stringw& caption) { m_titleCaption = caption; }
+
+protected:
+    // What the window procedure asks of the window; tests without a display
+    // replace them.
+    virtual void getClientSize(s32& width, s32& height) const;
+    virtual void setMouseCapture(bool capture);
+    virtual bool hasMouseCapture() const;
+
+    // Applies a pending resize to the video driver.
+    void handleResize();
+
+private:
+    s64 defaultWindowProc(const platform::SWindowMessage& message);
+    void destroyWindow();
+    bool startDisplay();
+    void readDisplayModes();
+    bool createWindow();
+    bool createVideoDriver();
+    bool createAudioDevice();
+    bool switchToFullScreen(u32 width, u32 height, u32 bits);
+    void applyWindowStyle();
+    void resizeWindow();
+    void postKey(bool down, const platform::SWindowMessage& message);
+
+    platform::CWindow* m_window = nullptr;
+    core::stringw m_titleCaption;
+    bool m_displayStarted = false;
+    bool m_visible = true;
+    bool m_active = true;
+    bool m_resizePending = false;
+    bool m_closed = false;
+    s32 m_captureCount = 0;
+    // Modifier states read on the last key-down, reused by the key-up.
+    u8 m_keyShift = 0;
+    u8 m_keyControl = 0;
+    u8 m_keyAlt = 0;
+};
+
+// Builds the window device.  Accepted when a video driver was made or the
+// null driver was asked for: it becomes the global device.  Otherwise it is
+// closed and dropped, and the result is null.
+CKetraDevice* createDeviceWin32(const SKetraCreationParameters& parameters);
+
+// Hands a message to the device that owns its window; 0 when none does.
+s64 windowTableProc(const platform::SWindowMessage& message);
+} // namespace ketra

@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Timer.h"
+#include "engine/device/EventInput.h"
+#include "engine/device/EventSystem.h"
+#include "engine/device/KetraDeviceWin32.h"
+#include "engine/video/VideoDriver.h"
+
+using namespace ketra;
+using platform::EWindowMessage;
+using platform::SWindowMessage;
+
+namespace
+{
+// Records every event with its payload; takes the types it is told to.
+class CEventLog : public IEventHandler
+{
+public:
+    CEventLog() { m_categoryMask = EC_ALL; }
+
+    bool onEvent(CEvent* event) override
+    {
+        std::string entry = std::to_string(event->getTypeId());
+        if (const CEventInputKey* key = eventCast<CEventInputKey>(event))
+            entry += "(" + std::to_string(key->character) + "," + std::to_string(key->key) + "," +
+                     std::to_string(key->shift) + std::to_string(key->control) + std::to_string(key->alt) + ")";
+        else if (const CEventInputMouseWheel* wheel = eventCast<CEventInputMouseWheel>(event))
+            entry += "(" + std::to_string(wheel->x) + "," + std::to_string(wheel->y) + "," +
+                     std::to_string(static_cast<int>(wheel->delta)) + ")";
+        else if (const CEventInputMouse* mouse = eventCast<CEventInputMouse>(event))
+            entry += "(" + std::to_string(mouse->x) + "," + std::to_string(mouse->y) + ")";
+        else if (const CEventSystemWindowResized* resized = eventCast<CEventSystemWindowResized>(event))
+            entry += "(" + std::to_string(resized->width) + "," + std::to_string(resized->height) + ")";
+        else if (const CEventSystemFlowApplicationActivate* app = eventCast<CEventSystemFlowApplicationActivate>(event))
+            entry += "(" + std::to_string(app->active) + ")";
+        else if (const CEventSystemFlowWindowActivate* win = eventCast<CEventSystemFlowWindowActivate>(event))
+            entry += "(" + std::to_string(win->active) + ")";
+        else if (const CEventSystemFlowUpdate* update = eventCast<CEventSystemFlowUpdate>(event))
+            entry += "(" + std::to_string(update->elapsed) + ")";
+        events.push_back(entry);
+        return event->getTypeId() == takeType;
+    }
+
+    std::vector<std::string> events;
+    s32 takeType = -1;
+};
+
+// A window device without a display: the client size and the mouse capture
+// are played by the test.
+class CTestDevice : public CKetraDeviceWin32
+{
+public:
+    explicit CTestDevice(core::CTimer* timer = nullptr) : CKetraDeviceWin32(SKetraCreationParameters(), timer) {}
+
+    using CKetraDeviceWin32::handleResize;
+
+    s32 clientWidth = 800;
+    s32 clientHeight = 600;
+    bool captured = false;
+
+protected:
+    void getClientSize(s32& width, s32& height) const override
+    {
+        width = clientWidth;
+        height = clientHeight;
+    }
+    void setMouseCapture(bool capture) override { captured = capture; }
+    bool hasMouseCapture() const override { return captured; }
+};
+
+SWindowMessage message(EWindowMessage type)
+{
+    SWindowMessage m;
+    m.type = type;
+    return m;
+}
+
+SWindowMessage mouse(EWindowMessage type, s32 x, s32 y)
+{
+    SWindowMessage m = message(type);
+    m.x = x;
+    m.y = y;
+    return m;
+}
+
+SWindowMessage command(u32 systemCommand)
+{
+    SWindowMessage m = message(EWindowMessage::SysCommand);
+    m.command = systemCommand;
+    return m;
+}
+
+struct SFixture
+{
+    SFixture()
+    {
+        source = new core::CManualTimerSource(5000);
+        timer = new core::CTimer(source);
+        device = new CTestDevice(timer);
+        device->registerEventHandler(&log, 0);
+    }
+    ~SFixture()
+    {
+        device->unregisterEventHandler(&log);
+        device->drop();
+        source->drop();
+    }
+    core::CManualTimerSource* source;
+    core::CTimer* timer;
+    CTestDevice* device;
+    CEventLog log;
+};
+} // namespace
+
+TEST(KetraDeviceWin32Test, NullDriverDeviceHasNoWindowAndTheNullAudioDevice)
+{
+    testing::internal::CaptureStdout();
+    SFixture f;
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, output.find("Ketra Game Engine version 0.9.5"));
+    EXPECT_NE(std::string::npos, output.find("Using audio: Null audio device"));
+    EXPECT_EQ(nullptr, f.device->getWindow());
+    ASSERT_NE(nullptr, f.device->getVideoDriver());
+    ASSERT_NE(nullptr, f.device->getAudioDevice());
+    EXPECT_TRUE(f.device->isEventHandlerRegistered(f.device->getAudioDevice()));
+    EXPECT_TRUE(f.device->isWindowActive());
+}
+
+TEST(KetraDeviceWin32Test, AltEnterPostsKeyDownOnTheFirstPressOnly)
+{
+    struct Case
+    {
+        bool contextCode, repeat, extended;
+        u32 key;
+        bool posts;
+    };
+    const Case cases[] = {
+        {true, false, false, 13, true},
+        {true, true, false, 13, false},  // held down: repeats
+        {true, false, true, 13, false},  // the keypad's Enter
+        {false, false, false, 13, false}, // F10-style system key without Alt
+        {true, false, false, 65, false},
+    };
+    for (const Case& c : cases)
+    {
+        SFixture f;
+        SWindowMessage m = message(EWindowMessage::SysKeyDown);
+        m.virtualKey = c.key;
+        m.contextCode = c.contextCode;
+        m.repeat = c.repeat;
+        m.extended = c.extended;
+        m.alt = true;
+        f.device->windowProc(m);
+        const std::vector<std::string> expected =
+            c.posts ? std::vector<std::string>{"37(13,13,001)"} : std::vector<std::string>{};
+        EXPECT_EQ(expected, f.log.events)
+            << c.contextCode << c.repeat << c.extended << c.key;
+    }
+}
+
+TEST(KetraDeviceWin32Test, KeysCarryCharacterKeyAndTheStatesOfTheirKeyDown)
+{
+    SFixture f;
+    SWindowMessage down = message(EWindowMessage::KeyDown);
+    down.virtualKey = 'A';
+    down.character = u'A';
+    down.shift = true;
+    EXPECT_EQ(0, f.device->windowProc(down));
+    SWindowMessage up = message(EWindowMessage::KeyUp);
+    up.virtualKey = 'A';
+    up.character = u'A';
+    EXPECT_EQ(0, f.device->windowProc(up));
+    EXPECT_EQ((std::vector<std::string>{"37(65,65,100)", "38(65,65,100)"}), f.log.events);
+}
+
+TEST(KetraDeviceWin32Test, ResizeIsAppliedOnRunUnlessTheClientAreaIsDegenerate)
+{
+    SFixture f;
+    f.device->setUpdateInterval(1000); // keep frame events out of the log
+    SWindowMessage size = message(EWindowMessage::Size);
+    size.sizeKind = platform::ESizeKind::Restored;
+
+    f.device->clientHeight = 1;
+    f.device->windowProc(size);
+    EXPECT_TRUE(f.device->isResizePending());
+    testing::internal::CaptureStdout();
+    f.device->handleResize();
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, output.find("Ignoring resize operation to (800 1)"));
+    EXPECT_TRUE(f.log.events.empty());
+    EXPECT_FALSE(f.device->isResizePending());
+
+    f.device->clientWidth = 640;
+    f.device->clientHeight = 480;
+    f.device->windowProc(size);
+    testing::internal::CaptureStdout();
+    f.device->handleResize();
+    output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, output.find("Resizing window (640 480)"));
+    EXPECT_EQ((std::vector<std::string>{"15(640,480)"}), f.log.events);
+    EXPECT_EQ(core::dimension2du(640, 480), f.device->getVideoDriver()->getScreenSize());
+
+    // Minimized: neither visible nor active.
+    size.sizeKind = platform::ESizeKind::Minimized;
+    f.device->windowProc(size);
+    EXPECT_FALSE(f.device->isVisible());
+    EXPECT_FALSE(f.device->isWindowActive());
+}
+
+TEST(KetraDeviceWin32Test, CaptureIsHeldWhileAnyButtonIsDown)
+{
+    SFixture f;
+    f.device->windowProc(mouse(EWindowMessage::LeftButtonDown, 10, 20));
+    f.device->windowProc(mouse(EWindowMessage::RightButtonDown, 11, 21));
+    f.device->windowProc(mouse(EWindowMessage::LeftButtonUp, 12, 22));
+    EXPECT_TRUE(f.device->captured);
+    EXPECT_EQ(1, f.device->getCaptureCount());
+    f.device->windowProc(mouse(EWindowMessage::RightButtonUp, 13, 23));
+    EXPECT_FALSE(f.device->captured);
+    EXPECT_EQ(0, f.device->getCaptureCount());
+    // An unmatched release does not drive the count below zero.
+    f.device->windowProc(mouse(EWindowMessage::MiddleButtonUp, 14, 24));
+    EXPECT_EQ(0, f.device->getCaptureCount());
+    // A capture taken away resets the count on the next message.
+    f.device->windowProc(mouse(EWindowMessage::MiddleButtonDown, 15, 25));
+    f.device->captured = false;
+    f.device->windowProc(mouse(EWindowMessage::MouseMove, 16, 26));
+    EXPECT_EQ(0, f.device->getCaptureCount());
+    EXPECT_EQ((std::vector<std::string>{"27(10,20)", "28(11,21)", "30(12,22)", "31(13,23)", "32(14,24)",
+                                        "29(15,25)", "26(16,26)"}),
+              f.log.events);
+}
+
+TEST(KetraDeviceWin32Test, PointerPositionsAndWheel)
+{
+    SFixture f;
+    // Dragged left of and above the window while captured.
+    f.device->windowProc(mouse(EWindowMessage::MouseMove, -35, -2));
+    SWindowMessage wheel = mouse(EWindowMessage::MouseWheel, 100, 50);
+    wheel.wheelDelta = -120;
+    f.device->windowProc(wheel);
+    wheel.wheelDelta = 240;
+    f.device->windowProc(wheel);
+    EXPECT_EQ((std::vector<std::string>{"26(-35,-2)", "36(100,50,-1)", "36(100,50,2)"}), f.log.events);
+
+    // Inactive: no wheel events; hidden: no moves.
+    f.log.events.clear();
+    SWindowMessage app = message(EWindowMessage::ActivateApp);
+    app.active = false;
+    f.device->windowProc(app);
+    f.device->windowProc(wheel);
+    SWindowMessage size = message(EWindowMessage::Size);
+    size.sizeKind = platform::ESizeKind::MaxHide;
+    f.device->windowProc(size);
+    f.device->windowProc(mouse(EWindowMessage::MouseMove, 1, 1));
+    EXPECT_EQ((std::vector<std::string>{"23(0)"}), f.log.events);
+}
+
+TEST(KetraDeviceWin32Test, CloseRequestCanBeVetoed)
+{
+    SFixture f;
+    f.log.takeType = CEventSystemFlowCloseRequest::staticTypeId();
+    EXPECT_EQ(0, f.device->windowProc(command(platform::SC_CLOSE_COMMAND)));
+    EXPECT_FALSE(f.device->isClosed());
+    EXPECT_TRUE(f.device->run());
+    EXPECT_EQ((std::vector<std::string>{"24"}), f.log.events);
+
+    // Nobody vetoes: the window is destroyed and run ends the loop.
+    f.log.events.clear();
+    f.log.takeType = -1;
+    testing::internal::CaptureStdout();
+    f.device->windowProc(command(platform::SC_CLOSE_COMMAND));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, output.find("SC_CLOSE command received"));
+    EXPECT_NE(std::string::npos, output.find("WM_DESTROY command received"));
+    EXPECT_TRUE(f.device->isClosed());
+    EXPECT_EQ((std::vector<std::string>{"24", "25"}), f.log.events);
+    EXPECT_FALSE(f.device->run());
+}
+
+TEST(KetraDeviceWin32Test, SystemCommands)
+{
+    SFixture f;
+    // The screen saver and monitor power-down are refused.
+    EXPECT_EQ(0, f.device->windowProc(command(platform::SC_SCREENSAVE_COMMAND)));
+    EXPECT_EQ(0, f.device->windowProc(command(platform::SC_MONITORPOWER_COMMAND | 2)));
+    // Moving the window stops the game clock until the next update.
+    f.device->windowProc(command(platform::SC_MOVE_COMMAND));
+    EXPECT_TRUE(f.timer->isStopped());
+    f.device->frameStep(true, false, 5, 15, 200);
+    EXPECT_FALSE(f.timer->isStopped());
+    EXPECT_TRUE(f.log.events.empty());
+}
+
+TEST(KetraDeviceWin32Test, InactiveRunPostsNothingAndStopsTheGameClock)
+{
+    SFixture f;
+    f.device->setUpdateInterval(15);
+    f.device->setUpdateStep(1000);
+    f.source->advance(30);
+    EXPECT_TRUE(f.device->run());
+    EXPECT_EQ((std::vector<std::string>{"19(30)", "20"}), f.log.events);
+
+    f.log.events.clear();
+    SWindowMessage app = message(EWindowMessage::ActivateApp);
+    app.active = false;
+    f.device->windowProc(app);
+    const u32 stoppedAt = f.timer->getTime();
+    EXPECT_TRUE(f.device->run());
+    for (int i = 0; i < 3; ++i)
+    {
+        f.source->advance(500);
+        EXPECT_TRUE(f.device->run());
+    }
+    EXPECT_EQ((std::vector<std::string>{"23(0)"}), f.log.events);
+    EXPECT_TRUE(f.timer->isStopped());
+    EXPECT_EQ(stoppedAt, f.timer->getTime());
+
+    // While inactive, a paint message renders the window.
+    f.log.events.clear();
+    f.device->windowProc(message(EWindowMessage::Paint));
+    EXPECT_EQ((std::vector<std::string>{"20"}), f.log.events);
+
+    // Active again: the clock goes on from its stopped value.
+    f.log.events.clear();
+    app.active = true;
+    f.device->windowProc(app);
+    f.source->advance(20);
+    EXPECT_TRUE(f.device->run());
+    f.source->advance(20);
+    EXPECT_TRUE(f.device->run());
+    EXPECT_EQ((std::vector<std::string>{"23(1)", "19(20)", "20"}), f.log.events);
+    EXPECT_EQ(stoppedAt + 20, f.timer->getTime());
+}
+
+TEST(KetraDeviceWin32Test, RunWhileInactiveKeepsSlowFrames)
+{
+    SFixture f;
+    f.device->setRunWhileInactive(true);
+    SWindowMessage app = message(EWindowMessage::ActivateApp);
+    app.active = false;
+    f.device->windowProc(app);
+    f.log.events.clear();
+    f.source->advance(100);
+    f.device->run();
+    // Not due (200 ms while inactive), but rendered on every call.
+    EXPECT_EQ((std::vector<std::string>{"20"}), f.log.events);
+    f.log.events.clear();
+    f.source->advance(150);
+    f.device->run();
+    EXPECT_EQ((std::vector<std::string>{"19(200)", "20"}), f.log.events);
+}
+
+TEST(KetraDeviceWin32Test, DriverTypesWithoutADriverFailAndLogWhy)
+{
+    struct Case
+    {
+        u32 type;
+        const char* line;
+    };
+    const Case cases[] = {
+        {video::EDT_DIRECT3D9, "Could not create DIRECT3D9 Driver."},
+        {video::EDT_DIRECT3D8, "Could not create DIRECT3D8 Driver."},
+        {video::EDT_OPENGL_ES1, "OpenGLES1 driver was not compiled in."},
+        {video::EDT_OPENGL_ES2, "OpenGLES2 driver was not compiled in."},
+        {77, "Unable to create video driver of unknown type."},
+    };
+    for (const Case& c : cases)
+    {
+        SFixture f;
+        SKetraCreationParameters parameters;
+        parameters.driverType = c.type;
+        testing::internal::CaptureStdout();
+        const bool applied = f.device->applyCreationParameters(parameters);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(applied);
+        EXPECT_NE(std::string::npos, output.find(c.line)) << output;
+        EXPECT_EQ(nullptr, f.device->getVideoDriver());
+        // The old driver was released first.
+        ASSERT_FALSE(f.log.events.empty());
+        EXPECT_EQ("10", f.log.events.front());
+    }
+}
+
+TEST(KetraDeviceWin32Test, AudioDeviceIsRebuiltOrLeftOutByType)
+{
+    struct Case
+    {
+        u32 type;
+        const char* line;
+        bool created;
+    };
+    const Case cases[] = {
+        {EAT_NULL, "Using audio: Null audio device", true},
+        {EAT_OPENAL, "Could not create OpenAL Audio Driver.", false},
+        {EAT_QT, "Qt Audio Driver was not compiled into this dll. Try another one.", false},
+        {9, "Unable to create audio driver of unknown type.", false},
+    };
+    for (const Case& c : cases)
+    {
+        SFixture f;
+        SKetraAudioParameters audio;
+        audio.driverType = c.type;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.created, f.device->applyAudioParameters(audio));
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string::npos, output.find(c.line)) << output;
+        EXPECT_EQ(c.created, f.device->getAudioDevice() != nullptr);
+        const std::vector<std::string> expected =
+            c.created ? std::vector<std::string>{"12", "13"} : std::vector<std::string>{"12"};
+        EXPECT_EQ(expected, f.log.events);
+        EXPECT_EQ(c.created ? 2u : 1u, f.device->getEventHandlers().size());
+    }
+}
+
+TEST(KetraDeviceWin32Test, GetDeviceCreatesTheGlobalNullDevice)
+{
+    CKetraDevice* device = getDevice();
+    ASSERT_NE(nullptr, device);
+    EXPECT_EQ(device, getDevice());
+    EXPECT_NE(nullptr, device->getVideoDriver());
+    EXPECT_EQ(static_cast<u32>(video::EDT_NULL), device->getCreationParameters().driverType);
+    device->drop();
+    EXPECT_EQ(nullptr, getGlobalDevice());
+}

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Timer.h"
+#include "engine/device/EventInput.h"
+#include "engine/device/EventSystem.h"
+#include "engine/device/KetraDeviceWin32.h"
+
+// A real window on the X display named by DISPLAY (the test command starts
+// an Xvfb server); skipped without one.
+using namespace ketra;
+
+namespace
+{
+class CInputLog : public IEventHandler
+{
+public:
+    CInputLog() { m_categoryMask = EC_ALL; }
+    bool onEvent(CEvent* event) override
+    {
+        const s32 type = event->getTypeId();
+        if (const CEventInputKeyDown* key = eventCast<CEventInputKeyDown>(event))
+            keys.push_back(std::to_string(key->key) + ":" + std::to_string(key->character));
+        if (const CEventInputMouseLeftDown* down = eventCast<CEventInputMouseLeftDown>(event))
+        {
+            clickX = down->x;
+            clickY = down->y;
+        }
+        types.push_back(type);
+        return false;
+    }
+    bool saw(s32 type) const
+    {
+        for (s32 t : types)
+            if (t == type)
+                return true;
+        return false;
+    }
+    std::vector<s32> types;
+    std::vector<std::string> keys;
+    s32 clickX = -1;
+    s32 clickY = -1;
+};
+
+bool displayAvailable()
+{
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        return false;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XCloseDisplay(display);
+    return true;
+}
+
+bool haveXdotool()
+{
+    return std::system("command -v xdotool >/dev/null 2>&1") == 0;
+}
+
+// Runs the device until the condition holds or two seconds pass.
+bool runUntil(CKetraDevice* device, const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (condition())
+            return true;
+        if (!device->run())
+            return condition();
+    }
+    return condition();
+}
+
+// Asks the window to close as a window manager's close box does.
+void sendCloseRequest(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(nullptr, display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+}
+} // namespace
+
+TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
+{
+    if (!displayAvailable())
+        GTEST_SKIP() << "no X display";
+
+    testing::internal::CaptureStdout();
+    // Created without a window as the game does, then given one.
+    CKetraDeviceWin32* device = new CKetraDeviceWin32(SKetraCreationParameters());
+    device->setTitleCaption(u"Ketra Window Test \u00e9");
+    SKetraCreationParameters parameters;
+    parameters.driverType = video::EDT_OPENGL;
+    parameters.windowSize = core::dimension2du(320, 240);
+    // No OpenGL driver yet: the window exists all the same.
+    device->applyVideoParameters(parameters);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, output.find("Ketra Game Engine version 0.9.5"));
+
+    platform::CWindow* window = device->getWindow();
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(static_cast<void*>(window), device->getCreationParameters().windowHandle);
+    EXPECT_EQ("Ketra Window Test \xc3\xa9", window->getTitle());
+    const unsigned long xid = static_cast<unsigned long>(window->getNativeHandle());
+    ASSERT_NE(0ul, xid);
+    s32 width = 0;
+    s32 height = 0;
+    window->getClientSize(width, height);
+    EXPECT_EQ(320, width);
+    EXPECT_EQ(240, height);
+
+    CInputLog log;
+    device->registerEventHandler(&log, 0);
+    device->setUpdateInterval(15);
+    // Frames run while the window is shown.
+    EXPECT_TRUE(runUntil(device, [&] { return log.saw(19) && log.saw(20); }));
+
+    if (haveXdotool())
+    {
+        // Real input through the X server: the pointer over the window gives
+        // it the keyboard (no window manager runs).
+        const std::string id = std::to_string(xid);
+        ASSERT_EQ(0, std::system(("xdotool mousemove --sync --window " + id + " 40 30").c_str()));
+        EXPECT_TRUE(runUntil(device, [&] { return log.saw(26); }));
+        ASSERT_EQ(0, std::system("xdotool click 1"));
+        EXPECT_TRUE(runUntil(device, [&] { return log.saw(27) && log.saw(30); }));
+        EXPECT_EQ(40, log.clickX);
+        EXPECT_EQ(30, log.clickY);
+        ASSERT_EQ(0, std::system("xdotool key a"));
+        EXPECT_TRUE(runUntil(device, [&] { return log.saw(38); }));
+        ASSERT_FALSE(log.keys.empty());
+        EXPECT_EQ("65:97", log.keys.front());
+    }
+
+    // The close box: the close request is posted, the window goes and the
+    // loop ends.
+    sendCloseRequest(xid);
+    bool running = true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (running && std::chrono::steady_clock::now() < end)
+        running = device->run();
+    EXPECT_FALSE(running);
+    EXPECT_TRUE(log.saw(24));
+    EXPECT_TRUE(log.saw(25));
+    device->unregisterEventHandler(&log);
+    device->drop();
+}
