@@ -8,6 +8,7 @@
 #include "engine/particles/BaseEmitter.h"
 #include "engine/particles/EmitterFactory.h"
 #include "engine/particles/ParticleCollection.h"
+#include "engine/video/ImageBuffer.h"
 
 using namespace ketra;
 using namespace ketra::content;
@@ -255,4 +256,25 @@ TEST(ContentProcessors, MissingSubsystemsAndBrokenFilesGiveNull)
         else
             EXPECT_EQ(out, "");
     }
+}
+
+TEST(ContentProcessors, ImagesAreWrittenAndReadThroughTheCodecs)
+{
+    CDataFolder data("images");
+    SProcessorsFixture f;
+    video::CImageBuffer* image =
+        new video::CImageBuffer(SContentRef(f.manager, w("made")), video::ECF_A8R8G8B8, core::dimension2di(3, 2));
+    image->setPixel(2, 1, video::SColor(255, 10, 20, 30));
+    EXPECT_TRUE(f.manager->saveContent(CT_IMAGE, image, w("out.png"), nullptr));
+    image->drop();
+
+    video::CImageBuffer* read = f.manager->createContent<video::CImageBuffer>(w("out.png"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->getDimension(), core::dimension2di(3, 2));
+    EXPECT_EQ(read->getPixel(2, 1).color, video::SColor(255, 10, 20, 30).color);
+    // Shared: the cache hands out the same image.
+    video::CImageBuffer* again = f.manager->createContent<video::CImageBuffer>(w("out.png"));
+    EXPECT_EQ(again, read);
+    again->drop();
+    read->drop();
 }
