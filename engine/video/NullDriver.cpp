@@ -1,12 +1,13 @@
 #include "engine/video/NullDriver.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include "engine/core/Logger.h"
 #include "engine/device/CreationParameters.h"
+#include "engine/io/FileSystem.h"
 #include "engine/io/ReadFile.h"
+#include "engine/platform/Clock.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/MeshBuffer.h"
 #include "engine/video/QuadBatch2D.h"
@@ -69,40 +70,26 @@ CNullDriver::~CNullDriver()
     deleteAllDynamicLights();
 }
 
-#if __has_include("engine/io/FileSystem.h")
-#include "engine/io/FileSystem.h"
 void CNullDriver::grabFileSystem()
 {
     if (m_fileSystem)
         m_fileSystem->grab();
 }
+
 void CNullDriver::dropFileSystem()
 {
     if (m_fileSystem)
         m_fileSystem->drop();
 }
+
 io::IReadFile* CNullDriver::openProgramFile(const c8* name)
 {
     return m_fileSystem ? m_fileSystem->createAndOpenFile(core::stringw(name)) : nullptr;
 }
-#else
-void CNullDriver::grabFileSystem()
-{
-}
-void CNullDriver::dropFileSystem()
-{
-}
-io::IReadFile* CNullDriver::openProgramFile(const c8* name)
-{
-    return io::createReadFile(core::stringw(name));
-}
-#endif
 
 u32 CNullDriver::getRealTime() const
 {
-    return static_cast<u32>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return platform::getMonotonicMilliseconds();
 }
 
 bool CNullDriver::beginScene(bool, bool, SColor, void*, const core::recti*)
