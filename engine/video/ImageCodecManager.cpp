@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include "engine/core/Logger.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"
 #include "engine/video/ImageBuffer.h"
@@ -61,10 +62,12 @@ CImageBuffer* CImageCodecManager::readImageFile(io::IReadFile* file, void*, cons
     for (u32 i = 0; i < extension.size(); ++i)
         extension[i] = static_cast<c16>(std::towlower(static_cast<wint_t>(extension[i])));
 
+    bool tried = false;
     for (u32 i = 0; i < m_readers.size(); ++i)
     {
         if (!m_readers[i]->acceptsExtension(extension))
             continue;
+        tried = true;
         file->seek(0);
         if (CImageBuffer* image = m_readers[i]->readImage(file, ref))
             return image;
@@ -74,9 +77,18 @@ CImageBuffer* CImageCodecManager::readImageFile(io::IReadFile* file, void*, cons
         file->seek(0);
         if (!m_readers[i]->acceptsContent(file))
             continue;
+        tried = true;
         file->seek(0);
         if (CImageBuffer* image = m_readers[i]->readImage(file, ref))
             return image;
+    }
+    // The readers that tried have said why they failed; a file that no
+    // reader took would otherwise fail without a word.
+    if (!tried)
+    {
+        core::stringw line("No image reader for file: ");
+        line += file->getFileName();
+        logLine(line, LOG_ERROR);
     }
     return nullptr;
 }

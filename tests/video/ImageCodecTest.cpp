@@ -354,7 +354,8 @@ TEST(ImageCodecManager, ChoosesTheReaderByExtensionThenContent)
     ASSERT_NE(image, nullptr);
     image->drop();
 
-    EXPECT_EQ(readFile(Bytes(100, 0), "a.bin"), nullptr);
+    EXPECT_EQ(readFile(Bytes(100, 0), "a.bin", &log), nullptr);
+    EXPECT_TRUE(contains(log, "ERR: No image reader for file: a.bin")) << log;
     EXPECT_EQ(readFile({}, "empty.png"), nullptr);
     CImageCodecManager* manager = new CImageCodecManager();
     EXPECT_EQ(manager->readImageFile(nullptr, nullptr, noRef), nullptr);
