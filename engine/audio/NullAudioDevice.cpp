@@ -1,25 +1,36 @@
 #include "engine/audio/NullAudioDevice.h"
 
+#include "engine/io/FileSystem.h"
+#include "engine/io/ReadFile.h"
+
 namespace ketra::audio
 {
 CNullAudioDevice::CNullAudioDevice(const SKetraAudioParameters& parameters, io::IFileSystem* fileSystem,
                                    CSoundCodecManager* codecManager)
-    : m_parameters(parameters), m_fileSystem(fileSystem), m_codecManager(codecManager)
+    : m_parameters(parameters), m_fileSystem(grabIfNotNull(fileSystem)), m_codecManager(codecManager)
 {
 }
 
-CNullAudioDevice::~CNullAudioDevice() = default;
+CNullAudioDevice::~CNullAudioDevice()
+{
+    dropAndClear(m_fileSystem);
+}
 
 ISound* CNullAudioDevice::createSound(io::IReadFile*, const content::SContentRef&)
 {
     return nullptr;
 }
 
-ISound* CNullAudioDevice::createSoundFromFile(const core::stringw&, const content::SContentRef&)
+ISound* CNullAudioDevice::createSoundFromFile(const core::stringw& path, const content::SContentRef& contentRef)
 {
-    // Opening the file would only hand it to createSound, which makes
-    // nothing here.
-    return nullptr;
+    if (!m_fileSystem)
+        return nullptr;
+    io::IReadFile* file = m_fileSystem->createAndOpenFile(path);
+    if (!file)
+        return nullptr;
+    ISound* sound = createSound(file, contentRef);
+    file->drop();
+    return sound;
 }
 
 const core::stringc& CNullAudioDevice::getName() const

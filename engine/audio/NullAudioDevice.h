@@ -29,9 +29,9 @@ public:
 
 protected:
     SKetraAudioParameters m_parameters;
-    // Not counted references yet: the file system and the codec manager are
-    // held here once those services exist.
+    // One reference held.
     io::IFileSystem* m_fileSystem;
+    // Held by reference once the sound codec manager exists.
     CSoundCodecManager* m_codecManager;
     u32 m_streamingThreshold = 0x40000;
 };

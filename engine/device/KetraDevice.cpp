@@ -2,7 +2,12 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Logger.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/TaskScheduler.h"
 #include "engine/core/Timer.h"
+#include "engine/device/Cursor.h"
+#include "engine/device/SystemInfo.h"
+#include "engine/io/ProfileManager.h"
 #include "engine/device/EventSystem.h"
 #include "engine/device/KetraDeviceWin32.h"
 #include "engine/video/VideoDriver.h"
@@ -39,9 +44,10 @@ CKetraDevice::CKetraDevice(const SKetraCreationParameters& parameters, core::CTi
     : m_parameters(parameters)
 {
     m_categoryMask = EC_ALL;
-    // The settings (publisher, title and caption texts) are created here
-    // once the property container exists; until then the window device
-    // reads its defaults.
+    m_settings = new CPropertyContainer();
+    m_settings->setStringW("PublisherName", core::stringw(u"Ketra"));
+    m_settings->setStringW("TitleName", core::stringw(u"Ketra Title"));
+    m_settings->setStringW("TitleCaption", core::stringw(u"Ketra Title"));
     m_videoModeList = new video::CVideoModeList();
     m_timer = timer ? timer : new core::CTimer();
     m_externalWindow = parameters.windowHandle != nullptr;
@@ -54,19 +60,25 @@ CKetraDevice::~CKetraDevice()
     m_handlers.clear();
     dropAndClear(m_audioDevice);
     dropAndClear(m_videoDriver);
-    // Profile manager, sound manager, content processors manager, file
-    // system, system information and cursor follow here as those services
-    // are attached.
+    dropAndClear(m_profileManager);
+    // The sound manager and the content processors manager are dropped here
+    // once they are attached.
+    dropAndClear(m_fileSystem);
+    dropAndClear(m_systemInfo);
+    dropAndClear(m_cursor);
     dropAndClear(m_videoModeList);
     dropAndClear(m_timer);
+    dropAndClear(m_settings);
     if (g_device == this)
         g_device = nullptr;
 }
 
 void CKetraDevice::createServices()
 {
-    // Profile manager, content processors manager (priority -1) and sound
-    // manager (priority 1) are created here, in this order, as they exist.
+    m_profileManager = new CProfileManager(m_fileSystem, m_settings);
+    // The content processors manager (priority -1) and the sound manager
+    // (priority 1) follow here once the engine registry and the sound
+    // manager exist.
     m_lastUpdateTime = m_timer->getTime();
 }
 
@@ -150,7 +162,8 @@ void CKetraDevice::frameStep(bool doUpdate, bool renderAlways, u32 interval, u32
         return;
     }
 
-    // The cursor updates its position here once cursor control exists.
+    if (m_cursor)
+        m_cursor->updatePosition();
 
     if (doUpdate)
     {
@@ -268,5 +281,15 @@ bool CKetraDevice::getGammaRamp(f32&, f32&, f32&, f32&, f32&)
 bool CKetraDevice::openURL(const c8*)
 {
     return false;
+}
+
+core::CTaskScheduler* CKetraDevice::createTaskScheduler()
+{
+    return new core::CTaskScheduler();
+}
+
+core::stringw CKetraDevice::getFileSystemSetting(const c8* name) const
+{
+    return m_settings && name ? m_settings->getStringW(core::stringc(name)) : core::stringw();
 }
 } // namespace ketra

@@ -4,13 +4,15 @@
 #include "engine/core/EventHandler.h"
 #include "engine/device/CreationParameters.h"
 #include "engine/device/VideoModeList.h"
+#include "engine/io/FileSystem.h"
 
 namespace ketra
 {
 namespace core
 {
 class CTimer;
-}
+class CTaskScheduler;
+} // namespace core
 namespace video
 {
 class IVideoDriver;
@@ -20,12 +22,10 @@ namespace audio
 class IAudioDevice;
 class CSoundManager;
 } // namespace audio
-namespace io
-{
-class IFileSystem;
-}
 class CPropertyContainer;
 class CProfileManager;
+class ICursor;
+class ISystemInfo;
 
 // One registered handler of the device; the list holds no references.
 struct SEventHandlerEntry
@@ -41,7 +41,7 @@ struct SEventHandlerEntry
 // emits to its registered handlers by ascending priority and runs the frame
 // step that posts update and render events.  The window device adds the
 // window and its message loop.
-class CKetraDevice : public IEventHandler
+class CKetraDevice : public IEventHandler, public io::IFileSystemSettings
 {
 public:
     // A given timer replaces the device's own (the device takes over the
@@ -70,6 +70,11 @@ public:
     virtual bool setGammaRamp(f32 red, f32 green, f32 blue, f32 brightness, f32 contrast);
     virtual bool getGammaRamp(f32& red, f32& green, f32& blue, f32& brightness, f32& contrast);
     virtual bool openURL(const c8* url);
+    // A new task scheduler (one reference, the caller's).
+    virtual core::CTaskScheduler* createTaskScheduler();
+
+    // The folder names of the file system: the settings' text values.
+    core::stringw getFileSystemSetting(const c8* name) const override;
 
     // The video part, then (when it succeeded) the audio part.
     bool applyCreationParameters(const SKetraCreationParameters& parameters);
@@ -101,6 +106,8 @@ public:
     CPropertyContainer* getSettings() const { return m_settings; }
     io::IFileSystem* getFileSystem() const { return m_fileSystem; }
     core::CTimer* getTimer() const { return m_timer; }
+    ICursor* getCursorControl() const { return m_cursor; }
+    ISystemInfo* getSystemInfo() const { return m_systemInfo; }
     video::CVideoModeList* getVideoModeList() const { return m_videoModeList; }
     video::IVideoDriver* getVideoDriver() const { return m_videoDriver; }
     audio::CSoundManager* getSoundManager() const { return m_soundManager; }
@@ -120,6 +127,8 @@ protected:
     CPropertyContainer* m_settings = nullptr;
     io::IFileSystem* m_fileSystem = nullptr;
     core::CTimer* m_timer = nullptr;
+    ICursor* m_cursor = nullptr;
+    ISystemInfo* m_systemInfo = nullptr;
     video::CVideoModeList* m_videoModeList = nullptr;
     video::IVideoDriver* m_videoDriver = nullptr;
     audio::CSoundManager* m_soundManager = nullptr;

@@ -4,10 +4,14 @@
 
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/core/Logger.h"
+#include "engine/core/PropertyContainer.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Utf8.h"
 #include "engine/device/EventInput.h"
 #include "engine/device/EventSystem.h"
+#include "engine/device/Win32Cursor.h"
+#include "engine/device/Win32SystemInfo.h"
+#include "engine/io/Win32FileSystem.h"
 #include "engine/platform/Clock.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/d3d/Direct3DFactory.h"
@@ -61,10 +65,11 @@ s64 windowTableProc(const SWindowMessage& message)
 }
 
 CKetraDeviceWin32::CKetraDeviceWin32(const SKetraCreationParameters& parameters, core::CTimer* timer)
-    : CKetraDevice(parameters, timer), m_titleCaption(u"Ketra Title")
+    : CKetraDevice(parameters, timer)
 {
-    // The system information and the file system are created here, in
-    // this order, once those services exist.
+    m_systemInfo = new CWin32SystemInfo();
+    logLine(m_systemInfo->getOperatingSystemVersion(), LOG_INFO);
+    m_fileSystem = new io::CWin32FileSystem(this);
 
     // The display is only opened for a device that wants a window.
     if (m_parameters.driverType != video::EDT_NULL)
@@ -87,6 +92,8 @@ CKetraDeviceWin32::~CKetraDeviceWin32()
         unregisterEventHandler(m_audioDevice);
     dropAndClear(m_audioDevice);
     dropAndClear(m_videoDriver);
+    // The cursor refers to the window: it goes first.
+    dropAndClear(m_cursor);
     delete m_window;
     m_window = nullptr;
     if (m_displayStarted)
@@ -157,7 +164,7 @@ bool CKetraDeviceWin32::createWindow()
     else
     {
         platform::SWindowDescription description;
-        description.title = core::wideToUtf8(m_titleCaption).c_str();
+        description.title = core::wideToUtf8(m_settings->getStringW("TitleCaption")).c_str();
         description.width = m_parameters.windowSize.width;
         description.height = m_parameters.windowSize.height;
         description.fullscreen = m_parameters.fullscreen;
@@ -175,6 +182,10 @@ bool CKetraDeviceWin32::createWindow()
     m_parameters.windowHandle = m_window;
     m_visible = m_active = true;
     windowTable().push_back({m_window->getId(), this});
+    CWin32Cursor* cursor = new CWin32Cursor(m_window);
+    cursor->setFullscreen(m_parameters.fullscreen);
+    dropAndClear(m_cursor);
+    m_cursor = cursor;
     // The screen saver and monitor power-down stay off while the game runs.
     platform::disableScreenSaver();
     return true;
@@ -277,7 +288,8 @@ bool CKetraDeviceWin32::applyVideoParameters(const SKetraCreationParameters& par
 {
     const bool wasFullscreen = m_parameters.fullscreen;
     m_parameters.copyVideoPart(parameters);
-    // The cursor learns the new full-screen state here once it exists.
+    if (CWin32Cursor* cursor = static_cast<CWin32Cursor*>(m_cursor))
+        cursor->setFullscreen(m_parameters.fullscreen);
     if (m_videoDriver)
     {
         postEvent(new CEventSystemVideoDriverReleased());

@@ -42,9 +42,6 @@ public:
     bool isVisible() const { return m_visible; }
     bool isResizePending() const { return m_resizePending; }
     s32 getCaptureCount() const { return m_captureCount; }
-    // The caption that names the window: the "TitleCaption" setting.
-    const core::stringw& getTitleCaption() const { return m_titleCaption; }
-    void setTitleCaption(const core::stringw& caption) { m_titleCaption = caption; }
 
 protected:
     // What the window procedure asks of the window; tests without a display
@@ -70,7 +67,6 @@ private:
     void postKey(bool down, const platform::SWindowMessage& message);
 
     platform::CWindow* m_window = nullptr;
-    core::stringw m_titleCaption;
     bool m_displayStarted = false;
     bool m_visible = true;
     bool m_active = true;

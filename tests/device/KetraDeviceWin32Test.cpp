@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/TaskScheduler.h"
 #include "engine/core/Timer.h"
 #include "engine/device/EventInput.h"
 #include "engine/device/EventSystem.h"
@@ -115,6 +117,29 @@ struct SFixture
     CEventLog log;
 };
 } // namespace
+
+TEST(KetraDeviceWin32Test, ServicesAndSettingsOfANewDevice)
+{
+    SFixture f;
+    CPropertyContainer* settings = f.device->getSettings();
+    ASSERT_NE(nullptr, settings);
+    EXPECT_TRUE(settings->getStringW("PublisherName") == core::stringw(u"Ketra"));
+    EXPECT_TRUE(settings->getStringW("TitleName") == core::stringw(u"Ketra Title"));
+    EXPECT_TRUE(settings->getStringW("TitleCaption") == core::stringw(u"Ketra Title"));
+    settings->setStringW("PublisherName", core::stringw(u"Someone"));
+    EXPECT_TRUE(f.device->getFileSystemSetting("PublisherName") == core::stringw(u"Someone"));
+    EXPECT_TRUE(f.device->getFileSystemSetting("NoSuchSetting").empty());
+    EXPECT_NE(nullptr, f.device->getFileSystem());
+    EXPECT_NE(nullptr, f.device->getSystemInfo());
+    EXPECT_NE(nullptr, f.device->getProfileManager());
+    EXPECT_EQ(f.timer, f.device->getTimer());
+    // No window: no cursor.
+    EXPECT_EQ(nullptr, f.device->getCursorControl());
+    core::CTaskScheduler* scheduler = f.device->createTaskScheduler();
+    ASSERT_NE(nullptr, scheduler);
+    EXPECT_EQ(1, scheduler->getReferenceCount());
+    scheduler->drop();
+}
 
 TEST(KetraDeviceWin32Test, NullDriverDeviceHasNoWindowAndTheNullAudioDevice)
 {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Timer.h"
+#include "engine/core/PropertyContainer.h"
 #include "engine/device/EventInput.h"
 #include "engine/device/EventSystem.h"
 #include "engine/device/KetraDeviceWin32.h"
@@ -107,7 +107,7 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
     testing::internal::CaptureStdout();
     // Created without a window as the game does, then given one.
     CKetraDeviceWin32* device = new CKetraDeviceWin32(SKetraCreationParameters());
-    device->setTitleCaption(u"Ketra Window Test \u00e9");
+    device->getSettings()->setStringW("TitleCaption", core::stringw(u"Ketra Window Test \u00e9"));
     SKetraCreationParameters parameters;
     parameters.driverType = video::EDT_OPENGL;
     parameters.windowSize = core::dimension2du(320, 240);
@@ -136,17 +136,27 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
 
     if (haveXdotool())
     {
-        // Real input through the X server: the pointer over the window gives
-        // it the keyboard (no window manager runs).
+        // Real input through the X server.  Other programs may open windows
+        // on the same display meanwhile, so each step first brings ours to
+        // the front and gives it the keyboard, and is tried a few times.
         const std::string id = std::to_string(xid);
-        ASSERT_EQ(0, std::system(("xdotool mousemove --sync --window " + id + " 40 30").c_str()));
-        EXPECT_TRUE(runUntil(device, [&] { return log.saw(26); }));
-        ASSERT_EQ(0, std::system("xdotool click 1"));
-        EXPECT_TRUE(runUntil(device, [&] { return log.saw(27) && log.saw(30); }));
+        const std::string front = "xdotool windowraise " + id + " windowfocus --sync " + id + " >/dev/null 2>&1; ";
+        bool clicked = false;
+        for (int attempt = 0; attempt < 5 && !clicked; ++attempt)
+        {
+            ASSERT_EQ(0, std::system((front + "xdotool mousemove --sync --window " + id + " 40 30 click 1").c_str()));
+            clicked = runUntil(device, [&] { return log.saw(26) && log.saw(27) && log.saw(30); });
+        }
+        EXPECT_TRUE(clicked);
         EXPECT_EQ(40, log.clickX);
         EXPECT_EQ(30, log.clickY);
-        ASSERT_EQ(0, std::system("xdotool key a"));
-        EXPECT_TRUE(runUntil(device, [&] { return log.saw(38); }));
+        bool typed = false;
+        for (int attempt = 0; attempt < 5 && !typed; ++attempt)
+        {
+            ASSERT_EQ(0, std::system((front + "xdotool key a").c_str()));
+            typed = runUntil(device, [&] { return log.saw(37) && log.saw(38); });
+        }
+        EXPECT_TRUE(typed);
         ASSERT_FALSE(log.keys.empty());
         EXPECT_EQ("65:97", log.keys.front());
     }

@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/core/ContentRef.h"
+#include "engine/device/EventSystem.h"
+#include "engine/io/BufferFile.h"
+#include "engine/io/Win32FileSystem.h"
+
+using namespace ketra;
+
+TEST(NullAudioDeviceTest, MakesNoSoundsAndTakesNoEvents)
+{
+    io::IFileSystem* fileSystem = new io::CWin32FileSystem();
+    audio::CNullAudioDevice* device = new audio::CNullAudioDevice(SKetraAudioParameters(), fileSystem, nullptr);
+    EXPECT_EQ(2, fileSystem->getReferenceCount());
+    EXPECT_TRUE(device->getName() == core::stringc("Null audio device"));
+    EXPECT_EQ(static_cast<u32>(EC_SYSTEM | EC_FLOW), device->getEventCategoryMask());
+    EXPECT_EQ(0x40000u, device->getStreamingThreshold());
+    device->setStreamingThreshold(0xFFFFFFFFu);
+    EXPECT_EQ(0xFFFFFFFFu, device->getStreamingThreshold());
+    EXPECT_FALSE(device->isActive());
+    device->setActive(true);
+    EXPECT_FALSE(device->isActive());
+
+    const content::SContentRef ref;
+    EXPECT_EQ(nullptr, device->createSoundFromFile(core::stringw(u"no/such/sound.ogg"), ref));
+    EXPECT_EQ(nullptr, device->createSound(nullptr, ref));
+
+    // The update event reaches the device's handler (which takes nothing)
+    // through its event map.
+    CEventSystemFlowUpdate* update = new CEventSystemFlowUpdate(15);
+    EXPECT_FALSE(device->onEvent(update));
+    update->drop();
+    EXPECT_FALSE(device->onEvent(nullptr));
+
+    device->drop();
+    EXPECT_EQ(1, fileSystem->getReferenceCount());
+    fileSystem->drop();
+    EXPECT_EQ(nullptr, audio::createOpenALAudioDevice(SKetraAudioParameters(), nullptr, nullptr));
+}
