@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/Logger.h"
+#include "engine/core/PropertyContainer.h"
 #include "engine/device/CreationParameters.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/ReadFile.h"
@@ -598,7 +599,7 @@ void CNullDriver::setMaterialRendererName(s32 index, const c8* name)
 
 CPropertyContainer* CNullDriver::createMaterialProperties()
 {
-    return nullptr;
+    return new CPropertyContainer(nullptr);
 }
 
 void CNullDriver::applyMaterialProperties(CRenderMaterial&, const CPropertyContainer*)

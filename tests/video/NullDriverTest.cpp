@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/PropertyContainer.h"
 #include "engine/video/MeshBuffer.h"
 #include "engine/video/QuadBatch2D.h"
 #include "engine/video/Texture.h"
@@ -87,6 +88,9 @@ TEST(NullDriver, FreshDriverState)
         EXPECT_TRUE(driver->getTransform(slot).isIdentity());
     EXPECT_TRUE(driver->getTransform(99).isIdentity());
     EXPECT_EQ(driver->getExposedVideoData().data[0], nullptr);
+    CPropertyContainer* properties = driver->createMaterialProperties();
+    ASSERT_NE(properties, nullptr);
+    properties->drop();
     driver->drop();
 }
 

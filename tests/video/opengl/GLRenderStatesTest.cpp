@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/video/opengl/GLCommon.h"
+#include "tests/video/opengl/GLTestWindow.h"
+
+using namespace ketra;
+using namespace ketra::video;
+using namespace ketra::video::test;
+
+namespace
+{
+// Stands in front of a driver renderer and writes down the protocol calls.
+class CSpyRenderer : public IMaterialRenderer
+{
+public:
+    CSpyRenderer(IMaterialRenderer* inner, const char* tag, std::vector<std::string>& calls)
+        : m_inner(inner), m_tag(tag), m_calls(calls)
+    {
+        m_inner->grab();
+    }
+    ~CSpyRenderer() override { m_inner->drop(); }
+    void OnSetMaterial(const CRenderMaterial& material, const CRenderMaterial& last, bool reset,
+                       IMaterialRendererServices* services) override
+    {
+        m_calls.push_back(m_tag + " set");
+        m_inner->OnSetMaterial(material, last, reset, services);
+    }
+    void OnUnsetMaterial() override
+    {
+        m_calls.push_back(m_tag + " unset");
+        m_inner->OnUnsetMaterial();
+    }
+    bool isTransparent() const override { return m_inner->isTransparent(); }
+
+private:
+    IMaterialRenderer* m_inner;
+    std::string m_tag;
+    std::vector<std::string>& m_calls;
+};
+
+class GLRenderStatesTest : public GLDriverTest
+{
+protected:
+    void spyOn(s32 type, const char* tag)
+    {
+        CSpyRenderer* spy = new CSpyRenderer(driver->getMaterialRenderer(static_cast<u32>(type)), tag, calls);
+        driver->setMaterialRenderer(type, spy, driver->getMaterialRendererName(static_cast<u32>(type)));
+        spy->drop();
+    }
+
+    void drawWith(const CRenderMaterial& material)
+    {
+        driver->setMaterial(material);
+        driver->draw2DRectangle(SColor(255, 255, 255, 255), core::recti(0, 0, 4, 4));
+    }
+
+    static GLint integer(GLenum name)
+    {
+        GLint value = 0;
+        glGetIntegerv(name, &value);
+        return value;
+    }
+
+    std::vector<std::string> calls;
+};
+
+// A texture whose column c has red 8c.
+ITexture* makeColumnTexture(IVideoDriver* driver)
+{
+    CImageBuffer* image = new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(32, 4));
+    for (u32 y = 0; y < 4; ++y)
+        for (u32 x = 0; x < 32; ++x)
+            image->setPixel(x, y, SColor(255, 8 * x, 0, 0));
+    ITexture* texture = driver->createDeviceTexture(image);
+    image->drop();
+    return texture;
+}
+} // namespace
+
+TEST_F(GLRenderStatesTest, RenderersAreSwitchedOnlyWhenTheMaterialChanges)
+{
+    spyOn(EMT_SPRITE_COLOR_MODULATE, "sprite");
+    spyOn(EMT_SOLID, "solid");
+    CRenderMaterial sprite = spriteMaterial(nullptr);
+
+    // The driver starts with a solid material.
+    drawWith(sprite);
+    drawWith(sprite);
+    EXPECT_EQ(calls, (std::vector<std::string>{"solid unset", "sprite set"}));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(integer(GL_DEPTH_WRITEMASK), GL_FALSE);
+
+    sprite.additiveBlending = 1;
+    drawWith(sprite);
+    EXPECT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls.back(), "sprite set");
+    EXPECT_EQ(integer(GL_BLEND_DST), GL_ONE);
+
+    calls.clear();
+    CRenderMaterial solid;
+    solid.lighting = 0;
+    drawWith(solid);
+    EXPECT_EQ(calls, (std::vector<std::string>{"sprite unset", "solid set"}));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(GLRenderStatesTest, MaterialFieldsBecomeStates)
+{
+    CRenderMaterial material;
+    material.lighting = 0;
+    material.zBuffer = ECFN_LESS;
+    drawWith(material);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(integer(GL_DEPTH_FUNC), GL_LESS);
+    // An unknown test value leaves the depth test as it was.
+    material.zBuffer = 9;
+    drawWith(material);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(integer(GL_DEPTH_FUNC), GL_LESS);
+    material.zBuffer = 0;
+    material.backfaceCulling = 0;
+    material.colorMask = ECP_RED | ECP_ALPHA;
+    drawWith(material);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0] && !mask[1] && !mask[2] && mask[3]);
+    material.colorMask = ECP_ALL;
+    drawWith(material);
+
+    // The alpha reference of "trans_alphach": 0.5 for a parameter of 0.
+    CRenderMaterial alpha;
+    alpha.materialType = EMT_TRANSPARENT_ALPHA_CHANNEL;
+    alpha.lighting = 0;
+    drawWith(alpha);
+    GLfloat reference = 0.0f;
+    glGetFloatv(GL_ALPHA_TEST_REF, &reference);
+    EXPECT_FLOAT_EQ(reference, 0.5f);
+    alpha.materialTypeParam = 0.25f;
+    drawWith(alpha);
+    glGetFloatv(GL_ALPHA_TEST_REF, &reference);
+    EXPECT_FLOAT_EQ(reference, 0.25f);
+
+    // "onetexture_blend" with colour scale 2, source alpha and one minus
+    // source alpha packed into its parameter.
+    CRenderMaterial blend;
+    blend.materialType = EMT_ONETEXTURE_BLEND;
+    blend.lighting = 0;
+    blend.materialTypeParam = 132615.0f;
+    drawWith(blend);
+    EXPECT_EQ(integer(GL_BLEND_SRC), GL_SRC_ALPHA);
+    EXPECT_EQ(integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
+    GLfloat scale = 0.0f;
+    glGetTexEnvfv(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, &scale);
+    EXPECT_FLOAT_EQ(scale, 2.0f);
+}
+
+TEST_F(GLRenderStatesTest, ClippedImagePartsAndRejectedDraws)
+{
+    ITexture* texture = makeColumnTexture(driver);
+    ASSERT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 100)));
+
+    // Cut 10 pixels on the left: 20 pixels from source x 10 on.
+    driver->draw2DImagePart(texture, core::position2di(-10, 0), core::recti(0, 0, 30, 4));
+    // Entirely left of the target: nothing.
+    driver->draw2DImagePart(texture, core::position2di(-10, 10), core::recti(0, 0, 10, 4));
+    // An inverted clip rectangle draws nothing.
+    const core::recti inverted(50, 50, 10, 10);
+    driver->draw2DImageStretched(texture, core::recti(0, 20, 32, 24), core::recti(0, 0, 32, 4), &inverted);
+
+    // Too many primitives for one call: logged, nothing drawn or counted.
+    std::vector<SVertex> vertices(3);
+    testing::internal::CaptureStdout();
+    driver->drawVertexPrimitiveList(vertices.data(), 3, nullptr, 70000, EVT_STANDARD, EIT_16BIT, EPT_TRIANGLES);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Could not draw triangles, too many primitives(70000), maxium is 65535."),
+              std::string::npos)
+        << log;
+
+    CImageBuffer* shot = driver->createScreenShot();
+    ASSERT_NE(shot, nullptr);
+    expectNear(shot->getPixel(0, 1), SColor(255, 80, 0, 0));
+    expectNear(shot->getPixel(19, 1), SColor(255, 232, 0, 0));
+    expectNear(shot->getPixel(20, 1), SColor(255, 0, 0, 100));
+    expectNear(shot->getPixel(0, 11), SColor(255, 0, 0, 100));
+    expectNear(shot->getPixel(5, 21), SColor(255, 0, 0, 100));
+    shot->drop();
+    EXPECT_TRUE(driver->endScene());
+    EXPECT_EQ(driver->getPrimitiveCountDrawn(0), 0u);
+    texture->drop();
+}
