@@ -1,0 +1,139 @@
+#include "tests/content/ContentTestSupport.h"
+
+#include "engine/content/ImageProcessors.h"
+#include "engine/content/ImageTexture.h"
+#include "engine/device/EventSystem.h"
+#include "engine/video/ImageBuffer.h"
+#include "engine/video/Texture.h"
+#include "tests/video/RecordingDriver.h"
+
+using namespace ketra;
+using namespace ketra::content;
+using namespace ketra::content::test;
+
+namespace
+{
+// A texture that remembers the image it was made from.
+class CTestTexture : public video::ITexture
+{
+public:
+    explicit CTestTexture(video::CImageBuffer* image) : m_size(image->getDimension()), m_image(image)
+    {
+        m_image->grab();
+    }
+    ~CTestTexture() override { dropImage(); }
+    void* lock(bool) override { return nullptr; }
+    void unlock() override {}
+    const core::dimension2di& getOriginalSize() const override { return m_size; }
+    const core::dimension2di& getSize() const override { return m_size; }
+    video::EDriverType getDriverType() const override { return video::EDT_OPENGL; }
+    video::EColorFormat getColorFormat() const override { return video::ECF_A8R8G8B8; }
+    u32 getPitch() const override { return 0; }
+    void regenerateMipMapLevels() override {}
+    video::CImageBuffer* getImage() const override { return m_image; }
+    void dropImage() override { dropAndClear(m_image); }
+
+private:
+    core::dimension2di m_size;
+    video::CImageBuffer* m_image;
+};
+
+// A driver of a chosen type whose textures keep their images.
+class CTextureDriver : public video::test::CRecordingDriver
+{
+public:
+    explicit CTextureDriver(video::EDriverType type) : m_type(type) {}
+    video::ITexture* createDeviceTexture(video::CImageBuffer* image) override
+    {
+        ++created;
+        return image ? new CTestTexture(image) : nullptr;
+    }
+    video::EDriverType getDriverType() const override { return m_type; }
+    s32 created = 0;
+
+private:
+    video::EDriverType m_type;
+};
+
+// Images of 4x2 pixels, whatever the file holds.
+class CTestImageProcessor : public CTestProcessor
+{
+public:
+    CTestImageProcessor() : CTestProcessor(CT_IMAGE, CONTENT_SHARED) {}
+    IContentObject* load(CContentManager*, io::IReadFile*, const SContentRef& ref) override
+    {
+        ++loads;
+        return new video::CImageBuffer(ref, video::ECF_A8R8G8B8, core::dimension2di(4, 2));
+    }
+};
+
+void sendToProcessorsThenCache(IContentProcessor* processor, CContentManager* manager, CEvent* event)
+{
+    // The device's order: the processors (priority -1) before the content
+    // managers (priority 1).
+    processor->onEvent(event);
+    manager->sendEvent(ERM_SELF_DOWN, event);
+    event->drop();
+}
+} // namespace
+
+TEST(ContentProcessors, ImageTexturesFollowTheVideoDriver)
+{
+    CDataFolder data("textures");
+    data.write("images/a.png", "a");
+    data.write("images/b.kimg", "b");
+    io::IFileSystem* fileSystem = makeTestFileSystem();
+    CTextureDriver* first = new CTextureDriver(video::EDT_OPENGL);
+    CTestProcessorsManager* processors = new CTestProcessorsManager();
+    CImageTextureProcessor* textures = new CImageTextureProcessor(first);
+    CTestImageProcessor* images = new CTestImageProcessor();
+    processors->registerProcessor(textures);
+    processors->registerProcessor(images);
+    CContentManager* manager = new CContentManager(first, fileSystem, processors);
+
+    auto* a = dynamic_cast<scene::SImageTexture*>(manager->getContent(CT_IMAGE_TEXTURE, w("images/a.png"), false));
+    auto* b = dynamic_cast<scene::SImageTexture*>(manager->getContent(CT_IMAGE_TEXTURE, w("images/b.png"), false));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a->getTexture(), nullptr);
+    EXPECT_TRUE(a->isImageRetained());
+    // The texture is cached under the requested name, its image under the
+    // name of the file that was opened.
+    EXPECT_EQ(b->getContentName(), w("images/b.png"));
+    EXPECT_EQ(b->getFileName(), w("images/b.kimg"));
+    EXPECT_NE(manager->findCached(CT_IMAGE, SContentRef(nullptr, w("images/b.kimg"))), nullptr);
+    EXPECT_EQ(images->loads, 2);
+
+    sendToProcessorsThenCache(textures, manager, new CEventSystemVideoDriverReleased());
+    EXPECT_EQ(textures->getVideoDriver(), nullptr);
+    EXPECT_EQ(manager->getVideoDriver(), nullptr);
+    EXPECT_EQ(a->getTexture(), nullptr);
+    EXPECT_EQ(b->getTexture(), nullptr);
+    first->drop();
+
+    // The Null driver rebuilds nothing.
+    CTextureDriver* null = new CTextureDriver(video::EDT_NULL);
+    sendToProcessorsThenCache(textures, manager, new CEventSystemVideoDriverCreated(null));
+    EXPECT_EQ(a->getTexture(), nullptr);
+    EXPECT_EQ(null->created, 0);
+    sendToProcessorsThenCache(textures, manager, new CEventSystemVideoDriverReleased());
+    null->drop();
+
+    // A real driver rebuilds every cached texture from its image file.
+    CTextureDriver* second = new CTextureDriver(video::EDT_OPENGL);
+    sendToProcessorsThenCache(textures, manager, new CEventSystemVideoDriverCreated(second));
+    EXPECT_EQ(manager->getVideoDriver(), second);
+    EXPECT_EQ(second->created, 2);
+    ASSERT_NE(a->getTexture(), nullptr);
+    ASSERT_NE(b->getTexture(), nullptr);
+    EXPECT_EQ(b->getTexture()->getImage()->getContentName(), w("images/b.kimg"));
+
+    a->drop();
+    b->drop();
+    manager->drop();
+    textures->drop();
+    images->drop();
+    processors->drop();
+    second->drop();
+    fileSystem->drop();
+}
