@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/content/Dictionary.h"
+#include "engine/core/Utf8.h"
+#include "engine/io/BufferFile.h"
+#include "engine/io/XmlReader.h"
+
+namespace ketra
+{
+namespace
+{
+core::stringw w(const char* text)
+{
+    return core::utf8ToWide(text);
+}
+
+// A reader over a UTF-8 document held in memory.
+io::IXmlReader* readerOf(const std::string& text)
+{
+    c8* bytes = new c8[text.size()];
+    std::memcpy(bytes, text.data(), text.size());
+    io::CBufferFile* file = new io::CBufferFile(bytes, static_cast<s32>(text.size()), w("mem.xml"), true);
+    io::IXmlReader* reader = io::createXmlReader(file);
+    file->drop();
+    return reader;
+}
+
+bool loadText(CDictionary& dictionary, const std::string& text)
+{
+    io::IXmlReader* reader = readerOf(text);
+    const bool ok = dictionary.load(reader);
+    if (reader)
+        reader->drop();
+    return ok;
+}
+} // namespace
+
+TEST(Dictionary, TranslateTextReplacesKeyReferences)
+{
+    CDictionary dictionary;
+    dictionary.setText("title", w("Game"));
+    dictionary.setText("empty", w(""));
+    struct SCase
+    {
+        const char* text;
+        const char* expected;
+    };
+    const SCase cases[] = {
+        {"Play %title% now", "Play Game now"},
+        {"100%% sure", "100% sure"},
+        {"%missing%", "%missing%"},
+        {"cut % here", "cut "},
+        {"ends with %", "ends with %"},
+        {"%", "%"},
+        {"", ""},
+        {"%title%%title%", "GameGame"},
+        {"a%empty%b", "ab"},
+        {"%%%title%", "%Game"},
+        {"x%title", "x"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(dictionary.translateText(w(c.text)), w(c.expected)) << c.text;
+}
+
+TEST(Dictionary, GetTextAndFormatText)
+{
+    CDictionary dictionary;
+    EXPECT_EQ(dictionary.getText("K"), w("%K%"));
+    dictionary.setText("three", w("#p-#P-#p!"));
+    dictionary.setText("five", w("#p#p#p#p#p"));
+    dictionary.setText("tail", w("x#"));
+    dictionary.setText("K", w("one"));
+    dictionary.setText("K", w("two"));
+    EXPECT_EQ(dictionary.getText("K"), w("two"));
+    EXPECT_EQ(dictionary.formatText("three", w("a"), w("b"), w("c"), w("d")), w("a-b-c!"));
+    EXPECT_EQ(dictionary.formatText("five", w("1"), w("2"), w("3"), w("4")), w("1234#p"));
+    EXPECT_EQ(dictionary.formatText("tail", w("1"), w("2"), w("3"), w("4")), w("x#"));
+    EXPECT_EQ(dictionary.formatText("none", w("1"), w("2"), w("3"), w("4")), w("%none%"));
+    dictionary.clear();
+    EXPECT_EQ(dictionary.getTextCount(), 0u);
+}
+
+TEST(Dictionary, LoadsBothLayoutsAndMerges)
+{
+    CDictionary dictionary;
+    EXPECT_FALSE(dictionary.load(nullptr));
+    EXPECT_TRUE(loadText(dictionary, ""));
+
+    ASSERT_TRUE(loadText(dictionary, "<?xml version=\"1.0\"?>\n"
+                                     "<Dictionary>\n"
+                                     "    <s n=\"hello\">Hello &amp; welcome</s>\n"
+                                     "    <s n=\"blank\"></s>\n"
+                                     "    <s n=\"self\"/>\n"
+                                     "    <s n=\"next\">taken by next</s>\n"
+                                     "    <s n=\"\">no key</s>\n"
+                                     "    <unknown n=\"u\">skipped</unknown>\n"
+                                     "    <s n=\"keep\">first</s>\n"
+                                     "</Dictionary>\n"));
+    EXPECT_EQ(dictionary.getText("hello"), w("Hello & welcome"));
+    EXPECT_EQ(dictionary.getText("blank"), w(""));
+    EXPECT_TRUE(dictionary.hasText("blank"));
+    // A self-closing entry is replaced by the next entry's key while pending.
+    EXPECT_FALSE(dictionary.hasText("self"));
+    EXPECT_EQ(dictionary.getText("next"), w("taken by next"));
+    EXPECT_FALSE(dictionary.hasText("u"));
+    EXPECT_FALSE(dictionary.hasText(""));
+
+    // A second document overwrites repeated keys and keeps the others.
+    ASSERT_TRUE(loadText(dictionary, "<texts>\n"
+                                     "  <phrase tag=\"keep\" text=\"second\"/>\n"
+                                     "  <phrase tag=\"lines\" text=\"a&#xA;b\"/>\n"
+                                     "  <phrase tag=\"notext\"/>\n"
+                                     "</texts>\n"));
+    EXPECT_EQ(dictionary.getText("keep"), w("second"));
+    EXPECT_EQ(dictionary.getText("hello"), w("Hello & welcome"));
+    EXPECT_EQ(dictionary.getText("notext"), w(""));
+    EXPECT_EQ(dictionary.getText("lines"), w("a\nb"));
+}
+} // namespace ketra
