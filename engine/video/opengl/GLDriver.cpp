@@ -604,6 +604,9 @@ void CGLDriver::enter2DImageMode()
 
 void CGLDriver::setRenderStates2DImageMode(bool alpha, bool texture, bool alphaChannel)
 {
+    // These states change behind the last material's back: the next
+    // material must apply all of its states again.
+    m_resetRenderStates = true;
     if (texture)
     {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

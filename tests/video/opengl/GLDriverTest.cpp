@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/video/opengl/GLExtensionSet.h"
+#include "engine/video/opengl/GLTexture.h"
 #include "tests/video/opengl/GLTestWindow.h"
 
 using namespace ketra;
@@ -145,9 +146,32 @@ TEST_F(GLDriverTest, TexturesKeepTheirImageAndMipMaps)
     EXPECT_EQ(pixels[1 * pitch + 4 * 4 + 1], 20);
     EXPECT_EQ(pixels[1 * pitch + 4 * 4 + 0], 7);
     texture->unlock();
+    // The smaller levels exist: 5x3 halves to 2x1 and then 1x1.
+    glBindTexture(GL_TEXTURE_2D, static_cast<CGLTexture*>(texture)->getOpenGLTextureName());
+    GLint width = 0;
+    GLint height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_HEIGHT, &height);
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(height, 1);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 2, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 1);
     texture->dropImage();
     EXPECT_EQ(texture->getImage(), nullptr);
     texture->drop();
+
+    // Without automatic generation the levels are scaled from the image.
+    driver->setFeatureEnabled(EVDF_MIP_MAP_AUTO_UPDATE, false);
+    ITexture* scaled = driver->createDeviceTexture(image);
+    glBindTexture(GL_TEXTURE_2D, static_cast<CGLTexture*>(scaled)->getOpenGLTextureName());
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 2);
+    u8 level1[2 * 1 * 4] = {};
+    glGetTexImage(GL_TEXTURE_2D, 1, GL_BGRA, GL_UNSIGNED_BYTE, level1);
+    EXPECT_EQ(level1[2], 0);       // nearest texel (0, 0): red 0
+    EXPECT_EQ(level1[4 + 2], 20);  // texel (2, 0): red 20
+    scaled->drop();
+    driver->setFeatureEnabled(EVDF_MIP_MAP_AUTO_UPDATE, true);
 
     driver->setTextureCreationFlag(ETCF_DISCARD_IMAGE, true);
     ITexture* discarded = driver->createDeviceTexture(image);
