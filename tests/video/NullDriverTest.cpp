@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/PropertyContainer.h"
+#include "engine/io/FileSystemBase.h"
+#include "engine/io/ReadFile.h"
 #include "engine/video/MeshBuffer.h"
 #include "engine/video/QuadBatch2D.h"
 #include "engine/video/Texture.h"
@@ -426,4 +430,77 @@ TEST(NullDriver, ShaderMaterialsAreRefused)
                                                           "no-such-pixel-program.txt", "main", 0, nullptr, 0, 0),
               -1);
     driver->drop();
+}
+
+namespace
+{
+// Writes down the program texts the file forms hand on.
+class CShaderTextDriver : public CRecordingDriver
+{
+public:
+    explicit CShaderTextDriver(io::IFileSystem* fileSystem) : CRecordingDriver(core::dimension2du(800, 600), fileSystem)
+    {
+    }
+    s32 addHighLevelShaderMaterial(const c8* vertexProgram, const c8*, u32, const c8* pixelProgram, const c8*, u32,
+                                   IShaderCallback*, s32, s32) override
+    {
+        return record(vertexProgram, pixelProgram, 7);
+    }
+    s32 addShaderMaterial(const c8* vertexProgram, const c8* pixelProgram, IShaderCallback*, s32, s32) override
+    {
+        return record(vertexProgram, pixelProgram, 8);
+    }
+    s32 record(const c8* vertexProgram, const c8* pixelProgram, s32 answer)
+    {
+        vertexText = vertexProgram ? vertexProgram : "(none)";
+        pixelText = pixelProgram ? pixelProgram : "(none)";
+        return answer;
+    }
+    std::string vertexText;
+    std::string pixelText;
+};
+
+void writeTextFile(const char* name, const char* text)
+{
+    std::FILE* file = std::fopen(name, "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs(text, file);
+    std::fclose(file);
+}
+} // namespace
+
+TEST(NullDriver, ShaderProgramFilesAreReadWhole)
+{
+    writeTextFile("shader-vertex.txt", "vertex program text");
+    writeTextFile("shader-pixel.txt", "pixel\nprogram");
+    io::IFileSystem* fileSystem = new io::CFileSystemBase();
+    CShaderTextDriver* driver = new CShaderTextDriver(fileSystem);
+
+    EXPECT_EQ(driver->addShaderMaterialFromFiles("shader-vertex.txt", "shader-pixel.txt", nullptr, 0, 0), 8);
+    EXPECT_EQ(driver->vertexText, "vertex program text");
+    EXPECT_EQ(driver->pixelText, "pixel\nprogram");
+
+    EXPECT_EQ(driver->addHighLevelShaderMaterialFromFiles(static_cast<const c8*>(nullptr), "main", 0,
+                                                          "shader-pixel.txt", "main", 0, nullptr, 0, 0),
+              7);
+    EXPECT_EQ(driver->vertexText, "(none)");
+    EXPECT_EQ(driver->pixelText, "pixel\nprogram");
+
+    // One file object for both programs is read from its start twice.
+    io::IReadFile* both = fileSystem->createAndOpenFile(u"shader-vertex.txt");
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(driver->addHighLevelShaderMaterialFromFiles(both, "main", 0, both, "main", 0, nullptr, 0, 0), 7);
+    EXPECT_EQ(driver->vertexText, "vertex program text");
+    EXPECT_EQ(driver->pixelText, "vertex program text");
+    both->drop();
+
+    // A missing file: -1, nothing handed on, the other file released.
+    driver->vertexText.clear();
+    EXPECT_EQ(driver->addShaderMaterialFromFiles("shader-vertex.txt", "no-such-pixel.txt", nullptr, 0, 0), -1);
+    EXPECT_EQ(driver->addHighLevelShaderMaterialFromFiles("no-such-vertex.txt", "main", 0, "shader-pixel.txt",
+                                                          "main", 0, nullptr, 0, 0),
+              -1);
+    EXPECT_TRUE(driver->vertexText.empty());
+    driver->drop();
+    fileSystem->drop();
 }

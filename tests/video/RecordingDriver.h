@@ -35,8 +35,9 @@ public:
         bool clipped = false;
     };
 
-    explicit CRecordingDriver(const core::dimension2du& screenSize = core::dimension2du(800, 600))
-        : CNullDriver(parametersFor(screenSize), nullptr)
+    explicit CRecordingDriver(const core::dimension2du& screenSize = core::dimension2du(800, 600),
+                              io::IFileSystem* fileSystem = nullptr)
+        : CNullDriver(parametersFor(screenSize), fileSystem)
     {
     }
 
