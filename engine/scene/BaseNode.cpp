@@ -1,0 +1,773 @@
+#include "engine/scene/BaseNode.h"
+
+#include "engine/core/Logger.h"
+#include "engine/core/PropertyAdapters.h"
+#include "engine/scene/Animator.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/video/QuadBatch2D.h"
+#include "engine/video/VideoDriver.h"
+
+namespace ketra::scene
+{
+KETRA_PROPERTIES_BEGIN(CBaseNode, IObjectWithProperties)
+KETRA_PROPERTY("Name", (nameSetter<ThisClass, &ThisClass::m_name>), (nameGetter<ThisClass, &ThisClass::m_name>))
+KETRA_PROPERTY("Visible", (fieldSetter<ThisClass, &ThisClass::m_visible>),
+               (fieldGetter<ThisClass, &ThisClass::m_visible>))
+KETRA_PROPERTY("Position", (callSetter<ThisClass, &ThisClass::setPosition>),
+               (callGetter<ThisClass, &ThisClass::getPosition>))
+KETRA_PROPERTY("Rotation", (callSetter<ThisClass, &ThisClass::setRotation>),
+               (callGetter<ThisClass, &ThisClass::getRotation>))
+KETRA_PROPERTY("Scale", (callSetter<ThisClass, &ThisClass::setScale>), (callGetter<ThisClass, &ThisClass::getScale>))
+KETRA_PROPERTY("Bounds", (callSetter<ThisClass, &ThisClass::setBounds>),
+               (callGetter<ThisClass, &ThisClass::getBoundsRef>))
+KETRA_PROPERTY("PivotPoint", (callSetter<ThisClass, &ThisClass::setPivotPoint>),
+               (callGetter<ThisClass, &ThisClass::getPivotPoint>))
+KETRA_PROPERTY("TintColor", (callSetter<ThisClass, &ThisClass::setTintColor>),
+               (callGetter<ThisClass, &ThisClass::getTintColor>))
+KETRA_PROPERTY("AlignmentX", (callSetter<ThisClass, &ThisClass::setAlignmentX>),
+               (callGetter<ThisClass, &ThisClass::getAlignmentX>))
+KETRA_PROPERTY("AlignmentY", (callSetter<ThisClass, &ThisClass::setAlignmentY>),
+               (callGetter<ThisClass, &ThisClass::getAlignmentY>))
+KETRA_PROPERTY("AnchorX", (callSetter<ThisClass, &ThisClass::setAnchorX>),
+               (callGetter<ThisClass, &ThisClass::getAnchorX>))
+KETRA_PROPERTY("AnchorY", (callSetter<ThisClass, &ThisClass::setAnchorY>),
+               (callGetter<ThisClass, &ThisClass::getAnchorY>))
+KETRA_PROPERTY("SizePolicyX", (callSetter<ThisClass, &ThisClass::setSizePolicyX>),
+               (callGetter<ThisClass, &ThisClass::getSizePolicyX>))
+KETRA_PROPERTY("SizePolicyY", (callSetter<ThisClass, &ThisClass::setSizePolicyY>),
+               (callGetter<ThisClass, &ThisClass::getSizePolicyY>))
+KETRA_PROPERTY("DefaultState", (nameSetter<ThisClass, &ThisClass::m_defaultState>),
+               (nameGetter<ThisClass, &ThisClass::m_defaultState>))
+KETRA_PROPERTY("ChildrenClipped", (fieldSetter<ThisClass, &ThisClass::m_childrenClipped>),
+               (fieldGetter<ThisClass, &ThisClass::m_childrenClipped>))
+KETRA_PROPERTY("CanBeHit", (fieldSetter<ThisClass, &ThisClass::m_canBeHit>),
+               (fieldGetter<ThisClass, &ThisClass::m_canBeHit>))
+KETRA_PROPERTY("DebugDataVisible", (fieldSetter<ThisClass, &ThisClass::m_debugDataVisible>),
+               (fieldGetter<ThisClass, &ThisClass::m_debugDataVisible>))
+KETRA_PROPERTY("BubbleAnimStateEvents", (fieldSetter<ThisClass, &ThisClass::m_bubbleStateEvents>),
+               (fieldGetter<ThisClass, &ThisClass::m_bubbleStateEvents>))
+KETRA_PROPERTIES_END()
+
+KETRA_EVENT_MAP_BEGIN(CBaseNode, IEventHandler)
+KETRA_EVENT_HANDLER(42, &ThisClass::onSceneAttached)
+KETRA_EVENT_HANDLER(43, &ThisClass::onTemplatesChanged)
+KETRA_EVENT_HANDLER(44, &ThisClass::onDictionaryChanged)
+KETRA_EVENT_HANDLER(74, &ThisClass::onNodeEvent74)
+KETRA_EVENT_HANDLER(75, &ThisClass::onActionFinished)
+KETRA_EVENT_HANDLER(76, &ThisClass::onAnimationStarted)
+KETRA_EVENT_HANDLER(77, &ThisClass::onAnimationEnded)
+KETRA_EVENT_HANDLER(80, &ThisClass::onStateAnimationEnded)
+KETRA_EVENT_HANDLER(84, &ThisClass::onStateFinished)
+KETRA_EVENT_MAP_END()
+
+namespace
+{
+// Scale treated as none within this tolerance per component.
+constexpr f32 kUnitScaleTolerance = 1e-6f;
+} // namespace
+
+CBaseNode::CBaseNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager)
+    : content::IContentObject(ref, content::CONTENT_CLONED), m_sceneManager(sceneManager)
+{
+    m_categoryMask = kDefaultCategoryMask;
+    if (parent)
+        parent->addChild(this);
+}
+
+CBaseNode::~CBaseNode()
+{
+    removeAllChildren();
+    clearStates();
+    m_pendingCompletions.clear();
+}
+
+// ---- cloning ---------------------------------------------------------------
+
+CBaseNode* CBaseNode::clone(CBaseNode* parent, CSceneManager* sceneManager) const
+{
+    return cloneNode(*this, parent, sceneManager);
+}
+
+content::IContentObject* CBaseNode::cloneContent()
+{
+    return clone(nullptr, m_sceneManager);
+}
+
+void CBaseNode::copyFrom(const CBaseNode* source, CSceneManager*)
+{
+    if (!source)
+        return;
+    m_name = source->m_name;
+    m_visible = source->m_visible;
+    if (source != this)
+        m_absoluteTransformation = source->m_absoluteTransformation;
+    m_position = source->m_position;
+    m_rotation = source->m_rotation;
+    m_scale = source->m_scale;
+    m_bounds = source->m_bounds;
+    m_pivotPoint = source->m_pivotPoint;
+    m_tintColor = source->m_tintColor;
+    m_layout = source->m_layout;
+    m_canBeHit = source->m_canBeHit;
+    m_childrenClipped = source->m_childrenClipped;
+    m_defaultState = source->m_defaultState;
+    m_debugDataVisible = source->m_debugDataVisible;
+    m_bubbleStateEvents = source->m_bubbleStateEvents;
+    // Copying a node into itself would clone its children under itself
+    // again, growing the tree on every call.
+    if (source != this)
+        source->cloneChildrenAndStates(this);
+}
+
+void CBaseNode::cloneChildrenAndStates(CBaseNode* target) const
+{
+    if (!target || target == this)
+        return;
+    // Counted up front: cloning under a target inside this subtree would
+    // otherwise visit the clones too.
+    const u32 count = m_children.size();
+    for (u32 i = 0; i < count; ++i)
+        m_children[i]->clone(target, target->m_sceneManager);
+    copyStatesInto(target);
+}
+
+void CBaseNode::copyStatesInto(CBaseNode* target) const
+{
+    for (auto it = m_states.begin(); it != m_states.end(); ++it)
+    {
+        CAnimator* copy = it->getValue()->clone();
+        if (!copy)
+            continue;
+        target->addState(copy);
+        copy->drop();
+    }
+    if (!target->m_defaultState.isEmpty())
+        target->restartDefaultState();
+}
+
+// ---- transform and tint ------------------------------------------------
+
+void CBaseNode::setTintColor(video::SColor color)
+{
+    m_tintColor = color;
+    m_tintDirty = true;
+}
+
+void CBaseNode::setPosition(const core::vector3df& position)
+{
+    m_position = position;
+    m_transformDirty = true;
+}
+
+void CBaseNode::setDepth(f32 depth)
+{
+    m_position.z = depth;
+    m_transformDirty = true;
+}
+
+void CBaseNode::setRotation(const core::vector3df& degrees)
+{
+    m_rotation = degrees;
+    m_transformDirty = true;
+}
+
+void CBaseNode::setScale(const core::vector3df& scale)
+{
+    m_scale = scale;
+    m_transformDirty = true;
+}
+
+void CBaseNode::setBounds(const core::vector3df& bounds)
+{
+    m_bounds = bounds;
+    m_transformDirty = true;
+}
+
+void CBaseNode::setPivotPoint(const core::vector2df& pivot)
+{
+    m_pivotPoint = pivot;
+    m_transformDirty = true;
+}
+
+core::matrix4 CBaseNode::getRelativeTransformation() const
+{
+    core::matrix4 relative;
+    relative.setRotationDegrees(m_rotation);
+    relative.setTranslation(m_position);
+    if (!m_scale.equals(core::vector3df(1.0f, 1.0f, 1.0f), kUnitScaleTolerance))
+    {
+        core::matrix4 scale;
+        scale.setScale(m_scale);
+        relative *= scale;
+    }
+    if (m_pivotPoint.x != 0.0f || m_pivotPoint.y != 0.0f)
+    {
+        core::matrix4 pivot;
+        pivot.setTranslation(core::vector3df(-m_pivotPoint.x, -m_pivotPoint.y, 0.0f));
+        relative *= pivot;
+    }
+    return relative;
+}
+
+void CBaseNode::updateAbsoluteTransformation()
+{
+    const core::matrix4 relative = getRelativeTransformation();
+    if (!m_parent)
+    {
+        m_absoluteTransformation = relative;
+    }
+    else
+    {
+        const core::matrix4& parent = m_parent->m_absoluteTransformation;
+        if (parent.isIdentity())
+            m_absoluteTransformation = relative;
+        else if (relative.isIdentity())
+            m_absoluteTransformation = parent;
+        else
+        {
+            // 2D affine product; z translations (depths) add up.
+            const f32* a = parent.M;
+            const f32* b = relative.M;
+            const f32 r0 = a[0] * b[0] + a[4] * b[1];
+            const f32 r1 = a[1] * b[0] + a[5] * b[1];
+            const f32 r4 = a[0] * b[4] + a[4] * b[5];
+            const f32 r5 = a[1] * b[4] + a[5] * b[5];
+            const f32 r12 = a[0] * b[12] + a[4] * b[13] + a[12];
+            const f32 r13 = a[1] * b[12] + a[5] * b[13] + a[13];
+            const f32 r14 = a[14] + b[14];
+            core::matrix4& m = m_absoluteTransformation;
+            m[0] = r0;
+            m[1] = r1;
+            m[4] = r4;
+            m[5] = r5;
+            m[12] = r12;
+            m[13] = r13;
+            m[14] = r14;
+        }
+    }
+    for (u32 i = 0; i < m_children.size(); ++i)
+        m_children[i]->updateAbsoluteTransformation();
+    m_transformDirty = false;
+}
+
+void CBaseNode::updateAbsoluteTintColor()
+{
+    m_absoluteTint = m_parent ? m_parent->m_absoluteTint.modulate(m_tintColor) : m_tintColor;
+    for (u32 i = 0; i < m_children.size(); ++i)
+        m_children[i]->updateAbsoluteTintColor();
+    m_tintDirty = false;
+}
+
+// ---- drawing and hit tests ---------------------------------------------
+
+void CBaseNode::collectRenderList(RenderList& list)
+{
+    if (!m_visible)
+        return;
+    if (m_transformDirty)
+        updateAbsoluteTransformation();
+    if (m_tintDirty)
+        updateAbsoluteTintColor();
+    if (!m_childrenClipped)
+    {
+        for (u32 i = 0; i < m_children.size(); ++i)
+            m_children[i]->collectRenderList(list);
+        return;
+    }
+    if (m_children.empty())
+        return;
+    SRenderEntry entry;
+    entry.node = this;
+    entry.batchKey = 0;
+    entry.depth = m_absoluteTransformation[14];
+    list.push_back(entry);
+}
+
+void CBaseNode::render(video::IVideoDriver* driver, void*)
+{
+    if (!m_childrenClipped || !driver)
+        return;
+    RenderList entries;
+    for (u32 i = 0; i < m_children.size(); ++i)
+        m_children[i]->collectRenderList(entries);
+    if (m_sceneManager && m_sceneManager->isDepthSorting())
+        sortRenderList(entries);
+    if (entries.empty())
+        return;
+
+    core::vector3df topLeft(0.0f, 0.0f, 0.0f);
+    core::vector3df bottomRight(m_bounds);
+    m_absoluteTransformation.transformVector(topLeft);
+    m_absoluteTransformation.transformVector(bottomRight);
+    const core::recti scissor(core::truncToS32(topLeft.x), core::truncToS32(topLeft.y),
+                              core::truncToS32(bottomRight.x), core::truncToS32(bottomRight.y));
+
+    video::CQuadBatch2D* batch = driver->getQuadBatch();
+    if (batch)
+        batch->flush();
+    driver->setScissorRect(scissor);
+    driver->enableScissor(true);
+    for (u32 i = 0; i < entries.size(); ++i)
+        entries[i].node->render(driver, nullptr);
+    if (batch)
+        batch->flush();
+    driver->enableScissor(false);
+}
+
+bool CBaseNode::isPointInside(const core::vector2df& point) const
+{
+    core::vector2df local(point);
+    core::matrix4 inverse(core::matrix4::INIT_NOTHING);
+    if (m_absoluteTransformation.getInverse(inverse))
+        inverse.transformVector(local);
+    return local.x > 0.0f && local.x < m_bounds.x && local.y > 0.0f && local.y < m_bounds.y;
+}
+
+bool CBaseNode::hitTest(const core::vector2df&)
+{
+    return false;
+}
+
+CBaseNode* CBaseNode::hitNode(const core::vector2df& point)
+{
+    if (!m_visible || !m_canBeHit)
+        return nullptr;
+    if (hitTest(point))
+        return this;
+    for (u32 i = 0; i < m_children.size(); ++i)
+    {
+        CBaseNode* child = m_children[i];
+        if (!child->m_visible || !child->m_canBeHit)
+            continue;
+        if (CBaseNode* hit = child->hitNode(point))
+            return hit;
+    }
+    return nullptr;
+}
+
+CBaseNode* CBaseNode::findChild(core::NameId name, s32 depth) const
+{
+    for (u32 i = 0; i < m_children.size(); ++i)
+        if (m_children[i]->m_name == name)
+            return m_children[i];
+    if (depth == 1 || depth < -1)
+        return nullptr;
+    // 0 and -1 stay unlimited; N > 1 searches N - 1 further levels.
+    const s32 next = depth > 1 ? depth - 1 : depth;
+    for (u32 i = 0; i < m_children.size(); ++i)
+        if (CBaseNode* found = m_children[i]->findChild(name, next))
+            return found;
+    return nullptr;
+}
+
+// ---- tree ----------------------------------------------------------------
+
+void CBaseNode::attachChild(CBaseNode* node, s32 index)
+{
+    if (!node || node == this)
+        return;
+    node->grab();
+    node->removeFromParent();
+    if (!node->m_unlisted)
+    {
+        if (index < 0 || static_cast<u32>(index) >= m_children.size())
+            m_children.push_back(node);
+        else
+            m_children.insert(node, static_cast<u32>(index));
+    }
+    node->m_parent = this;
+    node->setSceneManager(m_sceneManager, m_scene);
+}
+
+void CBaseNode::addChild(CBaseNode* node)
+{
+    attachChild(node, -1);
+}
+
+void CBaseNode::insertChild(CBaseNode* node, CBaseNode* after)
+{
+    if (!node || node == this)
+        return;
+    if (!after)
+    {
+        attachChild(node, 0);
+        return;
+    }
+    // The position is found after the node has left its old place, which
+    // may be among these children.
+    node->grab();
+    node->removeFromParent();
+    const s32 found = m_children.linear_search(after);
+    attachChild(node, found < 0 ? -1 : found + 1);
+    node->drop();
+}
+
+bool CBaseNode::removeChild(CBaseNode* node)
+{
+    if (!node)
+        return false;
+    const s32 index = m_children.linear_search(node);
+    if (index < 0)
+    {
+        // An unlisted child (a template instance) is attached without an
+        // entry in the list.
+        if (node->m_parent != this || !node->m_unlisted)
+            return false;
+    }
+    else
+    {
+        m_children.erase(static_cast<u32>(index));
+    }
+    node->m_parent = nullptr;
+    node->m_sceneManager = nullptr;
+    node->m_scene = nullptr;
+    for (u32 i = 0; i < node->m_children.size(); ++i)
+        node->m_children[i]->setSceneManager(nullptr, nullptr);
+    node->drop();
+    return true;
+}
+
+void CBaseNode::removeAllChildren()
+{
+    core::array<CBaseNode*> children(m_children);
+    m_children.clear();
+    for (u32 i = 0; i < children.size(); ++i)
+    {
+        CBaseNode* child = children[i];
+        child->m_parent = nullptr;
+        child->m_sceneManager = nullptr;
+        child->m_scene = nullptr;
+        child->drop();
+    }
+}
+
+void CBaseNode::removeFromParent()
+{
+    if (m_parent)
+        m_parent->removeChild(this);
+}
+
+void CBaseNode::setParent(CBaseNode* parent)
+{
+    grab();
+    removeFromParent();
+    if (parent)
+        parent->addChild(this);
+    drop();
+}
+
+void CBaseNode::setSceneManager(CSceneManager* manager, CSceneNode* scene)
+{
+    m_sceneManager = manager;
+    m_scene = scene;
+    if (scene)
+        restartDefaultState();
+    for (u32 i = 0; i < m_children.size(); ++i)
+        m_children[i]->setSceneManager(manager, scene);
+}
+
+// ---- events ----------------------------------------------------------------
+
+void CBaseNode::postEvent(IEventHandler* handler, s32 mode, CEvent* event)
+{
+    if (!m_sceneManager || !handler || !handler->acceptsEvent(event))
+        return;
+    m_sceneManager->postEvent(handler, mode, event);
+}
+
+void CBaseNode::postEventToParent(s32 mode, CEvent* event)
+{
+    if (m_parent)
+        postEvent(m_parent, mode, event);
+}
+
+bool CBaseNode::routeEventUp(s32 mode, CEvent* event)
+{
+    if (!m_parent || !event)
+        return false;
+    IEventHandler* parent = m_parent;
+    if (!parent->acceptsEvent(event))
+        return false;
+    return parent->sendEvent(mode, event);
+}
+
+bool CBaseNode::routeEventDown(s32 mode, CEvent* event)
+{
+    if (!event)
+        return false;
+    for (u32 i = m_children.size(); i-- > 0;)
+    {
+        // A handler may change the children: re-check the index.
+        if (i >= m_children.size())
+            continue;
+        IEventHandler* child = m_children[i];
+        if (!child->acceptsEvent(event))
+            continue;
+        if (child->sendEvent(mode, event))
+            return true;
+    }
+    return false;
+}
+
+bool CBaseNode::routeStateEventUp(CEvent* event)
+{
+    const bool taken = routeEventUp(m_bubbleStateEvents ? ERM_SELF_UP : ERM_SELF, event);
+    event->drop();
+    return taken;
+}
+
+bool CBaseNode::sendOwnEvent(CEvent* event)
+{
+    const bool taken = onEvent(event);
+    event->drop();
+    return taken;
+}
+
+bool CBaseNode::onSceneAttached(CEventNodeSceneAttached*)
+{
+    return false;
+}
+
+bool CBaseNode::onTemplatesChanged(CEventNodeTemplatesChanged*)
+{
+    return false;
+}
+
+bool CBaseNode::onDictionaryChanged(CEvent*)
+{
+    return false;
+}
+
+bool CBaseNode::onNodeEvent74(CEvent*)
+{
+    return false;
+}
+
+bool CBaseNode::onActionFinished(CEventNodeActionFinished*)
+{
+    return false;
+}
+
+bool CBaseNode::onAnimationStarted(CEventNodeAnimationStarted*)
+{
+    return false;
+}
+
+bool CBaseNode::onStateFinished(CEventNode84*)
+{
+    return false;
+}
+
+// ---- states ----------------------------------------------------------------
+
+core::ITaskScheduler* CBaseNode::getSceneScheduler() const
+{
+    return m_scene ? m_scene->getStateScheduler() : nullptr;
+}
+
+bool CBaseNode::addState(CAnimator* animator)
+{
+    if (!animator || m_states.contains(animator->getName()))
+        return false;
+    animator->grab();
+    m_states.insert(animator->getName(), animator);
+    animator->setNode(this);
+    return true;
+}
+
+CAnimator* CBaseNode::getStateAnimator(core::NameId state) const
+{
+    auto it = m_states.find(state);
+    return it != m_states.end() ? it->getValue() : nullptr;
+}
+
+u32 CBaseNode::getPendingCompletions(core::NameId state) const
+{
+    auto it = m_pendingCompletions.find(state);
+    return it != m_pendingCompletions.end() ? it->getValue() : 0;
+}
+
+bool CBaseNode::stopState(core::NameId state, bool jumpToEnd)
+{
+    CAnimator* animator = getStateAnimator(state);
+    return animator ? animator->stop(jumpToEnd) : false;
+}
+
+void CBaseNode::stopStateAnimators(bool jumpToEnd)
+{
+    // Collected first: stopping reports to the node, whose handlers may
+    // change the table.
+    core::array<CAnimator*> animators;
+    for (auto it = m_states.begin(); it != m_states.end(); ++it)
+    {
+        it->getValue()->grab();
+        animators.push_back(it->getValue());
+    }
+    for (u32 i = 0; i < animators.size(); ++i)
+    {
+        animators[i]->stop(jumpToEnd);
+        animators[i]->drop();
+    }
+}
+
+void CBaseNode::stopChildrenAnimators(bool jumpToEnd)
+{
+    for (u32 i = 0; i < m_children.size(); ++i)
+    {
+        CBaseNode* child = m_children[i];
+        CAnimator* current = child->m_currentAnimator;
+        if (!current)
+            continue;
+        current->grab();
+        current->stop(jumpToEnd);
+        current->drop();
+        child->m_currentAnimator = nullptr;
+    }
+}
+
+void CBaseNode::restartDefaultState()
+{
+    if (m_defaultState.isEmpty())
+        return;
+    if (CAnimator* current = m_currentAnimator)
+    {
+        current->grab();
+        current->stop(false);
+        current->drop();
+    }
+    m_currentAnimator = nullptr;
+    playState(m_defaultState, nullptr, core::NameId());
+}
+
+void CBaseNode::clearStates()
+{
+    core::map<core::NameId, CAnimator*> states(std::move(m_states));
+    m_states.clear();
+    m_currentAnimator = nullptr;
+    for (auto it = states.begin(); it != states.end(); ++it)
+    {
+        CAnimator* animator = it->getValue();
+        // A state kept alive elsewhere must not report to a node it has
+        // left.
+        if (animator->getNode() == this)
+            animator->setNode(nullptr);
+        animator->drop();
+    }
+}
+
+void CBaseNode::playState(core::NameId state, StateFallback fallback, core::NameId notifyState)
+{
+    if (state.isEmpty())
+        return;
+    if (notifyState.isEmpty())
+        notifyState = state;
+
+    CAnimator* animator = getStateAnimator(state);
+    if (animator)
+    {
+        // Handlers reached from the animator may release this node.
+        grab();
+        if (CAnimator* current = m_currentAnimator)
+        {
+            current->grab();
+            current->stop(false);
+            current->drop();
+        }
+        m_currentAnimator = animator;
+        m_statesInPlay.push_back(state);
+        animator->grab();
+        animator->play(getSceneScheduler(), notifyState);
+        animator->drop();
+        m_statesInPlay.erase(m_statesInPlay.size() - 1);
+        drop();
+        return;
+    }
+
+    if (fallback)
+    {
+        const core::NameId other = fallback(state);
+        if (!other.isEmpty())
+        {
+            playState(other, fallback, notifyState);
+            return;
+        }
+    }
+
+    grab();
+    routeStateEventUp(new CEventNode78(this, notifyState));
+    routeStateEventUp(new CEventNodeStateAnimationEnded(this, notifyState));
+    drop();
+}
+
+void CBaseNode::setState(core::NameId state, StateFallback fallback)
+{
+    grab();
+    if (m_children.empty())
+    {
+        sendOwnEvent(new CEventNodeStateApplied(this, state));
+        sendOwnEvent(new CEventNode84(this, state));
+        drop();
+        return;
+    }
+    sendOwnEvent(new CEventNodeStateApplied(this, state));
+    // The children reached by the state, held while it is applied: their
+    // reports may change this node's children.
+    core::array<CBaseNode*> children(m_children);
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->grab();
+    m_pendingCompletions.set(state, children.size());
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->playState(state, fallback, core::NameId());
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->drop();
+    drop();
+}
+
+bool CBaseNode::onStateAnimationEnded(CEventNodeStateAnimationEnded* event)
+{
+    if (!event || getParentOf(event->node) != this)
+        return false;
+    auto it = m_pendingCompletions.find(event->state);
+    if (it == m_pendingCompletions.end() || it->getValue() == 0)
+        return false;
+    const u32 left = it->getValue() - 1;
+    it->setValue(left);
+    if (left == 0)
+    {
+        grab();
+        CEventNode84* finished = new CEventNode84(this, event->state);
+        if (!onEvent(finished))
+            routeEventUp(m_bubbleStateEvents ? ERM_SELF_UP : ERM_SELF, finished);
+        finished->drop();
+        drop();
+    }
+    return false;
+}
+
+bool CBaseNode::onAnimationEnded(CEventNodeAnimationEnded* event)
+{
+    if (!event || !m_currentAnimator || m_currentAnimator != event->animator)
+        return false;
+    const core::NameId next = m_currentAnimator->getNextState();
+    grab();
+    const bool taken = routeStateEventUp(new CEventNodeStateAnimationEnded(this, event->notifyState));
+    if (getReferenceCount() > 1 && !taken && !event->stopped && !next.isEmpty())
+    {
+        if (m_statesInPlay.linear_search(next) >= 0)
+        {
+            // The state ended inside its own play (it has nothing that
+            // runs) and chains back into a state still being played.
+            core::stringc text("State chain loops without animation; not playing again: ");
+            text += next.getText();
+            CLogger::getInstance()->log(text, LOG_WARNING);
+        }
+        else
+        {
+            playState(next, nullptr, core::NameId());
+        }
+    }
+    drop();
+    return false;
+}
+} // namespace ketra::scene

@@ -1,0 +1,294 @@
+#pragma once
+
+#include "engine/content/ContentObject.h"
+#include "engine/core/Array.h"
+#include "engine/core/Color.h"
+#include "engine/core/Map.h"
+#include "engine/core/Matrix4.h"
+#include "engine/core/NameId.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Vector2d.h"
+#include "engine/core/Vector3d.h"
+#include "engine/device/EventNode.h"
+#include "engine/scene/RenderEntry.h"
+
+namespace ketra::core
+{
+class ITaskScheduler;
+}
+
+namespace ketra::video
+{
+class IVideoDriver;
+}
+
+namespace ketra::scene
+{
+class CAnimator;
+class CSceneManager;
+class CSceneNode;
+
+// Maps a state that a node lacks to the state to play instead; an empty
+// name means no fallback.
+using StateFallback = core::NameId (*)(core::NameId state);
+
+// The element of the 2D scene graph and the base of every node class: a
+// named node with owned children, a 2D transform whose z is the drawing
+// depth, a tint, visibility and hit flags, and a table of named states.
+//
+// Setters only mark the transform or the tint dirty; the render-list pass
+// (collectRenderList) refreshes dirty nodes and their subtrees.  A node is
+// created with one reference; its parent holds one reference per child.
+// Main thread only.
+class CBaseNode : public IObjectWithProperties, public content::IContentObject
+{
+    KETRA_TYPE_IDENTITY_ROOT(0, "BaseNode", "BaseNode")
+    KETRA_DECLARE_PROPERTIES()
+    KETRA_DECLARE_EVENT_MAP()
+
+public:
+    static constexpr u32 CONTENT_TYPE = content::CT_SCENE_NODE;
+    // Category mask of a new node: system, flow, node events and a bit no
+    // event carries.
+    static constexpr u32 kDefaultCategoryMask = EC_SYSTEM | EC_FLOW | EC_NODE | 4096u;
+
+    // The parent, when given, adds the node (and holds its own reference);
+    // the caller owns the creation reference either way.
+    CBaseNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager);
+    ~CBaseNode() override;
+
+    CBaseNode(const CBaseNode&) = delete;
+    CBaseNode& operator=(const CBaseNode&) = delete;
+
+    // ---- virtual operations -------------------------------------------
+
+    // A node of the same class with the same content identity, attached to
+    // parent (no reference left to the caller then), a copy of this node's
+    // state, children and states; null sceneManager means this node's.
+    virtual CBaseNode* clone(CBaseNode* parent = nullptr, CSceneManager* sceneManager = nullptr) const;
+
+    // Appends this subtree's render entries (refreshing dirty nodes first).
+    virtual void collectRenderList(RenderList& list);
+    // Draws the subtree clipped to the bounds; only for clipped nodes.
+    virtual void render(video::IVideoDriver* driver, void* reserved = nullptr);
+    // Strictly inside the rectangle (0,0)-(bounds.x, bounds.y) of the node's
+    // own space.
+    virtual bool isPointInside(const core::vector2df& point) const;
+    // Whether the node itself is hit; a base node never is.
+    virtual bool hitTest(const core::vector2df& point);
+
+    // Applies a state to the children and reports when all have ended it.
+    virtual void setState(core::NameId state, StateFallback fallback = nullptr);
+    // Plays one of the node's own states; an empty notifyState means state.
+    virtual void playState(core::NameId state, StateFallback fallback = nullptr,
+                           core::NameId notifyState = core::NameId());
+    virtual void stopChildrenAnimators(bool jumpToEnd);
+
+    virtual core::vector3df getBounds() const { return m_bounds; }
+    virtual void updateAbsoluteTransformation();
+    virtual void updateAbsoluteTintColor();
+
+    // Called after a node was read or cloned.
+    virtual void onLoaded() {}
+    // Copies the node's own settings, then clones the source's children and
+    // states into this node.  Dirty flags, parent and scene links stay.
+    virtual void copyFrom(const CBaseNode* source, CSceneManager* sceneManager);
+
+    // The scheduler on which the states of nodes shown in this node run;
+    // only scenes have one.
+    virtual core::ITaskScheduler* getStateScheduler() const { return nullptr; }
+
+    // Handlers of the event map.
+    virtual bool onSceneAttached(CEventNodeSceneAttached* event);
+    virtual bool onTemplatesChanged(CEventNodeTemplatesChanged* event);
+    virtual bool onDictionaryChanged(CEvent* event);
+    virtual bool onNodeEvent74(CEvent* event);
+    virtual bool onActionFinished(CEventNodeActionFinished* event);
+    virtual bool onAnimationStarted(CEventNodeAnimationStarted* event);
+    virtual bool onAnimationEnded(CEventNodeAnimationEnded* event);
+    virtual bool onStateAnimationEnded(CEventNodeStateAnimationEnded* event);
+    virtual bool onStateFinished(CEventNode84* event);
+
+    // Content-object part: a clone with no parent and this node's manager.
+    content::IContentObject* cloneContent() override;
+    u32 getContentType() const override { return CONTENT_TYPE; }
+
+    // Event routing: up to the parent, down to the children (last first).
+    bool routeEventUp(s32 mode, CEvent* event) override;
+    bool routeEventDown(s32 mode, CEvent* event) override;
+
+    // ---- name, flags, tint --------------------------------------------
+
+    core::NameId getName() const { return m_name; }
+    void setName(core::NameId name) { m_name = name; }
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool visible) { m_visible = visible; }
+    bool canBeHit() const { return m_canBeHit; }
+    void setCanBeHit(bool canBeHit) { m_canBeHit = canBeHit; }
+    bool isDebugDataVisible() const { return m_debugDataVisible; }
+    void setDebugDataVisible(bool visible) { m_debugDataVisible = visible; }
+    bool getBubbleStateEvents() const { return m_bubbleStateEvents; }
+    void setBubbleStateEvents(bool bubble) { m_bubbleStateEvents = bubble; }
+    bool isChildrenClipped() const { return m_childrenClipped; }
+    void setChildrenClipped(bool clipped) { m_childrenClipped = clipped; }
+    bool isUnlisted() const { return m_unlisted; }
+    void setUnlisted(bool unlisted) { m_unlisted = unlisted; }
+
+    video::SColor getTintColor() const { return m_tintColor; }
+    void setTintColor(video::SColor color);
+    video::SColor getAbsoluteTintColor() const { return m_absoluteTint; }
+
+    // ---- transform ----------------------------------------------------
+
+    const core::vector3df& getPosition() const { return m_position; }
+    void setPosition(const core::vector3df& position);
+    void setDepth(f32 depth);
+    const core::vector3df& getRotation() const { return m_rotation; }
+    void setRotation(const core::vector3df& degrees);
+    const core::vector3df& getScale() const { return m_scale; }
+    void setScale(const core::vector3df& scale);
+    const core::vector3df& getBoundsRef() const { return m_bounds; }
+    void setBounds(const core::vector3df& bounds);
+    const core::vector2df& getPivotPoint() const { return m_pivotPoint; }
+    void setPivotPoint(const core::vector2df& pivot);
+
+    bool isTransformDirty() const { return m_transformDirty; }
+    bool isTintDirty() const { return m_tintDirty; }
+
+    // position + R * S * (p - pivot) as a matrix.
+    core::matrix4 getRelativeTransformation() const;
+    const core::matrix4& getAbsoluteTransformation() const { return m_absoluteTransformation; }
+    core::vector3df getAbsolutePosition() const { return m_absoluteTransformation.getTranslation(); }
+    void updateAbsoluteTransformationNow() { updateAbsoluteTransformation(); }
+
+    // ---- layout word (stored, copied and exposed only) -----------------
+
+    u32 getLayout() const { return m_layout; }
+    void setLayout(u32 layout) { m_layout = layout; }
+    s32 getAlignmentX() const { return static_cast<s32>(m_layout) >> 28; }
+    s32 getAlignmentY() const { return static_cast<s32>((m_layout >> 24) & 15u); }
+    s32 getAnchorX() const { return static_cast<s32>((m_layout >> 20) & 15u); }
+    s32 getAnchorY() const { return static_cast<s32>((m_layout >> 16) & 15u); }
+    s32 getSizePolicyX() const { return static_cast<s32>((m_layout >> 12) & 15u); }
+    s32 getSizePolicyY() const { return static_cast<s32>((m_layout >> 8) & 15u); }
+    void setAlignmentX(s32 value) { setLayoutBits(28, value); }
+    void setAlignmentY(s32 value) { setLayoutBits(24, value); }
+    void setAnchorX(s32 value) { setLayoutBits(20, value); }
+    void setAnchorY(s32 value) { setLayoutBits(16, value); }
+    void setSizePolicyX(s32 value) { setLayoutBits(12, value); }
+    void setSizePolicyY(s32 value) { setLayoutBits(8, value); }
+
+    // ---- tree ---------------------------------------------------------
+
+    CBaseNode* getParent() const { return m_parent; }
+    u32 getChildCount() const { return m_children.size(); }
+    // The caller keeps index < getChildCount().
+    CBaseNode* getChild(u32 index) const { return m_children[index]; }
+    const core::array<CBaseNode*>& getChildren() const { return m_children; }
+    static CBaseNode* getParentOf(const CBaseNode* node) { return node ? node->m_parent : nullptr; }
+
+    // Takes a reference and moves the node here from its old parent;
+    // ignored for null and for the node itself.
+    void addChild(CBaseNode* node);
+    // As addChild, at index 0 when after is null, else behind after (at the
+    // end when after is not a child).
+    void insertChild(CBaseNode* node, CBaseNode* after);
+    // Detaches the node and its subtree from the scene manager and drops
+    // this node's reference; false when it is not a child.
+    bool removeChild(CBaseNode* node);
+    void removeAllChildren();
+    void removeFromParent();
+    void setParent(CBaseNode* parent);
+
+    // Binds the subtree to a scene manager and the scene it is shown in;
+    // joining a scene restarts the default states.
+    void setSceneManager(CSceneManager* manager, CSceneNode* scene);
+    CSceneManager* getSceneManager() const { return m_sceneManager; }
+    CSceneNode* getScene() const { return m_scene; }
+
+    // The first node of that name among the children, then (depth 0 or -1:
+    // unlimited, N > 1: N levels) in each child's subtree in child order;
+    // depth 1 and depths below -1 search the direct children only.
+    CBaseNode* findChild(core::NameId name, s32 depth = -1) const;
+    // The pointer test of controls: this node when its hitTest answers,
+    // else the first hit among the visible, hittable children.
+    CBaseNode* hitNode(const core::vector2df& point);
+
+    // Queues the event for the handler with the scene manager, when there
+    // is one and the handler accepts the event's category.
+    void postEvent(IEventHandler* handler, s32 mode, CEvent* event);
+    void postEventToParent(s32 mode, CEvent* event);
+
+    // Clones the listed children under target and copies the states into it.
+    void cloneChildrenAndStates(CBaseNode* target) const;
+
+    // ---- states -------------------------------------------------------
+
+    // Stores the state under its name unless the name is taken (the first
+    // stays); the node grabs it and binds it to itself.  False for null or
+    // a taken name.
+    bool addState(CAnimator* animator);
+    u32 getStateCount() const { return m_states.size(); }
+    CAnimator* getStateAnimator(core::NameId state) const;
+    CAnimator* getCurrentAnimator() const { return m_currentAnimator; }
+    // The stop result of the state's animator; false when there is none.
+    bool stopState(core::NameId state, bool jumpToEnd);
+    void stopStateAnimators(bool jumpToEnd);
+    // Plays the default state again, if there is one.
+    void restartDefaultState();
+    void clearStates();
+    core::NameId getDefaultState() const { return m_defaultState; }
+    void setDefaultState(core::NameId state) { m_defaultState = state; }
+    // Children that still owe the end of a state applied with setState.
+    u32 getPendingCompletions(core::NameId state) const;
+
+protected:
+    // Hands the state event to the parent (or up the whole chain when
+    // state events bubble); the event is released.
+    bool routeStateEventUp(CEvent* event);
+    // Gives a fresh event to the node's own onEvent and releases it.
+    bool sendOwnEvent(CEvent* event);
+    // The scheduler of the scene the node is shown in, or null.
+    core::ITaskScheduler* getSceneScheduler() const;
+
+private:
+    void setLayoutBits(u32 shift, s32 value)
+    {
+        m_layout = (m_layout & ~(15u << shift)) | ((static_cast<u32>(value) & 15u) << shift);
+    }
+    void attachChild(CBaseNode* node, s32 index);
+    void copyStatesInto(CBaseNode* target) const;
+
+    core::NameId m_name;
+    core::matrix4 m_absoluteTransformation;
+    core::vector3df m_position{0.0f, 0.0f, 0.0f};
+    core::vector3df m_rotation{0.0f, 0.0f, 0.0f};
+    core::vector3df m_scale{1.0f, 1.0f, 1.0f};
+    core::vector3df m_bounds{100.0f, 100.0f, 0.0f};
+    core::vector2df m_pivotPoint{0.0f, 0.0f};
+    video::SColor m_absoluteTint{0xFFFFFFFFu};
+    video::SColor m_tintColor{0xFFFFFFFFu};
+    u32 m_layout = 0;
+    bool m_transformDirty = true;
+    bool m_tintDirty = true;
+    CBaseNode* m_parent = nullptr;
+    core::array<CBaseNode*> m_children;
+    core::map<core::NameId, CAnimator*> m_states;
+    core::NameId m_defaultState;
+    CAnimator* m_currentAnimator = nullptr;
+    core::map<core::NameId, u32> m_pendingCompletions;
+    CSceneManager* m_sceneManager = nullptr;
+    CSceneNode* m_scene = nullptr;
+    bool m_visible = true;
+    bool m_canBeHit = true;
+    bool m_debugDataVisible = false;
+    bool m_bubbleStateEvents = false;
+    bool m_unlisted = false;
+    bool m_childrenClipped = false;
+
+    // States being played on this node right now, innermost last: a state
+    // that ends inside its own play and chains back into one of these is
+    // not played again (it would never return).
+    core::array<core::NameId> m_statesInPlay;
+};
+} // namespace ketra::scene

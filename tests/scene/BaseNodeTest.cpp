@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/PropertyAdapters.h"
+#include "engine/device/CreationParameters.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/video/NullDriver.h"
+#include "tests/scene/SceneTestNodes.h"
+
+using namespace ketra;
+using namespace ketra::scene;
+using namespace ketra::scene::test;
+
+namespace
+{
+CBaseNode* makeNode(CBaseNode* parent, const char* nodeName)
+{
+    CBaseNode* node = new CBaseNode(content::SContentRef(), parent, nullptr);
+    node->setName(core::NameId(nodeName));
+    if (parent)
+        node->drop();
+    return node;
+}
+
+void expectNear(const core::vector3df& actual, f32 x, f32 y, f32 z)
+{
+    EXPECT_NEAR(actual.x, x, 1e-4f);
+    EXPECT_NEAR(actual.y, y, 1e-4f);
+    EXPECT_NEAR(actual.z, z, 1e-4f);
+}
+
+// A Null driver that writes down the scissor calls.
+class CScissorDriver : public video::CNullDriver
+{
+public:
+    CScissorDriver() : video::CNullDriver(parameters(), nullptr) {}
+
+    static SKetraCreationParameters parameters()
+    {
+        SKetraCreationParameters p;
+        p.windowSize = core::dimension2du(800, 600);
+        p.bits = 32;
+        return p;
+    }
+
+    void setScissorRect(const core::recti& rect) override { scissor = rect; }
+    void enableScissor(bool on) override { scissorCalls.push_back(on); }
+
+    core::recti scissor;
+    std::vector<bool> scissorCalls;
+};
+} // namespace
+
+TEST(BaseNode, ChildTransformDepthAndTintFollowTheParent)
+{
+    CBaseNode* root = makeNode(nullptr, "root");
+    CBaseNode* child = makeNode(root, "child");
+    root->setPosition(core::vector3df(10.0f, 20.0f, 3.0f));
+    child->setPosition(core::vector3df(5.0f, 5.0f, 5.0f));
+    root->setTintColor(video::SColor(128, 255, 100, 255));
+    child->setTintColor(video::SColor(128, 255, 255, 50));
+
+    // Setters only mark the nodes dirty; the render-list pass refreshes.
+    EXPECT_TRUE(child->isTransformDirty());
+    expectNear(child->getAbsolutePosition(), 0.0f, 0.0f, 0.0f);
+    RenderList list;
+    root->collectRenderList(list);
+    EXPECT_FALSE(child->isTransformDirty());
+    EXPECT_FALSE(child->isTintDirty());
+    expectNear(child->getAbsolutePosition(), 15.0f, 25.0f, 8.0f);
+    EXPECT_EQ(child->getAbsoluteTintColor().color, video::SColor(64, 255, 100, 50).color);
+
+    // Moving, turning and scaling the parent carries the child along.
+    root->setPosition(core::vector3df(100.0f, 0.0f, 1.0f));
+    root->setRotation(core::vector3df(0.0f, 0.0f, 90.0f));
+    root->setScale(core::vector3df(2.0f, 2.0f, 1.0f));
+    root->collectRenderList(list);
+    expectNear(child->getAbsolutePosition(), 100.0f - 10.0f, 10.0f, 6.0f);
+
+    // A pivot is the point placed at the position and turned about.
+    child->setPivotPoint(core::vector2df(5.0f, 0.0f));
+    child->updateAbsoluteTransformationNow();
+    expectNear(child->getAbsolutePosition(), 100.0f - 10.0f, 0.0f, 6.0f);
+    root->drop();
+}
+
+TEST(BaseNode, PointInsideIsStrictAndFollowsThePivot)
+{
+    CBaseNode* node = makeNode(nullptr, "n");
+    node->setPivotPoint(core::vector2df(50.0f, 50.0f));
+    node->setPosition(core::vector3df(200.0f, 200.0f, 0.0f));
+    node->updateAbsoluteTransformationNow();
+    EXPECT_TRUE(node->isPointInside(core::vector2df(200.0f, 200.0f)));
+    EXPECT_FALSE(node->isPointInside(core::vector2df(150.0f, 150.0f))); // on the border
+    EXPECT_TRUE(node->isPointInside(core::vector2df(150.5f, 249.5f)));
+    EXPECT_FALSE(node->isPointInside(core::vector2df(250.0f, 200.0f)));
+
+    // A scale of 0 cannot be inverted: the point is used as it is.
+    node->setScale(core::vector3df(0.0f, 0.0f, 1.0f));
+    node->updateAbsoluteTransformationNow();
+    EXPECT_TRUE(node->isPointInside(core::vector2df(50.0f, 50.0f)));
+    node->drop();
+}
+
+TEST(BaseNode, FindChildSearchesTheDepthsAsked)
+{
+    // root -> a -> a1 -> x(deep), root -> b -> x(shallow); root -> c
+    CBaseNode* root = makeNode(nullptr, "root");
+    CBaseNode* a = makeNode(root, "a");
+    CBaseNode* a1 = makeNode(a, "a1");
+    CBaseNode* deep = makeNode(a1, "x");
+    CBaseNode* b = makeNode(root, "b");
+    CBaseNode* shallow = makeNode(b, "x");
+    CBaseNode* c = makeNode(root, "c");
+
+    const struct
+    {
+        s32 depth;
+        CBaseNode* expected;
+    } cases[] = {
+        {-1, deep},       // the first child's whole subtree is searched first
+        {0, deep},        //
+        {1, nullptr},     // direct children only
+        {2, shallow},     // two levels: only b's child is in reach
+        {3, deep},        //
+        {-2, nullptr},    // below -1 behaves like 1
+        {-100, nullptr},  //
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(root->findChild(core::NameId("x"), test.depth), test.expected) << "depth " << test.depth;
+
+    EXPECT_EQ(root->findChild(core::NameId("c"), 1), c);
+    EXPECT_EQ(root->findChild(core::NameId("nobody"), -1), nullptr);
+    // A direct child wins over deeper nodes of the same name.
+    CBaseNode* direct = makeNode(root, "x");
+    EXPECT_EQ(root->findChild(core::NameId("x"), -1), direct);
+    root->drop();
+}
+
+TEST(BaseNode, HitTestsSkipHiddenAndDisabledNodes)
+{
+    // root (base, never hit itself) -> panel (base) -> front, back (drawn,
+    // both covering (10,10)-(30,30) of the panel)
+    CBaseNode* root = makeNode(nullptr, "root");
+    CBaseNode* panel = makeNode(root, "panel");
+    panel->setPosition(core::vector3df(100.0f, 100.0f, 0.0f));
+    auto* first = new CDrawNode(panel, "first", 0, nullptr);
+    auto* second = new CDrawNode(panel, "second", 0, nullptr);
+    for (CBaseNode* node : {static_cast<CBaseNode*>(first), static_cast<CBaseNode*>(second)})
+    {
+        node->setPosition(core::vector3df(10.0f, 10.0f, 0.0f));
+        node->setBounds(core::vector3df(20.0f, 20.0f, 0.0f));
+    }
+    root->updateAbsoluteTransformationNow();
+    const core::vector2df inside(115.0f, 115.0f);
+
+    EXPECT_EQ(root->hitNode(inside), first); // children in order, first to last
+    EXPECT_EQ(root->hitNode(core::vector2df(15.0f, 15.0f)), nullptr);
+
+    first->setVisible(false);
+    EXPECT_EQ(root->hitNode(inside), second);
+    first->setVisible(true);
+    first->setCanBeHit(false);
+    EXPECT_EQ(root->hitNode(inside), second);
+
+    // A hidden or disabled ancestor hides the whole subtree.
+    panel->setVisible(false);
+    EXPECT_EQ(root->hitNode(inside), nullptr);
+    panel->setVisible(true);
+    panel->setCanBeHit(false);
+    EXPECT_EQ(root->hitNode(inside), nullptr);
+    root->drop();
+}
+
+TEST(BaseNode, RenderListIsSortedByDepthThenBatchKey)
+{
+    std::vector<std::string> drawn;
+    CSceneManager* manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+    CBaseNode* scene = makeNode(nullptr, "scene");
+    manager->addChild(scene);
+    scene->drop();
+
+    auto* parent = new CDrawNode(scene, "parent3", 0, &drawn);
+    parent->setDepth(3.0f);
+    auto* child = new CDrawNode(parent, "child8", 0, &drawn);
+    child->setDepth(5.0f);
+    auto* seven = new CDrawNode(scene, "seven", 0, &drawn);
+    seven->setDepth(7.0f);
+    auto* keyHigh = new CDrawNode(scene, "key0xF0000000", 0xF0000000u, &drawn);
+    auto* keyLow = new CDrawNode(scene, "key5", 5, &drawn);
+    (void)child;
+    (void)keyHigh;
+    (void)keyLow;
+
+    video::IVideoDriver* driver = new CScissorDriver();
+    manager->renderAll(driver);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"parent3", "child8", "seven", "key0xF0000000", "key5"}));
+
+    drawn.clear();
+    manager->setDepthSorting(true);
+    manager->renderAll(driver);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"key5", "key0xF0000000", "parent3", "seven", "child8"}));
+
+    // Hidden subtrees add nothing.
+    drawn.clear();
+    parent->setVisible(false);
+    manager->renderAll(driver);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"key5", "key0xF0000000", "seven"}));
+
+    driver->drop();
+    manager->drop();
+}
+
+TEST(BaseNode, ClippedNodeDrawsItsSubtreeInsideItsBounds)
+{
+    std::vector<std::string> drawn;
+    CSceneManager* manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+    CBaseNode* clip = makeNode(nullptr, "clip");
+    manager->addChild(clip);
+    clip->drop();
+    clip->setChildrenClipped(true);
+    clip->setPosition(core::vector3df(10.5f, 20.9f, 2.0f));
+    clip->setBounds(core::vector3df(50.0f, 40.0f, 0.0f));
+
+    // Without children a clipped node adds nothing.
+    RenderList list;
+    clip->collectRenderList(list);
+    EXPECT_TRUE(list.empty());
+
+    new CDrawNode(clip, "inner", 0, &drawn);
+    clip->collectRenderList(list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].node, clip);
+    EXPECT_FLOAT_EQ(list[0].depth, 2.0f);
+
+    auto* driver = new CScissorDriver();
+    manager->renderAll(driver);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"inner"}));
+    EXPECT_EQ(driver->scissor, core::recti(10, 20, 60, 60));
+    EXPECT_EQ(driver->scissorCalls, (std::vector<bool>{true, false}));
+    driver->drop();
+    manager->drop();
+}
+
+TEST(BaseNode, ChildrenMoveBetweenParentsWithTheirReferences)
+{
+    CBaseNode* first = makeNode(nullptr, "first");
+    CBaseNode* second = makeNode(nullptr, "second");
+    CBaseNode* node = makeNode(nullptr, "node");
+    first->addChild(node);
+    EXPECT_EQ(node->getReferenceCount(), 2);
+    second->addChild(node);
+    EXPECT_EQ(first->getChildCount(), 0u);
+    EXPECT_EQ(node->getParent(), second);
+    EXPECT_EQ(node->getReferenceCount(), 2);
+
+    node->addChild(node); // ignored
+    node->addChild(nullptr);
+    EXPECT_EQ(node->getChildCount(), 0u);
+
+    CBaseNode* a = makeNode(second, "a");
+    second->insertChild(makeNode(nullptr, "front"), nullptr);
+    second->getChild(0)->drop();
+    second->insertChild(a, second->getChild(0)); // moves a behind front
+    ASSERT_EQ(second->getChildCount(), 3u);
+    EXPECT_EQ(second->getChild(0)->getName(), core::NameId("front"));
+    EXPECT_EQ(second->getChild(1), a);
+    EXPECT_EQ(second->getChild(2), node);
+    EXPECT_EQ(a->getReferenceCount(), 1);
+
+    // Removing clears the links of the subtree.
+    CSceneManager* manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+    CBaseNode* grandChild = makeNode(node, "grand");
+    second->setSceneManager(manager, nullptr);
+    EXPECT_EQ(grandChild->getSceneManager(), manager);
+    EXPECT_TRUE(second->removeChild(node));
+    EXPECT_FALSE(second->removeChild(node));
+    EXPECT_EQ(node->getParent(), nullptr);
+    EXPECT_EQ(node->getSceneManager(), nullptr);
+    EXPECT_EQ(grandChild->getSceneManager(), nullptr);
+    EXPECT_EQ(node->getReferenceCount(), 1);
+
+    node->setParent(first);
+    EXPECT_EQ(node->getParent(), first);
+    node->drop();
+    first->drop();
+    second->drop();
+    manager->drop();
+}
+
+TEST(BaseNode, PropertiesReadAndWriteTheNode)
+{
+    CBaseNode* node = makeNode(nullptr, "n");
+    const PropertyDescriptorList& list = node->getPropertyDescriptors();
+    const char* expected[] = {"Name",        "Visible",     "Position",     "Rotation",         "Scale",
+                              "Bounds",      "PivotPoint",  "TintColor",    "AlignmentX",       "AlignmentY",
+                              "AnchorX",     "AnchorY",     "SizePolicyX",  "SizePolicyY",      "DefaultState",
+                              "ChildrenClipped", "CanBeHit", "DebugDataVisible", "BubbleAnimStateEvents"};
+    ASSERT_EQ(list.size(), std::size(expected));
+    for (u32 i = 0; i < list.size(); ++i)
+        EXPECT_EQ(list[i].name, core::stringc(expected[i]));
+
+    node->updateAbsoluteTransformationNow();
+    EXPECT_TRUE(node->setPropertyByName("Position", makePropertyValue(core::vector3df(1.0f, 2.0f, 3.0f))));
+    EXPECT_TRUE(node->isTransformDirty());
+    EXPECT_EQ(readPropertyValue<core::vector3df>(node->getPropertyByName("Position")),
+              core::vector3df(1.0f, 2.0f, 3.0f));
+
+    // A value of another type reads as the type's zero.
+    node->setPropertyByName("Visible", makePropertyValue(s32(1)));
+    EXPECT_FALSE(node->isVisible());
+
+    // Layout values keep four bits each; AlignmentX reads back signed.
+    const struct
+    {
+        const char* property;
+        s32 written;
+        s32 read;
+    } layout[] = {{"AlignmentX", 12, -4}, {"AlignmentX", 3, 3},  {"AlignmentY", 12, 12},
+                  {"AnchorX", 17, 1},     {"SizePolicyY", -1, 15}};
+    for (const auto& test : layout)
+    {
+        node->setPropertyByName(test.property, makePropertyValue(test.written));
+        EXPECT_EQ(readPropertyValue<s32>(node->getPropertyByName(test.property)), test.read) << test.property;
+    }
+    EXPECT_EQ(node->getLayout() & 0xFFu, 0u);
+
+    node->setPropertyByName("Name", CPropertyDataString::create(""));
+    EXPECT_TRUE(node->getName().isEmpty());
+    node->setPropertyByName("DefaultState", CPropertyDataString::create("Idle"));
+    EXPECT_EQ(node->getDefaultState(), core::NameId("Idle"));
+    node->drop();
+}
+
+TEST(BaseNode, CloneCopiesSettingsChildrenAndStates)
+{
+    CSceneManager* manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+    CBaseNode* source = new CBaseNode(content::SContentRef(nullptr, u"scenes/a.kscn"), nullptr, manager);
+    source->setName(core::NameId("src"));
+    source->setPosition(core::vector3df(4.0f, 5.0f, 6.0f));
+    source->setTintColor(video::SColor(1, 2, 3, 4));
+    source->setAnchorY(7);
+    source->setBubbleStateEvents(true);
+    makeNode(source, "kid");
+    auto* state = new CAnimator(core::NameId("Shown"));
+    state->setNextState(core::NameId("Idle"));
+    source->addState(state);
+    state->drop();
+
+    CBaseNode* copy = source->clone();
+    EXPECT_EQ(copy->getReferenceCount(), 1);
+    EXPECT_EQ(copy->getContentRef(), source->getContentRef());
+    EXPECT_EQ(copy->getSceneManager(), manager);
+    EXPECT_EQ(copy->getName(), core::NameId("src"));
+    EXPECT_EQ(copy->getPosition(), core::vector3df(4.0f, 5.0f, 6.0f));
+    EXPECT_EQ(copy->getTintColor().color, video::SColor(1, 2, 3, 4).color);
+    EXPECT_EQ(copy->getAnchorY(), 7);
+    EXPECT_TRUE(copy->getBubbleStateEvents());
+    ASSERT_EQ(copy->getChildCount(), 1u);
+    EXPECT_NE(copy->getChild(0), source->getChild(0));
+    EXPECT_EQ(copy->getChild(0)->getName(), core::NameId("kid"));
+    CAnimator* copiedState = copy->getStateAnimator(core::NameId("Shown"));
+    ASSERT_NE(copiedState, nullptr);
+    EXPECT_NE(copiedState, state);
+    EXPECT_EQ(copiedState->getNode(), copy);
+    EXPECT_EQ(copiedState->getNextState(), core::NameId("Idle"));
+
+    // Under a parent the clone is held by the parent alone.
+    CBaseNode* holder = makeNode(nullptr, "holder");
+    CBaseNode* held = source->clone(holder);
+    EXPECT_EQ(held->getParent(), holder);
+    EXPECT_EQ(held->getReferenceCount(), 1);
+
+    // Copying a node into itself leaves its children as they are.
+    copy->copyFrom(copy, nullptr);
+    EXPECT_EQ(copy->getChildCount(), 1u);
+
+    content::IContentObject* content = source->cloneContent();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->getContentType(), content::CT_SCENE_NODE);
+    content->drop();
+
+    holder->drop();
+    copy->drop();
+    source->drop();
+    manager->drop();
+}
+
+TEST(BaseNode, EventsRouteUpToTheParentAndDownFromTheLastChild)
+{
+    SStateEventLog log;
+    auto* root = new CStateLogNode(nullptr, "root", &log);
+    auto* first = new CStateLogNode(root, "first", &log);
+    auto* last = new CStateLogNode(root, "last", &log);
+
+    CEvent* event = new CEventNodeStateApplied(first, core::NameId("S"));
+    EXPECT_FALSE(first->sendEvent(ERM_SELF_UP, event));
+    EXPECT_EQ(log.entries.size(), 2u);
+    EXPECT_EQ(log.entries[1].receiver, root);
+
+    log.entries.clear();
+    EXPECT_FALSE(root->sendEvent(ERM_DOWN_SELF, event));
+    ASSERT_EQ(log.entries.size(), 3u);
+    EXPECT_EQ(log.entries[0].receiver, last);
+    EXPECT_EQ(log.entries[1].receiver, first);
+    EXPECT_EQ(log.entries[2].receiver, root);
+
+    // A child whose mask lacks the category is passed over.
+    log.entries.clear();
+    last->setEventCategoryMask(EC_SYSTEM);
+    root->routeEventDown(ERM_SELF, event);
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].receiver, first);
+    event->drop();
+    root->drop();
+}
