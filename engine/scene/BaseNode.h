@@ -229,6 +229,8 @@ public:
     // a taken name.
     bool addState(CAnimator* animator);
     u32 getStateCount() const { return m_states.size(); }
+    // The state table in key order (not counted references).
+    const core::map<core::NameId, CAnimator*>& getStates() const { return m_states; }
     CAnimator* getStateAnimator(core::NameId state) const;
     CAnimator* getCurrentAnimator() const { return m_currentAnimator; }
     // The stop result of the state's animator; false when there is none.

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "engine/core/EventHandler.h"
+#include "engine/core/Map.h"
+#include "engine/core/String.h"
+
+namespace ketra
+{
+class CPropertyDataFactory;
+class CDictionary;
+
+namespace core
+{
+class CRandomGenerator;
+}
+namespace video
+{
+class CImageCodecManager;
+}
+namespace scene
+{
+class CNodeFactory;
+class CEmitterFactory;
+} // namespace scene
+namespace audio
+{
+class CSoundCodecManager;
+}
+
+// Shared objects stored by name; each entry holds one reference.  Takes no
+// part in event routing (its category mask is 0).
+class CNamedObjectMap : public IEventHandler
+{
+public:
+    CNamedObjectMap() = default;
+    ~CNamedObjectMap() override;
+
+    // Null objects are ignored; a name already present keeps its first
+    // object (false then).
+    bool registerObject(const core::stringc& name, IReferenceCounted* object);
+    // No reference is added; null for an unknown name.
+    IReferenceCounted* findObject(const core::stringc& name) const;
+    u32 getObjectCount() const { return m_objects.size(); }
+
+private:
+    core::map<core::stringc, IReferenceCounted*> m_objects;
+};
+
+// The process-wide holder of the engine's factories and shared tables that
+// do not depend on the device.  Built on the first getEngineRegistry call
+// and destroyed with the other statics at exit.  Accessors add no
+// reference.  Members whose subsystem is not part of the engine yet (the
+// dictionary and the sound codec manager) are null.
+class CEngineRegistry
+{
+public:
+    CEngineRegistry();
+    ~CEngineRegistry();
+
+    CEngineRegistry(const CEngineRegistry&) = delete;
+    CEngineRegistry& operator=(const CEngineRegistry&) = delete;
+
+    CPropertyDataFactory* getPropertyDataFactory() const { return m_propertyDataFactory; }
+    CDictionary* getDictionary() const { return m_dictionary; }
+    CNamedObjectMap* getNamedObjectMap() const { return m_namedObjects; }
+    video::CImageCodecManager* getImageCodecManager() const { return m_imageCodecManager; }
+    scene::CNodeFactory* getNodeFactory() const { return m_nodeFactory; }
+    scene::CEmitterFactory* getEmitterFactory() const { return m_emitterFactory; }
+    core::CRandomGenerator* getRandomGenerator() const { return m_randomGenerator; }
+    audio::CSoundCodecManager* getSoundCodecManager() const { return m_soundCodecManager; }
+
+    // Replaces the registry that getEngineRegistry answers (null: the
+    // built-in one again on the next call).
+    static void setInstance(CEngineRegistry* registry);
+    // How many registries were ever constructed in this process.
+    static u32 getConstructionCount();
+
+private:
+    CPropertyDataFactory* m_propertyDataFactory = nullptr;
+    CDictionary* m_dictionary = nullptr;
+    CNamedObjectMap* m_namedObjects = nullptr;
+    video::CImageCodecManager* m_imageCodecManager = nullptr;
+    scene::CNodeFactory* m_nodeFactory = nullptr;
+    scene::CEmitterFactory* m_emitterFactory = nullptr;
+    core::CRandomGenerator* m_randomGenerator = nullptr;
+    audio::CSoundCodecManager* m_soundCodecManager = nullptr;
+};
+
+// The registry, built on first use.
+CEngineRegistry* getEngineRegistry();
+} // namespace ketra

@@ -1,0 +1,68 @@
+#include "engine/scene/NodeFactory.h"
+
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/SceneNode.h"
+
+namespace ketra::scene
+{
+namespace
+{
+template <class T>
+CBaseNode* createNodeOf(const content::SContentRef& ref)
+{
+    return new T(ref, nullptr, nullptr);
+}
+} // namespace
+
+void registerBaseNodeType(CNodeFactory* factory)
+{
+    if (factory)
+        factory->registerNodeType(u"BaseNode", &createNodeOf<CBaseNode>);
+}
+
+void registerSceneNodeType(CNodeFactory* factory)
+{
+    if (factory)
+        factory->registerNodeType(u"SceneNode", &createNodeOf<CSceneNode>);
+}
+
+CNodeFactory::CNodeFactory()
+{
+    registerNodeType(u"BaseNode", &createNodeOf<CBaseNode>);
+    registerNodeType(u"SceneNode", &createNodeOf<CSceneNode>);
+}
+
+CNodeFactory::~CNodeFactory() = default;
+
+void CNodeFactory::registerNodeType(const core::stringw& className, NodeCreator creator)
+{
+    if (creator)
+        m_nodeCreators.insert(className, creator);
+}
+
+void CNodeFactory::registerActionType(const core::stringw& name, ActionCreator creator)
+{
+    if (creator)
+        m_actionCreators.insert(name, creator);
+}
+
+CBaseNode* CNodeFactory::createNode(const core::stringw& className, const content::SContentRef& ref) const
+{
+    auto it = m_nodeCreators.find(className);
+    return it != m_nodeCreators.end() ? it->getValue()(ref) : nullptr;
+}
+
+CBaseAction* CNodeFactory::createAction(const core::stringw& name, const content::SContentRef&) const
+{
+    auto it = m_actionCreators.find(name);
+    return it != m_actionCreators.end() ? it->getValue()() : nullptr;
+}
+
+core::array<core::stringw> CNodeFactory::getNodeTypeNames() const
+{
+    core::array<core::stringw> names;
+    for (auto it = m_nodeCreators.begin(); it != m_nodeCreators.end(); ++it)
+        names.push_back(it->getKey());
+    return names;
+}
+} // namespace ketra::scene

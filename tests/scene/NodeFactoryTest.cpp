@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/NodeFactory.h"
+
+using namespace ketra;
+using namespace ketra::scene;
+
+namespace
+{
+CBaseNode* createOther(const content::SContentRef& ref)
+{
+    CBaseNode* node = new CBaseNode(ref, nullptr, nullptr);
+    node->setName(core::NameId("other"));
+    return node;
+}
+} // namespace
+
+TEST(NodeFactory, EveryRegisteredNameCreatesANodeOfThatClass)
+{
+    CNodeFactory* factory = new CNodeFactory();
+    const core::array<core::stringw> names = factory->getNodeTypeNames();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_TRUE(factory->isNodeTypeRegistered(u"BaseNode"));
+    EXPECT_TRUE(factory->isNodeTypeRegistered(u"SceneNode"));
+
+    const content::SContentRef ref(nullptr, u"scenes/Menu.kscn");
+    for (u32 i = 0; i < names.size(); ++i)
+    {
+        if (i > 0)
+            EXPECT_TRUE(names[i - 1] < names[i]); // map order of the texts
+        CBaseNode* node = factory->createNode(names[i], ref);
+        ASSERT_NE(node, nullptr) << i;
+        EXPECT_EQ(node->getClassName(), names[i]);
+        EXPECT_EQ(node->getTypeName(), names[i]);
+        EXPECT_EQ(node->getContentRef(), ref);
+        EXPECT_EQ(node->getParent(), nullptr);
+        EXPECT_EQ(node->getSceneManager(), nullptr);
+        EXPECT_EQ(node->getReferenceCount(), 1);
+        node->drop();
+    }
+    factory->drop();
+}
+
+TEST(NodeFactory, UnknownNamesGiveNullAndTheFirstCreatorStays)
+{
+    CNodeFactory* factory = new CNodeFactory();
+    const content::SContentRef ref;
+    for (const c16* unknown : {u"basenode", u"BaseNode ", u"", u"GResourceNode", u"Base"})
+        EXPECT_EQ(factory->createNode(unknown, ref), nullptr);
+    EXPECT_EQ(factory->createAction(u"Base", ref), nullptr);
+    EXPECT_EQ(factory->createAction(u"BaseNode", ref), nullptr);
+
+    // The engine's creator stays; a new name is added.
+    factory->registerNodeType(u"BaseNode", &createOther);
+    factory->registerNodeType(u"GOtherNode", &createOther);
+    factory->registerNodeType(u"GNothing", nullptr);
+    EXPECT_FALSE(factory->isNodeTypeRegistered(u"GNothing"));
+    CBaseNode* engineNode = factory->createNode(u"BaseNode", ref);
+    ASSERT_NE(engineNode, nullptr);
+    EXPECT_TRUE(engineNode->getName().isEmpty());
+    engineNode->drop();
+    CBaseNode* gameNode = factory->createNode(u"GOtherNode", ref);
+    ASSERT_NE(gameNode, nullptr);
+    EXPECT_EQ(gameNode->getName(), core::NameId("other"));
+    gameNode->drop();
+    factory->drop();
+}
