@@ -138,6 +138,32 @@ bool x11IsWindowViewable(std::uint64_t windowId)
     return readAttributes(scoped.get(), static_cast<Window>(windowId), attributes) &&
            attributes.map_state == IsViewable;
 }
+bool x11IsPointerOverWindow(std::uint64_t windowId)
+{
+    if (windowId == 0)
+        return false;
+    ScopedDisplay scoped;
+    Display* display = scoped.get();
+    if (!display)
+        return false;
+    // Follow the pointer down from the root through the windows that
+    // contain it; a window manager's frame may stand between.
+    Window current = DefaultRootWindow(display);
+    for (int depth = 0; depth < 16 && current != None; ++depth)
+    {
+        if (current == static_cast<Window>(windowId))
+            return true;
+        Window root = None, child = None;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        g_requestFailed = false;
+        if (!XQueryPointer(display, current, &root, &child, &rootX, &rootY, &x, &y, &mask) || g_requestFailed)
+            return false;
+        current = child;
+    }
+    return false;
+}
+
 bool x11GetShownCursor(int& width, int& height, int& hotSpotX, int& hotSpotY, std::vector<std::uint32_t>& pixels)
 {
     ScopedDisplay scoped;

@@ -18,6 +18,10 @@ bool x11BringWindowToFront(std::uint64_t windowId);
 // there is no display or no such window.
 bool x11IsWindowViewable(std::uint64_t windowId);
 
+// Whether the pointer is over the window (or one of its children) and no
+// other window covers it there.
+bool x11IsPointerOverWindow(std::uint64_t windowId);
+
 // The cursor image the X server shows at the pointer now: its size, hot
 // spot and pixels (0xAARRGGBB, rows without gaps).  False without a display
 // or without the XFIXES extension.

@@ -17,8 +17,12 @@ using ketra::core::position2di;
 
 namespace
 {
-constexpr int kWindowX = 610;
-constexpr int kWindowY = 370;
+// Near the screen's right edge, away from the centred windows of other
+// tests running on the same display.
+constexpr int kWindowX = 1090;
+constexpr int kWindowY = 500;
+constexpr int kWindowWidth = 270;
+constexpr int kWindowHeight = 240;
 
 // A shown window on the test display; the tests skip without one.
 class CursorTest : public testing::Test
@@ -40,12 +44,10 @@ protected:
         description.centered = false;
         description.x = kWindowX;
         description.y = kWindowY;
-        description.width = 320;
-        description.height = 240;
+        description.width = kWindowWidth;
+        description.height = kWindowHeight;
         m_window = ketra::platform::CWindow::create(description);
         ASSERT_NE(m_window, nullptr) << ketra::platform::getLastError();
-        // Windows of other tests must not cover the pointer's place.
-        m_window->raise(true);
         pump();
     }
 
@@ -69,6 +71,23 @@ protected:
     }
 
     std::unique_ptr<ketra::test::PointerLock> m_pointerLock;
+    // What the pointer shows belongs to the topmost window under it, and
+    // other tests open windows on the same display: bring ours back on top
+    // (and the pointer back) until the pointer is over it.
+    void keepPointerOverWindow(CWin32Cursor* cursor)
+    {
+        const position2di position = cursor->getPosition();
+        for (int attempt = 0; attempt < 200; ++attempt)
+        {
+            pump();
+            if (ketra::platform::x11IsPointerOverWindow(m_window->getNativeHandle()))
+                return;
+            m_window->raise(false);
+            cursor->setPosition(position);
+        }
+        ADD_FAILURE() << "the pointer never got over the test window";
+    }
+
     ketra::platform::CWindow* m_window = nullptr;
     bool m_videoUp = false;
 };
@@ -115,44 +134,70 @@ void expectShows(const Shown& shown, const ketra::video::CImageBuffer* image, in
 }
 } // namespace
 
+// Other tests on the same display may move the pointer between our move and
+// our read (a window switching to full screen, for one), so a round trip
+// gets a few tries; a wrong conversion fails every one of them.
+template <class Step>
+bool eventually(Step step)
+{
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        if (step())
+            return true;
+        ketra::platform::sleepMilliseconds(20);
+    }
+    return false;
+}
+
 TEST_F(CursorTest, PositionSetIsThePositionReadBack)
 {
     CWin32Cursor* cursor = new CWin32Cursor(m_window);
     cursor->setFullscreen(false);
-    // Inside the client area, on its corner, and outside it on both sides.
-    const position2di positions[] = {{10, 20}, {0, 0}, {319, 239}, {-30, -15}, {400, 300}};
+    // Inside the client area, on its corners, and outside it on all sides.
+    // The pointer must stay on the screen (1366 x 768 at most).
+    const position2di positions[] = {{10, 20}, {0, 0}, {kWindowWidth - 1, kWindowHeight - 1}, {-30, -15},
+                                     {kWindowWidth + 2, 5}, {5, kWindowHeight + 3}};
     for (const position2di& position : positions)
     {
-        cursor->setPosition(position);
-        EXPECT_EQ(cursor->getPosition(), position);
-        cursor->updatePosition();
-        EXPECT_EQ(cursor->getPosition(), position) << position.x << "," << position.y;
+        position2di read;
+        EXPECT_TRUE(eventually([&] {
+            cursor->setPosition(position);
+            if (cursor->getPosition() != position)
+                return false;
+            cursor->updatePosition();
+            read = cursor->getPosition();
+            return read == position;
+        })) << position.x << "," << position.y << " read back as " << read.x << "," << read.y;
         ASSERT_EQ(cursor->getPositions().size(), 1u);
-        EXPECT_EQ(cursor->getPositions()[0], position);
+        EXPECT_EQ(cursor->getPositions()[0], read);
         ketra::core::array<position2di> copied;
         copied.push_back(position2di(7, 7));
         copied.push_back(position2di(8, 8));
         cursor->copyPositions(copied);
         ASSERT_EQ(copied.size(), 1u);
-        EXPECT_EQ(copied[0], position);
+        EXPECT_EQ(copied[0], read);
     }
+
     // Client coordinates: the pointer is at the window's place plus them.
-    cursor->setPosition(position2di(5, 6));
-    int screenX = 0, screenY = 0;
-    ASSERT_TRUE(ketra::platform::getPointerScreenPosition(screenX, screenY));
     ketra::s32 clientX = 0, clientY = 0;
     m_window->getPosition(clientX, clientY);
-    EXPECT_EQ(screenX, clientX + 5);
-    EXPECT_EQ(screenY, clientY + 6);
+    EXPECT_TRUE(eventually([&] {
+        cursor->setPosition(position2di(5, 6));
+        int screenX = 0, screenY = 0;
+        return ketra::platform::getPointerScreenPosition(screenX, screenY) && screenX == clientX + 5 &&
+               screenY == clientY + 6;
+    }));
 
     // Showing and hiding keep the pointer where it is.
-    cursor->setVisible(false);
-    EXPECT_FALSE(cursor->isVisible());
-    cursor->setVisible(false);
-    cursor->setVisible(true);
-    EXPECT_TRUE(cursor->isVisible());
-    cursor->updatePosition();
-    EXPECT_EQ(cursor->getPosition(), position2di(5, 6));
+    EXPECT_TRUE(eventually([&] {
+        cursor->setPosition(position2di(5, 6));
+        cursor->setVisible(false);
+        const bool hidden = !cursor->isVisible();
+        cursor->setVisible(false);
+        cursor->setVisible(true);
+        cursor->updatePosition();
+        return hidden && cursor->isVisible() && cursor->getPosition() == position2di(5, 6);
+    }));
     cursor->drop();
 }
 
@@ -178,7 +223,7 @@ TEST_F(CursorTest, CustomCursorStaysInstalledUntilReplaced)
 
     ketra::video::CImageBuffer* first = makeImage(12, 10, 1);
     ASSERT_TRUE(cursor->setCursorImage(first, 2, 3));
-    pump();
+    keepPointerOverWindow(cursor);
     expectShows(shownCursor(), first, 2, 3);
 
     // Neither time, nor hiding and showing, nor other calls take it away.
@@ -186,7 +231,7 @@ TEST_F(CursorTest, CustomCursorStaysInstalledUntilReplaced)
     cursor->setVisible(true);
     cursor->updatePosition();
     cursor->setPosition(position2di(50, 35));
-    pump();
+    keepPointerOverWindow(cursor);
     expectShows(shownCursor(), first, 2, 3);
 
     // A refused image (hot spot outside it) leaves the cursor in force.
@@ -194,18 +239,18 @@ TEST_F(CursorTest, CustomCursorStaysInstalledUntilReplaced)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(cursor->setCursorImage(second, 16, 0));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Could not make the cursor"), std::string::npos);
-    pump();
+    keepPointerOverWindow(cursor);
     expectShows(shownCursor(), first, 2, 3);
 
     // The image belongs to the caller; the cursor does not need it later.
     ASSERT_TRUE(cursor->setCursorImage(second, 15, 15));
     first->drop();
-    pump();
+    keepPointerOverWindow(cursor);
     expectShows(shownCursor(), second, 15, 15);
 
     // No image: the standard arrow.
     ASSERT_TRUE(cursor->setCursorImage(nullptr, 0, 0));
-    pump();
+    keepPointerOverWindow(cursor);
     const Shown arrow = shownCursor();
     EXPECT_FALSE(arrow.width == 16 && arrow.height == 16 && arrow.hotX == 15 && arrow.hotY == 15);
     second->drop();
@@ -227,7 +272,7 @@ TEST_F(CursorTest, OtherImageFormatsBecomeCursors)
             for (int x = 0; x < 9; ++x)
                 image->setPixel(x, y, ketra::video::SColor(255, 255, 0, 0));
         EXPECT_TRUE(cursor->setCursorImage(image, 4, 3)) << format;
-        pump();
+        keepPointerOverWindow(cursor);
         const Shown shown = shownCursor();
         ASSERT_EQ(shown.width, 9);
         ASSERT_EQ(shown.height, 7);
