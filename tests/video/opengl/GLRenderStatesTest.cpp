@@ -194,3 +194,55 @@ TEST_F(GLRenderStatesTest, ClippedImagePartsAndRejectedDraws)
     EXPECT_EQ(driver->getPrimitiveCountDrawn(0), 0u);
     texture->drop();
 }
+
+namespace
+{
+class GLStencilTest : public GLRenderStatesTest
+{
+protected:
+    GLStencilTest() { withStencil = true; }
+};
+} // namespace
+
+TEST_F(GLStencilTest, ShadowVolumesMarkTheStencilBuffer)
+{
+    ASSERT_TRUE(driver->queryFeature(EVDF_STENCIL_BUFFER));
+    ASSERT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 0)));
+    glClear(GL_STENCIL_BUFFER_BIT);
+    driver->setRenderStates3DMode();
+
+    // One front-facing (clockwise) triangle around the centre of the screen,
+    // in clip space (all transforms are the identity).
+    const core::vector3df triangle[3] = {
+        core::vector3df(-0.5f, -0.5f, 0.0f), core::vector3df(0.0f, 0.5f, 0.0f), core::vector3df(0.5f, -0.5f, 0.0f)};
+    driver->drawStencilShadowVolume(triangle, 3, false);
+    const SColor shade(255, 200, 100, 50);
+    driver->drawStencilShadow(true, shade, shade, shade, shade);
+
+    CImageBuffer* shot = driver->createScreenShot();
+    ASSERT_NE(shot, nullptr);
+    expectNear(shot->getPixel(160, 130), shade);             // inside the triangle
+    expectNear(shot->getPixel(20, 20), SColor(255, 0, 0, 0)); // outside
+    shot->drop();
+    driver->endScene();
+}
+
+TEST_F(GLRenderStatesTest, DynamicLightsTakeHardwareLights)
+{
+    ASSERT_GT(driver->getMaxLightCount(), 1u);
+    SLight light;
+    light.type = ELT_DIRECTIONAL;
+    EXPECT_EQ(driver->addDynamicLight(light), 0);
+    EXPECT_EQ(driver->addDynamicLight(light), 1);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
+    driver->setLightEnabled(0, false);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
+    driver->setLightEnabled(0, true);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
+    driver->setLightEnabled(5, false); // no such light
+    driver->deleteAllDynamicLights();
+    EXPECT_EQ(driver->getLightCount(), 0u);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHT1));
+}

@@ -23,6 +23,9 @@ using namespace ketra::video;
 inline void keepSystemGLModulesLoaded()
 {
     static const bool done = [] {
+        // Software rendering in the drawing thread: the leak checker stops
+        // every thread at exit and trips over the renderer's worker threads.
+        setenv("LP_NUM_THREADS", "0", 0);
         for (const char* name : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
             dlopen(name, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
         return true;
@@ -52,6 +55,7 @@ protected:
         parameters.driverType = EDT_OPENGL;
         parameters.windowSize = core::dimension2du(320, 240);
         parameters.bits = 32;
+        parameters.stencilBuffer = withStencil;
         parameters.windowHandle = window;
         testing::internal::CaptureStdout();
         driver = createOpenGLDriver(parameters, nullptr);
@@ -101,6 +105,8 @@ protected:
             << std::hex << "actual 0x" << actual.color << " expected 0x" << expected.color;
     }
 
+    // Set by fixtures that need a stencil buffer, before SetUp.
+    bool withStencil = false;
     bool videoStarted = false;
     platform::CWindow* window = nullptr;
     IVideoDriver* driver = nullptr;
