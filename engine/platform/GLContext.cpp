@@ -29,15 +29,8 @@ const char* getGLError()
     return g_glError.c_str();
 }
 
-CGLContext* CGLContext::create(CWindow* window, const SGLContextRequest& request)
+void setGLWindowAttributes(const SGLContextRequest& request)
 {
-    if (!window || !window->getBackendWindow())
-    {
-        g_glError = "No window for the OpenGL context";
-        return nullptr;
-    }
-    SDL_Window* sdlWindow = static_cast<SDL_Window*>(window->getBackendWindow());
-
     const bool deep = request.colorBits >= 24;
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
@@ -50,7 +43,18 @@ CGLContext* CGLContext::create(CWindow* window, const SGLContextRequest& request
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, request.doubleBuffer ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, request.samples > 1 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, request.samples > 1 ? static_cast<int>(request.samples) : 0);
+}
 
+CGLContext* CGLContext::create(CWindow* window, const SGLContextRequest& request)
+{
+    if (!window || !window->getBackendWindow())
+    {
+        g_glError = "No window for the OpenGL context";
+        return nullptr;
+    }
+    SDL_Window* sdlWindow = static_cast<SDL_Window*>(window->getBackendWindow());
+
+    setGLWindowAttributes(request);
     SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
     if (!context)
     {

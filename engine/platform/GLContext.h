@@ -33,6 +33,11 @@ struct SGLFrameBufferFormat
     bool doubleBuffer = false;
 };
 
+// Asks for the frame buffer of windows made from now on.  On X11 a window's
+// visual is fixed when it is made, so a window for OpenGL should be made
+// after this call with the request its context will use.
+void setGLWindowAttributes(const SGLContextRequest& request);
+
 class CGLContext
 {
 public:

@@ -186,9 +186,17 @@ public:
     // Sets one switch (EMaterialFlag); an unknown flag changes nothing.
     void setFlag(u32 flag, u8 value);
 
-    // Texture matrix of a layer (identity when it has none).
-    const core::matrix4& getTextureMatrix(u32 layer) const { return layers[layer].getTextureMatrix(); }
-    void setTextureMatrix(u32 layer, const core::matrix4& matrix) { layers[layer].setTextureMatrix(matrix); }
+    // Texture matrix of a layer (identity when it has none or there is no
+    // such layer).
+    const core::matrix4& getTextureMatrix(u32 layer) const
+    {
+        return layer < MAX_TEXTURE_LAYERS ? layers[layer].getTextureMatrix() : core::getIdentityMatrix();
+    }
+    void setTextureMatrix(u32 layer, const core::matrix4& matrix)
+    {
+        if (layer < MAX_TEXTURE_LAYERS)
+            layers[layer].setTextureMatrix(matrix);
+    }
     scene::SImageTexture* getTexture(u32 layer) const { return layer < MAX_TEXTURE_LAYERS ? layers[layer].texture : nullptr; }
     void setTexture(u32 layer, scene::SImageTexture* texture)
     {

@@ -109,6 +109,8 @@ TEST(RenderMaterial, TextureMatricesAreCopiedDeeplyAndComparedByIdentity)
     // allocates nothing.
     const CRenderMaterial& constTarget = target;
     EXPECT_TRUE(constTarget.getTextureMatrix(2).isIdentity());
+    EXPECT_TRUE(constTarget.getTextureMatrix(4).isIdentity());
+    target.setTextureMatrix(7, scale); // no such layer: ignored
     EXPECT_EQ(target.layers[2].textureMatrix, nullptr);
 
     CRenderMaterial self = withMatrix;

@@ -9,6 +9,7 @@
 
 #include "engine/content/ImageTexture.h"
 #include "engine/device/CreationParameters.h"
+#include "engine/platform/GLContext.h"
 #include "engine/platform/Window.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/QuadBatch2D.h"
@@ -48,6 +49,9 @@ protected:
         description.width = 320;
         description.height = 240;
         description.opengl = true;
+        platform::SGLContextRequest request;
+        request.stencilBits = withStencil ? 1 : 0;
+        platform::setGLWindowAttributes(request);
         window = platform::CWindow::create(description);
         ASSERT_NE(window, nullptr) << platform::getLastError();
 
