@@ -15,6 +15,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/d3d/Direct3DFactory.h"
+#include "engine/video/opengl/GLDriver.h"
 
 namespace ketra
 {
@@ -233,8 +234,9 @@ bool CKetraDeviceWin32::createVideoDriver()
     case video::EDT_OPENGL:
         if (m_parameters.fullscreen)
             switchToFullScreen(m_parameters.windowSize.width, m_parameters.windowSize.height, m_parameters.bits);
-        // The OpenGL driver is created here once it exists.
-        logLine("Could not create OpenGL driver.", LOG_ERROR);
+        driver = video::createOpenGLDriver(m_parameters, m_fileSystem);
+        if (!driver)
+            logLine("Could not create OpenGL driver.", LOG_ERROR);
         break;
     case video::EDT_OPENGL_ES1:
         logLine("OpenGLES1 driver was not compiled in.", LOG_ERROR);
@@ -477,8 +479,13 @@ void CKetraDeviceWin32::destroyWindow()
     SWindowMessage destroy;
     destroy.type = EWindowMessage::Destroy;
     windowProc(destroy);
+    // The window leaves the screen now; the native window itself goes with
+    // the device, after the video driver whose context lives in it.
     if (m_window)
-        m_window->destroy();
+    {
+        m_window->setMouseCapture(false);
+        m_window->hide();
+    }
 }
 
 s64 CKetraDeviceWin32::defaultWindowProc(const SWindowMessage& message)

@@ -111,10 +111,13 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
     SKetraCreationParameters parameters;
     parameters.driverType = video::EDT_OPENGL;
     parameters.windowSize = core::dimension2du(320, 240);
-    // No OpenGL driver yet: the window exists all the same.
-    device->applyVideoParameters(parameters);
+    const bool applied = device->applyVideoParameters(parameters);
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, output.find("Ketra Game Engine version 0.9.5"));
+    // The display's OpenGL draws into the window.
+    EXPECT_TRUE(applied) << output;
+    EXPECT_NE(nullptr, device->getVideoDriver());
+    EXPECT_NE(nullptr, device->getCursorControl());
 
     platform::CWindow* window = device->getWindow();
     ASSERT_NE(nullptr, window);
@@ -131,6 +134,8 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
     CInputLog log;
     device->registerEventHandler(&log, 0);
     device->setUpdateInterval(15);
+    // Windows of other programs may take the focus meanwhile.
+    device->setRunWhileInactive(true);
     // Frames run while the window is shown.
     EXPECT_TRUE(runUntil(device, [&] { return log.saw(19) && log.saw(20); }));
 
