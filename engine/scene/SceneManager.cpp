@@ -1,10 +1,60 @@
 #include "engine/scene/SceneManager.h"
 
+#include "engine/core/TaskScheduler.h"
+#include "engine/device/Cursor.h"
+#include "engine/device/EventInput.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/scene/MessageBoxNode.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/QuadBatch2D.h"
 #include "engine/video/VideoDriver.h"
 
 namespace ketra::scene
 {
+namespace
+{
+// Scenes register their own schedulers after the engine's handlers, so
+// their tasks run once the frame's update has reached everything else.
+constexpr s32 kSceneSchedulerPriority = 1000;
+
+const core::NameId& navTo()
+{
+    static const core::NameId name("NavTo");
+    return name;
+}
+const core::NameId& navFrom()
+{
+    static const core::NameId name("NavFrom");
+    return name;
+}
+const core::NameId& navBackTo()
+{
+    static const core::NameId name("NavBackTo");
+    return name;
+}
+const core::NameId& navBackFrom()
+{
+    static const core::NameId name("NavBackFrom");
+    return name;
+}
+
+core::NameId orDefault(core::NameId state, const core::NameId& fallback)
+{
+    return state.isEmpty() ? fallback : state;
+}
+
+bool isMessageBox(const CBaseNode* node)
+{
+    return node && node->isOfType(CMessageBoxNode::staticTypeId());
+}
+
+CSceneNode* asScene(CBaseNode* node)
+{
+    return node && node->isOfType(CSceneNode::staticTypeId()) ? static_cast<CSceneNode*>(node) : nullptr;
+}
+} // namespace
+
 CSceneManager::CSceneManager(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager)
     : CBaseNode(ref, parent, sceneManager)
 {
@@ -21,13 +71,31 @@ CSceneManager::~CSceneManager()
         m_queue[i].handler->drop();
     }
     m_queue.clear();
+    m_transitions.clear();
+    m_currentScene = nullptr;
+
+    // The schedulers leave the device's handlers before they are released:
+    // a registered one would receive the next update after being freed.
+    CKetraDevice* device = getGlobalDevice();
+    for (auto it = m_sceneSchedulers.begin(); it != m_sceneSchedulers.end(); ++it)
+    {
+        if (device)
+            device->unregisterEventHandler(it->getValue());
+        if (it->getKey()->getTaskScheduler() == it->getValue())
+            it->getKey()->setTaskScheduler(nullptr);
+        it->getValue()->drop();
+    }
+    m_sceneSchedulers.clear();
+
     removeAllChildren();
+    processPendingRemovals();
+    dropAndClear(m_templateCollection);
     setScheduler(nullptr);
 }
 
 CBaseNode* CSceneManager::clone(CBaseNode* parent, CSceneManager* sceneManager) const
 {
-    return cloneNode(*this, parent, sceneManager);
+    return cloneNode(*this, parent, sceneManager ? sceneManager : getSceneManager());
 }
 
 void CSceneManager::setTaskScheduler(core::ITaskScheduler* scheduler)
@@ -35,6 +103,436 @@ void CSceneManager::setTaskScheduler(core::ITaskScheduler* scheduler)
     m_taskScheduler = scheduler;
     setScheduler(scheduler);
 }
+
+void CSceneManager::setTemplateCollection(CTemplateCollectionNode* collection)
+{
+    if (collection == m_templateCollection)
+        return;
+    CTemplateCollectionNode* old = m_templateCollection;
+    m_templateCollection = grabIfNotNull(collection);
+    if (old)
+        old->drop();
+    if (!collection)
+        return;
+    CEvent* changed = new CEventNodeTemplatesChanged(collection);
+    routeEventDown(ERM_DOWN_SELF, changed);
+    changed->drop();
+}
+
+// ---- transitions -------------------------------------------------------------
+
+bool CSceneManager::isInTransition(const CSceneNode* scene) const
+{
+    if (!scene)
+        return false;
+    for (u32 i = 0; i < m_transitions.size(); ++i)
+        if (m_transitions[i].leaving == scene || m_transitions[i].arriving == scene)
+            return true;
+    return false;
+}
+
+STransition CSceneManager::findTransition(const CSceneNode* scene) const
+{
+    if (scene)
+        for (u32 i = 0; i < m_transitions.size(); ++i)
+            if (m_transitions[i].leaving == scene || m_transitions[i].arriving == scene)
+                return m_transitions[i];
+    return STransition();
+}
+
+void CSceneManager::removeTransition(const CSceneNode* scene)
+{
+    if (!scene)
+        return;
+    for (u32 i = 0; i < m_transitions.size(); ++i)
+        if (m_transitions[i].leaving == scene || m_transitions[i].arriving == scene)
+        {
+            m_transitions.eraseUnordered(i);
+            return;
+        }
+}
+
+// ---- scene schedulers ----------------------------------------------------------
+
+core::CTaskScheduler* CSceneManager::getSceneScheduler(const CSceneNode* scene) const
+{
+    auto* entry = m_sceneSchedulers.findNode(const_cast<CSceneNode*>(scene));
+    return entry ? entry->getValue() : nullptr;
+}
+
+void CSceneManager::createSceneScheduler(CSceneNode* scene)
+{
+    if (!scene)
+        return;
+    // A scene taken in again gets a fresh scheduler.
+    releaseSceneScheduler(scene);
+    CKetraDevice* device = getDevice();
+    core::CTaskScheduler* scheduler = device ? device->createTaskScheduler() : new core::CTaskScheduler();
+    if (!scheduler)
+        return;
+    if (device)
+        device->registerEventHandler(scheduler, kSceneSchedulerPriority);
+    m_sceneSchedulers.set(scene, scheduler);
+    scene->setTaskScheduler(scheduler);
+}
+
+void CSceneManager::releaseSceneScheduler(CSceneNode* scene)
+{
+    auto* entry = m_sceneSchedulers.findNode(scene);
+    if (!entry)
+        return;
+    core::CTaskScheduler* scheduler = entry->getValue();
+    m_sceneSchedulers.erase(scene);
+    if (CKetraDevice* device = getGlobalDevice())
+        device->unregisterEventHandler(scheduler);
+    if (scene->getTaskScheduler() == scheduler)
+        scene->setTaskScheduler(nullptr);
+    scheduler->drop();
+}
+
+void CSceneManager::setSceneSchedulerEnabled(CSceneNode* scene, bool enabled)
+{
+    if (core::CTaskScheduler* scheduler = getSceneScheduler(scene))
+        scheduler->setEnabled(enabled);
+}
+
+void CSceneManager::addPendingRemoval(CBaseNode* node)
+{
+    if (!node)
+        return;
+    node->grab();
+    m_pendingRemovals.push_back(node);
+}
+
+void CSceneManager::processPendingRemovals()
+{
+    core::array<CBaseNode*> nodes(std::move(m_pendingRemovals));
+    m_pendingRemovals.clear();
+    for (u32 i = 0; i < nodes.size(); ++i)
+    {
+        CBaseNode* node = nodes[i];
+        if (CSceneNode* scene = asScene(node))
+        {
+            releaseSceneScheduler(scene);
+            if (m_currentScene == scene)
+                m_currentScene = nullptr;
+        }
+        removeChild(node);
+        node->drop();
+    }
+}
+
+// ---- scene events --------------------------------------------------------------
+
+void CSceneManager::sendAttached(CSceneNode* scene)
+{
+    CEvent* attached = new CEventNodeSceneAttached(this);
+    if (!scene->onEvent(attached))
+        scene->routeEventDown(ERM_SELF_DOWN, attached);
+    attached->drop();
+}
+
+void CSceneManager::sendTransitionEvents(CSceneNode* receiver, CSceneNode* leaving, CSceneNode* arriving,
+                                         u8 forward, bool notifyUp)
+{
+    CEvent* transition = new CEventNodeSceneTransition(leaving, arriving, forward);
+    receiver->onEvent(transition);
+    transition->drop();
+    CEvent* notify = new CEventNodeSceneTransitionNotify(leaving, arriving, forward);
+    if (!receiver->onEvent(notify) && notifyUp)
+        receiver->routeEventUp(ERM_SELF_UP, notify);
+    notify->drop();
+}
+
+// ---- navigation ----------------------------------------------------------------
+
+bool CSceneManager::setScene(CSceneNode* scene, core::NameId arrivingState)
+{
+    if (isInTransition(scene))
+        return false;
+    const core::NameId state = orDefault(arrivingState, navTo());
+    if (scene)
+        scene->grab();
+
+    // Everything open now closes; the nodes stay attached (and drawn) until
+    // the end of the next queue drain.
+    const core::array<CBaseNode*> children(getChildren());
+    for (u32 i = 0; i < children.size(); ++i)
+    {
+        CBaseNode* child = children[i];
+        addPendingRemoval(child);
+        if (CSceneNode* closing = asScene(child))
+            sendTransitionEvents(closing, closing, nullptr, 1, false);
+    }
+    m_transitions.clear();
+    m_currentScene = nullptr;
+    if (!scene)
+        return true;
+
+    createSceneScheduler(scene);
+    addChild(scene);
+    // Shown again if it was open: it must not be detached with the others.
+    for (u32 i = m_pendingRemovals.size(); i-- > 0;)
+        if (m_pendingRemovals[i] == scene)
+        {
+            m_pendingRemovals.erase(i);
+            scene->drop();
+        }
+    scene->setSceneManager(this, scene);
+    scene->setFocused(false);
+    sendAttached(scene);
+    sendTransitionEvents(scene, nullptr, scene, 1, true);
+
+    m_currentScene = scene;
+    STransition record;
+    record.arriving = scene;
+    record.arrivingState = state;
+    m_transitions.push_back(record);
+    scene->setState(state);
+    scene->drop();
+    return true;
+}
+
+bool CSceneManager::openScene(CSceneNode* leaving, CSceneNode* arriving, core::NameId leavingState,
+                              core::NameId arrivingState, bool leavingStaysVisible)
+{
+    if (!arriving || arriving == leaving || isInTransition(arriving))
+        return false;
+    leavingState = orDefault(leavingState, navFrom());
+    arrivingState = orDefault(arrivingState, navTo());
+    arriving->grab();
+    if (leaving)
+        leaving->grab();
+
+    if (leaving)
+    {
+        // Finish what the leaving scene may still be playing.
+        const STransition playing = findTransition(leaving);
+        if (playing.leaving == leaving)
+            leaving->stopChildrenState(playing.leavingState);
+        else if (playing.arriving == leaving)
+            leaving->stopChildrenState(playing.arrivingState);
+        if (isInTransition(leaving))
+        {
+            const STransition still = findTransition(leaving);
+            if (still.arriving == leaving && still.leaving)
+                still.leaving->stopChildrenState(still.leavingState);
+        }
+    }
+
+    CBaseNode* parent = this;
+    CBaseNode* after = getChildCount() ? getChild(getChildCount() - 1) : nullptr;
+    if (leaving && leaving->getParent())
+    {
+        parent = leaving->getParent();
+        after = leaving;
+    }
+    if (leaving)
+    {
+        leaving->setFocused(false);
+        sendTransitionEvents(leaving, leaving, arriving, 1, true);
+    }
+
+    createSceneScheduler(arriving);
+    arriving->setOpenedFrom(leaving);
+    parent->insertChild(arriving, after);
+    arriving->setFocused(false);
+    arriving->setSceneManager(this, arriving);
+    sendAttached(arriving);
+    sendTransitionEvents(arriving, leaving, arriving, 1, true);
+
+    if (leaving)
+        m_currentScene = arriving;
+    STransition record;
+    record.leaving = leaving;
+    record.leavingState = leavingState;
+    record.arriving = arriving;
+    record.arrivingState = arrivingState;
+    record.keepLeaving = true;
+    record.leavingStaysVisible = leavingStaysVisible;
+    m_transitions.push_back(record);
+    if (leaving)
+        m_transitions.push_back(record);
+
+    // Either half may end inside these calls: the records are in place.
+    if (leaving)
+        leaving->setState(leavingState);
+    arriving->setState(arrivingState);
+    if (leaving)
+        leaving->drop();
+    arriving->drop();
+    return true;
+}
+
+bool CSceneManager::closeScenes(CSceneNode* leaving, CSceneNode* target, core::NameId leavingState,
+                                core::NameId arrivingState)
+{
+    if (!leaving || !target || isInTransition(leaving) || isInTransition(target))
+        return false;
+    bool onChain = false;
+    for (CSceneNode* scene = leaving->getOpenedFrom(); scene && !onChain; scene = scene->getOpenedFrom())
+        onChain = scene == target;
+    if (!onChain)
+        return false;
+    leavingState = orDefault(leavingState, navBackFrom());
+    arrivingState = orDefault(arrivingState, navBackTo());
+    leaving->grab();
+    target->grab();
+
+    for (CSceneNode* scene = leaving->getOpenedFrom(); scene && scene != target; scene = scene->getOpenedFrom())
+        addPendingRemoval(scene);
+
+    leaving->setOpenedFrom(target);
+    leaving->setFocused(false);
+    target->setFocused(false);
+    target->setVisible(true);
+    setSceneSchedulerEnabled(target, true);
+
+    const bool box = isMessageBox(leaving);
+    if (!box)
+    {
+        CEvent* transition = new CEventNodeSceneTransition(leaving, target, 0);
+        leaving->onEvent(transition);
+        target->onEvent(transition);
+        transition->drop();
+        CEvent* notify = new CEventNodeSceneTransitionNotify(leaving, target, 0);
+        if (!leaving->onEvent(notify))
+            leaving->routeEventUp(ERM_SELF_UP, notify);
+        if (!target->onEvent(notify))
+            target->routeEventUp(ERM_SELF_UP, notify);
+        notify->drop();
+    }
+
+    m_currentScene = target;
+    STransition record;
+    record.leaving = leaving;
+    record.leavingState = leavingState;
+    record.arriving = target;
+    record.arrivingState = arrivingState;
+    record.keepLeaving = false;
+    record.leavingStaysVisible = false;
+    m_transitions.push_back(record);
+    if (!box)
+        m_transitions.push_back(record);
+
+    leaving->setState(leavingState);
+    if (!box)
+        target->setState(arrivingState);
+    target->drop();
+    leaving->drop();
+    return true;
+}
+
+CMessageBoxNode* CSceneManager::showMessageBox(CSceneNode* owner, core::NameId templateName,
+                                               const core::array<core::stringw>& buttonTexts,
+                                               const core::stringw& title, const core::stringw& body)
+{
+    if (!owner || isInTransition(owner) || !m_templateCollection)
+        return nullptr;
+    const CBaseNode* source = m_templateCollection->findTemplate(templateName);
+    if (!source)
+        return nullptr;
+
+    CMessageBoxNode* box = new CMessageBoxNode(content::SContentRef(), nullptr, nullptr);
+    box->setBounds(source->getBoundsRef());
+    box->setTemplateName(templateName);
+    box->setButtonTexts(buttonTexts);
+    box->setTitleText(title);
+    box->setBodyText(body);
+
+    // Centred on the owner, at the owner's depth.
+    const core::vector3df& ownerPosition = owner->getPosition();
+    const core::vector3df& ownerBounds = owner->getBoundsRef();
+    const core::vector3df& boxBounds = box->getBoundsRef();
+    box->setPosition(core::vector3df(ownerPosition.x + (ownerBounds.x - boxBounds.x) * 0.5f,
+                                     ownerPosition.y + (ownerBounds.y - boxBounds.y) * 0.5f, ownerPosition.z));
+
+    owner->setFocused(false);
+    createSceneScheduler(box);
+    box->setOpenedFrom(owner);
+    CBaseNode* parent = owner->getParent() ? owner->getParent() : this;
+    parent->insertChild(box, owner);
+    box->setFocused(false);
+    box->setSceneManager(this, box);
+    sendAttached(box);
+
+    m_currentScene = box;
+    STransition record;
+    record.leaving = owner;
+    record.arriving = box;
+    record.arrivingState = navTo();
+    record.keepLeaving = true;
+    record.leavingStaysVisible = true;
+    m_transitions.push_back(record);
+    box->setState(navTo());
+    box->drop();
+    return box;
+}
+
+bool CSceneManager::onStateFinished(CEventNode84* event)
+{
+    CSceneNode* scene = event ? asScene(event->node) : nullptr;
+    if (!scene || scene->getSceneManager() != this)
+        return false;
+    const STransition record = findTransition(scene);
+    const bool leavingHalf = record.leaving == scene;
+    if (!leavingHalf && record.arriving != scene)
+        return false;
+    if (event->state != (leavingHalf ? record.leavingState : record.arrivingState))
+        return false;
+
+    scene->grab();
+    if (!leavingHalf)
+    {
+        removeTransition(scene);
+        CEvent* arrived = new CEventNodeSceneTransitionA(record.leaving, record.arriving, record.keepLeaving ? 1 : 0);
+        postEvent(scene, ERM_SELF_UP, arrived);
+        arrived->drop();
+        scene->setFocused(true);
+        // Hover states follow the pointer that has not moved.
+        CKetraDevice* device = getGlobalDevice();
+        if (ICursor* cursor = device ? device->getCursorControl() : nullptr)
+        {
+            const core::position2di position = cursor->getPosition();
+            CEvent* move = new CEventInputMouseMove(position.x, position.y);
+            postEvent(scene, ERM_DOWN_SELF, move);
+            move->drop();
+        }
+    }
+    else
+    {
+        removeTransition(scene);
+        if (isMessageBox(scene))
+        {
+            if (record.arriving)
+            {
+                CEvent* result = new CEventNodeScene48(static_cast<CMessageBoxNode*>(scene)->getResult());
+                postEvent(record.arriving, ERM_SELF, result);
+                result->drop();
+            }
+        }
+        else
+        {
+            CEvent* left = new CEventNodeSceneTransitionA(record.leaving, record.arriving, record.keepLeaving ? 1 : 0);
+            postEvent(scene, ERM_SELF_UP, left);
+            left->drop();
+        }
+        if (!record.keepLeaving)
+            addPendingRemoval(scene);
+        else if (record.leavingStaysVisible)
+            scene->setVisible(true);
+        else
+            for (CSceneNode* covered = scene; covered; covered = covered->getOpenedFrom())
+            {
+                covered->setVisible(false);
+                setSceneSchedulerEnabled(covered, false);
+            }
+    }
+    scene->drop();
+    return false;
+}
+
+// ---- event queue and routing -----------------------------------------------------
 
 void CSceneManager::postEvent(IEventHandler* handler, s32 mode, CEvent* event)
 {
@@ -64,9 +562,52 @@ bool CSceneManager::update(u32)
         entry.handler->drop();
     }
     m_draining = false;
+    processPendingRemovals();
     drop();
     return true;
 }
+
+bool CSceneManager::routeEventDown(s32 mode, CEvent* event)
+{
+    if (!event)
+        return false;
+    if (event->isKindOf(CEventInput::staticTypeId()))
+    {
+        CSceneNode* scene = m_currentScene;
+        if (!scene || scene->getParent() != this || isInTransition(scene))
+            return false;
+        scene->grab();
+        const bool taken = scene->routeEventDown(ERM_DOWN_SELF, event) || scene->onEvent(event);
+        scene->drop();
+        return taken;
+    }
+    const s32 type = event->getTypeId();
+    if (getSceneManager() && (type == 42 || type == 43 || type == 44))
+        return false;
+    const core::array<CBaseNode*> children(getChildren());
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->grab();
+    bool taken = false;
+    for (u32 i = 0; i < children.size(); ++i)
+    {
+        IEventHandler* child = children[i];
+        if (!taken && child->acceptsEvent(event) && children[i]->getParent() == this)
+            taken = child->sendEvent(mode, event);
+        children[i]->drop();
+    }
+    return taken;
+}
+
+bool CSceneManager::routeEventUp(s32 mode, CEvent* event)
+{
+    CBaseNode* parent = getParent();
+    IEventHandler* handler = parent;
+    if (!handler || !handler->acceptsEvent(event))
+        return true;
+    return handler->sendEvent(mode, event);
+}
+
+// ---- drawing -------------------------------------------------------------------
 
 void CSceneManager::renderAll(video::IVideoDriver* driver)
 {

@@ -1,10 +1,20 @@
 #pragma once
 
+#include "engine/core/Array.h"
+#include "engine/core/Map.h"
 #include "engine/core/Task.h"
 #include "engine/scene/BaseNode.h"
 
+namespace ketra::core
+{
+class CTaskScheduler;
+}
+
 namespace ketra::scene
 {
+class CMessageBoxNode;
+class CTemplateCollectionNode;
+
 // An event waiting in the scene manager's queue; the entry holds one
 // reference to the event and one to the receiver.
 struct SQueuedEvent
@@ -14,10 +24,28 @@ struct SQueuedEvent
     CEvent* event = nullptr;
 };
 
+// One pending half of a scene transition.  A forward navigation with a
+// leaving scene is recorded twice: each scene consumes one copy when its own
+// state has finished.
+struct STransition
+{
+    CSceneNode* leaving = nullptr;
+    core::NameId leavingState;
+    CSceneNode* arriving = nullptr;
+    core::NameId arrivingState;
+    bool keepLeaving = true;          // forward: the leaving scene stays open
+    bool leavingStaysVisible = false; // it stays visible and running under the new one
+};
+
 // The root of everything shown: a node whose children are the open scenes,
 // and a task that delivers the events nodes post to each other.  Nodes do
 // not hand scene-graph events to each other directly; they queue them here
 // and the manager's task delivers them on the next update.
+//
+// Scenes change places through two named states played at once, one on the
+// leaving and one on the arriving scene; input reaches only the current
+// scene, and not while it is in a transition.  Closed scenes are detached
+// at the end of the next queue drain.
 class CSceneManager : public CBaseNode, public core::ITask
 {
     KETRA_NODE_TYPE_IDENTITY(23, CBaseNode, "SceneManager")
@@ -35,14 +63,64 @@ public:
     void setDepthSorting(bool on) { m_depthSorting = on; }
     bool isDepthSorting() const { return m_depthSorting; }
 
+    // Held; every open scene re-instantiates its templates when it changes.
+    void setTemplateCollection(CTemplateCollectionNode* collection);
+    CTemplateCollectionNode* getTemplateCollection() const { return m_templateCollection; }
+
+    // ---- navigation ----------------------------------------------------
+    // Empty state names select the defaults: "NavTo" and "NavFrom" forward,
+    // "NavBackTo" and "NavBackFrom" back.
+
+    // Closes every open scene and shows this one alone (null: none).
+    bool setScene(CSceneNode* scene, core::NameId arrivingState = core::NameId());
+    // Opens the arriving scene over the leaving one (or, without one, after
+    // the last open scene).
+    bool openScene(CSceneNode* leaving, CSceneNode* arriving, core::NameId leavingState = core::NameId(),
+                   core::NameId arrivingState = core::NameId(), bool leavingStaysVisible = false);
+    // Closes the leaving scene and every scene between it and the target on
+    // its opened-from chain; the target becomes the current scene.
+    bool closeScenes(CSceneNode* leaving, CSceneNode* target, core::NameId leavingState = core::NameId(),
+                     core::NameId arrivingState = core::NameId());
+    // A message box from the template of that name, centred over the owner;
+    // the returned box is held by the manager only.
+    CMessageBoxNode* showMessageBox(CSceneNode* owner, core::NameId templateName,
+                                    const core::array<core::stringw>& buttonTexts, const core::stringw& title,
+                                    const core::stringw& body);
+
+    CSceneNode* getCurrentScene() const { return m_currentScene; }
+
+    bool isInTransition(const CSceneNode* scene) const;
+    // A copy of the first record naming the scene, or the default record.
+    STransition findTransition(const CSceneNode* scene) const;
+    void removeTransition(const CSceneNode* scene);
+    u32 getTransitionCount() const { return m_transitions.size(); }
+    u32 getPendingRemovalCount() const { return m_pendingRemovals.size(); }
+    // The scene's own scheduler (no reference added), or null.
+    core::CTaskScheduler* getSceneScheduler(const CSceneNode* scene) const;
+
+    // ---- events --------------------------------------------------------
+
     // Queues the event for later delivery with sendEvent(mode) on the
     // handler.  Outside a drain the queue is first in, first out; an event
     // posted while another is being delivered is delivered next.
     void postEvent(IEventHandler* handler, s32 mode, CEvent* event);
     u32 getQueuedEventCount() const { return m_queue.size(); }
 
-    // The task: drains the event queue.  Always true.
+    // The task: drains the event queue, then detaches closed scenes.
+    // Always true.
     bool update(u32 elapsedMs) override;
+
+    // Input goes to the current scene only; other events to every open
+    // scene in order until one takes it.
+    bool routeEventDown(s32 mode, CEvent* event) override;
+    // Up to the parent; without one the event counts as taken.
+    bool routeEventUp(s32 mode, CEvent* event) override;
+
+    // Event 84 from a scene: the end of its half of a transition.  Always
+    // false, so the event goes on.
+    bool onStateFinished(CEventNode84* event) override;
+
+    // ---- drawing -------------------------------------------------------
 
     // Draws the whole tree: collects the children's entries, sorts them when
     // depth sorting is on, and renders them in list order.
@@ -54,10 +132,26 @@ public:
     void render(video::IVideoDriver* driver, void* reserved = nullptr) override;
 
 private:
+    void createSceneScheduler(CSceneNode* scene);
+    void releaseSceneScheduler(CSceneNode* scene);
+    void processPendingRemovals();
+    void addPendingRemoval(CBaseNode* node);
+    // Event 42, then (unless skipped) the transition events 45 and 47.
+    void sendAttached(CSceneNode* scene);
+    void sendTransitionEvents(CSceneNode* receiver, CSceneNode* leaving, CSceneNode* arriving, u8 forward,
+                              bool notifyUp);
+    void setSceneSchedulerEnabled(CSceneNode* scene, bool enabled);
+
+    CTemplateCollectionNode* m_templateCollection = nullptr;
     core::ITaskScheduler* m_taskScheduler = nullptr;
+    core::map<CSceneNode*, core::CTaskScheduler*> m_sceneSchedulers;
+    CSceneNode* m_currentScene = nullptr;
+    core::array<STransition> m_transitions;
     bool m_depthSorting = false;
-    bool m_draining = false;
     RenderList m_renderList;
+    // Held until they are detached.
+    core::array<CBaseNode*> m_pendingRemovals;
+    bool m_draining = false;
     // The back of the queue is the end of the array.
     core::array<SQueuedEvent> m_queue;
 };

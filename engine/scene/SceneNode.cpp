@@ -1,5 +1,9 @@
 #include "engine/scene/SceneNode.h"
 
+#include "engine/content/ContentManager.h"
+#include "engine/scene/MessageBoxNode.h"
+#include "engine/scene/SceneManager.h"
+
 namespace ketra::scene
 {
 CSceneNode::CSceneNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager)
@@ -17,5 +21,88 @@ CBaseNode* CSceneNode::clone(CBaseNode* parent, CSceneManager* sceneManager) con
 void CSceneNode::copyFrom(const CBaseNode* source, CSceneManager* sceneManager)
 {
     CBaseNode::copyFrom(source, sceneManager);
+}
+
+bool CSceneNode::onStateFinished(CEventNode84* event)
+{
+    if (CBaseNode::onStateFinished(event))
+        return true;
+    return routeEventUp(ERM_SELF_UP, event);
+}
+
+CSceneNode* CSceneNode::navigateTo(const core::stringw& fileName, bool leavingStaysVisible,
+                                   core::NameId leavingState, core::NameId arrivingState)
+{
+    content::CContentManager* manager = getContentManager();
+    if (fileName.empty() || !manager)
+        return nullptr;
+    content::IContentObject* object = manager->getContent(content::CT_SCENE_NODE, fileName, true);
+    if (!object)
+        return nullptr;
+    CSceneNode* scene = dynamic_cast<CSceneNode*>(object);
+    if (!scene)
+    {
+        object->drop();
+        return nullptr;
+    }
+    const bool opened = navigateToScene(scene, leavingStaysVisible, leavingState, arrivingState);
+    // The scene manager holds its own reference to an opened scene.
+    scene->drop();
+    return opened ? scene : nullptr;
+}
+
+bool CSceneNode::navigateToScene(CSceneNode* scene, bool leavingStaysVisible, core::NameId leavingState,
+                                 core::NameId arrivingState)
+{
+    CSceneManager* manager = getSceneManager();
+    if (!scene || !manager)
+        return false;
+    return manager->openScene(manager->getCurrentScene(), scene, leavingState, arrivingState, leavingStaysVisible);
+}
+
+bool CSceneNode::navigateBack(u32 levels, core::NameId leavingState, core::NameId arrivingState)
+{
+    CSceneManager* manager = getSceneManager();
+    if (!manager)
+        return false;
+    CSceneNode* target = m_openedFrom;
+    for (u32 i = 0; i < levels && target; ++i)
+        target = target->getOpenedFrom();
+    return manager->closeScenes(this, target, leavingState, arrivingState);
+}
+
+bool CSceneNode::navigateBackTo(CSceneNode* target, core::NameId leavingState, core::NameId arrivingState)
+{
+    CSceneManager* manager = getSceneManager();
+    return manager ? manager->closeScenes(this, target, leavingState, arrivingState) : false;
+}
+
+bool CSceneNode::navigateBackToType(TypeId type, core::NameId leavingState, core::NameId arrivingState)
+{
+    for (CSceneNode* scene = m_openedFrom; scene; scene = scene->getOpenedFrom())
+        if (scene->getTypeId() == type)
+            return navigateBackTo(scene, leavingState, arrivingState);
+    return false;
+}
+
+CMessageBoxNode* CSceneNode::showMessageBox(core::NameId templateName, const core::array<core::stringw>& buttonTexts,
+                                            const core::stringw& title, const core::stringw& body)
+{
+    CSceneManager* manager = getSceneManager();
+    return manager ? manager->showMessageBox(this, templateName, buttonTexts, title, body) : nullptr;
+}
+
+void CSceneNode::stopChildrenState(core::NameId state)
+{
+    // Stopping reports to the children's parents, whose handlers may change
+    // the list: work on a held copy.
+    core::array<CBaseNode*> children(getChildren());
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->grab();
+    for (u32 i = 0; i < children.size(); ++i)
+    {
+        children[i]->stopState(state, true);
+        children[i]->drop();
+    }
 }
 } // namespace ketra::scene
