@@ -363,9 +363,26 @@ CBaseNode* CBaseNode::findChild(core::NameId name, s32 depth) const
 
 // ---- tree ----------------------------------------------------------------
 
-void CBaseNode::attachChild(CBaseNode* node, s32 index)
+bool CBaseNode::canAdopt(const CBaseNode* node) const
 {
     if (!node || node == this)
+        return false;
+    // An ancestor below itself would make the tree a loop that every
+    // recursive pass follows without end.
+    for (const CBaseNode* ancestor = m_parent; ancestor; ancestor = ancestor->m_parent)
+    {
+        if (ancestor == node)
+        {
+            CLogger::getInstance()->log("Node not added: it is an ancestor of its new parent.", LOG_WARNING);
+            return false;
+        }
+    }
+    return true;
+}
+
+void CBaseNode::attachChild(CBaseNode* node, s32 index)
+{
+    if (!canAdopt(node))
         return;
     node->grab();
     node->removeFromParent();
@@ -387,7 +404,7 @@ void CBaseNode::addChild(CBaseNode* node)
 
 void CBaseNode::insertChild(CBaseNode* node, CBaseNode* after)
 {
-    if (!node || node == this)
+    if (!canAdopt(node))
         return;
     if (!after)
     {
@@ -407,18 +424,12 @@ bool CBaseNode::removeChild(CBaseNode* node)
 {
     if (!node)
         return false;
+    // Unlisted children are not found here: the node that attached one
+    // owns its reference and releases it itself.
     const s32 index = m_children.linear_search(node);
     if (index < 0)
-    {
-        // An unlisted child (a template instance) is attached without an
-        // entry in the list.
-        if (node->m_parent != this || !node->m_unlisted)
-            return false;
-    }
-    else
-    {
-        m_children.erase(static_cast<u32>(index));
-    }
+        return false;
+    m_children.erase(static_cast<u32>(index));
     node->m_parent = nullptr;
     node->m_sceneManager = nullptr;
     node->m_scene = nullptr;
@@ -686,11 +697,20 @@ void CBaseNode::playState(core::NameId state, StateFallback fallback, core::Name
 
     if (fallback)
     {
-        const core::NameId other = fallback(state);
-        if (!other.isEmpty())
+        // Follows the fallbacks to the first state the node has; a fallback
+        // that leads back to a name already tried ends the search.
+        core::array<core::NameId> tried;
+        tried.push_back(state);
+        core::NameId other = fallback(state);
+        while (!other.isEmpty() && tried.linear_search(other) < 0)
         {
-            playState(other, fallback, notifyState);
-            return;
+            if (getStateAnimator(other))
+            {
+                playState(other, fallback, notifyState);
+                return;
+            }
+            tried.push_back(other);
+            other = fallback(other);
         }
     }
 

@@ -188,7 +188,7 @@ public:
     static CBaseNode* getParentOf(const CBaseNode* node) { return node ? node->m_parent : nullptr; }
 
     // Takes a reference and moves the node here from its old parent;
-    // ignored for null and for the node itself.
+    // ignored for null, for the node itself and for its ancestors.
     void addChild(CBaseNode* node);
     // As addChild, at index 0 when after is null, else behind after (at the
     // end when after is not a child).
@@ -258,6 +258,9 @@ private:
     {
         m_layout = (m_layout & ~(15u << shift)) | ((static_cast<u32>(value) & 15u) << shift);
     }
+    // False (with a log line for an ancestor) when the node cannot become a
+    // child: null, this node or one of its ancestors.
+    bool canAdopt(const CBaseNode* node) const;
     void attachChild(CBaseNode* node, s32 index);
     void copyStatesInto(CBaseNode* target) const;
 

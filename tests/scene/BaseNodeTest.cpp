@@ -7,6 +7,8 @@
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/video/NullDriver.h"
+#include "engine/video/QuadBatch2D.h"
+#include "engine/video/RenderMaterial.h"
 #include "tests/scene/SceneTestNodes.h"
 
 using namespace ketra;
@@ -46,10 +48,48 @@ public:
     }
 
     void setScissorRect(const core::recti& rect) override { scissor = rect; }
-    void enableScissor(bool on) override { scissorCalls.push_back(on); }
+    void enableScissor(bool on) override
+    {
+        scissorOn = on;
+        scissorCalls.push_back(on);
+    }
+    void drawVertexPrimitiveList(const void*, u32, const void*, u32, u32, u32, u32) override
+    {
+        drawsWithScissor.push_back(scissorOn);
+    }
 
     core::recti scissor;
+    bool scissorOn = false;
     std::vector<bool> scissorCalls;
+    std::vector<bool> drawsWithScissor;
+};
+
+// A node that draws one quad through the driver's batch.
+class CQuadNode : public CBaseNode
+{
+public:
+    explicit CQuadNode(CBaseNode* parent) : CBaseNode(content::SContentRef(), parent, nullptr)
+    {
+        if (parent)
+            drop();
+    }
+
+    void collectRenderList(RenderList& list) override
+    {
+        SRenderEntry entry;
+        entry.node = this;
+        list.push_back(entry);
+    }
+
+    void render(video::IVideoDriver* driver, void*) override
+    {
+        const core::vector2df a(0.0f, 0.0f);
+        const core::vector2df b(1.0f, 1.0f);
+        driver->getQuadBatch()->addQuadCorners(&m_material, a, b, a, b, a, b, a, b, 0.0f, video::SColor(0xFFFFFFFFu));
+    }
+
+private:
+    video::CRenderMaterial m_material;
 };
 } // namespace
 
@@ -240,6 +280,11 @@ TEST(BaseNode, ClippedNodeDrawsItsSubtreeInsideItsBounds)
     EXPECT_EQ(drawn, (std::vector<std::string>{"inner"}));
     EXPECT_EQ(driver->scissor, core::recti(10, 20, 60, 60));
     EXPECT_EQ(driver->scissorCalls, (std::vector<bool>{true, false}));
+
+    // What the subtree puts into the batch is drawn before clipping ends.
+    new CQuadNode(clip);
+    manager->renderAll(driver);
+    EXPECT_EQ(driver->drawsWithScissor, (std::vector<bool>{true}));
     driver->drop();
     manager->drop();
 }
@@ -259,6 +304,13 @@ TEST(BaseNode, ChildrenMoveBetweenParentsWithTheirReferences)
     node->addChild(node); // ignored
     node->addChild(nullptr);
     EXPECT_EQ(node->getChildCount(), 0u);
+    // An ancestor cannot become a child: the tree would loop.
+    CBaseNode* below = makeNode(node, "below");
+    below->addChild(second);
+    below->insertChild(node, nullptr);
+    EXPECT_EQ(below->getChildCount(), 0u);
+    EXPECT_EQ(second->getParent(), nullptr);
+    node->removeChild(below);
 
     CBaseNode* a = makeNode(second, "a");
     second->insertChild(makeNode(nullptr, "front"), nullptr);

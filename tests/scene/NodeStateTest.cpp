@@ -54,6 +54,16 @@ core::NameId hoverFallback(core::NameId state)
 {
     return state == core::NameId("Hover") ? core::NameId("Normal") : core::NameId();
 }
+
+// Ping -> Pong -> Pang -> Ping ...
+core::NameId circularFallback(core::NameId state)
+{
+    if (state == core::NameId("Ping"))
+        return core::NameId("Pong");
+    if (state == core::NameId("Pong"))
+        return core::NameId("Pang");
+    return core::NameId("Ping");
+}
 } // namespace
 
 TEST_F(NodeStates, SetStateReportsWhenEveryChildHasEnded)
@@ -196,6 +206,13 @@ TEST_F(NodeStates, MissingStatesFallBackOrReportAtOnce)
     ASSERT_EQ(log.entries.size(), 2u);
     EXPECT_EQ(log.entries[0], (SStateEventLog::SEntry{78, parent, node, "Hover"}));
     EXPECT_EQ(log.entries[1], (SStateEventLog::SEntry{80, parent, node, "Hover"}));
+
+    // Fallbacks that lead in a circle end in the same report.
+    log.entries.clear();
+    node->playState(core::NameId("Ping"), &circularFallback);
+    ASSERT_EQ(log.entries.size(), 2u);
+    EXPECT_EQ(log.entries[0], (SStateEventLog::SEntry{78, parent, node, "Ping"}));
+    EXPECT_EQ(log.entries[1], (SStateEventLog::SEntry{80, parent, node, "Ping"}));
 
     log.entries.clear();
     node->playState(core::NameId()); // no state: nothing happens
