@@ -125,6 +125,40 @@ TEST_F(GLDriverTest, RenderTargetTextures)
     target->drop();
 }
 
+TEST_F(GLDriverTest, RenderTargetsWithoutFrameBufferObjectsCopyTheScreen)
+{
+    driver->setFeatureEnabled(EVDF_FRAMEBUFFER_OBJECT, false);
+    ITexture* target = driver->addRenderTargetTexture(core::dimension2di(64, 32), ECF_R5G6B5);
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->isRenderTarget());
+    EXPECT_EQ(target->getColorFormat(), ECF_A8R8G8B8);
+    EXPECT_FALSE(static_cast<CGLTexture*>(target)->isFrameBufferObject());
+
+    ASSERT_TRUE(driver->setRenderTarget(target, true, true, SColor(255, 10, 20, 30)));
+    CRenderMaterial plain;
+    plain.lighting = 0;
+    plain.zBuffer = 0;
+    driver->setMaterial(plain);
+    driver->draw2DRectangle(SColor(255, 200, 0, 0), core::recti(0, 0, 16, 8));
+    ASSERT_TRUE(driver->setRenderTarget(nullptr, false, false, SColor(0)));
+
+    const u32* pixels = static_cast<const u32*>(target->lock(true));
+    ASSERT_NE(pixels, nullptr);
+    const u32 perRow = target->getPitch() / 4;
+    expectNear(SColor(pixels[2 * perRow + 2]), SColor(255, 200, 0, 0));
+    expectNear(SColor(pixels[20 * perRow + 40]), SColor(255, 10, 20, 30));
+    target->unlock();
+    target->drop();
+
+    // A request larger than the screen is cut to it, rounded down to powers
+    // of two when both sides were powers of two.
+    ITexture* large = driver->addRenderTargetTexture(core::dimension2di(1024, 512), ECF_A8R8G8B8);
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(large->getSize(), core::dimension2di(256, 128));
+    large->drop();
+    EXPECT_EQ(driver->addRenderTargetTexture(core::dimension2di(0, 16), ECF_A8R8G8B8), nullptr);
+}
+
 TEST_F(GLDriverTest, TexturesKeepTheirImageAndMipMaps)
 {
     CImageBuffer* image = new CImageBuffer(content::SContentRef(), ECF_R8G8B8, core::dimension2di(5, 3));
