@@ -232,6 +232,9 @@ TEST_F(NodeStates, OutsideASceneOnlyTheStartIsShown)
     EXPECT_EQ(log.count(80, parent), 0u);
     EXPECT_EQ(log.count(84, parent), 0u);
     EXPECT_EQ(parent->getPendingCompletions(core::NameId("X")), 1u);
+    // Applying it again restarts the count instead of adding to it.
+    parent->setState(core::NameId("X"));
+    EXPECT_EQ(parent->getPendingCompletions(core::NameId("X")), 1u);
     parent->drop();
 }
 
