@@ -1,0 +1,209 @@
+#include "engine/content/AtlasCollection.h"
+
+#include "engine/content/AtlasTexture.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/ImageTexture.h"
+#include "engine/core/Logger.h"
+#include "engine/core/MathUtil.h"
+#include "engine/io/XmlReader.h"
+#include "engine/io/XmlWriter.h"
+#include "engine/video/Texture.h"
+
+namespace ketra::scene
+{
+namespace
+{
+// Attribute names of the collection file.
+const core::stringw kFile(u"f");
+const core::stringw kName(u"n");
+const core::stringw kIndex(u"i");
+const core::stringw kRect(u"r");
+const core::stringw kLeading(u"b");
+const core::stringw kTrailing(u"a");
+
+SImageTexture* asImageTexture(content::IContentObject* object)
+{
+    SImageTexture* texture = dynamic_cast<SImageTexture*>(object);
+    if (!texture && object)
+        object->drop();
+    return texture;
+}
+} // namespace
+
+CAtlasTextureCollection::CAtlasTextureCollection(const content::SContentRef& ref)
+    : content::IContentObject(ref, content::CONTENT_NOT_CACHEABLE)
+{
+}
+
+CAtlasTextureCollection::~CAtlasTextureCollection()
+{
+    for (u32 i = 0; i < m_atlasTextures.size(); ++i)
+        if (m_atlasTextures[i])
+            m_atlasTextures[i]->drop();
+    for (u32 i = 0; i < m_imageTextures.size(); ++i)
+        if (m_imageTextures[i])
+            m_imageTextures[i]->drop();
+}
+
+void CAtlasTextureCollection::load(io::IXmlReader* reader, u32)
+{
+    m_regions.clear();
+    m_imageFileNames.clear();
+    // Image textures of an earlier load stay held; this load's images follow
+    // them, so region indices count from here.
+    m_firstImage = m_imageTextures.size();
+    content::CContentManager* owner = getContentManager();
+    if (!owner || !reader)
+        return;
+    while (reader->read())
+    {
+        const io::XmlNodeType type = reader->getNodeType();
+        const core::stringw& name = reader->getNodeName();
+        if (type == io::EXN_ELEMENT_END && name == u"AtlasTextureCollection")
+            break;
+        if (type != io::EXN_ELEMENT)
+            continue;
+        if (name == u"a")
+        {
+            const core::stringw fileName = reader->getAttributeValue(kFile);
+            m_imageFileNames.push_back(fileName);
+            m_imageTextures.push_back(
+                asImageTexture(owner->getContent(content::CT_IMAGE_TEXTURE, fileName, true)));
+        }
+        else if (name == u"t")
+            readRegion(reader);
+    }
+}
+
+void CAtlasTextureCollection::readRegion(io::IXmlReader* reader)
+{
+    content::CContentManager* owner = getContentManager();
+    const core::stringw regionName = reader->getAttributeValue(kName);
+    const s32 index = reader->getAttributeValueAsInt(kIndex, 0);
+    f32 rect[4];
+    f32 leading[2];
+    f32 trailing[2];
+    scanNumberList(reader->getAttributeValue(kRect), rect, 4);
+    scanNumberList(reader->getAttributeValue(kLeading), leading, 2);
+    scanNumberList(reader->getAttributeValue(kTrailing), trailing, 2);
+
+    if (regionName.empty())
+        return;
+    if (index < 0)
+    {
+        // A negative index would read before the image lists.
+        core::stringw text(u"Atlas region has a negative image index: ");
+        text += regionName;
+        logLine(text, LOG_WARNING);
+        return;
+    }
+    if (static_cast<u32>(index) >= m_imageFileNames.size() ||
+        m_firstImage + static_cast<u32>(index) >= m_imageTextures.size())
+        return;
+
+    SImageTexture* imageTexture = grabIfNotNull(m_imageTextures[m_firstImage + static_cast<u32>(index)]);
+    if (!imageTexture)
+        imageTexture = asImageTexture(
+            owner->getContent(content::CT_IMAGE_TEXTURE, m_imageFileNames[static_cast<u32>(index)], true));
+    video::ITexture* texture = imageTexture ? imageTexture->getTexture() : nullptr;
+    if (!texture)
+    {
+        if (imageTexture)
+            imageTexture->drop();
+        return;
+    }
+
+    s32 left = core::truncToS32(rect[0]);
+    s32 top = core::truncToS32(rect[1]);
+    s32 right = core::truncToS32(rect[2]);
+    s32 bottom = core::truncToS32(rect[3]);
+    const core::dimension2di& imageSize = texture->getOriginalSize();
+    if (right < left || bottom < top)
+    {
+        CLogger::getInstance()->trace(u"Image has wrong rectangle: ", regionName);
+        left = 0;
+        top = 0;
+        right = imageSize.width;
+        bottom = imageSize.height;
+    }
+    // Texture coordinates are fractions of the texture as the driver made
+    // it, which may be larger than the image (padded to a power of two).
+    const core::dimension2di& textureSize = texture->getSize();
+    if (textureSize.width <= 0 || textureSize.height <= 0)
+    {
+        imageTexture->drop();
+        return;
+    }
+    const f32 tw = static_cast<f32>(textureSize.width);
+    const f32 th = static_cast<f32>(textureSize.height);
+    const core::rectf textureRect(static_cast<f32>(left) / tw, static_cast<f32>(top) / th,
+                                  static_cast<f32>(right) / tw, static_cast<f32>(bottom) / th);
+
+    SAtlasTexture* atlas =
+        new SAtlasTexture(content::SContentRef(owner, regionName), imageTexture, textureRect,
+                          core::vector2df(leading[0], leading[1]), core::vector2df(trailing[0], trailing[1]));
+    owner->addToCache(atlas);
+    m_atlasTextures.push_back(atlas);
+    imageTexture->drop();
+}
+
+void CAtlasTextureCollection::save(io::IXmlWriter* writer, u32)
+{
+    if (!writer)
+        return;
+    if (!m_regions.isSorted())
+        m_regions.sort();
+    writer->writeElement(u"AtlasTextureCollection", false);
+    writer->writeLineBreak();
+    for (u32 i = 0; i < m_imageFileNames.size(); ++i)
+    {
+        const core::stringw index(i);
+        writer->writeElement(u"a", true, u"Index", index.c_str(), u"Filename", m_imageFileNames[i].c_str());
+        writer->writeLineBreak();
+    }
+    writer->writeLineBreak();
+    for (u32 i = 0; i < m_regions.size(); ++i)
+    {
+        const SAtlasRegion& region = m_regions[i];
+        const core::stringw name(region.name);
+        const core::stringw index(region.imageIndex);
+        core::stringw rect(region.left);
+        rect += u',';
+        rect += region.top;
+        rect += u',';
+        rect += region.right;
+        rect += u',';
+        rect += region.bottom;
+        writer->writeElement(u"t", true, u"Name", name.c_str(), u"i", index.c_str(), u"r", rect.c_str());
+        writer->writeLineBreak();
+    }
+    writer->writeClosingTag(u"AtlasTextureCollection");
+    writer->writeLineBreak();
+}
+
+void CAtlasTextureCollection::addRegion(const core::stringw& imageFileName, const SAtlasRegion& region)
+{
+    s32 index = -1;
+    for (s32 i = static_cast<s32>(m_imageFileNames.size()) - 1; i >= 0; --i)
+        if (m_imageFileNames[static_cast<u32>(i)] == imageFileName)
+        {
+            index = i;
+            break;
+        }
+    if (index < 0)
+    {
+        m_imageFileNames.push_back(imageFileName);
+        index = static_cast<s32>(m_imageFileNames.size()) - 1;
+    }
+    SAtlasRegion entry = region;
+    entry.imageIndex = index;
+    m_regions.push_back(entry);
+}
+
+void CAtlasTextureCollection::releaseImages()
+{
+    for (u32 i = 0; i < m_imageTextures.size(); ++i)
+        if (m_imageTextures[i])
+            m_imageTextures[i]->releaseImage();
+}
+} // namespace ketra::scene

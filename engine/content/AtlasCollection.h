@@ -1,0 +1,92 @@
+#pragma once
+
+#include "engine/content/ContentObject.h"
+#include "engine/core/Array.h"
+#include "engine/core/String.h"
+
+namespace ketra::io
+{
+class IXmlReader;
+class IXmlWriter;
+} // namespace ketra::io
+
+namespace ketra::scene
+{
+struct SAtlasTexture;
+struct SImageTexture;
+
+// A region as the collection writes it: its image by index and its
+// rectangle in pixels.
+struct SAtlasRegion
+{
+    core::stringc name;
+    s32 imageIndex = 0;
+    s32 left = 0;
+    s32 top = 0;
+    s32 right = 0;
+    s32 bottom = 0;
+
+    // Image index first, then name.
+    bool operator<(const SAtlasRegion& other) const
+    {
+        if (imageIndex != other.imageIndex)
+            return imageIndex < other.imageIndex;
+        return name < other.name;
+    }
+    bool operator==(const SAtlasRegion& other) const
+    {
+        return name == other.name && imageIndex == other.imageIndex && left == other.left && top == other.top &&
+               right == other.right && bottom == other.bottom;
+    }
+};
+
+// An atlas texture collection read from XML: named regions cut out of one
+// or more images.  Loading puts every region into the owning content
+// manager's cache as an atlas texture under the region's name, where nodes
+// find it; the collection itself is never cached.
+//
+//   <AtlasTextureCollection>
+//     <a f="atlas1.png"/>                                   image 0, relative to the file
+//     <t n="hero" i="0" r="0 0 64 32" b="1 2" a="3 4"/>    region, margins in pixels
+//   </AtlasTextureCollection>
+class CAtlasTextureCollection : public content::IContentObject
+{
+public:
+    static constexpr u32 CONTENT_TYPE = content::CT_ATLAS_COLLECTION;
+
+    explicit CAtlasTextureCollection(const content::SContentRef& ref);
+    ~CAtlasTextureCollection() override;
+
+    CAtlasTextureCollection(const CAtlasTextureCollection&) = delete;
+    CAtlasTextureCollection& operator=(const CAtlasTextureCollection&) = delete;
+
+    u32 getContentType() const override { return CONTENT_TYPE; }
+
+    // Reads the document up to the end of "AtlasTextureCollection".  Image
+    // names resolve against the content manager's current base directory,
+    // so the caller pushes the collection file's name around the call.
+    // Reads nothing without an owning content manager.
+    void load(io::IXmlReader* reader, u32 parameter = 0);
+    // Writes the images and the regions for writing; nothing for null.
+    void save(io::IXmlWriter* writer, u32 parameter = 0);
+
+    // Appends a region for writing, adding the image name when it is new.
+    void addRegion(const core::stringw& imageFileName, const SAtlasRegion& region);
+    // Lets every loaded image texture release its kept source image.
+    void releaseImages();
+
+    const core::array<SAtlasRegion>& getRegions() const { return m_regions; }
+    const core::array<core::stringw>& getImageFileNames() const { return m_imageFileNames; }
+    const core::array<SImageTexture*>& getImageTextures() const { return m_imageTextures; }
+    const core::array<SAtlasTexture*>& getAtlasTextures() const { return m_atlasTextures; }
+
+private:
+    void readRegion(io::IXmlReader* reader);
+
+    core::array<SAtlasRegion> m_regions;
+    core::array<core::stringw> m_imageFileNames;
+    core::array<SImageTexture*> m_imageTextures;
+    core::array<SAtlasTexture*> m_atlasTextures;
+    u32 m_firstImage = 0;
+};
+} // namespace ketra::scene

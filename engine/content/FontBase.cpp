@@ -1,0 +1,131 @@
+#include "engine/content/FontBase.h"
+
+#include "engine/content/AtlasTexture.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyDataValues.h"
+
+namespace ketra::scene
+{
+namespace
+{
+// Stands in for the glyph of a font that has none: measures as nothing and
+// lies on no page, so it is never drawn.
+const SFontGlyph& emptyGlyph()
+{
+    static const SFontGlyph glyph = [] {
+        SFontGlyph g;
+        g.page = -1;
+        return g;
+    }();
+    return glyph;
+}
+
+// Baselines closer to 0 than this are not written.
+constexpr f32 kBaselineTolerance = 0.000001f;
+} // namespace
+
+CFontBase::CFontBase(const content::SContentRef& ref) : content::IContentObject(ref, content::CONTENT_SHARED) {}
+
+CFontBase::~CFontBase()
+{
+    for (u32 i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i])
+            m_pages[i]->drop();
+}
+
+void CFontBase::saveProperties(CPropertyContainer* container) const
+{
+    if (!container)
+        return;
+    if (m_globalKerning.x != 0.0f || m_globalKerning.y != 0.0f)
+        container->setVector2d("GlobalKerning", m_globalKerning);
+    if (m_globalBaseline < -kBaselineTolerance || m_globalBaseline > kBaselineTolerance)
+        container->setFloat("GlobalBaseline", m_globalBaseline);
+}
+
+void CFontBase::loadProperties(const CPropertyContainer* container)
+{
+    if (!container)
+        return;
+    if (container->contains("GlobalKerning"))
+        m_globalKerning = container->getVector2d("GlobalKerning");
+    if (container->contains("GlobalBaseline"))
+        m_globalBaseline = container->getFloat("GlobalBaseline");
+}
+
+const SFontGlyph& CFontBase::getGlyph(c16 character) const
+{
+    s32 index = m_defaultGlyph;
+    if (const auto* node = m_glyphIndex.findNode(static_cast<u32>(character)))
+        index = node->getValue();
+    if (index < 0 || static_cast<u32>(index) >= m_glyphs.size())
+        return emptyGlyph();
+    return m_glyphs[static_cast<u32>(index)];
+}
+
+s32 CFontBase::getKerning(c16 first, c16 second) const
+{
+    const auto* node = m_kerningPairs.findNode(pairKey(first, second));
+    return node ? node->getValue() : 0;
+}
+
+SAtlasTexture* CFontBase::getPage(s32 index) const
+{
+    if (index < 0 || static_cast<u32>(index) >= m_pages.size())
+        return nullptr;
+    return m_pages[static_cast<u32>(index)];
+}
+
+core::vector2df CFontBase::getCharDimension(c16 character, bool raw) const
+{
+    const SFontGlyph& glyph = getGlyph(character);
+    core::vector2df size(glyph.width, glyph.height);
+    if (!raw)
+        size.x = glyph.leadingX + glyph.width + glyph.trailingX + m_globalKerning.x;
+    return size;
+}
+
+core::vector2df CFontBase::getDimension(const core::stringw& text, const core::vector2df& spacing) const
+{
+    const f32 stepX = m_globalKerning.x + spacing.x;
+    const f32 stepY = m_globalKerning.y + spacing.y;
+    core::vector2df result(0.0f, m_lineHeight);
+    f32 width = 0.0f;
+    u32 glyphs = 0;
+    const auto endLine = [&] {
+        result.y += stepY + m_lineHeight;
+        if (glyphs > 0)
+            width -= stepX;
+        if (width > result.x)
+            result.x = width;
+        width = 0.0f;
+        glyphs = 0;
+    };
+    const c16* p = text.c_str();
+    for (; *p; ++p)
+    {
+        const c16 c = *p;
+        if (c == u'\r')
+        {
+            if (p[1] == u'\n')
+                ++p;
+            endLine();
+        }
+        else if (c == u'\n')
+            endLine();
+        else
+        {
+            const SFontGlyph& glyph = getGlyph(c);
+            width += glyph.leadingX + glyph.width + glyph.trailingX + stepX;
+            if (p[1])
+                width += static_cast<f32>(getKerning(c, p[1]));
+            ++glyphs;
+        }
+    }
+    if (glyphs > 0)
+        width -= stepX;
+    if (width > result.x)
+        result.x = width;
+    return result;
+}
+} // namespace ketra::scene

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "engine/content/ContentObject.h"
+#include "engine/core/Array.h"
+#include "engine/core/Map.h"
+#include "engine/core/String.h"
+#include "engine/core/Vector2d.h"
+
+namespace ketra
+{
+class CPropertyContainer;
+namespace io
+{
+class IXmlReader;
+class IXmlWriter;
+} // namespace io
+} // namespace ketra
+
+namespace ketra::scene
+{
+struct SAtlasTexture;
+
+// One glyph: its rectangle on its page texture in texture pixels, the space
+// before it (x) and above it (y), the space after it (x) and below it (y).
+struct SFontGlyph
+{
+    s32 page = 0;
+    f32 left = 0.0f;
+    f32 top = 0.0f;
+    f32 right = 0.0f;
+    f32 bottom = 0.0f;
+    f32 leadingX = 0.0f;
+    f32 leadingY = 0.0f;
+    f32 trailingX = 0.0f;
+    f32 trailingY = 0.0f;
+    f32 width = 0.0f;
+    f32 height = 0.0f;
+};
+
+// Glyph tables of a font on one or more page textures, with kerning pairs,
+// and the measuring of texts.  Fonts are shared content: one object per
+// font file, read-only once loaded.
+class CFontBase : public content::IContentObject
+{
+public:
+    static constexpr u32 CONTENT_TYPE = content::CT_FONT;
+
+    explicit CFontBase(const content::SContentRef& ref);
+    ~CFontBase() override;
+
+    CFontBase(const CFontBase&) = delete;
+    CFontBase& operator=(const CFontBase&) = delete;
+
+    u32 getContentType() const override { return CONTENT_TYPE; }
+
+    // "GlobalKerning" (when not zero) and "GlobalBaseline" (when not about 0).
+    virtual void saveProperties(CPropertyContainer* container) const;
+    // Present values replace the fields; a value of another type reads as 0.
+    virtual void loadProperties(const CPropertyContainer* container);
+    // (width, height) of the character's glyph; without raw the width is the
+    // character's advance (leading + width + trailing + global kerning x).
+    virtual core::vector2df getCharDimension(c16 character, bool raw) const;
+    // Size of a text block: the widest line without the step after its last
+    // glyph, and one line height per line plus the line step between lines.
+    virtual core::vector2df getDimension(const core::stringw& text, const core::vector2df& spacing) const;
+    virtual void load(io::IXmlReader* reader, u32 parameter) = 0;
+    virtual void save(io::IXmlWriter* writer, u32 parameter) = 0;
+
+    // The character's glyph, else the default glyph; a font without glyphs
+    // answers an empty glyph on no page.
+    const SFontGlyph& getGlyph(c16 character) const;
+    // Kerning of the pair in pixels, 0 when the pair has none.
+    s32 getKerning(c16 first, c16 second) const;
+
+    const core::vector2df& getGlobalKerning() const { return m_globalKerning; }
+    void setGlobalKerning(const core::vector2df& kerning) { m_globalKerning = kerning; }
+    f32 getGlobalBaseline() const { return m_globalBaseline; }
+    void setGlobalBaseline(f32 baseline) { m_globalBaseline = baseline; }
+    f32 getLineHeight() const { return m_lineHeight; }
+
+    u32 getPageCount() const { return m_pages.size(); }
+    // Null for a page that did not load or an index out of range.
+    SAtlasTexture* getPage(s32 index) const;
+    u32 getGlyphCount() const { return m_glyphs.size(); }
+    s32 getDefaultGlyph() const { return m_defaultGlyph; }
+
+protected:
+    static u64 pairKey(u32 first, u32 second) { return (static_cast<u64>(first) << 32) | second; }
+
+    core::vector2df m_globalKerning{0.0f, 0.0f};
+    f32 m_globalBaseline = 0.0f;
+    f32 m_lineHeight = 0.0f;
+    core::array<SAtlasTexture*> m_pages;
+    core::array<SFontGlyph> m_glyphs;
+    core::map<u32, s32> m_glyphIndex;
+    // Keyed by (first << 32 | second): ordered by first, then second.
+    core::map<u64, s32> m_kerningPairs;
+    s32 m_defaultGlyph = 0;
+};
+} // namespace ketra::scene

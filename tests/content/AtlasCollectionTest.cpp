@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/Utf8.h"
+#include "engine/io/WriteFile.h"
+#include "engine/io/XmlWriter.h"
+#include "tests/content/AtlasTestSupport.h"
+
+namespace ketra::content::test
+{
+namespace
+{
+using scene::CAtlasTextureCollection;
+using scene::SAtlasTexture;
+
+video::SColor opaque(s32, s32)
+{
+    return video::SColor(255, 200, 100, 50);
+}
+
+void expectRect(const SAtlasTexture* atlas, f32 l, f32 t, f32 r, f32 b)
+{
+    ASSERT_NE(atlas, nullptr);
+    const core::rectf& rect = atlas->getTextureRect();
+    EXPECT_FLOAT_EQ(rect.upperLeft.x, l);
+    EXPECT_FLOAT_EQ(rect.upperLeft.y, t);
+    EXPECT_FLOAT_EQ(rect.lowerRight.x, r);
+    EXPECT_FLOAT_EQ(rect.lowerRight.y, b);
+}
+
+SAtlasTexture* cached(CContentManager* manager, const char* name)
+{
+    return dynamic_cast<SAtlasTexture*>(manager->findCached(CT_ATLAS_TEXTURE, SContentRef(nullptr, w(name))));
+}
+} // namespace
+
+TEST(AtlasCollection, RegionsBecomeCachedAtlasTextures)
+{
+    CDataFolder data("atlas-regions");
+    SAtlasContent content;
+    content.writePng("atlas/atlas1.png", 256, 128, opaque);
+    content.writePng("atlas/atlas2.png", 64, 64, opaque);
+    data.write("atlas/sheet.xml",
+               "<AtlasTextureCollection>\n"
+               "  <a f=\"atlas1.png\"/>\n"
+               "  <a f=\"atlas2.png\"/>\n"
+               "  <t n=\"hero\" i=\"0\" r=\"0 0 64 32\"/>\n"
+               "  <t n=\"semi\" r=\"10;20;74;52\" b=\"1 2\" a=\"3,4\"/>\n"
+               "  <t n=\"comma\" i=\"1\" r=\"10.9,0 , 32;16x64\"/>\n"
+               "  <t n=\"inverted\" r=\"50 0 10 10\"/>\n"
+               "  <t n=\"flat\" r=\"8 8 8 16\"/>\n"
+               "  <t n=\"outside\" i=\"2\" r=\"0 0 1 1\"/>\n"
+               "  <t n=\"\" r=\"0 0 1 1\"/>\n"
+               "  <t n=\"hero\" i=\"1\" r=\"0 0 32 32\"/>\n"
+               "  <unknown n=\"other\"/>\n"
+               "</AtlasTextureCollection>\n"
+               "<t n=\"after\" r=\"0 0 1 1\"/>\n");
+
+    CAtlasTextureCollection* collection = content.get<CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "atlas/sheet.xml");
+    ASSERT_NE(collection, nullptr);
+    ASSERT_EQ(collection->getImageFileNames().size(), 2u);
+    EXPECT_EQ(collection->getImageFileNames()[0], w("atlas1.png"));
+    EXPECT_NE(collection->getImageTextures()[0], nullptr);
+    // hero, semi, comma, inverted, flat and the second hero.
+    EXPECT_EQ(collection->getAtlasTextures().size(), 6u);
+
+    SAtlasTexture* hero = cached(content.manager, "hero");
+    ASSERT_NE(hero, nullptr);
+    expectRect(hero, 0.0f, 0.0f, 0.25f, 0.25f);
+    EXPECT_EQ(hero->getLeadingMargin(), core::vector2df(0.0f, 0.0f));
+    EXPECT_EQ(hero->getTrailingMargin(), core::vector2df(0.0f, 0.0f));
+    // The first region of a name is the one the cache hands out.
+    EXPECT_EQ(hero, collection->getAtlasTextures()[0]);
+    EXPECT_NE(hero, collection->getAtlasTextures()[5]);
+
+    SAtlasTexture* semi = cached(content.manager, "semi");
+    ASSERT_NE(semi, nullptr);
+    expectRect(semi, 10.0f / 256, 20.0f / 128, 74.0f / 256, 52.0f / 128);
+    EXPECT_EQ(semi->getLeadingMargin(), core::vector2df(1.0f, 2.0f));
+    EXPECT_EQ(semi->getTrailingMargin(), core::vector2df(3.0f, 4.0f));
+    // "10.9" is truncated; numbers after the fourth are not read.
+    expectRect(cached(content.manager, "comma"), 10.0f / 64, 0.0f, 32.0f / 64, 16.0f / 64);
+    expectRect(cached(content.manager, "inverted"), 0.0f, 0.0f, 1.0f, 1.0f);
+    expectRect(cached(content.manager, "flat"), 8.0f / 256, 8.0f / 128, 8.0f / 256, 16.0f / 128);
+    EXPECT_EQ(cached(content.manager, "outside"), nullptr);
+    EXPECT_EQ(cached(content.manager, "after"), nullptr);
+    EXPECT_EQ(hero->getImageTexture(), collection->getImageTextures()[0]);
+
+    // A second request reads the file again; the cache keeps the first set.
+    CAtlasTextureCollection* again = content.get<CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "atlas/sheet.xml");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, collection);
+    EXPECT_EQ(again->getAtlasTextures().size(), 6u);
+    EXPECT_EQ(cached(content.manager, "hero"), hero);
+    SAtlasTexture* fetched = content.get<SAtlasTexture>(CT_ATLAS_TEXTURE, "hero");
+    EXPECT_EQ(fetched, hero);
+    if (fetched)
+        fetched->drop();
+    again->drop();
+    collection->drop();
+}
+
+TEST(AtlasCollection, BadIndicesAndMissingImagesArePassedOver)
+{
+    CDataFolder data("atlas-bad");
+    SAtlasContent content;
+    content.writePng("one.png", 16, 16, opaque);
+    data.write("bad.xml", "<AtlasTextureCollection>\n"
+                          "  <a f=\"one.png\"/>\n"
+                          "  <a f=\"missing.png\"/>\n"
+                          "  <t n=\"negative\" i=\"-1\" r=\"0 0 4 4\"/>\n"
+                          "  <t n=\"huge\" i=\"2147483647\" r=\"0 0 4 4\"/>\n"
+                          "  <t n=\"lost\" i=\"1\" r=\"0 0 4 4\"/>\n"
+                          "  <t n=\"big\" r=\"0 0 99999999999 4\"/>\n"
+                          "</AtlasTextureCollection>\n");
+    testing::internal::CaptureStdout();
+    CAtlasTextureCollection* collection = content.get<CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "bad.xml");
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(collection, nullptr);
+    EXPECT_NE(out.find("negative image index: negative"), std::string::npos) << out;
+    EXPECT_EQ(collection->getImageTextures().size(), 2u);
+    EXPECT_EQ(collection->getImageTextures()[1], nullptr);
+    EXPECT_EQ(cached(content.manager, "negative"), nullptr);
+    EXPECT_EQ(cached(content.manager, "huge"), nullptr);
+    EXPECT_EQ(cached(content.manager, "lost"), nullptr);
+    // An absurd right edge saturates instead of overflowing.
+    ASSERT_NE(cached(content.manager, "big"), nullptr);
+    EXPECT_EQ(collection->getAtlasTextures().size(), 1u);
+    collection->drop();
+
+    // Without an owning content manager nothing is read.
+    CAtlasTextureCollection orphan{SContentRef()};
+    io::IXmlReader* reader = content.fileSystem->createXMLReader(w("bad.xml"));
+    orphan.load(reader);
+    EXPECT_TRUE(orphan.getImageFileNames().empty());
+    reader->drop();
+}
+
+TEST(AtlasCollection, CoordinatesFollowTheTexturesRealSize)
+{
+    CDataFolder data("atlas-padded");
+    SAtlasContent content;
+    content.driver->padTextures = true;
+    content.writePng("odd.png", 100, 50, opaque);
+    data.write("odd.xml", "<AtlasTextureCollection><a f=\"odd.png\"/>"
+                          "<t n=\"part\" r=\"0 0 50 25\"/><t n=\"whole\" r=\"1 1 0 0\"/>"
+                          "</AtlasTextureCollection>");
+    CAtlasTextureCollection* collection = content.get<CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "odd.xml");
+    ASSERT_NE(collection, nullptr);
+    // The texture is 128x64: pixel rectangles are fractions of that size.
+    expectRect(cached(content.manager, "part"), 0.0f, 0.0f, 50.0f / 128, 25.0f / 64);
+    expectRect(cached(content.manager, "whole"), 0.0f, 0.0f, 100.0f / 128, 50.0f / 64);
+    collection->drop();
+
+    // A whole image asked for as an atlas texture.
+    SAtlasTexture* whole = content.get<SAtlasTexture>(CT_ATLAS_TEXTURE, "odd.png");
+    expectRect(whole, 0.0f, 0.0f, 100.0f / 128, 50.0f / 64);
+    if (whole)
+        whole->drop();
+}
+
+TEST(AtlasCollection, NameParts)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* prefix;
+        s32 frame;
+        const char* suffix;
+    };
+    const SCase cases[] = {
+        {"walk0012.png", "walk", 12, ".png"},     {"button.png", "button", -1, ".png"},
+        {"icon", "", -1, ""},                     {"fx/spark_7.png", "fx/spark_", 7, ".png"},
+        {".png", "", -1, ""},                     {"42.png", "", 42, ".png"},
+        {"a.b.7.png", "a.b.", 7, ".png"},         {"x99999999999999.png", "x", 0x7FFFFFFF, ".png"},
+    };
+    for (const SCase& c : cases)
+    {
+        core::stringw prefix, suffix;
+        s32 frame = 0;
+        SAtlasTexture::splitName(w(c.name), prefix, frame, suffix);
+        EXPECT_EQ(prefix, w(c.prefix)) << c.name;
+        EXPECT_EQ(frame, c.frame) << c.name;
+        EXPECT_EQ(suffix, w(c.suffix)) << c.name;
+    }
+    SAtlasTexture named(SContentRef(nullptr, w("walk0003.png")), nullptr, core::rectf(), core::vector2df(0, 0),
+                        core::vector2df(0, 0));
+    EXPECT_EQ(named.getFrameNumber(), 3);
+    EXPECT_EQ(named.getNamePrefix(), w("walk"));
+}
+
+TEST(AtlasCollection, SaveWritesImagesAndSortedRegions)
+{
+    CDataFolder data("atlas-save");
+    SAtlasContent content;
+    CAtlasTextureCollection collection{SContentRef(content.manager, w("out.xml"))};
+    scene::SAtlasRegion region;
+    region.name = "zeta";
+    region.left = 1;
+    region.top = 2;
+    region.right = 3;
+    region.bottom = 4;
+    collection.addRegion(w("b.png"), region);
+    region.name = "alpha";
+    collection.addRegion(w("c.png"), region);
+    region.name = "beta";
+    collection.addRegion(w("b.png"), region);
+    collection.save(nullptr);
+
+    io::IWriteFile* file = content.fileSystem->createAndWriteFile(w("out.xml"));
+    io::IXmlWriter* writer = content.fileSystem->createXMLWriter(file);
+    writer->writeXMLHeader();
+    collection.save(writer);
+    writer->drop();
+    file->drop();
+
+    io::IXmlReader* reader = content.fileSystem->createXMLReader(w("out.xml"));
+    ASSERT_NE(reader, nullptr);
+    std::string seen;
+    while (reader->read())
+    {
+        if (reader->getNodeType() == io::EXN_ELEMENT)
+        {
+            seen += core::wideToUtf8(reader->getNodeName()).c_str();
+            for (u32 i = 0; i < reader->getAttributeCount(); ++i)
+                seen += std::string(" ") + core::wideToUtf8(reader->getAttributeName(i)).c_str() + "=" +
+                        core::wideToUtf8(reader->getAttributeValue(i)).c_str();
+            seen += "\n";
+        }
+    }
+    reader->drop();
+    EXPECT_EQ(seen, "AtlasTextureCollection\n"
+                    "a Index=0 Filename=b.png\n"
+                    "a Index=1 Filename=c.png\n"
+                    "t Name=beta i=0 r=1,2,3,4\n"
+                    "t Name=zeta i=0 r=1,2,3,4\n"
+                    "t Name=alpha i=1 r=1,2,3,4\n");
+}
+} // namespace ketra::content::test

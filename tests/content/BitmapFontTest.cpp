@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/PropertyContainer.h"
+#include "tests/content/AtlasTestSupport.h"
+
+namespace ketra::content::test
+{
+namespace
+{
+using scene::CFontBase;
+
+video::SColor white(s32, s32)
+{
+    return video::SColor(255, 255, 255, 255);
+}
+
+// Writes the page picture and a font file with the given body, and loads it.
+CFontBase* loadFont(SAtlasContent& content, CDataFolder& data, const char* name, const std::string& body)
+{
+    content.writePng("fonts/page.png", 64, 32, white);
+    data.write(std::string("fonts/") + name, "<?xml version=\"1.0\"?>\n<Font Type=\"Bitmap\">\n" + body + "</Font>\n");
+    return content.get<CFontBase>(CT_FONT, (std::string("fonts/") + name).c_str());
+}
+
+const char* kOneGlyph = "  <Texture Filename=\"page.png\"/>\n"
+                        "  <c c=\"A\" r=\"0 0 10 20\" b=\"1 0\" a=\"2 0\"/>\n";
+} // namespace
+
+TEST(BitmapFont, MeasuresLinesWithKerning)
+{
+    CDataFolder data("font-measure");
+    SAtlasContent content;
+    CFontBase* font = loadFont(content, data, "one.kfnt",
+                               std::string(kOneGlyph) + "  <c c=\"V\" r=\"10 0 20 18\" b=\"1 1\" a=\"2 1\"/>\n"
+                                                        "  <k c=\"AV\" k=\"-2\"/>\n"
+                                                        "  <k c=\"AVX\" k=\"9\"/>\n");
+    ASSERT_NE(font, nullptr);
+    EXPECT_FLOAT_EQ(font->getLineHeight(), 20.0f);
+    EXPECT_EQ(font->getPageCount(), 1u);
+    EXPECT_EQ(font->getKerning(u'A', u'V'), -2);
+    EXPECT_EQ(font->getKerning(u'V', u'A'), 0);
+
+    struct SCase
+    {
+        const char16_t* text;
+        f32 spacingY;
+        f32 width;
+        f32 height;
+    };
+    const SCase cases[] = {
+        {u"A", 0, 13, 20},          {u"AA", 0, 26, 20},        {u"AV", 0, 24, 20},
+        {u"VA", 0, 26, 20},         {u"A\r\nA", 3, 13, 43},    {u"A\rA", 3, 13, 43},
+        {u"A\nA", 3, 13, 43},       {u"A\r\rA", 0, 13, 60},    {u"\n", 5, 0, 45},
+        {u"", 0, 0, 20},            {u"AA\nA", 0, 26, 40},
+    };
+    for (const SCase& c : cases)
+    {
+        const core::vector2df size = font->getDimension(core::stringw(c.text), core::vector2df(0.0f, c.spacingY));
+        EXPECT_FLOAT_EQ(size.x, c.width) << core::wideToUtf8(core::stringw(c.text)).c_str();
+        EXPECT_FLOAT_EQ(size.y, c.height) << core::wideToUtf8(core::stringw(c.text)).c_str();
+    }
+    // The global kerning adds to every step but the last of a line.
+    font->setGlobalKerning(core::vector2df(1.0f, 0.0f));
+    EXPECT_FLOAT_EQ(font->getDimension(core::stringw(u"AA"), core::vector2df(0.0f, 0.0f)).x, 27.0f);
+    EXPECT_EQ(font->getCharDimension(u'A', true), core::vector2df(10.0f, 20.0f));
+    EXPECT_EQ(font->getCharDimension(u'A', false), core::vector2df(14.0f, 20.0f));
+    // No space glyph: characters without a glyph measure as the first one.
+    EXPECT_EQ(font->getCharDimension(u'?', true), core::vector2df(10.0f, 20.0f));
+    font->drop();
+}
+
+TEST(BitmapFont, ReadsPropertiesPagesAndGlyphTables)
+{
+    CDataFolder data("font-read");
+    SAtlasContent content;
+    testing::internal::CaptureStdout();
+    CFontBase* font = loadFont(content, data, "full.kfnt",
+                               "  <Properties>\n"
+                               "    <vector2d Name=\"GlobalKerning\" Value=\"1;2\"/>\n"
+                               "    <float Name=\"GlobalBaseline\" Value=\"3.5\"/>\n"
+                               "  </Properties>\n"
+                               "  <Texture Filename=\"page.png\"/>\n"
+                               "  <Texture Filename=\"missing.png\"/>\n"
+                               "  <c c=\"A\" r=\"0 0 10 20\"/>\n"
+                               "  <c c=\" \" r=\"10;0;14;20\" i=\"0\"/>\n"
+                               "  <c c=\"A\" r=\"0 0 30 20\"/>\n"
+                               "  <c c=\"B\" r=\"0 0 8 8\" i=\"-3\"/>\n"
+                               "  <c c=\"\" r=\"0 0 1 1\"/>\n"
+                               "  <k c=\"AB\" k=\"4\"/>\n"
+                               "  <k c=\"AB\" k=\"5\"/>\n"
+                               "  <k c=\"A\" k=\"7\"/>\n");
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->getGlobalKerning(), core::vector2df(1.0f, 2.0f));
+    EXPECT_FLOAT_EQ(font->getGlobalBaseline(), 3.5f);
+    ASSERT_EQ(font->getPageCount(), 2u);
+    ASSERT_NE(font->getPage(0), nullptr);
+    EXPECT_EQ(font->getPage(1), nullptr);
+    EXPECT_EQ(font->getPage(-1), nullptr);
+    // The page's pixels were let go once the texture existed.
+    EXPECT_EQ(font->getPage(0)->getImageTexture()->getTexture()->getImage(), nullptr);
+
+    EXPECT_EQ(font->getGlyphCount(), 5u);
+    EXPECT_EQ(font->getDefaultGlyph(), 1);
+    EXPECT_FLOAT_EQ(font->getGlyph(u'A').width, 10.0f);   // the first glyph of a character stays
+    EXPECT_FLOAT_EQ(font->getGlyph(u'Z').width, 4.0f);    // the space stands in
+    EXPECT_EQ(font->getGlyph(u'B').page, -3);
+    EXPECT_NE(out.find("negative page index"), std::string::npos) << out;
+    EXPECT_FLOAT_EQ(font->getGlyph(0).width, 1.0f);
+    EXPECT_EQ(font->getKerning(u'A', u'B'), 5);
+    EXPECT_EQ(font->getKerning(u'A', u'A'), 0);
+
+    CPropertyContainer* saved = new CPropertyContainer();
+    font->saveProperties(saved);
+    EXPECT_EQ(saved->getVector2d("GlobalKerning"), core::vector2df(1.0f, 2.0f));
+    EXPECT_FLOAT_EQ(saved->getFloat("GlobalBaseline"), 3.5f);
+    saved->drop();
+    font->drop();
+}
+
+TEST(BitmapFont, PropertyThresholdsAndWrongTypes)
+{
+    scene::CBitmapFont font{SContentRef()};
+    struct SCase
+    {
+        f32 baseline;
+        bool stored;
+    };
+    const SCase cases[] = {{0.0000005f, false}, {-0.0000005f, false}, {0.00001f, true}, {-0.00001f, true}};
+    for (const SCase& c : cases)
+    {
+        font.setGlobalBaseline(c.baseline);
+        CPropertyContainer* container = new CPropertyContainer();
+        font.saveProperties(container);
+        EXPECT_EQ(container->contains("GlobalBaseline"), c.stored) << c.baseline;
+        EXPECT_FALSE(container->contains("GlobalKerning"));
+        container->drop();
+    }
+    font.setGlobalKerning(core::vector2df(4.0f, 5.0f));
+    font.setGlobalBaseline(6.0f);
+    CPropertyContainer* container = new CPropertyContainer();
+    container->setInt("GlobalKerning", 3);
+    font.loadProperties(container);
+    EXPECT_EQ(font.getGlobalKerning(), core::vector2df(0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(font.getGlobalBaseline(), 6.0f);
+    container->drop();
+}
+
+TEST(BitmapFont, FontWithoutGlyphsMeasuresSafely)
+{
+    CDataFolder data("font-empty");
+    SAtlasContent content;
+    testing::internal::CaptureStdout();
+    CFontBase* font = loadFont(content, data, "empty.kfnt", "  <Texture Filename=\"page.png\"/>\n");
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(font, nullptr);
+    EXPECT_NE(out.find("Font has no glyphs: fonts/empty.kfnt"), std::string::npos) << out;
+    EXPECT_EQ(font->getDimension(core::stringw(u"AB\nC"), core::vector2df(0.0f, 0.0f)), core::vector2df(0.0f, 0.0f));
+    EXPECT_EQ(font->getCharDimension(u'A', false), core::vector2df(0.0f, 0.0f));
+    EXPECT_EQ(font->getGlyph(u'A').page, -1);
+    font->drop();
+
+    // Only a "Font" of type "Bitmap" makes a font.
+    data.write("fonts/other.kfnt", "<Font Type=\"Vector\"><c c=\"A\" r=\"0 0 1 1\"/></Font>");
+    EXPECT_EQ(content.get<CFontBase>(CT_FONT, "fonts/other.kfnt"), nullptr);
+}
+} // namespace ketra::content::test
