@@ -13,6 +13,7 @@
 #include "engine/device/Win32SystemInfo.h"
 #include "engine/io/Win32FileSystem.h"
 #include "engine/platform/Clock.h"
+#include "engine/platform/GLContext.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/d3d/Direct3DFactory.h"
 #include "engine/video/opengl/GLDriver.h"
@@ -172,6 +173,17 @@ bool CKetraDeviceWin32::createWindow()
         description.resizable = m_parameters.resizable;
         description.centered = !m_parameters.fullscreen;
         description.opengl = m_parameters.driverType == video::EDT_OPENGL;
+        if (description.opengl)
+        {
+            // The frame buffer is chosen when the window is made: ask for
+            // what the driver's context will ask for first.
+            platform::SGLContextRequest request;
+            request.colorBits = m_parameters.bits;
+            request.depthBits = 24;
+            request.stencilBits = m_parameters.stencilBuffer ? 1 : 0;
+            request.samples = m_parameters.antiAlias > 1 ? (m_parameters.antiAlias > 16 ? 16u : m_parameters.antiAlias) : 0;
+            platform::setGLWindowAttributes(request);
+        }
         m_window = platform::CWindow::create(description);
         if (!m_window)
         {
