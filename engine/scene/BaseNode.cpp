@@ -3,6 +3,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyAdapters.h"
 #include "engine/scene/Animator.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/video/QuadBatch2D.h"
@@ -144,6 +145,28 @@ void CBaseNode::copyStatesInto(CBaseNode* target) const
     }
     if (!target->m_defaultState.isEmpty())
         target->restartDefaultState();
+}
+
+// ---- scene files -------------------------------------------------------
+
+bool CBaseNode::deserialize(io::IXmlReader* reader, CNodeFactory* factory)
+{
+    return readSceneNode(this, reader, factory);
+}
+
+void CBaseNode::serialize(io::IXmlWriter* writer)
+{
+    writeSceneNode(this, writer);
+}
+
+void CBaseNode::saveProperties(CPropertyContainer* container) const
+{
+    saveBaseNodeProperties(this, container);
+}
+
+void CBaseNode::loadProperties(const CPropertyContainer* container)
+{
+    loadBaseNodeProperties(this, container);
 }
 
 // ---- transform and tint ------------------------------------------------

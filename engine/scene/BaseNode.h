@@ -22,9 +22,21 @@ namespace ketra::video
 class IVideoDriver;
 }
 
+namespace ketra::io
+{
+class IXmlReader;
+class IXmlWriter;
+} // namespace ketra::io
+
+namespace ketra
+{
+class CPropertyContainer;
+}
+
 namespace ketra::scene
 {
 class CAnimator;
+class CNodeFactory;
 class CSceneManager;
 class CSceneNode;
 
@@ -87,6 +99,15 @@ public:
     virtual core::vector3df getBounds() const { return m_bounds; }
     virtual void updateAbsoluteTransformation();
     virtual void updateAbsoluteTintColor();
+
+    // Scene files: reads the content of the node's element (the reader
+    // stands after its start tag; children come from the factory) and
+    // writes the node's element with its subtree.
+    virtual bool deserialize(io::IXmlReader* reader, CNodeFactory* factory);
+    virtual void serialize(io::IXmlWriter* writer);
+    // The node's values in the property form of scene files.
+    virtual void saveProperties(CPropertyContainer* container) const;
+    virtual void loadProperties(const CPropertyContainer* container);
 
     // Called after a node was read or cloned.
     virtual void onLoaded() {}

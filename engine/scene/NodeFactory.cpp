@@ -2,6 +2,7 @@
 
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
 
 namespace ketra::scene
 {
@@ -20,6 +21,12 @@ void registerBaseNodeType(CNodeFactory* factory)
         factory->registerNodeType(u"BaseNode", &createNodeOf<CBaseNode>);
 }
 
+void registerTemplateCollectionNodeType(CNodeFactory* factory)
+{
+    if (factory)
+        factory->registerNodeType(u"TemplateCollectionNode", &createNodeOf<CTemplateCollectionNode>);
+}
+
 void registerSceneNodeType(CNodeFactory* factory)
 {
     if (factory)
@@ -28,7 +35,10 @@ void registerSceneNodeType(CNodeFactory* factory)
 
 CNodeFactory::CNodeFactory()
 {
+    // Engine classes in their fixed order; game classes come later and
+    // cannot take these names.
     registerNodeType(u"BaseNode", &createNodeOf<CBaseNode>);
+    registerNodeType(u"TemplateCollectionNode", &createNodeOf<CTemplateCollectionNode>);
     registerNodeType(u"SceneNode", &createNodeOf<CSceneNode>);
 }
 

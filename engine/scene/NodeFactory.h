@@ -49,5 +49,6 @@ private:
 
 // One registration each, as the constructor makes them.
 void registerBaseNodeType(CNodeFactory* factory);
+void registerTemplateCollectionNodeType(CNodeFactory* factory);
 void registerSceneNodeType(CNodeFactory* factory);
 } // namespace ketra::scene

@@ -23,6 +23,10 @@ TEST(NodeFactory, EveryRegisteredNameCreatesANodeOfThatClass)
     ASSERT_GE(names.size(), 2u);
     EXPECT_TRUE(factory->isNodeTypeRegistered(u"BaseNode"));
     EXPECT_TRUE(factory->isNodeTypeRegistered(u"SceneNode"));
+    EXPECT_TRUE(factory->isNodeTypeRegistered(u"TemplateCollectionNode"));
+    // Not named by scene files.
+    EXPECT_FALSE(factory->isNodeTypeRegistered(u"SceneManager"));
+    EXPECT_FALSE(factory->isNodeTypeRegistered(u"MessageBoxNode"));
 
     const content::SContentRef ref(nullptr, u"scenes/Menu.kscn");
     for (u32 i = 0; i < names.size(); ++i)
