@@ -70,7 +70,7 @@ GLenum primitiveMode(u32 primitiveType)
 } // namespace
 
 CGLDriver::CGLDriver(const SKetraCreationParameters& parameters, io::IFileSystem* fileSystem)
-    : CNullDriver(parameters, fileSystem), m_antiAlias(parameters.antiAlias), m_depthBits(parameters.zBufferBits)
+    : CNullDriver(parameters, fileSystem), m_antiAlias(parameters.antiAlias)
 {
 }
 

@@ -180,7 +180,6 @@ private:
     core::array<SHardwareLight> m_hardwareLights;
     platform::CGLContext* m_context = nullptr;
     platform::CWindow* m_window = nullptr;
-    u32 m_depthBits;
 };
 
 // The driver of type 3, or null (with a log line) when it cannot be made.

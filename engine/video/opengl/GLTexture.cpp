@@ -330,6 +330,7 @@ CGLFrameBufferTexture::CGLFrameBufferTexture(const core::dimension2di& size, ECo
     }
 
     const CGLExtensionSet& ext = driver->getExtensions();
+    m_deleteFramebuffers = ext.entry<PFNGLDELETEFRAMEBUFFERSEXTPROC>(GLEP_DeleteFramebuffersEXT);
     auto genFramebuffers = ext.entry<PFNGLGENFRAMEBUFFERSEXTPROC>(GLEP_GenFramebuffersEXT);
     auto bindFramebuffer = ext.entry<PFNGLBINDFRAMEBUFFEREXTPROC>(GLEP_BindFramebufferEXT);
     auto framebufferTexture = ext.entry<PFNGLFRAMEBUFFERTEXTURE2DEXTPROC>(GLEP_FramebufferTexture2DEXT);
@@ -358,13 +359,8 @@ CGLFrameBufferTexture::CGLFrameBufferTexture(CGLDriver* driver, const core::dime
 CGLFrameBufferTexture::~CGLFrameBufferTexture()
 {
     dropAndClear(m_depthTexture);
-    if (m_frameBuffer)
-    {
-        auto deleteFramebuffers =
-            m_driver->getExtensions().entry<PFNGLDELETEFRAMEBUFFERSEXTPROC>(GLEP_DeleteFramebuffersEXT);
-        if (deleteFramebuffers)
-            deleteFramebuffers(1, &m_frameBuffer);
-    }
+    if (m_frameBuffer && m_deleteFramebuffers)
+        m_deleteFramebuffers(1, &m_frameBuffer);
 }
 
 void CGLFrameBufferTexture::bindRTT()
@@ -441,6 +437,7 @@ CGLDepthTexture::CGLDepthTexture(const core::dimension2di& size, CGLDriver* driv
     : CGLFrameBufferTexture(driver, size)
 {
     const CGLExtensionSet& ext = driver->getExtensions();
+    m_deleteRenderbuffers = ext.entry<PFNGLDELETERENDERBUFFERSEXTPROC>(GLEP_DeleteRenderbuffersEXT);
     auto genRenderbuffers = ext.entry<PFNGLGENRENDERBUFFERSEXTPROC>(GLEP_GenRenderbuffersEXT);
     auto bindRenderbuffer = ext.entry<PFNGLBINDRENDERBUFFEREXTPROC>(GLEP_BindRenderbufferEXT);
     auto renderbufferStorage = ext.entry<PFNGLRENDERBUFFERSTORAGEEXTPROC>(GLEP_RenderbufferStorageEXT);
@@ -454,12 +451,7 @@ CGLDepthTexture::CGLDepthTexture(const core::dimension2di& size, CGLDriver* driv
 
 CGLDepthTexture::~CGLDepthTexture()
 {
-    if (m_renderBuffer)
-    {
-        auto deleteRenderbuffers =
-            m_driver->getExtensions().entry<PFNGLDELETERENDERBUFFERSEXTPROC>(GLEP_DeleteRenderbuffersEXT);
-        if (deleteRenderbuffers)
-            deleteRenderbuffers(1, &m_renderBuffer);
-    }
+    if (m_renderBuffer && m_deleteRenderbuffers)
+        m_deleteRenderbuffers(1, &m_renderBuffer);
 }
 } // namespace ketra::video

@@ -82,6 +82,8 @@ protected:
 
     CGLDepthTexture* m_depthTexture = nullptr;
     GLuint m_frameBuffer = 0;
+    // Kept from creation so that destruction needs nothing of the driver.
+    PFNGLDELETEFRAMEBUFFERSEXTPROC m_deleteFramebuffers = nullptr;
 };
 
 // The depth buffer of a frame-buffer texture (a render buffer).
@@ -97,5 +99,6 @@ public:
 
 private:
     GLuint m_renderBuffer = 0;
+    PFNGLDELETERENDERBUFFERSEXTPROC m_deleteRenderbuffers = nullptr;
 };
 } // namespace ketra::video
