@@ -29,6 +29,15 @@ TEST(GLExtensionSet, VersionAndExtensionTexts)
         EXPECT_EQ(set.has(i), i == KGL_ARB_multitexture || i == KGL_EXT_framebuffer_object) << getGLExtensionName(i);
 }
 
+TEST(GLDriverCreation, RefusesWithoutAWindow)
+{
+    SKetraCreationParameters parameters;
+    parameters.driverType = EDT_OPENGL;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(createOpenGLDriver(parameters, nullptr), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Cannot create a GL device context."), std::string::npos);
+}
+
 TEST_F(GLDriverTest, StartsAndNamesItself)
 {
     EXPECT_EQ(driver->getDriverType(), EDT_OPENGL);
