@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/TaskScheduler.h"
+#include "engine/device/EventInput.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/scene/MessageBoxNode.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "tests/scene/SceneTestNodes.h"
+
+using namespace ketra;
+using namespace ketra::scene;
+using namespace ketra::scene::test;
+
+namespace
+{
+const char* const kTransitionStates[] = {"NavTo", "NavFrom", "NavBackTo", "NavBackFrom"};
+
+// A scene that writes down the scene events and input it receives, and
+// whose one child ("part") holds every transition state until the test
+// finishes it.
+class CLoggingScene : public CSceneNode
+{
+public:
+    CLoggingScene(const char* sceneName, std::vector<std::string>* log)
+        : CSceneNode(content::SContentRef(), nullptr, nullptr), m_log(log)
+    {
+        setName(core::NameId(sceneName));
+        addEventCategory(EC_MOUSE | EC_KEYBOARD);
+        m_part = new CBaseNode(content::SContentRef(), this, nullptr);
+        m_part->drop();
+        for (const char* state : kTransitionStates)
+        {
+            auto* animator = new CHeldAnimator(core::NameId(state));
+            m_part->addState(animator);
+            animator->drop();
+        }
+    }
+
+    // Ends the named state where it runs.
+    void finish(const char* state)
+    {
+        static_cast<CHeldAnimator*>(m_part->getStateAnimator(core::NameId(state)))->finish();
+    }
+    bool isPlaying(const char* state) const
+    {
+        return m_part->getStateAnimator(core::NameId(state))->isRunning();
+    }
+
+    bool onEvent(CEvent* event) override
+    {
+        const s32 type = event->getTypeId();
+        std::string entry = std::string(getName().getText().c_str()) + ":" + std::to_string(type);
+        if (auto* transition = eventCast<CEventNodeSceneTransition>(event))
+            entry += std::string(":") + std::to_string(transition->forward);
+        if (auto* result = eventCast<CEventNodeScene48>(event))
+            entry += std::string(":") + std::to_string(result->result);
+        if (type == 42 || type == 45 || type == 46 || type == 47 || type == 48 || type == 27)
+            m_log->push_back(entry);
+        if (type == 27)
+            return true; // takes the clicks that reach it
+        return CSceneNode::onEvent(event);
+    }
+
+private:
+    CBaseNode* m_part;
+    std::vector<std::string>* m_log;
+};
+
+struct SStackFixture
+{
+    SStackFixture()
+    {
+        device = new CKetraDevice(SKetraCreationParameters());
+        setGlobalDevice(device);
+        handlersBefore = device->getEventHandlers().size();
+        manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+    }
+    ~SStackFixture()
+    {
+        for (CLoggingScene* scene : scenes)
+            scene->drop();
+        manager->drop();
+        setGlobalDevice(nullptr);
+        device->drop();
+    }
+
+    CLoggingScene* scene(const char* name)
+    {
+        scenes.push_back(new CLoggingScene(name, &log));
+        return scenes.back();
+    }
+
+    // A click offered by the device: true when a scene took it.
+    bool click()
+    {
+        CEvent* event = new CEventInputMouseLeftDown(5, 5);
+        const bool taken = manager->sendEvent(ERM_SELF_DOWN, event);
+        event->drop();
+        return taken;
+    }
+
+    std::vector<std::string> takeLog()
+    {
+        std::vector<std::string> taken;
+        taken.swap(log);
+        return taken;
+    }
+
+    CKetraDevice* device;
+    u32 handlersBefore;
+    CSceneManager* manager;
+    std::vector<CLoggingScene*> scenes;
+    std::vector<std::string> log;
+};
+
+using Log = std::vector<std::string>;
+} // namespace
+
+TEST(SceneStack, ForwardAndBackPlayBothTransitionsAtOnceAndInputWaits)
+{
+    SStackFixture f;
+    CLoggingScene* first = f.scene("first");
+    CLoggingScene* second = f.scene("second");
+
+    ASSERT_TRUE(f.manager->setScene(first));
+    EXPECT_EQ(f.takeLog(), (Log{"first:42", "first:45:1", "first:47:1"}));
+    EXPECT_TRUE(first->isPlaying("NavTo"));
+    EXPECT_FALSE(f.click()); // the current scene is in its transition
+    first->finish("NavTo");
+    f.manager->update(0);
+    EXPECT_EQ(f.takeLog(), (Log{"first:46:1"}));
+    EXPECT_TRUE(first->isFocused());
+    EXPECT_TRUE(f.click());
+    EXPECT_EQ(f.takeLog(), (Log{"first:27"}));
+
+    // Forward: both scenes play their state at the same time.
+    ASSERT_TRUE(first->navigateToScene(second));
+    EXPECT_EQ(f.takeLog(), (Log{"first:45:1", "first:47:1", "second:42", "second:45:1", "second:47:1"}));
+    EXPECT_EQ(f.manager->getCurrentScene(), second);
+    EXPECT_EQ(second->getOpenedFrom(), first);
+    EXPECT_TRUE(first->isPlaying("NavFrom"));
+    EXPECT_TRUE(second->isPlaying("NavTo"));
+    EXPECT_FALSE(first->isFocused());
+    EXPECT_FALSE(f.click());
+    EXPECT_FALSE(f.manager->openScene(first, second)); // the arriving scene is in transition
+
+    second->finish("NavTo");
+    EXPECT_TRUE(second->isFocused());
+    EXPECT_FALSE(f.click()); // until the other half is over too
+    EXPECT_TRUE(first->isVisible());
+    first->finish("NavFrom");
+    EXPECT_FALSE(first->isVisible()); // covered: hidden and paused
+    EXPECT_FALSE(f.manager->getSceneScheduler(first)->isEnabled());
+    EXPECT_TRUE(f.click());
+    f.manager->update(0);
+    EXPECT_EQ(f.takeLog(), (Log{"second:27", "second:46:1", "first:46:1"}));
+
+    // Back: the covered scene shows again and both states play.
+    ASSERT_TRUE(second->navigateBack(0));
+    EXPECT_EQ(f.takeLog(), (Log{"second:45:0", "first:45:0", "second:47:0", "first:47:0"}));
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(f.manager->getSceneScheduler(first)->isEnabled());
+    EXPECT_TRUE(second->isPlaying("NavBackFrom"));
+    EXPECT_TRUE(first->isPlaying("NavBackTo"));
+    EXPECT_EQ(f.manager->getCurrentScene(), first);
+    EXPECT_FALSE(f.click());
+    second->finish("NavBackFrom");
+    first->finish("NavBackTo");
+    EXPECT_EQ(f.manager->getChildCount(), 2u); // removed at the end of the drain
+    f.manager->update(0);
+    EXPECT_EQ(f.takeLog(), (Log{"second:46:0", "first:46:0"}));
+    ASSERT_EQ(f.manager->getChildCount(), 1u);
+    EXPECT_EQ(f.manager->getChild(0), first);
+    EXPECT_EQ(second->getSceneManager(), nullptr);
+    EXPECT_EQ(f.manager->getSceneScheduler(second), nullptr);
+    EXPECT_TRUE(first->isFocused());
+    EXPECT_EQ(f.manager->getTransitionCount(), 0u);
+}
+
+TEST(SceneStack, BackAlongTheChainAndRefusedTargets)
+{
+    SStackFixture f;
+    CLoggingScene* first = f.scene("first");
+    CLoggingScene* second = f.scene("second");
+    CLoggingScene* third = f.scene("third");
+    CLoggingScene* stranger = f.scene("stranger");
+
+    // States of other names finish at once: no waiting in this test.
+    const core::NameId none("NoTransTo");
+    ASSERT_TRUE(f.manager->setScene(first, none));
+    ASSERT_TRUE(first->navigateToScene(second, false, none, none));
+    ASSERT_TRUE(second->navigateToScene(third, false, none, none));
+    f.manager->update(0);
+    EXPECT_EQ(f.manager->getTransitionCount(), 0u);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_FALSE(second->isVisible());
+
+    EXPECT_FALSE(third->navigateBack(5, none, none)); // the chain ends first
+    EXPECT_FALSE(f.manager->closeScenes(third, stranger, none, none));
+    EXPECT_FALSE(f.manager->closeScenes(third, third, none, none));
+    EXPECT_EQ(f.manager->getCurrentScene(), third);
+
+    ASSERT_TRUE(third->navigateBack(1, none, none));
+    EXPECT_EQ(f.manager->getCurrentScene(), first);
+    EXPECT_EQ(third->getOpenedFrom(), first);
+    EXPECT_EQ(f.manager->getChildCount(), 3u);
+    f.manager->update(0);
+    ASSERT_EQ(f.manager->getChildCount(), 1u);
+    EXPECT_EQ(f.manager->getChild(0), first);
+    EXPECT_TRUE(first->isVisible());
+}
+
+TEST(SceneStack, SetSceneClosesEverythingAtTheNextDrain)
+{
+    SStackFixture f;
+    CLoggingScene* first = f.scene("first");
+    CLoggingScene* second = f.scene("second");
+
+    // Without a leaving scene the new one goes last and the current scene
+    // stays as it was.
+    ASSERT_TRUE(f.manager->openScene(nullptr, first));
+    EXPECT_EQ(f.manager->getCurrentScene(), nullptr);
+    EXPECT_EQ(f.manager->getTransitionCount(), 1u);
+    EXPECT_FALSE(f.manager->setScene(first)); // in its transition
+    first->finish("NavTo");
+    ASSERT_TRUE(f.manager->openScene(nullptr, second));
+    second->finish("NavTo");
+    ASSERT_EQ(f.manager->getChildCount(), 2u);
+    EXPECT_EQ(f.manager->getChild(1), second);
+    f.manager->update(0);
+    f.takeLog();
+
+    ASSERT_TRUE(f.manager->setScene(nullptr));
+    EXPECT_EQ(f.takeLog(), (Log{"first:45:1", "first:47:1", "second:45:1", "second:47:1"}));
+    EXPECT_FALSE(first->isPlaying("NavFrom")); // closing scenes play nothing
+    EXPECT_EQ(f.manager->getCurrentScene(), nullptr);
+    EXPECT_EQ(f.manager->getChildCount(), 2u);
+    f.manager->update(0);
+    EXPECT_EQ(f.manager->getChildCount(), 0u);
+    EXPECT_FALSE(f.click());
+}
+
+TEST(SceneStack, MessageBoxSendsItsResultToTheSceneBelow)
+{
+    SStackFixture f;
+    CLoggingScene* owner = f.scene("owner");
+    owner->setBounds(core::vector3df(200.0f, 100.0f, 0.0f));
+    owner->setPosition(core::vector3df(10.0f, 20.0f, 5.0f));
+
+    auto* templates = new CTemplateCollectionNode(content::SContentRef(), nullptr, nullptr);
+    auto* boxTemplate = new CBaseNode(content::SContentRef(), templates, nullptr);
+    boxTemplate->drop();
+    boxTemplate->setName(core::NameId("Question"));
+    boxTemplate->setBounds(core::vector3df(50.0f, 20.0f, 0.0f));
+    auto* text = new CBaseNode(content::SContentRef(), boxTemplate, nullptr);
+    text->drop();
+    for (const char* state : {"NavTo", "NavBackFrom"})
+    {
+        auto* animator = new CHeldAnimator(core::NameId(state));
+        text->addState(animator);
+        animator->drop();
+    }
+    f.manager->setTemplateCollection(templates);
+    templates->drop();
+
+    const core::array<core::stringw> buttons;
+    EXPECT_EQ(owner->showMessageBox(core::NameId("Question"), buttons, u"t", u"b"), nullptr); // not open
+    const core::NameId none("NoTransTo");
+    ASSERT_TRUE(f.manager->setScene(owner, none));
+    EXPECT_EQ(owner->showMessageBox(core::NameId("Missing"), buttons, u"t", u"b"), nullptr);
+    f.manager->update(0);
+    f.takeLog();
+
+    CMessageBoxNode* box = owner->showMessageBox(core::NameId("Question"), buttons, u"Title", u"Body");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getReferenceCount(), 1); // the manager's
+    EXPECT_EQ(f.manager->getCurrentScene(), box);
+    EXPECT_EQ(box->getOpenedFrom(), owner);
+    EXPECT_EQ(box->getPosition(), core::vector3df(85.0f, 60.0f, 5.0f));
+    EXPECT_EQ(box->getTitleText(), core::stringw(u"Title"));
+    ASSERT_EQ(box->getChildCount(), 1u); // the template's content
+    auto* boxText = box->getChild(0);
+    EXPECT_TRUE(boxText->getStateAnimator(core::NameId("NavTo"))->isRunning());
+    EXPECT_EQ(f.takeLog(), Log{}); // the owner hears of nothing
+
+    static_cast<CHeldAnimator*>(boxText->getStateAnimator(core::NameId("NavTo")))->finish();
+    f.manager->update(0);
+    EXPECT_TRUE(box->isFocused());
+    EXPECT_TRUE(owner->isVisible()); // stays visible under the box
+
+    box->setResult(2);
+    ASSERT_TRUE(box->navigateBack(0));
+    EXPECT_EQ(f.manager->getCurrentScene(), owner);
+    EXPECT_TRUE(boxText->getStateAnimator(core::NameId("NavBackFrom"))->isRunning());
+    EXPECT_EQ(f.takeLog(), Log{}); // no transition events for a box
+    static_cast<CHeldAnimator*>(boxText->getStateAnimator(core::NameId("NavBackFrom")))->finish();
+    EXPECT_EQ(f.manager->getChildCount(), 2u);
+    f.manager->update(0);
+    EXPECT_EQ(f.takeLog(), (Log{"owner:48:2"}));
+    ASSERT_EQ(f.manager->getChildCount(), 1u);
+    EXPECT_EQ(f.manager->getChild(0), owner);
+}
+
+TEST(SceneStack, SchedulersLeaveTheDeviceWithTheirScenesAndTheManager)
+{
+    SStackFixture f;
+    CLoggingScene* first = f.scene("first");
+    CLoggingScene* second = f.scene("second");
+    const core::NameId none("NoTransTo");
+    ASSERT_TRUE(f.manager->setScene(first, none));
+    ASSERT_TRUE(first->navigateToScene(second, false, none, none));
+    EXPECT_EQ(f.device->getEventHandlers().size(), f.handlersBefore + 2);
+    EXPECT_TRUE(f.device->isEventHandlerRegistered(f.manager->getSceneScheduler(first)));
+    EXPECT_EQ(first->getTaskScheduler(), f.manager->getSceneScheduler(first));
+
+    // The manager's task drains the queue on every update of its scheduler.
+    core::CTaskScheduler* scheduler = f.device->createTaskScheduler();
+    f.manager->setTaskScheduler(scheduler);
+    ASSERT_TRUE(second->navigateBack(0, none, none));
+    scheduler->update(1);
+    EXPECT_EQ(f.manager->getChildCount(), 1u);
+    EXPECT_EQ(f.device->getEventHandlers().size(), f.handlersBefore + 1);
+
+    // The scheduler holds the manager's task until it leaves.
+    f.manager->setTaskScheduler(nullptr);
+    f.manager->drop();
+    f.manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+    EXPECT_EQ(f.device->getEventHandlers().size(), f.handlersBefore);
+    EXPECT_EQ(first->getTaskScheduler(), nullptr);
+    // An update after the manager has gone reaches no freed scheduler.
+    f.device->postEvent(new CEventSystemFlowUpdate(15));
+    scheduler->drop();
+}
