@@ -168,7 +168,19 @@ IContentObject* CContentManager::load(u32 type, const SContentRef& ref, io::IRea
                                       " and type #", type, " not found");
         return nullptr;
     }
+    // A file that names itself, directly or through other files, would be
+    // read without end: the inner request is refused.
+    for (u32 i = 0; i < m_loading.size(); ++i)
+    {
+        if (m_loading[i].type == type && m_loading[i].name == ref.name)
+        {
+            logLine(core::stringw(u"Content refers to itself: ") + ref.getName(), LOG_WARNING);
+            return nullptr;
+        }
+    }
+    m_loading.push_back({type, ref.name});
     IContentObject* object = processor->load(this, file, ref);
+    m_loading.erase(m_loading.size() - 1);
     // The cache now holds the reference that loading gave.
     if (addToCache(object))
     {

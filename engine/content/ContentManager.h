@@ -131,5 +131,13 @@ private:
     IContentProcessorsManager* m_processors = nullptr;
     core::array<core::stringw> m_baseDirectories;
     core::map<u32, ContentCacheMap> m_cache;
+
+    // The (type, name id) keys being loaded, innermost last.
+    struct SLoadingKey
+    {
+        u32 type;
+        u32 name;
+    };
+    core::array<SLoadingKey> m_loading;
 };
 } // namespace ketra::content

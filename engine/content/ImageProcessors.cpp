@@ -1,5 +1,6 @@
 #include "engine/content/ImageProcessors.h"
 
+#include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentServices.h"
 #include "engine/content/ImageTexture.h"
 #include "engine/core/Logger.h"
@@ -136,14 +137,17 @@ CAtlasTextureProcessor::CAtlasTextureProcessor()
     m_categoryMask = EC_SYSTEM;
 }
 
-IContentObject* CAtlasTextureProcessor::load(CContentManager*, io::IReadFile* file, const SContentRef&)
+IContentObject* CAtlasTextureProcessor::load(CContentManager* manager, io::IReadFile* file, const SContentRef& ref)
 {
-    // Atlas textures come with the atlas collections; until those exist a
-    // whole image cannot be served as one.
-    core::stringw text(u"Atlas textures are not available, can't load: ");
-    if (file)
-        text += file->getFileName();
-    logLine(text, LOG_WARNING);
-    return nullptr;
+    if (!manager || !file)
+        return nullptr;
+    // The whole image as one atlas texture; null while no driver texture
+    // can be made of it.
+    IContentObject* content = manager->getContentFromFile(CT_IMAGE_TEXTURE, file);
+    scene::SImageTexture* texture = dynamic_cast<scene::SImageTexture*>(content);
+    scene::SAtlasTexture* atlas = texture ? scene::SAtlasTexture::createWholeImage(ref, texture) : nullptr;
+    if (content)
+        content->drop();
+    return atlas;
 }
 } // namespace ketra::content

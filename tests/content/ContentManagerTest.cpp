@@ -407,3 +407,21 @@ TEST(ContentManager, SystemEventsReachTheCachedContentByPriority)
     image->drop();
     texture->drop();
 }
+
+TEST(ContentManager, FileNamingItselfIsReadOnce)
+{
+    CDataFolder data("cycle");
+    data.write("fonts/a.kfnt", "use b.kfnt\n");
+    data.write("fonts/b.kfnt", "use a.kfnt\nuse b.kfnt\n");
+    SManagerFixture f;
+
+    testing::internal::CaptureStdout();
+    CTestContent* a = f.get(CT_FONT, "fonts/a.kfnt");
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->getUsed().size(), 1u);
+    EXPECT_EQ(static_cast<CTestContent*>(a->getUsed()[0])->getUsed().size(), 0u);
+    EXPECT_EQ(f.fonts->loads, 2);
+    EXPECT_EQ(countLines(out, "refers to itself"), 2u) << out;
+    a->drop();
+}

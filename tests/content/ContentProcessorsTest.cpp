@@ -1,6 +1,8 @@
 #include "tests/content/ContentTestSupport.h"
 
 #include "engine/audio/SoundPack.h"
+#include "engine/content/AtlasCollection.h"
+#include "engine/content/FontBase.h"
 #include "engine/content/ContentServices.h"
 #include "engine/content/SoundProcessors.h"
 #include "engine/device/EventSystem.h"
@@ -224,9 +226,8 @@ TEST(ContentProcessors, MissingSubsystemsAndBrokenFilesGiveNull)
     };
     const Case cases[] = {
         {CT_SCENE_NODE, "scenes/a.kscn", "<SceneNode Type=\"BaseNode\"/>", "scenes/a.kscn"},
-        {CT_FONT, "fonts/a.kfnt", "<Font Type=\"Bitmap\"/>", "fonts/a.kfnt"},
-        {CT_ATLAS_COLLECTION, "atlas/a.xml", "<AtlasTextureCollection/>", "atlas/a.xml"},
-        {CT_ATLAS_TEXTURE, "images/a.png", "png", "images/a.png"},
+        {CT_FONT, "fonts/a.kfnt", "<Font Type=\"Outline\"/>", nullptr},
+        {CT_ATLAS_TEXTURE, "images/a.png", "png", "Can't load image: images/a.png"},
         {CT_IMAGE, "images/b.png", "not an image", "Can't load image: images/b.png"},
         {CT_IMAGE_TEXTURE, "images/c.png", "not an image", "Can't load image: images/c.png"},
         {CT_SOUND, "sounds/a.ogg", "ogg", nullptr},
@@ -250,7 +251,7 @@ TEST(ContentProcessors, MissingSubsystemsAndBrokenFilesGiveNull)
         {
             // The image codecs may add lines of their own.
             EXPECT_NE(out.find(c.logged), std::string::npos) << out;
-            if (c.type != CT_IMAGE && c.type != CT_IMAGE_TEXTURE)
+            if (c.type != CT_IMAGE && c.type != CT_IMAGE_TEXTURE && c.type != CT_ATLAS_TEXTURE)
                 EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
         }
         else
@@ -277,4 +278,56 @@ TEST(ContentProcessors, ImagesAreWrittenAndReadThroughTheCodecs)
     EXPECT_EQ(again, read);
     again->drop();
     read->drop();
+}
+
+TEST(ContentProcessors, LoadedObjectThatFindsItsKeyTakenGoesToTheCaller)
+{
+    // The first emitter takes the file's own name in the cache, so the
+    // processor's result cannot be cached under it: the caller receives the
+    // result itself and owns its only reference.
+    CDataFolder data("taken");
+    data.write("fx.xml", emitterXml("PointEmitter", "fx.xml") + emitterXml("PointEmitter", "B"));
+    SProcessorsFixture f;
+
+    IContentObject* result = f.manager->getContent(CT_PARTICLE_EMITTER, w("fx.xml"), false);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(dynamic_cast<scene::CBaseEmitter*>(result)->getName(), core::stringc("B"));
+    IContentObject* b = f.manager->findCached(CT_PARTICLE_EMITTER, SContentRef(nullptr, w("B")));
+    EXPECT_EQ(result, b);
+    EXPECT_EQ(result->getReferenceCount(), 2); // the cache's under "B" and the caller's
+    IContentObject* first = f.manager->findCached(CT_PARTICLE_EMITTER, SContentRef(nullptr, w("fx.xml")));
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, result);
+    result->drop();
+}
+
+TEST(ContentProcessors, FontsAreSharedAndAtlasCollectionsReadAnew)
+{
+    CDataFolder data("fonts");
+    data.write("fonts/a.kfnt", "<Font Type=\"Bitmap\">\n  <c c=\"A\" r=\"0 0 10 20\" i=\"0\"/>\n</Font>\n");
+    data.write("atlas/a.xml", "<AtlasTextureCollection>\n  <a f=\"missing.png\"/>\n</AtlasTextureCollection>\n");
+    SProcessorsFixture f;
+
+    scene::CFontBase* first = f.manager->createContent<scene::CFontBase>(w("fonts/a.kfnt"));
+    scene::CFontBase* second = f.manager->createContent<scene::CFontBase>(w("fonts/a.kfnt"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->getReferenceCount(), 3);
+    first->drop();
+    second->drop();
+
+    testing::internal::CaptureStdout();
+    auto* one = f.manager->createContent<scene::CAtlasTextureCollection>(w("atlas/a.xml"));
+    auto* two = f.manager->createContent<scene::CAtlasTextureCollection>(w("atlas/a.xml"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_NE(one, two);
+    EXPECT_EQ(one->getReferenceCount(), 1);
+    // Its image names resolve against the collection file.
+    ASSERT_EQ(one->getImageFileNames().size(), 1u);
+    EXPECT_NE(out.find("atlas/missing.png"), std::string::npos) << out;
+    one->drop();
+    two->drop();
+    EXPECT_EQ(f.manager->popBaseDirectory(), w(""));
 }

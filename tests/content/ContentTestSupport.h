@@ -157,7 +157,13 @@ class CDataFolder
 public:
     explicit CDataFolder(const std::string& name)
     {
-        m_root = std::filesystem::current_path() / ("content-data-" + name);
+        // Named after the running test too: tests run in parallel in one
+        // working folder.
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        std::string folder = "content-data-" + name;
+        if (test)
+            folder += std::string("-") + test->test_suite_name() + "-" + test->name();
+        m_root = std::filesystem::current_path() / folder;
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root);
         m_previous = std::filesystem::current_path();
