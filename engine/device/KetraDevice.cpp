@@ -1,6 +1,8 @@
 #include "engine/device/KetraDevice.h"
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/TaskScheduler.h"
@@ -8,6 +10,8 @@
 #include "engine/device/Cursor.h"
 #include "engine/device/SystemInfo.h"
 #include "engine/io/ProfileManager.h"
+#include "engine/scene/EngineRegistry.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/device/EventSystem.h"
 #include "engine/device/KetraDeviceWin32.h"
 #include "engine/video/VideoDriver.h"
@@ -61,8 +65,8 @@ CKetraDevice::~CKetraDevice()
     dropAndClear(m_audioDevice);
     dropAndClear(m_videoDriver);
     dropAndClear(m_profileManager);
-    // The sound manager and the content processors manager are dropped here
-    // once they are attached.
+    // The sound manager is dropped here once it is attached.
+    dropAndClear(m_contentProcessors);
     dropAndClear(m_fileSystem);
     dropAndClear(m_systemInfo);
     dropAndClear(m_cursor);
@@ -76,9 +80,10 @@ CKetraDevice::~CKetraDevice()
 void CKetraDevice::createServices()
 {
     m_profileManager = new CProfileManager(m_fileSystem, m_settings);
-    // The content processors manager (priority -1) and the sound manager
-    // (priority 1) follow here once the engine registry and the sound
-    // manager exist.
+    m_contentProcessors = new content::CContentProcessorsManager(m_videoDriver, m_audioDevice, m_fileSystem,
+                                                                 getEngineRegistry()->getNodeFactory());
+    registerEventHandler(m_contentProcessors, -1);
+    // The sound manager (priority 1) follows here once it exists.
     m_lastUpdateTime = m_timer->getTime();
 }
 
@@ -281,6 +286,16 @@ bool CKetraDevice::getGammaRamp(f32&, f32&, f32&, f32&, f32&)
 bool CKetraDevice::openURL(const c8*)
 {
     return false;
+}
+
+content::CContentManager* CKetraDevice::createContentManager()
+{
+    return new content::CContentManager(m_videoDriver, m_fileSystem, m_contentProcessors);
+}
+
+scene::CSceneManager* CKetraDevice::createSceneManager()
+{
+    return new scene::CSceneManager(content::SContentRef(), nullptr, nullptr);
 }
 
 core::CTaskScheduler* CKetraDevice::createTaskScheduler()

@@ -22,6 +22,15 @@ namespace audio
 class IAudioDevice;
 class CSoundManager;
 } // namespace audio
+namespace content
+{
+class CContentManager;
+class CContentProcessorsManager;
+} // namespace content
+namespace scene
+{
+class CSceneManager;
+}
 class CPropertyContainer;
 class CProfileManager;
 class ICursor;
@@ -70,6 +79,11 @@ public:
     virtual bool setGammaRamp(f32 red, f32 green, f32 blue, f32 brightness, f32 contrast);
     virtual bool getGammaRamp(f32& red, f32& green, f32& blue, f32& brightness, f32& contrast);
     virtual bool openURL(const c8* url);
+    // A new content manager over the device's driver, file system and
+    // content processors; the caller owns it and registers it for events.
+    virtual content::CContentManager* createContentManager();
+    // A new scene manager without content manager, name or parent.
+    virtual scene::CSceneManager* createSceneManager();
     // A new task scheduler (one reference, the caller's).
     virtual core::CTaskScheduler* createTaskScheduler();
 
@@ -113,6 +127,7 @@ public:
     audio::CSoundManager* getSoundManager() const { return m_soundManager; }
     audio::IAudioDevice* getAudioDevice() const { return m_audioDevice; }
     CProfileManager* getProfileManager() const { return m_profileManager; }
+    content::CContentProcessorsManager* getContentProcessorsManager() const { return m_contentProcessors; }
 
     const core::array<SEventHandlerEntry>& getEventHandlers() const { return m_handlers; }
     bool isEventHandlerRegistered(const IEventHandler* handler) const;
@@ -134,6 +149,7 @@ protected:
     audio::CSoundManager* m_soundManager = nullptr;
     audio::IAudioDevice* m_audioDevice = nullptr;
     CProfileManager* m_profileManager = nullptr;
+    content::CContentProcessorsManager* m_contentProcessors = nullptr;
     u32 m_updateInterval = 5;
     u32 m_updateStep = 15;
     u32 m_lastUpdateTime = 0;

@@ -14,6 +14,7 @@
 #include "engine/io/Win32FileSystem.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/GLContext.h"
+#include "engine/scene/EngineRegistry.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/d3d/Direct3DFactory.h"
 #include "engine/video/opengl/GLDriver.h"
@@ -275,10 +276,12 @@ bool CKetraDeviceWin32::createAudioDevice()
     switch (m_parameters.audio.driverType)
     {
     case EAT_NULL:
-        device = new audio::CNullAudioDevice(m_parameters.audio, m_fileSystem, nullptr);
+        device = new audio::CNullAudioDevice(m_parameters.audio, m_fileSystem,
+                                             getEngineRegistry()->getSoundCodecManager());
         break;
     case EAT_OPENAL:
-        device = audio::createOpenALAudioDevice(m_parameters.audio, m_fileSystem, nullptr);
+        device = audio::createOpenALAudioDevice(m_parameters.audio, m_fileSystem,
+                                                getEngineRegistry()->getSoundCodecManager());
         if (!device)
             logLine("Could not create OpenAL Audio Driver.", LOG_ERROR);
         break;

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/PropertyContainer.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/core/Timer.h"
 #include "engine/device/EventInput.h"
@@ -46,6 +49,8 @@ public:
         events.push_back(entry);
         return event->getTypeId() == takeType;
     }
+
+    IEventHandler* self() { return this; }
 
     std::vector<std::string> events;
     s32 takeType = -1;
@@ -139,6 +144,22 @@ TEST(KetraDeviceWin32Test, ServicesAndSettingsOfANewDevice)
     ASSERT_NE(nullptr, scheduler);
     EXPECT_EQ(1, scheduler->getReferenceCount());
     scheduler->drop();
+    content::CContentManager* contentManager = f.device->createContentManager();
+    ASSERT_NE(nullptr, contentManager);
+    contentManager->drop();
+    scene::CSceneManager* sceneManager = f.device->createSceneManager();
+    ASSERT_NE(nullptr, sceneManager);
+    sceneManager->drop();
+
+    // Registered by the device: the content processors first, then the
+    // audio device, then the test's own handler.
+    const core::array<SEventHandlerEntry>& handlers = f.device->getEventHandlers();
+    ASSERT_EQ(3u, handlers.size());
+    EXPECT_EQ(static_cast<IEventHandler*>(f.device->getContentProcessorsManager()), handlers[0].handler);
+    EXPECT_EQ(-1, handlers[0].priority);
+    EXPECT_EQ(static_cast<IEventHandler*>(f.log.self()), handlers[1].handler);
+    EXPECT_EQ(static_cast<IEventHandler*>(f.device->getAudioDevice()), handlers[2].handler);
+    EXPECT_EQ(1, handlers[2].priority);
 }
 
 TEST(KetraDeviceWin32Test, NullDriverDeviceHasNoWindowAndTheNullAudioDevice)
@@ -438,7 +459,10 @@ TEST(KetraDeviceWin32Test, AudioDeviceIsRebuiltOrLeftOutByType)
         const std::vector<std::string> expected =
             c.created ? std::vector<std::string>{"12", "13"} : std::vector<std::string>{"12"};
         EXPECT_EQ(expected, f.log.events);
-        EXPECT_EQ(c.created ? 2u : 1u, f.device->getEventHandlers().size());
+        // The old device left the handler list; the new one is in it.
+        EXPECT_EQ(c.created ? 3u : 2u, f.device->getEventHandlers().size());
+        if (c.created)
+            EXPECT_TRUE(f.device->isEventHandlerRegistered(f.device->getAudioDevice()));
     }
 }
 
