@@ -100,24 +100,11 @@ core::stringw nameText(core::NameId name)
     return core::stringw(name.getText());
 }
 
-// Calls f for each state of the node in key order, through the node's state
-// table when its class exposes one.
-template <class Node, class F>
-void forEachState(const Node* node, F&& f)
-{
-    if constexpr (requires { node->getStates(); })
-    {
-        const auto& states = node->getStates();
-        for (auto it = states.begin(); it != states.end(); ++it)
-            f(it->getValue());
-    }
-}
-
 void readProperties(CBaseNode* node, io::IXmlReader* reader)
 {
     CPropertyContainer* container = new CPropertyContainer(node->getContentManager());
     container->load(reader, true, kProperties);
-    loadBaseNodeProperties(node, container);
+    node->loadProperties(container);
     container->drop();
 }
 
@@ -169,7 +156,7 @@ void readChild(CBaseNode* node, io::IXmlReader* reader, CNodeFactory* factory)
     if (reader->isEmptyElement())
         child->onLoaded(); // a node without content ends with its tag
     else
-        readSceneNode(child, reader, factory);
+        child->deserialize(reader, factory);
     child->drop();
 }
 } // namespace
@@ -274,7 +261,10 @@ void writeSceneStates(const CBaseNode* node, io::IXmlWriter* writer)
         return;
     writer->writeElement(kStates.c_str(), false);
     writer->writeLineBreak();
-    forEachState(node, [writer](const CAnimator* animator) {
+    const auto& states = node->getStates();
+    for (auto it = states.begin(); it != states.end(); ++it)
+    {
+        const CAnimator* animator = it->getValue();
         const core::stringw name = nameText(animator->getName());
         const core::stringw next = nameText(animator->getNextState());
         writer->writeElement(kState.c_str(), false, u"Name", name.c_str(), u"NextState",
@@ -282,7 +272,7 @@ void writeSceneStates(const CBaseNode* node, io::IXmlWriter* writer)
         writer->writeLineBreak();
         writer->writeClosingTag(kState.c_str());
         writer->writeLineBreak();
-    });
+    }
     writer->writeClosingTag(kStates.c_str());
     writer->writeLineBreak();
 }
@@ -294,13 +284,13 @@ void writeSceneNode(CBaseNode* node, io::IXmlWriter* writer)
     writer->writeElement(kSceneNode.c_str(), false, u"Type", node->getTypeName().c_str());
     writer->writeLineBreak();
     CPropertyContainer* container = new CPropertyContainer(node->getContentManager());
-    saveBaseNodeProperties(node, container);
+    node->saveProperties(container);
     if (container->getCount() > 0)
         container->save(writer, false, kProperties, true);
     container->drop();
     writeSceneStates(node, writer);
     for (u32 i = 0; i < node->getChildCount(); ++i)
-        writeSceneNode(node->getChild(i), writer);
+        node->getChild(i)->serialize(writer);
     writer->writeClosingTag(kSceneNode.c_str());
     writer->writeLineBreak();
 }
@@ -397,7 +387,7 @@ CBaseNode* loadSceneTree(content::CContentManager* manager, io::IXmlReader* read
         if (reader->isEmptyElement())
             root->onLoaded();
         else
-            readSceneNode(root, reader, factory);
+            root->deserialize(reader, factory);
         if (manager)
             manager->popBaseDirectory();
         return root;
@@ -414,7 +404,8 @@ bool saveSceneTree(content::CContentManager* manager, CBaseNode* node, io::IXmlW
     writer->writeXMLHeader();
     if (manager)
         manager->pushBaseDirectory(fileName);
-    writeSceneNode(node, writer);
+    if (node)
+        node->serialize(writer);
     if (manager)
         manager->popBaseDirectory();
     return true;

@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/content/ContentManager.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/ReadFile.h"
+#include "engine/io/WriteFile.h"
+#include "engine/io/XmlReader.h"
+#include "engine/io/XmlWriter.h"
+#include "engine/scene/Animator.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneNode.h"
+#include "tests/content/ContentTestSupport.h"
+
+using namespace ketra;
+using namespace ketra::scene;
+using ketra::content::test::CDataFolder;
+using ketra::content::test::CTestProcessor;
+using ketra::content::test::CTestProcessorsManager;
+
+namespace
+{
+// A game class that files name in "ClassOverride".
+class CGameNode : public CBaseNode
+{
+    KETRA_NODE_TYPE_IDENTITY(1100, CBaseNode, "GameNode")
+public:
+    using CBaseNode::CBaseNode;
+    CBaseNode* clone(CBaseNode* parent = nullptr, CSceneManager* manager = nullptr) const override
+    {
+        return cloneNode(*this, parent, manager);
+    }
+    void onLoaded() override { ++loaded; }
+    int loaded = 0;
+};
+
+// Reads and writes scene files as the engine's scene content does.
+class CSceneFileProcessor : public content::IContentProcessor
+{
+public:
+    explicit CSceneFileProcessor(CNodeFactory* factory) : m_factory(factory) {}
+    u32 getType() const override { return content::CT_SCENE_NODE; }
+    content::IContentObject* load(content::CContentManager* manager, io::IReadFile* file,
+                                  const content::SContentRef& ref) override
+    {
+        ++loads;
+        io::IXmlReader* reader = io::createXmlReader(file);
+        CBaseNode* root = loadSceneTree(manager, reader, m_factory, ref, file->getFileName());
+        if (reader)
+            reader->drop();
+        return root;
+    }
+    bool save(content::CContentManager* manager, content::IContentObject* object, io::IWriteFile* file,
+              void*) override
+    {
+        io::IXmlWriter* writer = io::createXmlWriter(file);
+        const bool saved = saveSceneTree(manager, dynamic_cast<CBaseNode*>(object), writer, file->getFileName());
+        writer->drop();
+        return saved;
+    }
+    void onCachedContentEvent(CEvent*, content::ContentCacheMap&) override {}
+
+    int loads = 0;
+
+private:
+    CNodeFactory* m_factory;
+};
+
+CBaseNode* createGameNode(const content::SContentRef& ref)
+{
+    return new CGameNode(ref, nullptr, nullptr);
+}
+
+struct SSceneFiles
+{
+    explicit SSceneFiles(const char* name) : folder(name)
+    {
+        factory = new CNodeFactory();
+        factory->registerNodeType(u"GameNode", &createGameNode);
+        processors = new CTestProcessorsManager();
+        sceneProcessor = new CSceneFileProcessor(factory);
+        processors->registerProcessor(sceneProcessor);
+        atlases = new CTestProcessor(content::CT_ATLAS_COLLECTION, content::CONTENT_SHARED);
+        processors->registerProcessor(atlases);
+        fileSystem = content::test::makeTestFileSystem();
+        manager = new content::CContentManager(nullptr, fileSystem, processors);
+    }
+    ~SSceneFiles()
+    {
+        manager->drop();
+        fileSystem->drop();
+        sceneProcessor->drop();
+        atlases->drop();
+        processors->drop();
+        factory->drop();
+    }
+
+    CBaseNode* load(const char* name)
+    {
+        return dynamic_cast<CBaseNode*>(manager->getContent(content::CT_SCENE_NODE, core::stringw(name), false));
+    }
+
+    // The written file's text (its characters are all ASCII).
+    std::string save(CBaseNode* node, const char* name)
+    {
+        EXPECT_TRUE(manager->saveContent(content::CT_SCENE_NODE, node, core::stringw(name), nullptr));
+        std::string bytes;
+        if (io::IReadFile* file = fileSystem->createAndOpenFile(core::stringw(name)))
+        {
+            bytes.resize(static_cast<size_t>(file->getSize()));
+            file->read(bytes.data(), static_cast<u32>(bytes.size()));
+            file->drop();
+        }
+        std::string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2) // after the byte-order mark
+            text += bytes[i];
+        return text;
+    }
+
+    CDataFolder folder;
+    CNodeFactory* factory;
+    CTestProcessorsManager* processors;
+    CSceneFileProcessor* sceneProcessor;
+    CTestProcessor* atlases;
+    io::IFileSystem* fileSystem;
+    content::CContentManager* manager;
+};
+
+std::string text(const core::vector3df& v)
+{
+    return std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.z);
+}
+
+// Everything a scene file carries about a subtree, as one text.
+std::string describe(const CBaseNode* node)
+{
+    std::string d = std::string(core::stringc(node->getTypeName()).c_str()) + "(" + node->getName().getText().c_str();
+    d += " p=" + text(node->getPosition()) + " r=" + text(node->getRotation()) + " s=" + text(node->getScale());
+    d += " b=" + text(node->getBoundsRef());
+    d += " pv=" + std::to_string(node->getPivotPoint().x) + "," + std::to_string(node->getPivotPoint().y);
+    d += " tint=" + std::to_string(node->getTintColor().color) + " layout=" + std::to_string(node->getLayout());
+    d += " def=" + std::string(node->getDefaultState().getText().c_str());
+    d += std::string(" flags=") + (node->isVisible() ? "V" : "v") + (node->canBeHit() ? "H" : "h") +
+         (node->isChildrenClipped() ? "C" : "c") + (node->isDebugDataVisible() ? "D" : "d") +
+         (node->getBubbleStateEvents() ? "B" : "b");
+    for (const char* state : {"Idle", "Blink", "Other"})
+        if (const CAnimator* animator = node->getStateAnimator(core::NameId(state)))
+            d += std::string(" state ") + state + ">" + animator->getNextState().getText().c_str();
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        d += " " + describe(node->getChild(i));
+    return d + ")";
+}
+
+const char* const kPart = R"(<?xml version="1.0"?>
+<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="part"/></Properties></SceneNode>
+)";
+
+const char* const kMain = R"(<?xml version="1.0"?>
+<!-- a main scene -->
+<SceneNode Type="SceneNode">
+  <Uses><AtlasTextureCollection Value="atlas/Items.xml"/></Uses>
+  <Properties>
+    <string Name="Name" Value="root"/>
+    <bool Name="Visible" Value="false"/>
+    <vector3d Name="Position" Value="1;2;3"/>
+    <vector3d Name="Rotation" Value="0;0;45"/>
+    <vector3d Name="Scale" Value="2;2;1"/>
+    <vector3d Name="Bounds" Value="1366;768;0"/>
+    <vector2d Name="PivotPoint" Value="4;5"/>
+    <color Name="TintColor" Value="80ff0000"/>
+    <int Name="NodeLayout" Value="305419776"/>
+    <string Name="DefaultState" Value="Blink"/>
+    <bool Name="CanBeHit" Value="false"/>
+    <bool Name="BubbleAnimStateEvents" Value="true"/>
+    <bool Name="ChildrenClipped" Value="true"/>
+    <bool Name="DebugDataVisible" Value="true"/>
+  </Properties>
+  <States>
+    <Properties><string Name="DefaultState" Value="Idle"/></Properties>
+    <State Name="Idle" NextState="Blink"></State>
+    <State Name="Blink"/>
+    <State Name="Idle" NextState="Other"/>
+  </States>
+  <SceneNode Type="BaseNode" ClassOverride="GameNode">
+    <Properties><string Name="Name" Value="game"/></Properties>
+    <SceneNode Type="BaseNode"><Properties><string Name="Name" Value="grandchild"/></Properties></SceneNode>
+  </SceneNode>
+  <SceneNode File="Part.kscn"/>
+  <SceneNode File="Part.kscn"/>
+  <SceneNode Type="Unregistered">
+    <Properties><string Name="Name" Value="lost"/></Properties>
+    <SceneNode Type="BaseNode"><Properties><string Name="Name" Value="lostChild"/></Properties></SceneNode>
+  </SceneNode>
+  <SceneNode Type="BaseNode"/>
+  <SceneNode Type="BaseNode" ClassOverride="Missing"><Properties><string Name="Name" Value="last"/></Properties></SceneNode>
+</SceneNode>
+)";
+} // namespace
+
+TEST(SceneFile, ReadsTreeAndWritesItBackAsOneFile)
+{
+    SSceneFiles f("read-write");
+    f.folder.write("scenes/Main.kscn", kMain);
+    f.folder.write("scenes/Part.kscn", kPart);
+    f.folder.write("scenes/atlas/Items.xml", "atlas");
+
+    CBaseNode* root = f.load("scenes/Main.kscn");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(f.atlases->loads, 1); // resolved against the scene file's folder
+
+    const std::string expected =
+        "SceneNode(root p=1.000000,2.000000,3.000000 r=0.000000,0.000000,45.000000 s=2.000000,2.000000,1.000000 "
+        "b=1366.000000,768.000000,0.000000 pv=4.000000,5.000000 tint=2164195328 layout=305419776 def=Idle "
+        "flags=vhCDB state Idle>Blink state Blink> "
+        "GameNode(game p=0.000000,0.000000,0.000000 r=0.000000,0.000000,0.000000 s=1.000000,1.000000,1.000000 "
+        "b=100.000000,100.000000,0.000000 pv=0.000000,0.000000 tint=4294967295 layout=0 def= flags=VHcdb "
+        "BaseNode(grandchild p=0.000000,0.000000,0.000000 r=0.000000,0.000000,0.000000 s=1.000000,1.000000,1.000000 "
+        "b=100.000000,100.000000,0.000000 pv=0.000000,0.000000 tint=4294967295 layout=0 def= flags=VHcdb)) "
+        "BaseNode(part p=0.000000,0.000000,0.000000 r=0.000000,0.000000,0.000000 s=1.000000,1.000000,1.000000 "
+        "b=100.000000,100.000000,0.000000 pv=0.000000,0.000000 tint=4294967295 layout=0 def= flags=VHcdb) "
+        "BaseNode(part p=0.000000,0.000000,0.000000 r=0.000000,0.000000,0.000000 s=1.000000,1.000000,1.000000 "
+        "b=100.000000,100.000000,0.000000 pv=0.000000,0.000000 tint=4294967295 layout=0 def= flags=VHcdb) "
+        "BaseNode( p=0.000000,0.000000,0.000000 r=0.000000,0.000000,0.000000 s=1.000000,1.000000,1.000000 "
+        "b=100.000000,100.000000,0.000000 pv=0.000000,0.000000 tint=4294967295 layout=0 def= flags=VHcdb) "
+        "BaseNode(last p=0.000000,0.000000,0.000000 r=0.000000,0.000000,0.000000 s=1.000000,1.000000,1.000000 "
+        "b=100.000000,100.000000,0.000000 pv=0.000000,0.000000 tint=4294967295 layout=0 def= flags=VHcdb))";
+    EXPECT_EQ(describe(root), expected);
+    // Each "File" reference has nodes of its own; children are read before
+    // their parents are told they are loaded.
+    ASSERT_EQ(root->getChildCount(), 5u);
+    EXPECT_NE(root->getChild(1), root->getChild(2));
+    EXPECT_EQ(static_cast<CGameNode*>(root->getChild(0))->loaded, 1);
+    EXPECT_EQ(root->getChild(0)->getContentManager(), f.manager);
+
+    const std::string written = f.save(root, "Written.kscn");
+    EXPECT_EQ(written.find("File="), std::string::npos);
+    EXPECT_EQ(written.find("ClassOverride"), std::string::npos);
+    EXPECT_EQ(written.find("<Uses"), std::string::npos);
+    EXPECT_NE(written.find("<SceneNode Type=\"GameNode\">"), std::string::npos);
+    EXPECT_NE(written.find("<State Name=\"Idle\" NextState=\"Blink\">"), std::string::npos);
+
+    // Read back it is the same tree, and writing that gives the same file.
+    CBaseNode* again = f.load("Written.kscn");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(describe(again), expected);
+    EXPECT_EQ(f.save(again, "Again.kscn"), written);
+    again->drop();
+    root->drop();
+}
+
+TEST(SceneFile, DefaultsWriteNoPropertiesAndWrongTypesReadAsZero)
+{
+    SSceneFiles f("defaults");
+    CBaseNode* node = new CBaseNode(content::SContentRef(), nullptr, nullptr);
+    const std::string written = f.save(node, "Plain.kscn");
+    EXPECT_EQ(written.find("Properties"), std::string::npos);
+    EXPECT_EQ(written.find("States"), std::string::npos);
+    EXPECT_NE(written.find("<SceneNode Type=\"BaseNode\">"), std::string::npos);
+    node->drop();
+
+    CPropertyContainer* container = new CPropertyContainer();
+    container->setString("Position", "1;2;3");
+    container->setInt("TintColor", 5);
+    container->setString("Visible", "true");
+    container->setVector3d("Scale", core::vector3df(1.0f, 1.0f, 1.0000001f));
+    node = new CBaseNode(content::SContentRef(), nullptr, nullptr);
+    loadBaseNodeProperties(node, container);
+    EXPECT_EQ(node->getPosition(), core::vector3df(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(node->getTintColor().color, 0u);
+    EXPECT_FALSE(node->isVisible());
+    container->clear();
+    saveBaseNodeProperties(node, container);
+    EXPECT_FALSE(container->contains("Scale")); // within the tolerance of 1
+    EXPECT_TRUE(container->contains("Visible"));
+    EXPECT_TRUE(container->contains("TintColor"));
+    container->drop();
+    node->drop();
+}
+
+TEST(SceneFile, SelfIncludingFilesAreRefused)
+{
+    SSceneFiles f("self");
+    f.folder.write("Loop.kscn", R"(<SceneNode Type="BaseNode">
+  <SceneNode File="Loop.kscn"/>
+  <SceneNode Type="BaseNode"><Properties><string Name="Name" Value="kept"/></Properties></SceneNode>
+</SceneNode>)");
+    f.folder.write("a/A.kscn", R"(<SceneNode Type="BaseNode"><SceneNode File="../b/B.kscn"/></SceneNode>)");
+    f.folder.write("b/B.kscn", R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="b"/></Properties>
+<SceneNode File="../a/A.kscn"/></SceneNode>)");
+
+    for (bool caching : {true, false})
+    {
+        f.manager->setCaching(caching);
+        f.manager->clearCache();
+        CBaseNode* loop = f.load("Loop.kscn");
+        ASSERT_NE(loop, nullptr);
+        ASSERT_EQ(loop->getChildCount(), 1u);
+        EXPECT_EQ(loop->getChild(0)->getName(), core::NameId("kept"));
+        loop->drop();
+
+        CBaseNode* a = f.load("a/A.kscn");
+        ASSERT_NE(a, nullptr);
+        ASSERT_EQ(a->getChildCount(), 1u);
+        EXPECT_EQ(a->getChild(0)->getName(), core::NameId("b"));
+        EXPECT_EQ(a->getChild(0)->getChildCount(), 0u);
+        a->drop();
+    }
+}
+
+TEST(SceneFile, BrokenFilesGiveNullOrWhatWasRead)
+{
+    SSceneFiles f("broken");
+    struct SCase
+    {
+        const char* text;
+        bool loads;
+        u32 children;
+    };
+    const SCase cases[] = {
+        {"", false, 0},
+        {"<Other/>", false, 0},
+        {"<SceneNode Type=\"Nothing\"></SceneNode>", false, 0},
+        {"<SceneNode Type=\"BaseNode\"/>", true, 0},
+        {"<SceneNode Type=\"BaseNode\"><SceneNode Type=\"BaseNode\">", true, 1}, // ends inside
+        {"<SceneNode Type=\"BaseNode\"><Properties><int Name=\"NodeLayout\"", true, 0},
+        {"<SceneNode Type=\"BaseNode\"><SceneNode File=\"Missing.kscn\"/></SceneNode>", true, 0},
+        {"<SceneNode Type=\"BaseNode\"><States><State/><State Name=\"A\"/></States></SceneNode>", true, 0},
+    };
+    f.manager->setCaching(false);
+    for (const SCase& c : cases)
+    {
+        f.folder.write("Case.kscn", c.text);
+        CBaseNode* node = f.load("Case.kscn");
+        EXPECT_EQ(node != nullptr, c.loads) << c.text;
+        if (node)
+        {
+            EXPECT_EQ(node->getChildCount(), c.children) << c.text;
+            node->drop();
+        }
+    }
+}
