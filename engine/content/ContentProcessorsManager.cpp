@@ -7,6 +7,7 @@
 #include "engine/content/SoundProcessors.h"
 #include "engine/core/Logger.h"
 #include "engine/io/FileSystem.h"
+#include "engine/scene/EngineRegistry.h"
 #include "engine/video/VideoDriver.h"
 
 namespace ketra::content
@@ -19,7 +20,8 @@ KETRA_EVENT_MAP_END()
 CContentProcessorsManager::CContentProcessorsManager(video::IVideoDriver* driver, audio::IAudioDevice* audio,
                                                      io::IFileSystem* fileSystem, scene::CNodeFactory* nodeFactory)
     : m_videoDriver(grabIfNotNull(driver)), m_audioDevice(grabIfNotNull(audio)),
-      m_fileSystem(grabIfNotNull(fileSystem)), m_nodeFactory(nodeFactory)
+      m_fileSystem(grabIfNotNull(fileSystem)),
+      m_nodeFactory(nodeFactory ? nodeFactory : getEngineRegistry()->getNodeFactory())
 {
     m_categoryMask = EC_SYSTEM;
 

@@ -45,7 +45,7 @@ class CContentProcessorsManager : public IContentProcessorsManager
 public:
     // Holds a reference to each service given and creates the engine's ten
     // processors.  The node factory is not counted: it belongs to the engine
-    // registry, which outlives every content user.
+    // registry, which outlives every content user (null: the registry's).
     CContentProcessorsManager(video::IVideoDriver* driver, audio::IAudioDevice* audio, io::IFileSystem* fileSystem,
                               scene::CNodeFactory* nodeFactory);
     ~CContentProcessorsManager() override;

@@ -9,32 +9,33 @@
 #include "engine/io/WriteFile.h"
 #include "engine/io/XmlReader.h"
 #include "engine/io/XmlWriter.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/SceneFile.h"
 
 namespace ketra::content
 {
-namespace
-{
-// Node trees are read by the scene files; until those exist a request is
-// answered with null and one warning.
-IContentObject* refuseUnavailable(const c16* what, io::IReadFile* file)
-{
-    core::stringw text(what);
-    text += u" can't be loaded, no reader is available: ";
-    if (file)
-        text += file->getFileName();
-    logLine(text, LOG_WARNING);
-    return nullptr;
-}
-} // namespace
 
-IContentObject* CSceneNodeProcessor::load(CContentManager*, io::IReadFile* file, const SContentRef&)
+IContentObject* CSceneNodeProcessor::load(CContentManager* manager, io::IReadFile* file, const SContentRef& ref)
 {
-    return refuseUnavailable(u"Scene", file);
+    io::IXmlReader* reader = createReader(file);
+    if (!reader)
+        return nullptr;
+    scene::CBaseNode* root = scene::loadSceneTree(manager, reader, m_nodeFactory, ref, file->getFileName());
+    reader->drop();
+    return root;
 }
 
-bool CSceneNodeProcessor::save(CContentManager*, IContentObject*, io::IWriteFile*, void*)
+bool CSceneNodeProcessor::save(CContentManager* manager, IContentObject* object, io::IWriteFile* file, void*)
 {
-    return false;
+    scene::CBaseNode* node = dynamic_cast<scene::CBaseNode*>(object);
+    if (!m_fileSystem || !file || !node)
+        return false;
+    io::IXmlWriter* writer = m_fileSystem->createXMLWriter(file);
+    if (!writer)
+        return false;
+    const bool ok = scene::saveSceneTree(manager, node, writer, file->getFileName());
+    writer->drop();
+    return ok;
 }
 
 IContentObject* CFontProcessor::load(CContentManager* manager, io::IReadFile* file, const SContentRef& ref)

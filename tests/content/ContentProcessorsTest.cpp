@@ -3,6 +3,8 @@
 #include "engine/audio/SoundPack.h"
 #include "engine/content/AtlasCollection.h"
 #include "engine/content/FontBase.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/SceneNode.h"
 #include "engine/content/ContentServices.h"
 #include "engine/content/SoundProcessors.h"
 #include "engine/device/EventSystem.h"
@@ -225,7 +227,8 @@ TEST(ContentProcessors, MissingSubsystemsAndBrokenFilesGiveNull)
         const char* logged; // expected in the one log line, or null for none
     };
     const Case cases[] = {
-        {CT_SCENE_NODE, "scenes/a.kscn", "<SceneNode Type=\"BaseNode\"/>", "scenes/a.kscn"},
+        {CT_SCENE_NODE, "scenes/a.kscn", "<SceneNode Type=\"NoSuchNode\"/>", "scenes/a.kscn"},
+        {CT_SCENE_NODE, "scenes/b.kscn", "<SceneNode/>", "scenes/b.kscn"},
         {CT_FONT, "fonts/a.kfnt", "<Font Type=\"Outline\"/>", nullptr},
         {CT_ATLAS_TEXTURE, "images/a.png", "png", "Can't load image: images/a.png"},
         {CT_IMAGE, "images/b.png", "not an image", "Can't load image: images/b.png"},
@@ -330,4 +333,40 @@ TEST(ContentProcessors, FontsAreSharedAndAtlasCollectionsReadAnew)
     one->drop();
     two->drop();
     EXPECT_EQ(f.manager->popBaseDirectory(), w(""));
+}
+
+TEST(ContentProcessors, SceneTreesAreClonedFromTheCachedPrototype)
+{
+    CDataFolder data("scenes");
+    data.write("scenes/Main.kscn", "<SceneNode ClassOverride=\"GFarmNode\" Type=\"SceneNode\">\n"
+                                   "  <SceneNode Type=\"BaseNode\"/>\n"
+                                   "</SceneNode>\n");
+    SProcessorsFixture f;
+
+    scene::CBaseNode* first = f.manager->createContent<scene::CBaseNode>(w("scenes/Main.kscn"));
+    scene::CBaseNode* second = f.manager->createContent<scene::CBaseNode>(w("scenes/Main.kscn"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    // The game's class is not registered: the engine class stands in.
+    EXPECT_NE(dynamic_cast<scene::CSceneNode*>(first), nullptr);
+    EXPECT_EQ(first->getChildCount(), 1u);
+    EXPECT_EQ(second->getChildCount(), 1u);
+    EXPECT_EQ(first->getReferenceCount(), 1);
+    EXPECT_EQ(first->getContentName(), w("scenes/Main.kscn"));
+    IContentObject* prototype = f.manager->findCached(CT_SCENE_NODE, SContentRef(nullptr, w("scenes/Main.kscn")));
+    ASSERT_NE(prototype, nullptr);
+    EXPECT_EQ(prototype->getReferenceCount(), 1);
+
+    // Written back and read again, the tree keeps its shape.
+    EXPECT_TRUE(f.manager->saveContent(CT_SCENE_NODE, first, w("scenes/Copy.kscn"), nullptr));
+    scene::CBaseNode* copy = f.manager->createContent<scene::CBaseNode>(w("scenes/Copy.kscn"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getChildCount(), 1u);
+
+    first->drop();
+    second->drop();
+    copy->drop();
+    f.manager->releaseUnused();
+    EXPECT_EQ(f.manager->findCached(CT_SCENE_NODE, SContentRef(nullptr, w("scenes/Main.kscn"))), nullptr);
 }
