@@ -14,9 +14,10 @@ class CImageCodecManager;
 
 namespace ketra::content
 {
-// The shared factories the processors reach at every call.  Until the
-// engine registry owns them, each is built on first use and released at
-// exit; setting one replaces it (the old one is dropped, the new one held).
+// The shared factories the processors reach at every call.  The engine
+// registry hands in its own when it is built; without it each is built on
+// first use and released at exit.  Setting one replaces it (the old one is
+// dropped, the new one held).
 scene::CEmitterFactory* getEmitterFactory();
 void setEmitterFactory(scene::CEmitterFactory* factory);
 
