@@ -1,0 +1,420 @@
+#include "engine/scene/TextLayout.h"
+
+#include <cmath>
+
+#include "engine/content/AtlasTexture.h"
+#include "engine/content/Dictionary.h"
+#include "engine/content/FontBase.h"
+#include "engine/content/ImageTexture.h"
+#include "engine/core/MathUtil.h"
+#include "engine/video/Texture.h"
+
+namespace ketra::scene
+{
+namespace
+{
+bool isLineBreak(c16 c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+f32 roundHalfUp(f32 value)
+{
+    return std::floor(value + 0.5f);
+}
+
+const c16 kDefaultPunctuation[] = u"-.,;:!?";
+} // namespace
+
+CTextLayout::CTextLayout()
+{
+    m_textMaterial.materialType = video::EMT_SPRITE_COLOR_MODULATE;
+    m_textMaterial.layerCount = 1;
+    m_textMaterial.layers[0].textureWrap = video::ETC_CLAMP_TO_BORDER;
+    m_textMaterial.layers[0].bilinearFilter = 1;
+    m_textMaterial.layers[0].trilinearFilter = 0;
+    m_textMaterial.layers[0].anisotropicFilter = 0;
+    m_textMaterial.gouraudShading = 0;
+    m_textMaterial.lighting = 0;
+    m_textMaterial.zWriteEnable = 0;
+    m_textMaterial.zBuffer = 0;
+}
+
+CTextLayout::~CTextLayout()
+{
+    clearPageMaterials();
+    dropAndClear(m_font);
+}
+
+void CTextLayout::setFont(CFontBase* font)
+{
+    if (font == m_font)
+        return;
+    grabIfNotNull(font);
+    dropAndClear(m_font);
+    m_font = font;
+    clearPageMaterials();
+}
+
+void CTextLayout::clearPageMaterials()
+{
+    for (auto it = m_pageMaterials.begin(); it != m_pageMaterials.end(); ++it)
+        delete it->getValue();
+    m_pageMaterials.clear();
+}
+
+video::CRenderMaterial* CTextLayout::getPageMaterial(SImageTexture* texture)
+{
+    video::CRenderMaterial* material = nullptr;
+    if (auto* node = m_pageMaterials.findNode(texture))
+        material = node->getValue();
+    else
+    {
+        material = new video::CRenderMaterial(m_textMaterial);
+        m_pageMaterials.insert(texture, material);
+        if (material->layerCount > 0)
+            material->setTexture(0, texture);
+        return material;
+    }
+    if (material->layerCount == 0 || !material->getTexture(0))
+    {
+        *material = m_textMaterial;
+        if (material->layerCount > 0)
+            material->setTexture(0, texture);
+    }
+    return material;
+}
+
+// ---- wrapping --------------------------------------------------------------
+
+void CTextLayout::wrapLines()
+{
+    m_lines.clear();
+    m_hardBreaks.clear();
+    m_lines.push_back(core::stringw());
+    m_hardBreaks.push_back(false);
+
+    bool charWrap = false;
+    core::stringw marks(kDefaultPunctuation);
+    if (m_dictionary)
+    {
+        charWrap = m_dictionary->getText("IsCharWrapOn") == u"true";
+        const core::stringw given = m_dictionary->getText("PunctuationMarks");
+        if (given != u"%PunctuationMarks%")
+            marks = given;
+    }
+
+    const core::stringw& text = m_shownText;
+    const u32 length = text.size();
+    const bool measuring = m_wordWrap && m_font;
+    f32 x = 0.0f;
+    // Characters the line keeps when broken here, less one; 0: none.
+    u32 breakPoint = 0;
+    u32 resume = 0;
+
+    u32 i = 0;
+    while (i < length)
+    {
+        const c16 c = text[i];
+        const bool hardBreak = isLineBreak(c);
+        if (hardBreak)
+        {
+            m_hardBreaks.getLast() = true;
+            if (c == u'\r' && i + 1 < length && text[i + 1] == u'\n')
+                ++i;
+        }
+
+        bool newLine = false;
+        if (measuring && hardBreak)
+        {
+            // A line break takes no room: measuring it would wrap a line
+            // that fits and mark the wrong line as ending in a break.
+            newLine = true;
+        }
+        else if (measuring)
+        {
+            x += m_scale * (m_kerning.x + m_font->getCharDimension(text[i], false).x);
+            if (x > m_area.x && breakPoint != 0)
+            {
+                m_lines.getLast().truncate(breakPoint + 1);
+                i = resume;
+                newLine = true;
+            }
+            else
+            {
+                const u32 lineLength = m_lines.getLast().size();
+                if (c == u' ')
+                {
+                    // The line would end before the space.
+                    breakPoint = lineLength - 1;
+                    resume = i;
+                }
+                else if (charWrap || marks.find(c) >= 0)
+                {
+                    // The line would end after the character.
+                    breakPoint = lineLength;
+                    resume = i;
+                }
+            }
+        }
+        else
+            newLine = hardBreak;
+
+        if (!newLine)
+        {
+            m_lines.getLast().append(c);
+            ++i;
+            continue;
+        }
+        m_lines.push_back(core::stringw());
+        m_hardBreaks.push_back(false);
+        x = 0.0f;
+        breakPoint = 0;
+        // One space after a break is dropped.
+        if (i + 1 < length && text[i + 1] == u' ')
+            ++i;
+        ++i;
+    }
+
+    if (m_horizontalAlignment == ALIGN_CENTER || m_horizontalAlignment == ALIGN_JUSTIFY)
+        for (u32 l = 0; l < m_lines.size(); ++l)
+            m_lines[l].trim();
+}
+
+// ---- glyph placement -------------------------------------------------------
+
+void CTextLayout::layoutGlyphs(video::SColor tint)
+{
+    m_quads.clear();
+    m_drawList.clear();
+    m_lineWidths.clear();
+    m_lineFirstQuad.clear();
+    if (!m_font)
+        return;
+
+    const f32 s = m_scale;
+    const core::vector2df& gk = m_font->getGlobalKerning();
+    const f32 baseline = m_font->getGlobalBaseline();
+    const f32 lineStep = s * (m_font->getLineHeight() + gk.y + m_kerning.y);
+    f32 y = getLineTop(0);
+
+    for (u32 m = 0; m < m_lines.size(); ++m)
+    {
+        const core::stringw& line = m_lines[m];
+        m_lineFirstQuad.push_back(m_quads.size());
+        f32 x = getLineLeft(m);
+        f32 lineWidth = 0.0f;
+        core::array<f32> gaps;
+        u32 nextGap = 0;
+
+        if (m + 1 < m_lines.size() && !m_hardBreaks[m] && m_horizontalAlignment == ALIGN_JUSTIFY)
+        {
+            u32 spaces = 0;
+            for (u32 k = 0; k < line.size(); ++k)
+                if (line[k] == u' ')
+                    ++spaces;
+            if (spaces > 0)
+            {
+                f32 rest = m_area.x - s * m_font->getDimension(line, core::vector2df(0.0f, 0.0f)).x;
+                const f32 gap = std::floor(s * rest / static_cast<f32>(spaces) + 0.5f);
+                for (u32 k = 0; k < spaces; ++k)
+                {
+                    gaps.push_back(gap);
+                    rest -= gap;
+                    if (rest <= 0.0f)
+                    {
+                        gaps.getLast() += rest;
+                        break;
+                    }
+                }
+            }
+        }
+
+        for (u32 k = 0; k < line.size(); ++k)
+        {
+            const c16 c = line[k];
+            const f32 x0 = x;
+            const SFontGlyph& glyph = m_font->getGlyph(c);
+            SAtlasTexture* page = m_font->getPage(glyph.page);
+            SImageTexture* imageTexture = page ? page->getImageTexture() : nullptr;
+            video::ITexture* texture = imageTexture ? imageTexture->getTexture() : nullptr;
+            if (!texture)
+                continue;
+            const core::dimension2di& size = texture->getSize();
+            if (size.width <= 0 || size.height <= 0)
+                continue;
+            const f32 tw = static_cast<f32>(size.width);
+            const f32 th = static_cast<f32>(size.height);
+
+            video::SQuad2D quad;
+            quad.material = getPageMaterial(imageTexture);
+            x += s * glyph.leadingX;
+            const f32 left = x;
+            const f32 top = y + s * glyph.leadingY;
+            const f32 right = left + s * glyph.width;
+            const f32 bottom = top + s * glyph.height;
+            const f32 uL = (glyph.left - 0.5f) / tw;
+            const f32 uR = (glyph.right + 0.5f) / tw;
+            const f32 vT = (glyph.top - 0.5f) / th;
+            const f32 vB = (glyph.bottom + 0.5f) / th;
+            quad.vertices[0] = video::SVertex(left - 0.5f, baseline + top - 0.5f, 0.0f, tint, uL, vT);
+            quad.vertices[1] = video::SVertex(right + 0.5f, baseline + top - 0.5f, 0.0f, tint, uR, vT);
+            quad.vertices[2] = video::SVertex(right + 0.5f, baseline + bottom + 0.5f, 0.0f, tint, uR, vB);
+            quad.vertices[3] = video::SVertex(left - 0.5f, baseline + bottom + 0.5f, 0.0f, tint, uL, vB);
+
+            const f32 pair = k + 1 < line.size() ? static_cast<f32>(m_font->getKerning(c, line[k + 1])) : 0.0f;
+            x += s * (m_kerning.x + glyph.trailingX + glyph.width + gk.x + pair);
+            if (c == u' ' && m_horizontalAlignment == ALIGN_JUSTIFY && nextGap < gaps.size())
+                x += gaps[nextGap++];
+            lineWidth += x - x0;
+            m_quads.push_back(quad);
+        }
+        m_lineWidths.push_back(lineWidth);
+        y += lineStep;
+    }
+
+    for (u32 q = 0; q < m_quads.size(); ++q)
+    {
+        SDrawEntry entry;
+        entry.quad = q;
+        entry.material = m_quads[q].material;
+        m_drawList.push_back(entry);
+    }
+    m_drawList.sort();
+}
+
+void CTextLayout::setQuadColor(video::SColor color)
+{
+    for (u32 q = 0; q < m_quads.size(); ++q)
+        for (u32 v = 0; v < 4; ++v)
+            m_quads[q].vertices[v].color = color;
+}
+
+void CTextLayout::addQuadsTo(video::CQuadBatch2D* batch) const
+{
+    if (!batch)
+        return;
+    for (u32 i = 0; i < m_drawList.size(); ++i)
+        batch->addQuad(m_quads[m_drawList[i].quad]);
+}
+
+// ---- geometry --------------------------------------------------------------
+
+f32 CTextLayout::getLineLeft(u32 line) const
+{
+    f32 width = 0.0f;
+    const bool aligned = m_horizontalAlignment == ALIGN_CENTER || m_horizontalAlignment == ALIGN_RIGHT;
+    if (aligned && m_font && line < m_lines.size())
+        width = m_scale * m_font->getDimension(m_lines[line], m_kerning).x;
+    f32 x = 0.0f;
+    if (m_horizontalAlignment == ALIGN_CENTER)
+        x = (m_area.x - width) * 0.5f;
+    else if (m_horizontalAlignment == ALIGN_RIGHT)
+        x = m_area.x - width;
+    return roundHalfUp(x);
+}
+
+f32 CTextLayout::getLineTop(u32 line) const
+{
+    f32 g = 0.0f;
+    f32 h = m_kerning.y;
+    if (m_font)
+    {
+        g = m_scale * m_font->getLineHeight();
+        h = m_scale * (m_kerning.y + m_font->getGlobalKerning().y);
+    }
+    const u32 count = m_lines.size();
+    f32 height = 0.0f;
+    if (m_verticalAlignment == 2 || m_verticalAlignment == 3)
+        height = count <= 1 ? g : g + (h + g) * static_cast<f32>(count - 1);
+    f32 top = 0.0f;
+    if (m_verticalAlignment == 2)
+        top = (m_area.y - height) * 0.5f;
+    else if (m_verticalAlignment == 3)
+        top = m_area.y - height;
+    if (line < count)
+        return roundHalfUp(top + (h + g) * static_cast<f32>(line));
+    return roundHalfUp(top);
+}
+
+f32 CTextLayout::getLineWidth(u32 line) const
+{
+    return line < m_lineWidths.size() ? m_lineWidths[line] : 0.0f;
+}
+
+f32 CTextLayout::getTextHeight() const
+{
+    const f32 count = static_cast<f32>(m_lines.size());
+    if (!m_font)
+        return count * m_scale * m_kerning.y;
+    return count * (m_scale * (m_kerning.y + m_font->getGlobalKerning().y) + m_scale * m_font->getLineHeight());
+}
+
+core::rectf CTextLayout::getCharRect(u32 glyphIndex) const
+{
+    if (glyphIndex < m_quads.size())
+    {
+        const video::SQuad2D& quad = m_quads[glyphIndex];
+        return core::rectf(quad.vertices[0].pos.x, quad.vertices[0].pos.y, quad.vertices[2].pos.x,
+                           quad.vertices[2].pos.y);
+    }
+    const f32 left = getLineLeft(0);
+    const f32 top = getLineTop(0);
+    return core::rectf(left, top, left, top);
+}
+
+core::rectf CTextLayout::getCharRect(u32 line, s32 column) const
+{
+    // Column -1 on the first line wraps to an index past every quad.
+    return getCharRect(getFirstGlyphOfLine(line) + static_cast<u32>(column));
+}
+
+u32 CTextLayout::getFirstGlyphOfLine(u32 line) const
+{
+    return line < m_lineFirstQuad.size() ? m_lineFirstQuad[line] : m_quads.size();
+}
+
+s32 CTextLayout::getCharIndexAt(const core::vector2df& point, s32* outLine, s32* outColumn) const
+{
+    if (!m_font)
+        return -1;
+    const f32 lineHeight = m_scale * m_font->getLineHeight();
+    const s32 count = static_cast<s32>(m_lines.size());
+    const s32 line =
+        core::truncToS32((point.y - (m_area.y - static_cast<f32>(count) * lineHeight) * 0.5f) / lineHeight);
+    if (line < 0 || count == 0)
+    {
+        if (outLine)
+            *outLine = 0;
+        if (outColumn)
+            *outColumn = -1;
+        return -1;
+    }
+    if (line < count)
+    {
+        u32 glyph = getFirstGlyphOfLine(static_cast<u32>(line));
+        const u32 lastGlyph = getFirstGlyphOfLine(static_cast<u32>(line) + 1);
+        s32 column = 0;
+        const s32 length = static_cast<s32>(m_lines[static_cast<u32>(line)].size());
+        // Only this line's quads are read.
+        while (column < length && glyph < lastGlyph)
+        {
+            const video::SQuad2D& quad = m_quads[glyph];
+            if (!(point.x > (quad.vertices[0].pos.x + quad.vertices[2].pos.x) * 0.5f))
+                break;
+            ++column;
+            ++glyph;
+        }
+        if (outLine)
+            *outLine = line;
+        if (outColumn)
+            *outColumn = column - 1;
+        return static_cast<s32>(glyph);
+    }
+    if (outLine)
+        *outLine = count - 1;
+    if (outColumn)
+        *outColumn = static_cast<s32>(m_lines[static_cast<u32>(count - 1)].size()) - 1;
+    return static_cast<s32>(m_quads.size());
+}
+} // namespace ketra::scene

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "engine/core/Array.h"
+#include "engine/core/Color.h"
+#include "engine/core/Map.h"
+#include "engine/core/Rect.h"
+#include "engine/core/String.h"
+#include "engine/core/Vector2d.h"
+#include "engine/video/QuadBatch2D.h"
+#include "engine/video/RenderMaterial.h"
+
+namespace ketra
+{
+class IDictionary;
+}
+
+namespace ketra::scene
+{
+class CFontBase;
+struct SImageTexture;
+
+// Turns a shown text into lines and textured glyph quads for a text node:
+// wrapLines splits the text at line breaks and, with word wrap, where a line
+// would grow wider than the area; layoutGlyphs places one quad per drawn
+// character with alignment, justification, spacing and kerning pairs, and
+// sorts the quads by font page.  Positions are in the node's own space:
+// (0, 0) is the top-left corner of the area, y grows downwards.
+//
+// The area (the node's bounds) is read at every call, so a change of the
+// area alone lays nothing out again.
+class CTextLayout
+{
+public:
+    // Horizontal alignments (any other value is left); vertical: 2 centre,
+    // 3 bottom, any other top.
+    enum EAlign : s32
+    {
+        ALIGN_LEFT = 1,
+        ALIGN_CENTER = 2,
+        ALIGN_RIGHT = 3,
+        ALIGN_JUSTIFY = 4,
+    };
+
+    CTextLayout();
+    ~CTextLayout();
+
+    CTextLayout(const CTextLayout&) = delete;
+    CTextLayout& operator=(const CTextLayout&) = delete;
+
+    // ---- settings (none lays out by itself) ----------------------------
+
+    // Holds a reference; a new font forgets the page materials.
+    void setFont(CFontBase* font);
+    CFontBase* getFont() const { return m_font; }
+    void setKerning(const core::vector2df& kerning) { m_kerning = kerning; }
+    const core::vector2df& getKerning() const { return m_kerning; }
+    void setFontScale(f32 scale) { m_scale = scale; }
+    f32 getFontScale() const { return m_scale; }
+    void setHorizontalAlignment(s32 align) { m_horizontalAlignment = align; }
+    s32 getHorizontalAlignment() const { return m_horizontalAlignment; }
+    void setVerticalAlignment(s32 align) { m_verticalAlignment = align; }
+    s32 getVerticalAlignment() const { return m_verticalAlignment; }
+    void setWordWrap(bool wrap) { m_wordWrap = wrap; }
+    bool getWordWrap() const { return m_wordWrap; }
+    // Width and height of the area the text is laid out in.
+    void setArea(const core::vector2df& area) { m_area = area; }
+    const core::vector2df& getArea() const { return m_area; }
+    // Where "IsCharWrapOn" and "PunctuationMarks" are read; none: both
+    // answer as missing keys.  Not held.
+    void setDictionary(const IDictionary* dictionary) { m_dictionary = dictionary; }
+    // The material every page material starts from.
+    video::CRenderMaterial& getTextMaterial() { return m_textMaterial; }
+    const video::CRenderMaterial& getTextMaterial() const { return m_textMaterial; }
+    void setTextMaterial(const video::CRenderMaterial& material) { m_textMaterial = material; }
+
+    void setShownText(const core::stringw& text) { m_shownText = text; }
+    const core::stringw& getShownText() const { return m_shownText; }
+
+    // ---- passes --------------------------------------------------------
+
+    void wrapLines();
+    // Quads take the tint as their colour.
+    void layoutGlyphs(video::SColor tint);
+    // Gives every quad's four vertices the colour, without a new layout.
+    void setQuadColor(video::SColor color);
+
+    // ---- results -------------------------------------------------------
+
+    u32 getLineCount() const { return m_lines.size(); }
+    const core::array<core::stringw>& getLines() const { return m_lines; }
+    const core::array<bool>& getHardBreaks() const { return m_hardBreaks; }
+    const core::array<f32>& getLineWidths() const { return m_lineWidths; }
+    const core::array<video::SQuad2D>& getGlyphQuads() const { return m_quads; }
+    // The quads ordered by material, quads of one page material together.
+    u32 getDrawCount() const { return m_drawList.size(); }
+    const video::SQuad2D& getDrawQuad(u32 index) const { return m_quads[m_drawList[index].quad]; }
+    u32 getPageMaterialCount() const { return m_pageMaterials.size(); }
+    // Hands every quad of the draw list to the batch, in draw-list order.
+    void addQuadsTo(video::CQuadBatch2D* batch) const;
+
+    // ---- geometry queries ----------------------------------------------
+
+    f32 getLineLeft(u32 line) const;
+    f32 getLineTop(u32 line) const;
+    f32 getLineWidth(u32 line) const;
+    f32 getTextHeight() const;
+    // The quad's rectangle (half-pixel margins included); past the last
+    // quad an empty rectangle at the start of the first line.
+    core::rectf getCharRect(u32 glyphIndex) const;
+    core::rectf getCharRect(u32 line, s32 column) const;
+    // The glyph index at a point and the line and column before which it
+    // lies (column -1: before the first character); -1 without a font.
+    s32 getCharIndexAt(const core::vector2df& point, s32* outLine, s32* outColumn) const;
+    // Index of the first quad of a line (the number of quads before it);
+    // past the last line the number of quads.
+    u32 getFirstGlyphOfLine(u32 line) const;
+
+private:
+    struct SDrawEntry
+    {
+        u32 quad = 0;
+        const video::CRenderMaterial* material = nullptr;
+        bool operator<(const SDrawEntry& other) const
+        {
+            return reinterpret_cast<uintptr_t>(material) < reinterpret_cast<uintptr_t>(other.material);
+        }
+        bool operator==(const SDrawEntry& other) const { return quad == other.quad; }
+    };
+
+    void clearPageMaterials();
+    video::CRenderMaterial* getPageMaterial(SImageTexture* texture);
+
+    CFontBase* m_font = nullptr;
+    core::vector2df m_kerning{0.0f, 0.0f};
+    f32 m_scale = 1.0f;
+    s32 m_horizontalAlignment = ALIGN_LEFT;
+    s32 m_verticalAlignment = 1;
+    bool m_wordWrap = false;
+    core::vector2df m_area{100.0f, 100.0f};
+    const IDictionary* m_dictionary = nullptr;
+    video::CRenderMaterial m_textMaterial;
+
+    core::stringw m_shownText;
+    core::array<core::stringw> m_lines;
+    core::array<bool> m_hardBreaks;
+    core::array<f32> m_lineWidths;
+    // Number of quads before each line, one entry per line.
+    core::array<u32> m_lineFirstQuad;
+    core::array<video::SQuad2D> m_quads;
+    core::array<SDrawEntry> m_drawList;
+    // Owned materials: a quad points to its page's material, which must not
+    // move while the quads live.
+    core::map<SImageTexture*, video::CRenderMaterial*> m_pageMaterials;
+};
+} // namespace ketra::scene

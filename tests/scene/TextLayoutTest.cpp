@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/content/Dictionary.h"
+#include "engine/core/Utf8.h"
+#include "engine/scene/TextLayout.h"
+#include "tests/scene/TextTestSupport.h"
+
+namespace ketra::scene::test
+{
+namespace
+{
+using content::test::w;
+
+std::vector<std::string> linesOf(const CTextLayout& layout)
+{
+    std::vector<std::string> lines;
+    for (u32 i = 0; i < layout.getLineCount(); ++i)
+        lines.push_back(core::wideToUtf8(layout.getLines()[i]).c_str());
+    return lines;
+}
+
+// A layout with the monospaced font over an area.
+struct SLayout
+{
+    explicit SLayout(f32 width = 100.0f, f32 height = 100.0f)
+    {
+        font = makeMonoFont();
+        layout.setFont(font);
+        layout.setArea(core::vector2df(width, height));
+        layout.setDictionary(&dictionary);
+    }
+    ~SLayout() { font->drop(); }
+
+    std::vector<std::string> wrap(const char* text)
+    {
+        layout.setShownText(w(text));
+        layout.wrapLines();
+        layout.layoutGlyphs(video::SColor(0xFFFFFFFF));
+        return linesOf(layout);
+    }
+    f32 quadLeft(u32 index) const { return layout.getGlyphQuads()[index].vertices[0].pos.x + 0.5f; }
+
+    CTestFont* font;
+    CDictionary dictionary;
+    CTextLayout layout;
+};
+
+using Lines = std::vector<std::string>;
+} // namespace
+
+TEST(TextLayout, LineBreaksWithoutWordWrap)
+{
+    SLayout t;
+    EXPECT_EQ(t.wrap("ab\r\ncd"), (Lines{"ab", "cd"}));
+    EXPECT_TRUE(t.layout.getHardBreaks()[0]);
+    EXPECT_FALSE(t.layout.getHardBreaks()[1]);
+    EXPECT_EQ(t.wrap("ab\rcd"), (Lines{"ab", "cd"}));
+    EXPECT_EQ(t.wrap("ab\ncd"), (Lines{"ab", "cd"}));
+    EXPECT_EQ(t.wrap("ab\r\rcd"), (Lines{"ab", "", "cd"}));
+    // One space after a break is dropped.
+    EXPECT_EQ(t.wrap("ab\n  cd"), (Lines{"ab", " cd"}));
+    EXPECT_EQ(t.wrap(""), (Lines{""}));
+    EXPECT_EQ(t.wrap("a very long line that is wider than the area"),
+              (Lines{"a very long line that is wider than the area"}));
+
+    // Without a font lines still split at line breaks.
+    t.layout.setFont(nullptr);
+    t.layout.setWordWrap(true);
+    EXPECT_EQ(t.wrap("ab cd\nef"), (Lines{"ab cd", "ef"}));
+    EXPECT_EQ(t.layout.getGlyphQuads().size(), 0u);
+}
+
+TEST(TextLayout, WordWrapBreaksAtSpacesMarksAndCharacters)
+{
+    struct SCase
+    {
+        f32 width;
+        const char* text;
+        Lines lines;
+        const char* punctuation; // dictionary entry, or null
+        bool charWrap;
+        s32 align;
+    };
+    const SCase cases[] = {
+        // "hello wor" fits in 95, "hello worl" does not.
+        {95, "hello world", {"hello", "world"}, nullptr, false, 1},
+        // The break at the first of three spaces leaves the third one.
+        {65, "hello   world", {"hello", " world"}, nullptr, false, 1},
+        {65, "hello   world", {"hello", "world"}, nullptr, false, 2},
+        // A word with no way to break stays whole.
+        {50, "abcdefghijkl", {"abcdefghijkl"}, nullptr, false, 1},
+        {45, "one,two", {"one,", "two"}, nullptr, false, 1},
+        {45, "one,two", {"one,two"}, "/", false, 1},
+        {45, "one/two", {"one/", "two"}, "/", false, 1},
+        // Character wrapping breaks before the overflowing character but
+        // keeps two characters at least.
+        {35, "abcdefgh", {"abc", "def", "gh"}, nullptr, true, 1},
+        {15, "abcdef", {"ab", "cd", "ef"}, nullptr, true, 1},
+        // A line break takes no room; the space after "gh" overflows.
+        {55, "ab cd\nef gh ij", {"ab cd", "ef", "gh ij"}, nullptr, false, 1},
+    };
+    for (const SCase& c : cases)
+    {
+        SLayout t(c.width);
+        t.layout.setWordWrap(true);
+        t.layout.setHorizontalAlignment(c.align);
+        if (c.punctuation)
+            t.dictionary.setText("PunctuationMarks", w(c.punctuation));
+        if (c.charWrap)
+            t.dictionary.setText("IsCharWrapOn", w("true"));
+        EXPECT_EQ(t.wrap(c.text), c.lines) << c.text << " in " << c.width;
+    }
+    // The break mark stays with the line the break ended.
+    SLayout broken(55);
+    broken.layout.setWordWrap(true);
+    broken.wrap("ab cd\nef gh ij");
+    ASSERT_EQ(broken.layout.getHardBreaks().size(), 3u);
+    EXPECT_TRUE(broken.layout.getHardBreaks()[0]);
+    EXPECT_FALSE(broken.layout.getHardBreaks()[1]);
+
+    // Only the exact text "true" turns character wrapping on.
+    SLayout t(35);
+    t.layout.setWordWrap(true);
+    t.dictionary.setText("IsCharWrapOn", w("True"));
+    EXPECT_EQ(t.wrap("abcdefgh"), (Lines{"abcdefgh"}));
+}
+
+TEST(TextLayout, JustificationSpreadsTheRestOverTheSpaces)
+{
+    struct SCase
+    {
+        const char* text;
+        std::vector<u32> spaces;   // quad index of each space
+        std::vector<f32> gaps;     // extra width each space gets
+    };
+    const SCase cases[] = {
+        // Measures 90 with four spaces: 3, 3, 3 and what is left, 1.
+        {"a b c d e fffff", {1, 3, 5, 7}, {3, 3, 3, 1}},
+        // Three spaces: 3 each, the line ends 1 short of the edge.
+        {"ab c d ee fffff", {2, 4, 6}, {3, 3, 3}},
+    };
+    for (const SCase& c : cases)
+    {
+        SLayout t(100);
+        t.layout.setWordWrap(true);
+        t.layout.setHorizontalAlignment(CTextLayout::ALIGN_JUSTIFY);
+        const Lines lines = t.wrap(c.text);
+        ASSERT_EQ(lines.size(), 2u) << c.text;
+        f32 total = 0;
+        for (size_t k = 0; k < c.spaces.size(); ++k)
+        {
+            total += c.gaps[k];
+            // The glyph after the space moves by the gaps so far.
+            EXPECT_FLOAT_EQ(t.quadLeft(c.spaces[k] + 1), 10.0f * static_cast<f32>(c.spaces[k] + 1) + total)
+                << c.text << " space " << k;
+        }
+        EXPECT_FLOAT_EQ(t.layout.getLineWidth(0), 90.0f + total) << c.text;
+        // The last line is not justified and starts at 0.
+        EXPECT_FLOAT_EQ(t.layout.getLineLeft(1), 0.0f);
+        EXPECT_FLOAT_EQ(t.layout.getLineWidth(1), 50.0f);
+    }
+
+    // A line measuring 110 with two spaces: the first space takes it all.
+    SLayout t(100);
+    t.font->addPair(u'a', u'b', 15);
+    t.font->addPair(u'c', u'd', 15);
+    t.layout.setWordWrap(true);
+    t.layout.setHorizontalAlignment(CTextLayout::ALIGN_JUSTIFY);
+    ASSERT_EQ(t.wrap("ab cd ef ghij"), (Lines{"ab cd ef", "ghij"}));
+    EXPECT_FLOAT_EQ(t.quadLeft(3), 35.0f);  // c: 25 + 10 for b, 10 for the space, -10
+    EXPECT_FLOAT_EQ(t.quadLeft(6), 80.0f);  // e: d at 60 after the pair, the second space gets nothing
+
+    // Lines that end in a line break are not justified.
+    EXPECT_EQ(t.wrap("a b\nc d"), (Lines{"a b", "c d"}));
+    EXPECT_FLOAT_EQ(t.quadLeft(2), 20.0f);
+}
+
+TEST(TextLayout, AlignmentAndLineGeometry)
+{
+    SLayout t(101, 100);
+    t.wrap("abcde");
+    EXPECT_FLOAT_EQ(t.layout.getLineLeft(0), 0.0f);
+    t.layout.setHorizontalAlignment(CTextLayout::ALIGN_CENTER);
+    EXPECT_FLOAT_EQ(t.layout.getLineLeft(0), 26.0f); // floor(25.5 + 0.5)
+    t.layout.setHorizontalAlignment(CTextLayout::ALIGN_RIGHT);
+    EXPECT_FLOAT_EQ(t.layout.getLineLeft(0), 51.0f);
+    EXPECT_FLOAT_EQ(t.layout.getLineLeft(7), 101.0f); // no such line: width 0
+    t.layout.setHorizontalAlignment(5);
+    EXPECT_FLOAT_EQ(t.layout.getLineLeft(0), 0.0f);
+
+    // Two lines of 20 with a line step of 20 + 4 (kerning y).
+    t.layout.setKerning(core::vector2df(0.0f, 4.0f));
+    t.wrap("ab\ncd");
+    struct SCase
+    {
+        s32 align;
+        f32 top0;
+        f32 top1;
+    };
+    const SCase cases[] = {{1, 0, 24}, {0, 0, 24}, {2, 28, 52}, {3, 56, 80}};
+    for (const SCase& c : cases)
+    {
+        t.layout.setVerticalAlignment(c.align);
+        EXPECT_FLOAT_EQ(t.layout.getLineTop(0), c.top0) << c.align;
+        EXPECT_FLOAT_EQ(t.layout.getLineTop(1), c.top1) << c.align;
+    }
+    EXPECT_FLOAT_EQ(t.layout.getTextHeight(), 48.0f);
+    t.layout.setFontScale(2.0f);
+    EXPECT_FLOAT_EQ(t.layout.getTextHeight(), 96.0f);
+    t.layout.setFont(nullptr);
+    EXPECT_FLOAT_EQ(t.layout.getTextHeight(), 16.0f);
+}
+
+TEST(TextLayout, GlyphQuadsCarryPositionsTextureCoordinatesAndPages)
+{
+    CTestFont* font = new CTestFont();
+    SAtlasTexture* page0 = makePage(64, 32, "page0");
+    SAtlasTexture* page1 = makePage(128, 64, "page1");
+    font->addPage(page0);
+    font->addPage(page1);
+    font->addPage(nullptr);
+    SFontGlyph a;
+    a.left = 4;
+    a.top = 2;
+    a.right = 14;
+    a.bottom = 22;
+    a.width = 10;
+    a.height = 20;
+    a.leadingX = 1;
+    a.leadingY = 3;
+    a.trailingX = 2;
+    font->addGlyph(u'a', a);
+    font->addGlyph(u'b', 8, 16, 1, 0, 0);
+    font->addGlyph(u'm', 8, 16, 2); // its page did not load
+    font->addGlyph(u'n', 8, 16, -1);
+    font->addGlyph(u'o', 8, 16, 7);
+    font->setGlobalBaseline(5.0f);
+    font->addPair(u'a', u'b', -3);
+
+    CTextLayout layout;
+    layout.setFont(font);
+    layout.setArea(core::vector2df(200.0f, 100.0f));
+    layout.setShownText(w("abmnoab"));
+    layout.wrapLines();
+    const video::SColor tint(0x80FF0000);
+    layout.layoutGlyphs(tint);
+    ASSERT_EQ(layout.getGlyphQuads().size(), 4u);
+
+    const video::SQuad2D& first = layout.getGlyphQuads()[0];
+    // x = 1 (leading), y = 3 (leading) + 5 (baseline), half-pixel margins.
+    EXPECT_EQ(first.vertices[0], video::SVertex(0.5f, 7.5f, 0.0f, tint, 3.5f / 64, 1.5f / 32));
+    EXPECT_EQ(first.vertices[1], video::SVertex(11.5f, 7.5f, 0.0f, tint, 14.5f / 64, 1.5f / 32));
+    EXPECT_EQ(first.vertices[2], video::SVertex(11.5f, 28.5f, 0.0f, tint, 14.5f / 64, 22.5f / 32));
+    EXPECT_EQ(first.vertices[3], video::SVertex(0.5f, 28.5f, 0.0f, tint, 3.5f / 64, 22.5f / 32));
+    // b follows after a's advance 1 + 10 + 2 and the pair's -3; m, n and o
+    // take no room.
+    EXPECT_FLOAT_EQ(layout.getGlyphQuads()[1].vertices[0].pos.x, 9.5f);
+    EXPECT_FLOAT_EQ(layout.getGlyphQuads()[2].vertices[0].pos.x, 18.5f);
+    EXPECT_FLOAT_EQ(layout.getLineWidth(0), 36.0f);
+
+    // One material per page, quads of a page drawn together.
+    EXPECT_EQ(layout.getPageMaterialCount(), 2u);
+    ASSERT_EQ(layout.getDrawCount(), 4u);
+    EXPECT_EQ(layout.getDrawQuad(0).material, layout.getDrawQuad(1).material);
+    EXPECT_EQ(layout.getDrawQuad(2).material, layout.getDrawQuad(3).material);
+    EXPECT_NE(layout.getDrawQuad(0).material, layout.getDrawQuad(2).material);
+    const video::CRenderMaterial* material = layout.getGlyphQuads()[1].material;
+    EXPECT_EQ(material->getTexture(0), page1->getImageTexture());
+    EXPECT_EQ(material->materialType, video::EMT_SPRITE_COLOR_MODULATE);
+    EXPECT_EQ(material->layers[0].textureWrap, video::ETC_CLAMP_TO_BORDER);
+    EXPECT_EQ(material->zBuffer, 0);
+
+    // Scale multiplies sizes and advances.
+    layout.setFontScale(2.0f);
+    layout.layoutGlyphs(tint);
+    EXPECT_FLOAT_EQ(layout.getGlyphQuads()[0].vertices[2].pos.x, 22.5f);
+    EXPECT_FLOAT_EQ(layout.getGlyphQuads()[1].vertices[0].pos.x, 19.5f);
+
+    layout.setQuadColor(video::SColor(0xFF00FF00));
+    EXPECT_EQ(layout.getGlyphQuads()[3].vertices[2].color, video::SColor(0xFF00FF00));
+    layout.setFont(nullptr);
+    EXPECT_EQ(layout.getPageMaterialCount(), 0u);
+    page0->drop();
+    page1->drop();
+    font->drop();
+}
+
+TEST(TextLayout, CaretQueries)
+{
+    SLayout t(100, 100);
+    t.wrap("abc\r\nde");
+    ASSERT_EQ(t.layout.getGlyphQuads().size(), 5u);
+    // Lines of 20 centred vertically for the point query: they start at 30.
+    struct SCase
+    {
+        f32 x;
+        f32 y;
+        s32 line;
+        s32 column;
+        s32 index;
+    };
+    const SCase cases[] = {
+        {4, 35, 0, -1, 0},   // left of the middle of a
+        {6, 35, 0, 0, 1},    // right of it
+        {29, 35, 0, 2, 3},   // right of the last glyph's middle
+        {99, 35, 0, 2, 3},
+        {16, 55, 1, 1, 5},   // line 1 starts at glyph 3
+        {0, 95, 1, 1, 5},    // below the text: the end of the last line
+        {5, 5, 0, -1, -1},   // above it
+    };
+    for (const SCase& c : cases)
+    {
+        s32 line = 99, column = 99;
+        EXPECT_EQ(t.layout.getCharIndexAt(core::vector2df(c.x, c.y), &line, &column), c.index) << c.x << "," << c.y;
+        EXPECT_EQ(line, c.line) << c.x << "," << c.y;
+        EXPECT_EQ(column, c.column) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(t.layout.getCharIndexAt(core::vector2df(6, 35), nullptr, nullptr), 1);
+
+    EXPECT_EQ(t.layout.getCharRect(1), core::rectf(9.5f, -0.5f, 20.5f, 20.5f));
+    EXPECT_EQ(t.layout.getCharRect(1, 1), core::rectf(9.5f, 19.5f, 20.5f, 40.5f));
+    EXPECT_EQ(t.layout.getCharRect(0, -1), core::rectf(0, 0, 0, 0));
+    EXPECT_EQ(t.layout.getCharRect(1, 5), core::rectf(0, 0, 0, 0));
+    EXPECT_EQ(t.layout.getCharRect(9, 0), core::rectf(0, 0, 0, 0));
+    EXPECT_FLOAT_EQ(t.layout.getLineWidth(2), 0.0f);
+
+    t.layout.setFont(nullptr);
+    s32 line = 7, column = 7;
+    EXPECT_EQ(t.layout.getCharIndexAt(core::vector2df(6, 35), &line, &column), -1);
+    EXPECT_EQ(line, 7);
+    EXPECT_EQ(column, 7);
+}
+} // namespace ketra::scene::test
