@@ -1,0 +1,479 @@
+#include "engine/scene/KeyFrameAction.h"
+
+#include <cmath>
+
+#include "engine/core/Logger.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/RandomGenerator.h"
+#include "engine/io/XmlReader.h"
+#include "engine/io/XmlWriter.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/EngineRegistry.h"
+#include "engine/scene/NodeFactory.h"
+
+namespace ketra::scene
+{
+namespace
+{
+const core::stringw kProperties(u"Properties");
+const core::stringw kKeyFrame(u"KeyFrame");
+
+// Whole milliseconds of a playback time; times before the start count as 0.
+u32 toMilliseconds(f32 time)
+{
+    if (!(time > 0.0f))
+        return 0;
+    if (time >= 4294967040.0f)
+        return 0xFFFFFFFFu;
+    return static_cast<u32>(time);
+}
+
+s32 toSignedMilliseconds(f32 time)
+{
+    if (std::isnan(time))
+        return 0;
+    if (time >= 2147483520.0f)
+        return 0x7FFFFFFF;
+    if (time <= -2147483648.0f)
+        return static_cast<s32>(0x80000000u);
+    return static_cast<s32>(time);
+}
+
+core::stringw valueAttributeName(u32 index)
+{
+    core::stringw name(u"Value");
+    name += index;
+    return name;
+}
+
+CBaseAction* createKeyFrameAction()
+{
+    return new CKeyFrameAction();
+}
+} // namespace
+
+void registerKeyFrameActionType(CNodeFactory* factory)
+{
+    if (factory)
+        factory->registerActionType(u"KeyFrame", &createKeyFrameAction);
+}
+
+CKeyFrameAction::CKeyFrameAction() = default;
+
+CKeyFrameAction::~CKeyFrameAction()
+{
+    dropAndClear(m_properties);
+}
+
+void CKeyFrameAction::setNode(CBaseNode* node)
+{
+    CBaseAction::setNode(node);
+    if (!node || !m_properties)
+        return;
+    const PropertyDescriptorList& descriptors = node->getPropertyDescriptors();
+    m_propertyMap.clear();
+    for (u32 p = 0; p < m_properties->getCount(); ++p)
+        m_propertyMap.push_back(findPropertyDescriptor(descriptors, m_properties->getNameByIndex(p)));
+    m_frameIndex = 0;
+    m_timeInFrame = 0.0f;
+}
+
+bool CKeyFrameAction::advance(s32& frameIndex, f32& time) const
+{
+    bool looped = false;
+    const s32 count = static_cast<s32>(m_keyFrames.size());
+    while (frameIndex + 1 < count)
+    {
+        const SKeyFrame& next = m_keyFrames[static_cast<u32>(frameIndex + 1)];
+        if (static_cast<f32>(next.t) > time)
+            break;
+        time -= static_cast<f32>(next.t);
+        ++frameIndex;
+        // Jumps were checked when the key frames were read or added; one
+        // out of range is passed over here all the same.
+        const s32 g = m_keyFrames[static_cast<u32>(frameIndex)].g;
+        if (g >= 0 && g < count)
+        {
+            if (g < frameIndex)
+                looped = true;
+            frameIndex = g;
+        }
+    }
+    return looped;
+}
+
+void CKeyFrameAction::setNodeValue(u32 property)
+{
+    if (!m_node || property >= m_propertyMap.size() || m_propertyMap[property] < 0)
+        return;
+    m_node->setPropertyByIndex(m_propertyMap[property], m_properties->getByIndex(property));
+}
+
+void CKeyFrameAction::applyFrame(s32 k)
+{
+    if (!m_properties || k < 0 || k >= static_cast<s32>(m_keyFrames.size()) || m_properties->getCount() == 0)
+        return;
+    const SKeyFrame& frame = m_keyFrames[static_cast<u32>(k)];
+    const u32 count = m_properties->getCount();
+    for (u32 p = 0; p < count && p < m_propertyMap.size(); ++p)
+    {
+        if (m_propertyMap[p] < 0 || p >= frame.values.size() || !frame.values[p])
+            continue;
+        m_properties->setByIndex(p, frame.values[p].clone());
+        setNodeValue(p);
+    }
+}
+
+void CKeyFrameAction::interpolate(s32 k, u32 ms)
+{
+    if (!m_properties)
+        return;
+    const s32 count = static_cast<s32>(m_keyFrames.size());
+    if (k + 1 >= count || k + 1 <= 0 || ms == 0)
+    {
+        applyFrame(k);
+        return;
+    }
+    const SKeyFrame& from = m_keyFrames[static_cast<u32>(k)];
+    const SKeyFrame& next = m_keyFrames[static_cast<u32>(k + 1)];
+    const u32 elapsed = ms < next.t ? ms : next.t;
+    if (elapsed == next.t)
+    {
+        applyFrame(k + 1);
+        return;
+    }
+    if (next.i < 0 || next.i > 30)
+        return; // the values of key frame k stay
+    const f32 s = static_cast<f32>(elapsed) / static_cast<f32>(next.t);
+    const u32 properties = m_properties->getCount();
+    for (u32 p = 0; p < properties && p < m_propertyMap.size(); ++p)
+    {
+        if (m_propertyMap[p] < 0 || p >= from.values.size() || p >= next.values.size() || !from.values[p])
+            continue;
+        PropertyDataPtr out = m_properties->getByIndex(p);
+        bool changed = false;
+        if (next.i == 0)
+            changed = from.values[p]->interpolate(next.values[p].get(), out.get(), s);
+        else
+            changed = from.values[p]->interpolateEased(next.values[p].get(), out.get(), s,
+                                                       static_cast<u32>(next.i), 0.0f, 0.0f);
+        if (changed)
+            setNodeValue(p);
+    }
+}
+
+void CKeyFrameAction::seek(f32 timeMs, bool apply)
+{
+    f32 time = timeMs;
+    if (time == 0.0f)
+    {
+        time = static_cast<f32>(m_timeShift);
+        if (m_timeShift < 0)
+        {
+            const s32 total = getDuration();
+            CEngineRegistry* registry = getEngineRegistry();
+            core::CRandomGenerator* random = registry ? registry->getRandomGenerator() : nullptr;
+            if (total > 0 && random)
+                time = static_cast<f32>(random->nextMultiplyWithCarry() % static_cast<u32>(total) + 1u);
+        }
+    }
+    m_timeInFrame = time;
+    m_frameIndex = 0;
+    advance(m_frameIndex, m_timeInFrame);
+    if (!m_properties || !apply)
+        return;
+    const u32 next = static_cast<u32>(m_frameIndex + 1);
+    if (m_timeInFrame > 0.0f && next < m_keyFrames.size() && m_keyFrames[next].i == -1)
+        applyFrame(m_frameIndex);
+    else
+        interpolate(m_frameIndex, toMilliseconds(m_timeInFrame));
+}
+
+f32 CKeyFrameAction::getTime() const
+{
+    f32 time = m_timeInFrame;
+    for (s32 k = 0; k <= m_frameIndex && k < static_cast<s32>(m_keyFrames.size()); ++k)
+        time += static_cast<f32>(m_keyFrames[static_cast<u32>(k)].t);
+    return time;
+}
+
+s32 CKeyFrameAction::getDuration() const
+{
+    u32 total = 0;
+    for (u32 k = 0; k < m_keyFrames.size(); ++k)
+        total += m_keyFrames[k].t;
+    return static_cast<s32>(total);
+}
+
+bool CKeyFrameAction::update(u32 elapsedMs)
+{
+    if (!m_node || !getScheduler() || elapsedMs == 0)
+        return true;
+    // The end report may reach code that releases the state and its
+    // actions.
+    grab();
+    const s32 before = m_frameIndex;
+    m_timeInFrame += m_speed * static_cast<f32>(elapsedMs);
+    const bool looped = advance(m_frameIndex, m_timeInFrame);
+    bool result = true;
+    const u32 next = static_cast<u32>(m_frameIndex + 1);
+    if (next < m_keyFrames.size())
+    {
+        if (m_keyFrames[next].i == -1 && m_frameIndex != before)
+            applyFrame(m_frameIndex);
+        else
+            interpolate(m_frameIndex, toMilliseconds(m_timeInFrame));
+    }
+    else
+    {
+        applyFrame(static_cast<s32>(m_keyFrames.size()) - 1);
+        setScheduler(nullptr);
+        result = false;
+    }
+    if (m_running && (looped || !result))
+        notifyFinished(toSignedMilliseconds(m_timeInFrame), looped);
+    drop();
+    return result;
+}
+
+void CKeyFrameAction::stop(bool jumpToEnd, bool notify)
+{
+    const s32 last = static_cast<s32>(m_keyFrames.size()) - 1;
+    if (jumpToEnd && last >= 0 && m_frameIndex != last)
+        applyFrame(last);
+    CBaseAction::stop(jumpToEnd, notify);
+}
+
+void CKeyFrameAction::checkJumps()
+{
+    const s32 count = static_cast<s32>(m_keyFrames.size());
+    for (s32 k = 0; k < count; ++k)
+    {
+        SKeyFrame& frame = m_keyFrames[static_cast<u32>(k)];
+        if (frame.g != -1 && (frame.g < 0 || frame.g >= count))
+        {
+            core::stringc text("Key frame ");
+            text += k;
+            text += " jumps to key frame ";
+            text += frame.g;
+            text += " of ";
+            text += count;
+            text += "; jump ignored.";
+            CLogger::getInstance()->log(text, LOG_WARNING);
+            frame.g = -1;
+        }
+    }
+    // A loop in which no key frame takes time would keep the playback from
+    // ever leaving it: from every key frame, follow the steps that take no
+    // time; more steps than key frames means such a loop, which loses the
+    // jump that closed it.
+    bool again = true;
+    while (again)
+    {
+        again = false;
+        for (s32 start = 0; start < count && !again; ++start)
+        {
+            s32 index = start;
+            s32 steps = 0;
+            while (index + 1 < count && m_keyFrames[static_cast<u32>(index + 1)].t == 0)
+            {
+                ++index;
+                SKeyFrame& frame = m_keyFrames[static_cast<u32>(index)];
+                if (frame.g == -1)
+                    continue;
+                if (++steps > count)
+                {
+                    core::stringc text("Key frame ");
+                    text += index;
+                    text += " closes a loop that takes no time; jump to key frame ";
+                    text += frame.g;
+                    text += " ignored.";
+                    CLogger::getInstance()->log(text, LOG_WARNING);
+                    frame.g = -1;
+                    again = true;
+                    break;
+                }
+                index = frame.g;
+            }
+        }
+    }
+}
+
+bool CKeyFrameAction::deserialize(io::IXmlReader* reader, content::CContentManager* contentManager,
+                                  const core::stringw& elementName)
+{
+    m_keyFrames.clear();
+    dropAndClear(m_properties);
+    m_propertyMap.clear();
+    m_frameIndex = 0;
+    m_timeInFrame = 0.0f;
+    if (!reader)
+        return false;
+    const s32 period = reader->getAttributeValueAsInt(core::stringw(u"Period"), static_cast<s32>(kDefaultPeriod));
+    setPeriod(period < 0 ? kDefaultPeriod : static_cast<u32>(period));
+    m_timeShift = reader->getAttributeValueAsInt(core::stringw(u"TimeShift"), 0);
+    const bool empty = reader->getNodeType() == io::EXN_ELEMENT && reader->isEmptyElement();
+    while (!empty && reader->read())
+    {
+        const io::XmlNodeType type = reader->getNodeType();
+        if (type == io::EXN_ELEMENT_END && reader->getNodeName() == elementName)
+            break;
+        if (type != io::EXN_ELEMENT)
+            continue;
+        const core::stringw& name = reader->getNodeName();
+        if (name == kProperties)
+        {
+            dropAndClear(m_properties);
+            m_properties = new CPropertyContainer(contentManager);
+            m_properties->load(reader, true, kProperties);
+        }
+        else if (name == kKeyFrame)
+        {
+            // Key frames before any "Properties" element keep their timing
+            // but hold no values.
+            SKeyFrame frame;
+            const s32 t = reader->getAttributeValueAsInt(core::stringw(u"t"), 0);
+            frame.t = t < 0 ? 0u : static_cast<u32>(t);
+            frame.g = reader->getAttributeValueAsInt(core::stringw(u"g"), -1);
+            frame.i = reader->getAttributeValueAsInt(core::stringw(u"i"), -1);
+            if (frame.i < -1 || frame.i > 30)
+                frame.i = -1;
+            const u32 count = m_properties ? m_properties->getCount() : 0;
+            for (u32 p = 0; p < count; ++p)
+            {
+                PropertyDataPtr value = m_properties->getByIndex(p).clone();
+                if (value)
+                    value->fromStringW(reader->getAttributeValue(valueAttributeName(p)));
+                frame.values.push_back(value);
+            }
+            m_keyFrames.push_back(frame);
+        }
+    }
+    for (u32 k = 1; k < m_keyFrames.size(); ++k)
+    {
+        const SKeyFrame& from = m_keyFrames[k - 1];
+        const SKeyFrame& to = m_keyFrames[k];
+        for (u32 p = 0; p < from.values.size() && p < to.values.size(); ++p)
+            if (from.values[p])
+                from.values[p]->prepareInterpolation(to.values[p].get());
+    }
+    checkJumps();
+    if (m_node)
+        setNode(m_node);
+    return true;
+}
+
+void CKeyFrameAction::serialize(io::IXmlWriter* writer, const core::stringw& elementName) const
+{
+    if (!writer)
+        return;
+    core::array<core::stringw> names;
+    core::array<core::stringw> values;
+    if (getPeriod() != kDefaultPeriod)
+    {
+        names.push_back(core::stringw(u"Period"));
+        values.push_back(core::stringw(getPeriod()));
+    }
+    if (m_timeShift != 0)
+    {
+        names.push_back(core::stringw(u"TimeShift"));
+        values.push_back(core::stringw(m_timeShift));
+    }
+    writeStart(writer, elementName, false, names, values);
+    writer->writeLineBreak();
+    if (m_properties && m_properties->getCount() > 0)
+        m_properties->save(writer, false, kProperties, true);
+    for (u32 k = 0; k < m_keyFrames.size(); ++k)
+    {
+        const SKeyFrame& frame = m_keyFrames[k];
+        if (frame.values.empty())
+            continue;
+        names.clear();
+        values.clear();
+        names.push_back(core::stringw(u"t"));
+        values.push_back(core::stringw(frame.t));
+        if (frame.g != -1)
+        {
+            names.push_back(core::stringw(u"g"));
+            values.push_back(core::stringw(frame.g));
+        }
+        if (frame.i != -1)
+        {
+            names.push_back(core::stringw(u"i"));
+            values.push_back(core::stringw(frame.i));
+        }
+        for (u32 p = 0; p < frame.values.size(); ++p)
+        {
+            names.push_back(valueAttributeName(p));
+            values.push_back(propertyToStringW(frame.values[p]));
+        }
+        writer->writeElement(kKeyFrame.c_str(), true, names, values);
+        writer->writeLineBreak();
+    }
+    writer->writeClosingTag(elementName.c_str());
+    writer->writeLineBreak();
+}
+
+CBaseAction* CKeyFrameAction::clone() const
+{
+    CKeyFrameAction* copy = new CKeyFrameAction();
+    copyBaseTo(*copy);
+    copy->m_timeShift = m_timeShift;
+    copy->m_properties = m_properties ? m_properties->clone() : nullptr;
+    copy->m_keyFrames = m_keyFrames;
+    return copy;
+}
+
+void CKeyFrameAction::addKeyFrame(const SKeyFrame& keyFrame)
+{
+    m_keyFrames.push_back(keyFrame);
+    SKeyFrame& added = m_keyFrames.getLast();
+    if (added.i < -1 || added.i > 30)
+        added.i = -1;
+    checkJumps();
+}
+
+void CKeyFrameAction::removeKeyFrame(u32 index)
+{
+    if (index >= m_keyFrames.size())
+        return;
+    m_keyFrames.erase(index);
+    checkJumps();
+    const s32 last = static_cast<s32>(m_keyFrames.size()) - 1;
+    if (m_frameIndex > last)
+    {
+        m_frameIndex = last < 0 ? 0 : last;
+        m_timeInFrame = 0.0f;
+    }
+}
+
+void CKeyFrameAction::setProperties(CPropertyContainer* properties)
+{
+    if (properties)
+        properties->grab();
+    CPropertyContainer* old = m_properties;
+    const u32 count = properties ? properties->getCount() : 0;
+    core::array<PropertyDataPtr> shared;
+    for (u32 p = 0; p < count; ++p)
+        shared.push_back(properties->getByIndex(p).clone());
+    for (u32 k = 0; k < m_keyFrames.size(); ++k)
+    {
+        SKeyFrame& frame = m_keyFrames[k];
+        core::array<PropertyDataPtr> values;
+        for (u32 p = 0; p < count; ++p)
+        {
+            const s32 oldIndex = old ? old->indexOf(properties->getNameByIndex(p)) : -1;
+            if (oldIndex >= 0 && static_cast<u32>(oldIndex) < frame.values.size())
+                values.push_back(frame.values[static_cast<u32>(oldIndex)]);
+            else
+                values.push_back(shared[p]);
+        }
+        frame.values = values;
+    }
+    m_properties = properties;
+    if (old)
+        old->drop();
+    m_propertyMap.clear();
+    setNode(m_node);
+}
+} // namespace ketra::scene

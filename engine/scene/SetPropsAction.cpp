@@ -1,0 +1,103 @@
+#include "engine/scene/SetPropsAction.h"
+
+#include "engine/core/PropertyContainer.h"
+#include "engine/io/XmlReader.h"
+#include "engine/io/XmlWriter.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/NodeFactory.h"
+
+namespace ketra::scene
+{
+namespace
+{
+CBaseAction* createSetPropsAction()
+{
+    return new CSetPropsAction();
+}
+} // namespace
+
+void registerSetPropsActionType(CNodeFactory* factory)
+{
+    if (factory)
+        factory->registerActionType(u"SetProps", &createSetPropsAction);
+}
+
+CSetPropsAction::CSetPropsAction() : m_properties(new CPropertyContainer())
+{
+    setPeriod(1);
+}
+
+CSetPropsAction::~CSetPropsAction()
+{
+    dropAndClear(m_properties);
+}
+
+void CSetPropsAction::setNode(CBaseNode* node)
+{
+    CBaseAction::setNode(node);
+    if (!node || !m_properties || m_properties->getCount() == 0)
+        return;
+    const PropertyDescriptorList& descriptors = node->getPropertyDescriptors();
+    m_propertyMap.clear();
+    for (u32 p = 0; p < m_properties->getCount(); ++p)
+        m_propertyMap.push_back(findPropertyDescriptor(descriptors, m_properties->getNameByIndex(p)));
+}
+
+void CSetPropsAction::seek(f32, bool apply)
+{
+    if (!apply || !m_node || !m_properties)
+        return;
+    CBaseNode* node = m_node;
+    node->grab();
+    for (u32 p = 0; p < m_properties->getCount() && p < m_propertyMap.size(); ++p)
+        if (m_propertyMap[p] >= 0)
+            node->setPropertyByIndex(m_propertyMap[p], m_properties->getByIndex(p));
+    node->drop();
+}
+
+bool CSetPropsAction::deserialize(io::IXmlReader* reader, content::CContentManager* contentManager,
+                                  const core::stringw& elementName)
+{
+    dropAndClear(m_properties);
+    m_propertyMap.clear();
+    m_properties = new CPropertyContainer(contentManager);
+    if (!reader)
+        return false;
+    m_properties->load(reader, true, elementName);
+    if (m_node)
+        setNode(m_node);
+    return true;
+}
+
+void CSetPropsAction::serialize(io::IXmlWriter* writer, const core::stringw& elementName) const
+{
+    if (!writer)
+        return;
+    writeStart(writer, elementName, false);
+    writer->writeLineBreak();
+    if (m_properties && m_properties->getCount() > 0)
+        m_properties->save(writer, false, elementName, false);
+    writer->writeClosingTag(elementName.c_str());
+    writer->writeLineBreak();
+}
+
+CBaseAction* CSetPropsAction::clone() const
+{
+    CSetPropsAction* copy = new CSetPropsAction();
+    copyBaseTo(*copy);
+    dropAndClear(copy->m_properties);
+    copy->m_properties = m_properties ? m_properties->clone() : new CPropertyContainer();
+    return copy;
+}
+
+void CSetPropsAction::setProperties(CPropertyContainer* properties)
+{
+    CPropertyContainer* fresh = properties ? properties : new CPropertyContainer();
+    if (properties)
+        properties->grab();
+    dropAndClear(m_properties);
+    m_properties = fresh;
+    m_propertyMap.clear();
+    setNode(m_node);
+}
+} // namespace ketra::scene

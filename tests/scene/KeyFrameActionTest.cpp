@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/scene/AnimationTestSupport.h"
+
+using namespace ketra;
+using namespace ketra::scene;
+using namespace ketra::scene::test;
+
+namespace
+{
+// A "Move" state whose one main action animates Position through the given
+// key frames.
+std::string moveState(const std::string& attributes, const std::string& keyFrames,
+                      const std::string& extra = std::string())
+{
+    return "<State Name=\"Move\"><Animator Type=\"KeyFrame\" Name=\"Slide\"" + attributes +
+           "><Properties><vector3d Name=\"Position\" Value=\"0,0,0\"/></Properties>" + keyFrames +
+           "</Animator>" + extra + "</State>";
+}
+
+std::string frame(const std::string& attributes, f32 x)
+{
+    return "<KeyFrame " + attributes + " Value0=\"" + std::to_string(x) + ",0,0\"/>";
+}
+
+using KeyFrameAction = AnimationFixture;
+} // namespace
+
+TEST_F(KeyFrameAction, PositionsOverTimeFollowTheSegmentsInterpolation)
+{
+    struct SStep
+    {
+        u32 elapsed;
+        f32 x;
+    };
+    struct SCase
+    {
+        const char* what;
+        std::string attributes;
+        std::string frames;
+        f32 startX;
+        std::vector<SStep> steps;
+    };
+    const std::vector<SCase> cases = {
+        {"linear then quadratic ease-in",
+         "",
+         frame("t=\"0\"", 0) + frame("t=\"500\" i=\"0\"", 100) + frame("t=\"500\" i=\"1\"", 300),
+         0.0f,
+         {{250, 50.0f}, {250, 100.0f}, {250, 150.0f}, {250, 300.0f}}},
+        {"quadratic ease-out",
+         "",
+         frame("t=\"0\"", 0) + frame("t=\"400\" i=\"2\"", 400),
+         0.0f,
+         {{100, 175.0f}, {100, 300.0f}, {200, 400.0f}}},
+        {"a held segment shows the next frame only at its time",
+         "",
+         frame("t=\"0\"", 0) + frame("t=\"300\"", 100) + frame("t=\"300\" i=\"0\"", 200),
+         0.0f,
+         {{100, 0.0f}, {200, 100.0f}, {150, 150.0f}, {150, 200.0f}}},
+        {"interpolation numbers outside -1..30 read as held",
+         "",
+         frame("t=\"0\"", 0) + frame("t=\"200\" i=\"31\"", 100) + frame("t=\"200\" i=\"-7\"", 200),
+         0.0f,
+         {{100, 0.0f}, {100, 100.0f}, {100, 100.0f}, {100, 200.0f}}},
+        {"a time shift starts the animation later",
+         " TimeShift=\"300\"",
+         frame("t=\"0\"", 0) + frame("t=\"1000\" i=\"0\"", 1000),
+         300.0f,
+         {{200, 500.0f}, {500, 1000.0f}}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        node->setPosition(core::vector3df(-1.0f, 0.0f, 0.0f));
+        node->clearStates();
+        node->events.clear();
+        addStateFromXml(node, moveState(c.attributes, c.frames));
+        node->playState(core::NameId("Move"));
+        EXPECT_FLOAT_EQ(x(), c.startX);
+        for (const SStep& step : c.steps)
+        {
+            advance(step.elapsed);
+            EXPECT_FLOAT_EQ(x(), step.x) << "after another " << step.elapsed << " ms";
+        }
+        // The last key frame ends the animation: one report, not looped,
+        // and the state ends by itself.
+        const std::vector<SAnimationEvent> expected = {{76, 0, "Move"}, {75, 0, ""}, {77, 0, "Move"}};
+        EXPECT_EQ(node->events, expected);
+        CActionAnimator* state = dynamic_cast<CActionAnimator*>(node->getStateAnimator(core::NameId("Move")));
+        ASSERT_NE(state, nullptr);
+        EXPECT_FALSE(state->getActions()[0]->isAttached());
+        EXPECT_FALSE(state->isRunning());
+    }
+}
+
+TEST_F(KeyFrameAction, LoopReportsOnceAndKeepsRunningWithoutEndActions)
+{
+    CActionAnimator* state = addStateFromXml(
+        node, moveState("", frame("t=\"0\"", 0) + frame("t=\"100\" i=\"0\" g=\"0\"", 100),
+                        "<EndAnimator Type=\"SetProps\"><bool Name=\"Visible\" Value=\"false\"/></EndAnimator>"));
+    node->playState(core::NameId("Move"));
+    advance(150); // 100 ms to the end, jump back, 50 ms into the loop again
+    EXPECT_FLOAT_EQ(x(), 50.0f);
+    const std::vector<SAnimationEvent> expected = {{76, 0, "Move"}, {75, 1, ""}, {77, 0, "Move"}};
+    EXPECT_EQ(node->events, expected);
+    EXPECT_TRUE(node->isVisible()) << "a loop does not apply the end actions";
+
+    CBaseAction* slide = state->findAction(core::NameId("Slide"));
+    ASSERT_NE(slide, nullptr);
+    EXPECT_TRUE(slide->isAttached());
+    EXPECT_TRUE(slide->update(0)) << "no time passed";
+    EXPECT_FLOAT_EQ(x(), 50.0f);
+    advance(30);
+    advance(100);
+    EXPECT_FLOAT_EQ(x(), 80.0f);
+    EXPECT_EQ(node->events.size(), expected.size()) << "later loops report nothing";
+
+    // Stopping the looping state now applies the end actions.
+    state->stop(false);
+    EXPECT_FALSE(node->isVisible());
+    EXPECT_FALSE(slide->isAttached());
+}
+
+TEST_F(KeyFrameAction, StoppedWithOrWithoutJumpingToTheEnd)
+{
+    for (bool jump : {false, true})
+    {
+        SCOPED_TRACE(jump ? "jump to end" : "stay");
+        node->clearStates();
+        node->events.clear();
+        node->setVisible(true);
+        CActionAnimator* state = addStateFromXml(
+            node, moveState("", frame("t=\"0\"", 0) + frame("t=\"1000\" i=\"0\"", 100),
+                            "<EndAnimator Type=\"SetProps\"><bool Name=\"Visible\" Value=\"false\"/></EndAnimator>"));
+        node->playState(core::NameId("Move"));
+        advance(250);
+        EXPECT_FLOAT_EQ(x(), 25.0f);
+
+        EXPECT_TRUE(state->stop(jump));
+        EXPECT_FLOAT_EQ(x(), jump ? 100.0f : 25.0f);
+        EXPECT_FALSE(node->isVisible());
+        const std::vector<SAnimationEvent> expected = {{76, 0, "Move"}, {77, 1, "Move"}};
+        EXPECT_EQ(node->events, expected) << "the stopped action itself reports nothing";
+
+        // Stopping again: no second report, the end actions are not applied
+        // again, and the animation stays where it was.
+        node->setVisible(true);
+        advance(1000);
+        EXPECT_FALSE(state->stop(jump));
+        EXPECT_TRUE(node->isVisible());
+        EXPECT_FLOAT_EQ(x(), jump ? 100.0f : 25.0f);
+        EXPECT_EQ(node->events, expected);
+    }
+}
+
+TEST_F(KeyFrameAction, StoppingAnIdleStateOnlyAppliesItsEndActionsOnce)
+{
+    CActionAnimator* state = addStateFromXml(
+        node, moveState("", frame("t=\"0\"", 0) + frame("t=\"1000\" i=\"0\"", 100),
+                        "<EndAnimator Type=\"SetProps\"><bool Name=\"Visible\" Value=\"false\"/></EndAnimator>"));
+    EXPECT_FALSE(state->stop(false));
+    EXPECT_FALSE(node->isVisible());
+    node->setVisible(true);
+    state->stop(true);
+    EXPECT_TRUE(node->isVisible());
+    EXPECT_TRUE(node->events.empty());
+}
+
+TEST_F(KeyFrameAction, BrokenJumpsAreRefusedWithALogLine)
+{
+    struct SCase
+    {
+        const char* what;
+        std::string frames;
+        const char* logged;
+        f32 endX;
+    };
+    const std::vector<SCase> cases = {
+        {"jump past the last key frame",
+         frame("t=\"0\"", 0) + frame("t=\"100\" i=\"0\" g=\"7\"", 50) + frame("t=\"100\" i=\"0\"", 100),
+         "jumps to key frame 7 of 3", 100.0f},
+        {"negative jump", frame("t=\"0\"", 0) + frame("t=\"100\" i=\"0\" g=\"-3\"", 100), "jumps to key frame -3",
+         100.0f},
+        {"loop of key frames without time",
+         frame("t=\"0\"", 0) + frame("t=\"0\"", 10) + frame("t=\"0\" g=\"0\"", 20), "takes no time", 20.0f},
+        {"loop without time after a timed start",
+         frame("t=\"0\"", 0) + frame("t=\"50\" i=\"0\"", 10) + frame("t=\"0\"", 20) + frame("t=\"0\" g=\"1\"", 30),
+         "takes no time", 30.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        node->clearStates();
+        node->events.clear();
+        ::testing::internal::CaptureStdout();
+        addStateFromXml(node, moveState("", c.frames));
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(output.find(c.logged), std::string::npos) << output;
+
+        // The animation plays through to its last key frame and ends.
+        node->playState(core::NameId("Move"));
+        advance(500);
+        EXPECT_FLOAT_EQ(x(), c.endX);
+        const std::vector<SAnimationEvent> expected = {{76, 0, "Move"}, {75, 0, ""}, {77, 0, "Move"}};
+        EXPECT_EQ(node->events, expected);
+    }
+}
+
+TEST_F(KeyFrameAction, UnknownPropertiesAreSkippedAndOthersAnimate)
+{
+    addStateFromXml(node, "<State Name=\"Fade\"><Animator Type=\"KeyFrame\"><Properties>"
+                          "<float Name=\"Wobble\" Value=\"0\"/><color Name=\"TintColor\" Value=\"0\"/>"
+                          "</Properties>"
+                          "<KeyFrame t=\"0\" Value0=\"1\" Value1=\"ff000000\"/>"
+                          "<KeyFrame t=\"100\" i=\"0\" Value0=\"2\" Value1=\"ffffffff\"/>"
+                          "</Animator></State>");
+    CActionAnimator* state = dynamic_cast<CActionAnimator*>(node->getStateAnimator(core::NameId("Fade")));
+    ASSERT_NE(state, nullptr);
+    auto* fade = nodeCast<CKeyFrameAction>(state->getActions()[0]);
+    ASSERT_NE(fade, nullptr);
+    ASSERT_EQ(fade->getPropertyMap().size(), 2u);
+    EXPECT_EQ(fade->getPropertyMap()[0], -1);
+    EXPECT_EQ(fade->getPropertyMap()[1], node->findProperty("TintColor"));
+
+    node->playState(core::NameId("Fade"));
+    EXPECT_EQ(node->getTintColor().color, 0xFF000000u);
+    advance(100);
+    EXPECT_EQ(node->getTintColor().color, 0xFFFFFFFFu);
+}
+
+TEST_F(KeyFrameAction, NegativeTimeShiftStartsSomewhereInsideTheAnimation)
+{
+    CActionAnimator* state = addStateFromXml(
+        node, moveState(" TimeShift=\"-1\"", frame("t=\"0\"", 0) + frame("t=\"40\" i=\"0\"", 40)));
+    CBaseAction* slide = state->getActions()[0];
+    EXPECT_EQ(slide->getDuration(), 40);
+    for (int i = 0; i < 20; ++i)
+    {
+        slide->seek(0.0f, true);
+        EXPECT_GE(slide->getTime(), 1.0f);
+        EXPECT_LE(slide->getTime(), 40.0f);
+        EXPECT_FLOAT_EQ(x(), slide->getTime() == 40.0f ? 40.0f : slide->getTime());
+    }
+}
+
+TEST_F(KeyFrameAction, WrittenStateReadsBackTheSame)
+{
+    const std::string xml =
+        "<State Name=\"Pulse\" NextState=\"Rest\">"
+        "<StartAnimator Type=\"SetProps\" Name=\"Show\"><bool Name=\"Visible\" Value=\"true\"/></StartAnimator>"
+        "<Animator Type=\"KeyFrame\" Name=\"Grow\" Period=\"40\" TimeShift=\"10\"><Properties>"
+        "<vector3d Name=\"Scale\" Value=\"1,1,1\"/></Properties>"
+        "<KeyFrame t=\"0\" Value0=\"1,1,1\"/><KeyFrame t=\"300\" i=\"5\" g=\"0\" Value0=\"2,2,1\"/></Animator>"
+        "<Animator Type=\"Mystery\"><Inner/></Animator>"
+        "<EndAnimator Type=\"SetStates\"><State Name=\"Glow\" Children=\"a;b\"/><State Name=\"Calm\"/>"
+        "</EndAnimator></State>";
+    auto write = [](const CAnimator* state) {
+        io::CVirtualFile* file = new io::CVirtualFile(core::stringw(u"out.xml"), 256);
+        io::IXmlWriter* writer = io::createXmlWriter(file);
+        writer->writeXMLHeader();
+        writeStateElement(state, writer);
+        writer->drop();
+        std::string bytes(static_cast<size_t>(file->getSize()), '\0');
+        file->seek(0);
+        file->read(bytes.data(), static_cast<u32>(bytes.size()));
+        file->drop();
+        return bytes;
+    };
+    CActionAnimator* first = addStateFromXml(node, xml);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getActions().size(), 1u) << "the unknown action type is passed over";
+    EXPECT_EQ(first->getStartActions().size(), 1u);
+    EXPECT_EQ(first->getEndActions().size(), 1u);
+    EXPECT_EQ(first->getActions()[0]->getPeriod(), 40u);
+
+    // Read back through the writer's own bytes (UTF-16 with a byte-order
+    // mark), and once more from a clone.
+    const std::string written = write(first);
+    CBaseNode* other = new CBaseNode(content::SContentRef(), nullptr, nullptr);
+    io::IXmlReader* reader = nullptr;
+    {
+        io::CVirtualFile* file = new io::CVirtualFile(core::stringw(u"again.xml"), 256);
+        file->write(written.data(), static_cast<u32>(written.size()));
+        file->seek(0);
+        reader = io::createXmlReader(file);
+        file->drop();
+        while (reader->read() && reader->getNodeType() != io::EXN_ELEMENT)
+        {
+        }
+    }
+    CAnimator* second = readStateElement(reader, other);
+    reader->drop();
+    EXPECT_EQ(write(second), written);
+    EXPECT_EQ(second->getNextState(), core::NameId("Rest"));
+    CAnimator* copy = first->clone();
+    EXPECT_EQ(write(copy), written);
+    copy->drop();
+    second->drop();
+    other->drop();
+}

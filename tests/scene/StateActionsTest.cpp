@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/scene/AnimationTestSupport.h"
+
+using namespace ketra;
+using namespace ketra::scene;
+using namespace ketra::scene::test;
+
+namespace
+{
+using StateActions = AnimationFixture;
+
+const char* kHideAtEnd = "<EndAnimator Type=\"SetProps\"><bool Name=\"Visible\" Value=\"false\"/></EndAnimator>";
+} // namespace
+
+TEST_F(StateActions, StateWithoutMainActionsEndsInsidePlayAndAppliesEndActionsOnStop)
+{
+    CActionAnimator* state = addStateFromXml(
+        node, std::string("<State Name=\"Flash\">") +
+                  "<StartAnimator Type=\"SetProps\"><color Name=\"TintColor\" Value=\"ff00ff00\"/>"
+                  "<vector3d Name=\"Scale\" Value=\"2,3,1\"/></StartAnimator>" +
+                  kHideAtEnd + "</State>");
+    node->playState(core::NameId("Flash"));
+    EXPECT_EQ(node->getTintColor().color, 0xFF00FF00u);
+    EXPECT_FLOAT_EQ(node->getScale().y, 3.0f);
+    const std::vector<SAnimationEvent> ended = {{76, 0, "Flash"}, {77, 0, "Flash"}};
+    EXPECT_EQ(node->events, ended);
+    EXPECT_TRUE(node->isVisible()) << "end actions wait for stop";
+
+    state->stop(false);
+    EXPECT_FALSE(node->isVisible());
+    EXPECT_EQ(node->events, ended) << "an ended state reports no second end";
+}
+
+TEST_F(StateActions, InstantActionsAsMainActionsApplyAtStartAndNeverEnd)
+{
+    CBaseNode* a = new CAnimLogNode(node, "a");
+    CActionAnimator* state = addStateFromXml(
+        node, std::string("<State Name=\"Hold\">") +
+                  "<Animator Type=\"SetProps\"><vector3d Name=\"Position\" Value=\"7,8,0\"/></Animator>"
+                  "<Animator Type=\"SetStates\"><State Name=\"Lit\" Children=\"a\"/></Animator>" +
+                  kHideAtEnd + "</State>");
+    addStateFromXml(a, "<State Name=\"Lit\"><StartAnimator Type=\"SetProps\">"
+                       "<color Name=\"TintColor\" Value=\"ff112233\"/></StartAnimator></State>");
+    node->playState(core::NameId("Hold"));
+    EXPECT_FLOAT_EQ(node->getPosition().x, 7.0f);
+    EXPECT_EQ(a->getTintColor().color, 0xFF112233u);
+    advance(100);
+    advance(100);
+    EXPECT_TRUE(state->isRunning());
+    EXPECT_EQ(node->events.size(), 1u) << "only the start: no action reports an end";
+    EXPECT_TRUE(node->isVisible());
+    EXPECT_FALSE(state->getActions()[0]->isAttached()) << "the scheduler dropped the instant action";
+
+    // seek without apply changes nothing.
+    node->setPosition(core::vector3df(0.0f, 0.0f, 0.0f));
+    a->setTintColor(video::SColor(0u));
+    state->seek(0.0f, false);
+    EXPECT_FLOAT_EQ(node->getPosition().x, 0.0f);
+    EXPECT_EQ(a->getTintColor().color, 0u);
+    state->seek(0.0f, true);
+    EXPECT_FLOAT_EQ(node->getPosition().x, 7.0f);
+
+    EXPECT_TRUE(state->stop(false));
+    EXPECT_FALSE(node->isVisible());
+    EXPECT_EQ(node->events.back(), (SAnimationEvent{77, 1, "Hold"}));
+}
+
+TEST_F(StateActions, SetStatesSetsOnTheNodeOrPlaysOnNamedDescendants)
+{
+    // node -> a, b, c; b -> d.  Every one of them can light up.
+    CBaseNode* a = new CAnimLogNode(node, "a");
+    CBaseNode* b = new CAnimLogNode(node, "b");
+    CBaseNode* c = new CAnimLogNode(node, "c");
+    CBaseNode* d = new CAnimLogNode(b, "d");
+    for (CBaseNode* n : {a, b, c, d})
+        addStateFromXml(n, "<State Name=\"Lit\"><StartAnimator Type=\"SetProps\">"
+                           "<color Name=\"TintColor\" Value=\"ff0000ff\"/></StartAnimator></State>");
+    auto lit = [](CBaseNode* n) { return n->getTintColor().color == 0xFF0000FFu; };
+    auto reset = [&] {
+        for (CBaseNode* n : {a, b, c, d})
+            n->setTintColor(video::SColor(0xFFFFFFFFu));
+    };
+
+    struct SCase
+    {
+        const char* entry;
+        std::vector<bool> litABCD;
+    };
+    const std::vector<SCase> cases = {
+        // Without children the state is set on the node: its children play it.
+        {"<State Name=\"Lit\"/>", {true, true, true, false}},
+        {"<State Name=\"Lit\" Children=\"\"/>", {true, true, true, false}},
+        // Named descendants at any depth, names trimmed, empty pieces skipped.
+        {"<State Name=\"Lit\" Children=\" a ;\td\n; ;\"/>", {true, false, false, true}},
+        {"<State Name=\"Lit\" Children=\"nobody\"/>", {false, false, false, false}},
+        {"<State Name=\"\" Children=\"a\"/>", {false, false, false, false}},
+    };
+    for (const SCase& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.entry);
+        reset();
+        node->clearStates();
+        addStateFromXml(node, std::string("<State Name=\"Go\"><StartAnimator Type=\"SetStates\">") + testCase.entry +
+                                  "</StartAnimator></State>");
+        node->playState(core::NameId("Go"));
+        EXPECT_EQ((std::vector<bool>{lit(a), lit(b), lit(c), lit(d)}), testCase.litABCD);
+    }
+}
+
+TEST_F(StateActions, RemovingAndCloningActions)
+{
+    CActionAnimator* state = addStateFromXml(
+        node, "<State Name=\"Move\"><Animator Type=\"KeyFrame\" Name=\"Slide\"><Properties>"
+              "<vector3d Name=\"Position\" Value=\"0,0,0\"/></Properties><KeyFrame t=\"0\" Value0=\"0,0,0\"/>"
+              "<KeyFrame t=\"100\" i=\"0\" Value0=\"100,0,0\"/></Animator>"
+              "<Animator Type=\"KeyFrame\" Name=\"Wait\"><KeyFrame t=\"0\"/><KeyFrame t=\"500\"/></Animator>"
+              "</State>");
+    CBaseAction* slide = state->findAction(core::NameId("Slide"));
+    ASSERT_NE(slide, nullptr);
+    EXPECT_EQ(state->findStartAction(core::NameId("Slide")), nullptr);
+    EXPECT_EQ(slide->getNode(), node);
+
+    // A copied node carries a copy of the state, bound to the copy.
+    CBaseNode* copy = node->clone(scene, nullptr);
+    CActionAnimator* copiedState =
+        dynamic_cast<CActionAnimator*>(copy->getStateAnimator(core::NameId("Move")));
+    ASSERT_NE(copiedState, nullptr);
+    ASSERT_EQ(copiedState->getActions().size(), 2u);
+    EXPECT_EQ(copiedState->getActions()[0]->getNode(), copy);
+    copy->playState(core::NameId("Move"));
+    advance(50);
+    EXPECT_FLOAT_EQ(copy->getPosition().x, 50.0f);
+    EXPECT_FLOAT_EQ(x(), 0.0f);
+
+    // Removing a running main action reports its end to the state.
+    node->playState(core::NameId("Move"));
+    EXPECT_EQ(state->getRunningCount(), 2u);
+    slide->grab();
+    EXPECT_TRUE(state->removeAction(slide));
+    EXPECT_EQ(state->getRunningCount(), 1u);
+    EXPECT_EQ(slide->getNode(), nullptr);
+    EXPECT_EQ(slide->getListener(), nullptr);
+    EXPECT_FALSE(slide->isAttached());
+    EXPECT_FALSE(state->removeAction(slide));
+    slide->drop();
+    advance(500);
+    EXPECT_EQ(node->events.back(), (SAnimationEvent{77, 0, "Move"}));
+}
