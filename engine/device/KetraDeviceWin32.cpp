@@ -715,28 +715,53 @@ void CKetraDeviceWin32::hideWindow()
         m_window->hide();
 }
 
+void CKetraDeviceWin32::buildGammaRamp(f32 gamma, f32 brightness, f32 contrast, u16* ramp)
+{
+    // Brightness beyond the ramp's range only saturates it; clamping first
+    // keeps the conversion to an integer defined.
+    f64 scaledBrightness = static_cast<f64>(brightness) * 16383.75;
+    if (!(scaledBrightness > -65536.0))
+        scaledBrightness = -65536.0;
+    if (scaledBrightness > 65536.0)
+        scaledBrightness = 65536.0;
+    const s32 offset = static_cast<s32>(scaledBrightness);
+    const f32 k = 1.0f / (255.0f - contrast * 127.5f);
+    const f32 exponent = gamma > 0.0f ? 1.0f / gamma : 0.0f;
+    for (int i = 0; i < 256; ++i)
+    {
+        const f32 base = k * static_cast<f32>(i);
+        // A negative base (contrast of 2 and more) has no real power: black.
+        const f32 power = base > 0.0f ? std::pow(base, exponent) : (i == 0 && exponent == 0.0f ? 1.0f : 0.0f);
+        f64 value = std::floor(static_cast<f64>(power) * 65535.0 + 0.5) + offset;
+        if (!(value >= 0.0))
+            value = 0.0;
+        if (value > 65535.0)
+            value = 65535.0;
+        ramp[i] = static_cast<u16>(value);
+    }
+}
+
+f32 CKetraDeviceWin32::gammaFromRamp(const u16* ramp)
+{
+    f64 sum = 0.0;
+    u32 count = 0;
+    for (int i = 1; i < 256; ++i)
+    {
+        const u16 v = ramp[i];
+        if (v == 0 || v == 65535)
+            continue;
+        sum += std::log(v / 65535.0) / std::log(i / 256.0);
+        ++count;
+    }
+    return (count == 0 || sum == 0.0) ? 1.0f : static_cast<f32>(1.0 / (sum / count));
+}
+
 bool CKetraDeviceWin32::setGammaRamp(f32 red, f32 green, f32 blue, f32 brightness, f32 contrast)
 {
     u16 ramps[3][256];
-    const f32 gammas[3] = {red, green, blue};
-    const s32 offset = static_cast<s32>(brightness * 16383.75f);
-    const f32 k = 1.0f / (255.0f - contrast * 127.5f);
-    for (int channel = 0; channel < 3; ++channel)
-    {
-        const f32 exponent = gammas[channel] > 0.0f ? 1.0f / gammas[channel] : 0.0f;
-        for (int i = 0; i < 256; ++i)
-        {
-            const f32 base = k * static_cast<f32>(i);
-            // A negative base (contrast beyond 2) has no real power: black.
-            const f32 power = base > 0.0f ? std::pow(base, exponent) : (i == 0 && exponent == 0.0f ? 1.0f : 0.0f);
-            f64 value = std::floor(static_cast<f64>(power) * 65535.0 + 0.5) + offset;
-            if (!(value >= 0.0))
-                value = 0.0;
-            if (value > 65535.0)
-                value = 65535.0;
-            ramps[channel][i] = static_cast<u16>(value);
-        }
-    }
+    buildGammaRamp(red, brightness, contrast, ramps[0]);
+    buildGammaRamp(green, brightness, contrast, ramps[1]);
+    buildGammaRamp(blue, brightness, contrast, ramps[2]);
     return platform::setGammaRamp(m_window, ramps[0], ramps[1], ramps[2]);
 }
 
@@ -747,21 +772,9 @@ bool CKetraDeviceWin32::getGammaRamp(f32& red, f32& green, f32& blue, f32& brigh
     contrast = 0.0f;
     if (!platform::getGammaRamp(m_window, ramps[0], ramps[1], ramps[2]))
         return false;
-    f32* gammas[3] = {&red, &green, &blue};
-    for (int channel = 0; channel < 3; ++channel)
-    {
-        f64 sum = 0.0;
-        u32 count = 0;
-        for (int i = 1; i < 256; ++i)
-        {
-            const u16 v = ramps[channel][i];
-            if (v == 0 || v == 65535)
-                continue;
-            sum += std::log(v / 65535.0) / std::log(i / 256.0);
-            ++count;
-        }
-        *gammas[channel] = (count == 0 || sum == 0.0) ? 1.0f : static_cast<f32>(1.0 / (sum / count));
-    }
+    red = gammaFromRamp(ramps[0]);
+    green = gammaFromRamp(ramps[1]);
+    blue = gammaFromRamp(ramps[2]);
     return true;
 }
 

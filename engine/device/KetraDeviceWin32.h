@@ -28,6 +28,11 @@ public:
     bool getGammaRamp(f32& red, f32& green, f32& blue, f32& brightness, f32& contrast) override;
     bool openURL(const c8* url) override;
 
+    // One channel's ramp of 256 entries from its gamma, the brightness and
+    // the contrast; and the gamma a ramp shows (1 when none can be read).
+    static void buildGammaRamp(f32 gamma, f32 brightness, f32 contrast, u16* ramp);
+    static f32 gammaFromRamp(const u16* ramp);
+
     // Sleeps; with pauseGameClock the game clock stands still meanwhile.
     void sleep(u32 milliseconds, bool pauseGameClock);
 

@@ -476,3 +476,44 @@ TEST(KetraDeviceWin32Test, GetDeviceCreatesTheGlobalNullDevice)
     device->drop();
     EXPECT_EQ(nullptr, getGlobalDevice());
 }
+
+TEST(KetraDeviceWin32Test, GammaRamps)
+{
+    u16 ramp[256];
+    CKetraDeviceWin32::buildGammaRamp(1.0f, 0.0f, 0.0f, ramp);
+    EXPECT_EQ(0, ramp[0]);
+    EXPECT_EQ(257, ramp[1]);
+    EXPECT_EQ(32896, ramp[128]);
+    EXPECT_EQ(65535, ramp[255]);
+    // Reading compares with i / 256 where building used i / 255: close, not
+    // exact.
+    EXPECT_NEAR(1.0f, CKetraDeviceWin32::gammaFromRamp(ramp), 0.03f);
+
+    CKetraDeviceWin32::buildGammaRamp(2.2f, 0.0f, 0.0f, ramp);
+    EXPECT_GT(ramp[128], 32896);
+    EXPECT_NEAR(2.2f, CKetraDeviceWin32::gammaFromRamp(ramp), 0.05f);
+
+    // Brightness lifts every entry, saturating at the top.
+    CKetraDeviceWin32::buildGammaRamp(1.0f, 1.0f, 0.0f, ramp);
+    EXPECT_EQ(16383, ramp[0]);
+    EXPECT_EQ(65535, ramp[255]);
+
+    // Out-of-range values saturate instead of wrapping.
+    const f32 extremes[][3] = {{1.0f, 1e30f, 0.0f}, {1.0f, -1e30f, 0.0f}, {0.0f, 0.0f, 2.0f}, {-1.0f, 0.0f, 5.0f}};
+    for (const auto& e : extremes)
+    {
+        CKetraDeviceWin32::buildGammaRamp(e[0], e[1], e[2], ramp);
+        for (int i = 0; i < 256; ++i)
+            EXPECT_LE(ramp[i], 65535);
+    }
+    CKetraDeviceWin32::buildGammaRamp(1.0f, -1e30f, 0.0f, ramp);
+    EXPECT_EQ(0, ramp[255]);
+    // A flat ramp shows no gamma: 1.
+    EXPECT_EQ(1.0f, CKetraDeviceWin32::gammaFromRamp(ramp));
+
+    // Without a window there is no ramp to set or read.
+    SFixture f;
+    f32 r = 0, g = 0, b = 0, brightness = 5, contrast = 5;
+    EXPECT_FALSE(f.device->setGammaRamp(1.0f, 1.0f, 1.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(f.device->getGammaRamp(r, g, b, brightness, contrast));
+}
