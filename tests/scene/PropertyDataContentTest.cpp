@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include "engine/audio/Sound.h"
+#include "engine/content/AtlasTexture.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/FontBase.h"
+#include "engine/content/PropertyDataContent.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyDataFactory.h"
+#include "engine/io/XmlReader.h"
+#include "engine/io/BufferFile.h"
+#include "tests/content/ContentTestSupport.h"
+
+using namespace ketra;
+using ketra::content::test::CDataFolder;
+using ketra::content::test::CTestProcessorsManager;
+
+namespace
+{
+class CTestSound : public audio::ISound
+{
+public:
+    explicit CTestSound(const content::SContentRef& ref) : ISound(ref, content::CONTENT_SHARED) {}
+    ISound* clone() override { return nullptr; }
+    s32 getState() const override { return 0; }
+    bool play() override { return false; }
+    void stop() override {}
+    void setPaused(bool) override {}
+    f32 getVolume() const override { return 1.0f; }
+    void setVolume(f32) override {}
+    bool isLooping() const override { return false; }
+    void setLooping(bool) override {}
+};
+
+class CTestFont : public scene::CFontBase
+{
+public:
+    using CFontBase::CFontBase;
+    void load(io::IXmlReader*, u32) override {}
+    void save(io::IXmlWriter*, u32) override {}
+};
+
+// Builds a shared object of its type for every file that exists.
+class CObjectProcessor : public content::IContentProcessor
+{
+public:
+    explicit CObjectProcessor(u32 type) : m_type(type) {}
+    u32 getType() const override { return m_type; }
+    content::IContentObject* load(content::CContentManager*, io::IReadFile*, const content::SContentRef& ref) override
+    {
+        if (m_type == content::CT_FONT)
+            return new CTestFont(ref);
+        if (m_type == content::CT_SOUND)
+            return new CTestSound(ref);
+        return new scene::SAtlasTexture(ref, nullptr, core::rectf(), core::vector2df(), core::vector2df());
+    }
+    bool save(content::CContentManager*, content::IContentObject*, io::IWriteFile*, void*) override { return false; }
+    void onCachedContentEvent(CEvent*, content::ContentCacheMap&) override {}
+
+private:
+    u32 m_type;
+};
+
+struct SContent
+{
+    explicit SContent(const char* name) : folder(name)
+    {
+        processors = new CTestProcessorsManager();
+        for (u32 type : {content::CT_FONT, content::CT_SOUND, content::CT_ATLAS_TEXTURE})
+        {
+            auto* processor = new CObjectProcessor(type);
+            processors->registerProcessor(processor);
+            processor->drop();
+        }
+        fileSystem = content::test::makeTestFileSystem();
+        manager = new content::CContentManager(nullptr, fileSystem, processors);
+    }
+    ~SContent()
+    {
+        manager->drop();
+        fileSystem->drop();
+        processors->drop();
+    }
+
+    template <class T>
+    T* get(u32 type, const char* name)
+    {
+        return dynamic_cast<T*>(manager->getContent(type, core::stringw(name), false));
+    }
+
+    CDataFolder folder;
+    CTestProcessorsManager* processors;
+    io::IFileSystem* fileSystem;
+    content::CContentManager* manager;
+};
+
+core::stringw w(const char* text)
+{
+    return core::stringw(text);
+}
+} // namespace
+
+TEST(PropertyDataContent, FontAndSoundNamesResolveAgainstTheFileBeingRead)
+{
+    SContent c("font-sound");
+    c.folder.write("ui/fonts/Big.kfnt", "font");
+    c.folder.write("ui/sounds/Click.ogg", "sound");
+
+    CPropertyDataFont loose;
+    loose.fromStringW(w("ui/fonts/Big.kfnt"));
+    EXPECT_EQ(loose.getFont(), nullptr); // no content manager
+
+    CPropertyDataFont font(c.manager);
+    CPropertyDataSound sound(c.manager);
+    c.manager->pushBaseDirectory(w("ui/Menu.kscn"));
+    font.fromStringW(w("fonts/Big.kfnt"));
+    sound.fromString("sounds/Click.ogg");
+    ASSERT_NE(font.getFont(), nullptr);
+    ASSERT_NE(sound.getSound(), nullptr);
+    EXPECT_EQ(font.getFont()->getContentName(), w("ui/fonts/Big.kfnt"));
+    EXPECT_EQ(font.toStringW(), w("fonts/Big.kfnt"));
+    EXPECT_EQ(sound.toString(), core::stringc("sounds/Click.ogg"));
+    c.manager->popBaseDirectory();
+    EXPECT_EQ(font.toStringW(), w("ui/fonts/Big.kfnt")); // top level: unchanged
+    // The value holds its object: the cache's and the value's references.
+    EXPECT_EQ(font.getFont()->getReferenceCount(), 2);
+
+    // Copies hold the same object; other objects are never equal.
+    IPropertyData* copy = font.clone();
+    EXPECT_TRUE(copy->equals(font));
+    CPropertyDataFont other(c.manager);
+    EXPECT_FALSE(other.equals(font));
+    EXPECT_FALSE(font.interpolate(&other, copy, 0.5f)); // t < 1 keeps the start
+    EXPECT_TRUE(font.interpolate(&other, copy, 1.0f));
+    EXPECT_EQ(static_cast<CPropertyDataFont*>(copy)->getFont(), nullptr);
+    copy->drop();
+
+    // A name that does not load leaves nothing held.
+    font.fromStringW(w("fonts/Missing.kfnt"));
+    EXPECT_EQ(font.getFont(), nullptr);
+    EXPECT_EQ(font.toStringW(), core::stringw());
+    sound.fromStringW(core::stringw());
+    EXPECT_EQ(sound.getSound(), nullptr);
+}
+
+TEST(PropertyDataContent, ContainersReadContentValuesThroughTheFactory)
+{
+    SContent c("factory");
+    c.folder.write("Big.kfnt", "font");
+    c.folder.write("walk0002.png", "texture");
+    content::registerContentPropertyTypes(CPropertyDataFactory::getShared());
+    PropertyDataPtr unbound(CPropertyDataFactory::getShared()->create(w("font"), nullptr));
+    ASSERT_TRUE(unbound);
+    unbound->fromStringW(w("Big.kfnt"));
+    EXPECT_EQ(static_cast<CPropertyDataFont*>(unbound.get())->getFont(), nullptr);
+
+    char document[] = R"(<Properties>
+  <font Name="Font" Value="Big.kfnt"/>
+  <atlasTexture Name="Image" Value="walk0002.png"/>
+  <sound Name="Sound" Value="Missing.ogg"/>
+</Properties>)";
+    io::IReadFile* file = new io::CBufferFile(document, sizeof document - 1, core::stringw(u"mem.xml"), false);
+    io::IXmlReader* reader = io::createXmlReader(file);
+    file->drop();
+    ASSERT_TRUE(reader->read());
+    CPropertyContainer* container = new CPropertyContainer(c.manager);
+    ASSERT_TRUE(container->load(reader));
+    reader->drop();
+    auto* font = propertyCast<CPropertyDataFont>(container->get("Font"));
+    auto* image = propertyCast<CPropertyDataAtlasTexture>(container->get("Image"));
+    auto* sound = propertyCast<CPropertyDataSound>(container->get("Sound"));
+    ASSERT_TRUE(font && image && sound);
+    EXPECT_NE(font->getFont(), nullptr);
+    ASSERT_NE(image->getAtlasTexture(), nullptr);
+    EXPECT_EQ(image->getAtlasTexture()->getFrameNumber(), 2);
+    EXPECT_EQ(sound->getSound(), nullptr);
+    EXPECT_EQ(sound->getContentManager(), c.manager);
+    container->drop();
+}
+
+TEST(PropertyDataContent, AtlasTexturesStepThroughNumberedFrames)
+{
+    SContent c("frames");
+    for (const char* name : {"anim/walk0001.png", "anim/walk0002.png", "anim/walk0003.png", "anim/walk0004.png",
+                             "anim/walk0005.png", "anim/plain.png", "anim/other.png"})
+        c.folder.write(name, "texture");
+    scene::SAtlasTexture* first = c.get<scene::SAtlasTexture>(content::CT_ATLAS_TEXTURE, "anim/walk0001.png");
+    scene::SAtlasTexture* last = c.get<scene::SAtlasTexture>(content::CT_ATLAS_TEXTURE, "anim/walk0005.png");
+    ASSERT_TRUE(first && last);
+    scene::SAtlasTexture* third = c.get<scene::SAtlasTexture>(content::CT_ATLAS_TEXTURE, "anim/walk0003.png");
+    scene::SAtlasTexture* fourth = c.get<scene::SAtlasTexture>(content::CT_ATLAS_TEXTURE, "anim/walk0004.png");
+
+    PropertyDataPtr from = CPropertyDataAtlasTexture::create(first);
+    PropertyDataPtr to = CPropertyDataAtlasTexture::create(last);
+    PropertyDataPtr out = CPropertyDataAtlasTexture::create(nullptr);
+    auto texture = [&out] { return static_cast<CPropertyDataAtlasTexture*>(out.get())->getAtlasTexture(); };
+
+    // Loaded by name, then from the prepared list: the same frames.
+    EXPECT_TRUE(from->interpolate(to.get(), out.get(), 0.5f));
+    EXPECT_EQ(texture(), third);
+    EXPECT_FALSE(from->interpolate(to.get(), out.get(), 0.5f));
+    from->prepareInterpolation(to.get());
+    EXPECT_EQ(static_cast<CPropertyDataAtlasTexture*>(from.get())->getFrames().size(), 5u);
+    EXPECT_TRUE(from->interpolate(to.get(), out.get(), 0.0f));
+    EXPECT_EQ(texture(), first);
+    EXPECT_TRUE(from->interpolate(to.get(), out.get(), 0.5f));
+    EXPECT_EQ(texture(), third);
+    EXPECT_TRUE(from->interpolate(to.get(), out.get(), 1.0f));
+    EXPECT_EQ(texture(), last);
+    IPropertyData* copy = from->clone();
+    EXPECT_EQ(static_cast<CPropertyDataAtlasTexture*>(copy)->getFrames().size(), 5u);
+    copy->drop();
+
+    // Counting down.
+    to->prepareInterpolation(from.get());
+    EXPECT_TRUE(to->interpolate(from.get(), out.get(), 0.25f));
+    EXPECT_EQ(texture(), fourth);
+
+    // Without a frame number it switches at the end only.
+    PropertyDataPtr plain = CPropertyDataAtlasTexture::create(nullptr);
+    plain->fromStringW(w("anim/plain.png")); // no content manager yet: ignored
+    EXPECT_EQ(plain->toStringW(), core::stringw());
+    plain.reset(new CPropertyDataAtlasTexture(c.manager));
+    plain->fromStringW(w("anim/plain.png"));
+    plain->fromStringW(core::stringw()); // an empty text changes nothing
+    EXPECT_EQ(plain->toStringW(), w("anim/plain.png"));
+    PropertyDataPtr other(new CPropertyDataAtlasTexture(c.manager));
+    other->fromStringW(w("anim/other.png"));
+    plain->prepareInterpolation(other.get());
+    EXPECT_TRUE(plain->interpolate(other.get(), out.get(), 0.9f));
+    EXPECT_EQ(out->toStringW(), w("anim/plain.png"));
+    EXPECT_TRUE(plain->interpolate(other.get(), out.get(), 1.0f));
+    EXPECT_EQ(out->toStringW(), w("anim/other.png"));
+
+    for (scene::SAtlasTexture* texture : {first, last, third, fourth})
+        texture->drop();
+}
