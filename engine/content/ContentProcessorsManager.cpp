@@ -15,6 +15,8 @@ namespace ketra::content
 KETRA_EVENT_MAP_BEGIN(CContentProcessorsManager, IEventHandler)
 KETRA_EVENT_HANDLER(CEventSystemVideoDriverReleased::staticTypeId(), &ThisClass::onVideoDriverReleased)
 KETRA_EVENT_HANDLER(CEventSystemVideoDriverCreated::staticTypeId(), &ThisClass::onVideoDriverCreated)
+KETRA_EVENT_HANDLER(CEventSystemAudioDriverReleased::staticTypeId(), &ThisClass::onAudioDriverReleased)
+KETRA_EVENT_HANDLER(CEventSystemAudioDriverCreated::staticTypeId(), &ThisClass::onAudioDriverCreated)
 KETRA_EVENT_MAP_END()
 
 CContentProcessorsManager::CContentProcessorsManager(video::IVideoDriver* driver, audio::IAudioDevice* audio,
@@ -100,6 +102,24 @@ bool CContentProcessorsManager::onVideoDriverCreated(CEventSystemVideoDriverCrea
     {
         dropAndClear(m_videoDriver);
         m_videoDriver = grabIfNotNull(event->driver);
+    }
+    return false;
+}
+
+// The audio device is followed like the video driver, so that a replaced
+// device is not kept alive here.
+bool CContentProcessorsManager::onAudioDriverReleased(CEventSystemAudioDriverReleased*)
+{
+    dropAndClear(m_audioDevice);
+    return false;
+}
+
+bool CContentProcessorsManager::onAudioDriverCreated(CEventSystemAudioDriverCreated* event)
+{
+    if (event->device != m_audioDevice)
+    {
+        dropAndClear(m_audioDevice);
+        m_audioDevice = grabIfNotNull(event->device);
     }
     return false;
 }

@@ -58,9 +58,12 @@ public:
     u32 getProcessorCount() const { return m_processors.size(); }
     IContentProcessor* getProcessorAt(u32 index) const { return m_processors[index]; }
     video::IVideoDriver* getVideoDriver() const { return m_videoDriver; }
+    audio::IAudioDevice* getAudioDevice() const { return m_audioDevice; }
 
     virtual bool onVideoDriverReleased(CEventSystemVideoDriverReleased* event);
     virtual bool onVideoDriverCreated(CEventSystemVideoDriverCreated* event);
+    virtual bool onAudioDriverReleased(CEventSystemAudioDriverReleased* event);
+    virtual bool onAudioDriverCreated(CEventSystemAudioDriverCreated* event);
 
 private:
     video::IVideoDriver* m_videoDriver = nullptr;

@@ -1,8 +1,10 @@
 #include "tests/content/ContentTestSupport.h"
 
+#include "engine/audio/NullAudioDevice.h"
 #include "engine/audio/SoundPack.h"
 #include "engine/content/AtlasCollection.h"
 #include "engine/content/FontBase.h"
+#include "engine/content/SoundProcessors.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/content/ContentServices.h"
@@ -369,4 +371,42 @@ TEST(ContentProcessors, SceneTreesAreClonedFromTheCachedPrototype)
     copy->drop();
     f.manager->releaseUnused();
     EXPECT_EQ(f.manager->findCached(CT_SCENE_NODE, SContentRef(nullptr, w("scenes/Main.kscn"))), nullptr);
+}
+
+TEST(ContentProcessors, SoundProcessorFollowsTheAudioDevice)
+{
+    CDataFolder data("sounds");
+    data.write("sounds/a.ogg", "ogg");
+    SKetraAudioParameters parameters;
+    audio::CNullAudioDevice* first = new audio::CNullAudioDevice(parameters, nullptr, nullptr);
+    CContentProcessorsManager* processors = new CContentProcessorsManager(nullptr, first, nullptr, nullptr);
+    CSoundProcessor* sounds = static_cast<CSoundProcessor*>(processors->getProcessor(CT_SOUND));
+    EXPECT_EQ(sounds->getAudioDevice(), first);
+    EXPECT_EQ(first->getReferenceCount(), 3); // the creator's, the manager's and the processor's
+
+    CEvent* released = new CEventSystemAudioDriverReleased();
+    processors->sendEvent(ERM_SELF_DOWN, released);
+    released->drop();
+    EXPECT_EQ(sounds->getAudioDevice(), nullptr);
+    EXPECT_EQ(processors->getAudioDevice(), nullptr);
+    EXPECT_EQ(first->getReferenceCount(), 1);
+
+    audio::CNullAudioDevice* second = new audio::CNullAudioDevice(parameters, nullptr, nullptr);
+    CEvent* created = new CEventSystemAudioDriverCreated(second);
+    processors->sendEvent(ERM_SELF_DOWN, created);
+    created->drop();
+    EXPECT_EQ(sounds->getAudioDevice(), second);
+    EXPECT_EQ(processors->getAudioDevice(), second);
+
+    // The null device makes no sounds.
+    io::IFileSystem* fileSystem = makeTestFileSystem();
+    CContentManager* manager = new CContentManager(nullptr, fileSystem, processors);
+    EXPECT_EQ(manager->getContent(CT_SOUND, w("sounds/a.ogg"), false), nullptr);
+
+    manager->drop();
+    processors->drop();
+    EXPECT_EQ(second->getReferenceCount(), 1);
+    second->drop();
+    first->drop();
+    fileSystem->drop();
 }
