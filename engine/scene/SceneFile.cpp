@@ -7,6 +7,7 @@
 #include "engine/io/PathUtil.h"
 #include "engine/io/XmlReader.h"
 #include "engine/io/XmlWriter.h"
+#include "engine/scene/ActionAnimator.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeFactory.h"
@@ -88,16 +89,6 @@ bool isElementEnd(io::IXmlReader* reader, const core::stringw& name)
 bool differs(const core::vector3df& value, const core::vector3df& fallback)
 {
     return !value.equals(fallback, kVectorTolerance);
-}
-
-core::NameId nameOfAttribute(io::IXmlReader* reader, const c16* attribute)
-{
-    return core::NameId(core::stringc(reader->getAttributeValue(core::stringw(attribute))));
-}
-
-core::stringw nameText(core::NameId name)
-{
-    return core::stringw(name.getText());
 }
 
 void readProperties(CBaseNode* node, io::IXmlReader* reader)
@@ -243,11 +234,9 @@ void readSceneStates(CBaseNode* node, io::IXmlReader* reader)
         }
         else if (name == kState)
         {
-            CAnimator* animator = new CAnimator(nameOfAttribute(reader, u"Name"));
-            animator->setNextState(nameOfAttribute(reader, u"NextState"));
-            // The state's animation is read by the animator classes; its
-            // elements are passed over here.
-            skipElement(reader);
+            CAnimator* animator = readStateElement(reader, node);
+            if (!animator)
+                continue;
             // A name already taken keeps its first state.
             node->addState(animator);
             animator->drop();
@@ -263,16 +252,7 @@ void writeSceneStates(const CBaseNode* node, io::IXmlWriter* writer)
     writer->writeLineBreak();
     const auto& states = node->getStates();
     for (auto it = states.begin(); it != states.end(); ++it)
-    {
-        const CAnimator* animator = it->getValue();
-        const core::stringw name = nameText(animator->getName());
-        const core::stringw next = nameText(animator->getNextState());
-        writer->writeElement(kState.c_str(), false, u"Name", name.c_str(), u"NextState",
-                             animator->getNextState().isEmpty() ? nullptr : next.c_str());
-        writer->writeLineBreak();
-        writer->writeClosingTag(kState.c_str());
-        writer->writeLineBreak();
-    }
+        writeStateElement(it->getValue(), writer);
     writer->writeClosingTag(kStates.c_str());
     writer->writeLineBreak();
 }

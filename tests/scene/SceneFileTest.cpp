@@ -9,7 +9,10 @@
 #include "engine/io/WriteFile.h"
 #include "engine/io/XmlReader.h"
 #include "engine/io/XmlWriter.h"
+#include "engine/scene/ActionAnimator.h"
 #include "engine/scene/Animator.h"
+#include "engine/scene/EngineRegistry.h"
+#include "engine/scene/SetPropsAction.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneNode.h"
@@ -148,7 +151,12 @@ std::string describe(const CBaseNode* node)
          (node->getBubbleStateEvents() ? "B" : "b");
     for (const char* state : {"Idle", "Blink", "Other"})
         if (const CAnimator* animator = node->getStateAnimator(core::NameId(state)))
+        {
             d += std::string(" state ") + state + ">" + animator->getNextState().getText().c_str();
+            if (auto* actions = dynamic_cast<const CActionAnimator*>(animator))
+                for (u32 i = 0; i < actions->getStartActions().size(); ++i)
+                    d += std::string(" start:") + core::stringc(actions->getStartActions()[i]->getTypeName()).c_str();
+        }
     for (u32 i = 0; i < node->getChildCount(); ++i)
         d += " " + describe(node->getChild(i));
     return d + ")";
@@ -181,7 +189,7 @@ const char* const kMain = R"(<?xml version="1.0"?>
   <States>
     <Properties><string Name="DefaultState" Value="Idle"/></Properties>
     <State Name="Idle" NextState="Blink"></State>
-    <State Name="Blink"/>
+    <State Name="Blink"><StartAnimator Type="SetProps"><vector3d Name="Position" Value="7;8;9"/></StartAnimator></State>
     <State Name="Idle" NextState="Other"/>
   </States>
   <SceneNode Type="BaseNode" ClassOverride="GameNode">
@@ -203,6 +211,10 @@ const char* const kMain = R"(<?xml version="1.0"?>
 TEST(SceneFile, ReadsTreeAndWritesItBackAsOneFile)
 {
     SSceneFiles f("read-write");
+    // States read their actions through the registry's factory.
+    getEngineRegistry()->getNodeFactory()->registerActionType(u"SetProps", [] () -> CBaseAction* {
+        return new CSetPropsAction();
+    });
     f.folder.write("scenes/Main.kscn", kMain);
     f.folder.write("scenes/Part.kscn", kPart);
     f.folder.write("scenes/atlas/Items.xml", "atlas");
@@ -214,7 +226,7 @@ TEST(SceneFile, ReadsTreeAndWritesItBackAsOneFile)
     const std::string expected =
         "SceneNode(root p=1.000000,2.000000,3.000000 r=0.000000,0.000000,45.000000 s=2.000000,2.000000,1.000000 "
         "b=1366.000000,768.000000,0.000000 pv=4.000000,5.000000 tint=2164195328 layout=305419776 def=Idle "
-        "flags=vhCDB state Idle>Blink state Blink> "
+        "flags=vhCDB state Idle>Blink state Blink> start:SetProps "
         "GameNode(game p=0.000000,0.000000,0.000000 r=0.000000,0.000000,0.000000 s=1.000000,1.000000,1.000000 "
         "b=100.000000,100.000000,0.000000 pv=0.000000,0.000000 tint=4294967295 layout=0 def= flags=VHcdb "
         "BaseNode(grandchild p=0.000000,0.000000,0.000000 r=0.000000,0.000000,0.000000 s=1.000000,1.000000,1.000000 "
@@ -241,6 +253,7 @@ TEST(SceneFile, ReadsTreeAndWritesItBackAsOneFile)
     EXPECT_EQ(written.find("<Uses"), std::string::npos);
     EXPECT_NE(written.find("<SceneNode Type=\"GameNode\">"), std::string::npos);
     EXPECT_NE(written.find("<State Name=\"Idle\" NextState=\"Blink\">"), std::string::npos);
+    EXPECT_NE(written.find("<StartAnimator Type=\"SetProps\">"), std::string::npos);
 
     // Read back it is the same tree, and writing that gives the same file.
     CBaseNode* again = f.load("Written.kscn");
