@@ -517,3 +517,39 @@ TEST(KetraDeviceWin32Test, GammaRamps)
     EXPECT_FALSE(f.device->setGammaRamp(1.0f, 1.0f, 1.0f, 0.0f, 0.0f));
     EXPECT_FALSE(f.device->getGammaRamp(r, g, b, brightness, contrast));
 }
+
+TEST(KetraDeviceWin32Test, CreationFailsWithoutTheAskedDriver)
+{
+    SKetraCreationParameters parameters;
+    parameters.driverType = video::EDT_DIRECT3D9;
+    testing::internal::CaptureStdout();
+    CKetraDevice* device = createDeviceWin32(parameters);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(nullptr, device);
+    EXPECT_EQ(nullptr, getGlobalDevice());
+    EXPECT_NE(std::string::npos, output.find("Could not create DIRECT3D9 Driver."));
+    EXPECT_NE(std::string::npos, output.find("closeDevice() was called"));
+}
+
+TEST(KetraDeviceWin32Test, CloseSleepAndUrlWithoutAWindow)
+{
+    SFixture f;
+    // Sleeping with the clock paused leaves it running afterwards; a clock
+    // stopped before stays stopped.
+    f.device->sleep(1, true);
+    EXPECT_FALSE(f.timer->isStopped());
+    f.timer->stop();
+    f.device->sleep(1, true);
+    EXPECT_EQ(1, f.timer->getStopCount());
+    f.timer->start();
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(f.device->openURL(nullptr));
+    EXPECT_FALSE(f.device->openURL(""));
+    f.device->closeDevice();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, output.find("Unable to open URL: "));
+    EXPECT_NE(std::string::npos, output.find("closeDevice() was called"));
+    EXPECT_EQ((std::vector<std::string>{"25"}), f.log.events);
+    EXPECT_FALSE(f.device->run());
+}
