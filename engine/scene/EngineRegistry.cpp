@@ -1,6 +1,7 @@
 #include "engine/scene/EngineRegistry.h"
 
 #include "engine/content/ContentServices.h"
+#include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyDataFactory.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/particles/EmitterFactory.h"
@@ -46,6 +47,8 @@ CEngineRegistry::CEngineRegistry()
     ++s_constructions;
     // The creation order is fixed: later members may use earlier ones.
     m_propertyDataFactory = new CPropertyDataFactory();
+    // The content values complete the factory's fifteen types.
+    content::registerContentPropertyTypes(m_propertyDataFactory);
     // The sound codec manager and the dictionary stay empty until their
     // subsystems are part of the engine.
     m_namedObjects = new CNamedObjectMap();

@@ -1,7 +1,10 @@
 #include "engine/scene/NodeFactory.h"
 
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/KeyFrameAction.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/scene/SetPropsAction.h"
+#include "engine/scene/SetStatesAction.h"
 #include "engine/scene/TemplateCollectionNode.h"
 
 namespace ketra::scene
@@ -40,6 +43,10 @@ CNodeFactory::CNodeFactory()
     registerNodeType(u"BaseNode", &createNodeOf<CBaseNode>);
     registerNodeType(u"TemplateCollectionNode", &createNodeOf<CTemplateCollectionNode>);
     registerNodeType(u"SceneNode", &createNodeOf<CSceneNode>);
+
+    registerKeyFrameActionType(this);
+    registerSetPropsActionType(this);
+    registerSetStatesActionType(this);
 }
 
 CNodeFactory::~CNodeFactory() = default;

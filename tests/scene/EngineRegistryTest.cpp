@@ -3,6 +3,7 @@
 #include "engine/content/ContentServices.h"
 #include "engine/core/PropertyDataFactory.h"
 #include "engine/core/RandomGenerator.h"
+#include "engine/core/Utf8.h"
 #include "engine/particles/EmitterFactory.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/EngineRegistry.h"
@@ -24,6 +25,8 @@ TEST(EngineRegistry, IsBuiltOnceWithItsMembers)
 
     ASSERT_NE(registry->getPropertyDataFactory(), nullptr);
     EXPECT_EQ(CPropertyDataFactory::getShared(), registry->getPropertyDataFactory());
+    for (const c16* type : {u"int", u"properties", u"font", u"sound", u"atlasTexture"})
+        EXPECT_TRUE(registry->getPropertyDataFactory()->isRegistered(type)) << core::wideToUtf8(type).c_str();
     EXPECT_EQ(content::getImageCodecManager(), registry->getImageCodecManager());
     EXPECT_EQ(content::getEmitterFactory(), registry->getEmitterFactory());
     EXPECT_NE(registry->getNamedObjectMap(), nullptr);

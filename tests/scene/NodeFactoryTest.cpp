@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/scene/BaseAction.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeFactory.h"
 
@@ -46,6 +47,20 @@ TEST(NodeFactory, EveryRegisteredNameCreatesANodeOfThatClass)
     factory->drop();
 }
 
+TEST(NodeFactory, ActionsAreCreatedByTheirNames)
+{
+    CNodeFactory* factory = new CNodeFactory();
+    for (const c16* name : {u"KeyFrame", u"SetProps", u"SetStates"})
+    {
+        CBaseAction* action = factory->createAction(name, content::SContentRef());
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->getClassName(), core::stringw(name));
+        EXPECT_EQ(action->getReferenceCount(), 1);
+        action->drop();
+    }
+    factory->drop();
+}
+
 TEST(NodeFactory, UnknownNamesGiveNullAndTheFirstCreatorStays)
 {
     CNodeFactory* factory = new CNodeFactory();
@@ -53,6 +68,7 @@ TEST(NodeFactory, UnknownNamesGiveNullAndTheFirstCreatorStays)
     for (const c16* unknown : {u"basenode", u"BaseNode ", u"", u"GResourceNode", u"Base"})
         EXPECT_EQ(factory->createNode(unknown, ref), nullptr);
     EXPECT_EQ(factory->createAction(u"Base", ref), nullptr);
+    EXPECT_EQ(factory->createAction(u"keyframe", ref), nullptr);
     EXPECT_EQ(factory->createAction(u"BaseNode", ref), nullptr);
 
     // The engine's creator stays; a new name is added.
