@@ -15,7 +15,9 @@
 #include "engine/scene/SetPropsAction.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/device/KetraDevice.h"
 #include "tests/content/ContentTestSupport.h"
 
 using namespace ketra;
@@ -354,4 +356,42 @@ TEST(SceneFile, BrokenFilesGiveNullOrWhatWasRead)
             node->drop();
         }
     }
+}
+
+TEST(SceneFile, NavigateToOpensAFreshCopyOfASceneFile)
+{
+    SSceneFiles f("navigate");
+    f.folder.write("scenes/First.kscn", R"(<SceneNode Type="SceneNode"></SceneNode>)");
+    f.folder.write("scenes/Next.kscn",
+                   R"(<SceneNode Type="SceneNode"><SceneNode Type="BaseNode"></SceneNode></SceneNode>)");
+    f.folder.write("scenes/Plain.kscn", R"(<SceneNode Type="BaseNode"></SceneNode>)");
+    CKetraDevice* device = new CKetraDevice(SKetraCreationParameters());
+    setGlobalDevice(device);
+    CSceneManager* manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+
+    CSceneNode* first = dynamic_cast<CSceneNode*>(f.load("scenes/First.kscn"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(manager->setScene(first));
+    first->drop();
+
+    EXPECT_EQ(first->navigateTo(core::stringw()), nullptr);
+    EXPECT_EQ(first->navigateTo(core::stringw(u"scenes/Plain.kscn")), nullptr); // not a scene
+    EXPECT_EQ(first->navigateTo(core::stringw(u"scenes/Missing.kscn")), nullptr);
+    EXPECT_EQ(manager->getCurrentScene(), first);
+
+    CSceneNode* next = first->navigateTo(core::stringw(u"scenes/Next.kscn"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(manager->getCurrentScene(), next);
+    manager->update(0); // queued events hold their receivers until delivered
+    EXPECT_EQ(next->getReferenceCount(), 1); // the manager's
+    CSceneNode* again = next->navigateTo(core::stringw(u"scenes/Next.kscn"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, next);
+    EXPECT_NE(again->getChild(0), next->getChild(0));
+    EXPECT_EQ(again->getOpenedFrom(), next);
+    EXPECT_EQ(manager->getChildCount(), 3u);
+
+    manager->drop();
+    setGlobalDevice(nullptr);
+    device->drop();
 }

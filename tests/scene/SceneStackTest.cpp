@@ -10,6 +10,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "engine/video/NullDriver.h"
 #include "tests/scene/SceneTestNodes.h"
 
 using namespace ketra;
@@ -335,4 +336,87 @@ TEST(SceneStack, SchedulersLeaveTheDeviceWithTheirScenesAndTheManager)
     // An update after the manager has gone reaches no freed scheduler.
     f.device->postEvent(new CEventSystemFlowUpdate(15));
     scheduler->drop();
+}
+
+namespace
+{
+// On its first delivery it posts two more events to itself.
+class CEchoNode : public CBaseNode
+{
+public:
+    CEchoNode(std::vector<std::string>* log) : CBaseNode(content::SContentRef(), nullptr, nullptr), m_log(log) {}
+
+    bool onEvent(CEvent* event) override
+    {
+        auto* applied = eventCast<CEventNodeStateApplied>(event);
+        if (!applied)
+            return CBaseNode::onEvent(event);
+        const std::string name = applied->state.getText().c_str();
+        m_log->push_back(name);
+        if (name == "A")
+            for (const char* next : {"C", "D"})
+            {
+                CEvent* posted = new CEventNodeStateApplied(this, core::NameId(next));
+                postEvent(this, ERM_SELF, posted);
+                posted->drop();
+            }
+        return true;
+    }
+
+private:
+    std::vector<std::string>* m_log;
+};
+} // namespace
+
+TEST(SceneStack, EventsPostedDuringTheDrainComeNextNewestFirst)
+{
+    std::vector<std::string> log;
+    CSceneManager* manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+    auto* node = new CEchoNode(&log);
+    manager->addChild(node);
+    node->drop();
+    node->setSceneManager(manager, nullptr);
+    for (const char* name : {"A", "B"})
+    {
+        CEvent* event = new CEventNodeStateApplied(node, core::NameId(name));
+        node->postEvent(node, ERM_SELF, event);
+        event->drop();
+    }
+    manager->update(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"A", "D", "C", "B"}));
+    EXPECT_EQ(manager->getQueuedEventCount(), 0u);
+    manager->drop();
+}
+
+TEST(SceneStack, RenderAllDrawsTheTreeByDepthThenBatchKey)
+{
+    SStackFixture f;
+    std::vector<std::string> drawn;
+    CLoggingScene* back = f.scene("back");
+    CLoggingScene* front = f.scene("front");
+    const core::NameId none("NoTransTo");
+    ASSERT_TRUE(f.manager->setScene(back, none));
+    ASSERT_TRUE(back->navigateToScene(front, true, none, none)); // the back stays visible
+    (new CDrawNode(back, "far", 2, &drawn))->setDepth(5.0f);
+    (new CDrawNode(back, "near", 9, &drawn))->setDepth(-1.0f);
+    (new CDrawNode(back, "far-first-key", 1, &drawn))->setDepth(5.0f);
+    auto* hidden = new CDrawNode(back, "hidden", 0, &drawn);
+    hidden->setVisible(false);
+    new CDrawNode(front, "middle", 0, &drawn);
+    front->setDepth(1.0f); // depths add up the tree
+
+    video::IVideoDriver* driver = video::createNullDriver(SKetraCreationParameters(), nullptr);
+    ASSERT_NE(driver, nullptr);
+    f.manager->renderAll(driver);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"far", "near", "far-first-key", "middle"})); // tree order
+    drawn.clear();
+    f.manager->setDepthSorting(true);
+    f.manager->renderAll(driver);
+    f.manager->renderAll(nullptr); // nothing without a driver
+    EXPECT_EQ(drawn, (std::vector<std::string>{"near", "middle", "far-first-key", "far"}));
+    drawn.clear();
+    front->setVisible(false);
+    f.manager->renderAll(driver);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"near", "far-first-key", "far"}));
+    driver->drop();
 }
