@@ -179,3 +179,32 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
     device->unregisterEventHandler(&log);
     device->drop();
 }
+
+TEST(KetraDeviceWindowTest, ExternalWindowGivesItsSize)
+{
+    if (!displayAvailable())
+        GTEST_SKIP() << "no X display";
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(nullptr, display);
+    const Window external = XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, 333, 222, 0, 0, 0);
+    XMapWindow(display, external);
+    XSync(display, False);
+
+    SKetraCreationParameters parameters;
+    parameters.driverType = video::EDT_OPENGL;
+    parameters.windowSize = core::dimension2du(0xFFFFFFFFu, 0xFFFFFFFFu);
+    parameters.fullscreen = true;
+    parameters.windowHandle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(external));
+    CKetraDeviceWin32* device = new CKetraDeviceWin32(parameters);
+    ASSERT_NE(nullptr, device->getWindow());
+    EXPECT_TRUE(device->getWindow()->isAdopted());
+    EXPECT_EQ(static_cast<std::uint64_t>(external), device->getWindow()->getNativeHandle());
+    EXPECT_EQ(core::dimension2du(333, 222), device->getCreationParameters().windowSize);
+    EXPECT_FALSE(device->isFullscreen());
+    // The owner of the window pumps its messages: run only steps frames.
+    EXPECT_TRUE(device->run());
+    device->drop();
+
+    XDestroyWindow(display, external);
+    XCloseDisplay(display);
+}
