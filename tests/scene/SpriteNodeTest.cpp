@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyDataValues.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/SpriteNode.h"
+#include "tests/content/AtlasTestSupport.h"
+
+namespace ketra::scene::test
+{
+namespace
+{
+using content::test::CDataFolder;
+using content::test::SAtlasContent;
+using content::test::w;
+
+// Alpha of the atlas picture (128x64): the "hero" region (0,0)-(64,32) is
+// opaque on its left half and clear on its right half; "edge" (64,0)-(72,8)
+// has alpha 21 on its left half and 20 on its right half.
+video::SColor atlasPixel(s32 x, s32 y)
+{
+    u32 alpha = 0;
+    if (x < 64 && y < 32)
+        alpha = x < 32 ? 255 : 0;
+    else if (x < 72 && y < 8)
+        alpha = x < 68 ? 21 : 20;
+    return video::SColor(alpha, 255, 255, 255);
+}
+
+struct SSpriteFixture
+{
+    explicit SSpriteFixture(const char* folder) : data(folder)
+    {
+        content.writePng("atlas.png", 128, 64, atlasPixel);
+        content.writePng("tile.png", 64, 64, [](s32, s32) { return video::SColor(255, 0, 0, 255); });
+        data.write("atlas.xml", "<AtlasTextureCollection><a f=\"atlas.png\"/>"
+                                "<t n=\"hero\" r=\"0 0 64 32\" b=\"2 3\" a=\"4 5\"/>"
+                                "<t n=\"flip\" r=\"0 0 64 32\" b=\"2 0\" a=\"6 0\"/>"
+                                "<t n=\"plain\" r=\"0 0 64 32\"/>"
+                                "<t n=\"edge\" r=\"64 0 72 8\"/>"
+                                "</AtlasTextureCollection>");
+        collection = content.get<CAtlasTextureCollection>(content::CT_ATLAS_COLLECTION, "atlas.xml");
+        sprite = new CSpriteNode(content::SContentRef(content.manager, w("")), nullptr, nullptr);
+    }
+    ~SSpriteFixture()
+    {
+        sprite->drop();
+        if (collection)
+            collection->drop();
+    }
+
+    SAtlasTexture* atlas(const char* name)
+    {
+        return dynamic_cast<SAtlasTexture*>(
+            content.manager->findCached(content::CT_ATLAS_TEXTURE, content::SContentRef(nullptr, w(name))));
+    }
+    // Collects and draws the sprite; answers how many entries it added.
+    u32 draw()
+    {
+        RenderList list;
+        sprite->collectRenderList(list);
+        for (u32 i = 0; i < list.size(); ++i)
+            list[i].node->render(content.driver);
+        return list.size();
+    }
+    const video::SVertex& vertex(u32 index) const { return sprite->getQuad()[index]; }
+
+    CDataFolder data;
+    SAtlasContent content;
+    CAtlasTextureCollection* collection = nullptr;
+    CSpriteNode* sprite = nullptr;
+};
+
+void expectCorners(const CSpriteNode* sprite, f32 x0, f32 y0, f32 x1, f32 y1)
+{
+    const video::SVertex* q = sprite->getQuad();
+    EXPECT_EQ(q[0].pos, core::vector3df(x0, y0, 1.0f));
+    EXPECT_EQ(q[1].pos, core::vector3df(x1, y0, 1.0f));
+    EXPECT_EQ(q[2].pos, core::vector3df(x1, y1, 1.0f));
+    EXPECT_EQ(q[3].pos, core::vector3df(x0, y1, 1.0f));
+}
+
+void expectCoordinates(const CSpriteNode* sprite, f32 uLeft, f32 vTop, f32 uRight, f32 vBottom)
+{
+    const video::SVertex* q = sprite->getQuad();
+    EXPECT_EQ(q[0].uv, core::vector2df(uLeft, vTop));
+    EXPECT_EQ(q[1].uv, core::vector2df(uRight, vTop));
+    EXPECT_EQ(q[2].uv, core::vector2df(uRight, vBottom));
+    EXPECT_EQ(q[3].uv, core::vector2df(uLeft, vBottom));
+}
+} // namespace
+
+TEST(SpriteNode, DrawsItsAtlasRectangleAsOneQuad)
+{
+    SSpriteFixture f("sprite-draw");
+    ASSERT_NE(f.atlas("hero"), nullptr);
+    f.sprite->setPosition(core::vector3df(10.0f, 20.0f, 3.0f));
+    f.sprite->setTintColor(video::SColor(0x80FF8040));
+    f.sprite->setAtlasTexture(f.atlas("hero"));
+    ASSERT_EQ(f.draw(), 1u);
+
+    // The bounds follow the whole frame: 64x32 plus the margins.
+    EXPECT_EQ(f.sprite->getBoundsRef(), core::vector3df(70.0f, 40.0f, 0.0f));
+    expectCorners(f.sprite, 12.0f, 23.0f, 76.0f, 55.0f);
+    expectCoordinates(f.sprite, 0.0f, 0.0f, 0.5f, 0.5f);
+    ASSERT_EQ(f.content.driver->draws.size(), 1u);
+    const auto& drawn = f.content.driver->draws[0];
+    EXPECT_EQ(drawn.vertexCount, 4u);
+    EXPECT_EQ(drawn.primitiveCount, 2u);
+    EXPECT_EQ(drawn.primitiveType, u32(video::EPT_TRIANGLE_FAN));
+    EXPECT_FALSE(drawn.hasIndices);
+    EXPECT_EQ(drawn.vertices[2].color, video::SColor(0x80FF8040));
+    EXPECT_EQ(drawn.material.materialType, video::EMT_SPRITE_COLOR_MODULATE);
+    EXPECT_EQ(drawn.material.getTexture(0), f.atlas("hero")->getImageTexture());
+    EXPECT_EQ(drawn.material.layers[0].textureWrap, video::ETC_CLAMP);
+
+    // The image pivot point of the frame sits at the node's origin.
+    f.sprite->setImagePivotPoint(core::vector2df(35.0f, 20.0f));
+    f.draw();
+    expectCorners(f.sprite, -23.0f, 3.0f, 41.0f, 35.0f);
+
+    // Natural size keeps the bounds; a scaled parent scales the quad.
+    CBaseNode* parent = new CBaseNode(content::SContentRef(), nullptr, nullptr);
+    parent->setScale(core::vector3df(2.0f, 2.0f, 1.0f));
+    parent->addChild(f.sprite);
+    f.sprite->setImagePivotPoint(core::vector2df(0.0f, 0.0f));
+    f.sprite->setImageStretchX(CSpriteNode::STRETCH_NONE);
+    f.sprite->setBounds(core::vector3df(10.0f, 40.0f, 0.0f));
+    RenderList list;
+    parent->collectRenderList(list);
+    EXPECT_EQ(f.sprite->getBoundsRef().x, 10.0f);
+    expectCorners(f.sprite, 24.0f, 46.0f, 152.0f, 110.0f);
+    parent->drop();
+}
+
+TEST(SpriteNode, StretchClipWrapAndFlips)
+{
+    SSpriteFixture f("sprite-stretch");
+    // Flipped, the trailing margin comes first: the frame stays in place.
+    f.sprite->setAtlasTexture(f.atlas("flip"));
+    f.draw();
+    expectCorners(f.sprite, 2.0f, 0.0f, 66.0f, 32.0f);
+    f.sprite->setFlipX(true);
+    f.sprite->setFlipY(true);
+    f.sprite->rebuildQuad();
+    expectCorners(f.sprite, 6.0f, 0.0f, 70.0f, 32.0f);
+    expectCoordinates(f.sprite, 0.5f, 0.5f, 0.0f, 0.0f);
+
+    // Clipped to bounds narrower than the image: the left part shows.
+    f.sprite->setFlipX(false);
+    f.sprite->setFlipY(false);
+    f.sprite->setAtlasTexture(f.atlas("hero"));
+    f.sprite->setImageStretchX(CSpriteNode::STRETCH_CLIP_TO_BOUNDS);
+    f.sprite->setImageStretchY(CSpriteNode::STRETCH_CLIP_TO_BOUNDS);
+    f.sprite->setBounds(core::vector3df(34.0f, 20.0f, 0.0f));
+    f.draw();
+    expectCorners(f.sprite, 2.0f, 3.0f, 34.0f, 20.0f);
+    expectCoordinates(f.sprite, 0.0f, 0.0f, 0.25f, 17.0f / 64.0f);
+
+    // Stretched over the bounds; a repeating whole texture tiles instead.
+    f.sprite->setImageStretchX(CSpriteNode::STRETCH_TO_BOUNDS);
+    f.sprite->setImageStretchY(CSpriteNode::STRETCH_TO_BOUNDS);
+    f.sprite->setBounds(core::vector3df(200.0f, 100.0f, 0.0f));
+    f.draw();
+    expectCorners(f.sprite, 2.0f, 3.0f, 196.0f, 95.0f);
+    expectCoordinates(f.sprite, 0.0f, 0.0f, 0.5f, 0.5f);
+
+    SAtlasTexture* tile = f.content.get<SAtlasTexture>(content::CT_ATLAS_TEXTURE, "tile.png");
+    ASSERT_NE(tile, nullptr);
+    f.sprite->setWrapType(video::ETC_REPEAT);
+    f.sprite->setAtlasTexture(tile);
+    tile->drop();
+    f.draw();
+    expectCorners(f.sprite, 0.0f, 0.0f, 200.0f, 100.0f);
+    expectCoordinates(f.sprite, 0.0f, 0.0f, 200.0f / 64.0f, 100.0f / 64.0f);
+    EXPECT_EQ(f.content.driver->draws.back().material.layers[0].textureWrap, video::ETC_REPEAT);
+}
+
+TEST(SpriteNode, HitTestsFollowThePixelsAlpha)
+{
+    SSpriteFixture f("sprite-hit");
+    f.sprite->setPosition(core::vector3df(100.0f, 100.0f, 0.0f));
+    f.sprite->setAtlasTexture(f.atlas("plain"));
+    f.draw();
+    struct SCase
+    {
+        f32 x;
+        f32 y;
+        bool hit;
+    };
+    const SCase plain[] = {{100, 100, true}, {131.9f, 131.9f, true}, {132.5f, 110, false},
+                           {99.5f, 110, false}, {110, 132.5f, false}, {163, 110, false}};
+    for (const SCase& c : plain)
+        EXPECT_EQ(f.sprite->hitTest(core::vector2df(c.x, c.y)), c.hit) << c.x << "," << c.y;
+
+    // Flipped and centred on its pivot: the opaque half is now the right one.
+    f.sprite->setImagePivotPoint(core::vector2df(32.0f, 16.0f));
+    f.sprite->setFlipX(true);
+    f.draw();
+    const SCase flipped[] = {{101, 100, true}, {131, 115, true}, {99, 100, false}, {70, 100, false},
+                             {101, 83, false}};
+    for (const SCase& c : flipped)
+        EXPECT_EQ(f.sprite->hitTest(core::vector2df(c.x, c.y)), c.hit) << "flipped " << c.x << "," << c.y;
+
+    // The tint must be more than 20 opaque, and pixels too.
+    f.sprite->setFlipX(false);
+    f.sprite->setImagePivotPoint(core::vector2df(0.0f, 0.0f));
+    f.sprite->setAtlasTexture(f.atlas("edge"));
+    f.draw();
+    f.sprite->setTintColor(video::SColor(20, 255, 255, 255));
+    EXPECT_FALSE(f.sprite->hitTest(core::vector2df(101, 101)));
+    EXPECT_EQ(f.draw(), 1u); // drawn all the same
+    f.sprite->setTintColor(video::SColor(21, 255, 255, 255));
+    EXPECT_TRUE(f.sprite->hitTest(core::vector2df(101, 101)));
+    EXPECT_FALSE(f.sprite->hitTest(core::vector2df(106, 101)));
+    f.sprite->setCanBeHit(false);
+    EXPECT_FALSE(f.sprite->hitTest(core::vector2df(101, 101)));
+    f.sprite->setCanBeHit(true);
+
+    // Without a kept image the rectangle decides.
+    f.atlas("edge")->getImageTexture()->getTexture()->dropImage();
+    EXPECT_TRUE(f.sprite->hitTest(core::vector2df(106, 101)));
+    EXPECT_FALSE(f.sprite->hitTest(core::vector2df(109, 101)));
+}
+
+TEST(SpriteNode, RenderEntriesAndSettings)
+{
+    SSpriteFixture f("sprite-settings");
+    // No atlas texture: neither drawn nor hit, children still collected.
+    CSpriteNode* child = new CSpriteNode(content::SContentRef(), f.sprite, nullptr);
+    child->setAtlasTexture(f.atlas("plain"));
+    child->setDepth(4.0f);
+    f.sprite->setDepth(2.0f);
+    RenderList list;
+    f.sprite->collectRenderList(list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].node, child);
+    EXPECT_FLOAT_EQ(list[0].depth, 6.0f);
+    EXPECT_EQ(list[0].batchKey, static_cast<u32>(reinterpret_cast<uintptr_t>(f.atlas("plain")->getImageTexture())));
+    EXPECT_FALSE(f.sprite->hitTest(core::vector2df(1, 1)));
+
+    f.sprite->setAtlasTexture(f.atlas("plain"));
+    // A clear tint hides the sprite and, through the tint chain, its child.
+    f.sprite->setTintColor(video::SColor(0, 255, 255, 255));
+    list.clear();
+    f.sprite->collectRenderList(list);
+    EXPECT_EQ(list.size(), 0u);
+    child->drop();
+
+    struct SCase
+    {
+        s32 value;
+        s32 blend;
+        s32 type;
+    };
+    const SCase blends[] = {{1, 1, video::EMT_SPRITE_COLOR_ADD}, {7, 0, video::EMT_SPRITE_COLOR_MODULATE},
+                            {-1, 0, video::EMT_SPRITE_COLOR_MODULATE}};
+    for (const SCase& c : blends)
+    {
+        EXPECT_TRUE(f.sprite->setPropertyByName("BlendType", CPropertyDataInt::create(c.value)));
+        EXPECT_EQ(f.sprite->getBlendType(), c.blend) << c.value;
+        EXPECT_EQ(f.sprite->getMaterial().materialType, c.type) << c.value;
+    }
+    f.sprite->setWrapType(9);
+    f.sprite->setWrapType(-1);
+    EXPECT_EQ(f.sprite->getWrapType(), video::ETC_CLAMP);
+    f.sprite->setPropertyByName("ImageStretchX", CPropertyDataInt::create(0x13));
+    EXPECT_EQ(f.sprite->getImageStretchX(), 3);
+    EXPECT_EQ(f.sprite->getImageStretchY(), 2);
+    EXPECT_EQ(f.sprite->isOfType(3), true);
+    EXPECT_EQ(f.sprite->isOfType(0), true);
+    EXPECT_EQ(f.sprite->getTypeName(), w("SpriteNode"));
+
+    // Scene-file values: only what differs from the defaults, read back
+    // into a copy.
+    f.sprite->setFlipY(true);
+    f.sprite->setAdditiveBlending(true);
+    f.sprite->setImagePivotPoint(core::vector2df(1.0f, 2.0f));
+    CPropertyContainer* saved = new CPropertyContainer(f.content.manager);
+    f.sprite->saveProperties(saved);
+    EXPECT_EQ(saved->getInt("ImageStretchX"), 3);
+    EXPECT_FALSE(saved->contains("ImageStretchY"));
+    EXPECT_FALSE(saved->contains("WrapType"));
+    EXPECT_FALSE(saved->contains("FlipX"));
+    EXPECT_TRUE(saved->getBool("FlipY"));
+    EXPECT_EQ(saved->getStringW("AtlasTexture"), w("plain"));
+    saved->setString("WrapType", "x"); // a value of another type reads as 0
+    CSpriteNode* copy = new CSpriteNode(content::SContentRef(f.content.manager, w("")), nullptr, nullptr);
+    copy->loadProperties(saved);
+    EXPECT_EQ(copy->getAtlasTexture(), f.atlas("plain"));
+    EXPECT_EQ(copy->getImageStretchX(), 3);
+    EXPECT_TRUE(copy->getFlipY());
+    EXPECT_TRUE(copy->getAdditiveBlending());
+    EXPECT_EQ(copy->getImagePivotPoint(), core::vector2df(1.0f, 2.0f));
+    EXPECT_EQ(copy->getWrapType(), video::ETC_REPEAT);
+    EXPECT_EQ(copy->getBlendType(), 0);
+    saved->drop();
+    copy->drop();
+
+    // Clones carry the sprite's own settings.
+    CBaseNode* cloned = f.sprite->clone();
+    CSpriteNode* clone = nodeCast<CSpriteNode>(cloned);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->getAtlasTexture(), f.atlas("plain"));
+    EXPECT_TRUE(clone->getFlipY());
+    EXPECT_EQ(clone->getImagePivotPoint(), core::vector2df(1.0f, 2.0f));
+    cloned->drop();
+
+    CNodeFactory* factory = new CNodeFactory();
+    registerSpriteNodeType(factory);
+    CBaseNode* made = factory->createNode(w("SpriteNode"), content::SContentRef());
+    EXPECT_NE(nodeCast<CSpriteNode>(made), nullptr);
+    if (made)
+        made->drop();
+    factory->drop();
+}
+} // namespace ketra::scene::test
