@@ -1,0 +1,861 @@
+#include "engine/scene/ControlNode.h"
+
+#include "engine/core/PropertyAdapters.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyDataValues.h"
+#include "engine/scene/Animator.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "engine/video/QuadBatch2D.h"
+#include "engine/video/VideoDriver.h"
+
+namespace ketra::scene
+{
+KETRA_PROPERTIES_BEGIN(CControlNode, CBaseNode)
+KETRA_PROPERTY("DefaultFocusObject", (nameSetter<ThisClass, &ThisClass::m_defaultFocusObject>),
+               (nameGetter<ThisClass, &ThisClass::m_defaultFocusObject>))
+KETRA_PROPERTY("NavLeftObjectName", (nameSetter<ThisClass, &ThisClass::m_navLeft>),
+               (nameGetter<ThisClass, &ThisClass::m_navLeft>))
+KETRA_PROPERTY("NavRightObjectName", (nameSetter<ThisClass, &ThisClass::m_navRight>),
+               (nameGetter<ThisClass, &ThisClass::m_navRight>))
+KETRA_PROPERTY("NavDownObjectName", (nameSetter<ThisClass, &ThisClass::m_navDown>),
+               (nameGetter<ThisClass, &ThisClass::m_navDown>))
+KETRA_PROPERTY("NavUpObjectName", (nameSetter<ThisClass, &ThisClass::m_navUp>),
+               (nameGetter<ThisClass, &ThisClass::m_navUp>))
+KETRA_PROPERTY("TemplateName", (callNameSetter<ThisClass, &ThisClass::setTemplateName>),
+               (callNameGetter<ThisClass, &ThisClass::getTemplateName>))
+KETRA_PROPERTY("Enabled", (callSetter<ThisClass, &ThisClass::setEnabled>),
+               (callGetter<ThisClass, &ThisClass::isEnabled>))
+KETRA_PROPERTY("PressMode", (callSetter<ThisClass, &ThisClass::setPressMode>),
+               (callGetter<ThisClass, &ThisClass::getPressMode>))
+KETRA_PROPERTY("WantFocus", (fieldSetter<ThisClass, &ThisClass::m_wantFocus>),
+               (fieldGetter<ThisClass, &ThisClass::m_wantFocus>))
+KETRA_PROPERTY("IsFocusOnHover", (fieldSetter<ThisClass, &ThisClass::m_focusOnHover>),
+               (fieldGetter<ThisClass, &ThisClass::m_focusOnHover>))
+KETRA_PROPERTY("HoverTrack", (fieldSetter<ThisClass, &ThisClass::m_hoverTrack>),
+               (fieldGetter<ThisClass, &ThisClass::m_hoverTrack>))
+KETRA_PROPERTIES_END()
+
+KETRA_EVENT_MAP_BEGIN(CControlNode, CBaseNode)
+KETRA_EVENT_HANDLER(CEventNodeHovered::staticTypeId(), &ThisClass::onHovered)
+KETRA_EVENT_HANDLER(CEventNodeUnhovered::staticTypeId(), &ThisClass::onUnhovered)
+KETRA_EVENT_HANDLER(CEventNodeFocused::staticTypeId(), &ThisClass::onFocused)
+KETRA_EVENT_HANDLER(CEventNodeUnfocused::staticTypeId(), &ThisClass::onUnfocused)
+KETRA_EVENT_HANDLER(CEventNodePressed::staticTypeId(), &ThisClass::onPressed)
+KETRA_EVENT_HANDLER(CEventNodeReleased::staticTypeId(), &ThisClass::onReleased)
+KETRA_EVENT_HANDLER(CEventNodeButton::staticTypeId(), &ThisClass::onButton)
+KETRA_EVENT_HANDLER(CEventInputMouseMove::staticTypeId(), &ThisClass::onMouseMove)
+KETRA_EVENT_HANDLER(CEventInputMouseLeftDown::staticTypeId(), &ThisClass::onMouseLeftDown)
+KETRA_EVENT_HANDLER(CEventInputMouseLeftUp::staticTypeId(), &ThisClass::onMouseLeftUp)
+KETRA_EVENT_HANDLER(CEventInputKeyDown::staticTypeId(), &ThisClass::onKeyDown)
+KETRA_EVENT_HANDLER(CEventInputKeyUp::staticTypeId(), &ThisClass::onKeyUp)
+KETRA_EVENT_MAP_END()
+
+namespace
+{
+// The state names the control shows, interned once.
+struct SControlStates
+{
+    core::NameId normal{"Normal"};
+    core::NameId focus{"Focus"};
+    core::NameId killFocus{"KillFocus"};
+    core::NameId normalDisable{"NormalDisable"};
+    core::NameId focusDisable{"FocusDisable"};
+    core::NameId pressed{"Pressed"};
+    core::NameId killPressed{"KillPressed"};
+    core::NameId press{"Press"};
+    core::NameId normalHover{"NormalHover"};
+    core::NameId normalKillHover{"NormalKillHover"};
+    core::NameId focusHover{"FocusHover"};
+    core::NameId focusKillHover{"FocusKillHover"};
+};
+
+const SControlStates& states()
+{
+    static const SControlStates names;
+    return names;
+}
+
+// Windows virtual-key codes of the arrow keys.
+constexpr u32 kKeyLeft = 37;
+constexpr u32 kKeyUp = 38;
+constexpr u32 kKeyRight = 39;
+constexpr u32 kKeyDown = 40;
+
+CBaseNode* createControlNode(const content::SContentRef& ref)
+{
+    return new CControlNode(ref, nullptr, nullptr);
+}
+
+void saveName(CPropertyContainer* container, const c8* name, core::NameId value)
+{
+    if (!value.isEmpty())
+        container->setString(name, value.getText());
+}
+
+void loadName(const CPropertyContainer* container, const c8* name, core::NameId& value)
+{
+    if (container->contains(name))
+        value = CPropertyContainer::nameIdValueOf(container->get(name));
+}
+} // namespace
+
+void registerControlNodeType(CNodeFactory* factory)
+{
+    if (factory)
+        factory->registerNodeType(u"ControlNode", &createControlNode);
+}
+
+core::NameId CControlNode::stateFallback(core::NameId state)
+{
+    const SControlStates& s = states();
+    if (state == s.focus || state == s.killFocus || state == s.normalDisable || state == s.normalKillHover)
+        return s.normal;
+    if (state == s.focusDisable)
+        return s.normalDisable;
+    if (state == s.pressed || state == s.killPressed || state == s.press || state == s.focusKillHover)
+        return s.focus;
+    if (state == s.focusHover)
+        return s.normalHover;
+    return core::NameId();
+}
+
+CControlNode::CControlNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager)
+    : CBaseNode(ref, parent, sceneManager)
+{
+    addEventCategory(EC_MOUSE | EC_NODE);
+}
+
+CControlNode::~CControlNode()
+{
+    releaseTemplateInstance();
+}
+
+CBaseNode* CControlNode::clone(CBaseNode* parent, CSceneManager* sceneManager) const
+{
+    return cloneNode(*this, parent, sceneManager);
+}
+
+void CControlNode::copyFrom(const CBaseNode* source, CSceneManager* sceneManager)
+{
+    CBaseNode::copyFrom(source, sceneManager);
+    const CControlNode* control = nodeCast<const CControlNode>(source);
+    if (!control || control == this)
+        return;
+    m_enabled = control->m_enabled;
+    m_pressMode = control->m_pressMode;
+    m_wantFocus = control->m_wantFocus;
+    m_hoverTrack = control->m_hoverTrack;
+    m_focusOnHover = control->m_focusOnHover;
+    m_defaultFocusObject = control->m_defaultFocusObject;
+    m_navLeft = control->m_navLeft;
+    m_navRight = control->m_navRight;
+    m_navDown = control->m_navDown;
+    m_navUp = control->m_navUp;
+    m_templateName = control->m_templateName;
+    releaseTemplateInstance();
+    if (control->m_templateInstance)
+    {
+        createTemplateInstance();
+        if (m_templateInstance)
+            control->m_templateInstance->cloneChildrenAndStates(m_templateInstance);
+    }
+}
+
+// ---- template instance -------------------------------------------------------
+
+void CControlNode::createTemplateInstance()
+{
+    if (m_templateInstance)
+        return;
+    CControlNode* instance =
+        new CControlNode(content::SContentRef(getContentManager(), core::stringw(u"TemplateRoot")), nullptr,
+                         getSceneManager());
+    instance->setUnlisted(true);
+    instance->setParent(this);
+    if (instance->getParent() != this)
+    {
+        instance->drop();
+        return;
+    }
+    // The reference taken by attaching it is the one this control owns.
+    m_templateInstance = instance;
+    instance->drop();
+}
+
+void CControlNode::releaseTemplateInstance()
+{
+    CControlNode* instance = m_templateInstance;
+    if (!instance)
+        return;
+    m_templateInstance = nullptr;
+    instance->drop();
+}
+
+void CControlNode::instantiateTemplate()
+{
+    CSceneManager* manager = getSceneManager();
+    CTemplateCollectionNode* templates = manager ? manager->getTemplateCollection() : nullptr;
+    if (!templates)
+        return;
+    grab();
+    createTemplateInstance();
+    if (CControlNode* instance = m_templateInstance)
+    {
+        instance->grab();
+        // The instance is left out of later attachments of this control:
+        // bring it to the control's scene before it is filled.
+        if (instance->getSceneManager() != manager || instance->getScene() != getScene())
+            instance->setSceneManager(manager, getScene());
+        templates->instantiate(m_templateName, instance);
+        instance->updateAbsoluteTransformation();
+        instance->updateAbsoluteTintColor();
+        CEventNodeTemplatesChanged* changed = new CEventNodeTemplatesChanged(templates);
+        instance->routeEventDown(ERM_SELF_DOWN, changed);
+        changed->drop();
+        instance->drop();
+    }
+    showEnabledState();
+    drop();
+}
+
+void CControlNode::setTemplateName(core::NameId templateName)
+{
+    m_templateName = templateName;
+    instantiateTemplate();
+}
+
+void CControlNode::setPressMode(s32 mode)
+{
+    if (static_cast<u32>(mode) <= 3u)
+        m_pressMode = mode;
+}
+
+// ---- drawing and hits ----------------------------------------------------------
+
+void CControlNode::collectRenderList(RenderList& list)
+{
+    if (!isVisible())
+        return;
+    if (isTransformDirty())
+        updateAbsoluteTransformation();
+    if (isTintDirty())
+        updateAbsoluteTintColor();
+    if (!isChildrenClipped())
+    {
+        if (m_templateInstance)
+            m_templateInstance->collectRenderList(list);
+        const core::array<CBaseNode*>& children = getChildren();
+        for (u32 i = 0; i < children.size(); ++i)
+            children[i]->collectRenderList(list);
+        return;
+    }
+    if (!m_templateInstance && getChildCount() == 0)
+        return;
+    SRenderEntry entry;
+    entry.node = this;
+    entry.batchKey = 0;
+    entry.depth = getAbsoluteTransformation()[14];
+    list.push_back(entry);
+}
+
+void CControlNode::render(video::IVideoDriver* driver, void*)
+{
+    if (!isChildrenClipped() || !driver)
+        return;
+    RenderList entries;
+    if (m_templateInstance)
+        m_templateInstance->collectRenderList(entries);
+    const core::array<CBaseNode*>& children = getChildren();
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->collectRenderList(entries);
+    if (getSceneManager() && getSceneManager()->isDepthSorting())
+        sortRenderList(entries);
+    if (entries.empty())
+        return;
+    core::vector3df topLeft(0.0f, 0.0f, 0.0f);
+    core::vector3df bottomRight(getBoundsRef());
+    getAbsoluteTransformation().transformVector(topLeft);
+    getAbsoluteTransformation().transformVector(bottomRight);
+    const core::recti scissor(core::truncToS32(topLeft.x), core::truncToS32(topLeft.y),
+                              core::truncToS32(bottomRight.x), core::truncToS32(bottomRight.y));
+    video::CQuadBatch2D* batch = driver->getQuadBatch();
+    if (batch)
+        batch->flush();
+    driver->setScissorRect(scissor);
+    driver->enableScissor(true);
+    for (u32 i = 0; i < entries.size(); ++i)
+        entries[i].node->render(driver, nullptr);
+    if (batch)
+        batch->flush();
+    driver->enableScissor(false);
+}
+
+bool CControlNode::hitTest(const core::vector2df& point)
+{
+    return isVisible() && canBeHit() && m_templateInstance && m_templateInstance->hitNode(point) != nullptr;
+}
+
+void CControlNode::updateAbsoluteTransformation()
+{
+    CBaseNode::updateAbsoluteTransformation();
+    if (m_templateInstance)
+        m_templateInstance->updateAbsoluteTransformation();
+}
+
+void CControlNode::updateAbsoluteTintColor()
+{
+    CBaseNode::updateAbsoluteTintColor();
+    if (m_templateInstance)
+        m_templateInstance->updateAbsoluteTintColor();
+}
+
+// ---- states ----------------------------------------------------------------
+
+void CControlNode::setState(core::NameId state, StateFallback fallback)
+{
+    grab();
+    CControlNode* instance = m_templateInstance;
+    const bool instanceTakesPart = instance && instance->getChildCount() > 0;
+    if (getChildCount() == 0 && !instanceTakesPart)
+    {
+        // Nothing plays the state (an empty template counts as none): it is
+        // over at once, so a press can finish.
+        sendOwnEvent(new CEventNodeStateApplied(this, state));
+        sendOwnEvent(new CEventNode84(this, state));
+        drop();
+        return;
+    }
+    sendOwnEvent(new CEventNodeStateApplied(this, state));
+    core::array<CBaseNode*> children(getChildren());
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->grab();
+    m_pending.set(state, children.size() + (instanceTakesPart ? 1u : 0u));
+    if (instanceTakesPart)
+    {
+        instance->grab();
+        instance->setState(state, fallback);
+        instance->drop();
+    }
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->playState(state, fallback, core::NameId());
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->drop();
+    drop();
+}
+
+bool CControlNode::onStateAnimationEnded(CEventNodeStateAnimationEnded* event)
+{
+    if (!event || getParentOf(event->node) != this)
+        return false;
+    auto it = m_pending.find(event->state);
+    if (it == m_pending.end() || it->getValue() == 0)
+        return false;
+    const u32 left = it->getValue() - 1;
+    it->setValue(left);
+    if (left == 0)
+    {
+        grab();
+        CEventNode84* finished = new CEventNode84(this, event->state);
+        if (!onEvent(finished))
+            routeEventUp(getBubbleStateEvents() ? ERM_SELF_UP : ERM_SELF, finished);
+        finished->drop();
+        drop();
+    }
+    return false;
+}
+
+bool CControlNode::onStateFinished(CEventNode84* event)
+{
+    if (!event)
+        return false;
+    if (m_templateInstance && event->node == m_templateInstance)
+    {
+        sendOwnEvent(new CEventNodeStateAnimationEnded(m_templateInstance, event->state));
+        return true;
+    }
+    if (event->state == states().press && m_pressFired)
+    {
+        grab();
+        m_pressFired = false;
+        showReleaseState();
+        CEventNodeButton* button = new CEventNodeButton(this);
+        if (!onEvent(button))
+            routeEventUp(ERM_SELF_UP, button);
+        button->drop();
+        drop();
+        return true;
+    }
+    return false;
+}
+
+void CControlNode::stopChildrenAnimators(bool jumpToEnd)
+{
+    if (m_templateInstance && m_templateInstance->getChildCount() > 0)
+        if (CAnimator* current = m_templateInstance->getCurrentAnimator())
+        {
+            current->grab();
+            current->stop(jumpToEnd);
+            current->drop();
+        }
+    CBaseNode::stopChildrenAnimators(jumpToEnd);
+}
+
+core::NameId CControlNode::applyShowState(core::NameId state)
+{
+    setState(state, &CControlNode::stateFallback);
+    return state;
+}
+
+void CControlNode::showPressState()
+{
+    applyShowState(states().press);
+}
+
+void CControlNode::showReleaseState()
+{
+    const SControlStates& s = states();
+    if (m_pressed)
+        applyShowState(s.pressed);
+    else if (m_hovered)
+        applyShowState(m_focused ? s.focusHover : s.normalHover);
+    else
+        applyShowState(m_focused ? s.focusKillHover : s.normalKillHover);
+}
+
+void CControlNode::showPressedState()
+{
+    if (m_pressed && !m_pressFired)
+        applyShowState(states().pressed);
+}
+
+void CControlNode::showHoverState()
+{
+    if (!m_enabled || m_pressFired)
+        return;
+    const SControlStates& s = states();
+    if (m_hovered)
+        applyShowState(m_pressed ? s.pressed : m_focused ? s.focusHover : s.normalHover);
+    else
+        applyShowState(m_pressed ? s.killPressed : m_focused ? s.focusKillHover : s.normalKillHover);
+}
+
+void CControlNode::showFocusState()
+{
+    const SControlStates& s = states();
+    if (!m_enabled)
+    {
+        applyShowState(m_focused ? s.focusDisable : s.normalDisable);
+        return;
+    }
+    if (m_pressFired || m_pressed)
+        return;
+    if (m_focused)
+        applyShowState(m_hovered ? s.focusHover : s.focus);
+    else
+        applyShowState(m_hovered ? s.normalHover : s.killFocus);
+}
+
+void CControlNode::showEnabledState()
+{
+    showFocusState();
+}
+
+// ---- hover, focus, press -------------------------------------------------------
+
+void CControlNode::post(CEvent* event)
+{
+    postEvent(this, ERM_SELF_UP, event);
+    event->drop();
+}
+
+void CControlNode::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    grab();
+    m_hovered = hovered;
+    if (hovered)
+    {
+        CEventNodeHovered* event = new CEventNodeHovered(nullptr, this);
+        routeEventUp(ERM_SELF_UP, event);
+        event->drop();
+        post(new CEventNodeHoveredNotify(nullptr, this));
+        if (m_focusOnHover)
+            setFocused(true);
+    }
+    else
+    {
+        post(new CEventNodeUnhoveredNotify(this, nullptr));
+    }
+    showHoverState();
+    drop();
+}
+
+void CControlNode::setPressed(bool pressed)
+{
+    if (pressed == m_pressed)
+        return;
+    m_pressed = pressed;
+    if (pressed)
+        post(new CEventNodePressedNotify(nullptr, this));
+    else
+        post(new CEventNodeReleasedNotify(this, nullptr));
+    showPressedState();
+}
+
+bool CControlNode::press()
+{
+    if (m_pressFired)
+        return false;
+    m_pressFired = true;
+    m_pressed = false;
+    post(new CEventNodeClickedNotify(this));
+    showPressState();
+    return true;
+}
+
+void CControlNode::setFocused(bool focused)
+{
+    if (focused == m_focused || (focused && !m_wantFocus))
+        return;
+    grab();
+    m_focused = focused;
+    if (focused)
+    {
+        addEventCategory(EC_KEYBOARD);
+        CEventNodeFocused* event = new CEventNodeFocused(nullptr, this);
+        routeEventUp(ERM_SELF_UP, event);
+        event->drop();
+        post(new CEventNodeFocusedNotify(nullptr, this));
+        CBaseNode* descendant = getFocusedDescendant();
+        if (!descendant || descendant->getParent() != this)
+            focusDefaultObject();
+    }
+    else
+    {
+        removeEventCategory(EC_KEYBOARD);
+        post(new CEventNodeUnfocusedNotify(this, nullptr));
+    }
+    showFocusState();
+    drop();
+}
+
+void CControlNode::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    showEnabledState();
+}
+
+void CControlNode::focusDefaultObject()
+{
+    CEventNodeFocused* event = new CEventNodeFocused(nullptr, nullptr);
+    bool taken = false;
+    if (!m_defaultFocusObject.isEmpty())
+        if (CBaseNode* child = findChild(m_defaultFocusObject, 1))
+            taken = child->onEvent(event);
+    if (!taken)
+        routeEventDown(ERM_SELF, event);
+    event->drop();
+}
+
+bool CControlNode::isDescendant(const CBaseNode* node) const
+{
+    if (!node)
+        return false;
+    const core::array<CBaseNode*>& children = getChildren();
+    for (u32 i = 0; i < children.size(); ++i)
+    {
+        if (children[i] == node)
+            return true;
+    }
+    for (u32 i = 0; i < children.size(); ++i)
+    {
+        const CBaseNode* child = children[i];
+        // Walk the child's subtree without touching the node itself.
+        core::array<const CBaseNode*> stack;
+        stack.push_back(child);
+        while (!stack.empty())
+        {
+            const CBaseNode* current = stack.getLast();
+            stack.erase(stack.size() - 1);
+            const core::array<CBaseNode*>& below = current->getChildren();
+            for (u32 j = 0; j < below.size(); ++j)
+            {
+                if (below[j] == node)
+                    return true;
+                stack.push_back(below[j]);
+            }
+        }
+    }
+    return false;
+}
+
+CBaseNode* CControlNode::getFocusedDescendant() const
+{
+    return isDescendant(m_focusedDescendant) ? m_focusedDescendant : nullptr;
+}
+
+bool CControlNode::onHovered(CEventNodeHovered* event)
+{
+    if (event->newNode == this)
+    {
+        setHovered(true);
+        return true;
+    }
+    if (isDescendant(event->newNode))
+    {
+        grab();
+        setHovered(true);
+        CEventNodeUnhovered* others = new CEventNodeUnhovered(nullptr, event->newNode);
+        routeEventDown(ERM_SELF, others);
+        others->drop();
+        drop();
+    }
+    return true;
+}
+
+bool CControlNode::onUnhovered(CEventNodeUnhovered* event)
+{
+    if (event->newNode != this && (!event->oldNode || event->oldNode == this))
+        setHovered(false);
+    return false;
+}
+
+bool CControlNode::onFocused(CEventNodeFocused* event)
+{
+    if (!event->newNode || event->newNode == this)
+    {
+        setFocused(true);
+    }
+    else if (isDescendant(event->newNode))
+    {
+        grab();
+        m_focusedDescendant = event->newNode;
+        setFocused(true);
+        CEventNodeUnfocused* others = new CEventNodeUnfocused(nullptr, event->newNode);
+        routeEventDown(ERM_SELF, others);
+        others->drop();
+        drop();
+    }
+    return true;
+}
+
+bool CControlNode::onUnfocused(CEventNodeUnfocused* event)
+{
+    if (event->newNode != this && (!event->oldNode || event->oldNode == this))
+        setFocused(false);
+    return false;
+}
+
+bool CControlNode::onPressed(CEventNodePressed* event)
+{
+    if (event->newNode == this)
+        setPressed(true);
+    return true;
+}
+
+bool CControlNode::onReleased(CEventNodeReleased* event)
+{
+    if (event->newNode != this && (!event->oldNode || event->oldNode == this))
+        setPressed(false);
+    return false;
+}
+
+bool CControlNode::onButton(CEventNodeButton*)
+{
+    post(new CEventNodeButtonNotify(this));
+    return true;
+}
+
+// ---- input -----------------------------------------------------------------------
+
+bool CControlNode::isHit(const CEventInputMouse* event)
+{
+    const core::vector2df point(static_cast<f32>(event->x), static_cast<f32>(event->y));
+    return hitNode(point) != nullptr;
+}
+
+bool CControlNode::onMouseMove(CEventInputMouseMove* event)
+{
+    if (!m_hoverTrack)
+        return false;
+    const bool hit = isHit(event);
+    setHovered(hit);
+    return hit;
+}
+
+bool CControlNode::onMouseLeftDown(CEventInputMouseLeftDown* event)
+{
+    if (!m_enabled || !isHit(event))
+        return false;
+    if (m_pressMode != 2)
+    {
+        grab();
+        if (!m_pressFired)
+            setPressed(true);
+        setFocused(true);
+        if (m_pressMode == 1 || m_pressMode == 3)
+            press();
+        drop();
+    }
+    return true;
+}
+
+bool CControlNode::onMouseLeftUp(CEventInputMouseLeftUp* event)
+{
+    if (m_pressMode == 1)
+        return false;
+    if (!m_enabled || !isHit(event))
+    {
+        setPressed(false);
+        return false;
+    }
+    grab();
+    bool taken = false;
+    if (m_pressMode == 2 || m_pressMode == 3)
+    {
+        setPressed(true);
+        setFocused(true);
+        press();
+        taken = true;
+    }
+    else if (m_pressed)
+    {
+        press();
+    }
+    drop();
+    return taken;
+}
+
+bool CControlNode::onKeyDown(CEventInputKeyDown* event)
+{
+    CControlNode* focused = nodeCast<CControlNode>(getFocusedDescendant());
+    if (!focused)
+        return false;
+    core::NameId target;
+    switch (event->key)
+    {
+    case kKeyLeft:
+        target = focused->m_navLeft;
+        break;
+    case kKeyUp:
+        target = focused->m_navUp;
+        break;
+    case kKeyRight:
+        target = focused->m_navRight;
+        break;
+    case kKeyDown:
+        target = focused->m_navDown;
+        break;
+    default:
+        return false;
+    }
+    if (target.isEmpty())
+        return false;
+    CControlNode* next = nodeCast<CControlNode>(findChild(target, 1));
+    if (!next || !next->m_wantFocus)
+        return false;
+    next->setFocused(true);
+    return true;
+}
+
+bool CControlNode::onKeyUp(CEventInputKeyUp*)
+{
+    return false;
+}
+
+bool CControlNode::routeEventDown(s32 mode, CEvent* event)
+{
+    if (event && (!m_enabled || !isVisible()) && event->isKindOf(3))
+        return false;
+    return CBaseNode::routeEventDown(mode, event);
+}
+
+// ---- scene events ----------------------------------------------------------------
+
+bool CControlNode::onSceneAttached(CEventNodeSceneAttached*)
+{
+    instantiateTemplate();
+    return false;
+}
+
+bool CControlNode::onTemplatesChanged(CEventNodeTemplatesChanged*)
+{
+    instantiateTemplate();
+    return false;
+}
+
+bool CControlNode::onDictionaryChanged(CEvent* event)
+{
+    if (CControlNode* instance = m_templateInstance)
+    {
+        instance->grab();
+        if (!instance->onEvent(event))
+            instance->routeEventDown(ERM_SELF_DOWN, event);
+        instance->drop();
+    }
+    return false;
+}
+
+bool CControlNode::onAnimationStarted(CEventNodeAnimationStarted*)
+{
+    return true;
+}
+
+// ---- scene files ----------------------------------------------------------------
+
+void CControlNode::saveProperties(CPropertyContainer* container) const
+{
+    if (!container)
+        return;
+    CBaseNode::saveProperties(container);
+    saveName(container, "DefaultFocusObjectName", m_defaultFocusObject);
+    saveName(container, "NavLeftObjectName", m_navLeft);
+    saveName(container, "NavRightObjectName", m_navRight);
+    saveName(container, "NavDownObjectName", m_navDown);
+    saveName(container, "NavUpObjectName", m_navUp);
+    saveName(container, "TemplateName", m_templateName);
+    if (!m_enabled)
+        container->setBool("Enabled", false);
+    if (m_pressMode != 0)
+        container->setInt("PressMode", m_pressMode);
+    if (!m_wantFocus)
+        container->setBool("WantFocus", false);
+    if (m_focusOnHover)
+        container->setBool("IsFocusOnHover", true);
+    if (!m_hoverTrack)
+        container->setBool("HoverTrack", false);
+}
+
+void CControlNode::loadProperties(const CPropertyContainer* container)
+{
+    if (!container)
+        return;
+    CBaseNode::loadProperties(container);
+    loadName(container, "DefaultFocusObjectName", m_defaultFocusObject);
+    loadName(container, "NavLeftObjectName", m_navLeft);
+    loadName(container, "NavRightObjectName", m_navRight);
+    loadName(container, "NavDownObjectName", m_navDown);
+    loadName(container, "NavUpObjectName", m_navUp);
+    if (container->contains("WantFocus"))
+        m_wantFocus = container->getBool("WantFocus");
+    if (container->contains("IsFocusOnHover"))
+        m_focusOnHover = container->getBool("IsFocusOnHover");
+    if (container->contains("HoverTrack"))
+        m_hoverTrack = container->getBool("HoverTrack");
+    if (container->contains("Enabled"))
+        setEnabled(container->getBool("Enabled"));
+    if (container->contains("PressMode"))
+    {
+        const PropertyDataPtr value = container->get("PressMode");
+        if (!propertyCast<CPropertyDataInt>(value))
+            m_pressMode = 0;
+        else
+            setPressMode(container->getInt("PressMode"));
+    }
+    if (container->contains("TemplateName"))
+        setTemplateName(CPropertyContainer::nameIdValueOf(container->get("TemplateName")));
+}
+} // namespace ketra::scene
