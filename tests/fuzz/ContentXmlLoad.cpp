@@ -1,5 +1,6 @@
-// Content files from arbitrary bytes: sound packs, particle collections and
-// emitter files go through the content manager as they would from disk.
+// Content files from arbitrary bytes: scene files, fonts, atlas collections,
+// sound packs, particle collections and emitter files go through the
+// content manager as they would from disk.
 // Each must give null or an object, never crash, hang or leak; the base
 // directory stack must be back at its bottom afterwards.
 #include <cstddef>
@@ -30,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         new content::CContentProcessorsManager(nullptr, nullptr, fileSystem, nullptr);
     content::CContentManager* manager = new content::CContentManager(nullptr, fileSystem, processors);
 
-    const u32 types[] = {content::CT_SOUND_PACK, content::CT_PARTICLE_COLLECTION, content::CT_PARTICLE_EMITTER};
+    const u32 types[] = {content::CT_SCENE_NODE,      content::CT_FONT,
+                         content::CT_ATLAS_COLLECTION, content::CT_SOUND_PACK,
+                         content::CT_PARTICLE_COLLECTION, content::CT_PARTICLE_EMITTER};
     for (u32 type : types)
     {
         u8* bytes = new u8[size ? size : 1];
