@@ -81,8 +81,10 @@ CSceneManager::~CSceneManager()
     {
         if (device)
             device->unregisterEventHandler(it->getValue());
-        if (it->getKey()->getTaskScheduler() == it->getValue())
-            it->getKey()->setTaskScheduler(nullptr);
+        // Only scenes still held here are certain to be alive.
+        CSceneNode* scene = it->getKey();
+        if (getChildren().linear_search(scene) >= 0 && scene->getTaskScheduler() == it->getValue())
+            scene->setTaskScheduler(nullptr);
         it->getValue()->drop();
     }
     m_sceneSchedulers.clear();
@@ -204,6 +206,16 @@ void CSceneManager::addPendingRemoval(CBaseNode* node)
     m_pendingRemovals.push_back(node);
 }
 
+void CSceneManager::cancelPendingRemoval(CBaseNode* node)
+{
+    for (u32 i = m_pendingRemovals.size(); i-- > 0;)
+        if (m_pendingRemovals[i] == node)
+        {
+            m_pendingRemovals.erase(i);
+            node->drop();
+        }
+}
+
 void CSceneManager::processPendingRemovals()
 {
     core::array<CBaseNode*> nodes(std::move(m_pendingRemovals));
@@ -214,6 +226,9 @@ void CSceneManager::processPendingRemovals()
         if (CSceneNode* scene = asScene(node))
         {
             releaseSceneScheduler(scene);
+            // A detached scene can no longer end a transition.
+            while (isInTransition(scene))
+                removeTransition(scene);
             if (m_currentScene == scene)
                 m_currentScene = nullptr;
         }
@@ -272,12 +287,7 @@ bool CSceneManager::setScene(CSceneNode* scene, core::NameId arrivingState)
     createSceneScheduler(scene);
     addChild(scene);
     // Shown again if it was open: it must not be detached with the others.
-    for (u32 i = m_pendingRemovals.size(); i-- > 0;)
-        if (m_pendingRemovals[i] == scene)
-        {
-            m_pendingRemovals.erase(i);
-            scene->drop();
-        }
+    cancelPendingRemoval(scene);
     scene->setSceneManager(this, scene);
     scene->setFocused(false);
     sendAttached(scene);
@@ -336,6 +346,7 @@ bool CSceneManager::openScene(CSceneNode* leaving, CSceneNode* arriving, core::N
     createSceneScheduler(arriving);
     arriving->setOpenedFrom(leaving);
     parent->insertChild(arriving, after);
+    cancelPendingRemoval(arriving);
     arriving->setFocused(false);
     arriving->setSceneManager(this, arriving);
     sendAttached(arriving);

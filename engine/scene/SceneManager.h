@@ -136,6 +136,8 @@ private:
     void releaseSceneScheduler(CSceneNode* scene);
     void processPendingRemovals();
     void addPendingRemoval(CBaseNode* node);
+    // A node opened again before the drain stays.
+    void cancelPendingRemoval(CBaseNode* node);
     // Event 42, then (unless skipped) the transition events 45 and 47.
     void sendAttached(CSceneNode* scene);
     void sendTransitionEvents(CSceneNode* receiver, CSceneNode* leaving, CSceneNode* arriving, u8 forward,
