@@ -1,0 +1,427 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyDataValues.h"
+#include "engine/scene/ControlNode.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "tests/scene/AnimationTestSupport.h"
+#include "tests/scene/SceneTestNodes.h"
+
+using namespace ketra;
+using namespace ketra::scene;
+using namespace ketra::scene::test;
+
+namespace
+{
+// Writes down every event that reaches it, by type.
+class CEventLogNode : public CBaseNode
+{
+public:
+    CEventLogNode(CBaseNode* parent, const char* nodeName) : CBaseNode(content::SContentRef(), parent, nullptr)
+    {
+        setName(core::NameId(nodeName));
+        setEventCategoryMask(EC_ALL);
+        if (parent)
+            drop();
+    }
+
+    bool onEvent(CEvent* event) override
+    {
+        types.push_back(event->getTypeId());
+        return CBaseNode::onEvent(event);
+    }
+
+    // The types among the control notices (53 ... 67) only.
+    std::vector<s32> notices() const
+    {
+        std::vector<s32> out;
+        for (s32 t : types)
+            if (t == 53 || t == 55 || t == 57 || t == 59 || t == 61 || t == 63 || t == 65 || t == 67)
+                out.push_back(t);
+        return out;
+    }
+
+    std::vector<s32> types;
+};
+
+// A drawn rectangle that is hit inside its bounds and can be copied (as
+// template parts are).
+class CPartNode : public CBaseNode
+{
+public:
+    CPartNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* manager)
+        : CBaseNode(ref, parent, manager)
+    {
+    }
+
+    CBaseNode* clone(CBaseNode* parent = nullptr, CSceneManager* manager = nullptr) const override
+    {
+        return cloneNode(*this, parent, manager);
+    }
+
+    void collectRenderList(RenderList& list) override
+    {
+        if (!isVisible())
+            return;
+        if (isTransformDirty())
+            updateAbsoluteTransformation();
+        SRenderEntry entry;
+        entry.node = this;
+        entry.batchKey = 7;
+        entry.depth = getAbsoluteTransformation()[14];
+        list.push_back(entry);
+    }
+
+    bool hitTest(const core::vector2df& point) override { return isPointInside(point); }
+};
+
+CControlNode* makeControl(CBaseNode* parent, const char* name)
+{
+    CControlNode* control = new CControlNode(content::SContentRef(), parent, nullptr);
+    control->setName(core::NameId(name));
+    control->drop(); // the parent keeps it
+    return control;
+}
+
+// manager -> scene -> panel (logs) -> controls.  Posted events are
+// delivered when the manager's queue is drained.
+class ControlNodes : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        scheduler = new core::CTaskScheduler();
+        manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+        scene = new CSceneNode(content::SContentRef(), manager, nullptr);
+        scene->drop();
+        scene->setTaskScheduler(scheduler);
+        panel = new CEventLogNode(scene, "Panel");
+        manager->setSceneManager(manager, nullptr);
+        scene->setSceneManager(manager, scene);
+    }
+
+    void TearDown() override
+    {
+        manager->drop();
+        scheduler->drop();
+    }
+
+    // A control at (100, 100) whose child "Face" covers 100 x 50.
+    CControlNode* addButton(const char* name = "Button")
+    {
+        CControlNode* control = makeControl(panel, name);
+        control->setPosition(core::vector3df(100.0f, 100.0f, 0.0f));
+        CDrawNode* face = new CDrawNode(control, "Face", 0, nullptr);
+        face->setBounds(core::vector3df(100.0f, 50.0f, 0.0f));
+        control->setSceneManager(manager, scene);
+        control->updateAbsoluteTransformationNow();
+        return control;
+    }
+
+    // Offers a pointer event to the control as the scene graph would and
+    // delivers everything it queued.
+    template <class E>
+    bool pointer(CControlNode* control, s32 x, s32 y)
+    {
+        E* event = new E(x, y);
+        const bool taken = control->onEvent(event);
+        event->drop();
+        drain();
+        return taken;
+    }
+
+    void drain() { manager->update(0); }
+
+    core::CTaskScheduler* scheduler = nullptr;
+    CSceneManager* manager = nullptr;
+    CSceneNode* scene = nullptr;
+    CEventLogNode* panel = nullptr;
+};
+
+constexpr s32 kInX = 150, kInY = 120, kOutX = 400, kOutY = 400;
+} // namespace
+
+TEST_F(ControlNodes, EveryPressModeAgainstPointerSequences)
+{
+    struct SCase
+    {
+        s32 mode;
+        bool releaseInside;
+        std::vector<s32> notices;
+    };
+    // Sequence: move in, button down inside, move out, move back in, button
+    // up inside (or, with releaseInside false: move in, down, move out, up
+    // outside).  The control has no "Press" state, so a press completes at
+    // once and its button notice (67) follows.
+    const std::vector<SCase> cases = {
+        {0, true, {57, 53, 61, 59, 57, 65, 67}},
+        {0, false, {57, 53, 61, 59, 55}},
+        {1, true, {57, 53, 61, 65, 67, 59, 57}},
+        {1, false, {57, 53, 61, 65, 67, 59}},
+        {2, true, {57, 59, 57, 53, 61, 65, 67}},
+        {2, false, {57, 59}},
+        {3, true, {57, 53, 61, 65, 67, 59, 57, 53, 65, 67}},
+        {3, false, {57, 53, 61, 65, 67, 59}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE("press mode " + std::to_string(c.mode) + (c.releaseInside ? ", up inside" : ", up outside"));
+        panel->removeAllChildren();
+        panel->types.clear();
+        CControlNode* button = addButton();
+        button->setPressMode(c.mode);
+
+        EXPECT_TRUE(pointer<CEventInputMouseMove>(button, kInX, kInY));
+        EXPECT_TRUE(pointer<CEventInputMouseLeftDown>(button, kInX, kInY)) << "taken in every mode";
+        EXPECT_FALSE(pointer<CEventInputMouseMove>(button, kOutX, kOutY));
+        if (c.releaseInside)
+        {
+            pointer<CEventInputMouseMove>(button, kInX, kInY);
+            EXPECT_EQ(pointer<CEventInputMouseLeftUp>(button, kInX, kInY), c.mode == 2 || c.mode == 3);
+        }
+        else
+        {
+            EXPECT_FALSE(pointer<CEventInputMouseLeftUp>(button, kOutX, kOutY));
+        }
+        EXPECT_EQ(panel->notices(), c.notices);
+        EXPECT_FALSE(button->isPressFired());
+    }
+}
+
+TEST_F(ControlNodes, NoSecondPressWhileThePressStateStillPlays)
+{
+    CControlNode* button = addButton();
+    button->setPressMode(1);
+    CBaseNode* face = button->findChild(core::NameId("Face"), 1);
+    addStateFromXml(face, "<State Name=\"Press\"><Animator Type=\"KeyFrame\"><KeyFrame t=\"0\"/>"
+                          "<KeyFrame t=\"100\"/></Animator></State>");
+    pointer<CEventInputMouseLeftDown>(button, kInX, kInY);
+    pointer<CEventInputMouseLeftUp>(button, kInX, kInY);
+    EXPECT_EQ(panel->notices(), (std::vector<s32>{53, 61, 65}));
+    EXPECT_TRUE(button->isPressFired());
+
+    pointer<CEventInputMouseLeftDown>(button, kInX, kInY);
+    EXPECT_EQ(panel->notices(), (std::vector<s32>{53, 61, 65})) << "the press state still plays";
+
+    scheduler->update(100);
+    drain();
+    EXPECT_EQ(panel->notices(), (std::vector<s32>{53, 61, 65, 67}));
+    EXPECT_FALSE(button->isPressFired());
+    pointer<CEventInputMouseLeftDown>(button, kInX, kInY);
+    EXPECT_EQ(panel->notices(), (std::vector<s32>{53, 61, 65, 67, 53, 65}));
+}
+
+TEST_F(ControlNodes, DisabledControlsTakeNoInput)
+{
+    CControlNode* button = addButton();
+    CEventLogNode* inner = new CEventLogNode(button, "Inner");
+    button->setEnabled(false);
+    for (s32 mode = 0; mode < 4; ++mode)
+    {
+        SCOPED_TRACE(mode);
+        button->setPressMode(mode);
+        EXPECT_FALSE(pointer<CEventInputMouseLeftDown>(button, kInX, kInY));
+        EXPECT_FALSE(pointer<CEventInputMouseLeftUp>(button, kInX, kInY));
+        EXPECT_FALSE(button->isPressed());
+        EXPECT_FALSE(button->isFocused());
+    }
+    EXPECT_EQ(panel->notices(), std::vector<s32>{});
+
+    // Its children get no input events, but node events still pass.
+    inner->types.clear();
+    CEventInputMouseMove* move = new CEventInputMouseMove(kInX, kInY);
+    CEventInputKeyDown* key = new CEventInputKeyDown(0, 39, 0, 0, 0);
+    CEventNodeTemplatesChanged* node = new CEventNodeTemplatesChanged(nullptr);
+    EXPECT_FALSE(button->routeEventDown(ERM_SELF, move));
+    EXPECT_FALSE(button->routeEventDown(ERM_SELF, key));
+    button->routeEventDown(ERM_SELF, node);
+    EXPECT_EQ(inner->types, std::vector<s32>{43});
+    button->setEnabled(true);
+    button->routeEventDown(ERM_SELF, move);
+    EXPECT_EQ(inner->types, (std::vector<s32>{43, 26}));
+    move->drop();
+    key->drop();
+    node->drop();
+}
+
+TEST_F(ControlNodes, ArrowKeysMoveTheFocusAlongNamedNeighbours)
+{
+    // A menu of three controls: A -> right B, B -> left A, down C; C does not
+    // want the focus.
+    CControlNode* menu = makeControl(panel, "Menu");
+    CControlNode* a = makeControl(menu, "A");
+    CControlNode* b = makeControl(menu, "B");
+    CControlNode* c = makeControl(menu, "C");
+    a->setNavRight(core::NameId("B"));
+    b->setNavLeft(core::NameId("A"));
+    b->setNavDown(core::NameId("C"));
+    b->setNavUp(core::NameId("Nowhere"));
+    c->setWantFocus(false);
+    menu->setDefaultFocusObject(core::NameId("A"));
+    menu->setSceneManager(manager, scene);
+
+    menu->setFocused(true);
+    EXPECT_TRUE(a->isFocused()) << "the default focus object";
+    EXPECT_EQ(menu->getFocusedDescendant(), a);
+    EXPECT_NE(menu->getEventCategoryMask() & EC_KEYBOARD, 0u);
+
+    struct SStep
+    {
+        u32 key;
+        bool taken;
+        CControlNode* focused;
+    };
+    const std::vector<SStep> steps = {
+        {39, true, b},   // right from A
+        {40, false, b},  // down to C, which does not want the focus
+        {38, false, b},  // up names nobody
+        {39, false, b},  // B has no right neighbour
+        {13, false, b},  // not an arrow key
+        {37, true, a},   // left back to A
+    };
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(step.key);
+        CEventInputKeyDown* key = new CEventInputKeyDown(0, step.key, 0, 0, 0);
+        EXPECT_EQ(menu->onEvent(key), step.taken);
+        key->drop();
+        for (CControlNode* control : {a, b, c})
+            EXPECT_EQ(control->isFocused(), control == step.focused);
+        EXPECT_EQ(menu->getFocusedDescendant(), step.focused);
+    }
+
+    // A focused descendant that has left the menu is forgotten.
+    menu->removeChild(a);
+    EXPECT_EQ(menu->getFocusedDescendant(), nullptr);
+    CEventInputKeyDown* key = new CEventInputKeyDown(0, 39, 0, 0, 0);
+    EXPECT_FALSE(menu->onEvent(key));
+    key->drop();
+}
+
+TEST_F(ControlNodes, HoverOfOneChildUnhoversItsSiblings)
+{
+    CControlNode* menu = makeControl(panel, "Menu");
+    CControlNode* a = makeControl(menu, "A");
+    CControlNode* b = makeControl(menu, "B");
+    menu->setSceneManager(manager, scene);
+    a->setHovered(true);
+    EXPECT_TRUE(menu->isHovered());
+    b->setHovered(true);
+    EXPECT_FALSE(a->isHovered());
+    EXPECT_TRUE(b->isHovered());
+    EXPECT_TRUE(menu->isHovered());
+}
+
+TEST_F(ControlNodes, TemplateInstanceGivesTheLookAndTheHits)
+{
+    // A collection with one template "Btn": a face 80 x 40 that turns red
+    // when pressed.
+    CTemplateCollectionNode* templates = new CTemplateCollectionNode(content::SContentRef(), nullptr, nullptr);
+    CBaseNode* btn = new CBaseNode(content::SContentRef(), templates, nullptr);
+    btn->setName(core::NameId("Btn"));
+    btn->setBounds(core::vector3df(80.0f, 40.0f, 0.0f));
+    btn->drop();
+    CPartNode* face = new CPartNode(content::SContentRef(), btn, nullptr);
+    face->drop();
+    face->setName(core::NameId("Face"));
+    face->setBounds(core::vector3df(80.0f, 40.0f, 0.0f));
+    addStateFromXml(face, "<State Name=\"Pressed\"><StartAnimator Type=\"SetProps\">"
+                          "<color Name=\"TintColor\" Value=\"ffff0000\"/></StartAnimator></State>");
+    manager->setTemplateCollection(templates);
+    templates->drop();
+
+    CControlNode* button = makeControl(panel, "Button");
+    button->setPosition(core::vector3df(10.0f, 10.0f, 0.0f));
+    button->setSceneManager(manager, scene);
+    EXPECT_TRUE(button->setPropertyByName("TemplateName", PropertyDataPtr(new CPropertyDataString("Btn"))));
+    CControlNode* root = button->getTemplateRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->isUnlisted());
+    EXPECT_EQ(root->getContentRef().getName(), core::stringw(u"TemplateRoot"));
+    EXPECT_EQ(button->getChildCount(), 0u) << "the instance is not a listed child";
+    EXPECT_FLOAT_EQ(root->getBoundsRef().x, 80.0f);
+    CBaseNode* copiedFace = root->findChild(core::NameId("Face"), 1);
+    ASSERT_NE(copiedFace, nullptr);
+    EXPECT_NE(copiedFace, face);
+
+    // Drawn and hit through the template.
+    RenderList list;
+    button->collectRenderList(list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].node, copiedFace);
+    EXPECT_TRUE(button->hitTest(core::vector2df(50.0f, 30.0f)));
+    EXPECT_FALSE(button->hitTest(core::vector2df(95.0f, 30.0f)));
+
+    // Pressing shows "Pressed" on the template's parts.
+    EXPECT_TRUE(pointer<CEventInputMouseLeftDown>(button, 50, 30));
+    EXPECT_EQ(copiedFace->getTintColor().color, 0xFFFF0000u);
+    EXPECT_EQ(face->getTintColor().color, 0xFFFFFFFFu);
+
+    // A copy of the control has its own instance.
+    CBaseNode* copy = button->clone(panel, nullptr);
+    CControlNode* copiedControl = nodeCast<CControlNode>(copy);
+    ASSERT_NE(copiedControl, nullptr);
+    ASSERT_NE(copiedControl->getTemplateRoot(), nullptr);
+    EXPECT_NE(copiedControl->getTemplateRoot(), root);
+    EXPECT_NE(copiedControl->getTemplateRoot()->findChild(core::NameId("Face"), 1), nullptr);
+
+    // A name without a template empties the instance.
+    button->setTemplateName(core::NameId("NoSuchTemplate"));
+    EXPECT_EQ(button->getTemplateRoot(), root);
+    EXPECT_EQ(root->getChildCount(), 0u);
+    EXPECT_FALSE(button->hitTest(core::vector2df(50.0f, 30.0f)));
+}
+
+TEST_F(ControlNodes, PropertiesAndSceneFileValues)
+{
+    CControlNode* control = makeControl(panel, "Box");
+    struct SCase
+    {
+        s32 set;
+        s32 expected;
+    };
+    for (const SCase& c : std::vector<SCase>{{2, 2}, {4, 2}, {-1, 2}, {3, 3}, {0, 0}})
+    {
+        control->setPropertyByName("PressMode", PropertyDataPtr(new CPropertyDataInt(c.set)));
+        EXPECT_EQ(control->getPressMode(), c.expected) << c.set;
+    }
+
+    control->setEnabled(false);
+    control->setPressMode(3);
+    control->setWantFocus(false);
+    control->setFocusOnHover(true);
+    control->setHoverTrack(false);
+    control->setNavUp(core::NameId("Top"));
+    control->setDefaultFocusObject(core::NameId("First"));
+    CPropertyContainer* saved = new CPropertyContainer();
+    control->saveProperties(saved);
+    EXPECT_EQ(saved->getString("NavUpObjectName"), core::stringc("Top"));
+    EXPECT_EQ(saved->getString("DefaultFocusObjectName"), core::stringc("First"));
+    EXPECT_FALSE(saved->contains("NavDownObjectName"));
+    EXPECT_FALSE(saved->contains("TemplateName"));
+
+    CControlNode* other = makeControl(panel, "Other");
+    other->loadProperties(saved);
+    EXPECT_FALSE(other->isEnabled());
+    EXPECT_EQ(other->getPressMode(), 3);
+    EXPECT_FALSE(other->wantsFocus());
+    EXPECT_TRUE(other->isFocusOnHover());
+    EXPECT_FALSE(other->getHoverTrack());
+    EXPECT_EQ(other->getNavUp(), core::NameId("Top"));
+    EXPECT_EQ(other->getDefaultFocusObject(), core::NameId("First"));
+
+    // "PressMode" of another type reads as 0; defaults write nothing extra.
+    saved->clear();
+    saved->setString("PressMode", "2");
+    other->loadProperties(saved);
+    EXPECT_EQ(other->getPressMode(), 0);
+    saved->clear();
+    CControlNode* plain = makeControl(panel, "");
+    plain->saveProperties(saved);
+    EXPECT_EQ(saved->getCount(), 0u);
+    saved->drop();
+}
