@@ -1,10 +1,12 @@
 #include "engine/scene/NodeFactory.h"
 
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/ControlNode.h"
 #include "engine/scene/KeyFrameAction.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/SetPropsAction.h"
 #include "engine/scene/SetStatesAction.h"
+#include "engine/scene/SpriteNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 
 namespace ketra::scene
@@ -42,6 +44,8 @@ CNodeFactory::CNodeFactory()
     // cannot take these names.
     registerNodeType(u"BaseNode", &createNodeOf<CBaseNode>);
     registerNodeType(u"TemplateCollectionNode", &createNodeOf<CTemplateCollectionNode>);
+    registerSpriteNodeType(this);
+    registerControlNodeType(this);
     registerNodeType(u"SceneNode", &createNodeOf<CSceneNode>);
 
     registerKeyFrameActionType(this);
