@@ -55,6 +55,9 @@ public:
     ~CSceneManager() override;
 
     CBaseNode* clone(CBaseNode* parent = nullptr, CSceneManager* sceneManager = nullptr) const override;
+    // A manager keeps nothing in scene files.
+    void saveProperties(CPropertyContainer*) const override {}
+    void loadProperties(const CPropertyContainer*) override {}
 
     // Moves the manager's task to the scheduler (not owned).
     void setTaskScheduler(core::ITaskScheduler* scheduler);
