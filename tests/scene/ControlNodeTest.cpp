@@ -360,6 +360,10 @@ TEST_F(ControlNodes, TemplateInstanceGivesTheLookAndTheHits)
     EXPECT_TRUE(pointer<CEventInputMouseLeftDown>(button, 50, 30));
     EXPECT_EQ(copiedFace->getTintColor().color, 0xFFFF0000u);
     EXPECT_EQ(face->getTintColor().color, 0xFFFFFFFFu);
+    // The press finishes when the template's parts have played "Press".
+    panel->types.clear();
+    EXPECT_FALSE(pointer<CEventInputMouseLeftUp>(button, 50, 30));
+    EXPECT_EQ(panel->notices(), (std::vector<s32>{65, 67}));
 
     // A copy of the control has its own instance.
     CBaseNode* copy = button->clone(panel, nullptr);
@@ -368,6 +372,20 @@ TEST_F(ControlNodes, TemplateInstanceGivesTheLookAndTheHits)
     ASSERT_NE(copiedControl->getTemplateRoot(), nullptr);
     EXPECT_NE(copiedControl->getTemplateRoot(), root);
     EXPECT_NE(copiedControl->getTemplateRoot()->findChild(core::NameId("Face"), 1), nullptr);
+
+    // A control made without a scene manager (as the node factory makes
+    // them) gets its instance when its scene is attached.
+    CControlNode* loaded = new CControlNode(content::SContentRef(), nullptr, nullptr);
+    loaded->setTemplateName(core::NameId("Btn"));
+    EXPECT_EQ(loaded->getTemplateRoot(), nullptr);
+    panel->addChild(loaded);
+    loaded->drop();
+    CEventNodeSceneAttached* attached = new CEventNodeSceneAttached(manager);
+    EXPECT_FALSE(loaded->onEvent(attached));
+    attached->drop();
+    ASSERT_NE(loaded->getTemplateRoot(), nullptr);
+    EXPECT_EQ(loaded->getTemplateRoot()->getScene(), scene);
+    EXPECT_NE(loaded->getTemplateRoot()->findChild(core::NameId("Face"), 1), nullptr);
 
     // A name without a template empties the instance.
     button->setTemplateName(core::NameId("NoSuchTemplate"));
