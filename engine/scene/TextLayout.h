@@ -120,9 +120,12 @@ private:
     {
         u32 quad = 0;
         const video::CRenderMaterial* material = nullptr;
+        // By material; quads of one material keep their text order.
         bool operator<(const SDrawEntry& other) const
         {
-            return reinterpret_cast<uintptr_t>(material) < reinterpret_cast<uintptr_t>(other.material);
+            const uintptr_t a = reinterpret_cast<uintptr_t>(material);
+            const uintptr_t b = reinterpret_cast<uintptr_t>(other.material);
+            return a != b ? a < b : quad < other.quad;
         }
         bool operator==(const SDrawEntry& other) const { return quad == other.quad; }
     };

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include "engine/content/Dictionary.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyDataValues.h"
+#include "engine/device/EventNode.h"
+#include "engine/scene/EngineRegistry.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/TextNode.h"
+#include "tests/scene/TextTestSupport.h"
+
+namespace ketra::scene::test
+{
+namespace
+{
+using content::test::CDataFolder;
+using content::test::SAtlasContent;
+using content::test::w;
+
+// A text node over the monospaced font, 100x100.
+struct STextFixture
+{
+    STextFixture()
+    {
+        font = makeMonoFont();
+        node = new CTextNode(content::SContentRef(), nullptr, nullptr);
+        node->setFont(font);
+    }
+    ~STextFixture()
+    {
+        node->drop();
+        font->drop();
+    }
+    CTestFont* font;
+    CTextNode* node;
+};
+
+// The dictionary-changed node event, which nothing in the engine sends.
+class CDictionaryChangedEvent : public CEventNode
+{
+    KETRA_EVENT_CLASS(44, CEventNode)
+};
+
+// A one-page font file: "a" and "b" 10x20 and a space of 5.
+void writeFontFiles(SAtlasContent& content, CDataFolder& data)
+{
+    content.writePng("fonts/page.png", 32, 32, [](s32, s32) { return video::SColor(255, 255, 255, 255); });
+    data.write("fonts/small.kfnt", "<Font Type=\"Bitmap\">\n"
+                                   "  <Texture Filename=\"page.png\"/>\n"
+                                   "  <c c=\"a\" r=\"0 0 10 20\"/>\n"
+                                   "  <c c=\"b\" r=\"10 0 20 20\"/>\n"
+                                   "  <c c=\" \" r=\"20 0 25 20\"/>\n"
+                                   "</Font>\n");
+}
+} // namespace
+
+TEST(TextNode, TextsPassThroughTheDictionary)
+{
+    CDictionary* dictionary = getEngineRegistry()->getDictionary();
+    if (!dictionary)
+        GTEST_SKIP() << "the engine registry holds no dictionary";
+    dictionary->setText("greet", w("hello"));
+    STextFixture f;
+    f.node->setText(w("%greet%, %nokey%"));
+    EXPECT_EQ(f.node->getText(), w("%greet%, %nokey%"));
+    EXPECT_EQ(f.node->getShownText(), w("hello, %nokey%"));
+    // The same text again is not translated again.
+    dictionary->setText("greet", w("bye"));
+    f.node->setText(w("%greet%, %nokey%"));
+    EXPECT_EQ(f.node->getShownText(), w("hello, %nokey%"));
+    f.node->setText(w("%greet%"));
+    EXPECT_EQ(f.node->getShownText(), w("bye"));
+    dictionary->clear();
+}
+
+TEST(TextNode, DrawsItsGlyphQuadsThroughTheBatch)
+{
+    content::test::CTextureDriver* driver = new content::test::CTextureDriver();
+    STextFixture f;
+    f.node->setPosition(core::vector3df(10.4f, 20.6f, 5.0f));
+    f.node->setTintColor(video::SColor(0xC0FFFFFF));
+    f.node->setText(w("ab c"));
+    RenderList list;
+    f.node->collectRenderList(list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_FLOAT_EQ(list[0].depth, 5.0f);
+    EXPECT_EQ(list[0].batchKey, 0u);
+
+    const core::rectf clip(0.0f, 0.0f, 60.0f, 40.0f);
+    list[0].node->render(driver, const_cast<core::rectf*>(&clip));
+    // One batch of the four glyphs, coloured by the refreshed tint.
+    ASSERT_EQ(driver->draws.size(), 1u);
+    const auto& drawn = driver->draws[0];
+    EXPECT_EQ(drawn.vertexCount, 16u);
+    EXPECT_EQ(drawn.primitiveCount, 8u);
+    EXPECT_EQ(drawn.vertices[0].color, video::SColor(0xC0FFFFFF));
+    // Glyphs of one page are drawn in text order.
+    EXPECT_EQ(drawn.vertices[4].pos, core::vector3df(9.5f, -0.5f, 0.0f));
+    EXPECT_EQ(drawn.vertices[12].pos, core::vector3df(29.5f, -0.5f, 0.0f));
+    EXPECT_EQ(drawn.material.materialType, video::EMT_SPRITE_COLOR_MODULATE);
+    EXPECT_EQ(drawn.material.getTexture(0), f.font->getPage(0)->getImageTexture());
+
+    // World transform at whole pixels without depth, identity afterwards.
+    ASSERT_EQ(driver->transforms.size(), 2u);
+    EXPECT_FLOAT_EQ(driver->transforms[0][12], 10.0f);
+    EXPECT_FLOAT_EQ(driver->transforms[0][13], 21.0f);
+    EXPECT_FLOAT_EQ(driver->transforms[0][14], 0.0f);
+    EXPECT_TRUE(driver->transforms[1].isIdentity());
+    // Four clip planes in the node's space, switched off again.
+    ASSERT_EQ(driver->clipEquations.size(), 4u);
+    const f32 expected[4][4] = {{0, 1, 0, 21}, {0, -1, 0, 19}, {1, 0, 0, 10}, {-1, 0, 0, 50}};
+    for (u32 i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(driver->clipEquations[i].index, i);
+        EXPECT_TRUE(driver->clipEquations[i].enabled);
+        for (u32 k = 0; k < 4; ++k)
+            EXPECT_FLOAT_EQ(driver->clipEquations[i].plane[k], expected[i][k]) << i << "," << k;
+    }
+    EXPECT_EQ(driver->clipEnables.size(), 4u);
+
+    // A tint change only recolours the quads.
+    f.node->setTintColor(video::SColor(0x40FFFFFF));
+    list.clear();
+    f.node->collectRenderList(list);
+    EXPECT_EQ(f.node->getLayout().getGlyphQuads()[3].vertices[1].color, video::SColor(0x40FFFFFF));
+    driver->drop();
+}
+
+TEST(TextNode, RenderEntriesOnlyWithFontTextAndTint)
+{
+    STextFixture f;
+    CTextNode* child = new CTextNode(content::SContentRef(), f.node, nullptr);
+    child->setFont(f.font);
+    child->setText(w("a"));
+    struct SCase
+    {
+        bool font;
+        const char* text;
+        u32 alpha;
+        u32 entries;
+    };
+    const SCase cases[] = {{true, "x", 255, 2}, {false, "x", 255, 1}, {true, "", 255, 1}, {true, "x", 0, 0}};
+    for (const SCase& c : cases)
+    {
+        f.node->setFont(c.font ? f.font : nullptr);
+        f.node->setText(w(c.text));
+        f.node->setTintColor(video::SColor(c.alpha, 255, 255, 255));
+        RenderList list;
+        f.node->collectRenderList(list);
+        EXPECT_EQ(list.size(), c.entries) << c.font << c.text << c.alpha;
+    }
+    // A clear parent tint makes the child clear too; hit tests use the bounds.
+    f.node->setTintColor(video::SColor(0xFFFFFFFF));
+    f.node->updateAbsoluteTransformationNow();
+    EXPECT_TRUE(f.node->hitTest(core::vector2df(50, 50)));
+    EXPECT_FALSE(f.node->hitTest(core::vector2df(150, 50)));
+    f.node->setVisible(false);
+    EXPECT_FALSE(f.node->hitTest(core::vector2df(50, 50)));
+    child->drop();
+}
+
+TEST(TextNode, PropertiesAndSceneFileValues)
+{
+    STextFixture f;
+    f.node->setText(w("ab cd"));
+    struct SCase
+    {
+        const char* name;
+        PropertyDataPtr value;
+    };
+    // "TextHAlign" 5 lays out like left; a float property given an int is 0.
+    EXPECT_TRUE(f.node->setPropertyByName("TextHAlign", CPropertyDataInt::create(5)));
+    EXPECT_FLOAT_EQ(f.node->getLineLeft(0), 0.0f);
+    EXPECT_TRUE(f.node->setPropertyByName("TextVAlign", CPropertyDataInt::create(0)));
+    EXPECT_FLOAT_EQ(f.node->getLineTop(0), 0.0f);
+    EXPECT_TRUE(f.node->setPropertyByName("FontScale", CPropertyDataInt::create(3)));
+    EXPECT_FLOAT_EQ(f.node->getFontScale(), 0.0f);
+    EXPECT_TRUE(f.node->setPropertyByName("Text", CPropertyDataInt::create(42)));
+    EXPECT_EQ(f.node->getText(), w("42"));
+    EXPECT_TRUE(f.node->setPropertyByName("Kerning", CPropertyDataVector2d::create(core::vector2df(1.0f, 2.0f))));
+    EXPECT_EQ(f.node->getKerning(), core::vector2df(1.0f, 2.0f));
+    EXPECT_TRUE(f.node->isOfType(2));
+    EXPECT_EQ(f.node->getClassName(), w("TextNode"));
+
+    f.node->setFontScale(2.0f);
+    f.node->setHorizontalAlignment(3);
+    f.node->setWordWrap(true);
+    CPropertyContainer* saved = new CPropertyContainer();
+    f.node->saveProperties(saved);
+    EXPECT_EQ(saved->getVector2d("Kerning"), core::vector2df(1.0f, 2.0f));
+    EXPECT_FLOAT_EQ(saved->getFloat("FontScale"), 2.0f);
+    EXPECT_EQ(saved->getInt("TextHAlign"), 3);
+    EXPECT_EQ(saved->getInt("TextVAlign"), 0);
+    EXPECT_TRUE(saved->getBool("WordWrap"));
+    EXPECT_EQ(saved->getStringW("Text"), w("42"));
+    EXPECT_EQ(saved->getStringW("Font"), w("test.kfnt"));
+
+    CTextNode* copy = new CTextNode(content::SContentRef(), nullptr, nullptr);
+    CPropertyContainer* defaults = new CPropertyContainer();
+    copy->saveProperties(defaults);
+    EXPECT_EQ(defaults->getCount(), 0u);
+    defaults->drop();
+    copy->loadProperties(saved);
+    EXPECT_EQ(copy->getText(), w("42"));
+    EXPECT_EQ(copy->getHorizontalAlignment(), 3);
+    EXPECT_TRUE(copy->getWordWrap());
+    EXPECT_EQ(copy->getFont(), nullptr); // no content manager to load it from
+    copy->drop();
+    saved->drop();
+
+    // Clones copy the text settings and share the font.
+    CBaseNode* cloned = f.node->clone();
+    CTextNode* clone = nodeCast<CTextNode>(cloned);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->getFont(), f.font);
+    EXPECT_EQ(clone->getText(), w("42"));
+    EXPECT_FLOAT_EQ(clone->getFontScale(), 2.0f);
+    EXPECT_EQ(clone->getLayout().getLineCount(), f.node->getLayout().getLineCount());
+    cloned->drop();
+
+    CNodeFactory* factory = new CNodeFactory();
+    registerTextNodeType(factory);
+    CBaseNode* made = factory->createNode(w("TextNode"), content::SContentRef());
+    EXPECT_NE(nodeCast<CTextNode>(made), nullptr);
+    if (made)
+        made->drop();
+    factory->drop();
+}
+
+TEST(TextNode, EditingByLineAndColumn)
+{
+    STextFixture f;
+    f.node->setText(w("ab\r\ncd"));
+    ASSERT_EQ(f.node->getLayout().getLineCount(), 2u);
+    f.node->insertChar(u'x', 1, 0);
+    EXPECT_EQ(f.node->getText(), w("ab\r\nxcd"));
+    f.node->removeChar(0, 2);
+    EXPECT_EQ(f.node->getText(), w("abxcd"));
+    f.node->insertChar(u'y', 0, 0);
+    f.node->insertChar(u'z', 0, 6);
+    f.node->insertChar(u'!', 0, 9); // past the end: nothing
+    EXPECT_EQ(f.node->getText(), w("yabxcdz"));
+    f.node->removeChar(0, 7); // at the end: nothing
+    f.node->removeChar(5, 0); // lines past the last count as the whole text
+    f.node->removeChar(0, 3);
+    EXPECT_EQ(f.node->getText(), w("yabcdz"));
+    EXPECT_EQ(f.node->getLayout().getGlyphQuads().size(), 6u);
+}
+
+TEST(TextNode, FontsFromTheContentManager)
+{
+    CDataFolder data("text-font");
+    SAtlasContent content;
+    writeFontFiles(content, data);
+    CTextNode* node = new CTextNode(content::SContentRef(content.manager, w("")), nullptr, nullptr);
+    node->setFontByName(w("fonts/small.kfnt"));
+    ASSERT_NE(node->getFont(), nullptr);
+    EXPECT_EQ(node->getFontName(), w("fonts/small.kfnt"));
+    node->setText(w("ab ba"));
+    EXPECT_EQ(node->getLayout().getGlyphQuads().size(), 5u);
+    EXPECT_FLOAT_EQ(node->getLineWidth(0), 45.0f);
+    EXPECT_FLOAT_EQ(node->getCharRect(0, 3).upperLeft.x, 24.5f);
+
+    // A changed dictionary reloads the font: a new object once the cache
+    // let go of the old one.
+    CFontBase* before = node->getFont();
+    before->grab();
+    CEvent* event = new CDictionaryChangedEvent();
+    EXPECT_FALSE(node->onEvent(event));
+    event->drop();
+    ASSERT_NE(node->getFont(), nullptr);
+    EXPECT_NE(node->getFont(), before);
+    EXPECT_EQ(node->getLayout().getGlyphQuads().size(), 5u);
+    before->drop();
+
+    content.manager->setCaching(false);
+    event = new CDictionaryChangedEvent();
+    node->onEvent(event);
+    event->drop();
+    ASSERT_NE(node->getFont(), nullptr);
+    EXPECT_EQ(node->getFont()->getReferenceCount(), 1);
+
+    node->setFontByName(w("fonts/none.kfnt"));
+    EXPECT_EQ(node->getFont(), nullptr);
+    EXPECT_EQ(node->getLayout().getGlyphQuads().size(), 0u);
+    node->drop();
+}
+} // namespace ketra::scene::test
