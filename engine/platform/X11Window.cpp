@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace ketra::platform
 {
@@ -30,7 +31,14 @@ public:
         const char* name = std::getenv("DISPLAY");
         if (!name || !*name)
             return;
-        m_display = XOpenDisplay(nullptr);
+        // A busy server refuses connections now and then (its listen queue
+        // is short): a few quick retries ride that out.
+        for (int attempt = 0; attempt < 10 && !m_display; ++attempt)
+        {
+            if (attempt > 0)
+                usleep(20 * 1000);
+            m_display = XOpenDisplay(nullptr);
+        }
         if (m_display)
             m_oldHandler = XSetErrorHandler(noteError);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PointerLock.h"
+#include "TestVideo.h"
 #include "engine/device/Win32Cursor.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/MouseCursor.h"
@@ -33,11 +34,8 @@ protected:
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display)
             GTEST_SKIP() << "no X display";
-        // Without a session bus, D-Bus would try to launch one for the
-        // display and keep a buffer that is never freed.
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
         m_pointerLock = std::make_unique<ketra::test::PointerLock>();
-        ASSERT_TRUE(ketra::platform::initVideo()) << ketra::platform::getLastError();
+        ASSERT_TRUE(ketra::test::startTestVideo()) << ketra::platform::getLastError();
         m_videoUp = true;
         ketra::platform::SWindowDescription description;
         description.title = "cursor";

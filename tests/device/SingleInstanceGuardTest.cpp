@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "ChildProcess.h"
+#include "TestVideo.h"
 #include "engine/device/SingleInstanceGuard.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/X11Window.h"
@@ -117,10 +118,7 @@ TEST(SingleInstanceGuard, SecondStartBringsTheFirstWindowForward)
     if (!display || !*display || !ketra::platform::x11DisplayAvailable())
         GTEST_SKIP() << "no X display";
     useFreshLockFolder();
-    // Without a session bus, D-Bus would try to launch one for the display
-    // and keep a buffer that is never freed.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-    ASSERT_TRUE(ketra::platform::initVideo()) << ketra::platform::getLastError();
+    ASSERT_TRUE(ketra::test::startTestVideo()) << ketra::platform::getLastError();
     ketra::platform::SWindowDescription description;
     description.title = "guard";
     description.width = 64;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sys/utsname.h>
 
+#include "TestVideo.h"
 #include "engine/core/Utf8.h"
 #include "engine/device/OSRoutines.h"
 #include "engine/device/Win32SystemInfo.h"
@@ -55,8 +56,7 @@ TEST(SystemInfo, ClipboardTextRoundTrips)
         info->drop();
         GTEST_SKIP() << "no X display";
     }
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-    ASSERT_TRUE(ketra::platform::initVideo()) << ketra::platform::getLastError();
+    ASSERT_TRUE(ketra::test::startTestVideo()) << ketra::platform::getLastError();
 
     const char16_t* texts[] = {u"plain", u"Gr\u00fc\u00dfe \u2713 \U0001F600", u"two\nlines\ttab"};
     for (const char16_t* text : texts)
