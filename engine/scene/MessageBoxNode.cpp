@@ -1,10 +1,18 @@
 #include "engine/scene/MessageBoxNode.h"
 
-#include "engine/scene/SceneManager.h"
-#include "engine/scene/TemplateCollectionNode.h"
+#include "engine/scene/TextNode.h"
 
 namespace ketra::scene
 {
+namespace
+{
+CTextNode* findTextNode(CBaseNode* root, const c8* name)
+{
+    CBaseNode* found = root ? root->findChild(core::NameId(name), 1) : nullptr;
+    return found && found->isOfType(CTextNode::staticTypeId()) ? static_cast<CTextNode*>(found) : nullptr;
+}
+} // namespace
+
 CMessageBoxNode::CMessageBoxNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager)
     : CSceneNode(ref, parent, sceneManager)
 {
@@ -24,31 +32,32 @@ void CMessageBoxNode::copyFrom(const CBaseNode* source, CSceneManager* sceneMana
         source && source->isOfType(staticTypeId()) ? static_cast<const CMessageBoxNode*>(source) : nullptr;
     if (!box || box == this)
         return;
-    m_templateName = box->m_templateName;
     m_buttonTexts = box->m_buttonTexts;
     m_title = box->m_title;
     m_body = box->m_body;
     m_result = box->m_result;
 }
 
-void CMessageBoxNode::setTemplateName(core::NameId templateName)
+void CMessageBoxNode::instantiateTemplate()
 {
-    m_templateName = templateName;
-    if (getSceneManager())
-        instantiateTemplate();
-}
-
-bool CMessageBoxNode::instantiateTemplate()
-{
-    CSceneManager* manager = getSceneManager();
-    CTemplateCollectionNode* templates = manager ? manager->getTemplateCollection() : nullptr;
-    if (!templates)
-        return false;
-    if (!templates->instantiate(m_templateName, this))
-        return false;
-    // The clones join the box's manager and scene.
-    setSceneManager(manager, getScene() ? getScene() : this);
-    return true;
+    m_titleNode = nullptr;
+    m_bodyNode = nullptr;
+    m_buttons.clear();
+    CSceneNode::instantiateTemplate();
+    CControlNode* instance = getTemplateRoot();
+    if (!instance)
+        return;
+    m_titleNode = findTextNode(instance, "TitleText");
+    m_bodyNode = findTextNode(instance, "BodyText");
+    const core::NameId buttonName("Button");
+    const core::array<CBaseNode*>& parts = instance->getChildren();
+    for (u32 i = 0; i < parts.size(); ++i)
+        if (parts[i]->getName() == buttonName && parts[i]->isOfType(CControlNode::staticTypeId()))
+            m_buttons.push_back(static_cast<CControlNode*>(parts[i]));
+    if (m_titleNode)
+        m_titleNode->setText(m_title);
+    if (m_bodyNode)
+        m_bodyNode->setText(m_body);
 }
 
 const core::stringw& CMessageBoxNode::getButtonText(u32 index) const
@@ -57,9 +66,17 @@ const core::stringw& CMessageBoxNode::getButtonText(u32 index) const
     return index < m_buttonTexts.size() ? m_buttonTexts[index] : empty;
 }
 
-bool CMessageBoxNode::onSceneAttached(CEventNodeSceneAttached* event)
+void CMessageBoxNode::setTitleText(const core::stringw& text)
 {
-    instantiateTemplate();
-    return CSceneNode::onSceneAttached(event);
+    m_title = text;
+    if (m_titleNode)
+        m_titleNode->setText(text);
+}
+
+void CMessageBoxNode::setBodyText(const core::stringw& text)
+{
+    m_body = text;
+    if (m_bodyNode)
+        m_bodyNode->setText(text);
 }
 } // namespace ketra::scene

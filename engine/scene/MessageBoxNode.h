@@ -4,10 +4,14 @@
 
 namespace ketra::scene
 {
-// The engine's message box: a scene shown over its owner scene, whose
-// content comes from a template of the scene manager's template collection.
-// When the box closes, the scene manager sends its result to the owner in
-// event 48.
+class CTextNode;
+
+// The engine's message box: a scene shown over its owner scene, whose look
+// is a template of the scene manager's template collection.  In the filled
+// template the text nodes "TitleText" and "BodyText" show the title and
+// the body; the controls named "Button" are the buttons, button i to be
+// labelled with text i.  When the box closes, the scene manager sends its result to
+// the owner in event 48.
 class CMessageBoxNode : public CSceneNode
 {
     KETRA_NODE_TYPE_IDENTITY(7, CSceneNode, "MessageBoxNode")
@@ -19,35 +23,33 @@ public:
     CBaseNode* clone(CBaseNode* parent = nullptr, CSceneManager* sceneManager = nullptr) const override;
     void copyFrom(const CBaseNode* source, CSceneManager* sceneManager) override;
 
-    // Stores the name and, when the box has a scene manager, fills the box
-    // from that template.
-    void setTemplateName(core::NameId templateName);
-    core::NameId getTemplateName() const { return m_templateName; }
-    // Clones the template's children and states into the box; false when
-    // there is no manager, no collection or no such template.
-    bool instantiateTemplate();
+    // Fills the template, then finds its title, body and buttons and shows
+    // the stored texts in them.
+    void instantiateTemplate() override;
 
     void setButtonTexts(const core::array<core::stringw>& texts) { m_buttonTexts = texts; }
     const core::array<core::stringw>& getButtonTexts() const { return m_buttonTexts; }
-    // Button i shows text i, or the empty text past the end of the list.
+    // Button i's text, or the empty text past the end of the list.
     const core::stringw& getButtonText(u32 index) const;
-    void setTitleText(const core::stringw& text) { m_title = text; }
+    // The buttons of the filled template, in child order (not held).
+    const core::array<CControlNode*>& getButtons() const { return m_buttons; }
+    void setTitleText(const core::stringw& text);
     const core::stringw& getTitleText() const { return m_title; }
-    void setBodyText(const core::stringw& text) { m_body = text; }
+    void setBodyText(const core::stringw& text);
     const core::stringw& getBodyText() const { return m_body; }
 
     // The value the owner receives when the box has closed.
     s32 getResult() const { return m_result; }
     void setResult(s32 result) { m_result = result; }
 
-    // Event 42: the box was attached, its template is filled in.
-    bool onSceneAttached(CEventNodeSceneAttached* event) override;
-
 private:
-    core::NameId m_templateName;
     core::array<core::stringw> m_buttonTexts;
     core::stringw m_title;
     core::stringw m_body;
     s32 m_result = 0;
+    // Parts of the filled template (not held: the template instance holds them).
+    CTextNode* m_titleNode = nullptr;
+    CTextNode* m_bodyNode = nullptr;
+    core::array<CControlNode*> m_buttons;
 };
 } // namespace ketra::scene

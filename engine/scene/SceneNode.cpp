@@ -7,7 +7,7 @@
 namespace ketra::scene
 {
 CSceneNode::CSceneNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager)
-    : CBaseNode(ref, parent, sceneManager)
+    : CControlNode(ref, parent, sceneManager)
 {
 }
 
@@ -20,12 +20,12 @@ CBaseNode* CSceneNode::clone(CBaseNode* parent, CSceneManager* sceneManager) con
 
 void CSceneNode::copyFrom(const CBaseNode* source, CSceneManager* sceneManager)
 {
-    CBaseNode::copyFrom(source, sceneManager);
+    CControlNode::copyFrom(source, sceneManager);
 }
 
 bool CSceneNode::onStateFinished(CEventNode84* event)
 {
-    if (CBaseNode::onStateFinished(event))
+    if (CControlNode::onStateFinished(event))
         return true;
     return routeEventUp(ERM_SELF_UP, event);
 }
@@ -96,7 +96,12 @@ void CSceneNode::stopChildrenState(core::NameId state)
 {
     // Stopping reports to the children's parents, whose handlers may change
     // the list: work on a held copy.
-    core::array<CBaseNode*> children(getChildren());
+    core::array<CBaseNode*> children;
+    if (CControlNode* instance = getTemplateRoot())
+        children = instance->getChildren();
+    const core::array<CBaseNode*>& own = getChildren();
+    for (u32 i = 0; i < own.size(); ++i)
+        children.push_back(own[i]);
     for (u32 i = 0; i < children.size(); ++i)
         children[i]->grab();
     for (u32 i = 0; i < children.size(); ++i)

@@ -3,7 +3,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/String.h"
-#include "engine/scene/BaseNode.h"
+#include "engine/scene/ControlNode.h"
 
 namespace ketra::scene
 {
@@ -14,16 +14,16 @@ class CMessageBoxNode;
 // is the way back) and to the task scheduler on which the states of all its
 // nodes run.  Scenes move by name: navigateTo reads a scene file and opens
 // it over this one with two named transition states.
-class CSceneNode : public CBaseNode
+class CSceneNode : public CControlNode
 {
-    KETRA_NODE_TYPE_IDENTITY(6, CBaseNode, "SceneNode")
+    KETRA_NODE_TYPE_IDENTITY(6, CControlNode, "SceneNode")
 
 public:
     CSceneNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager);
     ~CSceneNode() override;
 
     CBaseNode* clone(CBaseNode* parent = nullptr, CSceneManager* sceneManager = nullptr) const override;
-    // The base node's copy; the scheduler and opened-from links stay.
+    // The control's copy; the scheduler and opened-from links stay.
     void copyFrom(const CBaseNode* source, CSceneManager* sceneManager) override;
 
     // Not owned; set by the scene manager when it takes the scene in.
@@ -34,12 +34,8 @@ public:
     CSceneNode* getOpenedFrom() const { return m_openedFrom; }
     void setOpenedFrom(CSceneNode* scene) { m_openedFrom = scene; }
 
-    // Input focus as the scene manager gives and takes it.
-    bool isFocused() const { return m_focused; }
-    virtual void setFocused(bool focused) { m_focused = focused; }
-
-    // Event 84: a finished state that nothing here takes goes on to the
-    // scene manager, which ends the scene's half of a transition with it.
+    // Event 84: a finished state that the control does not take goes on to
+    // the scene manager, which ends the scene's half of a transition with it.
     bool onStateFinished(CEventNode84* event) override;
 
     // Reads the scene file (relative to the content manager's current base
@@ -65,13 +61,12 @@ public:
     CMessageBoxNode* showMessageBox(core::NameId templateName, const core::array<core::stringw>& buttonTexts,
                                     const core::stringw& title, const core::stringw& body);
 
-    // Stops the state on every child, jumping to its end (a transition the
-    // scene may still be playing).
+    // Stops the state on every child of the template instance and every own
+    // child, jumping to its end (a transition the scene may still be playing).
     void stopChildrenState(core::NameId state);
 
 private:
     core::ITaskScheduler* m_taskScheduler = nullptr;
     CSceneNode* m_openedFrom = nullptr;
-    bool m_focused = false;
 };
 } // namespace ketra::scene

@@ -10,6 +10,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "engine/scene/TextNode.h"
 #include "engine/video/NullDriver.h"
 #include "tests/scene/SceneTestNodes.h"
 
@@ -258,18 +259,24 @@ TEST(SceneStack, MessageBoxSendsItsResultToTheSceneBelow)
     boxTemplate->drop();
     boxTemplate->setName(core::NameId("Question"));
     boxTemplate->setBounds(core::vector3df(50.0f, 20.0f, 0.0f));
-    auto* text = new CBaseNode(content::SContentRef(), boxTemplate, nullptr);
-    text->drop();
+    auto* frame = new CBaseNode(content::SContentRef(), boxTemplate, nullptr);
+    frame->setName(core::NameId("Frame"));
     for (const char* state : {"NavTo", "NavBackFrom"})
     {
         auto* animator = new CHeldAnimator(core::NameId(state));
-        text->addState(animator);
+        frame->addState(animator);
         animator->drop();
     }
+    (new CTextNode(content::SContentRef(), boxTemplate, nullptr))->setName(core::NameId("TitleText"));
+    for (int i = 0; i < 2; ++i)
+        (new CControlNode(content::SContentRef(), boxTemplate, nullptr))->setName(core::NameId("Button"));
+    for (u32 i = 0; i < boxTemplate->getChildCount(); ++i)
+        boxTemplate->getChild(i)->drop(); // the template holds its parts
     f.manager->setTemplateCollection(templates);
     templates->drop();
 
-    const core::array<core::stringw> buttons;
+    core::array<core::stringw> buttons;
+    buttons.push_back(core::stringw(u"Yes"));
     EXPECT_EQ(owner->showMessageBox(core::NameId("Question"), buttons, u"t", u"b"), nullptr); // not open
     const core::NameId none("NoTransTo");
     ASSERT_TRUE(f.manager->setScene(owner, none));
@@ -279,27 +286,39 @@ TEST(SceneStack, MessageBoxSendsItsResultToTheSceneBelow)
 
     CMessageBoxNode* box = owner->showMessageBox(core::NameId("Question"), buttons, u"Title", u"Body");
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->getReferenceCount(), 1); // the manager's
     EXPECT_EQ(f.manager->getCurrentScene(), box);
     EXPECT_EQ(box->getOpenedFrom(), owner);
     EXPECT_EQ(box->getPosition(), core::vector3df(85.0f, 60.0f, 5.0f));
-    EXPECT_EQ(box->getTitleText(), core::stringw(u"Title"));
-    ASSERT_EQ(box->getChildCount(), 1u); // the template's content
-    auto* boxText = box->getChild(0);
-    EXPECT_TRUE(boxText->getStateAnimator(core::NameId("NavTo"))->isRunning());
+    // The box is filled from the template: title, buttons and states.
+    CControlNode* content = box->getTemplateRoot();
+    ASSERT_NE(content, nullptr);
+    auto* title = nodeCast<CTextNode>(content->findChild(core::NameId("TitleText"), 1));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getText(), core::stringw(u"Title"));
+    ASSERT_EQ(box->getButtons().size(), 2u);
+    EXPECT_EQ(box->getButtonText(0), core::stringw(u"Yes"));
+    EXPECT_EQ(box->getButtonText(1), core::stringw());
+    CBaseNode* boxFrame = content->findChild(core::NameId("Frame"), 1);
+    ASSERT_NE(boxFrame, nullptr);
+    auto* opening = static_cast<CHeldAnimator*>(boxFrame->getStateAnimator(core::NameId("NavTo")));
+    ASSERT_NE(opening, nullptr);
+    EXPECT_TRUE(opening->isRunning());
     EXPECT_EQ(f.takeLog(), Log{}); // the owner hears of nothing
+    EXPECT_FALSE(f.click());
 
-    static_cast<CHeldAnimator*>(boxText->getStateAnimator(core::NameId("NavTo")))->finish();
+    opening->finish();
     f.manager->update(0);
+    EXPECT_EQ(box->getReferenceCount(), 1); // the manager's
     EXPECT_TRUE(box->isFocused());
     EXPECT_TRUE(owner->isVisible()); // stays visible under the box
 
     box->setResult(2);
     ASSERT_TRUE(box->navigateBack(0));
     EXPECT_EQ(f.manager->getCurrentScene(), owner);
-    EXPECT_TRUE(boxText->getStateAnimator(core::NameId("NavBackFrom"))->isRunning());
+    auto* closing = static_cast<CHeldAnimator*>(boxFrame->getStateAnimator(core::NameId("NavBackFrom")));
+    EXPECT_TRUE(closing->isRunning());
     EXPECT_EQ(f.takeLog(), Log{}); // no transition events for a box
-    static_cast<CHeldAnimator*>(boxText->getStateAnimator(core::NameId("NavBackFrom")))->finish();
+    closing->finish();
     EXPECT_EQ(f.manager->getChildCount(), 2u);
     f.manager->update(0);
     EXPECT_EQ(f.takeLog(), (Log{"owner:48:2"}));
