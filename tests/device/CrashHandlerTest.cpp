@@ -139,6 +139,8 @@ TEST(CrashHandler, CrashLeavesAReportBesideTheProgramAndEndsNonZero)
         {"abort", SIGABRT, "Signal: SIGABRT", true},
         // The handler runs on its own stack, so even this is reported.
         {"overflow", SIGSEGV, "Signal: SIGSEGV", true},
+        // Off the main thread (the audio thread, say), on that thread's stack.
+        {"thread", SIGSEGV, "Signal: SIGSEGV", true},
     };
     const char* display = std::getenv("DISPLAY");
     const std::string savedDisplay = display ? display : "";
@@ -158,7 +160,7 @@ TEST(CrashHandler, CrashLeavesAReportBesideTheProgramAndEndsNonZero)
         EXPECT_NE(run.report.find("Backtrace:\n"), std::string::npos);
         EXPECT_NE(run.report.find("CrashOnPurpose("), std::string::npos) << "no frame of the program";
         EXPECT_NE(run.report.find("Memory map:\n"), std::string::npos);
-        if (std::strcmp(c.mode, "segv") == 0)
+        if (std::strcmp(c.mode, "segv") == 0 || std::strcmp(c.mode, "thread") == 0)
             EXPECT_NE(run.report.find("Faulting address: 0x10\n"), std::string::npos) << run.report;
     }
 }

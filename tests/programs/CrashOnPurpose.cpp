@@ -1,9 +1,11 @@
 // Installs the crash handler as the game does and then crashes in the way
-// named by the first argument: "segv" (a write to address 16), "abort" or
-// "overflow" (endless recursion).  Prints "installed" first.
+// named by the first argument: "segv" (a write to address 16), "abort",
+// "overflow" (endless recursion) or "thread" (a write to address 16 on a
+// second thread).  Prints "installed" first.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "engine/device/CrashHandler.h"
 
@@ -38,6 +40,12 @@ int main(int argc, char** argv)
         std::abort();
     if (std::strcmp(mode, "overflow") == 0)
         return recurse(0, argc > 2 ? std::atoi(argv[2]) : -1);
+    if (std::strcmp(mode, "thread") == 0)
+    {
+        std::thread worker(writeToBadAddress);
+        worker.join();
+        return 0;
+    }
     writeToBadAddress();
     return 0;
 }
