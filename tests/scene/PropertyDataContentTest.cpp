@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "engine/audio/Sound.h"
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/FontBase.h"
@@ -10,6 +9,7 @@
 #include "engine/io/XmlReader.h"
 #include "engine/io/BufferFile.h"
 #include "tests/content/ContentTestSupport.h"
+#include "tests/scene/ContentObjectsSupport.h"
 
 using namespace ketra;
 using ketra::content::test::CDataFolder;
@@ -17,61 +17,12 @@ using ketra::content::test::CTestProcessorsManager;
 
 namespace
 {
-class CTestSound : public audio::ISound
-{
-public:
-    explicit CTestSound(const content::SContentRef& ref) : ISound(ref, content::CONTENT_SHARED) {}
-    ISound* clone() override { return nullptr; }
-    s32 getState() const override { return 0; }
-    bool play() override { return false; }
-    void stop() override {}
-    void setPaused(bool) override {}
-    f32 getVolume() const override { return 1.0f; }
-    void setVolume(f32) override {}
-    bool isLooping() const override { return false; }
-    void setLooping(bool) override {}
-};
-
-class CTestFont : public scene::CFontBase
-{
-public:
-    using CFontBase::CFontBase;
-    void load(io::IXmlReader*, u32) override {}
-    void save(io::IXmlWriter*, u32) override {}
-};
-
-// Builds a shared object of its type for every file that exists.
-class CObjectProcessor : public content::IContentProcessor
-{
-public:
-    explicit CObjectProcessor(u32 type) : m_type(type) {}
-    u32 getType() const override { return m_type; }
-    content::IContentObject* load(content::CContentManager*, io::IReadFile*, const content::SContentRef& ref) override
-    {
-        if (m_type == content::CT_FONT)
-            return new CTestFont(ref);
-        if (m_type == content::CT_SOUND)
-            return new CTestSound(ref);
-        return new scene::SAtlasTexture(ref, nullptr, core::rectf(), core::vector2df(), core::vector2df());
-    }
-    bool save(content::CContentManager*, content::IContentObject*, io::IWriteFile*, void*) override { return false; }
-    void onCachedContentEvent(CEvent*, content::ContentCacheMap&) override {}
-
-private:
-    u32 m_type;
-};
-
 struct SContent
 {
     explicit SContent(const char* name) : folder(name)
     {
         processors = new CTestProcessorsManager();
-        for (u32 type : {content::CT_FONT, content::CT_SOUND, content::CT_ATLAS_TEXTURE})
-        {
-            auto* processor = new CObjectProcessor(type);
-            processors->registerProcessor(processor);
-            processor->drop();
-        }
+        scene::test::registerObjectProcessors(processors);
         fileSystem = content::test::makeTestFileSystem();
         manager = new content::CContentManager(nullptr, fileSystem, processors);
     }

@@ -9,6 +9,7 @@
 #include "engine/io/WriteFile.h"
 #include "engine/io/XmlReader.h"
 #include "engine/io/XmlWriter.h"
+#include "engine/content/PropertyDataContent.h"
 #include "engine/scene/ActionAnimator.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/EngineRegistry.h"
@@ -19,6 +20,7 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/device/KetraDevice.h"
 #include "tests/content/ContentTestSupport.h"
+#include "tests/scene/ContentObjectsSupport.h"
 
 using namespace ketra;
 using namespace ketra::scene;
@@ -40,6 +42,45 @@ public:
     }
     void onLoaded() override { ++loaded; }
     int loaded = 0;
+};
+
+// Keeps every value its file gives beyond the base node's, and writes them
+// back.
+class CAllValuesNode : public CBaseNode
+{
+    KETRA_NODE_TYPE_IDENTITY(1101, CBaseNode, "AllValuesNode")
+public:
+    CAllValuesNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* manager)
+        : CBaseNode(ref, parent, manager), values(new CPropertyContainer())
+    {
+    }
+    ~CAllValuesNode() override { values->drop(); }
+    CBaseNode* clone(CBaseNode* parent = nullptr, CSceneManager* manager = nullptr) const override
+    {
+        return cloneNode(*this, parent, manager);
+    }
+    void copyFrom(const CBaseNode* source, CSceneManager* manager) override
+    {
+        CBaseNode::copyFrom(source, manager);
+        if (auto* other = dynamic_cast<const CAllValuesNode*>(source); other && other != this)
+        {
+            values->drop();
+            values = other->values->clone();
+        }
+    }
+    void saveProperties(CPropertyContainer* container) const override
+    {
+        CBaseNode::saveProperties(container);
+        for (u32 i = 0; i < values->getCount(); ++i)
+            container->add(values->getNameByIndex(i), values->getByIndex(i));
+    }
+    void loadProperties(const CPropertyContainer* container) override
+    {
+        CBaseNode::loadProperties(container);
+        for (u32 i = 0; i < container->getCount(); ++i)
+            values->add(container->getNameByIndex(i), container->getByIndex(i));
+    }
+    CPropertyContainer* values;
 };
 
 // Reads and writes scene files as the engine's scene content does.
@@ -85,11 +126,15 @@ struct SSceneFiles
     {
         factory = new CNodeFactory();
         factory->registerNodeType(u"GameNode", &createGameNode);
+        factory->registerNodeType(u"AllValuesNode", [](const content::SContentRef& ref) -> CBaseNode* {
+            return new CAllValuesNode(ref, nullptr, nullptr);
+        });
         processors = new CTestProcessorsManager();
         sceneProcessor = new CSceneFileProcessor(factory);
         processors->registerProcessor(sceneProcessor);
         atlases = new CTestProcessor(content::CT_ATLAS_COLLECTION, content::CONTENT_SHARED);
         processors->registerProcessor(atlases);
+        scene::test::registerObjectProcessors(processors);
         fileSystem = content::test::makeTestFileSystem();
         manager = new content::CContentManager(nullptr, fileSystem, processors);
     }
@@ -394,4 +439,59 @@ TEST(SceneFile, NavigateToOpensAFreshCopyOfASceneFile)
     manager->drop();
     setGlobalDevice(nullptr);
     device->drop();
+}
+
+TEST(SceneFile, ValuesOfEveryTypeTravelThroughAFile)
+{
+    getEngineRegistry(); // its property data factory reads the content values
+    SSceneFiles f("all-values");
+    f.folder.write("scenes/fonts/Big.kfnt", "font");
+    f.folder.write("scenes/sounds/Click.ogg", "sound");
+    f.folder.write("scenes/images/walk0001.png", "image");
+    f.folder.write("scenes/All.kscn", R"(<SceneNode Type="AllValuesNode"><Properties>
+  <int Name="I" Value="-3"/>
+  <bool Name="B" Value="true"/>
+  <float Name="F" Value="0.5"/>
+  <color Name="C" Value="ff00ff00"/>
+  <colorf Name="CF" Value="1;0.5;0;1"/>
+  <vector2d Name="V2" Value="1;2"/>
+  <vector3d Name="V3" Value="1;2;3"/>
+  <rect Name="R" Value="1;2;3;4"/>
+  <string Name="S" Value="text"/>
+  <stringw Name="SW" Value="wide"/>
+  <stringwArray Name="SA"><stringw Value="a"/><stringw Value="b"/></stringwArray>
+  <properties Name="P"><int Name="Inner" Value="1"/></properties>
+  <font Name="Font" Value="fonts/Big.kfnt"/>
+  <sound Name="Sound" Value="sounds/Click.ogg"/>
+  <atlasTexture Name="Image" Value="images/walk0001.png"/>
+</Properties></SceneNode>)");
+
+    auto* node = dynamic_cast<CAllValuesNode*>(f.load("scenes/All.kscn"));
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->values->getCount(), 15u);
+    for (u32 i = 0; i < node->values->getCount(); ++i)
+        EXPECT_TRUE(node->values->getByIndex(i)) << node->values->getNameByIndex(i).c_str();
+    auto* font = propertyCast<CPropertyDataFont>(node->values->get("Font"));
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->getFont(), nullptr);
+    EXPECT_EQ(font->getFont()->getContentName(), core::stringw(u"scenes/fonts/Big.kfnt"));
+
+    // Content names are written relative to the file being written.
+    const std::string written = f.save(node, "scenes/Copy.kscn");
+    EXPECT_NE(written.find("Value=\"fonts/Big.kfnt\""), std::string::npos);
+    EXPECT_NE(written.find("Value=\"images/walk0001.png\""), std::string::npos);
+    auto* copy = dynamic_cast<CAllValuesNode*>(f.load("scenes/Copy.kscn"));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->values->getCount(), 15u);
+    for (u32 i = 0; i < copy->values->getCount(); ++i)
+    {
+        const core::stringc& name = node->values->getNameByIndex(i);
+        EXPECT_EQ(copy->values->getNameByIndex(i), name);
+        if (name == "P") // compared by identity: check the inner value instead
+            EXPECT_EQ(copy->values->getProperties("P")->getInt("Inner"), 1);
+        else
+            EXPECT_TRUE(copy->values->getByIndex(i)->equals(*node->values->getByIndex(i))) << name.c_str();
+    }
+    copy->drop();
+    node->drop();
 }
