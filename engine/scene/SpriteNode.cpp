@@ -5,6 +5,7 @@
 #include "engine/content/ImageTexture.h"
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyDataFactory.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/QuadBatch2D.h"
@@ -34,6 +35,21 @@ SAtlasTexture* atlasTextureOfValue(const CBaseNode* node, const PropertyDataPtr&
     return atlas;
 }
 
+// The value that names a content object in scene files: of the value type
+// the property factory knows for it (which then holds the object), else a
+// wide text of the name.
+PropertyDataPtr contentNameValue(const c16* typeName, content::CContentManager* manager, const core::stringw& name)
+{
+    if (IPropertyData* typed = CPropertyDataFactory::getShared()->create(core::stringw(typeName), manager))
+    {
+        PropertyDataPtr value(typed);
+        typed->fromStringW(name);
+        if (typed->toStringW() == name)
+            return value;
+    }
+    return CPropertyDataStringW::create(name);
+}
+
 void setAtlasTextureProperty(IObjectWithProperties* object, const PropertyDataPtr& value)
 {
     CSpriteNode* sprite = detail::downCast<CSpriteNode>(object);
@@ -49,7 +65,8 @@ PropertyDataPtr getAtlasTextureProperty(IObjectWithProperties* object)
 {
     CSpriteNode* sprite = detail::downCast<CSpriteNode>(object);
     SAtlasTexture* atlas = sprite ? sprite->getAtlasTexture() : nullptr;
-    return CPropertyDataStringW::create(atlas ? atlas->getContentName() : core::stringw());
+    return contentNameValue(u"atlasTexture", sprite ? sprite->getContentManager() : nullptr,
+                            atlas ? atlas->getContentName() : core::stringw());
 }
 
 video::ITexture* driverTextureOf(const SAtlasTexture* atlas)
@@ -379,7 +396,8 @@ void CSpriteNode::saveProperties(CPropertyContainer* container) const
     if (getAdditiveBlending())
         container->setBool("AdditiveBlending", true);
     if (m_atlasTexture)
-        container->set("AtlasTexture", CPropertyDataStringW::create(m_atlasTexture->getContentName()));
+        container->set("AtlasTexture",
+                       contentNameValue(u"atlasTexture", getContentManager(), m_atlasTexture->getContentName()));
 }
 
 void CSpriteNode::loadProperties(const CPropertyContainer* container)

@@ -7,6 +7,7 @@
 #include "engine/content/FontBase.h"
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyDataFactory.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/video/QuadBatch2D.h"
@@ -41,6 +42,21 @@ CFontBase* fontOfName(const CBaseNode* node, const core::stringw& name)
     return font;
 }
 
+// The value that names a content object in scene files: of the value type
+// the property factory knows for it (which then holds the object), else a
+// wide text of the name.
+PropertyDataPtr contentNameValue(const c16* typeName, content::CContentManager* manager, const core::stringw& name)
+{
+    if (IPropertyData* typed = CPropertyDataFactory::getShared()->create(core::stringw(typeName), manager))
+    {
+        PropertyDataPtr value(typed);
+        typed->fromStringW(name);
+        if (typed->toStringW() == name)
+            return value;
+    }
+    return CPropertyDataStringW::create(name);
+}
+
 void setFontProperty(IObjectWithProperties* object, const PropertyDataPtr& value)
 {
     CTextNode* node = detail::downCast<CTextNode>(object);
@@ -55,7 +71,8 @@ void setFontProperty(IObjectWithProperties* object, const PropertyDataPtr& value
 PropertyDataPtr getFontProperty(IObjectWithProperties* object)
 {
     CTextNode* node = detail::downCast<CTextNode>(object);
-    return CPropertyDataStringW::create(node ? node->getFontName() : core::stringw());
+    return contentNameValue(u"font", node ? node->getContentManager() : nullptr,
+                            node ? node->getFontName() : core::stringw());
 }
 
 void setTextProperty(IObjectWithProperties* object, const PropertyDataPtr& value)
@@ -397,7 +414,7 @@ void CTextNode::saveProperties(CPropertyContainer* container) const
     if (getWordWrap())
         container->setBool("WordWrap", true);
     if (getFont())
-        container->set("Font", CPropertyDataStringW::create(getFontName()));
+        container->set("Font", contentNameValue(u"font", getContentManager(), getFontName()));
     if (!m_rawText.empty())
         container->set("Text", CPropertyDataStringW::create(m_rawText));
 }
