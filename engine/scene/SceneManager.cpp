@@ -288,6 +288,8 @@ bool CSceneManager::setScene(CSceneNode* scene, core::NameId arrivingState)
     addChild(scene);
     // Shown again if it was open: it must not be detached with the others.
     cancelPendingRemoval(scene);
+    // Alone on the stack: the scenes it came from are closing.
+    scene->setOpenedFrom(nullptr);
     scene->setSceneManager(this, scene);
     scene->setFocused(false);
     sendAttached(scene);
@@ -306,8 +308,13 @@ bool CSceneManager::setScene(CSceneNode* scene, core::NameId arrivingState)
 bool CSceneManager::openScene(CSceneNode* leaving, CSceneNode* arriving, core::NameId leavingState,
                               core::NameId arrivingState, bool leavingStaysVisible)
 {
-    if (!arriving || arriving == leaving || isInTransition(arriving))
+    if (!arriving || isInTransition(arriving))
         return false;
+    // A scene already on the way back would close the chain into a ring,
+    // which every walk along it would follow without end.
+    for (CSceneNode* scene = leaving; scene; scene = scene->getOpenedFrom())
+        if (scene == arriving)
+            return false;
     leavingState = orDefault(leavingState, navFrom());
     arrivingState = orDefault(arrivingState, navTo());
     arriving->grab();

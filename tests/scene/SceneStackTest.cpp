@@ -203,6 +203,8 @@ TEST(SceneStack, BackAlongTheChainAndRefusedTargets)
     EXPECT_FALSE(second->isVisible());
 
     EXPECT_FALSE(third->navigateBack(5, none, none)); // the chain ends first
+    EXPECT_FALSE(third->navigateToScene(first, false, none, none)); // would make the chain a ring
+    EXPECT_FALSE(third->navigateToScene(third, false, none, none));
     EXPECT_FALSE(f.manager->closeScenes(third, stranger, none, none));
     EXPECT_FALSE(f.manager->closeScenes(third, third, none, none));
     EXPECT_EQ(f.manager->getCurrentScene(), third);
