@@ -60,6 +60,13 @@ CKetraDevice::CKetraDevice(const SKetraCreationParameters& parameters, core::CTi
 
 CKetraDevice::~CKetraDevice()
 {
+    releaseServices();
+    if (g_device == this)
+        g_device = nullptr;
+}
+
+void CKetraDevice::releaseServices()
+{
     // The handlers are not touched: their owners unregister them.
     m_handlers.clear();
     dropAndClear(m_audioDevice);
@@ -73,8 +80,6 @@ CKetraDevice::~CKetraDevice()
     dropAndClear(m_videoModeList);
     dropAndClear(m_timer);
     dropAndClear(m_settings);
-    if (g_device == this)
-        g_device = nullptr;
 }
 
 void CKetraDevice::createServices()

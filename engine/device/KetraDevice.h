@@ -137,6 +137,10 @@ protected:
     // content processors manager, sound manager (as they exist), then the
     // update clock starts from the game clock.
     void createServices();
+    // Empties the handler list and drops the owned objects in their order:
+    // audio device, video driver, profile manager, content processors, file
+    // system, system information, cursor, video modes, timer, settings.
+    void releaseServices();
 
     SKetraCreationParameters m_parameters;
     CPropertyContainer* m_settings = nullptr;

@@ -89,14 +89,9 @@ CKetraDeviceWin32::~CKetraDeviceWin32()
     removeFromWindowTable(this);
     if (m_parameters.fullscreen && m_window)
         platform::restoreDesktopMode(m_window);
-    // The drivers go before the window they draw into, in the base class's
-    // order; the base destructor then finds them gone.
-    if (m_audioDevice)
-        unregisterEventHandler(m_audioDevice);
-    dropAndClear(m_audioDevice);
-    dropAndClear(m_videoDriver);
-    // The cursor refers to the window: it goes first.
-    dropAndClear(m_cursor);
+    // Everything that holds the video driver (whose context lives in the
+    // window) or the window itself goes before the window.
+    releaseServices();
     delete m_window;
     m_window = nullptr;
     if (m_displayStarted)
