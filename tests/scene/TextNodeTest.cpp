@@ -6,6 +6,8 @@
 #include "engine/device/EventNode.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
 #include "tests/scene/TextTestSupport.h"
 
@@ -284,5 +286,70 @@ TEST(TextNode, FontsFromTheContentManager)
     EXPECT_EQ(node->getFont(), nullptr);
     EXPECT_EQ(node->getLayout().getGlyphQuads().size(), 0u);
     node->drop();
+}
+} // namespace ketra::scene::test
+
+namespace ketra::scene::test
+{
+TEST(TextNode, SpritesAndTextsFromASceneFile)
+{
+    CDataFolder data("text-scene");
+    SAtlasContent content;
+    content.writePng("scenes/fonts/page.png", 32, 32, [](s32, s32) { return video::SColor(255, 255, 255, 255); });
+    content.writePng("scenes/art/atlas.png", 64, 64, [](s32, s32) { return video::SColor(255, 0, 0, 0); });
+    data.write("scenes/fonts/small.kfnt", "<Font Type=\"Bitmap\"><Texture Filename=\"page.png\"/>"
+                                          "<c c=\"a\" r=\"0 0 10 20\"/><c c=\"b\" r=\"10 0 20 20\"/></Font>");
+    data.write("scenes/art/atlas.xml", "<AtlasTextureCollection><a f=\"atlas.png\"/>"
+                                       "<t n=\"art/hero.png\" r=\"0 0 32 16\"/></AtlasTextureCollection>");
+    data.write("scenes/test.kscn", "<SceneNode Type=\"BaseNode\">\n"
+                                   "  <Uses><AtlasTextureCollection Value=\"art/atlas.xml\"/></Uses>\n"
+                                   "  <SceneNode Type=\"SpriteNode\">\n"
+                                   "    <Properties>\n"
+                                   "      <stringw Name=\"AtlasTexture\" Value=\"../art/hero.png\"/>\n"
+                                   "      <int Name=\"FlipX\" Value=\"1\"/>\n"
+                                   "      <vector2d Name=\"ImagePivotPoint\" Value=\"16;8\"/>\n"
+                                   "    </Properties>\n"
+                                   "  </SceneNode>\n"
+                                   "  <SceneNode Type=\"TextNode\">\n"
+                                   "    <Properties>\n"
+                                   "      <stringw Name=\"Font\" Value=\"fonts/small.kfnt\"/>\n"
+                                   "      <stringw Name=\"Text\" Value=\"abba\"/>\n"
+                                   "      <int Name=\"TextHAlign\" Value=\"2\"/>\n"
+                                   "    </Properties>\n"
+                                   "  </SceneNode>\n"
+                                   "</SceneNode>\n");
+    CNodeFactory* factory = new CNodeFactory();
+    registerSpriteNodeType(factory);
+    registerTextNodeType(factory);
+    io::IXmlReader* reader = content.fileSystem->createXMLReader(w("scenes/test.kscn"));
+    ASSERT_NE(reader, nullptr);
+    CBaseNode* root = loadSceneTree(content.manager, reader, factory,
+                                    content::SContentRef(content.manager, w("scenes/test.kscn")),
+                                    w("scenes/test.kscn"));
+    reader->drop();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildCount(), 2u);
+
+    CSpriteNode* sprite = nodeCast<CSpriteNode>(root->getChild(0));
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(sprite->getAtlasTexture(), nullptr);
+    // Region names are names from the data root; the scene names them
+    // relative to itself.
+    EXPECT_EQ(sprite->getAtlasTexture()->getContentName(), w("art/hero.png"));
+    EXPECT_FALSE(sprite->getFlipX()); // an int where a bool belongs reads as false
+    EXPECT_EQ(sprite->getImagePivotPoint(), core::vector2df(16.0f, 8.0f));
+
+    CTextNode* text = nodeCast<CTextNode>(root->getChild(1));
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->getFont(), nullptr);
+    EXPECT_EQ(text->getFontName(), w("scenes/fonts/small.kfnt"));
+    EXPECT_EQ(text->getLayout().getGlyphQuads().size(), 4u);
+    EXPECT_FLOAT_EQ(text->getLineLeft(0), 30.0f);
+
+    RenderList list;
+    root->collectRenderList(list);
+    EXPECT_EQ(list.size(), 2u);
+    root->drop();
+    factory->drop();
 }
 } // namespace ketra::scene::test
