@@ -11,6 +11,11 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include "ChildProcess.h"
 #include "engine/device/CrashHandler.h"
@@ -189,4 +194,119 @@ TEST(CrashHandler, ReportThatCannotBeCreatedIsToldAndStillEndsNonZero)
     EXPECT_EQ(message.rfind("Failed to create the mini-dump file '" + run.folder + "CrashOnPurpose.", 0), 0u)
         << message;
     EXPECT_NE(message.find(".dmp' (error 21)"), std::string::npos) << message; // EISDIR
+}
+
+namespace
+{
+// The consent question is an X11 dialog window; tests answer it with a
+// synthetic key press, the way a player would with the keyboard.
+Window findDialog(Display* display)
+{
+    const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    Window found = None;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return None;
+    for (unsigned int i = 0; i < count && found == None; ++i)
+    {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        Atom actual = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], type, 0, 1, False, XA_ATOM, &actual, &format, &items, &after,
+                               &data) == Success &&
+            data && items == 1 && reinterpret_cast<Atom*>(data)[0] == dialog)
+            found = children[i];
+        if (data)
+            XFree(data);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+void pressKey(Display* display, Window window, KeySym key)
+{
+    XEvent event = {};
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(display, key);
+    event.xkey.type = KeyPress;
+    XSendEvent(display, window, True, KeyPressMask, &event);
+    event.xkey.type = KeyRelease;
+    XSendEvent(display, window, True, KeyReleaseMask, &event);
+    XFlush(display);
+}
+} // namespace
+
+TEST(CrashHandler, PlayerDecidesWhetherTheReportStays)
+{
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName)
+        GTEST_SKIP() << "no X display";
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < 20 && !display; ++attempt)
+        if (!(display = XOpenDisplay(nullptr)))
+            usleep(50 * 1000);
+    ASSERT_NE(display, nullptr);
+    unsetenv("KETRA_CRASH_NO_ASK");
+
+    struct Case
+    {
+        KeySym key;
+        bool kept;
+    };
+    // Return answers "Yes", Escape "No".
+    const Case cases[] = {{XK_Return, true}, {XK_Escape, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kept ? "yes" : "no");
+        CrashRun run;
+        char temp[] = "/tmp/ketra-crash-XXXXXX";
+        ASSERT_NE(mkdtemp(temp), nullptr);
+        run.folder = std::string(temp) + "/";
+        const std::string program = run.folder + "CrashOnPurpose";
+        std::filesystem::copy_file(ketra::test::testBinaryFolder() + "CrashOnPurpose", program);
+
+        ketra::test::ChildProcess child;
+        ASSERT_TRUE(child.start(program, {"segv"}, true));
+        ASSERT_EQ(child.readLine(10000), "installed");
+        // The question names the report, which is on disk while it is asked.
+        std::string reportName;
+        for (int line = 0; line < 8 && reportName.empty(); ++line)
+        {
+            const std::string text = child.readLine(10000);
+            if (text.rfind(run.folder, 0) == 0)
+                reportName = text.substr(0, text.find(".dmp") + 4);
+        }
+        ASSERT_FALSE(reportName.empty());
+        EXPECT_TRUE(std::filesystem::exists(reportName));
+
+        Window dialog = None;
+        for (int attempt = 0; attempt < 200 && dialog == None; ++attempt)
+        {
+            dialog = findDialog(display);
+            if (dialog == None)
+                usleep(25 * 1000);
+        }
+        ASSERT_NE(dialog, None) << "no question shown";
+        int status = -1;
+        // Keys sent before the box listens are lost: press until it ends.
+        for (int attempt = 0; attempt < 50 && status == -1; ++attempt)
+        {
+            pressKey(display, dialog, c.key);
+            status = child.wait(200);
+        }
+        ASSERT_TRUE(status != -1 && WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGSEGV);
+        EXPECT_EQ(std::filesystem::exists(reportName), c.kept);
+    }
+    XCloseDisplay(display);
 }
