@@ -82,12 +82,20 @@ bool CKeyFrameAction::advance(s32& frameIndex, f32& time) const
 {
     bool looped = false;
     const s32 count = static_cast<s32>(m_keyFrames.size());
+    // Whole turns of a loop are skipped at once: meeting a jump back a
+    // second time gives the exact length of one turn (the key-frame times
+    // passed since it was last taken), and the time left is reduced modulo
+    // that length.  A long time in a short loop would otherwise take a step
+    // per turn, and beyond float precision it would never shrink at all.
+    u64 passed = 0;
+    core::array<u64> passedAtJump; // per key frame, +1 (0: not taken yet)
     while (frameIndex + 1 < count)
     {
         const SKeyFrame& next = m_keyFrames[static_cast<u32>(frameIndex + 1)];
         if (static_cast<f32>(next.t) > time)
             break;
         time -= static_cast<f32>(next.t);
+        passed += next.t;
         ++frameIndex;
         // Jumps were checked when the key frames were read or added; one
         // out of range is passed over here all the same.
@@ -95,7 +103,19 @@ bool CKeyFrameAction::advance(s32& frameIndex, f32& time) const
         if (g >= 0 && g < count)
         {
             if (g < frameIndex)
+            {
                 looped = true;
+                if (passedAtJump.empty())
+                    passedAtJump.set_used(static_cast<u32>(count));
+                u64& seen = passedAtJump[static_cast<u32>(frameIndex)];
+                if (seen != 0)
+                {
+                    const f32 turn = static_cast<f32>(passed + 1 - seen);
+                    if (turn > 0.0f && time >= turn)
+                        time = std::fmod(time, turn);
+                }
+                seen = passed + 1;
+            }
             frameIndex = g;
         }
     }

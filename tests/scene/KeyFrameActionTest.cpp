@@ -301,3 +301,31 @@ TEST_F(KeyFrameAction, WrittenStateReadsBackTheSame)
     second->drop();
     other->drop();
 }
+
+TEST_F(KeyFrameAction, LongTimesInShortLoopsAreReachedWithoutStepsPerTurn)
+{
+    // 2e9 ms into a 30 ms loop: 2e9 mod 30 = 20 ms into the turn.
+    CActionAnimator* state = addStateFromXml(
+        node, moveState(" TimeShift=\"2000000000\"", frame("t=\"0\"", 0) + frame("t=\"30\" i=\"0\" g=\"0\"", 30)));
+    node->playState(core::NameId("Move"));
+    EXPECT_FLOAT_EQ(x(), 20.0f);
+
+    // A loop that passes two jumps back per turn (7 -> 4, 5 -> 0) and a
+    // jump forward (2 -> 6): it still comes to rest at once.
+    node->clearStates();
+    std::string frames;
+    const char* attributes[] = {"t=\"0\"",        "t=\"10\" i=\"0\"",       "t=\"10\" i=\"0\" g=\"6\"",
+                                "t=\"10\" i=\"0\"", "t=\"10\" i=\"0\"",       "t=\"10\" i=\"0\" g=\"0\"",
+                                "t=\"10\" i=\"0\"", "t=\"10\" i=\"0\" g=\"4\""};
+    for (int k = 0; k < 8; ++k)
+        frames += frame(attributes[k], static_cast<f32>(k));
+    state = addStateFromXml(node, moveState(" TimeShift=\"2000000000\"", frames));
+    node->playState(core::NameId("Move"));
+    CBaseAction* slide = state->getActions()[0];
+    auto* keyFrames = nodeCast<CKeyFrameAction>(slide);
+    ASSERT_NE(keyFrames, nullptr);
+    EXPECT_LT(keyFrames->getTimeInFrame(), 10.0f);
+    advance(0xFFFFFFF0u);
+    EXPECT_LT(keyFrames->getTimeInFrame(), 10.0f);
+    EXPECT_TRUE(slide->isAttached());
+}
