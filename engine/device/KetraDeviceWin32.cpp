@@ -143,6 +143,7 @@ bool CKetraDeviceWin32::createWindow()
         m_window = platform::CWindow::adopt(reinterpret_cast<std::uintptr_t>(m_parameters.windowHandle));
         if (!m_window)
         {
+            logLine(platform::getLastError().c_str(), LOG_ERROR);
             logLine("Can't create window", LOG_ERROR);
             return false;
         }
@@ -183,7 +184,8 @@ bool CKetraDeviceWin32::createWindow()
         m_window = platform::CWindow::create(description);
         if (!m_window)
         {
-            logLine(core::stringc("Can't create window: ") + platform::getLastError().c_str(), LOG_ERROR);
+            logLine(platform::getLastError().c_str(), LOG_ERROR);
+            logLine("Can't create window", LOG_ERROR);
             return false;
         }
     }
