@@ -25,6 +25,11 @@ const core::stringw kAtlasCollection(u"AtlasTextureCollection");
 
 constexpr f32 kVectorTolerance = 1e-6f;
 
+// Node elements nested deeper than this are skipped: each level is a call
+// of its own, and a hostile file must not run the stack out.
+constexpr u32 kMaxNodeDepth = 256;
+u32 s_nodeDepth = 0;
+
 // Scene files being read right now, outermost first, as absolute names: a
 // file that includes itself, directly or through others, would otherwise be
 // read again and again until the stack runs out.  Main thread only.
@@ -110,6 +115,11 @@ void readChild(CBaseNode* node, io::IXmlReader* reader, CNodeFactory* factory)
         skipElement(reader);
         if (!manager)
             return;
+        if (s_nodeDepth >= kMaxNodeDepth)
+        {
+            logLine("Scene nodes nested too deep, skipped.", LOG_WARNING);
+            return;
+        }
         const core::stringw resolved = manager->resolveFromBaseDirectory(file);
         if (isFileInRead(resolved))
         {
@@ -127,6 +137,12 @@ void readChild(CBaseNode* node, io::IXmlReader* reader, CNodeFactory* factory)
         return;
     }
 
+    if (s_nodeDepth >= kMaxNodeDepth)
+    {
+        logLine("Scene nodes nested too deep, skipped.", LOG_WARNING);
+        skipElement(reader);
+        return;
+    }
     const core::stringw classOverride = reader->getAttributeValue(core::stringw(u"ClassOverride"));
     const core::stringw type = reader->getAttributeValue(core::stringw(u"Type"));
     const content::SContentRef ref(manager, core::stringw());
@@ -159,6 +175,7 @@ bool readSceneNode(CBaseNode* node, io::IXmlReader* reader, CNodeFactory* factor
     // A root read from a file carries the file's name: it counts as being
     // read while its tree is.
     CFileInRead guard(node->getContentName());
+    ++s_nodeDepth;
     // Held: handlers reached while reading may let go of the node.
     node->grab();
     while (reader->read())
@@ -184,6 +201,7 @@ bool readSceneNode(CBaseNode* node, io::IXmlReader* reader, CNodeFactory* factor
         // Elements of other names are passed over; their content is met by
         // this loop.
     }
+    --s_nodeDepth;
     node->onLoaded();
     node->drop();
     return true;

@@ -390,6 +390,17 @@ TEST(SceneFile, BrokenFilesGiveNullOrWhatWasRead)
         {"<SceneNode Type=\"BaseNode\"><States><State/><State Name=\"A\"/></States></SceneNode>", true, 0},
     };
     f.manager->setCaching(false);
+    std::string deep;
+    for (int i = 0; i < 5000; ++i)
+        deep += "<SceneNode Type=\"BaseNode\">";
+    f.folder.write("Deep.kscn", deep);
+    CBaseNode* node = f.load("Deep.kscn"); // deep nesting is cut, not followed to the end of the stack
+    ASSERT_NE(node, nullptr);
+    u32 depth = 0;
+    for (CBaseNode* level = node; level->getChildCount(); level = level->getChild(0))
+        ++depth;
+    EXPECT_EQ(depth, 255u);
+    node->drop();
     for (const SCase& c : cases)
     {
         f.folder.write("Case.kscn", c.text);
