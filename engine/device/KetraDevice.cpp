@@ -8,12 +8,12 @@
 #include "engine/core/TaskScheduler.h"
 #include "engine/core/Timer.h"
 #include "engine/device/Cursor.h"
+#include "engine/device/EventSystem.h"
+#include "engine/device/KetraDeviceWin32.h"
 #include "engine/device/SystemInfo.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/device/EventSystem.h"
-#include "engine/device/KetraDeviceWin32.h"
 #include "engine/video/VideoDriver.h"
 
 namespace ketra
