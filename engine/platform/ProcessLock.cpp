@@ -85,23 +85,17 @@ bool ProcessLock::writeValue(std::uint64_t value)
 {
     if (m_fd < 0)
         return false;
-    char text[32];
-    char digits[24];
-    int count = 0;
-    do
+    // Always 20 digits and a line end, written in one go at the start: a
+    // reader sees the old or the new number, never an emptied file, and
+    // stops at the first character that is not a digit.
+    char text[21];
+    for (int i = 19; i >= 0; --i)
     {
-        digits[count++] = static_cast<char>('0' + value % 10);
+        text[i] = static_cast<char>('0' + value % 10);
         value /= 10;
-    } while (value != 0);
-    int length = 0;
-    while (count > 0)
-        text[length++] = digits[--count];
-    text[length++] = '\n';
-    // Readers take the digits up to the first other character, so a longer
-    // old text is cut off before the new one is written.
-    if (ftruncate(m_fd, 0) != 0)
-        return false;
-    return pwrite(m_fd, text, static_cast<size_t>(length), 0) == length;
+    }
+    text[20] = '\n';
+    return pwrite(m_fd, text, sizeof(text), 0) == static_cast<ssize_t>(sizeof(text));
 }
 
 void ProcessLock::release()
