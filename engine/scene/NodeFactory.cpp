@@ -8,6 +8,7 @@
 #include "engine/scene/SetStatesAction.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "engine/scene/TextNode.h"
 
 namespace ketra::scene
 {
@@ -45,6 +46,7 @@ CNodeFactory::CNodeFactory()
     registerNodeType(u"BaseNode", &createNodeOf<CBaseNode>);
     registerNodeType(u"TemplateCollectionNode", &createNodeOf<CTemplateCollectionNode>);
     registerSpriteNodeType(this);
+    registerTextNodeType(this);
     registerControlNodeType(this);
     registerNodeType(u"SceneNode", &createNodeOf<CSceneNode>);
 
