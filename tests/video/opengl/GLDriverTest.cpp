@@ -284,3 +284,28 @@ TEST_F(GLDriverTest, ShaderMaterials)
     EXPECT_FALSE(callback->rejected);
     callback->drop();
 }
+
+namespace
+{
+class GLAntiAliasTest : public GLDriverTest
+{
+protected:
+    GLAntiAliasTest() { antiAlias = 40; }
+};
+} // namespace
+
+TEST_F(GLAntiAliasTest, SampleCountsAreSearchedDownward)
+{
+    // Whatever the display offers (16 samples at most, down to none), the
+    // driver starts and draws.
+    GLint samples = -1;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    EXPECT_GE(samples, 0);
+    EXPECT_LE(samples, 16);
+    ASSERT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 255)));
+    CImageBuffer* shot = driver->createScreenShot();
+    ASSERT_NE(shot, nullptr);
+    expectNear(shot->getPixel(100, 100), SColor(255, 0, 0, 255));
+    shot->drop();
+    EXPECT_TRUE(driver->endScene());
+}

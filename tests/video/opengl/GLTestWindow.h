@@ -60,6 +60,7 @@ protected:
         parameters.windowSize = core::dimension2du(320, 240);
         parameters.bits = 32;
         parameters.stencilBuffer = withStencil;
+        parameters.antiAlias = antiAlias;
         parameters.windowHandle = window;
         testing::internal::CaptureStdout();
         driver = createOpenGLDriver(parameters, nullptr);
@@ -111,6 +112,7 @@ protected:
 
     // Set by fixtures that need a stencil buffer, before SetUp.
     bool withStencil = false;
+    u8 antiAlias = 0;
     bool videoStarted = false;
     platform::CWindow* window = nullptr;
     IVideoDriver* driver = nullptr;
