@@ -1,5 +1,7 @@
 #include "engine/scene/SpriteNode.h"
 
+#include <cstdint>
+
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ImageTexture.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Array.h"
 #include "engine/core/Color.h"
 #include "engine/core/Map.h"

@@ -120,6 +120,15 @@ TEST(TextNode, DrawsItsGlyphQuadsThroughTheBatch)
     }
     EXPECT_EQ(driver->clipEnables.size(), 4u);
 
+    // Neither new bounds nor the same text again lay the text out anew.
+    f.node->setHorizontalAlignment(3);
+    EXPECT_FLOAT_EQ(f.node->getLayout().getGlyphQuads()[0].vertices[0].pos.x, 59.5f);
+    f.node->setBounds(core::vector3df(200.0f, 100.0f, 0.0f));
+    f.node->setText(w("ab c"));
+    EXPECT_FLOAT_EQ(f.node->getLayout().getGlyphQuads()[0].vertices[0].pos.x, 59.5f);
+    f.node->setText(w("ab cd"));
+    EXPECT_FLOAT_EQ(f.node->getLayout().getGlyphQuads()[0].vertices[0].pos.x, 149.5f);
+
     // A tint change only recolours the quads.
     f.node->setTintColor(video::SColor(0x40FFFFFF));
     list.clear();
