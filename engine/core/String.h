@@ -516,6 +516,17 @@ inline string<T> operator+(const T* text, const string<T>& s)
     return result;
 }
 
+// A C text of the other width, converted as assign() does, followed by a
+// string ("+ " + count for wide tooltips).
+template <typename B, typename T,
+          typename = std::enable_if_t<(std::is_same_v<B, c8> || std::is_same_v<B, c16>) && !std::is_same_v<B, T>>>
+inline string<T> operator+(const B* text, const string<T>& s)
+{
+    string<T> result(text);
+    result.append(s);
+    return result;
+}
+
 // The shared empty texts that lookups which find nothing return.
 const stringc& emptyStringC();
 const stringw& emptyStringW();

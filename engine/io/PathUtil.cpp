@@ -148,3 +148,21 @@ bool renameFile(const stringw& oldPath, const stringw& newPath)
     return platform::renameFile(wideToUtf8(oldPath).c_str(), wideToUtf8(newPath).c_str());
 }
 } // namespace ketra::core
+
+namespace ketra::io
+{
+core::stringw getCurrentWorkingDirectory()
+{
+    const std::string folder = platform::getWorkingFolder();
+    return core::utf8ToWide(folder.c_str(), static_cast<u32>(folder.size()));
+}
+
+bool createDirectory(const core::stringw& path, bool withParents)
+{
+    if (path.empty())
+        return false;
+    if (core::createDirectory(path, withParents))
+        return true;
+    return platform::isFolder(core::wideToUtf8(path).c_str());
+}
+} // namespace ketra::io

@@ -22,6 +22,8 @@ bool hasDrive(const stringw& path);
 // The folder part with its trailing separator; empty for a name alone or a
 // single leading separator.
 stringw getDirectory(const stringw& path);
+// The same folder part, under the name the game code uses.
+inline stringw getFileDirectory(const stringw& path) { return getDirectory(path); }
 // The part after the last separator or colon.
 stringw getFileName(const stringw& path);
 // The working folder put before a relative path, "." and ".." resolved.
@@ -35,3 +37,12 @@ bool createDirectory(const stringw& path, bool recursive);
 bool removeDirectory(const stringw& path);
 bool renameFile(const stringw& oldPath, const stringw& newPath);
 } // namespace ketra::core
+
+namespace ketra::io
+{
+// The process's working folder; empty when it cannot be read.
+core::stringw getCurrentWorkingDirectory();
+// Makes the folder (every missing level with withParents); a folder that is
+// already there counts as success, so the answer is whether it exists now.
+bool createDirectory(const core::stringw& path, bool withParents);
+} // namespace ketra::io

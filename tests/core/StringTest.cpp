@@ -50,6 +50,12 @@ TEST(String, WidthConversions)
     stringw w(bytes);
     EXPECT_EQ(w[0], 0xFFE9) << "bytes are sign-extended";
     EXPECT_EQ(w[1], u'a');
+
+    // Concatenation with a C text of either width converts it the same way.
+    EXPECT_EQ("+ " + stringw(3), stringw(u"+ 3"));
+    EXPECT_EQ(u"x" + stringc("y"), stringc("xy"));
+    EXPECT_EQ("Level" + stringc(4u), stringc("Level4"));
+    EXPECT_EQ(stringc("a") + u"\u0142", stringc("a\x42"));
 }
 
 TEST(String, Ordering)

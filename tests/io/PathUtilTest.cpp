@@ -103,3 +103,22 @@ TEST_F(PathFolderTest, CreateDirectoryLevelByLevel)
     EXPECT_EQ(absolute, utf8ToWide((m_folder / "a/b/c").string().c_str()));
     EXPECT_EQ(getAbsolutePath(W("/x/../y/")), W("/y/"));
 }
+
+TEST_F(PathFolderTest, GameFolderHelpers)
+{
+    std::filesystem::current_path(m_folder);
+    EXPECT_EQ(io::getCurrentWorkingDirectory(), utf8ToWide(m_folder.string().c_str()));
+
+    // A folder that is already there counts as success here.
+    EXPECT_TRUE(io::createDirectory(W("p\\q/r"), true));
+    EXPECT_TRUE(io::createDirectory(W("p/q/r"), true));
+    EXPECT_TRUE(std::filesystem::is_directory("p/q/r"));
+    EXPECT_FALSE(io::createDirectory(W("s/t"), false));
+    writeBytes("plain", "1");
+    EXPECT_FALSE(io::createDirectory(W("plain"), true));
+    EXPECT_FALSE(io::createDirectory(W(""), true));
+
+    EXPECT_EQ(getFileDirectory(W("scenes/a.kscn")), W("scenes/"));
+    EXPECT_EQ(getFileDirectory(W("c:a.kscn")), W("c:"));
+    EXPECT_TRUE(getFileDirectory(W("/a.kscn")).empty());
+}
