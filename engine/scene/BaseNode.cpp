@@ -759,7 +759,7 @@ void CBaseNode::setState(core::NameId state, StateFallback fallback)
     core::array<CBaseNode*> children(m_children);
     for (u32 i = 0; i < children.size(); ++i)
         children[i]->grab();
-    m_pendingCompletions.set(state, children.size());
+    setPendingCompletions(state, children.size());
     for (u32 i = 0; i < children.size(); ++i)
         children[i]->playState(state, fallback, core::NameId());
     for (u32 i = 0; i < children.size(); ++i)

@@ -266,6 +266,10 @@ public:
     u32 getPendingCompletions(core::NameId state) const;
 
 protected:
+    // Sets how many reports of a state applied with setState are still
+    // awaited (replacing an earlier count); classes that apply states to
+    // more than their children count those too.
+    void setPendingCompletions(core::NameId state, u32 count) { m_pendingCompletions.set(state, count); }
     // Hands the state event to the parent (or up the whole chain when
     // state events bubble); the event is released.
     bool routeStateEventUp(CEvent* event);
