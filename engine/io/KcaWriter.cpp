@@ -170,6 +170,16 @@ bool packFolderToKca(const core::stringw& folder, const core::stringw& archivePa
     }
     core::array<SKcaSource> sources;
     collectFiles(root, "", sources);
+    // An archive written into the folder it packs (left there by an earlier
+    // run) must not pack itself: it is truncated before its size is taken.
+    const std::string target = platform::getAbsolutePath(core::wideToUtf8(archivePath).c_str());
+    for (u32 i = 0; i < sources.size();)
+    {
+        if (platform::getAbsolutePath(core::wideToUtf8(sources[i].diskPath).c_str()) == target)
+            sources.erase(i);
+        else
+            ++i;
+    }
     // Name order makes the archive the same on every run.
     for (u32 i = 1; i < sources.size(); ++i)
         for (u32 k = i; k > 0 && sources[k].name < sources[k - 1].name; --k)
@@ -186,6 +196,9 @@ bool packFolderToKca(const core::stringw& folder, const core::stringw& archivePa
     }
     const bool ok = writeKcaArchive(out, sources, password);
     out->drop();
+    // A half-written archive would mount as damaged: leave none behind.
+    if (!ok)
+        platform::removeFile(platform::toSystemPath(core::wideToUtf8(archivePath).c_str()).c_str());
     return ok;
 }
 } // namespace ketra::io

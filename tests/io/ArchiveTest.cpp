@@ -291,6 +291,16 @@ TEST_F(ArchiveFolderTest, PackedFolderMountsAndReadsBackEveryFile)
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->getFileCount(), files.size());
 
+    // An archive written inside the folder it packs leaves itself out, also
+    // when an earlier run left it there.
+    ASSERT_TRUE(packFolderToKca(W("src"), W("src/self.kca"), nullptr));
+    ASSERT_TRUE(packFolderToKca(W("src"), W("src/self.kca"), nullptr));
+    IVirtualFilesReader* self = fs.addFileArchive(W("src/self.kca"), nullptr);
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->getFileCount(), files.size());
+    EXPECT_EQ(self->findFile(W("self.kca")), -1);
+    std::filesystem::remove("src/self.kca");
+
     // Unpassworded archives are stored plain.
     ASSERT_TRUE(packFolderToKca(W("src"), W("plain.kca"), nullptr));
     EXPECT_NE(readBytes("plain.kca").find("<SceneNode />"), std::string::npos);
