@@ -331,7 +331,7 @@ void CControlNode::setState(core::NameId state, StateFallback fallback)
     core::array<CBaseNode*> children(getChildren());
     for (u32 i = 0; i < children.size(); ++i)
         children[i]->grab();
-    m_pending.set(state, children.size() + (instanceTakesPart ? 1u : 0u));
+    setPendingCompletions(state, children.size() + (instanceTakesPart ? 1u : 0u));
     if (instanceTakesPart)
     {
         instance->grab();
@@ -343,27 +343,6 @@ void CControlNode::setState(core::NameId state, StateFallback fallback)
     for (u32 i = 0; i < children.size(); ++i)
         children[i]->drop();
     drop();
-}
-
-bool CControlNode::onStateAnimationEnded(CEventNodeStateAnimationEnded* event)
-{
-    if (!event || getParentOf(event->node) != this)
-        return false;
-    auto it = m_pending.find(event->state);
-    if (it == m_pending.end() || it->getValue() == 0)
-        return false;
-    const u32 left = it->getValue() - 1;
-    it->setValue(left);
-    if (left == 0)
-    {
-        grab();
-        CEventNode84* finished = new CEventNode84(this, event->state);
-        if (!onEvent(finished))
-            routeEventUp(getBubbleStateEvents() ? ERM_SELF_UP : ERM_SELF, finished);
-        finished->drop();
-        drop();
-    }
-    return false;
 }
 
 bool CControlNode::onStateFinished(CEventNode84* event)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/core/Map.h"
 #include "engine/device/EventInput.h"
 #include "engine/scene/BaseNode.h"
 
@@ -92,7 +91,6 @@ public:
     bool onTemplatesChanged(CEventNodeTemplatesChanged* event) override;
     bool onDictionaryChanged(CEvent* event) override;
     bool onAnimationStarted(CEventNodeAnimationStarted* event) override;
-    bool onStateAnimationEnded(CEventNodeStateAnimationEnded* event) override;
     bool onStateFinished(CEventNode84* event) override;
 
     // ---- settings -----------------------------------------------------
@@ -167,9 +165,6 @@ private:
     bool m_pressed = false;
     bool m_pressFired = false;
     s32 m_pressMode = 0;
-    // Parts (children and the template instance) that still owe the end of
-    // a state applied with setState.
-    core::map<core::NameId, u32> m_pending;
 };
 
 void registerControlNodeType(CNodeFactory* factory);

@@ -203,6 +203,7 @@ TEST_F(ControlNodes, NoSecondPressWhileThePressStateStillPlays)
     pointer<CEventInputMouseLeftUp>(button, kInX, kInY);
     EXPECT_EQ(panel->notices(), (std::vector<s32>{53, 61, 65}));
     EXPECT_TRUE(button->isPressFired());
+    EXPECT_EQ(button->getPendingCompletions(core::NameId("Press")), 1u);
 
     pointer<CEventInputMouseLeftDown>(button, kInX, kInY);
     EXPECT_EQ(panel->notices(), (std::vector<s32>{53, 61, 65})) << "the press state still plays";
