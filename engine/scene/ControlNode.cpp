@@ -1,5 +1,6 @@
 #include "engine/scene/ControlNode.h"
 
+#include "engine/core/Logger.h"
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
@@ -76,6 +77,10 @@ const SControlStates& states()
     static const SControlStates names;
     return names;
 }
+
+// Templates filled inside templates, at most (a template that contains
+// itself is cut here).
+constexpr u32 kMaxTemplateNesting = 32;
 
 // Windows virtual-key codes of the arrow keys.
 constexpr u32 kKeyLeft = 37;
@@ -199,6 +204,17 @@ void CControlNode::instantiateTemplate()
     CTemplateCollectionNode* templates = manager ? manager->getTemplateCollection() : nullptr;
     if (!templates)
         return;
+    // Controls inside a template fill their own templates from here; a
+    // template that (through others) contains itself would never stop.
+    static u32 nesting = 0;
+    if (nesting >= kMaxTemplateNesting)
+    {
+        core::stringc text("Templates nested too deep; not filled: ");
+        text += m_templateName.getText();
+        CLogger::getInstance()->log(text, LOG_ERROR);
+        return;
+    }
+    ++nesting;
     grab();
     createTemplateInstance();
     if (CControlNode* instance = m_templateInstance)
@@ -218,6 +234,7 @@ void CControlNode::instantiateTemplate()
     }
     showEnabledState();
     drop();
+    --nesting;
 }
 
 void CControlNode::setTemplateName(core::NameId templateName)

@@ -444,3 +444,27 @@ TEST_F(ControlNodes, PropertiesAndSceneFileValues)
     EXPECT_EQ(saved->getCount(), 0u);
     saved->drop();
 }
+
+TEST_F(ControlNodes, TemplateThatContainsItselfIsCutWithALogLine)
+{
+    CTemplateCollectionNode* templates = new CTemplateCollectionNode(content::SContentRef(), nullptr, nullptr);
+    CBaseNode* loop = new CBaseNode(content::SContentRef(), templates, nullptr);
+    loop->setName(core::NameId("Loop"));
+    loop->drop();
+    CControlNode* inner = makeControl(loop, "Inner");
+    inner->setTemplateName(core::NameId("Loop")); // no scene manager yet: stored only
+    manager->setTemplateCollection(templates);
+    templates->drop();
+
+    CControlNode* control = makeControl(panel, "Outer");
+    control->setSceneManager(manager, scene);
+    ::testing::internal::CaptureStdout();
+    control->setTemplateName(core::NameId("Loop"));
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("Templates nested too deep; not filled: Loop"), std::string::npos) << output;
+
+    u32 depth = 0;
+    for (CControlNode* level = control; level && level->getTemplateRoot(); ++depth)
+        level = nodeCast<CControlNode>(level->getTemplateRoot()->findChild(core::NameId("Inner"), 1));
+    EXPECT_EQ(depth, 32u);
+}
