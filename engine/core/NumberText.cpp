@@ -188,9 +188,19 @@ u32 formatDouble(f64 value, c8* buffer, u32 bufferSize)
         buffer[0] = 0;
         return 0;
     }
+    if (static_cast<u32>(written) >= bufferSize)
+    {
+        // Fixed notation does not fit (doubles from about 1e248 on): cutting
+        // it would change the number, so it is written in exponent form.
+        written = std::snprintf(buffer, bufferSize, "%.17g", value);
+        if (written < 0 || static_cast<u32>(written) >= bufferSize)
+        {
+            buffer[0] = 0;
+            return 0;
+        }
+        return static_cast<u32>(written);
+    }
     u32 length = static_cast<u32>(written);
-    if (length >= bufferSize)
-        length = bufferSize - 1;
     // Strip trailing zeros, then the point if reached.
     while (length > 0)
     {

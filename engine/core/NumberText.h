@@ -28,7 +28,8 @@ f32 parseFloatW(const c16* text, const c16** end = nullptr);
 u32 formatInt(s32 value, c8* buffer);
 u32 formatUnsigned(u32 value, c8* buffer);
 // "%f" with trailing zeros (and then a trailing point) stripped: 2.5 gives
-// "2.5", 3.0 gives "3", 0.0000001 gives "0".
+// "2.5", 3.0 gives "3", 0.0000001 gives "0".  Numbers whose fixed text does
+// not fit the buffer are written as "%.17g".
 u32 formatDouble(f64 value, c8* buffer, u32 bufferSize);
 
 constexpr u32 kFloatTextBufferSize = 256;

@@ -118,6 +118,9 @@ TEST(String, NumberTexts)
     for (const Case& c : cases)
         EXPECT_EQ(stringc(c.value), stringc(c.text)) << c.value;
     EXPECT_EQ(stringc(0.1f), stringc("0.1"));
+    // Too long for fixed notation: exponent form, never a cut-off number.
+    EXPECT_EQ(stringc(-1e300), stringc("-1.0000000000000001e+300"));
+    EXPECT_EQ(stringc(3.4028235e38f), stringc("340282346638528859811704183484516925440"));
     EXPECT_EQ(stringw(2.0f), stringw(u"2"));
 
     EXPECT_EQ(stringc(-42), stringc("-42"));
