@@ -5,20 +5,28 @@
 namespace ketra::io
 {
 // An archive entry or a path inside a mounted folder must stay inside it: no
-// ".." level, no leading separator, no drive.
+// leading separator, no drive, and no ".." that climbs above the top (a
+// ".." back out of a sub-folder, "a/../b", stays inside and is allowed).
 inline bool isNameInsideArchive(const core::stringw& name)
 {
     if (name.empty())
         return false;
     if (name[0] == u'/' || name[0] == u'\\' || (name.size() >= 2 && name[1] == u':'))
         return false;
+    s32 depth = 0;
     u32 partStart = 0;
     for (u32 i = 0; i <= name.size(); ++i)
     {
         if (i < name.size() && name[i] != u'/' && name[i] != u'\\')
             continue;
-        if (i - partStart == 2 && name[partStart] == u'.' && name[partStart + 1] == u'.')
-            return false;
+        const u32 length = i - partStart;
+        if (length == 2 && name[partStart] == u'.' && name[partStart + 1] == u'.')
+        {
+            if (--depth < 0)
+                return false;
+        }
+        else if (length > 0 && !(length == 1 && name[partStart] == u'.'))
+            ++depth;
         partStart = i + 1;
     }
     return true;

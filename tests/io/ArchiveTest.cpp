@@ -399,6 +399,8 @@ TEST_F(ArchiveFolderTest, LooseFilesWinOverFolderAndArchives)
     // Nothing climbs out of the mounted folder.
     EXPECT_EQ(folder->createAndOpenFile(W("../secret.txt")), nullptr);
     EXPECT_EQ(folder->findFile(W("scenes/../../secret.txt")), -1);
+    EXPECT_EQ(folder->findFile(W("./../secret.txt")), -1);
+    EXPECT_EQ(folder->findFile(W("scenes/./../scenes/Interface.kscn")), 1) << "a step back that stays inside";
     EXPECT_EQ(folder->createAndOpenFile(W((m_folder.string() + "/secret.txt").c_str())), nullptr);
 
     // A ZIP inside a mounted archive mounts through the file system.
