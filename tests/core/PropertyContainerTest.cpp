@@ -7,6 +7,7 @@
 #include "engine/core/PropertyDataProperties.h"
 #include "engine/core/PropertyDataValues.h"
 #include "engine/core/Utf8.h"
+#include "engine/io/SerializableObject.h"
 #include "engine/io/VirtualFile.h"
 #include "engine/io/XmlReader.h"
 #include "engine/io/XmlWriter.h"
@@ -306,4 +307,48 @@ TEST(PropertyDataProperties, ValueBehaviour)
     a.setContainer(nullptr);
     EXPECT_EQ(inner->getReferenceCount(), 2);
     inner->drop();
+}
+
+namespace
+{
+struct Settings : io::ISerializableObject
+{
+    s32 volume = 0;
+    stringw title;
+    void saveProperties(CPropertyContainer* container) const override
+    {
+        container->setInt("Volume", volume);
+        container->setStringW("Title", title);
+    }
+    void loadProperties(const CPropertyContainer* container) override
+    {
+        if (container->contains("Volume"))
+            volume = container->getInt("Volume");
+        title = container->getStringW("Title");
+    }
+};
+} // namespace
+
+TEST(SerializableObject, SavesIntoAndLoadsFromAContainer)
+{
+    Settings source;
+    source.volume = 7;
+    source.title = u"Game";
+    CPropertyContainer* container = new CPropertyContainer();
+    io::ISerializableObject* part = &source;
+    part->saveProperties(container);
+    EXPECT_EQ(container->getCount(), 2u);
+
+    Settings target;
+    target.volume = 3;
+    static_cast<io::ISerializableObject&>(target).loadProperties(container);
+    EXPECT_EQ(target.volume, 7);
+    EXPECT_EQ(target.title, stringw(u"Game"));
+
+    // A missing value leaves the field that is tested for presence alone.
+    container->remove("Volume");
+    target.volume = 3;
+    target.loadProperties(container);
+    EXPECT_EQ(target.volume, 3);
+    container->drop();
 }
