@@ -40,7 +40,7 @@ public:
     {
         if (m_pid > 0)
         {
-            kill(m_pid, SIGKILL);
+            killNow();
             int status = 0;
             waitpid(m_pid, &status, 0);
         }
@@ -63,6 +63,12 @@ public:
         }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        // A group of its own, so that whatever the child starts (a message
+        // box shown from a forked process, say) ends with it.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         if (mergeErrors)
@@ -72,8 +78,9 @@ public:
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
-        const int rc = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        const int rc = posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
         close(in[0]);
         close(out[1]);
         m_input = in[1];
@@ -134,7 +141,10 @@ public:
     void killNow()
     {
         if (m_pid > 0)
+        {
+            kill(-m_pid, SIGKILL);
             kill(m_pid, SIGKILL);
+        }
     }
 
 private:

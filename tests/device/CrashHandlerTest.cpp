@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,8 +200,14 @@ TEST(CrashHandler, ReportThatCannotBeCreatedIsToldAndStillEndsNonZero)
 namespace
 {
 // The consent question is an X11 dialog window; tests answer it with a
-// synthetic key press, the way a player would with the keyboard.
-Window findDialog(Display* display)
+// synthetic key press, the way a player would with the keyboard.  Other
+// programs on the display may show dialogs too, and any of them may vanish
+// at any moment: a failed request about one is no reason to end the test.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Finds a shown dialog that is not among the known ones (those that were
+// there before the question was asked).
+Window findDialog(Display* display, const std::set<Window>& known)
 {
     const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     const Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
@@ -212,7 +219,8 @@ Window findDialog(Display* display)
     for (unsigned int i = 0; i < count && found == None; ++i)
     {
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+        if (known.count(children[i]) || !XGetWindowAttributes(display, children[i], &attributes) ||
+            attributes.map_state != IsViewable)
             continue;
         Atom actual = None;
         int format = 0;
@@ -256,6 +264,7 @@ TEST(CrashHandler, PlayerDecidesWhetherTheReportStays)
         if (!(display = XOpenDisplay(nullptr)))
             usleep(50 * 1000);
     ASSERT_NE(display, nullptr);
+    XSetErrorHandler(ignoreXError);
     unsetenv("KETRA_CRASH_NO_ASK");
 
     struct Case
@@ -274,6 +283,9 @@ TEST(CrashHandler, PlayerDecidesWhetherTheReportStays)
         run.folder = std::string(temp) + "/";
         const std::string program = run.folder + "CrashOnPurpose";
         std::filesystem::copy_file(ketra::test::testBinaryFolder() + "CrashOnPurpose", program);
+        std::set<Window> known;
+        for (Window old = findDialog(display, known); old != None; old = findDialog(display, known))
+            known.insert(old);
 
         ketra::test::ChildProcess child;
         ASSERT_TRUE(child.start(program, {"segv"}, true));
@@ -292,7 +304,7 @@ TEST(CrashHandler, PlayerDecidesWhetherTheReportStays)
         Window dialog = None;
         for (int attempt = 0; attempt < 200 && dialog == None; ++attempt)
         {
-            dialog = findDialog(display);
+            dialog = findDialog(display, known);
             if (dialog == None)
                 usleep(25 * 1000);
         }

@@ -18,6 +18,13 @@ using ketra::core::position2di;
 
 namespace
 {
+// The cursor the X server shows at the pointer.
+struct Shown
+{
+    int width = 0, height = 0, hotX = 0, hotY = 0;
+    std::vector<ketra::u32> pixels;
+};
+
 // Near the screen's right edge, away from the centred windows of other
 // tests running on the same display.
 constexpr int kWindowX = 1090;
@@ -72,18 +79,41 @@ protected:
     // What the pointer shows belongs to the topmost window under it, and
     // other tests open windows on the same display: bring ours back on top
     // (and the pointer back) until the pointer is over it.
-    void keepPointerOverWindow(CWin32Cursor* cursor)
+    bool keepPointerOverWindow(CWin32Cursor* cursor)
     {
         const position2di position = cursor->getPosition();
         for (int attempt = 0; attempt < 200; ++attempt)
         {
             pump();
             if (ketra::platform::x11IsPointerOverWindow(m_window->getNativeHandle()))
-                return;
+                return true;
             m_window->raise(false);
             cursor->setPosition(position);
         }
-        ADD_FAILURE() << "the pointer never got over the test window";
+        return false;
+    }
+
+    // Reads what the pointer shows over our window.  Another test may move
+    // the pointer between the check and the read, so a mismatch is read
+    // again a few times; a wrong cursor fails every read.
+    template <class Check>
+    void expectShownEventually(CWin32Cursor* cursor, Check check)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt)
+        {
+            const bool over = keepPointerOverWindow(cursor);
+            Shown shown;
+            const bool read = ketra::platform::x11GetShownCursor(shown.width, shown.height, shown.hotX, shown.hotY,
+                                                                 shown.pixels);
+            if (over && read && check(shown, false))
+                return;
+            if (attempt == 9)
+            {
+                EXPECT_TRUE(over) << "the pointer never got over the test window";
+                EXPECT_TRUE(read) << "no cursor shown";
+                check(shown, true);
+            }
+        }
     }
 
     ketra::platform::CWindow* m_window = nullptr;
@@ -105,30 +135,36 @@ ketra::video::CImageBuffer* makeImage(int width, int height, ketra::u32 seed)
     return image;
 }
 
-// The cursor the X server shows at the pointer.
-struct Shown
+// True when the shown cursor is the image with its hot spot; with report
+// set, every difference is also a test failure.
+bool shows(const Shown& shown, const ketra::video::CImageBuffer* image, int hotX, int hotY, bool report)
 {
-    int width = 0, height = 0, hotX = 0, hotY = 0;
-    std::vector<ketra::u32> pixels;
-};
-
-Shown shownCursor()
-{
-    Shown shown;
-    EXPECT_TRUE(ketra::platform::x11GetShownCursor(shown.width, shown.height, shown.hotX, shown.hotY, shown.pixels));
-    return shown;
-}
-
-void expectShows(const Shown& shown, const ketra::video::CImageBuffer* image, int hotX, int hotY)
-{
-    ASSERT_EQ(shown.width, image->getDimension().width);
-    ASSERT_EQ(shown.height, image->getDimension().height);
-    EXPECT_EQ(shown.hotX, hotX);
-    EXPECT_EQ(shown.hotY, hotY);
+    const bool sameSize = shown.width == image->getDimension().width && shown.height == image->getDimension().height;
+    if (report)
+    {
+        EXPECT_EQ(shown.width, image->getDimension().width);
+        EXPECT_EQ(shown.height, image->getDimension().height);
+        EXPECT_EQ(shown.hotX, hotX);
+        EXPECT_EQ(shown.hotY, hotY);
+    }
+    if (!sameSize)
+        return false;
+    bool same = shown.hotX == hotX && shown.hotY == hotY;
     for (int y = 0; y < shown.height; ++y)
         for (int x = 0; x < shown.width; ++x)
-            ASSERT_EQ(shown.pixels[static_cast<size_t>(y * shown.width + x)], image->getPixel(x, y).color)
-                << x << "," << y;
+        {
+            const ketra::u32 expected = image->getPixel(x, y).color;
+            if (shown.pixels[static_cast<size_t>(y * shown.width + x)] == expected)
+                continue;
+            same = false;
+            if (report)
+            {
+                ADD_FAILURE() << "pixel " << x << "," << y << " shows " << std::hex
+                              << shown.pixels[static_cast<size_t>(y * shown.width + x)] << " for " << expected;
+                return false;
+            }
+        }
+    return same;
 }
 } // namespace
 
@@ -221,36 +257,35 @@ TEST_F(CursorTest, CustomCursorStaysInstalledUntilReplaced)
 
     ketra::video::CImageBuffer* first = makeImage(12, 10, 1);
     ASSERT_TRUE(cursor->setCursorImage(first, 2, 3));
-    keepPointerOverWindow(cursor);
-    expectShows(shownCursor(), first, 2, 3);
+    expectShownEventually(cursor, [&](const Shown& shown, bool report) { return shows(shown, first, 2, 3, report); });
 
     // Neither time, nor hiding and showing, nor other calls take it away.
     cursor->setVisible(false);
     cursor->setVisible(true);
     cursor->updatePosition();
     cursor->setPosition(position2di(50, 35));
-    keepPointerOverWindow(cursor);
-    expectShows(shownCursor(), first, 2, 3);
+    expectShownEventually(cursor, [&](const Shown& shown, bool report) { return shows(shown, first, 2, 3, report); });
 
     // A refused image (hot spot outside it) leaves the cursor in force.
     ketra::video::CImageBuffer* second = makeImage(16, 16, 2);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(cursor->setCursorImage(second, 16, 0));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Could not make the cursor"), std::string::npos);
-    keepPointerOverWindow(cursor);
-    expectShows(shownCursor(), first, 2, 3);
+    expectShownEventually(cursor, [&](const Shown& shown, bool report) { return shows(shown, first, 2, 3, report); });
 
     // The image belongs to the caller; the cursor does not need it later.
     ASSERT_TRUE(cursor->setCursorImage(second, 15, 15));
     first->drop();
-    keepPointerOverWindow(cursor);
-    expectShows(shownCursor(), second, 15, 15);
+    expectShownEventually(cursor,
+                          [&](const Shown& shown, bool report) { return shows(shown, second, 15, 15, report); });
 
     // No image: the standard arrow.
     ASSERT_TRUE(cursor->setCursorImage(nullptr, 0, 0));
-    keepPointerOverWindow(cursor);
-    const Shown arrow = shownCursor();
-    EXPECT_FALSE(arrow.width == 16 && arrow.height == 16 && arrow.hotX == 15 && arrow.hotY == 15);
+    expectShownEventually(cursor, [&](const Shown& shown, bool report) {
+        const bool arrow = !shows(shown, second, 15, 15, false);
+        EXPECT_TRUE(arrow || !report) << "the last image is still shown";
+        return arrow;
+    });
     second->drop();
     cursor->drop();
 }
@@ -270,16 +305,25 @@ TEST_F(CursorTest, OtherImageFormatsBecomeCursors)
             for (int x = 0; x < 9; ++x)
                 image->setPixel(x, y, ketra::video::SColor(255, 255, 0, 0));
         EXPECT_TRUE(cursor->setCursorImage(image, 4, 3)) << format;
-        keepPointerOverWindow(cursor);
-        const Shown shown = shownCursor();
-        ASSERT_EQ(shown.width, 9);
-        ASSERT_EQ(shown.height, 7);
         // Red as the format holds it, (nearly) opaque.
         const ketra::u32 expected = image->getPixel(0, 0).color;
         EXPECT_GE(expected >> 24, 0xF0u) << format;
         EXPECT_GE((expected >> 16) & 0xFF, 0xF0u) << format;
-        EXPECT_EQ(shown.pixels[0], expected) << format;
-        EXPECT_EQ(shown.pixels[62], expected) << format;
+        expectShownEventually(cursor, [&](const Shown& shown, bool report) {
+            if (report)
+            {
+                EXPECT_EQ(shown.width, 9) << format;
+                EXPECT_EQ(shown.height, 7) << format;
+            }
+            if (shown.width != 9 || shown.height != 7)
+                return false;
+            if (report)
+            {
+                EXPECT_EQ(shown.pixels[0], expected) << format;
+                EXPECT_EQ(shown.pixels[62], expected) << format;
+            }
+            return shown.pixels[0] == expected && shown.pixels[62] == expected;
+        });
         image->drop();
     }
     cursor->drop();
