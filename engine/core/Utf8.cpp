@@ -1,5 +1,7 @@
 #include "engine/core/Utf8.h"
 
+#include <string>
+
 namespace ketra::core
 {
 stringw utf8ToWide(const c8* text, u32 length)
@@ -11,15 +13,19 @@ stringw utf8ToWide(const c8* text, u32 length)
         length = static_cast<u32>(std::strlen(text));
     const auto* s = reinterpret_cast<const u8*>(text);
     u32 i = 0;
-    auto put = [&result](u32 cp) {
+    // Collected first and assigned once: appending to the string one
+    // character at a time would copy the whole text on every character.
+    std::u16string units;
+    units.reserve(length);
+    auto put = [&units](u32 cp) {
         if (cp >= 0x10000)
         {
             cp -= 0x10000;
-            result.append(static_cast<c16>(0xD800 + (cp >> 10)));
-            result.append(static_cast<c16>(0xDC00 + (cp & 0x3FF)));
+            units.push_back(static_cast<c16>(0xD800 + (cp >> 10)));
+            units.push_back(static_cast<c16>(0xDC00 + (cp & 0x3FF)));
         }
         else
-            result.append(static_cast<c16>(cp));
+            units.push_back(static_cast<c16>(cp));
     };
     while (i < length)
     {
@@ -76,6 +82,7 @@ stringw utf8ToWide(const c8* text, u32 length)
         put(cp);
         i += extra + 1;
     }
+    result.assign(units.data(), static_cast<u32>(units.size()));
     return result;
 }
 
@@ -90,6 +97,8 @@ stringc wideToUtf8(const c16* text, u32 length)
         while (text[length])
             ++length;
     }
+    std::string bytes;
+    bytes.reserve(length);
     c8 out[4];
     for (u32 i = 0; i < length; ++i)
     {
@@ -128,8 +137,9 @@ stringc wideToUtf8(const c16* text, u32 length)
             out[3] = static_cast<c8>(0x80 | (cp & 0x3F));
             n = 4;
         }
-        result.append(out, n);
+        bytes.append(out, n);
     }
+    result.assign(bytes.data(), static_cast<u32>(bytes.size()));
     return result;
 }
 

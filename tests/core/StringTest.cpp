@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/core/String.h"
 #include "engine/core/Utf8.h"
@@ -225,4 +226,15 @@ TEST(String, Utf8AtTheBoundary)
     const stringw broken = utf8ToWide("ab\xE2\x82", 4);
     EXPECT_EQ(broken.size(), 3u);
     EXPECT_EQ(broken[2], 0xFFFD);
+
+    // Long texts convert in one pass (a clipboard or a whole document), and
+    // the result carries no spare room.
+    std::string longText;
+    for (int i = 0; i < (1 << 18); ++i)
+        longText += (i % 3 == 0) ? "\xC3\xA9" : "a";
+    const stringw wide = utf8ToWide(longText.c_str());
+    EXPECT_EQ(wide.size(), static_cast<u32>(1 << 18));
+    EXPECT_EQ(wide.getAllocated(), wide.getUsed());
+    EXPECT_EQ(wide[0], 0xE9);
+    EXPECT_EQ(std::string(wideToUtf8(wide).c_str()), longText);
 }
