@@ -327,6 +327,50 @@ TEST(JpegCodec, TruncatedAndCorruptedFiles)
     }
 }
 
+TEST(JpegCodec, DeclaredSizeBeyondTheBoundIsRefused)
+{
+    // The frame header is read before any pixel: a file of a few hundred
+    // bytes may declare a picture of gigabytes.
+    const Bytes good = fixtures::makeFlatJpeg(8, 8, 10, 20, 30);
+    size_t frame = 0;
+    for (size_t i = 2; i + 9 < good.size() && !frame; ++i)
+        if (good[i] == 0xFF && good[i + 1] == 0xC0)
+            frame = i;
+    ASSERT_NE(frame, 0u) << "no baseline frame header";
+    struct Case
+    {
+        u32 width, height;
+        bool refused;
+    };
+    // One side too long; both sides allowed but too many pixels; a size
+    // within the bound still decodes (its missing data read as
+    // end-of-image codes).
+    const Case cases[] = {{16385, 8, true}, {12000, 12000, true}, {8, 16385, true}, {256, 256, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Bytes bad = good;
+        bad[frame + 5] = static_cast<u8>(c.height >> 8);
+        bad[frame + 6] = static_cast<u8>(c.height);
+        bad[frame + 7] = static_cast<u8>(c.width >> 8);
+        bad[frame + 8] = static_cast<u8>(c.width);
+        std::string log;
+        CImageBuffer* image = readFile(bad, "big.jpg", &log);
+        if (c.refused)
+        {
+            EXPECT_EQ(image, nullptr);
+            EXPECT_TRUE(contains(log, "ERR: JPEG image size out of range: big.jpg")) << log;
+        }
+        else
+        {
+            ASSERT_NE(image, nullptr) << log;
+            EXPECT_EQ(image->getDimension(), core::dimension2di(s32(c.width), s32(c.height)));
+        }
+        if (image)
+            image->drop();
+    }
+}
+
 TEST(ImageCodecManager, ChoosesTheReaderByExtensionThenContent)
 {
     const Bytes png = fixtures::makeRgbPng(3, 2);
