@@ -442,7 +442,6 @@ TEST(KetraDeviceWin32Test, AudioDeviceIsRebuiltOrLeftOutByType)
     };
     const Case cases[] = {
         {EAT_NULL, "Using audio: Null audio device", true},
-        {EAT_OPENAL, "Could not create OpenAL Audio Driver.", false},
         {EAT_QT, "Qt Audio Driver was not compiled into this dll. Try another one.", false},
         {9, "Unable to create audio driver of unknown type.", false},
     };
@@ -463,6 +462,30 @@ TEST(KetraDeviceWin32Test, AudioDeviceIsRebuiltOrLeftOutByType)
         EXPECT_EQ(c.created ? 3u : 2u, f.device->getEventHandlers().size());
         if (c.created)
             EXPECT_TRUE(f.device->isEventHandlerRegistered(f.device->getAudioDevice()));
+    }
+}
+
+TEST(KetraDeviceWin32Test, OpenALDeviceOrItsFailureIsReported)
+{
+    // Whether an OpenAL device opens depends on the machine; either way
+    // the outcome is logged and the handler list follows it.
+    SFixture f;
+    SKetraAudioParameters audio;
+    audio.driverType = EAT_OPENAL;
+    testing::internal::CaptureStdout();
+    const bool created = f.device->applyAudioParameters(audio);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(created, f.device->getAudioDevice() != nullptr);
+    if (created)
+    {
+        EXPECT_NE(std::string::npos, output.find(std::string("Using audio: ") + f.device->getAudioDevice()->getName().c_str()));
+        EXPECT_TRUE(f.device->isEventHandlerRegistered(f.device->getAudioDevice()));
+        EXPECT_EQ((std::vector<std::string>{"12", "13"}), f.log.events);
+    }
+    else
+    {
+        EXPECT_NE(std::string::npos, output.find("Could not create OpenAL Audio Driver.")) << output;
+        EXPECT_EQ((std::vector<std::string>{"12"}), f.log.events);
     }
 }
 

@@ -36,5 +36,4 @@ TEST(NullAudioDeviceTest, MakesNoSoundsAndTakesNoEvents)
     device->drop();
     EXPECT_EQ(1, fileSystem->getReferenceCount());
     fileSystem->drop();
-    EXPECT_EQ(nullptr, audio::createOpenALAudioDevice(SKetraAudioParameters(), nullptr, nullptr));
 }
