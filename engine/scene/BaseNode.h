@@ -10,6 +10,7 @@
 #include "engine/core/Vector2d.h"
 #include "engine/core/Vector3d.h"
 #include "engine/device/EventNode.h"
+#include "engine/io/SerializableObject.h"
 #include "engine/scene/RenderEntry.h"
 
 namespace ketra::core
@@ -52,7 +53,7 @@ using StateFallback = core::NameId (*)(core::NameId state);
 // (collectRenderList) refreshes dirty nodes and their subtrees.  A node is
 // created with one reference; its parent holds one reference per child.
 // Main thread only.
-class CBaseNode : public IObjectWithProperties, public content::IContentObject
+class CBaseNode : public IObjectWithProperties, public content::IContentObject, public io::ISerializableObject
 {
     KETRA_TYPE_IDENTITY_ROOT(0, "BaseNode", "BaseNode")
     KETRA_DECLARE_PROPERTIES()
@@ -106,8 +107,8 @@ public:
     virtual bool deserialize(io::IXmlReader* reader, CNodeFactory* factory);
     virtual void serialize(io::IXmlWriter* writer);
     // The node's values in the property form of scene files.
-    virtual void saveProperties(CPropertyContainer* container) const;
-    virtual void loadProperties(const CPropertyContainer* container);
+    void saveProperties(CPropertyContainer* container) const override;
+    void loadProperties(const CPropertyContainer* container) override;
 
     // Called after a node was read or cloned.
     virtual void onLoaded() {}
