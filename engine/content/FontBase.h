@@ -5,6 +5,7 @@
 #include "engine/core/Map.h"
 #include "engine/core/String.h"
 #include "engine/core/Vector2d.h"
+#include "engine/io/SerializableObject.h"
 
 namespace ketra
 {
@@ -40,7 +41,7 @@ struct SFontGlyph
 // Glyph tables of a font on one or more page textures, with kerning pairs,
 // and the measuring of texts.  Fonts are shared content: one object per
 // font file, read-only once loaded.
-class CFontBase : public content::IContentObject
+class CFontBase : public io::ISerializableObject, public content::IContentObject
 {
 public:
     static constexpr u32 CONTENT_TYPE = content::CT_FONT;
@@ -54,9 +55,9 @@ public:
     u32 getContentType() const override { return CONTENT_TYPE; }
 
     // "GlobalKerning" (when not zero) and "GlobalBaseline" (when not about 0).
-    virtual void saveProperties(CPropertyContainer* container) const;
+    void saveProperties(CPropertyContainer* container) const override;
     // Present values replace the fields; a value of another type reads as 0.
-    virtual void loadProperties(const CPropertyContainer* container);
+    void loadProperties(const CPropertyContainer* container) override;
     // (width, height) of the character's glyph; without raw the width is the
     // character's advance (leading + width + trailing + global kerning x).
     virtual core::vector2df getCharDimension(c16 character, bool raw) const;
