@@ -1,5 +1,6 @@
 #include "engine/audio/NullAudioDevice.h"
 
+#include "engine/audio/SoundCodecManager.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/ReadFile.h"
 
@@ -7,12 +8,14 @@ namespace ketra::audio
 {
 CNullAudioDevice::CNullAudioDevice(const SKetraAudioParameters& parameters, io::IFileSystem* fileSystem,
                                    CSoundCodecManager* codecManager)
-    : m_parameters(parameters), m_fileSystem(grabIfNotNull(fileSystem)), m_codecManager(codecManager)
+    : m_parameters(parameters), m_fileSystem(grabIfNotNull(fileSystem)),
+      m_codecManager(grabIfNotNull(codecManager))
 {
 }
 
 CNullAudioDevice::~CNullAudioDevice()
 {
+    dropAndClear(m_codecManager);
     dropAndClear(m_fileSystem);
 }
 
@@ -37,10 +40,5 @@ const core::stringc& CNullAudioDevice::getName() const
 {
     static const core::stringc name("Null audio device");
     return name;
-}
-
-IAudioDevice* createOpenALAudioDevice(const SKetraAudioParameters&, io::IFileSystem*, CSoundCodecManager*)
-{
-    return nullptr;
 }
 } // namespace ketra::audio

@@ -31,12 +31,13 @@ protected:
     SKetraAudioParameters m_parameters;
     // One reference held.
     io::IFileSystem* m_fileSystem;
-    // Held by reference once the sound codec manager exists.
+    // One reference held.
     CSoundCodecManager* m_codecManager;
     u32 m_streamingThreshold = 0x40000;
 };
 
-// The OpenAL device; null while no OpenAL back end is built in.
+// The OpenAL device (engine/audio/OpenALAudioDevice.cpp); null when it
+// cannot be opened.
 IAudioDevice* createOpenALAudioDevice(const SKetraAudioParameters& parameters, io::IFileSystem* fileSystem,
                                       CSoundCodecManager* codecManager);
 } // namespace ketra::audio

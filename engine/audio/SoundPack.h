@@ -11,15 +11,19 @@ class IXmlReader;
 
 namespace ketra::audio
 {
-// Stand-in for the sound pack until the sound manager with its cues
-// exists: reads the "SoundCue" elements of a pack file and keeps, per cue,
-// its interned name and the content names of its sound files (resolved
-// against the pack file).  Shared by the content cache.
+class CSoundCue;
+class CSoundManager;
+
+// The cues of one sound pack file ("SoundCue" elements with their "Sound"
+// children), in file order.  Shared by the content cache: every request
+// gets this object.
 class CSoundPack : public content::IContentObject
 {
 public:
     static constexpr u32 CONTENT_TYPE = content::CT_SOUND_PACK;
 
+    // What the file said of one cue: its name and its sound files resolved
+    // against the pack's folder (whether they loaded or not).
     struct SCueEntry
     {
         core::NameId name;
@@ -27,16 +31,27 @@ public:
     };
 
     explicit CSoundPack(const content::SContentRef& ref);
+    ~CSoundPack() override;
 
     u32 getContentType() const override { return CONTENT_TYPE; }
 
-    // Reads to the end of the pack; answers whether any cue was read.
+    // Reads the cues up to the end element "SoundPack" (or the end of the
+    // document); their sounds come from the owning content manager.
+    // Answers whether any cue was read.
     bool load(io::IXmlReader* reader);
 
+    // Registers every cue in file order; a name already registered keeps
+    // its first definition.
+    void addCuesTo(CSoundManager* manager);
+
     u32 getCueCount() const { return m_cues.size(); }
-    const SCueEntry& getCue(u32 index) const { return m_cues[index]; }
+    CSoundCue* getSoundCue(u32 index) const { return m_cues[index]; }
+    const SCueEntry& getCue(u32 index) const { return m_entries[index]; }
 
 private:
-    core::array<SCueEntry> m_cues;
+    void clear();
+
+    core::array<CSoundCue*> m_cues;
+    core::array<SCueEntry> m_entries;
 };
 } // namespace ketra::audio

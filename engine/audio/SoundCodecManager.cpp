@@ -1,0 +1,85 @@
+#include "engine/audio/SoundCodecManager.h"
+
+#include "engine/audio/OggSound.h"
+#include "engine/audio/WavSound.h"
+#include "engine/io/PathUtil.h"
+#include "engine/io/ReadFile.h"
+#include "engine/io/WriteFile.h"
+
+namespace ketra::audio
+{
+CSoundCodecManager::CSoundCodecManager()
+{
+    ISoundLoader* wav = new CWavSoundLoader();
+    addLoader(wav);
+    wav->drop();
+    ISoundWriter* writer = new CWavSoundWriter();
+    addWriter(writer);
+    writer->drop();
+    ISoundLoader* ogg = new COggSoundLoader();
+    addLoader(ogg);
+    ogg->drop();
+}
+
+CSoundCodecManager::~CSoundCodecManager()
+{
+    for (u32 i = 0; i < m_loaders.size(); ++i)
+        m_loaders[i]->drop();
+    for (u32 i = 0; i < m_writers.size(); ++i)
+        m_writers[i]->drop();
+}
+
+void CSoundCodecManager::addLoader(ISoundLoader* loader)
+{
+    if (loader)
+    {
+        loader->grab();
+        m_loaders.push_back(loader);
+    }
+}
+
+void CSoundCodecManager::addWriter(ISoundWriter* writer)
+{
+    if (writer)
+    {
+        writer->grab();
+        m_writers.push_back(writer);
+    }
+}
+
+CSoundDecoder* CSoundCodecManager::createDecoder(io::IReadFile* file, const content::SContentRef& ref)
+{
+    if (!file)
+        return nullptr;
+    core::stringw extension = core::getFileExtension(file->getFileName());
+    extension.make_lower();
+    for (u32 i = 0; i < m_loaders.size(); ++i)
+    {
+        if (!m_loaders[i]->isLoadableExtension(extension))
+            continue;
+        file->seek(0);
+        if (CSoundDecoder* decoder = m_loaders[i]->createDecoder(file, ref))
+            return decoder;
+    }
+    for (u32 i = 0; i < m_loaders.size(); ++i)
+    {
+        file->seek(0);
+        if (!m_loaders[i]->isLoadableFile(file))
+            continue;
+        file->seek(0);
+        if (CSoundDecoder* decoder = m_loaders[i]->createDecoder(file, ref))
+            return decoder;
+    }
+    return nullptr;
+}
+
+bool CSoundCodecManager::writeSound(io::IWriteFile* file, CSoundDecoder* decoder)
+{
+    if (!file || !decoder)
+        return false;
+    for (u32 i = 0; i < m_writers.size(); ++i)
+        if (m_writers[i]->isWritableFileName(file->getFileName()))
+            return m_writers[i]->writeSound(file, decoder);
+    return false;
+}
+} // namespace ketra::audio

@@ -1,0 +1,250 @@
+#include "engine/audio/SoundManager.h"
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/SoundCue.h"
+#include "engine/audio/SoundEvents.h"
+#include "engine/device/KetraDevice.h"
+
+namespace ketra::audio
+{
+KETRA_EVENT_MAP_BEGIN(CSoundManager, IEventHandler)
+KETRA_EVENT_HANDLER(CEventSystemFlowUpdate::staticTypeId(), &ThisClass::onUpdate)
+KETRA_EVENT_HANDLER(CEventSystemAudioDriverReleased::staticTypeId(), &ThisClass::onAudioDriverReleased)
+KETRA_EVENT_HANDLER(CEventSystemAudioDriverCreated::staticTypeId(), &ThisClass::onAudioDriverCreated)
+KETRA_EVENT_MAP_END()
+
+CSoundManager::CSoundManager(IAudioDevice* audioDevice) : m_audioDevice(grabIfNotNull(audioDevice))
+{
+    m_categoryMask = EC_SYSTEM | EC_FLOW;
+}
+
+CSoundManager::~CSoundManager()
+{
+    for (auto it = m_cues.begin(); it != m_cues.end(); ++it)
+    {
+        it->getValue()->setManager(nullptr);
+        it->getValue()->drop();
+    }
+    m_cues.clear();
+    for (u32 i = 0; i < m_instances.size(); ++i)
+    {
+        m_instances[i]->setManager(nullptr);
+        m_instances[i]->drop();
+    }
+    m_instances.clear();
+    dropAndClear(m_audioDevice);
+}
+
+// ---- groups ---------------------------------------------------------------------
+
+SSoundGroupSettings& CSoundManager::getGroupSettings(s32 groupId)
+{
+    return m_groupSettings[groupId];
+}
+
+f32 CSoundManager::getGroupVolume(s32 groupId)
+{
+    return getGroupSettings(groupId).volume;
+}
+
+void CSoundManager::setGroupVolume(f32 volume, s32 groupId)
+{
+    getGroupSettings(groupId).volume = volume;
+    for (auto it = m_cues.begin(); it != m_cues.end(); ++it)
+        it->getValue()->updateVolume();
+    for (u32 i = 0; i < m_instances.size(); ++i)
+        if (groupId == -1 || m_instances[i]->getGroupId() == groupId)
+            m_instances[i]->updateVolume();
+}
+
+void CSoundManager::setGroupPaused(bool paused, s32 groupId)
+{
+    if (groupId != -1)
+        getGroupSettings(groupId).paused = paused;
+    for (u32 i = 0; i < m_instances.size(); ++i)
+        if (groupId == -1 || m_instances[i]->getGroupId() == groupId)
+            m_instances[i]->setPaused(paused);
+}
+
+void CSoundManager::stopGroup(s32 groupId)
+{
+    for (u32 i = 0; i < m_instances.size(); ++i)
+        if (groupId == -1 || m_instances[i]->getGroupId() == groupId)
+            m_instances[i]->stop(0);
+}
+
+// ---- cues ---------------------------------------------------------------------------
+
+bool CSoundManager::registerCue(CSoundCue* cue)
+{
+    if (!cue)
+        return false;
+    if (!m_cues.insert(cue->getName(), cue).inserted)
+        return false;
+    cue->grab();
+    cue->setManager(this);
+    cue->updateVolume();
+    return true;
+}
+
+void CSoundManager::unregisterCue(CSoundCue* cue)
+{
+    if (!cue)
+        return;
+    for (u32 i = 0; i < m_instances.size();)
+    {
+        if (m_instances[i] != cue)
+        {
+            ++i;
+            continue;
+        }
+        cue->setManager(nullptr);
+        m_instances.eraseUnordered(i);
+        cue->drop();
+    }
+    auto it = m_cues.find(cue->getName());
+    if (it != m_cues.end())
+    {
+        CSoundCue* registered = it->getValue();
+        m_cues.erase(cue->getName());
+        registered->setManager(nullptr);
+        registered->drop();
+    }
+}
+
+CSoundCue* CSoundManager::findCue(core::NameId cueName) const
+{
+    auto it = m_cues.find(cueName);
+    return it != m_cues.end() ? it->getValue() : nullptr;
+}
+
+bool CSoundManager::isCuePlaying(core::NameId cueName) const
+{
+    for (u32 i = 0; i < m_instances.size(); ++i)
+        if (m_instances[i]->getName() == cueName)
+            return true;
+    return false;
+}
+
+bool CSoundManager::canStartInstance(CSoundCue* cue)
+{
+    if (!cue)
+        return false;
+    const s32 group = cue->getGroupId();
+    const SSoundGroupSettings settings = getGroupSettings(group);
+    if (settings.volume == 0.0f)
+        return false;
+    if (settings.maxInstances == 0)
+        return true;
+    u32 counted = 0;
+    CSoundCue* oldest = nullptr;
+    for (u32 i = 0; i < m_instances.size(); ++i)
+    {
+        CSoundCue* instance = m_instances[i];
+        if (instance->getGroupId() != group || instance->getState() == 0 || instance->getFadeState() == 2)
+            continue;
+        if (!oldest)
+            oldest = instance;
+        ++counted;
+    }
+    if (counted < settings.maxInstances)
+        return true;
+    if (settings.policy == 0)
+        return false;
+    if (settings.policy == 1 && oldest)
+        oldest->stop(settings.fadeOutMs);
+    return true;
+}
+
+void CSoundManager::addInstance(CSoundCue* instance)
+{
+    if (!instance)
+        return;
+    instance->grab();
+    m_instances.push_back(instance);
+}
+
+// ---- playing ------------------------------------------------------------------------
+
+CSoundCue* CSoundManager::play(core::NameId cueName, bool onlyIfNotPlaying, s32 fadeInMs)
+{
+    if (onlyIfNotPlaying && isCuePlaying(cueName))
+        return nullptr;
+    CSoundCue* cue = findCue(cueName);
+    if (!cue)
+        return nullptr;
+    if (fadeInMs == 0)
+        fadeInMs = getGroupSettings(cue->getGroupId()).fadeInMs;
+    return cue->play(fadeInMs);
+}
+
+void CSoundManager::stopCue(core::NameId cueName, s32 fadeOutMs)
+{
+    for (u32 i = 0; i < m_instances.size(); ++i)
+    {
+        CSoundCue* instance = m_instances[i];
+        if (instance->getName() != cueName)
+            continue;
+        if (fadeOutMs == 0)
+            fadeOutMs = getGroupSettings(instance->getGroupId()).fadeOutMs;
+        instance->stop(fadeOutMs);
+        return;
+    }
+}
+
+void CSoundManager::update(u32 elapsedMs)
+{
+    for (u32 i = 0; i < m_instances.size();)
+    {
+        CSoundCue* instance = m_instances[i];
+        instance->update(elapsedMs);
+        if (instance->getState() != 0)
+        {
+            ++i;
+            continue;
+        }
+        // Held while the handlers run: one of them may unregister it.
+        instance->grab();
+        CEventSoundCueStopped* event = new CEventSoundCueStopped(instance);
+        instance->onEvent(event);
+        if (instance->getTrackPlayStates())
+        {
+            if (CKetraDevice* device = getGlobalDevice())
+                device->deliverEvent(event);
+        }
+        event->drop();
+        for (u32 j = 0; j < m_instances.size(); ++j)
+        {
+            if (m_instances[j] == instance)
+            {
+                m_instances.erase(j);
+                instance->drop();
+                if (j < i)
+                    --i;
+                break;
+            }
+        }
+        instance->drop();
+    }
+}
+
+bool CSoundManager::onUpdate(CEventSystemFlowUpdate* event)
+{
+    update(event ? event->elapsed : 0);
+    return false;
+}
+
+bool CSoundManager::onAudioDriverReleased(CEventSystemAudioDriverReleased*)
+{
+    dropAndClear(m_audioDevice);
+    return false;
+}
+
+bool CSoundManager::onAudioDriverCreated(CEventSystemAudioDriverCreated* event)
+{
+    IAudioDevice* device = grabIfNotNull(event ? event->device : nullptr);
+    dropAndClear(m_audioDevice);
+    m_audioDevice = device;
+    return false;
+}
+} // namespace ketra::audio

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "engine/audio/SoundTypes.h"
+#include "engine/core/Array.h"
+#include "engine/core/EventHandler.h"
+#include "engine/core/Map.h"
+#include "engine/core/NameId.h"
+#include "engine/device/EventSystem.h"
+
+namespace ketra::audio
+{
+class IAudioDevice;
+class CSoundCue;
+
+// The one way the game makes sound: knows the cues by name, keeps the
+// playing instances, applies the rules of each sound group (instance limit,
+// full-group policy, default fades, volume, pause) and advances fades and
+// endings at each update event.  Group -1 is the master group.  Main thread
+// only.
+class CSoundManager : public IEventHandler
+{
+    KETRA_DECLARE_EVENT_MAP()
+
+public:
+    explicit CSoundManager(IAudioDevice* audioDevice);
+    ~CSoundManager() override;
+    CSoundManager(const CSoundManager&) = delete;
+    CSoundManager& operator=(const CSoundManager&) = delete;
+
+    // A new instance of the named cue, or null.  The list holds it; a caller
+    // that keeps it takes a reference.  0 ms means the group's fade-in.
+    CSoundCue* play(core::NameId cueName, bool onlyIfNotPlaying = false, s32 fadeInMs = 0);
+    // Stops the oldest instance of the cue; 0 ms means the group's fade-out.
+    void stopCue(core::NameId cueName, s32 fadeOutMs = 0);
+    // Stops every instance of the group (-1: all) at once.
+    void stopGroup(s32 groupId);
+    void setGroupPaused(bool paused, s32 groupId);
+    void setGroupVolume(f32 volume, s32 groupId);
+    f32 getGroupVolume(s32 groupId);
+    // Created with the defaults when absent; the caller writes the fields.
+    SSoundGroupSettings& getGroupSettings(s32 groupId);
+
+    // False when the name is taken (the first definition stays).
+    bool registerCue(CSoundCue* cue);
+    void unregisterCue(CSoundCue* cue);
+    CSoundCue* findCue(core::NameId cueName) const;
+    u32 getCueCount() const { return m_cues.size(); }
+    bool isCuePlaying(core::NameId cueName) const;
+    bool canStartInstance(CSoundCue* cue);
+    void addInstance(CSoundCue* instance);
+    u32 getInstanceCount() const { return m_instances.size(); }
+    CSoundCue* getInstance(u32 index) const { return m_instances[index]; }
+
+    // One step of every instance; stopped ones leave the list.
+    void update(u32 elapsedMs);
+
+    IAudioDevice* getAudioDevice() const { return m_audioDevice; }
+
+    bool onUpdate(CEventSystemFlowUpdate* event);
+    bool onAudioDriverReleased(CEventSystemAudioDriverReleased* event);
+    bool onAudioDriverCreated(CEventSystemAudioDriverCreated* event);
+
+private:
+    IAudioDevice* m_audioDevice;
+    core::map<s32, SSoundGroupSettings> m_groupSettings;
+    core::map<core::NameId, CSoundCue*> m_cues;
+    core::array<CSoundCue*> m_instances;
+};
+} // namespace ketra::audio
