@@ -1,5 +1,6 @@
 #include "engine/scene/EngineRegistry.h"
 
+#include "engine/audio/SoundCodecManager.h"
 #include "engine/content/ContentServices.h"
 #include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyDataFactory.h"
@@ -49,8 +50,8 @@ CEngineRegistry::CEngineRegistry()
     m_propertyDataFactory = new CPropertyDataFactory();
     // The content values complete the factory's fifteen types.
     content::registerContentPropertyTypes(m_propertyDataFactory);
-    // The sound codec manager and the dictionary stay empty until their
-    // subsystems are part of the engine.
+    m_soundCodecManager = new audio::CSoundCodecManager();
+    // The dictionary stays empty until it is part of the engine.
     m_namedObjects = new CNamedObjectMap();
     m_imageCodecManager = new video::CImageCodecManager();
     m_nodeFactory = new scene::CNodeFactory();
@@ -68,6 +69,7 @@ CEngineRegistry::~CEngineRegistry()
     if (s_instance == this)
         s_instance = nullptr;
     dropAndClear(m_propertyDataFactory);
+    dropAndClear(m_soundCodecManager);
     dropAndClear(m_namedObjects);
     dropAndClear(m_imageCodecManager);
     dropAndClear(m_nodeFactory);

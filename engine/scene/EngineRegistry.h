@@ -49,8 +49,7 @@ private:
 // The process-wide holder of the engine's factories and shared tables that
 // do not depend on the device.  Built on the first getEngineRegistry call
 // and destroyed with the other statics at exit.  Accessors add no
-// reference.  Members whose subsystem is not part of the engine yet (the
-// dictionary and the sound codec manager) are null.
+// reference.  The dictionary is null until it is part of the engine.
 class CEngineRegistry
 {
 public:

@@ -1,5 +1,6 @@
 #include "engine/scene/NodeFactory.h"
 
+#include "engine/audio/SoundNode.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/KeyFrameAction.h"
@@ -49,6 +50,7 @@ CNodeFactory::CNodeFactory()
     registerTextNodeType(this);
     registerControlNodeType(this);
     registerNodeType(u"SceneNode", &createNodeOf<CSceneNode>);
+    registerSoundNodeType(this);
 
     registerKeyFrameActionType(this);
     registerSetPropsActionType(this);

@@ -31,7 +31,7 @@ TEST(EngineRegistry, IsBuiltOnceWithItsMembers)
     EXPECT_EQ(content::getEmitterFactory(), registry->getEmitterFactory());
     EXPECT_NE(registry->getNamedObjectMap(), nullptr);
     EXPECT_EQ(registry->getDictionary(), nullptr);
-    EXPECT_EQ(registry->getSoundCodecManager(), nullptr);
+    EXPECT_NE(registry->getSoundCodecManager(), nullptr);
 
     scene::CBaseNode* node = registry->getNodeFactory()->createNode(u"BaseNode", content::SContentRef());
     ASSERT_NE(node, nullptr);
