@@ -216,6 +216,34 @@ void CSceneManager::cancelPendingRemoval(CBaseNode* node)
         }
 }
 
+void CSceneManager::forgetDetachedScene(const CSceneNode* scene)
+{
+    // A detached scene can no longer end a half of its own.  A scene it was
+    // leaving may still be arriving, though: that half keeps its record,
+    // with the leaving link cleared (the node may be freed); of two copies
+    // still waiting, the leaving scene's is dropped.  A record of a scene
+    // that arrives no more is dropped whole.
+    for (u32 i = m_transitions.size(); i-- > 0;)
+    {
+        STransition& record = m_transitions[i];
+        if (record.arriving == scene)
+        {
+            m_transitions.eraseUnordered(i);
+            continue;
+        }
+        if (record.leaving != scene)
+            continue;
+        bool twin = false;
+        for (u32 j = 0; j < i && !twin; ++j)
+            twin = m_transitions[j].leaving == scene && m_transitions[j].arriving == record.arriving &&
+                   m_transitions[j].arrivingState == record.arrivingState;
+        if (twin)
+            m_transitions.eraseUnordered(i);
+        else
+            record.leaving = nullptr;
+    }
+}
+
 void CSceneManager::processPendingRemovals()
 {
     core::array<CBaseNode*> nodes(std::move(m_pendingRemovals));
@@ -226,9 +254,7 @@ void CSceneManager::processPendingRemovals()
         if (CSceneNode* scene = asScene(node))
         {
             releaseSceneScheduler(scene);
-            // A detached scene can no longer end a transition.
-            while (isInTransition(scene))
-                removeTransition(scene);
+            forgetDetachedScene(scene);
             if (m_currentScene == scene)
                 m_currentScene = nullptr;
         }

@@ -138,6 +138,8 @@ private:
     void createSceneScheduler(CSceneNode* scene);
     void releaseSceneScheduler(CSceneNode* scene);
     void processPendingRemovals();
+    // Clears a detached scene out of the transition records.
+    void forgetDetachedScene(const CSceneNode* scene);
     void addPendingRemoval(CBaseNode* node);
     // A node opened again before the drain stays.
     void cancelPendingRemoval(CBaseNode* node);

@@ -184,6 +184,35 @@ TEST(SceneStack, ForwardAndBackPlayBothTransitionsAtOnceAndInputWaits)
     EXPECT_EQ(f.manager->getTransitionCount(), 0u);
 }
 
+TEST(SceneStack, BackTargetArrivesAfterTheLeavingSceneIsAlreadyGone)
+{
+    SStackFixture f;
+    CLoggingScene* first = f.scene("first");
+    CLoggingScene* second = f.scene("second");
+    const core::NameId none("NoTransTo");
+    ASSERT_TRUE(f.manager->setScene(first, none));
+    ASSERT_TRUE(first->navigateToScene(second, false, none, none));
+    f.manager->update(0);
+    f.takeLog();
+
+    // The closing scene's state is the shorter one: it is detached at the
+    // next drain while the target still plays its own.
+    ASSERT_TRUE(second->navigateBack(0));
+    f.takeLog();
+    second->finish("NavBackFrom");
+    f.manager->update(0);
+    EXPECT_EQ(f.manager->getChildCount(), 1u);
+    EXPECT_EQ(f.takeLog(), (Log{"second:46:0"}));
+    EXPECT_FALSE(f.click()); // the target is still in its transition
+
+    first->finish("NavBackTo");
+    f.manager->update(0);
+    EXPECT_EQ(f.takeLog(), (Log{"first:46:0"}));
+    EXPECT_TRUE(first->isFocused());
+    EXPECT_EQ(f.manager->getTransitionCount(), 0u);
+    EXPECT_TRUE(f.click());
+}
+
 TEST(SceneStack, BackAlongTheChainAndRefusedTargets)
 {
     SStackFixture f;
