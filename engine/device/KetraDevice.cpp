@@ -16,6 +16,13 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/video/VideoDriver.h"
 
+// The sound manager belongs to the audio subsystem; the device makes one
+// where it is built in.
+#if __has_include("engine/audio/SoundManager.h")
+#include "engine/audio/SoundManager.h"
+#define KETRA_HAS_SOUND_MANAGER 1
+#endif
+
 namespace ketra
 {
 namespace
@@ -72,7 +79,9 @@ void CKetraDevice::releaseServices()
     dropAndClear(m_audioDevice);
     dropAndClear(m_videoDriver);
     dropAndClear(m_profileManager);
-    // The sound manager is dropped here once it is attached.
+#ifdef KETRA_HAS_SOUND_MANAGER
+    dropAndClear(m_soundManager);
+#endif
     dropAndClear(m_contentProcessors);
     dropAndClear(m_fileSystem);
     dropAndClear(m_systemInfo);
@@ -88,7 +97,10 @@ void CKetraDevice::createServices()
     m_contentProcessors = new content::CContentProcessorsManager(m_videoDriver, m_audioDevice, m_fileSystem,
                                                                  getEngineRegistry()->getNodeFactory());
     registerEventHandler(m_contentProcessors, -1);
-    // The sound manager (priority 1) follows here once it exists.
+#ifdef KETRA_HAS_SOUND_MANAGER
+    m_soundManager = new audio::CSoundManager(m_audioDevice);
+    registerEventHandler(m_soundManager, 1);
+#endif
     m_lastUpdateTime = m_timer->getTime();
 }
 

@@ -138,8 +138,9 @@ protected:
     // update clock starts from the game clock.
     void createServices();
     // Empties the handler list and drops the owned objects in their order:
-    // audio device, video driver, profile manager, content processors, file
-    // system, system information, cursor, video modes, timer, settings.
+    // audio device, video driver, profile manager, sound manager, content
+    // processors, file system, system information, cursor, video modes,
+    // timer, settings.
     void releaseServices();
 
     SKetraCreationParameters m_parameters;

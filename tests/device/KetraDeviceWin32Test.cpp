@@ -151,15 +151,18 @@ TEST(KetraDeviceWin32Test, ServicesAndSettingsOfANewDevice)
     ASSERT_NE(nullptr, sceneManager);
     sceneManager->drop();
 
-    // Registered by the device: the content processors first, then the
-    // audio device, then the test's own handler.
+    // Registered by the device: the content processors first (-1), the
+    // audio device and the sound manager (when built in) after the test's
+    // own handler (1).
     const core::array<SEventHandlerEntry>& handlers = f.device->getEventHandlers();
-    ASSERT_EQ(3u, handlers.size());
+    ASSERT_GE(handlers.size(), 3u);
     EXPECT_EQ(static_cast<IEventHandler*>(f.device->getContentProcessorsManager()), handlers[0].handler);
     EXPECT_EQ(-1, handlers[0].priority);
     EXPECT_EQ(static_cast<IEventHandler*>(f.log.self()), handlers[1].handler);
     EXPECT_EQ(static_cast<IEventHandler*>(f.device->getAudioDevice()), handlers[2].handler);
     EXPECT_EQ(1, handlers[2].priority);
+    for (u32 i = 3; i < handlers.size(); ++i)
+        EXPECT_EQ(1, handlers[i].priority);
 }
 
 TEST(KetraDeviceWin32Test, NullDriverDeviceHasNoWindowAndTheNullAudioDevice)
@@ -448,6 +451,7 @@ TEST(KetraDeviceWin32Test, AudioDeviceIsRebuiltOrLeftOutByType)
     for (const Case& c : cases)
     {
         SFixture f;
+        const u32 handlersBefore = f.device->getEventHandlers().size();
         SKetraAudioParameters audio;
         audio.driverType = c.type;
         testing::internal::CaptureStdout();
@@ -459,7 +463,7 @@ TEST(KetraDeviceWin32Test, AudioDeviceIsRebuiltOrLeftOutByType)
             c.created ? std::vector<std::string>{"12", "13"} : std::vector<std::string>{"12"};
         EXPECT_EQ(expected, f.log.events);
         // The old device left the handler list; the new one is in it.
-        EXPECT_EQ(c.created ? 3u : 2u, f.device->getEventHandlers().size());
+        EXPECT_EQ(c.created ? handlersBefore : handlersBefore - 1, f.device->getEventHandlers().size());
         if (c.created)
             EXPECT_TRUE(f.device->isEventHandlerRegistered(f.device->getAudioDevice()));
     }
