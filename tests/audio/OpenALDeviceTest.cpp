@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include <AL/al.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "engine/audio/OpenALAudioDevice.h"
+#include "engine/audio/OpenALSound.h"
+#include "engine/audio/SoundCodecManager.h"
+#include "engine/device/EventSystem.h"
+#include "engine/io/ReadFile.h"
+#include "tests/audio/SoundFixtures.h"
+
+using namespace ketra;
+using namespace ketra::audio;
+using namespace ketra::test;
+
+namespace
+{
+// An OpenAL device on OpenAL Soft's silent back end.
+struct SDevice
+{
+    explicit SDevice(bool thread = false)
+    {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        codecs = new CSoundCodecManager();
+        SKetraAudioParameters parameters;
+        parameters.driverType = EAT_OPENAL;
+        parameters.useUpdateThread = thread;
+        device = static_cast<COpenALAudioDevice*>(createOpenALAudioDevice(parameters, nullptr, codecs));
+    }
+    ~SDevice()
+    {
+        if (device)
+            device->drop();
+        codecs->drop();
+    }
+    ISound* load(const CScratch& scratch, const std::string& name, const Bytes& bytes)
+    {
+        scratch.write(name, bytes);
+        io::IReadFile* file = io::createReadFile(scratch.wpath(name));
+        if (!file)
+            return nullptr;
+        ISound* sound = device->createSound(file, content::SContentRef(nullptr, scratch.wpath(name)));
+        file->drop();
+        return sound;
+    }
+    CSoundCodecManager* codecs;
+    COpenALAudioDevice* device;
+};
+
+// Runs the device's update (on this thread) until the condition holds.
+template <class F>
+bool updateUntil(COpenALAudioDevice* device, F condition, int ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (device)
+            device->update();
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+ALint sourceInt(u32 source, ALenum what)
+{
+    ALint value = 0;
+    alGetSourcei(source, what, &value);
+    return value;
+}
+} // namespace
+
+TEST(OpenALDevice, OpensTheDefaultDeviceAfterGenericSoftwareAndFillsThePools)
+{
+    testing::internal::CaptureStdout();
+    SDevice f;
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_NE(f.device, nullptr) << log;
+    EXPECT_NE(log.find("Failed to open the OpenAL \"Generic Software\" audio device"), std::string::npos) << log;
+    const std::string name = f.device->getName().c_str();
+    EXPECT_EQ(name.rfind("OpenAL\r Device: ", 0), 0u) << name;
+    EXPECT_EQ(name.back(), '\r');
+    EXPECT_TRUE(f.device->isActive());
+    EXPECT_EQ(f.device->getFreeSourceCount(), COpenALAudioDevice::kMaxSources);
+    EXPECT_EQ(f.device->getFreeBufferCount(), COpenALAudioDevice::kMaxBuffers);
+    EXPECT_EQ(f.device->getStreamingThreshold(), 0x40000u);
+
+    // Buffers come all or none; released ids return, zeros are ignored.
+    u32 ids[600] = {};
+    EXPECT_FALSE(f.device->acquireBuffers(513, ids));
+    EXPECT_EQ(f.device->getFreeBufferCount(), 512u);
+    ASSERT_TRUE(f.device->acquireBuffers(512, ids));
+    EXPECT_FALSE(f.device->acquireBuffers(1, ids + 512));
+    ids[512] = 0;
+    f.device->releaseBuffers(513, ids);
+    EXPECT_EQ(f.device->getFreeBufferCount(), 512u);
+
+    f.device->setActive(false);
+    EXPECT_FALSE(f.device->isActive());
+    f.device->setActive(true);
+    EXPECT_TRUE(f.device->isActive());
+}
+
+TEST(OpenALDevice, SizeAgainstTheStreamingThresholdChoosesStaticOrStream)
+{
+    CScratch scratch;
+    SDevice f;
+    ASSERT_NE(f.device, nullptr);
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+        u32 threshold;
+        bool streamed;
+    };
+    const Case cases[] = {
+        // Exactly 0x40000 bytes of PCM is static; one byte more streams.
+        {"exact.wav", wav16(0x20000), 0x40000, false},
+        {"more.wav", riff(chunk("fmt ", fmtPcm(1, 8000, 8)) + chunk("data", Bytes(0x40001, '\x80'))), 0x40000, true},
+        {"zero.wav", wav16(10), 0, true},
+        {"never.wav", wav16(0x30000), 0xFFFFFFFFu, false},
+        {"tone.ogg", oggTone(0x20001), 0x40000, true},
+    };
+    for (const Case& c : cases)
+    {
+        f.device->setStreamingThreshold(c.threshold);
+        ISound* sound = f.load(scratch, c.name, c.bytes);
+        ASSERT_NE(sound, nullptr) << c.name;
+        EXPECT_EQ(dynamic_cast<COpenALStreamSound*>(sound) != nullptr, c.streamed) << c.name;
+        EXPECT_EQ(sound->getContentFlags(), c.streamed ? content::CONTENT_NOT_CACHEABLE : content::CONTENT_CLONED)
+            << c.name;
+        EXPECT_EQ(sound->getContentType(), content::CT_SOUND);
+        sound->drop();
+    }
+    EXPECT_EQ(f.load(scratch, "bad.wav", Bytes(100, 'x')), nullptr);
+
+    // A device that is not open makes nothing.
+    SKetraAudioParameters parameters;
+    COpenALAudioDevice* closed = new COpenALAudioDevice(parameters, nullptr, f.codecs);
+    scratch.write("c.wav", wav16(10));
+    io::IReadFile* file = io::createReadFile(scratch.wpath("c.wav"));
+    EXPECT_EQ(closed->createSound(file, content::SContentRef()), nullptr);
+    file->drop();
+    closed->drop();
+}
+
+TEST(OpenALStaticSound, PlaysOnAPooledSourceSharedBufferAndRestarts)
+{
+    CScratch scratch;
+    SDevice f;
+    ASSERT_NE(f.device, nullptr);
+    ISound* sound = f.load(scratch, "s.wav", wav16(22050));
+    ASSERT_NE(sound, nullptr);
+    COpenALStaticSound* original = dynamic_cast<COpenALStaticSound*>(sound);
+    ASSERT_NE(original, nullptr);
+    EXPECT_EQ(f.device->getFreeBufferCount(), 511u);
+    sound->setVolume(0.5f);
+    sound->setLooping(true);
+
+    COpenALStaticSound* copy = static_cast<COpenALStaticSound*>(sound->clone());
+    EXPECT_EQ(copy->getBufferObject(), original->getBufferObject());
+    EXPECT_FLOAT_EQ(copy->getVolume(), 0.5f);
+    EXPECT_TRUE(copy->isLooping());
+    EXPECT_EQ(copy->getState(), 0);
+
+    ASSERT_TRUE(copy->play());
+    const u32 source = copy->getSourceId();
+    ASSERT_NE(source, 0u);
+    EXPECT_EQ(f.device->getFreeSourceCount(), 63u);
+    EXPECT_EQ(copy->getState(), 2);
+    EXPECT_EQ(sourceInt(source, AL_BUFFER), static_cast<ALint>(copy->getBufferObject()->getBufferId()));
+    EXPECT_EQ(sourceInt(source, AL_LOOPING), AL_TRUE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ALint offset = 0;
+    alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
+    // Played while playing: from the start again, on the same source.
+    ASSERT_TRUE(copy->play());
+    ALint restarted = 0;
+    alGetSourcei(source, AL_SAMPLE_OFFSET, &restarted);
+    EXPECT_EQ(copy->getSourceId(), source);
+    EXPECT_LE(restarted, offset);
+
+    copy->setPaused(true);
+    EXPECT_EQ(copy->getState(), 1);
+    copy->setPaused(false);
+    EXPECT_EQ(copy->getState(), 2);
+    copy->stop();
+    EXPECT_EQ(copy->getState(), 0);
+    EXPECT_EQ(copy->getSourceId(), 0u);
+    EXPECT_EQ(f.device->getFreeSourceCount(), 64u);
+
+    // The shared buffer goes back to the pool with the last holder.
+    copy->drop();
+    EXPECT_EQ(f.device->getFreeBufferCount(), 511u);
+    sound->drop();
+    EXPECT_EQ(f.device->getFreeBufferCount(), 512u);
+}
+
+TEST(OpenALStaticSound, PlayFailsWhenNoSourceIsFree)
+{
+    CScratch scratch;
+    SDevice f;
+    ASSERT_NE(f.device, nullptr);
+    ISound* sound = f.load(scratch, "s.wav", wav16(100));
+    ASSERT_NE(sound, nullptr);
+    u32 taken[64];
+    for (u32& id : taken)
+        id = f.device->acquireSource();
+    EXPECT_EQ(f.device->acquireSource(), 0u);
+    EXPECT_FALSE(sound->play());
+    for (u32 id : taken)
+        f.device->releaseSource(id);
+    EXPECT_TRUE(sound->play());
+    sound->drop();
+    EXPECT_EQ(f.device->getFreeSourceCount(), 64u);
+}
+
+TEST(OpenALStreamSound, LoopingStreamWrapsInsideEachBuffer)
+{
+    CScratch scratch;
+    SDevice f;
+    ASSERT_NE(f.device, nullptr);
+    f.device->setStreamingThreshold(0);
+    ISound* sound = f.load(scratch, "loop.wav", wav16(30000));
+    COpenALStreamSound* stream = dynamic_cast<COpenALStreamSound*>(sound);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(stream->hasBuffers());
+    EXPECT_EQ(f.device->getFreeBufferCount(), 508u);
+    stream->setLooping(true);
+    ASSERT_TRUE(stream->play());
+    EXPECT_EQ(stream->getState(), 2);
+    EXPECT_FALSE(f.device->isStreamActive(stream));
+    f.device->update();
+    EXPECT_TRUE(f.device->isStreamActive(stream));
+    EXPECT_EQ(sourceInt(stream->getSourceId(), AL_BUFFERS_QUEUED), 4);
+    EXPECT_EQ(sourceInt(stream->getSourceId(), AL_LOOPING), AL_FALSE);
+    // Four buffers of 22050 frames from 30000 frames: the second wrapped
+    // around; the fourth holds frames 6150 to 28199.
+    EXPECT_EQ(stream->getStagedFrames(), 22050);
+    auto frameAt = [&](u32 index) {
+        u16 value;
+        std::memcpy(&value, stream->getStagingBuffer() + 2 * index, 2);
+        return value;
+    };
+    ASSERT_NE(stream->getStagingBuffer(), nullptr);
+    EXPECT_EQ(frameAt(0), 6150);
+    EXPECT_EQ(frameAt(22049), 28199);
+    // Once the first buffer has played it is refilled from frame 28200,
+    // wrapping to the start after 1800 frames.
+    ASSERT_TRUE(updateUntil(f.device, [&] { return frameAt(0) == 28200; }));
+    EXPECT_EQ(stream->getStagedFrames(), 22050);
+    EXPECT_EQ(frameAt(1799), 29999);
+    EXPECT_EQ(frameAt(1800), 0);
+    EXPECT_EQ(frameAt(22049), 20249);
+    EXPECT_EQ(stream->getState(), 2);
+    sound->drop();
+    EXPECT_EQ(f.device->getFreeBufferCount(), 512u);
+    EXPECT_EQ(f.device->getFreeSourceCount(), 64u);
+}
+
+TEST(OpenALStreamSound, PausedBeforeItsFirstRefillFillsButWaits)
+{
+    CScratch scratch;
+    SDevice f;
+    ASSERT_NE(f.device, nullptr);
+    f.device->setStreamingThreshold(0);
+    ISound* sound = f.load(scratch, "p.ogg", oggTone(50000));
+    COpenALStreamSound* stream = dynamic_cast<COpenALStreamSound*>(sound);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(stream->play());
+    stream->setPaused(true);
+    EXPECT_EQ(stream->getState(), 1);
+    // Without the thread the update event refills; 50000 frames fill three
+    // of the four buffers.
+    CEventSystemFlowUpdate* update = new CEventSystemFlowUpdate(30);
+    EXPECT_FALSE(f.device->onEvent(update));
+    update->drop();
+    EXPECT_EQ(sourceInt(stream->getSourceId(), AL_BUFFERS_QUEUED), 3);
+    EXPECT_NE(sourceInt(stream->getSourceId(), AL_SOURCE_STATE), AL_PLAYING);
+    stream->setPaused(false);
+    EXPECT_EQ(stream->getState(), 2);
+    EXPECT_EQ(sourceInt(stream->getSourceId(), AL_SOURCE_STATE), AL_PLAYING);
+    stream->stop();
+    EXPECT_EQ(stream->getState(), 0);
+    sound->drop();
+}
+
+TEST(OpenALStreamSound, EndsByItselfWhenItsDecoderRunsDry)
+{
+    for (bool thread : {false, true})
+    {
+        CScratch scratch;
+        SDevice f(thread);
+        ASSERT_NE(f.device, nullptr);
+        EXPECT_EQ(f.device->isStarted(), thread);
+        f.device->setStreamingThreshold(0);
+        // A tenth of a second at 22050 Hz: less than one buffer.
+        ISound* sound = f.load(scratch, "short.wav", wav16(2205));
+        ASSERT_NE(sound, nullptr);
+        ASSERT_TRUE(sound->play());
+        EXPECT_TRUE(updateUntil(thread ? nullptr : f.device, [&] { return sound->getState() == 0; }))
+            << "thread " << thread;
+        // It can be played again from the start.
+        ASSERT_TRUE(sound->play());
+        EXPECT_EQ(sound->getState(), 2);
+        sound->drop();
+    }
+}
+
+TEST(OpenALStreamSound, DestroyedWhileTheThreadRefillsIt)
+{
+    CScratch scratch;
+    SDevice f(true);
+    ASSERT_NE(f.device, nullptr);
+    f.device->setStreamingThreshold(0);
+    scratch.write("m.ogg", oggTone(44100));
+    for (int i = 0; i < 20; ++i)
+    {
+        io::IReadFile* file = io::createReadFile(scratch.wpath("m.ogg"));
+        ISound* sound = f.device->createSound(file, content::SContentRef());
+        file->drop();
+        ASSERT_NE(sound, nullptr);
+        sound->setLooping(true);
+        ASSERT_TRUE(sound->play());
+        std::this_thread::sleep_for(std::chrono::milliseconds(i % 5 * 10));
+        sound->drop();
+    }
+    EXPECT_EQ(f.device->getFreeSourceCount(), 64u);
+    EXPECT_EQ(f.device->getFreeBufferCount(), 512u);
+}
+
+TEST(OpenALSounds, OutliveTheirDeviceSilently)
+{
+    CScratch scratch;
+    SDevice f(true);
+    ASSERT_NE(f.device, nullptr);
+    ISound* still = f.load(scratch, "a.wav", wav16(1000));
+    f.device->setStreamingThreshold(0);
+    ISound* stream = f.load(scratch, "b.wav", wav16(1000));
+    ASSERT_NE(still, nullptr);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(still->play());
+    ASSERT_TRUE(stream->play());
+    f.device->drop();
+    f.device = nullptr;
+    EXPECT_EQ(still->getState(), 0);
+    EXPECT_FALSE(still->play());
+    EXPECT_FALSE(stream->play());
+    still->stop();
+    stream->setVolume(0.5f);
+    still->drop();
+    stream->drop();
+}
