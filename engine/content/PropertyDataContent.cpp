@@ -84,7 +84,10 @@ CPropertyDataFont::~CPropertyDataFont()
 
 IPropertyData* CPropertyDataFont::clone() const
 {
-    return new CPropertyDataFont(m_font);
+    // An empty value keeps its content manager, as an empty atlas texture
+    // does: key frames are clones of an empty template that then read
+    // their own names.
+    return m_font ? new CPropertyDataFont(m_font) : new CPropertyDataFont(m_contentManager);
 }
 
 void CPropertyDataFont::setFont(scene::CFontBase* font)
@@ -147,7 +150,7 @@ CPropertyDataSound::~CPropertyDataSound()
 
 IPropertyData* CPropertyDataSound::clone() const
 {
-    return new CPropertyDataSound(m_sound);
+    return m_sound ? new CPropertyDataSound(m_sound) : new CPropertyDataSound(m_contentManager);
 }
 
 void CPropertyDataSound::setSound(audio::ISound* sound)

@@ -86,6 +86,17 @@ TEST(PropertyDataContent, FontAndSoundNamesResolveAgainstTheFileBeingRead)
     EXPECT_EQ(static_cast<CPropertyDataFont*>(copy)->getFont(), nullptr);
     copy->drop();
 
+    // A copy of an empty value can still read a name (key frames are read
+    // into copies of an empty template).
+    CPropertyDataSound silent(c.manager);
+    for (IPropertyData* empty : {static_cast<IPropertyData*>(&other), static_cast<IPropertyData*>(&silent)})
+    {
+        IPropertyData* blank = empty->clone();
+        blank->fromStringW(empty == &other ? w("ui/fonts/Big.kfnt") : w("ui/sounds/Click.ogg"));
+        EXPECT_FALSE(blank->toStringW().empty());
+        blank->drop();
+    }
+
     // A name that does not load leaves nothing held.
     font.fromStringW(w("fonts/Missing.kfnt"));
     EXPECT_EQ(font.getFont(), nullptr);
