@@ -68,7 +68,8 @@ CSceneManager::~CSceneManager()
     for (u32 i = 0; i < m_queue.size(); ++i)
     {
         m_queue[i].event->drop();
-        m_queue[i].handler->drop();
+        if (m_queue[i].handler != static_cast<IEventHandler*>(this))
+            m_queue[i].handler->drop();
     }
     m_queue.clear();
     m_transitions.clear();
@@ -583,8 +584,9 @@ void CSceneManager::postEvent(IEventHandler* handler, s32 mode, CEvent* event)
     if (!handler || !event)
         return;
     // The receiver is held too: a node may be released between posting and
-    // delivery.
-    handler->grab();
+    // delivery.  Not the manager itself, which the queue must not keep alive.
+    if (handler != static_cast<IEventHandler*>(this))
+        handler->grab();
     event->grab();
     const SQueuedEvent entry{handler, mode, event};
     if (m_draining)
@@ -603,7 +605,8 @@ bool CSceneManager::update(u32)
         m_queue.erase(m_queue.size() - 1);
         entry.handler->sendEvent(entry.mode, entry.event);
         entry.event->drop();
-        entry.handler->drop();
+        if (entry.handler != static_cast<IEventHandler*>(this))
+            entry.handler->drop();
     }
     m_draining = false;
     processPendingRemovals();

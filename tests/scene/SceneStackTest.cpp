@@ -438,6 +438,22 @@ TEST(SceneStack, EventsPostedDuringTheDrainComeNextNewestFirst)
     manager->drop();
 }
 
+TEST(SceneStack, EventQueuedForTheManagerItselfDoesNotKeepItAlive)
+{
+    std::vector<std::string> log;
+    CSceneManager* manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+    auto* node = new CEchoNode(&log);
+    manager->addChild(node);
+    node->drop();
+    node->setSceneManager(manager, nullptr);
+    CEvent* event = new CEventNodeStateApplied(node, core::NameId("up"));
+    node->postEventToParent(ERM_SELF, event);
+    event->drop();
+    EXPECT_EQ(manager->getQueuedEventCount(), 1u);
+    EXPECT_EQ(manager->getReferenceCount(), 1);
+    manager->drop(); // freed with the event still queued
+}
+
 TEST(SceneStack, RenderAllDrawsTheTreeByDepthThenBatchKey)
 {
     SStackFixture f;
