@@ -109,8 +109,8 @@ void CSceneManager::setTaskScheduler(core::ITaskScheduler* scheduler)
 
 void CSceneManager::setTemplateCollection(CTemplateCollectionNode* collection)
 {
-    if (collection == m_templateCollection)
-        return;
+    // The same collection given again is announced again: its templates
+    // may have changed, and the controls instantiate theirs anew.
     CTemplateCollectionNode* old = m_templateCollection;
     m_templateCollection = grabIfNotNull(collection);
     if (old)

@@ -61,7 +61,7 @@ public:
             entry += std::string(":") + std::to_string(transition->forward);
         if (auto* result = eventCast<CEventNodeScene48>(event))
             entry += std::string(":") + std::to_string(result->result);
-        if (type == 42 || type == 45 || type == 46 || type == 47 || type == 48 || type == 27)
+        if (type == 42 || type == 43 || type == 45 || type == 46 || type == 47 || type == 48 || type == 27)
             m_log->push_back(entry);
         if (type == 27)
             return true; // takes the clicks that reach it
@@ -355,6 +355,11 @@ TEST(SceneStack, MessageBoxSendsItsResultToTheSceneBelow)
     EXPECT_EQ(f.takeLog(), (Log{"owner:48:2"}));
     ASSERT_EQ(f.manager->getChildCount(), 1u);
     EXPECT_EQ(f.manager->getChild(0), owner);
+
+    // The collection set again reaches the open scenes again.
+    f.manager->setTemplateCollection(f.manager->getTemplateCollection());
+    EXPECT_EQ(f.takeLog(), (Log{"owner:43"}));
+    EXPECT_EQ(f.manager->getTemplateCollection()->getReferenceCount(), 1);
 }
 
 TEST(SceneStack, SchedulersLeaveTheDeviceWithTheirScenesAndTheManager)
