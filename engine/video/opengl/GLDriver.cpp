@@ -70,12 +70,15 @@ GLenum primitiveMode(u32 primitiveType)
 } // namespace
 
 CGLDriver::CGLDriver(const SKetraCreationParameters& parameters, io::IFileSystem* fileSystem)
-    : CNullDriver(parameters, fileSystem), m_antiAlias(parameters.antiAlias)
+    : CNullDriver(parameters, fileSystem), m_link(new CGLDriverLink(this)), m_antiAlias(parameters.antiAlias)
 {
 }
 
 CGLDriver::~CGLDriver()
 {
+    // Textures released from now on leave the driver alone.
+    m_link->driver = nullptr;
+    m_link->drop();
     deleteMaterialRenderers();
     // Textures in the units must not be touched after the context goes.
     for (const ITexture*& bound : m_boundTextures)
@@ -474,6 +477,37 @@ bool CGLDriver::setLayerTexture(u32 unit, const CRenderMaterial& material, u32 l
     return setActiveTexture(unit, texture);
 }
 
+void CGLDriver::forgetTexture(const ITexture* texture)
+{
+    for (const ITexture*& bound : m_boundTextures)
+        if (bound == texture)
+        {
+            // Deleting the texture unbound it; a texture made later at the
+            // same address must still be bound, and the material in the
+            // context must bind its own again.
+            bound = nullptr;
+            m_resetRenderStates = true;
+        }
+    if (m_renderTarget == texture)
+    {
+        // Its frame buffer went with it: draw to the screen again.
+        m_renderTarget = nullptr;
+        m_renderTargetSize = core::dimension2du(0, 0);
+        m_currentTarget = ERT_FRAME_BUFFER;
+        glViewport(0, 0, static_cast<GLsizei>(m_screenSize.width), static_cast<GLsizei>(m_screenSize.height));
+        m_transformationChanged = 1;
+        m_resetRenderStates = true;
+    }
+}
+
+void CGLDriver::disableTexturesOutsideMaterial()
+{
+    disableTextures(0);
+    // The next draw with the same material binds its textures again.
+    for (CTextureLayer& layer : m_lastMaterial.layers)
+        layer.texture = nullptr;
+}
+
 void CGLDriver::disableTextures(u32 fromUnit)
 {
     for (u32 unit = fromUnit; unit < m_extensions.textureUnits && unit < 4; ++unit)
@@ -501,7 +535,7 @@ void CGLDriver::applyMaterial()
         m_resetRenderStates = false;
     }
     if (type >= 0 && type < count && m_materialRenderers[type].renderer)
-        m_materialRenderers[type].renderer->OnRender(this, EVT_2TCOORDS);
+        m_materialRenderers[type].renderer->OnRender(this, EVT_NORMAL);
 }
 
 void CGLDriver::setOrthoProjection()
@@ -1048,6 +1082,12 @@ void CGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, c
     const u32 pitch = getVertexPitch(vertexType);
     if (!pitch)
         return;
+    const u32 elementCount = getIndexCountFromPrimitives(primitiveType, primitiveCount);
+    if (!verticesInRange(vertexCount, indices, elementCount, indexType))
+    {
+        logLine("Could not draw primitives: they use vertices beyond the vertex list.", LOG_ERROR);
+        return;
+    }
     CNullDriver::drawVertexPrimitiveList(vertices, vertexCount, indices, primitiveCount, vertexType, indexType,
                                          primitiveType);
 
@@ -1142,7 +1182,7 @@ void CGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, c
     }
 
     const GLenum mode = primitiveMode(primitiveType);
-    const GLsizei count = static_cast<GLsizei>(getIndexCountFromPrimitives(primitiveType, primitiveCount));
+    const GLsizei count = static_cast<GLsizei>(elementCount);
     if (indices)
         glDrawElements(mode, count, indexType == EIT_32BIT ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, indices);
     else
@@ -1166,6 +1206,27 @@ void CGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, c
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+bool CGLDriver::verticesInRange(u32 vertexCount, const void* indices, u32 elementCount, u32 indexType) const
+{
+    // OpenGL reads the client arrays (and the colour buffer, which holds
+    // exactly vertexCount colours) wherever the draw points.
+    if (!indices)
+        return elementCount <= vertexCount;
+    if (indexType == EIT_32BIT)
+    {
+        const u32* list = static_cast<const u32*>(indices);
+        for (u32 i = 0; i < elementCount; ++i)
+            if (list[i] >= vertexCount)
+                return false;
+        return true;
+    }
+    const u16* list = static_cast<const u16*>(indices);
+    for (u32 i = 0; i < elementCount; ++i)
+        if (list[i] >= vertexCount)
+            return false;
+    return true;
 }
 
 void CGLDriver::draw2DImagePart(const ITexture* texture, const core::position2di& position,
@@ -1359,7 +1420,7 @@ void CGLDriver::draw2DRectangleGradient(const core::recti& rect, SColor colorLef
         return;
 
     setRenderStates2DMode();
-    disableTextures(0);
+    disableTexturesOutsideMaterial();
     const SColor colors[4] = {colorLeftUp, colorRightUp, colorRightDown, colorLeftDown};
     drawQuad2D(area, colors, nullptr);
 }
@@ -1367,7 +1428,7 @@ void CGLDriver::draw2DRectangleGradient(const core::recti& rect, SColor colorLef
 void CGLDriver::draw2DLine(const core::position2di& start, const core::position2di& end, SColor color)
 {
     setRenderStates2DMode();
-    disableTextures(0);
+    disableTexturesOutsideMaterial();
     glBegin(GL_LINES);
     glColorOf(color);
     glVertex2f(static_cast<f32>(start.x), static_cast<f32>(start.y));
@@ -1381,7 +1442,7 @@ void CGLDriver::drawPixel(u32 x, u32 y, SColor color)
     if (x > target.width || y > target.height)
         return;
     setRenderStates2DMode();
-    disableTextures(0);
+    disableTexturesOutsideMaterial();
     glBegin(GL_POINTS);
     glColorOf(color);
     glVertex2i(static_cast<GLint>(x), static_cast<GLint>(y));
@@ -1444,7 +1505,7 @@ void CGLDriver::drawStencilShadow(bool clearStencilBuffer, SColor leftUpEdge, SC
 {
     if (!m_extensions.stencilBuffer)
         return;
-    disableTextures(0);
+    disableTexturesOutsideMaterial();
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT | GL_STENCIL_BUFFER_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);

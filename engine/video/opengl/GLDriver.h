@@ -13,7 +13,32 @@ class CWindow;
 
 namespace ketra::video
 {
+class CGLDriver;
 class CGLTexture;
+
+// Shared by the driver and its textures, which may be released after the
+// driver: a texture reaches its driver through it only while the driver
+// still exists.
+class CGLDriverLink
+{
+public:
+    explicit CGLDriverLink(CGLDriver* owner) : driver(owner) {}
+    CGLDriverLink(const CGLDriverLink&) = delete;
+    CGLDriverLink& operator=(const CGLDriverLink&) = delete;
+
+    void grab() { ++m_references; }
+    void drop()
+    {
+        if (--m_references == 0)
+            delete this;
+    }
+
+    // Null once the driver is gone.
+    CGLDriver* driver;
+
+private:
+    s32 m_references = 1;
+};
 
 // The video driver of type 3: draws through an OpenGL compatibility
 // context on the device's window.  It keeps the Null driver's bookkeeping
@@ -133,6 +158,13 @@ public:
     // Makes a texture unit active (when there are several).
     void selectTextureUnit(u32 unit);
     u32 getRenderMode() const { return m_renderMode; }
+    // What textures hold to reach the driver; no reference added.
+    CGLDriverLink* getLink() const { return m_link; }
+    // A texture was bound on unit 0 outside a material (upload, copy): the
+    // next material applies all of its states, its textures among them.
+    void textureBoundOutsideMaterial() { m_resetRenderStates = true; }
+    // A texture goes away: no unit and no render target keeps pointing at it.
+    void forgetTexture(const ITexture* texture);
 
 private:
     struct SClipEquation
@@ -158,8 +190,14 @@ private:
     void uploadClipEquation(u32 index);
     void setTextureCoordinatesForRenderTarget(u32 layer, const core::matrix4& matrix);
     void drawQuad2D(const core::recti& rect, const SColor colors[4], const core::rectf* texCoords);
+    // Switches texturing off for drawing without textures; the material in
+    // the context then no longer has its textures bound.
+    void disableTexturesOutsideMaterial();
+    // True when a draw reads only the vertices it was given.
+    bool verticesInRange(u32 vertexCount, const void* indices, u32 elementCount, u32 indexType) const;
 
     CGLExtensionSet m_extensions;
+    CGLDriverLink* m_link;
     core::stringw m_name;
     core::array<u8> m_colorBuffer;
     u32 m_renderMode = ERM_NONE;

@@ -32,8 +32,9 @@ void flipRows(u8* pixels, u32 pitch, u32 rows)
 }
 } // namespace
 
-CGLTexture::CGLTexture(CImageBuffer* image, CGLDriver* driver) : m_driver(driver)
+CGLTexture::CGLTexture(CImageBuffer* image, CGLDriver* driver) : m_driver(driver), m_link(driver->getLink())
 {
+    m_link->grab();
     m_hasMipMaps = driver->getTextureCreationFlag(ETCF_CREATE_MIP_MAPS);
     m_image = image;
     if (m_image)
@@ -45,12 +46,16 @@ CGLTexture::CGLTexture(CImageBuffer* image, CGLDriver* driver) : m_driver(driver
 }
 
 CGLTexture::CGLTexture(const core::dimension2di& size, CGLDriver* driver)
-    : m_originalSize(size), m_size(size), m_driver(driver), m_hasMipMaps(false)
+    : m_originalSize(size), m_size(size), m_driver(driver), m_link(driver->getLink()), m_hasMipMaps(false)
 {
+    m_link->grab();
 }
 
 CGLTexture::~CGLTexture()
 {
+    if (m_link->driver)
+        m_link->driver->forgetTexture(this);
+    m_link->drop();
     if (m_textureName)
         glDeleteTextures(1, &m_textureName);
     dropAndClear(m_image);
@@ -150,6 +155,7 @@ void CGLTexture::uploadTexture(bool newTexture, u32 level, CImageBuffer* levelIm
 
     chooseUploadFormat(m_colorFormat, m_internalFormat, m_pixelFormat, m_pixelType);
     m_driver->setActiveTexture(0, this);
+    m_driver->textureBoundOutsideMaterial();
 
     if (newTexture)
     {
@@ -188,6 +194,10 @@ void CGLTexture::regenerateMipMapLevels()
     const core::dimension2di& source = m_image->getDimension();
     if (source.width <= 1 && source.height <= 1)
         return;
+    // The levels belong to this texture, whatever is bound when a caller
+    // asks for them again.
+    m_driver->setActiveTexture(0, this);
+    m_driver->textureBoundOutsideMaterial();
 
     s32 width = source.width;
     s32 height = source.height;
@@ -275,6 +285,7 @@ void CGLTexture::bindRTT()
 void CGLTexture::unbindRTT()
 {
     m_driver->setActiveTexture(0, this);
+    m_driver->textureBoundOutsideMaterial();
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, m_size.width, m_size.height);
 }
 
@@ -341,6 +352,7 @@ CGLFrameBufferTexture::CGLFrameBufferTexture(const core::dimension2di& size, ECo
     bindFramebuffer(GL_FRAMEBUFFER_EXT, m_frameBuffer);
     glGenTextures(1, &m_textureName);
     driver->setActiveTexture(0, this);
+    driver->textureBoundOutsideMaterial();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -6,10 +6,12 @@
 namespace ketra::video
 {
 class CGLDriver;
+class CGLDriverLink;
 class CGLDepthTexture;
 
 // A texture of the OpenGL driver, made from an image.  It keeps a plain
-// pointer to its driver and must not outlive it.
+// pointer to its driver for its work; when it is released it tells the
+// driver, if that still exists, to forget it.
 class CGLTexture : public ITexture
 {
 public:
@@ -49,6 +51,7 @@ protected:
     core::dimension2di m_size;
     EColorFormat m_colorFormat = ECF_A8R8G8B8;
     CGLDriver* m_driver;
+    CGLDriverLink* m_link;
     CImageBuffer* m_image = nullptr;
     CImageBuffer* m_lockImage = nullptr;
     GLuint m_textureName = 0;

@@ -33,6 +33,13 @@ public:
         m_calls.push_back(m_tag + " unset");
         m_inner->OnUnsetMaterial();
     }
+    bool OnRender(IMaterialRendererServices* services, u32 vertexType) override
+    {
+        renderedVertexType = vertexType;
+        return m_inner->OnRender(services, vertexType);
+    }
+
+    u32 renderedVertexType = 99;
     bool isTransparent() const override { return m_inner->isTransparent(); }
 
 private:
@@ -44,11 +51,12 @@ private:
 class GLRenderStatesTest : public GLDriverTest
 {
 protected:
-    void spyOn(s32 type, const char* tag)
+    CSpyRenderer* spyOn(s32 type, const char* tag)
     {
         CSpyRenderer* spy = new CSpyRenderer(driver->getMaterialRenderer(static_cast<u32>(type)), tag, calls);
         driver->setMaterialRenderer(type, spy, driver->getMaterialRendererName(static_cast<u32>(type)));
         spy->drop();
+        return spy;
     }
 
     void drawWith(const CRenderMaterial& material)
@@ -82,7 +90,7 @@ ITexture* makeColumnTexture(IVideoDriver* driver)
 
 TEST_F(GLRenderStatesTest, RenderersAreSwitchedOnlyWhenTheMaterialChanges)
 {
-    spyOn(EMT_SPRITE_COLOR_MODULATE, "sprite");
+    CSpyRenderer* spy = spyOn(EMT_SPRITE_COLOR_MODULATE, "sprite");
     spyOn(EMT_SOLID, "solid");
     CRenderMaterial sprite = spriteMaterial(nullptr);
 
@@ -90,6 +98,7 @@ TEST_F(GLRenderStatesTest, RenderersAreSwitchedOnlyWhenTheMaterialChanges)
     drawWith(sprite);
     drawWith(sprite);
     EXPECT_EQ(calls, (std::vector<std::string>{"solid unset", "sprite set"}));
+    EXPECT_EQ(spy->renderedVertexType, 2u);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     EXPECT_EQ(integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
     EXPECT_EQ(integer(GL_DEPTH_WRITEMASK), GL_FALSE);
@@ -177,10 +186,22 @@ TEST_F(GLRenderStatesTest, ClippedImagePartsAndRejectedDraws)
     std::vector<SVertex> vertices(3);
     testing::internal::CaptureStdout();
     driver->drawVertexPrimitiveList(vertices.data(), 3, nullptr, 70000, EVT_STANDARD, EIT_16BIT, EPT_TRIANGLES);
+    // Primitives that would read past the given vertices: logged, nothing
+    // drawn or counted.
+    driver->drawVertexPrimitiveList(vertices.data(), 3, nullptr, 2, EVT_STANDARD, EIT_16BIT, EPT_TRIANGLES);
+    const u16 outside16[3] = {0, 1, 3};
+    driver->drawVertexPrimitiveList(vertices.data(), 3, outside16, 1, EVT_STANDARD, EIT_16BIT, EPT_TRIANGLES);
+    const u32 outside32[3] = {0, 70000, 2};
+    driver->drawVertexPrimitiveList(vertices.data(), 3, outside32, 1, EVT_STANDARD, EIT_32BIT, EPT_TRIANGLES);
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("Could not draw triangles, too many primitives(70000), maxium is 65535."),
               std::string::npos)
         << log;
+    size_t outside = 0;
+    for (size_t at = log.find("beyond the vertex list"); at != std::string::npos;
+         at = log.find("beyond the vertex list", at + 1))
+        ++outside;
+    EXPECT_EQ(outside, 3u) << log;
 
     CImageBuffer* shot = driver->createScreenShot();
     ASSERT_NE(shot, nullptr);
@@ -245,4 +266,80 @@ TEST_F(GLRenderStatesTest, DynamicLightsTakeHardwareLights)
     EXPECT_EQ(driver->getLightCount(), 0u);
     EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
     EXPECT_FALSE(glIsEnabled(GL_LIGHT1));
+}
+
+TEST_F(GLRenderStatesTest, MaterialTexturesSurviveUntexturedDrawsUploadsAndReleasedTextures)
+{
+    scene::SImageTexture* image = makeTexture(); // left half opaque red
+    const CRenderMaterial sprite = spriteMaterial(image);
+    CQuadBatch2D* batch = driver->getQuadBatch();
+    auto drawSprite = [&](f32 x) {
+        batch->begin();
+        batch->addQuad(quadAt(&sprite, x, 10, x + 40, 50));
+        batch->end();
+    };
+    auto greenTexture = [&] {
+        CImageBuffer* pixels = new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(4, 4));
+        pixels->fill(SColor(255, 0, 255, 0));
+        ITexture* texture = driver->createDeviceTexture(pixels);
+        pixels->drop();
+        return texture;
+    };
+
+    ASSERT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 0)));
+    drawSprite(0);
+    // A rectangle drawn with the same current material switches texturing
+    // off; the next sprite must bind its texture again.
+    driver->draw2DRectangle(SColor(255, 0, 0, 255), core::recti(0, 100, 10, 110));
+    drawSprite(50);
+    // Making a texture binds it; the next sprite must not draw with it.
+    ITexture* green = greenTexture();
+    drawSprite(100);
+    // The image texture takes the green texture and lets its red one go;
+    // the same material then draws green.
+    image->setTexture(green);
+    green->drop();
+    drawSprite(150);
+
+    CImageBuffer* shot = driver->createScreenShot();
+    ASSERT_NE(shot, nullptr);
+    expectNear(shot->getPixel(5, 30), SColor(255, 255, 0, 0));
+    expectNear(shot->getPixel(55, 30), SColor(255, 255, 0, 0));
+    expectNear(shot->getPixel(105, 30), SColor(255, 255, 0, 0));
+    expectNear(shot->getPixel(155, 30), SColor(255, 0, 255, 0));
+    expectNear(shot->getPixel(5, 105), SColor(255, 0, 0, 255));
+    shot->drop();
+    EXPECT_TRUE(driver->endScene());
+}
+
+TEST_F(GLRenderStatesTest, ReleasedRenderTargetsAndTexturesLeaveTheDriverSound)
+{
+    // A render target released while it is the target: drawing goes back
+    // to the screen.
+    ITexture* target = driver->addRenderTargetTexture(core::dimension2di(64, 32), ECF_A8R8G8B8);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(driver->setRenderTarget(target, true, true, SColor(0)));
+    target->drop();
+    EXPECT_EQ(driver->getCurrentRenderTargetSize(), core::dimension2du(320, 240));
+    EXPECT_TRUE(driver->setRenderTarget(nullptr, true, true, SColor(255, 0, 0, 90)));
+    CRenderMaterial plain;
+    plain.lighting = 0;
+    plain.zBuffer = 0;
+    driver->setMaterial(plain);
+    driver->draw2DRectangle(SColor(255, 0, 200, 0), core::recti(300, 220, 320, 240));
+    CImageBuffer* shot = driver->createScreenShot();
+    ASSERT_NE(shot, nullptr);
+    expectNear(shot->getPixel(310, 230), SColor(255, 0, 200, 0));
+    expectNear(shot->getPixel(10, 10), SColor(255, 0, 0, 90));
+    shot->drop();
+
+    // Textures may be released after their driver.
+    ITexture* texture = makeTexture()->getTexture();
+    texture->grab();
+    for (scene::SImageTexture* image : images)
+        image->drop();
+    images.clear();
+    driver->drop();
+    driver = nullptr;
+    texture->drop();
 }
