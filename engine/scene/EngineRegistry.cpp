@@ -2,6 +2,7 @@
 
 #include "engine/audio/SoundCodecManager.h"
 #include "engine/content/ContentServices.h"
+#include "engine/content/Dictionary.h"
 #include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyDataFactory.h"
 #include "engine/core/RandomGenerator.h"
@@ -51,14 +52,19 @@ CEngineRegistry::CEngineRegistry()
     // The content values complete the factory's fifteen types.
     content::registerContentPropertyTypes(m_propertyDataFactory);
     m_soundCodecManager = new audio::CSoundCodecManager();
-    // The dictionary stays empty until it is part of the engine.
+    m_dictionary = new CDictionary();
     m_namedObjects = new CNamedObjectMap();
     m_imageCodecManager = new video::CImageCodecManager();
     m_nodeFactory = new scene::CNodeFactory();
     m_emitterFactory = new scene::CEmitterFactory();
     m_randomGenerator = new core::CRandomGenerator();
+}
 
+void CEngineRegistry::installSharedServices()
+{
     // Property documents, image and particle loaders read through these.
+    // Only the registry that getEngineRegistry answers installs them: a
+    // registry built beside it must not take them over.
     CPropertyDataFactory::setShared(m_propertyDataFactory);
     content::setImageCodecManager(m_imageCodecManager);
     content::setEmitterFactory(m_emitterFactory);
@@ -70,6 +76,7 @@ CEngineRegistry::~CEngineRegistry()
         s_instance = nullptr;
     dropAndClear(m_propertyDataFactory);
     dropAndClear(m_soundCodecManager);
+    dropAndClear(m_dictionary);
     dropAndClear(m_namedObjects);
     dropAndClear(m_imageCodecManager);
     dropAndClear(m_nodeFactory);
@@ -80,6 +87,8 @@ CEngineRegistry::~CEngineRegistry()
 void CEngineRegistry::setInstance(CEngineRegistry* registry)
 {
     s_instance = registry;
+    if (registry)
+        registry->installSharedServices();
 }
 
 u32 CEngineRegistry::getConstructionCount()
@@ -93,6 +102,7 @@ CEngineRegistry* getEngineRegistry()
     {
         static CEngineRegistry registry;
         s_instance = &registry;
+        registry.installSharedServices();
     }
     return s_instance;
 }

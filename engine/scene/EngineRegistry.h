@@ -26,6 +26,8 @@ namespace audio
 {
 class CSoundCodecManager;
 }
+class CEngineRegistry;
+CEngineRegistry* getEngineRegistry();
 
 // Shared objects stored by name; each entry holds one reference.  Takes no
 // part in event routing (its category mask is 0).
@@ -49,7 +51,8 @@ private:
 // The process-wide holder of the engine's factories and shared tables that
 // do not depend on the device.  Built on the first getEngineRegistry call
 // and destroyed with the other statics at exit.  Accessors add no
-// reference.  The dictionary is null until it is part of the engine.
+// reference.  The registry that getEngineRegistry answers also serves the
+// shared property data factory, image codec manager and emitter factory.
 class CEngineRegistry
 {
 public:
@@ -69,12 +72,15 @@ public:
     audio::CSoundCodecManager* getSoundCodecManager() const { return m_soundCodecManager; }
 
     // Replaces the registry that getEngineRegistry answers (null: the
-    // built-in one again on the next call).
+    // built-in one again on the next call) and installs its shared services.
     static void setInstance(CEngineRegistry* registry);
     // How many registries were ever constructed in this process.
     static u32 getConstructionCount();
 
 private:
+    friend CEngineRegistry* getEngineRegistry();
+    void installSharedServices();
+
     CPropertyDataFactory* m_propertyDataFactory = nullptr;
     CDictionary* m_dictionary = nullptr;
     CNamedObjectMap* m_namedObjects = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/ContentServices.h"
+#include "engine/content/Dictionary.h"
 #include "engine/core/PropertyDataFactory.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/core/Utf8.h"
@@ -14,14 +15,19 @@ using namespace ketra;
 
 TEST(EngineRegistry, IsBuiltOnceWithItsMembers)
 {
-    EXPECT_EQ(CEngineRegistry::getConstructionCount(), 0u);
+    // Tests sharing a process may have built it already.
+    const u32 before = CEngineRegistry::getConstructionCount();
     CEngineRegistry* registry = getEngineRegistry();
     ASSERT_NE(registry, nullptr);
+    const u32 built = CEngineRegistry::getConstructionCount();
+    EXPECT_GE(built, 1u);
+    EXPECT_LE(built, before + 1);
     EXPECT_EQ(getEngineRegistry(), registry);
-    EXPECT_EQ(CEngineRegistry::getConstructionCount(), 1u);
+    EXPECT_EQ(CEngineRegistry::getConstructionCount(), built);
 
     ASSERT_NE(registry->getRandomGenerator(), nullptr);
-    EXPECT_EQ(registry->getRandomGenerator()->next(), 3499211612u);
+    if (before == 0)
+        EXPECT_EQ(registry->getRandomGenerator()->next(), 3499211612u);
 
     ASSERT_NE(registry->getPropertyDataFactory(), nullptr);
     EXPECT_EQ(CPropertyDataFactory::getShared(), registry->getPropertyDataFactory());
@@ -30,7 +36,7 @@ TEST(EngineRegistry, IsBuiltOnceWithItsMembers)
     EXPECT_EQ(content::getImageCodecManager(), registry->getImageCodecManager());
     EXPECT_EQ(content::getEmitterFactory(), registry->getEmitterFactory());
     EXPECT_NE(registry->getNamedObjectMap(), nullptr);
-    EXPECT_EQ(registry->getDictionary(), nullptr);
+    EXPECT_NE(registry->getDictionary(), nullptr);
     EXPECT_NE(registry->getSoundCodecManager(), nullptr);
 
     scene::CBaseNode* node = registry->getNodeFactory()->createNode(u"BaseNode", content::SContentRef());
@@ -40,7 +46,44 @@ TEST(EngineRegistry, IsBuiltOnceWithItsMembers)
     // A replaced instance is answered until it is cleared again.
     CEngineRegistry::setInstance(nullptr);
     EXPECT_EQ(getEngineRegistry(), registry);
-    EXPECT_EQ(CEngineRegistry::getConstructionCount(), 1u);
+    EXPECT_EQ(CEngineRegistry::getConstructionCount(), built);
+}
+
+TEST(EngineRegistry, ARegistryBuiltBesideTheInstanceTakesOverOnlyWhenSet)
+{
+    CEngineRegistry* instance = getEngineRegistry();
+    {
+        CEngineRegistry local;
+        // Fresh members: the generator's first value of its default seed, an
+        // empty dictionary and named map.
+        ASSERT_NE(local.getRandomGenerator(), nullptr);
+        EXPECT_EQ(local.getRandomGenerator()->next(), 3499211612u);
+        ASSERT_NE(local.getDictionary(), nullptr);
+        EXPECT_EQ(local.getDictionary()->getTextCount(), 0u);
+        local.getDictionary()->setText("title", u"Ketra");
+        EXPECT_EQ(local.getDictionary()->translateText(u"%title%!"), core::stringw(u"Ketra!"));
+        ASSERT_NE(local.getNamedObjectMap(), nullptr);
+        EXPECT_EQ(local.getNamedObjectMap()->getObjectCount(), 0u);
+        EXPECT_NE(local.getSoundCodecManager(), nullptr);
+        EXPECT_NE(local.getNodeFactory(), instance->getNodeFactory());
+
+        // Built beside the instance, it leaves the shared services alone.
+        EXPECT_EQ(getEngineRegistry(), instance);
+        EXPECT_EQ(CPropertyDataFactory::getShared(), instance->getPropertyDataFactory());
+        EXPECT_EQ(content::getImageCodecManager(), instance->getImageCodecManager());
+
+        CEngineRegistry::setInstance(&local);
+        EXPECT_EQ(getEngineRegistry(), &local);
+        EXPECT_EQ(CPropertyDataFactory::getShared(), local.getPropertyDataFactory());
+        EXPECT_EQ(content::getImageCodecManager(), local.getImageCodecManager());
+        EXPECT_EQ(content::getEmitterFactory(), local.getEmitterFactory());
+    }
+    // Its end clears the instance: the built-in registry and its services
+    // come back.
+    EXPECT_EQ(getEngineRegistry(), instance);
+    EXPECT_EQ(CPropertyDataFactory::getShared(), instance->getPropertyDataFactory());
+    EXPECT_EQ(content::getImageCodecManager(), instance->getImageCodecManager());
+    EXPECT_EQ(content::getEmitterFactory(), instance->getEmitterFactory());
 }
 
 TEST(EngineRegistry, NamedObjectsKeepTheFirstObjectOfAName)
