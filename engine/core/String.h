@@ -20,7 +20,11 @@ public:
 
     string() : m_data(new T[1]), m_allocated(1), m_used(1) { m_data[0] = 0; }
 
-    string(const string& other) : string() { *this = other; }
+    string(const string& other)
+        : m_data(new T[other.m_used]), m_allocated(other.m_used), m_used(other.m_used)
+    {
+        std::memcpy(m_data, other.m_data, sizeof(T) * other.m_used);
+    }
 
     string(string&& other) noexcept
         : m_data(other.m_data), m_allocated(other.m_allocated), m_used(other.m_used)
@@ -94,6 +98,8 @@ public:
             while (text[length])
                 ++length;
         }
+        if (length >= npos - 1)
+            return *this; // no text is that long; keeps the size arithmetic exact
         const u32 needed = length + 1;
         T* old = nullptr;
         if (m_allocated < needed)
@@ -116,8 +122,11 @@ public:
             return *this;
         if (m_allocated < other.m_used)
         {
+            // Allocate before freeing, so a failed allocation leaves the
+            // string intact.
+            T* fresh = new T[other.m_used];
             delete[] m_data;
-            m_data = new T[other.m_used];
+            m_data = fresh;
             m_allocated = other.m_used;
         }
         m_used = other.m_used;
@@ -169,6 +178,8 @@ public:
         if (length == 0)
             return *this;
         const u32 oldLength = m_used - 1;
+        if (length >= npos - 1 - oldLength)
+            return *this; // no text is that long; keeps the size arithmetic exact
         const u32 needed = oldLength + length + 1;
         if (m_allocated < needed)
         {
