@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/Logger.h"
 #include "engine/video/MeshBuffer.h"
 #include "engine/video/VideoDriver.h"
 
@@ -124,6 +125,17 @@ void CQuadBatch2D::addMeshBuffer(const IMeshBuffer* meshBuffer)
     const u32 indexCount = meshBuffer->getIndexCount();
     if ((vertexCount && !meshBuffer->getVertices()) || (indexCount && !meshBuffer->getIndices()))
         return;
+    // Drawing reads as many indices as the primitives need, and every index
+    // must name one of the mesh's own vertices.
+    bool consistent = indexCount >= getIndexCountFromPrimitives(meshBuffer->primitiveType, meshBuffer->primitiveCount);
+    const u16* meshIndices = meshBuffer->getIndices();
+    for (u32 i = 0; consistent && i < indexCount; ++i)
+        consistent = meshIndices[i] < vertexCount;
+    if (!consistent)
+    {
+        logLine("Skipped a mesh whose indices do not fit its vertices and primitives.", LOG_WARNING);
+        return;
+    }
     // The batch copies vertices as type 0 and must never write past its
     // buffers: anything else is drawn on its own, in order.
     if (meshBuffer->getVertexType() != EVT_STANDARD || vertexCount > VERTEX_CAPACITY || indexCount > INDEX_CAPACITY)

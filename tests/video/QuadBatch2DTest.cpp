@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "engine/content/ImageTexture.h"
 #include "engine/video/MeshBuffer.h"
 #include "engine/video/QuadBatch2D.h"
 #include "tests/video/RecordingDriver.h"
@@ -103,6 +105,9 @@ TEST_F(QuadBatch2DTest, MaterialChangesSplitTheBatch)
     CRenderMaterial additive = sprite;
     additive.additiveBlending = 1;
     CRenderMaterial equalCopy = sprite;
+    scene::SImageTexture* atlas = new scene::SImageTexture(content::SContentRef(), u"atlas.png", nullptr);
+    CRenderMaterial textured = sprite;
+    textured.layers[0].texture = atlas;
 
     batch.begin();
     batch.addQuad(makeQuad(&sprite, 0.0f));
@@ -111,16 +116,21 @@ TEST_F(QuadBatch2DTest, MaterialChangesSplitTheBatch)
     batch.addQuad(makeQuad(&sprite, 3.0f));
     batch.addQuad(makeQuad(nullptr, 4.0f)); // ignored
     batch.addQuadCorners(nullptr, {}, {}, {}, {}, {}, {}, {}, {}, 0.0f, SColor(0)); // ignored
+    batch.addQuad(makeQuad(&textured, 5.0f)); // another texture
+    batch.addQuad(makeQuad(&textured, 6.0f));
     batch.end();
 
-    ASSERT_EQ(driver->draws.size(), 3u);
+    ASSERT_EQ(driver->draws.size(), 4u);
     EXPECT_EQ(driver->draws[0].primitiveCount, 4u);
     EXPECT_FALSE(driver->draws[0].material != sprite);
     EXPECT_EQ(driver->draws[1].primitiveCount, 2u);
     EXPECT_EQ(driver->draws[1].material.additiveBlending, 1);
     EXPECT_EQ(driver->draws[2].primitiveCount, 2u);
     EXPECT_FALSE(driver->draws[2].material != sprite);
-    EXPECT_EQ(driver->materialsSet, 3u);
+    EXPECT_EQ(driver->draws[3].primitiveCount, 4u);
+    EXPECT_EQ(driver->draws[3].material.layers[0].texture, atlas);
+    EXPECT_EQ(driver->materialsSet, 4u);
+    atlas->drop();
 }
 
 TEST_F(QuadBatch2DTest, QuadCornersBuildFourVertices)
@@ -231,6 +241,32 @@ TEST_F(QuadBatch2DTest, MeshesThatCannotBeBatchedAreDrawnDirectlyInOrder)
     large->drop();
     normals->drop();
     tooMany->drop();
+}
+
+TEST_F(QuadBatch2DTest, MeshesWhoseIndicesDoNotFitAreSkipped)
+{
+    // Fewer indices than the primitives need, an index past the vertices.
+    CTestMesh* shortList = new CTestMesh(4, {0, 1, 2});
+    shortList->primitiveCount = 2;
+    CTestMesh* outside = new CTestMesh(3, {0, 1, 3});
+    CTestMesh* direct = new CTestMesh(3, {0, 1, 2});
+    direct->vertexType = EVT_NORMAL;
+    direct->primitiveCount = 4;
+
+    testing::internal::CaptureStdout();
+    batch.addMeshBuffer(shortList);
+    batch.addMeshBuffer(outside);
+    batch.addMeshBuffer(direct);
+    batch.flush();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(driver->draws.empty());
+    size_t skipped = 0;
+    for (size_t at = log.find("Skipped a mesh"); at != std::string::npos; at = log.find("Skipped a mesh", at + 1))
+        ++skipped;
+    EXPECT_EQ(skipped, 3u) << log;
+    shortList->drop();
+    outside->drop();
+    direct->drop();
 }
 
 TEST_F(QuadBatch2DTest, BeginDiscardsAndEmptyFlushDrawsNothing)
