@@ -213,6 +213,32 @@ TEST(SceneStack, BackTargetArrivesAfterTheLeavingSceneIsAlreadyGone)
     EXPECT_TRUE(f.click());
 }
 
+TEST(SceneStack, LeavingASceneStillArrivingFinishesBothOfItsTransitionStates)
+{
+    SStackFixture f;
+    CLoggingScene* first = f.scene("first");
+    CLoggingScene* second = f.scene("second");
+    CLoggingScene* third = f.scene("third");
+    const core::NameId none("NoTransTo");
+    ASSERT_TRUE(f.manager->setScene(first, none));
+    ASSERT_TRUE(first->navigateToScene(second));
+    EXPECT_TRUE(second->isPlaying("NavTo"));
+    EXPECT_TRUE(first->isPlaying("NavFrom"));
+
+    // Moving on from the scene that is still arriving ends its own state
+    // and the state of the scene it covers, at their ends.
+    ASSERT_TRUE(second->navigateToScene(third, false, none, none));
+    EXPECT_FALSE(second->isPlaying("NavTo"));
+    EXPECT_FALSE(first->isPlaying("NavFrom"));
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(f.manager->getCurrentScene(), third);
+    EXPECT_EQ(f.manager->getTransitionCount(), 0u);
+    f.manager->update(0);
+    EXPECT_TRUE(third->isFocused());
+    EXPECT_TRUE(f.click());
+}
+
 TEST(SceneStack, BackAlongTheChainAndRefusedTargets)
 {
     SStackFixture f;
