@@ -1,21 +1,23 @@
 #include "engine/particles/EmitterFactory.h"
 
-#include "engine/particles/BaseEmitter.h"
+#include "engine/particles/PointEmitter.h"
+#include "engine/particles/RectangleEmitter.h"
 
 namespace ketra::scene
 {
 namespace
 {
-CBaseEmitter* createBaseEmitter(const content::SContentRef& ref, const core::stringw& typeName)
+template <class T>
+CBaseEmitter* createEmitterOf(const content::SContentRef& ref)
 {
-    return new CBaseEmitter(ref, typeName);
+    return new T(ref);
 }
 } // namespace
 
 CEmitterFactory::CEmitterFactory()
 {
-    registerEmitterType(u"PointEmitter", &createBaseEmitter);
-    registerEmitterType(u"RectangleEmitter", &createBaseEmitter);
+    registerEmitterType(u"PointEmitter", &createEmitterOf<CPointEmitter>);
+    registerEmitterType(u"RectangleEmitter", &createEmitterOf<CRectangleEmitter>);
 }
 
 void CEmitterFactory::registerEmitterType(const core::stringw& typeName, EmitterCreator creator)
@@ -24,9 +26,14 @@ void CEmitterFactory::registerEmitterType(const core::stringw& typeName, Emitter
         m_creators.insert(typeName, creator);
 }
 
-CBaseEmitter* CEmitterFactory::create(const core::stringw& typeName, const content::SContentRef& ref) const
+void CEmitterFactory::unregisterEmitterType(const core::stringw& typeName)
+{
+    m_creators.erase(typeName);
+}
+
+CBaseEmitter* CEmitterFactory::createEmitter(const core::stringw& typeName, const content::SContentRef& ref) const
 {
     const auto* entry = m_creators.findNode(typeName);
-    return entry ? entry->getValue()(ref, typeName) : nullptr;
+    return entry ? entry->getValue()(ref) : nullptr;
 }
 } // namespace ketra::scene

@@ -13,22 +13,29 @@ namespace ketra::scene
 {
 class CBaseEmitter;
 
-// Creates particle emitters by their wide type names ("PointEmitter",
-// "RectangleEmitter").  Stand-in: both names create the base emitter, which
-// remembers the type name, until the particle system brings its classes.
+// Creates particle emitters by their wide type names.  The constructor
+// registers "PointEmitter" and "RectangleEmitter"; the base emitter has no
+// name here.  Handles no events.
 class CEmitterFactory : public IEventHandler
 {
 public:
-    using EmitterCreator = CBaseEmitter* (*)(const content::SContentRef& ref, const core::stringw& typeName);
+    // A new emitter with one reference for the caller.
+    using EmitterCreator = CBaseEmitter* (*)(const content::SContentRef& ref);
 
     CEmitterFactory();
 
     // The first creator registered under a name stays.
     void registerEmitterType(const core::stringw& typeName, EmitterCreator creator);
+    void unregisterEmitterType(const core::stringw& typeName);
+    bool isEmitterTypeRegistered(const core::stringw& typeName) const { return m_creators.contains(typeName); }
 
-    // A new emitter with one reference, or null for a name nobody
-    // registered (names compare whole, letter case included).
-    CBaseEmitter* create(const core::stringw& typeName, const content::SContentRef& ref) const;
+    // A new emitter with one reference owned by the caller, or null for a
+    // name nobody registered (names compare whole, letter case included).
+    CBaseEmitter* createEmitter(const core::stringw& typeName, const content::SContentRef& ref) const;
+    CBaseEmitter* create(const core::stringw& typeName, const content::SContentRef& ref) const
+    {
+        return createEmitter(typeName, ref);
+    }
 
 private:
     core::map<core::stringw, EmitterCreator> m_creators;

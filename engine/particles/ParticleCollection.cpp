@@ -1,6 +1,7 @@
 #include "engine/particles/ParticleCollection.h"
 
 #include "engine/content/ContentManager.h"
+#include "engine/content/ContentServices.h"
 #include "engine/io/XmlReader.h"
 #include "engine/particles/BaseEmitter.h"
 #include "engine/particles/EmitterFactory.h"
@@ -38,25 +39,42 @@ CBaseEmitter* CParticleCollection::findEmitter(const core::stringc& name) const
     return entry ? entry->getValue() : nullptr;
 }
 
+bool CParticleCollection::removeEmitter(const core::stringc& name)
+{
+    CBaseEmitter* emitter = findEmitter(name);
+    if (!emitter)
+        return false;
+    m_emitters.erase(name);
+    emitter->drop();
+    return true;
+}
+
 bool CParticleCollection::load(io::IXmlReader* reader, CEmitterFactory* factory)
 {
     clear();
-    if (!reader || !factory)
-        return false;
     content::CContentManager* manager = getContentManager();
+    if (!reader || !manager)
+        return false;
+    if (!factory)
+        factory = content::getEmitterFactory();
     while (reader->read())
     {
-        if (reader->getNodeType() != io::EXN_ELEMENT || reader->getNodeName() != u"ParticleEmitter")
+        const io::XmlNodeType type = reader->getNodeType();
+        if (type == io::EXN_ELEMENT_END && reader->getNodeName() == u"ParticleCollection")
+            break;
+        if (type != io::EXN_ELEMENT || reader->getNodeName() != u"ParticleEmitter")
             continue;
+        // An unknown type creates nothing; its contents pass by unread.
         CBaseEmitter* emitter =
-            factory->create(reader->getAttributeValue(core::stringw(u"Type")), content::SContentRef(manager, u""));
+            factory ? factory->createEmitter(reader->getAttributeValue(core::stringw(u"Type")),
+                                             content::SContentRef(manager, core::stringw()))
+                    : nullptr;
         if (!emitter)
             continue;
-        emitter->load(reader, 0);
+        emitter->loadFromXml(reader);
         if (!emitter->getName().empty())
         {
-            if (manager)
-                manager->addToCacheAs(content::SContentRef(manager, core::stringw(emitter->getName())), emitter);
+            manager->addToCacheAs(content::SContentRef(manager, core::stringw(emitter->getName())), emitter);
             addEmitter(emitter);
         }
         emitter->drop();
