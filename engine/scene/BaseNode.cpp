@@ -484,6 +484,10 @@ void CBaseNode::removeFromParent()
 
 void CBaseNode::setParent(CBaseNode* parent)
 {
+    // Checked before the node leaves its parent: a refused move must not
+    // release the node (and its subtree, which may hold the new parent).
+    if (parent && !parent->canAdopt(this))
+        return;
     grab();
     removeFromParent();
     if (parent)
@@ -647,9 +651,14 @@ void CBaseNode::stopStateAnimators(bool jumpToEnd)
 
 void CBaseNode::stopChildrenAnimators(bool jumpToEnd)
 {
-    for (u32 i = 0; i < m_children.size(); ++i)
+    // Held while stopping: the reports of a stopped state may remove
+    // children from this node.
+    core::array<CBaseNode*> children(m_children);
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->grab();
+    for (u32 i = 0; i < children.size(); ++i)
     {
-        CBaseNode* child = m_children[i];
+        CBaseNode* child = children[i];
         CAnimator* current = child->m_currentAnimator;
         if (!current)
             continue;
@@ -658,6 +667,8 @@ void CBaseNode::stopChildrenAnimators(bool jumpToEnd)
         current->drop();
         child->m_currentAnimator = nullptr;
     }
+    for (u32 i = 0; i < children.size(); ++i)
+        children[i]->drop();
 }
 
 void CBaseNode::restartDefaultState()

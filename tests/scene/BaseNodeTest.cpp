@@ -126,6 +126,48 @@ TEST(BaseNode, ChildTransformDepthAndTintFollowTheParent)
     root->drop();
 }
 
+TEST(BaseNode, TurnedAndScaledChainsComposeAsTheProductOfTheirTransforms)
+{
+    // root -> mid -> leaf, each turned, scaled and pivoted differently.
+    CBaseNode* root = makeNode(nullptr, "root");
+    CBaseNode* mid = makeNode(root, "mid");
+    CBaseNode* leaf = makeNode(mid, "leaf");
+    root->setPosition(core::vector3df(50.0f, 60.0f, 1.0f));
+    root->setRotation(core::vector3df(0.0f, 0.0f, 30.0f));
+    root->setScale(core::vector3df(2.0f, 3.0f, 1.0f));
+    root->setPivotPoint(core::vector2df(10.0f, 5.0f));
+    mid->setPosition(core::vector3df(7.0f, -3.0f, 2.0f));
+    mid->setRotation(core::vector3df(0.0f, 0.0f, 45.0f));
+    mid->setScale(core::vector3df(0.5f, 1.0f, 1.0f));
+    leaf->setPosition(core::vector3df(-4.0f, 9.0f, -0.5f));
+    leaf->setRotation(core::vector3df(0.0f, 0.0f, -120.0f));
+    leaf->setPivotPoint(core::vector2df(2.0f, 2.0f));
+    RenderList list;
+    root->collectRenderList(list);
+
+    // A point of the leaf's space, placed step by step through each
+    // node's position + R * S * (p - pivot).
+    auto place = [](const CBaseNode* node, core::vector2df p) {
+        const f32 radians = node->getRotation().z * core::MathConstants::DEG_TO_RAD;
+        const f32 x = (p.x - node->getPivotPoint().x) * node->getScale().x;
+        const f32 y = (p.y - node->getPivotPoint().y) * node->getScale().y;
+        return core::vector2df(node->getPosition().x + x * std::cos(radians) - y * std::sin(radians),
+                               node->getPosition().y + x * std::sin(radians) + y * std::cos(radians));
+    };
+    for (const core::vector2df& p : {core::vector2df(0.0f, 0.0f), core::vector2df(3.0f, -7.0f),
+                                     core::vector2df(100.0f, 40.0f)})
+    {
+        const core::vector2df expected = place(root, place(mid, place(leaf, p)));
+        core::vector3df actual(p.x, p.y, 0.0f);
+        leaf->getAbsoluteTransformation().transformVector(actual);
+        EXPECT_NEAR(actual.x, expected.x, 1e-3f) << p.x << "," << p.y;
+        EXPECT_NEAR(actual.y, expected.y, 1e-3f) << p.x << "," << p.y;
+    }
+    // Depths add along the chain.
+    EXPECT_FLOAT_EQ(leaf->getAbsolutePosition().z, 2.5f);
+    root->drop();
+}
+
 TEST(BaseNode, PointInsideIsStrictAndFollowsThePivot)
 {
     CBaseNode* node = makeNode(nullptr, "n");
@@ -310,6 +352,14 @@ TEST(BaseNode, ChildrenMoveBetweenParentsWithTheirReferences)
     below->insertChild(node, nullptr);
     EXPECT_EQ(below->getChildCount(), 0u);
     EXPECT_EQ(second->getParent(), nullptr);
+    // Refused by way of setParent too, without letting go of the node held
+    // only by its parent.
+    CBaseNode* inner = makeNode(below, "inner");
+    below->setParent(inner);
+    EXPECT_EQ(below->getParent(), node);
+    EXPECT_EQ(node->getChildCount(), 1u);
+    EXPECT_EQ(below->getReferenceCount(), 1);
+    EXPECT_EQ(inner->getParent(), below);
     node->removeChild(below);
 
     CBaseNode* a = makeNode(second, "a");

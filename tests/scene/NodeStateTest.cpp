@@ -273,3 +273,22 @@ TEST_F(NodeStates, JoiningASceneRestartsTheDefaultState)
     EXPECT_EQ(node->getStateCount(), 0u);
     EXPECT_EQ(node->getCurrentAnimator(), nullptr);
 }
+
+TEST_F(NodeStates, StoppingChildrenSurvivesAParentThatRemovesThem)
+{
+    auto* parent = new CStateLogNode(scene, "parent", &log);
+    auto* first = new CStateLogNode(parent, "first", &log);
+    auto* second = new CStateLogNode(parent, "second", &log);
+    CHeldAnimator* firstX = addHeldState(first, "X");
+    addHeldState(second, "X");
+    enterScene();
+    parent->setState(core::NameId("X"));
+    EXPECT_TRUE(firstX->isRunning());
+
+    // Each stopped child reports to the parent, which lets it go at once.
+    parent->removeReporter = true;
+    parent->stopChildrenAnimators(false);
+    EXPECT_EQ(parent->getChildCount(), 0u);
+    EXPECT_EQ(log.count(80, parent), 2u);
+    EXPECT_EQ(log.count(84, parent), 1u);
+}

@@ -93,6 +93,8 @@ public:
     }
 
     bool takeStateEnded = false;
+    // Removes the child that reports the end of a state.
+    bool removeReporter = false;
 
     bool onEvent(CEvent* event) override
     {
@@ -106,6 +108,8 @@ public:
         else if (type == 84)
             record(type, static_cast<CEventNode84*>(event));
         const bool taken = CBaseNode::onEvent(event);
+        if (type == 80 && removeReporter)
+            removeChild(static_cast<CEventNodeStateAnimationEnded*>(event)->node);
         if (type == 80 && takeStateEnded)
             return true;
         return taken;
