@@ -93,6 +93,11 @@ u32 CNullDriver::getRealTime() const
     return platform::getMonotonicMilliseconds();
 }
 
+EColorFormat CNullDriver::getLockedColorFormat(const ITexture* texture) const
+{
+    return texture->getColorFormat();
+}
+
 bool CNullDriver::beginScene(bool, bool, SColor, void*, const core::recti*)
 {
     m_primitivesDrawn = 0;
@@ -194,7 +199,7 @@ void CNullDriver::makeColorKeyTexture(ITexture* texture, core::position2di posit
     }
     const u32 offset = static_cast<u32>(position.y) * static_cast<u32>(size.width) + static_cast<u32>(position.x);
     SColor key;
-    if (format == ECF_A1R5G5B5)
+    if (getLockedColorFormat(texture) == ECF_A1R5G5B5)
     {
         // Widen the 16-bit texel so that both formats share one key path.
         const u16 texel = static_cast<const u16*>(pixels)[offset];
@@ -229,7 +234,7 @@ void CNullDriver::makeColorKeyTextureByColor(ITexture* texture, SColor color)
 
     const u32 rows = texture->getSize().height > 0 ? static_cast<u32>(texture->getSize().height) : 0;
     const u32 pitch = texture->getPitch();
-    if (format == ECF_A1R5G5B5)
+    if (getLockedColorFormat(texture) == ECF_A1R5G5B5)
     {
         const u16 key = static_cast<u16>(toA1R5G5B5(color) | OPAQUE_16);
         const u32 perRow = pitch / 2;
@@ -246,6 +251,10 @@ void CNullDriver::makeColorKeyTextureByColor(ITexture* texture, SColor color)
     else
     {
         const u32 key = color.color | OPAQUE_32;
+        // A 16-bit texture handed out widened to 32 bits matches at its own
+        // 5-bit precision, as it would in its own format.
+        const bool fiveBits = format == ECF_A1R5G5B5;
+        const u16 key16 = toA1R5G5B5(SColor(key));
         const u32 perRow = pitch / 4;
         for (u32 y = 0; y < rows; ++y)
         {
@@ -253,7 +262,8 @@ void CNullDriver::makeColorKeyTextureByColor(ITexture* texture, SColor color)
             for (u32 x = 0; x < perRow; ++x)
             {
                 const u32 p = row[x] | OPAQUE_32;
-                row[x] = p == key ? 0 : p;
+                const bool match = fiveBits ? toA1R5G5B5(SColor(p)) == key16 : p == key;
+                row[x] = match ? 0 : p;
             }
         }
     }

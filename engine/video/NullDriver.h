@@ -185,6 +185,9 @@ protected:
 
     // Milliseconds of the real-time clock that frames are measured with.
     virtual u32 getRealTime() const;
+    // The format of the pixels that locking one of this driver's textures
+    // hands out (the texture's own format unless the driver converts).
+    virtual EColorFormat getLockedColorFormat(const ITexture* texture) const;
 
     core::array<SLight> m_lights;
     core::array<SMaterialRendererEntry> m_materialRenderers;

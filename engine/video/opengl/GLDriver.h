@@ -166,6 +166,10 @@ public:
     // A texture goes away: no unit and no render target keeps pointing at it.
     void forgetTexture(const ITexture* texture);
 
+protected:
+    // Locked OpenGL textures always hand out A8R8G8B8 pixels.
+    EColorFormat getLockedColorFormat(const ITexture*) const override { return ECF_A8R8G8B8; }
+
 private:
     struct SClipEquation
     {

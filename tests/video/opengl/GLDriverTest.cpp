@@ -223,6 +223,42 @@ TEST_F(GLDriverTest, TexturesKeepTheirImageAndMipMaps)
     image->drop();
 }
 
+TEST_F(GLDriverTest, ColorKeysOnTexturesOfBothFormats)
+{
+    // Locked OpenGL textures hand out A8R8G8B8 pixels, whatever their own
+    // format; a 16-bit texture is keyed at its own precision.
+    for (EColorFormat format : {ECF_A1R5G5B5, ECF_A8R8G8B8})
+    {
+        CImageBuffer* image = new CImageBuffer(content::SContentRef(), format, core::dimension2di(2, 2));
+        image->setPixel(0, 0, SColor(255, 255, 0, 255));
+        image->setPixel(1, 0, SColor(255, 255, 0, 0));
+        image->setPixel(0, 1, SColor(255, 0, 0, 255));
+        image->setPixel(1, 1, SColor(255, 255, 0, 255));
+        ITexture* texture = driver->createDeviceTexture(image);
+        image->drop();
+        ASSERT_NE(texture, nullptr);
+        ASSERT_EQ(texture->getColorFormat(), format);
+
+        driver->makeColorKeyTextureByColor(texture, SColor(255, 255, 0, 255));
+        const u32* pixels = static_cast<const u32*>(texture->lock(true));
+        ASSERT_NE(pixels, nullptr);
+        const u32 perRow = texture->getPitch() / 4;
+        EXPECT_EQ(pixels[0], 0u) << format;
+        EXPECT_EQ(pixels[1], 0xFFFF0000u) << format;
+        EXPECT_EQ(pixels[perRow], 0xFF0000FFu) << format;
+        EXPECT_EQ(pixels[perRow + 1], 0u) << format;
+        texture->unlock();
+
+        // Keyed by the texel at (0, 1): blue.
+        driver->makeColorKeyTexture(texture, core::position2di(0, 1));
+        pixels = static_cast<const u32*>(texture->lock(true));
+        EXPECT_EQ(pixels[1], 0xFFFF0000u) << format;
+        EXPECT_EQ(pixels[perRow], 0u) << format;
+        texture->unlock();
+        texture->drop();
+    }
+}
+
 namespace
 {
 class CColorCallback : public IShaderCallback
