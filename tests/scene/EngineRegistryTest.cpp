@@ -88,7 +88,9 @@ TEST(EngineRegistry, ARegistryBuiltBesideTheInstanceTakesOverOnlyWhenSet)
 
 TEST(EngineRegistry, NamedObjectsKeepTheFirstObjectOfAName)
 {
-    CNamedObjectMap* map = getEngineRegistry()->getNamedObjectMap();
+    EXPECT_NE(getEngineRegistry()->getNamedObjectMap(), nullptr);
+    CNamedObjectMap* map = new CNamedObjectMap();
+    EXPECT_EQ(map->getEventCategoryMask(), 0u);
     IReferenceCounted* first = new scene::CNodeFactory();
     IReferenceCounted* second = new scene::CNodeFactory();
     EXPECT_TRUE(map->registerObject("shared", first));
@@ -99,6 +101,9 @@ TEST(EngineRegistry, NamedObjectsKeepTheFirstObjectOfAName)
     EXPECT_EQ(map->findObject("none"), nullptr);
     EXPECT_EQ(first->getReferenceCount(), 2);
     EXPECT_EQ(second->getReferenceCount(), 1);
+    // The map's end releases what it holds.
+    map->drop();
+    EXPECT_EQ(first->getReferenceCount(), 1);
     first->drop();
     second->drop();
 }
