@@ -16,9 +16,19 @@
 #include "engine/device/EventSystem.h"
 #include "engine/device/KetraDeviceWin32.h"
 
+#include "PointerLock.h"
+#include "TestVideo.h"
+
 // A real window on the X display named by DISPLAY (the test command starts
 // an Xvfb server); skipped without one.
 using namespace ketra;
+
+// The system's OpenGL driver keeps a little memory it never frees; keeping
+// its modules loaded lets the leak checker name (and skip) them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libLLVM\nleak:libgallium\n";
+}
 
 namespace
 {
@@ -81,10 +91,10 @@ bool haveXdotool()
     return std::system("command -v xdotool >/dev/null 2>&1") == 0;
 }
 
-// Runs the device until the condition holds or two seconds pass.
-bool runUntil(CKetraDevice* device, const std::function<bool()>& condition)
+// Runs the device until the condition holds or the time is up.
+bool runUntil(CKetraDevice* device, const std::function<bool()>& condition, int milliseconds = 2000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (std::chrono::steady_clock::now() < end)
     {
         if (condition())
@@ -159,6 +169,7 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
     if (!displayAvailable())
         GTEST_SKIP() << "no X display";
 
+    test::keepSystemGLModulesLoaded();
     testing::internal::CaptureStdout();
     // Created without a window as the game does, then given one.
     CKetraDeviceWin32* device = new CKetraDeviceWin32(SKetraCreationParameters());
@@ -196,19 +207,32 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
     // Frames run while the window is shown.
     EXPECT_TRUE(runUntil(device, [&] { return log.saw(19) && log.saw(20); }));
 
-    // Real input through the X server.  Other programs may open windows on
-    // the same display meanwhile and there is one pointer and one keyboard,
-    // so each step first brings ours to the front and gives it the keyboard,
-    // and is tried a few times; when the display stays contended, the same
-    // input is queued as the window system's events instead.
+    // Real input through the X server.  Other test programs open windows on
+    // the same display meanwhile (centred, as ours is) and there is one
+    // pointer and one keyboard: ours moves to a corner nobody else uses, the
+    // tests that move the pointer take turns, and each step first brings the
+    // window to the front and gives it the keyboard.  Every command is
+    // bounded (xdotool's own waits for focus and pointer run up to 15 s on a
+    // busy display); when the display stays contended, the same input is
+    // queued as the window system's events instead.
+    test::PointerLock pointerLock;
+    window->setPosition(1366 - 320 - 16, 16);
+    runUntil(device, [] { return false; }, 100);
     const std::string id = std::to_string(xid);
-    const std::string front = "xdotool windowraise " + id + " windowfocus --sync " + id + " >/dev/null 2>&1; ";
+    const std::string front = "timeout 3 xdotool windowraise " + id + " windowfocus " + id + " >/dev/null 2>&1";
     const bool xdotool = haveXdotool();
+    auto sendInput = [&](const std::string& command) {
+        std::system(front.c_str());
+        // A click right after the focus arrives would be taken as the click
+        // that focused the window.
+        runUntil(device, [] { return false; }, 50);
+        return std::system(("timeout 3 " + command + " >/dev/null 2>&1").c_str()) == 0;
+    };
     bool clicked = false;
     for (int attempt = 0; xdotool && attempt < 3 && !clicked; ++attempt)
     {
-        ASSERT_EQ(0, std::system((front + "xdotool mousemove --sync --window " + id + " 40 30 click 1").c_str()));
-        clicked = runUntil(device, [&] { return log.saw(26) && log.saw(27) && log.saw(30); });
+        if (sendInput("xdotool mousemove --window " + id + " 40 30 click 1"))
+            clicked = runUntil(device, [&] { return log.saw(26) && log.saw(27) && log.saw(30); }, 1000);
     }
     if (!clicked)
     {
@@ -223,8 +247,8 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
     bool typed = false;
     for (int attempt = 0; xdotool && attempt < 3 && !typed; ++attempt)
     {
-        ASSERT_EQ(0, std::system((front + "xdotool key a").c_str()));
-        typed = runUntil(device, [&] { return log.saw(37) && log.saw(38); });
+        if (sendInput("xdotool key a"))
+            typed = runUntil(device, [&] { return log.saw(37) && log.saw(38); }, 1000);
     }
     if (!typed)
     {
