@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "engine/audio/OpenALAudioDevice.h"
+#include "engine/audio/Sound.h"
+#include "engine/audio/SoundCodecManager.h"
+#include "engine/io/ReadFile.h"
+#include "engine/audio/SoundCue.h"
+#include "engine/audio/SoundEvents.h"
+#include "engine/audio/SoundManager.h"
+#include "engine/audio/SoundPack.h"
+#include "engine/content/ContentManager.h"
+#include "engine/device/KetraDeviceWin32.h"
+#include "tests/audio/SoundFixtures.h"
+
+using namespace ketra;
+using namespace ketra::audio;
+using namespace ketra::test;
+
+namespace
+{
+class CStopRecorder : public IEventHandler
+{
+public:
+    CStopRecorder() { m_categoryMask = EC_SOUND; }
+    bool onEvent(CEvent* event) override
+    {
+        if (eventCast<CEventSoundCueStopped>(event))
+            ++stops;
+        return false;
+    }
+    int stops = 0;
+};
+
+// A window device (null video driver) working in the scratch folder.
+struct SDevice
+{
+    SDevice()
+    {
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(scratch.dir());
+        device = new CKetraDeviceWin32(SKetraCreationParameters());
+        // Tracked cues tell the global device.
+        setGlobalDevice(device);
+    }
+    ~SDevice()
+    {
+        device->drop();
+        std::filesystem::current_path(previous);
+    }
+    void update(u32 ms)
+    {
+        device->postEvent(new CEventSystemFlowUpdate(ms));
+    }
+    CScratch scratch;
+    std::filesystem::path previous;
+    CKetraDeviceWin32* device;
+};
+} // namespace
+
+TEST(AudioOutput, DeviceSwitchesToOpenALAndPlaysCuesFromAPack)
+{
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    SDevice f;
+    ASSERT_NE(f.device->getSoundManager(), nullptr);
+    SKetraAudioParameters parameters;
+    parameters.driverType = EAT_OPENAL;
+    parameters.useUpdateThread = true;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(f.device->applyAudioParameters(parameters));
+    const std::string log = testing::internal::GetCapturedStdout();
+    const size_t failed = log.find("Failed to open the OpenAL \"Generic Software\" audio device");
+    const size_t using_ = log.find("Using audio: OpenAL\r Device: ");
+    ASSERT_NE(failed, std::string::npos) << log;
+    ASSERT_NE(using_, std::string::npos) << log;
+    EXPECT_LT(failed, using_);
+    // The sound manager followed the events 12 and 13.
+    CSoundManager* sounds = f.device->getSoundManager();
+    EXPECT_EQ(sounds->getAudioDevice(), f.device->getAudioDevice());
+
+    f.scratch.write("sounds/beep.wav", wav16(1100)); // 50 ms
+    f.scratch.write("sounds/SoundPack.xml", "<SoundPack><SoundCue Name=\"Beep\" TrackPlayStates=\"true\">"
+                                            "<Sound Filename=\"beep.wav\"/></SoundCue></SoundPack>");
+    content::CContentManager* content = f.device->createContentManager();
+    ASSERT_NE(content, nullptr);
+    CSoundPack* pack = dynamic_cast<CSoundPack*>(
+        content->getContent(content::CT_SOUND_PACK, core::stringw(u"sounds/SoundPack.xml"), false));
+    ASSERT_NE(pack, nullptr);
+    pack->addCuesTo(sounds);
+    pack->drop();
+
+    CStopRecorder recorder;
+    f.device->registerEventHandler(&recorder, 10);
+    CSoundCue* beep = sounds->play(core::NameId("Beep"));
+    ASSERT_NE(beep, nullptr);
+    EXPECT_EQ(beep->getState(), 2);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sounds->getInstanceCount() > 0 && std::chrono::steady_clock::now() < end)
+    {
+        f.update(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(sounds->getInstanceCount(), 0u);
+    EXPECT_EQ(recorder.stops, 1);
+    f.device->unregisterEventHandler(&recorder);
+    content->drop();
+}
+
+TEST(AudioOutput, StreamedAndStaticSoundsReachTheOutput)
+{
+    CScratch scratch;
+    // 16-bit mono output at the sounds' own rate: one output sample per
+    // sample played.
+    const std::string conf = scratch.write("alsoft.conf", "[general]\nsample-type = int16\nchannels = mono\n"
+                                                          "frequency = 22050\n[wave]\nfile = " +
+                                                              scratch.path("out.wav") + "\n");
+    setenv("ALSOFT_DRIVERS", "wave", 1);
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    CSoundCodecManager* codecs = new CSoundCodecManager();
+    SKetraAudioParameters parameters;
+    parameters.useUpdateThread = true;
+    COpenALAudioDevice* device =
+        static_cast<COpenALAudioDevice*>(createOpenALAudioDevice(parameters, nullptr, codecs));
+    ASSERT_NE(device, nullptr);
+    // The wave writer creates its file when the device opens.
+    if (!std::filesystem::exists(scratch.path("out.wav")))
+    {
+        device->drop();
+        codecs->drop();
+        GTEST_SKIP() << "OpenAL was set up before this test with other settings (run it alone)";
+    }
+    // A constant level: easy to find in the mix.
+    Bytes samples;
+    for (int i = 0; i < 4410; ++i)
+        putU16(samples, 12000);
+    scratch.write("level.wav", riff(chunk("fmt ", fmtPcm(1, 22050, 16)) + chunk("data", samples)));
+    for (u32 threshold : {0xFFFFFFFFu, 0u})
+    {
+        device->setStreamingThreshold(threshold);
+        io::IReadFile* file = io::createReadFile(scratch.wpath("level.wav"));
+        ISound* sound = device->createSound(file, content::SContentRef());
+        file->drop();
+        ASSERT_NE(sound, nullptr);
+        ASSERT_TRUE(sound->play());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (sound->getState() != 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(sound->getState(), 0) << threshold;
+        sound->drop();
+    }
+    device->drop();
+    codecs->drop();
+
+    // The written mix holds the level (as the mixer scales it) for both
+    // plays: 2 x 4410 samples.
+    const Bytes out = scratch.read("out.wav");
+    const size_t data = out.find("data");
+    ASSERT_NE(data, Bytes::npos);
+    ASSERT_GT(out.find("fmt "), 0u);
+    EXPECT_EQ(out.substr(out.find("fmt ") + 10, 2), Bytes("\x01\x00", 2)); // one channel
+    size_t loud = 0;
+    for (size_t i = data + 8; i + 1 < out.size(); i += 2)
+    {
+        const int16_t value = static_cast<int16_t>(static_cast<uint8_t>(out[i]) | (static_cast<uint8_t>(out[i + 1]) << 8));
+        if (value > 2000 || value < -2000)
+            ++loud;
+    }
+    EXPECT_GE(loud, 2 * 4410u - 200u);
+    EXPECT_LE(loud, 2 * 4410u + 200u);
+}
