@@ -1,6 +1,7 @@
 #include "engine/scene/NodeFactory.h"
 
 #include "engine/audio/SoundNode.h"
+#include "engine/particles/ParticleSystemNode.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/KeyFrameAction.h"
@@ -50,6 +51,7 @@ CNodeFactory::CNodeFactory()
     registerTextNodeType(this);
     registerControlNodeType(this);
     registerNodeType(u"SceneNode", &createNodeOf<CSceneNode>);
+    registerParticleSystemNodeType(this);
     registerSoundNodeType(this);
 
     registerKeyFrameActionType(this);

@@ -24,7 +24,8 @@ TEST(NodeFactory, EveryRegisteredNameCreatesANodeOfThatClass)
     ASSERT_GE(names.size(), 2u);
     EXPECT_TRUE(factory->isNodeTypeRegistered(u"BaseNode"));
     EXPECT_TRUE(factory->isNodeTypeRegistered(u"SceneNode"));
-    for (const c16* name : {u"TemplateCollectionNode", u"SpriteNode", u"TextNode", u"ControlNode", u"SoundNode"})
+    for (const c16* name : {u"TemplateCollectionNode", u"SpriteNode", u"TextNode", u"ControlNode", u"SoundNode",
+                          u"ParticleSystemNode"})
         EXPECT_TRUE(factory->isNodeTypeRegistered(name));
     // Not named by scene files.
     EXPECT_FALSE(factory->isNodeTypeRegistered(u"SceneManager"));
