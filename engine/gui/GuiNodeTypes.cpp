@@ -1,0 +1,28 @@
+#include "engine/gui/GuiNodeTypes.h"
+
+#include "engine/gui/ButtonNode.h"
+#include "engine/gui/CheckBoxNode.h"
+#include "engine/gui/NineGridSpriteNode.h"
+#include "engine/scene/NodeFactory.h"
+
+namespace ketra::scene
+{
+namespace
+{
+template <class T>
+CBaseNode* createNode(const content::SContentRef& ref)
+{
+    return new T(ref, nullptr, nullptr);
+}
+} // namespace
+
+void registerGuiNodeTypes(CNodeFactory* factory)
+{
+    if (!factory)
+        return;
+    factory->registerNodeType(u"NineGridSpriteNode", &createNode<CNineGridSpriteNode>);
+    factory->registerNodeType(u"ButtonNode", &createNode<CButtonNode>);
+    factory->registerNodeType(u"BackButtonNode", &createNode<CBackButtonNode>);
+    factory->registerNodeType(u"CheckBoxNode", &createNode<CCheckBoxNode>);
+}
+} // namespace ketra::scene

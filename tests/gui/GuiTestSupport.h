@@ -1,0 +1,152 @@
+#pragma once
+
+// A scene manager with one scene and a panel that logs the events reaching
+// it, for driving controls with pointer and key sequences.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/TaskScheduler.h"
+#include "engine/scene/ControlNode.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "tests/scene/AnimationTestSupport.h"
+
+namespace ketra::scene::test
+{
+// Writes down the type of every event that reaches it.
+class CEventLogNode : public CBaseNode
+{
+public:
+    CEventLogNode(CBaseNode* parent, const char* nodeName) : CBaseNode(content::SContentRef(), parent, nullptr)
+    {
+        setName(core::NameId(nodeName));
+        setEventCategoryMask(EC_ALL);
+        if (parent)
+            drop();
+    }
+
+    bool onEvent(CEvent* event) override
+    {
+        types.push_back(event->getTypeId());
+        return CBaseNode::onEvent(event);
+    }
+
+    // How many events of the type arrived.
+    u32 count(s32 type) const
+    {
+        u32 n = 0;
+        for (s32 t : types)
+            n += t == type ? 1u : 0u;
+        return n;
+    }
+
+    std::vector<s32> types;
+};
+
+// A rectangle hit inside its bounds, copied as template parts are.
+class CFaceNode : public CBaseNode
+{
+public:
+    CFaceNode(CBaseNode* parent, const char* nodeName, f32 width, f32 height)
+        : CBaseNode(content::SContentRef(), parent, nullptr)
+    {
+        setName(core::NameId(nodeName));
+        setBounds(core::vector3df(width, height, 0.0f));
+        if (parent)
+            drop();
+    }
+    CFaceNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* manager)
+        : CBaseNode(ref, parent, manager)
+    {
+    }
+    CBaseNode* clone(CBaseNode* parent = nullptr, CSceneManager* manager = nullptr) const override
+    {
+        return cloneNode(*this, parent, manager);
+    }
+    bool hitTest(const core::vector2df& point) override { return isPointInside(point); }
+};
+
+// Sets the node's tint when the state is played.
+inline void addTintState(CBaseNode* node, const char* state, const char* argb)
+{
+    addStateFromXml(node, std::string("<State Name=\"") + state +
+                              "\"><StartAnimator Type=\"SetProps\"><color Name=\"TintColor\" Value=\"" + argb +
+                              "\"/></StartAnimator></State>");
+}
+
+// manager -> scene -> panel (logs) -> controls.  Posted events are
+// delivered when the manager's queue is drained.
+class GuiFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        scheduler = new core::CTaskScheduler();
+        manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+        scene = new CSceneNode(content::SContentRef(), manager, nullptr);
+        scene->drop();
+        scene->setTaskScheduler(scheduler);
+        panel = new CEventLogNode(scene, "Panel");
+        manager->setSceneManager(manager, nullptr);
+        scene->setSceneManager(manager, scene);
+    }
+
+    void TearDown() override
+    {
+        manager->drop();
+        scheduler->drop();
+    }
+
+    // Puts the control under the panel, in the scene; the panel holds it.
+    template <class T>
+    T* add(T* control, const char* name, f32 x = 100.0f, f32 y = 100.0f)
+    {
+        control->setName(core::NameId(name));
+        control->setPosition(core::vector3df(x, y, 0.0f));
+        panel->addChild(control);
+        control->drop();
+        control->setSceneManager(manager, scene);
+        control->updateAbsoluteTransformationNow();
+        return control;
+    }
+
+    // Offers a pointer event to the control as the scene graph would and
+    // delivers everything it queued.
+    template <class E>
+    bool pointer(CBaseNode* control, s32 x, s32 y)
+    {
+        E* event = new E(x, y);
+        const bool taken = control->onEvent(event);
+        event->drop();
+        drain();
+        return taken;
+    }
+
+    bool key(CBaseNode* control, u32 virtualKey, u16 character = 0)
+    {
+        CEventInputKeyDown* event = new CEventInputKeyDown(character, virtualKey, 0, 0, 0);
+        const bool taken = control->onEvent(event);
+        event->drop();
+        drain();
+        return taken;
+    }
+
+    void drain() { manager->update(0); }
+
+    // Makes the collection the manager's templates (the manager holds it).
+    void useTemplates(CTemplateCollectionNode* templates)
+    {
+        manager->setTemplateCollection(templates);
+        templates->drop();
+    }
+
+    core::CTaskScheduler* scheduler = nullptr;
+    CSceneManager* manager = nullptr;
+    CSceneNode* scene = nullptr;
+    CEventLogNode* panel = nullptr;
+};
+} // namespace ketra::scene::test
