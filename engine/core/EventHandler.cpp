@@ -38,11 +38,19 @@ bool IEventHandler::sendEvent(s32 mode, CEvent* event)
 
 bool IEventHandler::callList(core::array<IEventHandler*>& list, CEvent* event)
 {
-    // The size is read on every turn: an entry may remove itself or others.
-    for (u32 i = 0; i < list.size(); ++i)
+    if (list.empty())
+        return false;
+    // An entry may remove itself or others while it handles the event: walk
+    // a copy, so removing one does not make the next miss the event, and
+    // skip entries that are no longer listed (they may be gone already).
+    // Entries added meanwhile are asked from the next event on.
+    const core::array<IEventHandler*> entries(list);
+    for (u32 i = 0; i < entries.size(); ++i)
     {
-        IEventHandler* handler = list[i];
-        if (handler && handler->onEvent(event))
+        IEventHandler* handler = entries[i];
+        if (!handler || list.linear_search(handler) < 0)
+            continue;
+        if (handler->onEvent(event))
             return true;
     }
     return false;

@@ -218,3 +218,58 @@ TEST(EventHandlerTest, EventOfDerivedClassDoesNotUseTheParentsMapEntry)
     key->drop();
     mapped->drop();
 }
+
+TEST(EventHandlerTest, ListEntriesRemovedDuringTheCallDoNotHideOthers)
+{
+    // Each entry may remove an entry of the list it sits in (itself or a
+    // later one) while it handles the event.
+    class CRemover : public CRecorder
+    {
+    public:
+        CRemover(std::string* trace, const char* name) : CRecorder(trace, name) {}
+        bool onEvent(CEvent* event) override
+        {
+            const bool taken = CRecorder::onEvent(event);
+            if (owner && toRemove)
+            {
+                owner->removePreHandler(toRemove);
+                owner->removePostHandler(toRemove);
+            }
+            return taken;
+        }
+        IEventHandler* owner = nullptr;
+        IEventHandler* toRemove = nullptr;
+    };
+
+    std::string trace;
+    CMapped* mapped = new CMapped(&trace);
+    CRemover* self = new CRemover(&trace, "self");
+    CRemover* next = new CRemover(&trace, "next");
+    CRemover* later = new CRemover(&trace, "later");
+    CRemover* last = new CRemover(&trace, "last");
+    self->owner = next->owner = mapped;
+    self->toRemove = self;
+    next->toRemove = later;
+    for (CRemover* h : {self, next, later, last})
+        mapped->addPreHandler(h);
+    CEventSystemFlowRender* render = new CEventSystemFlowRender();
+    EXPECT_FALSE(mapped->callPreHandlers(render));
+    EXPECT_EQ("self.self next.self last.self ", trace);
+    EXPECT_EQ(2u, mapped->getPreHandlerCount());
+
+    // The same for the post-handlers.
+    trace.clear();
+    mapped->removePreHandler(next);
+    mapped->removePreHandler(last);
+    for (CRemover* h : {self, next, later, last})
+        mapped->addPostHandler(h);
+    EXPECT_FALSE(mapped->callPostHandlers(render));
+    EXPECT_EQ("self.self next.self last.self ", trace);
+    EXPECT_EQ(2u, mapped->getPostHandlerCount());
+
+    render->drop();
+    for (IEventHandler* h : {static_cast<IEventHandler*>(mapped), static_cast<IEventHandler*>(self),
+                             static_cast<IEventHandler*>(next), static_cast<IEventHandler*>(later),
+                             static_cast<IEventHandler*>(last)})
+        h->drop();
+}
