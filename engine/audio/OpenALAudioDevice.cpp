@@ -109,6 +109,8 @@ bool COpenALAudioDevice::open()
         setPriority(PRIORITY_LOW);
     }
 
+    // A stale error of earlier calls would end the pools at once.
+    alGetError();
     {
         core::CMutexLock lock(m_sourceLock);
         for (u32 i = 0; i < kMaxSources; ++i)
