@@ -10,6 +10,7 @@
 #include "engine/audio/OpenALAudioDevice.h"
 #include "engine/audio/OpenALSound.h"
 #include "engine/audio/SoundCodecManager.h"
+#include "engine/audio/SoundDecoder.h"
 #include "engine/device/EventSystem.h"
 #include "engine/io/ReadFile.h"
 #include "tests/audio/SoundFixtures.h"
@@ -223,45 +224,56 @@ TEST(OpenALStaticSound, PlayFailsWhenNoSourceIsFree)
 
 TEST(OpenALStreamSound, LoopingStreamWrapsInsideEachBuffer)
 {
-    CScratch scratch;
-    SDevice f;
-    ASSERT_NE(f.device, nullptr);
-    f.device->setStreamingThreshold(0);
-    ISound* sound = f.load(scratch, "loop.wav", wav16(30000));
-    COpenALStreamSound* stream = dynamic_cast<COpenALStreamSound*>(sound);
-    ASSERT_NE(stream, nullptr);
-    EXPECT_TRUE(stream->hasBuffers());
-    EXPECT_EQ(f.device->getFreeBufferCount(), 508u);
-    stream->setLooping(true);
-    ASSERT_TRUE(stream->play());
-    EXPECT_EQ(stream->getState(), 2);
-    EXPECT_FALSE(f.device->isStreamActive(stream));
-    f.device->update();
-    EXPECT_TRUE(f.device->isStreamActive(stream));
-    EXPECT_EQ(sourceInt(stream->getSourceId(), AL_BUFFERS_QUEUED), 4);
-    EXPECT_EQ(sourceInt(stream->getSourceId(), AL_LOOPING), AL_FALSE);
-    // Four buffers of 22050 frames from 30000 frames: the second wrapped
-    // around; the fourth holds frames 6150 to 28199.
-    EXPECT_EQ(stream->getStagedFrames(), 22050);
-    auto frameAt = [&](u32 index) {
-        u16 value;
-        std::memcpy(&value, stream->getStagingBuffer() + 2 * index, 2);
-        return value;
-    };
-    ASSERT_NE(stream->getStagingBuffer(), nullptr);
-    EXPECT_EQ(frameAt(0), 6150);
-    EXPECT_EQ(frameAt(22049), 28199);
-    // Once the first buffer has played it is refilled from frame 28200,
-    // wrapping to the start after 1800 frames.
-    ASSERT_TRUE(updateUntil(f.device, [&] { return frameAt(0) == 28200; }));
-    EXPECT_EQ(stream->getStagedFrames(), 22050);
-    EXPECT_EQ(frameAt(1799), 29999);
-    EXPECT_EQ(frameAt(1800), 0);
-    EXPECT_EQ(frameAt(22049), 20249);
-    EXPECT_EQ(stream->getState(), 2);
-    sound->drop();
-    EXPECT_EQ(f.device->getFreeBufferCount(), 512u);
-    EXPECT_EQ(f.device->getFreeSourceCount(), 64u);
+    for (const char* name : {"loop.wav", "loop.ogg"})
+    {
+        CScratch scratch;
+        SDevice f;
+        ASSERT_NE(f.device, nullptr);
+        f.device->setStreamingThreshold(0);
+        const bool ogg = std::string(name).find(".ogg") != std::string::npos;
+        ISound* sound = f.load(scratch, name, ogg ? oggTone(30000) : wav16(30000));
+        COpenALStreamSound* stream = dynamic_cast<COpenALStreamSound*>(sound);
+        ASSERT_NE(stream, nullptr) << name;
+        EXPECT_TRUE(stream->hasBuffers());
+        EXPECT_EQ(f.device->getFreeBufferCount(), 508u);
+
+        // The 30000 frames as a decoder of their own delivers them.
+        io::IReadFile* file = io::createReadFile(scratch.wpath(name));
+        CSoundDecoder* decoder = f.codecs->createDecoder(file, content::SContentRef());
+        file->drop();
+        ASSERT_NE(decoder, nullptr);
+        Bytes reference(60000, '\0');
+        ASSERT_EQ(decoder->read(reference.data(), 30000), 30000);
+        decoder->drop();
+        auto staged = [&](u32 from, u32 count) {
+            return Bytes(reinterpret_cast<const char*>(stream->getStagingBuffer()) + 2 * from, 2 * count);
+        };
+        auto frames = [&](u32 from, u32 count) { return reference.substr(2 * from, 2 * count); };
+
+        stream->setLooping(true);
+        ASSERT_TRUE(stream->play());
+        EXPECT_EQ(stream->getState(), 2);
+        EXPECT_FALSE(f.device->isStreamActive(stream));
+        f.device->update();
+        EXPECT_TRUE(f.device->isStreamActive(stream));
+        EXPECT_EQ(sourceInt(stream->getSourceId(), AL_BUFFERS_QUEUED), 4);
+        EXPECT_EQ(sourceInt(stream->getSourceId(), AL_LOOPING), AL_FALSE);
+        // Four buffers of 22050 frames from 30000 frames: the second wrapped
+        // around; the fourth holds frames 6150 to 28199.
+        ASSERT_NE(stream->getStagingBuffer(), nullptr);
+        EXPECT_EQ(stream->getStagedFrames(), 22050);
+        EXPECT_TRUE(staged(0, 22050) == frames(6150, 22050)) << name;
+        // Once the first buffer has played it is refilled from frame 28200,
+        // going on from the start after 1800 frames without a gap.
+        ASSERT_TRUE(updateUntil(f.device, [&] { return staged(0, 1) == frames(28200, 1); })) << name;
+        EXPECT_EQ(stream->getStagedFrames(), 22050);
+        EXPECT_TRUE(staged(0, 1800) == frames(28200, 1800)) << name;
+        EXPECT_TRUE(staged(1800, 20250) == frames(0, 20250)) << name;
+        EXPECT_EQ(stream->getState(), 2);
+        sound->drop();
+        EXPECT_EQ(f.device->getFreeBufferCount(), 512u);
+        EXPECT_EQ(f.device->getFreeSourceCount(), 64u);
+    }
 }
 
 TEST(OpenALStreamSound, PausedBeforeItsFirstRefillFillsButWaits)
