@@ -417,6 +417,9 @@ void CBaseNode::attachChild(CBaseNode* node, s32 index)
             m_children.insert(node, static_cast<u32>(index));
     }
     node->m_parent = this;
+    // Its absolute transform and tint were those under its old parent.
+    node->m_transformDirty = true;
+    node->m_tintDirty = true;
     node->setSceneManager(m_sceneManager, m_scene);
 }
 

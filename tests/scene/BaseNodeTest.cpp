@@ -123,6 +123,17 @@ TEST(BaseNode, ChildTransformDepthAndTintFollowTheParent)
     child->setPivotPoint(core::vector2df(5.0f, 0.0f));
     child->updateAbsoluteTransformationNow();
     expectNear(child->getAbsolutePosition(), 100.0f - 10.0f, 0.0f, 6.0f);
+
+    // Moved under another parent, it follows that one from the next pass.
+    CBaseNode* other = makeNode(nullptr, "other");
+    other->setPosition(core::vector3df(-50.0f, 0.0f, 10.0f));
+    other->setTintColor(video::SColor(255, 0, 255, 255));
+    other->collectRenderList(list);
+    other->addChild(child);
+    other->collectRenderList(list);
+    expectNear(child->getAbsolutePosition(), -50.0f, 5.0f, 15.0f);
+    EXPECT_EQ(child->getAbsoluteTintColor().color, video::SColor(128, 0, 255, 50).color);
+    other->drop();
     root->drop();
 }
 
