@@ -554,7 +554,11 @@ s64 CKetraDeviceWin32::windowProc(const SWindowMessage& message)
     case EWindowMessage::Destroy:
         logLine("WM_DESTROY command received", LOG_INFO);
         postEvent(new CEventSystemFlowDestroy());
-        platform::postQuitMessage(m_window ? m_window->getId() : 0);
+        // Only a window's quit, tagged with it: a device without a window
+        // ends its loop by the closed flag, and a program-wide quit left
+        // behind would end the loop of the next device made in the process.
+        if (m_window)
+            platform::postQuitMessage(m_window->getId());
         m_closed = true;
         return 0;
 

@@ -242,3 +242,37 @@ TEST(KetraDeviceTest, InactiveStepStopsTheGameClockWhichResumesFromItsValue)
     EXPECT_EQ((std::vector<std::string>{"h:19/20", "h:20"}), trace);
     f.device->unregisterEventHandler(&h);
 }
+
+TEST(KetraDeviceTest, PostedEventsAreDroppedAfterDeliveryUnlessAHandlerKeepsThem)
+{
+    // A handler that queues the event for later grabs it; the device drops
+    // only the sender's reference.
+    class CKeeper : public IEventHandler
+    {
+    public:
+        CKeeper() { m_categoryMask = EC_ALL; }
+        bool onEvent(CEvent* event) override
+        {
+            event->grab();
+            kept.push_back(event);
+            return false;
+        }
+        std::vector<CEvent*> kept;
+    };
+    SDeviceFixture f;
+    CKeeper keeper;
+    f.device->registerEventHandler(&keeper, 0);
+    EXPECT_FALSE(f.device->postEvent(new CEventSystemFlowRender()));
+    CEvent* own = new CEventSystemFlowUpdate(15);
+    EXPECT_FALSE(f.device->deliverEvent(own));
+    EXPECT_EQ(2, own->getReferenceCount());
+    own->drop();
+    EXPECT_FALSE(f.device->postEvent(nullptr));
+    ASSERT_EQ(2u, keeper.kept.size());
+    for (CEvent* event : keeper.kept)
+    {
+        EXPECT_EQ(1, event->getReferenceCount());
+        event->drop();
+    }
+    f.device->unregisterEventHandler(&keeper);
+}

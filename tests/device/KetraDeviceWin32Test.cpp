@@ -579,4 +579,33 @@ TEST(KetraDeviceWin32Test, CloseSleepAndUrlWithoutAWindow)
     EXPECT_NE(std::string::npos, output.find("closeDevice() was called"));
     EXPECT_EQ((std::vector<std::string>{"25"}), f.log.events);
     EXPECT_FALSE(f.device->run());
+
+    // Nothing the closed device left behind ends the loop of the next one
+    // (as after a failed creation the program asks again).
+    SFixture next;
+    EXPECT_TRUE(next.device->run());
+    EXPECT_TRUE(next.device->run());
+}
+
+TEST(KetraDeviceWin32Test, ApplyingParametersRebuildsDriversAndKeepsTheHandlers)
+{
+    // The game's first device has the null drivers and then switches; the
+    // handler list stays as it was, only the audio device is replaced at 1.
+    SFixture f;
+    const u32 handlerCount = f.device->getEventHandlers().size();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(f.device->applyCreationParameters(SKetraCreationParameters()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ((std::vector<std::string>{"10", "11", "12", "13"}), f.log.events);
+    ASSERT_NE(nullptr, f.device->getVideoDriver());
+    ASSERT_NE(nullptr, f.device->getAudioDevice());
+    const core::array<SEventHandlerEntry>& handlers = f.device->getEventHandlers();
+    ASSERT_EQ(handlerCount, handlers.size());
+    EXPECT_EQ(static_cast<IEventHandler*>(f.device->getContentProcessorsManager()), handlers[0].handler);
+    EXPECT_EQ(static_cast<IEventHandler*>(f.log.self()), handlers[1].handler);
+    bool audioFound = false;
+    for (u32 i = 0; i < handlers.size(); ++i)
+        if (handlers[i].handler == static_cast<IEventHandler*>(f.device->getAudioDevice()))
+            audioFound = handlers[i].priority == 1;
+    EXPECT_TRUE(audioFound);
 }
