@@ -228,7 +228,10 @@ void CSoundCue::update(u32 elapsedMs)
         }
         break;
     case 1:
-        m_fadePosMs += elapsed;
+    {
+        // Long fades and long steps must not overflow the position.
+        const s64 position = static_cast<s64>(m_fadePosMs) + elapsed;
+        m_fadePosMs = position > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<s32>(position);
         if (m_fadePosMs < m_fadeLengthMs)
             sound->setVolume(m_effectiveVolume * static_cast<f32>(m_fadePosMs) / static_cast<f32>(m_fadeLengthMs));
         else
@@ -237,6 +240,7 @@ void CSoundCue::update(u32 elapsedMs)
             sound->setVolume(m_effectiveVolume);
         }
         break;
+    }
     case 2:
         m_fadePosMs -= elapsed;
         if (m_fadePosMs > 0)
