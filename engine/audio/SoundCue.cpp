@@ -199,7 +199,9 @@ s32 CSoundCue::stop(s32 fadeOutMs)
             const f32 reached =
                 m_fadeLengthMs > 0 ? static_cast<f32>(m_fadePosMs) / static_cast<f32>(m_fadeLengthMs) : 1.0f;
             m_fadeLengthMs = fadeOutMs;
-            m_fadePosMs = static_cast<s32>(std::floor(static_cast<f32>(fadeOutMs) * reached + 0.5f));
+            const f32 position = std::floor(static_cast<f32>(fadeOutMs) * reached + 0.5f);
+            // Never beyond the fade-out (nor outside the integer range).
+            m_fadePosMs = position >= static_cast<f32>(fadeOutMs) ? fadeOutMs : static_cast<s32>(position);
         }
         m_fadeState = 2;
         return 0;
