@@ -91,7 +91,6 @@ protected:
         scene->drop();
         scene->setTaskScheduler(scheduler);
         panel = new CEventLogNode(scene, "Panel");
-        manager->setSceneManager(manager, nullptr);
         scene->setSceneManager(manager, scene);
     }
 
