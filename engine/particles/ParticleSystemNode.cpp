@@ -119,8 +119,7 @@ void CParticleSystemNode::setEmitter(CBaseEmitter* emitter)
     if (!emitter)
         return;
     emitter->setParticles(&m_particles);
-    const core::vector3df position = getEmitterPosition();
-    emitter->setEmissionPosition(core::vector2df(position.x, position.y));
+    refreshEmissionPosition();
     m_colors = emitter->getColorsRange();
 }
 
@@ -237,8 +236,7 @@ void CParticleSystemNode::setEmitterEnabled(bool enabled)
     m_emitterEnabled = enabled;
     if (!m_emitter)
         return;
-    const core::vector3df position = getEmitterPosition();
-    m_emitter->setEmissionPosition(core::vector2df(position.x, position.y));
+    refreshEmissionPosition();
     if (enabled)
         m_emitter->setTaskScheduler(sceneScheduler());
     else
@@ -259,15 +257,21 @@ void CParticleSystemNode::setGlobalParentName(core::NameId name)
 
 // ---- particle step -------------------------------------------------------------------
 
+void CParticleSystemNode::refreshEmissionPosition()
+{
+    if (!m_emitter)
+        return;
+    const core::vector3df position = getEmitterPosition();
+    m_emitter->setEmissionPosition(core::vector2df(position.x, position.y));
+}
+
 bool CParticleSystemNode::update(u32 elapsedMs)
 {
+    // Written even when there is nothing to step, so that the first
+    // particles of an effect do not start at a stale place.
+    refreshEmissionPosition();
     if (m_particles.empty() || !m_texture)
         return false;
-    if (m_emitter)
-    {
-        const core::vector3df position = getEmitterPosition();
-        m_emitter->setEmissionPosition(core::vector2df(position.x, position.y));
-    }
     stepParticles(m_particles, elapsedMs, m_colors);
     updateMeshCapacity();
     writeQuads();
@@ -364,6 +368,9 @@ void CParticleSystemNode::collectRenderList(RenderList& list)
     if (!isVisible())
         return;
     CBaseNode::collectRenderList(list);
+    // The transform is current now: the emitter starts its particles at
+    // the node's place from its first step on.
+    refreshEmissionPosition();
     core::ITaskScheduler* scheduler = sceneScheduler();
     if (m_enabled && !getScheduler())
         setScheduler(scheduler);

@@ -114,6 +114,8 @@ private:
     // The ancestor named GlobalParentName, remembered while it stays one.
     CBaseNode* findGlobalParent();
     video::ITexture* frameTexture() const;
+    // The emitter's emission position from getEmitterPosition.
+    void refreshEmissionPosition();
     void updateMeshCapacity();
     void writeQuads();
 

@@ -1,0 +1,465 @@
+#include <gtest/gtest.h>
+
+#include "engine/content/PropertyDataContent.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyDataValues.h"
+#include "engine/core/TaskScheduler.h"
+#include "engine/particles/ParticleCollection.h"
+#include "engine/particles/ParticleMeshBuffer.h"
+#include "engine/particles/ParticleSystemNode.h"
+#include "engine/particles/PointEmitter.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/video/QuadBatch2D.h"
+#include "tests/particles/ParticleTestSupport.h"
+
+namespace ketra::scene::test
+{
+namespace
+{
+// A scene named "root" with its own scheduler, and a particle system node
+// in it.  "particles/fx.xml" is a collection with the point emitter
+// "spark" (20 particles per second, long lives); "particles/smoke.xml" an
+// emitter file.
+struct SNodeRig
+{
+    explicit SNodeRig(const char* folder) : f(folder)
+    {
+        f.data.write("particles/fx.xml",
+                     "<ParticleCollection>" +
+                         emitterElement("PointEmitter", value("string", "Name", "spark") +
+                                                            value("vector2d", "PPSRange", "20;20") +
+                                                            value("vector2d", "LifeTimeRange", "100000;100000") +
+                                                            value("string", "ColorsRange", "ffffffff;ff000000")) +
+                         "</ParticleCollection>");
+        f.data.write("particles/smoke.xml", emitterElement("PointEmitter", value("string", "Name", "smoke")));
+        content::IContentObject* object =
+            f.content.manager->getContent(content::CT_PARTICLE_COLLECTION, w("particles/fx.xml"), false);
+        collection = dynamic_cast<CParticleCollection*>(object);
+        scheduler = new core::CTaskScheduler();
+        scene = new CSceneNode(ref(), nullptr, nullptr);
+        scene->setName(core::NameId("root"));
+        scene->setTaskScheduler(scheduler);
+        scene->setSceneManager(nullptr, scene);
+        node = new CParticleSystemNode(ref(), scene, nullptr);
+    }
+    ~SNodeRig()
+    {
+        // Out of the scheduler before it goes.
+        node->setEnabled(false);
+        node->setEmitterEnabled(false);
+        node->drop();
+        scene->drop();
+        scheduler->drop();
+        if (collection)
+            collection->drop();
+    }
+
+    content::SContentRef ref() const { return content::SContentRef(f.content.manager, w("")); }
+
+    // Collects the scene; answers the entries of the particle node.
+    u32 collect()
+    {
+        RenderList list;
+        scene->collectRenderList(list);
+        u32 entries = 0;
+        for (u32 i = 0; i < list.size(); ++i)
+            if (list[i].node == node)
+                ++entries;
+        return entries;
+    }
+
+    SParticleContent f;
+    CParticleCollection* collection = nullptr;
+    core::CTaskScheduler* scheduler = nullptr;
+    CSceneNode* scene = nullptr;
+    CParticleSystemNode* node = nullptr;
+};
+
+SParticle still(f32 x, f32 y)
+{
+    SParticle p;
+    p.position = {x, y};
+    p.lifeTime = 100000;
+    p.color = video::SColorf(1.0f, 1.0f, 1.0f, 1.0f);
+    return p;
+}
+
+TEST(ParticleSystemNode, WithoutTextureNothingIsDrawnButTheArrayFills)
+{
+    SNodeRig rig("no-texture");
+    rig.node->setEmitterName(u"spark");
+    ASSERT_NE(rig.node->getEmitter(), nullptr);
+    EXPECT_EQ(rig.collect(), 0u);
+    EXPECT_EQ(rig.node->getScheduler(), rig.scheduler);
+    EXPECT_EQ(rig.node->getEmitter()->getScheduler(), rig.scheduler);
+    for (u32 i = 0; i < 1000; ++i)
+        rig.scheduler->update(30);
+    EXPECT_EQ(rig.node->getParticles().size(), CParticleSystemNode::kParticleCapacity);
+    EXPECT_EQ(rig.node->getParticles().allocated_size(), CParticleSystemNode::kParticleCapacity);
+    // The particle step answered false and left; particles never aged.
+    EXPECT_EQ(rig.node->getScheduler(), nullptr);
+    EXPECT_FALSE(rig.node->update(30));
+    EXPECT_EQ(rig.node->getParticles()[0].age, 0u);
+    EXPECT_EQ(rig.collect(), 0u);
+}
+
+TEST(ParticleSystemNode, DrawsAllParticlesAsOneTriangleList)
+{
+    SNodeRig rig("draw");
+    rig.node->setTexture(rig.f.spark()); // 16 x 8 pixels, uv (0, 0)-(0.25, 0.25)
+    rig.node->setPosition({5.0f, 6.0f, 0.5f});
+    rig.node->setTintColor(video::SColor(0x80FFFFFFu));
+    ParticleArray& particles = rig.node->getParticles();
+    particles.push_back(still(10.0f, 20.0f));
+    SParticle tiny = still(30.0f, 30.0f);
+    tiny.scale = 0.0f;
+    particles.push_back(tiny);
+    SParticle turned = still(0.0f, 0.0f);
+    turned.angle = -45.9f;
+    turned.scale = 2.0f;
+    particles.push_back(turned);
+    SParticle grey = still(0.0f, 0.0f);
+    grey.color = video::SColorf(0.5f, 0.5f, 0.5f, 1.0f);
+    particles.push_back(grey);
+
+    EXPECT_EQ(rig.collect(), 1u);
+    EXPECT_TRUE(rig.node->update(0));
+
+    content::test::CTextureDriver* driver = rig.f.content.driver;
+    // A sprite quad waiting in the batch is drawn before the particles.
+    video::SQuad2D quad;
+    video::CRenderMaterial spriteMaterial;
+    quad.material = &spriteMaterial;
+    driver->getQuadBatch()->addQuad(quad);
+    rig.f.content.driver->transforms.clear();
+    rig.node->render(driver);
+    ASSERT_EQ(driver->draws.size(), 2u);
+    const auto& draw = driver->draws[1];
+    EXPECT_EQ(draw.primitiveType, static_cast<u32>(video::EPT_TRIANGLES));
+    EXPECT_EQ(draw.primitiveCount, 8u);
+    ASSERT_EQ(draw.indices.size(), 24u);
+    const u16 firstQuads[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    for (u32 i = 0; i < 12; ++i)
+        EXPECT_EQ(draw.indices[i], firstQuads[i]);
+    ASSERT_GE(draw.vertices.size(), 16u);
+
+    // Half the frame around the particle, corners from the top left.
+    const core::vector2df corners[] = {{2.0f, 16.0f}, {18.0f, 16.0f}, {18.0f, 24.0f}, {2.0f, 24.0f}};
+    const core::vector2df uvs[] = {{0.0f, 0.0f}, {0.25f, 0.0f}, {0.25f, 0.25f}, {0.0f, 0.25f}};
+    for (u32 i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(draw.vertices[i].pos, core::vector3df(corners[i].x, corners[i].y, 0.0f)) << i;
+        EXPECT_EQ(draw.vertices[i].uv, uvs[i]) << i;
+        // White under a half-transparent tint.
+        EXPECT_EQ(draw.vertices[i].color.color, 0x80FFFFFFu);
+        EXPECT_EQ(draw.vertices[4 + i].pos, core::vector3df(30.0f, 30.0f, 0.0f));
+    }
+    // -45.9 degrees turn as -45.
+    core::vector2df a(-16.0f, -8.0f);
+    core::vector2df b(16.0f, -8.0f);
+    a.rotateBy(-45);
+    b.rotateBy(-45);
+    EXPECT_EQ(draw.vertices[8].pos, core::vector3df(a.x, a.y, 0.0f));
+    EXPECT_EQ(draw.vertices[9].pos, core::vector3df(b.x, b.y, 0.0f));
+    EXPECT_EQ(draw.vertices[10].pos, core::vector3df(-a.x, -a.y, 0.0f));
+    EXPECT_EQ(draw.vertices[11].pos, core::vector3df(-b.x, -b.y, 0.0f));
+    // 0.5 becomes 7f before the tint.
+    EXPECT_EQ(draw.vertices[12].color.color, 0x807F7F7Fu);
+
+    const video::CRenderMaterial& material = draw.material;
+    EXPECT_EQ(material.materialType, video::EMT_SPRITE_COLOR_MODULATE);
+    EXPECT_EQ(material.layerCount, 1u);
+    EXPECT_EQ(material.layers[0].texture, rig.f.spark()->getImageTexture());
+    EXPECT_EQ(material.layers[0].trilinearFilter, 1);
+    EXPECT_EQ(material.zBuffer, 0);
+    EXPECT_EQ(material.zWriteEnable, 0);
+    EXPECT_EQ(material.lighting, 0);
+    EXPECT_EQ(material.gouraudShading, 0);
+    EXPECT_EQ(material.additiveBlending, 0);
+
+    // The node's space without its depth, then the identity again.
+    ASSERT_EQ(driver->transforms.size(), 2u);
+    EXPECT_EQ(driver->transforms[0].getTranslation(), core::vector3df(5.0f, 6.0f, 0.0f));
+    EXPECT_TRUE(driver->transforms[1].isIdentity());
+}
+
+TEST(ParticleSystemNode, PreGenerationRunsOncePerSetting)
+{
+    struct Case
+    {
+        s32 pregen;
+        u32 particles; // 20 per second over the simulated time
+    };
+    const Case cases[] = {{1000, 20}, {250, 8}, {0, 0}, {-400, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pregen);
+        SNodeRig rig("pregen");
+        rig.node->setTexture(rig.f.spark());
+        rig.node->setPregenTime(c.pregen);
+        rig.node->setEmitterName(u"spark");
+        rig.collect();
+        EXPECT_EQ(rig.node->getParticles().size(), c.particles);
+        EXPECT_EQ(rig.node->getPregenTimeLeft(), c.pregen > 0 ? 0 : c.pregen);
+        if (c.particles)
+            EXPECT_EQ(rig.node->getParticles()[0].age, static_cast<u32>((c.pregen + 199) / 200 * 200));
+        rig.collect();
+        EXPECT_EQ(rig.node->getParticles().size(), c.particles);
+    }
+    // Setting it again arms one more pre-generation; a hidden node runs none.
+    SNodeRig rig("pregen-again");
+    rig.node->setTexture(rig.f.spark());
+    rig.node->setEmitterName(u"spark");
+    rig.node->setVisible(false);
+    rig.node->setPregenTime(200);
+    rig.collect();
+    EXPECT_EQ(rig.node->getParticles().size(), 0u);
+    EXPECT_EQ(rig.node->getScheduler(), nullptr);
+    EXPECT_EQ(rig.node->getEmitter()->getScheduler(), nullptr);
+    rig.node->setVisible(true);
+    rig.collect();
+    EXPECT_EQ(rig.node->getParticles().size(), 4u);
+    rig.node->setPregenTime(200);
+    rig.collect();
+    EXPECT_EQ(rig.node->getParticles().size(), 8u);
+}
+
+TEST(ParticleSystemNode, SwitchesMoveTheTasks)
+{
+    SNodeRig rig("switches");
+    rig.node->setTexture(rig.f.spark());
+    CPropertyContainer* properties = new CPropertyContainer(rig.f.content.manager);
+    properties->setBool("EmitterEnabled", false);
+    properties->setStringW("EmitterName", u"spark");
+    rig.node->loadProperties(properties);
+    properties->drop();
+    CBaseEmitter* emitter = rig.node->getEmitter();
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_FALSE(rig.node->isEmitterEnabled());
+
+    rig.collect();
+    EXPECT_EQ(rig.node->getScheduler(), rig.scheduler);
+    EXPECT_EQ(emitter->getScheduler(), nullptr);
+    rig.node->setEmitterEnabled(true);
+    EXPECT_EQ(emitter->getScheduler(), rig.scheduler);
+    // Frames: the particle step leaves while there is nothing to step and
+    // the next collection puts it back.
+    for (u32 i = 0; i < 10; ++i)
+    {
+        rig.scheduler->update(50);
+        rig.collect();
+    }
+    EXPECT_EQ(rig.node->getParticles().size(), 10u);
+    const u32 age = rig.node->getParticles()[0].age;
+    EXPECT_GT(age, 0u);
+
+    // Without the emitter the particles stay and keep aging; without the
+    // node's step they freeze.
+    rig.node->setEmitterEnabled(false);
+    EXPECT_EQ(emitter->getScheduler(), nullptr);
+    rig.scheduler->update(100);
+    EXPECT_EQ(rig.node->getParticles().size(), 10u);
+    EXPECT_EQ(rig.node->getParticles()[0].age, age + 100);
+    rig.node->setEnabled(false);
+    EXPECT_EQ(rig.node->getScheduler(), nullptr);
+    rig.scheduler->update(100);
+    EXPECT_EQ(rig.node->getParticles()[0].age, age + 100);
+    rig.node->setEnabled(true);
+    EXPECT_EQ(rig.node->getScheduler(), rig.scheduler);
+}
+
+TEST(ParticleSystemNode, GlobalParticlesStayWhereTheyWereEmitted)
+{
+    SNodeRig rig("global");
+    rig.node->setTexture(rig.f.spark());
+    CBaseNode* holder = new CBaseNode(rig.ref(), rig.scene, nullptr);
+    holder->setPosition({10.0f, 10.0f, 0.0f});
+    rig.node->setParent(holder);
+    rig.node->setPosition({100.0f, 50.0f, 0.0f});
+    rig.scene->setPosition({1000.0f, 0.0f, 0.0f});
+    rig.node->setEmitterName(u"spark");
+    rig.collect();
+
+    // Local: the emitter works at the node's origin.
+    EXPECT_EQ(rig.node->getEmitterPosition(), core::vector3df(0.0f, 0.0f, 0.0f));
+    // Global without a parent name: the screen.
+    rig.node->setGlobal(true);
+    EXPECT_EQ(rig.node->getEmitterPosition(), core::vector3df(1110.0f, 60.0f, 0.0f));
+    // In the space of the named ancestor.
+    rig.node->setGlobalParentName(core::NameId("root"));
+    EXPECT_EQ(rig.node->getEmitterPosition(), core::vector3df(110.0f, 60.0f, 0.0f));
+
+    rig.scheduler->update(50);
+    ASSERT_EQ(rig.node->getParticles().size(), 1u);
+    EXPECT_EQ(rig.node->getParticles()[0].position, core::vector2df(110.0f, 60.0f));
+    rig.node->setPosition({200.0f, 50.0f, 0.0f});
+    rig.collect();
+    rig.scheduler->update(50);
+    ASSERT_EQ(rig.node->getParticles().size(), 2u);
+    EXPECT_EQ(rig.node->getParticles()[0].position, core::vector2df(110.0f, 60.0f));
+    EXPECT_EQ(rig.node->getParticles()[1].position, core::vector2df(210.0f, 60.0f));
+
+    // Drawn in the ancestor's space.
+    rig.f.content.driver->transforms.clear();
+    rig.node->render(rig.f.content.driver);
+    ASSERT_EQ(rig.f.content.driver->transforms.size(), 2u);
+    EXPECT_EQ(rig.f.content.driver->transforms[0].getTranslation(), core::vector3df(1000.0f, 0.0f, 0.0f));
+
+    // The remembered ancestor is dropped once the node leaves it: the node
+    // moves out, the old ancestor goes away, and the screen is used again.
+    CBaseNode* outside = new CBaseNode(rig.ref(), nullptr, nullptr);
+    rig.node->setGlobalParentName(core::NameId("holder"));
+    holder->setName(core::NameId("holder"));
+    EXPECT_EQ(rig.node->getEmitterPosition(), core::vector3df(200.0f, 50.0f, 0.0f));
+    rig.node->setParent(outside);
+    rig.scene->removeChild(holder);
+    holder->drop();
+    RenderList list;
+    outside->collectRenderList(list);
+    EXPECT_EQ(rig.node->getEmitterPosition(), core::vector3df(200.0f, 50.0f, 0.0f));
+    rig.node->setParent(rig.scene);
+    outside->drop();
+}
+
+TEST(ParticleSystemNode, EmittersComeFromTheCacheOrTheirFile)
+{
+    SNodeRig rig("emitters");
+    CParticleSystemNode* other = new CParticleSystemNode(rig.ref(), rig.scene, nullptr);
+    rig.node->setEmitterName(u"spark");
+    other->setEmitterName(u"spark");
+    CBaseEmitter* prototype = rig.collection->findEmitter("spark");
+    ASSERT_NE(rig.node->getEmitter(), nullptr);
+    ASSERT_NE(other->getEmitter(), nullptr);
+    EXPECT_NE(rig.node->getEmitter(), prototype);
+    EXPECT_NE(rig.node->getEmitter(), other->getEmitter());
+    EXPECT_EQ(rig.node->getEmitter()->getParticles(), &rig.node->getParticles());
+    EXPECT_EQ(rig.node->getColors().size(), 2u);
+    EXPECT_EQ(rig.node->getEmitterName(), w("spark"));
+    rig.node->getEmitter()->update(100);
+    EXPECT_EQ(rig.node->getParticles().size(), 2u);
+    EXPECT_EQ(other->getParticles().size(), 0u);
+    EXPECT_EQ(other->getEmitter()->getAccumulator(), 0.0f);
+    other->drop();
+
+    // From a file, named relative to the base directory of the moment.
+    rig.node->setEmitterName(u"particles/smoke.xml");
+    ASSERT_NE(rig.node->getEmitter(), nullptr);
+    EXPECT_EQ(rig.node->getEmitter()->getName(), core::stringc("smoke"));
+    EXPECT_EQ(rig.node->getEmitterName(), w("particles/smoke.xml"));
+    rig.f.content.manager->pushBaseDirectory(u"particles/scene.kscn");
+    EXPECT_EQ(rig.node->getEmitterName(), w("smoke.xml"));
+    rig.f.content.manager->popBaseDirectory();
+
+    // A name that leads nowhere leaves the node without an emitter.
+    testing::internal::CaptureStdout();
+    rig.node->setEmitterName(u"particles/none.xml");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rig.node->getEmitter(), nullptr);
+    EXPECT_EQ(rig.node->getEmitterName(), w(""));
+    rig.node->setEmitterName(u"");
+    EXPECT_EQ(rig.node->getEmitter(), nullptr);
+}
+
+TEST(ParticleSystemNode, SavesChangedValuesAndLoadsThemBack)
+{
+    SNodeRig rig("save");
+    CPropertyContainer* defaults = new CPropertyContainer(rig.f.content.manager);
+    rig.node->saveProperties(defaults);
+    for (const char* key : {"EmitterName", "ParticleTexture", "AdditiveBlending", "Enabled", "EmitterEnabled",
+                            "PregenTime", "Global", "GlobalParentName"})
+        EXPECT_FALSE(defaults->contains(key)) << key;
+    defaults->drop();
+
+    rig.node->setTexture(rig.f.spark());
+    rig.node->setEmitterName(u"spark");
+    rig.node->setAdditiveBlending(true);
+    rig.node->setEnabled(false);
+    rig.node->setEmitterEnabled(false);
+    rig.node->setPregenTime(600);
+    rig.node->setGlobal(true);
+    rig.node->setGlobalParentName(core::NameId("root"));
+    CPropertyContainer* saved = new CPropertyContainer(rig.f.content.manager);
+    rig.node->saveProperties(saved);
+    EXPECT_EQ(saved->getStringW("EmitterName"), w("spark"));
+    EXPECT_EQ(saved->getInt("PregenTime"), 600);
+    EXPECT_EQ(saved->getString("GlobalParentName"), core::stringc("root"));
+
+    CParticleSystemNode* loaded = new CParticleSystemNode(rig.ref(), rig.scene, nullptr);
+    loaded->loadProperties(saved);
+    EXPECT_EQ(loaded->getTexture(), rig.f.spark());
+    ASSERT_NE(loaded->getEmitter(), nullptr);
+    EXPECT_EQ(loaded->getEmitterName(), w("spark"));
+    EXPECT_TRUE(loaded->getAdditiveBlending());
+    EXPECT_FALSE(loaded->isEnabled());
+    EXPECT_FALSE(loaded->isEmitterEnabled());
+    EXPECT_EQ(loaded->getPregenTime(), 600);
+    EXPECT_EQ(loaded->getPregenTimeLeft(), 600);
+    EXPECT_TRUE(loaded->isGlobal());
+    EXPECT_EQ(loaded->getGlobalParentName(), core::NameId("root"));
+    EXPECT_EQ(loaded->getEmitter()->getScheduler(), nullptr);
+    saved->drop();
+
+    // Values of another type read as false, 0 and no texture.
+    CPropertyContainer* wrong = new CPropertyContainer(rig.f.content.manager);
+    wrong->setString("ParticleTexture", "spark");
+    wrong->setInt("Global", 1);
+    wrong->setString("PregenTime", "300");
+    loaded->loadProperties(wrong);
+    EXPECT_EQ(loaded->getTexture(), nullptr);
+    EXPECT_FALSE(loaded->isGlobal());
+    EXPECT_EQ(loaded->getPregenTime(), 0);
+    wrong->drop();
+
+    // The same values through the descriptor list.
+    EXPECT_TRUE(loaded->setPropertyByName("AtlasTexture", CPropertyDataAtlasTexture::create(rig.f.spark())));
+    EXPECT_EQ(loaded->getTexture(), rig.f.spark());
+    EXPECT_TRUE(loaded->setPropertyByName("EmitterName", CPropertyDataStringW::create(u"particles/smoke.xml")));
+    EXPECT_EQ(loaded->getEmitter()->getName(), core::stringc("smoke"));
+    EXPECT_TRUE(loaded->setPropertyByName("GlobalParentName", CPropertyDataString::create("holder")));
+    EXPECT_EQ(loaded->getPropertyByName("GlobalParentName")->toString(), core::stringc("holder"));
+    EXPECT_FALSE(loaded->hitTest({0.0f, 0.0f}));
+    loaded->setEnabled(false);
+    loaded->setEmitterEnabled(false);
+    loaded->drop();
+}
+
+TEST(ParticleSystemNode, ClonesTakeTheirOwnEmitter)
+{
+    SNodeRig rig("clone");
+    rig.node->setTexture(rig.f.spark());
+    rig.node->setEmitterName(u"spark");
+    rig.node->setAdditiveBlending(true);
+    rig.node->setPregenTime(400);
+    rig.node->setGlobal(true);
+    rig.node->setGlobalParentName(core::NameId("root"));
+    rig.node->getEmitter()->update(1000);
+    ASSERT_EQ(rig.node->getParticles().size(), 20u);
+
+    CBaseNode* copy = rig.node->clone();
+    CParticleSystemNode* clone = nodeCast<CParticleSystemNode>(copy);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->getTypeId(), 18);
+    ASSERT_NE(clone->getEmitter(), nullptr);
+    EXPECT_NE(clone->getEmitter(), rig.node->getEmitter());
+    EXPECT_EQ(clone->getEmitter()->getParticles(), &clone->getParticles());
+    EXPECT_EQ(clone->getParticles().size(), 0u);
+    EXPECT_EQ(clone->getTexture(), rig.node->getTexture());
+    EXPECT_TRUE(clone->getAdditiveBlending());
+    EXPECT_EQ(clone->getPregenTimeLeft(), 400);
+    EXPECT_TRUE(clone->isGlobal());
+    EXPECT_EQ(clone->getGlobalParentName(), core::NameId("root"));
+    EXPECT_EQ(clone->getColors().size(), 2u);
+    copy->drop();
+
+    // Scene files create the class by name.
+    CNodeFactory* factory = new CNodeFactory();
+    registerParticleSystemNodeType(factory);
+    CBaseNode* made = factory->createNode(u"ParticleSystemNode", rig.ref());
+    EXPECT_NE(nodeCast<CParticleSystemNode>(made), nullptr);
+    if (made)
+        made->drop();
+    factory->drop();
+}
+} // namespace
+} // namespace ketra::scene::test
