@@ -678,6 +678,8 @@ void CBaseNode::restartDefaultState()
 {
     if (m_defaultState.isEmpty())
         return;
+    // The stopped state reports up; a handler there may release this node.
+    grab();
     if (CAnimator* current = m_currentAnimator)
     {
         current->grab();
@@ -686,6 +688,7 @@ void CBaseNode::restartDefaultState()
     }
     m_currentAnimator = nullptr;
     playState(m_defaultState, nullptr, core::NameId());
+    drop();
 }
 
 void CBaseNode::clearStates()

@@ -291,4 +291,13 @@ TEST_F(NodeStates, StoppingChildrenSurvivesAParentThatRemovesThem)
     EXPECT_EQ(parent->getChildCount(), 0u);
     EXPECT_EQ(log.count(80, parent), 2u);
     EXPECT_EQ(log.count(84, parent), 1u);
+
+    // The same when a running state gives way to the default state.
+    auto* third = new CStateLogNode(parent, "third", &log);
+    addHeldState(third, "Idle");
+    third->setDefaultState(core::NameId("Idle"));
+    third->playState(core::NameId("Idle"));
+    third->restartDefaultState();
+    EXPECT_EQ(parent->getChildCount(), 0u);
+    EXPECT_EQ(log.count(80, parent), 3u);
 }
