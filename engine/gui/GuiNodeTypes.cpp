@@ -3,6 +3,7 @@
 #include "engine/gui/ButtonNode.h"
 #include "engine/gui/CheckBoxNode.h"
 #include "engine/gui/NineGridSpriteNode.h"
+#include "engine/gui/ProgressBarNode.h"
 #include "engine/scene/NodeFactory.h"
 
 namespace ketra::scene
@@ -24,5 +25,6 @@ void registerGuiNodeTypes(CNodeFactory* factory)
     factory->registerNodeType(u"ButtonNode", &createNode<CButtonNode>);
     factory->registerNodeType(u"BackButtonNode", &createNode<CBackButtonNode>);
     factory->registerNodeType(u"CheckBoxNode", &createNode<CCheckBoxNode>);
+    factory->registerNodeType(u"ProgressBarNode", &createNode<CProgressBarNode>);
 }
 } // namespace ketra::scene

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/scene/ControlNode.h"
+
+namespace ketra::scene
+{
+// A float value between a minimum and a maximum, kept inside them by the
+// setters; shows it through updateKnob, which the base leaves empty.  Not
+// registered and not cloneable on its own.  Sends no events.
+class CBaseProgressBarNode : public CControlNode
+{
+    KETRA_NODE_TYPE_IDENTITY(15, CControlNode, "BaseProgressBarNode")
+    KETRA_DECLARE_PROPERTIES()
+
+public:
+    CBaseProgressBarNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager);
+
+    CBaseNode* clone(CBaseNode* parent = nullptr, CSceneManager* sceneManager = nullptr) const override;
+    void copyFrom(const CBaseNode* source, CSceneManager* sceneManager) override;
+    void saveProperties(CPropertyContainer* container) const override;
+    // Stores the values as they are: no clamping, no knob update.
+    void loadProperties(const CPropertyContainer* container) override;
+
+    // Ignored unless below the maximum; raises the value to it.
+    void setMinValue(f32 value);
+    // Ignored unless above the minimum; lowers the value to it.
+    void setMaxValue(f32 value);
+    // Clamped into [minimum, maximum].
+    void setValue(f32 value);
+    f32 getMinValue() const { return m_minValue; }
+    f32 getMaxValue() const { return m_maxValue; }
+    f32 getValue() const { return m_value; }
+
+    // Shows the value; nothing here.
+    virtual void updateKnob() {}
+
+protected:
+    f32 m_minValue = 0.0f;
+    f32 m_maxValue = 100.0f;
+    f32 m_value = 50.0f;
+};
+
+// A progress bar that moves (or, with KnobType 1, stretches) its "Knob"
+// part inside its "SlidingArea" part; horizontal unless the area is taller
+// than wide.
+class CProgressBarNode : public CBaseProgressBarNode
+{
+    KETRA_NODE_TYPE_IDENTITY(16, CBaseProgressBarNode, "ProgressBarNode")
+    KETRA_DECLARE_PROPERTIES()
+
+public:
+    static constexpr s32 KNOB_FILL = 1;
+
+    CProgressBarNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager);
+    ~CProgressBarNode() override;
+
+    CBaseNode* clone(CBaseNode* parent = nullptr, CSceneManager* sceneManager = nullptr) const override;
+    void copyFrom(const CBaseNode* source, CSceneManager* sceneManager) override;
+    void instantiateTemplate() override;
+    void onLoaded() override;
+    void updateKnob() override;
+    void saveProperties(CPropertyContainer* container) const override;
+    void loadProperties(const CPropertyContainer* container) override;
+
+    s32 getKnobType() const { return m_knobType; }
+    // Stored only: shown at the next value change.
+    void setKnobType(s32 type) { m_knobType = type; }
+    CBaseNode* getSlidingArea() const { return m_slidingArea; }
+    CBaseNode* getKnob() const { return m_knob; }
+
+private:
+    // Looks the parts up among the own children, then (when asked) among
+    // the template instance's.
+    void bindParts(bool includeTemplate);
+
+    // Held with a reference: a part removed from the tree must not leave
+    // the bar pointing at a freed node.
+    CBaseNode* m_slidingArea = nullptr;
+    CBaseNode* m_knob = nullptr;
+    s32 m_knobType = 0;
+};
+} // namespace ketra::scene
