@@ -278,6 +278,7 @@ TEST(KetraDeviceWindowTest, ExternalWindowGivesItsSize)
 {
     if (!displayAvailable())
         GTEST_SKIP() << "no X display";
+    test::keepSystemGLModulesLoaded();
     Display* display = openDisplay();
     ASSERT_NE(nullptr, display);
     const Window external = XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, 333, 222, 0, 0, 0);
