@@ -61,7 +61,10 @@ public:
 class CTestDevice : public CKetraDeviceWin32
 {
 public:
-    explicit CTestDevice(core::CTimer* timer = nullptr) : CKetraDeviceWin32(SKetraCreationParameters(), timer) {}
+    explicit CTestDevice(core::CTimer* timer = nullptr, const SKetraCreationParameters& parameters = {})
+        : CKetraDeviceWin32(parameters, timer)
+    {
+    }
 
     using CKetraDeviceWin32::handleResize;
 
@@ -103,11 +106,11 @@ SWindowMessage command(u32 systemCommand)
 
 struct SFixture
 {
-    SFixture()
+    explicit SFixture(const SKetraCreationParameters& parameters = {})
     {
         source = new core::CManualTimerSource(5000);
         timer = new core::CTimer(source);
-        device = new CTestDevice(timer);
+        device = new CTestDevice(timer, parameters);
         device->registerEventHandler(&log, 0);
     }
     ~SFixture()
@@ -343,6 +346,35 @@ TEST(KetraDeviceWin32Test, SystemCommands)
     f.device->frameStep(true, false, 5, 15, 200);
     EXPECT_FALSE(f.timer->isStopped());
     EXPECT_TRUE(f.log.events.empty());
+}
+
+TEST(KetraDeviceWin32Test, FullScreenSwallowsWindowCommandsAndStopsWhenInactive)
+{
+    SKetraCreationParameters parameters;
+    parameters.fullscreen = true;
+    SFixture f(parameters);
+    ASSERT_TRUE(f.device->isFullscreen());
+    for (u32 sysCommand : {platform::SC_MOVE_COMMAND, platform::SC_SIZE_COMMAND, platform::SC_MAXIMIZE_COMMAND,
+                           platform::SC_KEYMENU_COMMAND})
+        EXPECT_EQ(1, f.device->windowProc(command(sysCommand | 3))) << sysCommand;
+    EXPECT_EQ(0, f.device->windowProc(command(platform::SC_SCREENSAVE_COMMAND)));
+    EXPECT_EQ(0, f.device->windowProc(command(platform::SC_MONITORPOWER_COMMAND)));
+
+    // Inactive in full screen: nothing runs even when asked to run while
+    // inactive, and the window is not repainted by the paint message.
+    f.device->setRunWhileInactive(true);
+    SWindowMessage app = message(EWindowMessage::ActivateApp);
+    app.active = false;
+    f.device->windowProc(app);
+    f.log.events.clear();
+    for (int i = 0; i < 3; ++i)
+    {
+        f.source->advance(300);
+        EXPECT_TRUE(f.device->run());
+    }
+    f.device->windowProc(message(EWindowMessage::Paint));
+    EXPECT_TRUE(f.log.events.empty());
+    EXPECT_TRUE(f.timer->isStopped());
 }
 
 TEST(KetraDeviceWin32Test, InactiveRunPostsNothingAndStopsTheGameClock)
