@@ -4,6 +4,7 @@
 #include "engine/gui/CheckBoxNode.h"
 #include "engine/gui/NineGridSpriteNode.h"
 #include "engine/gui/ProgressBarNode.h"
+#include "engine/gui/SliderNode.h"
 #include "engine/scene/NodeFactory.h"
 
 namespace ketra::scene
@@ -26,5 +27,6 @@ void registerGuiNodeTypes(CNodeFactory* factory)
     factory->registerNodeType(u"BackButtonNode", &createNode<CBackButtonNode>);
     factory->registerNodeType(u"CheckBoxNode", &createNode<CCheckBoxNode>);
     factory->registerNodeType(u"ProgressBarNode", &createNode<CProgressBarNode>);
+    factory->registerNodeType(u"SliderNode", &createNode<CSliderNode>);
 }
 } // namespace ketra::scene

@@ -267,7 +267,8 @@ TEST(GuiNodeTypes, FactoryCreatesEveryRegisteredClass)
         s32 typeId;
     };
     const SCase cases[] = {{u"NineGridSpriteNode", 4}, {u"ButtonNode", 9}, {u"BackButtonNode", 10},
-                           {u"CheckBoxNode", 11}, {u"ProgressBarNode", 16}};
+                           {u"CheckBoxNode", 11}, {u"ProgressBarNode", 16},
+                           {u"SliderNode", 17}};
     for (const SCase& c : cases)
     {
         CBaseNode* node = factory->createNode(core::stringw(c.name), content::SContentRef());

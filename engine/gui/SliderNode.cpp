@@ -1,0 +1,446 @@
+#include "engine/gui/SliderNode.h"
+
+#include <cmath>
+
+#include "engine/core/PropertyAdapters.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyDataValues.h"
+#include "engine/gui/GuiEvents.h"
+
+namespace ketra::scene
+{
+namespace
+{
+// Windows virtual-key codes.
+constexpr u32 kKeyEnd = 35;
+constexpr u32 kKeyHome = 36;
+constexpr u32 kKeyLeft = 37;
+constexpr u32 kKeyUp = 38;
+constexpr u32 kKeyRight = 39;
+constexpr u32 kKeyDown = 40;
+
+// Smallest size of a proportional knob, in pixels.
+constexpr f32 kMinProportionalKnob = 25.0f;
+
+f32 floatOf(const CPropertyContainer* container, const c8* name)
+{
+    const CPropertyDataFloat* number = propertyCast<CPropertyDataFloat>(container->get(name));
+    return number ? number->value : 0.0f;
+}
+} // namespace
+
+KETRA_PROPERTIES_BEGIN(CSliderNode, CControlNode)
+KETRA_PROPERTY("MinValue", (callSetter<ThisClass, &ThisClass::setMinValue>),
+               (callGetter<ThisClass, &ThisClass::getMinValue>))
+KETRA_PROPERTY("MaxValue", (callSetter<ThisClass, &ThisClass::setMaxValue>),
+               (callGetter<ThisClass, &ThisClass::getMaxValue>))
+KETRA_PROPERTY("Value", (callSetter<ThisClass, &ThisClass::setValue>), (callGetter<ThisClass, &ThisClass::getValue>))
+KETRA_PROPERTY("DeltaValue", (callSetter<ThisClass, &ThisClass::setDeltaValue>),
+               (callGetter<ThisClass, &ThisClass::getDeltaValue>))
+KETRA_PROPERTY("KnobType", (callSetter<ThisClass, &ThisClass::setKnobType>),
+               (callGetter<ThisClass, &ThisClass::getKnobType>))
+KETRA_PROPERTIES_END()
+
+KETRA_EVENT_MAP_BEGIN(CSliderNode, CControlNode)
+KETRA_EVENT_HANDLER(CEventNodeClickedNotify::staticTypeId(), &ThisClass::onClickedNotify)
+KETRA_EVENT_HANDLER(CEventNodeButtonNotify::staticTypeId(), &ThisClass::onButtonNotify)
+KETRA_EVENT_MAP_END()
+
+CSliderNode::CSliderNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager)
+    : CControlNode(ref, parent, sceneManager)
+{
+}
+
+CSliderNode::~CSliderNode()
+{
+    releaseParts();
+}
+
+CBaseNode* CSliderNode::clone(CBaseNode* parent, CSceneManager* sceneManager) const
+{
+    return cloneNode(*this, parent, sceneManager);
+}
+
+void CSliderNode::releaseParts()
+{
+    dropAndClear(m_slidingArea);
+    dropAndClear(m_knob);
+    dropAndClear(m_nextButton);
+    dropAndClear(m_prevButton);
+}
+
+// ---- value ---------------------------------------------------------------------
+
+void CSliderNode::setMinValue(f32 value)
+{
+    if (!(value < m_maxValue))
+        return;
+    m_minValue = value;
+    if (m_value < value)
+        m_value = value;
+    updateKnob();
+}
+
+void CSliderNode::setMaxValue(f32 value)
+{
+    if (!(value > m_minValue))
+        return;
+    m_maxValue = value;
+    if (m_value > value)
+        m_value = value;
+    updateKnob();
+}
+
+void CSliderNode::setValue(f32 value)
+{
+    if (value < m_minValue)
+        value = m_minValue;
+    if (value > m_maxValue)
+        value = m_maxValue;
+    m_value = value;
+    updateKnob();
+}
+
+void CSliderNode::setPageSize(f32 size)
+{
+    m_pageSize = size;
+    updateKnob();
+}
+
+f32 CSliderNode::pageFraction() const
+{
+    if (!(m_maxValue > m_minValue))
+        return 0.0f;
+    const f32 d = m_pageSize / (m_maxValue - m_minValue);
+    return d > 1.0f ? 1.0f : d;
+}
+
+bool CSliderNode::isHorizontal() const
+{
+    if (!m_slidingArea)
+        return true;
+    const core::vector3df& area = m_slidingArea->getBoundsRef();
+    return !(area.y > area.x);
+}
+
+void CSliderNode::reportChange(f32 before)
+{
+    if (m_value == before)
+        return;
+    CEventNodeValueChanged* changed = new CEventNodeValueChanged(this);
+    postEventToParent(ERM_SELF_UP, changed);
+    changed->drop();
+}
+
+// ---- knob ------------------------------------------------------------------------
+
+f32 CSliderNode::knobPositionFromValue(f32 start, f32 size, f32 knobSize, f32 valueFraction, f32 pageFraction)
+{
+    if (pageFraction == 1.0f)
+        return start;
+    return start + (size - knobSize) * valueFraction / (1.0f - pageFraction);
+}
+
+f32 CSliderNode::valueFromKnobPosition(f32 size, f32 knobSize, f32 position, f32 pageFraction)
+{
+    const f32 e = position - knobSize / 2.0f;
+    if (e <= 0.0f)
+        return 0.0f;
+    if (e >= size - knobSize)
+        return 1.0f;
+    if (size == knobSize)
+        return 0.0f;
+    return e * (1.0f - pageFraction) / (size - knobSize);
+}
+
+void CSliderNode::updateKnob()
+{
+    if (!m_slidingArea || !m_knob)
+        return;
+    f32 c = 0.0f;
+    f32 d = 0.0f;
+    if (m_maxValue > m_minValue)
+    {
+        c = (m_value - m_minValue) / (m_maxValue - m_minValue);
+        d = pageFraction();
+    }
+    const core::vector3df& areaPosition = m_slidingArea->getPosition();
+    const core::vector3df& area = m_slidingArea->getBoundsRef();
+    core::vector3df position = m_knob->getPosition();
+    core::vector3df bounds = m_knob->getBoundsRef();
+    const bool horizontal = isHorizontal();
+    switch (m_knobType)
+    {
+    case KNOB_MOVING:
+        if (horizontal)
+            position.x = knobPositionFromValue(areaPosition.x, area.x, bounds.x, c, d);
+        else
+            position.y = knobPositionFromValue(areaPosition.y, area.y, bounds.y, c, d);
+        break;
+    case KNOB_FILL:
+        if (horizontal)
+        {
+            position.x = areaPosition.x;
+            bounds.x = area.x * c;
+        }
+        else
+        {
+            position.y = areaPosition.y;
+            bounds.y = area.y * c;
+        }
+        break;
+    case KNOB_PROPORTIONAL:
+        if (horizontal)
+        {
+            position.x = areaPosition.x + area.x * c;
+            bounds.x = d * area.x;
+            if (bounds.x < kMinProportionalKnob)
+                bounds.x = kMinProportionalKnob;
+        }
+        else
+        {
+            position.y = areaPosition.y + area.y * c;
+            bounds.y = d * area.y;
+            if (bounds.y < kMinProportionalKnob)
+                bounds.y = kMinProportionalKnob;
+        }
+        break;
+    default:
+        break;
+    }
+    position.x = std::floor(position.x + 0.5f);
+    position.y = std::floor(position.y + 0.5f);
+    m_knob->setPosition(position);
+    m_knob->setBounds(bounds);
+}
+
+void CSliderNode::setValueFromPoint(const core::vector2df& point)
+{
+    if (!m_slidingArea || !m_knob)
+        return;
+    if (m_slidingArea->isTransformDirty())
+        m_slidingArea->updateAbsoluteTransformation();
+    if (m_slidingArea->isTintDirty())
+        m_slidingArea->updateAbsoluteTintColor();
+    core::matrix4 inverse(core::matrix4::INIT_NOTHING);
+    if (!m_slidingArea->getAbsoluteTransformation().getInverse(inverse))
+        return;
+    core::vector2df local(point);
+    inverse.transformVector(local);
+    const core::vector3df& area = m_slidingArea->getBoundsRef();
+    if (!(local.x >= 0.0f && local.x <= area.x && local.y >= 0.0f && local.y <= area.y))
+        return;
+    const f32 d = pageFraction();
+    const f32 range = m_maxValue - m_minValue;
+    const core::vector3df& knob = m_knob->getBoundsRef();
+    const bool horizontal = isHorizontal();
+    f32 v = m_value;
+    switch (m_knobType)
+    {
+    case KNOB_MOVING:
+    case KNOB_PROPORTIONAL: {
+        const f32 fraction = horizontal ? valueFromKnobPosition(area.x, knob.x, local.x, d)
+                                        : valueFromKnobPosition(area.y, knob.y, local.y, d);
+        v = m_minValue + range * fraction;
+        break;
+    }
+    case KNOB_FILL:
+        if (horizontal && area.x > 0.0f)
+            v = m_minValue + local.x / area.x * range;
+        else if (!horizontal && area.y > 0.0f)
+            v = m_minValue + range * local.y / area.y;
+        if (v < m_minValue)
+            v = m_minValue;
+        if (v + m_pageSize > m_maxValue)
+            v = m_maxValue - m_pageSize;
+        break;
+    default:
+        break;
+    }
+    setValue(v);
+}
+
+// ---- input -----------------------------------------------------------------------
+
+bool CSliderNode::onMouseMove(CEventInputMouseMove* event)
+{
+    CControlNode::onMouseMove(event);
+    const core::vector2df point(static_cast<f32>(event->x), static_cast<f32>(event->y));
+    if (!hitNode(point))
+        return false;
+    if (isPressed())
+    {
+        const f32 before = m_value;
+        setValueFromPoint(point);
+        reportChange(before);
+    }
+    return true;
+}
+
+bool CSliderNode::onMouseLeftDown(CEventInputMouseLeftDown* event)
+{
+    grab();
+    const bool taken = CControlNode::onMouseLeftDown(event);
+    if (taken)
+    {
+        const f32 before = m_value;
+        setValueFromPoint(core::vector2df(static_cast<f32>(event->x), static_cast<f32>(event->y)));
+        reportChange(before);
+    }
+    drop();
+    return taken;
+}
+
+bool CSliderNode::onKeyDown(CEventInputKeyDown* event)
+{
+    const f32 before = m_value;
+    const bool horizontal = isHorizontal();
+    bool handled = false;
+    switch (event->key)
+    {
+    case kKeyEnd:
+        setValue(m_maxValue);
+        handled = true;
+        break;
+    case kKeyHome:
+        setValue(m_minValue);
+        handled = true;
+        break;
+    case kKeyLeft:
+    case kKeyDown:
+        if ((event->key == kKeyLeft) == horizontal && m_value > m_minValue)
+        {
+            setValue(m_value - m_deltaValue);
+            handled = true;
+        }
+        break;
+    case kKeyRight:
+    case kKeyUp:
+        if ((event->key == kKeyRight) == horizontal && m_value < m_maxValue)
+        {
+            setValue(m_value + m_deltaValue);
+            handled = true;
+        }
+        break;
+    default:
+        break;
+    }
+    reportChange(before);
+    if (handled)
+        return true;
+    return CControlNode::onKeyDown(event);
+}
+
+bool CSliderNode::onKeyUp(CEventInputKeyUp*)
+{
+    return false;
+}
+
+bool CSliderNode::onClickedNotify(CEventNodeClickedNotify*)
+{
+    return false;
+}
+
+bool CSliderNode::onButtonNotify(CEventNodeButtonNotify* event)
+{
+    const f32 before = m_value;
+    CBaseNode* sender = event ? event->control : nullptr;
+    if (sender && sender == m_prevButton)
+        setValue(m_value - m_deltaValue);
+    else if (sender && sender == m_nextButton)
+        setValue(m_value + m_deltaValue);
+    reportChange(before);
+    return false;
+}
+
+bool CSliderNode::routeEventDown(s32 mode, CEvent* event)
+{
+    if (CControlNode::routeEventDown(mode, event))
+        return true;
+    if (!event || ((!isEnabled() || !isVisible()) && event->isKindOf(3)))
+        return false;
+    const bool pointerEvent = event->getTypeId() == CEventInputMouseMove::staticTypeId() ||
+                              event->getTypeId() == CEventInputMouseLeftDown::staticTypeId();
+    CBaseNode* parts[3] = {m_prevButton, m_nextButton, m_knob};
+    for (u32 i = 0; i < 3; ++i)
+    {
+        CBaseNode* part = parts[i];
+        if (!part || !part->acceptsEvent(event))
+            continue;
+        part->grab();
+        const bool taken = part->sendEvent(mode, event);
+        part->drop();
+        if (taken && !(i == 2 && pointerEvent))
+            return true;
+    }
+    return false;
+}
+
+// ---- template, copies, scene files ---------------------------------------------
+
+void CSliderNode::instantiateTemplate()
+{
+    if (!getSceneManager())
+        return;
+    CControlNode::instantiateTemplate();
+    releaseParts();
+    if (CControlNode* root = getTemplateRoot())
+    {
+        m_slidingArea = grabIfNotNull(root->findChild(core::NameId("SlidingArea"), 1));
+        m_knob = grabIfNotNull(root->findChild(core::NameId("Knob"), 1));
+        m_nextButton = grabIfNotNull(root->findChild(core::NameId("NextButton"), 1));
+        m_prevButton = grabIfNotNull(root->findChild(core::NameId("PrevButton"), 1));
+    }
+    updateKnob();
+}
+
+void CSliderNode::copyFrom(const CBaseNode* source, CSceneManager* sceneManager)
+{
+    CControlNode::copyFrom(source, sceneManager);
+    const CSliderNode* slider = nodeCast<const CSliderNode>(source);
+    if (!slider || slider == this)
+        return;
+    m_minValue = slider->m_minValue;
+    m_maxValue = slider->m_maxValue;
+    m_value = slider->m_value;
+    m_deltaValue = slider->m_deltaValue;
+    m_knobType = slider->m_knobType;
+}
+
+void CSliderNode::saveProperties(CPropertyContainer* container) const
+{
+    if (!container)
+        return;
+    CControlNode::saveProperties(container);
+    if (m_minValue != 0.0f)
+        container->setFloat("MinValue", m_minValue);
+    if (m_maxValue != 100.0f)
+        container->setFloat("MaxValue", m_maxValue);
+    if (m_value != 50.0f)
+        container->setFloat("Value", m_value);
+    if (m_deltaValue != 5.0f)
+        container->setFloat("DeltaValue", m_deltaValue);
+    if (m_knobType != 0)
+        container->setInt("KnobType", m_knobType);
+}
+
+void CSliderNode::loadProperties(const CPropertyContainer* container)
+{
+    if (!container)
+        return;
+    CControlNode::loadProperties(container);
+    if (container->contains("MinValue"))
+        m_minValue = floatOf(container, "MinValue");
+    if (container->contains("MaxValue"))
+        m_maxValue = floatOf(container, "MaxValue");
+    if (container->contains("Value"))
+        m_value = floatOf(container, "Value");
+    if (container->contains("DeltaValue"))
+        m_deltaValue = floatOf(container, "DeltaValue");
+    if (container->contains("KnobType"))
+    {
+        const CPropertyDataInt* number = propertyCast<CPropertyDataInt>(container->get("KnobType"));
+        m_knobType = number ? number->value : 0;
+    }
+}
+} // namespace ketra::scene
