@@ -1,6 +1,7 @@
 #include "engine/scene/NodeFactory.h"
 
 #include "engine/audio/SoundNode.h"
+#include "engine/gui/GuiNodeTypes.h"
 #include "engine/particles/ParticleSystemNode.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
@@ -50,6 +51,8 @@ CNodeFactory::CNodeFactory()
     registerSpriteNodeType(this);
     registerTextNodeType(this);
     registerControlNodeType(this);
+    // Nine-grid sprite, buttons, check box and progress bar.
+    registerGuiNodeTypes(this);
     registerNodeType(u"SceneNode", &createNodeOf<CSceneNode>);
     registerParticleSystemNodeType(this);
     registerSoundNodeType(this);

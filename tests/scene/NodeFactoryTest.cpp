@@ -25,7 +25,8 @@ TEST(NodeFactory, EveryRegisteredNameCreatesANodeOfThatClass)
     EXPECT_TRUE(factory->isNodeTypeRegistered(u"BaseNode"));
     EXPECT_TRUE(factory->isNodeTypeRegistered(u"SceneNode"));
     for (const c16* name : {u"TemplateCollectionNode", u"SpriteNode", u"TextNode", u"ControlNode", u"SoundNode",
-                          u"ParticleSystemNode"})
+                          u"ParticleSystemNode", u"NineGridSpriteNode", u"ButtonNode", u"BackButtonNode",
+                          u"CheckBoxNode", u"ProgressBarNode"})
         EXPECT_TRUE(factory->isNodeTypeRegistered(name));
     // Not named by scene files.
     EXPECT_FALSE(factory->isNodeTypeRegistered(u"SceneManager"));
