@@ -48,6 +48,8 @@ public:
     CBaseEmitter* findEmitter(const core::stringc& name) const;
     bool removeEmitter(const core::stringc& name);
     u32 getEmitterCount() const { return m_emitters.size(); }
+    // Name order; no references added.
+    const core::map<core::stringc, CBaseEmitter*>& getEmitters() const { return m_emitters; }
     void clear();
 
 private:

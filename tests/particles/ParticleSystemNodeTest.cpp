@@ -4,6 +4,8 @@
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
 #include "engine/core/TaskScheduler.h"
+#include "engine/io/ReadFile.h"
+#include "engine/io/XmlReader.h"
 #include "engine/particles/ParticleCollection.h"
 #include "engine/particles/ParticleMeshBuffer.h"
 #include "engine/particles/ParticleSystemNode.h"
@@ -422,6 +424,39 @@ TEST(ParticleSystemNode, SavesChangedValuesAndLoadsThemBack)
     loaded->setEnabled(false);
     loaded->setEmitterEnabled(false);
     loaded->drop();
+}
+
+TEST(ParticleSystemNode, ReadsItsValuesFromSceneFileProperties)
+{
+    SNodeRig rig("scene-file");
+    rig.f.data.write("scenes/node.xml", "<Properties>\n" + value("atlasTexture", "ParticleTexture", "../spark") +
+                                            value("bool", "EmitterEnabled", "false") +
+                                            value("stringw", "EmitterName", "../particles/smoke.xml") +
+                                            value("int", "PregenTime", "400") + "</Properties>\n");
+    io::IReadFile* file = rig.f.content.fileSystem->createAndOpenFile(w("scenes/node.xml"));
+    ASSERT_NE(file, nullptr);
+    io::IXmlReader* reader = io::createXmlReader(file);
+    file->drop();
+    ASSERT_TRUE(reader->read());
+    CPropertyContainer* properties = new CPropertyContainer(rig.f.content.manager);
+    // Names in a scene file are relative to the file.
+    rig.f.content.manager->pushBaseDirectory(u"scenes/node.xml");
+    EXPECT_TRUE(properties->load(reader));
+    rig.node->loadProperties(properties);
+    EXPECT_EQ(rig.node->getEmitterName(), w("../particles/smoke.xml"));
+    rig.f.content.manager->popBaseDirectory();
+    properties->drop();
+    reader->drop();
+
+    EXPECT_EQ(rig.node->getTexture(), rig.f.spark());
+    ASSERT_NE(rig.node->getEmitter(), nullptr);
+    EXPECT_EQ(rig.node->getEmitter()->getName(), core::stringc("smoke"));
+    EXPECT_EQ(rig.node->getEmitterName(), w("particles/smoke.xml"));
+    EXPECT_EQ(rig.node->getPregenTime(), 400);
+    // The emitter was taken after its switch was read: it waits.
+    rig.collect();
+    EXPECT_EQ(rig.node->getEmitter()->getScheduler(), nullptr);
+    EXPECT_EQ(rig.node->getParticles().size(), 0u);
 }
 
 TEST(ParticleSystemNode, ClonesTakeTheirOwnEmitter)

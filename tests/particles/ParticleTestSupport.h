@@ -69,6 +69,8 @@ struct SParticleContent
 {
     explicit SParticleContent(const char* folder) : data(folder)
     {
+        // The registry installs the property values that name content.
+        getEngineRegistry();
         content.add(new content::CParticleCollectionProcessor(content.fileSystem));
         content.add(new content::CParticleEmitterProcessor(content.fileSystem));
         content.writePng("atlas.png", 64, 32, [](s32, s32) { return video::SColor(0xFFFFFFFFu); });
