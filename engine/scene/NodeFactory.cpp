@@ -51,7 +51,7 @@ CNodeFactory::CNodeFactory()
     registerSpriteNodeType(this);
     registerTextNodeType(this);
     registerControlNodeType(this);
-    // Nine-grid sprite, buttons, check box and progress bar.
+    // The GUI control classes (nine-grid sprite, buttons, check box ...).
     registerGuiNodeTypes(this);
     registerNodeType(u"SceneNode", &createNodeOf<CSceneNode>);
     registerParticleSystemNodeType(this);

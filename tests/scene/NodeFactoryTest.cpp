@@ -26,7 +26,7 @@ TEST(NodeFactory, EveryRegisteredNameCreatesANodeOfThatClass)
     EXPECT_TRUE(factory->isNodeTypeRegistered(u"SceneNode"));
     for (const c16* name : {u"TemplateCollectionNode", u"SpriteNode", u"TextNode", u"ControlNode", u"SoundNode",
                           u"ParticleSystemNode", u"NineGridSpriteNode", u"ButtonNode", u"BackButtonNode",
-                          u"CheckBoxNode", u"ProgressBarNode"})
+                          u"CheckBoxNode", u"ProgressBarNode", u"SliderNode"})
         EXPECT_TRUE(factory->isNodeTypeRegistered(name));
     // Not named by scene files.
     EXPECT_FALSE(factory->isNodeTypeRegistered(u"SceneManager"));
