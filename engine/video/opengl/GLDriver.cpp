@@ -366,6 +366,7 @@ void CGLDriver::selectTextureUnit(u32 unit)
 
 void CGLDriver::loadModelView()
 {
+    m_imageModeMatrices = false;
     glMatrixMode(GL_MODELVIEW);
     if (m_renderMode == ERM_2D)
         glLoadMatrixf(m_transforms[ETS_WORLD].M);
@@ -563,7 +564,9 @@ bool CGLDriver::setRenderStates2DMode()
         m_resetRenderStates = true;
         m_transformationChanged = 1;
     }
-    if (m_transformationChanged)
+    // Both 2D modes share the mode value; the world matrix comes back after
+    // images were drawn with their own.
+    if (m_transformationChanged || m_imageModeMatrices)
     {
         setOrthoProjection();
         glMatrixMode(GL_MODELVIEW);
@@ -571,6 +574,7 @@ bool CGLDriver::setRenderStates2DMode()
         glMatrixMode(GL_TEXTURE);
         glLoadIdentity();
         m_transformationChanged = 0;
+        m_imageModeMatrices = false;
     }
     applyMaterial();
     return true;
@@ -594,6 +598,7 @@ bool CGLDriver::setRenderStates3DMode()
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(projection.M);
         m_resetRenderStates = true;
+        m_imageModeMatrices = false;
     }
     applyMaterial();
     m_renderMode = ERM_3D;
@@ -602,7 +607,9 @@ bool CGLDriver::setRenderStates3DMode()
 
 void CGLDriver::enter2DImageMode()
 {
-    if (m_renderMode != ERM_2D || m_transformationChanged)
+    // Images are placed in screen pixels even right after geometry drawn
+    // with a world matrix.
+    if (m_renderMode != ERM_2D || m_transformationChanged || !m_imageModeMatrices)
     {
         if (m_renderMode == ERM_3D)
         {
@@ -623,6 +630,7 @@ void CGLDriver::enter2DImageMode()
         glMatrixMode(GL_TEXTURE);
         glLoadIdentity();
         m_transformationChanged = 0;
+        m_imageModeMatrices = true;
 
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_FOG);

@@ -205,6 +205,8 @@ private:
     core::stringw m_name;
     core::array<u8> m_colorBuffer;
     u32 m_renderMode = ERM_NONE;
+    // The context holds the image mode's matrices rather than the world's.
+    bool m_imageModeMatrices = false;
     bool m_resetRenderStates = true;
     u8 m_antiAlias;
     CRenderMaterial m_material;

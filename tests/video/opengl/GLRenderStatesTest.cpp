@@ -343,3 +343,35 @@ TEST_F(GLRenderStatesTest, ReleasedRenderTargetsAndTexturesLeaveTheDriverSound)
     driver = nullptr;
     texture->drop();
 }
+
+TEST_F(GLRenderStatesTest, ImagesAndBatchedQuadsKeepTheirOwnPlacing)
+{
+    scene::SImageTexture* image = makeTexture(); // left half opaque red
+    const CRenderMaterial sprite = spriteMaterial(image);
+    CQuadBatch2D* batch = driver->getQuadBatch();
+    auto drawSprite = [&](f32 y) {
+        batch->begin();
+        batch->addQuad(quadAt(&sprite, 0, y, 40, y + 40));
+        batch->end();
+    };
+
+    ASSERT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 0)));
+    core::matrix4 world;
+    world.setTranslation(core::vector3df(100.0f, 0.0f, 0.0f));
+    driver->setTransform(ETS_WORLD, world);
+    drawSprite(10);
+    // An image right after world-placed geometry lands at its screen
+    // position; the geometry after it is placed by the world matrix again.
+    driver->draw2DImageStretched(image->getTexture(), core::recti(0, 60, 40, 100), core::recti(0, 0, 4, 4));
+    drawSprite(110);
+
+    CImageBuffer* shot = driver->createScreenShot();
+    ASSERT_NE(shot, nullptr);
+    expectNear(shot->getPixel(105, 30), SColor(255, 255, 0, 0));
+    expectNear(shot->getPixel(5, 80), SColor(255, 255, 0, 0));
+    expectNear(shot->getPixel(105, 80), SColor(255, 0, 0, 0));
+    expectNear(shot->getPixel(105, 130), SColor(255, 255, 0, 0));
+    expectNear(shot->getPixel(5, 130), SColor(255, 0, 0, 0));
+    shot->drop();
+    EXPECT_TRUE(driver->endScene());
+}
