@@ -5,9 +5,9 @@
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ImageTexture.h"
+#include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"
-#include "engine/core/PropertyDataFactory.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/QuadBatch2D.h"
@@ -21,11 +21,14 @@ namespace
 // Alpha a pixel (and the sprite's tint) must exceed to be hit.
 constexpr u32 kHitAlpha = 20;
 
-// The atlas texture a property value names: the value's text asked of the
-// node's content manager (against its current base directory).  One
-// reference for the caller, or null.
+// The atlas texture a property value holds; a value of another class is
+// read as a name and asked of the node's content manager (against its
+// current base directory), so that texts naming an atlas texture still
+// work.  One reference for the caller, or null.
 SAtlasTexture* atlasTextureOfValue(const CBaseNode* node, const PropertyDataPtr& value)
 {
+    if (const CPropertyDataAtlasTexture* typed = propertyCast<CPropertyDataAtlasTexture>(value))
+        return grabIfNotNull(typed->getAtlasTexture());
     const core::stringw name = propertyToStringW(value);
     content::CContentManager* manager = node->getContentManager();
     if (name.empty() || !manager)
@@ -37,19 +40,13 @@ SAtlasTexture* atlasTextureOfValue(const CBaseNode* node, const PropertyDataPtr&
     return atlas;
 }
 
-// The value that names a content object in scene files: of the value type
-// the property factory knows for it (which then holds the object), else a
-// wide text of the name.
-PropertyDataPtr contentNameValue(const c16* typeName, content::CContentManager* manager, const core::stringw& name)
+// The sprite's atlas texture as a value: written to scene files as its
+// content name relative to the file being written.
+PropertyDataPtr atlasTextureValue(const CSpriteNode* sprite)
 {
-    if (IPropertyData* typed = CPropertyDataFactory::getShared()->create(core::stringw(typeName), manager))
-    {
-        PropertyDataPtr value(typed);
-        typed->fromStringW(name);
-        if (typed->toStringW() == name)
-            return value;
-    }
-    return CPropertyDataStringW::create(name);
+    if (SAtlasTexture* atlas = sprite->getAtlasTexture())
+        return CPropertyDataAtlasTexture::create(atlas);
+    return PropertyDataPtr(new CPropertyDataAtlasTexture(sprite->getContentManager()));
 }
 
 void setAtlasTextureProperty(IObjectWithProperties* object, const PropertyDataPtr& value)
@@ -65,10 +62,8 @@ void setAtlasTextureProperty(IObjectWithProperties* object, const PropertyDataPt
 
 PropertyDataPtr getAtlasTextureProperty(IObjectWithProperties* object)
 {
-    CSpriteNode* sprite = detail::downCast<CSpriteNode>(object);
-    SAtlasTexture* atlas = sprite ? sprite->getAtlasTexture() : nullptr;
-    return contentNameValue(u"atlasTexture", sprite ? sprite->getContentManager() : nullptr,
-                            atlas ? atlas->getContentName() : core::stringw());
+    const CSpriteNode* sprite = detail::downCast<CSpriteNode>(object);
+    return sprite ? atlasTextureValue(sprite) : PropertyDataPtr(new CPropertyDataAtlasTexture());
 }
 
 video::ITexture* driverTextureOf(const SAtlasTexture* atlas)
@@ -398,8 +393,7 @@ void CSpriteNode::saveProperties(CPropertyContainer* container) const
     if (getAdditiveBlending())
         container->setBool("AdditiveBlending", true);
     if (m_atlasTexture)
-        container->set("AtlasTexture",
-                       contentNameValue(u"atlasTexture", getContentManager(), m_atlasTexture->getContentName()));
+        container->set("AtlasTexture", atlasTextureValue(this));
 }
 
 void CSpriteNode::loadProperties(const CPropertyContainer* container)

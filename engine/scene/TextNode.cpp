@@ -5,9 +5,9 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/Dictionary.h"
 #include "engine/content/FontBase.h"
+#include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"
-#include "engine/core/PropertyDataFactory.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/video/QuadBatch2D.h"
@@ -42,19 +42,23 @@ CFontBase* fontOfName(const CBaseNode* node, const core::stringw& name)
     return font;
 }
 
-// The value that names a content object in scene files: of the value type
-// the property factory knows for it (which then holds the object), else a
-// wide text of the name.
-PropertyDataPtr contentNameValue(const c16* typeName, content::CContentManager* manager, const core::stringw& name)
+// The font a property value holds; a value of another class is read as a
+// font name, so that texts naming a font still work.  One reference, or
+// null.
+CFontBase* fontOfValue(const CBaseNode* node, const PropertyDataPtr& value)
 {
-    if (IPropertyData* typed = CPropertyDataFactory::getShared()->create(core::stringw(typeName), manager))
-    {
-        PropertyDataPtr value(typed);
-        typed->fromStringW(name);
-        if (typed->toStringW() == name)
-            return value;
-    }
-    return CPropertyDataStringW::create(name);
+    if (const CPropertyDataFont* typed = propertyCast<CPropertyDataFont>(value))
+        return grabIfNotNull(typed->getFont());
+    return fontOfName(node, propertyToStringW(value));
+}
+
+// The node's font as a value: written to scene files as its content name
+// relative to the file being written.
+PropertyDataPtr fontValue(const CTextNode* node)
+{
+    if (CFontBase* font = node->getFont())
+        return PropertyDataPtr(new CPropertyDataFont(font));
+    return PropertyDataPtr(new CPropertyDataFont(node->getContentManager()));
 }
 
 void setFontProperty(IObjectWithProperties* object, const PropertyDataPtr& value)
@@ -62,7 +66,7 @@ void setFontProperty(IObjectWithProperties* object, const PropertyDataPtr& value
     CTextNode* node = detail::downCast<CTextNode>(object);
     if (!node)
         return;
-    CFontBase* font = fontOfName(node, propertyToStringW(value));
+    CFontBase* font = fontOfValue(node, value);
     node->setFont(font);
     if (font)
         font->drop();
@@ -70,9 +74,8 @@ void setFontProperty(IObjectWithProperties* object, const PropertyDataPtr& value
 
 PropertyDataPtr getFontProperty(IObjectWithProperties* object)
 {
-    CTextNode* node = detail::downCast<CTextNode>(object);
-    return contentNameValue(u"font", node ? node->getContentManager() : nullptr,
-                            node ? node->getFontName() : core::stringw());
+    const CTextNode* node = detail::downCast<CTextNode>(object);
+    return node ? fontValue(node) : PropertyDataPtr(new CPropertyDataFont());
 }
 
 void setTextProperty(IObjectWithProperties* object, const PropertyDataPtr& value)
@@ -414,7 +417,7 @@ void CTextNode::saveProperties(CPropertyContainer* container) const
     if (getWordWrap())
         container->setBool("WordWrap", true);
     if (getFont())
-        container->set("Font", contentNameValue(u"font", getContentManager(), getFontName()));
+        container->set("Font", fontValue(this));
     if (!m_rawText.empty())
         container->set("Text", CPropertyDataStringW::create(m_rawText));
 }
@@ -435,7 +438,12 @@ void CTextNode::loadProperties(const CPropertyContainer* container)
     if (container->contains("WordWrap"))
         setWordWrap(container->getBool("WordWrap"));
     if (container->contains("Font"))
-        setFontByName(propertyToStringW(container->get("Font")));
+    {
+        CFontBase* font = fontOfValue(this, container->get("Font"));
+        setFont(font);
+        if (font)
+            font->drop();
+    }
     if (container->contains("Text"))
         setText(propertyToStringW(container->get("Text")));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
 #include "engine/scene/NodeFactory.h"
@@ -283,7 +284,8 @@ TEST(SpriteNode, RenderEntriesAndSettings)
     EXPECT_FALSE(saved->contains("WrapType"));
     EXPECT_FALSE(saved->contains("FlipX"));
     EXPECT_TRUE(saved->getBool("FlipY"));
-    EXPECT_EQ(saved->getStringW("AtlasTexture"), w("plain"));
+    ASSERT_NE(propertyCast<CPropertyDataAtlasTexture>(saved->get("AtlasTexture")), nullptr);
+    EXPECT_EQ(propertyToStringW(saved->get("AtlasTexture")), w("plain"));
     saved->setString("WrapType", "x"); // a value of another type reads as 0
     CSpriteNode* copy = new CSpriteNode(content::SContentRef(f.content.manager, w("")), nullptr, nullptr);
     copy->loadProperties(saved);

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "engine/content/Dictionary.h"
+#include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
 #include "engine/device/EventNode.h"
+#include "engine/io/XmlWriter.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneFile.h"
@@ -204,7 +210,8 @@ TEST(TextNode, PropertiesAndSceneFileValues)
     EXPECT_EQ(saved->getInt("TextVAlign"), 0);
     EXPECT_TRUE(saved->getBool("WordWrap"));
     EXPECT_EQ(saved->getStringW("Text"), w("42"));
-    EXPECT_EQ(saved->getStringW("Font"), w("test.kfnt"));
+    ASSERT_NE(propertyCast<CPropertyDataFont>(saved->get("Font")), nullptr);
+    EXPECT_EQ(propertyToStringW(saved->get("Font")), w("test.kfnt"));
 
     CTextNode* copy = new CTextNode(content::SContentRef(), nullptr, nullptr);
     CPropertyContainer* defaults = new CPropertyContainer();
@@ -215,7 +222,7 @@ TEST(TextNode, PropertiesAndSceneFileValues)
     EXPECT_EQ(copy->getText(), w("42"));
     EXPECT_EQ(copy->getHorizontalAlignment(), 3);
     EXPECT_TRUE(copy->getWordWrap());
-    EXPECT_EQ(copy->getFont(), nullptr); // no content manager to load it from
+    EXPECT_EQ(copy->getFont(), f.font); // the value holds the font itself
     copy->drop();
     saved->drop();
 
@@ -359,6 +366,93 @@ TEST(TextNode, SpritesAndTextsFromASceneFile)
     root->collectRenderList(list);
     EXPECT_EQ(list.size(), 2u);
     root->drop();
+    factory->drop();
+}
+} // namespace ketra::scene::test
+
+namespace ketra::scene::test
+{
+// Fonts and atlas textures go back into scene files as "font" and
+// "atlasTexture" values named relative to the file, and read back the same.
+TEST(TextNode, FontsAndAtlasTexturesRoundTripThroughSceneFiles)
+{
+    getEngineRegistry(); // knows the "font" and "atlasTexture" value types
+    CDataFolder data("text-roundtrip");
+    SAtlasContent content;
+    content.writePng("fonts/page.png", 32, 32, [](s32, s32) { return video::SColor(255, 255, 255, 255); });
+    content.writePng("art/atlas.png", 64, 64, [](s32, s32) { return video::SColor(255, 0, 0, 0); });
+    content.writePng("art/whole.png", 8, 8, [](s32, s32) { return video::SColor(255, 0, 0, 0); });
+    data.write("fonts/small.kfnt", "<Font Type=\"Bitmap\"><Texture Filename=\"page.png\"/>"
+                                   "<c c=\"a\" r=\"0 0 10 20\"/></Font>");
+    data.write("art/atlas.xml", "<AtlasTextureCollection><a f=\"atlas.png\"/>"
+                                "<t n=\"hero\" r=\"0 0 32 16\"/></AtlasTextureCollection>");
+    data.write("scenes/test.kscn", "<SceneNode Type=\"BaseNode\">\n"
+                                   "  <Uses><AtlasTextureCollection Value=\"../art/atlas.xml\"/></Uses>\n"
+                                   "  <SceneNode Type=\"SpriteNode\"><Properties>\n"
+                                   "    <atlasTexture Name=\"AtlasTexture\" Value=\"../hero\"/>\n"
+                                   "  </Properties></SceneNode>\n"
+                                   "  <SceneNode Type=\"SpriteNode\"><Properties>\n"
+                                   "    <atlasTexture Name=\"AtlasTexture\" Value=\"../art/whole.png\"/>\n"
+                                   "  </Properties></SceneNode>\n"
+                                   "  <SceneNode Type=\"TextNode\"><Properties>\n"
+                                   "    <font Name=\"Font\" Value=\"../fonts/small.kfnt\"/>\n"
+                                   "    <stringw Name=\"Text\" Value=\"a\"/>\n"
+                                   "  </Properties></SceneNode>\n"
+                                   "</SceneNode>\n");
+    CNodeFactory* factory = new CNodeFactory();
+    registerSpriteNodeType(factory);
+    registerTextNodeType(factory);
+
+    const auto load = [&](const char* file) -> CBaseNode* {
+        io::IXmlReader* reader = content.fileSystem->createXMLReader(w(file));
+        if (!reader)
+            return nullptr;
+        CBaseNode* root = loadSceneTree(content.manager, reader, factory,
+                                        content::SContentRef(content.manager, w(file)), w(file));
+        reader->drop();
+        return root;
+    };
+    const auto check = [&](CBaseNode* root) {
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(root->getChildCount(), 3u);
+        CSpriteNode* region = nodeCast<CSpriteNode>(root->getChild(0));
+        CSpriteNode* whole = nodeCast<CSpriteNode>(root->getChild(1));
+        CTextNode* text = nodeCast<CTextNode>(root->getChild(2));
+        ASSERT_TRUE(region && whole && text);
+        ASSERT_NE(region->getAtlasTexture(), nullptr);
+        EXPECT_EQ(region->getAtlasTexture()->getContentName(), w("hero"));
+        ASSERT_NE(whole->getAtlasTexture(), nullptr);
+        EXPECT_EQ(whole->getAtlasTexture()->getContentName(), w("art/whole.png"));
+        ASSERT_NE(text->getFont(), nullptr);
+        EXPECT_EQ(text->getFontName(), w("fonts/small.kfnt"));
+    };
+
+    CBaseNode* root = load("scenes/test.kscn");
+    check(root);
+    ASSERT_NE(root, nullptr);
+    io::IXmlWriter* writer = content.fileSystem->createXMLWriter(w("scenes/saved.kscn"));
+    ASSERT_NE(writer, nullptr);
+    EXPECT_TRUE(saveSceneTree(content.manager, root, writer, w("scenes/saved.kscn")));
+    writer->drop();
+    root->drop();
+
+    std::ifstream file("scenes/saved.kscn", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string saved;
+    // The writer may write 16-bit text: keep the low bytes.
+    for (char c : bytes)
+        if (c != '\0')
+            saved += c;
+    EXPECT_NE(saved.find("<atlasTexture Name=\"AtlasTexture\" Value=\"../hero\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<atlasTexture Name=\"AtlasTexture\" Value=\"../art/whole.png\""), std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("<font Name=\"Font\" Value=\"../fonts/small.kfnt\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("<stringw Name=\"Font\""), std::string::npos) << saved;
+
+    CBaseNode* again = load("scenes/saved.kscn");
+    check(again);
+    if (again)
+        again->drop();
     factory->drop();
 }
 } // namespace ketra::scene::test
