@@ -156,6 +156,7 @@ TEST(KetraDeviceTest, FrameStepCadence)
         u32 interval, step, elapsed;
         std::vector<std::string> events;
         u32 trailing; // game clock minus the last update time afterwards
+        u32 clock = 0; // game clock to start from (0: the device's own)
     };
     const Case cases[] = {
         // The lag is clamped to 200 ms and delivered as one update.
@@ -167,6 +168,11 @@ TEST(KetraDeviceTest, FrameStepCadence)
         // Not due yet: no update, and no render unless asked.
         {15, 1000, 14, {}, 14},
         {15, 1000, 15, {"h:19/15", "h:20"}, 0},
+        // A zero step still uses up the time, one millisecond at a time.
+        {1, 0, 3, {"h:19/1", "h:19/1", "h:19/1", "h:20"}, 0},
+        // The game clock passing its 32-bit wrap changes nothing.
+        {5, 15, 47, {"h:19/15", "h:19/15", "h:19/15", "h:20"}, 2, 0xFFFFFFF0u},
+        {15, 1000, 250, {"h:19/200", "h:20"}, 0, 0xFFFFFF00u},
     };
     for (const Case& c : cases)
     {
@@ -175,6 +181,13 @@ TEST(KetraDeviceTest, FrameStepCadence)
         std::vector<std::string> trace;
         CRecordingHandler h(&trace, "h");
         f.device->registerEventHandler(&h, 0);
+        if (c.clock)
+        {
+            // Catch up with the new clock first.
+            f.timer->setTime(c.clock);
+            f.device->frameStep(true, false, c.interval, c.step, 200);
+            f.device->frameStep(true, false, c.interval, c.step, 200);
+        }
         const u32 start = f.timer->getTime();
         f.device->frameStep(true, false, c.interval, c.step, 200);
         EXPECT_EQ(start, f.device->getLastUpdateTime());
