@@ -2,34 +2,13 @@
 
 #include <cstring>
 
+#include "engine/video/LittleEndian.h"
 #include "engine/video/PixelConversion.h"
 
 namespace ketra::video
 {
 namespace
 {
-inline u32 load16(const u8* p) { return static_cast<u32>(p[0] | (p[1] << 8)); }
-
-inline void store16(u8* p, u32 v)
-{
-    p[0] = static_cast<u8>(v);
-    p[1] = static_cast<u8>(v >> 8);
-}
-
-inline u32 load32(const u8* p)
-{
-    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-           (static_cast<u32>(p[3]) << 24);
-}
-
-inline void store32(u8* p, u32 v)
-{
-    p[0] = static_cast<u8>(v);
-    p[1] = static_cast<u8>(v >> 8);
-    p[2] = static_cast<u8>(v >> 16);
-    p[3] = static_cast<u8>(v >> 24);
-}
-
 // Alpha 0..255 widened so that 255 becomes 256 (full weight).
 inline s32 widenAlpha(u32 a) { return static_cast<s32>(a + (a >= 128 ? 1 : 0)); }
 

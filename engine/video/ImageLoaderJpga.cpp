@@ -4,17 +4,12 @@
 #include "engine/io/ReadFile.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/ImageLoaderJpeg.h"
+#include "engine/video/LittleEndian.h"
 
 namespace ketra::video
 {
 namespace
 {
-inline u32 readU32(const u8* p)
-{
-    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-           (static_cast<u32>(p[3]) << 24);
-}
-
 void logBadFile(const c8* reason, io::IReadFile* file)
 {
     core::stringw line(reason);
@@ -54,7 +49,7 @@ bool CJpgaImageLoader::acceptsExtension(const core::stringw& extension) const { 
 bool CJpgaImageLoader::acceptsContent(io::IReadFile* file) const
 {
     u8 magic[4];
-    return file && file->read(magic, 4) == 4 && readU32(magic) == MAGIC;
+    return file && file->read(magic, 4) == 4 && load32(magic) == MAGIC;
 }
 
 CImageBuffer* CJpgaImageLoader::readImage(io::IReadFile* file, const content::SContentRef& ref) const
@@ -67,12 +62,12 @@ CImageBuffer* CJpgaImageLoader::readImage(io::IReadFile* file, const content::SC
         logBadFile("JPGA header too short: ", file);
         return nullptr;
     }
-    if (readU32(header + 4) != VERSION)
+    if (load32(header + 4) != VERSION)
     {
         logBadFile("JPGA version not supported: ", file);
         return nullptr;
     }
-    const u32 alphaOffset = readU32(header + 8);
+    const u32 alphaOffset = load32(header + 8);
     const s32 fileSize = file->getSize();
     if (alphaOffset < HEADER_SIZE || alphaOffset > static_cast<u32>(fileSize))
     {

@@ -8,6 +8,7 @@
 #include "engine/video/ImageLoaderJpeg.h"
 #include "engine/video/ImageLoaderJpga.h"
 #include "engine/video/ImageLoaderPng.h"
+#include "engine/video/LittleEndian.h"
 #include "engine/video/PixelConversion.h"
 
 namespace ketra::video
@@ -21,14 +22,6 @@ enum EPartKind : u8
     PART_PNG = 2,
     PART_JPEG = 3,
 };
-
-inline u32 readU32(const u8* p)
-{
-    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-           (static_cast<u32>(p[3]) << 24);
-}
-
-inline u32 readU16(const u8* p) { return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8); }
 
 void logBadFile(const c8* reason, io::IReadFile* file)
 {
@@ -45,8 +38,8 @@ CImageBuffer* readRawPart(io::IReadFile* part, EColorFormat format, const conten
         logBadFile("Raw image part too short: ", part);
         return nullptr;
     }
-    const u32 width = readU32(header);
-    const u32 height = readU32(header + 4);
+    const u32 width = load32(header);
+    const u32 height = load32(header + 4);
     if (!isAcceptableImageSize(width, height))
     {
         logBadFile("Raw image part size out of range: ", part);
@@ -105,7 +98,7 @@ bool CKimgImageLoader::acceptsContent(io::IReadFile* file) const
     if (!file || file->getSize() < 4 || !file->seek(file->getSize() - 4))
         return false;
     u8 magic[4];
-    return file->read(magic, 4) == 4 && readU32(magic) == MAGIC;
+    return file->read(magic, 4) == 4 && load32(magic) == MAGIC;
 }
 
 CImageBuffer* CKimgImageLoader::readImage(io::IReadFile* file, const content::SContentRef& ref) const
@@ -124,12 +117,12 @@ CImageBuffer* CKimgImageLoader::readImage(io::IReadFile* file, const content::SC
         logBadFile("KIMG trailer unreadable: ", file);
         return nullptr;
     }
-    const u32 colorSize = readU32(trailer + 8);
+    const u32 colorSize = load32(trailer + 8);
     const u8 alphaKind = trailer[12];
     const u8 colorKind = trailer[13];
     const bool tag = trailer[14] != 0;
-    const u32 formatValue = readU16(trailer + 16);
-    const u32 version = readU16(trailer + 18);
+    const u32 formatValue = load16(trailer + 16);
+    const u32 version = load16(trailer + 18);
     if (version > LAST_VERSION)
     {
         logBadFile("KIMG version not supported: ", file);
