@@ -1,43 +1,17 @@
 #include "engine/video/ImageLoaderJpeg.h"
 
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
-
-#include <jpeglib.h>
 
 #include "engine/core/Logger.h"
 #include "engine/io/ReadFile.h"
 #include "engine/video/ImageBuffer.h"
+#include "engine/video/JpegErrorManager.h"
 
 namespace ketra::video
 {
 namespace
 {
 constexpr u32 SOURCE_BUFFER_SIZE = 4096;
-
-// The library's error manager with a jump point beside it: errors are
-// logged and end the decoding there instead of ending the program.
-struct SJpegErrorManager
-{
-    jpeg_error_mgr manager;
-    std::jmp_buf jumpBuffer;
-};
-
-void outputMessage(j_common_ptr cinfo)
-{
-    char buffer[JMSG_LENGTH_MAX];
-    (*cinfo->err->format_message)(cinfo, buffer);
-    core::stringc line("JPEG FATAL ERROR: ");
-    line += buffer;
-    logLine(line, LOG_ERROR);
-}
-
-[[noreturn]] void errorExit(j_common_ptr cinfo)
-{
-    (*cinfo->err->output_message)(cinfo);
-    std::longjmp(reinterpret_cast<SJpegErrorManager*>(cinfo->err)->jumpBuffer, 1);
-}
 
 struct SJpegSource
 {
@@ -100,9 +74,7 @@ struct SJpegReadState
 bool decodeJpeg(SJpegReadState& state, io::IReadFile* file, s32& width, s32& height)
 {
     jpeg_decompress_struct* cinfo = &state.cinfo;
-    cinfo->err = jpeg_std_error(&state.error.manager);
-    state.error.manager.error_exit = errorExit;
-    state.error.manager.output_message = outputMessage;
+    cinfo->err = initJpegErrorManager(state.error);
     if (setjmp(state.error.jumpBuffer))
         return false;
 

@@ -1,41 +1,17 @@
 #include "engine/video/ImageWriterJpeg.h"
 
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
-
-#include <jpeglib.h>
 
 #include "engine/core/Logger.h"
 #include "engine/io/WriteFile.h"
 #include "engine/video/ImageBuffer.h"
+#include "engine/video/JpegErrorManager.h"
 #include "engine/video/PixelConversion.h"
 
 namespace ketra::video
 {
 namespace
 {
-struct SJpegErrorManager
-{
-    jpeg_error_mgr manager;
-    std::jmp_buf jumpBuffer;
-};
-
-void outputMessage(j_common_ptr cinfo)
-{
-    char buffer[JMSG_LENGTH_MAX];
-    (*cinfo->err->format_message)(cinfo, buffer);
-    core::stringc line("JPEG FATAL ERROR: ");
-    line += buffer;
-    logLine(line, LOG_ERROR);
-}
-
-[[noreturn]] void errorExit(j_common_ptr cinfo)
-{
-    (*cinfo->err->output_message)(cinfo);
-    std::longjmp(reinterpret_cast<SJpegErrorManager*>(cinfo->err)->jumpBuffer, 1);
-}
-
 // Memory destination that starts at the raw picture's size and doubles
 // whenever the library fills it, so noisy pictures at high quality still
 // fit.
@@ -82,9 +58,7 @@ struct SJpegWriteState
 bool encodeJpeg(SJpegWriteState& state, const CImageBuffer* rgb, u32 quality)
 {
     jpeg_compress_struct* cinfo = &state.cinfo;
-    cinfo->err = jpeg_std_error(&state.error.manager);
-    state.error.manager.error_exit = errorExit;
-    state.error.manager.output_message = outputMessage;
+    cinfo->err = initJpegErrorManager(state.error);
     if (setjmp(state.error.jumpBuffer))
         return false;
 
