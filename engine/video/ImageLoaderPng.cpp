@@ -1,11 +1,9 @@
 #include "engine/video/ImageLoaderPng.h"
 
-#include <csetjmp>
-#include <png.h>
-
 #include "engine/core/Logger.h"
 #include "engine/io/ReadFile.h"
 #include "engine/video/ImageBuffer.h"
+#include "engine/video/PngErrorHandler.h"
 
 namespace ketra::video
 {
@@ -16,17 +14,6 @@ void logWithName(const c8* text, io::IReadFile* file, s32 level = LOG_ERROR)
     core::stringw line(text);
     line += file->getFileName();
     logLine(line, level);
-}
-
-// Library errors are logged and end the decoding at the jump point.
-[[noreturn]] void pngError(png_structp png, png_const_charp message)
-{
-    {
-        core::stringc line("PNG FATAL ERROR: ");
-        line += message ? message : "";
-        logLine(line, LOG_ERROR);
-    }
-    png_longjmp(png, 1);
 }
 
 void pngRead(png_structp png, png_bytep data, png_size_t length)

@@ -1,13 +1,12 @@
 #include "engine/video/ImageWriterPng.h"
 
-#include <csetjmp>
 #include <cstring>
-#include <png.h>
 
 #include "engine/core/Logger.h"
 #include "engine/io/WriteFile.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/PixelConversion.h"
+#include "engine/video/PngErrorHandler.h"
 
 namespace ketra::video
 {
@@ -18,16 +17,6 @@ void logWithName(const c8* text, io::IWriteFile* file)
     core::stringw line(text);
     line += file->getFileName();
     logLine(line, LOG_ERROR);
-}
-
-[[noreturn]] void pngError(png_structp png, png_const_charp message)
-{
-    {
-        core::stringc line("PNG FATAL ERROR: ");
-        line += message ? message : "";
-        logLine(line, LOG_ERROR);
-    }
-    png_longjmp(png, 1);
 }
 
 void pngWrite(png_structp png, png_bytep data, png_size_t length)
