@@ -101,14 +101,15 @@ bool CGLDriver::createContext(const SKetraCreationParameters& parameters)
         return false;
     }
 
+    platform::SGLContextRequest described;
+    described.colorBits = parameters.bits;
+    described.depthBits = 24;
+    described.stencilBits = parameters.stencilBuffer ? 1 : 0;
+
     // The fallback sequence: as described, without stencil, with 24 and
     // then with 16 depth bits.
-    auto runSequence = [&](u32 samples) -> platform::CGLContext* {
-        platform::SGLContextRequest request;
-        request.colorBits = parameters.bits;
-        request.depthBits = 24;
-        request.stencilBits = parameters.stencilBuffer ? 1 : 0;
-        request.samples = samples;
+    auto runSequence = [&]() -> platform::CGLContext* {
+        platform::SGLContextRequest request = described;
         if (platform::CGLContext* context = platform::CGLContext::create(m_window, request))
             return context;
         if (parameters.stencilBuffer)
@@ -130,19 +131,25 @@ bool CGLDriver::createContext(const SKetraCreationParameters& parameters)
         return nullptr;
     };
 
+    // Anti-aliasing: the described format with the most samples the display
+    // offers, from 16 down; none found leaves the sample count 0 and the
+    // ordinary sequence chooses.
     if (m_antiAlias > 1)
     {
         u32 samples = m_antiAlias > 16 ? 16 : m_antiAlias;
-        while (samples > 1 && !m_context)
+        for (; samples > 1 && !m_context; --samples)
         {
-            m_context = runSequence(samples);
-            if (!m_context)
-                --samples;
+            platform::SGLContextRequest request = described;
+            request.samples = samples;
+            m_context = platform::CGLContext::create(m_window, request);
+            if (m_context)
+                m_antiAlias = static_cast<u8>(samples);
         }
-        m_antiAlias = static_cast<u8>(m_context ? samples : 0);
+        if (!m_context)
+            m_antiAlias = 0;
     }
     if (!m_context)
-        m_context = runSequence(0);
+        m_context = runSequence();
     if (!m_context)
     {
         logLine("Cannot create a GL device context: No suitable format.", LOG_ERROR);

@@ -345,3 +345,28 @@ TEST_F(GLAntiAliasTest, SampleCountsAreSearchedDownward)
     shot->drop();
     EXPECT_TRUE(driver->endScene());
 }
+
+namespace
+{
+class GLAntiAliasStencilTest : public GLDriverTest
+{
+protected:
+    GLAntiAliasStencilTest()
+    {
+        withStencil = true;
+        antiAlias = 8;
+    }
+};
+} // namespace
+
+TEST_F(GLAntiAliasStencilTest, SampleSearchKeepsTheStencilBufferWithoutWarnings)
+{
+    // The software renderer offers 4 samples, not 8: the search goes down to
+    // them, and the stencil buffer, which the display does offer, stays.
+    EXPECT_EQ(startLog.find("Cannot create a GL device with stencil buffer"), std::string::npos) << startLog;
+    EXPECT_TRUE(driver->queryFeature(EVDF_STENCIL_BUFFER));
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    EXPECT_GE(samples, 2);
+    EXPECT_LE(samples, 8);
+}
