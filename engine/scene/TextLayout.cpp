@@ -215,8 +215,11 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
                     ++spaces;
             if (spaces > 0)
             {
+                // The rest is already in scaled units: scaling it again would
+                // leave scaled lines short of the edge or widen only some
+                // of their spaces.
                 f32 rest = m_area.x - s * m_font->getDimension(line, core::vector2df(0.0f, 0.0f)).x;
-                const f32 gap = std::floor(s * rest / static_cast<f32>(spaces) + 0.5f);
+                const f32 gap = std::floor(rest / static_cast<f32>(spaces) + 0.5f);
                 for (u32 k = 0; k < spaces; ++k)
                 {
                     gaps.push_back(gap);

@@ -173,6 +173,17 @@ TEST(TextLayout, JustificationSpreadsTheRestOverTheSpaces)
     EXPECT_FLOAT_EQ(t.quadLeft(3), 35.0f);  // c: 25 + 10 for b, 10 for the space, -10
     EXPECT_FLOAT_EQ(t.quadLeft(6), 80.0f);  // e: d at 60 after the pair, the second space gets nothing
 
+    // A scaled line reaches the edge too: 45 wide at half size, the rest of
+    // 15 spread as 4, 4, 4 and 3.
+    SLayout half(60);
+    half.layout.setFontScale(0.5f);
+    half.layout.setWordWrap(true);
+    half.layout.setHorizontalAlignment(CTextLayout::ALIGN_JUSTIFY);
+    ASSERT_EQ(half.wrap("a b c d e fffff"), (Lines{"a b c d e", "fffff"}));
+    EXPECT_FLOAT_EQ(half.quadLeft(2), 14.0f);
+    EXPECT_FLOAT_EQ(half.quadLeft(8), 55.0f);
+    EXPECT_FLOAT_EQ(half.layout.getLineWidth(0), 60.0f);
+
     // Lines that end in a line break are not justified.
     EXPECT_EQ(t.wrap("a b\nc d"), (Lines{"a b", "c d"}));
     EXPECT_FLOAT_EQ(t.quadLeft(2), 20.0f);
