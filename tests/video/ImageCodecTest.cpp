@@ -11,25 +11,12 @@
 using namespace ketra;
 using namespace ketra::video;
 using fixtures::Bytes;
+using fixtures::contains;
+using fixtures::readFile;
 
 namespace
 {
 const content::SContentRef noRef;
-
-// Reads through a fresh manager, capturing the log lines written meanwhile.
-CImageBuffer* readFile(const Bytes& bytes, const char* name, std::string* log = nullptr)
-{
-    CImageCodecManager* manager = new CImageCodecManager();
-    io::IReadFile* file = fixtures::memoryFile(bytes, name);
-    testing::internal::CaptureStdout();
-    CImageBuffer* image = manager->readImageFile(file, nullptr, noRef);
-    const std::string out = testing::internal::GetCapturedStdout();
-    if (log)
-        *log = out;
-    file->drop();
-    manager->drop();
-    return image;
-}
 
 // Writes through a fresh manager into a memory file named `name`.
 bool writeFile(CImageBuffer* image, const char* name, Bytes& out, const u32* quality = nullptr)
@@ -45,8 +32,6 @@ bool writeFile(CImageBuffer* image, const char* name, Bytes& out, const u32* qua
     manager->drop();
     return written;
 }
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 } // namespace
 
 TEST(PngCodec, ReadsEveryColourTypeAsAnEngineFormat)

@@ -8,27 +8,11 @@
 using namespace ketra;
 using namespace ketra::video;
 using fixtures::Bytes;
+using fixtures::contains;
+using fixtures::readFile;
 
 namespace
 {
-const content::SContentRef noRef;
-
-CImageBuffer* readFile(const Bytes& bytes, const char* name, std::string* log = nullptr)
-{
-    CImageCodecManager* manager = new CImageCodecManager();
-    io::IReadFile* file = fixtures::memoryFile(bytes, name);
-    testing::internal::CaptureStdout();
-    CImageBuffer* image = manager->readImageFile(file, nullptr, noRef);
-    const std::string out = testing::internal::GetCapturedStdout();
-    if (log)
-        *log = out;
-    file->drop();
-    manager->drop();
-    return image;
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 void expectNear(u32 actual, u32 expected, u32 tolerance, const char* what)
 {
     for (u32 shift = 0; shift < 32; shift += 8)

@@ -15,6 +15,7 @@
 #include <png.h>
 
 #include "engine/io/BufferFile.h"
+#include "engine/video/ImageCodecManager.h"
 #include "engine/video/ImageBuffer.h"
 
 namespace fixtures
@@ -217,4 +218,21 @@ inline Bytes makeJpga(const Bytes& color, const Bytes& alpha, ketra::u32 version
     out.insert(out.end(), alpha.begin(), alpha.end());
     return out;
 }
+
+// Reads through a fresh manager, capturing the log lines written meanwhile.
+inline ketra::video::CImageBuffer* readFile(const Bytes& bytes, const char* name, std::string* log = nullptr)
+{
+    auto* manager = new ketra::video::CImageCodecManager();
+    ketra::io::IReadFile* file = memoryFile(bytes, name);
+    testing::internal::CaptureStdout();
+    ketra::video::CImageBuffer* image = manager->readImageFile(file, nullptr, ketra::content::SContentRef());
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (log)
+        *log = out;
+    file->drop();
+    manager->drop();
+    return image;
+}
+
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 } // namespace fixtures
