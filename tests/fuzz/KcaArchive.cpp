@@ -1,25 +1,16 @@
 // Mounts arbitrary bytes as a packed archive, with and without a password,
 // and reads every entry it lists.
-#include <cstring>
 
-#include "engine/core/Logger.h"
-#include "engine/io/BufferFile.h"
 #include "engine/io/KcaReader.h"
+#include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const ketra::u8* data, size_t size)
 {
     using namespace ketra;
-    static const bool quiet = [] {
-        CLogger::getInstance()->setMinimumLevel(LOG_USER);
-        return true;
-    }();
-    (void)quiet;
-    if (size > (1u << 20))
+    fuzz::quietLog();
+    io::IReadFile* file = fuzz::inputFile(data, size, "fuzz.kca");
+    if (!file)
         return 0;
-    u8* copy = new u8[size ? size : 1];
-    if (size)
-        std::memcpy(copy, data, size);
-    io::IReadFile* file = new io::CBufferFile(copy, static_cast<s32>(size), core::stringw("fuzz.kca"), true);
     io::CKcaArchiveLoader loader(nullptr);
     (void)loader.isLoadableFile(file);
     for (const c8* password : {static_cast<const c8*>("key"), static_cast<const c8*>(nullptr)})

@@ -1,26 +1,15 @@
 // Feeds arbitrary bytes to the XML reader and walks every node and attribute.
-#include <cstring>
-
-#include "engine/core/Logger.h"
-#include "engine/io/BufferFile.h"
 #include "engine/io/XmlReader.h"
+#include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const ketra::u8* data, size_t size)
 {
     using namespace ketra;
-    static const bool quiet = [] {
-        CLogger::getInstance()->setMinimumLevel(LOG_USER);
-        return true;
-    }();
-    (void)quiet;
-    if (size > (1u << 20))
+    fuzz::quietLog();
+    io::IReadFile* file = fuzz::inputFile(data, size, "fuzz.xml");
+    if (!file)
         return 0;
-    // A copy of exactly the input, so reads past it are caught.
-    u8* copy = new u8[size ? size : 1];
-    if (size)
-        std::memcpy(copy, data, size);
-    io::CBufferFile file(copy, static_cast<s32>(size), core::stringw("fuzz.xml"), true);
-    io::IXmlReader* reader = io::createXmlReader(&file);
+    io::IXmlReader* reader = io::createXmlReader(file);
     u32 sum = 0;
     for (u32 nodes = 0; reader->read() && nodes < 100000; ++nodes)
     {
@@ -35,5 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const ketra::u8* data, size_t size)
         }
     }
     reader->drop();
+    file->drop();
     return static_cast<int>(sum & 0);
 }

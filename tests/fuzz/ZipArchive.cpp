@@ -1,25 +1,16 @@
 // Mounts arbitrary bytes as a ZIP archive and reads every entry it lists.
-#include <cstring>
 #include <vector>
 
-#include "engine/core/Logger.h"
-#include "engine/io/BufferFile.h"
 #include "engine/io/ZipReader.h"
+#include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const ketra::u8* data, size_t size)
 {
     using namespace ketra;
-    static const bool quiet = [] {
-        CLogger::getInstance()->setMinimumLevel(LOG_USER);
-        return true;
-    }();
-    (void)quiet;
-    if (size > (1u << 20))
+    fuzz::quietLog();
+    io::IReadFile* file = fuzz::inputFile(data, size, "fuzz.zip");
+    if (!file)
         return 0;
-    u8* copy = new u8[size ? size : 1];
-    if (size)
-        std::memcpy(copy, data, size);
-    io::IReadFile* file = new io::CBufferFile(copy, static_cast<s32>(size), core::stringw("fuzz.zip"), true);
     io::CZipArchiveLoader loader(nullptr);
     (void)loader.isLoadableFile(file);
     {
