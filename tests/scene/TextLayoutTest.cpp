@@ -202,6 +202,14 @@ TEST(TextLayout, AlignmentAndLineGeometry)
     t.layout.setHorizontalAlignment(5);
     EXPECT_FLOAT_EQ(t.layout.getLineLeft(0), 0.0f);
 
+    // Spacing x widens every advance and the centred width (30 + 2 x 2).
+    t.layout.setHorizontalAlignment(CTextLayout::ALIGN_CENTER);
+    t.layout.setKerning(core::vector2df(2.0f, 0.0f));
+    t.wrap("abc");
+    EXPECT_FLOAT_EQ(t.quadLeft(0), 34.0f);
+    EXPECT_FLOAT_EQ(t.quadLeft(2), 58.0f);
+    t.layout.setHorizontalAlignment(CTextLayout::ALIGN_LEFT);
+
     // Two lines of 20 with a line step of 20 + 4 (kerning y).
     t.layout.setKerning(core::vector2df(0.0f, 4.0f));
     t.wrap("ab\ncd");
