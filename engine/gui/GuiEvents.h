@@ -15,6 +15,7 @@ public:
 };
 
 // Events of a list about one of its items (index into the list's items).
+// The common part has no type id of its own: test for 69 to 73.
 class CEventNodeListItem : public CEventNode
 {
 protected:
@@ -34,10 +35,32 @@ public:
     };
 
 KETRA_LIST_ITEM_EVENT(CEventNodeListItemSelected, 69)
-KETRA_LIST_ITEM_EVENT(CEventNodeListItemPressed, 70)
-KETRA_LIST_ITEM_EVENT(CEventNodeListItemChecked, 71)
 KETRA_LIST_ITEM_EVENT(CEventNodeListItemHovered, 72)
 KETRA_LIST_ITEM_EVENT(CEventNodeListItemLeft, 73)
 
 #undef KETRA_LIST_ITEM_EVENT
+
+// A row of the list, or a control inside it, was pressed.
+class CEventNodeListItemPressed : public CEventNodeListItem
+{
+    KETRA_EVENT_CLASS(70, CEventNodeListItem)
+public:
+    CEventNodeListItemPressed(scene::CControlNode* sender, s32 itemIndex, core::NameId pressedName)
+        : CEventNodeListItem(sender, itemIndex), nodeName(pressedName)
+    {
+    }
+    core::NameId nodeName;
+};
+
+// The "CheckBox" of a row was pressed; checked is the item's new flag.
+class CEventNodeListItemChecked : public CEventNodeListItem
+{
+    KETRA_EVENT_CLASS(71, CEventNodeListItem)
+public:
+    CEventNodeListItemChecked(scene::CControlNode* sender, s32 itemIndex, u8 isChecked)
+        : CEventNodeListItem(sender, itemIndex), checked(isChecked)
+    {
+    }
+    u8 checked;
+};
 } // namespace ketra

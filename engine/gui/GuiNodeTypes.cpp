@@ -2,6 +2,7 @@
 
 #include "engine/gui/ButtonNode.h"
 #include "engine/gui/CheckBoxNode.h"
+#include "engine/gui/ListNode.h"
 #include "engine/gui/NineGridSpriteNode.h"
 #include "engine/gui/ProgressBarNode.h"
 #include "engine/gui/SliderNode.h"
@@ -28,5 +29,6 @@ void registerGuiNodeTypes(CNodeFactory* factory)
     factory->registerNodeType(u"CheckBoxNode", &createNode<CCheckBoxNode>);
     factory->registerNodeType(u"ProgressBarNode", &createNode<CProgressBarNode>);
     factory->registerNodeType(u"SliderNode", &createNode<CSliderNode>);
+    factory->registerNodeType(u"ListNode", &createNode<CListNode>);
 }
 } // namespace ketra::scene

@@ -68,6 +68,19 @@ public:
         return cloneNode(*this, parent, manager);
     }
     bool hitTest(const core::vector2df& point) override { return isPointInside(point); }
+    // Drawn as one entry (nothing is painted).
+    void collectRenderList(RenderList& list) override
+    {
+        if (!isVisible())
+            return;
+        if (isTransformDirty())
+            updateAbsoluteTransformation();
+        SRenderEntry entry;
+        entry.node = this;
+        entry.depth = getAbsoluteTransformation()[14];
+        list.push_back(entry);
+        CBaseNode::collectRenderList(list);
+    }
 };
 
 // Sets the node's tint when the state is played.

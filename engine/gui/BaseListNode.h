@@ -1,0 +1,112 @@
+#pragma once
+
+#include "engine/core/Array.h"
+#include "engine/gui/GuiEvents.h"
+#include "engine/scene/ControlNode.h"
+
+namespace ketra::scene
+{
+class CSliderNode;
+struct SAtlasTexture;
+
+// One item of a list: what the row that shows it gets.
+struct SListItem
+{
+    SListItem() = default;
+    SListItem(const SListItem&) = delete;
+    SListItem& operator=(const SListItem&) = delete;
+    // Drops the images and the user object.
+    ~SListItem();
+
+    // A copy holding the same images and user object (one reference more).
+    SListItem* copy() const;
+
+    core::array<core::stringw> texts;
+    core::array<SAtlasTexture*> images; // null entries allowed
+    core::NameId templateName;
+    bool checked = false;
+    bool enabled = true;
+    IReferenceCounted* userObject = nullptr;
+};
+
+// The base of the list control: the items, the list's settings, the node
+// that holds the rows, the template parts ("Element", "PrevButton",
+// "NextButton", "Slider") and the routing of events to them.  The
+// notifications of rows, buttons and slider become six virtual operations
+// that do nothing here.  Not registered.
+class CBaseListNode : public CControlNode
+{
+    KETRA_NODE_TYPE_IDENTITY(13, CControlNode, "BaseListNode")
+    KETRA_DECLARE_PROPERTIES()
+    KETRA_DECLARE_EVENT_MAP()
+
+public:
+    CBaseListNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager);
+    ~CBaseListNode() override;
+
+    CBaseNode* clone(CBaseNode* parent = nullptr, CSceneManager* sceneManager = nullptr) const override;
+    void copyFrom(const CBaseNode* source, CSceneManager* sceneManager) override;
+    void instantiateTemplate() override;
+    void collectRenderList(RenderList& list) override;
+    bool hitTest(const core::vector2df& point) override;
+    void updateAbsoluteTransformation() override;
+    void updateAbsoluteTintColor() override;
+    bool routeEventDown(s32 mode, CEvent* event) override;
+    void saveProperties(CPropertyContainer* container) const override;
+    void loadProperties(const CPropertyContainer* container) override;
+
+    // 0 a column, 1 a row, 2 a grid filled down first, 3 across first;
+    // other values become 0.  Rebuilds the rows.
+    void setOrientation(s32 orientation);
+    s32 getOrientation() const { return m_orientation; }
+    void setCircular(bool circular) { m_circular = circular; }
+    bool isCircular() const { return m_circular; }
+    s32 getSelectedItem() const { return m_selectedItem; }
+    bool isSelectWhileListingOn() const { return m_selectWhileListing; }
+    void setSelectWhileListingOn(bool on) { m_selectWhileListing = on; }
+
+    u32 getItemsCount() const { return m_items.size(); }
+    core::NameId getItemTemplate(s32 index) const;
+    bool isItemChecked(s32 index) const;
+    bool isItemEnabled(s32 index) const;
+    void setItemTemplate(s32 index, core::NameId templateName);
+    void setItemChecked(s32 index, bool checked);
+    void setItemEnabled(s32 index, bool enabled);
+    void setListButtonsVisible(bool visible);
+
+    CBaseNode* getRowsHolder() const { return m_rowsHolder; }
+    CBaseNode* getElement() const { return m_element; }
+    CBaseNode* getPrevButton() const { return m_prevButton; }
+    CBaseNode* getNextButton() const { return m_nextButton; }
+    CSliderNode* getSlider() const { return m_slider; }
+    s32 getColumns() const { return m_columns; }
+    s32 getRows() const { return m_rows; }
+
+    virtual void rebuildRows() {}
+    virtual bool onItemClicked(CEventNodeClickedNotify*) { return false; }
+    virtual bool onButtonNotify(CEventNodeButtonNotify*) { return false; }
+    virtual bool onItemHovered(CEventNodeHoveredNotify*) { return false; }
+    virtual bool onItemUnhovered(CEventNodeUnhoveredNotify*) { return false; }
+    virtual bool onSliderValueChanged(CEventNodeValueChanged*) { return false; }
+
+protected:
+    SListItem* item(s32 index) const
+    {
+        return index >= 0 && static_cast<u32>(index) < m_items.size() ? m_items[static_cast<u32>(index)] : nullptr;
+    }
+    void releaseParts();
+
+    core::array<SListItem*> m_items;
+    s32 m_orientation = 0;
+    bool m_circular = true;
+    s32 m_selectedItem = 0;
+    bool m_selectWhileListing = false;
+    CBaseNode* m_rowsHolder = nullptr;
+    s32 m_columns = 0;
+    s32 m_rows = 0;
+    CBaseNode* m_element = nullptr;
+    CBaseNode* m_prevButton = nullptr;
+    CBaseNode* m_nextButton = nullptr;
+    CSliderNode* m_slider = nullptr;
+};
+} // namespace ketra::scene
