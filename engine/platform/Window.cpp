@@ -289,7 +289,25 @@ bool initVideo()
     // released): use none instead.
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
         setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // With a display named, insist on it: a busy X server may refuse a
+    // connection for a moment, and SDL would then quietly pick its invisible
+    // offscreen driver.
+    bool started = false;
+    const char* display = std::getenv("DISPLAY");
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (display && *display && !(chosen && *chosen))
+    {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        for (int attempt = 0; attempt < 20 && !started; ++attempt)
+        {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+                started = true;
+            else
+                SDL_Delay(50);
+        }
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+    if (!started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         setError("Cannot start the video system");
         return false;
