@@ -224,6 +224,32 @@ TEST(SpriteNode, HitTestsFollowThePixelsAlpha)
     EXPECT_FALSE(f.sprite->hitTest(core::vector2df(109, 101)));
 }
 
+TEST(SpriteNode, PaddedTextureKeepsTheImagesSize)
+{
+    // A 100x50 picture in a 128x64 texture; the region is its middle half,
+    // opaque on its left half.
+    CDataFolder data("sprite-padded");
+    SAtlasContent content;
+    content.driver->padTextures = true;
+    content.writePng("odd.png", 100, 50,
+                     [](s32 x, s32) { return video::SColor(x < 50 ? 255 : 0, 255, 255, 255); });
+    data.write("odd.xml", "<AtlasTextureCollection><a f=\"odd.png\"/><t n=\"part\" r=\"25 0 75 50\"/>"
+                          "</AtlasTextureCollection>");
+    CAtlasTextureCollection* collection = content.get<CAtlasTextureCollection>(content::CT_ATLAS_COLLECTION, "odd.xml");
+    ASSERT_NE(collection, nullptr);
+    CSpriteNode* sprite = new CSpriteNode(content::SContentRef(content.manager, w("")), nullptr, nullptr);
+    sprite->setAtlasTexture(collection->getAtlasTextures()[0]);
+    RenderList list;
+    sprite->collectRenderList(list);
+    EXPECT_EQ(sprite->getBoundsRef(), core::vector3df(50.0f, 50.0f, 0.0f));
+    expectCorners(sprite, 0.0f, 0.0f, 50.0f, 50.0f);
+    expectCoordinates(sprite, 25.0f / 128, 0.0f, 75.0f / 128, 50.0f / 64);
+    EXPECT_TRUE(sprite->hitTest(core::vector2df(24.0f, 10.0f)));
+    EXPECT_FALSE(sprite->hitTest(core::vector2df(26.0f, 10.0f)));
+    sprite->drop();
+    collection->drop();
+}
+
 TEST(SpriteNode, RenderEntriesAndSettings)
 {
     SSpriteFixture f("sprite-settings");
