@@ -192,17 +192,33 @@ void CGLTexture::regenerateMipMapLevels()
     if (m_automaticMipMaps || !m_hasMipMaps || !m_image)
         return;
     const core::dimension2di& source = m_image->getDimension();
-    if (source.width <= 1 && source.height <= 1)
+    if ((source.width <= 1 && source.height <= 1) || m_size.width <= 0 || m_size.height <= 0)
         return;
     // The levels belong to this texture, whatever is bound when a caller
     // asks for them again.
     m_driver->setActiveTexture(0, this);
     m_driver->textureBoundOutsideMaterial();
 
-    s32 width = source.width;
-    s32 height = source.height;
+    // The levels halve the texture's own size, so that they complete the
+    // chain under level 0; an enlarged texture halves its padded picture.
+    CImageBuffer* base = m_image;
+    base->grab();
+    if (m_size != source)
+    {
+        base->drop();
+        base = new CImageBuffer(content::SContentRef(), m_image->getColorFormat(), m_size);
+        if (base->getData())
+        {
+            std::memset(base->getData(), 0, base->getImageDataSizeInBytes());
+            m_image->copyToFormat(base->getData(), m_size.width, m_size.height, m_image->getColorFormat(),
+                                  base->getPitch());
+        }
+    }
+
+    s32 width = m_size.width;
+    s32 height = m_size.height;
     u32 level = 0;
-    while (width > 1 || height > 1)
+    while (base->getData() && (width > 1 || height > 1))
     {
         if (width > 1)
             width /= 2;
@@ -210,14 +226,15 @@ void CGLTexture::regenerateMipMapLevels()
             height /= 2;
         ++level;
         CImageBuffer* scaled =
-            new CImageBuffer(content::SContentRef(), m_image->getColorFormat(), core::dimension2di(width, height));
+            new CImageBuffer(content::SContentRef(), base->getColorFormat(), core::dimension2di(width, height));
         if (scaled->getData())
         {
-            m_image->copyScaledTo(scaled->getData(), width, height, m_image->getColorFormat(), scaled->getPitch());
+            base->copyScaledTo(scaled->getData(), width, height, base->getColorFormat(), scaled->getPitch());
             uploadTexture(false, level, scaled);
         }
         scaled->drop();
     }
+    base->drop();
 }
 
 u32 CGLTexture::getPitch() const

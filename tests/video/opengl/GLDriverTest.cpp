@@ -214,6 +214,24 @@ TEST_F(GLDriverTest, TexturesKeepTheirImageAndMipMaps)
     EXPECT_EQ(level1[2], 0);       // nearest texel (0, 0): red 0
     EXPECT_EQ(level1[4 + 2], 20);  // texel (2, 0): red 20
     scaled->drop();
+
+    // Enlarged to powers of two, the levels halve the texture's size and so
+    // complete the chain: 8x4, then 4x2, 2x1 and 1x1.
+    driver->setFeatureEnabled(EVDF_TEXTURE_NPOT, false);
+    ITexture* enlarged = driver->createDeviceTexture(image);
+    EXPECT_EQ(enlarged->getSize(), core::dimension2di(8, 4));
+    glBindTexture(GL_TEXTURE_2D, static_cast<CGLTexture*>(enlarged)->getOpenGLTextureName());
+    const s32 widths[] = {4, 2, 1};
+    const s32 heights[] = {2, 1, 1};
+    for (GLint level = 1; level <= 3; ++level)
+    {
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+        EXPECT_EQ(width, widths[level - 1]) << level;
+        EXPECT_EQ(height, heights[level - 1]) << level;
+    }
+    enlarged->drop();
+    driver->setFeatureEnabled(EVDF_TEXTURE_NPOT, true);
     driver->setFeatureEnabled(EVDF_MIP_MAP_AUTO_UPDATE, true);
 
     driver->setTextureCreationFlag(ETCF_DISCARD_IMAGE, true);
