@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Array.h"
 #include "engine/core/String.h"
 
 namespace ketra::io
@@ -30,5 +31,25 @@ inline bool isNameInsideArchive(const core::stringw& name)
         partStart = i + 1;
     }
     return true;
+}
+
+// The index of the entry named exactly `path` among entries sorted by name,
+// or -1.
+template <typename Entry>
+s32 findSortedEntry(const core::array<Entry>& entries, const core::stringw& path)
+{
+    s32 lo = 0;
+    s32 hi = static_cast<s32>(entries.size()) - 1;
+    while (lo <= hi)
+    {
+        const s32 mid = lo + (hi - lo) / 2;
+        if (path < entries[mid].name)
+            hi = mid - 1;
+        else if (entries[mid].name < path)
+            lo = mid + 1;
+        else
+            return mid;
+    }
+    return -1;
 }
 } // namespace ketra::io

@@ -113,22 +113,7 @@ const SVirtualFileEntry* CVirtualFilesReaderKca::getFileInfo(u32 index) const
     return index < m_entries.size() ? &m_entries[index] : nullptr;
 }
 
-s32 CVirtualFilesReaderKca::findFile(const core::stringw& path)
-{
-    s32 lo = 0;
-    s32 hi = static_cast<s32>(m_entries.size()) - 1;
-    while (lo <= hi)
-    {
-        const s32 mid = lo + (hi - lo) / 2;
-        if (path < m_entries[mid].name)
-            hi = mid - 1;
-        else if (m_entries[mid].name < path)
-            lo = mid + 1;
-        else
-            return mid;
-    }
-    return -1;
-}
+s32 CVirtualFilesReaderKca::findFile(const core::stringw& path) { return findSortedEntry(m_entries, path); }
 
 IReadFile* CVirtualFilesReaderKca::createAndOpenFile(const core::stringw& path)
 {

@@ -35,23 +35,6 @@ bool readExactly(IReadFile* file, void* buffer, u32 size)
 {
     return size == 0 || file->read(buffer, size) == static_cast<s32>(size);
 }
-
-s32 findEntry(const core::array<SZipFileEntry>& entries, const core::stringw& path)
-{
-    s32 lo = 0;
-    s32 hi = static_cast<s32>(entries.size()) - 1;
-    while (lo <= hi)
-    {
-        const s32 mid = lo + (hi - lo) / 2;
-        if (path < entries[mid].name)
-            hi = mid - 1;
-        else if (entries[mid].name < path)
-            lo = mid + 1;
-        else
-            return mid;
-    }
-    return -1;
-}
 } // namespace
 
 CVirtualFilesReaderZip::CVirtualFilesReaderZip(IReadFile* file) : m_file(grabIfNotNull(file)), m_type("zip")
@@ -195,7 +178,7 @@ const SVirtualFileEntry* CVirtualFilesReaderZip::getFileInfo(u32 index) const
     return index < m_entries.size() ? &m_entries[index] : nullptr;
 }
 
-s32 CVirtualFilesReaderZip::findFile(const core::stringw& path) { return findEntry(m_entries, path); }
+s32 CVirtualFilesReaderZip::findFile(const core::stringw& path) { return findSortedEntry(m_entries, path); }
 
 IReadFile* CVirtualFilesReaderZip::createAndOpenFile(const core::stringw& path)
 {
