@@ -1,21 +1,12 @@
 #include "engine/io/DiskWriteFile.h"
 
-#include "engine/core/Utf8.h"
-#include "engine/platform/Files.h"
+#include "engine/io/DiskFileAccess.h"
 
 namespace ketra::io
 {
 CDiskWriteFile::CDiskWriteFile(const core::stringw& fileName, bool append) : m_fileName(fileName)
 {
-    if (m_fileName.empty())
-        return;
-    m_file = platform::openFile(core::wideToUtf8(m_fileName).c_str(), append ? "ab" : "wb");
-    if (!m_file)
-        return;
-    std::fseek(m_file, 0, SEEK_END);
-    const long size = std::ftell(m_file);
-    m_fileSize = size < 0 ? 0 : (size > 0x7FFFFFFFL ? 0x7FFFFFFF : static_cast<s32>(size));
-    std::fseek(m_file, 0, SEEK_SET);
+    m_file = openDiskFile(m_fileName, append ? "ab" : "wb", m_fileSize);
 }
 
 CDiskWriteFile::~CDiskWriteFile()
@@ -35,18 +26,10 @@ s32 CDiskWriteFile::write(const void* buffer, u32 sizeToWrite)
 
 bool CDiskWriteFile::seek(s32 finalPos, bool relativeMovement)
 {
-    if (!m_file)
-        return false;
-    return std::fseek(m_file, finalPos, relativeMovement ? SEEK_CUR : SEEK_SET) == 0;
+    return seekDiskFile(m_file, finalPos, relativeMovement);
 }
 
-s32 CDiskWriteFile::getPos() const
-{
-    if (!m_file)
-        return 0;
-    const long pos = std::ftell(m_file);
-    return pos < 0 ? 0 : (pos > 0x7FFFFFFFL ? 0x7FFFFFFF : static_cast<s32>(pos));
-}
+s32 CDiskWriteFile::getPos() const { return getDiskFilePos(m_file); }
 
 const core::stringw& CDiskWriteFile::getFileName() const { return m_fileName; }
 
