@@ -375,3 +375,71 @@ TEST_F(GLRenderStatesTest, ImagesAndBatchedQuadsKeepTheirOwnPlacing)
     shot->drop();
     EXPECT_TRUE(driver->endScene());
 }
+
+namespace
+{
+// A texture that another driver made.
+class CForeignTexture : public ITexture
+{
+public:
+    void* lock(bool) override { return nullptr; }
+    void unlock() override {}
+    const core::dimension2di& getOriginalSize() const override { return m_size; }
+    const core::dimension2di& getSize() const override { return m_size; }
+    EDriverType getDriverType() const override { return EDT_DIRECT3D9; }
+    EColorFormat getColorFormat() const override { return ECF_A8R8G8B8; }
+    u32 getPitch() const override { return 0; }
+    void regenerateMipMapLevels() override {}
+    CImageBuffer* getImage() const override { return nullptr; }
+    void dropImage() override {}
+
+private:
+    core::dimension2di m_size = core::dimension2di(4, 4);
+};
+} // namespace
+
+TEST_F(GLRenderStatesTest, LayersAreBoundOnlyUpToTheLayerCount)
+{
+    scene::SImageTexture* first = makeTexture();
+    scene::SImageTexture* second = makeTexture();
+    auto textured = [&](u32 unit) {
+        gl->selectTextureUnit(unit);
+        const bool on = glIsEnabled(GL_TEXTURE_2D);
+        gl->selectTextureUnit(0);
+        return on;
+    };
+    // Applies the material as a draw does, without drawing.
+    auto apply = [&](const CRenderMaterial& material) {
+        driver->setMaterial(material);
+        driver->setRenderStates2DMode();
+    };
+
+    // Two-texture sprites with one layer counted bind layer 0 alone.
+    CRenderMaterial twoLayers = spriteMaterial(first);
+    twoLayers.materialType = EMT_SPRITE_2T_ALPHA_MODULATE_COLOR_MODULATE;
+    twoLayers.layers[1].texture = second;
+    twoLayers.layerCount = 1;
+    apply(twoLayers);
+    EXPECT_TRUE(textured(0));
+    EXPECT_FALSE(textured(1));
+    twoLayers.layerCount = 2;
+    apply(twoLayers);
+    EXPECT_TRUE(textured(1));
+
+    // No layer counted: no texture on unit 0.
+    CRenderMaterial none = spriteMaterial(first);
+    none.layerCount = 0;
+    apply(none);
+    EXPECT_FALSE(textured(0));
+    EXPECT_FALSE(textured(1));
+
+    // Another driver's texture is refused and leaves texturing off.
+    apply(spriteMaterial(first));
+    CForeignTexture* foreign = new CForeignTexture();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(gl->setActiveTexture(0, foreign));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Fatal Error: Tried to set a texture not owned by this driver."), std::string::npos) << log;
+    EXPECT_FALSE(textured(0));
+    foreign->drop();
+}
