@@ -157,6 +157,15 @@ TEST(SpriteNode, StretchClipWrapAndFlips)
     f.draw();
     expectCorners(f.sprite, 2.0f, 3.0f, 34.0f, 20.0f);
     expectCoordinates(f.sprite, 0.0f, 0.0f, 0.25f, 17.0f / 64.0f);
+    // Moved left by its pivot, it is cut on both sides: pixels 16 to 56.
+    f.sprite->setAtlasTexture(f.atlas("plain"));
+    f.sprite->setImagePivotPoint(core::vector2df(16.0f, 0.0f));
+    f.sprite->setBounds(core::vector3df(40.0f, 32.0f, 0.0f));
+    f.draw();
+    expectCorners(f.sprite, 0.0f, 0.0f, 40.0f, 32.0f);
+    expectCoordinates(f.sprite, 16.0f / 128, 0.0f, 56.0f / 128, 0.5f);
+    f.sprite->setImagePivotPoint(core::vector2df(0.0f, 0.0f));
+    f.sprite->setAtlasTexture(f.atlas("hero"));
 
     // Stretched over the bounds; a repeating whole texture tiles instead.
     f.sprite->setImageStretchX(CSpriteNode::STRETCH_TO_BOUNDS);
