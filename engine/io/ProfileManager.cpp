@@ -46,6 +46,45 @@ void writeClosing(io::IXmlWriter* writer, const c16* name)
     writer->writeClosingTag(name);
     writer->writeLineBreak();
 }
+
+// Hands each element of a profiles document to `visit`, from the start up to
+// the end of "Profiles"; false when there is no document to read.
+template <typename Visit>
+bool readProfilesElements(io::IReadFile* document, Visit visit)
+{
+    if (!document)
+        return false;
+    document->seek(0);
+    io::IXmlReader* reader = io::createXmlReader(document);
+    if (!reader)
+        return false;
+    const core::stringw profiles(u"Profiles");
+    while (reader->read())
+    {
+        const io::XmlNodeType type = reader->getNodeType();
+        if (type == io::EXN_ELEMENT_END && reader->getNodeName() == profiles)
+            break;
+        if (type == io::EXN_ELEMENT)
+            visit(reader);
+    }
+    reader->drop();
+    return true;
+}
+
+// Writes the header and the "Profiles" element around what `writeBody` writes.
+template <typename WriteBody>
+bool writeProfilesDocument(io::IWriteFile* document, WriteBody writeBody)
+{
+    io::IXmlWriter* writer = document ? io::createXmlWriter(document) : nullptr;
+    if (!writer)
+        return false;
+    writer->writeXMLHeader();
+    writeOpening(writer, u"Profiles");
+    writeBody(writer);
+    writeClosing(writer, u"Profiles");
+    writer->drop();
+    return true;
+}
 } // namespace
 
 CProfileManager::CProfileManager(io::IFileSystem* fileSystem, CPropertyContainer* settings)
@@ -209,24 +248,11 @@ bool CProfileManager::isProfilesDocument(io::IReadFile* document)
 
 bool CProfileManager::readUserDocument(io::IReadFile* document)
 {
-    if (!document)
-        return false;
-    document->seek(0);
-    io::IXmlReader* reader = io::createXmlReader(document);
-    if (!reader)
-        return false;
     const core::stringw commonProfile(u"CommonProfile");
     const core::stringw profileElement(u"Profile");
-    const core::stringw profiles(u"Profiles");
     const core::stringw nameAttribute(u"Name");
     const core::stringw activeAttribute(u"Active");
-    while (reader->read())
-    {
-        const io::XmlNodeType type = reader->getNodeType();
-        if (type == io::EXN_ELEMENT_END && reader->getNodeName() == profiles)
-            break;
-        if (type != io::EXN_ELEMENT)
-            continue;
+    return readProfilesElements(document, [&](io::IXmlReader* reader) {
         if (reader->getNodeName() == commonProfile)
         {
             m_userProfile->readParameters(reader);
@@ -237,78 +263,51 @@ bool CProfileManager::readUserDocument(io::IReadFile* document)
             const core::stringw name = reader->getAttributeValue(nameAttribute);
             const bool active = reader->getAttributeValue(activeAttribute) == u"true";
             if (name.isEmpty() || !addProfile(name))
-                continue; // taken or empty names are passed over
+                return; // taken or empty names are passed over
             CProfile* profile = m_players.getLast();
             profile->readParameters(reader);
             profile->setDefaults(*m_defaultPlayerProfile);
             if (active)
                 m_activeProfile = profile;
         }
-    }
-    reader->drop();
-    return true;
+    });
 }
 
 bool CProfileManager::readSharedDocument(io::IReadFile* document)
 {
-    if (!document)
-        return false;
-    document->seek(0);
-    io::IXmlReader* reader = io::createXmlReader(document);
-    if (!reader)
-        return false;
     const core::stringw globalProfile(u"GlobalProfile");
-    const core::stringw profiles(u"Profiles");
-    while (reader->read())
-    {
-        const io::XmlNodeType type = reader->getNodeType();
-        if (type == io::EXN_ELEMENT_END && reader->getNodeName() == profiles)
-            break;
-        if (type == io::EXN_ELEMENT && reader->getNodeName() == globalProfile)
+    return readProfilesElements(document, [&](io::IXmlReader* reader) {
+        if (reader->getNodeName() == globalProfile)
             m_globalProfile->readParameters(reader);
-    }
-    reader->drop();
-    return true;
+    });
 }
 
 bool CProfileManager::writeUserDocument(io::IWriteFile* document) const
 {
-    io::IXmlWriter* writer = document ? io::createXmlWriter(document) : nullptr;
-    if (!writer)
-        return false;
-    writer->writeXMLHeader();
-    writeOpening(writer, u"Profiles");
-    writeOpening(writer, u"CommonProfile");
-    m_userProfile->writeParameters(writer);
-    writeClosing(writer, u"CommonProfile");
-    for (u32 i = 0; i < m_players.size(); ++i)
-    {
-        const CProfile* profile = m_players[i];
-        const bool active = profile == m_activeProfile;
-        writer->writeElement(u"Profile", false, u"Name", profile->getName().c_str(), active ? u"Active" : nullptr,
-                             active ? u"true" : nullptr);
-        writer->writeLineBreak();
-        profile->writeParameters(writer);
-        writeClosing(writer, u"Profile");
-    }
-    writeClosing(writer, u"Profiles");
-    writer->drop();
-    return true;
+    return writeProfilesDocument(document, [this](io::IXmlWriter* writer) {
+        writeOpening(writer, u"CommonProfile");
+        m_userProfile->writeParameters(writer);
+        writeClosing(writer, u"CommonProfile");
+        for (u32 i = 0; i < m_players.size(); ++i)
+        {
+            const CProfile* profile = m_players[i];
+            const bool active = profile == m_activeProfile;
+            writer->writeElement(u"Profile", false, u"Name", profile->getName().c_str(),
+                                 active ? u"Active" : nullptr, active ? u"true" : nullptr);
+            writer->writeLineBreak();
+            profile->writeParameters(writer);
+            writeClosing(writer, u"Profile");
+        }
+    });
 }
 
 bool CProfileManager::writeSharedDocument(io::IWriteFile* document) const
 {
-    io::IXmlWriter* writer = document ? io::createXmlWriter(document) : nullptr;
-    if (!writer)
-        return false;
-    writer->writeXMLHeader();
-    writeOpening(writer, u"Profiles");
-    writeOpening(writer, u"GlobalProfile");
-    m_globalProfile->writeParameters(writer);
-    writeClosing(writer, u"GlobalProfile");
-    writeClosing(writer, u"Profiles");
-    writer->drop();
-    return true;
+    return writeProfilesDocument(document, [this](io::IXmlWriter* writer) {
+        writeOpening(writer, u"GlobalProfile");
+        m_globalProfile->writeParameters(writer);
+        writeClosing(writer, u"GlobalProfile");
+    });
 }
 
 // --- files ------------------------------------------------------------------
