@@ -2,6 +2,7 @@
 
 #include "engine/gui/ButtonNode.h"
 #include "engine/gui/CheckBoxNode.h"
+#include "engine/gui/EditNode.h"
 #include "engine/gui/ListNode.h"
 #include "engine/gui/NineGridSpriteNode.h"
 #include "engine/gui/ProgressBarNode.h"
@@ -30,5 +31,6 @@ void registerGuiNodeTypes(CNodeFactory* factory)
     factory->registerNodeType(u"ProgressBarNode", &createNode<CProgressBarNode>);
     factory->registerNodeType(u"SliderNode", &createNode<CSliderNode>);
     factory->registerNodeType(u"ListNode", &createNode<CListNode>);
+    factory->registerNodeType(u"EditNode", &createNode<CEditNode>);
 }
 } // namespace ketra::scene
