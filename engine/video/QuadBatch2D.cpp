@@ -125,11 +125,13 @@ void CQuadBatch2D::addMeshBuffer(const IMeshBuffer* meshBuffer)
     const u32 indexCount = meshBuffer->getIndexCount();
     if ((vertexCount && !meshBuffer->getVertices()) || (indexCount && !meshBuffer->getIndices()))
         return;
-    // Drawing reads as many indices as the primitives need, and every index
-    // must name one of the mesh's own vertices.
-    bool consistent = indexCount >= getIndexCountFromPrimitives(meshBuffer->primitiveType, meshBuffer->primitiveCount);
+    // Drawing reads as many indices as the primitives need, and every one of
+    // them must name one of the mesh's own vertices.  A mesh may keep more
+    // indices than it draws (room to grow): only the drawn ones are taken.
+    const u32 usedIndices = getIndexCountFromPrimitives(meshBuffer->primitiveType, meshBuffer->primitiveCount);
+    bool consistent = indexCount >= usedIndices;
     const u16* meshIndices = meshBuffer->getIndices();
-    for (u32 i = 0; consistent && i < indexCount; ++i)
+    for (u32 i = 0; consistent && i < usedIndices; ++i)
         consistent = meshIndices[i] < vertexCount;
     if (!consistent)
     {
@@ -138,7 +140,7 @@ void CQuadBatch2D::addMeshBuffer(const IMeshBuffer* meshBuffer)
     }
     // The batch copies vertices as type 0 and must never write past its
     // buffers: anything else is drawn on its own, in order.
-    if (meshBuffer->getVertexType() != EVT_STANDARD || vertexCount > VERTEX_CAPACITY || indexCount > INDEX_CAPACITY)
+    if (meshBuffer->getVertexType() != EVT_STANDARD || vertexCount > VERTEX_CAPACITY || usedIndices > INDEX_CAPACITY)
     {
         drawDirectly(*meshBuffer);
         return;
@@ -151,18 +153,18 @@ void CQuadBatch2D::addMeshBuffer(const IMeshBuffer* meshBuffer)
         m_quadMode = false;
         m_primitiveType = meshBuffer->primitiveType;
     }
-    if (m_verticesUsed + vertexCount >= VERTEX_CAPACITY || m_indicesUsed + indexCount >= INDEX_CAPACITY)
+    if (m_verticesUsed + vertexCount >= VERTEX_CAPACITY || m_indicesUsed + usedIndices >= INDEX_CAPACITY)
         flush();
 
     if (vertexCount)
         std::memcpy(m_vertices + m_verticesUsed, meshBuffer->getVertices(), vertexCount * sizeof(SVertex));
     const u16* source = meshBuffer->getIndices();
     const u16 base = static_cast<u16>(m_verticesUsed);
-    for (u32 i = 0; i < indexCount; ++i)
+    for (u32 i = 0; i < usedIndices; ++i)
         m_indices[m_indicesUsed + i] = static_cast<u16>(source[i] + base);
 
     m_verticesUsed += vertexCount;
-    m_indicesUsed += indexCount;
+    m_indicesUsed += usedIndices;
     m_primitiveCount += meshBuffer->primitiveCount;
 }
 } // namespace ketra::video

@@ -167,6 +167,19 @@ TEST_F(QuadBatch2DTest, MeshBuffersAreJoinedWithRaisedIndices)
     const std::vector<u16> expected = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
     EXPECT_EQ(draw.indices, expected);
     EXPECT_EQ(draw.vertices[5].pos.x, 1.0f);
+
+    // A mesh keeping more indices than its primitives draw (room to grow)
+    // passes on only the drawn ones, so the next mesh's indices follow them.
+    driver->draws.clear();
+    first->indices = {0, 1, 2, 0, 2, 3, 3, 2, 1};
+    first->primitiveCount = 1;
+    batch.addMeshBuffer(first);
+    batch.addMeshBuffer(second);
+    batch.end();
+    ASSERT_EQ(driver->draws.size(), 1u);
+    EXPECT_EQ(driver->draws[0].primitiveCount, 3u);
+    const std::vector<u16> joined = {0, 1, 2, 4, 5, 6, 4, 6, 7};
+    EXPECT_EQ(driver->draws[0].indices, joined);
     first->drop();
     second->drop();
 }
