@@ -31,7 +31,7 @@ bool readExactly(IReadFile* file, void* buffer, u32 size)
 } // namespace
 
 CVirtualFilesReaderKca::CVirtualFilesReaderKca(IReadFile* file, const c8* password)
-    : m_password(password ? password : ""), m_file(grabIfNotNull(file)), m_type("kca")
+    : CSortedEntriesReader("kca"), m_password(password ? password : ""), m_file(grabIfNotNull(file))
 {
     if (!m_file)
         return;
@@ -102,23 +102,6 @@ bool CVirtualFilesReaderKca::readDirectory()
             logLine(core::stringw("Refused packed entry outside the archive: ") + entry.name, LOG_WARNING);
     }
     return true;
-}
-
-core::stringw CVirtualFilesReaderKca::getArchiveName() const { return m_name; }
-core::stringw CVirtualFilesReaderKca::getArchiveType() const { return m_type; }
-u32 CVirtualFilesReaderKca::getFileCount() const { return m_entries.size(); }
-
-const SVirtualFileEntry* CVirtualFilesReaderKca::getFileInfo(u32 index) const
-{
-    return index < m_entries.size() ? &m_entries[index] : nullptr;
-}
-
-s32 CVirtualFilesReaderKca::findFile(const core::stringw& path) { return findSortedEntry(m_entries, path); }
-
-IReadFile* CVirtualFilesReaderKca::createAndOpenFile(const core::stringw& path)
-{
-    const s32 index = findFile(path);
-    return index >= 0 ? createAndOpenFile(static_cast<u32>(index)) : nullptr;
 }
 
 IReadFile* CVirtualFilesReaderKca::createAndOpenFile(u32 index)

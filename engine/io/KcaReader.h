@@ -2,7 +2,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/io/ArchiveLoader.h"
-#include "engine/io/VirtualFilesReader.h"
+#include "engine/io/SortedEntriesReader.h"
 
 namespace ketra::io
 {
@@ -17,20 +17,15 @@ struct SKcaFileEntry : SVirtualFileEntry
 // The packed archive: a plain 16-byte header ("KCA", 0, directory offset,
 // entry count, unused), the files' bytes and the directory.  Every byte at
 // position X >= 16 is XOR-ed with password byte (X - 16) mod length.
-class CVirtualFilesReaderKca : public IVirtualFilesReader
+class CVirtualFilesReaderKca : public CSortedEntriesReader<SKcaFileEntry>
 {
 public:
     // A damaged directory leaves the reader empty (it still mounts).
     CVirtualFilesReaderKca(IReadFile* file, const c8* password);
     ~CVirtualFilesReaderKca() override;
 
-    core::stringw getArchiveName() const override;
-    core::stringw getArchiveType() const override;
-    u32 getFileCount() const override;
+    using CSortedEntriesReader::createAndOpenFile;
     IReadFile* createAndOpenFile(u32 index) override;
-    IReadFile* createAndOpenFile(const core::stringw& path) override;
-    s32 findFile(const core::stringw& path) override;
-    const SVirtualFileEntry* getFileInfo(u32 index) const override;
 
     // XOR with the password from keyIndex on; keyIndex moves along.
     void decipherBytes(u8* bytes, u32 count, u32& keyIndex) const;
@@ -38,12 +33,9 @@ public:
 private:
     bool readDirectory();
 
-    core::array<SKcaFileEntry> m_entries;
     core::stringc m_password;
     u32 m_keyIndex = 0;
     IReadFile* m_file;
-    core::stringw m_type;
-    core::stringw m_name;
 };
 
 class CKcaArchiveLoader : public IArchiveLoader

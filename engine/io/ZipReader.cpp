@@ -37,7 +37,7 @@ bool readExactly(IReadFile* file, void* buffer, u32 size)
 }
 } // namespace
 
-CVirtualFilesReaderZip::CVirtualFilesReaderZip(IReadFile* file) : m_file(grabIfNotNull(file)), m_type("zip")
+CVirtualFilesReaderZip::CVirtualFilesReaderZip(IReadFile* file) : CSortedEntriesReader("zip"), m_file(grabIfNotNull(file))
 {
     if (!m_file)
         return;
@@ -167,23 +167,6 @@ bool CVirtualFilesReaderZip::takeSizesFromCentralDirectory(s32 headerOffset, SZi
         }
     }
     return false;
-}
-
-core::stringw CVirtualFilesReaderZip::getArchiveName() const { return m_name; }
-core::stringw CVirtualFilesReaderZip::getArchiveType() const { return m_type; }
-u32 CVirtualFilesReaderZip::getFileCount() const { return m_entries.size(); }
-
-const SVirtualFileEntry* CVirtualFilesReaderZip::getFileInfo(u32 index) const
-{
-    return index < m_entries.size() ? &m_entries[index] : nullptr;
-}
-
-s32 CVirtualFilesReaderZip::findFile(const core::stringw& path) { return findSortedEntry(m_entries, path); }
-
-IReadFile* CVirtualFilesReaderZip::createAndOpenFile(const core::stringw& path)
-{
-    const s32 index = findFile(path);
-    return index >= 0 ? createAndOpenFile(static_cast<u32>(index)) : nullptr;
 }
 
 IReadFile* CVirtualFilesReaderZip::createAndOpenFile(u32 index)

@@ -2,7 +2,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/io/ArchiveLoader.h"
-#include "engine/io/VirtualFilesReader.h"
+#include "engine/io/SortedEntriesReader.h"
 
 namespace ketra::io
 {
@@ -35,20 +35,15 @@ struct SZipFileEntry : SVirtualFileEntry
 // served as windows of the archive file, deflated ones inflated into memory.
 // Entries written with a trailing data descriptor take their sizes from the
 // central directory.
-class CVirtualFilesReaderZip : public IVirtualFilesReader
+class CVirtualFilesReaderZip : public CSortedEntriesReader<SZipFileEntry>
 {
 public:
     // Scans from the file's current position; a null file gives no entries.
     explicit CVirtualFilesReaderZip(IReadFile* file);
     ~CVirtualFilesReaderZip() override;
 
-    core::stringw getArchiveName() const override;
-    core::stringw getArchiveType() const override;
-    u32 getFileCount() const override;
+    using CSortedEntriesReader::createAndOpenFile;
     IReadFile* createAndOpenFile(u32 index) override;
-    IReadFile* createAndOpenFile(const core::stringw& path) override;
-    s32 findFile(const core::stringw& path) override;
-    const SVirtualFileEntry* getFileInfo(u32 index) const override;
 
 protected:
     bool scanLocalHeader();
@@ -56,9 +51,6 @@ protected:
     IReadFile* inflateEntry(const SZipFileEntry& entry);
 
     IReadFile* m_file;
-    core::array<SZipFileEntry> m_entries;
-    core::stringw m_type;
-    core::stringw m_name;
     bool m_centralDirectoryRead = false;
     // Local header offset and sizes of each central directory record.
     struct SCentralSizes
