@@ -213,6 +213,20 @@ void CXmlTextReader::reportCutDocument()
     logLine(core::stringw("XML document ends inside a tag: ") + m_fileName, LOG_WARNING);
 }
 
+void CXmlTextReader::moveAfterTagEnd(const c16* p)
+{
+    const c16* const end = m_textEnd;
+    while (p < end && *p != u'>')
+        ++p;
+    if (p >= end)
+    {
+        reportCutDocument();
+        m_position = end;
+    }
+    else
+        m_position = p + 1;
+}
+
 void CXmlTextReader::parseCurrentNode()
 {
     const c16* start = m_position;
@@ -265,28 +279,13 @@ void CXmlTextReader::parseClosingTag(const c16* p)
     while (nameEnd < end && *nameEnd != u'>')
         ++nameEnd;
     m_nodeName.assign(p < end ? p : end, static_cast<u32>(nameEnd - (p < end ? p : end)));
-    if (nameEnd >= end)
-    {
-        reportCutDocument();
-        m_position = end;
-    }
-    else
-        m_position = nameEnd + 1;
+    moveAfterTagEnd(nameEnd);
 }
 
 void CXmlTextReader::parseQuestionMark(const c16* p)
 {
     m_nodeType = EXN_UNKNOWN;
-    const c16* const end = m_textEnd;
-    while (p < end && *p != u'>')
-        ++p;
-    if (p >= end)
-    {
-        reportCutDocument();
-        m_position = end;
-    }
-    else
-        m_position = p + 1;
+    moveAfterTagEnd(p);
 }
 
 void CXmlTextReader::parseCData(const c16* bang)
@@ -406,16 +405,7 @@ void CXmlTextReader::parseElement(const c16* p)
         m_isEmptyElement = true;
     }
     m_nodeName.assign(nameBegin, static_cast<u32>(nameEnd - nameBegin));
-
-    while (p < end && *p != u'>')
-        ++p;
-    if (p >= end)
-    {
-        reportCutDocument();
-        m_position = end;
-    }
-    else
-        m_position = p + 1;
+    moveAfterTagEnd(p);
 }
 
 void CXmlTextReader::replaceEntities(const c16* begin, const c16* end, core::stringw& out)

@@ -46,6 +46,9 @@ private:
     void parseComment(const c16* p);
     void parseElement(const c16* p);
     void reportCutDocument();
+    // Moves past the first '>' from p on; a document cut before it is
+    // reported and read to its end.
+    void moveAfterTagEnd(const c16* p);
 
     // The text from begin to end with the entities of the table replaced.
     void replaceEntities(const c16* begin, const c16* end, core::stringw& out);
