@@ -63,4 +63,29 @@ public:
     }
     u8 checked;
 };
+// Events of a tab scene about a change of its active tab: the old tab (may
+// be null) and the new one.  49 starts a change (delivered at once to both
+// tabs), 51 follows it through the queue, 50 tells that it has finished.
+class CEventNodeTab : public CEventNode
+{
+    KETRA_EVENT_CLASS(49, CEventNode)
+public:
+    CEventNodeTab(scene::CBaseNode* previous, scene::CBaseNode* next) : oldTab(previous), newTab(next) {}
+    scene::CBaseNode* oldTab;
+    scene::CBaseNode* newTab;
+};
+
+class CEventNodeTabA : public CEventNodeTab
+{
+    KETRA_EVENT_CLASS(51, CEventNodeTab)
+public:
+    CEventNodeTabA(scene::CBaseNode* previous, scene::CBaseNode* next) : CEventNodeTab(previous, next) {}
+};
+
+class CEventNodeTabB : public CEventNodeTab
+{
+    KETRA_EVENT_CLASS(50, CEventNodeTab)
+public:
+    CEventNodeTabB(scene::CBaseNode* previous, scene::CBaseNode* next) : CEventNodeTab(previous, next) {}
+};
 } // namespace ketra

@@ -7,6 +7,7 @@
 #include "engine/gui/NineGridSpriteNode.h"
 #include "engine/gui/ProgressBarNode.h"
 #include "engine/gui/SliderNode.h"
+#include "engine/gui/TabSceneNode.h"
 #include "engine/scene/NodeFactory.h"
 
 namespace ketra::scene
@@ -32,5 +33,6 @@ void registerGuiNodeTypes(CNodeFactory* factory)
     factory->registerNodeType(u"SliderNode", &createNode<CSliderNode>);
     factory->registerNodeType(u"ListNode", &createNode<CListNode>);
     factory->registerNodeType(u"EditNode", &createNode<CEditNode>);
+    factory->registerNodeType(u"TabSceneNode", &createNode<CTabSceneNode>);
 }
 } // namespace ketra::scene
