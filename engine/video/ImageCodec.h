@@ -38,4 +38,8 @@ public:
 // The extension of a path without its dot, case kept: the text after the
 // last dot when that dot follows the last "/" or "\\"; empty otherwise.
 core::stringw getImageFileExtension(const core::stringw& path);
+
+// Logs an error line: `text` followed by the file's name.
+void logImageFileError(const c8* text, io::IReadFile* file);
+void logImageFileError(const c8* text, io::IWriteFile* file);
 } // namespace ketra::video

@@ -27,6 +27,19 @@ core::stringw getImageFileExtension(const core::stringw& path)
     return core::stringw(path.c_str() + dot + 1);
 }
 
+namespace
+{
+void logWithFileName(const c8* text, const core::stringw& fileName)
+{
+    core::stringw line(text);
+    line += fileName;
+    logLine(line, LOG_ERROR);
+}
+} // namespace
+
+void logImageFileError(const c8* text, io::IReadFile* file) { logWithFileName(text, file->getFileName()); }
+void logImageFileError(const c8* text, io::IWriteFile* file) { logWithFileName(text, file->getFileName()); }
+
 CImageCodecManager::CImageCodecManager()
 {
     IImageFileReader* readers[] = {new CJpegImageLoader(), new CJpgaImageLoader(), new CPngImageLoader(),

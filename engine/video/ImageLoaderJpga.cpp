@@ -10,13 +10,6 @@ namespace ketra::video
 {
 namespace
 {
-void logBadFile(const c8* reason, io::IReadFile* file)
-{
-    core::stringw line(reason);
-    line += file->getFileName();
-    logLine(line, LOG_ERROR);
-}
-
 CImageBuffer* readJpegPart(io::IReadFile* file, const c8* name, s32 start, s32 length)
 {
     io::IReadFile* part = io::createRangeReadFile(core::stringw(name), file, start, length);
@@ -59,19 +52,19 @@ CImageBuffer* CJpgaImageLoader::readImage(io::IReadFile* file, const content::SC
     u8 header[HEADER_SIZE];
     if (file->read(header, HEADER_SIZE) != static_cast<s32>(HEADER_SIZE))
     {
-        logBadFile("JPGA header too short: ", file);
+        logImageFileError("JPGA header too short: ", file);
         return nullptr;
     }
     if (load32(header + 4) != VERSION)
     {
-        logBadFile("JPGA version not supported: ", file);
+        logImageFileError("JPGA version not supported: ", file);
         return nullptr;
     }
     const u32 alphaOffset = load32(header + 8);
     const s32 fileSize = file->getSize();
     if (alphaOffset < HEADER_SIZE || alphaOffset > static_cast<u32>(fileSize))
     {
-        logBadFile("JPGA alpha offset outside the file: ", file);
+        logImageFileError("JPGA alpha offset outside the file: ", file);
         return nullptr;
     }
     const s32 split = static_cast<s32>(alphaOffset);
@@ -82,7 +75,7 @@ CImageBuffer* CJpgaImageLoader::readImage(io::IReadFile* file, const content::SC
     {
         if (color)
             color->drop();
-        logBadFile("JPGA part holds no picture: ", file);
+        logImageFileError("JPGA part holds no picture: ", file);
         return nullptr;
     }
     auto* result = new CImageBuffer(ref, ECF_A8R8G8B8, color);

@@ -23,26 +23,19 @@ enum EPartKind : u8
     PART_JPEG = 3,
 };
 
-void logBadFile(const c8* reason, io::IReadFile* file)
-{
-    core::stringw line(reason);
-    line += file->getFileName();
-    logLine(line, LOG_ERROR);
-}
-
 CImageBuffer* readRawPart(io::IReadFile* part, EColorFormat format, const content::SContentRef& ref)
 {
     u8 header[8];
     if (part->read(header, 8) != 8)
     {
-        logBadFile("Raw image part too short: ", part);
+        logImageFileError("Raw image part too short: ", part);
         return nullptr;
     }
     const u32 width = load32(header);
     const u32 height = load32(header + 4);
     if (!isAcceptableImageSize(width, height))
     {
-        logBadFile("Raw image part size out of range: ", part);
+        logImageFileError("Raw image part size out of range: ", part);
         return nullptr;
     }
     auto* image = new CImageBuffer(ref, format, core::dimension2di(static_cast<s32>(width), static_cast<s32>(height)));
@@ -108,13 +101,13 @@ CImageBuffer* CKimgImageLoader::readImage(io::IReadFile* file, const content::SC
     const s32 fileSize = file->getSize();
     if (fileSize < static_cast<s32>(TRAILER_SIZE))
     {
-        logBadFile("KIMG file too small: ", file);
+        logImageFileError("KIMG file too small: ", file);
         return nullptr;
     }
     u8 trailer[TRAILER_SIZE];
     if (!file->seek(fileSize - static_cast<s32>(TRAILER_SIZE)) || file->read(trailer, TRAILER_SIZE) != static_cast<s32>(TRAILER_SIZE))
     {
-        logBadFile("KIMG trailer unreadable: ", file);
+        logImageFileError("KIMG trailer unreadable: ", file);
         return nullptr;
     }
     const u32 colorSize = load32(trailer + 8);
@@ -125,19 +118,19 @@ CImageBuffer* CKimgImageLoader::readImage(io::IReadFile* file, const content::SC
     const u32 version = load16(trailer + 18);
     if (version > LAST_VERSION)
     {
-        logBadFile("KIMG version not supported: ", file);
+        logImageFileError("KIMG version not supported: ", file);
         return nullptr;
     }
     // Every size is checked against the file before it is used.
     const u32 partsSize = static_cast<u32>(fileSize) - TRAILER_SIZE;
     if (colorSize > partsSize)
     {
-        logBadFile("KIMG colour part size beyond the file: ", file);
+        logImageFileError("KIMG colour part size beyond the file: ", file);
         return nullptr;
     }
     if (formatValue > ECF_A8R8G8B8)
     {
-        logBadFile("KIMG colour format unknown: ", file);
+        logImageFileError("KIMG colour format unknown: ", file);
         return nullptr;
     }
     const EColorFormat format = static_cast<EColorFormat>(formatValue);
@@ -145,7 +138,7 @@ CImageBuffer* CKimgImageLoader::readImage(io::IReadFile* file, const content::SC
     CImageBuffer* color = readPart(file, "rgb.kimg", 0, static_cast<s32>(colorSize), colorKind, format, ref);
     if (!color)
     {
-        logBadFile("KIMG colour part holds no picture: ", file);
+        logImageFileError("KIMG colour part holds no picture: ", file);
         return nullptr;
     }
 

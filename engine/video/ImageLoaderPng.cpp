@@ -9,13 +9,6 @@ namespace ketra::video
 {
 namespace
 {
-void logWithName(const c8* text, io::IReadFile* file, s32 level = LOG_ERROR)
-{
-    core::stringw line(text);
-    line += file->getFileName();
-    logLine(line, level);
-}
-
 void pngRead(png_structp png, png_bytep data, png_size_t length)
 {
     auto* file = static_cast<io::IReadFile*>(png_get_io_ptr(png));
@@ -91,13 +84,13 @@ bool decodePng(SPngReadState& state, io::IReadFile* file, const content::SConten
     const EColorFormat format = colorType == PNG_COLOR_TYPE_RGB_ALPHA ? ECF_A8R8G8B8 : ECF_R8G8B8;
     if (!isAcceptableImageSize(width, height))
     {
-        logWithName("PNG image size out of range: ", file);
+        logImageFileError("PNG image size out of range: ", file);
         return false;
     }
     if ((format == ECF_A8R8G8B8) != withAlpha || bitDepth != 8 ||
         png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * (format == ECF_A8R8G8B8 ? 4 : 3))
     {
-        logWithName("PNG pixel layout not supported: ", file);
+        logImageFileError("PNG pixel layout not supported: ", file);
         return false;
     }
 
@@ -123,12 +116,12 @@ CImageBuffer* readPngImage(io::IReadFile* file, const content::SContentRef& ref)
     png_byte signature[8];
     if (file->read(signature, 8) != 8)
     {
-        logWithName("Can't read png file: ", file);
+        logImageFileError("Can't read png file: ", file);
         return nullptr;
     }
     if (png_sig_cmp(signature, 0, 8) != 0)
     {
-        logWithName("Not really a png: ", file);
+        logImageFileError("Not really a png: ", file);
         return nullptr;
     }
 
@@ -136,13 +129,13 @@ CImageBuffer* readPngImage(io::IReadFile* file, const content::SContentRef& ref)
     state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, nullptr);
     if (!state.png)
     {
-        logWithName("Internal PNG create read struct failure: ", file);
+        logImageFileError("Internal PNG create read struct failure: ", file);
         return nullptr;
     }
     state.info = png_create_info_struct(state.png);
     if (!state.info)
     {
-        logWithName("Internal PNG create info struct failure: ", file);
+        logImageFileError("Internal PNG create info struct failure: ", file);
         state.release(true);
         return nullptr;
     }

@@ -12,13 +12,6 @@ namespace ketra::video
 {
 namespace
 {
-void logWithName(const c8* text, io::IWriteFile* file)
-{
-    core::stringw line(text);
-    line += file->getFileName();
-    logLine(line, LOG_ERROR);
-}
-
 void pngWrite(png_structp png, png_bytep data, png_size_t length)
 {
     auto* file = static_cast<io::IWriteFile*>(png_get_io_ptr(png));
@@ -102,7 +95,7 @@ bool CPngImageWriter::writeImage(io::IWriteFile* file, CImageBuffer* image, u32)
     const EColorFormat format = image->getColorFormat();
     if (format != ECF_A1R5G5B5 && format != ECF_R5G6B5 && format != ECF_R8G8B8 && format != ECF_A8R8G8B8)
     {
-        logWithName("PNG writer: image format not supported: ", file);
+        logImageFileError("PNG writer: image format not supported: ", file);
         return false;
     }
 
@@ -110,13 +103,13 @@ bool CPngImageWriter::writeImage(io::IWriteFile* file, CImageBuffer* image, u32)
     state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, nullptr);
     if (!state.png)
     {
-        logWithName("Internal PNG create write struct failure: ", file);
+        logImageFileError("Internal PNG create write struct failure: ", file);
         return false;
     }
     state.info = png_create_info_struct(state.png);
     if (!state.info)
     {
-        logWithName("Internal PNG create info struct failure: ", file);
+        logImageFileError("Internal PNG create info struct failure: ", file);
         return false;
     }
     return encodePng(state, file, image);
