@@ -7,6 +7,7 @@
 #include "engine/gui/NineGridSpriteNode.h"
 #include "engine/gui/ProgressBarNode.h"
 #include "engine/gui/SliderNode.h"
+#include "engine/gui/SpawnerNode.h"
 #include "engine/gui/TabSceneNode.h"
 #include "engine/scene/NodeFactory.h"
 
@@ -34,5 +35,6 @@ void registerGuiNodeTypes(CNodeFactory* factory)
     factory->registerNodeType(u"ListNode", &createNode<CListNode>);
     factory->registerNodeType(u"EditNode", &createNode<CEditNode>);
     factory->registerNodeType(u"TabSceneNode", &createNode<CTabSceneNode>);
+    factory->registerNodeType(u"SpawnerNode", &createNode<CSpawnerNode>);
 }
 } // namespace ketra::scene

@@ -269,7 +269,7 @@ TEST(GuiNodeTypes, FactoryCreatesEveryRegisteredClass)
     const SCase cases[] = {{u"NineGridSpriteNode", 4}, {u"ButtonNode", 9}, {u"BackButtonNode", 10},
                            {u"CheckBoxNode", 11}, {u"ProgressBarNode", 16},
                            {u"SliderNode", 17}, {u"ListNode", 14}, {u"EditNode", 12},
-                           {u"TabSceneNode", 8}};
+                           {u"TabSceneNode", 8}, {u"SpawnerNode", 20}};
     for (const SCase& c : cases)
     {
         CBaseNode* node = factory->createNode(core::stringw(c.name), content::SContentRef());
