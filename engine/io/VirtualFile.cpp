@@ -12,6 +12,23 @@ namespace
 // A block size of 0 would divide by zero; such a file uses this one.
 constexpr u32 kFallbackBlockSize = 4096;
 constexpr u64 kLargestSize = 0x7FFFFFFF;
+
+// Hands the bytes [pos, pos + count) to copy(bytes, length) block by block,
+// in order.
+template <typename Copy>
+void forEachBlockPiece(const core::array<u8*>& blocks, u32 blockSize, u32 pos, u32 count, Copy copy)
+{
+    while (count > 0)
+    {
+        const u32 offset = pos % blockSize;
+        u32 n = blockSize - offset;
+        if (n > count)
+            n = count;
+        copy(blocks[pos / blockSize] + offset, n);
+        pos += n;
+        count -= n;
+    }
+}
 } // namespace
 
 CVirtualFile::CVirtualFile(const core::stringw& fileName, u32 blockSize)
@@ -51,20 +68,11 @@ s32 CVirtualFile::write(const void* buffer, u32 sizeToWrite)
         }
     }
     const u8* in = static_cast<const u8*>(buffer);
-    u32 left = sizeToWrite;
-    u32 pos = m_position;
-    while (left > 0)
-    {
-        const u32 offset = pos % m_blockSize;
-        u32 n = m_blockSize - offset;
-        if (n > left)
-            n = left;
-        std::memcpy(m_blocks[pos / m_blockSize] + offset, in, n);
+    forEachBlockPiece(m_blocks, m_blockSize, m_position, sizeToWrite, [&in](u8* block, u32 n) {
+        std::memcpy(block, in, n);
         in += n;
-        pos += n;
-        left -= n;
-    }
-    m_position = pos;
+    });
+    m_position += sizeToWrite;
     if (m_position > m_size)
         m_size = m_position;
     return static_cast<s32>(sizeToWrite);
@@ -74,24 +82,15 @@ s32 CVirtualFile::read(void* buffer, u32 sizeToRead)
 {
     if (!buffer || m_position >= m_size)
         return 0;
-    u32 left = m_size - m_position;
-    if (sizeToRead < left)
-        left = sizeToRead;
-    const u32 count = left;
+    u32 count = m_size - m_position;
+    if (sizeToRead < count)
+        count = sizeToRead;
     u8* out = static_cast<u8*>(buffer);
-    u32 pos = m_position;
-    while (left > 0)
-    {
-        const u32 offset = pos % m_blockSize;
-        u32 n = m_blockSize - offset;
-        if (n > left)
-            n = left;
-        std::memcpy(out, m_blocks[pos / m_blockSize] + offset, n);
+    forEachBlockPiece(m_blocks, m_blockSize, m_position, count, [&out](const u8* block, u32 n) {
+        std::memcpy(out, block, n);
         out += n;
-        pos += n;
-        left -= n;
-    }
-    m_position = pos;
+    });
+    m_position += count;
     return static_cast<s32>(count);
 }
 
