@@ -5,6 +5,7 @@
 
 namespace ketra::io
 {
+class IFileSystem;
 class IReadFile;
 class IVirtualFilesReader;
 
@@ -19,5 +20,20 @@ public:
     virtual bool isLoadableFile(const core::stringw& path) const = 0;
     virtual IVirtualFilesReader* createArchive(IReadFile* file, const c8* password) = 0;
     virtual IVirtualFilesReader* createArchive(const core::stringw& path, const c8* password) = 0;
+};
+
+// A loader of archives held in one file: a path is opened through the file
+// system (not grabbed), so an archive may lie in an archive mounted earlier.
+class CArchiveFileLoader : public IArchiveLoader
+{
+public:
+    using IArchiveLoader::createArchive;
+    // Null without a file system or when the path does not open.
+    IVirtualFilesReader* createArchive(const core::stringw& path, const c8* password) override;
+
+protected:
+    explicit CArchiveFileLoader(IFileSystem* fileSystem) : m_fileSystem(fileSystem) {}
+
+    IFileSystem* m_fileSystem;
 };
 } // namespace ketra::io

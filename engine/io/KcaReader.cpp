@@ -6,7 +6,6 @@
 #include "engine/core/Logger.h"
 #include "engine/io/ArchiveNames.h"
 #include "engine/io/BufferFile.h"
-#include "engine/io/FileSystem.h"
 #include "engine/io/PathUtil.h"
 #include "engine/io/ReadFile.h"
 
@@ -157,17 +156,5 @@ IVirtualFilesReader* CKcaArchiveLoader::createArchive(IReadFile* file, const c8*
         return nullptr;
     file->seek(0);
     return new CVirtualFilesReaderKca(file, password);
-}
-
-IVirtualFilesReader* CKcaArchiveLoader::createArchive(const core::stringw& path, const c8* password)
-{
-    if (!m_fileSystem)
-        return nullptr;
-    IReadFile* file = m_fileSystem->createAndOpenFile(path);
-    if (!file)
-        return nullptr;
-    IVirtualFilesReader* archive = createArchive(file, password);
-    file->drop();
-    return archive;
 }
 } // namespace ketra::io

@@ -6,8 +6,6 @@
 
 namespace ketra::io
 {
-class IFileSystem;
-
 struct SKcaFileEntry : SVirtualFileEntry
 {
     u32 offset = 0; // from the start of the archive file
@@ -38,19 +36,16 @@ private:
     IReadFile* m_file;
 };
 
-class CKcaArchiveLoader : public IArchiveLoader
+class CKcaArchiveLoader : public CArchiveFileLoader
 {
 public:
-    explicit CKcaArchiveLoader(IFileSystem* fileSystem) : m_fileSystem(fileSystem) {}
+    explicit CKcaArchiveLoader(IFileSystem* fileSystem) : CArchiveFileLoader(fileSystem) {}
 
     // Starts with "KCA" and a zero byte.
     bool isLoadableFile(IReadFile* file) const override;
     // "kca", either case.
     bool isLoadableFile(const core::stringw& path) const override;
+    using CArchiveFileLoader::createArchive;
     IVirtualFilesReader* createArchive(IReadFile* file, const c8* password) override;
-    IVirtualFilesReader* createArchive(const core::stringw& path, const c8* password) override;
-
-private:
-    IFileSystem* m_fileSystem;
 };
 } // namespace ketra::io

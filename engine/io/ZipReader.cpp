@@ -7,7 +7,6 @@
 #include "engine/core/Logger.h"
 #include "engine/io/ArchiveNames.h"
 #include "engine/io/BufferFile.h"
-#include "engine/io/FileSystem.h"
 #include "engine/io/PathUtil.h"
 #include "engine/io/ReadFile.h"
 
@@ -256,17 +255,5 @@ IVirtualFilesReader* CZipArchiveLoader::createArchive(IReadFile* file, const c8*
         return nullptr;
     file->seek(0);
     return new CVirtualFilesReaderZip(file);
-}
-
-IVirtualFilesReader* CZipArchiveLoader::createArchive(const core::stringw& path, const c8* password)
-{
-    if (!m_fileSystem)
-        return nullptr;
-    IReadFile* file = m_fileSystem->createAndOpenFile(path);
-    if (!file)
-        return nullptr;
-    IVirtualFilesReader* archive = createArchive(file, password);
-    file->drop();
-    return archive;
 }
 } // namespace ketra::io

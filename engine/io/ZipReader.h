@@ -6,8 +6,6 @@
 
 namespace ketra::io
 {
-class IFileSystem;
-
 // The 30-byte local file header of a ZIP entry (little-endian on disk).
 struct SZipLocalHeader
 {
@@ -63,21 +61,16 @@ protected:
     core::array<SCentralSizes> m_central;
 };
 
-class CZipArchiveLoader : public IArchiveLoader
+class CZipArchiveLoader : public CArchiveFileLoader
 {
 public:
-    // The file system (not grabbed) opens paths, so a ZIP may lie in an
-    // archive mounted earlier.
-    explicit CZipArchiveLoader(IFileSystem* fileSystem) : m_fileSystem(fileSystem) {}
+    explicit CZipArchiveLoader(IFileSystem* fileSystem) : CArchiveFileLoader(fileSystem) {}
 
     // The four bytes at the file's position are a local header's signature.
     bool isLoadableFile(IReadFile* file) const override;
     // "zip" or "pk3", either case.
     bool isLoadableFile(const core::stringw& path) const override;
+    using CArchiveFileLoader::createArchive;
     IVirtualFilesReader* createArchive(IReadFile* file, const c8* password) override;
-    IVirtualFilesReader* createArchive(const core::stringw& path, const c8* password) override;
-
-private:
-    IFileSystem* m_fileSystem;
 };
 } // namespace ketra::io
