@@ -229,10 +229,17 @@ void CSpawnerNode::spawn(s32 count)
 
 void CSpawnerNode::copyFrom(const CBaseNode* source, CSceneManager* sceneManager)
 {
+    const u32 before = getChildCount();
     CBaseNode::copyFrom(source, sceneManager);
     const CSpawnerNode* spawner = nodeCast<const CSpawnerNode>(source);
     if (!spawner || spawner == this)
         return;
+    // Ghost copies are not copied with their spawner: the base copy cloned
+    // every child, in order, behind the children this node already had.
+    if (getChildCount() == before + spawner->getChildCount())
+        for (u32 i = spawner->getChildCount(); i-- > 0;)
+            if (spawner->getChild(i)->isUnlisted())
+                removeChild(getChild(before + i));
     m_ghost = spawner->m_ghost;
     m_startDelay = spawner->m_startDelay;
     m_timeAccount = -draw(m_startDelay);

@@ -148,8 +148,14 @@ TEST_F(Spawners, SceneFileFormAndCopies)
     EXPECT_TRUE(spawner->setPropertyByName("ObjectsXDeltaRange", CPropertyDataInt::create(4)));
     EXPECT_EQ(spawner->getXDeltaRange(), core::vector2df(0.0f, 0.0f));
 
+    // Ghost copies stay behind when the spawner is copied; others follow.
+    spawner->spawn(2);
+    spawner->setGhost(true);
+    spawner->spawn(3);
+    ASSERT_EQ(spawner->getChildCount(), 5u);
     CSpawnerNode* copy = nodeCast<CSpawnerNode>(spawner->clone(panel));
     ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getChildCount(), 2u);
     EXPECT_EQ(copy->getTemplates().size(), 2u);
     EXPECT_EQ(copy->getPerSecondRange(), core::vector2df(2.0f, 3.0f));
 }
