@@ -129,13 +129,7 @@ TEST(KimgImage, BadFilesGiveNullAndALogLine)
     const Bytes base = fixtures::makeKimg(good);
     const size_t trailer = base.size() - 24;
 
-    struct Case
-    {
-        const char* what;
-        Bytes bytes;
-        const char* logged;
-    };
-    std::vector<Case> cases;
+    std::vector<fixtures::BrokenFile> cases;
     cases.push_back({"23 bytes", Bytes(base.end() - 23, base.end()), "KIMG file too small"});
     {
         Bytes b = base;
@@ -170,16 +164,8 @@ TEST(KimgImage, BadFilesGiveNullAndALogLine)
         png.color.resize(png.color.size() / 2);
         cases.push_back({"cut PNG part", fixtures::makeKimg(png), "PNG FATAL ERROR"});
     }
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        std::string log;
-        CImageBuffer* image = readFile(c.bytes, "bad.kimg", &log);
-        EXPECT_EQ(image, nullptr);
-        EXPECT_TRUE(contains(log, c.logged)) << log;
-        if (image)
-            image->drop();
-    }
+    for (const fixtures::BrokenFile& c : cases)
+        fixtures::expectRefused(c, "bad.kimg");
 
     // A bad alpha part leaves the colour picture alone.
     fixtures::KimgSpec badAlpha = good;
@@ -220,29 +206,15 @@ TEST(JpgaImage, BadFilesGiveNullAndALogLine)
 {
     const Bytes color = fixtures::makeFlatJpeg(6, 4, 200, 50, 25);
     const Bytes alpha = fixtures::makeGreyJpeg(6, 4, 0x40);
-    struct Case
-    {
-        const char* what;
-        Bytes bytes;
-        const char* logged;
-    };
-    const Case cases[] = {
+    const fixtures::BrokenFile cases[] = {
         {"version 255", fixtures::makeJpga(color, alpha, 255), "JPGA version not supported"},
         {"offset into the colour", fixtures::makeJpga(color, alpha, 256, 40), "JPGA part holds no picture"},
         {"offset past the end", fixtures::makeJpga(color, alpha, 256, 0x7FFFFFF0), "JPGA alpha offset outside the file"},
         {"offset inside the header", fixtures::makeJpga(color, alpha, 256, 4), "JPGA alpha offset outside the file"},
         {"header only", Bytes{0x41, 0x47, 0x50, 0x4A, 0, 1}, "JPGA header too short"},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        std::string log;
-        CImageBuffer* image = readFile(c.bytes, "bad.jpga", &log);
-        EXPECT_EQ(image, nullptr);
-        EXPECT_TRUE(contains(log, c.logged)) << log;
-        if (image)
-            image->drop();
-    }
+    for (const fixtures::BrokenFile& c : cases)
+        fixtures::expectRefused(c, "bad.jpga");
 }
 
 // No cut of a container file crashes or reads outside it.

@@ -235,4 +235,24 @@ inline ketra::video::CImageBuffer* readFile(const Bytes& bytes, const char* name
 }
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A broken file: read under `name`, it must give no image and a log line
+// holding `logged`.
+struct BrokenFile
+{
+    const char* what;
+    Bytes bytes;
+    const char* logged;
+};
+
+inline void expectRefused(const BrokenFile& c, const char* name)
+{
+    SCOPED_TRACE(c.what);
+    std::string log;
+    ketra::video::CImageBuffer* image = readFile(c.bytes, name, &log);
+    EXPECT_EQ(image, nullptr);
+    EXPECT_TRUE(contains(log, c.logged)) << log;
+    if (image)
+        image->drop();
+}
 } // namespace fixtures
