@@ -22,6 +22,9 @@ constexpr u32 kKeyUp = 38;
 constexpr u32 kKeyRight = 39;
 constexpr u32 kKeyDown = 40;
 
+// Most rows a list builds.
+constexpr s32 kMaxRows = 4096;
+
 // Whole cells of a size in a length; 0 for cells without size.
 s32 cellsIn(f32 length, f32 cell)
 {
@@ -29,7 +32,7 @@ s32 cellsIn(f32 length, f32 cell)
         return 0;
     const f32 cells = length / cell;
     // A tiny cell in a huge list would ask for more rows than can exist.
-    return cells >= 65536.0f ? 65536 : static_cast<s32>(cells);
+    return cells >= 4096.0f ? 4096 : static_cast<s32>(cells);
 }
 
 void setStringsProperty(IObjectWithProperties* object, const PropertyDataPtr& value)
@@ -189,6 +192,13 @@ void CListNode::computeGrid()
         m_columns = 0;
     if (m_rows < 0)
         m_rows = 0;
+    // A list far larger than its row template (a broken scene file) would
+    // build rows without end.
+    if (m_columns > 0 && m_rows > kMaxRows / m_columns)
+    {
+        CLogger::getInstance()->log("List: too many rows for its size; the grid is cut.", LOG_WARNING);
+        m_rows = kMaxRows / m_columns;
+    }
 }
 
 void CListNode::rebuildRows()

@@ -351,6 +351,15 @@ TEST_F(Lists, TemplatesWithoutPartsAndInvisibleLists)
     list->setTopItem(2);
     EXPECT_EQ(list->getTopItem(), 0);
 
+    // A list far larger than its rows builds a bounded grid.
+    list->setTemplateName(core::NameId("List"));
+    list->setBounds(core::vector3df(100.0f, 1.0e9f, 0.0f));
+    list->setOrientation(0);
+    EXPECT_EQ(list->getRows(), 4096);
+    list->setBounds(core::vector3df(100.0f, 80.0f, 0.0f));
+    list->setOrientation(0);
+    EXPECT_EQ(list->getRows(), 4);
+
     list->setItemsCount(-4);
     EXPECT_EQ(list->getItemsCount(), 4u) << "a negative count is refused";
     EXPECT_EQ(list->getItemTemplate(-1), core::NameId());
