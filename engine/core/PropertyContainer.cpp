@@ -1,5 +1,6 @@
 #include "engine/core/PropertyContainer.h"
 
+#include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyDataFactory.h"
 #include "engine/core/PropertyDataProperties.h"
 #include "engine/core/PropertyDataValues.h"
@@ -173,58 +174,40 @@ bool CPropertyContainer::save(io::IXmlWriter* writer, bool writeHeader, const co
 // ---------------------------------------------------------------------------
 // Typed access
 
-s32 CPropertyContainer::intValueOf(const PropertyDataPtr& value)
-{
-    const auto* v = propertyCast<CPropertyDataInt>(value);
-    return v ? v->value : 0;
-}
+s32 CPropertyContainer::intValueOf(const PropertyDataPtr& value) { return readPropertyValue<s32>(value); }
 
-bool CPropertyContainer::boolValueOf(const PropertyDataPtr& value)
-{
-    const auto* v = propertyCast<CPropertyDataBool>(value);
-    return v ? v->value : false;
-}
+bool CPropertyContainer::boolValueOf(const PropertyDataPtr& value) { return readPropertyValue<bool>(value); }
 
-f32 CPropertyContainer::floatValueOf(const PropertyDataPtr& value)
-{
-    const auto* v = propertyCast<CPropertyDataFloat>(value);
-    return v ? v->value : 0.0f;
-}
+f32 CPropertyContainer::floatValueOf(const PropertyDataPtr& value) { return readPropertyValue<f32>(value); }
 
 video::SColor CPropertyContainer::colorValueOf(const PropertyDataPtr& value)
 {
-    const auto* v = propertyCast<CPropertyDataColor>(value);
-    return v ? v->value : video::SColor(0);
+    return readPropertyValue<video::SColor>(value);
 }
 
 video::SColorf CPropertyContainer::colorfValueOf(const PropertyDataPtr& value)
 {
-    const auto* v = propertyCast<CPropertyDataColorf>(value);
-    return v ? v->value : video::SColorf();
+    return readPropertyValue<video::SColorf>(value);
 }
 
 core::vector2df CPropertyContainer::vector2dValueOf(const PropertyDataPtr& value)
 {
-    const auto* v = propertyCast<CPropertyDataVector2d>(value);
-    return v ? v->value : core::vector2df();
+    return readPropertyValue<core::vector2df>(value);
 }
 
 core::vector3df CPropertyContainer::vector3dValueOf(const PropertyDataPtr& value)
 {
-    const auto* v = propertyCast<CPropertyDataVector3d>(value);
-    return v ? v->value : core::vector3df();
+    return readPropertyValue<core::vector3df>(value);
 }
 
 core::rectf CPropertyContainer::rectValueOf(const PropertyDataPtr& value)
 {
-    const auto* v = propertyCast<CPropertyDataRect>(value);
-    return v ? v->value : core::rectf();
+    return readPropertyValue<core::rectf>(value);
 }
 
 core::stringw CPropertyContainer::stringwValueOf(const PropertyDataPtr& value)
 {
-    const auto* v = propertyCast<CPropertyDataStringW>(value);
-    return v ? v->value : core::stringw();
+    return readPropertyValue<core::stringw>(value);
 }
 
 core::stringc CPropertyContainer::stringValueOf(const PropertyDataPtr& value)
@@ -239,14 +222,12 @@ core::NameId CPropertyContainer::nameIdValueOf(const PropertyDataPtr& value)
 
 core::stringc CPropertyContainer::getString(const core::stringc& name) const
 {
-    const auto* v = propertyCast<CPropertyDataString>(get(name));
-    return v ? v->value : core::stringc();
+    return readPropertyValue<core::stringc>(get(name));
 }
 
 core::array<core::stringw> CPropertyContainer::getStringWArray(const core::stringc& name) const
 {
-    const auto* v = propertyCast<CPropertyDataStringWArray>(get(name));
-    return v ? v->value : core::array<core::stringw>();
+    return readPropertyValue<core::array<core::stringw>>(get(name));
 }
 
 CPropertyContainer* CPropertyContainer::getProperties(const core::stringc& name) const
