@@ -1,5 +1,6 @@
 #include "engine/scene/MessageBoxNode.h"
 
+#include "engine/gui/ButtonNode.h"
 #include "engine/scene/TextNode.h"
 
 namespace ketra::scene
@@ -54,10 +55,26 @@ void CMessageBoxNode::instantiateTemplate()
     for (u32 i = 0; i < parts.size(); ++i)
         if (parts[i]->getName() == buttonName && parts[i]->isOfType(CControlNode::staticTypeId()))
             m_buttons.push_back(static_cast<CControlNode*>(parts[i]));
+    showButtonTexts();
     if (m_titleNode)
         m_titleNode->setText(m_title);
     if (m_bodyNode)
         m_bodyNode->setText(m_body);
+}
+
+void CMessageBoxNode::setButtonTexts(const core::array<core::stringw>& texts)
+{
+    m_buttonTexts = texts;
+    showButtonTexts();
+}
+
+// Button i of the filled template shows text i, or the empty text when fewer
+// texts than buttons were given.
+void CMessageBoxNode::showButtonTexts()
+{
+    for (u32 i = 0; i < m_buttons.size(); ++i)
+        if (CButtonNode* button = nodeCast<CButtonNode>(static_cast<CBaseNode*>(m_buttons[i])))
+            button->setText(getButtonText(i));
 }
 
 const core::stringw& CMessageBoxNode::getButtonText(u32 index) const

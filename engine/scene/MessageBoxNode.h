@@ -27,7 +27,7 @@ public:
     // the stored texts in them.
     void instantiateTemplate() override;
 
-    void setButtonTexts(const core::array<core::stringw>& texts) { m_buttonTexts = texts; }
+    void setButtonTexts(const core::array<core::stringw>& texts);
     const core::array<core::stringw>& getButtonTexts() const { return m_buttonTexts; }
     // Button i's text, or the empty text past the end of the list.
     const core::stringw& getButtonText(u32 index) const;
@@ -43,6 +43,7 @@ public:
     void setResult(s32 result) { m_result = result; }
 
 private:
+    void showButtonTexts();
     core::array<core::stringw> m_buttonTexts;
     core::stringw m_title;
     core::stringw m_body;

@@ -6,6 +6,7 @@
 #include "engine/core/TaskScheduler.h"
 #include "engine/device/EventInput.h"
 #include "engine/device/KetraDevice.h"
+#include "engine/gui/ButtonNode.h"
 #include "engine/scene/MessageBoxNode.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
@@ -326,7 +327,7 @@ TEST(SceneStack, MessageBoxSendsItsResultToTheSceneBelow)
     }
     (new CTextNode(content::SContentRef(), boxTemplate, nullptr))->setName(core::NameId("TitleText"));
     for (int i = 0; i < 2; ++i)
-        (new CControlNode(content::SContentRef(), boxTemplate, nullptr))->setName(core::NameId("Button"));
+        (new CButtonNode(content::SContentRef(), boxTemplate, nullptr))->setName(core::NameId("Button"));
     for (u32 i = 0; i < boxTemplate->getChildCount(); ++i)
         boxTemplate->getChild(i)->drop(); // the template holds its parts
     f.manager->setTemplateCollection(templates);
@@ -355,6 +356,18 @@ TEST(SceneStack, MessageBoxSendsItsResultToTheSceneBelow)
     ASSERT_EQ(box->getButtons().size(), 2u);
     EXPECT_EQ(box->getButtonText(0), core::stringw(u"Yes"));
     EXPECT_EQ(box->getButtonText(1), core::stringw());
+    // The buttons show them: text i, or the empty text past the list.
+    auto* yes = nodeCast<CButtonNode>(static_cast<CBaseNode*>(box->getButtons()[0]));
+    auto* other = nodeCast<CButtonNode>(static_cast<CBaseNode*>(box->getButtons()[1]));
+    ASSERT_NE(yes, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(yes->getText(), core::stringw(u"Yes"));
+    EXPECT_EQ(other->getText(), core::stringw());
+    core::array<core::stringw> relabelled;
+    relabelled.push_back(core::stringw(u"Ok"));
+    relabelled.push_back(core::stringw(u"Cancel"));
+    box->setButtonTexts(relabelled);
+    EXPECT_EQ(other->getText(), core::stringw(u"Cancel"));
     CBaseNode* boxFrame = content->findChild(core::NameId("Frame"), 1);
     ASSERT_NE(boxFrame, nullptr);
     auto* opening = static_cast<CHeldAnimator*>(boxFrame->getStateAnimator(core::NameId("NavTo")));
