@@ -54,14 +54,8 @@ IVirtualFilesReader* zipReader(const std::string& bytes)
     return reader;
 }
 
-class ArchiveFolderTest : public ketra::test::TempFolderTest
+class ArchiveFolderTest : public ketra::test::InsideTempFolderTest
 {
-protected:
-    void SetUp() override
-    {
-        TempFolderTest::SetUp();
-        std::filesystem::current_path(m_folder);
-    }
 };
 } // namespace
 

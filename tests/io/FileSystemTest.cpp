@@ -89,14 +89,8 @@ public:
     }
 };
 
-class FileSystemTest : public ketra::test::TempFolderTest
+class FileSystemTest : public ketra::test::InsideTempFolderTest
 {
-protected:
-    void SetUp() override
-    {
-        TempFolderTest::SetUp();
-        std::filesystem::current_path(m_folder);
-    }
 };
 } // namespace
 

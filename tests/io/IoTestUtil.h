@@ -52,5 +52,16 @@ protected:
     std::filesystem::path m_folder;
 };
 
+// A TempFolderTest that runs inside its folder, so relative paths land there.
+class InsideTempFolderTest : public TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        std::filesystem::current_path(m_folder);
+    }
+};
+
 inline core::stringw W(const char* text) { return core::utf8ToWide(text); }
 } // namespace ketra::test
