@@ -27,6 +27,9 @@ inline void keepSystemGLModulesLoaded()
         // Software rendering in the drawing thread: the leak checker stops
         // every thread at exit and trips over the renderer's worker threads.
         setenv("LP_NUM_THREADS", "0", 0);
+        // Likewise the thread that writes compiled shaders to the disk cache
+        // (which also keeps the tests from writing into the user's folders).
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
         for (const char* name : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
             dlopen(name, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
         return true;
