@@ -249,6 +249,26 @@ void CParticleSystemNode::setPregenTime(s32 milliseconds)
     m_pregenLeft = milliseconds;
 }
 
+s32 CParticleSystemNode::pregenTimeToSimulate() const
+{
+    if (m_pregenLeft <= 0)
+        return 0;
+    // Once the longest life has passed twice, every particle of the first
+    // steps is gone and the effect looks as it will from then on; simulating
+    // more only costs time (a huge value froze the program for minutes).
+    f32 longest = 0.0f;
+    if (m_emitter)
+    {
+        const core::vector2df& life = m_emitter->getLifeTimeRange();
+        longest = life.x > life.y ? life.x : life.y;
+    }
+    f32 limit = static_cast<f32>(kPregenLimit);
+    if (longest >= 0.0f && longest * 2.0f + static_cast<f32>(kPregenStep) < limit)
+        limit = longest * 2.0f + static_cast<f32>(kPregenStep);
+    const s32 bound = static_cast<s32>(limit);
+    return m_pregenLeft < bound ? m_pregenLeft : bound;
+}
+
 void CParticleSystemNode::setGlobalParentName(core::NameId name)
 {
     m_globalParentName = name;
@@ -382,12 +402,13 @@ void CParticleSystemNode::collectRenderList(RenderList& list)
         {
             // The effect is first shown with its pre-generation time (in
             // whole steps) already simulated.
+            s32 left = pregenTimeToSimulate();
             do
             {
                 m_emitter->update(kPregenStep);
                 update(kPregenStep);
-                m_pregenLeft -= kPregenStep;
-            } while (m_pregenLeft > 0);
+                left -= kPregenStep;
+            } while (left > 0);
             m_pregenLeft = 0;
         }
     }

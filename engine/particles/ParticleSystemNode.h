@@ -39,6 +39,8 @@ public:
     static constexpr u32 kParticleCapacity = 500;
     // Simulated per step of the pre-generation.
     static constexpr s32 kPregenStep = 200;
+    // Longest time a pre-generation simulates, whatever was asked.
+    static constexpr s32 kPregenLimit = 60000;
 
     CParticleSystemNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager);
     ~CParticleSystemNode() override;
@@ -97,6 +99,10 @@ public:
     // is next collected for drawing.
     void setPregenTime(s32 milliseconds);
     s32 getPregenTimeLeft() const { return m_pregenLeft; }
+    // Time the next pre-generation really simulates (before rounding up to
+    // whole steps): the time asked, at most twice the longest particle life
+    // plus one step, and never more than kPregenLimit.
+    s32 pregenTimeToSimulate() const;
     bool isGlobal() const { return m_global; }
     void setGlobal(bool global) { m_global = global; }
     core::NameId getGlobalParentName() const { return m_globalParentName; }

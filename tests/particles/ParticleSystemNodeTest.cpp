@@ -227,6 +227,55 @@ TEST(ParticleSystemNode, PreGenerationRunsOncePerSetting)
     EXPECT_EQ(rig.node->getParticles().size(), 8u);
 }
 
+// A huge pre-generation time simulates no more than the effect needs to
+// reach its steady look: twice the longest life plus a step, and at most
+// a minute.
+TEST(ParticleSystemNode, PreGenerationIsBounded)
+{
+    // Long lives (100 s): the fixed bound of one minute, 300 steps.
+    {
+        SNodeRig rig("pregen-huge");
+        rig.node->setTexture(rig.f.spark());
+        rig.node->setEmitterName(u"spark");
+        rig.node->setPregenTime(0x7FFFFFFF);
+        rig.collect();
+        EXPECT_EQ(rig.node->getPregenTimeLeft(), 0);
+        ASSERT_EQ(rig.node->getParticles().size(), CParticleSystemNode::kParticleCapacity);
+        EXPECT_EQ(rig.node->getParticles()[0].age, static_cast<u32>(CParticleSystemNode::kPregenLimit));
+    }
+    // Lives of one second: 2200 ms, eleven steps.  The rate range draws one
+    // value per emitter step and nothing else draws, so the generator tells
+    // the number of steps.
+    struct Case
+    {
+        s32 pregen;
+        u32 steps;
+    };
+    const Case cases[] = {{0x7FFFFFFF, 11}, {2200, 11}, {1000, 5}, {2201, 11}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pregen);
+        SNodeRig rig("pregen-short");
+        rig.f.data.write("particles/short.xml",
+                         emitterElement("PointEmitter", value("string", "Name", "short") +
+                                                            value("vector2d", "PPSRange", "20;21") +
+                                                            value("vector2d", "LifeTimeRange", "1000;1000")));
+        rig.node->setTexture(rig.f.spark());
+        rig.node->setEmitterName(u"particles/short.xml");
+        ASSERT_NE(rig.node->getEmitter(), nullptr);
+        rig.node->setPregenTime(c.pregen);
+        SRandomTwin twin;
+        rig.collect();
+        for (u32 i = 0; i < c.steps; ++i)
+            twin.range(20.0f, 21.0f);
+        EXPECT_TRUE(twin.inStep());
+        EXPECT_EQ(rig.node->getPregenTimeLeft(), 0);
+        // The oldest particles live out their second and are gone.
+        for (u32 i = 0; i < rig.node->getParticles().size(); ++i)
+            EXPECT_LT(rig.node->getParticles()[i].age, 1000u);
+    }
+}
+
 TEST(ParticleSystemNode, SwitchesMoveTheTasks)
 {
     SNodeRig rig("switches");
