@@ -1,5 +1,6 @@
 #include "engine/gui/SpawnerNode.h"
 
+#include "engine/core/MathUtil.h"
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataProperties.h"
@@ -205,7 +206,9 @@ void CSpawnerNode::spawn(s32 count)
         if (m_objectProperties)
             for (u32 i = 0; i < m_objectProperties->getCount(); ++i)
                 source->setPropertyByName(m_objectProperties->getNameByIndex(i), m_objectProperties->getByIndex(i));
-        const s32 life = static_cast<s32>(draw(m_lifeTime));
+        // A file may hold any float; out-of-range lives saturate instead of
+        // an undefined conversion.
+        const s32 life = core::truncToS32(draw(m_lifeTime));
         source->setPropertyByName("LifeTime", CPropertyDataInt::create(life));
         const f32 dy = draw(m_yDelta);
         const f32 dx = draw(m_xDelta);

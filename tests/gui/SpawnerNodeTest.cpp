@@ -66,6 +66,15 @@ TEST_F(Spawners, SpawnsAtTheRateAsTimePasses)
     const CBaseNode* last = fast->getChild(fast->getChildCount() - 1);
     EXPECT_EQ(last->getPosition().x, 5.0f);
     EXPECT_EQ(last->getRotation().z, 30.0f);
+
+    // Lives beyond the int range (a file may hold any float) still spawn.
+    const u32 before = fast->getChildCount();
+    fast->setLifeTimeRange(core::vector2df(1.0e20f, 1.0e20f));
+    fast->spawn(1);
+    fast->setLifeTimeRange(core::vector2df(-1.0e20f, -1.0e20f));
+    fast->spawn(1);
+    EXPECT_EQ(fast->getChildCount(), before);
+    EXPECT_TRUE(fast->getChild(before - 1)->isVisible());
 }
 
 TEST_F(Spawners, StartDelayTaskAndEnabling)
