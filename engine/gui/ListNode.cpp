@@ -24,6 +24,9 @@ constexpr u32 kKeyDown = 40;
 
 // Most rows a list builds.
 constexpr s32 kMaxRows = 4096;
+// Most items a list holds: far beyond any list a player reads, and a count
+// from a broken scene file cannot exhaust the memory.
+constexpr s32 kMaxItems = 1 << 20;
 
 // Whole cells of a size in a length; 0 for cells without size.
 s32 cellsIn(f32 length, f32 cell)
@@ -382,6 +385,11 @@ void CListNode::setItemsCount(s32 count)
         CLogger::getInstance()->log("List: a negative item count is refused.", LOG_WARNING);
         return;
     }
+    if (count > kMaxItems)
+    {
+        CLogger::getInstance()->log("List: an item count above 1048576 is refused.", LOG_WARNING);
+        return;
+    }
     const u32 wanted = static_cast<u32>(count);
     while (m_items.size() > wanted)
     {
@@ -654,7 +662,10 @@ bool CListNode::onSliderValueChanged(CEventNodeValueChanged* event)
     const f32 value = m_slider->getValue();
     // Out-of-range floats are no line number.
     const s32 line = std::fabs(value) < 2147483520.0f ? static_cast<s32>(value) : 0;
-    const s32 top = line * perLine;
+    // Computed wide: a slider range set from outside may hold more lines
+    // than the list has.
+    const s64 wide = static_cast<s64>(line) * perLine;
+    const s32 top = wide > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<s32>(wide);
     setTopItem(top);
     if (m_selectWhileListing)
         select(top, false);

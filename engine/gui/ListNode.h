@@ -34,7 +34,7 @@ public:
     void loadProperties(const CPropertyContainer* container) override;
 
     // Resizes the items (new ones empty, removed ones from the end); a
-    // negative count is refused with a log line.
+    // negative count or one above 1048576 is refused with a log line.
     void setItemsCount(s32 count);
     s32 getItemsCountInt() const { return static_cast<s32>(m_items.size()); }
     void setItemText(s32 index, s32 part, const core::stringw& text);

@@ -258,6 +258,14 @@ TEST_F(Lists, GridOrientationsLayOutAndStepByLines)
     click(list, 225, 165);
     EXPECT_EQ(list->getTopItem(), 3);
 
+    // A slider whose range was set from outside cannot scroll past the end.
+    list->getSlider()->setMaxValue(1.0e9f);
+    list->getSlider()->setValue(1.0e9f);
+    CEventNodeValueChanged* far = new CEventNodeValueChanged(list->getSlider());
+    EXPECT_TRUE(list->onEvent(far));
+    far->drop();
+    EXPECT_EQ(list->getTopItem(), 6) << "the last full line of items";
+
     // Across first: row r x columns + c.
     panel->removeAllChildren();
     CListNode* across = addList(10, 60.0f, false, 3, 200.0f);
@@ -362,6 +370,8 @@ TEST_F(Lists, TemplatesWithoutPartsAndInvisibleLists)
 
     list->setItemsCount(-4);
     EXPECT_EQ(list->getItemsCount(), 4u) << "a negative count is refused";
+    list->setItemsCount(0x7FFFFFFF);
+    EXPECT_EQ(list->getItemsCount(), 4u) << "so is a count no list can hold";
     EXPECT_EQ(list->getItemTemplate(-1), core::NameId());
     EXPECT_FALSE(list->isItemEnabled(4));
     EXPECT_TRUE(list->isItemEnabled(3));
