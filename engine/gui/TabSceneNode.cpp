@@ -84,8 +84,16 @@ void CTabSceneNode::onLoaded()
         CLogger::getInstance()->log("Tab scene: a negative tab count is taken as none.", LOG_WARNING);
         return;
     }
+    // Tabs are direct children found by name; a count from a broken scene
+    // file must not build lists of millions of empty entries.
+    s32 count = m_tabsCount;
+    if (count > kMaxTabs)
+    {
+        CLogger::getInstance()->log("Tab scene: more than 1024 tabs; the rest are left out.", LOG_WARNING);
+        count = kMaxTabs;
+    }
     CBaseNode* lastButton = nullptr;
-    for (s32 n = 1; n <= m_tabsCount; ++n)
+    for (s32 n = 1; n <= count; ++n)
     {
         m_tabs.push_back(grabIfNotNull(findChild(tabName(n, ""), 1)));
         CBaseNode* button = grabIfNotNull(findChild(tabName(n, "Button"), 1));

@@ -18,6 +18,9 @@ class CTabSceneNode : public CSceneNode
     KETRA_DECLARE_EVENT_MAP()
 
 public:
+    // Most tabs the lists are built for.
+    static constexpr s32 kMaxTabs = 1024;
+
     CTabSceneNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager);
     ~CTabSceneNode() override;
 

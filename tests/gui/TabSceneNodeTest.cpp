@@ -220,5 +220,13 @@ TEST_F(Tabs, PropertiesAndSceneFileForm)
     EXPECT_EQ(copy->getTabsCount(), 3);
     EXPECT_EQ(copy->getActiveTabIndex(), 2);
     EXPECT_TRUE(copy->isOfType(6) && copy->isOfType(5));
+
+    // A count no scene holds builds bounded lists and keeps the tabs found.
+    tabs->setTabsCount(0x7FFFFFFF);
+    tabs->onLoaded();
+    EXPECT_EQ(tabs->getTab(2), pages[2]);
+    EXPECT_EQ(tabs->getTab(CTabSceneNode::kMaxTabs - 1), nullptr);
+    EXPECT_TRUE(tabs->setPropertyByName("ActiveTabIndex", CPropertyDataInt::create(CTabSceneNode::kMaxTabs)));
+    EXPECT_EQ(tabs->getActiveTabIndex(), 2);
 }
 } // namespace ketra::scene::test
