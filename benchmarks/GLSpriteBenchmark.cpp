@@ -173,6 +173,9 @@ BENCHMARK(BM_DriverSingleSprites)->Arg(100)->Arg(1000)->Arg(10000)->UseRealTime(
 void BM_SDLRendererSprites(benchmark::State& state)
 {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    // Bilinear sampling, as the engine's sprite material uses: the same work
+    // per pixel on both sides.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         state.SkipWithError("no display");
