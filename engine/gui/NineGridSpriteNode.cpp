@@ -102,7 +102,11 @@ void CNineGridSpriteNode::setAtlasTexture(SAtlasTexture* atlas)
     dropAndClear(m_atlasTexture);
     m_atlasTexture = atlas;
     if (!atlas)
+    {
+        // The material must not keep pointing at a texture no longer held.
+        m_material.setTexture(0, nullptr);
         return;
+    }
     if (m_material.layerCount > 0)
         m_material.setTexture(0, atlas->getImageTexture());
     m_geometryDirty = true;

@@ -179,6 +179,7 @@ TEST(NineGridSpriteNode, DrawsNothingWithoutImageOrAlphaButChildrenStillDo)
     f.node->setVisible(true);
     f.node->setAtlasTexture(nullptr);
     EXPECT_EQ(f.node->getAtlasTexture(), nullptr);
+    EXPECT_EQ(f.node->getMaterial().getTexture(0), nullptr);
     EXPECT_EQ(f.draw(f.node), 1u);
 }
 
