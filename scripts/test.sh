@@ -37,6 +37,9 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+# Mesa's shader cache writer thread upsets the leak checker at exit; the
+# software rasterizer draws in the calling thread.
+export MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 
 cd "$BUILD"
 ctest --output-on-failure -j "$JOBS" "$@"
