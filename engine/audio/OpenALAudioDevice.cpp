@@ -217,6 +217,9 @@ ISound* COpenALAudioDevice::createSound(io::IReadFile* file, const content::SCon
             sound = new COpenALStaticSound(contentRef, this, buffer);
             buffer->drop();
         }
+        else
+            CLogger::getInstance()->log(core::stringw(u"Could not decode the sound file: ") + file->getFileName(),
+                                        LOG_ERROR);
         data->drop();
     }
     decoder->drop();

@@ -353,8 +353,17 @@ void COpenALStreamSound::stopLocked()
 
 void COpenALStreamSound::setPaused(bool paused)
 {
+    COpenALAudioDevice* owner = device();
+    if (!owner)
+    {
+        m_paused = paused;
+        return;
+    }
+    // A refill between reading the flag and starting the source would undo
+    // a pause given meanwhile.
+    core::CMutexLock lock(owner->getActiveLock());
     m_paused = paused;
-    if (!m_sourceId || !device())
+    if (!m_sourceId)
         return;
     if (paused)
         alSourcePause(m_sourceId);
@@ -414,9 +423,21 @@ void COpenALStreamSound::refill()
         if (!m_stagingBuffer)
             m_stagingBuffer = new u8[static_cast<size_t>(static_cast<u64>(m_framesPerBuffer) *
                                                         static_cast<u64>(m_decoder->getBytesPerFrame()))];
+        bool queued = false;
         for (u32 i = 0; i < kBufferCount; ++i)
+        {
             if (!fillBuffer(m_bufferIds[i]))
                 break;
+            queued = true;
+        }
+        // Nothing to play (no buffers, or a decoder that delivers nothing):
+        // the stream ends here instead of playing silence for ever.
+        if (!queued)
+        {
+            m_streaming = false;
+            stopLocked();
+            return;
+        }
         if (!m_paused)
             alSourcePlay(m_sourceId);
         return;
@@ -436,8 +457,8 @@ void COpenALStreamSound::refill()
             if (fillBuffer(id) && !refilled)
             {
                 refilled = true;
-                // The queue had run dry: start again.
-                if (state == AL_STOPPED)
+                // The queue had run dry: start again, unless paused meanwhile.
+                if (state == AL_STOPPED && !m_paused)
                     alSourcePlay(m_sourceId);
             }
         }

@@ -2,6 +2,7 @@
 
 #include "engine/audio/OggSound.h"
 #include "engine/audio/WavSound.h"
+#include "engine/core/Logger.h"
 #include "engine/io/PathUtil.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"
@@ -70,6 +71,7 @@ CSoundDecoder* CSoundCodecManager::createDecoder(io::IReadFile* file, const cont
         if (CSoundDecoder* decoder = m_loaders[i]->createDecoder(file, ref))
             return decoder;
     }
+    CLogger::getInstance()->log(core::stringw(u"Unsupported or damaged sound file: ") + file->getFileName(), LOG_ERROR);
     return nullptr;
 }
 

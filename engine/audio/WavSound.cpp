@@ -54,6 +54,9 @@ s32 formatOf(const SWavFormatInfo& info)
 {
     if (info.bitsPerSample != 8 && info.bitsPerSample != 16)
         return ESF_NONE;
+    // No rate, or one that does not fit the decoder's signed field.
+    if (info.sampleRate == 0 || info.sampleRate > 0x7FFFFFFFu)
+        return ESF_NONE;
     const bool wide = info.bitsPerSample == 16;
     if (info.kind == 2)
     {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/OpenALAudioDevice.h"
 #include "engine/audio/OpenALSound.h"
@@ -75,6 +76,19 @@ ALint sourceInt(u32 source, ALenum what)
     alGetSourcei(source, what, &value);
     return value;
 }
+
+// A decoder whose header promises frames that never come.
+class CSilentDecoder : public CSoundDecoder
+{
+public:
+    CSilentDecoder()
+    {
+        m_channels = 1;
+        m_sampleRate = 22050;
+        m_format = ESF_MONO16;
+        m_frameCount = 1000;
+    }
+};
 } // namespace
 
 TEST(OpenALDevice, OpensTheDefaultDeviceAfterGenericSoftwareAndFillsThePools)
@@ -368,4 +382,93 @@ TEST(OpenALSounds, OutliveTheirDeviceSilently)
     stream->setVolume(0.5f);
     still->drop();
     stream->drop();
+}
+
+TEST(OpenALStreamSound, EndsAtOnceWhenItHasNothingToQueue)
+{
+    // Without buffers (the pool was empty at its making) or with a decoder
+    // that delivers nothing, a stream ends at its first refill instead of
+    // holding its cue instance for ever.
+    for (bool withBuffers : {false, true})
+    {
+        SDevice f;
+        ASSERT_NE(f.device, nullptr);
+        u32 taken[COpenALAudioDevice::kMaxBuffers];
+        if (!withBuffers)
+            ASSERT_TRUE(f.device->acquireBuffers(COpenALAudioDevice::kMaxBuffers, taken));
+        CSoundDecoder* decoder = new CSilentDecoder();
+        COpenALStreamSound* stream = new COpenALStreamSound(content::SContentRef(), f.device, decoder, 64);
+        decoder->drop();
+        EXPECT_EQ(stream->hasBuffers(), withBuffers);
+        stream->setLooping(true);
+        ASSERT_TRUE(stream->play());
+        EXPECT_EQ(stream->getState(), 2);
+        f.device->update();
+        EXPECT_EQ(stream->getState(), 0) << withBuffers;
+        EXPECT_FALSE(stream->isStreaming());
+        stream->drop();
+        if (!withBuffers)
+            f.device->releaseBuffers(COpenALAudioDevice::kMaxBuffers, taken);
+        EXPECT_EQ(f.device->getFreeBufferCount(), COpenALAudioDevice::kMaxBuffers);
+        EXPECT_EQ(f.device->getFreeSourceCount(), COpenALAudioDevice::kMaxSources);
+    }
+}
+
+TEST(OpenALStreamSound, PausedAfterItsQueueRanDryStaysPaused)
+{
+    CScratch scratch;
+    SDevice f;
+    ASSERT_NE(f.device, nullptr);
+    scratch.write("d.wav", wav16(1000));
+    io::IReadFile* file = io::createReadFile(scratch.wpath("d.wav"));
+    CSoundDecoder* decoder = f.codecs->createDecoder(file, content::SContentRef());
+    file->drop();
+    ASSERT_NE(decoder, nullptr);
+    // Buffers of 64 frames: the queue runs dry in about 12 ms when nothing
+    // refills it.
+    COpenALStreamSound* stream = new COpenALStreamSound(content::SContentRef(), f.device, decoder, 64);
+    decoder->drop();
+    stream->setLooping(true);
+    ASSERT_TRUE(stream->play());
+    f.device->update();
+    const u32 source = stream->getSourceId();
+    ASSERT_TRUE(updateUntil(nullptr, [&] { return sourceInt(source, AL_SOURCE_STATE) == AL_STOPPED; }));
+    stream->setPaused(true);
+    EXPECT_EQ(stream->getState(), 1);
+    // The refill queues the played buffers again but does not start them.
+    f.device->update();
+    EXPECT_EQ(sourceInt(source, AL_BUFFERS_QUEUED), 4);
+    EXPECT_NE(sourceInt(source, AL_SOURCE_STATE), AL_PLAYING);
+    EXPECT_EQ(stream->getState(), 1);
+    stream->setPaused(false);
+    EXPECT_EQ(sourceInt(source, AL_SOURCE_STATE), AL_PLAYING);
+    EXPECT_EQ(stream->getState(), 2);
+    stream->drop();
+}
+
+TEST(OpenALDevice, DamagedOggIsNotMadeIntoAStaticSound)
+{
+    CScratch scratch;
+    SDevice f;
+    ASSERT_NE(f.device, nullptr);
+    // A page taken out of the middle: the last page still tells the full
+    // length, but the decoder meets a hole before the promised frames.
+    const Bytes whole = oggTone(200000);
+    std::vector<size_t> pages;
+    for (size_t at = whole.find("OggS"); at != Bytes::npos; at = whole.find("OggS", at + 4))
+        pages.push_back(at);
+    // Two pages of headers, then sound; the last page stays.
+    ASSERT_GE(pages.size(), 4u);
+    const size_t cut = pages.size() - 2;
+    const Bytes ogg = whole.substr(0, pages[cut]) + whole.substr(pages[cut + 1]);
+    f.device->setStreamingThreshold(0xFFFFFFFFu);
+    testing::internal::CaptureStdout();
+    ISound* sound = f.load(scratch, "hole.ogg", ogg);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sound, nullptr);
+    if (sound)
+        sound->drop();
+    EXPECT_NE(log.find("Could not decode the sound file: "), std::string::npos) << log;
+    EXPECT_NE(log.find("hole.ogg"), std::string::npos) << log;
+    EXPECT_EQ(f.device->getFreeBufferCount(), COpenALAudioDevice::kMaxBuffers);
 }

@@ -194,6 +194,41 @@ TEST(OggReader, ExactFrameCountRewindAndChannels)
     }
 }
 
+TEST(SoundCodecManager, DamagedFilesGiveNoDecoderAndALogLine)
+{
+    const Bytes wav = wav16(500);
+    const Bytes ogg = oggTone(5000);
+    ASSERT_FALSE(ogg.empty());
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+        const c16* name;
+    };
+    const Case cases[] = {
+        {"WAV cut inside its format chunk", wav.substr(0, 30), u"a.wav"},
+        {"WAV cut before its data chunk", wav.substr(0, 36), u"b.wav"},
+        {"WAV cut after the data chunk header", wav.substr(0, 44), u"c.wav"},
+        {"WAV without sample rate", riff(chunk("fmt ", fmtPcm(1, 0, 16)) + chunk("data", Bytes(8, 0))), u"d.wav"},
+        {"Ogg cut inside its headers", ogg.substr(0, 60), u"e.ogg"},
+        {"Ogg cut after its first page", ogg.substr(0, 200), u"f.ogg"},
+        {"empty file", Bytes(), u"g.ogg"},
+    };
+    CSoundCodecManager codecs;
+    for (const Case& c : cases)
+    {
+        testing::internal::CaptureStdout();
+        CSoundDecoder* decoder = decode(codecs, c.bytes, c.name);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(decoder, nullptr) << c.what;
+        if (decoder)
+            decoder->drop();
+        EXPECT_NE(log.find("Unsupported or damaged sound file: " + std::string(core::stringc(c.name).c_str())),
+                  std::string::npos)
+            << c.what << ": " << log;
+    }
+}
+
 TEST(WavWriter, WritesWhatItReads)
 {
     CScratch scratch;
