@@ -69,6 +69,9 @@ CSpawnerNode::CSpawnerNode(const content::SContentRef& ref, CBaseNode* parent, C
 CSpawnerNode::~CSpawnerNode()
 {
     clearTemplates();
+    for (u32 i = 0; i < m_spawned.size(); ++i)
+        m_spawned[i]->drop();
+    m_spawned.clear();
     dropAndClear(m_objectProperties);
     setScheduler(nullptr);
 }
@@ -221,11 +224,32 @@ void CSpawnerNode::spawn(s32 count)
         if (m_ghost)
             copy->setUnlisted(true);
         copy->setVisible(true);
-        // The oldest copies go first once there are too many.
-        while (getChildCount() > kMaxSpawned)
-            removeChild(getChild(0));
+        m_spawned.push_back(grabIfNotNull(copy));
+        trimSpawned();
     }
     drop();
+}
+
+void CSpawnerNode::trimSpawned()
+{
+    u32 kept = 0;
+    for (u32 i = 0; i < m_spawned.size(); ++i)
+    {
+        if (m_spawned[i]->getParent() == this)
+            m_spawned[kept++] = m_spawned[i];
+        else
+            m_spawned[i]->drop();
+    }
+    m_spawned.set_used(kept);
+    // The oldest copies go first once there are too many; children that
+    // came from the scene file are never taken.
+    while (m_spawned.size() > kMaxSpawned)
+    {
+        CBaseNode* oldest = m_spawned[0];
+        m_spawned.erase(0);
+        removeChild(oldest);
+        oldest->drop();
+    }
 }
 
 // ---- copies and scene files ------------------------------------------------------------

@@ -16,9 +16,9 @@ class CTemplateCollectionNode;
 // Keeps producing copies of templates of the scene manager's template
 // collection at a random rate, each placed, turned and configured at random
 // within the ranges of the scene file.  Runs as a task (30 ms) on the task
-// scheduler of its scene.  The copies become its children; the oldest are
-// released once more than kMaxSpawned exist, so a long-running spawner does
-// not grow without bound.
+// scheduler of its scene.  The copies become its children; the oldest
+// copies are released once more than kMaxSpawned exist, so a long-running
+// spawner does not grow without bound (its other children stay).
 class CSpawnerNode : public CBaseNode, public core::ITask
 {
     KETRA_NODE_TYPE_IDENTITY(20, CBaseNode, "SpawnerNode")
@@ -71,12 +71,17 @@ public:
 
 private:
     void clearTemplates();
+    // Forgets copies that left this node, then releases the oldest copies
+    // beyond kMaxSpawned.
+    void trimSpawned();
     // Moves the task to the scheduler of the node's scene.
     void attachTask();
     static f32 draw(const core::vector2df& range);
 
     core::array<core::NameId> m_templateNames;
     core::array<CBaseNode*> m_templates;
+    // The copies made, oldest first, one reference each.
+    core::array<CBaseNode*> m_spawned;
     f32 m_timeAccount = 0.0f;
     bool m_enabled = true;
     bool m_ghost = true;

@@ -67,6 +67,18 @@ TEST_F(Spawners, SpawnsAtTheRateAsTimePasses)
     EXPECT_EQ(last->getPosition().x, 5.0f);
     EXPECT_EQ(last->getRotation().z, 30.0f);
 
+    // Only copies are released: a child of the spawner's own stays, and a
+    // copy taken away by someone else no longer counts.
+    CFaceNode* own = new CFaceNode(fast, "Own", 5.0f, 5.0f);
+    CBaseNode* taken = fast->getChild(0);
+    taken->grab();
+    fast->removeChild(taken);
+    fast->update(1000);
+    EXPECT_EQ(own->getParent(), fast);
+    EXPECT_EQ(fast->getChildCount(), CSpawnerNode::kMaxSpawned + 1);
+    EXPECT_EQ(taken->getParent(), nullptr);
+    taken->drop();
+
     // Lives beyond the int range (a file may hold any float) still spawn.
     const u32 before = fast->getChildCount();
     fast->setLifeTimeRange(core::vector2df(1.0e20f, 1.0e20f));
