@@ -191,15 +191,18 @@ TEST(OpenALStaticSound, PlaysOnAPooledSourceSharedBufferAndRestarts)
     EXPECT_EQ(copy->getState(), 2);
     EXPECT_EQ(sourceInt(source, AL_BUFFER), static_cast<ALint>(copy->getBufferObject()->getBufferId()));
     EXPECT_EQ(sourceInt(source, AL_LOOPING), AL_TRUE);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // Well into the sound (a few mixing periods would not get this far)...
     ALint offset = 0;
-    alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
-    // Played while playing: from the start again, on the same source.
+    ASSERT_TRUE(updateUntil(nullptr, [&] {
+        alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
+        return offset >= 8000;
+    }));
+    // ...played while playing: from the start again, on the same source.
     ASSERT_TRUE(copy->play());
     ALint restarted = 0;
     alGetSourcei(source, AL_SAMPLE_OFFSET, &restarted);
     EXPECT_EQ(copy->getSourceId(), source);
-    EXPECT_LE(restarted, offset);
+    EXPECT_LT(restarted, offset);
 
     copy->setPaused(true);
     EXPECT_EQ(copy->getState(), 1);
@@ -278,11 +281,23 @@ TEST(OpenALStreamSound, LoopingStreamWrapsInsideEachBuffer)
         EXPECT_EQ(stream->getStagedFrames(), 22050);
         EXPECT_TRUE(staged(0, 22050) == frames(6150, 22050)) << name;
         // Once the first buffer has played it is refilled from frame 28200,
-        // going on from the start after 1800 frames without a gap.
-        ASSERT_TRUE(updateUntil(f.device, [&] { return staged(0, 1) == frames(28200, 1); })) << name;
+        // going on from the start after 1800 frames without a gap.  (Should
+        // the test fall behind the playing, a later fill that wraps, the
+        // k-th beginning at k x 22050 modulo 30000, shows the same.)
+        auto wrapsWithoutGap = [&] {
+            for (u32 k = 4; k < 64; ++k)
+            {
+                const u32 start = k * 22050 % 30000;
+                if (start + 22050 <= 30000)
+                    continue;
+                const u32 first = 30000 - start;
+                if (staged(0, first) == frames(start, first) && staged(first, 22050 - first) == frames(0, 22050 - first))
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(updateUntil(f.device, wrapsWithoutGap)) << name;
         EXPECT_EQ(stream->getStagedFrames(), 22050);
-        EXPECT_TRUE(staged(0, 1800) == frames(28200, 1800)) << name;
-        EXPECT_TRUE(staged(1800, 20250) == frames(0, 20250)) << name;
         EXPECT_EQ(stream->getState(), 2);
         sound->drop();
         EXPECT_EQ(f.device->getFreeBufferCount(), 512u);
