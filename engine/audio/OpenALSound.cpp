@@ -285,7 +285,8 @@ ISound* COpenALStreamSound::clone()
 
 s32 COpenALStreamSound::getState() const
 {
-    if (!m_sourceId)
+    // A stream whose device has gone plays no more, whatever its flags say.
+    if (!m_sourceId || !device())
         return ESS_STOPPED;
     if (m_paused)
         return ESS_PAUSED;

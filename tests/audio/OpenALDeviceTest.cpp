@@ -387,10 +387,14 @@ TEST(OpenALSounds, OutliveTheirDeviceSilently)
     ASSERT_NE(still, nullptr);
     ASSERT_NE(stream, nullptr);
     ASSERT_TRUE(still->play());
+    stream->setLooping(true);
     ASSERT_TRUE(stream->play());
+    EXPECT_EQ(stream->getState(), 2);
     f.device->drop();
     f.device = nullptr;
     EXPECT_EQ(still->getState(), 0);
+    // The stream was playing: it reports stopped, so a cue instance ends.
+    EXPECT_EQ(stream->getState(), 0);
     EXPECT_FALSE(still->play());
     EXPECT_FALSE(stream->play());
     still->stop();
