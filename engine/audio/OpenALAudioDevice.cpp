@@ -49,15 +49,22 @@ COpenALAudioDevice::~COpenALAudioDevice()
     m_link->device = nullptr;
     dropAndClear(m_link);
 
-    if (!m_allSources.empty())
+    // Another device may have made its own context current since: the ids
+    // are deleted in this device's context (the same numbers name that
+    // device's objects in its own), and its context stays current after.
+    ALCcontext* current = alcGetCurrentContext();
+    const bool ownIsCurrent = m_alcContext && current == m_alcContext;
+    if (m_alcContext && !ownIsCurrent)
+        alcMakeContextCurrent(m_alcContext);
+    if (m_alcContext && !m_allSources.empty())
         alDeleteSources(static_cast<ALsizei>(m_allSources.size()), m_allSources.pointer());
-    if (!m_allBuffers.empty())
+    if (m_alcContext && !m_allBuffers.empty())
         alDeleteBuffers(static_cast<ALsizei>(m_allBuffers.size()), m_allBuffers.pointer());
-    // Another device may have made its own context current since.
-    if (m_alcContext && alcGetCurrentContext() == m_alcContext)
-        alcMakeContextCurrent(nullptr);
     if (m_alcContext)
+    {
+        alcMakeContextCurrent(ownIsCurrent ? nullptr : current);
         alcDestroyContext(m_alcContext);
+    }
     if (m_alcDevice)
         alcCloseDevice(m_alcDevice);
 }

@@ -491,3 +491,24 @@ TEST(OpenALDevice, DamagedOggIsNotMadeIntoAStaticSound)
     EXPECT_NE(log.find("hole.ogg"), std::string::npos) << log;
     EXPECT_EQ(f.device->getFreeBufferCount(), COpenALAudioDevice::kMaxBuffers);
 }
+
+TEST(OpenALDevice, ReleasingAnOlderDeviceLeavesTheNewerOnesSounds)
+{
+    CScratch scratch;
+    SDevice older;
+    SDevice newer;
+    ASSERT_NE(older.device, nullptr);
+    ASSERT_NE(newer.device, nullptr);
+    ISound* sound = newer.load(scratch, "n.wav", wav16(22050));
+    ASSERT_NE(sound, nullptr);
+    older.device->drop();
+    older.device = nullptr;
+    // The newer device's context is still the current one, with its
+    // sources and buffers intact.
+    ASSERT_TRUE(sound->play());
+    EXPECT_EQ(sound->getState(), 2);
+    const u32 source = static_cast<COpenALStaticSound*>(sound)->getSourceId();
+    EXPECT_EQ(sourceInt(source, AL_BUFFER),
+              static_cast<ALint>(static_cast<COpenALStaticSound*>(sound)->getBufferObject()->getBufferId()));
+    sound->drop();
+}
