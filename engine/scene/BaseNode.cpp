@@ -129,7 +129,13 @@ void CBaseNode::cloneChildrenAndStates(CBaseNode* target) const
     // otherwise visit the clones too.
     const u32 count = m_children.size();
     for (u32 i = 0; i < count; ++i)
+    {
+        // Generated children (a spawner's copies, a list's rows holder) are
+        // made again by their owner, never copied with it.
+        if (m_children[i]->isUnlisted())
+            continue;
         m_children[i]->clone(target, target->m_sceneManager);
+    }
     copyStatesInto(target);
 }
 

@@ -457,6 +457,8 @@ TEST(BaseNode, CloneCopiesSettingsChildrenAndStates)
     source->setAnchorY(7);
     source->setBubbleStateEvents(true);
     makeNode(source, "kid");
+    // A generated child (marked after it was attached) is not copied.
+    makeNode(source, "generated")->setUnlisted(true);
     auto* state = new CAnimator(core::NameId("Shown"));
     state->setNextState(core::NameId("Idle"));
     source->addState(state);
