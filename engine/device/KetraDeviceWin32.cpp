@@ -170,11 +170,11 @@ bool CKetraDeviceWin32::createWindow()
         description.resizable = m_parameters.resizable;
         description.centered = !m_parameters.fullscreen;
         description.opengl = m_parameters.driverType == video::EDT_OPENGL;
+        platform::SGLContextRequest request;
         if (description.opengl)
         {
             // The frame buffer is chosen when the window is made: ask for
             // what the driver's context will ask for first.
-            platform::SGLContextRequest request;
             request.colorBits = m_parameters.bits;
             request.depthBits = 24;
             request.stencilBits = m_parameters.stencilBuffer ? 1 : 0;
@@ -182,6 +182,8 @@ bool CKetraDeviceWin32::createWindow()
             platform::setGLWindowAttributes(request);
         }
         m_window = platform::CWindow::create(description);
+        if (!m_window && description.opengl)
+            m_window = createGLWindowWithFewerBuffers(description, request);
         if (!m_window)
         {
             logLine(platform::getLastError().c_str(), LOG_ERROR);
@@ -200,6 +202,45 @@ bool CKetraDeviceWin32::createWindow()
     // The screen saver and monitor power-down stay off while the game runs.
     platform::disableScreenSaver();
     return true;
+}
+
+platform::CWindow* CKetraDeviceWin32::createGLWindowWithFewerBuffers(const platform::SWindowDescription& description,
+                                                                     platform::SGLContextRequest request)
+{
+    // The display offers no visual with the asked frame buffer, and a
+    // window's visual cannot change later: try fewer samples, then no
+    // stencil buffer.  The driver's context then takes what the window has.
+    platform::CWindow* window = nullptr;
+    const u32 askedSamples = request.samples;
+    static const u32 sampleSteps[] = {16, 8, 4, 2, 0};
+    for (u32 samples : sampleSteps)
+    {
+        if (window)
+            break;
+        if (askedSamples < 2 || samples >= askedSamples)
+            continue;
+        request.samples = samples;
+        platform::setGLWindowAttributes(request);
+        window = platform::CWindow::create(description);
+    }
+    if (!window && request.stencilBits)
+    {
+        request.stencilBits = 0;
+        platform::setGLWindowAttributes(request);
+        window = platform::CWindow::create(description);
+        if (window)
+            logLine("No window with a stencil buffer: created one without.", LOG_WARNING);
+    }
+    if (window && askedSamples > 1 && request.samples < askedSamples)
+    {
+        core::stringc text("No window with anti-aliasing ");
+        text += core::stringc(askedSamples);
+        text += ": created one with ";
+        text += core::stringc(request.samples);
+        text += " samples.";
+        logLine(text.c_str(), LOG_WARNING);
+    }
+    return window;
 }
 
 void CKetraDeviceWin32::applyWindowStyle()

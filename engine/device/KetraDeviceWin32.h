@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/device/KetraDevice.h"
+#include "engine/platform/GLContext.h"
 #include "engine/platform/Window.h"
 
 namespace ketra
@@ -64,6 +65,10 @@ private:
     bool startDisplay();
     void readDisplayModes();
     bool createWindow();
+    // A window for OpenGL when the display has none with the requested
+    // multisampling or stencil buffer: fewer samples, then no stencil.
+    platform::CWindow* createGLWindowWithFewerBuffers(const platform::SWindowDescription& description,
+                                                      platform::SGLContextRequest request);
     bool createVideoDriver();
     bool createAudioDevice();
     bool switchToFullScreen(u32 width, u32 height, u32 bits);

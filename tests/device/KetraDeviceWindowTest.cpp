@@ -15,6 +15,9 @@
 #include "engine/device/EventInput.h"
 #include "engine/device/EventSystem.h"
 #include "engine/device/KetraDeviceWin32.h"
+#include "engine/video/ImageBuffer.h"
+#include "engine/video/RenderMaterial.h"
+#include "engine/video/VideoDriver.h"
 
 #include "PointerLock.h"
 #include "TestVideo.h"
@@ -302,4 +305,38 @@ TEST(KetraDeviceWindowTest, ExternalWindowGivesItsSize)
 
     XDestroyWindow(display, external);
     XCloseDisplay(display);
+}
+
+// A display without visuals for the asked multisampling or stencil buffer
+// still gives a window and a driver that draws.
+TEST(KetraDeviceWindowTest, OpenGLWindowWithMoreSamplesThanTheDisplayHas)
+{
+    if (!displayAvailable())
+        GTEST_SKIP() << "no X display";
+    test::keepSystemGLModulesLoaded();
+    testing::internal::CaptureStdout();
+    SKetraCreationParameters parameters;
+    parameters.driverType = video::EDT_OPENGL;
+    parameters.windowSize = core::dimension2du(64, 48);
+    parameters.antiAlias = 16;
+    parameters.stencilBuffer = true;
+    CKetraDeviceWin32* device = new CKetraDeviceWin32(parameters);
+    const std::string output = testing::internal::GetCapturedStdout();
+    ASSERT_NE(nullptr, device->getWindow()) << output;
+    video::IVideoDriver* driver = device->getVideoDriver();
+    ASSERT_NE(nullptr, driver) << output;
+
+    ASSERT_TRUE(driver->beginScene(true, true, video::SColor(255, 0, 0, 255)));
+    video::CRenderMaterial plain;
+    plain.lighting = 0;
+    plain.zBuffer = 0;
+    driver->setMaterial(plain);
+    driver->draw2DRectangle(video::SColor(255, 0, 255, 0), core::recti(8, 8, 24, 24));
+    video::CImageBuffer* shot = driver->createScreenShot();
+    driver->endScene();
+    ASSERT_NE(nullptr, shot);
+    EXPECT_EQ(video::SColor(255, 0, 0, 255).color, shot->getPixel(40, 30).color);
+    EXPECT_EQ(video::SColor(255, 0, 255, 0).color, shot->getPixel(16, 16).color);
+    shot->drop();
+    device->drop();
 }
