@@ -59,7 +59,7 @@ void decodeAs(audio::CSoundCodecManager* codecs, const uint8_t* data, size_t siz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static audio::CSoundCodecManager* codecs = [] {
-        CLogger::getInstance()->setMinimumLevel(LOG_USER + 1);
+        CLogger::getInstance()->setMinimumLevel(LOG_USER);
         return new audio::CSoundCodecManager();
     }();
     if (size > (1u << 20))
