@@ -8,29 +8,12 @@
 #include "engine/particles/ParticleSystemNode.h"
 #include "engine/particles/PointEmitter.h"
 #include "engine/video/Texture.h"
+#include "tests/content/SizedTexture.h"
 
 using namespace ketra;
 
 namespace
 {
-class CBenchTexture : public video::ITexture
-{
-public:
-    void* lock(bool) override { return nullptr; }
-    void unlock() override {}
-    const core::dimension2di& getOriginalSize() const override { return m_size; }
-    const core::dimension2di& getSize() const override { return m_size; }
-    video::EDriverType getDriverType() const override { return video::EDT_NULL; }
-    video::EColorFormat getColorFormat() const override { return video::ECF_A8R8G8B8; }
-    u32 getPitch() const override { return 0; }
-    void regenerateMipMapLevels() override {}
-    video::CImageBuffer* getImage() const override { return nullptr; }
-    void dropImage() override {}
-
-private:
-    core::dimension2di m_size{64, 64};
-};
-
 scene::CPointEmitter* busyEmitter()
 {
     scene::CPointEmitter* emitter = new scene::CPointEmitter(content::SContentRef());
@@ -74,7 +57,7 @@ BENCHMARK(BM_EmitAndStep);
 
 void BM_NodeStep(benchmark::State& state)
 {
-    CBenchTexture* texture = new CBenchTexture();
+    video::ITexture* texture = new content::test::CSizedTexture(64, 64);
     scene::SImageTexture* image = new scene::SImageTexture(content::SContentRef(), core::stringw(u"bench"), texture);
     scene::SAtlasTexture* atlas = new scene::SAtlasTexture(content::SContentRef(), image, core::rectf(0.0f, 0.0f, 0.25f, 0.25f),
                                                            core::vector2df(0.0f, 0.0f), core::vector2df(0.0f, 0.0f));

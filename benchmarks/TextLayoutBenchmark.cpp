@@ -10,32 +10,15 @@
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextLayout.h"
 #include "engine/video/Texture.h"
+#include "tests/content/SizedTexture.h"
 
 using namespace ketra;
 
 namespace
 {
-class CBenchTexture : public video::ITexture
-{
-public:
-    void* lock(bool) override { return nullptr; }
-    void unlock() override {}
-    const core::dimension2di& getOriginalSize() const override { return m_size; }
-    const core::dimension2di& getSize() const override { return m_size; }
-    video::EDriverType getDriverType() const override { return video::EDT_NULL; }
-    video::EColorFormat getColorFormat() const override { return video::ECF_A8R8G8B8; }
-    u32 getPitch() const override { return 0; }
-    void regenerateMipMapLevels() override {}
-    video::CImageBuffer* getImage() const override { return nullptr; }
-    void dropImage() override {}
-
-private:
-    core::dimension2di m_size{512, 512};
-};
-
 scene::SAtlasTexture* makePage()
 {
-    video::ITexture* texture = new CBenchTexture();
+    video::ITexture* texture = new content::test::CSizedTexture(512, 512);
     scene::SImageTexture* image = new scene::SImageTexture(content::SContentRef(), core::stringw(), texture);
     texture->drop();
     scene::SAtlasTexture* page = new scene::SAtlasTexture(content::SContentRef(), image, core::rectf(0, 0, 0.125f, 0.0625f),

@@ -12,29 +12,12 @@
 #include "engine/content/ImageTexture.h"
 #include "engine/scene/TextLayout.h"
 #include "engine/video/Texture.h"
+#include "tests/content/SizedTexture.h"
 
 using namespace ketra;
 
 namespace
 {
-class CFuzzTexture : public video::ITexture
-{
-public:
-    void* lock(bool) override { return nullptr; }
-    void unlock() override {}
-    const core::dimension2di& getOriginalSize() const override { return m_size; }
-    const core::dimension2di& getSize() const override { return m_size; }
-    video::EDriverType getDriverType() const override { return video::EDT_NULL; }
-    video::EColorFormat getColorFormat() const override { return video::ECF_A8R8G8B8; }
-    u32 getPitch() const override { return 0; }
-    void regenerateMipMapLevels() override {}
-    video::CImageBuffer* getImage() const override { return nullptr; }
-    void dropImage() override {}
-
-private:
-    core::dimension2di m_size{64, 64};
-};
-
 // Glyphs of several widths on two pages (the second one missing), one with
 // a negative page, and kerning pairs.
 class CFuzzFont : public scene::CFontBase
@@ -42,7 +25,7 @@ class CFuzzFont : public scene::CFontBase
 public:
     CFuzzFont() : CFontBase(content::SContentRef())
     {
-        video::ITexture* texture = new CFuzzTexture();
+        video::ITexture* texture = new content::test::CSizedTexture(64, 64);
         scene::SImageTexture* image = new scene::SImageTexture(content::SContentRef(), core::stringw(), texture);
         texture->drop();
         m_pages.push_back(new scene::SAtlasTexture(content::SContentRef(), image, core::rectf(0, 0, 1, 1),
