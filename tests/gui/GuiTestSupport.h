@@ -14,39 +14,10 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "tests/scene/AnimationTestSupport.h"
+#include "tests/scene/EventLogNode.h"
 
 namespace ketra::scene::test
 {
-// Writes down the type of every event that reaches it.
-class CEventLogNode : public CBaseNode
-{
-public:
-    CEventLogNode(CBaseNode* parent, const char* nodeName) : CBaseNode(content::SContentRef(), parent, nullptr)
-    {
-        setName(core::NameId(nodeName));
-        setEventCategoryMask(EC_ALL);
-        if (parent)
-            drop();
-    }
-
-    bool onEvent(CEvent* event) override
-    {
-        types.push_back(event->getTypeId());
-        return CBaseNode::onEvent(event);
-    }
-
-    // How many events of the type arrived.
-    u32 count(s32 type) const
-    {
-        u32 n = 0;
-        for (s32 t : types)
-            n += t == type ? 1u : 0u;
-        return n;
-    }
-
-    std::vector<s32> types;
-};
-
 // A rectangle hit inside its bounds, copied as template parts are.
 class CFaceNode : public CBaseNode
 {

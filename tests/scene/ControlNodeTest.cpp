@@ -9,6 +9,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "tests/scene/AnimationTestSupport.h"
+#include "tests/scene/EventLogNode.h"
 #include "tests/scene/SceneTestNodes.h"
 
 using namespace ketra;
@@ -17,37 +18,6 @@ using namespace ketra::scene::test;
 
 namespace
 {
-// Writes down every event that reaches it, by type.
-class CEventLogNode : public CBaseNode
-{
-public:
-    CEventLogNode(CBaseNode* parent, const char* nodeName) : CBaseNode(content::SContentRef(), parent, nullptr)
-    {
-        setName(core::NameId(nodeName));
-        setEventCategoryMask(EC_ALL);
-        if (parent)
-            drop();
-    }
-
-    bool onEvent(CEvent* event) override
-    {
-        types.push_back(event->getTypeId());
-        return CBaseNode::onEvent(event);
-    }
-
-    // The types among the control notices (53 ... 67) only.
-    std::vector<s32> notices() const
-    {
-        std::vector<s32> out;
-        for (s32 t : types)
-            if (t == 53 || t == 55 || t == 57 || t == 59 || t == 61 || t == 63 || t == 65 || t == 67)
-                out.push_back(t);
-        return out;
-    }
-
-    std::vector<s32> types;
-};
-
 // A drawn rectangle that is hit inside its bounds and can be copied (as
 // template parts are).
 class CPartNode : public CBaseNode
