@@ -1,5 +1,7 @@
 #include "engine/content/AtlasTexture.h"
 
+#include <cstdint>
+
 #include "engine/content/ImageTexture.h"
 #include "engine/core/NumberText.h"
 #include "engine/video/Texture.h"
@@ -82,5 +84,16 @@ u32 scanNumberList(const core::stringw& text, f32* numbers, u32 maxCount)
         p = end > p ? end : p + 1;
     }
     return count;
+}
+
+video::ITexture* driverTextureOf(const SAtlasTexture* atlas)
+{
+    SImageTexture* imageTexture = atlas ? atlas->getImageTexture() : nullptr;
+    return imageTexture ? imageTexture->getTexture() : nullptr;
+}
+
+u32 imageTextureBatchKey(const SAtlasTexture* atlas)
+{
+    return atlas ? static_cast<u32>(reinterpret_cast<uintptr_t>(atlas->getImageTexture())) : 0;
 }
 } // namespace ketra::scene

@@ -5,6 +5,11 @@
 #include "engine/core/String.h"
 #include "engine/core/Vector2d.h"
 
+namespace ketra::video
+{
+class ITexture;
+}
+
 namespace ketra::scene
 {
 struct SImageTexture;
@@ -62,4 +67,11 @@ private:
 // digits separates them; each starts at a "-" or a digit and is read as a
 // decimal float.  Unread entries are set to 0.  Answers how many were read.
 u32 scanNumberList(const core::stringw& text, f32* numbers, u32 maxCount);
+
+// The driver texture an atlas texture's region lies on; null without an
+// atlas texture or an image texture behind it.
+video::ITexture* driverTextureOf(const SAtlasTexture* atlas);
+// The render-list batch key of a node drawing from the atlas texture: nodes
+// drawing from one image texture batch together.  0 without an atlas.
+u32 imageTextureBatchKey(const SAtlasTexture* atlas);
 } // namespace ketra::scene

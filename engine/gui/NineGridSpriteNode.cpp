@@ -1,7 +1,6 @@
 #include "engine/gui/NineGridSpriteNode.h"
 
 #include <cmath>
-#include <cstdint>
 
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ImageTexture.h"
@@ -18,12 +17,6 @@ namespace
 // Tint alpha the node needs to be hit.
 constexpr u32 kMinHitAlpha = 21;
 const core::vector2df kDefaultDelta(10.0f, 10.0f);
-
-video::ITexture* driverTextureOf(const SAtlasTexture* atlas)
-{
-    SImageTexture* imageTexture = atlas ? atlas->getImageTexture() : nullptr;
-    return imageTexture ? imageTexture->getTexture() : nullptr;
-}
 
 bool differsFromDefault(const core::vector2df& delta)
 {
@@ -208,23 +201,8 @@ void CNineGridSpriteNode::rebuildGeometry()
 
 void CNineGridSpriteNode::collectRenderList(RenderList& list)
 {
-    if (!isVisible())
-        return;
-    if (isTransformDirty())
-        updateAbsoluteTransformation();
-    if (isTintDirty())
-        updateAbsoluteTintColor();
-    if (driverTextureOf(m_atlasTexture) && getAbsoluteTintColor().getAlpha() != 0)
-    {
-        SRenderEntry entry;
-        entry.node = this;
-        entry.batchKey = static_cast<u32>(reinterpret_cast<uintptr_t>(m_atlasTexture->getImageTexture()));
-        entry.depth = getAbsoluteTransformation()[14];
-        list.push_back(entry);
-    }
-    const core::array<CBaseNode*>& children = getChildren();
-    for (u32 i = 0; i < children.size(); ++i)
-        children[i]->collectRenderList(list);
+    collectSelfAndChildren(list, imageTextureBatchKey(m_atlasTexture),
+                           [this] { return driverTextureOf(m_atlasTexture) != nullptr; });
 }
 
 void CNineGridSpriteNode::render(video::IVideoDriver* driver, void*)

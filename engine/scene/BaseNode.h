@@ -278,6 +278,31 @@ protected:
     bool sendOwnEvent(CEvent* event);
     // The scheduler of the scene the node is shown in, or null.
     core::ITaskScheduler* getSceneScheduler() const;
+    // The render-list pass of a node that draws itself: refreshes a dirty
+    // transform and tint, lists the node under batchKey when drawsSelf()
+    // holds after that and its tint is not fully transparent, then collects
+    // the children.
+    template <class DrawsSelf>
+    void collectSelfAndChildren(RenderList& list, u32 batchKey, DrawsSelf drawsSelf)
+    {
+        if (!isVisible())
+            return;
+        if (isTransformDirty())
+            updateAbsoluteTransformation();
+        if (isTintDirty())
+            updateAbsoluteTintColor();
+        if (drawsSelf() && getAbsoluteTintColor().getAlpha() != 0)
+        {
+            SRenderEntry entry;
+            entry.node = this;
+            entry.batchKey = batchKey;
+            entry.depth = getAbsoluteTransformation()[14];
+            list.push_back(entry);
+        }
+        const core::array<CBaseNode*>& children = getChildren();
+        for (u32 i = 0; i < children.size(); ++i)
+            children[i]->collectRenderList(list);
+    }
 
 private:
     void setLayoutBits(u32 shift, s32 value)

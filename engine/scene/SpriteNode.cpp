@@ -1,7 +1,5 @@
 #include "engine/scene/SpriteNode.h"
 
-#include <cstdint>
-
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ImageTexture.h"
@@ -64,12 +62,6 @@ PropertyDataPtr getAtlasTextureProperty(IObjectWithProperties* object)
 {
     const CSpriteNode* sprite = detail::downCast<CSpriteNode>(object);
     return sprite ? atlasTextureValue(sprite) : PropertyDataPtr(new CPropertyDataAtlasTexture());
-}
-
-video::ITexture* driverTextureOf(const SAtlasTexture* atlas)
-{
-    SImageTexture* imageTexture = atlas ? atlas->getImageTexture() : nullptr;
-    return imageTexture ? imageTexture->getTexture() : nullptr;
 }
 } // namespace
 
@@ -270,24 +262,9 @@ void CSpriteNode::updateAbsoluteTintColor()
 
 void CSpriteNode::collectRenderList(RenderList& list)
 {
-    if (!isVisible())
-        return;
-    if (isTransformDirty())
-        updateAbsoluteTransformation();
-    if (isTintDirty())
-        updateAbsoluteTintColor();
-    if (driverTextureOf(m_atlasTexture) && getAbsoluteTintColor().getAlpha() != 0)
-    {
-        SRenderEntry entry;
-        entry.node = this;
-        // Sprites of one texture draw one after another at equal depth.
-        entry.batchKey = static_cast<u32>(reinterpret_cast<uintptr_t>(m_atlasTexture->getImageTexture()));
-        entry.depth = getAbsoluteTransformation()[14];
-        list.push_back(entry);
-    }
-    const core::array<CBaseNode*>& children = getChildren();
-    for (u32 i = 0; i < children.size(); ++i)
-        children[i]->collectRenderList(list);
+    // Sprites of one texture draw one after another at equal depth.
+    collectSelfAndChildren(list, imageTextureBatchKey(m_atlasTexture),
+                           [this] { return driverTextureOf(m_atlasTexture) != nullptr; });
 }
 
 void CSpriteNode::render(video::IVideoDriver* driver, void*)

@@ -307,23 +307,7 @@ s32 CTextNode::getCharIndexAt(const core::vector2df& point, s32* outLine, s32* o
 
 void CTextNode::collectRenderList(RenderList& list)
 {
-    if (!isVisible())
-        return;
-    if (isTransformDirty())
-        updateAbsoluteTransformation();
-    if (isTintDirty())
-        updateAbsoluteTintColor();
-    if (getFont() && !m_rawText.empty() && getAbsoluteTintColor().getAlpha() != 0)
-    {
-        SRenderEntry entry;
-        entry.node = this;
-        entry.batchKey = 0;
-        entry.depth = getAbsoluteTransformation()[14];
-        list.push_back(entry);
-    }
-    const core::array<CBaseNode*>& children = getChildren();
-    for (u32 i = 0; i < children.size(); ++i)
-        children[i]->collectRenderList(list);
+    collectSelfAndChildren(list, 0, [this] { return getFont() && !m_rawText.empty(); });
 }
 
 void CTextNode::render(video::IVideoDriver* driver, void* reserved)
