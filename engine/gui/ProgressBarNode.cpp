@@ -27,31 +27,19 @@ CBaseNode* CBaseProgressBarNode::clone(CBaseNode*, CSceneManager*) const
 
 void CBaseProgressBarNode::setMinValue(f32 value)
 {
-    if (!(value < m_maxValue))
-        return;
-    m_minValue = value;
-    if (m_value < value)
-        m_value = value;
-    updateKnob();
+    if (m_range.setMin(value))
+        updateKnob();
 }
 
 void CBaseProgressBarNode::setMaxValue(f32 value)
 {
-    if (!(value > m_minValue))
-        return;
-    m_maxValue = value;
-    if (m_value > value)
-        m_value = value;
-    updateKnob();
+    if (m_range.setMax(value))
+        updateKnob();
 }
 
 void CBaseProgressBarNode::setValue(f32 value)
 {
-    if (value < m_minValue)
-        value = m_minValue;
-    if (value > m_maxValue)
-        value = m_maxValue;
-    m_value = value;
+    m_range.setValue(value);
     updateKnob();
 }
 
@@ -61,9 +49,7 @@ void CBaseProgressBarNode::copyFrom(const CBaseNode* source, CSceneManager* scen
     const CBaseProgressBarNode* bar = nodeCast<const CBaseProgressBarNode>(source);
     if (!bar || bar == this)
         return;
-    m_minValue = bar->m_minValue;
-    m_maxValue = bar->m_maxValue;
-    m_value = bar->m_value;
+    m_range = bar->m_range;
 }
 
 void CBaseProgressBarNode::saveProperties(CPropertyContainer* container) const
@@ -71,12 +57,7 @@ void CBaseProgressBarNode::saveProperties(CPropertyContainer* container) const
     if (!container)
         return;
     CControlNode::saveProperties(container);
-    if (m_minValue != 0.0f)
-        container->setFloat("MinValue", m_minValue);
-    if (m_maxValue != 100.0f)
-        container->setFloat("MaxValue", m_maxValue);
-    if (m_value != 50.0f)
-        container->setFloat("Value", m_value);
+    m_range.save(container);
 }
 
 void CBaseProgressBarNode::loadProperties(const CPropertyContainer* container)
@@ -84,16 +65,7 @@ void CBaseProgressBarNode::loadProperties(const CPropertyContainer* container)
     if (!container)
         return;
     CControlNode::loadProperties(container);
-    const auto floatOf = [container](const c8* name) {
-        const CPropertyDataFloat* number = propertyCast<CPropertyDataFloat>(container->get(name));
-        return number ? number->value : 0.0f;
-    };
-    if (container->contains("MinValue"))
-        m_minValue = floatOf("MinValue");
-    if (container->contains("MaxValue"))
-        m_maxValue = floatOf("MaxValue");
-    if (container->contains("Value"))
-        m_value = floatOf("Value");
+    m_range.load(container);
 }
 
 // ---- progress bar -------------------------------------------------------------
@@ -163,7 +135,7 @@ void CProgressBarNode::updateKnob()
     core::vector3df position = m_knob->getPosition();
     core::vector3df bounds = m_knob->getBoundsRef();
     const bool horizontal = !(area.y > area.x);
-    const f32 c = m_maxValue > m_minValue ? (m_value - m_minValue) / (m_maxValue - m_minValue) : 0.0f;
+    const f32 c = m_range.maxValue > m_range.minValue ? (m_range.value - m_range.minValue) / (m_range.maxValue - m_range.minValue) : 0.0f;
     if (m_knobType == KNOB_FILL)
     {
         if (horizontal)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/gui/GuiSupport.h"
 #include "engine/scene/ControlNode.h"
 
 namespace ketra::scene
@@ -27,17 +28,15 @@ public:
     void setMaxValue(f32 value);
     // Clamped into [minimum, maximum].
     void setValue(f32 value);
-    f32 getMinValue() const { return m_minValue; }
-    f32 getMaxValue() const { return m_maxValue; }
-    f32 getValue() const { return m_value; }
+    f32 getMinValue() const { return m_range.minValue; }
+    f32 getMaxValue() const { return m_range.maxValue; }
+    f32 getValue() const { return m_range.value; }
 
     // Shows the value; nothing here.
     virtual void updateKnob() {}
 
 protected:
-    f32 m_minValue = 0.0f;
-    f32 m_maxValue = 100.0f;
-    f32 m_value = 50.0f;
+    gui::SValueRange m_range;
 };
 
 // A progress bar that moves (or, with KnobType 1, stretches) its "Knob"

@@ -21,12 +21,6 @@ constexpr u32 kKeyDown = 40;
 
 // Smallest size of a proportional knob, in pixels.
 constexpr f32 kMinProportionalKnob = 25.0f;
-
-f32 floatOf(const CPropertyContainer* container, const c8* name)
-{
-    const CPropertyDataFloat* number = propertyCast<CPropertyDataFloat>(container->get(name));
-    return number ? number->value : 0.0f;
-}
 } // namespace
 
 KETRA_PROPERTIES_BEGIN(CSliderNode, CControlNode)
@@ -73,31 +67,19 @@ void CSliderNode::releaseParts()
 
 void CSliderNode::setMinValue(f32 value)
 {
-    if (!(value < m_maxValue))
-        return;
-    m_minValue = value;
-    if (m_value < value)
-        m_value = value;
-    updateKnob();
+    if (m_range.setMin(value))
+        updateKnob();
 }
 
 void CSliderNode::setMaxValue(f32 value)
 {
-    if (!(value > m_minValue))
-        return;
-    m_maxValue = value;
-    if (m_value > value)
-        m_value = value;
-    updateKnob();
+    if (m_range.setMax(value))
+        updateKnob();
 }
 
 void CSliderNode::setValue(f32 value)
 {
-    if (value < m_minValue)
-        value = m_minValue;
-    if (value > m_maxValue)
-        value = m_maxValue;
-    m_value = value;
+    m_range.setValue(value);
     updateKnob();
 }
 
@@ -109,9 +91,9 @@ void CSliderNode::setPageSize(f32 size)
 
 f32 CSliderNode::pageFraction() const
 {
-    if (!(m_maxValue > m_minValue))
+    if (!(m_range.maxValue > m_range.minValue))
         return 0.0f;
-    const f32 d = m_pageSize / (m_maxValue - m_minValue);
+    const f32 d = m_pageSize / (m_range.maxValue - m_range.minValue);
     return d > 1.0f ? 1.0f : d;
 }
 
@@ -125,7 +107,7 @@ bool CSliderNode::isHorizontal() const
 
 void CSliderNode::reportChange(f32 before)
 {
-    if (m_value == before)
+    if (m_range.value == before)
         return;
     CEventNodeValueChanged* changed = new CEventNodeValueChanged(this);
     postEventToParent(ERM_SELF_UP, changed);
@@ -159,9 +141,9 @@ void CSliderNode::updateKnob()
         return;
     f32 c = 0.0f;
     f32 d = 0.0f;
-    if (m_maxValue > m_minValue)
+    if (m_range.maxValue > m_range.minValue)
     {
-        c = (m_value - m_minValue) / (m_maxValue - m_minValue);
+        c = (m_range.value - m_range.minValue) / (m_range.maxValue - m_range.minValue);
         d = pageFraction();
     }
     const core::vector3df& areaPosition = m_slidingArea->getPosition();
@@ -231,28 +213,28 @@ void CSliderNode::setValueFromPoint(const core::vector2df& point)
     if (!(local.x >= 0.0f && local.x <= area.x && local.y >= 0.0f && local.y <= area.y))
         return;
     const f32 d = pageFraction();
-    const f32 range = m_maxValue - m_minValue;
+    const f32 range = m_range.maxValue - m_range.minValue;
     const core::vector3df& knob = m_knob->getBoundsRef();
     const bool horizontal = isHorizontal();
-    f32 v = m_value;
+    f32 v = m_range.value;
     switch (m_knobType)
     {
     case KNOB_MOVING:
     case KNOB_PROPORTIONAL: {
         const f32 fraction = horizontal ? valueFromKnobPosition(area.x, knob.x, local.x, d)
                                         : valueFromKnobPosition(area.y, knob.y, local.y, d);
-        v = m_minValue + range * fraction;
+        v = m_range.minValue + range * fraction;
         break;
     }
     case KNOB_FILL:
         if (horizontal && area.x > 0.0f)
-            v = m_minValue + local.x / area.x * range;
+            v = m_range.minValue + local.x / area.x * range;
         else if (!horizontal && area.y > 0.0f)
-            v = m_minValue + range * local.y / area.y;
-        if (v < m_minValue)
-            v = m_minValue;
-        if (v + m_pageSize > m_maxValue)
-            v = m_maxValue - m_pageSize;
+            v = m_range.minValue + range * local.y / area.y;
+        if (v < m_range.minValue)
+            v = m_range.minValue;
+        if (v + m_pageSize > m_range.maxValue)
+            v = m_range.maxValue - m_pageSize;
         break;
     default:
         break;
@@ -270,7 +252,7 @@ bool CSliderNode::onMouseMove(CEventInputMouseMove* event)
         return false;
     if (isPressed())
     {
-        const f32 before = m_value;
+        const f32 before = m_range.value;
         setValueFromPoint(point);
         reportChange(before);
     }
@@ -283,7 +265,7 @@ bool CSliderNode::onMouseLeftDown(CEventInputMouseLeftDown* event)
     const bool taken = CControlNode::onMouseLeftDown(event);
     if (taken)
     {
-        const f32 before = m_value;
+        const f32 before = m_range.value;
         setValueFromPoint(core::vector2df(static_cast<f32>(event->x), static_cast<f32>(event->y)));
         reportChange(before);
     }
@@ -293,32 +275,32 @@ bool CSliderNode::onMouseLeftDown(CEventInputMouseLeftDown* event)
 
 bool CSliderNode::onKeyDown(CEventInputKeyDown* event)
 {
-    const f32 before = m_value;
+    const f32 before = m_range.value;
     const bool horizontal = isHorizontal();
     bool handled = false;
     switch (event->key)
     {
     case kKeyEnd:
-        setValue(m_maxValue);
+        setValue(m_range.maxValue);
         handled = true;
         break;
     case kKeyHome:
-        setValue(m_minValue);
+        setValue(m_range.minValue);
         handled = true;
         break;
     case kKeyLeft:
     case kKeyDown:
-        if ((event->key == kKeyLeft) == horizontal && m_value > m_minValue)
+        if ((event->key == kKeyLeft) == horizontal && m_range.value > m_range.minValue)
         {
-            setValue(m_value - m_deltaValue);
+            setValue(m_range.value - m_deltaValue);
             handled = true;
         }
         break;
     case kKeyRight:
     case kKeyUp:
-        if ((event->key == kKeyRight) == horizontal && m_value < m_maxValue)
+        if ((event->key == kKeyRight) == horizontal && m_range.value < m_range.maxValue)
         {
-            setValue(m_value + m_deltaValue);
+            setValue(m_range.value + m_deltaValue);
             handled = true;
         }
         break;
@@ -343,12 +325,12 @@ bool CSliderNode::onClickedNotify(CEventNodeClickedNotify*)
 
 bool CSliderNode::onButtonNotify(CEventNodeButtonNotify* event)
 {
-    const f32 before = m_value;
+    const f32 before = m_range.value;
     CBaseNode* sender = event ? event->control : nullptr;
     if (sender && sender == m_prevButton)
-        setValue(m_value - m_deltaValue);
+        setValue(m_range.value - m_deltaValue);
     else if (sender && sender == m_nextButton)
-        setValue(m_value + m_deltaValue);
+        setValue(m_range.value + m_deltaValue);
     reportChange(before);
     return false;
 }
@@ -400,9 +382,7 @@ void CSliderNode::copyFrom(const CBaseNode* source, CSceneManager* sceneManager)
     const CSliderNode* slider = nodeCast<const CSliderNode>(source);
     if (!slider || slider == this)
         return;
-    m_minValue = slider->m_minValue;
-    m_maxValue = slider->m_maxValue;
-    m_value = slider->m_value;
+    m_range = slider->m_range;
     m_deltaValue = slider->m_deltaValue;
     m_knobType = slider->m_knobType;
 }
@@ -412,12 +392,7 @@ void CSliderNode::saveProperties(CPropertyContainer* container) const
     if (!container)
         return;
     CControlNode::saveProperties(container);
-    if (m_minValue != 0.0f)
-        container->setFloat("MinValue", m_minValue);
-    if (m_maxValue != 100.0f)
-        container->setFloat("MaxValue", m_maxValue);
-    if (m_value != 50.0f)
-        container->setFloat("Value", m_value);
+    m_range.save(container);
     if (m_deltaValue != 5.0f)
         container->setFloat("DeltaValue", m_deltaValue);
     if (m_knobType != 0)
@@ -429,14 +404,9 @@ void CSliderNode::loadProperties(const CPropertyContainer* container)
     if (!container)
         return;
     CControlNode::loadProperties(container);
-    if (container->contains("MinValue"))
-        m_minValue = floatOf(container, "MinValue");
-    if (container->contains("MaxValue"))
-        m_maxValue = floatOf(container, "MaxValue");
-    if (container->contains("Value"))
-        m_value = floatOf(container, "Value");
+    m_range.load(container);
     if (container->contains("DeltaValue"))
-        m_deltaValue = floatOf(container, "DeltaValue");
+        m_deltaValue = gui::floatProperty(container, "DeltaValue");
     if (container->contains("KnobType"))
     {
         const CPropertyDataInt* number = propertyCast<CPropertyDataInt>(container->get("KnobType"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/gui/GuiSupport.h"
 #include "engine/scene/ControlNode.h"
 
 namespace ketra::scene
@@ -44,9 +45,9 @@ public:
     void setValue(f32 value);
     // The part of the range the knob stands for; not saved.
     void setPageSize(f32 size);
-    f32 getMinValue() const { return m_minValue; }
-    f32 getMaxValue() const { return m_maxValue; }
-    f32 getValue() const { return m_value; }
+    f32 getMinValue() const { return m_range.minValue; }
+    f32 getMaxValue() const { return m_range.maxValue; }
+    f32 getValue() const { return m_range.value; }
     f32 getPageSize() const { return m_pageSize; }
     f32 getDeltaValue() const { return m_deltaValue; }
     void setDeltaValue(f32 delta) { m_deltaValue = delta; }
@@ -81,9 +82,7 @@ private:
     CBaseNode* m_knob = nullptr;
     CBaseNode* m_nextButton = nullptr;
     CBaseNode* m_prevButton = nullptr;
-    f32 m_minValue = 0.0f;
-    f32 m_maxValue = 100.0f;
-    f32 m_value = 50.0f;
+    gui::SValueRange m_range;
     f32 m_pageSize = 0.0f;
     f32 m_deltaValue = 5.0f;
     s32 m_knobType = 0;
