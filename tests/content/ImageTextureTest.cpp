@@ -1,3 +1,4 @@
+#include "tests/content/AtlasTestSupport.h"
 #include "tests/content/ContentTestSupport.h"
 
 #include "engine/content/ImageProcessors.h"
@@ -13,40 +14,15 @@ using namespace ketra::content::test;
 
 namespace
 {
-// A texture that remembers the image it was made from.
-class CTestTexture : public video::ITexture
-{
-public:
-    explicit CTestTexture(video::CImageBuffer* image) : m_size(image->getDimension()), m_image(image)
-    {
-        m_image->grab();
-    }
-    ~CTestTexture() override { dropImage(); }
-    void* lock(bool) override { return nullptr; }
-    void unlock() override {}
-    const core::dimension2di& getOriginalSize() const override { return m_size; }
-    const core::dimension2di& getSize() const override { return m_size; }
-    video::EDriverType getDriverType() const override { return video::EDT_OPENGL; }
-    video::EColorFormat getColorFormat() const override { return video::ECF_A8R8G8B8; }
-    u32 getPitch() const override { return 0; }
-    void regenerateMipMapLevels() override {}
-    video::CImageBuffer* getImage() const override { return m_image; }
-    void dropImage() override { dropAndClear(m_image); }
-
-private:
-    core::dimension2di m_size;
-    video::CImageBuffer* m_image;
-};
-
 // A driver of a chosen type whose textures keep their images.
-class CTextureDriver : public video::test::CRecordingDriver
+class CTypedTextureDriver : public video::test::CRecordingDriver
 {
 public:
-    explicit CTextureDriver(video::EDriverType type) : m_type(type) {}
+    explicit CTypedTextureDriver(video::EDriverType type) : m_type(type) {}
     video::ITexture* createDeviceTexture(video::CImageBuffer* image) override
     {
         ++created;
-        return image ? new CTestTexture(image) : nullptr;
+        return image ? new CTestTexture(image, false) : nullptr;
     }
     video::EDriverType getDriverType() const override { return m_type; }
     s32 created = 0;
@@ -83,7 +59,7 @@ TEST(ContentProcessors, ImageTexturesFollowTheVideoDriver)
     data.write("images/a.png", "a");
     data.write("images/b.kimg", "b");
     io::IFileSystem* fileSystem = makeTestFileSystem();
-    CTextureDriver* first = new CTextureDriver(video::EDT_OPENGL);
+    CTypedTextureDriver* first = new CTypedTextureDriver(video::EDT_OPENGL);
     CTestProcessorsManager* processors = new CTestProcessorsManager();
     CImageTextureProcessor* textures = new CImageTextureProcessor(first);
     CTestImageProcessor* images = new CTestImageProcessor();
@@ -112,7 +88,7 @@ TEST(ContentProcessors, ImageTexturesFollowTheVideoDriver)
     first->drop();
 
     // The Null driver rebuilds nothing.
-    CTextureDriver* null = new CTextureDriver(video::EDT_NULL);
+    CTypedTextureDriver* null = new CTypedTextureDriver(video::EDT_NULL);
     sendToProcessorsThenCache(textures, manager, new CEventSystemVideoDriverCreated(null));
     EXPECT_EQ(a->getTexture(), nullptr);
     EXPECT_EQ(null->created, 0);
@@ -120,7 +96,7 @@ TEST(ContentProcessors, ImageTexturesFollowTheVideoDriver)
     null->drop();
 
     // A real driver rebuilds every cached texture from its image file.
-    CTextureDriver* second = new CTextureDriver(video::EDT_OPENGL);
+    CTypedTextureDriver* second = new CTypedTextureDriver(video::EDT_OPENGL);
     sendToProcessorsThenCache(textures, manager, new CEventSystemVideoDriverCreated(second));
     EXPECT_EQ(manager->getVideoDriver(), second);
     EXPECT_EQ(second->created, 2);
