@@ -42,9 +42,20 @@ f32 spriteY(u32 i)
     return static_cast<f32>((i * 53) % (HEIGHT - SIDE));
 }
 
+// How the sprite texture is made and sampled.
+enum ESampling
+{
+    // The driver's defaults: mip-maps, sprite nodes' clamp wrap.
+    SAMPLING_DRIVER_DEFAULTS,
+    // As the game sets the driver up (no mip-maps), with clamp wrap.
+    SAMPLING_GAME,
+    // SDL_Renderer's sampler state: no mip-maps, clamp-to-edge wrap.
+    SAMPLING_PLAIN
+};
+
 struct SEngineScene
 {
-    bool open()
+    bool open(ESampling sampling = SAMPLING_DRIVER_DEFAULTS)
     {
         if (!platform::initVideo())
             return false;
@@ -64,6 +75,8 @@ struct SEngineScene
         driver = createOpenGLDriver(parameters, nullptr);
         if (!driver)
             return false;
+        if (sampling != SAMPLING_DRIVER_DEFAULTS)
+            driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
         CImageBuffer* image = new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(SIDE, SIDE));
         for (int y = 0; y < SIDE; ++y)
             for (int x = 0; x < SIDE; ++x)
@@ -75,7 +88,7 @@ struct SEngineScene
         material.materialType = EMT_SPRITE_COLOR_MODULATE;
         material.layerCount = 1;
         material.layers[0].texture = imageTexture;
-        material.layers[0].textureWrap = ETC_CLAMP;
+        material.layers[0].textureWrap = sampling == SAMPLING_PLAIN ? ETC_CLAMP_TO_EDGE : ETC_CLAMP;
         material.lighting = 0;
         material.zBuffer = 0;
         material.zWriteEnable = 0;
@@ -113,10 +126,10 @@ struct SEngineScene
 };
 
 // Sprites collected by the quad batch: one draw call per 1023 sprites.
-void BM_DriverBatchedSprites(benchmark::State& state)
+void runBatchedSprites(benchmark::State& state, ESampling sampling)
 {
     SEngineScene scene;
-    if (!scene.open())
+    if (!scene.open(sampling))
     {
         state.SkipWithError("no OpenGL window");
         scene.close();
@@ -137,7 +150,38 @@ void BM_DriverBatchedSprites(benchmark::State& state)
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     scene.close();
 }
+
+void BM_DriverBatchedSprites(benchmark::State& state)
+{
+    runBatchedSprites(state, SAMPLING_DRIVER_DEFAULTS);
+}
 BENCHMARK(BM_DriverBatchedSprites)->Arg(100)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_DriverBatchedSpritesGameTextures(benchmark::State& state)
+{
+    runBatchedSprites(state, SAMPLING_GAME);
+}
+BENCHMARK(BM_DriverBatchedSpritesGameTextures)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// With SDL_Renderer's sampler state, the like-for-like comparison of the two
+// drawing paths: software rasterizers sample a single-level, edge-clamped
+// 8-bit texture on a much cheaper path than a mip-mapped or clamped one
+// (whose edge filtering reaches the border colour).
+void BM_DriverBatchedSpritesPlainSampling(benchmark::State& state)
+{
+    runBatchedSprites(state, SAMPLING_PLAIN);
+}
+BENCHMARK(BM_DriverBatchedSpritesPlainSampling)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Sprites drawn one call each, as sprite nodes draw themselves.
 void BM_DriverSingleSprites(benchmark::State& state)
