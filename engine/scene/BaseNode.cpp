@@ -320,6 +320,11 @@ void CBaseNode::render(video::IVideoDriver* driver, void*)
     RenderList entries;
     for (u32 i = 0; i < m_children.size(); ++i)
         m_children[i]->collectRenderList(entries);
+    renderInsideBounds(driver, entries);
+}
+
+void CBaseNode::renderInsideBounds(video::IVideoDriver* driver, RenderList& entries)
+{
     if (m_sceneManager && m_sceneManager->isDepthSorting())
         sortRenderList(entries);
     if (entries.empty())

@@ -278,6 +278,9 @@ protected:
     bool sendOwnEvent(CEvent* event);
     // The scheduler of the scene the node is shown in, or null.
     core::ITaskScheduler* getSceneScheduler() const;
+    // Draws the collected entries (depth-sorted when the scene sorts)
+    // with the scissor set to the node's bounds on screen.
+    void renderInsideBounds(video::IVideoDriver* driver, RenderList& entries);
     // The render-list pass of a node that draws itself: refreshes a dirty
     // transform and tint, lists the node under batchKey when drawsSelf()
     // holds after that and its tint is not fully transparent, then collects

@@ -287,26 +287,7 @@ void CControlNode::render(video::IVideoDriver* driver, void*)
     const core::array<CBaseNode*>& children = getChildren();
     for (u32 i = 0; i < children.size(); ++i)
         children[i]->collectRenderList(entries);
-    if (getSceneManager() && getSceneManager()->isDepthSorting())
-        sortRenderList(entries);
-    if (entries.empty())
-        return;
-    core::vector3df topLeft(0.0f, 0.0f, 0.0f);
-    core::vector3df bottomRight(getBoundsRef());
-    getAbsoluteTransformation().transformVector(topLeft);
-    getAbsoluteTransformation().transformVector(bottomRight);
-    const core::recti scissor(core::truncToS32(topLeft.x), core::truncToS32(topLeft.y),
-                              core::truncToS32(bottomRight.x), core::truncToS32(bottomRight.y));
-    video::CQuadBatch2D* batch = driver->getQuadBatch();
-    if (batch)
-        batch->flush();
-    driver->setScissorRect(scissor);
-    driver->enableScissor(true);
-    for (u32 i = 0; i < entries.size(); ++i)
-        entries[i].node->render(driver, nullptr);
-    if (batch)
-        batch->flush();
-    driver->enableScissor(false);
+    renderInsideBounds(driver, entries);
 }
 
 bool CControlNode::hitTest(const core::vector2df& point)
