@@ -229,7 +229,12 @@ platform::CWindow* CKetraDeviceWin32::createGLWindowWithFewerBuffers(const platf
         platform::setGLWindowAttributes(request);
         window = platform::CWindow::create(description);
         if (window)
+        {
             logLine("No window with a stencil buffer: created one without.", LOG_WARNING);
+            // The driver's context search then looks for the window's
+            // multisampling without a stencil buffer it cannot get.
+            m_parameters.stencilBuffer = false;
+        }
     }
     if (window && askedSamples > 1 && request.samples < askedSamples)
     {
