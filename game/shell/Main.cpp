@@ -1,136 +1,80 @@
-// Program entry.  The game controller and its scenes are not built yet: the
-// program opens the engine's window with the OpenGL driver, mounts the data
-// folder and archive when they exist, shows the first scene when the data
-// has it (otherwise an engine check picture), and runs until the window is
-// closed.
-#include <cstdio>
-
-#include "engine/content/ContentManager.h"
+// Program entry: refuses to start a second copy of the game, creates the game
+// controller, runs its start-up and turns the engine's loop until the window
+// closes.  Everything the game does happens inside the controller.
+#include "engine/core/Array.h"
 #include "engine/core/Logger.h"
-#include "engine/core/PropertyContainer.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/String.h"
+#include "engine/core/Utf8.h"
+#include "engine/device/CrashHandler.h"
 #include "engine/device/KetraDevice.h"
-#include "engine/device/KetraDeviceWin32.h"
-#include "engine/io/ArchivePassword.h"
-#include "engine/io/FileSystem.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/scene/SceneNode.h"
-#include "engine/video/RenderMaterial.h"
-#include "engine/video/VideoDriver.h"
+#include "engine/device/SingleInstanceGuard.h"
+#include "engine/io/PathUtil.h"
+#include "engine/platform/Window.h"
+#include "game/shell/GameController.h"
 
 using namespace ketra;
 
 namespace
 {
-const c16* const kFirstScene = u"scenes/LogosScene.kscn";
-
-// Draws the scene tree, or the check picture while no scene is open, on
-// every render event of the device.
-class CFrameRenderer : public IEventHandler
+// Built before main in this order: the crash handler first, so a fault in
+// anything after it is reported.
+struct SCrashHandlerInstaller
 {
-public:
-    CFrameRenderer(CKetraDevice* device, scene::CSceneManager* scenes) : m_device(device), m_scenes(scenes)
+    SCrashHandlerInstaller()
     {
-        setEventCategoryMask(EC_FLOW);
+        // Ask the player before writing a report; the normal report kind.
+        CCrashHandler::install(true, 0);
     }
-
-    bool onEvent(CEvent* event) override
-    {
-        if (!event || event->getTypeId() != CEventSystemFlowRender::staticTypeId())
-            return false;
-        video::IVideoDriver* driver = m_device->getVideoDriver();
-        if (!driver || !driver->beginScene(true, true, video::SColor(255, 0, 0, 0)))
-            return false;
-        if (m_scenes && m_scenes->getCurrentScene())
-            m_scenes->renderAll(driver);
-        else
-            drawCheckPicture(driver);
-        driver->endScene();
-        return false;
-    }
-
-private:
-    void drawCheckPicture(video::IVideoDriver* driver)
-    {
-        video::CRenderMaterial plain;
-        plain.lighting = 0;
-        plain.zBuffer = 0;
-        driver->setMaterial(plain);
-        const core::dimension2du size = driver->getScreenSize();
-        const s32 w = static_cast<s32>(size.width);
-        const s32 h = static_cast<s32>(size.height);
-        // The always-visible 1024-wide centre between two side bars.
-        const s32 centre = w > 1024 ? (w - 1024) / 2 : 0;
-        driver->draw2DRectangle(video::SColor(255, 32, 64, 112), core::recti(centre, 0, w - centre, h));
-        const u32 t = m_device->getLastUpdateTime();
-        const s32 x = centre + static_cast<s32>((t / 4) % static_cast<u32>(w - 2 * centre > 64 ? w - 2 * centre - 64 : 1));
-        driver->draw2DRectangle(video::SColor(255, 240, 200, 64), core::recti(x, h / 2 - 32, x + 64, h / 2 + 32));
-    }
-
-    CKetraDevice* m_device;
-    scene::CSceneManager* m_scenes;
 };
+SCrashHandlerInstaller g_crashHandlerInstaller;
+
+// Held until the process ends, so that a later start finds this one.
+CSingleInstanceGuard g_instanceGuard("VediZazida Instance");
+
+core::stringw g_executablePath;
+core::stringw g_executableFolder;
+core::stringw g_workingFolder;
 } // namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
-    SKetraCreationParameters parameters;
-    parameters.driverType = video::EDT_OPENGL;
-    parameters.windowSize = core::dimension2du(1366, 768);
-    parameters.bits = 32;
-    parameters.audio.driverType = EAT_OPENAL;
-    parameters.audio.useUpdateThread = true;
+    // Another copy runs: the guard has brought its window forward.
+    if (g_instanceGuard.isSecondInstance())
+        return 0;
 
-    CKetraDevice* device = createDeviceWin32(parameters);
-    if (!device || !device->getVideoDriver())
+    core::array<core::stringw> words;
+    for (int i = 0; i < argc; ++i)
+        words.push_back(core::utf8ToWide(argv[i] ? argv[i] : ""));
+    if (words.size() > 0)
+        g_executablePath = words[0];
+    // Extra words are accepted and change nothing.
+    const core::stringw secondWord = words.size() > 1 ? words[1] : core::stringw();
+    (void)secondWord;
+    g_executableFolder = core::getFileDirectory(g_executablePath);
+    g_workingFolder = io::getCurrentWorkingDirectory();
+    if (!g_workingFolder.empty())
+        g_workingFolder += u"/";
+
+    game::GGameController* controller = new game::GGameController();
+    if (!controller->init())
     {
-        std::fprintf(stderr, "The game needs a display with OpenGL; none could be opened.\n");
-        if (device)
-            device->drop();
+        CLogger::getInstance()->log("Failed to initialize game", LOG_ERROR);
+        controller->drop();
         return 1;
     }
-    CLogger::getInstance()->open(core::stringw(u"LOGGER.txt"));
-    device->setUpdateInterval(15);
-    device->setUpdateStep(1000);
 
-    io::IFileSystem* files = device->getFileSystem();
-    if (files->exists(core::stringw(u"assets")))
-        files->addFileArchive(core::stringw(u"assets"));
-    if (files->exists(core::stringw(u"data.kca")))
-        files->addFileArchive(core::stringw(u"data.kca"), io::getArchivePassword());
-
-    content::CContentManager* content = device->createContentManager();
-    scene::CSceneManager* scenes = device->createSceneManager();
-    if (content && scenes && files->exists(core::stringw(kFirstScene)))
+    // Lets a later start bring this window forward.
+    if (CKetraDevice* device = controller->getDevice())
     {
-        content::IContentObject* loaded = content->getContent(content::CT_SCENE_NODE, core::stringw(kFirstScene), false);
-        if (auto* first = dynamic_cast<scene::CSceneNode*>(loaded))
-            scenes->setScene(first);
-        else
-            CLogger::getInstance()->log("The first scene could not be opened.", LOG_ERROR);
-        if (loaded)
-            loaded->drop();
+        auto* window = static_cast<platform::CWindow*>(device->getCreationParameters().windowHandle);
+        if (window)
+            g_instanceGuard.setWindowHandle(window->getNativeHandle());
     }
-    else
-        CLogger::getInstance()->log("No game data found (\"assets\" or \"data.kca\"): showing the engine check picture.",
-                                    LOG_WARNING);
 
-    CFrameRenderer* renderer = new CFrameRenderer(device, scenes);
-    device->registerEventHandler(renderer, 0);
-
-    while (device->run())
+    while (controller->run())
     {
     }
 
-    device->unregisterEventHandler(renderer);
-    renderer->drop();
-    if (scenes)
-        scenes->drop();
-    if (content)
-    {
-        content->clearCache();
-        content->drop();
-    }
-    device->drop();
+    controller->drop();
     return 0;
 }

@@ -1,0 +1,618 @@
+#include "game/shell/GameController.h"
+
+#include <cmath>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/SoundManager.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/Dictionary.h"
+#include "engine/core/Logger.h"
+#include "engine/core/Matrix4.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/RandomGenerator.h"
+#include "engine/core/TaskScheduler.h"
+#include "engine/core/Timer.h"
+#include "engine/device/Cursor.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/device/VideoModeList.h"
+#include "engine/io/ArchivePassword.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/PathUtil.h"
+#include "engine/io/Profile.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/io/XmlReader.h"
+#include "engine/scene/EngineRegistry.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/video/ImageBuffer.h"
+#include "engine/video/QuadBatch2D.h"
+#include "engine/video/VideoDriver.h"
+#include "game/shell/GameNodeClasses.h"
+
+using namespace ketra;
+
+namespace game
+{
+namespace
+{
+GGameController* g_instance = nullptr;
+
+// The key the profile files are enciphered with.  It is kept as the device
+// setting "ProfilesCryptKey" and handed to the profile manager from there.
+const c16* const kDefaultProfileKey = u"Vr7#kQ2m!Zt9@Lw4$Hn8%Jc3^Xb6&Pd1*Fs5";
+static_assert(std::char_traits<c16>::length(u"Vr7#kQ2m!Zt9@Lw4$Hn8%Jc3^Xb6&Pd1*Fs5") == 36);
+
+const c16* const kFirstScene = u"scenes/LogosScene.kscn";
+const c8* const kBanner = "NIMBARA 2 _________  ver. 17/05/2013";
+
+// Texture-creation flag the driver has on by default and the game turns off.
+constexpr u32 kTextureFlagTurnedOff = 4;
+
+s32 roundHalfUp(f64 value)
+{
+    return static_cast<s32>(std::floor(value + 0.5));
+}
+} // namespace
+
+SWindowLayout computeWindowLayout(u32 width, u32 height)
+{
+    SWindowLayout layout;
+    const f32 w = static_cast<f32>(width);
+    const f32 sy = static_cast<f32>(height) / kDesignHeight;
+    layout.scaleX = sy;
+    layout.scaleY = sy;
+    // Only the whole part of the height's scale decides: a window narrower
+    // than the centre at that scale fits the centre to its width.
+    if (std::floor(sy) * static_cast<f32>(kCentreWidth) > w && height != static_cast<u32>(kDesignHeight))
+    {
+        layout.narrow = true;
+        layout.scaleX = w / static_cast<f32>(kCentreWidth);
+    }
+    layout.drawnWidth = roundHalfUp(kDesignWidth * layout.scaleX);
+    layout.positionX = roundHalfUp((static_cast<f64>(width) - layout.drawnWidth) / 2.0);
+
+    // Bars over whatever of the window the design does not reach, so that
+    // nothing a scene draws beyond its design shows.
+    const s32 W = static_cast<s32>(width);
+    const s32 H = static_cast<s32>(height);
+    const s32 designLeft = layout.positionX;
+    const s32 designRight = layout.positionX + layout.drawnWidth;
+    layout.leftBar = core::recti(0, 0, designLeft > 0 ? (designLeft < W ? designLeft : W) : 0, H);
+    layout.rightBar = core::recti(designRight < W ? (designRight > 0 ? designRight : 0) : W, 0, W, H);
+    const f32 margin = (kDesignWidth - static_cast<f32>(kCentreWidth)) / 2.0f;
+    layout.centre = core::recti(layout.positionX + roundHalfUp(margin * layout.scaleX), 0,
+                                layout.positionX + roundHalfUp((margin + kCentreWidth) * layout.scaleX), H);
+    return layout;
+}
+
+KETRA_EVENT_MAP_BEGIN(GGameController, IEventHandler)
+KETRA_EVENT_HANDLER(CEventSystemVideoDriverCreated::staticTypeId(), &ThisClass::onVideoDriverCreated)
+// No event of this id is posted; a layout request would arrive as one.
+KETRA_EVENT_HANDLER(18, &ThisClass::onLayoutEvent)
+KETRA_EVENT_HANDLER(CEventSystemFlowRender::staticTypeId(), &ThisClass::onRender)
+KETRA_EVENT_HANDLER(CEventSystemFlowUpdate::staticTypeId(), &ThisClass::onUpdate)
+KETRA_EVENT_HANDLER(CEventSystemFlowWindowActivate::staticTypeId(), &ThisClass::onWindowFocus)
+KETRA_EVENT_HANDLER(CEventSystemFlowCloseRequest::staticTypeId(), &ThisClass::onCloseRequest)
+KETRA_EVENT_HANDLER(CEventSystemWindowResized::staticTypeId(), &ThisClass::onWindowResized)
+KETRA_EVENT_MAP_END()
+
+GGameController::GGameController()
+    : m_videoDriverType(video::EDT_OPENGL), // Linux: OpenGL stands where Direct3D 9 would be asked for
+      m_audioDriverType(EAT_OPENAL)
+{
+    // System, flow, keyboard and mouse events.
+    m_categoryMask = 15;
+    m_material2D.materialType = video::EMT_TRANSPARENT_VERTEX_ALPHA;
+    m_material2D.layerCount = 1;
+    m_material2D.setTexture(0, nullptr);
+    m_material2D.lighting = 0;
+    m_material2D.layers[0].bilinearFilter = 1;
+    m_material2D.gouraudShading = 0;
+    m_material2D.zBuffer = video::ECFN_NEVER; // 0: no depth test
+    m_material2D.zWriteEnable = 0;
+    m_layout = computeWindowLayout(static_cast<u32>(kDesignWidth), static_cast<u32>(kDesignHeight));
+}
+
+GGameController::~GGameController()
+{
+    for (u32 i = 0; i < m_keptAtlasCollections.size(); ++i)
+        m_keptAtlasCollections[i]->drop();
+    m_keptAtlasCollections.clear();
+    for (u32 i = 0; i < m_keptFonts.size(); ++i)
+        m_keptFonts[i]->drop();
+    m_keptFonts.clear();
+
+    // The device holds the registered handlers by reference: take them off
+    // before letting them go, so none outlives the device's list unseen.
+    if (m_device)
+    {
+        m_device->unregisterEventHandler(this);
+        if (m_taskScheduler)
+            m_device->unregisterEventHandler(m_taskScheduler);
+        if (m_secondTaskScheduler)
+            m_device->unregisterEventHandler(m_secondTaskScheduler);
+        if (m_sceneManager)
+            m_device->unregisterEventHandler(m_sceneManager);
+        if (m_contentManager)
+            m_device->unregisterEventHandler(m_contentManager);
+    }
+    dropAndClear(m_taskScheduler);
+    dropAndClear(m_secondTaskScheduler);
+    if (m_sceneManager)
+        m_sceneManager->setScene(nullptr);
+    dropAndClear(m_sceneManager);
+    dropAndClear(m_secondSceneManager);
+    if (m_contentManager)
+        m_contentManager->clearCache();
+    dropAndClear(m_contentManager);
+    if (g_instance == this)
+        g_instance = nullptr;
+    dropAndClear(m_device);
+}
+
+GGameController* GGameController::getInstance()
+{
+    return g_instance;
+}
+
+void GGameController::setInstance(GGameController* controller)
+{
+    g_instance = controller;
+}
+
+void GGameController::setDriverTypes(u32 videoDriverType, u32 audioDriverType)
+{
+    m_videoDriverType = videoDriverType;
+    m_audioDriverType = audioDriverType;
+}
+
+bool GGameController::init()
+{
+    CLogger* logger = CLogger::getInstance();
+
+    // 1. The device, rebuilt with the game's drivers.
+    m_device = ketra::getDevice();
+    if (m_device)
+    {
+        // The accessor's reference is the controller's from now on.
+        SKetraCreationParameters parameters;
+        parameters.driverType = m_videoDriverType;
+        parameters.bits = 32;
+        parameters.zBufferBits = 0;
+        parameters.fullscreen = false;
+        parameters.resizable = false;
+        parameters.fullscreenAtDesktopResolution = true;
+        parameters.windowHandle = m_parentWindowHandle;
+        parameters.audio.driverType = m_audioDriverType;
+        parameters.audio.useUpdateThread = true;
+        m_device->applyCreationParameters(parameters);
+
+        // 2. Settings: the folder names of the per-user and shared data
+        // (the file system turns "\" into "/") and the profile key.
+        CPropertyContainer* settings = m_device->getSettings();
+        settings->setStringW("PublisherName", core::stringw(u"BrennickEntertainment\\BrennickNorth"));
+        settings->setStringW("TitleName", core::stringw(u"Nimbara2"));
+        settings->setStringW("TitleCaption", core::stringw(u"Nimbara 2"));
+        settings->setStringW("ProfilesCryptKey", core::stringw(kDefaultProfileKey));
+
+        // 3. The per-user data folder.
+        io::createDirectory(m_device->getFileSystem()->getUserDataDirectory(), true);
+    }
+    if (!m_device)
+        return false;
+
+    // 5. Random seed, 6. textures, 7. frame timing.
+    getEngineRegistry()->getRandomGenerator()->seed(m_device->getTimer()->getRealTime());
+    if (video::IVideoDriver* driver = m_device->getVideoDriver())
+        driver->setTextureCreationFlag(kTextureFlagTurnedOff, false);
+    m_device->setUpdateInterval(15);
+    m_device->setUpdateStep(1000);
+
+    // 8 to 10. Profiles.
+    CProfileManager* profiles = m_device->getProfileManager();
+    profiles->useCryptKeyFromSettings();
+    setProfileDefaults();
+    profiles->load();
+
+    // 11. The game's node classes.
+    registerGameNodeClasses(getEngineRegistry()->getNodeFactory());
+
+    // 12. Log file.
+    logger->open(core::stringw(u"LOGGER.txt"));
+    logger->log(kBanner, LOG_INFO);
+
+    // 13. Event handlers, in the order they are offered events.
+    setInstance(this);
+    m_device->registerEventHandler(this, 0);
+    m_contentManager = m_device->createContentManager();
+    m_device->registerEventHandler(m_contentManager, 1);
+    m_taskScheduler = m_device->createTaskScheduler();
+    m_device->registerEventHandler(m_taskScheduler, 2);
+    m_secondTaskScheduler = m_device->createTaskScheduler();
+    m_device->registerEventHandler(m_secondTaskScheduler, 2);
+    m_sceneManager = m_device->createSceneManager();
+    m_sceneManager->setDepthSorting(true);
+    m_sceneManager->setTaskScheduler(m_taskScheduler);
+    m_device->registerEventHandler(m_sceneManager, 2);
+    // Never drawn and given no device events: the level scripts live on it.
+    m_secondSceneManager = m_device->createSceneManager();
+    m_secondSceneManager->setDepthSorting(true);
+    m_secondSceneManager->setTaskScheduler(m_secondTaskScheduler);
+    m_secondSceneManager->setPosition(core::vector3df(0.0f, 0.0f, -4000.0f));
+
+    // 14. Archives; 15. audio.
+    const bool haveGameData = mountGameData();
+    setSoundGroups();
+
+    // 16. Configuration files, 17. the cache.
+    loadDictionary();
+    m_contentManager->releaseUnused();
+
+    // 18, 19. The first scene.
+    if (!openFirstScene(haveGameData))
+        return false;
+
+    // 20. Window mode and cursor.
+    logger->log("111", LOG_INFO);
+    updateWindowSize();
+    logger->log("222", LOG_INFO);
+    updateCursor();
+    logger->log("333", LOG_INFO);
+    return true;
+}
+
+void GGameController::setProfileDefaults()
+{
+    CProfileManager* profiles = m_device->getProfileManager();
+    CProfile* player = profiles->getPlayerDefaults();
+    player->setFloat("SoundVolume", 50.0f);
+    player->setFloat("MusicVolume", 50.0f);
+    player->setBool("Cartoon", false);
+    player->setInt("Level1", 4);
+    for (s32 level = 2; level <= 50; ++level)
+        player->setInt(core::stringc("Level") + core::stringc(level), 0);
+    static const c8* const kAchievements[] = {"achiv_food", "achiv_gold",  "achiv_road",
+                                              "achiv_resc", "achiv_build", "achiv_war"};
+    for (const c8* key : kAchievements)
+        player->setInt(key, 0);
+    for (const c8* key :
+         {"achiv_artef_sun", "achiv_artef_rain", "achiv_artef_wind", "achiv_artef_lightning", "achiv_artef_snow"})
+        player->setBool(key, false);
+    player->setBool("WindowsCursor", false);
+    player->setBool("TutorialActive", true);
+    for (const c8* key : kAchievements)
+        player->setInt(core::stringc(key) + "_count", 0);
+    profiles->getCommonDefaults()->setBool("FullScreen", true);
+}
+
+bool GGameController::mountGameData()
+{
+    // Loose files in "assets" are found before the archive's.
+    io::IFileSystem* files = m_device->getFileSystem();
+    bool mounted = false;
+    if (files->exists(core::stringw(u"assets"), false))
+        mounted = files->addFileArchive(core::stringw(u"assets")) != nullptr;
+    if (files->exists(core::stringw(u"data.kca"), false))
+        mounted = (files->addFileArchive(core::stringw(u"data.kca"), io::getArchivePassword()) != nullptr) || mounted;
+    return mounted;
+}
+
+void GGameController::setSoundGroups()
+{
+    if (audio::IAudioDevice* audioDevice = m_device->getAudioDevice())
+        audioDevice->setStreamingThreshold(0x40000); // larger sounds are streamed
+    audio::CSoundManager* sounds = m_device->getSoundManager();
+    if (!sounds)
+        return;
+    struct SGroup
+    {
+        s32 id;
+        u32 maxInstances;
+        s32 fadeInMs;
+        s32 fadeOutMs;
+    };
+    // Group 1 is the music; a full group stops its oldest instance.
+    static const SGroup kGroups[] = {{1, 1, 1000, 1000}, {0, 16, 0, 500}, {2, 16, 0, 500}, {3, 16, 0, 1000}};
+    for (const SGroup& group : kGroups)
+    {
+        audio::SSoundGroupSettings& settings = sounds->getGroupSettings(group.id);
+        settings.maxInstances = group.maxInstances;
+        settings.policy = 1;
+        settings.fadeInMs = group.fadeInMs;
+        settings.fadeOutMs = group.fadeOutMs;
+    }
+    if (m_device->getProfileManager()->getActiveProfile())
+        applyVolumes();
+}
+
+void GGameController::loadDictionary()
+{
+    // The logos and cartoon configurations join here once they exist.
+    io::IFileSystem* files = m_device->getFileSystem();
+    const core::stringw path(u"strings/Dictionary.xml");
+    if (!files->exists(path))
+        return;
+    io::IXmlReader* reader = files->createXMLReader(path);
+    if (!reader)
+        return;
+    CDictionary* dictionary = getEngineRegistry()->getDictionary();
+    dictionary->load(reader);
+    reader->drop();
+    const core::stringw caption = dictionary->getText("TitleName");
+    m_device->getSettings()->setStringW("TitleCaption", caption);
+    m_device->setWindowCaption(caption);
+}
+
+bool GGameController::openFirstScene(bool haveGameData)
+{
+    const core::stringw name(kFirstScene);
+    content::IContentObject* loaded =
+        m_device->getFileSystem()->exists(name) ? m_contentManager->getContent(content::CT_SCENE_NODE, name, false)
+                                                : nullptr;
+    scene::CSceneNode* first = dynamic_cast<scene::CSceneNode*>(loaded);
+    if (!first)
+    {
+        if (loaded)
+            loaded->drop();
+        if (haveGameData)
+            return false;
+        // Without any game data the program still runs and shows the
+        // engine's check picture, so a bare build can be tried out.
+        CLogger::getInstance()->log(
+            "No game data found (\"assets\" or \"data.kca\"): showing the engine check picture.", LOG_WARNING);
+        m_checkPicture = true;
+        return true;
+    }
+    m_contentManager->releaseUnused();
+    m_sceneManager->setScene(first, core::NameId("NavTo"));
+    first->drop();
+    return true;
+}
+
+bool GGameController::run()
+{
+    return m_device && m_device->run();
+}
+
+bool GGameController::onVideoDriverCreated(CEventSystemVideoDriverCreated* event)
+{
+    video::IVideoDriver* driver = event && event->driver ? event->driver : (m_device ? m_device->getVideoDriver() : nullptr);
+    if (driver)
+        driver->setTextureCreationFlag(kTextureFlagTurnedOff, false);
+    if (m_device)
+        m_device->setWindowCaption(m_device->getSettings()->getStringW("TitleCaption"));
+    updateLayout();
+    return false;
+}
+
+bool GGameController::onLayoutEvent(CEvent*)
+{
+    updateLayout();
+    return true;
+}
+
+bool GGameController::onRender(CEventSystemFlowRender*)
+{
+    if (m_renderEnabled && m_device && m_device->getVideoDriver())
+        renderFrame(m_device->getVideoDriver());
+    return false;
+}
+
+bool GGameController::onUpdate(CEventSystemFlowUpdate*)
+{
+    return false;
+}
+
+bool GGameController::onWindowFocus(CEventSystemFlowWindowActivate* event)
+{
+    const bool active = event && event->active != 0;
+    CLogger::getInstance()->log(active ? "Window focustrue" : "Window focusfalse", LOG_INFO);
+    audio::CSoundManager* sounds = m_device ? m_device->getSoundManager() : nullptr;
+    if (active)
+    {
+        // Groups 2 and 3 belong to a level: the level resumes them itself.
+        if (sounds)
+        {
+            sounds->setGroupPaused(false, 1);
+            sounds->setGroupPaused(false, 0);
+        }
+        m_renderEnabled = true;
+    }
+    else
+    {
+        if (sounds)
+        {
+            for (s32 group : {1, 0, 2, 3})
+                sounds->setGroupPaused(true, group);
+        }
+        m_renderEnabled = false;
+    }
+    return false;
+}
+
+bool GGameController::onCloseRequest(CEventSystemFlowCloseRequest*)
+{
+    CLogger::getInstance()->log("CEventSystemFlowCloseRequest event received", LOG_INFO);
+    return false;
+}
+
+bool GGameController::onWindowResized(CEventSystemWindowResized*)
+{
+    updateLayout();
+    return true;
+}
+
+void GGameController::renderFrame(video::IVideoDriver* driver)
+{
+    if (!driver || !driver->beginScene(true, true, video::SColor(0, 255, 255, 255)))
+        return;
+    if (m_sceneManager)
+        m_sceneManager->render(driver);
+    if (m_checkPicture && !(m_sceneManager && m_sceneManager->getCurrentScene()))
+        drawCheckPicture(driver);
+    driver->getQuadBatch()->flush();
+    driver->setMaterial(m_material2D);
+    driver->setTransform(video::ETS_WORLD, core::getIdentityMatrix());
+    const video::SColor black(255, 0, 0, 0);
+    driver->draw2DRectangle(black, m_layout.leftBar, nullptr);
+    driver->draw2DRectangle(black, m_layout.rightBar, nullptr);
+    driver->endScene();
+}
+
+void GGameController::drawCheckPicture(video::IVideoDriver* driver)
+{
+    // A blue centre with a yellow block sliding across it: shows that the
+    // window, the driver, the frame loop and the layout work.
+    driver->setMaterial(m_material2D);
+    driver->setTransform(video::ETS_WORLD, core::getIdentityMatrix());
+    const core::recti& centre = m_layout.centre;
+    driver->draw2DRectangle(video::SColor(255, 32, 64, 112), centre, nullptr);
+    const s32 width = centre.getWidth();
+    const s32 h = centre.getHeight();
+    const u32 range = width > 64 ? static_cast<u32>(width - 64) : 1u;
+    const u32 t = m_device ? m_device->getLastUpdateTime() : 0;
+    const s32 x = centre.upperLeft.x + static_cast<s32>((t / 4) % range);
+    driver->draw2DRectangle(video::SColor(255, 240, 200, 64), core::recti(x, h / 2 - 32, x + 64, h / 2 + 32), nullptr);
+}
+
+void GGameController::updateLayout()
+{
+    if (!m_sceneManager || !m_device || !m_device->getVideoDriver())
+        return;
+    const core::dimension2du size = m_device->getVideoDriver()->getScreenSize();
+    applyLayout(computeWindowLayout(size.width, size.height));
+}
+
+void GGameController::applyLayout(const SWindowLayout& layout)
+{
+    m_layout = layout;
+    if (m_layout.narrow)
+        CLogger::getInstance()->log("--if--", LOG_INFO);
+    const core::vector3df scale(m_layout.scaleX, m_layout.scaleY, 1.0f);
+    const core::vector3df position(static_cast<f32>(m_layout.positionX), 0.0f, 0.0f);
+    for (scene::CSceneManager* manager : {m_sceneManager, m_secondSceneManager})
+    {
+        if (!manager)
+            continue;
+        manager->setScale(scale);
+        manager->setPosition(position);
+    }
+}
+
+void GGameController::updateWindowSize()
+{
+    CLogger::getInstance()->log("------------------------------->update window size", LOG_INFO);
+    if (!m_device)
+        return;
+    SKetraCreationParameters parameters = m_device->copyCreationParameters();
+    CProfile* global = m_device->getProfileManager()->getUserGlobalProfile();
+    const bool fullScreen = global && global->getBool("FullScreen");
+    const video::SVideoMode& desktop = m_device->getVideoModeList()->getDesktopMode();
+    if (desktop.width == 0 || desktop.height == 0)
+    {
+        // No desktop known (no display): keep the window as it is.
+        updateLayout();
+        return;
+    }
+    if (desktop.height > 800)
+    {
+        parameters.windowSize = fullScreen ? core::dimension2du(desktop.width, desktop.height)
+                                           : core::dimension2du(1024, 768);
+        parameters.fullscreen = fullScreen;
+        m_device->applyVideoParameters(parameters);
+        if (m_contentManager)
+            m_contentManager->releaseUnused();
+        updateLayout();
+        return;
+    }
+    // A small desktop always gets the whole screen.
+    parameters.windowSize = core::dimension2du(desktop.width, desktop.height);
+    parameters.fullscreen = true;
+    m_device->applyVideoParameters(parameters);
+    updateLayout();
+    if (global)
+    {
+        global->setBool("FullScreen", true);
+        global->save();
+    }
+}
+
+void GGameController::updateCursor()
+{
+    ICursor* cursor = m_device ? m_device->getCursorControl() : nullptr;
+    if (!cursor)
+        return;
+    CProfile* player = m_device->getProfileManager()->getActiveProfile();
+    if (player && player->getBool("WindowsCursor"))
+    {
+        cursor->setCursorImage(nullptr, 0, 0);
+        return;
+    }
+    const core::stringw name(u"images/cursor.png");
+    if (!m_contentManager || !m_device->getFileSystem()->exists(name))
+        return;
+    content::IContentObject* loaded = m_contentManager->getContent(content::CT_IMAGE, name, false);
+    if (auto* image = dynamic_cast<video::CImageBuffer*>(loaded))
+        cursor->setCursorImage(image, 2, 2);
+    if (loaded)
+        loaded->drop();
+}
+
+void GGameController::applyVolumes()
+{
+    CProfile* player = m_device ? m_device->getProfileManager()->getActiveProfile() : nullptr;
+    audio::CSoundManager* sounds = m_device ? m_device->getSoundManager() : nullptr;
+    if (!player || !sounds)
+        return;
+    const f32 soundVolume = player->getFloat("SoundVolume") * 0.01f;
+    for (s32 group : {0, 2, 3})
+        sounds->setGroupVolume(soundVolume, group);
+    sounds->setGroupVolume(player->getFloat("MusicVolume") * 0.01f, 1);
+}
+
+void GGameController::deleteSavedFiles(CProfile* profile)
+{
+    if (!profile || !m_device)
+        return;
+    const core::stringc name = profile->getString("SavedFileName");
+    if (name.empty())
+        return;
+    // The name comes from a profile file: only a plain file name in the
+    // user folder may be removed, never a path leading elsewhere.
+    if (name.findFirst('/') >= 0 || name.findFirst('\\') >= 0 || name.findFirst(':') >= 0 || name == "." ||
+        name == "..")
+    {
+        CLogger::getInstance()->log(core::stringc("Saved file name is not a plain file name, nothing removed: ") + name,
+                                    LOG_WARNING);
+        return;
+    }
+    io::IFileSystem* files = m_device->getFileSystem();
+    const core::stringw folder = files->getUserDataDirectory();
+    const core::stringw wide(name);
+    files->remove(folder + u"/_" + wide);
+    files->remove(folder + u"/" + wide);
+}
+
+void GGameController::keepAtlasCollection(content::IContentObject* collection)
+{
+    if (!collection)
+        return;
+    collection->grab();
+    m_keptAtlasCollections.push_back(collection);
+}
+
+void GGameController::keepFont(content::IContentObject* font)
+{
+    if (!font)
+        return;
+    font->grab();
+    m_keptFonts.push_back(font);
+}
+
+void GGameController::releaseKeptAtlasCollections()
+{
+    for (u32 i = 0; i < m_keptAtlasCollections.size(); ++i)
+        m_keptAtlasCollections[i]->drop();
+    m_keptAtlasCollections.clear();
+}
+} // namespace game

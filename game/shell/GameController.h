@@ -1,0 +1,153 @@
+#pragma once
+
+#include "engine/core/Array.h"
+#include "engine/core/EventHandler.h"
+#include "engine/core/Rect.h"
+#include "engine/core/String.h"
+#include "engine/device/EventSystem.h"
+#include "engine/video/RenderMaterial.h"
+
+namespace ketra
+{
+class CKetraDevice;
+class CProfile;
+namespace core
+{
+class CTaskScheduler;
+}
+namespace content
+{
+class CContentManager;
+class IContentObject;
+} // namespace content
+namespace scene
+{
+class CSceneManager;
+}
+namespace video
+{
+class IVideoDriver;
+}
+} // namespace ketra
+
+namespace game
+{
+// The size the scenes are laid out for, and the part of it every window
+// shows whole.
+inline constexpr ketra::f32 kDesignWidth = 1366.0f;
+inline constexpr ketra::f32 kDesignHeight = 768.0f;
+inline constexpr ketra::s32 kCentreWidth = 1024;
+
+// How the design is fitted to a window of W x H pixels.
+struct SWindowLayout
+{
+    ketra::f32 scaleX = 1.0f;
+    ketra::f32 scaleY = 1.0f;
+    // Width of the whole design in window pixels and its left edge.
+    ketra::s32 drawnWidth = 0;
+    ketra::s32 positionX = 0;
+    // The window is narrower than the centre at the height's scale: the
+    // centre is fitted to the width instead.
+    bool narrow = false;
+    // The black bars over the window outside the drawn design (empty when
+    // the design covers the window).
+    ketra::core::recti leftBar;
+    ketra::core::recti rightBar;
+    // The always-visible centre in window pixels.
+    ketra::core::recti centre;
+};
+
+SWindowLayout computeWindowLayout(ketra::u32 width, ketra::u32 height);
+
+// The one application object: builds the engine at start-up, sees every
+// system, flow and input event first, draws each frame, fits the design to
+// the window, and offers the scenes the shared objects they need.
+class GGameController : public ketra::IEventHandler
+{
+    KETRA_DECLARE_EVENT_MAP()
+
+public:
+    GGameController();
+    ~GGameController() override;
+    GGameController(const GGameController&) = delete;
+    GGameController& operator=(const GGameController&) = delete;
+
+    static GGameController* getInstance();
+    static void setInstance(GGameController* controller);
+
+    // The whole start-up; true when the game can run (its first scene is
+    // open, or there is no game data and the check picture is shown).
+    bool init();
+    // One turn of the device's loop; false once the window is closed.
+    bool run();
+
+    // The drivers the device is built with.  OpenGL and OpenAL by default;
+    // tests and headless runs ask for the null drivers.
+    void setDriverTypes(ketra::u32 videoDriverType, ketra::u32 audioDriverType);
+
+    // Event handlers.
+    bool onVideoDriverCreated(ketra::CEventSystemVideoDriverCreated* event);
+    bool onLayoutEvent(ketra::CEvent* event);
+    bool onRender(ketra::CEventSystemFlowRender* event);
+    bool onUpdate(ketra::CEventSystemFlowUpdate* event);
+    bool onWindowFocus(ketra::CEventSystemFlowWindowActivate* event);
+    bool onCloseRequest(ketra::CEventSystemFlowCloseRequest* event);
+    bool onWindowResized(ketra::CEventSystemWindowResized* event);
+
+    // Draws one frame on the driver (the render event's work).
+    void renderFrame(ketra::video::IVideoDriver* driver);
+
+    void updateLayout();
+    // Stores the layout and gives both scene managers its scale and position.
+    void applyLayout(const SWindowLayout& layout);
+    void updateWindowSize();
+    void updateCursor();
+    void applyVolumes();
+    void deleteSavedFiles(ketra::CProfile* profile);
+
+    ketra::CKetraDevice* getDevice() const { return m_device; }
+    ketra::scene::CSceneManager* getSceneManager() const { return m_sceneManager; }
+    ketra::scene::CSceneManager* getSecondSceneManager() const { return m_secondSceneManager; }
+    ketra::content::CContentManager* getContentManager() const { return m_contentManager; }
+    ketra::core::CTaskScheduler* getTaskScheduler() const { return m_taskScheduler; }
+    ketra::core::CTaskScheduler* getSecondTaskScheduler() const { return m_secondTaskScheduler; }
+    ketra::s32 getLevelIndex() const { return m_levelIndex; }
+    void setLevelIndex(ketra::s32 index) { m_levelIndex = index; }
+    bool isRenderEnabled() const { return m_renderEnabled; }
+    const SWindowLayout& getLayout() const { return m_layout; }
+    const ketra::video::CRenderMaterial& get2DMaterial() const { return m_material2D; }
+    // No scene could be opened because there is no game data.
+    bool isShowingCheckPicture() const { return m_checkPicture; }
+
+    void keepAtlasCollection(ketra::content::IContentObject* collection);
+    void keepFont(ketra::content::IContentObject* font);
+    void releaseKeptAtlasCollections();
+    ketra::u32 getKeptAtlasCollectionCount() const { return m_keptAtlasCollections.size(); }
+    ketra::u32 getKeptFontCount() const { return m_keptFonts.size(); }
+
+private:
+    void setProfileDefaults();
+    void setSoundGroups();
+    void loadDictionary();
+    bool mountGameData();
+    bool openFirstScene(bool haveGameData);
+    void drawCheckPicture(ketra::video::IVideoDriver* driver);
+
+    ketra::s32 m_levelIndex = 0;
+    ketra::video::CRenderMaterial m_material2D;
+    SWindowLayout m_layout;
+    ketra::core::CTaskScheduler* m_taskScheduler = nullptr;
+    ketra::core::CTaskScheduler* m_secondTaskScheduler = nullptr;
+    ketra::scene::CSceneManager* m_sceneManager = nullptr;
+    ketra::scene::CSceneManager* m_secondSceneManager = nullptr;
+    ketra::content::CContentManager* m_contentManager = nullptr;
+    ketra::core::array<ketra::content::IContentObject*> m_keptAtlasCollections;
+    ketra::core::array<ketra::content::IContentObject*> m_keptFonts;
+    bool m_renderEnabled = true;
+    bool m_checkPicture = false;
+    void* m_parentWindowHandle = nullptr;
+    ketra::CKetraDevice* m_device = nullptr;
+    ketra::u32 m_videoDriverType;
+    ketra::u32 m_audioDriverType;
+};
+} // namespace game

@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/audio/SoundManager.h"
+#include "engine/content/ContentManager.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/TaskScheduler.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/Profile.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/scene/SceneManager.h"
+#include "game/shell/GameController.h"
+#include "tests/video/RecordingDriver.h"
+
+using namespace ketra;
+using game::GGameController;
+
+namespace
+{
+// Runs the controller's start-up with the null drivers in a fresh folder of
+// the test's working folder, which also holds the per-user and shared data.
+class GameControllerStartup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_previous = std::filesystem::current_path();
+        m_folder = m_previous / ("shell_" + name);
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        std::filesystem::current_path(m_folder);
+        setenv("KETRA_USER_DATA_HOME", (m_folder / "user").c_str(), 1);
+        setenv("KETRA_SHARED_DATA_HOME", (m_folder / "shared").c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (m_controller)
+            m_controller->drop();
+        std::filesystem::current_path(m_previous);
+    }
+
+    GGameController* start()
+    {
+        m_controller = new GGameController();
+        m_controller->setDriverTypes(video::EDT_NULL, EAT_NULL);
+        return m_controller->init() ? m_controller : nullptr;
+    }
+
+    // The log file's lines without their level prefixes (it is UTF-16).
+    std::vector<std::string> logLines() const
+    {
+        std::ifstream in(m_folder / "LOGGER.txt", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::string> lines(1);
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        {
+            const char c = bytes[i];
+            if (c == '\n' || c == '\r')
+            {
+                if (!lines.back().empty())
+                    lines.emplace_back();
+            }
+            else
+                lines.back() += c;
+        }
+        return lines;
+    }
+
+    std::filesystem::path m_previous;
+    std::filesystem::path m_folder;
+    GGameController* m_controller = nullptr;
+};
+
+ptrdiff_t lineIndex(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(text) != std::string::npos)
+            return static_cast<ptrdiff_t>(i);
+    return -1;
+}
+
+// Writes down every filled rectangle and the material set when it was drawn.
+class CRectangleRecorder : public video::test::CRecordingDriver
+{
+public:
+    using CRecordingDriver::CRecordingDriver;
+
+    struct SRect
+    {
+        video::SColor color;
+        core::recti rect;
+        bool clipped;
+        video::CRenderMaterial material;
+    };
+
+    bool beginScene(bool backBuffer, bool zBuffer, video::SColor color, void* videoData,
+                    const core::recti* sourceRect) override
+    {
+        clearColor = color;
+        ++begun;
+        return CRecordingDriver::beginScene(backBuffer, zBuffer, color, videoData, sourceRect);
+    }
+
+    void draw2DRectangle(video::SColor color, const core::recti& rect, const core::recti* clipRect) override
+    {
+        rects.push_back({color, rect, clipRect != nullptr, current});
+    }
+
+    video::SColor clearColor;
+    int begun = 0;
+    std::vector<SRect> rects;
+};
+} // namespace
+
+TEST(GameShellLayout, DesignIsFittedToTheWindow)
+{
+    struct SCase
+    {
+        u32 width, height;
+        f32 scaleX, scaleY;
+        s32 drawnWidth, positionX;
+        bool narrow;
+    };
+    const SCase cases[] = {
+        {1366, 768, 1.0f, 1.0f, 1366, 0, false},
+        {1024, 768, 1.0f, 1.0f, 1366, -171, false},
+        {800, 600, 0.78125f, 0.78125f, 1067, -133, false},
+        {1280, 1024, 1.3333334f, 1.3333334f, 1821, -270, false},
+        {1000, 800, 0.9765625f, 1.0416666f, 1334, -167, true},
+        {2560, 1080, 1.40625f, 1.40625f, 1921, 320, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const game::SWindowLayout layout = game::computeWindowLayout(c.width, c.height);
+        EXPECT_FLOAT_EQ(layout.scaleX, c.scaleX);
+        EXPECT_FLOAT_EQ(layout.scaleY, c.scaleY);
+        EXPECT_EQ(layout.drawnWidth, c.drawnWidth);
+        EXPECT_EQ(layout.positionX, c.positionX);
+        EXPECT_EQ(layout.narrow, c.narrow);
+        // The centre is inside the window, except where only the whole part
+        // of the height's scale decides against fitting it to the width.
+        if (c.width != 1280)
+        {
+            EXPECT_GE(layout.centre.upperLeft.x, 0);
+            EXPECT_LE(layout.centre.lowerRight.x, static_cast<s32>(c.width) + 1);
+        }
+        else
+            EXPECT_LT(layout.centre.upperLeft.x, 0);
+    }
+}
+
+TEST(GameShellLayout, BarsCoverOnlyTheWindowOutsideTheDesign)
+{
+    const game::SWindowLayout wide = game::computeWindowLayout(2560, 1080);
+    EXPECT_EQ(wide.leftBar, core::recti(0, 0, 320, 1080));
+    EXPECT_EQ(wide.rightBar, core::recti(2241, 0, 2560, 1080));
+    EXPECT_EQ(wide.centre, core::recti(320 + 240, 0, 320 + 1680, 1080));
+    for (const auto& size : {core::dimension2du(1366, 768), core::dimension2du(1024, 768), core::dimension2du(800, 600)})
+    {
+        const game::SWindowLayout layout = game::computeWindowLayout(size.width, size.height);
+        EXPECT_TRUE(layout.leftBar.isEmpty());
+        EXPECT_TRUE(layout.rightBar.isEmpty());
+    }
+    const game::SWindowLayout exact = game::computeWindowLayout(1024, 768);
+    EXPECT_EQ(exact.centre, core::recti(0, 0, 1024, 768));
+}
+
+TEST_F(GameControllerStartup, SettingsDefaultsAndHandlersWithoutGameData)
+{
+    GGameController* controller = start();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(GGameController::getInstance(), controller);
+    EXPECT_TRUE(controller->isShowingCheckPicture());
+    CKetraDevice* device = controller->getDevice();
+    ASSERT_NE(device, nullptr);
+
+    CPropertyContainer* settings = device->getSettings();
+    EXPECT_EQ(settings->getStringW("PublisherName"), core::stringw(u"BrennickEntertainment\\BrennickNorth"));
+    EXPECT_EQ(settings->getStringW("TitleName"), core::stringw(u"Nimbara2"));
+    EXPECT_EQ(settings->getStringW("TitleCaption"), core::stringw(u"Nimbara 2"));
+    EXPECT_EQ(settings->getStringW("ProfilesCryptKey").size(), 36u);
+    EXPECT_TRUE(device->getProfileManager()->hasCryptKey());
+    EXPECT_EQ(device->getUpdateInterval(), 15u);
+    EXPECT_EQ(device->getUpdateStep(), 1000u);
+    // "\" becomes a folder separator of the per-user folder.
+    const core::stringc userFolder(device->getFileSystem()->getUserDataDirectory());
+    EXPECT_NE(userFolder.find("BrennickEntertainment/BrennickNorth/Nimbara2"), -1) << userFolder.c_str();
+    EXPECT_TRUE(std::filesystem::is_directory(userFolder.c_str()));
+
+    CProfileManager* profiles = device->getProfileManager();
+    CProfile* player = profiles->getPlayerDefaults();
+    EXPECT_FLOAT_EQ(player->getFloat("SoundVolume"), 50.0f);
+    EXPECT_FLOAT_EQ(player->getFloat("MusicVolume"), 50.0f);
+    EXPECT_EQ(player->getInt("Level1"), 4);
+    for (int level = 2; level <= 50; ++level)
+    {
+        const core::stringc key = core::stringc("Level") + core::stringc(level);
+        EXPECT_TRUE(player->contains(key)) << key.c_str();
+        EXPECT_EQ(player->getInt(key), 0);
+    }
+    for (const c8* key : {"achiv_food", "achiv_war", "achiv_food_count", "achiv_war_count"})
+    {
+        EXPECT_TRUE(player->contains(key)) << key;
+        EXPECT_EQ(player->getInt(key), 0);
+    }
+    for (const c8* key : {"Cartoon", "WindowsCursor", "achiv_artef_sun", "achiv_artef_snow"})
+    {
+        EXPECT_TRUE(player->contains(key)) << key;
+        EXPECT_FALSE(player->getBool(key));
+    }
+    EXPECT_TRUE(player->getBool("TutorialActive"));
+    // A first start: the user-global profile takes "FullScreen" from the
+    // common defaults.
+    ASSERT_NE(profiles->getUserGlobalProfile(), nullptr);
+    EXPECT_TRUE(profiles->getUserGlobalProfile()->getBool("FullScreen"));
+
+    // The sound groups.
+    audio::CSoundManager* sounds = device->getSoundManager();
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_EQ(sounds->getGroupSettings(1).maxInstances, 1u);
+    EXPECT_EQ(sounds->getGroupSettings(1).fadeInMs, 1000);
+    EXPECT_EQ(sounds->getGroupSettings(0).maxInstances, 16u);
+    EXPECT_EQ(sounds->getGroupSettings(0).fadeOutMs, 500);
+    EXPECT_EQ(sounds->getGroupSettings(3).fadeOutMs, 1000);
+    EXPECT_EQ(sounds->getGroupSettings(2).policy, 1);
+
+    // Handlers by priority; the second scene manager is not registered.
+    auto priorityOf = [&](const IEventHandler* handler) {
+        for (u32 i = 0; i < device->getEventHandlers().size(); ++i)
+            if (device->getEventHandlers()[i].handler == handler)
+                return device->getEventHandlers()[i].priority;
+        return -100;
+    };
+    EXPECT_EQ(priorityOf(controller), 0);
+    EXPECT_EQ(priorityOf(controller->getContentManager()), 1);
+    EXPECT_EQ(priorityOf(controller->getTaskScheduler()), 2);
+    EXPECT_EQ(priorityOf(controller->getSecondTaskScheduler()), 2);
+    EXPECT_EQ(priorityOf(controller->getSceneManager()), 2);
+    EXPECT_EQ(priorityOf(controller->getSecondSceneManager()), -100);
+    EXPECT_TRUE(controller->getSceneManager()->isDepthSorting());
+    // Both managers share the layout of the null driver's 800 x 600 screen.
+    EXPECT_FLOAT_EQ(controller->getSecondSceneManager()->getPosition().x, -133.0f);
+    EXPECT_FLOAT_EQ(controller->getSecondSceneManager()->getPosition().z, 0.0f);
+    EXPECT_FLOAT_EQ(controller->getSceneManager()->getScale().y, 0.78125f);
+
+    const std::vector<std::string> lines = logLines();
+    const ptrdiff_t banner = lineIndex(lines, "NIMBARA 2 _________  ver. 17/05/2013");
+    const ptrdiff_t one = lineIndex(lines, "INF: 111");
+    const ptrdiff_t size = lineIndex(lines, "update window size");
+    const ptrdiff_t two = lineIndex(lines, "INF: 222");
+    const ptrdiff_t three = lineIndex(lines, "INF: 333");
+    ASSERT_GE(banner, 0);
+    EXPECT_LT(banner, one);
+    EXPECT_LT(one, size);
+    EXPECT_LT(size, two);
+    EXPECT_LT(two, three);
+}
+
+TEST_F(GameControllerStartup, GameDataWithoutTheFirstSceneFailsTheStart)
+{
+    std::filesystem::create_directories(m_folder / "assets" / "strings");
+    std::ofstream(m_folder / "assets" / "strings" / "Dictionary.xml")
+        << "<?xml version=\"1.0\"?><Dictionary><Entry Key=\"TitleName\" Value=\"Nimbara Test\"/></Dictionary>";
+    EXPECT_EQ(start(), nullptr);
+    EXPECT_FALSE(m_controller->isShowingCheckPicture());
+}
+
+TEST_F(GameControllerStartup, RenderDrawsTheSceneThenTheBarsInWindowPixels)
+{
+    GGameController* controller = start();
+    ASSERT_NE(controller, nullptr);
+    controller->applyLayout(game::computeWindowLayout(2560, 1080));
+    EXPECT_FLOAT_EQ(controller->getSceneManager()->getScale().x, 1.40625f);
+    EXPECT_FLOAT_EQ(controller->getSceneManager()->getPosition().x, 320.0f);
+
+    CRectangleRecorder driver(core::dimension2du(2560, 1080));
+    controller->renderFrame(&driver);
+    EXPECT_EQ(driver.begun, 1);
+    EXPECT_EQ(driver.clearColor, video::SColor(0, 255, 255, 255));
+    ASSERT_GE(driver.rects.size(), 4u);
+    // The check picture inside the centre, then the two black bars last.
+    const core::recti centre = controller->getLayout().centre;
+    for (size_t i = 0; i + 2 < driver.rects.size(); ++i)
+    {
+        EXPECT_GE(driver.rects[i].rect.upperLeft.x, centre.upperLeft.x);
+        EXPECT_LE(driver.rects[i].rect.lowerRight.x, centre.lowerRight.x);
+    }
+    const auto& left = driver.rects[driver.rects.size() - 2];
+    const auto& right = driver.rects.back();
+    EXPECT_EQ(left.rect, core::recti(0, 0, 320, 1080));
+    EXPECT_EQ(right.rect, core::recti(2241, 0, 2560, 1080));
+    for (const auto* bar : {&left, &right})
+    {
+        EXPECT_EQ(bar->color, video::SColor(255, 0, 0, 0));
+        EXPECT_FALSE(bar->clipped);
+        EXPECT_EQ(bar->material.materialType, video::EMT_TRANSPARENT_VERTEX_ALPHA);
+        EXPECT_EQ(bar->material.lighting, 0);
+        EXPECT_EQ(bar->material.zBuffer, 0);
+        EXPECT_EQ(bar->material.zWriteEnable, 0);
+        EXPECT_EQ(bar->material.layerCount, 1u);
+    }
+}
+
+TEST_F(GameControllerStartup, FocusPausesSoundAndDrawing)
+{
+    GGameController* controller = start();
+    ASSERT_NE(controller, nullptr);
+    audio::CSoundManager* sounds = controller->getDevice()->getSoundManager();
+
+    CEventSystemFlowWindowActivate* away = new CEventSystemFlowWindowActivate(0);
+    EXPECT_FALSE(controller->onEvent(away));
+    away->drop();
+    EXPECT_FALSE(controller->isRenderEnabled());
+    for (s32 group : {0, 1, 2, 3})
+        EXPECT_TRUE(sounds->getGroupSettings(group).paused) << group;
+    CRectangleRecorder driver;
+    CEventSystemFlowRender* render = new CEventSystemFlowRender();
+    controller->onEvent(render);
+    EXPECT_EQ(driver.begun, 0);
+
+    CEventSystemFlowWindowActivate* back = new CEventSystemFlowWindowActivate(1);
+    controller->onEvent(back);
+    back->drop();
+    EXPECT_TRUE(controller->isRenderEnabled());
+    EXPECT_FALSE(sounds->getGroupSettings(0).paused);
+    EXPECT_FALSE(sounds->getGroupSettings(1).paused);
+    // A level resumes its own groups.
+    EXPECT_TRUE(sounds->getGroupSettings(2).paused);
+    EXPECT_TRUE(sounds->getGroupSettings(3).paused);
+    render->drop();
+
+    CEventSystemFlowCloseRequest* close = new CEventSystemFlowCloseRequest();
+    EXPECT_FALSE(controller->onEvent(close));
+    close->drop();
+    const std::vector<std::string> lines = logLines();
+    const ptrdiff_t off = lineIndex(lines, "Window focusfalse");
+    const ptrdiff_t on = lineIndex(lines, "Window focustrue");
+    ASSERT_GE(off, 0);
+    EXPECT_LT(off, on);
+    EXPECT_GE(lineIndex(lines, "CEventSystemFlowCloseRequest event received"), 0);
+}
+
+TEST_F(GameControllerStartup, SavedFilesAreRemovedOnlyInsideTheUserFolder)
+{
+    GGameController* controller = start();
+    ASSERT_NE(controller, nullptr);
+    const std::string user(core::stringc(controller->getDevice()->getFileSystem()->getUserDataDirectory()).c_str());
+    std::ofstream(user + "/_save1") << "x";
+    std::ofstream(user + "/save1") << "x";
+    std::ofstream(m_folder / "outside") << "x";
+
+    CProfile* profile = new CProfile(nullptr);
+    controller->deleteSavedFiles(nullptr);
+    controller->deleteSavedFiles(profile); // no name: nothing happens
+    profile->setString("SavedFileName", "save1");
+    controller->deleteSavedFiles(profile);
+    EXPECT_FALSE(std::filesystem::exists(user + "/_save1"));
+    EXPECT_FALSE(std::filesystem::exists(user + "/save1"));
+
+    for (const c8* name : {"../../outside", "..", "/tmp/outside", "a\\b"})
+    {
+        profile->setString("SavedFileName", name);
+        controller->deleteSavedFiles(profile);
+    }
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "outside"));
+    profile->drop();
+}
