@@ -271,9 +271,45 @@ TEST_F(GameControllerStartup, GameDataWithoutTheFirstSceneFailsTheStart)
 {
     std::filesystem::create_directories(m_folder / "assets" / "strings");
     std::ofstream(m_folder / "assets" / "strings" / "Dictionary.xml")
-        << "<?xml version=\"1.0\"?><Dictionary><Entry Key=\"TitleName\" Value=\"Nimbara Test\"/></Dictionary>";
+        << "<?xml version=\"1.0\"?><Dictionary><s n=\"TitleName\">Nimbara Test</s></Dictionary>";
     EXPECT_EQ(start(), nullptr);
     EXPECT_FALSE(m_controller->isShowingCheckPicture());
+    // The dictionary was read before the scene was asked for.
+    EXPECT_EQ(m_controller->getDevice()->getSettings()->getStringW("TitleCaption"), core::stringw(u"Nimbara Test"));
+}
+
+TEST_F(GameControllerStartup, WindowModeFollowsTheDesktopAndTheFullScreenOption)
+{
+    GGameController* controller = start();
+    ASSERT_NE(controller, nullptr);
+    CKetraDevice* device = controller->getDevice();
+    CProfile* global = device->getProfileManager()->getUserGlobalProfile();
+    struct SCase
+    {
+        u32 desktopWidth, desktopHeight;
+        bool fullScreenOption;
+        core::dimension2du window;
+        bool fullScreen;
+        bool optionAfter;
+    };
+    const SCase cases[] = {
+        {1920, 1080, false, {1024, 768}, false, false},
+        {1920, 1080, true, {1920, 1080}, true, true},
+        {1280, 800, false, {1280, 800}, true, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.desktopWidth << "x" << c.desktopHeight << " " << c.fullScreenOption);
+        device->getVideoModeList()->setDesktopMode(c.desktopWidth, c.desktopHeight, 32);
+        global->setBool("FullScreen", c.fullScreenOption);
+        controller->updateWindowSize();
+        EXPECT_EQ(device->getCreationParameters().windowSize, c.window);
+        EXPECT_EQ(device->getCreationParameters().fullscreen, c.fullScreen);
+        EXPECT_EQ(global->getBool("FullScreen"), c.optionAfter);
+    }
+    // The small desktop's choice was saved with the profile.
+    EXPECT_TRUE(std::filesystem::exists(
+        core::stringc(device->getProfileManager()->getUserProfilePath()).c_str()));
 }
 
 TEST_F(GameControllerStartup, RenderDrawsTheSceneThenTheBarsInWindowPixels)
