@@ -412,3 +412,20 @@ TEST_F(GameControllerStartup, SavedFilesAreRemovedOnlyInsideTheUserFolder)
     EXPECT_TRUE(std::filesystem::exists(m_folder / "outside"));
     profile->drop();
 }
+
+TEST_F(GameControllerStartup, RunEndsOnceTheDeviceIsClosed)
+{
+    GGameController* controller = start();
+    ASSERT_NE(controller, nullptr);
+    controller->getDevice()->closeDevice();
+    int turns = 0;
+    while (controller->run() && turns < 100)
+        ++turns;
+    EXPECT_LT(turns, 100);
+    EXPECT_FALSE(controller->run());
+    // Dropping the controller releases the device and clears the instance.
+    controller->drop();
+    m_controller = nullptr;
+    EXPECT_EQ(GGameController::getInstance(), nullptr);
+    EXPECT_EQ(getGlobalDevice(), nullptr);
+}
