@@ -270,6 +270,46 @@ bool popMessage(SWindowMessage& message)
     g_queue.pop_front();
     return true;
 }
+
+// Without a window manager nobody carries out a full-screen request: SDL
+// believes the window covers the display while the X window keeps its old
+// size.  Then the window is moved and sized over the display directly.
+void coverDisplayWithoutWindowManager(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    Display* display = info.info.x11.display;
+    const ::Window root = DefaultRootWindow(display);
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check != None)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        const bool present = XGetWindowProperty(display, root, check, 0, 1, False, AnyPropertyType, &type, &format,
+                                                &count, &remaining, &data) == Success &&
+                             data && count > 0;
+        if (data)
+            XFree(data);
+        if (present)
+            return; // a window manager handles full screen
+    }
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0)
+        return;
+    XMoveResizeWindow(display, info.info.x11.window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+                      static_cast<unsigned>(bounds.h));
+    XRaiseWindow(display, info.info.x11.window);
+    XFlush(display);
+#else
+    (void)window;
+#endif
+}
 } // namespace
 
 bool initVideo()
@@ -348,6 +388,8 @@ CWindow* CWindow::create(const SWindowDescription& description)
         setError("Cannot create the window");
         return nullptr;
     }
+    if (description.fullscreen)
+        coverDisplayWithoutWindowManager(window);
     CWindow* result = new CWindow();
     result->m_window = window;
     result->m_id = SDL_GetWindowID(window);
@@ -453,7 +495,8 @@ void CWindow::setStyle(bool fullscreen, bool resizable)
     SDL_Window* window = static_cast<SDL_Window*>(m_window);
     if (fullscreen != m_fullscreen)
     {
-        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
+        if (SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN : 0) == 0 && fullscreen)
+            coverDisplayWithoutWindowManager(window);
         m_fullscreen = fullscreen;
     }
     if (!fullscreen)
@@ -609,6 +652,7 @@ EDisplayChangeResult setFullscreenMode(CWindow* window, const SDisplayMode& want
         setError("Cannot change the display mode");
         return EDisplayChangeResult::Failed;
     }
+    coverDisplayWithoutWindowManager(sdlWindow);
     return EDisplayChangeResult::Succeeded;
 }
 

@@ -466,6 +466,9 @@ void GGameController::drawCheckPicture(video::IVideoDriver* driver)
     driver->setMaterial(m_material2D);
     driver->setTransform(video::ETS_WORLD, core::getIdentityMatrix());
     const core::recti& centre = m_layout.centre;
+    const core::dimension2du screen = driver->getScreenSize();
+    driver->draw2DRectangle(video::SColor(255, 0, 0, 0),
+                            core::recti(0, 0, static_cast<s32>(screen.width), static_cast<s32>(screen.height)), nullptr);
     driver->draw2DRectangle(video::SColor(255, 32, 64, 112), centre, nullptr);
     const s32 width = centre.getWidth();
     const s32 h = centre.getHeight();

@@ -324,10 +324,13 @@ TEST_F(GameControllerStartup, RenderDrawsTheSceneThenTheBarsInWindowPixels)
     controller->renderFrame(&driver);
     EXPECT_EQ(driver.begun, 1);
     EXPECT_EQ(driver.clearColor, video::SColor(0, 255, 255, 255));
-    ASSERT_GE(driver.rects.size(), 4u);
-    // The check picture inside the centre, then the two black bars last.
+    ASSERT_GE(driver.rects.size(), 5u);
+    // The check picture: a black background over the window, its parts
+    // inside the centre, then the two black bars last.
     const core::recti centre = controller->getLayout().centre;
-    for (size_t i = 0; i + 2 < driver.rects.size(); ++i)
+    EXPECT_EQ(driver.rects[0].rect, core::recti(0, 0, 2560, 1080));
+    EXPECT_EQ(driver.rects[0].color, video::SColor(255, 0, 0, 0));
+    for (size_t i = 1; i + 2 < driver.rects.size(); ++i)
     {
         EXPECT_GE(driver.rects[i].rect.upperLeft.x, centre.upperLeft.x);
         EXPECT_LE(driver.rects[i].rect.lowerRight.x, centre.lowerRight.x);
