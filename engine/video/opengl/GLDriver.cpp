@@ -1815,32 +1815,39 @@ core::stringc CGLDriver::getVendorInfo()
     return m_vendor;
 }
 
-void CGLDriver::setVertexShaderConstant(const f32* data, s32 startRegister, s32 constantCount)
+// Assembler programs take their constants as local parameters, four floats
+// each, from the given register on.
+void CGLDriver::setProgramLocalParameters(GLenum target, const f32* data, s32 startRegister, s32 constantCount)
 {
     auto parameter = m_extensions.entry<PFNGLPROGRAMLOCALPARAMETER4FVARBPROC>(GLEP_ProgramLocalParameter4fvARB);
     if (!parameter || !data)
         return;
     for (s32 i = 0; i < constantCount; ++i)
-        parameter(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(startRegister + i), data + 4 * i);
+        parameter(target, static_cast<GLuint>(startRegister + i), data + 4 * i);
 }
 
+void CGLDriver::setVertexShaderConstant(const f32* data, s32 startRegister, s32 constantCount)
+{
+    setProgramLocalParameters(GL_VERTEX_PROGRAM_ARB, data, startRegister, constantCount);
+}
+
+// Constants by name belong to the shader services of a high-level program.
 bool CGLDriver::setVertexShaderConstant(const c8*, const f32*, s32)
 {
-    logLine("Error: Please call services->setPixelShaderConstant(), not VideoDriver->setPixelShaderConstant().",
-            LOG_INFO);
-    return false;
+    return refuseNamedConstant();
 }
 
 void CGLDriver::setPixelShaderConstant(const f32* data, s32 startRegister, s32 constantCount)
 {
-    auto parameter = m_extensions.entry<PFNGLPROGRAMLOCALPARAMETER4FVARBPROC>(GLEP_ProgramLocalParameter4fvARB);
-    if (!parameter || !data)
-        return;
-    for (s32 i = 0; i < constantCount; ++i)
-        parameter(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(startRegister + i), data + 4 * i);
+    setProgramLocalParameters(GL_FRAGMENT_PROGRAM_ARB, data, startRegister, constantCount);
 }
 
 bool CGLDriver::setPixelShaderConstant(const c8*, const f32*, s32)
+{
+    return refuseNamedConstant();
+}
+
+bool CGLDriver::refuseNamedConstant()
 {
     logLine("Error: Please call services->setPixelShaderConstant(), not VideoDriver->setPixelShaderConstant().",
             LOG_INFO);

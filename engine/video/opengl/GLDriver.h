@@ -171,6 +171,8 @@ protected:
     EColorFormat getLockedColorFormat(const ITexture*) const override { return ECF_A8R8G8B8; }
 
 private:
+    void setProgramLocalParameters(GLenum target, const f32* data, s32 startRegister, s32 constantCount);
+    static bool refuseNamedConstant();
     struct SClipEquation
     {
         f32 equation[4] = {0.0f, 1.0f, 0.0f, 0.0f};
