@@ -6,7 +6,7 @@
 #include <SDL.h>
 
 #include "engine/content/ImageTexture.h"
-#include "engine/device/CreationParameters.h"
+#include "engine/video/CreationParameters.h"
 #include "engine/platform/Window.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/QuadBatch2D.h"

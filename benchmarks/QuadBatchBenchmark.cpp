@@ -2,7 +2,7 @@
 // quad batch into a driver that only counts what reaches it.
 #include <benchmark/benchmark.h>
 
-#include "engine/device/CreationParameters.h"
+#include "engine/video/CreationParameters.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/QuadBatch2D.h"
 #include "engine/video/RenderMaterial.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/EventHandler.h"
 #include "engine/core/String.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventSystem.h"
 
 namespace ketra
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/audio/AudioDevice.h"
-#include "engine/device/CreationParameters.h"
+#include "engine/video/CreationParameters.h"
 
 namespace ketra::audio
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/content/ContentObject.h"
+#include "engine/core/ContentObject.h"
 
 namespace ketra::audio
 {

@@ -5,7 +5,7 @@
 #include "engine/core/EventHandler.h"
 #include "engine/core/Map.h"
 #include "engine/core/NameId.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventSystem.h"
 
 namespace ketra::audio
 {

@@ -3,7 +3,7 @@
 #include "engine/content/ContentProcessor.h"
 #include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/Logger.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventSystem.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/PathUtil.h"
 #include "engine/io/ReadFile.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/content/ContentObject.h"
+#include "engine/core/ContentObject.h"
 #include "engine/core/Array.h"
 #include "engine/core/Map.h"
 #include "engine/core/Reflection.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventSystem.h"
 
 namespace ketra
 {

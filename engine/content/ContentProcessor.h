@@ -2,7 +2,7 @@
 
 #include "engine/content/ContentManager.h"
 #include "engine/core/Reflection.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventSystem.h"
 
 namespace ketra
 {

@@ -3,7 +3,7 @@
 #include "engine/content/ContentProcessor.h"
 #include "engine/core/Array.h"
 #include "engine/core/Reflection.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventSystem.h"
 
 namespace ketra
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/content/ContentObject.h"
+#include "engine/core/ContentObject.h"
 #include "engine/core/Array.h"
 #include "engine/core/Map.h"
 #include "engine/core/String.h"

@@ -3,7 +3,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/ReferenceCounted.h"
 #include "engine/core/Reflection.h"
-#include "engine/device/Event.h"
+#include "engine/core/Event.h"
 
 namespace ketra
 {

@@ -4,7 +4,7 @@
 #include "engine/core/EventHandler.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Task.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventSystem.h"
 
 namespace ketra::core
 {

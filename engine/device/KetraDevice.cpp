@@ -8,7 +8,7 @@
 #include "engine/core/TaskScheduler.h"
 #include "engine/core/Timer.h"
 #include "engine/device/Cursor.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventSystem.h"
 #include "engine/device/KetraDeviceWin32.h"
 #include "engine/device/SystemInfo.h"
 #include "engine/io/ProfileManager.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/EventHandler.h"
-#include "engine/device/CreationParameters.h"
+#include "engine/video/CreationParameters.h"
 #include "engine/device/VideoModeList.h"
 #include "engine/io/FileSystem.h"
 

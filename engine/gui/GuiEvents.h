@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/device/EventNode.h"
+#include "engine/core/EventNode.h"
 
 namespace ketra
 {

@@ -3,7 +3,7 @@
 #include "engine/core/EventHandler.h"
 #include "engine/core/NameId.h"
 #include "engine/core/Reflection.h"
-#include "engine/device/EventNode.h"
+#include "engine/core/EventNode.h"
 
 namespace ketra::core
 {

@@ -1,7 +1,7 @@
 #include "engine/scene/BaseAction.h"
 
 #include "engine/core/TaskScheduler.h"
-#include "engine/device/EventNode.h"
+#include "engine/core/EventNode.h"
 #include "engine/io/XmlReader.h"
 #include "engine/io/XmlWriter.h"
 #include "engine/scene/Animator.h"

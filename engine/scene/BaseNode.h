@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/content/ContentObject.h"
+#include "engine/core/ContentObject.h"
 #include "engine/core/Array.h"
 #include "engine/core/Color.h"
 #include "engine/core/Map.h"
@@ -9,7 +9,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Vector2d.h"
 #include "engine/core/Vector3d.h"
-#include "engine/device/EventNode.h"
+#include "engine/core/EventNode.h"
 #include "engine/io/SerializableObject.h"
 #include "engine/scene/RenderEntry.h"
 

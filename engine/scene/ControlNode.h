@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/device/EventInput.h"
+#include "engine/core/EventInput.h"
 #include "engine/scene/BaseNode.h"
 
 namespace ketra::scene

@@ -2,7 +2,7 @@
 
 #include "engine/core/TaskScheduler.h"
 #include "engine/device/Cursor.h"
-#include "engine/device/EventInput.h"
+#include "engine/core/EventInput.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/MessageBoxNode.h"
 #include "engine/scene/SceneNode.h"

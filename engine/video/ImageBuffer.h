@@ -5,7 +5,7 @@
 #include "engine/core/ReferenceCounted.h"
 #include "engine/core/Types.h"
 #include "engine/core/Vector2d.h"
-#include "engine/content/ContentObject.h"
+#include "engine/core/ContentObject.h"
 #include "engine/video/ColorFormat.h"
 
 namespace ketra::video

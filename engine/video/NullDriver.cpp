@@ -5,7 +5,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyContainer.h"
-#include "engine/device/CreationParameters.h"
+#include "engine/video/CreationParameters.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/ReadFile.h"
 #include "engine/platform/Clock.h"

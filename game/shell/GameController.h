@@ -4,7 +4,7 @@
 #include "engine/core/EventHandler.h"
 #include "engine/core/Rect.h"
 #include "engine/core/String.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventSystem.h"
 #include "engine/video/RenderMaterial.h"
 
 namespace ketra

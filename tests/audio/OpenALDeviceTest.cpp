@@ -12,7 +12,7 @@
 #include "engine/audio/OpenALSound.h"
 #include "engine/audio/SoundCodecManager.h"
 #include "engine/audio/SoundDecoder.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventSystem.h"
 #include "engine/io/ReadFile.h"
 #include "tests/audio/SoundFixtures.h"
 

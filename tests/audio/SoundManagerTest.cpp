@@ -6,7 +6,7 @@
 #include "engine/audio/SoundEvents.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/device/KetraDevice.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventSystem.h"
 #include "tests/audio/FakeSound.h"
 
 using namespace ketra;

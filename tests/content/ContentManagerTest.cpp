@@ -3,7 +3,7 @@
 #include "engine/audio/Sound.h"
 #include "engine/content/SoundProcessors.h"
 #include "engine/core/Logger.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventSystem.h"
 #include "engine/io/FileSystem.h"
 
 using namespace ketra;

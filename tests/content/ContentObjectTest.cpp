@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/content/ContentObject.h"
+#include "engine/core/ContentObject.h"
 
 using namespace ketra;
 using namespace ketra::content;

@@ -9,7 +9,7 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/content/ContentServices.h"
 #include "engine/content/SoundProcessors.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventSystem.h"
 #include "engine/io/FileSystem.h"
 #include "engine/particles/BaseEmitter.h"
 #include "engine/particles/EmitterFactory.h"

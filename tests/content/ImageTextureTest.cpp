@@ -3,7 +3,7 @@
 
 #include "engine/content/ImageProcessors.h"
 #include "engine/content/ImageTexture.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventSystem.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/Texture.h"
 #include "tests/video/RecordingDriver.h"

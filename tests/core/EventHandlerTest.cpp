@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/core/EventHandler.h"
-#include "engine/device/EventInput.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventInput.h"
+#include "engine/core/EventSystem.h"
 
 using namespace ketra;
 

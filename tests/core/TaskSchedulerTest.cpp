@@ -4,7 +4,7 @@
 
 #include "engine/core/Task.h"
 #include "engine/core/TaskScheduler.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventSystem.h"
 
 using namespace ketra;
 using namespace ketra::core;

@@ -2,9 +2,9 @@
 
 #include <initializer_list>
 
-#include "engine/device/EventInput.h"
-#include "engine/device/EventNode.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventInput.h"
+#include "engine/core/EventNode.h"
+#include "engine/core/EventSystem.h"
 
 using namespace ketra;
 

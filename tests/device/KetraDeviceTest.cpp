@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/Timer.h"
-#include "engine/device/EventInput.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventInput.h"
+#include "engine/core/EventSystem.h"
 #include "engine/device/KetraDevice.h"
 
 using namespace ketra;

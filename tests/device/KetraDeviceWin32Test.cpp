@@ -10,8 +10,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/core/Timer.h"
-#include "engine/device/EventInput.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventInput.h"
+#include "engine/core/EventSystem.h"
 #include "engine/device/KetraDeviceWin32.h"
 #include "engine/video/VideoDriver.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/core/PropertyContainer.h"
-#include "engine/device/EventInput.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventInput.h"
+#include "engine/core/EventSystem.h"
 #include "engine/device/KetraDeviceWin32.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/RenderMaterial.h"

@@ -2,7 +2,7 @@
 
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/core/ContentRef.h"
-#include "engine/device/EventSystem.h"
+#include "engine/core/EventSystem.h"
 #include "engine/io/BufferFile.h"
 #include "engine/io/Win32FileSystem.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/PropertyAdapters.h"
-#include "engine/device/CreationParameters.h"
+#include "engine/video/CreationParameters.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/video/NullDriver.h"

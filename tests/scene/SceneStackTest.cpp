@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/TaskScheduler.h"
-#include "engine/device/EventInput.h"
+#include "engine/core/EventInput.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/scene/MessageBoxNode.h"

@@ -8,7 +8,7 @@
 #include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
-#include "engine/device/EventNode.h"
+#include "engine/core/EventNode.h"
 #include "engine/io/XmlWriter.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/NodeFactory.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/device/CreationParameters.h"
+#include "engine/video/CreationParameters.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/RenderMaterial.h"
 

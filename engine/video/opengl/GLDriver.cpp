@@ -6,7 +6,7 @@
 
 #include "engine/content/ImageTexture.h"
 #include "engine/core/Logger.h"
-#include "engine/device/CreationParameters.h"
+#include "engine/video/CreationParameters.h"
 #include "engine/platform/GLContext.h"
 #include "engine/platform/Window.h"
 #include "engine/video/ImageBuffer.h"

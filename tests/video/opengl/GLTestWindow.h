@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/content/ImageTexture.h"
-#include "engine/device/CreationParameters.h"
+#include "engine/video/CreationParameters.h"
 #include "engine/platform/GLContext.h"
 #include "engine/platform/Window.h"
 #include "engine/video/ImageBuffer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/NameId.h"
-#include "engine/device/Event.h"
+#include "engine/core/Event.h"
 
 namespace ketra
 {
