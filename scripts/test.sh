@@ -9,12 +9,19 @@ JOBS="$(nproc)"
 
 bash "$ROOT/scripts/install-deps.sh"
 
+# Reuse objects between builds and between checkouts of the tree when ccache is there.
+LAUNCHER=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
+  LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
 cmake -S "$ROOT" -B "$BUILD" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
   -DKETRA_SANITIZE=ON -DKETRA_FUZZ=ON -DKETRA_TESTS=ON \
-  -DKETRA_FUZZ_SECONDS="${KETRA_FUZZ_SECONDS:-20}" >/dev/null
+  -DKETRA_FUZZ_SECONDS="${KETRA_FUZZ_SECONDS:-20}" "${LAUNCHER[@]}" >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 
 # A virtual X display for the tests that open real windows.
