@@ -1,0 +1,241 @@
+#include "game/level/GraphMov.h"
+
+#include <cmath>
+
+#include "engine/core/Logger.h"
+#include "engine/core/NumberText.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/RefPtr.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/XmlReader.h"
+#include "engine/scene/BaseNode.h"
+#include "game/level/LevelObjectives.h"
+
+using namespace ketra;
+
+namespace game
+{
+GGraphMov::GGraphMov() : objectives(new GLevelObjectives()) {}
+
+GGraphMov::~GGraphMov()
+{
+    for (u32 i = 0; i < points.size(); ++i)
+        points[i]->drop();
+    points.clear();
+    if (objectives)
+        objectives->drop();
+}
+
+void GGraphMov::buildPointsFromScene(scene::CBaseNode* positions)
+{
+    if (!positions)
+        return;
+    for (u32 i = 0; i < positions->getChildCount(); ++i)
+    {
+        scene::CBaseNode* child = positions->getChild(i);
+        auto* point = new GLevelPoint();
+        point->position = child->getPosition();
+        point->id = core::parseInt(child->getName().getText().c_str());
+        point->name = child->getName();
+        points.push_back(point);
+    }
+}
+
+void GGraphMov::loadLevelGraph(io::IXmlReader* reader)
+{
+    if (!reader)
+        return;
+    const core::stringw edge(u"edge"), warriorP(u"warriorP"), enemyP(u"enemyP"), properties(u"Properties"),
+        objectivesName(u"Objectives"), levelPaths(u"LevelPaths");
+    const core::stringw point(u"point"), activePoint(u"active_point");
+    while (reader->read())
+    {
+        const io::XmlNodeType type = reader->getNodeType();
+        const core::stringw& name = reader->getNodeName();
+        if (type == io::EXN_ELEMENT)
+        {
+            if (name == edge)
+            {
+                addEdge(reader);
+            }
+            else if (name == warriorP)
+            {
+                warriorPoints.push_back(reader->getAttributeValueAsInt(point, 0));
+            }
+            else if (name == enemyP)
+            {
+                enemyPoints.push_back(core::vector2di(reader->getAttributeValueAsInt(point, 0),
+                                                      reader->getAttributeValueAsInt(activePoint, 0)));
+            }
+            else if (name == properties)
+            {
+                auto container = core::ref_ptr<CPropertyContainer>::adopt(new CPropertyContainer());
+                container->load(reader);
+                readLevelProperties(container.get());
+            }
+            else if (name == objectivesName)
+            {
+                objectives->load(reader);
+            }
+        }
+        else if (type == io::EXN_ELEMENT_END && name == levelPaths)
+        {
+            break;
+        }
+    }
+}
+
+bool GGraphMov::loadFromFile(io::IFileSystem* fileSystem, s32 levelNumber)
+{
+    core::stringw fileName(u"scenes/Level");
+    fileName += core::stringw(levelNumber);
+    fileName += u"Graph.xml";
+    core::ref_ptr<io::IXmlReader> reader;
+    if (fileSystem)
+        reader = core::ref_ptr<io::IXmlReader>::adopt(fileSystem->createXMLReader(fileName));
+    if (!reader)
+    {
+        logLine(core::stringw(u"Level graph not found, the level has no paths: ") + fileName, LOG_ERROR);
+        return false;
+    }
+    loadLevelGraph(reader.get());
+    return true;
+}
+
+void GGraphMov::addEdge(io::IXmlReader* reader)
+{
+    const s32 first = reader->getAttributeValueAsInt(core::stringw(u"ID1"), 0);
+    const s32 second = reader->getAttributeValueAsInt(core::stringw(u"ID2"), 0);
+    const s32 count = static_cast<s32>(points.size());
+    if (first < 0 || first >= count || second < 0 || second >= count)
+    {
+        core::stringc line("Level graph edge outside the points, ignored: ");
+        line += core::stringc(first);
+        line += " - ";
+        line += core::stringc(second);
+        logLine(line, LOG_ERROR);
+        return;
+    }
+    points[static_cast<u32>(first)]->neighbours.push_back(points[static_cast<u32>(second)]);
+    points[static_cast<u32>(second)]->neighbours.push_back(points[static_cast<u32>(first)]);
+}
+
+void GGraphMov::readLevelProperties(CPropertyContainer* properties)
+{
+    if (!properties)
+        return;
+    auto readInt = [properties](const c8* key, s32& field) {
+        if (properties->contains(core::stringc(key)))
+            field = properties->getInt(core::stringc(key));
+    };
+    auto readBool = [properties](const c8* key, bool& field) {
+        if (properties->contains(core::stringc(key)))
+            field = properties->getBool(core::stringc(key));
+    };
+    readInt("gold_timing", goldTiming);
+    readInt("silver_timing", silverTiming);
+    readInt("bronze_timing", bronzeTiming);
+    readInt("enemy_timing", enemyTiming);
+    readInt("startGold", startGold);
+    readInt("startWood", startWood);
+    readInt("startFood", startFood);
+    readBool("farm_button", farmButton);
+    readBool("mill_button", millButton);
+    readBool("mine_button", mineButton);
+    readBool("lumbercamp_button", lumbercampButton);
+    readBool("sun_button", sunButton);
+    readBool("lightning_button", lightningButton);
+    readBool("wind_button", windButton);
+    readBool("snow_button", snowButton);
+}
+
+core::array<GLevelPoint*> GGraphMov::search(s32 start, s32 target)
+{
+    core::array<GLevelPoint*> route;
+    const s32 count = static_cast<s32>(points.size());
+    if (start < 0 || start >= count || target < 0 || target >= count)
+    {
+        core::stringc line("Route asked outside the level graph: ");
+        line += core::stringc(start);
+        line += " -> ";
+        line += core::stringc(target);
+        logLine(line, LOG_ERROR);
+        return route;
+    }
+    for (u32 i = 0; i < points.size(); ++i)
+        points[i]->searchDistance = -1;
+
+    GLevelPoint* startPoint = points[static_cast<u32>(start)];
+    GLevelPoint* targetPoint = points[static_cast<u32>(target)];
+    core::array<GLevelPoint*> layer;
+    core::array<GLevelPoint*> next;
+    layer.push_back(startPoint);
+    s32 depth = 0;
+    bool found = false;
+    while (!found)
+    {
+        for (u32 i = 0; i < layer.size(); ++i)
+        {
+            GLevelPoint* point = layer[i];
+            for (u32 n = 0; n < point->neighbours.size(); ++n)
+            {
+                GLevelPoint* neighbour = point->neighbours[n];
+                if (neighbour->searchDistance != -1)
+                    continue;
+                neighbour->searchParent = point;
+                neighbour->searchDistance = depth + 1;
+                next.push_back(neighbour);
+                if (neighbour == targetPoint)
+                    found = true;
+            }
+        }
+        if (next.size() == 0)
+            return route;
+        layer = next;
+        next.clear();
+        ++depth;
+    }
+
+    route.push_back(targetPoint);
+    // The start point keeps distance -1 unless it was reached again (a route
+    // to itself), so the walk back stops at its first return to the start.
+    GLevelPoint* point = targetPoint->searchParent;
+    while (point != startPoint)
+    {
+        route.push_back(point);
+        point = point->searchParent;
+    }
+    route.push_back(startPoint);
+    return route;
+}
+
+core::array<s32> GGraphMov::findPathIds(s32 start, s32 target)
+{
+    const core::array<GLevelPoint*> route = search(start, target);
+    core::array<s32> ids;
+    for (u32 i = 0; i < route.size(); ++i)
+        ids.push_back(route[i]->id);
+    return ids;
+}
+
+core::array<core::vector3df> GGraphMov::findPathPositions(s32 start, s32 target)
+{
+    const core::array<GLevelPoint*> route = search(start, target);
+    core::array<core::vector3df> positions;
+    for (u32 i = 0; i < route.size(); ++i)
+        positions.push_back(route[i]->position);
+    return positions;
+}
+
+s32 GGraphMov::findPointIndex(const core::vector3df& position) const
+{
+    for (u32 i = 0; i < points.size(); ++i)
+    {
+        const core::vector3df& p = points[i]->position;
+        if (std::fabs(p.x - position.x) <= 0.000001f && std::fabs(p.y - position.y) <= 0.000001f &&
+            std::fabs(p.z - position.z) <= 0.000001f)
+            return static_cast<s32>(i);
+    }
+    return 0;
+}
+} // namespace game

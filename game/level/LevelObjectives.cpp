@@ -1,0 +1,45 @@
+#include "game/level/LevelObjectives.h"
+
+#include "engine/io/XmlReader.h"
+
+using namespace ketra;
+
+namespace game
+{
+GLevelObjectives::~GLevelObjectives()
+{
+    clear();
+}
+
+void GLevelObjectives::clear()
+{
+    for (u32 i = 0; i < objectives.size(); ++i)
+        delete objectives[i];
+    objectives.clear();
+}
+
+void GLevelObjectives::load(io::IXmlReader* reader)
+{
+    clear();
+    if (!reader || reader->isEmptyElement())
+        return;
+    const core::stringw objective(u"Objective"), objectivesName(u"Objectives"), typeName(u"Type");
+    while (reader->read())
+    {
+        const io::XmlNodeType type = reader->getNodeType();
+        if (type == io::EXN_ELEMENT && reader->getNodeName() == objective)
+        {
+            ILevelObjective* created = createLevelObjective(reader->getAttributeValue(typeName));
+            if (created)
+            {
+                created->load(reader);
+                objectives.push_back(created);
+            }
+        }
+        else if (type == io::EXN_ELEMENT_END && reader->getNodeName() == objectivesName)
+        {
+            break;
+        }
+    }
+}
+} // namespace game

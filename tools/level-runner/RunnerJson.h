@@ -1,0 +1,72 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace game::runner
+{
+// A small JSON value for the runner's dump: null, bool, number, text, list
+// or object (keys kept in insertion order).
+class JsonValue
+{
+public:
+    enum class Kind
+    {
+        Null,
+        Bool,
+        Number,
+        Text,
+        List,
+        Object
+    };
+
+    JsonValue() = default;
+    JsonValue(bool value) : m_kind(Kind::Bool), m_bool(value) {}
+    JsonValue(int value) : m_kind(Kind::Number), m_number(value) {}
+    JsonValue(unsigned value) : m_kind(Kind::Number), m_number(value) {}
+    JsonValue(double value) : m_kind(Kind::Number), m_number(value) {}
+    JsonValue(const char* value) : m_kind(Kind::Text), m_text(value) {}
+    JsonValue(std::string value) : m_kind(Kind::Text), m_text(std::move(value)) {}
+
+    static JsonValue list() { return JsonValue(Kind::List); }
+    static JsonValue object() { return JsonValue(Kind::Object); }
+
+    Kind kind() const { return m_kind; }
+    bool asBool() const { return m_bool; }
+    double asNumber() const { return m_number; }
+    const std::string& asText() const { return m_text; }
+    size_t size() const { return m_kind == Kind::List ? m_items.size() : m_keys.size(); }
+
+    // List: appends.  Object: sets (a new key goes last).
+    JsonValue& append(JsonValue value);
+    JsonValue& set(const std::string& key, JsonValue value);
+
+    // The member or element, null when absent.
+    const JsonValue* find(const std::string& key) const;
+    const JsonValue* at(size_t index) const;
+
+    // A dotted path: object keys and list indices ("stock.food",
+    // "fields.0.name"); "length" of a list or object is its size.
+    // False when the path leads nowhere.
+    bool lookup(const std::string& path, JsonValue& out) const;
+
+    // Compact text with two-space indentation when pretty.
+    std::string write(bool pretty = true) const;
+    // The value as "expect" compares it: numbers in shortest form, texts
+    // bare, true/false, null.
+    std::string plainText() const;
+
+private:
+    explicit JsonValue(Kind kind) : m_kind(kind) {}
+    void writeTo(std::string& out, bool pretty, int indent) const;
+
+    Kind m_kind = Kind::Null;
+    bool m_bool = false;
+    double m_number = 0;
+    std::string m_text;
+    std::vector<JsonValue> m_items;
+    std::vector<std::string> m_keys;
+};
+} // namespace game::runner

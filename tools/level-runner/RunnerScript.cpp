@@ -1,0 +1,167 @@
+#include "tools/level-runner/RunnerScript.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace game::runner
+{
+namespace
+{
+bool readNumber(const std::string& text, long long low, long long high, long long& out)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (errno || *end || value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+bool readDouble(const std::string& text, double& out)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return *end == 0;
+}
+
+const char* const kOps[] = {"==", "!=", "<", "<=", ">", ">=", "contains"};
+} // namespace
+
+bool parseScript(const std::string& text, std::vector<SCommand>& commands, std::string& error)
+{
+    std::istringstream in(text);
+    std::string raw;
+    int lineNumber = 0;
+    while (std::getline(in, raw))
+    {
+        ++lineNumber;
+        if (!raw.empty() && raw.back() == '\r')
+            raw.pop_back();
+        std::istringstream words(raw);
+        std::string word;
+        if (!(words >> word) || word[0] == '#')
+            continue;
+        SCommand command;
+        command.line = lineNumber;
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(lineNumber) + ": " + why + ": " + raw;
+            return false;
+        };
+        std::vector<std::string> args;
+        for (std::string arg; words >> arg;)
+            args.push_back(arg);
+        long long number = 0;
+        if (word == "tick")
+        {
+            command.kind = SCommand::Kind::Tick;
+            if (args.empty() || args.size() > 2 || !readNumber(args[0], 0, 3600000, number))
+                return fail("tick <ms> [xN]");
+            command.ms = static_cast<unsigned>(number);
+            if (args.size() == 2)
+            {
+                if (args[1].size() < 2 || args[1][0] != 'x' || !readNumber(args[1].substr(1), 1, 1000000, number))
+                    return fail("tick <ms> [xN]");
+                command.repeat = static_cast<unsigned>(number);
+            }
+        }
+        else if (word == "press" || word == "hover" || word == "unhover")
+        {
+            command.kind = word == "press" ? SCommand::Kind::Press
+                           : word == "hover" ? SCommand::Kind::Hover
+                                             : SCommand::Kind::Unhover;
+            if (args.size() != 1)
+                return fail(word + " <node>");
+            command.node = args[0];
+        }
+        else if (word == "mouse")
+        {
+            long long x = 0, y = 0;
+            if (args.size() != 3 || (args[0] != "move" && args[0] != "up") || !readNumber(args[1], -100000, 100000, x) ||
+                !readNumber(args[2], -100000, 100000, y))
+                return fail("mouse move|up <x> <y>");
+            command.kind = args[0] == "move" ? SCommand::Kind::MouseMove : SCommand::Kind::MouseUp;
+            command.x = static_cast<int>(x);
+            command.y = static_cast<int>(y);
+        }
+        else if (word == "rclick")
+        {
+            if (!args.empty())
+                return fail("rclick takes nothing");
+            command.kind = SCommand::Kind::RightClick;
+        }
+        else if (word == "key")
+        {
+            if (args.size() != 1 || !readNumber(args[0], 0, 255, number))
+                return fail("key <virtual key code 0-255>");
+            command.kind = SCommand::Kind::Key;
+            command.key = static_cast<int>(number);
+        }
+        else if (word == "expect")
+        {
+            if (args.size() < 3)
+                return fail("expect <path> <op> <value>");
+            bool known = false;
+            for (const char* op : kOps)
+                known = known || args[1] == op;
+            if (!known)
+                return fail("unknown comparison " + args[1]);
+            command.kind = SCommand::Kind::Expect;
+            command.path = args[0];
+            command.op = args[1];
+            // The value is the rest of the line after the operator.
+            size_t at = 0;
+            for (int token = 0; token < 3; ++token)
+            {
+                at = raw.find_first_not_of(" \t", at);
+                at = raw.find_first_of(" \t", at);
+            }
+            command.value = raw.substr(raw.find_first_not_of(" \t", at));
+            while (!command.value.empty() && (command.value.back() == ' ' || command.value.back() == '\t'))
+                command.value.pop_back();
+            if (command.value.size() >= 2 && command.value.front() == '"' && command.value.back() == '"')
+                command.value = command.value.substr(1, command.value.size() - 2);
+        }
+        else if (word == "dump")
+        {
+            if (!args.empty())
+                return fail("dump takes nothing");
+            command.kind = SCommand::Kind::Dump;
+        }
+        else
+        {
+            return fail("unknown command " + word);
+        }
+        commands.push_back(command);
+    }
+    return true;
+}
+
+bool compareValues(const std::string& actual, const std::string& op, const std::string& expected)
+{
+    if (op == "contains")
+        return actual.find(expected) != std::string::npos;
+    double a = 0, b = 0;
+    const bool numbers = readDouble(actual, a) && readDouble(expected, b);
+    if (op == "==")
+        return numbers ? a == b : actual == expected;
+    if (op == "!=")
+        return numbers ? a != b : actual != expected;
+    if (!numbers)
+        return false;
+    if (op == "<")
+        return a < b;
+    if (op == "<=")
+        return a <= b;
+    if (op == ">")
+        return a > b;
+    if (op == ">=")
+        return a >= b;
+    return false;
+}
+} // namespace game::runner

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace game::runner
+{
+// One line of a runner command script.
+struct SCommand
+{
+    enum class Kind
+    {
+        Tick,      // tick <ms> [xN]
+        Press,     // press <node>
+        Hover,     // hover <node>
+        Unhover,   // unhover <node>
+        MouseMove, // mouse move <x> <y>
+        MouseUp,   // mouse up <x> <y>
+        RightClick,// rclick
+        Key,       // key <virtual key code>
+        Expect,    // expect <path> <op> <value...>
+        Dump       // dump
+    };
+
+    Kind kind = Kind::Dump;
+    int line = 0;
+    unsigned ms = 0;
+    unsigned repeat = 1;
+    std::string node;
+    int x = 0;
+    int y = 0;
+    int key = 0;
+    std::string path;
+    std::string op; // == != < <= > >= contains
+    std::string value;
+};
+
+// Reads a script: one command per line; blank lines and lines starting
+// with '#' are skipped.  On a bad line answers false with the line number
+// and the reason in error.
+bool parseScript(const std::string& text, std::vector<SCommand>& commands, std::string& error);
+
+// Compares a dumped value (in its plain text form) with the expected text:
+// numerically when both read as numbers, else as texts; "contains" looks
+// for the text inside.
+bool compareValues(const std::string& actual, const std::string& op, const std::string& expected);
+} // namespace game::runner
