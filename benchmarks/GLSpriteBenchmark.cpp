@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "engine/content/ImageTexture.h"
+#include "engine/video/ImageTexture.h"
 #include "engine/video/CreationParameters.h"
 #include "engine/platform/Window.h"
 #include "engine/video/ImageBuffer.h"

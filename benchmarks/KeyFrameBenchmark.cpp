@@ -8,7 +8,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/io/VirtualFile.h"
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 #include "engine/scene/ActionAnimator.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/SceneNode.h"

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/content/AtlasTexture.h"
-#include "engine/content/ImageTexture.h"
+#include "engine/video/ImageTexture.h"
 #include "engine/particles/ParticleSystemNode.h"
 #include "engine/particles/PointEmitter.h"
 #include "engine/video/Texture.h"

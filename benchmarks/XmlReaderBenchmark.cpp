@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/io/BufferFile.h"
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 
 #ifdef KETRA_HAVE_TINYXML2
 #include <tinyxml2.h>

@@ -3,27 +3,12 @@
 #   platform < core < io < video < content < scene < gui, particles, audio < device < game
 # Subfolders (video/opengl, video/d3d, ...) belong to their top folder.
 #
-#   cmake -DROOT=<tree> [-DEXCEPTIONS=<file>] -P CheckLayers.cmake
-#
-# EXCEPTIONS names a file of "<source> <header>" lines: upward includes that
-# are still to be removed.  A listed include that no longer exists fails the
-# check too, so the list can only shrink.
+#   cmake -DROOT=<tree> -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
   message(FATAL_ERROR "CheckLayers: ROOT is not set")
 endif()
 
-set(allowed "")
-if(EXCEPTIONS)
-  file(STRINGS "${EXCEPTIONS}" exception_lines REGEX "^[^#]")
-  foreach(entry IN LISTS exception_lines)
-    string(STRIP "${entry}" entry)
-    if(entry)
-      list(APPEND allowed "${entry}")
-    endif()
-  endforeach()
-endif()
-set(seen "")
 
 set(rank_platform 0)
 set(rank_core 1)
@@ -79,21 +64,10 @@ foreach(source IN LISTS sources)
       continue()
     endif()
     if(NOT rank_${to} LESS rank_${from})
-      if("${source} ${header}" IN_LIST allowed)
-        list(APPEND seen "${source} ${header}")
-        continue()
-      endif()
       message(SEND_ERROR "${source}: ${from} includes ${header} of ${to}, a layer not below it")
       math(EXPR violations "${violations} + 1")
     endif()
   endforeach()
-endforeach()
-
-foreach(entry IN LISTS allowed)
-  if(NOT entry IN_LIST seen)
-    message(SEND_ERROR "${entry}: listed as an exception but no longer included: remove it from the list")
-    math(EXPR violations "${violations} + 1")
-  endif()
 endforeach()
 
 if(violations)

@@ -2,6 +2,12 @@
 # sources are found by globbing, so adding a file needs no edit here.  A
 # library that has no sources yet is an interface library until its first
 # file lands.
+#
+# The libraries named in KETRA_WHOLE_LIBRARIES register themselves with the
+# layers below them from static initializers; every link of one takes all of
+# its objects, or the registrations would be left out.
+set(KETRA_WHOLE_LIBRARIES ketra_scene ketra_gui ketra_particles ketra_audio ketra_device)
+
 function(ketra_library target)
   cmake_parse_arguments(ARG "" "" "DIRS;RECURSE_DIRS;DEPS;EXCLUDE" ${ARGN})
   set(srcs)
@@ -16,14 +22,22 @@ function(ketra_library target)
   foreach(pattern IN LISTS ARG_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${pattern}")
   endforeach()
+  set(deps)
+  foreach(dep IN LISTS ARG_DEPS)
+    if(dep IN_LIST KETRA_WHOLE_LIBRARIES)
+      list(APPEND deps "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
+    else()
+      list(APPEND deps "${dep}")
+    endif()
+  endforeach()
   if(srcs)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${target} PUBLIC ${deps})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    target_link_libraries(${target} INTERFACE ${deps})
   endif()
 endfunction()
 

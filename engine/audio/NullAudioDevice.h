@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/audio/AudioDevice.h"
+#include "engine/core/AudioDevice.h"
 #include "engine/video/CreationParameters.h"
 
 namespace ketra::audio

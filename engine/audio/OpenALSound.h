@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "engine/audio/Sound.h"
+#include "engine/core/Sound.h"
 #include "engine/audio/SoundTypes.h"
 #include "engine/core/String.h"
 

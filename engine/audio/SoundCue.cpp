@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "engine/audio/AudioDevice.h"
-#include "engine/audio/Sound.h"
+#include "engine/core/AudioDevice.h"
+#include "engine/core/Sound.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/RandomGenerator.h"
-#include "engine/device/KetraDevice.h"
-#include "engine/io/XmlReader.h"
+#include "engine/core/DeviceServices.h"
+#include "engine/core/XmlReader.h"
 #include "engine/scene/EngineRegistry.h"
 
 namespace ketra::audio
@@ -20,7 +20,7 @@ namespace
 // one the content manager's processors follow.
 IAudioDevice* audioDeviceFor(content::CContentManager* contentManager)
 {
-    if (CKetraDevice* device = getGlobalDevice())
+    if (IDeviceServices* device = getDeviceServices())
         return device->getAudioDevice();
     if (!contentManager)
         return nullptr;

@@ -1,9 +1,9 @@
 #include "engine/audio/SoundManager.h"
 
-#include "engine/audio/AudioDevice.h"
+#include "engine/core/AudioDevice.h"
 #include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundEvents.h"
-#include "engine/device/KetraDevice.h"
+#include "engine/core/DeviceServices.h"
 
 namespace ketra::audio
 {
@@ -209,7 +209,7 @@ void CSoundManager::update(u32 elapsedMs)
         instance->onEvent(event);
         if (instance->getTrackPlayStates())
         {
-            if (CKetraDevice* device = getGlobalDevice())
+            if (IDeviceServices* device = getDeviceServices())
                 device->deliverEvent(event);
         }
         event->drop();

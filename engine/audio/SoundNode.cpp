@@ -4,7 +4,7 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"
-#include "engine/device/KetraDevice.h"
+#include "engine/core/DeviceServices.h"
 #include "engine/scene/NodeFactory.h"
 
 namespace ketra::scene
@@ -13,7 +13,7 @@ namespace
 {
 audio::CSoundManager* soundManager()
 {
-    CKetraDevice* device = getGlobalDevice();
+    IDeviceServices* device = getDeviceServices();
     return device ? device->getSoundManager() : nullptr;
 }
 } // namespace

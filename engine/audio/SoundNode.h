@@ -19,7 +19,7 @@ class CNodeFactory;
 // name changes or when the node goes.  Draws nothing.  Main thread only.
 class CSoundNode : public CBaseNode
 {
-    KETRA_NODE_TYPE_IDENTITY(19, CBaseNode, "SoundNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_SOUND_NODE, CBaseNode, "SoundNode")
     KETRA_DECLARE_PROPERTIES()
 
 public:

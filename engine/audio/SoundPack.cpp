@@ -2,7 +2,7 @@
 
 #include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundManager.h"
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 
 namespace ketra::audio
 {

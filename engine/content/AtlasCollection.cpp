@@ -2,11 +2,11 @@
 
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
-#include "engine/content/ImageTexture.h"
+#include "engine/video/ImageTexture.h"
 #include "engine/core/Logger.h"
 #include "engine/core/MathUtil.h"
-#include "engine/io/XmlReader.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
 #include "engine/video/Texture.h"
 
 namespace ketra::scene

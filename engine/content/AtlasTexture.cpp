@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/content/ImageTexture.h"
+#include "engine/video/ImageTexture.h"
 #include "engine/core/NumberText.h"
 #include "engine/video/Texture.h"
 

@@ -1,17 +1,59 @@
 #include "engine/content/ContentProcessorsManager.h"
 
-#include "engine/audio/AudioDevice.h"
+#include <algorithm>
+#include <vector>
+
 #include "engine/content/ImageProcessors.h"
-#include "engine/content/ParticleProcessors.h"
-#include "engine/content/SceneProcessors.h"
-#include "engine/content/SoundProcessors.h"
+#include "engine/core/AudioDevice.h"
 #include "engine/core/Logger.h"
 #include "engine/io/FileSystem.h"
-#include "engine/scene/EngineRegistry.h"
 #include "engine/video/VideoDriver.h"
 
 namespace ketra::content
 {
+namespace
+{
+struct SProcessorMakerEntry
+{
+    s32 order;
+    ContentProcessorMaker maker;
+};
+
+std::vector<SProcessorMakerEntry>& processorMakers()
+{
+    static std::vector<SProcessorMakerEntry> makers;
+    return makers;
+}
+
+// The processors of this folder; the modules above add theirs.
+const bool g_imageProcessorsAdded = [] {
+    addContentProcessorMaker(10, [](const SContentProcessorServices& services) -> IContentProcessor* {
+        return new CImageTextureProcessor(services.videoDriver);
+    });
+    addContentProcessorMaker(20, [](const SContentProcessorServices&) -> IContentProcessor* {
+        return new CAtlasTextureProcessor();
+    });
+    addContentProcessorMaker(40, [](const SContentProcessorServices&) -> IContentProcessor* {
+        return new CImageProcessor();
+    });
+    return true;
+}();
+} // namespace
+
+void addContentProcessorMaker(s32 order, ContentProcessorMaker maker)
+{
+    if (!maker)
+        return;
+    std::vector<SProcessorMakerEntry>& makers = processorMakers();
+    for (const SProcessorMakerEntry& entry : makers)
+        if (entry.maker == maker)
+            return;
+    // Stable: makers of the same order keep the order they were added in.
+    auto at = std::upper_bound(makers.begin(), makers.end(), order,
+                               [](s32 value, const SProcessorMakerEntry& entry) { return value < entry.order; });
+    makers.insert(at, SProcessorMakerEntry{order, maker});
+}
+
 KETRA_EVENT_MAP_BEGIN(CContentProcessorsManager, IEventHandler)
 KETRA_EVENT_HANDLER(CEventSystemVideoDriverReleased::staticTypeId(), &ThisClass::onVideoDriverReleased)
 KETRA_EVENT_HANDLER(CEventSystemVideoDriverCreated::staticTypeId(), &ThisClass::onVideoDriverCreated)
@@ -23,26 +65,22 @@ CContentProcessorsManager::CContentProcessorsManager(video::IVideoDriver* driver
                                                      io::IFileSystem* fileSystem, scene::CNodeFactory* nodeFactory)
     : m_videoDriver(grabIfNotNull(driver)), m_audioDevice(grabIfNotNull(audio)),
       m_fileSystem(grabIfNotNull(fileSystem)),
-      m_nodeFactory(nodeFactory ? nodeFactory : getEngineRegistry()->getNodeFactory())
+      m_nodeFactory(nodeFactory)
 {
     m_categoryMask = EC_SYSTEM;
 
-    IContentProcessor* processors[] = {
-        new CImageTextureProcessor(m_videoDriver),
-        new CAtlasTextureProcessor(),
-        new CAtlasTextureCollectionProcessor(m_fileSystem),
-        new CImageProcessor(),
-        new CSceneNodeProcessor(m_fileSystem, m_nodeFactory),
-        new CFontProcessor(m_fileSystem),
-        new CParticleCollectionProcessor(m_fileSystem),
-        new CParticleEmitterProcessor(m_fileSystem),
-        new CSoundProcessor(m_audioDevice),
-        new CSoundPackProcessor(m_fileSystem),
-    };
-    for (IContentProcessor* processor : processors)
+    SContentProcessorServices services;
+    services.videoDriver = m_videoDriver;
+    services.audioDevice = m_audioDevice;
+    services.fileSystem = m_fileSystem;
+    services.nodeFactory = m_nodeFactory;
+    for (const SProcessorMakerEntry& entry : processorMakers())
     {
-        registerProcessor(processor);
-        processor->drop();
+        if (IContentProcessor* processor = entry.maker(services))
+        {
+            registerProcessor(processor);
+            processor->drop(); // the list holds its own reference
+        }
     }
 }
 

@@ -27,6 +27,25 @@ class IVideoDriver;
 
 namespace ketra::content
 {
+// The services a processor may be made with: the manager's, which may be null.
+struct SContentProcessorServices
+{
+    video::IVideoDriver* videoDriver = nullptr;
+    audio::IAudioDevice* audioDevice = nullptr;
+    io::IFileSystem* fileSystem = nullptr;
+    scene::CNodeFactory* nodeFactory = nullptr;
+};
+
+// Makes one processor (one reference, the caller's).
+using ContentProcessorMaker = IContentProcessor* (*)(const SContentProcessorServices& services);
+
+// Each module adds the makers of its processors when the program starts;
+// every manager built later makes one processor from each maker, by
+// ascending order (the same maker twice counts once).  The engine's order:
+// image texture 10, atlas texture 20, atlas collection 30, image 40, scene
+// node 50, font 60, particle collection 70, particle emitter 80, sound 90,
+// sound pack 100.
+void addContentProcessorMaker(s32 order, ContentProcessorMaker maker);
 // Tells the content manager which processor serves a content type and
 // passes the system events (driver released or created) to its processors.
 class IContentProcessorsManager : public IEventHandler
@@ -43,9 +62,10 @@ class CContentProcessorsManager : public IContentProcessorsManager
     KETRA_DECLARE_EVENT_MAP()
 
 public:
-    // Holds a reference to each service given and creates the engine's ten
-    // processors.  The node factory is not counted: it belongs to the engine
-    // registry, which outlives every content user (null: the registry's).
+    // Holds a reference to each service given and creates a processor from
+    // each maker the modules added.  The node factory is not counted: it
+    // belongs to the engine registry, which outlives every content user
+    // (null: the registry's).
     CContentProcessorsManager(video::IVideoDriver* driver, audio::IAudioDevice* audio, io::IFileSystem* fileSystem,
                               scene::CNodeFactory* nodeFactory);
     ~CContentProcessorsManager() override;

@@ -1,6 +1,5 @@
 #include "engine/content/ContentServices.h"
 
-#include "engine/particles/EmitterFactory.h"
 #include "engine/video/ImageCodecManager.h"
 
 namespace ketra::content
@@ -20,31 +19,12 @@ struct SHeldService
     T* object = nullptr;
 };
 
-SHeldService<scene::CEmitterFactory>& emitterFactoryHolder()
-{
-    static SHeldService<scene::CEmitterFactory> holder;
-    return holder;
-}
-
 SHeldService<video::CImageCodecManager>& imageCodecManagerHolder()
 {
     static SHeldService<video::CImageCodecManager> holder;
     return holder;
 }
 } // namespace
-
-scene::CEmitterFactory* getEmitterFactory()
-{
-    SHeldService<scene::CEmitterFactory>& holder = emitterFactoryHolder();
-    if (!holder.object)
-        holder.object = new scene::CEmitterFactory();
-    return holder.object;
-}
-
-void setEmitterFactory(scene::CEmitterFactory* factory)
-{
-    emitterFactoryHolder().set(factory);
-}
 
 video::CImageCodecManager* getImageCodecManager()
 {

@@ -1,6 +1,6 @@
 #include "engine/content/Dictionary.h"
 
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 
 namespace ketra
 {

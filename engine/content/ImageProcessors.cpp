@@ -2,7 +2,7 @@
 
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentServices.h"
-#include "engine/content/ImageTexture.h"
+#include "engine/video/ImageTexture.h"
 #include "engine/core/Logger.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"

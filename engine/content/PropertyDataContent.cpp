@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/audio/Sound.h"
+#include "engine/core/Sound.h"
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/FontBase.h"

@@ -4,8 +4,8 @@
 #include "engine/core/PropertyDataFactory.h"
 #include "engine/core/PropertyDataProperties.h"
 #include "engine/core/PropertyDataValues.h"
-#include "engine/io/XmlReader.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
 
 namespace ketra
 {

@@ -1,7 +1,7 @@
 #include "engine/core/PropertyData.h"
 
-#include "engine/io/XmlReader.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
 
 namespace ketra
 {

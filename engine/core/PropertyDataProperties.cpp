@@ -2,8 +2,8 @@
 
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyContainer.h"
-#include "engine/io/XmlReader.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
 
 namespace ketra
 {

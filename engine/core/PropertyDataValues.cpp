@@ -4,8 +4,8 @@
 
 #include "engine/core/Easing.h"
 #include "engine/core/MathUtil.h"
-#include "engine/io/XmlReader.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
 
 namespace ketra
 {

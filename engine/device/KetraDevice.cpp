@@ -1,13 +1,13 @@
 #include "engine/device/KetraDevice.h"
 
-#include "engine/audio/AudioDevice.h"
+#include "engine/core/AudioDevice.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/core/Timer.h"
-#include "engine/device/Cursor.h"
+#include "engine/core/Cursor.h"
 #include "engine/core/EventSystem.h"
 #include "engine/device/KetraDeviceWin32.h"
 #include "engine/device/SystemInfo.h"
@@ -33,12 +33,19 @@ CKetraDevice* g_device = nullptr;
 void setGlobalDevice(CKetraDevice* device)
 {
     g_device = device;
+    setDeviceServices(device);
 }
 
 CKetraDevice* getGlobalDevice()
 {
     return g_device;
 }
+
+namespace
+{
+// Modules below the device that need one when none runs get it so.
+const bool g_makerInstalled = (setDeviceServicesMaker([]() -> IDeviceServices* { return getDevice(); }), true);
+} // namespace
 
 CKetraDevice* getDevice()
 {
@@ -69,7 +76,7 @@ CKetraDevice::~CKetraDevice()
 {
     releaseServices();
     if (g_device == this)
-        g_device = nullptr;
+        setGlobalDevice(nullptr);
 }
 
 void CKetraDevice::releaseServices()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/DeviceServices.h"
 #include "engine/core/EventHandler.h"
 #include "engine/video/CreationParameters.h"
 #include "engine/device/VideoModeList.h"
@@ -50,7 +51,7 @@ struct SEventHandlerEntry
 // emits to its registered handlers by ascending priority and runs the frame
 // step that posts update and render events.  The window device adds the
 // window and its message loop.
-class CKetraDevice : public IEventHandler, public io::IFileSystemSettings
+class CKetraDevice : public IEventHandler, public io::IFileSystemSettings, public IDeviceServices
 {
 public:
     // A given timer replaces the device's own (the device takes over the
@@ -69,8 +70,8 @@ public:
     virtual bool run();
     virtual void closeDevice();
     // Refuses null and a handler already registered.
-    virtual bool registerEventHandler(IEventHandler* handler, s32 priority);
-    virtual void unregisterEventHandler(IEventHandler* handler);
+    bool registerEventHandler(IEventHandler* handler, s32 priority) override;
+    void unregisterEventHandler(IEventHandler* handler) override;
     virtual void setWindowCaption(const core::stringw& caption);
     virtual bool isWindowActive() const;
     virtual bool isWindowMinimized() const;
@@ -85,7 +86,7 @@ public:
     // A new scene manager without content manager, name or parent.
     virtual scene::CSceneManager* createSceneManager();
     // A new task scheduler (one reference, the caller's).
-    virtual core::CTaskScheduler* createTaskScheduler();
+    core::CTaskScheduler* createTaskScheduler() override;
 
     // The folder names of the file system: the settings' text values.
     core::stringw getFileSystemSetting(const c8* name) const override;
@@ -95,7 +96,7 @@ public:
 
     // Offers the event to the device and then to its handlers (ERM_SELF_DOWN);
     // the caller keeps its reference.
-    bool deliverEvent(CEvent* event);
+    bool deliverEvent(CEvent* event) override;
     // As deliverEvent, then drops the event: the sender's reference passes.
     bool postEvent(CEvent* event);
 
@@ -119,13 +120,13 @@ public:
     // The owned services; no reference is added.
     CPropertyContainer* getSettings() const { return m_settings; }
     io::IFileSystem* getFileSystem() const { return m_fileSystem; }
-    core::CTimer* getTimer() const { return m_timer; }
-    ICursor* getCursorControl() const { return m_cursor; }
+    core::CTimer* getTimer() const override { return m_timer; }
+    ICursor* getCursorControl() const override { return m_cursor; }
     ISystemInfo* getSystemInfo() const { return m_systemInfo; }
     video::CVideoModeList* getVideoModeList() const { return m_videoModeList; }
     video::IVideoDriver* getVideoDriver() const { return m_videoDriver; }
-    audio::CSoundManager* getSoundManager() const { return m_soundManager; }
-    audio::IAudioDevice* getAudioDevice() const { return m_audioDevice; }
+    audio::CSoundManager* getSoundManager() const override { return m_soundManager; }
+    audio::IAudioDevice* getAudioDevice() const override { return m_audioDevice; }
     CProfileManager* getProfileManager() const { return m_profileManager; }
     content::CContentProcessorsManager* getContentProcessorsManager() const { return m_contentProcessors; }
 

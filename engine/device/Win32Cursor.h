@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/device/Cursor.h"
+#include "engine/core/Cursor.h"
 
 namespace ketra
 {

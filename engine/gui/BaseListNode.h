@@ -36,7 +36,7 @@ struct SListItem
 // that do nothing here.  Not registered.
 class CBaseListNode : public CControlNode
 {
-    KETRA_NODE_TYPE_IDENTITY(13, CControlNode, "BaseListNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_BASE_LIST_NODE, CControlNode, "BaseListNode")
     KETRA_DECLARE_PROPERTIES()
     KETRA_DECLARE_EVENT_MAP()
 

@@ -14,7 +14,7 @@ struct SAtlasTexture;
 // presses normally.
 class CButtonNode : public CControlNode
 {
-    KETRA_NODE_TYPE_IDENTITY(9, CControlNode, "ButtonNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_BUTTON_NODE, CControlNode, "ButtonNode")
     KETRA_DECLARE_PROPERTIES()
 
 public:
@@ -51,7 +51,7 @@ private:
 // was opened from.
 class CBackButtonNode : public CButtonNode
 {
-    KETRA_NODE_TYPE_IDENTITY(10, CButtonNode, "BackButtonNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_BACK_BUTTON_NODE, CButtonNode, "BackButtonNode")
     KETRA_DECLARE_EVENT_MAP()
 
 public:

@@ -9,7 +9,7 @@ namespace ketra::scene
 // parent.  Hovering gives it the focus; it never shows "Pressed".
 class CCheckBoxNode : public CButtonNode
 {
-    KETRA_NODE_TYPE_IDENTITY(11, CButtonNode, "CheckBoxNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_CHECK_BOX_NODE, CButtonNode, "CheckBoxNode")
     KETRA_DECLARE_PROPERTIES()
 
 public:

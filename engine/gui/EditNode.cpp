@@ -6,7 +6,7 @@
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
 #include "engine/core/Timer.h"
-#include "engine/device/KetraDevice.h"
+#include "engine/core/DeviceServices.h"
 #include "engine/gui/GuiEvents.h"
 #include "engine/scene/TextNode.h"
 
@@ -87,7 +87,7 @@ void CEditNode::releaseParts()
 
 u32 CEditNode::now() const
 {
-    CKetraDevice* device = getGlobalDevice();
+    IDeviceServices* device = getDeviceServices();
     core::CTimer* timer = device ? device->getTimer() : nullptr;
     return timer ? timer->getRealTime() : 0;
 }

@@ -14,7 +14,7 @@ class CTextNode;
 // parent.  Keys within 100 ms after setText are swallowed.
 class CEditNode : public CControlNode
 {
-    KETRA_NODE_TYPE_IDENTITY(12, CControlNode, "EditNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_EDIT_NODE, CControlNode, "EditNode")
     KETRA_DECLARE_PROPERTIES()
 
 public:

@@ -13,7 +13,7 @@ namespace ketra::scene
 // (selection or scrolling changed by the pointer) to its parent.
 class CListNode : public CBaseListNode
 {
-    KETRA_NODE_TYPE_IDENTITY(14, CBaseListNode, "ListNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_LIST_NODE, CBaseListNode, "ListNode")
     KETRA_DECLARE_PROPERTIES()
 
 public:

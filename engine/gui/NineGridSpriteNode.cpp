@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/content/AtlasTexture.h"
-#include "engine/content/ImageTexture.h"
+#include "engine/video/ImageTexture.h"
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/gui/GuiSupport.h"

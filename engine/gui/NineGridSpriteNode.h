@@ -15,7 +15,7 @@ struct SAtlasTexture;
 // next render after a change.
 class CNineGridSpriteNode : public CBaseNode
 {
-    KETRA_NODE_TYPE_IDENTITY(4, CBaseNode, "NineGridSpriteNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_NINE_GRID_SPRITE_NODE, CBaseNode, "NineGridSpriteNode")
     KETRA_DECLARE_PROPERTIES()
 
 public:

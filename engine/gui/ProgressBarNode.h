@@ -10,7 +10,7 @@ namespace ketra::scene
 // registered and not cloneable on its own.  Sends no events.
 class CBaseProgressBarNode : public CControlNode
 {
-    KETRA_NODE_TYPE_IDENTITY(15, CControlNode, "BaseProgressBarNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_BASE_PROGRESS_BAR_NODE, CControlNode, "BaseProgressBarNode")
     KETRA_DECLARE_PROPERTIES()
 
 public:
@@ -44,7 +44,7 @@ protected:
 // than wide.
 class CProgressBarNode : public CBaseProgressBarNode
 {
-    KETRA_NODE_TYPE_IDENTITY(16, CBaseProgressBarNode, "ProgressBarNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_PROGRESS_BAR_NODE, CBaseProgressBarNode, "ProgressBarNode")
     KETRA_DECLARE_PROPERTIES()
 
 public:

@@ -16,7 +16,7 @@ namespace ketra::scene
 // knob whose size stands for the page size (at least 25 pixels).
 class CSliderNode : public CControlNode
 {
-    KETRA_NODE_TYPE_IDENTITY(17, CControlNode, "SliderNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_SLIDER_NODE, CControlNode, "SliderNode")
     KETRA_DECLARE_PROPERTIES()
     KETRA_DECLARE_EVENT_MAP()
 

@@ -21,7 +21,7 @@ class CTemplateCollectionNode;
 // spawner does not grow without bound (its other children stay).
 class CSpawnerNode : public CBaseNode, public core::ITask
 {
-    KETRA_NODE_TYPE_IDENTITY(20, CBaseNode, "SpawnerNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_SPAWNER_NODE, CBaseNode, "SpawnerNode")
     KETRA_DECLARE_PROPERTIES()
 
 public:

@@ -13,7 +13,7 @@ namespace ketra::scene
 // and their parents.  The first display plays "Default" on every tab.
 class CTabSceneNode : public CSceneNode
 {
-    KETRA_NODE_TYPE_IDENTITY(8, CSceneNode, "TabSceneNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_TAB_SCENE_NODE, CSceneNode, "TabSceneNode")
     KETRA_DECLARE_PROPERTIES()
     KETRA_DECLARE_EVENT_MAP()
 

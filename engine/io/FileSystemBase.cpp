@@ -13,8 +13,8 @@
 #include "engine/io/VirtualFile.h"
 #include "engine/io/VirtualFilesReader.h"
 #include "engine/io/WriteFile.h"
-#include "engine/io/XmlReader.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
 #include "engine/platform/Files.h"
 
 namespace ketra::io

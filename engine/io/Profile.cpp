@@ -1,8 +1,8 @@
 #include "engine/io/Profile.h"
 
 #include "engine/io/ProfileManager.h"
-#include "engine/io/XmlReader.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
 
 namespace ketra
 {

@@ -9,8 +9,8 @@
 #include "engine/io/ReadFile.h"
 #include "engine/io/VirtualFile.h"
 #include "engine/io/WriteFile.h"
-#include "engine/io/XmlReader.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
 #include "engine/platform/AtomicFile.h"
 
 namespace ketra

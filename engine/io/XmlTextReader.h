@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 
 namespace ketra::io
 {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlWriter.h"
 
 namespace ketra::io
 {

@@ -7,7 +7,7 @@
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/TaskScheduler.h"
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 
 namespace ketra::scene
 {

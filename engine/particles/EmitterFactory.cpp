@@ -36,4 +36,35 @@ CBaseEmitter* CEmitterFactory::createEmitter(const core::stringw& typeName, cons
     const auto* entry = m_creators.findNode(typeName);
     return entry ? entry->getValue()(ref) : nullptr;
 }
+
+namespace
+{
+struct SSharedEmitterFactory
+{
+    ~SSharedEmitterFactory() { dropAndClear(factory); }
+    CEmitterFactory* factory = nullptr;
+};
+
+SSharedEmitterFactory& sharedEmitterFactory()
+{
+    static SSharedEmitterFactory holder;
+    return holder;
+}
+} // namespace
+
+CEmitterFactory* getEmitterFactory()
+{
+    SSharedEmitterFactory& holder = sharedEmitterFactory();
+    if (!holder.factory)
+        holder.factory = new CEmitterFactory();
+    return holder.factory;
+}
+
+void setEmitterFactory(CEmitterFactory* factory)
+{
+    SSharedEmitterFactory& holder = sharedEmitterFactory();
+    grabIfNotNull(factory);
+    dropAndClear(holder.factory);
+    holder.factory = factory;
+}
 } // namespace ketra::scene

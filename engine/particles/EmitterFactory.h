@@ -40,4 +40,11 @@ public:
 private:
     core::map<core::stringw, EmitterCreator> m_creators;
 };
+
+// The shared factory the particle loaders reach at every call.  The engine
+// registry hands in its own when it is built; without it one is built on
+// first use and released at exit.  Setting one replaces it (the old one is
+// dropped, the new one held).
+CEmitterFactory* getEmitterFactory();
+void setEmitterFactory(CEmitterFactory* factory);
 } // namespace ketra::scene

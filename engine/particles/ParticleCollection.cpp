@@ -1,8 +1,7 @@
 #include "engine/particles/ParticleCollection.h"
 
 #include "engine/content/ContentManager.h"
-#include "engine/content/ContentServices.h"
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 #include "engine/particles/BaseEmitter.h"
 #include "engine/particles/EmitterFactory.h"
 
@@ -56,7 +55,7 @@ bool CParticleCollection::load(io::IXmlReader* reader, CEmitterFactory* factory)
     if (!reader || !manager)
         return false;
     if (!factory)
-        factory = content::getEmitterFactory();
+        factory = scene::getEmitterFactory();
     while (reader->read())
     {
         const io::XmlNodeType type = reader->getNodeType();

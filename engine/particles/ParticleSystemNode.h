@@ -32,7 +32,7 @@ struct SAtlasTexture;
 // GlobalParentName (the screen when there is none).  Main thread only.
 class CParticleSystemNode : public CBaseNode, public core::ITask
 {
-    KETRA_NODE_TYPE_IDENTITY(18, CBaseNode, "ParticleSystemNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_PARTICLE_SYSTEM_NODE, CBaseNode, "ParticleSystemNode")
     KETRA_DECLARE_PROPERTIES()
 
 public:

@@ -1,7 +1,7 @@
 #include "engine/scene/ActionAnimator.h"
 
-#include "engine/io/XmlReader.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
 #include "engine/scene/BaseAction.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/EngineRegistry.h"

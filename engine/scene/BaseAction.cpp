@@ -2,8 +2,8 @@
 
 #include "engine/core/TaskScheduler.h"
 #include "engine/core/EventNode.h"
-#include "engine/io/XmlReader.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
 #include "engine/scene/Animator.h"
 
 namespace ketra::scene

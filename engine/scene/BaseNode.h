@@ -12,6 +12,7 @@
 #include "engine/core/EventNode.h"
 #include "engine/io/SerializableObject.h"
 #include "engine/scene/RenderEntry.h"
+#include "engine/scene/NodeTypeIds.h"
 
 namespace ketra::core
 {
@@ -55,7 +56,7 @@ using StateFallback = core::NameId (*)(core::NameId state);
 // Main thread only.
 class CBaseNode : public IObjectWithProperties, public content::IContentObject, public io::ISerializableObject
 {
-    KETRA_TYPE_IDENTITY_ROOT(0, "BaseNode", "BaseNode")
+    KETRA_TYPE_IDENTITY_ROOT(NT_BASE_NODE, "BaseNode", "BaseNode")
     KETRA_DECLARE_PROPERTIES()
     KETRA_DECLARE_EVENT_MAP()
 

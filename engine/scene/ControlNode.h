@@ -20,7 +20,7 @@ class CNodeFactory;
 // press reaches the scene as event 67, queued with the scene manager.
 class CControlNode : public CBaseNode
 {
-    KETRA_NODE_TYPE_IDENTITY(5, CBaseNode, "ControlNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_CONTROL_NODE, CBaseNode, "ControlNode")
     KETRA_DECLARE_PROPERTIES()
     KETRA_DECLARE_EVENT_MAP()
 

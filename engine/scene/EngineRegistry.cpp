@@ -1,12 +1,13 @@
 #include "engine/scene/EngineRegistry.h"
 
-#include "engine/audio/SoundCodecManager.h"
+#include <algorithm>
+#include <vector>
+
 #include "engine/content/ContentServices.h"
 #include "engine/content/Dictionary.h"
 #include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyDataFactory.h"
 #include "engine/core/RandomGenerator.h"
-#include "engine/particles/EmitterFactory.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/video/ImageCodecManager.h"
 
@@ -16,7 +17,34 @@ namespace
 {
 CEngineRegistry* s_instance = nullptr;
 u32 s_constructions = 0;
+
+struct SRegistryStep
+{
+    s32 order;
+    EngineRegistryStep make;
+    EngineRegistryStep install;
+};
+
+std::vector<SRegistryStep>& registrySteps()
+{
+    static std::vector<SRegistryStep> steps;
+    return steps;
+}
 } // namespace
+
+void addEngineRegistryStep(s32 order, EngineRegistryStep make, EngineRegistryStep install)
+{
+    if (!make)
+        return;
+    std::vector<SRegistryStep>& steps = registrySteps();
+    for (const SRegistryStep& step : steps)
+        if (step.make == make)
+            return;
+    // Stable: steps of the same order keep the order they were added in.
+    auto at = std::upper_bound(steps.begin(), steps.end(), order,
+                               [](s32 value, const SRegistryStep& step) { return value < step.order; });
+    steps.insert(at, SRegistryStep{order, make, install});
+}
 
 // ---- named objects ---------------------------------------------------------
 
@@ -47,17 +75,51 @@ IReferenceCounted* CNamedObjectMap::findObject(const core::stringc& name) const
 CEngineRegistry::CEngineRegistry()
 {
     ++s_constructions;
-    // The creation order is fixed: later members may use earlier ones.
-    m_propertyDataFactory = new CPropertyDataFactory();
-    // The content values complete the factory's fifteen types.
-    content::registerContentPropertyTypes(m_propertyDataFactory);
-    m_soundCodecManager = new audio::CSoundCodecManager();
-    m_dictionary = new CDictionary();
-    m_namedObjects = new CNamedObjectMap();
-    m_imageCodecManager = new video::CImageCodecManager();
-    m_nodeFactory = new scene::CNodeFactory();
-    m_emitterFactory = new scene::CEmitterFactory();
-    m_randomGenerator = new core::CRandomGenerator();
+    // The creation order is fixed: later members may use earlier ones.  The
+    // own members are made at their places among the modules' steps.
+    struct SOwnStep
+    {
+        s32 order;
+        void (*make)(CEngineRegistry& registry);
+    };
+    static constexpr SOwnStep ownSteps[] = {
+        {10, [](CEngineRegistry& r) { r.own(r.m_propertyDataFactory = new CPropertyDataFactory()); }},
+        // The content values complete the factory's fifteen types.
+        {20, [](CEngineRegistry& r) { content::registerContentPropertyTypes(r.m_propertyDataFactory); }},
+        {40, [](CEngineRegistry& r) { r.own(r.m_dictionary = new CDictionary()); }},
+        {50, [](CEngineRegistry& r) { r.own(r.m_namedObjects = new CNamedObjectMap()); }},
+        {60, [](CEngineRegistry& r) { r.own(r.m_imageCodecManager = new video::CImageCodecManager()); }},
+        {70, [](CEngineRegistry& r) { r.own(r.m_nodeFactory = new scene::CNodeFactory()); }},
+        {90, [](CEngineRegistry& r) { r.own(r.m_randomGenerator = new core::CRandomGenerator()); }},
+    };
+    const std::vector<SRegistryStep>& moduleSteps = registrySteps();
+    auto next = moduleSteps.begin();
+    for (const SOwnStep& step : ownSteps)
+    {
+        for (; next != moduleSteps.end() && next->order < step.order; ++next)
+            next->make(*this);
+        step.make(*this);
+    }
+    for (; next != moduleSteps.end(); ++next)
+        next->make(*this);
+}
+
+void CEngineRegistry::own(IReferenceCounted* object)
+{
+    if (object)
+        m_owned.push_back(object);
+}
+
+void CEngineRegistry::setSoundCodecManager(audio::CSoundCodecManager* manager, IReferenceCounted* owned)
+{
+    m_soundCodecManager = manager;
+    own(owned);
+}
+
+void CEngineRegistry::setEmitterFactory(scene::CEmitterFactory* factory, IReferenceCounted* owned)
+{
+    m_emitterFactory = factory;
+    own(owned);
 }
 
 void CEngineRegistry::installSharedServices()
@@ -67,21 +129,27 @@ void CEngineRegistry::installSharedServices()
     // registry built beside it must not take them over.
     CPropertyDataFactory::setShared(m_propertyDataFactory);
     content::setImageCodecManager(m_imageCodecManager);
-    content::setEmitterFactory(m_emitterFactory);
+    for (const SRegistryStep& step : registrySteps())
+        if (step.install)
+            step.install(*this);
 }
 
 CEngineRegistry::~CEngineRegistry()
 {
     if (s_instance == this)
         s_instance = nullptr;
-    dropAndClear(m_propertyDataFactory);
-    dropAndClear(m_soundCodecManager);
-    dropAndClear(m_dictionary);
-    dropAndClear(m_namedObjects);
-    dropAndClear(m_imageCodecManager);
-    dropAndClear(m_nodeFactory);
-    dropAndClear(m_emitterFactory);
-    dropAndClear(m_randomGenerator);
+    // The members go in the order they were made.
+    for (u32 i = 0; i < m_owned.size(); ++i)
+        m_owned[i]->drop();
+    m_owned.clear();
+    m_propertyDataFactory = nullptr;
+    m_soundCodecManager = nullptr;
+    m_dictionary = nullptr;
+    m_namedObjects = nullptr;
+    m_imageCodecManager = nullptr;
+    m_nodeFactory = nullptr;
+    m_emitterFactory = nullptr;
+    m_randomGenerator = nullptr;
 }
 
 void CEngineRegistry::setInstance(CEngineRegistry* registry)

@@ -29,6 +29,17 @@ class CSoundCodecManager;
 class CEngineRegistry;
 CEngineRegistry* getEngineRegistry();
 
+// One step of building a registry: makes one or more members.  A module
+// above this folder adds the steps for its members when the program starts.
+using EngineRegistryStep = void (*)(CEngineRegistry& registry);
+// Every registry built later runs the steps, among its own, by ascending
+// order (the same step twice counts once); the install step of a module runs
+// when its registry becomes the one getEngineRegistry answers.  The
+// engine's order: property data factory 10, content property types 20,
+// sound codec manager 30, dictionary 40, named objects 50, image codec
+// manager 60, node factory 70, emitter factory 80, random generator 90.
+void addEngineRegistryStep(s32 order, EngineRegistryStep make, EngineRegistryStep install = nullptr);
+
 // Shared objects stored by name; each entry holds one reference.  Takes no
 // part in event routing (its category mask is 0).
 class CNamedObjectMap : public IEventHandler
@@ -77,9 +88,17 @@ public:
     // How many registries were ever constructed in this process.
     static u32 getConstructionCount();
 
+    // For the modules' steps: the registry holds the object's creation
+    // reference (given as `owned`) and drops it with its own members, in
+    // the order they were made.
+    void setSoundCodecManager(audio::CSoundCodecManager* manager, IReferenceCounted* owned);
+    void setEmitterFactory(scene::CEmitterFactory* factory, IReferenceCounted* owned);
+
 private:
     friend CEngineRegistry* getEngineRegistry();
     void installSharedServices();
+    // Keeps the creation reference of a member until the registry goes.
+    void own(IReferenceCounted* object);
 
     CPropertyDataFactory* m_propertyDataFactory = nullptr;
     CDictionary* m_dictionary = nullptr;
@@ -89,6 +108,8 @@ private:
     scene::CEmitterFactory* m_emitterFactory = nullptr;
     core::CRandomGenerator* m_randomGenerator = nullptr;
     audio::CSoundCodecManager* m_soundCodecManager = nullptr;
+    // Every member's creation reference, in the order the members were made.
+    core::array<IReferenceCounted*> m_owned;
 };
 
 // The registry, built on first use.

@@ -1,6 +1,6 @@
 #include "engine/scene/MessageBoxNode.h"
 
-#include "engine/gui/ButtonNode.h"
+#include "engine/core/PropertyDataValues.h"
 #include "engine/scene/TextNode.h"
 
 namespace ketra::scene
@@ -72,9 +72,14 @@ void CMessageBoxNode::setButtonTexts(const core::array<core::stringw>& texts)
 // texts than buttons were given.
 void CMessageBoxNode::showButtonTexts()
 {
+    // The button class belongs to the GUI module, above this one: its text
+    // is set through the button's "Text" property.
     for (u32 i = 0; i < m_buttons.size(); ++i)
-        if (CButtonNode* button = nodeCast<CButtonNode>(static_cast<CBaseNode*>(m_buttons[i])))
-            button->setText(getButtonText(i));
+    {
+        CBaseNode* button = static_cast<CBaseNode*>(m_buttons[i]);
+        if (button && button->isOfType(NT_BUTTON_NODE))
+            button->setPropertyByName("Text", CPropertyDataStringW::create(getButtonText(i)));
+    }
 }
 
 const core::stringw& CMessageBoxNode::getButtonText(u32 index) const

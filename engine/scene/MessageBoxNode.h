@@ -14,7 +14,7 @@ class CTextNode;
 // the owner in event 48.
 class CMessageBoxNode : public CSceneNode
 {
-    KETRA_NODE_TYPE_IDENTITY(7, CSceneNode, "MessageBoxNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_MESSAGE_BOX_NODE, CSceneNode, "MessageBoxNode")
 
 public:
     CMessageBoxNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager);

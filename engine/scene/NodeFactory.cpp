@@ -1,8 +1,8 @@
 #include "engine/scene/NodeFactory.h"
 
-#include "engine/audio/SoundNode.h"
-#include "engine/gui/GuiNodeTypes.h"
-#include "engine/particles/ParticleSystemNode.h"
+#include <algorithm>
+#include <vector>
+
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/KeyFrameAction.h"
@@ -22,7 +22,52 @@ CBaseNode* createNodeOf(const content::SContentRef& ref)
 {
     return new T(ref, nullptr, nullptr);
 }
+
+struct SRegistrarEntry
+{
+    s32 order;
+    NodeTypeRegistrar registrar;
+};
+
+std::vector<SRegistrarEntry>& registrars()
+{
+    static std::vector<SRegistrarEntry> list;
+    return list;
+}
+
+void registerActionTypes(CNodeFactory* factory)
+{
+    registerKeyFrameActionType(factory);
+    registerSetPropsActionType(factory);
+    registerSetStatesActionType(factory);
+}
+
+// The classes of this folder; the modules above add theirs in between.
+const bool g_sceneClassesAdded = [] {
+    addNodeTypeRegistrar(10, &registerBaseNodeType);
+    addNodeTypeRegistrar(20, &registerTemplateCollectionNodeType);
+    addNodeTypeRegistrar(30, &registerSpriteNodeType);
+    addNodeTypeRegistrar(40, &registerTextNodeType);
+    addNodeTypeRegistrar(50, &registerControlNodeType);
+    addNodeTypeRegistrar(70, &registerSceneNodeType);
+    addNodeTypeRegistrar(100, &registerActionTypes);
+    return true;
+}();
 } // namespace
+
+void addNodeTypeRegistrar(s32 order, NodeTypeRegistrar registrar)
+{
+    if (!registrar)
+        return;
+    std::vector<SRegistrarEntry>& list = registrars();
+    for (const SRegistrarEntry& entry : list)
+        if (entry.registrar == registrar)
+            return;
+    // Stable: registrars of the same order keep the order they were added in.
+    auto at = std::upper_bound(list.begin(), list.end(), order,
+                               [](s32 value, const SRegistrarEntry& entry) { return value < entry.order; });
+    list.insert(at, SRegistrarEntry{order, registrar});
+}
 
 void registerBaseNodeType(CNodeFactory* factory)
 {
@@ -46,20 +91,8 @@ CNodeFactory::CNodeFactory()
 {
     // Engine classes in their fixed order; game classes come later and
     // cannot take these names.
-    registerNodeType(u"BaseNode", &createNodeOf<CBaseNode>);
-    registerNodeType(u"TemplateCollectionNode", &createNodeOf<CTemplateCollectionNode>);
-    registerSpriteNodeType(this);
-    registerTextNodeType(this);
-    registerControlNodeType(this);
-    // The GUI control classes (nine-grid sprite, buttons, check box ...).
-    registerGuiNodeTypes(this);
-    registerNodeType(u"SceneNode", &createNodeOf<CSceneNode>);
-    registerParticleSystemNodeType(this);
-    registerSoundNodeType(this);
-
-    registerKeyFrameActionType(this);
-    registerSetPropsActionType(this);
-    registerSetStatesActionType(this);
+    for (const SRegistrarEntry& entry : registrars())
+        entry.registrar(this);
 }
 
 CNodeFactory::~CNodeFactory() = default;

@@ -47,6 +47,17 @@ private:
     core::map<core::stringw, ActionCreator> m_actionCreators;
 };
 
+// Registers some classes with a factory.
+using NodeTypeRegistrar = void (*)(CNodeFactory* factory);
+
+// The modules above this folder (GUI, particles, audio) add their
+// registrars when the program starts; every factory built later runs them,
+// among its own, by ascending order (the same registrar twice counts once).
+// The engine's order: base node 10, template collection 20, sprite 30,
+// text 40, control 50, GUI controls 60, scene node 70, particle system 80,
+// sound 90, actions 100.
+void addNodeTypeRegistrar(s32 order, NodeTypeRegistrar registrar);
+
 // One registration each, as the constructor makes them.
 void registerBaseNodeType(CNodeFactory* factory);
 void registerTemplateCollectionNodeType(CNodeFactory* factory);

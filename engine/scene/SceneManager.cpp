@@ -1,9 +1,9 @@
 #include "engine/scene/SceneManager.h"
 
 #include "engine/core/TaskScheduler.h"
-#include "engine/device/Cursor.h"
+#include "engine/core/Cursor.h"
 #include "engine/core/EventInput.h"
-#include "engine/device/KetraDevice.h"
+#include "engine/core/DeviceServices.h"
 #include "engine/scene/MessageBoxNode.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -77,7 +77,7 @@ CSceneManager::~CSceneManager()
 
     // The schedulers leave the device's handlers before they are released:
     // a registered one would receive the next update after being freed.
-    CKetraDevice* device = getGlobalDevice();
+    IDeviceServices* device = getDeviceServices();
     for (auto it = m_sceneSchedulers.begin(); it != m_sceneSchedulers.end(); ++it)
     {
         if (device)
@@ -169,7 +169,7 @@ void CSceneManager::createSceneScheduler(CSceneNode* scene)
         return;
     // A scene taken in again gets a fresh scheduler.
     releaseSceneScheduler(scene);
-    CKetraDevice* device = getDevice();
+    IDeviceServices* device = requireDeviceServices();
     core::CTaskScheduler* scheduler = device ? device->createTaskScheduler() : new core::CTaskScheduler();
     if (!scheduler)
         return;
@@ -186,7 +186,7 @@ void CSceneManager::releaseSceneScheduler(CSceneNode* scene)
         return;
     core::CTaskScheduler* scheduler = entry->getValue();
     m_sceneSchedulers.erase(scene);
-    if (CKetraDevice* device = getGlobalDevice())
+    if (IDeviceServices* device = getDeviceServices())
         device->unregisterEventHandler(scheduler);
     if (scene->getTaskScheduler() == scheduler)
         scene->setTaskScheduler(nullptr);
@@ -535,7 +535,7 @@ bool CSceneManager::onStateFinished(CEventNode84* event)
         arrived->drop();
         scene->setFocused(true);
         // Hover states follow the pointer that has not moved.
-        CKetraDevice* device = getGlobalDevice();
+        IDeviceServices* device = getDeviceServices();
         if (ICursor* cursor = device ? device->getCursorControl() : nullptr)
         {
             const core::position2di position = cursor->getPosition();

@@ -48,7 +48,7 @@ struct STransition
 // at the end of the next queue drain.
 class CSceneManager : public CBaseNode, public core::ITask
 {
-    KETRA_NODE_TYPE_IDENTITY(23, CBaseNode, "SceneManager")
+    KETRA_NODE_TYPE_IDENTITY(NT_SCENE_MANAGER, CBaseNode, "SceneManager")
 
 public:
     CSceneManager(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager);

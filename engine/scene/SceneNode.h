@@ -16,7 +16,7 @@ class CMessageBoxNode;
 // it over this one with two named transition states.
 class CSceneNode : public CControlNode
 {
-    KETRA_NODE_TYPE_IDENTITY(6, CControlNode, "SceneNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_SCENE_NODE, CControlNode, "SceneNode")
 
 public:
     CSceneNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager);

@@ -1,8 +1,8 @@
 #include "engine/scene/SetPropsAction.h"
 
 #include "engine/core/PropertyContainer.h"
-#include "engine/io/XmlReader.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeFactory.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
-#include "engine/content/ImageTexture.h"
+#include "engine/video/ImageTexture.h"
 #include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"

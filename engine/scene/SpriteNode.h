@@ -19,7 +19,7 @@ struct SAtlasTexture;
 // the atlas texture or a stretch mode changes.
 class CSpriteNode : public CBaseNode
 {
-    KETRA_NODE_TYPE_IDENTITY(3, CBaseNode, "SpriteNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_SPRITE_NODE, CBaseNode, "SpriteNode")
     KETRA_DECLARE_PROPERTIES()
 
 public:

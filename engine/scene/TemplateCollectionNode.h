@@ -9,7 +9,7 @@ namespace ketra::scene
 // controls are built from.
 class CTemplateCollectionNode : public CBaseNode
 {
-    KETRA_NODE_TYPE_IDENTITY(21, CBaseNode, "TemplateCollectionNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_TEMPLATE_COLLECTION_NODE, CBaseNode, "TemplateCollectionNode")
 
 public:
     CTemplateCollectionNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager);

@@ -5,7 +5,7 @@
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/Dictionary.h"
 #include "engine/content/FontBase.h"
-#include "engine/content/ImageTexture.h"
+#include "engine/video/ImageTexture.h"
 #include "engine/core/MathUtil.h"
 #include "engine/video/Texture.h"
 

@@ -17,7 +17,7 @@ class CNodeFactory;
 // does.
 class CTextNode : public CBaseNode
 {
-    KETRA_NODE_TYPE_IDENTITY(2, CBaseNode, "TextNode")
+    KETRA_NODE_TYPE_IDENTITY(NT_TEXT_NODE, CBaseNode, "TextNode")
     KETRA_DECLARE_PROPERTIES()
 
 public:

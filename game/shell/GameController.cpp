@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/audio/AudioDevice.h"
+#include "engine/core/AudioDevice.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/Dictionary.h"
@@ -12,7 +12,7 @@
 #include "engine/core/RandomGenerator.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/core/Timer.h"
-#include "engine/device/Cursor.h"
+#include "engine/core/Cursor.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/device/VideoModeList.h"
 #include "engine/io/ArchivePassword.h"
@@ -20,7 +20,7 @@
 #include "engine/io/PathUtil.h"
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "engine/audio/OpenALAudioDevice.h"
-#include "engine/audio/Sound.h"
+#include "engine/core/Sound.h"
 #include "engine/audio/SoundCodecManager.h"
 #include "engine/io/ReadFile.h"
 #include "engine/audio/SoundCue.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/audio/Sound.h"
+#include "engine/core/Sound.h"
 
 namespace ketra::test
 {

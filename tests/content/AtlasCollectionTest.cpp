@@ -5,7 +5,7 @@
 
 #include "engine/core/Utf8.h"
 #include "engine/io/WriteFile.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlWriter.h"
 #include "tests/content/AtlasTestSupport.h"
 
 namespace ketra::content::test

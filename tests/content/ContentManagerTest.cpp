@@ -1,7 +1,7 @@
 #include "tests/content/ContentTestSupport.h"
 
-#include "engine/audio/Sound.h"
-#include "engine/content/SoundProcessors.h"
+#include "engine/core/Sound.h"
+#include "engine/audio/SoundProcessors.h"
 #include "engine/core/Logger.h"
 #include "engine/core/EventSystem.h"
 #include "engine/io/FileSystem.h"

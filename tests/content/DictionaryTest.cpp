@@ -6,7 +6,7 @@
 #include "engine/content/Dictionary.h"
 #include "engine/core/Utf8.h"
 #include "engine/io/BufferFile.h"
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 
 namespace ketra
 {

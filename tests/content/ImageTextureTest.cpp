@@ -2,7 +2,7 @@
 #include "tests/content/ContentTestSupport.h"
 
 #include "engine/content/ImageProcessors.h"
-#include "engine/content/ImageTexture.h"
+#include "engine/video/ImageTexture.h"
 #include "engine/core/EventSystem.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/Texture.h"

@@ -9,8 +9,8 @@
 #include "engine/core/Utf8.h"
 #include "engine/io/SerializableObject.h"
 #include "engine/io/VirtualFile.h"
-#include "engine/io/XmlReader.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
 
 using namespace ketra;
 using namespace ketra::core;

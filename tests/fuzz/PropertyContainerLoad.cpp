@@ -6,8 +6,8 @@
 
 #include "engine/core/PropertyContainer.h"
 #include "engine/io/VirtualFile.h"
-#include "engine/io/XmlReader.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
 
 using namespace ketra;
 

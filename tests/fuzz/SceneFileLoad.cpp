@@ -12,7 +12,7 @@
 #include "engine/core/Logger.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/Win32FileSystem.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlWriter.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/EngineRegistry.h"
 

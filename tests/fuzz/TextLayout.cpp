@@ -9,7 +9,7 @@
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/Dictionary.h"
 #include "engine/content/FontBase.h"
-#include "engine/content/ImageTexture.h"
+#include "engine/video/ImageTexture.h"
 #include "engine/scene/TextLayout.h"
 #include "engine/video/Texture.h"
 #include "tests/content/SizedTexture.h"

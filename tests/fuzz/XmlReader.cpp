@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the XML reader and walks every node and attribute.
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 #include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const ketra::u8* data, size_t size)

@@ -13,7 +13,7 @@
 #include "engine/gui/SpawnerNode.h"
 #include "engine/gui/TabSceneNode.h"
 #include "engine/io/VirtualFile.h"
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneFile.h"

@@ -9,8 +9,8 @@
 #include "engine/io/FileList.h"
 #include "engine/io/VirtualFilesReader.h"
 #include "engine/io/Win32FileSystem.h"
-#include "engine/io/XmlReader.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
 #include "tests/io/IoTestUtil.h"
 
 using namespace ketra;

@@ -3,8 +3,8 @@
 
 #include "engine/io/BufferFile.h"
 #include "engine/io/VirtualFile.h"
-#include "engine/io/XmlReader.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
 #include "tests/io/IoTestUtil.h"
 
 using namespace ketra;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/ContentManager.h"
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 #include "engine/particles/ParticleCollection.h"
 #include "engine/particles/PointEmitter.h"
 #include "engine/particles/RectangleEmitter.h"

@@ -5,7 +5,7 @@
 #include "engine/core/PropertyDataValues.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/io/ReadFile.h"
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 #include "engine/particles/ParticleCollection.h"
 #include "engine/particles/ParticleMeshBuffer.h"
 #include "engine/particles/ParticleSystemNode.h"

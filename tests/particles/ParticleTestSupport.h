@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "engine/content/ParticleProcessors.h"
+#include "engine/particles/ParticleProcessors.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/particles/BaseEmitter.h"
 #include "engine/scene/EngineRegistry.h"

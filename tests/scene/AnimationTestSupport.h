@@ -7,8 +7,8 @@
 
 #include "engine/core/TaskScheduler.h"
 #include "engine/io/VirtualFile.h"
-#include "engine/io/XmlReader.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
 #include "engine/scene/ActionAnimator.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/EngineRegistry.h"

@@ -3,7 +3,7 @@
 // Stand-in fonts, sounds and atlas textures for tests that read content
 // values by name.
 
-#include "engine/audio/Sound.h"
+#include "engine/core/Sound.h"
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentProcessor.h"
 #include "engine/content/FontBase.h"

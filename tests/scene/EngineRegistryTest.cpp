@@ -34,7 +34,7 @@ TEST(EngineRegistry, IsBuiltOnceWithItsMembers)
     for (const c16* type : {u"int", u"properties", u"font", u"sound", u"atlasTexture"})
         EXPECT_TRUE(registry->getPropertyDataFactory()->isRegistered(type)) << core::wideToUtf8(type).c_str();
     EXPECT_EQ(content::getImageCodecManager(), registry->getImageCodecManager());
-    EXPECT_EQ(content::getEmitterFactory(), registry->getEmitterFactory());
+    EXPECT_EQ(scene::getEmitterFactory(), registry->getEmitterFactory());
     EXPECT_NE(registry->getNamedObjectMap(), nullptr);
     EXPECT_NE(registry->getDictionary(), nullptr);
     EXPECT_NE(registry->getSoundCodecManager(), nullptr);
@@ -76,14 +76,14 @@ TEST(EngineRegistry, ARegistryBuiltBesideTheInstanceTakesOverOnlyWhenSet)
         EXPECT_EQ(getEngineRegistry(), &local);
         EXPECT_EQ(CPropertyDataFactory::getShared(), local.getPropertyDataFactory());
         EXPECT_EQ(content::getImageCodecManager(), local.getImageCodecManager());
-        EXPECT_EQ(content::getEmitterFactory(), local.getEmitterFactory());
+        EXPECT_EQ(scene::getEmitterFactory(), local.getEmitterFactory());
     }
     // Its end clears the instance: the built-in registry and its services
     // come back.
     EXPECT_EQ(getEngineRegistry(), instance);
     EXPECT_EQ(CPropertyDataFactory::getShared(), instance->getPropertyDataFactory());
     EXPECT_EQ(content::getImageCodecManager(), instance->getImageCodecManager());
-    EXPECT_EQ(content::getEmitterFactory(), instance->getEmitterFactory());
+    EXPECT_EQ(scene::getEmitterFactory(), instance->getEmitterFactory());
 }
 
 TEST(EngineRegistry, NamedObjectsKeepTheFirstObjectOfAName)

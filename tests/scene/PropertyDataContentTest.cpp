@@ -6,7 +6,7 @@
 #include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataFactory.h"
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 #include "engine/io/BufferFile.h"
 #include "tests/content/ContentTestSupport.h"
 #include "tests/scene/ContentObjectsSupport.h"

@@ -9,7 +9,7 @@
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
 #include "engine/core/EventNode.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlWriter.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneFile.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/ImageTexture.h"
+#include "engine/video/ImageTexture.h"
 #include "engine/video/MeshBuffer.h"
 #include "engine/video/QuadBatch2D.h"
 #include "tests/video/RecordingDriver.h"

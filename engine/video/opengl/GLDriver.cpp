@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/content/ImageTexture.h"
+#include "engine/video/ImageTexture.h"
 #include "engine/core/Logger.h"
 #include "engine/video/CreationParameters.h"
 #include "engine/platform/GLContext.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/ImageTexture.h"
+#include "engine/video/ImageTexture.h"
 #include "engine/video/CreationParameters.h"
 #include "engine/platform/GLContext.h"
 #include "engine/platform/Window.h"

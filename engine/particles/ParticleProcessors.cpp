@@ -1,10 +1,9 @@
-#include "engine/content/ParticleProcessors.h"
+#include "engine/particles/ParticleProcessors.h"
 
-#include "engine/content/ContentServices.h"
 #include "engine/core/Logger.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 #include "engine/particles/BaseEmitter.h"
 #include "engine/particles/EmitterFactory.h"
 #include "engine/particles/ParticleCollection.h"
@@ -32,7 +31,7 @@ IContentObject* CParticleCollectionProcessor::load(CContentManager* manager, io:
     scene::CParticleCollection* collection = new scene::CParticleCollection(ref);
     if (manager)
         manager->pushBaseDirectory(file->getFileName());
-    collection->load(reader, getEmitterFactory());
+    collection->load(reader, scene::getEmitterFactory());
     if (manager)
         manager->popBaseDirectory();
     reader->drop();
@@ -49,7 +48,7 @@ IContentObject* CParticleEmitterProcessor::load(CContentManager* manager, io::IR
     io::IXmlReader* reader = createReader(file);
     if (!reader)
         return nullptr;
-    scene::CEmitterFactory* factory = getEmitterFactory();
+    scene::CEmitterFactory* factory = scene::getEmitterFactory();
     scene::CBaseEmitter* last = nullptr;
     while (reader->read())
     {

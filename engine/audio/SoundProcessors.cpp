@@ -1,10 +1,10 @@
-#include "engine/content/SoundProcessors.h"
+#include "engine/audio/SoundProcessors.h"
 
-#include "engine/audio/AudioDevice.h"
-#include "engine/audio/Sound.h"
+#include "engine/core/AudioDevice.h"
+#include "engine/core/Sound.h"
 #include "engine/audio/SoundPack.h"
 #include "engine/io/ReadFile.h"
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 
 namespace ketra::content
 {

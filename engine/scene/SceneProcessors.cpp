@@ -1,4 +1,4 @@
-#include "engine/content/SceneProcessors.h"
+#include "engine/scene/SceneProcessors.h"
 
 #include "engine/content/AtlasCollection.h"
 #include "engine/content/BitmapFont.h"
@@ -7,8 +7,8 @@
 #include "engine/io/FileSystem.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"
-#include "engine/io/XmlReader.h"
-#include "engine/io/XmlWriter.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/XmlWriter.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/SceneFile.h"
 

@@ -1,4 +1,4 @@
-#include "engine/audio/AudioDevice.h"
+#include "engine/core/AudioDevice.h"
 
 namespace ketra::audio
 {

@@ -1,4 +1,4 @@
-#include "engine/content/ImageTexture.h"
+#include "engine/video/ImageTexture.h"
 
 #include "engine/video/Texture.h"
 
