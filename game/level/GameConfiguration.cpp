@@ -4,7 +4,7 @@
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/RefPtr.h"
 #include "engine/io/FileSystem.h"
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 
 using namespace ketra;
 

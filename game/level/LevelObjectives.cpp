@@ -1,6 +1,6 @@
 #include "game/level/LevelObjectives.h"
 
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 
 using namespace ketra;
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/RefPtr.h"
 #include "engine/io/VirtualFile.h"
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 
 namespace game::test
 {
