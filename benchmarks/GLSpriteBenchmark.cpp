@@ -1,6 +1,7 @@
 // Sprites per second through the OpenGL driver, beside SDL2's own renderer
 // on its OpenGL back end as a reference.  Needs a display (run by hand, for
 // example under Xvfb): textured, blended 32x32 sprites, N per frame.
+#include "benchmarks/FloorRatio.h"
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -266,3 +267,7 @@ void BM_SDLRendererSprites(benchmark::State& state)
 }
 BENCHMARK(BM_SDLRendererSprites)->Arg(100)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 } // namespace
+
+KETRA_FLOOR_RATIO("sprites through the OpenGL driver, 10,000 (vs SDL_Renderer)", "BM_DriverBatchedSprites/10000/real_time",
+                  "BM_SDLRendererSprites/10000/real_time", 1.0);
+KETRA_BENCHMARK_MAIN_WITH_RATIOS()

@@ -4,6 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
+
+#include "benchmarks/FloorRatio.h"
+#include "engine/core/Easing.h"
 
 #include "engine/core/Logger.h"
 #include "engine/core/TaskScheduler.h"
@@ -66,6 +70,52 @@ void BM_KeyFramePlayback(benchmark::State& st)
 }
 BENCHMARK(BM_KeyFramePlayback)->Arg(100)->Arg(1000)->Arg(10000);
 
+// Floor: the same two tracks (Position eased by curve 18 then linear back,
+// TintColor linear) stepped 20 ms per node and written into plain structs.
+void BM_FloorEasedValues(benchmark::State& st)
+{
+    struct SNodeValues
+    {
+        u32 time = 0;
+        core::vector3df position;
+        video::SColor tint;
+        bool changed = false;
+    };
+    const s32 count = static_cast<s32>(st.range(0));
+    std::vector<SNodeValues> nodes(static_cast<size_t>(count));
+    const core::EasingFunction curves[2] = {core::EasingTable::get(18), core::EasingTable::get(0)};
+    const core::vector3df positions[3] = {{0, 0, 0}, {40, -20, 0}, {0, 0, 0}};
+    const video::SColor tints[3] = {video::SColor(0xFFFFFFFFu), video::SColor(0x80FFFFFFu), video::SColor(0xFFFFFFFFu)};
+    for (auto _ : st)
+    {
+        for (SNodeValues& node : nodes)
+        {
+            node.time = (node.time + 20) % 800;
+            const u32 segment = node.time < 400 ? 0 : 1;
+            const f32 t = static_cast<f32>(node.time - segment * 400) / 400.0f;
+            const core::EasingFunction curve = curves[segment];
+            const core::vector3df& a = positions[segment];
+            const core::vector3df& b = positions[segment + 1];
+            const core::vector3df position(curve(t, a.x, b.x - a.x), curve(t, a.y, b.y - a.y), curve(t, a.z, b.z - a.z));
+            const video::SColor ta = tints[segment];
+            const video::SColor tb = tints[segment + 1];
+            auto mix = [t](u32 x, u32 y) {
+                return static_cast<u32>(static_cast<f32>(x) + (static_cast<f32>(y) - static_cast<f32>(x)) * t);
+            };
+            const video::SColor tint(mix(ta.getAlpha(), tb.getAlpha()), mix(ta.getRed(), tb.getRed()),
+                                     mix(ta.getGreen(), tb.getGreen()), mix(ta.getBlue(), tb.getBlue()));
+            node.changed = !(position == node.position) || tint != node.tint;
+            node.position = position;
+            node.tint = tint;
+        }
+        benchmark::DoNotOptimize(nodes.data());
+    }
+    st.SetItemsProcessed(st.iterations() * count);
+}
+BENCHMARK(BM_FloorEasedValues)->Arg(1000);
+KETRA_FLOOR_RATIO("key-frame playback, 1000 nodes, one frame", "BM_KeyFramePlayback/1000", "BM_FloorEasedValues/1000",
+                  0.3);
+
 void BM_ReadKeyFrameState(benchmark::State& st)
 {
     CLogger::getInstance()->setMinimumLevel(LOG_USER);
@@ -80,3 +130,5 @@ void BM_ReadKeyFrameState(benchmark::State& st)
 }
 BENCHMARK(BM_ReadKeyFrameState);
 } // namespace
+
+KETRA_BENCHMARK_MAIN_WITH_RATIOS()

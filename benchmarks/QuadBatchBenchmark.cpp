@@ -2,6 +2,10 @@
 // quad batch into a driver that only counts what reaches it.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
+#include "benchmarks/FloorRatio.h"
+
 #include "engine/video/CreationParameters.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/QuadBatch2D.h"
@@ -75,6 +79,46 @@ void BM_QuadsOneMaterial(benchmark::State& state)
 }
 BENCHMARK(BM_QuadsOneMaterial)->Arg(100)->Arg(1000)->Arg(10000);
 
+[[gnu::noinline]] void floorFlush(const SVertex* vertices, u32 quads, u64& calls)
+{
+    benchmark::DoNotOptimize(vertices);
+    benchmark::DoNotOptimize(quads);
+    ++calls;
+}
+
+// Floor: the same quads written four vertices at a time into a buffer of
+// 1023 quads, handed on whenever it fills.
+void BM_FloorQuadWrites(benchmark::State& state)
+{
+    const CRenderMaterial material = spriteMaterial(1);
+    const u32 count = static_cast<u32>(state.range(0));
+    const u32 capacity = 1023;
+    std::vector<SVertex> buffer(capacity * 4);
+    u64 calls = 0;
+    for (auto _ : state)
+    {
+        u32 used = 0;
+        for (u32 i = 0; i < count; ++i)
+        {
+            const SQuad2D quad = makeQuad(&material, static_cast<f32>(i % 100) * 8.0f, static_cast<f32>(i / 100) * 8.0f);
+            if (used == capacity)
+            {
+                floorFlush(buffer.data(), used, calls);
+                used = 0;
+            }
+            SVertex* out = &buffer[used * 4];
+            for (u32 v = 0; v < 4; ++v)
+                out[v] = quad.vertices[v];
+            ++used;
+        }
+        if (used)
+            floorFlush(buffer.data(), used, calls);
+    }
+    state.SetItemsProcessed(static_cast<s64>(state.iterations()) * count);
+}
+BENCHMARK(BM_FloorQuadWrites)->Arg(10000);
+KETRA_FLOOR_RATIO("quad batch, 10,000 quads one material", "BM_QuadsOneMaterial/10000", "BM_FloorQuadWrites/10000", 0.6);
+
 // Corner form with a freshly built (equal) material per quad: the
 // field-by-field comparison runs on every quad.
 void BM_QuadCornersFreshMaterials(benchmark::State& state)
@@ -120,3 +164,5 @@ void BM_QuadsAlternatingMaterials(benchmark::State& state)
 }
 BENCHMARK(BM_QuadsAlternatingMaterials)->Arg(1000);
 } // namespace
+
+KETRA_BENCHMARK_MAIN_WITH_RATIOS()

@@ -1,6 +1,7 @@
 // Throughput of the XML reader on a generated scene-like document, beside
 // tinyxml2 and pugixml on the same bytes.  Each library parses the document
 // and visits every element, attribute and text once.
+#include "benchmarks/FloorRatio.h"
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -123,5 +124,8 @@ void BM_PugiXml(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_PugiXml)->Unit(benchmark::kMillisecond);
+KETRA_FLOOR_RATIO("XML reader, 4 MB scene document (vs pugixml)", "BM_KetraXmlReader", "BM_PugiXml", 1.0);
 #endif
 } // namespace
+
+KETRA_BENCHMARK_MAIN_WITH_RATIOS()
