@@ -1,18 +1,16 @@
 #include "engine/video/d3d/Direct3DFactory.h"
 
-#include "engine/core/Logger.h"
+#include "engine/video/d3d/D3D9Driver.h"
 
 namespace ketra::video
 {
-IVideoDriver* createDirect3D9Driver(const SKetraCreationParameters&, io::IFileSystem*)
+IVideoDriver* createDirect3D9Driver(const SKetraCreationParameters& parameters, io::IFileSystem* fileSystem)
 {
-    logLine("Direct3D 9 is not available on this platform.", LOG_ERROR);
-    return nullptr;
+    return createD3D9Driver(parameters, fileSystem);
 }
 
 IVideoDriver* createDirect3D8Driver(const SKetraCreationParameters&, io::IFileSystem*)
 {
-    logLine("Direct3D 8 is not available on this platform.", LOG_ERROR);
     return nullptr;
 }
 } // namespace ketra::video

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/video/Texture.h"
+#include "engine/video/d3d/D3DInterfaces.h"
+
+namespace ketra::video
+{
+class CD3D9Driver;
+
+// A texture of the Direct3D 9 driver: an image texture in the managed pool
+// with software-built mip levels, or a render target in the default pool
+// that is read back through a system-memory copy when locked.
+class CD3D9Texture : public ITexture
+{
+public:
+    // From an image, with the driver's texture-creation flags.
+    CD3D9Texture(CImageBuffer* image, CD3D9Driver* driver, u32 creationFlags);
+    // A render target.
+    CD3D9Texture(CD3D9Driver* driver, const core::dimension2di& size, EColorFormat format);
+    ~CD3D9Texture() override;
+
+    void* lock(bool readOnly = false) override;
+    void unlock() override;
+    const core::dimension2di& getOriginalSize() const override { return m_sourceSize; }
+    const core::dimension2di& getSize() const override { return m_textureSize; }
+    EDriverType getDriverType() const override { return EDT_DIRECT3D9; }
+    EColorFormat getColorFormat() const override { return m_colorFormat; }
+    u32 getPitch() const override { return m_pitch; }
+    bool hasMipMaps() const override { return m_hasMipMaps; }
+    void regenerateMipMapLevels() override;
+    bool isRenderTarget() const override { return m_isRenderTarget; }
+    CImageBuffer* getImage() const override { return m_image; }
+    void dropImage() override;
+
+    d3d::ITextureObject* getDX9Texture() const { return m_texture; }
+    // The level-0 surface of a render target (kept alive by the texture).
+    d3d::ISurface* getRenderTargetSurface();
+    // Builds mip level `level` from the level above and goes on down the
+    // chain; false when a level could not be made.
+    bool createMipMaps(u32 level = 1);
+
+private:
+    core::dimension2di optimalSize(const core::dimension2di& size) const;
+    bool copyImage();
+
+    CImageBuffer* m_image = nullptr;
+    d3d::IDevice* m_device;
+    d3d::ITextureObject* m_texture = nullptr;
+    d3d::ISurface* m_readBack = nullptr;
+    CD3D9Driver* m_driver;
+    core::dimension2di m_textureSize;
+    core::dimension2di m_sourceSize;
+    u32 m_pitch = 0;
+    EColorFormat m_colorFormat = ECF_A1R5G5B5;
+    bool m_hasMipMaps = false;
+    bool m_isRenderTarget = false;
+};
+} // namespace ketra::video
