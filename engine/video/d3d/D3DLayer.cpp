@@ -121,11 +121,9 @@ struct SRegistry
 SRegistry& registry()
 {
     static SRegistry instance;
+    // The recording back end is known but serves no module until chosen.
     if (instance.backEnds.empty())
-    {
         instance.backEnds.push_back(&CRecorder::instance());
-        instance.current = instance.backEnds.front();
-    }
     return instance;
 }
 
