@@ -1,14 +1,20 @@
 #include "engine/core/Logger.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "engine/core/Singleton.h"
 #include "engine/core/Utf8.h"
 #include "engine/platform/Clock.h"
+#include "engine/platform/Files.h"
 
 namespace ketra
 {
 namespace
 {
 const c8* const kDashes = "\r---------------------------------------------------------------\r";
+// What is kept of the lines logged before the log file opens.
+constexpr std::size_t kMaxEarlyLines = 4096;
 }
 
 CLogger::CLogger() : m_mutex(new core::CMutex()) {}
@@ -40,8 +46,11 @@ const c8* CLogger::getPrefix(s32 level)
     }
 }
 
-void CLogger::open(const core::stringw& fileName, bool append)
+bool CLogger::open(const core::stringw& fileName, bool append)
 {
+    // Writing the log must fail with an error, not end the process, when the
+    // process is over its file-size limit.
+    platform::ignoreFileSizeLimitSignal();
     core::CMutexLock lock(*m_mutex);
     if (m_file)
     {
@@ -51,7 +60,12 @@ void CLogger::open(const core::stringw& fileName, bool append)
     const core::stringc path = core::wideToUtf8(fileName);
     m_file = std::fopen(path.c_str(), append ? "ab" : "wb");
     if (!m_file)
-        return;
+    {
+        const int code = errno;
+        std::fprintf(stderr, "Could not open the log file %s: %s\n", path.c_str(), std::strerror(code));
+        std::fflush(stderr);
+        return false;
+    }
     std::setvbuf(m_file, nullptr, _IONBF, 0);
 
     const unsigned char bom[2] = {0xFF, 0xFE};
@@ -69,6 +83,35 @@ void CLogger::open(const core::stringw& fileName, bool append)
     header += time;
     header += kDashes;
     writeFile(header.c_str(), header.size());
+    if (!m_everOpened)
+    {
+        m_everOpened = true;
+        writeEarlyLines();
+    }
+    return true;
+}
+
+void CLogger::keepEarlyLine(const core::stringw& line)
+{
+    if (m_earlyLines.size() < kMaxEarlyLines)
+        m_earlyLines.push_back(line);
+    else
+        ++m_earlyDropped;
+}
+
+void CLogger::writeEarlyLines()
+{
+    for (const core::stringw& line : m_earlyLines)
+        writeFile(line.c_str(), line.size());
+    if (m_earlyDropped > 0)
+    {
+        core::stringw line(getPrefix(LOG_WARNING));
+        line += core::stringw(core::stringc(m_earlyDropped));
+        line += u" more lines logged before the log file opened were not kept.\r";
+        writeFile(line.c_str(), line.size());
+    }
+    std::vector<core::stringw>().swap(m_earlyLines);
+    m_earlyDropped = 0;
 }
 
 void CLogger::close()
@@ -116,6 +159,8 @@ void CLogger::log(const core::stringw& text, s32 level)
     core::CMutexLock lock(*m_mutex);
     if (m_file)
         writeFile(line.c_str(), line.size());
+    else if (!m_everOpened)
+        keepEarlyLine(line);
 }
 
 void CLogger::log(const c16* text, s32 level) { log(core::stringw(text), level); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "engine/core/Mutex.h"
 #include "engine/core/ReferenceCounted.h"
@@ -29,8 +30,11 @@ public:
     static CLogger* getInstance();
 
     // Opens (truncating, or appending) the log file and writes the
-    // byte-order mark and the header.  A failed open leaves no file.
-    void open(const core::stringw& fileName, bool append = false);
+    // byte-order mark and the header.  The first file opened then receives
+    // the lines logged before it, in their order.  A failed open leaves no
+    // file and says so in one line on the error stream; the earlier lines
+    // stay kept for a later open.  Answers whether the file is open.
+    bool open(const core::stringw& fileName, bool append = false);
     void close();
     bool isOpen() const { return m_file != nullptr; }
 
@@ -53,10 +57,16 @@ public:
 
 private:
     void writeFile(const c16* text, u32 length);
+    void keepEarlyLine(const core::stringw& line);
+    void writeEarlyLines();
 
     s32 m_minimumLevel = LOG_INFO;
     std::FILE* m_file = nullptr;
     core::CMutex* m_mutex;
+    // Lines logged before any file was open, bounded; dropped ones counted.
+    bool m_everOpened = false;
+    std::vector<core::stringw> m_earlyLines;
+    u32 m_earlyDropped = 0;
 };
 
 // Shorthands used throughout the engine.

@@ -422,8 +422,24 @@ bool CProfileManager::writeProfileFile(const core::stringw& path, bool shared, S
     return true;
 }
 
+void CProfileManager::removeStaleSaves(const core::stringw& path) const
+{
+    if (path.isEmpty())
+        return;
+    const int removed = platform::removeStaleTemporaryFiles(core::wideToUtf8(path).c_str(), kStaleSaveSeconds);
+    if (removed > 0)
+    {
+        core::stringw line(u"Removed ");
+        line += core::stringw(core::stringc(removed));
+        line += u" unfinished saves beside ";
+        line += path;
+        CLogger::getInstance()->log(line, LOG_INFO);
+    }
+}
+
 bool CProfileManager::loadUserProfiles()
 {
+    removeStaleSaves(getUserProfilePath());
     io::IReadFile* document = readProfileFile(getUserProfilePath(), m_userFile);
     if (!document)
         return false;
@@ -434,6 +450,7 @@ bool CProfileManager::loadUserProfiles()
 
 bool CProfileManager::loadSharedProfile()
 {
+    removeStaleSaves(getSharedProfilePath());
     io::IReadFile* document = readProfileFile(getSharedProfilePath(), m_sharedFile);
     if (!document)
         return false;

@@ -138,6 +138,10 @@ private:
     io::IReadFile* readProfileFile(const core::stringw& path, SFileRecord& record);
     bool writeProfileFile(const core::stringw& path, bool shared, SFileRecord& record);
     void keepAside(const core::stringw& path, SFileRecord& record);
+    // Removes the temporary files that saves killed in flight left beside the
+    // file; ones younger than kStaleSaveSeconds may be another process's save.
+    void removeStaleSaves(const core::stringw& path) const;
+    static constexpr int kStaleSaveSeconds = 60;
     void clearPlayers();
 
     io::CProfileCipher m_cipher;

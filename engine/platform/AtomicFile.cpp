@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <ctime>
+#include <vector>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -68,6 +71,7 @@ bool replaceFileAtomically(const char* path, const void* data, std::size_t size,
         setError(error, "no path or no data", 0);
         return false;
     }
+    ignoreFileSizeLimitSignal();
     const std::string target = toSystemPath(path);
     if (isFolder(target.c_str()))
     {
@@ -122,6 +126,41 @@ bool replaceFileAtomically(const char* path, const void* data, std::size_t size,
         ::close(dir);
     }
     return true;
+}
+
+int removeStaleTemporaryFiles(const char* path, int minimumAgeSeconds)
+{
+    if (!path || !*path)
+        return 0;
+    const std::string target = toSystemPath(path);
+    const std::string folder = folderOf(target);
+    const std::string::size_type slash = target.rfind('/');
+    const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp-";
+    std::vector<FolderEntry> entries;
+    if (!listFolder(folder.c_str(), entries))
+        return 0;
+    const time_t now = ::time(nullptr);
+    int removed = 0;
+    for (const FolderEntry& entry : entries)
+    {
+        // mkstemp's six characters are letters and digits.
+        if (entry.isFolder || entry.name.size() != prefix.size() + 6 || entry.name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        bool ours = true;
+        for (std::size_t i = prefix.size(); i < entry.name.size(); ++i)
+            ours = ours && std::isalnum(static_cast<unsigned char>(entry.name[i]));
+        if (!ours)
+            continue;
+        const std::string candidate = folder + "/" + entry.name;
+        struct stat info{};
+        if (::lstat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (info.st_mtime > now - minimumAgeSeconds)
+            continue;
+        if (::unlink(candidate.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 std::string moveFileAside(const char* path, const char* suffix)

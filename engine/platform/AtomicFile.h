@@ -10,7 +10,15 @@ namespace ketra::platform
 // every write, flushes it to the disk and renames it over `path`.  On any
 // failure the temporary file is removed, the old file at `path` is left as it
 // was and false is returned (`error` tells why when given).
+// A write over the process's file-size limit fails like any other write.
 bool replaceFileAtomically(const char* path, const void* data, std::size_t size, std::string* error = nullptr);
+
+// Removes the temporary files that replaceFileAtomically leaves for `path`
+// when the process dies in the middle ("<name>.tmp-" and six letters or
+// digits, regular files only, in the folder of `path`).  Nothing else in the
+// folder is touched, nor a file changed less than `minimumAgeSeconds` ago
+// (another process may be writing it).  Answers how many were removed.
+int removeStaleTemporaryFiles(const char* path, int minimumAgeSeconds);
 
 // Renames the file at `path` to a free name beside it: path + suffix, or
 // path + suffix + "." + N for the first free N from 2.  Answers the new path,

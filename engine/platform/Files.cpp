@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,21 @@ std::string toSystemPath(const char* path)
         if (c == '\\')
             c = '/';
     return result;
+}
+
+void ignoreFileSizeLimitSignal()
+{
+    // Asked each time (it is cheap): the default may have been put back.
+    struct sigaction current{};
+    if (::sigaction(SIGXFSZ, nullptr, &current) != 0)
+        return;
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL)
+    {
+        struct sigaction ignore{};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGXFSZ, &ignore, nullptr);
+    }
 }
 
 std::FILE* openFile(const char* path, const char* mode)

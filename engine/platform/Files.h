@@ -13,6 +13,11 @@ namespace ketra::platform
 // Replaces every "\\" by "/".
 std::string toSystemPath(const char* path);
 
+// Makes a write past the process's file-size limit fail with its error
+// (EFBIG) instead of ending the process by SIGXFSZ.  A handler that the host
+// program installed itself is left alone.  Safe to call any number of times.
+void ignoreFileSizeLimitSignal();
+
 // Opens a file with a C stdio mode ("rb", "wb", "ab" ...); null on failure.
 std::FILE* openFile(const char* path, const char* mode);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -137,4 +139,60 @@ TEST(Logger, HeaderDateTimeConsoleAndFailedOpen)
     EXPECT_EQ(stamp[11], u':');
     EXPECT_EQ(stamp[14], u':');
     EXPECT_EQ(first.substr(start + 17), dashes) << "nothing after the header";
+}
+
+TEST(Logger, LinesBeforeTheFirstOpenAreWrittenIntoTheFile)
+{
+    std::filesystem::remove_all("LoggerEarlyFolder.txt");
+    std::filesystem::create_directory("LoggerEarlyFolder.txt");
+    CLogger* logger = new CLogger();
+    testing::internal::CaptureStdout();
+    logger->log("early one");
+    logger->log(u"early debug is dropped", LOG_DEBUG);
+    logger->log("early two", LOG_ERROR);
+
+    // A log that cannot be opened (a folder of that name) says so once on the
+    // error stream; the game goes on and the kept lines wait.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(logger->open(u"LoggerEarlyFolder.txt"));
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_NE(error.find("LoggerEarlyFolder.txt"), std::string::npos) << error;
+    logger->log("after the failed open");
+
+    ASSERT_TRUE(logger->open(u"LoggerEarly.txt"));
+    logger->log("after the open");
+    logger->open(u"LoggerEarlyAgain.txt"); // a later file gets no copy
+    logger->log("in the second file");
+    logger->drop();
+    testing::internal::GetCapturedStdout();
+
+    const std::u16string text = readUtf16("LoggerEarly.txt");
+    const std::u16string dashes = u"\r---------------------------------------------------------------\r";
+    const size_t header = text.find(u"Logging started, ");
+    ASSERT_NE(header, std::u16string::npos);
+    const size_t body = text.find(dashes, header) + dashes.size();
+    EXPECT_EQ(text.substr(body),
+              u"INF: early one\rERR: early two\rINF: after the failed open\rINF: after the open\r");
+    const std::u16string again = readUtf16("LoggerEarlyAgain.txt");
+    EXPECT_EQ(again.find(u"early"), std::u16string::npos);
+    EXPECT_NE(again.find(u"INF: in the second file\r"), std::u16string::npos);
+    std::filesystem::remove_all("LoggerEarlyFolder.txt");
+}
+
+TEST(Logger, KeptLinesAreBounded)
+{
+    CLogger* logger = new CLogger();
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 5000; ++i)
+        logger->log(stringc("line ") + stringc(i));
+    ASSERT_TRUE(logger->open(u"LoggerEarlyBounded.txt"));
+    logger->drop();
+    testing::internal::GetCapturedStdout();
+    const std::u16string text = readUtf16("LoggerEarlyBounded.txt");
+    EXPECT_NE(text.find(u"INF: line 0\r"), std::u16string::npos);
+    EXPECT_NE(text.find(u"INF: line 4095\r"), std::u16string::npos);
+    EXPECT_EQ(text.find(u"INF: line 4096\r"), std::u16string::npos);
+    EXPECT_NE(text.find(u"WRN: 904 more lines logged before the log file opened were not kept.\r"),
+              std::u16string::npos);
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "IoTestUtil.h"
@@ -252,6 +255,91 @@ TEST_F(ProfileTest, FailedSaveLeavesTheOldFile)
     // No folder known: nothing is written anywhere.
     fileSystem->setUserDataDirectory(stringw(u"user/missing/folder"));
     EXPECT_FALSE(manager->saveUserProfiles());
+    manager->drop();
+}
+
+TEST_F(ProfileTest, SaveOverAFileSizeLimitFailsWithItsReason)
+{
+    CProfileManager* manager = makeManager(kKey);
+    manager->addProfile(stringw(u"Anna"));
+    ASSERT_TRUE(manager->saveUserProfiles());
+    const std::string old = readBytes("user/profile.dat");
+    for (int i = 0; i < 100; ++i)
+        manager->getProfile(0)->setInt(stringc("Value") + stringc(i), i);
+
+    // A child process with the system's default for SIGXFSZ (which ends the
+    // process) and a file-size limit below the new file's size.
+    const std::string console = path("child-console.txt");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        std::signal(SIGXFSZ, SIG_DFL);
+        if (!std::freopen(console.c_str(), "w", stdout))
+            _exit(3);
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = static_cast<rlim_t>(old.size());
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+            _exit(4);
+        const bool saved = manager->saveUserProfiles();
+        std::fflush(stdout);
+        _exit(saved ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save answers false";
+
+    const std::string said = readBytes("child-console.txt");
+    EXPECT_NE(said.find("ERR: Saving user profile to "), std::string::npos) << said;
+    EXPECT_NE(said.find(": fail (write failed: File too large)"), std::string::npos) << said;
+    EXPECT_EQ(readBytes("user/profile.dat"), old);
+    for (const auto& entry : std::filesystem::directory_iterator(path("user")))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    manager->drop();
+}
+
+TEST_F(ProfileTest, UnfinishedSavesAreRemovedAtStartAndNothingElse)
+{
+    CProfileManager* writer = makeManager(kKey);
+    writer->addProfile(stringw(u"Anna"));
+    ASSERT_TRUE(writer->saveUserProfiles());
+    ASSERT_TRUE(writer->saveSharedProfile());
+    writer->drop();
+
+    // Left by saves killed in flight (an hour old): removed.
+    const char* const stale[] = {"user/profile.dat.tmp-Ab12Cd", "user/profile.dat.tmp-000000",
+                                 "shared/profile.dat.tmp-zZ9yX8"};
+    // Not ours, not a file, or too young to be sure no one is writing it: kept.
+    const char* const kept[] = {"user/profile.dat.tmp-Ab12C",  "user/profile.dat.tmp-Ab12Cd1",
+                                "user/profile.dat.tmp-Ab-2Cd", "user/other.dat.tmp-Ab12Cd",
+                                "user/profile.dat.bad",        "user/notes.txt",
+                                "user/xprofile.dat.tmp-Ab12Cd", "user/profile.dat.tmp-Folder/inside"};
+    const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* name : stale)
+        writeBytes(name, "partial");
+    for (const char* name : kept)
+        writeBytes(name, "someone else's");
+    for (const char* name : stale)
+        std::filesystem::last_write_time(path(name), anHourAgo);
+    for (const char* name : kept)
+        std::filesystem::last_write_time(path(name), anHourAgo);
+    std::filesystem::last_write_time(path("user/profile.dat.tmp-Folder"), anHourAgo);
+    writeBytes("user/profile.dat.tmp-New123", "being written now");
+
+    CProfileManager* manager = makeManager(kKey);
+    EXPECT_TRUE(manager->loadProfiles());
+    EXPECT_EQ(manager->getProfileCount(), 1u);
+    for (const char* name : stale)
+        EXPECT_FALSE(std::filesystem::exists(path(name))) << name;
+    for (const char* name : kept)
+        EXPECT_EQ(readBytes(name), "someone else's") << name;
+    EXPECT_TRUE(std::filesystem::exists(path("user/profile.dat.tmp-New123")));
+    EXPECT_TRUE(std::filesystem::exists(path("user/profile.dat")));
+    EXPECT_TRUE(std::filesystem::exists(path("shared/profile.dat")));
     manager->drop();
 }
 

@@ -432,3 +432,25 @@ TEST_F(GameControllerStartup, RunEndsOnceTheDeviceIsClosed)
     EXPECT_EQ(GGameController::getInstance(), nullptr);
     EXPECT_EQ(getGlobalDevice(), nullptr);
 }
+
+TEST_F(GameControllerStartup, LinesBeforeTheLogOpensReachTheLogFile)
+{
+    // A damaged profile is reported while the profiles load, before the log
+    // file is opened; the report still reaches "LOGGER.txt", in its place.
+    const std::filesystem::path user = m_folder / "user" / "BrennickEntertainment" / "BrennickNorth" / "Nimbara2";
+    std::filesystem::create_directories(user);
+    std::ofstream(user / "profile.dat", std::ios::binary) << std::string("\xFF\xFE<\0P\0r\0o", 9);
+
+    ASSERT_NE(start(), nullptr);
+    const std::vector<std::string> lines = logLines();
+    const ptrdiff_t header = lineIndex(lines, "Logging started, ");
+    const ptrdiff_t damaged = lineIndex(lines, "failed its check; it was kept as ");
+    const ptrdiff_t banner = lineIndex(lines, "NIMBARA 2 _________");
+    ASSERT_GE(header, 0);
+    ASSERT_GT(damaged, header) << "the damaged-profile line is in the file";
+    EXPECT_GT(banner, damaged) << "kept lines come first, in their order";
+    EXPECT_NE(lines[static_cast<size_t>(damaged)].find("profile.dat.bad"), std::string::npos);
+    EXPECT_EQ(lineIndex(std::vector<std::string>(lines.begin() + damaged + 1, lines.end()), "failed its check"), -1)
+        << "written once";
+    EXPECT_TRUE(std::filesystem::exists(user / "profile.dat.bad"));
+}
