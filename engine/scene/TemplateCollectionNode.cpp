@@ -6,6 +6,8 @@ CTemplateCollectionNode::CTemplateCollectionNode(const content::SContentRef& ref
                                                  CSceneManager* sceneManager)
     : CBaseNode(ref, parent, sceneManager)
 {
+    // Every loader of one collection file gets the same collection.
+    setContentFlags(getContentFlags() | content::CONTENT_SHARED);
 }
 
 CTemplateCollectionNode::~CTemplateCollectionNode() = default;

@@ -18,6 +18,7 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
 #include "engine/device/KetraDevice.h"
 #include "tests/content/ContentTestSupport.h"
 #include "tests/scene/ContentObjectsSupport.h"
@@ -505,4 +506,31 @@ TEST(SceneFile, ValuesOfEveryTypeTravelThroughAFile)
     }
     copy->drop();
     node->drop();
+}
+
+TEST(SceneFile, OneTemplateCollectionIsSharedByItsLoaders)
+{
+    SSceneFiles f("templates");
+    f.folder.write("scenes/Templates.kscn", R"(<SceneNode Type="TemplateCollectionNode">
+  <SceneNode Type="BaseNode"><Properties><string Name="Name" Value="Button"/></Properties></SceneNode>
+</SceneNode>)");
+    f.folder.write("scenes/Plain.kscn", R"(<SceneNode Type="BaseNode"></SceneNode>)");
+
+    CBaseNode* first = f.load("scenes/Templates.kscn");
+    ASSERT_NE(dynamic_cast<CTemplateCollectionNode*>(first), nullptr);
+    CBaseNode* second = f.load("scenes/Templates.kscn");
+    EXPECT_EQ(second, first) << "the cached collection itself, not a copy";
+    EXPECT_EQ(f.sceneProcessor->loads, 1);
+    EXPECT_NE(static_cast<CTemplateCollectionNode*>(first)->findTemplate(core::NameId("Button")), nullptr);
+    EXPECT_EQ(first->getReferenceCount(), 3); // the cache's and the two loaders'
+
+    // Other scenes still give every loader its own copy.
+    CBaseNode* plainA = f.load("scenes/Plain.kscn");
+    CBaseNode* plainB = f.load("scenes/Plain.kscn");
+    ASSERT_NE(plainA, nullptr);
+    EXPECT_NE(plainA, plainB);
+    plainA->drop();
+    plainB->drop();
+    second->drop();
+    first->drop();
 }
