@@ -5,7 +5,10 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <csignal>
 #include <deque>
+
+#include <signal.h>
 
 namespace ketra::platform
 {
@@ -17,6 +20,50 @@ std::deque<SWindowMessage> g_queue;
 std::vector<std::uint32_t> g_windowIds;
 // The character each key typed when it went down, for its key-up message.
 std::uint16_t g_keyCharacters[256] = {};
+
+// Set by SIGTERM and SIGINT; the message loop turns it into a close request.
+volatile std::sig_atomic_t g_closeSignal = 0;
+
+extern "C" void onCloseSignal(int)
+{
+    g_closeSignal = 1;
+}
+
+// Ending the program by signal closes it as its window's close box would, so
+// the program ends its loop and finishes normally.  The handlers reset
+// themselves: a second signal ends the program at once.  A handler that the
+// host program installed itself is left alone.
+void installCloseSignals()
+{
+    for (int signal : {SIGTERM, SIGINT})
+    {
+        struct sigaction current{};
+        if (::sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) ||
+            current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction handler{};
+        handler.sa_handler = onCloseSignal;
+        handler.sa_flags = SA_RESETHAND | SA_RESTART;
+        sigemptyset(&handler.sa_mask);
+        ::sigaction(signal, &handler, nullptr);
+    }
+}
+
+void pushCommand(std::uint32_t windowId, std::uint32_t command);
+
+// A close asked by signal: the first window's close command, or the
+// program's quit when it has no window.
+bool takeCloseSignal()
+{
+    if (!g_closeSignal)
+        return false;
+    g_closeSignal = 0;
+    if (!g_windowIds.empty())
+        pushCommand(g_windowIds.front(), SC_CLOSE_COMMAND);
+    else
+        postQuitMessage(0);
+    return true;
+}
 
 void setError(const char* what)
 {
@@ -47,22 +94,50 @@ bool isExtendedKey(SDL_Keycode key)
     }
 }
 
-// The first UTF-16 unit of a UTF-8 text, 0 for an empty or broken one.
-std::uint16_t firstUtf16Unit(const char* text)
+// The UTF-16 units of a UTF-8 text; a broken sequence ends the text.
+std::vector<std::uint16_t> utf16Units(const char* text)
 {
+    std::vector<std::uint16_t> units;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-    std::uint32_t cp = 0;
-    if (s[0] < 0x80)
-        cp = s[0];
-    else if ((s[0] & 0xE0) == 0xC0 && (s[1] & 0xC0) == 0x80)
-        cp = ((s[0] & 0x1Fu) << 6) | (s[1] & 0x3Fu);
-    else if ((s[0] & 0xF0) == 0xE0 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80)
-        cp = ((s[0] & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
-    else if ((s[0] & 0xF8) == 0xF0 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80 && (s[3] & 0xC0) == 0x80)
-        cp = ((s[0] & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
-    if (cp >= 0x10000 && cp <= 0x10FFFF)
-        return static_cast<std::uint16_t>(0xD800 + ((cp - 0x10000) >> 10));
-    return cp <= 0xFFFF ? static_cast<std::uint16_t>(cp) : 0;
+    while (*s)
+    {
+        std::uint32_t cp = 0;
+        int length = 0;
+        if (s[0] < 0x80)
+            cp = s[0], length = 1;
+        else if ((s[0] & 0xE0) == 0xC0 && (s[1] & 0xC0) == 0x80)
+            cp = ((s[0] & 0x1Fu) << 6) | (s[1] & 0x3Fu), length = 2;
+        else if ((s[0] & 0xF0) == 0xE0 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80)
+            cp = ((s[0] & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu), length = 3;
+        else if ((s[0] & 0xF8) == 0xF0 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80 && (s[3] & 0xC0) == 0x80)
+            cp = ((s[0] & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu), length = 4;
+        if (length == 0 || cp > 0x10FFFF)
+            break;
+        if (cp >= 0x10000)
+        {
+            units.push_back(static_cast<std::uint16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            units.push_back(static_cast<std::uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        }
+        else
+            units.push_back(static_cast<std::uint16_t>(cp));
+        s += length;
+    }
+    return units;
+}
+
+// Characters with no key of their own (an input method's composed text, the
+// second half of a character outside the basic plane): key-down messages
+// without a virtual key, as a character message would give.
+void pushCharacters(std::uint32_t windowId, const std::vector<std::uint16_t>& units, std::size_t from)
+{
+    for (std::size_t i = from; i < units.size(); ++i)
+    {
+        SWindowMessage m;
+        m.type = EWindowMessage::KeyDown;
+        m.windowId = windowId;
+        m.character = units[i];
+        g_queue.push_back(m);
+    }
 }
 
 // What a key types when no text arrives with it: the control characters.
@@ -108,13 +183,20 @@ void translateKey(const SDL_Event& event, bool down)
         m.type = system ? EWindowMessage::SysKeyDown : EWindowMessage::KeyDown;
         // The typed text arrives as the next event: join it to the key.
         SDL_Event next;
+        std::vector<std::uint16_t> typed;
         if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT &&
             SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
-            m.character = firstUtf16Unit(next.text.text);
+            typed = utf16Units(next.text.text);
+        if (!typed.empty())
+            m.character = typed.front();
         if (m.character == 0)
             m.character = controlCharacter(key, m.control);
         if (m.virtualKey < 256)
             g_keyCharacters[m.virtualKey] = m.character;
+        g_queue.push_back(m);
+        // The rest of what the key typed follows as characters of their own.
+        pushCharacters(m.windowId, typed, 1);
+        return;
     }
     else
     {
@@ -159,6 +241,24 @@ void pushCommand(std::uint32_t windowId, std::uint32_t command)
     g_queue.push_back(m);
 }
 
+// The display's mode changed (or the window moved to another display): the
+// desktop mode as it is now.
+void pushDisplayChange(std::uint32_t windowId)
+{
+    SDL_DisplayMode mode;
+    SWindowMessage m;
+    m.type = EWindowMessage::DisplayChange;
+    m.windowId = windowId;
+    SDL_Window* window = windowId ? SDL_GetWindowFromID(windowId) : nullptr;
+    const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0)
+        return;
+    m.width = mode.w;
+    m.height = mode.h;
+    m.bits = static_cast<std::int32_t>(SDL_BYTESPERPIXEL(mode.format) * 8);
+    g_queue.push_back(m);
+}
+
 void translate(const SDL_Event& event)
 {
     SWindowMessage m;
@@ -175,6 +275,14 @@ void translate(const SDL_Event& event)
         break;
     case SDL_KEYUP:
         translateKey(event, false);
+        break;
+    case SDL_DISPLAYEVENT:
+        pushDisplayChange(g_windowIds.empty() ? 0 : g_windowIds.front());
+        break;
+    case SDL_TEXTINPUT:
+        // Text that came without a key press (the key's own text was joined
+        // to its key-down message).
+        pushCharacters(event.text.windowID, utf16Units(event.text.text), 0);
         break;
     case SDL_MOUSEMOTION:
         m.type = EWindowMessage::MouseMove;
@@ -251,6 +359,9 @@ void translate(const SDL_Event& event)
             break;
         case SDL_WINDOWEVENT_CLOSE:
             pushCommand(id, SC_CLOSE_COMMAND);
+            break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            pushDisplayChange(id);
             break;
         default:
             break;
@@ -353,6 +464,7 @@ bool initVideo()
         return false;
     }
     SDL_StartTextInput();
+    installCloseSignals();
     ++g_videoUsers;
     return true;
 }
@@ -568,6 +680,7 @@ void CWindow::setMouseCapture(bool capture)
 
 bool peekMessage(SWindowMessage& message)
 {
+    takeCloseSignal();
     if (popMessage(message))
         return true;
     if (g_videoUsers <= 0)
@@ -580,14 +693,17 @@ bool peekMessage(SWindowMessage& message)
 
 bool waitMessage(SWindowMessage& message)
 {
+    takeCloseSignal();
     while (!popMessage(message))
     {
         if (g_videoUsers <= 0)
             return false;
+        // Woken now and then to see whether a signal asked for the close.
         SDL_Event event;
-        if (!SDL_WaitEvent(&event))
-            return false;
-        translate(event);
+        if (SDL_WaitEventTimeout(&event, 100))
+            translate(event);
+        else
+            takeCloseSignal();
     }
     return true;
 }

@@ -122,6 +122,9 @@ enum class EDisplayChangeResult
 
 // Starts the video part of the platform once (counted); false when no
 // display can be reached.  Every successful call is matched by shutdownVideo.
+// From then on SIGTERM and SIGINT (unless the program handles them itself)
+// arrive as the close command of the first window, or as the program's quit
+// when there is no window; a second signal ends the program at once.
 bool initVideo();
 void shutdownVideo();
 
@@ -182,7 +185,7 @@ private:
 
 // Takes the next message without waiting; false when none is waiting.
 bool peekMessage(SWindowMessage& message);
-// Waits for the next message.  False only when waiting failed.
+// Waits for the next message.  False when the video part is not started.
 bool waitMessage(SWindowMessage& message);
 // Queues a message for the same queue (the quit request, a destroy notice).
 void postMessage(const SWindowMessage& message);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,7 +80,7 @@ TEST(PlatformWindowTest, KeyDownCarriesTheTextTypedWithIt)
     pushKey(SDL_KEYDOWN, SDLK_RETURN);
     pushKey(SDL_KEYDOWN, SDLK_LEFT);
     pushKey(SDL_KEYDOWN, SDLK_b);
-    pushText("\xf0\x9f\x98\x80"); // outside the basic plane: the first unit
+    pushText("\xf0\x9f\x98\x80"); // outside the basic plane: two units
     pushKey(SDL_KEYDOWN, SDLK_b, 1);
 
     SWindowMessage m;
@@ -102,10 +103,40 @@ TEST(PlatformWindowTest, KeyDownCarriesTheTextTypedWithIt)
     EXPECT_TRUE(m.extended);
     ASSERT_TRUE(peekMessage(m));
     EXPECT_EQ(0xD83D, m.character);
+    // The second unit follows as a character without a key.
+    ASSERT_TRUE(peekMessage(m));
+    EXPECT_EQ(EWindowMessage::KeyDown, m.type);
+    EXPECT_EQ(0u, m.virtualKey);
+    EXPECT_EQ(0xDE00, m.character);
     // A repeat without text of its own does not borrow any.
     ASSERT_TRUE(peekMessage(m));
     EXPECT_TRUE(m.repeat);
     EXPECT_EQ(0, m.character);
+    EXPECT_FALSE(peekMessage(m));
+}
+
+TEST(PlatformWindowTest, ComposedTextWithoutAKeyArrivesAsCharacters)
+{
+    SDummyVideo video;
+    if (!video.started)
+        GTEST_SKIP() << getLastError();
+    // An input method commits text with no key event of its own.
+    pushText("\xe3\x81\x8b\xe3\x81\xaa"); // two kana
+    pushText("e\xcc\x81");                     // e and a combining accent
+    pushText("\xff");                            // broken: nothing
+
+    const std::uint16_t expected[] = {0x304B, 0x306A, u'e', 0x0301};
+    for (std::uint16_t unit : expected)
+    {
+        SWindowMessage m;
+        ASSERT_TRUE(peekMessage(m)) << unit;
+        EXPECT_EQ(EWindowMessage::KeyDown, m.type);
+        EXPECT_EQ(7u, m.windowId);
+        EXPECT_EQ(0u, m.virtualKey);
+        EXPECT_EQ(unit, m.character);
+        EXPECT_FALSE(m.repeat);
+    }
+    SWindowMessage m;
     EXPECT_FALSE(peekMessage(m));
 }
 
@@ -193,4 +224,60 @@ TEST(PlatformWindowTest, WindowOnTheDummyDisplay)
     delete window;
     EXPECT_FALSE(openUrl(""));
     EXPECT_FALSE(openUrl(nullptr));
+}
+
+TEST(PlatformWindowTest, DisplayEventsGiveTheDesktopMode)
+{
+    SDummyVideo video;
+    if (!video.started)
+        GTEST_SKIP() << getLastError();
+    SDisplayMode desktop;
+    ASSERT_TRUE(getDesktopDisplayMode(desktop));
+    SDL_Event event{};
+    event.type = SDL_DISPLAYEVENT;
+    event.display.display = 0;
+    event.display.event = SDL_DISPLAYEVENT_CONNECTED;
+    SDL_PushEvent(&event);
+
+    SWindowMessage m;
+    ASSERT_TRUE(peekMessage(m));
+    EXPECT_EQ(EWindowMessage::DisplayChange, m.type);
+    EXPECT_EQ(static_cast<std::int32_t>(desktop.width), m.width);
+    EXPECT_EQ(static_cast<std::int32_t>(desktop.height), m.height);
+    EXPECT_EQ(static_cast<std::int32_t>(desktop.bits), m.bits);
+    EXPECT_GT(m.bits, 0);
+}
+
+TEST(PlatformWindowTest, TerminationSignalsBecomeCloseRequests)
+{
+    SDummyVideo video;
+    if (!video.started)
+        GTEST_SKIP() << getLastError();
+    // Without a window: the program's quit.
+    std::raise(SIGTERM);
+    SWindowMessage m;
+    ASSERT_TRUE(peekMessage(m));
+    EXPECT_EQ(EWindowMessage::Quit, m.type);
+    EXPECT_EQ(0u, m.windowId);
+    EXPECT_FALSE(peekMessage(m));
+
+    // The handler went with the first signal; a new start puts it back.
+    shutdownVideo();
+    video.started = initVideo();
+    ASSERT_TRUE(video.started);
+    SWindowDescription description;
+    CWindow* window = CWindow::create(description);
+    ASSERT_NE(nullptr, window);
+    while (peekMessage(m))
+    {
+    }
+    // With a window: its close command, also for a waiting loop.
+    std::raise(SIGINT);
+    ASSERT_TRUE(waitMessage(m));
+    EXPECT_EQ(EWindowMessage::SysCommand, m.type);
+    EXPECT_EQ(static_cast<std::uint32_t>(SC_CLOSE_COMMAND), m.command);
+    EXPECT_EQ(window->getId(), m.windowId);
+    delete window;
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
 }
