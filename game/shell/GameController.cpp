@@ -28,6 +28,8 @@
 #include "engine/video/QuadBatch2D.h"
 #include "engine/video/VideoDriver.h"
 #include "game/shell/GameNodeClasses.h"
+#include "game/shell/IntroScene.h"
+#include "game/shell/LogosConfig.h"
 
 using namespace ketra;
 
@@ -111,6 +113,8 @@ GGameController::GGameController()
     m_material2D.zBuffer = video::ECFN_NEVER; // 0: no depth test
     m_material2D.zWriteEnable = 0;
     m_layout = computeWindowLayout(static_cast<u32>(kDesignWidth), static_cast<u32>(kDesignHeight));
+    m_logosConfig = new GLogosConfig();
+    m_cartoonConfig = new GLogosConfig();
 }
 
 GGameController::~GGameController()
@@ -145,6 +149,8 @@ GGameController::~GGameController()
     if (m_contentManager)
         m_contentManager->clearCache();
     dropAndClear(m_contentManager);
+    dropAndClear(m_logosConfig);
+    dropAndClear(m_cartoonConfig);
     if (g_instance == this)
         g_instance = nullptr;
     dropAndClear(m_device);
@@ -245,7 +251,7 @@ bool GGameController::init()
     setSoundGroups();
 
     // 16. Configuration files, 17. the cache.
-    loadDictionary();
+    loadConfigurationFiles();
     m_contentManager->releaseUnused();
 
     // 18, 19. The first scene.
@@ -325,9 +331,32 @@ void GGameController::setSoundGroups()
         applyVolumes();
 }
 
-void GGameController::loadDictionary()
+bool GGameController::loadLogosFile(const core::stringw& path, GLogosConfig* config)
 {
-    // The logos and cartoon configurations join here once they exist.
+    io::IFileSystem* files = m_device ? m_device->getFileSystem() : nullptr;
+    if (!files || !config || !files->exists(path))
+    {
+        CLogger::getInstance()->log(core::stringw(u"Configuration file not found: ") + path, LOG_WARNING);
+        return false;
+    }
+    io::IXmlReader* reader = files->createXMLReader(path);
+    if (!reader)
+        return false;
+    config->load(reader);
+    reader->drop();
+    return true;
+}
+
+void GGameController::reloadCartoonConfig()
+{
+    loadLogosFile(core::stringw(u"images/cartoon/Cartoon.xml"), m_cartoonConfig);
+}
+
+void GGameController::loadConfigurationFiles()
+{
+    loadLogosFile(core::stringw(u"logos/Logos.xml"), m_logosConfig);
+    loadLogosFile(core::stringw(u"images/cartoon/Cartoon.xml"), m_cartoonConfig);
+
     io::IFileSystem* files = m_device->getFileSystem();
     const core::stringw path(u"strings/Dictionary.xml");
     if (!files->exists(path))
@@ -350,12 +379,30 @@ bool GGameController::openFirstScene(bool haveGameData)
         m_device->getFileSystem()->exists(name) ? m_contentManager->getContent(content::CT_SCENE_NODE, name, false)
                                                 : nullptr;
     scene::CSceneNode* first = dynamic_cast<scene::CSceneNode*>(loaded);
+    if (!first && loaded)
+    {
+        loaded->drop();
+        loaded = nullptr;
+    }
+    if (!first && haveGameData)
+    {
+        // Without the logos the game goes on to the intro, which leads to
+        // the main menu.
+        CLogger::getInstance()->log(
+            core::stringw(u"The first scene could not be loaded, going on to the intro: ") + name, LOG_WARNING);
+        loaded = m_contentManager->getContent(content::CT_SCENE_NODE, core::stringw(u"scenes/IntroScene.kscn"), false);
+        GIntroScene* intro = scene::nodeCast<GIntroScene>(dynamic_cast<scene::CBaseNode*>(loaded));
+        if (!intro)
+        {
+            if (loaded)
+                loaded->drop();
+            return false;
+        }
+        intro->setMode(GIntroScene::MODE_START, core::stringw());
+        first = intro;
+    }
     if (!first)
     {
-        if (loaded)
-            loaded->drop();
-        if (haveGameData)
-            return false;
         // Without any game data the program still runs and shows the
         // engine's check picture, so a bare build can be tried out.
         CLogger::getInstance()->log(

@@ -32,6 +32,8 @@ class IVideoDriver;
 
 namespace game
 {
+class GLogosConfig;
+
 // The size the scenes are laid out for, and the part of it every window
 // shows whole.
 inline constexpr ketra::f32 kDesignWidth = 1366.0f;
@@ -119,6 +121,14 @@ public:
     // No scene could be opened because there is no game data.
     bool isShowingCheckPicture() const { return m_checkPicture; }
 
+    // The splash pictures ("logos/Logos.xml") and the cartoon pictures
+    // ("images/cartoon/Cartoon.xml"); the scenes take entries out as they
+    // show them.
+    GLogosConfig* getLogosConfig() const { return m_logosConfig; }
+    GLogosConfig* getCartoonConfig() const { return m_cartoonConfig; }
+    // Reads the cartoon file again (appending) for a second showing.
+    void reloadCartoonConfig();
+
     void keepAtlasCollection(ketra::content::IContentObject* collection);
     void keepFont(ketra::content::IContentObject* font);
     void releaseKeptAtlasCollections();
@@ -128,7 +138,9 @@ public:
 private:
     void setProfileDefaults();
     void setSoundGroups();
-    void loadDictionary();
+    void loadConfigurationFiles();
+    // Reads the file into the configuration when it opens.
+    bool loadLogosFile(const ketra::core::stringw& path, GLogosConfig* config);
     bool mountGameData();
     bool openFirstScene(bool haveGameData);
     void drawCheckPicture(ketra::video::IVideoDriver* driver);
@@ -143,6 +155,8 @@ private:
     ketra::content::CContentManager* m_contentManager = nullptr;
     ketra::core::array<ketra::content::IContentObject*> m_keptAtlasCollections;
     ketra::core::array<ketra::content::IContentObject*> m_keptFonts;
+    GLogosConfig* m_logosConfig = nullptr;
+    GLogosConfig* m_cartoonConfig = nullptr;
     bool m_renderEnabled = true;
     bool m_checkPicture = false;
     void* m_parentWindowHandle = nullptr;

@@ -1,0 +1,338 @@
+#include "game/shell/BaseScene.h"
+
+#include <cmath>
+
+#include "engine/audio/SoundManager.h"
+#include "engine/content/ContentManager.h"
+#include "engine/core/Logger.h"
+#include "engine/core/TaskScheduler.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/device/VideoModeList.h"
+#include "engine/gui/ButtonNode.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/video/VideoDriver.h"
+#include "game/shell/GameController.h"
+#include "game/shell/IntroScene.h"
+#include "game/shell/SoundCueIds.h"
+
+using namespace ketra;
+
+namespace game
+{
+namespace
+{
+void playCue(core::NameId cue)
+{
+    GGameController* controller = GGameController::getInstance();
+    CKetraDevice* device = controller ? controller->getDevice() : nullptr;
+    if (audio::CSoundManager* sounds = device ? device->getSoundManager() : nullptr)
+        sounds->play(cue, false, 0);
+}
+
+bool isButton(const scene::CBaseNode* node)
+{
+    return scene::nodeIs<scene::CButtonNode>(node);
+}
+} // namespace
+
+KETRA_EVENT_MAP_BEGIN(GBaseScene, CSceneNode)
+KETRA_EVENT_HANDLER(25, &ThisClass::OnEventSceneNotifyApplicationClose)
+KETRA_EVENT_HANDLER(22, &ThisClass::OnEventSceneNotifyWindowActivate)
+KETRA_EVENT_HANDLER(48, &ThisClass::OnEventSceneNotifyMessageBoxResult)
+KETRA_EVENT_HANDLER(47, &ThisClass::OnEventSceneNotifyNavigatePreview)
+KETRA_EVENT_HANDLER(46, &ThisClass::OnEventSceneNotifyNavigateComplete)
+KETRA_EVENT_HANDLER(51, &ThisClass::OnEventSceneNotifyTabA)
+KETRA_EVENT_HANDLER(50, &ThisClass::OnEventSceneNotifyTabB)
+KETRA_EVENT_HANDLER(65, &ThisClass::OnEventSceneNotifyClick)
+KETRA_EVENT_HANDLER(67, &ThisClass::OnEventSceneNotifyPress)
+KETRA_EVENT_HANDLER(57, &ThisClass::OnEventSceneNotifyHover)
+KETRA_EVENT_HANDLER(59, &ThisClass::OnEventSceneNotifyUnhover)
+KETRA_EVENT_HANDLER(61, &ThisClass::OnEventSceneNotifyFocused)
+KETRA_EVENT_HANDLER(63, &ThisClass::OnEventSceneNotifyUnfocused)
+KETRA_EVENT_HANDLER(68, &ThisClass::OnEventSceneNotifyValueChanged)
+KETRA_EVENT_HANDLER(70, &ThisClass::OnEventSceneNotifyListItemPressed)
+KETRA_EVENT_HANDLER(72, &ThisClass::OnEventSceneNotifyListItemHovered)
+KETRA_EVENT_HANDLER(31, &ThisClass::OnEventSceneMouseRightUp)
+KETRA_EVENT_HANDLER(33, &ThisClass::OnEventSceneMouseDoubleClick)
+KETRA_EVENT_HANDLER(11, &ThisClass::OnEventSceneVideoDriverCreated)
+KETRA_EVENT_MAP_END()
+
+GBaseScene::GBaseScene(const content::SContentRef& ref, scene::CBaseNode* parent, scene::CSceneManager* sceneManager)
+    : CSceneNode(ref, parent, sceneManager)
+{
+    setPeriod(30);
+}
+
+GBaseScene::~GBaseScene()
+{
+    setScheduler(nullptr);
+}
+
+scene::CBaseNode* GBaseScene::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
+{
+    return scene::cloneNode(*this, parent, sceneManager);
+}
+
+bool GBaseScene::update(u32 elapsedMs)
+{
+    if (isFocused())
+        m_timeInScene += static_cast<s32>(elapsedMs);
+    return true;
+}
+
+bool GBaseScene::onPressed(CEventNodePressed*)
+{
+    return true;
+}
+
+bool GBaseScene::onButton(CEventNodeButton*)
+{
+    return true;
+}
+
+bool GBaseScene::onMouseMove(CEventInputMouseMove*)
+{
+    return true;
+}
+
+bool GBaseScene::onMouseLeftDown(CEventInputMouseLeftDown*)
+{
+    return true;
+}
+
+bool GBaseScene::onMouseLeftUp(CEventInputMouseLeftUp*)
+{
+    return true;
+}
+
+bool GBaseScene::onKeyUp(CEventInputKeyUp* event)
+{
+    if (CSceneNode::onKeyUp(event))
+        return true;
+    if (m_backOnEscape && event && (event->key == 27 || event->key == 13))
+    {
+        navigateBack(0, navBackFromTransition(), navBackToTransition());
+        return true;
+    }
+    return false;
+}
+
+bool GBaseScene::OnEventSceneNotifyApplicationClose(CEventSystemFlowDestroy*)
+{
+    CLogger::getInstance()->trace(core::stringw(u"Application Close, scene cleanup: ") + getClassName());
+    return false;
+}
+
+bool GBaseScene::OnEventSceneNotifyWindowActivate(CEventSystemFlowWindowActivate*)
+{
+    return false;
+}
+
+bool GBaseScene::OnEventSceneNotifyMessageBoxResult(CEventNodeScene48* event)
+{
+    CLogger::getInstance()->trace(core::stringw(u"Message box result: ") +
+                                  core::stringw(core::stringc(event ? event->result : 0)));
+    return false;
+}
+
+bool GBaseScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionNotify* event)
+{
+    if (event && event->leaving == this)
+        setScheduler(nullptr);
+    return false;
+}
+
+bool GBaseScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransitionA* event)
+{
+    if (event && event->arriving == this)
+    {
+        m_timeInScene = 0;
+        scene::CSceneManager* manager = getSceneManager();
+        setScheduler(manager ? manager->getTaskScheduler() : nullptr);
+    }
+    return false;
+}
+
+bool GBaseScene::OnEventSceneNotifyTabA(CEventNodeTabA*)
+{
+    return false;
+}
+
+bool GBaseScene::OnEventSceneNotifyTabB(CEventNodeTabB*)
+{
+    return false;
+}
+
+bool GBaseScene::OnEventSceneNotifyClick(CEventNodeClickedNotify* event)
+{
+    if (event && isButton(event->control))
+        playCue(SoundCueIds::ButtonClick);
+    return false;
+}
+
+bool GBaseScene::OnEventSceneNotifyPress(CEventNodeButtonNotify*)
+{
+    return false;
+}
+
+bool GBaseScene::OnEventSceneNotifyHover(CEventNodeHoveredNotify* event)
+{
+    if (event && isButton(event->newNode))
+        playCue(SoundCueIds::Hit);
+    return false;
+}
+
+bool GBaseScene::OnEventSceneNotifyUnhover(CEventNodeUnhoveredNotify*)
+{
+    return false;
+}
+
+bool GBaseScene::OnEventSceneNotifyFocused(CEventNodeFocusedNotify* event)
+{
+    if (event && event->newNode)
+        CLogger::getInstance()->trace(core::stringw(u"Node was focused: ") +
+                                      core::stringw(event->newNode->getName().getText()));
+    return false;
+}
+
+bool GBaseScene::OnEventSceneNotifyUnfocused(CEventNodeUnfocusedNotify* event)
+{
+    if (event && event->oldNode)
+        CLogger::getInstance()->trace(core::stringw(u"Node was unfocused: ") +
+                                      core::stringw(event->oldNode->getName().getText()));
+    return false;
+}
+
+bool GBaseScene::OnEventSceneNotifyValueChanged(CEventNodeValueChanged* event)
+{
+    if (event && event->control)
+        CLogger::getInstance()->trace(core::stringw(u"Value was changed: ") +
+                                      core::stringw(event->control->getName().getText()));
+    return false;
+}
+
+bool GBaseScene::OnEventSceneNotifyListItemPressed(CEventNodeListItemPressed* event)
+{
+    if (event && event->list)
+        CLogger::getInstance()->trace(core::stringw(u"List item was pressed: ") +
+                                      core::stringw(event->list->getName().getText()));
+    playCue(SoundCueIds::ButtonClick);
+    return false;
+}
+
+bool GBaseScene::OnEventSceneNotifyListItemHovered(CEventNodeListItemHovered* event)
+{
+    if (event && event->list)
+        CLogger::getInstance()->trace(core::stringw(u"List item was hovered: ") +
+                                      core::stringw(event->list->getName().getText()));
+    return false;
+}
+
+bool GBaseScene::OnEventSceneMouseDoubleClick(CEventInputMouseLeftDoubleClick*)
+{
+    CLogger::getInstance()->log("IN BASE SCENE", LOG_INFO);
+    return true;
+}
+
+bool GBaseScene::OnEventSceneMouseRightUp(CEventInputMouseRightUp*)
+{
+    CLogger::getInstance()->log("IN BASE SCENE", LOG_INFO);
+    return true;
+}
+
+bool GBaseScene::OnEventSceneVideoDriverCreated(CEventSystemVideoDriverCreated*)
+{
+    setState(getAspectState(), nullptr);
+    return false;
+}
+
+void GBaseScene::focusNodesAtPoint(const core::array<scene::CControlNode*>& controls, const core::vector2df& point)
+{
+    for (u32 i = 0; i < controls.size(); ++i)
+    {
+        scene::CControlNode* control = controls[i];
+        if (!control)
+            continue;
+        control->setFocused(control->hitNode(point) != nullptr);
+    }
+}
+
+bool GBaseScene::openIntroScene(s32 mode, const core::stringw& text)
+{
+    GGameController* controller = GGameController::getInstance();
+    content::CContentManager* content = controller ? controller->getContentManager() : nullptr;
+    if (!content)
+        return false;
+    content::IContentObject* loaded =
+        content->getContent(content::CT_SCENE_NODE, core::stringw(u"scenes/IntroScene.kscn"), false);
+    GIntroScene* intro = scene::nodeCast<GIntroScene>(dynamic_cast<scene::CBaseNode*>(loaded));
+    if (!intro)
+    {
+        if (loaded)
+            loaded->drop();
+        CLogger::getInstance()->log("The intro scene \"scenes/IntroScene.kscn\" could not be opened.", LOG_WARNING);
+        return false;
+    }
+    if (scene::CSceneManager* second = controller->getSecondSceneManager())
+        second->setTemplateCollection(nullptr);
+    intro->setMode(mode, text);
+    scene::CSceneManager* manager = getSceneManager() ? getSceneManager() : controller->getSceneManager();
+    // The opener may be dropped by the scene change: keep it until the end.
+    grab();
+    if (manager)
+        manager->setScene(intro, core::NameId());
+    intro->drop();
+    drop();
+    return true;
+}
+
+core::NameId GBaseScene::aspectStateFor(u32 width, u32 height)
+{
+    static const core::NameId names[] = {core::NameId("Ratio_4/3"), core::NameId("Ratio_3/2"),
+                                         core::NameId("Ratio_16/10"), core::NameId("Ratio_16/9")};
+    static const f32 ratios[] = {1.3333334f, 1.5f, 1.6f, 1.7777778f};
+    if (height == 0)
+        return names[0];
+    const f32 r = static_cast<f32>(width) / static_cast<f32>(height);
+    if (r < ratios[0])
+        return names[0];
+    if (r > ratios[3])
+        return names[3];
+    u32 best = 0;
+    for (u32 i = 1; i < 4; ++i)
+    {
+        // Strictly nearer: on a tie the smaller ratio stays.
+        if (std::fabs(ratios[i] - r) < std::fabs(ratios[best] - r))
+            best = i;
+    }
+    return names[best];
+}
+
+core::NameId GBaseScene::getAspectState() const
+{
+    GGameController* controller = GGameController::getInstance();
+    CKetraDevice* device = controller ? controller->getDevice() : nullptr;
+    if (!device)
+        return aspectStateFor(0, 0);
+    if (device->getCreationParameters().fullscreen && device->getVideoModeList())
+    {
+        const video::SVideoMode& desktop = device->getVideoModeList()->getDesktopMode();
+        return aspectStateFor(desktop.width, desktop.height);
+    }
+    if (video::IVideoDriver* driver = device->getVideoDriver())
+        return aspectStateFor(driver->getScreenSize().width, driver->getScreenSize().height);
+    return aspectStateFor(0, 0);
+}
+
+core::NameId GBaseScene::navBackToTransition()
+{
+    static const core::NameId name("NavBackTo");
+    return name;
+}
+
+core::NameId GBaseScene::navBackFromTransition()
+{
+    static const core::NameId name("NavBackFrom");
+    return name;
+}
+} // namespace game

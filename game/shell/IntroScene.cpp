@@ -1,0 +1,386 @@
+#include "game/shell/IntroScene.h"
+
+#include "engine/audio/SoundManager.h"
+#include "engine/audio/SoundPack.h"
+#include "engine/content/ContentManager.h"
+#include "engine/core/Logger.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "game/shell/GameController.h"
+#include "game/shell/SoundCueIds.h"
+
+using namespace ketra;
+
+namespace game
+{
+namespace
+{
+bool g_firstStart = true;
+
+using S = GIntroScene;
+
+const S::SStep kStartSteps[] = {
+    {&S::loadSoundPack, 20.0f, "loadSoundPack"},
+    {&S::loadFonts, 10.0f, "loadFonts"},
+    {&S::loadMainMenuAtlases, 10.0f, "loadMainMenuAtlases"},
+    {&S::loadMenuTemplates, 20.0f, "loadMenuTemplates"},
+    {&S::goToMainMenu, 0.0f, "goToMainMenu"},
+};
+const S::SStep kMenuSteps[] = {
+    {&S::loadMainMenuAtlases, 20.0f, "loadMainMenuAtlases"},
+    {&S::loadMenuTemplates, 20.0f, "loadMenuTemplates"},
+    {&S::goToMainMenu, 0.0f, "goToMainMenu"},
+};
+const S::SStep kMapSteps[] = {
+    {&S::loadMainMenuAtlases, 20.0f, "loadMainMenuAtlases"},
+    {&S::loadMenuTemplates, 20.0f, "loadMenuTemplates"},
+    {&S::goToMap, 0.0f, "goToMap"},
+};
+const S::SStep kCartoonSteps[] = {
+    {&S::loadCartoonAtlases, 20.0f, "loadCartoonAtlases"},
+    {&S::loadMenuTemplates, 20.0f, "loadMenuTemplates"},
+    {&S::goToCartoon, 0.0f, "goToCartoon"},
+};
+const S::SStep kLevelSteps[] = {
+    {&S::loadPeoplesAtlases, 20.0f, "loadPeoplesAtlases"},
+    {&S::loadBuildingsAtlases, 20.0f, "loadBuildingsAtlases"},
+    {&S::loadInterfaceAtlases, 20.0f, "loadInterfaceAtlases"},
+    {&S::loadWeatherAtlases, 20.0f, "loadWeatherAtlases"},
+    {&S::loadObjectsAtlases, 20.0f, "loadObjectsAtlases"},
+    {&S::loadGameTemplates, 10.0f, "loadGameTemplates"},
+    {&S::goToGame, 0.0f, "goToGame"},
+};
+
+template <size_t N>
+const S::SStep* table(const S::SStep (&steps)[N], u32& count)
+{
+    count = static_cast<u32>(N);
+    return steps;
+}
+
+GGameController* controller()
+{
+    return GGameController::getInstance();
+}
+
+content::CContentManager* contentManager()
+{
+    return controller() ? controller()->getContentManager() : nullptr;
+}
+
+content::IContentObject* getContent(u32 type, const char16_t* name)
+{
+    content::CContentManager* content = contentManager();
+    if (!content)
+        return nullptr;
+    content::IContentObject* object = content->getContent(type, core::stringw(name), true);
+    if (!object)
+        CLogger::getInstance()->log(core::stringw(u"Intro: content not found: ") + core::stringw(name), LOG_WARNING);
+    return object;
+}
+} // namespace
+
+GIntroScene::GIntroScene(const content::SContentRef& ref, scene::CBaseNode* parent, scene::CSceneManager* sceneManager)
+    : GBaseScene(ref, parent, sceneManager)
+{
+}
+
+GIntroScene::~GIntroScene()
+{
+    for (u32 i = 0; i < m_keptCollections.size(); ++i)
+        m_keptCollections[i]->drop();
+    m_keptCollections.clear();
+    CLogger::getInstance()->log("intro destr", LOG_INFO);
+}
+
+scene::CBaseNode* GIntroScene::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
+{
+    return scene::cloneNode(*this, parent, sceneManager);
+}
+
+void GIntroScene::onLoaded()
+{
+    GBaseScene::onLoaded();
+    if (scene::CBaseNode* root = findChild(core::NameId("Scene"), 1))
+    {
+        m_emptyBar = root->findChild(core::NameId("ProgressEmpty"), 1);
+        m_fillBar = root->findChild(core::NameId("Progress"), 1);
+    }
+}
+
+void GIntroScene::setMode(s32 mode, const core::stringw& text)
+{
+    m_mode = mode;
+    m_text = text;
+}
+
+const GIntroScene::SStep* GIntroScene::getStepTable(s32 mode, bool first, u32& count)
+{
+    switch (mode)
+    {
+    case MODE_START:
+        return first ? table(kStartSteps, count) : table(kMenuSteps, count);
+    case MODE_MAP:
+        return table(kMapSteps, count);
+    case MODE_CARTOON:
+        return table(kCartoonSteps, count);
+    case MODE_LEVEL:
+        return table(kLevelSteps, count);
+    default:
+        return table(kMenuSteps, count);
+    }
+}
+
+bool GIntroScene::isFirstStart()
+{
+    return g_firstStart;
+}
+
+void GIntroScene::setFirstStart(bool first)
+{
+    g_firstStart = first;
+}
+
+bool GIntroScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionNotify* event)
+{
+    GBaseScene::OnEventSceneNotifyNavigatePreview(event);
+    if (!event || event->arriving != this)
+        return false;
+    CKetraDevice* device = controller() ? controller()->getDevice() : nullptr;
+    if (audio::CSoundManager* sounds = device ? device->getSoundManager() : nullptr)
+    {
+        for (s32 group : {1, 0, 2})
+            sounds->stopGroup(group);
+    }
+    return true;
+}
+
+bool GIntroScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransitionA* event)
+{
+    GBaseScene::OnEventSceneNotifyNavigateComplete(event);
+    if (!event || event->arriving != this)
+        return false;
+    if (controller() && controller()->getSceneManager())
+        controller()->getSceneManager()->setTemplateCollection(nullptr);
+    if (content::CContentManager* content = contentManager())
+        content->releaseUnused();
+    m_elapsed = 0;
+    const bool first = m_mode == MODE_START && g_firstStart;
+    if (first)
+        g_firstStart = false;
+    m_steps = getStepTable(m_mode, first, m_stepCount);
+    m_totalWeight = 0.0f;
+    for (u32 i = 0; i < m_stepCount; ++i)
+        m_totalWeight += m_steps[i].weight;
+    return true;
+}
+
+bool GIntroScene::update(u32 elapsedMs)
+{
+    GBaseScene::update(elapsedMs);
+    m_elapsed += elapsedMs;
+    if (m_elapsed > 200)
+    {
+        m_elapsed = 0;
+        if (content::CContentManager* content = contentManager())
+            content->releaseUnused();
+        if (m_steps && m_stepIndex < m_stepCount)
+        {
+            // The step may replace this scene: keep it to the end of the run.
+            grab();
+            const SStep& step = m_steps[m_stepIndex];
+            m_targetProgress += step.weight;
+            ++m_stepIndex;
+            (this->*step.run)();
+            updateBar();
+            drop();
+            return true;
+        }
+    }
+    updateBar();
+    return true;
+}
+
+void GIntroScene::updateBar()
+{
+    if (m_totalWeight == 0.0f || m_displayedProgress == m_targetProgress)
+        return;
+    m_displayedProgress += m_totalWeight / 20.0f;
+    if (m_displayedProgress > m_targetProgress)
+        m_displayedProgress = m_targetProgress;
+    const f32 ratio = m_displayedProgress / m_totalWeight;
+    if (m_emptyBar && m_fillBar)
+    {
+        core::vector3df bounds = m_emptyBar->getBoundsRef();
+        bounds.x *= ratio;
+        m_fillBar->setBounds(bounds);
+        m_fillBar->updateAbsoluteTransformationNow();
+    }
+}
+
+void GIntroScene::loadSoundPack()
+{
+    content::IContentObject* pack = getContent(content::CT_SOUND_PACK, u"sounds/SoundPack.xml");
+    if (!pack)
+        return;
+    CKetraDevice* device = controller() ? controller()->getDevice() : nullptr;
+    if (auto* soundPack = dynamic_cast<audio::CSoundPack*>(pack); soundPack && device && device->getSoundManager())
+        soundPack->addCuesTo(device->getSoundManager());
+    pack->drop();
+}
+
+void GIntroScene::loadFonts()
+{
+    static const char16_t* const fonts[] = {u"fonts/font_dark.kfnt", u"fonts/Paltino_Linotype_bold.kfnt",
+                                            u"fonts/Paltino_Linotype_regular.kfnt",
+                                            u"fonts/Paltino_Linotype_white.kfnt"};
+    for (const char16_t* name : fonts)
+    {
+        content::IContentObject* font = getContent(content::CT_FONT, name);
+        if (!font)
+            continue;
+        if (controller())
+            controller()->keepFont(font);
+        font->drop();
+    }
+}
+
+void GIntroScene::keepCollection(const char16_t* name)
+{
+    if (content::IContentObject* collection = getContent(content::CT_ATLAS_COLLECTION, name))
+        m_keptCollections.push_back(collection);
+}
+
+void GIntroScene::keepCollectionInController(const char16_t* name)
+{
+    content::IContentObject* collection = getContent(content::CT_ATLAS_COLLECTION, name);
+    if (!collection)
+        return;
+    if (controller())
+        controller()->keepAtlasCollection(collection);
+    collection->drop();
+}
+
+void GIntroScene::loadMainMenuAtlases()
+{
+    keepCollection(u"atlasCollection/atlasCollectionMainMenu.xml");
+}
+
+void GIntroScene::loadCartoonAtlases()
+{
+    keepCollection(u"atlasCollection/atlasCollectionCartoon.xml");
+}
+
+void GIntroScene::loadPeoplesAtlases()
+{
+    keepCollectionInController(u"atlasCollection/atlasCollectionPeoples.xml");
+}
+
+void GIntroScene::loadBuildingsAtlases()
+{
+    keepCollectionInController(u"atlasCollection/atlasCollectionBuildings.xml");
+}
+
+void GIntroScene::loadInterfaceAtlases()
+{
+    keepCollectionInController(u"atlasCollection/atlasCollectionInterface.xml");
+}
+
+void GIntroScene::loadWeatherAtlases()
+{
+    keepCollectionInController(u"atlasCollection/atlasCollectionWeather.xml");
+}
+
+void GIntroScene::loadObjectsAtlases()
+{
+    keepCollectionInController(u"atlasCollection/atlasCollectionObjects.xml");
+}
+
+void GIntroScene::loadTemplates(const char16_t* name)
+{
+    content::IContentObject* loaded = getContent(content::CT_SCENE_NODE, name);
+    if (!loaded)
+        return;
+    auto* collection = scene::nodeCast<scene::CTemplateCollectionNode>(dynamic_cast<scene::CBaseNode*>(loaded));
+    if (collection && controller() && controller()->getSceneManager())
+        controller()->getSceneManager()->setTemplateCollection(collection);
+    else if (!collection)
+        CLogger::getInstance()->log(core::stringw(u"Intro: not a template collection: ") + core::stringw(name),
+                                    LOG_WARNING);
+    loaded->drop();
+}
+
+void GIntroScene::loadMenuTemplates()
+{
+    loadTemplates(u"scenes/TemplateCollectionMenu.kscn");
+}
+
+void GIntroScene::loadGameTemplates()
+{
+    loadTemplates(u"scenes/TemplateCollection.kscn");
+}
+
+void GIntroScene::goTo(const char16_t* name)
+{
+    if (!navigateTo(core::stringw(name), false, core::NameId("NavFrom"), core::NameId("NavTo")))
+        CLogger::getInstance()->log(core::stringw(u"Intro: scene could not be opened: ") + core::stringw(name),
+                                    LOG_WARNING);
+}
+
+void GIntroScene::goToMainMenu()
+{
+    goTo(u"scenes/MainMenuScene.kscn");
+}
+
+void GIntroScene::goToMap()
+{
+    goTo(u"scenes/MapScene.kscn");
+}
+
+void GIntroScene::goToCartoon()
+{
+    goTo(u"scenes/CartoonScene.kscn");
+}
+
+void GIntroScene::goToGame()
+{
+    CLogger* logger = CLogger::getInstance();
+    logger->log("---------___NNNNAAAAAV TO GAME", LOG_INFO);
+    GGameController* game = controller();
+    if (!game)
+        return;
+    if (scene::CSceneManager* second = game->getSecondSceneManager())
+        second->setScene(nullptr);
+    logger->log("------ 111", LOG_INFO);
+    const core::stringw name =
+        core::stringw(u"scenes/Scene") + core::stringw(core::stringc(game->getLevelIndex() + 1)) + u".kscn";
+    content::IContentObject* loaded = game->getContentManager()
+                                          ? game->getContentManager()->getContent(content::CT_SCENE_NODE, name, false)
+                                          : nullptr;
+    if (!loaded)
+    {
+        logger->log(core::stringw(u"Level scene not found: ") + name, LOG_WARNING);
+        return;
+    }
+    logger->log("------ 222", LOG_INFO);
+    scene::CBaseNode* node = dynamic_cast<scene::CBaseNode*>(loaded);
+    scene::CSceneNode* level = node && node->isOfType(TypeIds::GamePlayScene) ? dynamic_cast<scene::CSceneNode*>(node)
+                                                                              : nullptr;
+    if (!level)
+    {
+        logger->log(core::stringw(u"Level scene is not a play scene: ") + name, LOG_WARNING);
+        loaded->drop();
+        return;
+    }
+    logger->log("------ 333", LOG_INFO);
+    game->getContentManager()->releaseUnused();
+    if (CKetraDevice* device = game->getDevice(); device && device->getSoundManager())
+        device->getSoundManager()->stopCue(SoundCueIds::MusicMenu, 0);
+    if (scene::CSceneManager* manager = getSceneManager())
+        manager->setScene(level, core::NameId());
+    logger->log("------ 444", LOG_INFO);
+    loaded->drop();
+    logger->log("------ 555", LOG_INFO);
+}
+} // namespace game

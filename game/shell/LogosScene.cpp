@@ -1,0 +1,179 @@
+#include "game/shell/LogosScene.h"
+
+#include "engine/content/AtlasTexture.h"
+#include "engine/content/ContentManager.h"
+#include "engine/core/Logger.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/scene/SpriteNode.h"
+#include "game/shell/GameController.h"
+#include "game/shell/LogosConfig.h"
+
+using namespace ketra;
+
+namespace game
+{
+GLogosScene::SPreloadStage GLogosScene::s_preloadStages[3] = {
+    {&GLogosScene::preloadStage1, false},
+    {&GLogosScene::preloadStage2, false},
+    {&GLogosScene::preloadStage3, false},
+};
+
+GLogosScene::GLogosScene(const content::SContentRef& ref, scene::CBaseNode* parent, scene::CSceneManager* sceneManager)
+    : GBaseScene(ref, parent, sceneManager)
+{
+}
+
+scene::CBaseNode* GLogosScene::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
+{
+    return scene::cloneNode(*this, parent, sceneManager);
+}
+
+void GLogosScene::onLoaded()
+{
+    GBaseScene::onLoaded();
+    if (scene::CBaseNode* root = findChild(core::NameId("Scene"), 1))
+    {
+        m_previous = scene::nodeCast<scene::CSpriteNode>(root->findChild(core::NameId("Logo1"), 1));
+        m_current = scene::nodeCast<scene::CSpriteNode>(root->findChild(core::NameId("Logo2"), 1));
+    }
+    GGameController* controller = GGameController::getInstance();
+    if (CKetraDevice* device = controller ? controller->getDevice() : nullptr)
+        device->setRunWhileInactive(true);
+}
+
+bool GLogosScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransitionA* event)
+{
+    GBaseScene::OnEventSceneNotifyNavigateComplete(event);
+    if (event && event->arriving == this)
+    {
+        selectNextLogo();
+        return true;
+    }
+    return false;
+}
+
+bool GLogosScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionNotify* event)
+{
+    const bool result = GBaseScene::OnEventSceneNotifyNavigatePreview(event);
+    return result || (event && event->arriving == this);
+}
+
+bool GLogosScene::update(u32 elapsedMs)
+{
+    GBaseScene::update(elapsedMs);
+    m_remaining -= static_cast<s32>(elapsedMs);
+    if (m_remaining >= 0)
+        return true;
+    GGameController* controller = GGameController::getInstance();
+    GLogosConfig* config = controller ? controller->getLogosConfig() : nullptr;
+    if (m_finished && (!config || config->getLogos().empty()))
+    {
+        // The intro replaces this scene; keep it alive to the end of the run.
+        grab();
+        openIntroScene(0);
+        selectNextLogo();
+        drop();
+        return true;
+    }
+    selectNextLogo();
+    return true;
+}
+
+bool GLogosScene::routeEventDown(s32 mode, CEvent* event)
+{
+    if (event && event->getTypeId() == CEventInputMouseLeftDown::staticTypeId() && skip())
+        return true;
+    return GBaseScene::routeEventDown(mode, event);
+}
+
+bool GLogosScene::skip()
+{
+    if (m_skippable)
+    {
+        m_remaining = 0;
+        m_skippable = false;
+    }
+    return true;
+}
+
+void GLogosScene::runNextPreloadStage()
+{
+    for (SPreloadStage& stage : s_preloadStages)
+    {
+        if (!stage.done)
+        {
+            (this->*stage.run)();
+            stage.done = true;
+            return;
+        }
+    }
+}
+
+u32 GLogosScene::getPreloadStagesRun()
+{
+    u32 count = 0;
+    for (const SPreloadStage& stage : s_preloadStages)
+        count += stage.done ? 1u : 0u;
+    return count;
+}
+
+void GLogosScene::resetPreloadStages()
+{
+    for (SPreloadStage& stage : s_preloadStages)
+        stage.done = false;
+}
+
+bool GLogosScene::selectNextLogo()
+{
+    runNextPreloadStage();
+    CLogger::getInstance()->trace("GLogosScene::selectNextLogo() - PreLoadStages");
+    GGameController* controller = GGameController::getInstance();
+    GLogosConfig* config = controller ? controller->getLogosConfig() : nullptr;
+    if (config && !config->getLogos().empty())
+    {
+        const GLogosConfig::SLogo entry = config->getLogos()[0];
+        CLogger::getInstance()->trace("GLogosScene::selectNextLogo() - Swap");
+        scene::SAtlasTexture* texture = nullptr;
+        if (content::CContentManager* content = controller->getContentManager())
+        {
+            content::IContentObject* loaded = entry.image.empty()
+                                                  ? nullptr
+                                                  : content->getContent(content::CT_ATLAS_TEXTURE, entry.image, true);
+            texture = dynamic_cast<scene::SAtlasTexture*>(loaded);
+            if (loaded && !texture)
+                loaded->drop();
+            if (!texture)
+                CLogger::getInstance()->log(core::stringw(u"Logo picture not found: ") + entry.image, LOG_WARNING);
+        }
+        CLogger::getInstance()->trace("GLogosScene::selectNextLogo() - after createContent<scene::SAtlasTexture>");
+        m_remaining = entry.time;
+        m_skippable = entry.skippable;
+        config->getLogos().erase(0);
+        if (m_current)
+        {
+            if (m_previous)
+            {
+                m_previous->playState(core::NameId("Swap"));
+                m_previous->setAtlasTexture(m_current->getAtlasTexture());
+            }
+            m_current->playState(core::NameId(m_current->getAtlasTexture() ? "Swap" : "Swap0"));
+            m_current->setAtlasTexture(texture);
+        }
+        if (texture)
+            texture->drop();
+        return true;
+    }
+    if (m_current)
+    {
+        if (m_previous)
+        {
+            m_previous->playState(core::NameId("Swap"));
+            m_previous->setAtlasTexture(m_current->getAtlasTexture());
+        }
+        m_current->setAtlasTexture(nullptr);
+    }
+    m_finished = true;
+    m_remaining = 1000;
+    return false;
+}
+} // namespace game

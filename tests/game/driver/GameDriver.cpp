@@ -1,0 +1,349 @@
+#include "tests/game/driver/GameDriver.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/audio/SoundCue.h"
+#include "engine/audio/SoundManager.h"
+#include "engine/core/EventInput.h"
+#include "engine/core/Matrix4.h"
+#include "engine/core/Timer.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/device/KetraDeviceWin32.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/io/ReadFile.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/scene/TextNode.h"
+#include "game/shell/GameController.h"
+
+using namespace ketra;
+
+// The system's OpenGL driver keeps a little memory it never frees; keeping
+// its modules loaded lets the leak checker name (and skip) them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libLLVM\nleak:libgallium\n";
+}
+
+namespace game::test
+{
+namespace
+{
+void keepSystemGLModulesLoaded()
+{
+    static const bool done = [] {
+        // Software rendering in the drawing thread, and no shader cache
+        // writer: the leak checker trips over those threads at exit.
+        setenv("LP_NUM_THREADS", "0", 0);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        for (const char* name : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+            dlopen(name, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
+        return true;
+    }();
+    (void)done;
+}
+
+std::vector<std::string> splitPath(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::stringstream in(path);
+    std::string part;
+    while (std::getline(in, part, '/'))
+        if (!part.empty())
+            parts.push_back(part);
+    return parts;
+}
+
+std::string narrow(const core::stringw& text)
+{
+    std::string out;
+    for (u32 i = 0; i < text.size(); ++i)
+        out += static_cast<char>(text[i] < 128 ? text[i] : '?');
+    return out;
+}
+} // namespace
+
+std::filesystem::path builtDataDir()
+{
+#ifdef NIMBARA_DATA_DIR
+    const std::filesystem::path dir(NIMBARA_DATA_DIR);
+    if (std::filesystem::exists(dir / "assets"))
+        return dir;
+#endif
+    return {};
+}
+
+CGameDriver::CGameDriver(const SOptions& options) : m_options(options)
+{
+    m_previousFolder = std::filesystem::current_path();
+    m_folder = m_previousFolder / ("driver_" + options.name);
+    std::filesystem::remove_all(m_folder);
+    std::filesystem::create_directories(m_folder);
+    for (const char* entry : {"assets", "data.kca"})
+    {
+        const std::filesystem::path source = options.dataDir / entry;
+        if (!options.dataDir.empty() && std::filesystem::exists(source))
+            std::filesystem::create_symlink(std::filesystem::absolute(source), m_folder / entry);
+    }
+    std::filesystem::current_path(m_folder);
+    setenv("KETRA_USER_DATA_HOME", (m_folder / "user").c_str(), 1);
+    setenv("KETRA_SHARED_DATA_HOME", (m_folder / "shared").c_str(), 1);
+}
+
+CGameDriver::~CGameDriver()
+{
+    for (audio::CSoundCue* cue : m_seenCues)
+        cue->drop();
+    m_seenCues.clear();
+    if (m_controller)
+        m_controller->drop();
+    if (m_clock)
+        m_clock->drop();
+    std::filesystem::current_path(m_previousFolder);
+}
+
+bool CGameDriver::start()
+{
+    // The device the controller takes: the window device over a clock the
+    // test moves.
+    if (m_options.openGL)
+        keepSystemGLModulesLoaded();
+    m_clock = new core::CManualTimerSource(1000);
+    SKetraCreationParameters parameters;
+    parameters.driverType = video::EDT_NULL;
+    CKetraDevice* device = new CKetraDeviceWin32(parameters, new core::CTimer(m_clock));
+    setGlobalDevice(device);
+    m_controller = new GGameController();
+    m_controller->setDriverTypes(m_options.openGL ? video::EDT_OPENGL : video::EDT_NULL, EAT_OPENAL);
+    const bool started = m_controller->init();
+    recordCues();
+    return started;
+}
+
+CKetraDevice* CGameDriver::device() const
+{
+    return m_controller ? m_controller->getDevice() : nullptr;
+}
+
+void CGameDriver::frame()
+{
+    CKetraDevice* dev = device();
+    if (!dev)
+        return;
+    m_clock->advance(m_options.frameMs);
+    m_gameTime += m_options.frameMs;
+    dev->getTimer()->tick();
+    dev->frameStep(true, true, dev->getUpdateInterval(), dev->getUpdateStep(), 200);
+    recordCues();
+}
+
+void CGameDriver::advance(u32 ms)
+{
+    const u32 end = m_gameTime + ms;
+    while (m_gameTime < end)
+        frame();
+}
+
+bool CGameDriver::advanceUntil(const std::function<bool()>& condition, u32 maxMs)
+{
+    const u32 end = m_gameTime + maxMs;
+    while (!condition())
+    {
+        if (m_gameTime >= end)
+            return false;
+        frame();
+    }
+    return true;
+}
+
+void CGameDriver::recordCues()
+{
+    CKetraDevice* dev = device();
+    audio::CSoundManager* sounds = dev ? dev->getSoundManager() : nullptr;
+    if (!sounds)
+        return;
+    for (u32 i = 0; i < sounds->getInstanceCount(); ++i)
+    {
+        audio::CSoundCue* instance = sounds->getInstance(i);
+        bool seen = false;
+        for (audio::CSoundCue* known : m_seenCues)
+            seen = seen || known == instance;
+        if (seen)
+            continue;
+        // Held, so that the address is never reused by a later instance.
+        instance->grab();
+        m_seenCues.push_back(instance);
+        m_cuesPlayed.push_back(instance->getName().getText().c_str());
+    }
+}
+
+u32 CGameDriver::registeredCueCount() const
+{
+    CKetraDevice* dev = device();
+    return dev && dev->getSoundManager() ? dev->getSoundManager()->getCueCount() : 0;
+}
+
+void CGameDriver::mouseMove(s32 x, s32 y)
+{
+    if (CKetraDevice* dev = device())
+        dev->postEvent(new CEventInputMouseMove(x, y));
+}
+
+void CGameDriver::mouseDown(s32 x, s32 y)
+{
+    if (CKetraDevice* dev = device())
+        dev->postEvent(new CEventInputMouseLeftDown(x, y));
+}
+
+void CGameDriver::mouseUp(s32 x, s32 y)
+{
+    if (CKetraDevice* dev = device())
+        dev->postEvent(new CEventInputMouseLeftUp(x, y));
+}
+
+void CGameDriver::click(s32 x, s32 y)
+{
+    mouseMove(x, y);
+    frame();
+    mouseDown(x, y);
+    frame();
+    mouseUp(x, y);
+    frame();
+}
+
+bool CGameDriver::press(const std::string& path)
+{
+    f32 x = 0.0f;
+    f32 y = 0.0f;
+    if (!nodeCentre(path, x, y))
+        return false;
+    click(static_cast<s32>(x), static_cast<s32>(y));
+    return true;
+}
+
+void CGameDriver::typeKey(u32 virtualKey, char16_t character)
+{
+    CKetraDevice* dev = device();
+    if (!dev)
+        return;
+    dev->postEvent(new CEventInputKeyDown(static_cast<u16>(character), virtualKey, 0, 0, 0));
+    frame();
+    dev->postEvent(new CEventInputKeyUp(static_cast<u16>(character), virtualKey, 0, 0, 0));
+    frame();
+}
+
+void CGameDriver::typeText(const std::u16string& text)
+{
+    for (char16_t c : text)
+    {
+        const u32 key = (c >= u'a' && c <= u'z') ? static_cast<u32>(c - u'a' + 'A') : static_cast<u32>(c);
+        typeKey(key, c);
+    }
+}
+
+std::vector<std::string> CGameDriver::sceneStack() const
+{
+    std::vector<std::string> stack;
+    scene::CSceneManager* manager = m_controller ? m_controller->getSceneManager() : nullptr;
+    if (!manager)
+        return stack;
+    for (u32 i = 0; i < manager->getChildCount(); ++i)
+        if (scene::CBaseNode* child = manager->getChild(i))
+            stack.push_back(narrow(child->getClassName()));
+    return stack;
+}
+
+scene::CSceneNode* CGameDriver::currentScene() const
+{
+    scene::CSceneManager* manager = m_controller ? m_controller->getSceneManager() : nullptr;
+    return manager ? manager->getCurrentScene() : nullptr;
+}
+
+std::string CGameDriver::currentSceneClass() const
+{
+    scene::CSceneNode* scene = currentScene();
+    return scene ? narrow(scene->getClassName()) : std::string();
+}
+
+scene::CBaseNode* CGameDriver::findNode(const std::string& path) const
+{
+    scene::CBaseNode* node = currentScene();
+    for (const std::string& part : splitPath(path))
+    {
+        if (!node)
+            return nullptr;
+        node = node->findChild(core::NameId(part.c_str()), 1);
+    }
+    return node;
+}
+
+bool CGameDriver::isVisible(const std::string& path) const
+{
+    scene::CBaseNode* node = findNode(path);
+    if (!node)
+        return false;
+    for (scene::CBaseNode* n = node; n; n = n->getParent())
+        if (!n->isVisible())
+            return false;
+    return true;
+}
+
+std::string CGameDriver::text(const std::string& path) const
+{
+    auto* node = scene::nodeCast<scene::CTextNode>(findNode(path));
+    return node ? narrow(node->getShownText()) : std::string();
+}
+
+bool CGameDriver::nodeCentre(const std::string& path, f32& x, f32& y) const
+{
+    scene::CBaseNode* node = findNode(path);
+    if (!node)
+        return false;
+    node->updateAbsoluteTransformationNow();
+    const core::vector3df& bounds = node->getBoundsRef();
+    core::vector2df centre(bounds.x * 0.5f, bounds.y * 0.5f);
+    node->getAbsoluteTransformation().transformVector(centre);
+    x = centre.x;
+    y = centre.y;
+    return true;
+}
+
+std::string CGameDriver::decodedUserProfile() const
+{
+    CKetraDevice* dev = device();
+    if (!dev)
+        return {};
+    CProfileManager* profiles = dev->getProfileManager();
+    io::IFileSystem* files = dev->getFileSystem();
+    const core::stringw path = profiles->getUserProfilePath();
+    io::IReadFile* file = files->exists(path) ? files->createAndOpenFile(path) : nullptr;
+    if (!file)
+        return {};
+    bool ok = false;
+    io::IReadFile* plain = profiles->decipherToMemory(file, false, &ok);
+    file->drop();
+    if (!plain)
+        return {};
+    std::string text(static_cast<size_t>(plain->getSize()), '\0');
+    plain->seek(0);
+    plain->read(text.data(), static_cast<u32>(text.size()));
+    plain->drop();
+    return ok ? text : std::string();
+}
+
+std::string CGameDriver::logText() const
+{
+    std::ifstream in(m_folder / "LOGGER.txt", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text += bytes[i];
+    return text;
+}
+} // namespace game::test

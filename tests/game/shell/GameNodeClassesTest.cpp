@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/core/RefPtr.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneNode.h"
+#include "game/shell/BaseScene.h"
+#include "game/shell/GameNodeClasses.h"
+#include "game/shell/IntroScene.h"
+#include "game/shell/LoadingLevelScene.h"
+#include "game/shell/LogosScene.h"
+
+using namespace ketra;
+using namespace game;
+
+namespace
+{
+std::string narrow(const char16_t* text)
+{
+    std::string out;
+    for (; *text; ++text)
+        out += static_cast<char>(*text);
+    return out;
+}
+
+// The classes written so far, with the cast each must pass.  A class that
+// lands adds its row here and a creator to the registration table.
+struct SWrittenClass
+{
+    const char16_t* name;
+    TypeId id;
+    bool (*castsToItself)(scene::CBaseNode* node);
+};
+
+template <class T>
+bool castsTo(scene::CBaseNode* node)
+{
+    T* cast = scene::nodeCast<T>(node);
+    return cast != nullptr && static_cast<scene::CBaseNode*>(cast) == node;
+}
+
+const SWrittenClass kWritten[] = {
+    {u"GLogosScene", TypeIds::LogosScene, &castsTo<GLogosScene>},
+    {u"GIntroScene", TypeIds::IntroScene, &castsTo<GIntroScene>},
+    {u"GLoadingLevelScene", TypeIds::LoadingLevelScene, &castsTo<GLoadingLevelScene>},
+};
+} // namespace
+
+TEST(GameNodeClasses, TableHoldsTheFiftyNineClassesInRegistrationOrderWithDistinctIds)
+{
+    u32 count = 0;
+    const SGameNodeClass* table = getGameNodeClasses(count);
+    ASSERT_EQ(count, 59u);
+    EXPECT_EQ(narrow(table[0].name), "GResourceNode");
+    EXPECT_EQ(table[0].typeId, 1215);
+    EXPECT_EQ(narrow(table[58].name), "GStartLevelScene");
+    EXPECT_EQ(table[58].typeId, 1176);
+    std::set<TypeId> ids;
+    std::set<std::string> names;
+    for (u32 i = 0; i < count; ++i)
+    {
+        EXPECT_GE(table[i].typeId, 1100);
+        EXPECT_LE(table[i].typeId, 1225);
+        ids.insert(table[i].typeId);
+        names.insert(narrow(table[i].name));
+    }
+    EXPECT_EQ(ids.size(), 59u);
+    EXPECT_EQ(names.size(), 59u);
+}
+
+TEST(GameNodeClasses, EveryWrittenClassIsCreatedByNameWithItsIdAndPassesItsCasts)
+{
+    auto factory = core::adopt(new scene::CNodeFactory());
+    registerGameNodeClasses(factory.get());
+    u32 count = 0;
+    const SGameNodeClass* table = getGameNodeClasses(count);
+    u32 withCreator = 0;
+    for (u32 i = 0; i < count; ++i)
+    {
+        const core::stringw name(table[i].name);
+        EXPECT_EQ(factory->isNodeTypeRegistered(name), table[i].creator != nullptr) << narrow(table[i].name);
+        if (!table[i].creator)
+            continue;
+        ++withCreator;
+        auto node = core::adopt(factory->createNode(name, content::SContentRef()));
+        ASSERT_TRUE(node) << narrow(table[i].name);
+        EXPECT_EQ(node->getTypeId(), table[i].typeId) << narrow(table[i].name);
+        EXPECT_EQ(node->getTypeName(), name);
+        EXPECT_EQ(node->getClassName(), name);
+    }
+    EXPECT_EQ(withCreator, sizeof(kWritten) / sizeof(kWritten[0]));
+
+    for (const SWrittenClass& written : kWritten)
+    {
+        SCOPED_TRACE(narrow(written.name));
+        auto node = core::adopt(factory->createNode(core::stringw(written.name), content::SContentRef()));
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->getTypeId(), written.id);
+        EXPECT_TRUE(written.castsToItself(node.get()));
+        // Every scene is a base scene and a scene node.
+        EXPECT_TRUE(node->isOfType(TypeIds::BaseScene));
+        EXPECT_TRUE(node->isOfType(scene::CSceneNode::staticTypeId()));
+        EXPECT_TRUE(castsTo<GBaseScene>(node.get()));
+        // ... and no other game class.
+        for (const SWrittenClass& other : kWritten)
+            if (other.id != written.id)
+                EXPECT_FALSE(node->isOfType(other.id));
+        EXPECT_FALSE(node->isOfType(TypeIds::GamePlayScene));
+    }
+}
+
+TEST(GameNodeClasses, ClassesTheProgramCreatesItselfFindNoCreator)
+{
+    auto factory = core::adopt(new scene::CNodeFactory());
+    registerGameNodeClasses(factory.get());
+    for (const char16_t* name : {u"GWeatherNode", u"GBaseScene", u"GBaseSceneNode", u"GMainMenuScene"})
+    {
+        EXPECT_FALSE(factory->isNodeTypeRegistered(core::stringw(name))) << narrow(name);
+        EXPECT_EQ(factory->createNode(core::stringw(name), content::SContentRef()), nullptr);
+    }
+}
+
+TEST(GameNodeClasses, CastsOfNullAndOfOtherClassesGiveNull)
+{
+    EXPECT_EQ(scene::nodeCast<GIntroScene>(static_cast<scene::CBaseNode*>(nullptr)), nullptr);
+    auto plain = core::adopt(new scene::CSceneNode(content::SContentRef(), nullptr, nullptr));
+    EXPECT_EQ(scene::nodeCast<GBaseScene>(static_cast<scene::CBaseNode*>(plain.get())), nullptr);
+    auto logos = core::adopt(new GLogosScene(content::SContentRef(), nullptr, nullptr));
+    EXPECT_EQ(scene::nodeCast<GIntroScene>(static_cast<scene::CBaseNode*>(logos.get())), nullptr);
+    EXPECT_EQ(logos->getTypeId(), 1101);
+    EXPECT_TRUE(logos->isOfType(1100));
+}

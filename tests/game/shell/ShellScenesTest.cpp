@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/content/ContentManager.h"
+#include "engine/core/EventInput.h"
+#include "engine/core/RefPtr.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "game/shell/GameController.h"
+#include "game/shell/IntroScene.h"
+#include "game/shell/LoadingLevelScene.h"
+#include "game/shell/LogosConfig.h"
+#include "game/shell/LogosScene.h"
+#include "tests/game/driver/GameDriver.h"
+#include "tests/game/shell/ShellFixture.h"
+
+using namespace ketra;
+using namespace game;
+using game::test::CDataFixture;
+using game::test::CGameDriver;
+
+namespace
+{
+class ShellScenes : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GLogosScene::resetPreloadStages();
+        GIntroScene::setFirstStart(true);
+        m_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_data = std::make_unique<CDataFixture>(m_name);
+        game::test::writeShellData(*m_data);
+    }
+
+    CGameDriver& start()
+    {
+        CGameDriver::SOptions options;
+        options.dataDir = m_data->dir();
+        options.name = m_name;
+        m_driver = std::make_unique<CGameDriver>(options);
+        EXPECT_TRUE(m_driver->start());
+        return *m_driver;
+    }
+
+    template <class T>
+    T* current() const
+    {
+        return scene::nodeCast<T>(static_cast<scene::CBaseNode*>(m_driver->currentScene()));
+    }
+
+    u32 tint(const std::string& path) const
+    {
+        scene::CBaseNode* node = m_driver->findNode(path);
+        return node ? node->getTintColor().color : 0u;
+    }
+
+    scene::SAtlasTexture* texture(const std::string& path) const
+    {
+        auto* sprite = scene::nodeCast<scene::CSpriteNode>(m_driver->findNode(path));
+        return sprite ? sprite->getAtlasTexture() : nullptr;
+    }
+
+    bool hasDisplay() const { return std::getenv("DISPLAY") != nullptr; }
+
+    // Waits for the intro and runs it to its last step.
+    GIntroScene* waitForIntro()
+    {
+        EXPECT_TRUE(m_driver->advanceUntil([&] { return current<GIntroScene>() != nullptr; }));
+        return current<GIntroScene>();
+    }
+
+    std::string m_name;
+    std::unique_ptr<CDataFixture> m_data;
+    std::unique_ptr<CGameDriver> m_driver;
+};
+
+constexpr u32 kSwap0Tint = 0xfffe0000u;
+constexpr u32 kLogo2SwapTint = 0xff00fe00u;
+constexpr u32 kLogo1SwapTint = 0xff0000feu;
+} // namespace
+
+TEST_F(ShellScenes, LogosFollowOneAnotherWithTheirTimesAndSwapStates)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "pictures need textures: OpenGL on an X display";
+    CGameDriver& game = start();
+    EXPECT_EQ(game.currentSceneClass(), "GLogosScene");
+    ASSERT_TRUE(game.advanceUntil([&] { return current<GLogosScene>() && current<GLogosScene>()->getRemaining() > 0; }));
+    GLogosScene* logos = current<GLogosScene>();
+    ASSERT_NE(logos->getCurrentSprite(), nullptr);
+    ASSERT_NE(logos->getPreviousSprite(), nullptr);
+
+    // The first picture: "Logo2" plays "Swap0", "Logo1" plays "Swap" and
+    // takes the empty picture.
+    EXPECT_EQ(tint("Scene/Logo2"), kSwap0Tint);
+    EXPECT_EQ(tint("Scene/Logo1"), kLogo1SwapTint);
+    EXPECT_EQ(texture("Scene/Logo1"), nullptr);
+    EXPECT_TRUE(logos->isSkippable());
+    EXPECT_EQ(GLogosScene::getPreloadStagesRun(), 1u);
+    scene::SAtlasTexture* first = texture("Scene/Logo2");
+    if (hasDisplay())
+        EXPECT_NE(first, nullptr);
+
+    // 600 ms later the second picture replaces it.
+    const u32 shown = game.gameTime();
+    ASSERT_TRUE(game.advanceUntil([&] { return tint("Scene/Logo2") == kLogo2SwapTint; }, 2000));
+    const u32 firstTime = game.gameTime() - shown;
+    EXPECT_GE(firstTime, 600u);
+    EXPECT_LE(firstTime, 600u + 30u + 15u);
+    EXPECT_EQ(texture("Scene/Logo1"), first);
+    EXPECT_FALSE(logos->isSkippable());
+    EXPECT_EQ(GLogosScene::getPreloadStagesRun(), 2u);
+
+    // The second picture is not skippable: a click is taken and changes
+    // nothing.
+    game.click(500, 300);
+    EXPECT_GT(logos->getRemaining(), 0);
+    EXPECT_EQ(game.controller()->getLogosConfig()->getLogos().size(), 1u);
+
+    // It ends after its 300 ms; the third (0 ms) lasts one task run; then
+    // the last picture moves to "Logo1" and "Logo2" is emptied.
+    ASSERT_TRUE(game.advanceUntil([&] { return logos->isFinished(); }, 2000));
+    EXPECT_EQ(texture("Scene/Logo2"), nullptr);
+    EXPECT_EQ(GLogosScene::getPreloadStagesRun(), 3u);
+
+    // One second later the intro replaces the logos.
+    const u32 finished = game.gameTime();
+    ASSERT_TRUE(game.advanceUntil([&] { return current<GIntroScene>() != nullptr; }, 3000));
+    EXPECT_GE(game.gameTime() - finished, 1000u);
+    EXPECT_LE(game.gameTime() - finished, 1000u + 30u + 30u);
+}
+
+TEST_F(ShellScenes, AClickCutsASkippablePictureShort)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "pictures need textures: OpenGL on an X display";
+    CGameDriver& game = start();
+    ASSERT_TRUE(game.advanceUntil([&] { return current<GLogosScene>() && current<GLogosScene>()->getRemaining() > 0; }));
+    GLogosScene* logos = current<GLogosScene>();
+    EXPECT_EQ(logos->getRemaining(), 600);
+    const u32 clicked = game.gameTime();
+    game.click(10, 10);
+    ASSERT_TRUE(game.advanceUntil([&] { return tint("Scene/Logo2") == kLogo2SwapTint; }, 200));
+    EXPECT_LT(game.gameTime() - clicked, 200u);
+}
+
+TEST_F(ShellScenes, WithoutLogosFileTheIntroFollowsAfterOneSecond)
+{
+    m_data->remove("logos/Logos.xml");
+    CGameDriver& game = start();
+    EXPECT_NE(game.logText().find("Configuration file not found: logos/Logos.xml"), std::string::npos);
+    ASSERT_TRUE(game.advanceUntil([&] { return current<GLogosScene>() && current<GLogosScene>()->isFinished(); }));
+    const u32 finished = game.gameTime();
+    ASSERT_NE(waitForIntro(), nullptr);
+    EXPECT_GE(game.gameTime() - finished, 1000u);
+}
+
+TEST_F(ShellScenes, WithoutLogosSceneTheGameGoesOnToTheIntro)
+{
+    m_data->remove("scenes/LogosScene.kscn");
+    CGameDriver& game = start();
+    EXPECT_NE(game.logText().find("scenes/LogosScene.kscn"), std::string::npos);
+    EXPECT_EQ(game.currentSceneClass(), "GIntroScene");
+    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "SceneNode"; }));
+}
+
+TEST_F(ShellScenes, FirstIntroLoadsInFiveStepsAndReachesTheMainMenu)
+{
+    m_data->remove("logos/Logos.xml");
+    CGameDriver& game = start();
+    GIntroScene* intro = waitForIntro();
+    ASSERT_NE(intro, nullptr);
+    ASSERT_TRUE(game.advanceUntil([&] { return intro->getStepCount() > 0; }));
+    const u32 entered = game.gameTime();
+    EXPECT_EQ(intro->getStepCount(), 5u);
+    EXPECT_EQ(intro->getTotalWeight(), 60.0f);
+    EXPECT_FALSE(GIntroScene::isFirstStart());
+    EXPECT_EQ(game.controller()->getSceneManager()->getTemplateCollection(), nullptr);
+
+    // Steps come one per task run after more than 200 ms; the bar follows
+    // in twentieths of the whole and never passes the steps already run.
+    std::vector<u32> stepTimes;
+    scene::CBaseNode* empty = game.findNode("Scene/ProgressEmpty");
+    scene::CBaseNode* fill = game.findNode("Scene/Progress");
+    ASSERT_NE(empty, nullptr);
+    ASSERT_NE(fill, nullptr);
+    f32 lastFill = 0.0f;
+    u32 lastIndex = 0;
+    while (current<GIntroScene>() == intro && game.gameTime() - entered < 5000)
+    {
+        game.frame();
+        if (current<GIntroScene>() != intro)
+            break;
+        if (intro->getStepIndex() != lastIndex)
+        {
+            lastIndex = intro->getStepIndex();
+            stepTimes.push_back(game.gameTime() - entered);
+        }
+        EXPECT_LE(intro->getDisplayedProgress(), intro->getTargetProgress());
+        const f32 width = fill->getBoundsRef().x;
+        EXPECT_GE(width, lastFill);
+        EXPECT_NEAR(width, 400.0f * intro->getDisplayedProgress() / 60.0f, 0.01f);
+        lastFill = width;
+        if (lastIndex == 4)
+            EXPECT_EQ(intro->getTargetProgress(), 60.0f);
+    }
+    ASSERT_GE(stepTimes.size(), 4u);
+    EXPECT_GT(stepTimes[0], 200u);
+    EXPECT_LE(stepTimes[0], 200u + 30u + 15u);
+    for (size_t i = 1; i < stepTimes.size(); ++i)
+        EXPECT_GT(stepTimes[i] - stepTimes[i - 1], 200u);
+    EXPECT_EQ(lastFill, 400.0f);
+
+    // What the steps loaded stays: the cues, the four fonts, the menu
+    // templates.
+    EXPECT_EQ(game.registeredCueCount(), 2u);
+    EXPECT_EQ(game.controller()->getKeptFontCount(), 4u);
+    scene::CTemplateCollectionNode* templates = game.controller()->getSceneManager()->getTemplateCollection();
+    ASSERT_NE(templates, nullptr);
+    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "SceneNode"; }));
+    EXPECT_EQ(game.text("Scene/Title"), "Nimbara Test");
+    EXPECT_TRUE(game.isVisible("Scene/Title"));
+}
+
+TEST_F(ShellScenes, LaterStartIntroRunsTheMenuSteps)
+{
+    m_data->remove("logos/Logos.xml");
+    CGameDriver& game = start();
+    ASSERT_NE(waitForIntro(), nullptr);
+    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "SceneNode"; }));
+
+    auto opener = core::adopt(new GBaseScene(content::SContentRef(), nullptr, game.controller()->getSceneManager()));
+    ASSERT_TRUE(opener->openIntroScene(GIntroScene::MODE_START));
+    GIntroScene* intro = waitForIntro();
+    ASSERT_NE(intro, nullptr);
+    ASSERT_TRUE(game.advanceUntil([&] { return intro->getStepCount() > 0; }));
+    EXPECT_EQ(intro->getStepCount(), 3u);
+    EXPECT_EQ(intro->getTotalWeight(), 40.0f);
+    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "SceneNode"; }));
+}
+
+TEST(ShellIntroSteps, EveryModeHasItsStepsAndWeights)
+{
+    struct SCase
+    {
+        s32 mode;
+        bool first;
+        std::vector<std::string> steps;
+        std::vector<f32> weights;
+        f32 total;
+    };
+    const std::vector<SCase> cases = {
+        {0, true, {"loadSoundPack", "loadFonts", "loadMainMenuAtlases", "loadMenuTemplates", "goToMainMenu"},
+         {20, 10, 10, 20, 0}, 60},
+        {0, false, {"loadMainMenuAtlases", "loadMenuTemplates", "goToMainMenu"}, {20, 20, 0}, 40},
+        {1, false, {"loadMainMenuAtlases", "loadMenuTemplates", "goToMainMenu"}, {20, 20, 0}, 40},
+        {2, false, {"loadMainMenuAtlases", "loadMenuTemplates", "goToMap"}, {20, 20, 0}, 40},
+        {3, false, {"loadCartoonAtlases", "loadMenuTemplates", "goToCartoon"}, {20, 20, 0}, 40},
+        {4,
+         false,
+         {"loadPeoplesAtlases", "loadBuildingsAtlases", "loadInterfaceAtlases", "loadWeatherAtlases",
+          "loadObjectsAtlases", "loadGameTemplates", "goToGame"},
+         {20, 20, 20, 20, 20, 10, 0},
+         110},
+        // A mode no opener passes falls back to the menu steps.
+        {9, false, {"loadMainMenuAtlases", "loadMenuTemplates", "goToMainMenu"}, {20, 20, 0}, 40},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        u32 count = 0;
+        const GIntroScene::SStep* steps = GIntroScene::getStepTable(c.mode, c.first, count);
+        ASSERT_EQ(count, c.steps.size());
+        f32 total = 0;
+        for (u32 i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(steps[i].name, c.steps[i]);
+            EXPECT_EQ(steps[i].weight, c.weights[i]);
+            total += steps[i].weight;
+        }
+        EXPECT_EQ(total, c.total);
+    }
+}
+
+TEST_F(ShellScenes, LevelIntroWithoutTheLevelFileStaysWithAFullBar)
+{
+    m_data->remove("logos/Logos.xml");
+    CGameDriver& game = start();
+    ASSERT_NE(waitForIntro(), nullptr);
+    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "SceneNode"; }));
+
+    game.controller()->setLevelIndex(49);
+    auto opener = core::adopt(new GBaseScene(content::SContentRef(), nullptr, game.controller()->getSceneManager()));
+    ASSERT_TRUE(opener->openIntroScene(GIntroScene::MODE_LEVEL));
+    GIntroScene* intro = waitForIntro();
+    ASSERT_NE(intro, nullptr);
+    ASSERT_TRUE(game.advanceUntil([&] { return intro->getStepIndex() == 7; }, 5000));
+    game.advance(1000);
+    EXPECT_EQ(current<GIntroScene>(), intro);
+    EXPECT_EQ(intro->getTotalWeight(), 110.0f);
+    EXPECT_EQ(intro->getDisplayedProgress(), 110.0f);
+    const std::string log = game.logText();
+    EXPECT_NE(log.find("---------___NNNNAAAAAV TO GAME"), std::string::npos);
+    EXPECT_NE(log.find("------ 111"), std::string::npos);
+    EXPECT_NE(log.find("scenes/Scene50.kscn"), std::string::npos);
+    EXPECT_EQ(log.find("------ 222"), std::string::npos);
+    EXPECT_NE(log.find("atlasCollection/atlasCollectionPeoples.xml"), std::string::npos);
+    EXPECT_EQ(game.controller()->getSecondSceneManager()->getCurrentScene(), nullptr);
+}
+
+TEST_F(ShellScenes, LoadingLevelSceneLoadsOneCollectionEveryHalfSecond)
+{
+    m_data->write("scenes/LoadingLevelScene.kscn",
+                  "<SceneNode Type=\"GLoadingLevelScene\">\n"
+                  "  <SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Scene\"/></Properties>\n"
+                  "    <SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"ProgressEmpty\"/>"
+                  "<vector3d Name=\"Bounds\" Value=\"300;20;0\"/></Properties></SceneNode>\n"
+                  "    <SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"Progress\"/>"
+                  "</Properties></SceneNode>\n"
+                  "  </SceneNode>\n</SceneNode>\n");
+    for (const char* name : {"Weather", "Peoples"})
+        m_data->write(std::string("atlasCollection/atlasCollection") + name + ".xml",
+                      "<AtlasTextureCollection><a f=\"../images/bar.png\"/><t n=\"" + std::string(name) +
+                          "_bar\" r=\"0 0 16 16\"/></AtlasTextureCollection>");
+    m_data->remove("logos/Logos.xml");
+    CGameDriver& game = start();
+    GGameController* controller = game.controller();
+    content::IContentObject* loaded = controller->getContentManager()->getContent(
+        content::CT_SCENE_NODE, core::stringw(u"scenes/LoadingLevelScene.kscn"), false);
+    auto* loading = scene::nodeCast<GLoadingLevelScene>(dynamic_cast<scene::CBaseNode*>(loaded));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->getTotal(), 3000.0f);
+    EXPECT_EQ(loading->getElapsed(), 1.0f);
+    ASSERT_EQ(loading->getCollectionNames().size(), 6u);
+    const u32 keptBefore = controller->getKeptAtlasCollectionCount();
+    controller->getSceneManager()->setScene(loading);
+    loaded->drop();
+
+    // The first collection on the first run, then one every 500 ms; the
+    // missing ones are passed over.
+    ASSERT_TRUE(game.advanceUntil([&] { return loading->getNext() == 1; }, 500));
+    const u32 first = game.gameTime();
+    EXPECT_EQ(controller->getKeptAtlasCollectionCount(), keptBefore + 1);
+    ASSERT_TRUE(game.advanceUntil([&] { return loading->getNext() == 2; }, 1000));
+    EXPECT_GE(game.gameTime() - first, 470u);
+    EXPECT_EQ(controller->getKeptAtlasCollectionCount(), keptBefore + 2);
+    ASSERT_TRUE(game.advanceUntil([&] { return loading->getNext() == 6; }, 3000));
+    // Weather, peoples and the main menu's collection exist.
+    EXPECT_EQ(controller->getKeptAtlasCollectionCount(), keptBefore + 3);
+    const std::string log = game.logText();
+    EXPECT_NE(log.find(">>add atlasCollection/atlasCollectionWeather.xml"), std::string::npos);
+    EXPECT_NE(log.find(">>add atlasCollection/atlasCollectionPeoples.xml"), std::string::npos);
+
+    // The bar follows the time; the menu here is not a choice-level scene,
+    // so the loading screen stays and tries again.
+    scene::CBaseNode* fill = game.findNode("Scene/Progress");
+    ASSERT_NE(fill, nullptr);
+    EXPECT_NEAR(fill->getBoundsRef().x, 300.0f * loading->getElapsed() / 3000.0f, 0.5f);
+    game.advance(1500);
+    EXPECT_EQ(current<GLoadingLevelScene>(), loading);
+    EXPECT_GT(loading->getElapsed(), 3000.0f);
+}
