@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/content/ImageTexture.h"
+#include "engine/video/ImageTexture.h"
 #include "engine/core/Logger.h"
 #include "engine/platform/Clock.h"
 #include "engine/video/CreationParameters.h"
