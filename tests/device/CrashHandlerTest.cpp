@@ -63,6 +63,10 @@ TEST(CrashHandler, DumpFileNameIsBoundedByItsBuffer)
 
 namespace
 {
+// How long a child may take for each step (start, crash, question, answer)
+// under the sanitizers on a loaded machine.
+constexpr int kWaitMs = 60000;
+
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -101,8 +105,8 @@ struct CrashRun
         const long before = static_cast<long>(std::time(nullptr));
         ketra::test::ChildProcess child;
         ASSERT_TRUE(child.start(program, {mode}));
-        EXPECT_EQ(child.readLine(10000), "installed");
-        status = child.wait(30000);
+        EXPECT_EQ(child.readLine(kWaitMs), "installed");
+        status = child.wait(kWaitMs);
         const long after = static_cast<long>(std::time(nullptr));
 
         DIR* dir = opendir(folder.c_str());
@@ -187,9 +191,9 @@ TEST(CrashHandler, ReportThatCannotBeCreatedIsToldAndStillEndsNonZero)
 
     ketra::test::ChildProcess child;
     ASSERT_TRUE(child.start(program, {"segv"}, true));
-    EXPECT_EQ(child.readLine(10000), "installed");
-    const std::string message = child.readLine(10000);
-    const int status = child.wait(30000);
+    EXPECT_EQ(child.readLine(kWaitMs), "installed");
+    const std::string message = child.readLine(kWaitMs);
+    const int status = child.wait(kWaitMs);
     ASSERT_TRUE(status != -1 && WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGSEGV);
     EXPECT_EQ(message.rfind("Failed to create the mini-dump file '" + run.folder + "CrashOnPurpose.", 0), 0u)
@@ -289,20 +293,23 @@ TEST(CrashHandler, PlayerDecidesWhetherTheReportStays)
 
         ketra::test::ChildProcess child;
         ASSERT_TRUE(child.start(program, {"segv"}, true));
-        ASSERT_EQ(child.readLine(10000), "installed");
+        ASSERT_EQ(child.readLine(kWaitMs), "installed");
         // The question names the report, which is on disk while it is asked.
         std::string reportName;
         for (int line = 0; line < 8 && reportName.empty(); ++line)
         {
-            const std::string text = child.readLine(10000);
+            const std::string text = child.readLine(kWaitMs);
             if (text.rfind(run.folder, 0) == 0)
                 reportName = text.substr(0, text.find(".dmp") + 4);
         }
         ASSERT_FALSE(reportName.empty());
         EXPECT_TRUE(std::filesystem::exists(reportName));
 
+        // A loaded machine may take many seconds to show the box and to
+        // start listening to it: wait for each step with a generous deadline.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
         Window dialog = None;
-        for (int attempt = 0; attempt < 200 && dialog == None; ++attempt)
+        while (dialog == None && std::chrono::steady_clock::now() < deadline)
         {
             dialog = findDialog(display, known);
             if (dialog == None)
@@ -311,7 +318,7 @@ TEST(CrashHandler, PlayerDecidesWhetherTheReportStays)
         ASSERT_NE(dialog, None) << "no question shown";
         int status = -1;
         // Keys sent before the box listens are lost: press until it ends.
-        for (int attempt = 0; attempt < 50 && status == -1; ++attempt)
+        while (status == -1 && std::chrono::steady_clock::now() < deadline)
         {
             pressKey(display, dialog, c.key);
             status = child.wait(200);

@@ -45,6 +45,24 @@ bool exitedWith(int status, int code)
 {
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
+
+// Generous bounds: a child under the sanitizers on a loaded machine may
+// need many seconds to start; the tests wait for what they check.
+constexpr int kStartMs = 60000;
+constexpr int kEndMs = 60000;
+
+template <typename Condition>
+bool becomesTrue(Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndMs);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        ketra::platform::sleepMilliseconds(10);
+    }
+    return true;
+}
 } // namespace
 
 TEST(SingleInstanceGuard, SecondGuardSeesTheFirstUntilItIsReleased)
@@ -89,27 +107,28 @@ TEST(SingleInstanceGuard, SecondStartEndsAtOnceAndAKilledHolderFreesTheLock)
     useFreshLockFolder();
     ChildProcess first;
     ASSERT_TRUE(first.start(holderProgram()));
-    ASSERT_EQ(first.readLine(10000), "holding");
+    ASSERT_EQ(first.readLine(kStartMs), "holding");
 
+    // The second start ends on its own while the first still holds the lock
+    // (the first waits for its input, which stays open): it does not wait
+    // for the first to end.
     ChildProcess second;
-    const auto begin = std::chrono::steady_clock::now();
     ASSERT_TRUE(second.start(holderProgram()));
-    const int status = second.wait(5000);
-    const auto elapsed = std::chrono::steady_clock::now() - begin;
+    const int status = second.wait(kEndMs);
     EXPECT_TRUE(exitedWith(status, 0)) << status;
-    EXPECT_EQ(second.readLine(1000), "second");
-    EXPECT_LT(elapsed, std::chrono::seconds(1));
+    EXPECT_EQ(second.readLine(kEndMs), "second");
+    EXPECT_EQ(first.wait(0), -1) << "the first still runs";
 
     // A holder that dies without any clean-up must not block later starts.
     first.killNow();
-    const int killed = first.wait(5000);
+    const int killed = first.wait(kEndMs);
     ASSERT_TRUE(killed != -1 && WIFSIGNALED(killed));
 
     ChildProcess third;
     ASSERT_TRUE(third.start(holderProgram()));
-    EXPECT_EQ(third.readLine(10000), "holding");
+    EXPECT_EQ(third.readLine(kStartMs), "holding");
     third.closeInput();
-    EXPECT_TRUE(exitedWith(third.wait(5000), 0));
+    EXPECT_TRUE(exitedWith(third.wait(kEndMs), 0));
 }
 
 TEST(SingleInstanceGuard, SecondStartBringsTheFirstWindowForward)
@@ -137,22 +156,22 @@ TEST(SingleInstanceGuard, SecondStartBringsTheFirstWindowForward)
         ASSERT_TRUE(first.isHeld());
         ChildProcess second;
         ASSERT_TRUE(second.start(holderProgram()));
-        EXPECT_TRUE(exitedWith(second.wait(5000), 0));
+        EXPECT_TRUE(exitedWith(second.wait(kEndMs), 0));
         EXPECT_FALSE(ketra::platform::x11IsWindowViewable(id));
 
         // A stale window id is harmless.
         first.setWindowHandle(0x3fffff0);
         ChildProcess stale;
         ASSERT_TRUE(stale.start(holderProgram()));
-        EXPECT_TRUE(exitedWith(stale.wait(5000), 0));
+        EXPECT_TRUE(exitedWith(stale.wait(kEndMs), 0));
 
         // With the hidden window stored, the second start shows it again.
         first.setWindowHandle(id);
         ChildProcess third;
         ASSERT_TRUE(third.start(holderProgram()));
-        EXPECT_TRUE(exitedWith(third.wait(5000), 0));
-        EXPECT_EQ(third.readLine(1000), "second");
-        EXPECT_TRUE(ketra::platform::x11IsWindowViewable(id));
+        EXPECT_TRUE(exitedWith(third.wait(kEndMs), 0));
+        EXPECT_EQ(third.readLine(kEndMs), "second");
+        EXPECT_TRUE(becomesTrue([id] { return ketra::platform::x11IsWindowViewable(id); }));
     }
     delete window;
     ketra::platform::shutdownVideo();

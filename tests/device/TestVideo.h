@@ -4,12 +4,12 @@
 // refuses a connection now and then, and SDL would then fall back to a
 // window system without real windows: insist on X11 and retry instead.
 
-#include <dlfcn.h>
 
 #include <cstdlib>
 
 #include "engine/platform/Clock.h"
 #include "engine/platform/Window.h"
+#include "tests/video/opengl/SystemGLModules.h"
 
 namespace ketra::test
 {
@@ -22,8 +22,7 @@ inline void keepSystemGLModulesLoaded()
 {
     static const bool done = [] {
         setenv("LP_NUM_THREADS", "0", 0);
-        for (const char* name : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-            dlopen(name, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
+        ketra::test::loadSystemGLModules();
         return true;
     }();
     (void)done;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "engine/video/CreationParameters.h"
 #include "engine/platform/GLContext.h"
 #include "engine/platform/Window.h"
+#include "tests/video/opengl/SystemGLModules.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/QuadBatch2D.h"
 #include "engine/video/Texture.h"
@@ -30,8 +30,7 @@ inline void keepSystemGLModulesLoaded()
         // Likewise the thread that writes compiled shaders to the disk cache
         // (which also keeps the tests from writing into the user's folders).
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-        for (const char* name : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-            dlopen(name, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
+        ketra::test::loadSystemGLModules();
         return true;
     }();
     (void)done;
