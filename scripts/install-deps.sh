@@ -11,6 +11,7 @@ PACKAGES=(
   libgl1-mesa-dev libgl1-mesa-dri libx11-dev libxfixes-dev
   xvfb xauth xdotool x11-utils xfonts-base
   libtinyxml2-dev libpugixml-dev
+  librsvg2-dev libcairo2-dev libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

@@ -1,0 +1,270 @@
+// The generated data set, loaded through the engine the way the game loads
+// it: atlas regions, fonts, the sound pack and the packed archive.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "engine/audio/SoundCue.h"
+#include "engine/audio/SoundManager.h"
+#include "engine/audio/SoundPack.h"
+#include "engine/device/KetraDeviceWin32.h"
+#include "engine/io/ArchivePassword.h"
+#include "engine/io/ReadFile.h"
+#include "engine/io/Win32FileSystem.h"
+#include "tests/content/AtlasTestSupport.h"
+
+using namespace ketra;
+using namespace ketra::content;
+using namespace ketra::content::test;
+namespace fs = std::filesystem;
+
+namespace
+{
+const fs::path kData = NIMBARA_DATA_DIR;
+const fs::path kSources = fs::path(KETRA_SOURCE_DIR) / "data";
+
+std::string readAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Works in the built assets folder, as the game does with "assets".
+struct SInAssets
+{
+    SInAssets() : previous(fs::current_path()) { fs::current_path(kData / "assets"); }
+    ~SInAssets() { fs::current_path(previous); }
+    fs::path previous;
+};
+
+// Region name -> size in pixels, from the SVG sources and the button
+// templates of a collection.
+std::map<std::string, std::pair<int, int>> sourceRegionSizes(const fs::path& folder)
+{
+    std::map<std::string, std::pair<int, int>> sizes;
+    const std::regex viewBox("viewBox=\"0 0 ([0-9]+) ([0-9]+)\"");
+    for (const auto& entry : fs::directory_iterator(folder))
+    {
+        if (entry.path().extension() != ".svg")
+            continue;
+        const std::string text = readAll(entry.path());
+        std::smatch match;
+        if (std::regex_search(text, match, viewBox))
+            sizes[entry.path().stem().string()] = {std::stoi(match[1]), std::stoi(match[2])};
+    }
+    const std::string templates = readAll(folder / "Templates.xml");
+    const std::regex instance("Region=\"([a-z_]+)\\$\\{state\\}\"[^>]*W=\"([0-9]+)\" H=\"([0-9]+)\"");
+    for (std::sregex_iterator it(templates.begin(), templates.end(), instance), end; it != end; ++it)
+        for (const char* state : {"normal", "hover", "pressed", "disabled"})
+            sizes[(*it)[1].str() + state] = {std::stoi((*it)[2]), std::stoi((*it)[3])};
+    return sizes;
+}
+} // namespace
+
+TEST(DataSet, UiAtlasHoldsEveryKitRegionAtItsSourceSize)
+{
+    SInAssets here;
+    SAtlasContent content;
+    scene::CAtlasTextureCollection* collection =
+        content.get<scene::CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "atlases/ui.xml");
+    ASSERT_NE(collection, nullptr);
+
+    const auto sizes = sourceRegionSizes(kSources / "art" / "ui");
+    for (const char* name :
+         {"button_normal", "button_hover", "button_pressed", "button_disabled", "button_small_normal",
+          "button_small_hover", "button_small_pressed", "button_small_disabled", "panel", "veil", "bar_trough",
+          "bar_fill", "slider_knob", "check_off", "check_on", "edit_field", "arrow_left", "arrow_right", "cursor",
+          "close_x"})
+        EXPECT_TRUE(sizes.count(name)) << name;
+    EXPECT_EQ(sizes.at("button_normal"), std::make_pair(240, 56));
+    EXPECT_EQ(sizes.at("button_small_pressed"), std::make_pair(160, 48));
+    EXPECT_EQ(sizes.at("panel"), std::make_pair(96, 96));
+    EXPECT_EQ(sizes.at("cursor"), std::make_pair(32, 32));
+
+    EXPECT_EQ(collection->getAtlasTextures().size(), sizes.size());
+    for (const auto& [name, size] : sizes)
+    {
+        scene::SAtlasTexture* atlas = content.get<scene::SAtlasTexture>(CT_ATLAS_TEXTURE, name.c_str());
+        ASSERT_NE(atlas, nullptr) << name;
+        video::ITexture* texture = scene::driverTextureOf(atlas);
+        ASSERT_NE(texture, nullptr) << name;
+        const core::dimension2di& pageSize = texture->getSize();
+        // Pages are powers of two no larger than 2048.
+        EXPECT_EQ(pageSize.width & (pageSize.width - 1), 0) << name;
+        EXPECT_EQ(pageSize.height & (pageSize.height - 1), 0) << name;
+        EXPECT_LE(pageSize.width, 2048);
+        const core::rectf& rect = atlas->getTextureRect();
+        EXPECT_FLOAT_EQ((rect.lowerRight.x - rect.upperLeft.x) * pageSize.width, size.first) << name;
+        EXPECT_FLOAT_EQ((rect.lowerRight.y - rect.upperLeft.y) * pageSize.height, size.second) << name;
+        atlas->drop();
+    }
+    collection->drop();
+}
+
+TEST(DataSet, ButtonStatesDifferAndThePressedButtonSitsLower)
+{
+    SInAssets here;
+    SAtlasContent content;
+    scene::CAtlasTextureCollection* collection =
+        content.get<scene::CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "atlases/ui.xml");
+    ASSERT_NE(collection, nullptr);
+    // Colour at a point of a region, read from its page's kept image.
+    auto probe = [&](const char* name, s32 x, s32 y) {
+        scene::SAtlasTexture* atlas = content.get<scene::SAtlasTexture>(CT_ATLAS_TEXTURE, name);
+        EXPECT_NE(atlas, nullptr) << name;
+        if (!atlas)
+            return video::SColor(0);
+        video::ITexture* texture = scene::driverTextureOf(atlas);
+        const core::rectf& rect = atlas->getTextureRect();
+        const s32 left = static_cast<s32>(rect.upperLeft.x * texture->getSize().width + 0.5f);
+        const s32 top = static_cast<s32>(rect.upperLeft.y * texture->getSize().height + 0.5f);
+        const video::SColor colour = texture->getImage()->getPixel(static_cast<u32>(left + x), static_cast<u32>(top + y));
+        atlas->drop();
+        return colour;
+    };
+    const video::SColor normal = probe("button_normal", 120, 30);
+    const video::SColor hover = probe("button_hover", 120, 30);
+    const video::SColor pressed = probe("button_pressed", 120, 30);
+    const video::SColor disabled = probe("button_disabled", 120, 30);
+    auto lightness = [](video::SColor c) { return c.getRed() + c.getGreen() + c.getBlue(); };
+    EXPECT_GT(lightness(hover), lightness(normal));
+    EXPECT_LT(lightness(pressed), lightness(normal));
+    EXPECT_EQ(normal.getAlpha(), 255u);
+    EXPECT_LT(disabled.getAlpha(), 200u); // see-through
+    // The face's top edge (outline) is 2 px lower when pressed.
+    EXPECT_EQ(probe("button_normal", 120, 2).getAlpha(), probe("button_pressed", 120, 4).getAlpha());
+    EXPECT_LT(probe("button_pressed", 120, 1).getAlpha(), probe("button_normal", 120, 1).getAlpha());
+    collection->drop();
+}
+
+TEST(DataSet, IntroFontsLoadAndMeasureText)
+{
+    SInAssets here;
+    SAtlasContent content;
+    for (const char* file : {"fonts/font_dark.kfnt", "fonts/Paltino_Linotype_bold.kfnt",
+                             "fonts/Paltino_Linotype_regular.kfnt", "fonts/Paltino_Linotype_white.kfnt"})
+    {
+        scene::CFontBase* font = content.get<scene::CFontBase>(CT_FONT, file);
+        ASSERT_NE(font, nullptr) << file;
+        ASSERT_GE(font->getPageCount(), 1u);
+        EXPECT_NE(font->getPage(0), nullptr) << file;
+        // Every printable ASCII character and a few Latin-1 ones have glyphs
+        // of their own (not the space that stands in for missing ones).
+        for (c16 c = 33; c < 127; ++c)
+            EXPECT_NE(&font->getGlyph(c), &font->getGlyph(0x1)) << file << " " << char(c);
+        EXPECT_NE(&font->getGlyph(u'\u00e9'), &font->getGlyph(u' '));
+        const core::vector2df one = font->getDimension(core::stringw(u"Nimbara"), core::vector2df(0, 0));
+        const core::vector2df two = font->getDimension(core::stringw(u"Nimbara\nNimbara"), core::vector2df(0, 0));
+        EXPECT_GT(one.x, 40.0f) << file;
+        EXPECT_LT(one.x, 200.0f) << file;
+        EXPECT_GE(one.y, 18.0f) << file;
+        EXPECT_LE(one.y, 40.0f) << file;
+        EXPECT_FLOAT_EQ(two.x, one.x);
+        EXPECT_FLOAT_EQ(two.y, 2 * one.y);
+        // A wider text measures wider; the space advances.
+        EXPECT_GT(font->getDimension(core::stringw(u"Nimbara Nimbara"), core::vector2df(0, 0)).x, 2 * one.x);
+        font->drop();
+    }
+}
+
+TEST(DataSet, SoundPackDefinesEveryCueTheGamePlays)
+{
+    // Every cue name the game's code interns.
+    std::set<std::string> names;
+    const std::string ids = readAll(fs::path(KETRA_SOURCE_DIR) / "game/shell/SoundCueIds.cpp");
+    const std::regex nameId("NameId [A-Za-z0-9]+\\(\"([A-Za-z0-9_]+)\"\\)");
+    for (std::sregex_iterator it(ids.begin(), ids.end(), nameId), end; it != end; ++it)
+        names.insert((*it)[1]);
+    ASSERT_EQ(names.size(), 73u);
+
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    const fs::path previous = fs::current_path();
+    fs::current_path(kData / "assets");
+    CKetraDeviceWin32* device = new CKetraDeviceWin32(SKetraCreationParameters());
+    SKetraAudioParameters parameters;
+    parameters.driverType = EAT_OPENAL;
+    ASSERT_TRUE(device->applyAudioParameters(parameters));
+    content::CContentManager* manager = device->createContentManager();
+    audio::CSoundPack* pack = dynamic_cast<audio::CSoundPack*>(
+        manager->getContent(content::CT_SOUND_PACK, core::stringw(u"sounds/SoundPack.xml"), false));
+    ASSERT_NE(pack, nullptr);
+    std::set<std::string> inPack;
+    for (u32 i = 0; i < pack->getCueCount(); ++i)
+    {
+        audio::CSoundCue* cue = pack->getSoundCue(i);
+        const std::string name = cue->getName().getText().c_str();
+        inPack.insert(name);
+        EXPECT_EQ(cue->getSoundCount(), 1u) << name;
+        const bool music = name.rfind("Music_", 0) == 0;
+        EXPECT_EQ(cue->getGroupId() == 1, music) << name;
+        if (music || name.rfind("Ambient_", 0) == 0)
+            EXPECT_TRUE(cue->isLooping()) << name;
+    }
+    EXPECT_EQ(inPack, names);
+    pack->drop();
+    manager->drop();
+    device->drop();
+    fs::current_path(previous);
+}
+
+TEST(DataSet, PackedArchiveGivesTheSameBytesAsTheAssetsTree)
+{
+    // An empty working folder: every name must come from the archive.
+    const fs::path empty = fs::temp_directory_path() / ("datagen-kca-" + std::to_string(::getpid()));
+    fs::create_directories(empty);
+    const fs::path previous = fs::current_path();
+    fs::current_path(empty);
+    io::CWin32FileSystem* fileSystem = new io::CWin32FileSystem();
+    ASSERT_NE(fileSystem->addFileArchive(core::utf8ToWide((kData / "data.kca").string().c_str()),
+                                         io::getArchivePassword()),
+              nullptr);
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kData / "assets"))
+    {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string name = fs::relative(entry.path(), kData / "assets").generic_string();
+        io::IReadFile* file = fileSystem->createAndOpenFile(core::utf8ToWide(name.c_str()));
+        ASSERT_NE(file, nullptr) << name;
+        std::string bytes(static_cast<size_t>(file->getSize()), '\0');
+        EXPECT_EQ(file->read(bytes.data(), static_cast<u32>(bytes.size())), static_cast<s32>(bytes.size()));
+        file->drop();
+        EXPECT_TRUE(bytes == readAll(entry.path())) << name;
+        ++files;
+    }
+    EXPECT_GT(files, 50u);
+    fileSystem->drop();
+    fs::current_path(previous);
+    fs::remove_all(empty);
+}
+
+TEST(DataSet, GeneratorRepeatsItsBytes)
+{
+    // A second run over the same sources, compared file by file with the
+    // build's own run.
+    const fs::path again = fs::temp_directory_path() / ("datagen-again-" + std::to_string(::getpid()));
+    fs::remove_all(again);
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 '" + std::string(NIMBARA_DATAGEN) + "' '" +
+                                kSources.string() + "' '" + again.string() + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::set<std::string> built, repeated;
+    for (const auto& entry : fs::recursive_directory_iterator(kData))
+        if (entry.is_regular_file() && entry.path().filename() != "LOGGER.txt")
+            built.insert(fs::relative(entry.path(), kData).generic_string());
+    for (const auto& entry : fs::recursive_directory_iterator(again))
+        if (entry.is_regular_file())
+            repeated.insert(fs::relative(entry.path(), again).generic_string());
+    EXPECT_EQ(built, repeated);
+    for (const std::string& name : repeated)
+        EXPECT_TRUE(readAll(kData / name) == readAll(again / name)) << name;
+    fs::remove_all(again);
+}

@@ -1,0 +1,530 @@
+#include "tools/datagen/Art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+namespace datagen
+{
+bool renderSvg(const std::string& svgText, const std::string& label, Picture& picture)
+{
+    GError* error = nullptr;
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svgText.data()), svgText.size(), &error);
+    if (!handle)
+    {
+        fail(label + ": " + (error ? error->message : "cannot read SVG"));
+        if (error)
+            g_error_free(error);
+        return false;
+    }
+    gboolean hasWidth = FALSE;
+    gboolean hasHeight = FALSE;
+    gboolean hasViewBox = FALSE;
+    RsvgLength width{};
+    RsvgLength height{};
+    RsvgRectangle viewBox{};
+    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &width, &hasHeight, &height, &hasViewBox, &viewBox);
+    if (!hasViewBox || viewBox.width < 1 || viewBox.height < 1 || viewBox.width > 4096 || viewBox.height > 4096)
+    {
+        fail(label + ": the SVG needs a viewBox of 1 to 4096 units");
+        g_object_unref(handle);
+        return false;
+    }
+    const int w = static_cast<int>(std::lround(viewBox.width));
+    const int h = static_cast<int>(std::lround(viewBox.height));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
+    const bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    if (!ok)
+    {
+        fail(label + ": " + (error ? error->message : "cannot render SVG"));
+        if (error)
+            g_error_free(error);
+        cairo_surface_destroy(surface);
+        g_object_unref(handle);
+        return false;
+    }
+    picture.resize(w, h);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y)
+    {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < w; ++x)
+        {
+            // Cairo keeps premultiplied 0xAARRGGBB words.
+            const uint32_t p = row[x];
+            const uint32_t a = p >> 24;
+            uint8_t* out = picture.pixel(x, y);
+            if (a == 0)
+                continue;
+            auto straight = [a](uint32_t c) { return static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a)); };
+            out[0] = straight((p >> 16) & 0xFF);
+            out[1] = straight((p >> 8) & 0xFF);
+            out[2] = straight(p & 0xFF);
+            out[3] = static_cast<uint8_t>(a);
+        }
+    }
+    cairo_surface_destroy(surface);
+    g_object_unref(handle);
+    return true;
+}
+
+bool expandTemplate(const std::string& text, const std::map<std::string, std::string>& variables,
+                    std::string& expanded, const std::string& label)
+{
+    expanded.clear();
+    size_t pos = 0;
+    while (pos < text.size())
+    {
+        const size_t open = text.find("${", pos);
+        if (open == std::string::npos)
+        {
+            expanded.append(text, pos, std::string::npos);
+            break;
+        }
+        expanded.append(text, pos, open - pos);
+        const size_t close = text.find('}', open);
+        if (close == std::string::npos)
+        {
+            fail(label + ": unclosed placeholder");
+            return false;
+        }
+        std::string key = text.substr(open + 2, close - open - 2);
+        double offset = 0;
+        bool arithmetic = false;
+        const size_t op = key.find_first_of("+-");
+        if (op != std::string::npos && op > 0)
+        {
+            offset = std::strtod(key.c_str() + op + 1, nullptr);
+            if (key[op] == '-')
+                offset = -offset;
+            key = key.substr(0, op);
+            arithmetic = true;
+        }
+        auto it = variables.find(key);
+        if (it == variables.end())
+        {
+            fail(label + ": unknown placeholder " + key);
+            return false;
+        }
+        if (arithmetic)
+        {
+            char number[64];
+            std::snprintf(number, sizeof(number), "%g", std::strtod(it->second.c_str(), nullptr) + offset);
+            expanded += number;
+        }
+        else
+            expanded += it->second;
+        pos = close + 1;
+    }
+    return true;
+}
+
+namespace
+{
+void rgbToHsl(double r, double g, double b, double& h, double& s, double& l)
+{
+    const double mx = std::max({r, g, b});
+    const double mn = std::min({r, g, b});
+    l = (mx + mn) / 2;
+    if (mx == mn)
+    {
+        h = s = 0;
+        return;
+    }
+    const double d = mx - mn;
+    s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
+    if (mx == r)
+        h = (g - b) / d + (g < b ? 6 : 0);
+    else if (mx == g)
+        h = (b - r) / d + 2;
+    else
+        h = (r - g) / d + 4;
+    h /= 6;
+}
+
+double hueToRgb(double p, double q, double t)
+{
+    if (t < 0)
+        t += 1;
+    if (t > 1)
+        t -= 1;
+    if (t < 1.0 / 6)
+        return p + (q - p) * 6 * t;
+    if (t < 0.5)
+        return q;
+    if (t < 2.0 / 3)
+        return p + (q - p) * (2.0 / 3 - t) * 6;
+    return p;
+}
+
+void hslToRgb(double h, double s, double l, double& r, double& g, double& b)
+{
+    if (s == 0)
+    {
+        r = g = b = l;
+        return;
+    }
+    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
+    const double p = 2 * l - q;
+    r = hueToRgb(p, q, h + 1.0 / 3);
+    g = hueToRgb(p, q, h);
+    b = hueToRgb(p, q, h - 1.0 / 3);
+}
+} // namespace
+
+std::string stateColour(const std::string& colour, const std::string& state)
+{
+    if (colour.size() != 7 || colour[0] != '#')
+        return colour;
+    const unsigned long value = std::strtoul(colour.c_str() + 1, nullptr, 16);
+    double r = ((value >> 16) & 0xFF) / 255.0;
+    double g = ((value >> 8) & 0xFF) / 255.0;
+    double b = (value & 0xFF) / 255.0;
+    double h, s, l;
+    rgbToHsl(r, g, b, h, s, l);
+    if (state == "hover")
+        l = std::min(1.0, l + 0.12);
+    else if (state == "pressed")
+        l = std::max(0.0, l - 0.12);
+    else if (state == "disabled")
+        s *= 0.5;
+    hslToRgb(h, s, l, r, g, b);
+    char text[8];
+    std::snprintf(text, sizeof(text), "#%02X%02X%02X", static_cast<unsigned>(std::lround(r * 255)),
+                  static_cast<unsigned>(std::lround(g * 255)), static_cast<unsigned>(std::lround(b * 255)));
+    return text;
+}
+
+bool packRectangles(std::vector<PackItem>& items, int padding, int maxSide, std::vector<PackPage>& pages)
+{
+    pages.clear();
+    std::vector<size_t> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    // Tallest first (then widest, then input order): shelves fill evenly.
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (items[a].height != items[b].height)
+            return items[a].height > items[b].height;
+        return items[a].width > items[b].width;
+    });
+    for (const PackItem& item : items)
+        if (item.width + 2 * padding > maxSide || item.height + 2 * padding > maxSide)
+            return false;
+
+    // Shelf packing of the remaining items into a page of the given size;
+    // answers how many of them (in order) fit.
+    auto shelfPack = [&](const std::vector<size_t>& todo, int pw, int ph, bool commit, int page) {
+        int x = 0, y = 0, shelf = 0;
+        size_t placed = 0;
+        for (size_t index : todo)
+        {
+            const int w = items[index].width + 2 * padding;
+            const int h = items[index].height + 2 * padding;
+            if (x + w > pw)
+            {
+                x = 0;
+                y += shelf;
+                shelf = 0;
+            }
+            if (y + h > ph)
+                break;
+            if (commit)
+            {
+                items[index].page = page;
+                items[index].x = x + padding;
+                items[index].y = y + padding;
+            }
+            x += w;
+            shelf = std::max(shelf, h);
+            ++placed;
+        }
+        return placed;
+    };
+
+    std::vector<size_t> todo = order;
+    while (!todo.empty())
+    {
+        long long area = 0;
+        for (size_t index : todo)
+            area += static_cast<long long>(items[index].width + 2 * padding) * (items[index].height + 2 * padding);
+        // Smallest power-of-two page (wide before tall) that takes everything
+        // left; else the largest page, filled as far as it goes.
+        int chosenW = maxSide, chosenH = maxSide;
+        bool all = false;
+        for (int side = 16; side <= maxSide && !all; side *= 2)
+            for (int h : {side / 2, side})
+            {
+                if (h < 16 || static_cast<long long>(side) * h < area)
+                    continue;
+                if (shelfPack(todo, side, h, false, 0) == todo.size())
+                {
+                    chosenW = side;
+                    chosenH = h;
+                    all = true;
+                    break;
+                }
+            }
+        const int page = static_cast<int>(pages.size());
+        const size_t placed = shelfPack(todo, chosenW, chosenH, true, page);
+        if (placed == 0)
+            return false;
+        pages.push_back({chosenW, chosenH});
+        todo.erase(todo.begin(), todo.begin() + static_cast<long>(placed));
+    }
+    return true;
+}
+
+namespace
+{
+struct Region
+{
+    std::string name;
+    Picture picture;
+};
+
+// Template instances of a collection's Templates.xml:
+//   <Template Source="button.tsvg" Region="button_${state}" States="normal hover pressed disabled"
+//             W="240" H="56" Fill="#F2B33D" .../>
+// Every attribute other than Source, Region and States is a variable; a
+// variable whose value is a "#RRGGBB" colour is turned into the state's
+// colour.  Each state also sets ${state}, ${dy} (2 when pressed) and
+// ${opacity} (0.6 when disabled).
+bool expandTemplates(const fs::path& folder, std::vector<Region>& regions)
+{
+    const fs::path list = folder / "Templates.xml";
+    if (!fs::exists(list))
+        return true;
+    std::vector<XmlElement> elements;
+    if (!readXmlElements(list, elements))
+    {
+        fail(list.string() + ": cannot read");
+        return false;
+    }
+    for (const XmlElement& element : elements)
+    {
+        if (element.name != "Template")
+            continue;
+        std::string source;
+        const std::string sourceName = element.get("Source");
+        if (!readTextFile(folder / sourceName, source))
+        {
+            fail((folder / sourceName).string() + ": cannot read template");
+            return false;
+        }
+        std::vector<std::string> states;
+        {
+            std::string all = element.get("States", "normal");
+            size_t pos = 0;
+            while (pos < all.size())
+            {
+                size_t space = all.find(' ', pos);
+                if (space == std::string::npos)
+                    space = all.size();
+                if (space > pos)
+                    states.push_back(all.substr(pos, space - pos));
+                pos = space + 1;
+            }
+        }
+        for (const std::string& state : states)
+        {
+            std::map<std::string, std::string> variables;
+            for (const auto& [key, value] : element.attributes)
+                if (key != "Source" && key != "Region" && key != "States")
+                    variables[key] = stateColour(value, state);
+            variables["state"] = state;
+            variables["dy"] = state == "pressed" ? "2" : "0";
+            variables["opacity"] = state == "disabled" ? "0.6" : "1";
+            std::string name;
+            std::string svg;
+            const std::string label = (folder / sourceName).string() + " (" + state + ")";
+            if (!expandTemplate(element.get("Region"), variables, name, label) ||
+                !expandTemplate(source, variables, svg, label))
+                return false;
+            Region region;
+            region.name = name;
+            if (!renderSvg(svg, label, region.picture))
+                return false;
+            regions.push_back(std::move(region));
+        }
+    }
+    return true;
+}
+
+void copyInto(Picture& page, const Picture& picture, int x0, int y0)
+{
+    for (int y = 0; y < picture.height; ++y)
+        std::copy_n(picture.pixel(0, y), static_cast<size_t>(picture.width) * 4, page.pixel(x0, y0 + y));
+}
+
+// The relative path from the folder of file "from" to file "to" (both
+// relative to the assets folder, "/" separators).
+std::string relativeFrom(const std::string& from, const std::string& to)
+{
+    return fs::path(to).lexically_relative(fs::path(from).parent_path()).generic_string();
+}
+} // namespace
+
+bool buildAtlases(const fs::path& artFolder, const fs::path& assetsFolder)
+{
+    std::error_code error;
+    if (!fs::is_directory(artFolder, error))
+        return true;
+    std::map<std::string, std::vector<std::string>> extraFiles;
+    if (fs::exists(artFolder / "Atlases.xml"))
+    {
+        std::vector<XmlElement> elements;
+        if (!readXmlElements(artFolder / "Atlases.xml", elements))
+        {
+            fail("Atlases.xml: cannot read");
+            return false;
+        }
+        for (const XmlElement& element : elements)
+            if (element.name == "Atlas" && element.has("Name") && element.has("Also"))
+                extraFiles[element.get("Name")].push_back(element.get("Also"));
+    }
+
+    std::vector<std::string> collections;
+    for (const auto& entry : fs::directory_iterator(artFolder))
+        if (entry.is_directory())
+            collections.push_back(entry.path().filename().string());
+    std::sort(collections.begin(), collections.end());
+
+    bool ok = true;
+    for (const std::string& collection : collections)
+    {
+        const fs::path folder = artFolder / collection;
+        std::vector<Region> regions;
+        for (const std::string& file : listFilesSorted(folder))
+        {
+            if (file.find('/') != std::string::npos || fs::path(file).extension() != ".svg")
+                continue;
+            std::string text;
+            Region region;
+            region.name = fs::path(file).stem().string();
+            if (!readTextFile(folder / file, text) || !renderSvg(text, (folder / file).string(), region.picture))
+            {
+                ok = false;
+                continue;
+            }
+            regions.push_back(std::move(region));
+        }
+        if (!expandTemplates(folder, regions))
+        {
+            ok = false;
+            continue;
+        }
+        std::sort(regions.begin(), regions.end(), [](const Region& a, const Region& b) { return a.name < b.name; });
+        for (size_t i = 1; i < regions.size(); ++i)
+            if (regions[i].name == regions[i - 1].name)
+            {
+                fail(collection + ": region " + regions[i].name + " is defined twice");
+                ok = false;
+            }
+        if (regions.empty())
+            continue;
+
+        std::vector<PackItem> items(regions.size());
+        for (size_t i = 0; i < regions.size(); ++i)
+        {
+            items[i].width = regions[i].picture.width;
+            items[i].height = regions[i].picture.height;
+        }
+        std::vector<PackPage> pages;
+        if (!packRectangles(items, 2, 2048, pages))
+        {
+            fail(collection + ": a region does not fit on a 2048x2048 page");
+            ok = false;
+            continue;
+        }
+        std::vector<std::string> pageFiles;
+        for (size_t p = 0; p < pages.size(); ++p)
+        {
+            Picture page;
+            page.resize(pages[p].width, pages[p].height);
+            for (size_t i = 0; i < regions.size(); ++i)
+                if (items[i].page == static_cast<int>(p))
+                    copyInto(page, regions[i].picture, items[i].x, items[i].y);
+            const std::string pageFile = "atlases/" + collection + "_" + std::to_string(p) + ".png";
+            if (!writePicture(assetsFolder / pageFile, page))
+            {
+                fail(pageFile + ": cannot write");
+                ok = false;
+            }
+            pageFiles.push_back(pageFile);
+        }
+
+        std::vector<std::string> collectionFiles{"atlases/" + collection + ".xml"};
+        for (const std::string& extra : extraFiles[collection])
+            collectionFiles.push_back(extra);
+        for (const std::string& collectionFile : collectionFiles)
+        {
+            if (fs::exists(assetsFolder / collectionFile))
+            {
+                fail(collectionFile + " is made twice (data/assets holds it too?)");
+                ok = false;
+                continue;
+            }
+            std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AtlasTextureCollection>\n";
+            for (const std::string& pageFile : pageFiles)
+                xml += "\t<a f=\"" + xmlEscape(relativeFrom(collectionFile, pageFile)) + "\"/>\n";
+            for (size_t i = 0; i < regions.size(); ++i)
+            {
+                const PackItem& item = items[i];
+                xml += "\t<t n=\"" + xmlEscape(regions[i].name) + "\" i=\"" + std::to_string(item.page) + "\" r=\"" +
+                       std::to_string(item.x) + " " + std::to_string(item.y) + " " +
+                       std::to_string(item.x + item.width) + " " + std::to_string(item.y + item.height) + "\"/>\n";
+            }
+            xml += "</AtlasTextureCollection>\n";
+            if (!writeText(assetsFolder / collectionFile, xml))
+            {
+                fail(collectionFile + ": cannot write");
+                ok = false;
+            }
+        }
+        std::printf("atlas %s: %zu regions on %zu page(s)\n", collection.c_str(), regions.size(), pages.size());
+    }
+    return ok;
+}
+
+bool buildImages(const fs::path& imagesFolder, const fs::path& assetsFolder)
+{
+    bool ok = true;
+    for (const std::string& file : listFilesSorted(imagesFolder))
+    {
+        if (fs::path(file).extension() != ".svg")
+            continue;
+        std::string target = file.substr(0, file.size() - 4);
+        if (fs::path(target).extension() != ".jpg")
+            target += ".png";
+        std::string text;
+        Picture picture;
+        if (!readTextFile(imagesFolder / file, text) || !renderSvg(text, (imagesFolder / file).string(), picture))
+        {
+            ok = false;
+            continue;
+        }
+        const fs::path out = assetsFolder / "images" / target;
+        if (fs::exists(out))
+        {
+            fail("images/" + target + " is made twice (data/assets holds it too?)");
+            ok = false;
+            continue;
+        }
+        if (!writePicture(out, picture))
+        {
+            fail("images/" + target + ": cannot write");
+            ok = false;
+        }
+    }
+    return ok;
+}
+} // namespace datagen
