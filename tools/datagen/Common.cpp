@@ -10,7 +10,7 @@
 #include "engine/core/Utf8.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"
-#include "engine/io/XmlReader.h"
+#include "engine/core/XmlReader.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/ImageWriterJpeg.h"
 #include "engine/video/ImageWriterPng.h"
