@@ -170,6 +170,8 @@ CSoundCue* CSoundManager::play(core::NameId cueName, bool onlyIfNotPlaying, s32 
 {
     if (onlyIfNotPlaying && isCuePlaying(cueName))
         return nullptr;
+    if (m_playListener)
+        m_playListener(m_playListenerContext, cueName);
     CSoundCue* cue = findCue(cueName);
     if (!cue)
         return nullptr;

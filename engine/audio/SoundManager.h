@@ -30,6 +30,14 @@ public:
     // A new instance of the named cue, or null.  The list holds it; a caller
     // that keeps it takes a reference.  0 ms means the group's fade-in.
     CSoundCue* play(core::NameId cueName, bool onlyIfNotPlaying = false, s32 fadeInMs = 0);
+    // Told the name of every cue that play is asked to start (after the
+    // only-if-not-playing test); tools that run the game headless list them.
+    using PlayListener = void (*)(void* context, core::NameId cueName);
+    void setPlayListener(PlayListener listener, void* context)
+    {
+        m_playListener = listener;
+        m_playListenerContext = context;
+    }
     // Stops the oldest instance of the cue; 0 ms means the group's fade-out.
     void stopCue(core::NameId cueName, s32 fadeOutMs = 0);
     // Stops every instance of the group (-1: all) at once.
@@ -65,5 +73,7 @@ private:
     core::map<s32, SSoundGroupSettings> m_groupSettings;
     core::map<core::NameId, CSoundCue*> m_cues;
     core::array<CSoundCue*> m_instances;
+    PlayListener m_playListener = nullptr;
+    void* m_playListenerContext = nullptr;
 };
 } // namespace ketra::audio

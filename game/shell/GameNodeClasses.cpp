@@ -1,6 +1,22 @@
 #include "game/shell/GameNodeClasses.h"
 
 #include "engine/scene/NodeFactory.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "game/level/BuildingNode.h"
+#include "game/level/FarmNode.h"
+#include "game/level/FieldNode.h"
+#include "game/level/LumberCampNode.h"
+#include "game/level/MineNode.h"
+#include "game/level/ObjectAborigenNode.h"
+#include "game/level/ObjectCastleNode.h"
+#include "game/level/ResourceNode.h"
+#include "game/objects/MapObjects.h"
+#include "game/objects/ObjectNode.h"
+#include "game/units/EnemyController.h"
+#include "game/units/MainAltarNode.h"
+#include "game/units/TowerNode.h"
+#include "game/units/WarriorController.h"
+#include "game/units/WeatherTowerNode.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LoadingLevelScene.h"
 #include "game/shell/LogosScene.h"
@@ -13,47 +29,47 @@ using namespace TypeIds;
 
 // A class joins the game by giving its row a creator (createGameNode<T>).
 const SGameNodeClass kGameNodeClasses[] = {
-    {u"GResourceNode", ResourceNode, nullptr},
-    {u"GFieldNode", FieldNode, nullptr},
-    {u"GWeatherTowerNode", WeatherTowerNode, nullptr},
-    {u"GMainAltarNode", MainAltarNode, nullptr},
-    {u"GObjectStoneBridgeNode", ObjectStoneBridgeNode, nullptr},
-    {u"GObjectStoneGatesNode", ObjectStoneGatesNode, nullptr},
-    {u"GObjectStoneButtonNode", ObjectStoneButtonNode, nullptr},
-    {u"GObjectStoneBlockNode", ObjectStoneBlockNode, nullptr},
-    {u"GObjectTeleportNode", ObjectTeleportNode, nullptr},
-    {u"GObjectWoodGatesNode", ObjectWoodGatesNode, nullptr},
-    {u"GObjectCastleNode", ObjectCastleNode, nullptr},
-    {u"GObjectAborigenNode", ObjectAborigenNode, nullptr},
-    {u"GObjectLockedWorkerNode", ObjectLockedWorkerNode, nullptr},
-    {u"GObjectNode", ObjectNode, nullptr},
-    {u"GObjectSwampNode", ObjectSwampNode, nullptr},
-    {u"GObjectTreeBridgeNode", ObjectTreeBridgeNode, nullptr},
-    {u"GObjectWellNode", ObjectWellNode, nullptr},
-    {u"GObjectIceNode", ObjectIceNode, nullptr},
-    {u"GObjectEggNode", ObjectEggNode, nullptr},
-    {u"GObjectFlyButtonNode", ObjectFlyButtonNode, nullptr},
-    {u"GObjectWaterBridgeNode", ObjectWaterBridgeNode, nullptr},
-    {u"GObjectDamNode", ObjectDamNode, nullptr},
-    {u"GObjectDamTreeNode", ObjectDamTreeNode, nullptr},
-    {u"GObjectAerostatNode", ObjectAerostatNode, nullptr},
-    {u"GObjectLairNode", ObjectLairNode, nullptr},
-    {u"GObjectEntBossNode", ObjectEntBossNode, nullptr},
-    {u"GObjectStatueNode", ObjectStatueNode, nullptr},
-    {u"GObjectCrystalNode", ObjectCrystalNode, nullptr},
-    {u"GObjectBigBridgeNode", ObjectBigBridgeNode, nullptr},
-    {u"GObjectSmogNode", ObjectSmogNode, nullptr},
-    {u"GObjectBridgeNode", ObjectBridgeNode, nullptr},
-    {u"GObjectBoxNode", ObjectBoxNode, nullptr},
-    {u"GObjectOgreBossNode", ObjectOgreBossNode, nullptr},
-    {u"GObjectDragonNode", ObjectDragonNode, nullptr},
-    {u"GMineNode", MineNode, nullptr},
-    {u"GTowerNode", TowerNode, nullptr},
-    {u"GWarriorController", WarriorController, nullptr},
-    {u"GEnemyController", EnemyController, nullptr},
-    {u"GFarmNode", FarmNode, nullptr},
-    {u"GBuildingNode", BuildingNode, nullptr},
-    {u"GLumberCampNode", LumberCampNode, nullptr},
+    {u"GResourceNode", ResourceNode, &createGameNode<GResourceNode>},
+    {u"GFieldNode", FieldNode, &createGameNode<GFieldNode>},
+    {u"GWeatherTowerNode", WeatherTowerNode, &createGameNode<GWeatherTowerNode>},
+    {u"GMainAltarNode", MainAltarNode, &createGameNode<GMainAltarNode>},
+    {u"GObjectStoneBridgeNode", ObjectStoneBridgeNode, &createGameNode<GObjectStoneBridgeNode>},
+    {u"GObjectStoneGatesNode", ObjectStoneGatesNode, &createGameNode<GObjectStoneGatesNode>},
+    {u"GObjectStoneButtonNode", ObjectStoneButtonNode, &createGameNode<GObjectStoneButtonNode>},
+    {u"GObjectStoneBlockNode", ObjectStoneBlockNode, &createGameNode<GObjectStoneBlockNode>},
+    {u"GObjectTeleportNode", ObjectTeleportNode, &createGameNode<GObjectTeleportNode>},
+    {u"GObjectWoodGatesNode", ObjectWoodGatesNode, &createGameNode<GObjectWoodGatesNode>},
+    {u"GObjectCastleNode", ObjectCastleNode, &createGameNode<GObjectCastleNode>},
+    {u"GObjectAborigenNode", ObjectAborigenNode, &createGameNode<GObjectAborigenNode>},
+    {u"GObjectLockedWorkerNode", ObjectLockedWorkerNode, &createGameNode<GObjectLockedWorkerNode>},
+    {u"GObjectNode", ObjectNode, &createGameNode<GObjectNode>},
+    {u"GObjectSwampNode", ObjectSwampNode, &createGameNode<GObjectSwampNode>},
+    {u"GObjectTreeBridgeNode", ObjectTreeBridgeNode, &createGameNode<GObjectTreeBridgeNode>},
+    {u"GObjectWellNode", ObjectWellNode, &createGameNode<GObjectWellNode>},
+    {u"GObjectIceNode", ObjectIceNode, &createGameNode<GObjectIceNode>},
+    {u"GObjectEggNode", ObjectEggNode, &createGameNode<GObjectEggNode>},
+    {u"GObjectFlyButtonNode", ObjectFlyButtonNode, &createGameNode<GObjectFlyButtonNode>},
+    {u"GObjectWaterBridgeNode", ObjectWaterBridgeNode, &createGameNode<GObjectWaterBridgeNode>},
+    {u"GObjectDamNode", ObjectDamNode, &createGameNode<GObjectDamNode>},
+    {u"GObjectDamTreeNode", ObjectDamTreeNode, &createGameNode<GObjectDamTreeNode>},
+    {u"GObjectAerostatNode", ObjectAerostatNode, &createGameNode<GObjectAerostatNode>},
+    {u"GObjectLairNode", ObjectLairNode, &createGameNode<GObjectLairNode>},
+    {u"GObjectEntBossNode", ObjectEntBossNode, &createGameNode<GObjectEntBossNode>},
+    {u"GObjectStatueNode", ObjectStatueNode, &createGameNode<GObjectStatueNode>},
+    {u"GObjectCrystalNode", ObjectCrystalNode, &createGameNode<GObjectCrystalNode>},
+    {u"GObjectBigBridgeNode", ObjectBigBridgeNode, &createGameNode<GObjectBigBridgeNode>},
+    {u"GObjectSmogNode", ObjectSmogNode, &createGameNode<GObjectSmogNode>},
+    {u"GObjectBridgeNode", ObjectBridgeNode, &createGameNode<GObjectBridgeNode>},
+    {u"GObjectBoxNode", ObjectBoxNode, &createGameNode<GObjectBoxNode>},
+    {u"GObjectOgreBossNode", ObjectOgreBossNode, &createGameNode<GObjectOgreBossNode>},
+    {u"GObjectDragonNode", ObjectDragonNode, &createGameNode<GObjectDragonNode>},
+    {u"GMineNode", MineNode, &createGameNode<GMineNode>},
+    {u"GTowerNode", TowerNode, &createGameNode<GTowerNode>},
+    {u"GWarriorController", WarriorController, &createGameNode<GWarriorController>},
+    {u"GEnemyController", EnemyController, &createGameNode<GEnemyController>},
+    {u"GFarmNode", FarmNode, &createGameNode<GFarmNode>},
+    {u"GBuildingNode", BuildingNode, &createGameNode<GBuildingNode>},
+    {u"GLumberCampNode", LumberCampNode, &createGameNode<GLumberCampNode>},
     {u"GPeopleNode", PeopleNode, nullptr},
     {u"GGameMenuScene", GameMenuScene, nullptr},
     {u"GLogosScene", LogosScene, &createGameNode<GLogosScene>},
@@ -64,7 +80,7 @@ const SGameNodeClass kGameNodeClasses[] = {
     {u"GOptionsScene", OptionsScene, nullptr},
     {u"GSelectPlayerScene", SelectPlayerScene, nullptr},
     {u"GSelectPlayerInputNameScene", SelectPlayerInputNameScene, nullptr},
-    {u"GGamePlayScene", GamePlayScene, nullptr},
+    {u"GGamePlayScene", GamePlayScene, &createGameNode<GGamePlayScene>},
     {u"GQuitScene", QuitScene, nullptr},
     {u"GDeletePlayerScene", DeletePlayerScene, nullptr},
     {u"GAuthorsScene", AuthorsScene, nullptr},

@@ -6,6 +6,20 @@
 #include "engine/core/RefPtr.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneNode.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "game/level/FarmNode.h"
+#include "game/level/FieldNode.h"
+#include "game/level/LumberCampNode.h"
+#include "game/level/MineNode.h"
+#include "game/level/ObjectAborigenNode.h"
+#include "game/level/ObjectCastleNode.h"
+#include "game/level/ResourceNode.h"
+#include "game/objects/MapObjects.h"
+#include "game/units/EnemyController.h"
+#include "game/units/MainAltarNode.h"
+#include "game/units/TowerNode.h"
+#include "game/units/WarriorController.h"
+#include "game/units/WeatherTowerNode.h"
 #include "game/shell/BaseScene.h"
 #include "game/shell/GameNodeClasses.h"
 #include "game/shell/IntroScene.h"
@@ -45,6 +59,53 @@ const SWrittenClass kWritten[] = {
     {u"GLogosScene", TypeIds::LogosScene, &castsTo<GLogosScene>},
     {u"GIntroScene", TypeIds::IntroScene, &castsTo<GIntroScene>},
     {u"GLoadingLevelScene", TypeIds::LoadingLevelScene, &castsTo<GLoadingLevelScene>},
+    {u"GGamePlayScene", TypeIds::GamePlayScene, &castsTo<GGamePlayScene>},
+};
+
+// The level's node classes written so far: each is a building node (the
+// interface of everything on the map) and no scene.
+const SWrittenClass kWrittenLevelNodes[] = {
+    {u"GResourceNode", TypeIds::ResourceNode, &castsTo<GResourceNode>},
+    {u"GFieldNode", TypeIds::FieldNode, &castsTo<GFieldNode>},
+    {u"GWeatherTowerNode", TypeIds::WeatherTowerNode, &castsTo<GWeatherTowerNode>},
+    {u"GMainAltarNode", TypeIds::MainAltarNode, &castsTo<GMainAltarNode>},
+    {u"GObjectCastleNode", TypeIds::ObjectCastleNode, &castsTo<GObjectCastleNode>},
+    {u"GObjectAborigenNode", TypeIds::ObjectAborigenNode, &castsTo<GObjectAborigenNode>},
+    {u"GObjectLockedWorkerNode", TypeIds::ObjectLockedWorkerNode, &castsTo<GObjectLockedWorkerNode>},
+    {u"GObjectNode", TypeIds::ObjectNode, &castsTo<GObjectNode>},
+    {u"GMineNode", TypeIds::MineNode, &castsTo<GMineNode>},
+    {u"GTowerNode", TypeIds::TowerNode, &castsTo<GTowerNode>},
+    {u"GWarriorController", TypeIds::WarriorController, &castsTo<GWarriorController>},
+    {u"GEnemyController", TypeIds::EnemyController, &castsTo<GEnemyController>},
+    {u"GFarmNode", TypeIds::FarmNode, &castsTo<GFarmNode>},
+    {u"GBuildingNode", TypeIds::BuildingNode, &castsTo<GBuildingNode>},
+    {u"GLumberCampNode", TypeIds::LumberCampNode, &castsTo<GLumberCampNode>},
+    {u"GObjectSwampNode", TypeIds::ObjectSwampNode, &castsTo<GObjectSwampNode>},
+    {u"GObjectTreeBridgeNode", TypeIds::ObjectTreeBridgeNode, &castsTo<GObjectTreeBridgeNode>},
+    {u"GObjectBridgeNode", TypeIds::ObjectBridgeNode, &castsTo<GObjectBridgeNode>},
+    {u"GObjectEntBossNode", TypeIds::ObjectEntBossNode, &castsTo<GObjectEntBossNode>},
+    {u"GObjectWellNode", TypeIds::ObjectWellNode, &castsTo<GObjectWellNode>},
+    {u"GObjectIceNode", TypeIds::ObjectIceNode, &castsTo<GObjectIceNode>},
+    {u"GObjectFlyButtonNode", TypeIds::ObjectFlyButtonNode, &castsTo<GObjectFlyButtonNode>},
+    {u"GObjectDamNode", TypeIds::ObjectDamNode, &castsTo<GObjectDamNode>},
+    {u"GObjectDamTreeNode", TypeIds::ObjectDamTreeNode, &castsTo<GObjectDamTreeNode>},
+    {u"GObjectEggNode", TypeIds::ObjectEggNode, &castsTo<GObjectEggNode>},
+    {u"GObjectAerostatNode", TypeIds::ObjectAerostatNode, &castsTo<GObjectAerostatNode>},
+    {u"GObjectWaterBridgeNode", TypeIds::ObjectWaterBridgeNode, &castsTo<GObjectWaterBridgeNode>},
+    {u"GObjectStoneBridgeNode", TypeIds::ObjectStoneBridgeNode, &castsTo<GObjectStoneBridgeNode>},
+    {u"GObjectStoneGatesNode", TypeIds::ObjectStoneGatesNode, &castsTo<GObjectStoneGatesNode>},
+    {u"GObjectStoneButtonNode", TypeIds::ObjectStoneButtonNode, &castsTo<GObjectStoneButtonNode>},
+    {u"GObjectLairNode", TypeIds::ObjectLairNode, &castsTo<GObjectLairNode>},
+    {u"GObjectStatueNode", TypeIds::ObjectStatueNode, &castsTo<GObjectStatueNode>},
+    {u"GObjectCrystalNode", TypeIds::ObjectCrystalNode, &castsTo<GObjectCrystalNode>},
+    {u"GObjectWoodGatesNode", TypeIds::ObjectWoodGatesNode, &castsTo<GObjectWoodGatesNode>},
+    {u"GObjectStoneBlockNode", TypeIds::ObjectStoneBlockNode, &castsTo<GObjectStoneBlockNode>},
+    {u"GObjectBigBridgeNode", TypeIds::ObjectBigBridgeNode, &castsTo<GObjectBigBridgeNode>},
+    {u"GObjectSmogNode", TypeIds::ObjectSmogNode, &castsTo<GObjectSmogNode>},
+    {u"GObjectBoxNode", TypeIds::ObjectBoxNode, &castsTo<GObjectBoxNode>},
+    {u"GObjectTeleportNode", TypeIds::ObjectTeleportNode, &castsTo<GObjectTeleportNode>},
+    {u"GObjectOgreBossNode", TypeIds::ObjectOgreBossNode, &castsTo<GObjectOgreBossNode>},
+    {u"GObjectDragonNode", TypeIds::ObjectDragonNode, &castsTo<GObjectDragonNode>},
 };
 } // namespace
 
@@ -90,7 +151,19 @@ TEST(GameNodeClasses, EveryWrittenClassIsCreatedByNameWithItsIdAndPassesItsCasts
         EXPECT_EQ(node->getTypeName(), name);
         EXPECT_EQ(node->getClassName(), name);
     }
-    EXPECT_EQ(withCreator, sizeof(kWritten) / sizeof(kWritten[0]));
+    EXPECT_EQ(withCreator, sizeof(kWritten) / sizeof(kWritten[0]) +
+                               sizeof(kWrittenLevelNodes) / sizeof(kWrittenLevelNodes[0]));
+
+    for (const SWrittenClass& written : kWrittenLevelNodes)
+    {
+        SCOPED_TRACE(narrow(written.name));
+        auto node = core::adopt(factory->createNode(core::stringw(written.name), content::SContentRef()));
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->getTypeId(), written.id);
+        EXPECT_TRUE(written.castsToItself(node.get()));
+        EXPECT_TRUE(castsTo<GBuildingNode>(node.get()));
+        EXPECT_FALSE(node->isOfType(TypeIds::BaseScene));
+    }
 
     for (const SWrittenClass& written : kWritten)
     {
@@ -107,7 +180,8 @@ TEST(GameNodeClasses, EveryWrittenClassIsCreatedByNameWithItsIdAndPassesItsCasts
         for (const SWrittenClass& other : kWritten)
             if (other.id != written.id)
                 EXPECT_FALSE(node->isOfType(other.id));
-        EXPECT_FALSE(node->isOfType(TypeIds::GamePlayScene));
+        if (written.id != TypeIds::GamePlayScene)
+            EXPECT_FALSE(node->isOfType(TypeIds::GamePlayScene));
     }
 }
 

@@ -1,0 +1,704 @@
+#include "game/gameplay/GamePlayScene.h"
+
+#include "engine/audio/SoundManager.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/Dictionary.h"
+#include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
+#include "engine/core/Cursor.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/io/Profile.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/scene/EngineRegistry.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/scene/TextNode.h"
+#include "engine/video/ImageBuffer.h"
+#include "engine/video/VideoDriver.h"
+#include "game/level/FarmNode.h"
+#include "game/level/FieldNode.h"
+#include "game/level/GameConfiguration.h"
+#include "game/level/GraphMov.h"
+#include "game/level/LumberCampNode.h"
+#include "game/level/MineNode.h"
+#include "game/level/ObjectAborigenNode.h"
+#include "game/level/ObjectCastleNode.h"
+#include "game/level/ResourceNode.h"
+#include "game/objects/MapObjects.h"
+#include "game/scripts/Tutorial.h"
+#include "game/shell/GameController.h"
+#include "game/units/EnemyController.h"
+#include "game/units/MainAltarNode.h"
+#include "game/units/TowerNode.h"
+#include "game/units/WarriorController.h"
+#include "game/units/WeatherNode.h"
+#include "game/units/WeatherTowerNode.h"
+
+using namespace ketra;
+
+namespace game
+{
+namespace
+{
+struct SCursorImage
+{
+    const c16* file;
+    s32 hotSpotX;
+    s32 hotSpotY;
+};
+
+// By cursor kind.
+const SCursorImage kCursorImages[6] = {
+    {u"images/cursor.png", 2, 2},       {u"images/cursor_take.png", 2, 2},   {u"images/cursor_hit.png", 2, 2},
+    {u"images/cursor_build.png", 2, 2}, {u"images/cursor_attack.png", 4, 20}, {u"images/cursor_heal.png", 2, 2},
+};
+// The order in which the set-up loads them.
+const s32 kCursorLoadOrder[6] = {CK_TAKE, CK_NORMAL, CK_HIT, CK_BUILD, CK_ATTACK, CK_HEAL};
+
+GGameController* controller()
+{
+    return GGameController::getInstance();
+}
+
+template <class T>
+T* asNode(scene::CBaseNode* node)
+{
+    return scene::nodeCast<T>(node);
+}
+
+// Creates the map-object class of a template name, as a cast of the node.
+using ObjectCast = GObjectNode* (*)(scene::CBaseNode*);
+template <class T>
+GObjectNode* castObject(scene::CBaseNode* node)
+{
+    return scene::nodeCast<T>(node);
+}
+
+struct SObjectBinding
+{
+    const char* templateName;
+    ObjectCast cast;
+};
+
+const SObjectBinding kObjectBindings[] = {
+    {"swamp", castObject<GObjectSwampNode>},
+    {"big_tree", castObject<GObjectSwampNode>},
+    {"tree_bridge", castObject<GObjectTreeBridgeNode>},
+    {"tree_bridge2", castObject<GObjectBridgeNode>},
+    {"bridge3", castObject<GObjectBridgeNode>},
+    {"bridge4_1", castObject<GObjectBridgeNode>},
+    {"bridge4_2", castObject<GObjectBridgeNode>},
+    {"bridge5", castObject<GObjectBridgeNode>},
+    {"bridge7_2", castObject<GObjectBridgeNode>},
+    {"bridge7_3", castObject<GObjectBridgeNode>},
+    {"bridge7_4", castObject<GObjectBridgeNode>},
+    {"bridge2s_1", castObject<GObjectBridgeNode>},
+    {"bridge2s_2", castObject<GObjectBridgeNode>},
+    {"bridge2s_3", castObject<GObjectBridgeNode>},
+    {"broken_button1", castObject<GObjectBridgeNode>},
+    {"broken_button2", castObject<GObjectBridgeNode>},
+    {"ent_boss", castObject<GObjectEntBossNode>},
+    {"well", castObject<GObjectWellNode>},
+    {"ice", castObject<GObjectIceNode>},
+    {"fly_button", castObject<GObjectFlyButtonNode>},
+    {"aborigenController", castObject<GObjectAborigenNode>},
+    {"lockWorkerController", castObject<GObjectLockedWorkerNode>},
+    {"dam", castObject<GObjectDamNode>},
+    {"dam_cave", castObject<GObjectDamNode>},
+    {"barrier1", castObject<GObjectDamNode>},
+    {"barrier2", castObject<GObjectDamNode>},
+    {"dam_tree", castObject<GObjectDamTreeNode>},
+    {"egg", castObject<GObjectEggNode>},
+    {"aerostat", castObject<GObjectAerostatNode>},
+    {"water_bridge", castObject<GObjectWaterBridgeNode>},
+    {"water_bridge1", castObject<GObjectWaterBridgeNode>},
+    {"stone_bridge", castObject<GObjectStoneBridgeNode>},
+    {"stone_bridge1", castObject<GObjectStoneBridgeNode>},
+    {"stone_gates", castObject<GObjectStoneGatesNode>},
+    {"stone_button", castObject<GObjectStoneButtonNode>},
+    {"lair", castObject<GObjectLairNode>},
+    {"statue", castObject<GObjectStatueNode>},
+    {"crystal", castObject<GObjectCrystalNode>},
+    {"wood_gates", castObject<GObjectWoodGatesNode>},
+    {"stone_block", castObject<GObjectStoneBlockNode>},
+    {"bridge7_1", castObject<GObjectBigBridgeNode>},
+    {"smog", castObject<GObjectSmogNode>},
+    {"box", castObject<GObjectBoxNode>},
+    {"box1", castObject<GObjectBoxNode>},
+    {"teleport", castObject<GObjectTeleportNode>},
+    {"teleport_break", castObject<GObjectTeleportNode>},
+    {"ogre_boss", castObject<GObjectOgreBossNode>},
+    {"dragon", castObject<GObjectDragonNode>},
+};
+
+void logWrongClass(const char* group, scene::CBaseNode* node, const char* expected)
+{
+    core::stringc line("Level node of the wrong class skipped: ");
+    line += group;
+    line += "/";
+    line += node->getName().getText();
+    line += " is not a ";
+    line += expected;
+    logLine(line, LOG_ERROR);
+}
+} // namespace
+
+KETRA_EVENT_MAP_BEGIN(GGamePlayScene, GBaseScene)
+KETRA_EVENT_HANDLER(47, &ThisClass::OnEventSceneNotifyNavigatePreview)
+KETRA_EVENT_MAP_END()
+
+GGamePlayScene::GGamePlayScene(const content::SContentRef& ref, scene::CBaseNode* parent,
+                               scene::CSceneManager* sceneManager, bool)
+    : GBaseScene(ref, parent, sceneManager)
+{
+    CKetraDevice* device = getDevice();
+    GGameController* game = controller();
+    if (game && game->getSecondSceneManager() && device && device->getVideoDriver())
+    {
+        const scene::CSceneManager* layout = game->getSecondSceneManager();
+        const f32 scaleX = layout->getScale().x != 0 ? layout->getScale().x : 1.0f;
+        const f32 screenWidth = static_cast<f32>(device->getVideoDriver()->getScreenSize().width);
+        m_visibleLeft = -layout->getPosition().x / scaleX;
+        m_visibleRight = (screenWidth - layout->getPosition().x) / scaleX;
+    }
+    m_configuration = new GGameConfiguration();
+    m_configuration->loadFromFile(device ? device->getFileSystem() : nullptr);
+}
+
+GGamePlayScene::~GGamePlayScene()
+{
+    for (u32 i = m_clouds.size(); i > 0; --i)
+        m_clouds[i - 1]->drop();
+    m_clouds.clear();
+    logLine("------ GAME PLAY SCENE DESTRUCTOR", LOG_INFO);
+
+    for (video::CImageBuffer*& image : m_cursorImages)
+        dropAndClear(image);
+    dropAndClear(m_configuration);
+    dropAndClear(m_graph);
+    if (m_tutorial)
+    {
+        m_tutorial->removeFromParent();
+        dropAndClear(m_tutorial);
+    }
+    m_castle = nullptr;
+    m_warriorController = nullptr;
+    m_enemyController = nullptr;
+
+    if (GGameController* game = controller())
+    {
+        if (scene::CSceneManager* second = game->getSecondSceneManager())
+        {
+            second->removeAllChildren();
+            logLine(core::stringc("manager childs count") + core::stringc(second->getChildCount()), LOG_INFO);
+        }
+    }
+    if (m_hud)
+    {
+        logLine(core::stringc(m_hud->getChildCount()), LOG_INFO);
+        m_hud->removeAllChildren();
+        dropAndClear(m_hud);
+    }
+    core::stringc last("------ END DESTRUCTOR ");
+    last += core::stringc(controller() ? controller()->getLevelIndex() : 0);
+    logLine(last, LOG_INFO);
+}
+
+scene::CBaseNode* GGamePlayScene::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
+{
+    return scene::cloneNode(*this, parent, sceneManager);
+}
+
+void GGamePlayScene::onLoaded()
+{
+    logLine("------ GAME PLAY SCENE POST", LOG_INFO);
+}
+
+s32 GGamePlayScene::getLevelNumber() const
+{
+    return (controller() ? controller()->getLevelIndex() : 0) + 1;
+}
+
+scene::CBaseNode* GGamePlayScene::hudChild(const char* name) const
+{
+    return m_hud ? m_hud->findChild(core::NameId(name), 1) : nullptr;
+}
+
+scene::CBaseNode* GGamePlayScene::getFocusBubble() const
+{
+    return hudChild("focus_bubble");
+}
+
+scene::CBaseNode* GGamePlayScene::getActiveBuildingMarker() const
+{
+    return hudChild("active_building");
+}
+
+video::CImageBuffer* GGamePlayScene::getCursorImage(s32 kind) const
+{
+    return kind >= 0 && kind < 6 ? m_cursorImages[kind] : nullptr;
+}
+
+bool GGamePlayScene::readWindowsCursorSetting() const
+{
+    CKetraDevice* device = getDevice();
+    CProfileManager* profiles = device ? device->getProfileManager() : nullptr;
+    CProfile* profile = profiles ? profiles->getActiveProfile() : nullptr;
+    if (!profile && profiles)
+        profile = profiles->getPlayerDefaults();
+    return profile && profile->getBool("WindowsCursor");
+}
+
+bool GGamePlayScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionNotify* event)
+{
+    GBaseScene::OnEventSceneNotifyNavigatePreview(event);
+    logLine("<------------->OnEventSceneNotifyNavigatePreview ", LOG_INFO);
+    if (!event)
+        return true;
+    if (event->arriving == this && m_setUpPending)
+        setUpLevel();
+
+    audio::CSoundManager* sounds = getDevice() ? getDevice()->getSoundManager() : nullptr;
+    if (event->arriving == this)
+    {
+        if (sounds)
+        {
+            sounds->setGroupPaused(false, 0);
+            sounds->setGroupPaused(false, 2);
+            sounds->setGroupPaused(false, 3);
+        }
+        m_customCursors = !readWindowsCursorSetting();
+        if (m_tutorial)
+        {
+            CProfileManager* profiles = getDevice()->getProfileManager();
+            CProfile* profile = profiles ? profiles->getActiveProfile() : nullptr;
+            m_tutorial->setHintsEnabled(profile ? profile->getBool("TutorialActive") : true);
+        }
+    }
+    if (event->leaving == this)
+    {
+        if (sounds)
+        {
+            sounds->setGroupPaused(true, 2);
+            sounds->setGroupPaused(true, 3);
+        }
+        setCursor(CK_NORMAL);
+    }
+    return true;
+}
+
+scene::CBaseNode* GGamePlayScene::levelGroup(const char* name, bool required) const
+{
+    scene::CBaseNode* group = m_levelRoot ? m_levelRoot->findChild(core::NameId(name), 1) : nullptr;
+    if (!group && required)
+        logLine(core::stringc("Level has no group \"") + name + "\"; treated as empty", LOG_ERROR);
+    return group;
+}
+
+void GGamePlayScene::adopt(GBuildingNode* node)
+{
+    node->init(this);
+    node->setParent(m_levelRoot);
+}
+
+void GGamePlayScene::setUpLevel()
+{
+    m_customCursors = !readWindowsCursorSetting();
+    m_setUpPending = false;
+
+    CKetraDevice* device = getDevice();
+    GGameController* game = controller();
+    scene::CBaseNode* sceneChild = findChild(core::NameId("Scene"), 1);
+    scene::CBaseNode* positions = sceneChild ? sceneChild->findChild(core::NameId("positions"), 1) : nullptr;
+    if (positions)
+        positions->setVisible(false);
+    if (scene::CBaseNode* artefact = sceneChild ? sceneChild->findChild(core::NameId("artefact"), 1) : nullptr)
+        artefact->setVisible(false);
+
+    m_graph = new GGraphMov();
+    m_graph->buildPointsFromScene(positions);
+    m_graph->loadFromFile(device ? device->getFileSystem() : nullptr, getLevelNumber());
+    m_levelTime = m_remaining = static_cast<f32>(m_graph->bronzeTiming);
+
+    m_levelRoot = scene::nodeCast<scene::CSceneNode>(sceneChild);
+    logLine("->OnEventSceneNotifyNavigatePreview ", LOG_INFO);
+    if (!m_levelRoot)
+    {
+        logLine("Level scene has no \"Scene\" root; nothing is set up", LOG_ERROR);
+        return;
+    }
+
+    if (game && game->getContentManager())
+    {
+        content::IContentObject* loaded = game->getContentManager()->getContent(
+            content::CT_SCENE_NODE, core::stringw(u"scenes/Interface.kscn"), false);
+        m_hud = dynamic_cast<scene::CSceneNode*>(loaded);
+        if (!m_hud && loaded)
+            loaded->drop();
+    }
+    if (m_hud)
+        m_hud->setParent(m_levelRoot);
+    else
+        logLine("Level HUD \"scenes/Interface.kscn\" could not be loaded", LOG_ERROR);
+
+    if (scene::CBaseNode* buildings = levelGroup("buildings", true))
+        bindBuildings(buildings);
+
+    if (scene::CBaseNode* fields = levelGroup("fields", true))
+    {
+        for (u32 i = fields->getChildCount(); i > 0; --i)
+        {
+            scene::CBaseNode* child = fields->getChild(i - 1);
+            GFieldNode* field = asNode<GFieldNode>(child);
+            if (!field)
+            {
+                logWrongClass("fields", child, "GFieldNode");
+                continue;
+            }
+            field->init(this);
+            m_fields.push_back(field);
+            field->setParent(m_levelRoot);
+        }
+    }
+
+    if (scene::CBaseNode* castleGroup = levelGroup("castle", true))
+    {
+        scene::CBaseNode* first = castleGroup->getChildCount() ? castleGroup->getChild(0) : nullptr;
+        m_castle = asNode<GObjectCastleNode>(first);
+        if (m_castle)
+            adopt(m_castle);
+        else if (first)
+            logWrongClass("castle", first, "GObjectCastleNode");
+        else
+            logLine("Level group \"castle\" is empty", LOG_ERROR);
+    }
+
+    if (scene::CBaseNode* objects = levelGroup("objects", true))
+        bindObjects(objects);
+
+    if (scene::CBaseNode* resource = levelGroup("resource", false))
+    {
+        for (u32 i = resource->getChildCount(); i > 0; --i)
+        {
+            scene::CBaseNode* child = resource->getChild(i - 1);
+            GResourceNode* pickup = asNode<GResourceNode>(child);
+            if (!pickup)
+            {
+                logWrongClass("resource", child, "GResourceNode");
+                continue;
+            }
+            adopt(pickup);
+            m_pickups.push_back(pickup);
+        }
+    }
+
+    if (scene::CBaseNode* warriors = levelGroup("warriorController", false))
+    {
+        m_warriorController = asNode<GWarriorController>(warriors);
+        if (m_warriorController)
+        {
+            adopt(m_warriorController);
+            if (m_castle)
+                m_castle->incrementWarriorsShown();
+        }
+        else
+            logWrongClass("Scene", warriors, "GWarriorController");
+    }
+
+    if (scene::CBaseNode* enemies = levelGroup("enemyController", false))
+    {
+        m_enemyController = asNode<GEnemyController>(enemies);
+        if (m_enemyController)
+            adopt(m_enemyController);
+        else
+            logWrongClass("Scene", enemies, "GEnemyController");
+    }
+
+    if (scene::CBaseNode* altars = levelGroup("altars", true))
+    {
+        for (u32 i = altars->getChildCount(); i > 0; --i)
+        {
+            scene::CBaseNode* child = altars->getChild(i - 1);
+            GWeatherTowerNode* altar = asNode<GWeatherTowerNode>(child);
+            if (!altar)
+            {
+                logWrongClass("altars", child, "GWeatherTowerNode");
+                continue;
+            }
+            adopt(altar);
+            m_altars.push_back(altar);
+        }
+    }
+
+    setUpMedalBar();
+    playLevelMusic();
+
+    if (scene::CTextNode* levelText = asNode<scene::CTextNode>(hudChild("level_text")))
+    {
+        if (IDictionary* dictionary = getEngineRegistry()->getDictionary())
+            levelText->setText(dictionary->formatText(core::stringc("Level"), core::stringw(getLevelNumber())));
+    }
+    loadCursorImages();
+
+    // The stock the level starts with.
+    m_gold = static_cast<u32>(m_graph->startGold > 0 ? m_graph->startGold : 0);
+    m_wood = static_cast<u32>(m_graph->startWood > 0 ? m_graph->startWood : 0);
+    m_food = static_cast<u32>(m_graph->startFood > 0 ? m_graph->startFood : 0);
+
+    if (game)
+        game->releaseKeptAtlasCollections();
+}
+
+void GGamePlayScene::bindBuildings(scene::CBaseNode* group)
+{
+    const core::NameId farm("farm"), lumbercamp("lumbercamp"), mine("mine"), buildPlace("build_place"),
+        sunTower("sun_tower"), windTower("wind_tower"), altarMain("altar_main");
+    for (u32 i = group->getChildCount(); i > 0; --i)
+    {
+        scene::CBaseNode* child = group->getChild(i - 1);
+        scene::CControlNode* control = asNode<scene::CControlNode>(child);
+        if (!control)
+            continue;
+        const core::NameId name = control->getTemplateName();
+        GBuildingNode* building = nullptr;
+        bool levelZero = false;
+        if (name == farm)
+        {
+            building = asNode<GFarmNode>(child);
+            levelZero = true;
+        }
+        else if (name == lumbercamp)
+        {
+            building = asNode<GLumberCampNode>(child);
+            levelZero = true;
+        }
+        else if (name == mine)
+            building = asNode<GMineNode>(child);
+        else if (name == buildPlace)
+            building = asNode<GBuildingNode>(child);
+        else if (name == sunTower || name == windTower)
+            building = asNode<GTowerNode>(child);
+        else if (name == altarMain)
+        {
+            m_mainAltar = asNode<GMainAltarNode>(child);
+            building = m_mainAltar;
+        }
+        else
+            continue;
+        if (!building)
+        {
+            logWrongClass("buildings", child, "building of its template");
+            continue;
+        }
+        adopt(building);
+        m_buildings.push_back(building);
+        if (levelZero)
+            building->setLevel(0);
+    }
+}
+
+void GGamePlayScene::bindObjects(scene::CBaseNode* group)
+{
+    for (u32 i = group->getChildCount(); i > 0; --i)
+    {
+        scene::CBaseNode* child = group->getChild(i - 1);
+        scene::CControlNode* control = asNode<scene::CControlNode>(child);
+        if (!control)
+            continue;
+        const core::stringc& name = control->getTemplateName().getText();
+        for (const SObjectBinding& binding : kObjectBindings)
+        {
+            if (name != binding.templateName)
+                continue;
+            GObjectNode* object = binding.cast(child);
+            if (!object)
+            {
+                logWrongClass("objects", child, "map object of its template");
+                break;
+            }
+            adopt(object);
+            m_mapObjects.push_back(object);
+            break;
+        }
+    }
+}
+
+void GGamePlayScene::setUpMedalBar()
+{
+    scene::CSpriteNode* gold = asNode<scene::CSpriteNode>(hudChild("timing_gold"));
+    m_medalBar = gold;
+    const f32 total = m_levelTime;
+    if (total <= 0)
+    {
+        logLine("Level has no bronze time; the medal bar does not run", LOG_ERROR);
+        return;
+    }
+    if (!gold)
+    {
+        logLine("Level HUD has no medal bar \"timing_gold\"", LOG_ERROR);
+        return;
+    }
+    auto placeMark = [this, gold, total](const char* barName, const char* markName, s32 limit) {
+        core::vector3df bounds = gold->getBounds();
+        bounds.x = bounds.x * (total - static_cast<f32>(limit)) / total;
+        if (scene::CBaseNode* bar = asNode<scene::CSpriteNode>(hudChild(barName)))
+        {
+            bar->setBounds(bounds);
+            bar->updateAbsoluteTransformation();
+        }
+        if (scene::CBaseNode* mark = hudChild(markName))
+        {
+            core::vector3df position = mark->getPosition();
+            position.x += bounds.x;
+            mark->setPosition(position);
+            mark->updateAbsoluteTransformation();
+        }
+    };
+    placeMark("timing_silver", "timing_m1", m_graph->goldTiming);
+    placeMark("timing_bronze", "timing_m2", m_graph->silverTiming);
+}
+
+void GGamePlayScene::playLevelMusic()
+{
+    audio::CSoundManager* sounds = getDevice() ? getDevice()->getSoundManager() : nullptr;
+    if (!sounds)
+        return;
+    const s32 level = getLevelNumber();
+    const char* music = level <= 10   ? "Music_Game1"
+                        : level <= 20 ? "Music_Game2"
+                        : level <= 30 ? "Music_Game3"
+                        : level <= 40 ? "Music_Game4"
+                                      : "Music_Game5";
+    const char* ambience = level <= 20   ? "Ambient_River"
+                           : level <= 30 ? "Ambient_Forest"
+                           : level <= 40 ? "Ambient_Winter"
+                                         : "Ambient_Desert";
+    sounds->play(core::NameId(music), true, 0);
+    sounds->play(core::NameId(ambience), true, 0);
+}
+
+void GGamePlayScene::loadCursorImages()
+{
+    GGameController* game = controller();
+    content::CContentManager* contents = game ? game->getContentManager() : nullptr;
+    if (!contents)
+        return;
+    for (s32 kind : kCursorLoadOrder)
+    {
+        content::IContentObject* loaded =
+            contents->getContent(content::CT_IMAGE, core::stringw(kCursorImages[kind].file), false);
+        m_cursorImages[kind] = dynamic_cast<video::CImageBuffer*>(loaded);
+        if (!m_cursorImages[kind] && loaded)
+            loaded->drop();
+    }
+}
+
+void GGamePlayScene::createTutorial()
+{
+    GGameController* game = controller();
+    if (m_tutorial || !game)
+        return;
+    m_tutorial = createLevelScript(game->getLevelIndex() + 1, m_levelRoot, game->getSecondSceneManager());
+    if (m_tutorial)
+        m_tutorial->init(this);
+}
+
+// ---- cursors, altars, clouds, enemies -------------------------------------
+
+void GGamePlayScene::setCursor(s32 kind)
+{
+    if (kind < CK_NORMAL || kind > CK_HEAL)
+        return;
+    m_cursorKind = kind;
+    if (!m_customCursors)
+        return;
+    ICursor* cursor = getDevice() ? getDevice()->getCursorControl() : nullptr;
+    if (cursor && m_cursorImages[kind])
+        cursor->setCursorImage(m_cursorImages[kind], kCursorImages[kind].hotSpotX, kCursorImages[kind].hotSpotY);
+}
+
+GWeatherNode* GGamePlayScene::createWeatherNode(s32 weatherKind)
+{
+    GGameController* game = controller();
+    auto* cloud = new GWeatherNode(content::SContentRef(), m_levelRoot, game ? game->getSceneManager() : nullptr,
+                                   weatherKind);
+    m_clouds.push_back(cloud);
+    return cloud;
+}
+
+void GGamePlayScene::removeWeatherNode(GWeatherNode* cloud)
+{
+    if (!cloud)
+        return;
+    s32 index = -1;
+    for (u32 i = m_clouds.size(); i > 0; --i)
+        if (m_clouds[i - 1] == cloud)
+        {
+            index = static_cast<s32>(i - 1);
+            break;
+        }
+    if (index < 0)
+    {
+        logLine("Cloud to remove is not one of the level's; left alone", LOG_ERROR);
+        return;
+    }
+    for (u32 i = 0; i < m_altars.size(); ++i)
+        if (m_altars[i]->getWeatherKind() == cloud->getWeatherKind())
+            m_altars[i]->restartCharging();
+    if (m_levelRoot)
+    {
+        m_levelRoot->removeChild(cloud);
+        if (cloud->getSprite())
+            m_levelRoot->removeChild(cloud->getSprite());
+    }
+    m_clouds.erase(static_cast<u32>(index));
+    cloud->drop();
+}
+
+GWeatherTowerNode* GGamePlayScene::findAltar(s32 kind) const
+{
+    for (u32 i = 0; i < m_altars.size(); ++i)
+        if (m_altars[i]->getWeatherKind() == kind)
+            return m_altars[i];
+    return nullptr;
+}
+
+void GGamePlayScene::unlockAltars(s32 kind)
+{
+    for (u32 i = 0; i < m_altars.size(); ++i)
+        if (m_altars[i]->getWeatherKind() == kind)
+            m_altars[i]->setLocked(false);
+}
+
+void GGamePlayScene::killAllEnemies()
+{
+    if (!m_enemyController)
+        return;
+    const core::array<GEnemyNode*>& enemies = m_enemyController->getEnemies();
+    scene::CBaseNode* lightning = hudChild("lightning");
+    scene::CSceneManager* manager = getSceneManager();
+    for (u32 i = 0; i < enemies.size(); ++i)
+    {
+        GEnemyNode* enemy = enemies[i];
+        if (enemy->getState() == 3)
+            continue;
+        enemy->takeDamage(1000);
+        if (m_warriorController)
+        {
+            m_warriorController->incrementEnemiesKilled();
+            if (enemy->getKindName() == "golem")
+                m_warriorController->incrementGolemsKilled();
+        }
+        if (i < 4 && lightning && i < lightning->getChildCount() && manager)
+        {
+            scene::CBaseNode* strike = lightning->getChild(i);
+            const core::vector3df at = enemy->getAbsolutePosition();
+            const f32 scaleX = manager->getScale().x != 0 ? manager->getScale().x : 1.0f;
+            const f32 scaleY = manager->getScale().y != 0 ? manager->getScale().y : 1.0f;
+            strike->setPosition(core::vector3df((at.x - manager->getPosition().x) / scaleX, at.y / scaleY,
+                                                strike->getPosition().z));
+            strike->playState(core::NameId("work"));
+        }
+    }
+}
+} // namespace game

@@ -1,0 +1,212 @@
+#pragma once
+
+#include "engine/core/Array.h"
+#include "game/level/BuildingNode.h"
+#include "game/shell/BaseScene.h"
+
+namespace ketra
+{
+namespace scene
+{
+class CSpriteNode;
+}
+namespace video
+{
+class CImageBuffer;
+}
+} // namespace ketra
+
+namespace game
+{
+class GGameConfiguration;
+class GGraphMov;
+class GResourceNode;
+class GObjectNode;
+class GFieldNode;
+class GWeatherTowerNode;
+class GWeatherNode;
+class GMainAltarNode;
+class GFarmNode;
+class GMineNode;
+class GLumberCampNode;
+class GWarriorController;
+class GObjectCastleNode;
+class GEnemyController;
+class QXTutorial;
+
+// Mouse cursor kinds of the level.
+enum CursorKind : ketra::s32
+{
+    CK_NORMAL = 0,
+    CK_TAKE = 1,
+    CK_HIT = 2,
+    CK_BUILD = 3,
+    CK_ATTACK = 4,
+    CK_HEAL = 5,
+};
+
+// The scene in which one level is played: it owns the game configuration
+// and the level's movement graph, loads the HUD, binds the level's nodes by
+// their template names into typed lists when it is first shown, keeps the
+// stock and the level's counters, and answers the level nodes' queries.
+//
+// A level file's root is of this class; its child "Scene" is the level map
+// with the groups "positions", "artefact", "buildings", "fields", "castle",
+// "objects" and "altars", and optionally "resource", "warriorController" and
+// "enemyController".
+class GGamePlayScene : public GBaseScene
+{
+    KETRA_TYPE_IDENTITY(TypeIds::GamePlayScene, GBaseScene, "GGamePlayScene", "GGamePlayScene")
+    KETRA_DECLARE_EVENT_MAP()
+
+public:
+    GGamePlayScene(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
+                   ketra::scene::CSceneManager* sceneManager, bool mostDerived = true);
+    ~GGamePlayScene() override;
+
+    ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
+                                   ketra::scene::CSceneManager* sceneManager = nullptr) const override;
+    void onLoaded() override;
+
+    // Sets the level up the first time the scene is shown; resumes or
+    // pauses its sounds and cursor whenever it is shown or left.
+    bool OnEventSceneNotifyNavigatePreview(ketra::CEventNodeSceneTransitionNotify* event) override;
+
+    // Creates the current level's script (none for an index outside 0-49).
+    void createTutorial();
+
+    // ---- cursors, altars, clouds, enemies ----
+    void setCursor(ketra::s32 kind);
+    GWeatherNode* createWeatherNode(ketra::s32 weatherKind);
+    void removeWeatherNode(GWeatherNode* cloud);
+    GWeatherTowerNode* findRainAltar() const { return findAltar(WK_RAIN); }
+    GWeatherTowerNode* findLightningAltar() const { return findAltar(WK_LIGHTNING); }
+    GWeatherTowerNode* findSunAltar() const { return findAltar(WK_SUN); }
+    GWeatherTowerNode* findWindAltar() const { return findAltar(WK_WIND); }
+    GWeatherTowerNode* findSnowAltar() const { return findAltar(WK_SNOW); }
+    void unlockRainAltars() { unlockAltars(WK_RAIN); }
+    void unlockLightningAltars() { unlockAltars(WK_LIGHTNING); }
+    void unlockSunAltars() { unlockAltars(WK_SUN); }
+    void unlockWindAltars() { unlockAltars(WK_WIND); }
+    void unlockSnowAltars() { unlockAltars(WK_SNOW); }
+    void killAllEnemies();
+
+    // ---- accessors ----
+    ketra::scene::CSceneNode* getInterfaceScene() const { return m_hud; }
+    ketra::scene::CSceneNode* getLevelRoot() const { return m_levelRoot; }
+    GObjectCastleNode* getCastle() const { return m_castle; }
+    GMainAltarNode* getMainAltar() const { return m_mainAltar; }
+    GWarriorController* getWarriorController() const { return m_warriorController; }
+    GEnemyController* getEnemyController() const { return m_enemyController; }
+    GGraphMov* getLevelGraph() const { return m_graph; }
+    GGameConfiguration* getGameConfiguration() const { return m_configuration; }
+    QXTutorial* getTutorial() const { return m_tutorial; }
+    ketra::u32 getFood() const { return m_food; }
+    ketra::u32 getGold() const { return m_gold; }
+    ketra::u32 getWood() const { return m_wood; }
+    GFarmNode* getMill() const { return m_mill; }
+    GMineNode* getMine() const { return m_mine; }
+    GLumberCampNode* getLumberCamp() const { return m_lumberCamp; }
+    ketra::s32 getLevelNumber() const;
+    ketra::scene::CBaseNode* getFocusBubble() const;
+    ketra::scene::CBaseNode* getActiveBuildingMarker() const;
+    void countRepair() { ++m_repaired; }
+    void countRescue() { ++m_rescued; }
+
+    const ketra::core::array<GWeatherNode*>& getClouds() const { return m_clouds; }
+    const ketra::core::array<GBuildingNode*>& getBuildings() const { return m_buildings; }
+    const ketra::core::array<GResourceNode*>& getPickups() const { return m_pickups; }
+    const ketra::core::array<GObjectNode*>& getMapObjects() const { return m_mapObjects; }
+    const ketra::core::array<GFieldNode*>& getFields() const { return m_fields; }
+    const ketra::core::array<GWeatherTowerNode*>& getAltars() const { return m_altars; }
+
+    bool isLevelEnded() const { return m_levelEnded; }
+    bool isSetUpPending() const { return m_setUpPending; }
+    bool isWaitingForStart() const { return m_waitingForStart; }
+    bool hasCustomCursors() const { return m_customCursors; }
+    ketra::s32 getCursorKind() const { return m_cursorKind; }
+    ketra::s32 getMedal() const { return m_medal; }
+    ketra::u32 getElapsed() const { return m_elapsed; }
+    ketra::f32 getRemaining() const { return m_remaining; }
+    ketra::f32 getLevelTime() const { return m_levelTime; }
+    ketra::f32 getVisibleLeftEdge() const { return m_visibleLeft; }
+    ketra::f32 getVisibleRightEdge() const { return m_visibleRight; }
+    ketra::s32 getResourcesCollected() const { return m_resourcesCollected; }
+    ketra::s32 getBuildingsBuilt() const { return m_buildingsBuilt; }
+    ketra::s32 getRescuedCount() const { return m_rescued; }
+    ketra::s32 getRepairedCount() const { return m_repaired; }
+    // The cursor image of a kind (0-5) loaded at set-up, or null.
+    ketra::video::CImageBuffer* getCursorImage(ketra::s32 kind) const;
+
+private:
+    void setUpLevel();
+    void bindBuildings(ketra::scene::CBaseNode* group);
+    void bindObjects(ketra::scene::CBaseNode* group);
+    void setUpMedalBar();
+    void playLevelMusic();
+    void loadCursorImages();
+    // Initialises a bound node and moves it under the level root.
+    void adopt(GBuildingNode* node);
+    GWeatherTowerNode* findAltar(ketra::s32 kind) const;
+    void unlockAltars(ketra::s32 kind);
+    // A direct child of the level root, logged at error level when a
+    // required one is missing.
+    ketra::scene::CBaseNode* levelGroup(const char* name, bool required) const;
+    ketra::scene::CBaseNode* hudChild(const char* name) const;
+    bool readWindowsCursorSetting() const;
+
+    ketra::core::array<GWeatherNode*> m_clouds;
+    ketra::core::array<GBuildingNode*> m_buildings;
+    ketra::core::array<GResourceNode*> m_pickups;
+    ketra::core::array<GObjectNode*> m_mapObjects;
+    ketra::core::array<GFieldNode*> m_fields;
+    ketra::core::array<GWeatherTowerNode*> m_altars;
+    // take, normal, hit, attack, heal, build (one reference each).
+    ketra::video::CImageBuffer* m_cursorImages[6] = {};
+    bool m_unknownArtefact = false;
+    bool m_scrolls[3] = {};
+    bool m_levelEnded = false;
+    ketra::s32 m_farmsOrdered = 0;
+    bool m_levelMayEnd = true;
+    ketra::s32 m_enemiesLeftAtEnd = 0;
+    bool m_endStarted = false;
+    ketra::u32 m_endTimer = 0;
+    GGameConfiguration* m_configuration = nullptr;
+    GGraphMov* m_graph = nullptr;
+    QXTutorial* m_tutorial = nullptr;
+    ketra::scene::CSceneNode* m_hud = nullptr;
+    ketra::scene::CSceneNode* m_levelRoot = nullptr;
+    ketra::u32 m_food = 0;
+    ketra::u32 m_gold = 0;
+    ketra::u32 m_wood = 0;
+    GMainAltarNode* m_mainAltar = nullptr;
+    GFarmNode* m_mill = nullptr;
+    GMineNode* m_mine = nullptr;
+    GLumberCampNode* m_lumberCamp = nullptr;
+    GBuildingNode* m_selectedBuilding = nullptr;
+    GWarriorController* m_warriorController = nullptr;
+    GObjectCastleNode* m_castle = nullptr;
+    GEnemyController* m_enemyController = nullptr;
+    GWeatherNode* m_draggedCloud = nullptr;
+    bool m_setUpPending = true;
+    bool m_waitingForStart = true;
+    bool m_finalPicturePending = false;
+    ketra::f32 m_visibleLeft = 0;
+    ketra::f32 m_visibleRight = 0;
+    ketra::f32 m_cloudFloor = 659.0f;
+    ketra::u32 m_elapsed = 0;
+    ketra::f32 m_remaining = 180000.0f;
+    ketra::f32 m_levelTime = 180000.0f;
+    ketra::scene::CSpriteNode* m_medalBar = nullptr;
+    ketra::s32 m_medal = 1;
+    ketra::s32 m_resourcesCollected = 0;
+    ketra::s32 m_buildingsBuilt = 0;
+    ketra::s32 m_foodCollected = 0;
+    ketra::s32 m_goldCollected = 0;
+    ketra::s32 m_rescued = 0;
+    ketra::s32 m_repaired = 0;
+    bool m_customCursors = false;
+    bool m_timeoutPlayed = false;
+    ketra::s32 m_cursorKind = CK_NORMAL;
+};
+} // namespace game

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "game/level/BuildingNode.h"
+
+namespace game
+{
+// A pickup lying on the map (a resource or an artefact); visible until taken.
+class GResourceNode : public GBuildingNode
+{
+    GAME_NODE_CLASS(GResourceNode, GBuildingNode, TypeIds::ResourceNode, "GResourceNode")
+public:
+    void init(GGamePlayScene* scene) override
+    {
+        GBuildingNode::init(scene);
+        m_kind = BK_PICKUP;
+    }
+};
+} // namespace game

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/core/Task.h"
+#include "engine/scene/ControlNode.h"
+#include "engine/core/Reflection.h"
+#include "game/shell/GameNodeClasses.h"
+
+namespace game
+{
+// A cloud carrying one weather spell.  Made by the play scene under the
+// level root; its sprite (what the player hovers and drags) is a child of
+// the level root as well.
+class GWeatherNode : public ketra::core::ITask, public ketra::scene::CControlNode
+{
+    KETRA_TYPE_IDENTITY(TypeIds::WeatherNode, CControlNode, "GWeatherNode", "GWeatherNode")
+public:
+    GWeatherNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
+                 ketra::scene::CSceneManager* sceneManager, ketra::s32 weatherKind, bool mostDerived = true);
+    ~GWeatherNode() override;
+
+    bool update(ketra::u32) override { return true; }
+    ketra::s32 getWeatherKind() const { return m_weatherKind; }
+    ketra::scene::CControlNode* getSprite() const { return m_sprite; }
+    bool isFlying() const { return m_flying; }
+    void setFlying(bool flying);
+
+private:
+    ketra::scene::CControlNode* m_sprite = nullptr;
+    ketra::s32 m_weatherKind = 0;
+    bool m_flying = false;
+};
+} // namespace game

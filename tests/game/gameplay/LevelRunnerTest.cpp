@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/EventNode.h"
+#include "engine/core/NameId.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "tests/game/driver/DataFixture.h"
+#include "tools/level-runner/LevelRunner.h"
+
+using namespace ketra;
+using game::runner::CLevelRunner;
+using game::runner::JsonValue;
+using game::runner::SRunnerOptions;
+
+namespace
+{
+const std::filesystem::path kSourceData = std::filesystem::path(KETRA_SOURCE_DIR) / "data";
+
+// Keeps each test's profiles and log in a folder of its own.
+class LevelRunnerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_home = std::filesystem::current_path() / ("runner_home_" + name);
+        std::filesystem::remove_all(m_home);
+        std::filesystem::create_directories(m_home);
+        setenv("KETRA_USER_DATA_HOME", m_home.c_str(), 1);
+        setenv("KETRA_SHARED_DATA_HOME", m_home.c_str(), 1);
+    }
+
+    static SRunnerOptions sample(const std::filesystem::path& data = kSourceData)
+    {
+        SRunnerOptions options;
+        options.dataFolder = data.string();
+        options.level = 1;
+        return options;
+    }
+
+    static std::string text(const JsonValue& dump, const std::string& path)
+    {
+        JsonValue value;
+        return dump.lookup(path, value) ? value.plainText() : "<none>";
+    }
+
+    static std::vector<std::string> names(const JsonValue& dump, const std::string& list)
+    {
+        std::vector<std::string> out;
+        JsonValue value;
+        for (size_t i = 0; dump.lookup(list + "." + std::to_string(i) + ".name", value); ++i)
+            out.push_back(value.plainText());
+        return out;
+    }
+
+    static void replaceIn(const std::filesystem::path& file, const std::string& from, const std::string& to)
+    {
+        std::ifstream in(file);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        std::string content = buffer.str();
+        const size_t at = content.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        content.replace(at, from.size(), to);
+        std::ofstream(file) << content;
+    }
+
+    std::filesystem::path m_home;
+};
+
+TEST_F(LevelRunnerTest, SampleLevelIsSetUpFromItsFiles)
+{
+    CLevelRunner runner(sample());
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    const JsonValue dump = runner.dump();
+
+    // Groups are walked from their last child to the first.
+    EXPECT_EQ(names(dump, "fields"), (std::vector<std::string>{"2field", "3field", "5grove"}));
+    EXPECT_EQ(names(dump, "buildings"), (std::vector<std::string>{"6buildplace"}));
+    EXPECT_EQ(names(dump, "pickups"), (std::vector<std::string>{"4wood"}));
+    EXPECT_EQ(text(dump, "castle.name"), "0castle");
+    EXPECT_EQ(text(dump, "fields.2.point"), "5");
+    EXPECT_EQ(text(dump, "fields.2.type"), "1");
+    EXPECT_EQ(text(dump, "buildings.0.kind"), "43");
+    EXPECT_EQ(text(dump, "graphPoints"), "7");
+
+    // The HUD is drawn with the level map; the medal marks move by the
+    // scaled widths (gold 60 s, silver 90 s of 150 s, a 240-wide bar).
+    EXPECT_EQ(text(dump, "hud.parent"), "Scene");
+    EXPECT_EQ(text(dump, "hud.timing_silver.width"), "144");
+    EXPECT_EQ(text(dump, "hud.timing_m1.x"), "1144");
+    EXPECT_EQ(text(dump, "hud.timing_bronze.width"), "96");
+    EXPECT_EQ(text(dump, "hud.timing_m2.x"), "1096");
+
+    EXPECT_EQ(text(dump, "cues"), R"(["Music_Game1","Ambient_River"])");
+    EXPECT_EQ(text(dump, "stock.gold") + text(dump, "stock.wood") + text(dump, "stock.food"), "320");
+    EXPECT_EQ(text(dump, "objectives.length"), "1");
+    EXPECT_EQ(text(dump, "objectives.0.complete"), "false");
+    EXPECT_EQ(text(dump, "cursor.kind"), "0");
+    EXPECT_EQ(text(dump, "cursor.custom"), "true");
+    EXPECT_EQ(text(dump, "waitingForStart"), "true");
+
+    // The bound nodes left their groups for the level root.
+    game::GGamePlayScene* level = runner.getScene();
+    scene::CBaseNode* root = level->getLevelRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->findChild(core::NameId("fields"), 1)->getChildCount(), 0u);
+    EXPECT_NE(root->findChild(core::NameId("2field"), 1), nullptr);
+    EXPECT_FALSE(root->findChild(core::NameId("positions"), 1)->isVisible());
+
+    // Showing the scene again binds nothing twice.
+    CEventNodeSceneTransitionNotify again(nullptr, level, 1);
+    level->OnEventSceneNotifyNavigatePreview(&again);
+    EXPECT_EQ(runner.dump().write(false).find("\"fields\":[{\"name\":\"2field\""), dump.write(false).find("\"fields\":[{\"name\":\"2field\""));
+    EXPECT_EQ(level->getFields().size(), 3u);
+    EXPECT_EQ(level->getBuildings().size(), 1u);
+}
+
+TEST_F(LevelRunnerTest, LeavingTheLevelSetsTheNormalCursorAndScriptsCheckExpectations)
+{
+    CLevelRunner runner(sample());
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    game::GGamePlayScene* level = runner.getScene();
+    level->setCursor(game::CK_ATTACK);
+    level->setCursor(9); // not a kind: nothing changes
+    EXPECT_EQ(level->getCursorKind(), game::CK_ATTACK);
+    CEventNodeSceneTransitionNotify leaving(level, nullptr, 1);
+    level->OnEventSceneNotifyNavigatePreview(&leaving);
+    EXPECT_EQ(level->getCursorKind(), game::CK_NORMAL);
+
+    std::vector<game::runner::SCommand> commands;
+    ASSERT_TRUE(game::runner::parseScript("tick 15 x4\nexpect runnerTime == 60\nexpect fields.length == 3\n"
+                                          "expect stock.food > 0\n",
+                                          commands, error));
+    std::ostringstream out;
+    EXPECT_FALSE(runner.run(commands, out, error));
+    EXPECT_EQ(error, "line 4: expect stock.food > 0, but it is 0");
+}
+
+TEST_F(LevelRunnerTest, WrongClassesInGroupsAreSkippedAndNoBronzeTimeStopsNoMedalBar)
+{
+    auto data = game::test::CDataFixture::copyOf(kSourceData, "wrong_classes");
+    const std::filesystem::path scene = data.assets() / "scenes" / "Scene1.kscn";
+    // A pickup among the fields, a plain node as the castle and as an altar.
+    replaceIn(scene, R"(<SceneNode Type="GFieldNode"><Properties><string Name="Name" Value="3field"/>)",
+              R"(<SceneNode Type="GResourceNode"><Properties><string Name="Name" Value="3field"/>)");
+    replaceIn(scene, R"(<SceneNode Type="GObjectCastleNode">)", R"(<SceneNode Type="ControlNode">)");
+    replaceIn(scene, R"(<string Name="Name" Value="altars"/></Properties></SceneNode>)",
+              R"(<string Name="Name" Value="altars"/></Properties><SceneNode Type="BaseNode"/></SceneNode>)");
+    replaceIn(data.assets() / "scenes" / "Level1Graph.xml", R"(Name="bronze_timing" Value="150000")",
+              R"(Name="bronze_timing" Value="0")");
+
+    CLevelRunner runner(sample(data.dir()));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    const JsonValue dump = runner.dump();
+    EXPECT_EQ(names(dump, "fields"), (std::vector<std::string>{"2field", "5grove"}));
+    EXPECT_EQ(text(dump, "castle.name"), "");
+    EXPECT_EQ(text(dump, "altars.length"), "0");
+    // No medal timer: the bars keep their widths.
+    EXPECT_EQ(text(dump, "hud.timing_silver.width"), "240");
+    EXPECT_EQ(text(dump, "hud.timing_m1.x"), "1000");
+    EXPECT_EQ(runner.getScene()->getLevelTime(), 0.0f);
+}
+
+TEST_F(LevelRunnerTest, CheckNamesWhatALevelLacks)
+{
+    std::string error;
+    EXPECT_EQ(game::runner::checkLevel(sample(), error), std::vector<std::string>{});
+    EXPECT_EQ(error, "");
+
+    auto data = game::test::CDataFixture::copyOf(kSourceData, "check_missing");
+    replaceIn(data.assets() / "scenes" / "Interface.kscn",
+              R"(<SceneNode Type="SpriteNode"><Properties><string Name="Name" Value="timing_m2"/>)",
+              R"(<SceneNode Type="SpriteNode"><Properties><string Name="Name" Value="timing_m2_old"/>)");
+    replaceIn(data.assets() / "scenes" / "Scene1.kscn", R"(Value="altars")", R"(Value="altar")");
+    std::filesystem::remove(data.assets() / "scenes" / "Level1Graph.xml");
+    EXPECT_EQ(game::runner::checkLevel(sample(data.dir()), error),
+              (std::vector<std::string>{"scenes/Scene1.kscn: Scene/altars", "scenes/Level1Graph.xml: the file",
+                                        "scenes/Interface.kscn: timing_m2"}));
+}
+
+TEST_F(LevelRunnerTest, ProgramRunsAScriptAndReportsByExitCode)
+{
+    const std::filesystem::path script = m_home / "script.txt";
+    std::ofstream(script) << "tick 30\nexpect fields.0.name == 2field\ndump\n";
+    const std::string base = std::string(NIMBARA_LEVEL_RUNNER) + " --data " + kSourceData.string() + " --level 1 ";
+    const std::string output = (m_home / "out.json").string();
+    EXPECT_EQ(std::system((base + "--script " + script.string() + " >" + output + " 2>/dev/null").c_str()), 0);
+    std::ifstream in(output);
+    std::stringstream json;
+    json << in.rdbuf();
+    EXPECT_EQ(json.str().rfind("{\n  \"level\": 1,", 0), 0u) << json.str().substr(0, 200);
+
+    std::ofstream(script) << "expect fields.0.name == 3field\n";
+    EXPECT_NE(std::system((base + "--script " + script.string() + " >/dev/null 2>&1").c_str()), 0);
+    EXPECT_NE(std::system((base + "--level 0 >/dev/null 2>&1").c_str()), 0);
+}
+} // namespace

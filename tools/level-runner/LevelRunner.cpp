@@ -1,0 +1,504 @@
+#include "tools/level-runner/LevelRunner.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/audio/SoundManager.h"
+#include "engine/audio/SoundPack.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/Dictionary.h"
+#include "engine/core/EventInput.h"
+#include "engine/core/EventSystem.h"
+#include "engine/core/Logger.h"
+#include "engine/core/RandomGenerator.h"
+#include "engine/core/RefPtr.h"
+#include "engine/core/XmlReader.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/io/FileSystem.h"
+#include "engine/scene/EngineRegistry.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/scene/TextNode.h"
+#include "engine/video/CreationParameters.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "game/level/FieldNode.h"
+#include "game/level/GraphMov.h"
+#include "game/level/LevelObjectives.h"
+#include "game/level/ObjectCastleNode.h"
+#include "game/level/ResourceNode.h"
+#include "game/objects/ObjectNode.h"
+#include "game/shell/GameController.h"
+#include "game/units/WeatherTowerNode.h"
+
+using namespace ketra;
+
+namespace game::runner
+{
+namespace
+{
+std::string narrow(const core::stringw& text)
+{
+    return std::string(core::stringc(text).c_str());
+}
+
+std::string nameOf(const scene::CBaseNode* node)
+{
+    return node ? std::string(node->getName().getText().c_str()) : std::string();
+}
+
+std::string templateOf(const scene::CBaseNode* node)
+{
+    const auto* control = scene::nodeCast<const scene::CControlNode>(node);
+    return control ? std::string(control->getTemplateName().getText().c_str()) : std::string();
+}
+
+// Finds a node by a '/'-separated path of names, each searched in the whole
+// subtree below the previous one.
+scene::CBaseNode* findPath(scene::CBaseNode* root, const std::string& path)
+{
+    scene::CBaseNode* node = root;
+    size_t begin = 0;
+    while (node && begin <= path.size())
+    {
+        size_t end = path.find('/', begin);
+        if (end == std::string::npos)
+            end = path.size();
+        node = node->findChild(core::NameId(path.substr(begin, end - begin).c_str()), -1);
+        begin = end + 1;
+    }
+    return node;
+}
+
+const char* const kLevelGroups[] = {"positions", "artefact", "buildings", "fields", "castle", "objects", "altars"};
+const char* const kHudNodes[] = {"start_panel", "tutor_panel", "active_panel", "focus_bubble", "bubble",
+                                 "del_bubble", "active_building", "level_text", "lightning", "food_text",
+                                 "gold_text", "wood_text", "food_icon", "gold_icon", "wood_icon",
+                                 "timing_gold", "timing_silver", "timing_bronze", "timing_m1", "timing_m2"};
+
+std::string levelFileOf(const SRunnerOptions& options)
+{
+    return options.sceneFile.empty() ? "scenes/Scene" + std::to_string(options.level) + ".kscn" : options.sceneFile;
+}
+
+// Starts the engine the way the game does, without a window and with
+// per-user data kept away from the player's own.
+GGameController* startEngine(const SRunnerOptions& options, std::string& error)
+{
+    if (!std::getenv("KETRA_USER_DATA_HOME"))
+    {
+        const std::string home = (std::filesystem::current_path() / "level-runner-home").string();
+        setenv("KETRA_USER_DATA_HOME", home.c_str(), 1);
+        setenv("KETRA_SHARED_DATA_HOME", home.c_str(), 1);
+    }
+    auto* controller = new GGameController();
+    controller->setDriverTypes(video::EDT_NULL, EAT_NULL);
+    if (!controller->init())
+    {
+        error = "the engine did not start";
+        controller->drop();
+        return nullptr;
+    }
+    io::IFileSystem* files = getDevice()->getFileSystem();
+    std::filesystem::path data(options.dataFolder);
+    if (std::filesystem::is_directory(data / "assets"))
+        data /= "assets";
+    if (!std::filesystem::is_directory(data) || !files->addFileArchive(core::stringw(core::stringc(data.string().c_str()))))
+    {
+        error = "no data folder at " + options.dataFolder;
+        return controller;
+    }
+    // What the shell's start-up reads from the data.
+    if (auto reader = core::ref_ptr<io::IXmlReader>::adopt(files->createXMLReader(core::stringw(u"strings/Dictionary.xml"))))
+        getEngineRegistry()->getDictionary()->load(reader.get());
+    content::IContentObject* pack = controller->getContentManager()->getContent(
+        content::CT_SOUND_PACK, core::stringw(u"sounds/SoundPack.xml"), false);
+    if (auto* soundPack = dynamic_cast<audio::CSoundPack*>(pack))
+        soundPack->addCuesTo(getDevice()->getSoundManager());
+    if (pack)
+        pack->drop();
+    getEngineRegistry()->getRandomGenerator()->seed(options.seed);
+    controller->setLevelIndex(options.level - 1);
+    return controller;
+}
+} // namespace
+
+CLevelRunner::CLevelRunner(SRunnerOptions options) : m_options(std::move(options)) {}
+
+CLevelRunner::~CLevelRunner()
+{
+    if (getDevice() && getDevice()->getSoundManager())
+        getDevice()->getSoundManager()->setPlayListener(nullptr, nullptr);
+    if (m_scene)
+        m_scene->drop();
+    if (m_controller)
+    {
+        if (m_controller->getSceneManager())
+            m_controller->getSceneManager()->setScene(nullptr);
+        m_controller->drop();
+    }
+}
+
+void CLevelRunner::onCuePlayed(void* context, core::NameId cueName)
+{
+    static_cast<CLevelRunner*>(context)->m_cues.push_back(cueName.getText().c_str());
+}
+
+bool CLevelRunner::start(std::string& error)
+{
+    m_controller = startEngine(m_options, error);
+    if (!m_controller || !error.empty())
+        return false;
+    getDevice()->getSoundManager()->setPlayListener(&CLevelRunner::onCuePlayed, this);
+
+    const std::string file = levelFileOf(m_options);
+    content::IContentObject* loaded = m_controller->getContentManager()->getContent(
+        content::CT_SCENE_NODE, core::stringw(core::stringc(file.c_str())), false);
+    m_scene = dynamic_cast<GGamePlayScene*>(loaded);
+    if (!m_scene)
+    {
+        if (loaded)
+            loaded->drop();
+        error = "no level scene of class GGamePlayScene in " + file;
+        return false;
+    }
+    scene::CSceneManager* manager = m_controller->getSceneManager();
+    manager->setScene(m_scene);
+    // The opening transition runs its course.
+    tick(0);
+    for (int i = 0; i < 200 && manager->isInTransition(m_scene); ++i)
+        tick(m_options.stepMs);
+    m_elapsed = 0;
+    return true;
+}
+
+void CLevelRunner::tick(unsigned ms)
+{
+    CKetraDevice* device = getDevice();
+    const unsigned step = m_options.stepMs ? m_options.stepMs : 15;
+    unsigned left = ms;
+    do
+    {
+        const unsigned now = left < step ? left : step;
+        device->postEvent(new CEventSystemFlowUpdate(now));
+        device->postEvent(new CEventSystemFlowRender());
+        m_elapsed += now;
+        left -= now;
+        scene::CSceneNode* current = m_controller->getSceneManager()->getCurrentScene();
+        const std::string shown = current ? narrow(current->getContentName()) : std::string();
+        if (current != m_scene && (m_navigations.empty() || m_navigations.back() != shown))
+            m_navigations.push_back(shown);
+    } while (left > 0);
+}
+
+void CLevelRunner::sendMouse(int kind, int x, int y)
+{
+    CKetraDevice* device = getDevice();
+    m_mouseX = x;
+    m_mouseY = y;
+    switch (kind)
+    {
+    case 26: device->postEvent(new CEventInputMouseMove(x, y)); break;
+    case 27: device->postEvent(new CEventInputMouseLeftDown(x, y)); break;
+    case 28: device->postEvent(new CEventInputMouseRightDown(x, y)); break;
+    case 30: device->postEvent(new CEventInputMouseLeftUp(x, y)); break;
+    case 31: device->postEvent(new CEventInputMouseRightUp(x, y)); break;
+    default: break;
+    }
+}
+
+bool CLevelRunner::pointAtNode(const std::string& path, int& x, int& y, std::string& error) const
+{
+    scene::CBaseNode* node = findPath(m_scene, path);
+    if (!node)
+    {
+        error = "no node " + path;
+        return false;
+    }
+    node->updateAbsoluteTransformation();
+    // The middle of the node's area, in window pixels.
+    const core::vector3df bounds = node->getBounds();
+    core::vector3df middle(bounds.x / 2, bounds.y / 2, 0);
+    node->getAbsoluteTransformation().transformVector(middle);
+    x = static_cast<int>(middle.x);
+    y = static_cast<int>(middle.y);
+    return true;
+}
+
+bool CLevelRunner::run(const std::vector<SCommand>& commands, std::ostream& out, std::string& error)
+{
+    for (const SCommand& command : commands)
+    {
+        if (!runOne(command, out, error))
+        {
+            error = "line " + std::to_string(command.line) + ": " + error;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::string& error)
+{
+    int x = 0, y = 0;
+    switch (command.kind)
+    {
+    case SCommand::Kind::Tick:
+        for (unsigned i = 0; i < command.repeat; ++i)
+            tick(command.ms);
+        return true;
+    case SCommand::Kind::Press:
+        if (!pointAtNode(command.node, x, y, error))
+            return false;
+        sendMouse(26, x, y);
+        sendMouse(27, x, y);
+        tick(m_options.stepMs);
+        sendMouse(30, x, y);
+        tick(m_options.stepMs);
+        return true;
+    case SCommand::Kind::Hover:
+        if (!pointAtNode(command.node, x, y, error))
+            return false;
+        sendMouse(26, x, y);
+        tick(m_options.stepMs);
+        return true;
+    case SCommand::Kind::Unhover:
+        if (!pointAtNode(command.node, x, y, error))
+            return false;
+        sendMouse(26, -10000, -10000);
+        tick(m_options.stepMs);
+        return true;
+    case SCommand::Kind::MouseMove:
+        sendMouse(26, command.x, command.y);
+        tick(m_options.stepMs);
+        return true;
+    case SCommand::Kind::MouseUp:
+        sendMouse(30, command.x, command.y);
+        tick(m_options.stepMs);
+        return true;
+    case SCommand::Kind::RightClick:
+        sendMouse(28, m_mouseX, m_mouseY);
+        sendMouse(31, m_mouseX, m_mouseY);
+        tick(m_options.stepMs);
+        return true;
+    case SCommand::Kind::Key:
+        getDevice()->postEvent(new CEventInputKeyDown(0, static_cast<u32>(command.key), 0, 0, 0));
+        getDevice()->postEvent(new CEventInputKeyUp(0, static_cast<u32>(command.key), 0, 0, 0));
+        tick(m_options.stepMs);
+        return true;
+    case SCommand::Kind::Expect:
+    {
+        JsonValue value;
+        if (!dump().lookup(command.path, value))
+        {
+            error = "expect: the dump has no " + command.path;
+            return false;
+        }
+        if (!compareValues(value.plainText(), command.op, command.value))
+        {
+            error = "expect " + command.path + " " + command.op + " " + command.value + ", but it is " +
+                    value.plainText();
+            return false;
+        }
+        return true;
+    }
+    case SCommand::Kind::Dump:
+        out << dump().write(true) << "\n";
+        return true;
+    }
+    return true;
+}
+
+JsonValue CLevelRunner::dump() const
+{
+    JsonValue root = JsonValue::object();
+    GGamePlayScene* level = m_scene;
+    root.set("level", m_options.level);
+    root.set("file", levelFileOf(m_options));
+    if (!level)
+        return root;
+
+    JsonValue& stock = root.set("stock", JsonValue::object());
+    stock.set("food", level->getFood());
+    stock.set("gold", level->getGold());
+    stock.set("wood", level->getWood());
+    JsonValue& totals = root.set("totals", JsonValue::object());
+    totals.set("resourcesCollected", level->getResourcesCollected());
+    totals.set("buildingsBuilt", level->getBuildingsBuilt());
+    totals.set("rescued", level->getRescuedCount());
+    totals.set("repaired", level->getRepairedCount());
+
+    GObjectCastleNode* castle = level->getCastle();
+    JsonValue& castleJson = root.set("castle", JsonValue::object());
+    castleJson.set("name", nameOf(castle));
+    castleJson.set("point", castle ? castle->getPointId() : -1);
+    root.set("workers", castle ? castle->getWorkerCount() : 0);
+    root.set("orders", JsonValue::list());
+    root.set("walkers", JsonValue::list());
+
+    JsonValue& buildings = root.set("buildings", JsonValue::list());
+    for (GBuildingNode* building : level->getBuildings())
+    {
+        JsonValue entry = JsonValue::object();
+        entry.set("name", nameOf(building));
+        entry.set("template", templateOf(building));
+        entry.set("kind", building->getKind());
+        entry.set("point", building->getPointId());
+        entry.set("level", building->getLevel());
+        buildings.append(entry);
+    }
+    JsonValue& fields = root.set("fields", JsonValue::list());
+    for (GFieldNode* field : level->getFields())
+    {
+        JsonValue entry = JsonValue::object();
+        entry.set("name", nameOf(field));
+        entry.set("template", templateOf(field));
+        entry.set("type", field->getFieldType());
+        entry.set("stage", field->getStage());
+        entry.set("point", field->getPointId());
+        fields.append(entry);
+    }
+    JsonValue& pickups = root.set("pickups", JsonValue::list());
+    for (GResourceNode* pickup : level->getPickups())
+    {
+        JsonValue entry = JsonValue::object();
+        entry.set("name", nameOf(pickup));
+        entry.set("template", templateOf(pickup));
+        entry.set("point", pickup->getPointId());
+        entry.set("visible", pickup->isVisible());
+        pickups.append(entry);
+    }
+    JsonValue& objects = root.set("objects", JsonValue::list());
+    for (GObjectNode* object : level->getMapObjects())
+    {
+        JsonValue entry = JsonValue::object();
+        entry.set("name", nameOf(object));
+        entry.set("template", templateOf(object));
+        entry.set("class", narrow(object->getClassName()));
+        entry.set("kind", object->getKind());
+        entry.set("objectType", object->getObjectType());
+        entry.set("active", object->isActive());
+        entry.set("point", object->getPointId());
+        objects.append(entry);
+    }
+    JsonValue& altars = root.set("altars", JsonValue::list());
+    for (GWeatherTowerNode* altar : level->getAltars())
+    {
+        JsonValue entry = JsonValue::object();
+        entry.set("name", nameOf(altar));
+        entry.set("weather", altar->getWeatherKind());
+        entry.set("locked", altar->isLocked());
+        altars.append(entry);
+    }
+
+    JsonValue& objectives = root.set("objectives", JsonValue::list());
+    if (GGraphMov* graph = level->getLevelGraph())
+    {
+        for (ILevelObjective* objective : graph->getObjectives()->objectives)
+        {
+            JsonValue entry = JsonValue::object();
+            entry.set("complete", objective->isComplete(level));
+            entry.set("text", narrow(objective->getText(level)));
+            entry.set("progress", narrow(objective->getProgressText(level)));
+            objectives.append(entry);
+        }
+        JsonValue& timings = root.set("timings", JsonValue::object());
+        timings.set("gold", graph->goldTiming);
+        timings.set("silver", graph->silverTiming);
+        timings.set("bronze", graph->bronzeTiming);
+        timings.set("enemy", graph->enemyTiming);
+        root.set("graphPoints", static_cast<unsigned>(graph->points.size()));
+    }
+
+    JsonValue& hud = root.set("hud", JsonValue::object());
+    if (scene::CSceneNode* interface = level->getInterfaceScene())
+    {
+        hud.set("parent", nameOf(interface->getParent()));
+        if (auto* text = scene::nodeCast<scene::CTextNode>(interface->findChild(core::NameId("level_text"), 1)))
+            hud.set("level_text", narrow(text->getText()));
+        for (const char* name : {"timing_gold", "timing_silver", "timing_bronze", "timing_m1", "timing_m2"})
+        {
+            scene::CBaseNode* node = interface->findChild(core::NameId(name), 1);
+            if (!node)
+                continue;
+            JsonValue entry = JsonValue::object();
+            entry.set("x", static_cast<double>(node->getPosition().x));
+            entry.set("width", static_cast<double>(node->getBounds().x));
+            hud.set(name, entry);
+        }
+    }
+
+    root.set("levelEnded", level->isLevelEnded());
+    root.set("waitingForStart", level->isWaitingForStart());
+    root.set("medal", level->getMedal());
+    root.set("elapsed", level->getElapsed());
+    root.set("runnerTime", m_elapsed);
+    JsonValue& cues = root.set("cues", JsonValue::list());
+    for (const std::string& cue : m_cues)
+        cues.append(cue);
+    JsonValue& navigations = root.set("navigations", JsonValue::list());
+    for (const std::string& navigation : m_navigations)
+        navigations.append(navigation);
+    JsonValue& cursor = root.set("cursor", JsonValue::object());
+    cursor.set("kind", level->getCursorKind());
+    cursor.set("custom", level->hasCustomCursors());
+    JsonValue& images = cursor.set("images", JsonValue::list());
+    for (s32 kind = 0; kind < 6; ++kind)
+        images.append(level->getCursorImage(kind) != nullptr);
+    return root;
+}
+
+std::vector<std::string> checkLevel(const SRunnerOptions& options, std::string& error)
+{
+    std::vector<std::string> missing;
+    GGameController* controller = startEngine(options, error);
+    if (!controller || !error.empty())
+    {
+        if (controller)
+            controller->drop();
+        return missing;
+    }
+    const std::string file = levelFileOf(options);
+    content::CContentManager* contents = controller->getContentManager();
+    content::IContentObject* loaded =
+        contents->getContent(content::CT_SCENE_NODE, core::stringw(core::stringc(file.c_str())), false);
+    auto* level = dynamic_cast<scene::CBaseNode*>(loaded);
+    if (!level)
+    {
+        missing.push_back(file + ": the file (or its root node)");
+    }
+    else
+    {
+        if (!scene::nodeCast<GGamePlayScene>(level))
+            missing.push_back(file + ": root of class GGamePlayScene");
+        scene::CBaseNode* root = level->findChild(core::NameId("Scene"), 1);
+        if (!root)
+            missing.push_back(file + ": Scene");
+        for (const char* group : kLevelGroups)
+            if (root && !root->findChild(core::NameId(group), 1))
+                missing.push_back(file + ": Scene/" + group);
+        scene::CBaseNode* castle = root ? root->findChild(core::NameId("castle"), 1) : nullptr;
+        if (castle && castle->getChildCount() == 0)
+            missing.push_back(file + ": Scene/castle/<the castle>");
+    }
+    if (loaded)
+        loaded->drop();
+
+    const std::string graph = "scenes/Level" + std::to_string(options.level) + "Graph.xml";
+    if (!getDevice()->getFileSystem()->exists(core::stringw(core::stringc(graph.c_str()))))
+        missing.push_back(graph + ": the file");
+
+    const std::string hudFile = "scenes/Interface.kscn";
+    content::IContentObject* hudLoaded =
+        contents->getContent(content::CT_SCENE_NODE, core::stringw(core::stringc(hudFile.c_str())), false);
+    auto* hud = dynamic_cast<scene::CBaseNode*>(hudLoaded);
+    if (!hud)
+        missing.push_back(hudFile + ": the file");
+    for (const char* name : kHudNodes)
+        if (hud && !hud->findChild(core::NameId(name), 1))
+            missing.push_back(hudFile + ": " + name);
+    if (hudLoaded)
+        hudLoaded->drop();
+    controller->drop();
+    return missing;
+}
+} // namespace game::runner

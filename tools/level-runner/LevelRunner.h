@@ -1,0 +1,79 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/core/NameId.h"
+#include "tools/level-runner/RunnerJson.h"
+#include "tools/level-runner/RunnerScript.h"
+
+namespace game
+{
+class GGameController;
+class GGamePlayScene;
+} // namespace game
+
+namespace game::runner
+{
+struct SRunnerOptions
+{
+    // The built data: a folder holding "assets" (or the asset tree itself).
+    std::string dataFolder;
+    int level = 1;
+    // A level file to open instead of "scenes/Scene<level>.kscn".
+    std::string sceneFile;
+    unsigned seed = 5489;
+    // Milliseconds per update step of "tick".
+    unsigned stepMs = 15;
+};
+
+// Plays one level without a window: the game controller with the Null video
+// driver and the null audio device, a fixed update step and random seed, the
+// level opened from the data folder as the game opens it.  Commands drive it
+// through the real input path; dump describes the level as JSON.
+class CLevelRunner
+{
+public:
+    explicit CLevelRunner(SRunnerOptions options);
+    ~CLevelRunner();
+    CLevelRunner(const CLevelRunner&) = delete;
+    CLevelRunner& operator=(const CLevelRunner&) = delete;
+
+    // Starts the engine, mounts the data and opens the level; false (with
+    // the reason in error) when the level cannot be opened.
+    bool start(std::string& error);
+
+    // Runs the commands in order; "dump" writes the JSON to out.  Stops at
+    // the first failed "expect" or unknown node, answering false with the
+    // line and the reason in error.
+    bool run(const std::vector<SCommand>& commands, std::ostream& out, std::string& error);
+    bool runOne(const SCommand& command, std::ostream& out, std::string& error);
+
+    // Advances the level by ms in whole update steps.
+    void tick(unsigned ms);
+    JsonValue dump() const;
+
+    GGamePlayScene* getScene() const { return m_scene; }
+    const std::vector<std::string>& getCuesPlayed() const { return m_cues; }
+
+private:
+    static void onCuePlayed(void* context, ketra::core::NameId cueName);
+    bool pointAtNode(const std::string& path, int& x, int& y, std::string& error) const;
+    void sendMouse(int kind, int x, int y);
+
+    SRunnerOptions m_options;
+    GGameController* m_controller = nullptr;
+    GGamePlayScene* m_scene = nullptr;
+    std::vector<std::string> m_cues;
+    std::vector<std::string> m_navigations;
+    unsigned m_elapsed = 0;
+    int m_mouseX = 0;
+    int m_mouseY = 0;
+};
+
+// The names a level file must have and lacks: the level root "Scene" and
+// its groups, the castle, and the HUD nodes the level binds to.  Each entry
+// reads "<file>: <what is missing>".  Uses the running engine's data.
+std::vector<std::string> checkLevel(const SRunnerOptions& options, std::string& error);
+} // namespace game::runner

@@ -1,0 +1,125 @@
+// nimbara-level-runner: plays one level headless.
+//
+//   nimbara-level-runner --data <folder> [--level N] [--scene <file>] [--seed S] [--step MS]
+//                        [--script <file> | -] [--check]
+//
+// The script (standard input with "-") holds one command a line: tick, press,
+// hover, unhover, mouse, rclick, key, expect and dump.  Exit code 0 when every
+// command passed, 1 on a failed expect or a bad command, 2 when the level
+// could not be opened; with --check, 1 when names are missing (listed one a
+// line).
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "tools/level-runner/LevelRunner.h"
+
+int main(int argc, char** argv)
+{
+    game::runner::SRunnerOptions options;
+    std::string scriptFile;
+    bool check = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        auto value = [&](const char* name) -> std::string {
+            if (i + 1 >= argc)
+            {
+                std::fprintf(stderr, "%s needs a value\n", name);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--data")
+            options.dataFolder = value("--data");
+        else if (arg == "--level")
+            options.level = std::atoi(value("--level").c_str());
+        else if (arg == "--scene")
+            options.sceneFile = value("--scene");
+        else if (arg == "--seed")
+            options.seed = static_cast<unsigned>(std::strtoul(value("--seed").c_str(), nullptr, 10));
+        else if (arg == "--step")
+            options.stepMs = static_cast<unsigned>(std::strtoul(value("--step").c_str(), nullptr, 10));
+        else if (arg == "--script")
+            scriptFile = value("--script");
+        else if (arg == "--check")
+            check = true;
+        else
+        {
+            std::fprintf(stderr, "unknown option %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    if (options.dataFolder.empty() || options.level < 1)
+    {
+        std::fprintf(stderr, "usage: nimbara-level-runner --data <folder> [--level N] [--scene <file>] [--seed S] "
+                             "[--step MS] [--script <file>|-] [--check]\n");
+        return 2;
+    }
+
+    // The engine logs to standard output; the results get it to themselves
+    // and the log goes to standard error.
+    std::fflush(stdout);
+    std::FILE* results = fdopen(dup(1), "w");
+    dup2(2, 1);
+    if (!results)
+        return 2;
+
+    std::string error;
+    if (check)
+    {
+        const std::vector<std::string> missing = game::runner::checkLevel(options, error);
+        if (!error.empty())
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        for (const std::string& line : missing)
+            std::fprintf(results, "missing %s\n", line.c_str());
+        return missing.empty() ? 0 : 1;
+    }
+
+    std::string script;
+    if (scriptFile == "-")
+        script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    else if (!scriptFile.empty())
+    {
+        std::ifstream in(scriptFile, std::ios::binary);
+        if (!in)
+        {
+            std::fprintf(stderr, "cannot read %s\n", scriptFile.c_str());
+            return 2;
+        }
+        script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    else
+        script = "dump\n";
+
+    std::vector<game::runner::SCommand> commands;
+    if (!game::runner::parseScript(script, commands, error))
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    game::runner::CLevelRunner runner(options);
+    if (!runner.start(error))
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    std::ostringstream out;
+    const bool passed = runner.run(commands, out, error);
+    std::fputs(out.str().c_str(), results);
+    std::fflush(results);
+    if (!passed)
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
