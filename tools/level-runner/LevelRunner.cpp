@@ -116,6 +116,22 @@ GGameController* startEngine(const SRunnerOptions& options, std::string& error)
         soundPack->addCuesTo(getDevice()->getSoundManager());
     if (pack)
         pack->drop();
+    // The atlas collections the level-loading scene keeps for the level.
+    for (const char16_t* name :
+         {u"atlasCollection/atlasCollectionWeather.xml", u"atlasCollection/atlasCollectionPeoples.xml",
+          u"atlasCollection/atlasCollectionBuildings.xml", u"atlasCollection/atlasCollectionInterface.xml",
+          u"atlasCollection/atlasCollectionObjects.xml", u"atlasCollection/atlasCollectionMainMenu.xml"})
+    {
+        const core::stringw fileName(name);
+        if (!files->exists(fileName))
+            continue;
+        if (content::IContentObject* collection =
+                controller->getContentManager()->getContent(content::CT_ATLAS_COLLECTION, fileName, true))
+        {
+            controller->keepAtlasCollection(collection);
+            collection->drop();
+        }
+    }
     getEngineRegistry()->getRandomGenerator()->seed(options.seed);
     controller->setLevelIndex(options.level - 1);
     return controller;
