@@ -69,16 +69,6 @@ std::string narrow(const core::stringw& text)
 }
 } // namespace
 
-std::filesystem::path builtDataDir()
-{
-#ifdef NIMBARA_DATA_DIR
-    const std::filesystem::path dir(NIMBARA_DATA_DIR);
-    if (std::filesystem::exists(dir / "assets"))
-        return dir;
-#endif
-    return {};
-}
-
 CGameDriver::CGameDriver(const SOptions& options) : m_options(options)
 {
     m_previousFolder = std::filesystem::current_path();

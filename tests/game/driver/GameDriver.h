@@ -127,5 +127,13 @@ private:
 
 // The built game data of the build (the tests' NIMBARA_DATA_DIR), or an
 // empty path when the build has none.
-std::filesystem::path builtDataDir();
+inline std::filesystem::path builtDataDir()
+{
+#ifdef NIMBARA_DATA_DIR
+    const std::filesystem::path dir(NIMBARA_DATA_DIR);
+    if (std::filesystem::exists(dir / "assets"))
+        return dir;
+#endif
+    return {};
+}
 } // namespace game::test

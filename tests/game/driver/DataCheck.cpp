@@ -1,0 +1,198 @@
+#include "tests/game/driver/DataCheck.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/audio/SoundPack.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/Dictionary.h"
+#include "engine/core/XmlReader.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/io/FileSystem.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "game/shell/GameController.h"
+#include "tests/game/driver/GameDriver.h"
+
+using namespace ketra;
+
+namespace game::test
+{
+namespace
+{
+std::string narrow(const core::stringw& text)
+{
+    std::string out;
+    for (u32 i = 0; i < text.size(); ++i)
+        out += static_cast<char>(text[i] < 128 ? text[i] : '?');
+    return out;
+}
+
+core::stringw wide(const std::string& text)
+{
+    return core::stringw(core::stringc(text.c_str()));
+}
+
+// Loaded content, held for the check and dropped at its end.
+class CLoaded
+{
+public:
+    explicit CLoaded(content::CContentManager* manager) : m_manager(manager) {}
+    ~CLoaded()
+    {
+        for (auto& [key, object] : m_objects)
+            if (object)
+                object->drop();
+    }
+
+    content::IContentObject* get(u32 type, const std::string& name)
+    {
+        for (auto& [key, object] : m_objects)
+            if (key.first == type && key.second == name)
+                return object;
+        content::IContentObject* object = m_manager->getContent(type, wide(name), false);
+        m_objects.push_back({{type, name}, object});
+        return object;
+    }
+
+private:
+    content::CContentManager* m_manager;
+    std::vector<std::pair<std::pair<u32, std::string>, content::IContentObject*>> m_objects;
+};
+
+std::string childNames(const scene::CBaseNode* node)
+{
+    std::string names;
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+    {
+        const core::stringc& name = node->getChild(i)->getName().getText();
+        if (!name.empty())
+            names += (names.empty() ? "" : ", ") + std::string(name.c_str());
+    }
+    return names.empty() ? "none" : names;
+}
+} // namespace
+
+std::vector<std::string> checkGameData(CGameDriver& game, const std::vector<SDataBinding>& bindings)
+{
+    std::vector<std::string> problems;
+    content::CContentManager* manager = game.controller() ? game.controller()->getContentManager() : nullptr;
+    if (!manager)
+        return {"the game did not start"};
+    CLoaded loaded(manager);
+
+    // Every scene file loads.
+    const std::filesystem::path assets = game.workingFolder() / "assets";
+    std::vector<std::string> sceneFiles;
+    if (std::filesystem::exists(assets))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(assets))
+            if (entry.path().extension() == ".kscn")
+                sceneFiles.push_back(std::filesystem::relative(entry.path(), assets).generic_string());
+    std::sort(sceneFiles.begin(), sceneFiles.end());
+    for (const std::string& file : sceneFiles)
+        if (!dynamic_cast<scene::CBaseNode*>(loaded.get(content::CT_SCENE_NODE, file)))
+            problems.push_back(file + ": does not load as a scene");
+
+    // The dictionary and the sound pack of the data itself.
+    CDictionary dictionary;
+    if (io::IXmlReader* reader =
+            game.device()->getFileSystem()->createXMLReader(core::stringw(u"strings/Dictionary.xml")))
+    {
+        dictionary.load(reader);
+        reader->drop();
+    }
+    auto* pack = dynamic_cast<audio::CSoundPack*>(loaded.get(content::CT_SOUND_PACK, "sounds/SoundPack.xml"));
+
+    for (const SDataBinding& b : bindings)
+    {
+        const std::string file = b.file ? b.file : "";
+        const std::string name = b.name ? b.name : "";
+        switch (b.kind)
+        {
+        case SDataBinding::SCENE_FILE:
+        {
+            auto* root = dynamic_cast<scene::CBaseNode*>(loaded.get(content::CT_SCENE_NODE, file));
+            if (!root)
+                problems.push_back(file + ": scene file is missing");
+            else if (narrow(root->getClassName()) != name)
+                problems.push_back(file + ": root class is " + narrow(root->getClassName()) + ", not " + name);
+            break;
+        }
+        case SDataBinding::NODE:
+        {
+            scene::CBaseNode* node = dynamic_cast<scene::CBaseNode*>(loaded.get(content::CT_SCENE_NODE, file));
+            if (!node)
+            {
+                problems.push_back(file + ": scene file is missing (node " + name + ")");
+                break;
+            }
+            std::string walked;
+            size_t start = 0;
+            while (node && start <= name.size())
+            {
+                const size_t end = std::min(name.find('/', start), name.size());
+                const std::string part = name.substr(start, end - start);
+                scene::CBaseNode* child = node->findChild(core::NameId(part.c_str()), 1);
+                if (!child)
+                {
+                    problems.push_back(file + ": node " + name + " is missing (no \"" + part + "\" under " +
+                                       (walked.empty() ? "the root" : walked) + "; there: " + childNames(node) + ")");
+                }
+                walked += (walked.empty() ? "" : "/") + part;
+                node = child;
+                start = end + 1;
+            }
+            const std::string wanted = b.className ? b.className : "";
+            if (node && !wanted.empty() && narrow(node->getClassName()) != wanted)
+                problems.push_back(file + ": node " + name + " is a " + narrow(node->getClassName()) + ", not a " +
+                                   wanted);
+            break;
+        }
+        case SDataBinding::TEMPLATE:
+        {
+            auto* collection = scene::nodeCast<scene::CTemplateCollectionNode>(
+                dynamic_cast<scene::CBaseNode*>(loaded.get(content::CT_SCENE_NODE, file)));
+            if (!collection)
+                problems.push_back(file + ": template collection is missing (template " + name + ")");
+            else if (!collection->findTemplate(core::NameId(name.c_str())))
+                problems.push_back(file + ": template " + name + " is missing");
+            break;
+        }
+        case SDataBinding::DICTIONARY_KEY:
+            if (!dictionary.hasText(core::stringc(name.c_str())))
+                problems.push_back("strings/Dictionary.xml: key " + name + " is missing");
+            break;
+        case SDataBinding::SOUND_CUE:
+        {
+            bool found = false;
+            for (u32 i = 0; pack && i < pack->getCueCount() && !found; ++i)
+                found = pack->getCue(i).name == core::NameId(name.c_str());
+            if (!found)
+                problems.push_back("sounds/SoundPack.xml: cue " + name + " is missing");
+            break;
+        }
+        case SDataBinding::ATLAS_REGION:
+        {
+            // Read from the file: without a driver texture no region is made.
+            io::IXmlReader* reader = game.device()->getFileSystem()->exists(wide(file))
+                                         ? game.device()->getFileSystem()->createXMLReader(wide(file))
+                                         : nullptr;
+            if (!reader)
+            {
+                problems.push_back(file + ": atlas collection is missing (region " + name + ")");
+                break;
+            }
+            bool found = false;
+            while (!found && reader->read())
+                found = reader->getNodeType() == io::EXN_ELEMENT && reader->getNodeName() == u"t" &&
+                        reader->getAttributeValue(core::stringw(u"n")) == wide(name);
+            reader->drop();
+            if (!found)
+                problems.push_back(file + ": region " + name + " is missing");
+            break;
+        }
+        }
+    }
+    return problems;
+}
+} // namespace game::test

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/game/driver/DataCheck.h"
+#include "tests/game/driver/DataFixture.h"
+#include "tests/game/driver/GameDriver.h"
+#include "tests/game/shell/ShellFixture.h"
+
+using namespace game::test;
+
+namespace
+{
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+void replaceIn(const std::filesystem::path& file, const std::string& from, const std::string& to)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string text = buffer.str();
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << file << ": " << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::vector<std::string> check(const std::filesystem::path& dataDir, const std::string& name,
+                               const std::vector<SDataBinding>& bindings)
+{
+    CGameDriver::SOptions options;
+    options.dataDir = dataDir;
+    options.name = name;
+    options.openGL = false;
+    CGameDriver game(options);
+    game.start();
+    return checkGameData(game, bindings);
+}
+} // namespace
+
+TEST(GameDataCheck, EveryBoundNameIsInTheBuiltData)
+{
+    const std::filesystem::path data = builtDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "no built game data";
+    const std::vector<std::string> problems = check(data, "built", gameDataBindings());
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+TEST(GameDataCheck, RenamedNodesAndMissingNamesAreReportedByName)
+{
+    // On the test's own small data set: its logos scene, intro and menu.
+    CDataFixture data("renamed");
+    writeShellData(data);
+    const std::vector<SDataBinding> bindings = {
+        {SDataBinding::SCENE_FILE, "scenes/LogosScene.kscn", "GLogosScene", nullptr},
+        {SDataBinding::NODE, "scenes/LogosScene.kscn", "Scene/Logo1", "SpriteNode"},
+        {SDataBinding::NODE, "scenes/LogosScene.kscn", "Scene/Logo2", "SpriteNode"},
+        {SDataBinding::NODE, "scenes/IntroScene.kscn", "Scene/Progress", "SpriteNode"},
+        {SDataBinding::TEMPLATE, "scenes/TemplateCollectionMenu.kscn", "menu_button", nullptr},
+        {SDataBinding::DICTIONARY_KEY, nullptr, "TitleName", nullptr},
+        {SDataBinding::SOUND_CUE, nullptr, "ButtonClick", nullptr},
+        {SDataBinding::ATLAS_REGION, "atlasCollection/atlasCollectionMainMenu.xml", "menu_bar", nullptr},
+    };
+    const std::vector<std::string> before = check(data.dir(), "renamed-before", bindings);
+    EXPECT_TRUE(before.empty()) << joined(before);
+
+    replaceIn(data.assets() / "scenes/LogosScene.kscn", "Value=\"Logo2\"", "Value=\"Logo_2\"");
+    replaceIn(data.assets() / "scenes/IntroScene.kscn", "Type=\"SpriteNode\"><Properties><string Name=\"Name\" "
+                                                        "Value=\"Progress\"",
+              "Type=\"TextNode\"><Properties><string Name=\"Name\" Value=\"Progress\"");
+    replaceIn(data.assets() / "scenes/TemplateCollectionMenu.kscn", "menu_button", "menu_buton");
+    replaceIn(data.assets() / "strings/Dictionary.xml", "TitleName", "Title");
+    replaceIn(data.assets() / "sounds/SoundPack.xml", "ButtonClick", "Button_Click");
+    replaceIn(data.assets() / "atlasCollection/atlasCollectionMainMenu.xml", "menu_bar", "menubar");
+    const std::vector<std::string> problems = check(data.dir(), "renamed-after", bindings);
+    EXPECT_EQ(problems.size(), 6u) << joined(problems);
+    EXPECT_TRUE(contains(problems, "scenes/LogosScene.kscn: node Scene/Logo2 is missing")) << joined(problems);
+    EXPECT_TRUE(contains(problems, "Logo1, Logo_2")) << joined(problems);
+    EXPECT_TRUE(contains(problems, "scenes/IntroScene.kscn: node Scene/Progress is a TextNode, not a SpriteNode"))
+        << joined(problems);
+    EXPECT_TRUE(contains(problems, "scenes/TemplateCollectionMenu.kscn: template menu_button is missing"));
+    EXPECT_TRUE(contains(problems, "strings/Dictionary.xml: key TitleName is missing"));
+    EXPECT_TRUE(contains(problems, "sounds/SoundPack.xml: cue ButtonClick is missing"));
+    EXPECT_TRUE(contains(problems, "atlasCollection/atlasCollectionMainMenu.xml: region menu_bar is missing"));
+}
+
+TEST(GameDataCheck, ARenamedNodeOfTheBuiltDataIsReported)
+{
+    const std::filesystem::path built = builtDataDir();
+    if (built.empty())
+        GTEST_SKIP() << "no built game data";
+    CDataFixture copy = CDataFixture::copyOf(built, "built-copy");
+    replaceIn(copy.assets() / "scenes/IntroScene.kscn", "Value=\"ProgressEmpty\"", "Value=\"ProgresEmpty\"");
+    replaceIn(copy.assets() / "scenes/MainMenuScene.kscn", "Value=\"GameButton\"", "Value=\"PlayButton\"");
+    const std::vector<std::string> problems = check(copy.dir(), "built-copy", gameDataBindings());
+    EXPECT_EQ(problems.size(), 2u) << joined(problems);
+    EXPECT_TRUE(contains(problems, "scenes/IntroScene.kscn: node Scene/ProgressEmpty is missing")) << joined(problems);
+    EXPECT_TRUE(contains(problems, "scenes/MainMenuScene.kscn: node Scene/Buttons/GameButton is missing"))
+        << joined(problems);
+}
