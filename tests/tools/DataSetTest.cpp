@@ -253,7 +253,8 @@ TEST(DataSet, GeneratorRepeatsItsBytes)
     // build's own run.
     const fs::path again = fs::temp_directory_path() / ("datagen-again-" + std::to_string(::getpid()));
     fs::remove_all(again);
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 '" + std::string(NIMBARA_DATAGEN) + "' '" +
+    const std::string command = "LSAN_OPTIONS=suppressions='" + std::string(KETRA_SOURCE_DIR) +
+                                "/tools/datagen/lsan.supp' '" + std::string(NIMBARA_DATAGEN) + "' '" +
                                 kSources.string() + "' '" + again.string() + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::set<std::string> built, repeated;
@@ -267,4 +268,43 @@ TEST(DataSet, GeneratorRepeatsItsBytes)
     for (const std::string& name : repeated)
         EXPECT_TRUE(readAll(kData / name) == readAll(again / name)) << name;
     fs::remove_all(again);
+}
+
+TEST(DataSet, GeneratorRefusesBrokenSourcesWithAMessageAndNoArchive)
+{
+    struct SCase
+    {
+        const char* file;
+        const char* text;
+        const char* message;
+    };
+    const SCase cases[] = {
+        {"art/kit/broken.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\"><rect", "broken.svg"},
+        {"art/kit/nobox.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>", "viewBox"},
+        {"images/huge.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 9000 8\"/>", "viewBox"},
+        {"art/kit/Templates.xml", "<Templates><Template Source=\"b.tsvg\" Region=\"b_${state}\"/></Templates>",
+         "unknown placeholder W"},
+        {"sounds/Sounds.xml", "<Sounds><Cue Name=\"A\" Recipe=\"trumpet\"/></Sounds>", "unknown recipe trumpet"},
+        {"sounds/Sounds.xml", "<Sounds><Cue Name=\"A\"/><Cue Name=\"A\"/></Sounds>", "named twice: A"},
+        {"fonts/Fonts.xml", "<Fonts><Font File=\"fonts/x.kfnt\" Face=\"Missing.ttf\" Size=\"18\"/></Fonts>",
+         "cannot open the face"},
+    };
+    const fs::path root = fs::temp_directory_path() / ("datagen-broken-" + std::to_string(::getpid()));
+    for (const SCase& c : cases)
+    {
+        fs::remove_all(root);
+        fs::create_directories(root / "src" / fs::path(c.file).parent_path());
+        std::ofstream(root / "src" / c.file) << c.text;
+        std::ofstream(root / "src/art/kit/b.tsvg")
+            << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ${W} 8\"/>";
+        const std::string command = "LSAN_OPTIONS=suppressions='" + std::string(KETRA_SOURCE_DIR) +
+                                    "/tools/datagen/lsan.supp' '" + std::string(NIMBARA_DATAGEN) + "' '" +
+                                    (root / "src").string() + "' '" + (root / "out").string() + "' 2>'" +
+                                    (root / "err.txt").string() + "' >/dev/null";
+        EXPECT_NE(std::system(command.c_str()), 0) << c.file;
+        const std::string errors = readAll(root / "err.txt");
+        EXPECT_NE(errors.find(c.message), std::string::npos) << c.file << ": " << errors;
+        EXPECT_FALSE(fs::exists(root / "out/data.kca")) << c.file;
+    }
+    fs::remove_all(root);
 }
