@@ -84,6 +84,11 @@ std::string levelFileOf(const SRunnerOptions& options)
 // per-user data kept away from the player's own.
 GGameController* startEngine(const SRunnerOptions& options, std::string& error)
 {
+    if (GGameController::getInstance())
+    {
+        error = "a level is already running in this process";
+        return nullptr;
+    }
     if (!std::getenv("KETRA_USER_DATA_HOME"))
     {
         const std::string home = (std::filesystem::current_path() / "level-runner-home").string();
@@ -96,6 +101,7 @@ GGameController* startEngine(const SRunnerOptions& options, std::string& error)
     {
         error = "the engine did not start";
         controller->drop();
+        GGameController::setInstance(nullptr);
         return nullptr;
     }
     io::IFileSystem* files = getDevice()->getFileSystem();
@@ -151,6 +157,7 @@ CLevelRunner::~CLevelRunner()
         if (m_controller->getSceneManager())
             m_controller->getSceneManager()->setScene(nullptr);
         m_controller->drop();
+        GGameController::setInstance(nullptr);
     }
 }
 
@@ -470,7 +477,10 @@ std::vector<std::string> checkLevel(const SRunnerOptions& options, std::string& 
     if (!controller || !error.empty())
     {
         if (controller)
+        {
             controller->drop();
+            GGameController::setInstance(nullptr);
+        }
         return missing;
     }
     const std::string file = levelFileOf(options);
@@ -515,6 +525,7 @@ std::vector<std::string> checkLevel(const SRunnerOptions& options, std::string& 
     if (hudLoaded)
         hudLoaded->drop();
     controller->drop();
+    GGameController::setInstance(nullptr);
     return missing;
 }
 } // namespace game::runner

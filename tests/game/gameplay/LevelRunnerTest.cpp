@@ -11,6 +11,10 @@
 #include "engine/core/EventNode.h"
 #include "engine/core/NameId.h"
 #include "game/gameplay/GamePlayScene.h"
+#include "game/scripts/Tutorial.h"
+#include "game/shell/GameController.h"
+#include "game/units/WeatherNode.h"
+#include "game/units/WeatherTowerNode.h"
 #include "tests/game/driver/DataFixture.h"
 #include "tools/level-runner/LevelRunner.h"
 
@@ -206,3 +210,109 @@ TEST_F(LevelRunnerTest, ProgramRunsAScriptAndReportsByExitCode)
     EXPECT_NE(std::system((base + "--level 0 >/dev/null 2>&1").c_str()), 0);
 }
 } // namespace
+
+namespace
+{
+TEST_F(LevelRunnerTest, MusicFollowsTheLevelNumber)
+{
+    struct Case
+    {
+        int level;
+        const char* cues;
+    } cases[] = {
+        {10, R"(["Music_Game1","Ambient_River"])"},  {11, R"(["Music_Game2","Ambient_River"])"},
+        {30, R"(["Music_Game3","Ambient_Forest"])"}, {31, R"(["Music_Game4","Ambient_Winter"])"},
+        {40, R"(["Music_Game4","Ambient_Winter"])"}, {41, R"(["Music_Game5","Ambient_Desert"])"},
+    };
+    for (const Case& c : cases)
+    {
+        // The sample level's file played as another level (whose graph file
+        // does not exist: the level has no paths).
+        SRunnerOptions options = sample();
+        options.level = c.level;
+        options.sceneFile = "scenes/Scene1.kscn";
+        CLevelRunner runner(options);
+        std::string error;
+        ASSERT_TRUE(runner.start(error)) << error;
+        EXPECT_EQ(text(runner.dump(), "cues"), c.cues) << c.level;
+        EXPECT_EQ(text(runner.dump(), "graphPoints"), "7");
+        EXPECT_EQ(text(runner.dump(), "timings.bronze"), "180000");
+    }
+}
+
+TEST_F(LevelRunnerTest, CloudsAltarsEnemiesAndTheLevelScript)
+{
+    auto data = game::test::CDataFixture::copyOf(kSourceData, "clouds");
+    const std::string altar = R"(<SceneNode Type="GWeatherTowerNode"><Properties><string Name="Name" Value="NAME"/>)"
+                              R"(<string Name="TemplateName" Value="TEMPLATE"/></Properties></SceneNode>)";
+    auto altarNode = [&](const char* name, const char* templateName) {
+        std::string node = altar;
+        node.replace(node.find("NAME"), 4, name);
+        node.replace(node.find("TEMPLATE"), 8, templateName);
+        return node;
+    };
+    replaceIn(data.assets() / "scenes" / "Scene1.kscn", R"(<string Name="Name" Value="altars"/></Properties></SceneNode>)",
+              R"(<string Name="Name" Value="altars"/></Properties>)" + altarNode("1rainA", "altar_rain") +
+                  altarNode("1sun", "altar_sun") + altarNode("1rainB", "altar_rain") + "</SceneNode>");
+
+    CLevelRunner runner(sample(data.dir()));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    game::GGamePlayScene* level = runner.getScene();
+    ASSERT_EQ(level->getAltars().size(), 3u);
+    EXPECT_EQ(level->findRainAltar(), level->getAltars()[0]);
+    EXPECT_EQ(level->findSunAltar()->getName(), core::NameId("1sun"));
+    EXPECT_EQ(level->findSnowAltar(), nullptr);
+    level->unlockRainAltars();
+    EXPECT_EQ(text(runner.dump(), "altars"),
+              R"([{"name":"1rainB","weather":1,"locked":false},{"name":"1sun","weather":3,"locked":true},)"
+              R"({"name":"1rainA","weather":1,"locked":false}])");
+
+    game::GWeatherNode* sun = level->createWeatherNode(game::WK_SUN);
+    game::GWeatherNode* rain = level->createWeatherNode(game::WK_RAIN);
+    ASSERT_EQ(level->getClouds().size(), 2u);
+    EXPECT_EQ(rain->getParent(), level->getLevelRoot());
+    level->removeWeatherNode(rain);
+    EXPECT_EQ(level->getClouds().size(), 1u);
+    EXPECT_EQ(level->getClouds()[0], sun);
+    // Both rain altars start charging again, the sun altar does not.
+    EXPECT_EQ(level->findRainAltar()->getChargesStarted(), 1);
+    EXPECT_EQ(level->getAltars()[2]->getChargesStarted(), 1);
+    EXPECT_EQ(level->findSunAltar()->getChargesStarted(), 0);
+    // A cloud that is not the level's is left alone.
+    game::GWeatherNode stranger(content::SContentRef(), nullptr, nullptr, game::WK_SUN);
+    level->removeWeatherNode(&stranger);
+    EXPECT_EQ(level->getClouds().size(), 1u);
+    EXPECT_EQ(level->findSunAltar()->getChargesStarted(), 0);
+
+    // Without an enemy controller the sweep does nothing.
+    level->killAllEnemies();
+
+    // The script of the level being played; none past the fiftieth.
+    game::GGameController::getInstance()->setLevelIndex(49);
+    level->createTutorial();
+    ASSERT_NE(level->getTutorial(), nullptr);
+    EXPECT_EQ(level->getTutorial()->getScriptLevel(), 50);
+    EXPECT_EQ(level->getTutorial()->getGameScene(), level);
+}
+} // namespace
+
+#ifdef NIMBARA_DATA_DIR
+namespace
+{
+TEST_F(LevelRunnerTest, BuiltDataGivesTheCursorImages)
+{
+    std::string error;
+    {
+        CLevelRunner runner(sample(NIMBARA_DATA_DIR));
+        ASSERT_TRUE(runner.start(error)) << error;
+        EXPECT_EQ(text(runner.dump(), "cursor.images"), "[true,true,true,true,true,true]");
+        game::GGamePlayScene* level = runner.getScene();
+        ASSERT_TRUE(level->hasCustomCursors());
+        level->setCursor(game::CK_BUILD);
+        EXPECT_EQ(text(runner.dump(), "cursor.kind"), "3");
+    }
+    EXPECT_EQ(game::runner::checkLevel(sample(NIMBARA_DATA_DIR), error), std::vector<std::string>{});
+}
+} // namespace
+#endif
