@@ -108,6 +108,9 @@ TEST_F(LevelRunnerTest, SampleLevelIsSetUpFromItsFiles)
     EXPECT_EQ(text(dump, "stock.gold") + text(dump, "stock.wood") + text(dump, "stock.food"), "320");
     EXPECT_EQ(text(dump, "objectives.length"), "1");
     EXPECT_EQ(text(dump, "objectives.0.complete"), "false");
+    EXPECT_EQ(text(dump, "objectives.0.text"), "Gather 5 food for the castle");
+    EXPECT_EQ(text(dump, "objectives.0.progress"), "Food still to gather: 5");
+    EXPECT_EQ(text(dump, "hud.level_text"), "Level 1");
     EXPECT_EQ(text(dump, "cursor.kind"), "0");
     EXPECT_EQ(text(dump, "cursor.custom"), "true");
     EXPECT_EQ(text(dump, "waitingForStart"), "true");
