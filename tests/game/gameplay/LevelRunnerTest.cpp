@@ -151,6 +151,16 @@ TEST_F(LevelRunnerTest, LeavingTheLevelSetsTheNormalCursorAndScriptsCheckExpecta
     std::ostringstream out;
     EXPECT_FALSE(runner.run(commands, out, error));
     EXPECT_EQ(error, "line 4: expect stock.food > 0, but it is 0");
+
+    // Input reaches the level through the device; a node that is not there
+    // stops the script.
+    commands.clear();
+    ASSERT_TRUE(game::runner::parseScript("hover 2field\nunhover 2field\npress Scene/4wood\nkey 27\nrclick\n"
+                                          "mouse move 5 5\nmouse up 5 5\npress nothing_here\n",
+                                          commands, error));
+    EXPECT_FALSE(runner.run(commands, out, error));
+    EXPECT_EQ(error, "line 8: no node nothing_here");
+    EXPECT_EQ(text(runner.dump(), "navigations"), "[]");
 }
 
 TEST_F(LevelRunnerTest, WrongClassesInGroupsAreSkippedAndNoBronzeTimeStopsNoMedalBar)
