@@ -4,84 +4,49 @@ namespace ketra::core
 {
 namespace
 {
-// Both registries intern the same way: try to insert the next id; when the
-// text is already there, the map keeps and answers its old id.
-template <class Text>
-u32 internText(map<Text, u32>& textToId, map<u32, Text>& idToText, u32& lastId, const Text& text)
+// Both registries intern the same way: a text already seen answers its id;
+// a new one takes the next id and its slot in the id-to-text table.
+template <class Text, class Map>
+u32 internText(Map& textToId, std::vector<const Text*>& idToText, u32& lastId, const Text& text)
 {
-    const u32 candidate = lastId + 1;
-    auto result = textToId.insert(text, candidate);
-    if (!result.inserted)
-        return result.position->getValue();
-    lastId = candidate;
-    idToText.insert(candidate, text);
-    return candidate;
+    const auto found = textToId.find(text);
+    if (found != textToId.end())
+        return found->second;
+    const u32 id = lastId + 1;
+    idToText.push_back(&textToId.emplace(text, id).first->first);
+    lastId = id;
+    return id;
+}
+
+template <class Text, class Map>
+u32 idOf(const Map& textToId, const Text& text)
+{
+    const auto found = textToId.find(text);
+    return found != textToId.end() ? found->second : 0;
 }
 } // namespace
 
 CNameIdRegistry::CNameIdRegistry()
 {
-    m_textToId.insert(stringc(), kEmptyId);
-    m_idToText.insert(kEmptyId, stringc());
+    m_idToText.push_back(&m_textToId.emplace(stringc(), kEmptyId).first->first);
 }
 
-CNameIdRegistry::~CNameIdRegistry()
-{
-    m_textToId.clear();
-    m_idToText.clear();
-}
-
-CNameIdRegistry& CNameIdRegistry::getInstance()
-{
-    static CNameIdRegistry registry;
-    return registry;
-}
+CNameIdRegistry::~CNameIdRegistry() = default;
 
 u32 CNameIdRegistry::intern(const stringc& text) { return internText(m_textToId, m_idToText, m_lastId, text); }
 
-const stringc& CNameIdRegistry::getText(u32 id) const
-{
-    const auto* node = m_idToText.findNode(id);
-    return node ? node->getValue() : emptyStringC();
-}
-
-u32 CNameIdRegistry::findId(const stringc& text) const
-{
-    const auto* node = m_textToId.findNode(text);
-    return node ? node->getValue() : 0;
-}
+u32 CNameIdRegistry::findId(const stringc& text) const { return idOf(m_textToId, text); }
 
 CWideNameIdRegistry::CWideNameIdRegistry()
 {
-    m_textToId.insert(stringw(), kEmptyId);
-    m_idToText.insert(kEmptyId, stringw());
+    m_idToText.push_back(&m_textToId.emplace(stringw(), kEmptyId).first->first);
 }
 
-CWideNameIdRegistry::~CWideNameIdRegistry()
-{
-    m_textToId.clear();
-    m_idToText.clear();
-}
-
-CWideNameIdRegistry& CWideNameIdRegistry::getInstance()
-{
-    static CWideNameIdRegistry registry;
-    return registry;
-}
+CWideNameIdRegistry::~CWideNameIdRegistry() = default;
 
 u32 CWideNameIdRegistry::intern(const stringw& text) { return internText(m_textToId, m_idToText, m_lastId, text); }
 
-const stringw& CWideNameIdRegistry::getText(u32 id) const
-{
-    const auto* node = m_idToText.findNode(id);
-    return node ? node->getValue() : emptyStringW();
-}
-
-u32 CWideNameIdRegistry::findId(const stringw& text) const
-{
-    const auto* node = m_textToId.findNode(text);
-    return node ? node->getValue() : 0;
-}
+u32 CWideNameIdRegistry::findId(const stringw& text) const { return idOf(m_textToId, text); }
 
 array<NameId> splitNameIds(const stringc& text, bool skipEmpty)
 {

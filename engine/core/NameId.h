@@ -1,11 +1,26 @@
 #pragma once
 
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 #include "engine/core/Array.h"
 #include "engine/core/Map.h"
 #include "engine/core/String.h"
 
 namespace ketra::core
 {
+// Hashes a text by its characters (the terminating zero left out).
+template <class T>
+struct SStringHash
+{
+    size_t operator()(const string<T>& text) const
+    {
+        return std::hash<std::basic_string_view<T>>()(std::basic_string_view<T>(text.c_str(), text.size()));
+    }
+};
+
 // Hands out one 32-bit id per distinct 8-bit text, 1, 2, 3 ... in the order
 // texts are first seen; the empty text is -1 from the start.  Nothing is
 // ever removed, so ids stay valid until exit.  Main thread only.
@@ -19,18 +34,24 @@ public:
     CNameIdRegistry(const CNameIdRegistry&) = delete;
     CNameIdRegistry& operator=(const CNameIdRegistry&) = delete;
 
-    static CNameIdRegistry& getInstance();
+    static CNameIdRegistry& getInstance()
+    {
+        static CNameIdRegistry registry;
+        return registry;
+    }
 
     u32 intern(const stringc& text);
     // The text of an id, or the shared empty text for an id never handed out.
-    const stringc& getText(u32 id) const;
+    const stringc& getText(u32 id) const { return id < m_idToText.size() ? *m_idToText[id] : emptyStringC(); }
     // The id of a text already interned, or 0 when it never was (adds nothing).
     u32 findId(const stringc& text) const;
     u32 getLastId() const { return m_lastId; }
 
 private:
-    map<stringc, u32> m_textToId;
-    map<u32, stringc> m_idToText;
+    std::unordered_map<stringc, u32, SStringHash<c8>> m_textToId;
+    // Texts by id, pointing at the keys above (which never move): id N sits
+    // at index N, slot 0 is the empty text.
+    std::vector<const stringc*> m_idToText;
     u32 m_lastId = 0;
 };
 
@@ -46,16 +67,20 @@ public:
     CWideNameIdRegistry(const CWideNameIdRegistry&) = delete;
     CWideNameIdRegistry& operator=(const CWideNameIdRegistry&) = delete;
 
-    static CWideNameIdRegistry& getInstance();
+    static CWideNameIdRegistry& getInstance()
+    {
+        static CWideNameIdRegistry registry;
+        return registry;
+    }
 
     u32 intern(const stringw& text);
-    const stringw& getText(u32 id) const;
+    const stringw& getText(u32 id) const { return id < m_idToText.size() ? *m_idToText[id] : emptyStringW(); }
     u32 findId(const stringw& text) const;
     u32 getLastId() const { return m_lastId; }
 
 private:
-    map<stringw, u32> m_textToId;
-    map<u32, stringw> m_idToText;
+    std::unordered_map<stringw, u32, SStringHash<c16>> m_textToId;
+    std::vector<const stringw*> m_idToText;
     u32 m_lastId = 0;
 };
 

@@ -52,6 +52,36 @@ TEST(NameId, WideRegistryNumbersOnItsOwn)
     EXPECT_EQ(named.getName(), u"scenes/b.kscn");
 }
 
+// Many names later (the tables grow many times over), earlier ids still
+// answer their texts, a text read before stays where it was, and findId
+// adds nothing.
+TEST(NameId, TextsStayPutWhileTheTablesGrow)
+{
+    const NameId first("first");
+    const stringc& firstText = first.getText();
+    const stringw& wideText = CWideNameIdRegistry::getInstance().getText(
+        CWideNameIdRegistry::getInstance().intern(stringw(u"first")));
+    for (u32 i = 0; i < 20000; ++i)
+    {
+        ASSERT_EQ(NameId(stringc("name") + stringc(i)).getId(), i + 2);
+        ASSERT_EQ(CWideNameIdRegistry::getInstance().intern(stringw(u"wide") + stringw(i)), i + 2);
+    }
+    EXPECT_EQ(&firstText, &first.getText());
+    EXPECT_EQ(firstText, "first");
+    EXPECT_EQ(wideText, u"first");
+    for (u32 i = 0; i < 20000; i += 997)
+    {
+        EXPECT_EQ(NameId::fromId(i + 2).getText(), stringc("name") + stringc(i));
+        EXPECT_EQ(CWideNameIdRegistry::getInstance().getText(i + 2), stringw(u"wide") + stringw(i));
+    }
+    EXPECT_EQ(CNameIdRegistry::getInstance().findId(stringc("name77")), 79u);
+    EXPECT_EQ(CNameIdRegistry::getInstance().findId(stringc("never")), 0u);
+    EXPECT_EQ(CNameIdRegistry::getInstance().findId(stringc()), 0xFFFFFFFFu);
+    EXPECT_EQ(CNameIdRegistry::getInstance().getLastId(), 20001u);
+    EXPECT_TRUE(NameId::fromId(20002).getText().isEmpty());
+    EXPECT_TRUE(NameId::fromId(0).getText().isEmpty());
+}
+
 TEST(NameId, SplitAndJoin)
 {
     struct Case
