@@ -308,3 +308,61 @@ TEST(DataSet, GeneratorRefusesBrokenSourcesWithAMessageAndNoArchive)
     }
     fs::remove_all(root);
 }
+
+TEST(DataSet, GeneratorBuildsEachKindOfSourceFromASmallFolder)
+{
+    const fs::path root = fs::temp_directory_path() / ("datagen-small-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    auto write = [&](const std::string& name, const std::string& text) {
+        fs::create_directories((root / "src" / name).parent_path());
+        std::ofstream(root / "src" / name, std::ios::binary) << text;
+    };
+    const std::string square =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 20 10\"><rect width=\"20\" height=\"10\" "
+        "fill=\"#D9553B\"/></svg>";
+    write("assets/notes/readme.txt", "copied as it is\n");
+    write("art/kit/red.svg", square);
+    write("art/kit/tab.tsvg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ${W+4} ${W-2}\">"
+                              "<rect width=\"${W}\" height=\"4\" fill=\"${Fill}\" opacity=\"${opacity}\"/></svg>");
+    write("art/kit/Templates.xml", "<Templates><Template Source=\"tab.tsvg\" Region=\"tab_${state}\" "
+                                   "States=\"normal disabled\" W=\"12\" Fill=\"#8B5E34\"/></Templates>");
+    write("art/Atlases.xml", "<Atlases><Atlas Name=\"kit\" Also=\"more/kit_again.xml\"/></Atlases>");
+    write("images/bg/photo.jpg.svg", square);
+    write("images/plain.svg", square);
+    const std::string command = "LSAN_OPTIONS=suppressions='" + std::string(KETRA_SOURCE_DIR) +
+                                "/tools/datagen/lsan.supp' '" + std::string(NIMBARA_DATAGEN) + "' '" +
+                                (root / "src").string() + "' '" + (root / "out").string() + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const fs::path assets = root / "out" / "assets";
+    EXPECT_EQ(readAll(assets / "notes/readme.txt"), "copied as it is\n");
+    EXPECT_EQ(readAll(assets / "images/bg/photo.jpg").substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(readAll(assets / "images/plain.png").substr(1, 3), "PNG");
+    EXPECT_TRUE(fs::exists(root / "out" / "data.kca"));
+    EXPECT_NE(readAll(assets / "more/kit_again.xml").find("f=\"../atlases/kit_0.png\""), std::string::npos);
+
+    // The extra collection file resolves its page from its own folder.
+    const fs::path previous = fs::current_path();
+    fs::current_path(assets);
+    {
+        SAtlasContent content;
+        scene::CAtlasTextureCollection* collection =
+            content.get<scene::CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "more/kit_again.xml");
+        ASSERT_NE(collection, nullptr);
+        EXPECT_EQ(collection->getAtlasTextures().size(), 3u);
+        const std::map<std::string, std::pair<int, int>> expected{
+            {"red", {20, 10}}, {"tab_normal", {16, 10}}, {"tab_disabled", {16, 10}}};
+        for (const auto& [name, size] : expected)
+        {
+            scene::SAtlasTexture* atlas = content.get<scene::SAtlasTexture>(CT_ATLAS_TEXTURE, name.c_str());
+            ASSERT_NE(atlas, nullptr) << name;
+            const core::dimension2di& page = scene::driverTextureOf(atlas)->getSize();
+            const core::rectf& rect = atlas->getTextureRect();
+            EXPECT_FLOAT_EQ((rect.lowerRight.x - rect.upperLeft.x) * page.width, size.first) << name;
+            EXPECT_FLOAT_EQ((rect.lowerRight.y - rect.upperLeft.y) * page.height, size.second) << name;
+            atlas->drop();
+        }
+        collection->drop();
+    }
+    fs::current_path(previous);
+    fs::remove_all(root);
+}
