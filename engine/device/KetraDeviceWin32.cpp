@@ -190,6 +190,7 @@ bool CKetraDeviceWin32::createWindow()
             logLine("Can't create window", LOG_ERROR);
             return false;
         }
+        setWindowIcon();
     }
     // From here on the parameters name the device's window.
     m_parameters.windowHandle = m_window;

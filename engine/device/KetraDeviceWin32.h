@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/device/KetraDevice.h"
+#include "engine/device/SurfacePresenter.h"
 #include "engine/platform/GLContext.h"
 #include "engine/platform/Window.h"
 
@@ -8,7 +9,7 @@ namespace ketra
 {
 // The device with a window: builds the window and the drivers by type,
 // pumps the window's messages and translates them into engine events.
-class CKetraDeviceWin32 : public CKetraDevice
+class CKetraDeviceWin32 : public CKetraDevice, public ISurfacePresenter
 {
 public:
     // Builds the whole device: display modes, window, audio device, video
@@ -28,6 +29,8 @@ public:
     bool setGammaRamp(f32 red, f32 green, f32 blue, f32 brightness, f32 contrast) override;
     bool getGammaRamp(f32& red, f32& green, f32& blue, f32& brightness, f32& contrast) override;
     bool openURL(const c8* url) override;
+    // Window null is the device's window (a platform::CWindow otherwise).
+    bool present(video::CImageBuffer* image, void* window, const core::recti* sourceRect) override;
 
     // One channel's ramp of 256 entries from its gamma, the brightness and
     // the contrast; and the gamma a ramp shows (1 when none can be read).
@@ -70,6 +73,8 @@ private:
     platform::CWindow* createGLWindowWithFewerBuffers(const platform::SWindowDescription& description,
                                                       platform::SGLContextRequest request);
     bool createVideoDriver();
+    // The window's icon from "icon.ico", when the program has one.
+    void setWindowIcon();
     bool createAudioDevice();
     bool switchToFullScreen(u32 width, u32 height, u32 bits);
     void applyWindowStyle();

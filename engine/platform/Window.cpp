@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
+#endif
 #include <cstdlib>
 
 #include <algorithm>
@@ -676,6 +679,86 @@ void CWindow::setMouseCapture(bool capture)
     m_captured = capture;
     if (m_window)
         SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+}
+
+bool CWindow::setIcon(const std::uint32_t* argb, std::int32_t width, std::int32_t height)
+{
+    if (!m_window || !argb || width <= 0 || height <= 0)
+        return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceFrom(const_cast<std::uint32_t*>(argb), width, height, 32, width * 4,
+                                                    0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u);
+    if (!surface)
+    {
+        setError("Cannot make the icon");
+        return false;
+    }
+    SDL_SetWindowIcon(static_cast<SDL_Window*>(m_window), surface);
+    SDL_FreeSurface(surface);
+    return true;
+}
+
+bool CWindow::drawPixels(const std::uint32_t* argb, std::int32_t width, std::int32_t height)
+{
+    if (!m_window || !argb || width <= 0 || height <= 0)
+        return false;
+    SDL_Window* window = static_cast<SDL_Window*>(m_window);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // On X11 the pixels go straight onto the window, which works whether or
+    // not an OpenGL context draws into it too.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+    {
+        Display* display = info.info.x11.display;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, info.info.x11.window, &attributes) || attributes.depth < 24)
+        {
+            g_lastError = "Cannot draw into the window: it has too few colours";
+            return false;
+        }
+        // A true-colour visual of 24 or 32 bits takes 32-bit pixels in the
+        // server's byte order, which XPutImage converts from ours.
+        std::vector<std::uint32_t> copy(argb, argb + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        XImage* image = XCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0,
+                                     reinterpret_cast<char*>(copy.data()), static_cast<unsigned>(width),
+                                     static_cast<unsigned>(height), 32, width * 4);
+        if (!image)
+        {
+            g_lastError = "Cannot draw into the window: no image";
+            return false;
+        }
+        const std::uint32_t probe = 1;
+        image->byte_order = *reinterpret_cast<const unsigned char*>(&probe) == 1 ? LSBFirst : MSBFirst;
+        GC gc = XCreateGC(display, info.info.x11.window, 0, nullptr);
+        XPutImage(display, info.info.x11.window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
+        XFreeGC(display, gc);
+        image->data = nullptr; // the vector owns the pixels
+        XDestroyImage(image);
+        XSync(display, False);
+        return true;
+    }
+#endif
+    // Elsewhere through the window's own surface (not for OpenGL windows).
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    if (!target)
+    {
+        setError("Cannot draw into the window");
+        return false;
+    }
+    SDL_Surface* source = SDL_CreateRGBSurfaceFrom(const_cast<std::uint32_t*>(argb), width, height, 32, width * 4,
+                                                   0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u);
+    if (!source)
+    {
+        setError("Cannot draw into the window");
+        return false;
+    }
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    const bool drawn = SDL_BlitSurface(source, nullptr, target, nullptr) == 0 && SDL_UpdateWindowSurface(window) == 0;
+    SDL_FreeSurface(source);
+    if (!drawn)
+        setError("Cannot draw into the window");
+    return drawn;
 }
 
 bool peekMessage(SWindowMessage& message)

@@ -165,6 +165,15 @@ public:
     bool isVisible() const;
     bool isMinimized() const;
 
+    // The window's icon from pixels 0xAARRGGBB, rows without gaps, top row
+    // first.  False when there is no window or the pixels were refused.
+    bool setIcon(const std::uint32_t* argb, std::int32_t width, std::int32_t height);
+
+    // Copies pixels 0xAARRGGBB (rows without gaps, top row first) into the
+    // client area at its top left corner, for windows drawn without a
+    // graphics driver.  False when there is no window or nothing can draw.
+    bool drawPixels(const std::uint32_t* argb, std::int32_t width, std::int32_t height);
+
     // Keeps pointer events coming while the pointer is outside the window.
     void setMouseCapture(bool capture);
     bool hasMouseCapture() const { return m_captured; }

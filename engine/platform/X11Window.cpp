@@ -195,4 +195,84 @@ bool x11GetShownCursor(int& width, int& height, int& hotSpotX, int& hotSpotY, st
     XFree(image);
     return true;
 }
+bool x11ReadWindowPixels(std::uint64_t windowId, int x, int y, int width, int height,
+                         std::vector<std::uint32_t>& pixels)
+{
+    ScopedDisplay display;
+    if (!display.get() || windowId == 0 || width <= 0 || height <= 0)
+        return false;
+    XWindowAttributes attributes;
+    if (!readAttributes(display.get(), static_cast<Window>(windowId), attributes) || x < 0 || y < 0 ||
+        x + width > attributes.width || y + height > attributes.height)
+        return false;
+    g_requestFailed = false;
+    XImage* image = XGetImage(display.get(), static_cast<Window>(windowId), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    XSync(display.get(), False);
+    if (!image || g_requestFailed)
+    {
+        if (image)
+            XDestroyImage(image);
+        return false;
+    }
+    pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+        {
+            const unsigned long value = XGetPixel(image, column, row);
+            const std::uint32_t red = static_cast<std::uint32_t>((value & image->red_mask) >> 16) & 0xFF;
+            const std::uint32_t green = static_cast<std::uint32_t>((value & image->green_mask) >> 8) & 0xFF;
+            const std::uint32_t blue = static_cast<std::uint32_t>(value & image->blue_mask) & 0xFF;
+            pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column)] =
+                0xFF000000u | (red << 16) | (green << 8) | blue;
+        }
+    XDestroyImage(image);
+    return true;
+}
+
+bool x11GetWindowIcon(std::uint64_t windowId, int& width, int& height, std::vector<std::uint32_t>& pixels)
+{
+    ScopedDisplay display;
+    if (!display.get() || windowId == 0)
+        return false;
+    const Atom iconAtom = XInternAtom(display.get(), "_NET_WM_ICON", True);
+    if (iconAtom == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    g_requestFailed = false;
+    const int status = XGetWindowProperty(display.get(), static_cast<Window>(windowId), iconAtom, 0, 1 << 24, False,
+                                          XA_CARDINAL, &type, &format, &count, &after, &data);
+    XSync(display.get(), False);
+    bool found = false;
+    if (status == Success && !g_requestFailed && data && format == 32)
+    {
+        // Items are longs on the client side: width, height, pixels, again.
+        const unsigned long* items = reinterpret_cast<const unsigned long*>(data);
+        unsigned long at = 0;
+        unsigned long best = 0;
+        while (at + 2 <= count)
+        {
+            const unsigned long w = items[at], h = items[at + 1];
+            if (w == 0 || h == 0 || w > 4096 || h > 4096 || at + 2 + w * h > count)
+                break;
+            if (w * h > best)
+            {
+                best = w * h;
+                width = static_cast<int>(w);
+                height = static_cast<int>(h);
+                pixels.resize(w * h);
+                for (unsigned long i = 0; i < w * h; ++i)
+                    pixels[i] = static_cast<std::uint32_t>(items[at + 2 + i]);
+                found = true;
+            }
+            at += 2 + w * h;
+        }
+    }
+    if (data)
+        XFree(data);
+    return found;
+}
 } // namespace ketra::platform

@@ -26,4 +26,13 @@ bool x11IsPointerOverWindow(std::uint64_t windowId);
 // spot and pixels (0xAARRGGBB, rows without gaps).  False without a display
 // or without the XFIXES extension.
 bool x11GetShownCursor(int& width, int& height, int& hotSpotX, int& hotSpotY, std::vector<std::uint32_t>& pixels);
+// What the window shows now in the given rectangle of its client area, as
+// pixels 0xFFRRGGBB, rows without gaps.  False without a display, without
+// such a window or for a rectangle outside it.
+bool x11ReadWindowPixels(std::uint64_t windowId, int x, int y, int width, int height,
+                         std::vector<std::uint32_t>& pixels);
+
+// The largest icon the window offers the desktop (_NET_WM_ICON): its size
+// and pixels 0xAARRGGBB.  False when it has none.
+bool x11GetWindowIcon(std::uint64_t windowId, int& width, int& height, std::vector<std::uint32_t>& pixels);
 } // namespace ketra::platform

@@ -138,6 +138,9 @@ public:
         return -1;
     }
 
+    // Sends the signal to the child alone.
+    bool sendSignal(int signal) { return m_pid > 0 && kill(m_pid, signal) == 0; }
+
     void killNow()
     {
         if (m_pid > 0)

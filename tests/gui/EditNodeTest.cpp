@@ -112,6 +112,8 @@ TEST_F(Edits, KeysEditAtTheCursor)
         {u"ab", {ENTER, UP, RIGHT, RIGHT, RIGHT}, u"ab\n", 1, -1, 1},
         // Tab is a character like any other without a mask.
         {u"a", {9}, u"a\t", 0, 1, 1},
+        // Text an input method composed comes as characters without a key.
+        {u"", u"\u304b\u306a", u"\u304b\u306a", 0, 1, 2},
     };
     for (const SCase& c : cases)
     {
