@@ -17,9 +17,14 @@
 #include "game/units/TowerNode.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WeatherTowerNode.h"
+#include "game/shell/AuthorsScene.h"
+#include "game/shell/ChoiceLevelScene.h"
+#include "game/shell/GameMenuScene.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LoadingLevelScene.h"
 #include "game/shell/LogosScene.h"
+#include "game/shell/OptionsScene.h"
+#include "game/shell/QuitScene.h"
 
 namespace game
 {
@@ -71,20 +76,20 @@ const SGameNodeClass kGameNodeClasses[] = {
     {u"GBuildingNode", BuildingNode, &createGameNode<GBuildingNode>},
     {u"GLumberCampNode", LumberCampNode, &createGameNode<GLumberCampNode>},
     {u"GPeopleNode", PeopleNode, nullptr},
-    {u"GGameMenuScene", GameMenuScene, nullptr},
+    {u"GGameMenuScene", GameMenuScene, &createGameNode<GGameMenuScene>},
     {u"GLogosScene", LogosScene, &createGameNode<GLogosScene>},
     {u"GIntroScene", IntroScene, &createGameNode<GIntroScene>},
     {u"GCartoonScene", CartoonScene, nullptr},
     {u"GAchivmentsScene", AchivmentsScene, nullptr},
     {u"GLoadingLevelScene", LoadingLevelScene, &createGameNode<GLoadingLevelScene>},
-    {u"GOptionsScene", OptionsScene, nullptr},
+    {u"GOptionsScene", OptionsScene, &createGameNode<GOptionsScene>},
     {u"GSelectPlayerScene", SelectPlayerScene, nullptr},
     {u"GSelectPlayerInputNameScene", SelectPlayerInputNameScene, nullptr},
     {u"GGamePlayScene", GamePlayScene, &createGameNode<GGamePlayScene>},
-    {u"GQuitScene", QuitScene, nullptr},
+    {u"GQuitScene", QuitScene, &createGameNode<GQuitScene>},
     {u"GDeletePlayerScene", DeletePlayerScene, nullptr},
-    {u"GAuthorsScene", AuthorsScene, nullptr},
-    {u"GChoiceLevelScene", ChoiceLevelScene, nullptr},
+    {u"GAuthorsScene", AuthorsScene, &createGameNode<GAuthorsScene>},
+    {u"GChoiceLevelScene", ChoiceLevelScene, &createGameNode<GChoiceLevelScene>},
     {u"GMapScene", MapScene, nullptr},
     {u"GLevelResultsScene", LevelResultsScene, nullptr},
     {u"GStartLevelScene", StartLevelScene, nullptr},

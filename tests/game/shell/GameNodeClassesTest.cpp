@@ -20,11 +20,16 @@
 #include "game/units/TowerNode.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WeatherTowerNode.h"
+#include "game/shell/AuthorsScene.h"
 #include "game/shell/BaseScene.h"
+#include "game/shell/ChoiceLevelScene.h"
+#include "game/shell/GameMenuScene.h"
 #include "game/shell/GameNodeClasses.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LoadingLevelScene.h"
 #include "game/shell/LogosScene.h"
+#include "game/shell/OptionsScene.h"
+#include "game/shell/QuitScene.h"
 
 using namespace ketra;
 using namespace game;
@@ -60,6 +65,11 @@ const SWrittenClass kWritten[] = {
     {u"GIntroScene", TypeIds::IntroScene, &castsTo<GIntroScene>},
     {u"GLoadingLevelScene", TypeIds::LoadingLevelScene, &castsTo<GLoadingLevelScene>},
     {u"GGamePlayScene", TypeIds::GamePlayScene, &castsTo<GGamePlayScene>},
+    {u"GGameMenuScene", TypeIds::GameMenuScene, &castsTo<GGameMenuScene>},
+    {u"GOptionsScene", TypeIds::OptionsScene, &castsTo<GOptionsScene>},
+    {u"GQuitScene", TypeIds::QuitScene, &castsTo<GQuitScene>},
+    {u"GAuthorsScene", TypeIds::AuthorsScene, &castsTo<GAuthorsScene>},
+    {u"GChoiceLevelScene", TypeIds::ChoiceLevelScene, &castsTo<GChoiceLevelScene>},
 };
 
 // The level's node classes written so far: each is a building node (the

@@ -1,0 +1,285 @@
+#include "game/shell/ChoiceLevelScene.h"
+
+#include "engine/content/ContentManager.h"
+#include "engine/content/Dictionary.h"
+#include "engine/core/Logger.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/scene/EngineRegistry.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/TextNode.h"
+#include "game/shell/GameController.h"
+#include "game/shell/IntroScene.h"
+#include "game/shell/ShellSupport.h"
+#include "game/shell/SoundCueIds.h"
+
+using namespace ketra;
+
+namespace game
+{
+namespace
+{
+const char16_t* const kSelectPlayerScene = u"scenes/SelectPlayerScene.kscn";
+const char16_t* const kInputNameScene = u"scenes/SelectPlayerInputNameScene.kscn";
+const char16_t* const kProfileErrorScene = u"scenes/ProfileErrorScene.kscn";
+const char16_t* const kQuitScene = u"scenes/QuitScene.kscn";
+const char16_t* const kMapScene = u"scenes/MapScene.kscn";
+
+bool isNamed(const scene::CBaseNode* node, const char* name)
+{
+    return node && node->getName() == core::NameId(name);
+}
+} // namespace
+
+GChoiceLevelScene::GChoiceLevelScene(const content::SContentRef& ref, scene::CBaseNode* parent,
+                                     scene::CSceneManager* sceneManager)
+    : GBaseScene(ref, parent, sceneManager)
+{
+    // Set as for every menu that can be left with Escape; this scene handles
+    // its keys itself.
+    setBackOnEscape(true);
+}
+
+GChoiceLevelScene::~GChoiceLevelScene()
+{
+    CLogger::getInstance()->log(">>>>>>>>>>>>>>>>>>>main destruct", LOG_INFO);
+}
+
+scene::CBaseNode* GChoiceLevelScene::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
+{
+    return scene::cloneNode(*this, parent, sceneManager);
+}
+
+void GChoiceLevelScene::onLoaded()
+{
+    GBaseScene::onLoaded();
+    m_sceneContainer = scene::nodeCast<scene::CSceneNode>(shell::sceneRoot(this));
+    updateGreeting();
+}
+
+bool GChoiceLevelScene::update(u32)
+{
+    return true;
+}
+
+void GChoiceLevelScene::updateGreeting()
+{
+    scene::CBaseNode* root = findChild(core::NameId("Scene"), 1);
+    auto* welcome = scene::nodeCast<scene::CTextNode>(root ? root->findChild(core::NameId("WelcomeText"), 1) : nullptr);
+    if (!welcome)
+        return;
+    CProfile* profile = shell::activeProfile();
+    const core::stringw name = profile ? profile->getName() : core::stringw();
+    CDictionary* dictionary = getEngineRegistry()->getDictionary();
+    const core::stringw greeting = dictionary ? dictionary->formatText("MainMenu_WelcomeTxt", name, core::stringw(),
+                                                                      core::stringw(), core::stringw())
+                                              : name;
+    // The text node reads "%key%" references out of its text: a name with
+    // "%" in it must come through as typed.
+    welcome->setText(shell::escapeDictionaryText(greeting));
+}
+
+void GChoiceLevelScene::playOnChild(scene::CBaseNode* node, const char* child, const char* state)
+{
+    if (scene::CBaseNode* part = shell::requireChild(node, child))
+        part->playState(core::NameId(state));
+}
+
+bool GChoiceLevelScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionNotify* event)
+{
+    GGameController* controller = GGameController::getInstance();
+    if (content::CContentManager* content = controller ? controller->getContentManager() : nullptr)
+        content->releaseUnused();
+    shell::playCue(SoundCueIds::MusicMenu, true);
+    if (GBaseScene::OnEventSceneNotifyNavigatePreview(event))
+        return true;
+    if (!event)
+        return false;
+    if (event->arriving == this)
+    {
+        if (m_sceneContainer)
+            m_sceneContainer->playState(core::NameId("navTo"));
+        updateGreeting();
+        return true;
+    }
+    if (event->leaving == this && m_sceneContainer)
+        m_sceneContainer->playState(core::NameId("navFrom"));
+    return false;
+}
+
+bool GChoiceLevelScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransitionA* event)
+{
+    if (GBaseScene::OnEventSceneNotifyNavigateComplete(event))
+        return true;
+    if (!event || event->arriving != this)
+        return false;
+    if (shell::activeProfile())
+        return true;
+    // Nobody reaches the game without a player: the selection, the name
+    // entry on top of it, and the profile error on top of both when the
+    // profile file was damaged.
+    CLogger::getInstance()->log("No active player: opening the player selection and the name entry", LOG_INFO);
+    grab();
+    shell::openOver(this, kSelectPlayerScene, true, "NavFrom", "NavTo");
+    shell::openOver(this, kInputNameScene, true, "NavFrom", "NavTo");
+    CProfileManager* profiles = shell::profileManager();
+    if (profiles && !profiles->isLastReadValid())
+        shell::openOver(this, kProfileErrorScene, true, "NavFrom", "NavTo");
+    drop();
+    return true;
+}
+
+void GChoiceLevelScene::openQuitDialog()
+{
+    shell::openOver(this, kQuitScene, true, "NoTransTo", "NavTo");
+}
+
+bool GChoiceLevelScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
+{
+    scene::CBaseNode* pressed = event ? event->control : nullptr;
+    if (pressed)
+        CLogger::getInstance()->log(pressed->getName().getText(), LOG_INFO);
+    if (GBaseScene::OnEventSceneNotifyPress(event))
+        return true;
+    if (!pressed)
+        return false;
+    if (isNamed(pressed, "ResumeButton"))
+    {
+        // Back to the scene the menu was opened over; the loading screen
+        // that opened it has nothing left to show.
+        if (getOpenedFrom() && getOpenedFrom()->isOfType(TypeIds::IntroScene))
+            CLogger::getInstance()->log("Resume: the menu was opened by the loading screen, nothing to return to",
+                                        LOG_WARNING);
+        else
+            navigateBack(0, navBackFromTransition(), navBackToTransition());
+        return true;
+    }
+    if (isNamed(pressed, "OptionsButton"))
+    {
+        shell::openOver(this, u"scenes/OptionsScene.kscn", true, "NavFrom", "NavTo");
+        return true;
+    }
+    if (isNamed(pressed, "AuthorsButton"))
+    {
+        shell::openOver(this, u"scenes/AuthorsScene.kscn", true, "NavFrom", "NavTo");
+        return true;
+    }
+    if (isNamed(pressed, "QuitButton"))
+    {
+        openQuitDialog();
+        return true;
+    }
+    if (isNamed(pressed, "GameButton"))
+        return startGame();
+    if (isNamed(pressed, "ChangeLoginButton"))
+    {
+        shell::openOver(this, kSelectPlayerScene, true, "NavFrom", "NavTo");
+        return true;
+    }
+    return false;
+}
+
+bool GChoiceLevelScene::startGame()
+{
+    GGameController* controller = GGameController::getInstance();
+    if (!controller)
+        return false;
+    if (scene::CSceneManager* second = controller->getSecondSceneManager())
+        second->setScene(nullptr);
+    content::CContentManager* content = controller->getContentManager();
+    if (content)
+        content->releaseUnused();
+
+    CProfile* profile = shell::activeProfile();
+    if (!profile)
+    {
+        // Pressed before the forced player selection came up: choose a
+        // player first.
+        CLogger::getInstance()->log("Game started without an active player: opening the player selection",
+                                    LOG_WARNING);
+        shell::openOver(this, kSelectPlayerScene, true, "NavFrom", "NavTo");
+        return true;
+    }
+    if (!profile->getBool("Cartoon"))
+    {
+        // Written before the cartoon starts, so that it is shown once per
+        // player even when the game is left during it.
+        profile->setBool("Cartoon", true);
+        if (CProfileManager* profiles = shell::profileManager())
+            profiles->saveUserProfiles();
+        openIntroScene(GIntroScene::MODE_CARTOON);
+        return true;
+    }
+
+    content::IContentObject* loaded =
+        content ? content->getContent(content::CT_SCENE_NODE, core::stringw(kMapScene), false) : nullptr;
+    if (!loaded)
+    {
+        CLogger::getInstance()->log(core::stringw(u"Scene could not be opened: ") + core::stringw(kMapScene),
+                                    LOG_WARNING);
+        return false;
+    }
+    auto* node = dynamic_cast<scene::CBaseNode*>(loaded);
+    auto* map = node && node->isOfType(TypeIds::MapScene) ? dynamic_cast<scene::CSceneNode*>(node) : nullptr;
+    if (!map)
+    {
+        CLogger::getInstance()->log(core::stringw(u"Not a map of levels: ") + core::stringw(kMapScene), LOG_WARNING);
+        loaded->drop();
+        return false;
+    }
+    // The menu goes with the stack it closes: keep it to the end.
+    grab();
+    if (scene::CSceneManager* manager = getSceneManager())
+        manager->setScene(map, core::NameId());
+    loaded->drop();
+    drop();
+    return true;
+}
+
+bool GChoiceLevelScene::OnEventSceneNotifyHover(CEventNodeHoveredNotify* event)
+{
+    if (GBaseScene::OnEventSceneNotifyHover(event))
+        return true;
+    scene::CBaseNode* control = event ? event->newNode : nullptr;
+    if (isNamed(control, "sunduk"))
+    {
+        shell::playCue(SoundCueIds::Box, true);
+        playOnChild(control, "bg", "open");
+    }
+    else if (isNamed(control, "tree"))
+    {
+        shell::playCue(SoundCueIds::Tree, true);
+        playOnChild(control, "bg", "bottom");
+    }
+    return true;
+}
+
+bool GChoiceLevelScene::OnEventSceneNotifyUnhover(CEventNodeUnhoveredNotify* event)
+{
+    scene::CBaseNode* control = event ? event->oldNode : nullptr;
+    if (isNamed(control, "sunduk"))
+    {
+        playOnChild(control, "bg", "close");
+        shell::playCue(SoundCueIds::BoxClose, true);
+    }
+    else if (isNamed(control, "tree"))
+        playOnChild(control, "bg", "up");
+    return true;
+}
+
+bool GChoiceLevelScene::onKeyUp(CEventInputKeyUp* event)
+{
+    if (!event)
+        return false;
+    if (event->key == 27)
+    {
+        openQuitDialog();
+        return true;
+    }
+    if (event->key == 13)
+    {
+        shell::openOver(this, kSelectPlayerScene, true, "NavFrom", "NavTo");
+        return true;
+    }
+    return false;
+}
+} // namespace game

@@ -1,0 +1,85 @@
+#include "game/shell/QuitScene.h"
+
+#include "engine/core/Logger.h"
+#include "engine/device/KetraDevice.h"
+#include "game/shell/GameController.h"
+#include "game/shell/IntroScene.h"
+
+using namespace ketra;
+
+namespace game
+{
+GQuitScene::GQuitScene(const content::SContentRef& ref, scene::CBaseNode* parent, scene::CSceneManager* sceneManager)
+    : GBaseScene(ref, parent, sceneManager)
+{
+}
+
+scene::CBaseNode* GQuitScene::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
+{
+    return scene::cloneNode(*this, parent, sceneManager);
+}
+
+bool GQuitScene::update(u32)
+{
+    return true;
+}
+
+bool GQuitScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionNotify* event)
+{
+    if (GBaseScene::OnEventSceneNotifyNavigatePreview(event))
+        return true;
+    return event && event->arriving == this;
+}
+
+void GQuitScene::decline()
+{
+    // The scene below stays as it was: it plays no entry animation.
+    navigateBack(0, navBackFromTransition(), core::NameId("NoTransTo"));
+}
+
+bool GQuitScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
+{
+    if (GBaseScene::OnEventSceneNotifyPress(event))
+        return true;
+    const scene::CBaseNode* pressed = event ? event->control : nullptr;
+    if (!pressed)
+        return false;
+    const core::NameId name = pressed->getName();
+    if (name == core::NameId("NoButton"))
+    {
+        decline();
+        return true;
+    }
+    if (name == core::NameId("YesButton"))
+    {
+        // Profiles are saved whenever they change: nothing is left to write.
+        GGameController* controller = GGameController::getInstance();
+        if (CKetraDevice* device = controller ? controller->getDevice() : nullptr)
+            device->closeDevice();
+        return true;
+    }
+    if (name == core::NameId("ReplayButton"))
+    {
+        openIntroScene(GIntroScene::MODE_LEVEL);
+        return true;
+    }
+    if (name == core::NameId("MainMenuButton"))
+    {
+        openIntroScene(GIntroScene::MODE_START);
+        return true;
+    }
+    return false;
+}
+
+bool GQuitScene::onKeyUp(CEventInputKeyUp* event)
+{
+    if (GBaseScene::onKeyUp(event))
+        return true;
+    if (event && event->key == 27)
+    {
+        decline();
+        return true;
+    }
+    return false;
+}
+} // namespace game

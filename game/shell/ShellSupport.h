@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/core/NameId.h"
+#include "engine/core/String.h"
+#include "engine/core/Types.h"
+
+namespace ketra
+{
+class CProfile;
+class CProfileManager;
+namespace audio
+{
+class CSoundManager;
+}
+namespace scene
+{
+class CBaseNode;
+class CSceneNode;
+} // namespace scene
+} // namespace ketra
+
+namespace game
+{
+// Small helpers the menu scenes share: the services they reach through the
+// controller, and lookups that say in the log what a scene file lacks.
+namespace shell
+{
+ketra::audio::CSoundManager* soundManager();
+ketra::CProfileManager* profileManager();
+// The active player's profile, or null.
+ketra::CProfile* activeProfile();
+// Plays a cue through the device's sound manager with the group's default
+// fade-in; nothing without a sound manager.
+void playCue(ketra::core::NameId cue, bool onlyIfNotPlaying);
+
+// The direct child of that name, or null; a missing node is logged as a
+// warning naming the scene file's node it was looked for under.
+ketra::scene::CBaseNode* requireChild(const ketra::scene::CBaseNode* parent, const char* name);
+// The direct child "Scene" of a scene (logged when missing).
+ketra::scene::CBaseNode* sceneRoot(const ketra::scene::CBaseNode* scene);
+
+// Opens a scene file over the current scene; a file that does not open is
+// logged.  The opened scene, or null.
+ketra::scene::CSceneNode* openOver(ketra::scene::CSceneNode* from, const char16_t* file, bool keepVisible,
+                                   const char* leavingState, const char* arrivingState);
+
+// The text with every "%" doubled, so that a text node shows it as it is
+// instead of reading dictionary keys out of it.
+ketra::core::stringw escapeDictionaryText(const ketra::core::stringw& text);
+} // namespace shell
+} // namespace game

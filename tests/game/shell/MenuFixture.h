@@ -1,0 +1,179 @@
+#pragma once
+
+#include <string>
+
+#include "tests/game/shell/ShellFixture.h"
+
+namespace game::test
+{
+// Pieces of small scene files.  Controls get nine-grid faces, which are hit
+// within their bounds with or without a video driver.
+namespace menu
+{
+inline std::string props(const std::string& name, const std::string& position, const std::string& bounds,
+                         const std::string& more = "")
+{
+    return "<Properties><string Name=\"Name\" Value=\"" + name + "\"/><vector3d Name=\"Position\" Value=\"" +
+           position + "\"/><vector3d Name=\"Bounds\" Value=\"" + bounds + "\"/>" + more + "</Properties>";
+}
+
+inline std::string node(const std::string& type, const std::string& properties, const std::string& inner = "")
+{
+    return "<SceneNode Type=\"" + type + "\">" + properties + inner + "</SceneNode>\n";
+}
+
+inline std::string button(const std::string& name, int x, int y, const std::string& inner = "",
+                          const std::string& templateName = "menu_button")
+{
+    return node("ButtonNode",
+                props(name, std::to_string(x) + ";" + std::to_string(y) + ";1", "200;40;0",
+                      "<string Name=\"TemplateName\" Value=\"" + templateName + "\"/>"),
+                inner);
+}
+
+// A state that only sets the tint: it leaves a mark of which state ran.
+inline std::string tintState(const std::string& state, const std::string& color)
+{
+    return "<State Name=\"" + state + "\"><StartAnimator Type=\"SetProps\"><color Name=\"TintColor\" Value=\"" +
+           color + "\"/></StartAnimator></State>";
+}
+
+// Every transition state a scene can play, each with its own tint: a scene
+// hands its states to its children, and the tint of its child "Mark" tells
+// which one it played last.
+inline const char* kNavToTint = "fffefefe";
+inline const char* kNavFromTint = "fffdfdfd";
+inline const char* kNavBackToTint = "fffcfcfc";
+inline const char* kNavBackFromTint = "fffbfbfb";
+inline const char* kNoTransToTint = "fffafafa";
+inline const char* kNavBackToSlideTint = "fff9f9f9";
+
+inline std::string transitionStates()
+{
+    return tintState("NavTo", kNavToTint) + tintState("NavFrom", kNavFromTint) +
+           tintState("NavBackTo", kNavBackToTint) + tintState("NavBackFrom", kNavBackFromTint) +
+           tintState("NoTransTo", kNoTransToTint) + tintState("NavBackToSlide", kNavBackToSlideTint);
+}
+
+// A scene file: the class, and the direct child "Scene" holding the rest.
+inline std::string scene(const std::string& type, const std::string& name, const std::string& content,
+                         const std::string& sceneStates = "")
+{
+    return "<?xml version=\"1.0\"?>\n<SceneNode Type=\"" + type + "\">" +
+           props(name, "0;0;0", "1366;768;0") + "\n" +
+           node("BaseNode", props("Mark", "0;0;0", "0;0;0"), "<States>" + transitionStates() + "</States>") +
+           node("SceneNode", props("Scene", "0;0;0", "1366;768;0"),
+                (sceneStates.empty() ? "" : "<States>" + sceneStates + "</States>") + "\n" + content) +
+           "</SceneNode>\n";
+}
+
+// The menu container's own entry and exit states.
+inline const char* kMenuInTint = "ffffffff";
+inline const char* kMenuOutTint = "ff808080";
+inline const char* kOpenTint = "ff00ff00";
+inline const char* kCloseTint = "ffff0000";
+inline const char* kBottomTint = "ff0000ff";
+inline const char* kUpTint = "ffffff00";
+} // namespace menu
+
+// The start data of the shell plus the menu scenes: the main menu with its
+// buttons, chest and tree, the options, the quit dialogs, the credits, the
+// game menu, the error dialogs, the templates they use, and stand-ins for
+// the player scenes and the achievements.
+inline void writeMenuData(const CDataFixture& data)
+{
+    using namespace menu;
+    writeShellData(data);
+    data.write("sounds/SoundPack.xml",
+               "<SoundPack>\n"
+               "  <SoundCue Name=\"ButtonClick\" GroupID=\"0\"><Sound Filename=\"click.wav\"/></SoundCue>\n"
+               "  <SoundCue Name=\"Hit\" GroupID=\"0\"><Sound Filename=\"click.wav\"/></SoundCue>\n"
+               "  <SoundCue Name=\"Box\" GroupID=\"0\"><Sound Filename=\"click.wav\"/></SoundCue>\n"
+               "  <SoundCue Name=\"Box_Close\" GroupID=\"0\"><Sound Filename=\"click.wav\"/></SoundCue>\n"
+               "  <SoundCue Name=\"Tree\" GroupID=\"0\"><Sound Filename=\"click.wav\"/></SoundCue>\n"
+               "  <SoundCue Name=\"Resource\" GroupID=\"0\"><Sound Filename=\"click.wav\"/></SoundCue>\n"
+               "  <SoundCue Name=\"Music_Menu\" GroupID=\"1\"><Sound Filename=\"music.wav\"/></SoundCue>\n"
+               "</SoundPack>\n");
+    data.write("sounds/music.wav", silentWav(22050 * 30));
+    data.write("strings/Dictionary.xml", "<?xml version=\"1.0\"?>\n<Dictionary>\n"
+                                         "  <s n=\"TitleName\">Nimbara Test</s>\n"
+                                         "  <s n=\"MainMenu_WelcomeTxt\">Hello, #p!</s>\n"
+                                         "</Dictionary>\n");
+
+    // The intro as the start data has it, with a name.
+    data.write("scenes/IntroScene.kscn",
+               "<?xml version=\"1.0\"?>\n<SceneNode Type=\"GIntroScene\">" + props("Intro", "0;0;0", "1366;768;0") +
+                   node("BaseNode", props("Scene", "0;0;0", "1366;768;0"),
+                        node("SpriteNode", props("ProgressEmpty", "483;660;1", "400;20;0")) +
+                            node("SpriteNode", props("Progress", "483;660;2", "0;20;0"))) +
+                   "</SceneNode>\n");
+
+    // Templates: a button face, the two on/off looks and a slider.
+    const std::string face = node("NineGridSpriteNode", props("Face", "0;0;0", "200;40;0"));
+    const std::string onOff = node("NineGridSpriteNode", props("Face", "0;0;0", "64;40;0"));
+    data.write("scenes/TemplateCollectionMenu.kscn",
+               "<?xml version=\"1.0\"?>\n<SceneNode Type=\"TemplateCollectionNode\">\n" +
+                   node("BaseNode", props("menu_button", "0;0;0", "200;40;0"), face) +
+                   node("BaseNode", props("OnOffBlueButton", "0;0;0", "64;40;0"), onOff) +
+                   node("BaseNode", props("OnOffRedButton", "0;0;0", "64;40;0"), onOff) +
+                   node("BaseNode", props("slider", "0;0;0", "300;32;0"),
+                        node("NineGridSpriteNode", props("SlidingArea", "0;0;0", "300;32;0")) +
+                            node("NineGridSpriteNode", props("Knob", "0;0;1", "32;32;0"))) +
+                   "</SceneNode>\n");
+
+    // The main menu.
+    auto hotSpot = [](const std::string& name, int x, const std::string& states) {
+        return node("ControlNode", props(name, std::to_string(x) + ";600;1", "100;100;0"),
+                    node("NineGridSpriteNode", props("bg", "0;0;0", "100;100;0"), "<States>" + states + "</States>"));
+    };
+    data.write("scenes/MainMenuScene.kscn",
+               scene("GChoiceLevelScene", "MainMenu",
+                     node("TextNode", props("WelcomeText", "400;50;1", "500;30;0")) +
+                         button("GameButton", 583, 200) + button("OptionsButton", 583, 250) +
+                         button("AuthorsButton", 583, 300) + button("ChangeLoginButton", 583, 350) +
+                         button("QuitButton", 583, 400) + button("ResumeButton", 583, 450) +
+                         hotSpot("sunduk", 100, tintState("open", kOpenTint) + tintState("close", kCloseTint)) +
+                         hotSpot("tree", 1100, tintState("bottom", kBottomTint) + tintState("up", kUpTint)),
+                     tintState("navTo", kMenuInTint) + tintState("navFrom", kMenuOutTint)));
+
+    // The options.
+    auto slider = [](const std::string& name, int y) {
+        return node("SliderNode",
+                    props(name, "533;" + std::to_string(y) + ";1", "300;32;0",
+                          "<string Name=\"TemplateName\" Value=\"slider\"/><float Name=\"MinValue\" Value=\"0\"/>"
+                          "<float Name=\"MaxValue\" Value=\"100\"/><float Name=\"DeltaValue\" Value=\"10\"/>"));
+    };
+    auto onOffButton = [](const std::string& name, int y) {
+        return node("ButtonNode",
+                    props(name, "650;" + std::to_string(y) + ";1", "64;40;0",
+                          "<string Name=\"TemplateName\" Value=\"OnOffRedButton\"/>"),
+                    node("NineGridSpriteNode", props("g", "8;8;2", "24;24;0")));
+    };
+    data.write("scenes/OptionsScene.kscn",
+               scene("GOptionsScene", "Options",
+                     slider("SoundSlider", 150) + slider("MusicSlider", 220) + onOffButton("FullscreenButton", 300) +
+                         onOffButton("CursorButton", 360) + onOffButton("TutorialButton", 420) +
+                         button("BackButton", 583, 520)));
+
+    // The dialogs: one class, the buttons each file shows.
+    data.write("scenes/QuitScene.kscn",
+               scene("GQuitScene", "Quit", button("YesButton", 450, 400) + button("NoButton", 716, 400)));
+    data.write("scenes/GoToMainScene.kscn",
+               scene("GQuitScene", "GoToMain", button("MainMenuButton", 450, 400) + button("NoButton", 716, 400)));
+    data.write("scenes/ReplayScene.kscn",
+               scene("GQuitScene", "Replay", button("ReplayButton", 450, 400) + button("NoButton", 716, 400)));
+    data.write("scenes/ScreenErrorScene.kscn", scene("GQuitScene", "ScreenError", button("NoButton", 583, 400)));
+    data.write("scenes/ProfileErrorScene.kscn", scene("GQuitScene", "ProfileError", button("NoButton", 583, 400)));
+    data.write("scenes/AuthorsScene.kscn", scene("GAuthorsScene", "Authors", button("OkButton", 583, 600)));
+    data.write("scenes/GameMenuScene.kscn",
+               scene("GGameMenuScene", "GameMenu",
+                     button("ResumeButton", 583, 150) + button("MainMenuButton", 583, 200) +
+                         button("RestartButton", 583, 250) + button("OptionsButton", 583, 300) +
+                         button("AchivementsButton", 583, 350) + button("ExitButton", 583, 400)));
+
+    // Stand-ins for scenes other classes show.
+    for (const char* name : {"SelectPlayerScene", "SelectPlayerInputNameScene", "AchivmentsScene"})
+        data.write(std::string("scenes/") + name + ".kscn", scene("SceneNode", name, ""));
+    data.write("scenes/StubLevel.kscn", scene("SceneNode", "StubLevel", ""));
+}
+} // namespace game::test

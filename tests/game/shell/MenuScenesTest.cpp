@@ -1,0 +1,805 @@
+// The main menu, the options, the quit dialogs, the game menu and the
+// credits, driven through the real game controller.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/audio/SoundManager.h"
+#include "engine/content/ContentManager.h"
+#include "engine/core/Cursor.h"
+#include "engine/core/RefPtr.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/device/VideoModeList.h"
+#include "engine/gui/ButtonNode.h"
+#include "engine/gui/SliderNode.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/scene/EngineRegistry.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneManager.h"
+#include "game/shell/AuthorsScene.h"
+#include "game/shell/ChoiceLevelScene.h"
+#include "game/shell/GameController.h"
+#include "game/shell/GameMenuScene.h"
+#include "game/shell/IntroScene.h"
+#include "game/shell/LogosScene.h"
+#include "game/shell/OptionsScene.h"
+#include "game/shell/QuitScene.h"
+#include "tests/game/driver/GameDriver.h"
+#include "tests/game/shell/MenuFixture.h"
+
+using namespace ketra;
+using namespace game;
+using game::test::CDataFixture;
+using game::test::CGameDriver;
+namespace menu = game::test::menu;
+
+namespace
+{
+// Stands in for the map of levels: the menu accepts a scene of this id.
+class GTestMapScene : public GBaseScene
+{
+    KETRA_NODE_TYPE_IDENTITY(TypeIds::MapScene, GBaseScene, "GMapScene")
+
+public:
+    using GBaseScene::GBaseScene;
+    scene::CBaseNode* clone(scene::CBaseNode* parent = nullptr,
+                            scene::CSceneManager* sceneManager = nullptr) const override
+    {
+        return scene::cloneNode(*this, parent, sceneManager);
+    }
+};
+
+u32 colour(const char* text)
+{
+    return static_cast<u32>(std::stoul(text, nullptr, 16));
+}
+
+class MenuScenes : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GLogosScene::resetPreloadStages();
+        GIntroScene::setFirstStart(true);
+        m_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_data = std::make_unique<CDataFixture>(m_name);
+        game::test::writeMenuData(*m_data);
+        // No splash pictures: the intro follows the logos scene at once.
+        m_data->remove("logos/Logos.xml");
+    }
+
+    // The driver with its folders made; the game is not started yet.
+    CGameDriver& driver()
+    {
+        CGameDriver::SOptions options;
+        options.dataDir = m_data->dir();
+        options.name = m_name;
+        m_driver = std::make_unique<CGameDriver>(options);
+        return *m_driver;
+    }
+
+    std::filesystem::path userFolder() const
+    {
+        return m_driver->workingFolder() / "user" / "BrennickEntertainment" / "BrennickNorth" / "Nimbara2";
+    }
+
+    CProfileManager* profiles() const { return m_driver->device()->getProfileManager(); }
+
+    // Starts the game with an active player of that name (none for an
+    // empty name) and waits for the main menu to take input.
+    CGameDriver& startAtMenu(const std::u16string& player = u"Anna")
+    {
+        CGameDriver& game = m_driver ? *m_driver : driver();
+        EXPECT_TRUE(game.start());
+        parkPointer();
+        if (!player.empty())
+        {
+            profiles()->addProfile(core::stringw(player.c_str()));
+            profiles()->setActiveProfile(profiles()->getProfileCount() - 1);
+        }
+        EXPECT_TRUE(waitFor("MainMenu"));
+        return game;
+    }
+
+    // A scene that has come in looks where the pointer is: keep the real
+    // pointer in a corner where nothing is.
+    void parkPointer()
+    {
+        if (ICursor* cursor = m_driver->device()->getCursorControl())
+            cursor->setPosition(core::position2di(1, 1));
+    }
+
+    // The per-user profile file as text (it is written in 16-bit text).
+    std::string savedProfiles() const
+    {
+        std::string text = m_driver->decodedUserProfile();
+        text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+        return text;
+    }
+
+    std::string currentName() const
+    {
+        scene::CSceneNode* scene = m_driver->currentScene();
+        return scene ? scene->getName().getText().c_str() : std::string();
+    }
+
+    // The names of the open scenes, from the first opened to the top.
+    std::vector<std::string> stack() const
+    {
+        std::vector<std::string> names;
+        scene::CSceneManager* manager = m_driver->controller()->getSceneManager();
+        for (u32 i = 0; i < manager->getChildCount(); ++i)
+            names.push_back(manager->getChild(i)->getName().getText().c_str());
+        return names;
+    }
+
+    // Waits until the named scene is the current one and its transition has
+    // ended, so that it takes input.
+    bool waitFor(const std::string& name, u32 maxMs = 8000)
+    {
+        scene::CSceneManager* manager = m_driver->controller()->getSceneManager();
+        return m_driver->advanceUntil(
+            [&] {
+                scene::CSceneNode* scene = manager->getCurrentScene();
+                return currentName() == name && !manager->isInTransition(scene) &&
+                       manager->getPendingRemovalCount() == 0 && manager->getQueuedEventCount() == 0;
+            },
+            maxMs);
+    }
+
+    // Settles what the last input started (queued events, transitions).
+    void settle() { m_driver->advance(300); }
+
+    template <class T>
+    T* current() const
+    {
+        return scene::nodeCast<T>(static_cast<scene::CBaseNode*>(m_driver->currentScene()));
+    }
+
+    u32 tintOf(scene::CBaseNode* node) const { return node ? node->getTintColor().color : 0u; }
+    // The transition state a scene played last (see the fixture's "Mark").
+    u32 transitionOf(scene::CBaseNode* scene) const
+    {
+        return tintOf(scene ? scene->findChild(core::NameId("Mark"), 1) : nullptr);
+    }
+    u32 tint(const std::string& path) const { return tintOf(m_driver->findNode(path)); }
+
+    // A window point at a fraction of a node's bounds.
+    void pointIn(const std::string& path, f32 fx, f32 fy, s32& x, s32& y) const
+    {
+        scene::CBaseNode* node = m_driver->findNode(path);
+        ASSERT_NE(node, nullptr) << path;
+        node->updateAbsoluteTransformationNow();
+        core::vector2df point(node->getBoundsRef().x * fx, node->getBoundsRef().y * fy);
+        node->getAbsoluteTransformation().transformVector(point);
+        x = static_cast<s32>(point.x);
+        y = static_cast<s32>(point.y);
+    }
+
+    size_t countCue(const std::string& cue) const
+    {
+        const auto& played = m_driver->cuesPlayed();
+        return static_cast<size_t>(std::count(played.begin(), played.end(), cue));
+    }
+
+    std::string m_name;
+    std::unique_ptr<CDataFixture> m_data;
+    std::unique_ptr<CGameDriver> m_driver;
+};
+} // namespace
+
+// ---- main menu ---------------------------------------------------------------
+
+TEST_F(MenuScenes, MenuGreetsThePlayerPlaysItsMusicOnceAndShowsItsEntryState)
+{
+    CGameDriver& game = startAtMenu();
+    ASSERT_NE(current<GChoiceLevelScene>(), nullptr);
+    EXPECT_EQ(game.text("Scene/WelcomeText"), "Hello, Anna!");
+    EXPECT_EQ(tint("Scene"), colour(menu::kMenuInTint));
+    EXPECT_EQ(countCue("Music_Menu"), 1u);
+    EXPECT_TRUE(game.device()->getSoundManager()->isCuePlaying(core::NameId("Music_Menu")));
+    EXPECT_EQ(current<GChoiceLevelScene>()->getTimeInScene(), 0);
+
+    // Further navigations do not start the music again while it plays.
+    ASSERT_TRUE(game.press("Scene/OptionsButton"));
+    ASSERT_TRUE(waitFor("Options"));
+    game.typeKey(27);
+    ASSERT_TRUE(waitFor("MainMenu"));
+    EXPECT_EQ(countCue("Music_Menu"), 1u);
+}
+
+TEST_F(MenuScenes, APlayerNameIsShownAsTypedEvenWithPercentSigns)
+{
+    CGameDriver& game = startAtMenu(u"50%Anna%TitleName%");
+    EXPECT_EQ(game.text("Scene/WelcomeText"), "Hello, 50%Anna%TitleName%!");
+}
+
+TEST_F(MenuScenes, GreetingFollowsThePlayerChosenMeanwhile)
+{
+    CGameDriver& game = startAtMenu();
+    ASSERT_TRUE(game.press("Scene/OptionsButton"));
+    ASSERT_TRUE(waitFor("Options"));
+    profiles()->addProfile(core::stringw(u"Bert"));
+    profiles()->setActiveProfile(core::stringw(u"Bert"));
+    game.typeKey(27);
+    ASSERT_TRUE(waitFor("MainMenu"));
+    EXPECT_EQ(game.text("Scene/WelcomeText"), "Hello, Bert!");
+}
+
+TEST_F(MenuScenes, EachButtonOpensItsSceneOverTheMenuWhichStaysDrawn)
+{
+    struct SCase
+    {
+        const char* button;
+        const char* opens;
+        u32 menuTint; // the transition the menu played
+    };
+    const SCase cases[] = {
+        {"OptionsButton", "Options", colour(menu::kNavFromTint)},
+        {"AuthorsButton", "Authors", colour(menu::kNavFromTint)},
+        {"QuitButton", "Quit", colour(menu::kNoTransToTint)},
+        {"ChangeLoginButton", "SelectPlayerScene", colour(menu::kNavFromTint)},
+    };
+    CGameDriver& game = startAtMenu();
+    GChoiceLevelScene* mainMenu = current<GChoiceLevelScene>();
+    ASSERT_NE(mainMenu, nullptr);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(game.press(std::string("Scene/") + c.button));
+        ASSERT_TRUE(waitFor(c.opens));
+        EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu", c.opens}));
+        EXPECT_TRUE(mainMenu->isVisible());
+        EXPECT_EQ(transitionOf(mainMenu), c.menuTint);
+        // The menu's own exit state ran on its container.
+        EXPECT_EQ(tintOf(mainMenu->getSceneContainer()), colour(menu::kMenuOutTint));
+        game.controller()->getSceneManager()->closeScenes(game.currentScene(), mainMenu);
+        ASSERT_TRUE(waitFor("MainMenu"));
+        EXPECT_EQ(tintOf(mainMenu->getSceneContainer()), colour(menu::kMenuInTint));
+    }
+}
+
+TEST_F(MenuScenes, EscapeOpensTheQuitDialogAndEnterThePlayerSelection)
+{
+    CGameDriver& game = startAtMenu();
+    GChoiceLevelScene* mainMenu = current<GChoiceLevelScene>();
+    game.typeKey(27);
+    ASSERT_TRUE(waitFor("Quit"));
+    EXPECT_EQ(transitionOf(mainMenu), colour(menu::kNoTransToTint));
+    game.typeKey(27);
+    ASSERT_TRUE(waitFor("MainMenu"));
+    // Declining leaves the menu as it was: no entry animation.
+    EXPECT_EQ(transitionOf(game.currentScene()), colour(menu::kNoTransToTint));
+    game.typeKey(13);
+    ASSERT_TRUE(waitFor("SelectPlayerScene"));
+    // Other keys do nothing on the menu.
+    game.controller()->getSceneManager()->closeScenes(game.currentScene(), mainMenu);
+    ASSERT_TRUE(waitFor("MainMenu"));
+    game.typeKey('A', u'a');
+    settle();
+    EXPECT_EQ(currentName(), "MainMenu");
+}
+
+TEST_F(MenuScenes, ResumeNeverReturnsToTheLoadingScreenNorPastTheFirstScene)
+{
+    // Below the menu lies the finished intro: going back to it would leave
+    // the player on a loading screen with nothing to load.
+    CGameDriver& game = startAtMenu();
+    ASSERT_TRUE(game.press("Scene/ResumeButton"));
+    settle();
+    EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu"}));
+    EXPECT_EQ(currentName(), "MainMenu");
+
+    // The menu as the only scene: there is nothing to go back to.
+    content::IContentObject* loaded = game.controller()->getContentManager()->getContent(
+        content::CT_SCENE_NODE, core::stringw(u"scenes/MainMenuScene.kscn"), false);
+    ASSERT_NE(loaded, nullptr);
+    game.controller()->getSceneManager()->setScene(dynamic_cast<scene::CSceneNode*>(loaded));
+    loaded->drop();
+    ASSERT_TRUE(waitFor("MainMenu"));
+    ASSERT_EQ(stack(), std::vector<std::string>{"MainMenu"});
+    ASSERT_TRUE(game.press("Scene/ResumeButton"));
+    settle();
+    EXPECT_EQ(stack(), std::vector<std::string>{"MainMenu"});
+}
+
+TEST_F(MenuScenes, FirstGameShowsTheCartoonOnceThenTheMapOpensAlone)
+{
+    scene::CNodeFactory* factory = getEngineRegistry()->getNodeFactory();
+    factory->registerNodeType(u"GMapScene", &createGameNode<GTestMapScene>);
+    m_data->write("scenes/MapScene.kscn", menu::scene("GMapScene", "Map", ""));
+    CGameDriver& game = startAtMenu();
+    EXPECT_FALSE(profiles()->getActiveProfile()->getBool("Cartoon"));
+    ASSERT_TRUE(game.press("Scene/GameButton"));
+    ASSERT_TRUE(game.advanceUntil([&] { return current<GIntroScene>() != nullptr; }, 1000));
+    EXPECT_EQ(current<GIntroScene>()->getMode(), GIntroScene::MODE_CARTOON);
+    EXPECT_TRUE(profiles()->getActiveProfile()->getBool("Cartoon"));
+    // Saved before the cartoon starts.
+    EXPECT_NE(savedProfiles().find("Cartoon"), std::string::npos);
+    EXPECT_NE(savedProfiles().find("Anna"), std::string::npos);
+
+    // Without a cartoon scene the intro stays; back to the menu by hand.
+    auto opener = core::adopt(new GBaseScene(content::SContentRef(), nullptr, game.controller()->getSceneManager()));
+    ASSERT_TRUE(opener->openIntroScene(GIntroScene::MODE_START));
+    ASSERT_TRUE(waitFor("MainMenu"));
+    ASSERT_TRUE(game.press("Scene/GameButton"));
+    ASSERT_TRUE(waitFor("Map"));
+    EXPECT_EQ(stack(), std::vector<std::string>{"Map"});
+}
+
+TEST_F(MenuScenes, GameButtonWithoutAMapSceneChangesNothing)
+{
+    // No file, then a file of another class.
+    CGameDriver& game = startAtMenu();
+    profiles()->getActiveProfile()->setBool("Cartoon", true);
+    ASSERT_TRUE(game.press("Scene/GameButton"));
+    settle();
+    EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu"}));
+    EXPECT_NE(game.logText().find("scenes/MapScene.kscn"), std::string::npos);
+
+    m_data->write("scenes/MapScene.kscn", menu::scene("SceneNode", "NotAMap", ""));
+    ASSERT_TRUE(game.press("Scene/GameButton"));
+    settle();
+    EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu"}));
+    EXPECT_NE(game.logText().find("Not a map of levels"), std::string::npos);
+}
+
+TEST_F(MenuScenes, ChestAndTreeReactToThePointerWithTheirStatesAndCues)
+{
+    CGameDriver& game = startAtMenu();
+    s32 x = 0, y = 0;
+    pointIn("Scene/sunduk", 0.5f, 0.5f, x, y);
+    game.mouseMove(x, y);
+    settle();
+    EXPECT_EQ(tint("Scene/sunduk/bg"), colour(menu::kOpenTint));
+    EXPECT_EQ(countCue("Box"), 1u);
+    game.mouseMove(683, 20);
+    settle();
+    EXPECT_EQ(tint("Scene/sunduk/bg"), colour(menu::kCloseTint));
+    EXPECT_EQ(countCue("Box_Close"), 1u);
+
+    pointIn("Scene/tree", 0.5f, 0.5f, x, y);
+    game.mouseMove(x, y);
+    settle();
+    EXPECT_EQ(tint("Scene/tree/bg"), colour(menu::kBottomTint));
+    EXPECT_EQ(countCue("Tree"), 1u);
+    const size_t before = game.cuesPlayed().size();
+    game.mouseMove(683, 20);
+    settle();
+    EXPECT_EQ(tint("Scene/tree/bg"), colour(menu::kUpTint));
+    // Leaving the tree is silent.
+    EXPECT_EQ(game.cuesPlayed().size(), before);
+
+    // Buttons sound when hovered.
+    const size_t hits = countCue("Hit");
+    pointIn("Scene/AuthorsButton", 0.5f, 0.5f, x, y);
+    game.mouseMove(x, y);
+    settle();
+    EXPECT_EQ(countCue("Hit"), hits + 1);
+}
+
+TEST_F(MenuScenes, FirstStartStacksThePlayerSelectionAndTheNameEntry)
+{
+    CGameDriver& game = driver();
+    ASSERT_TRUE(game.start());
+    parkPointer();
+    ASSERT_TRUE(waitFor("SelectPlayerInputNameScene"));
+    EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene"}));
+    EXPECT_EQ(game.text("Scene/WelcomeText"), "");
+    settle();
+    EXPECT_EQ(stack().size(), 4u);
+}
+
+TEST_F(MenuScenes, DamagedProfileFilePutsTheProfileErrorOnTop)
+{
+    CGameDriver& game = driver();
+    std::filesystem::create_directories(userFolder());
+    std::ofstream(userFolder() / "profile.dat", std::ios::binary) << std::string("not a profile at all", 20);
+    ASSERT_TRUE(game.start());
+    parkPointer();
+    EXPECT_FALSE(profiles()->isLastReadValid());
+    ASSERT_TRUE(waitFor("ProfileError"));
+    EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu", "SelectPlayerScene",
+                                                 "SelectPlayerInputNameScene", "ProfileError"}));
+    // The error dialog leads back to the name entry.
+    ASSERT_TRUE(game.press("Scene/NoButton"));
+    ASSERT_TRUE(waitFor("SelectPlayerInputNameScene"));
+}
+
+TEST_F(MenuScenes, MenuWithoutItsNodesLogsWhatIsMissingAndStillWorks)
+{
+    m_data->write("scenes/MainMenuScene.kscn",
+                  "<?xml version=\"1.0\"?>\n<SceneNode Type=\"GChoiceLevelScene\">" +
+                      menu::props("MainMenu", "0;0;0", "1366;768;0") +
+                      menu::node("ControlNode", menu::props("sunduk", "100;600;1", "100;100;0"),
+                                 menu::node("NineGridSpriteNode", menu::props("lid", "0;0;0", "100;100;0"))) +
+                      menu::button("OptionsButton", 583, 250) + "</SceneNode>\n");
+    CGameDriver& game = startAtMenu();
+    EXPECT_NE(game.logText().find("Scene file has no node \"Scene\" under \"MainMenu\""), std::string::npos);
+    s32 x = 0, y = 0;
+    pointIn("sunduk", 0.5f, 0.5f, x, y);
+    game.mouseMove(x, y);
+    settle();
+    EXPECT_NE(game.logText().find("Scene file has no node \"bg\" under \"sunduk\""), std::string::npos);
+    ASSERT_TRUE(game.press("OptionsButton"));
+    ASSERT_TRUE(waitFor("Options"));
+}
+
+TEST_F(MenuScenes, GameButtonWithoutAPlayerOpensThePlayerSelection)
+{
+    CGameDriver& game = startAtMenu();
+    profiles()->setActiveProfile(99u); // out of range: stays
+    ASSERT_NE(profiles()->getActiveProfile(), nullptr);
+    profiles()->removeProfile(0);
+    ASSERT_EQ(profiles()->getActiveProfile(), nullptr);
+    ASSERT_TRUE(game.press("Scene/GameButton"));
+    ASSERT_TRUE(waitFor("SelectPlayerScene"));
+    EXPECT_NE(game.logText().find("Game started without an active player"), std::string::npos);
+}
+
+// ---- options -------------------------------------------------------------------
+
+TEST_F(MenuScenes, OptionsShowTheProfilesAndSaveEachChangeAtOnce)
+{
+    CGameDriver& game = startAtMenu();
+    CProfile* anna = profiles()->getActiveProfile();
+    anna->setFloat("SoundVolume", 30.0f);
+    anna->setFloat("MusicVolume", 80.0f);
+    anna->setBool("WindowsCursor", true);
+    anna->setBool("TutorialActive", false);
+    profiles()->getUserGlobalProfile()->setBool("FullScreen", true);
+    ASSERT_TRUE(game.press("Scene/OptionsButton"));
+    ASSERT_TRUE(waitFor("Options"));
+    GOptionsScene* options = current<GOptionsScene>();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->getSoundSlider()->getValue(), 30.0f);
+    EXPECT_EQ(options->getMusicSlider()->getValue(), 80.0f);
+    EXPECT_TRUE(GOptionsScene::isOn(options->getFullscreenButton()));
+    EXPECT_TRUE(GOptionsScene::isOn(options->getCursorButton()));
+    EXPECT_FALSE(GOptionsScene::isOn(options->getTutorialButton()));
+    EXPECT_TRUE(game.isVisible("Scene/CursorButton/g"));
+    EXPECT_FALSE(game.isVisible("Scene/TutorialButton/g"));
+
+    // Dragging the music knob to three quarters: stored, saved and applied.
+    s32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    pointIn("Scene/MusicSlider", 0.9f, 0.5f, x0, y0);
+    pointIn("Scene/MusicSlider", (16.0f + 0.75f * 268.0f) / 300.0f, 0.5f, x1, y1);
+    game.mouseMove(x0, y0);
+    game.frame();
+    game.mouseDown(x0, y0);
+    game.frame();
+    game.mouseMove((x0 + x1) / 2, y1);
+    game.frame();
+    game.mouseMove(x1, y1);
+    game.frame();
+    game.mouseUp(x1, y1);
+    settle();
+    const f32 music = options->getMusicSlider()->getValue();
+    EXPECT_NEAR(music, 75.0f, 1.0f);
+    EXPECT_EQ(anna->getFloat("MusicVolume"), music);
+    EXPECT_FLOAT_EQ(game.device()->getSoundManager()->getGroupVolume(1), music * 0.01f);
+    EXPECT_NE(savedProfiles().find("MusicVolume"), std::string::npos);
+
+    // The effect slider: groups 0, 2 and 3, and a sample on every press.
+    const size_t samples = countCue("Resource");
+    s32 x = 0, y = 0;
+    pointIn("Scene/SoundSlider", 0.5f, 0.5f, x, y);
+    game.click(x, y);
+    settle();
+    game.click(x, y);
+    settle();
+    const f32 sound = options->getSoundSlider()->getValue();
+    EXPECT_NEAR(sound, 50.0f, 1.0f);
+    EXPECT_EQ(anna->getFloat("SoundVolume"), sound);
+    for (s32 group : {0, 2, 3})
+        EXPECT_FLOAT_EQ(game.device()->getSoundManager()->getGroupVolume(group), sound * 0.01f) << group;
+    EXPECT_EQ(countCue("Resource"), samples + 2);
+}
+
+TEST_F(MenuScenes, OnOffButtonsFlipTheirLookAndTheirSavedFlag)
+{
+    struct SCase
+    {
+        const char* button;
+        const char* key;
+        bool global;
+    };
+    const SCase cases[] = {
+        {"CursorButton", "WindowsCursor", false},
+        {"TutorialButton", "TutorialActive", false},
+        {"FullscreenButton", "FullScreen", true},
+    };
+    CGameDriver& game = startAtMenu();
+    game.device()->getVideoModeList()->setDesktopMode(1920, 1080, 32);
+    ASSERT_TRUE(game.press("Scene/OptionsButton"));
+    ASSERT_TRUE(waitFor("Options"));
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.button);
+        CProfile* profile = c.global ? profiles()->getUserGlobalProfile() : profiles()->getActiveProfile();
+        auto* button = scene::nodeCast<scene::CButtonNode>(game.findNode(std::string("Scene/") + c.button));
+        ASSERT_NE(button, nullptr);
+        const bool before = profile->getBool(c.key);
+        EXPECT_EQ(GOptionsScene::isOn(button), before);
+        for (bool expected : {!before, before})
+        {
+            ASSERT_TRUE(game.press(std::string("Scene/") + c.button));
+            settle();
+            EXPECT_EQ(GOptionsScene::isOn(button), expected);
+            EXPECT_EQ(game.isVisible(std::string("Scene/") + c.button + "/g"), expected);
+            EXPECT_EQ(profile->getBool(c.key), expected);
+            if (c.global)
+                EXPECT_EQ(game.device()->getCreationParameters().fullscreen, expected);
+        }
+    }
+    // The player's flags went to the user file with the global profile.
+    EXPECT_NE(savedProfiles().find("WindowsCursor"), std::string::npos);
+    EXPECT_NE(savedProfiles().find("FullScreen"), std::string::npos);
+    EXPECT_EQ(currentName(), "Options");
+}
+
+TEST_F(MenuScenes, FullScreenIsRefusedOnASmallDesktop)
+{
+    CGameDriver& game = startAtMenu();
+    game.device()->getVideoModeList()->setDesktopMode(1366, 768, 32);
+    profiles()->getUserGlobalProfile()->setBool("FullScreen", true);
+    ASSERT_TRUE(game.press("Scene/OptionsButton"));
+    ASSERT_TRUE(waitFor("Options"));
+    ASSERT_TRUE(game.press("Scene/FullscreenButton"));
+    ASSERT_TRUE(waitFor("ScreenError"));
+    EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu", "Options", "ScreenError"}));
+    EXPECT_TRUE(profiles()->getUserGlobalProfile()->getBool("FullScreen"));
+    GOptionsScene* options = scene::nodeCast<GOptionsScene>(game.controller()->getSceneManager()->getChild(2));
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(GOptionsScene::isOn(options->getFullscreenButton()));
+    game.typeKey(27);
+    ASSERT_TRUE(waitFor("Options"));
+}
+
+TEST_F(MenuScenes, AnOnOffButtonOfAnotherTemplateCountsAsOff)
+{
+    auto button = core::adopt(new scene::CButtonNode(content::SContentRef(), nullptr, nullptr));
+    EXPECT_FALSE(GOptionsScene::isOn(button.get()));
+    button->setTemplateName(core::NameId("menu_button"));
+    EXPECT_FALSE(GOptionsScene::isOn(button.get()));
+    GOptionsScene::setOnOffLook(button.get(), true);
+    EXPECT_TRUE(GOptionsScene::isOn(button.get()));
+    GOptionsScene::setOnOffLook(nullptr, true);
+}
+
+TEST_F(MenuScenes, OptionsLeaveWithEscapeEnterOrBack)
+{
+    CGameDriver& game = startAtMenu();
+    for (const char* way : {"escape", "enter", "back"})
+    {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(game.press("Scene/OptionsButton"));
+        ASSERT_TRUE(waitFor("Options"));
+        if (std::string(way) == "escape")
+            game.typeKey(27);
+        else if (std::string(way) == "enter")
+            game.typeKey(13);
+        else
+            ASSERT_TRUE(game.press("Scene/BackButton"));
+        ASSERT_TRUE(waitFor("MainMenu"));
+        EXPECT_EQ(transitionOf(game.currentScene()), colour(menu::kNavBackToTint));
+    }
+}
+
+TEST_F(MenuScenes, OptionsWithoutAPlayerChangeOnlyTheSharedFlag)
+{
+    CGameDriver& game = startAtMenu();
+    game.device()->getVideoModeList()->setDesktopMode(1920, 1080, 32);
+    ASSERT_TRUE(game.press("Scene/OptionsButton"));
+    ASSERT_TRUE(waitFor("Options"));
+    profiles()->removeProfile(0);
+    ASSERT_EQ(profiles()->getActiveProfile(), nullptr);
+    ASSERT_TRUE(game.press("Scene/CursorButton"));
+    s32 x = 0, y = 0;
+    pointIn("Scene/SoundSlider", 0.9f, 0.5f, x, y);
+    game.click(x, y);
+    settle();
+    EXPECT_NE(game.logText().find("Options: no active player"), std::string::npos);
+    EXPECT_FALSE(GOptionsScene::isOn(current<GOptionsScene>()->getCursorButton()));
+    const bool before = profiles()->getUserGlobalProfile()->getBool("FullScreen");
+    ASSERT_TRUE(game.press("Scene/FullscreenButton"));
+    settle();
+    EXPECT_NE(profiles()->getUserGlobalProfile()->getBool("FullScreen"), before);
+}
+
+// ---- quit dialogs ----------------------------------------------------------------
+
+TEST_F(MenuScenes, QuitDialogTakesEscapeButNotEnterAndNoGoesBack)
+{
+    CGameDriver& game = startAtMenu();
+    ASSERT_TRUE(game.press("Scene/QuitButton"));
+    ASSERT_TRUE(waitFor("Quit"));
+    game.typeKey(13);
+    settle();
+    EXPECT_EQ(currentName(), "Quit");
+    ASSERT_TRUE(game.press("Scene/NoButton"));
+    ASSERT_TRUE(waitFor("MainMenu"));
+    EXPECT_EQ(transitionOf(game.currentScene()), colour(menu::kNoTransToTint));
+    EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu"}));
+}
+
+TEST_F(MenuScenes, YesEndsTheRunLoop)
+{
+    CGameDriver& game = startAtMenu();
+    ASSERT_TRUE(game.press("Scene/QuitButton"));
+    ASSERT_TRUE(waitFor("Quit"));
+    ASSERT_TRUE(game.press("Scene/YesButton"));
+    int turns = 0;
+    while (game.controller()->run() && turns < 1000)
+        ++turns;
+    EXPECT_LT(turns, 1000);
+    EXPECT_FALSE(game.controller()->run());
+    EXPECT_NE(game.logText().find("closeDevice() was called"), std::string::npos);
+}
+
+// ---- game menu ---------------------------------------------------------------------
+
+class GameMenu : public MenuScenes
+{
+protected:
+    // The game menu over a stand-in level scene.
+    CGameDriver& openOverLevel()
+    {
+        CGameDriver& game = startAtMenu();
+        content::IContentObject* loaded = game.controller()->getContentManager()->getContent(
+            content::CT_SCENE_NODE, core::stringw(u"scenes/StubLevel.kscn"), false);
+        auto* level = dynamic_cast<scene::CSceneNode*>(loaded);
+        EXPECT_NE(level, nullptr);
+        game.controller()->getSceneManager()->setScene(level);
+        loaded->drop();
+        EXPECT_TRUE(waitFor("StubLevel"));
+        EXPECT_NE(level->navigateTo(core::stringw(u"scenes/GameMenuScene.kscn"), true, core::NameId("NavFrom"),
+                                    core::NameId("NavTo")),
+                  nullptr);
+        EXPECT_TRUE(waitFor("GameMenu"));
+        return game;
+    }
+};
+
+TEST_F(GameMenu, ResumeEscapeAndEnterReturnToTheLevel)
+{
+    for (const char* way : {"resume", "escape", "enter"})
+    {
+        SCOPED_TRACE(way);
+        m_driver.reset();
+        CGameDriver& game = openOverLevel();
+        EXPECT_NE(current<GGameMenuScene>()->getSceneRoot(), nullptr);
+        if (std::string(way) == "resume")
+            ASSERT_TRUE(game.press("Scene/ResumeButton"));
+        else
+            game.typeKey(std::string(way) == "escape" ? 27 : 13);
+        ASSERT_TRUE(waitFor("StubLevel"));
+        EXPECT_EQ(stack(), std::vector<std::string>{"StubLevel"});
+        EXPECT_EQ(transitionOf(game.currentScene()), colour(menu::kNavBackToTint));
+    }
+}
+
+TEST_F(GameMenu, EachButtonOpensItsSceneOverTheMenu)
+{
+    struct SCase
+    {
+        const char* button;
+        const char* opens;
+    };
+    const SCase cases[] = {
+        {"MainMenuButton", "GoToMain"},      {"RestartButton", "Replay"}, {"OptionsButton", "Options"},
+        {"AchivementsButton", "AchivmentsScene"}, {"ExitButton", "Quit"},
+    };
+    CGameDriver& game = openOverLevel();
+    GGameMenuScene* gameMenu = current<GGameMenuScene>();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(game.press(std::string("Scene/") + c.button));
+        ASSERT_TRUE(waitFor(c.opens));
+        EXPECT_EQ(stack(), (std::vector<std::string>{"StubLevel", "GameMenu", c.opens}));
+        EXPECT_EQ(transitionOf(gameMenu), colour(menu::kNoTransToTint));
+        EXPECT_TRUE(gameMenu->isVisible());
+        game.controller()->getSceneManager()->closeScenes(game.currentScene(), gameMenu);
+        ASSERT_TRUE(waitFor("GameMenu"));
+    }
+}
+
+TEST_F(GameMenu, ConfirmationsRestartTheLevelOrReturnToTheMainMenu)
+{
+    CGameDriver& game = openOverLevel();
+    game.controller()->setLevelIndex(6);
+    // "No" keeps the level.
+    ASSERT_TRUE(game.press("Scene/RestartButton"));
+    ASSERT_TRUE(waitFor("Replay"));
+    game.typeKey(27);
+    ASSERT_TRUE(waitFor("GameMenu"));
+    EXPECT_EQ(stack(), (std::vector<std::string>{"StubLevel", "GameMenu"}));
+
+    ASSERT_TRUE(game.press("Scene/RestartButton"));
+    ASSERT_TRUE(waitFor("Replay"));
+    ASSERT_TRUE(game.press("Scene/ReplayButton"));
+    ASSERT_TRUE(game.advanceUntil([&] { return current<GIntroScene>() != nullptr; }, 1000));
+    EXPECT_EQ(current<GIntroScene>()->getMode(), GIntroScene::MODE_LEVEL);
+    EXPECT_EQ(game.controller()->getLevelIndex(), 6);
+    // There is no level 7 here: the intro stays with its bar full.
+    game.advance(2000);
+    EXPECT_NE(game.logText().find("scenes/Scene7.kscn"), std::string::npos);
+
+    // From the level again, the main menu through its confirmation.
+    m_driver.reset();
+    CGameDriver& again = openOverLevel();
+    ASSERT_TRUE(again.press("Scene/MainMenuButton"));
+    ASSERT_TRUE(waitFor("GoToMain"));
+    ASSERT_TRUE(again.press("Scene/MainMenuButton"));
+    ASSERT_TRUE(again.advanceUntil([&] { return current<GIntroScene>() != nullptr; }, 1000));
+    EXPECT_EQ(current<GIntroScene>()->getMode(), GIntroScene::MODE_START);
+    ASSERT_TRUE(waitFor("MainMenu"));
+    EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu"}));
+}
+
+TEST_F(GameMenu, EscapeInAnOptionsSceneOpenedFromTheMenuReturnsToTheMenu)
+{
+    CGameDriver& game = openOverLevel();
+    ASSERT_TRUE(game.press("Scene/OptionsButton"));
+    ASSERT_TRUE(waitFor("Options"));
+    game.typeKey(27);
+    ASSERT_TRUE(waitFor("GameMenu"));
+    EXPECT_EQ(stack(), (std::vector<std::string>{"StubLevel", "GameMenu"}));
+}
+
+// ---- credits ---------------------------------------------------------------------
+
+TEST_F(MenuScenes, CreditsLeaveByOkEscapeOrEnterSlidingTheMenuBack)
+{
+    CGameDriver& game = startAtMenu();
+    for (const char* way : {"ok", "escape", "enter"})
+    {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(game.press("Scene/AuthorsButton"));
+        ASSERT_TRUE(waitFor("Authors"));
+        GAuthorsScene* authors = current<GAuthorsScene>();
+        ASSERT_NE(authors, nullptr);
+        EXPECT_EQ(authors->getHoverListSize(), 1u);
+        if (std::string(way) == "ok")
+            ASSERT_TRUE(game.press("Scene/OkButton"));
+        else
+            game.typeKey(std::string(way) == "escape" ? 27 : 13);
+        ASSERT_TRUE(waitFor("MainMenu"));
+        EXPECT_EQ(transitionOf(game.currentScene()), colour(menu::kNavBackToSlideTint));
+    }
+}
+
+TEST_F(MenuScenes, CreditsFocusTheOkButtonUnderThePointer)
+{
+    CGameDriver& game = startAtMenu();
+    ASSERT_TRUE(game.press("Scene/AuthorsButton"));
+    ASSERT_TRUE(waitFor("Authors"));
+    GAuthorsScene* authors = current<GAuthorsScene>();
+    s32 x = 0, y = 0;
+    pointIn("Scene/OkButton", 0.5f, 0.5f, x, y);
+    game.device()->getCursorControl()->setPosition(core::position2di(x, y));
+    game.advance(100);
+    EXPECT_TRUE(authors->getOkButton()->isFocused());
+    game.device()->getCursorControl()->setPosition(core::position2di(5, 5));
+    game.advance(100);
+    EXPECT_FALSE(authors->getOkButton()->isFocused());
+}
+
+TEST_F(MenuScenes, CreditsWithoutAnOkButtonLeaveByTheKeys)
+{
+    m_data->write("scenes/AuthorsScene.kscn", menu::scene("GAuthorsScene", "Authors", ""));
+    CGameDriver& game = startAtMenu();
+    ASSERT_TRUE(game.press("Scene/AuthorsButton"));
+    ASSERT_TRUE(waitFor("Authors"));
+    EXPECT_EQ(current<GAuthorsScene>()->getHoverListSize(), 0u);
+    game.advance(100);
+    game.typeKey(13);
+    ASSERT_TRUE(waitFor("MainMenu"));
+}
+
+
