@@ -18,6 +18,8 @@
 #include "engine/io/ArchivePassword.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/Win32FileSystem.h"
+#include "engine/video/IconFile.h"
+#include "engine/video/ImageBuffer.h"
 #include "tests/content/AtlasTestSupport.h"
 
 using namespace ketra;
@@ -365,4 +367,18 @@ TEST(DataSet, GeneratorBuildsEachKindOfSourceFromASmallFolder)
     }
     fs::current_path(previous);
     fs::remove_all(root);
+}
+
+TEST(DataSet, WindowIconLiesBesideTheDataAtItsLargestSize)
+{
+    // Read as the window device reads it: the largest picture.
+    io::IReadFile* file = io::createReadFile(core::utf8ToWide((kData / "icon.ico").string().c_str()));
+    ASSERT_NE(file, nullptr);
+    video::CImageBuffer* icon = video::readLargestIconImage(file);
+    file->drop();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->getDimension(), core::dimension2di(256, 256));
+    EXPECT_EQ(icon->getPixel(2, 2).getAlpha(), 0u) << "round: the corners are clear";
+    EXPECT_EQ(icon->getPixel(128, 128).getAlpha(), 255u);
+    icon->drop();
 }

@@ -2,8 +2,9 @@
 //
 //   nimbara-datagen DATA_FOLDER OUTPUT_FOLDER [--font-folder FOLDER]
 //
-// Writes OUTPUT_FOLDER/assets (every file the game reads) and
-// OUTPUT_FOLDER/data.kca (the same tree packed with the archive password).
+// Writes OUTPUT_FOLDER/assets (every file the game reads),
+// OUTPUT_FOLDER/data.kca (the same tree packed with the archive password)
+// and OUTPUT_FOLDER/icon.ico (the window's icon).
 // The same sources give the same bytes: folders are walked in name order and
 // no time, date or random serial goes into any file.
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "tools/datagen/Art.h"
 #include "tools/datagen/Common.h"
 #include "tools/datagen/Fonts.h"
+#include "tools/datagen/Icon.h"
 #include "tools/datagen/Sounds.h"
 
 using namespace datagen;
@@ -90,6 +92,8 @@ int main(int argc, char** argv)
     buildImages(data / "images", building);
     buildFonts(data / "fonts" / "Fonts.xml", fontFolder, building);
     buildSounds(data / "sounds" / "Sounds.xml", building);
+    // The window's icon lies beside the data, in the game's working folder.
+    buildIcon(data / "icon" / "Icon.svg", out / "icon.ico");
     if (failed())
         return 1;
 
