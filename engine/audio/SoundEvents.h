@@ -12,7 +12,7 @@ class CSoundCue;
 // Base of the sound events.
 class CEventSound : public CEvent
 {
-    KETRA_EVENT_CLASS(9, CEvent)
+    KETRA_EVENT_CLASS(EV_SOUND, CEvent)
 public:
     CEventSound() : CEvent(EC_SOUND) {}
 };
@@ -21,7 +21,7 @@ public:
 // receiver grabs it when it keeps it.
 class CEventSoundCueStopped : public CEventSound
 {
-    KETRA_EVENT_CLASS(88, CEventSound)
+    KETRA_EVENT_CLASS(EV_SOUND_CUE_STOPPED, CEventSound)
 public:
     explicit CEventSoundCueStopped(audio::CSoundCue* stoppedCue) : cue(stoppedCue) {}
     audio::CSoundCue* cue;

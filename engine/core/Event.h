@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/EventIds.h"
 #include "engine/core/ReferenceCounted.h"
 #include "engine/core/String.h"
 #include "engine/core/Types.h"

@@ -7,7 +7,7 @@ namespace ketra
 // Base of keyboard and mouse events; the subclass gives the category.
 class CEventInput : public CEvent
 {
-    KETRA_EVENT_CLASS(3, CEvent)
+    KETRA_EVENT_CLASS(EV_INPUT, CEvent)
 protected:
     explicit CEventInput(u32 eventCategory) : CEvent(eventCategory) {}
 };
@@ -16,7 +16,7 @@ protected:
 // code and the modifier states (1 while held).
 class CEventInputKey : public CEventInput
 {
-    KETRA_EVENT_CLASS(4, CEventInput)
+    KETRA_EVENT_CLASS(EV_INPUT_KEY, CEventInput)
 protected:
     CEventInputKey(u16 keyCharacter, u32 virtualKey, u8 shiftDown, u8 controlDown, u8 altDown)
         : CEventInput(EC_KEYBOARD), character(keyCharacter), key(virtualKey), shift(shiftDown),
@@ -35,7 +35,7 @@ public:
 // A pointer event at client coordinates (negative while captured outside).
 class CEventInputMouse : public CEventInput
 {
-    KETRA_EVENT_CLASS(5, CEventInput)
+    KETRA_EVENT_CLASS(EV_INPUT_MOUSE, CEventInput)
 protected:
     CEventInputMouse(s32 pointerX, s32 pointerY) : CEventInput(EC_MOUSE), x(pointerX), y(pointerY) {}
 
@@ -52,22 +52,22 @@ public:
         NAME(s32 pointerX, s32 pointerY) : CEventInputMouse(pointerX, pointerY) {} \
     };
 
-KETRA_MOUSE_EVENT(CEventInputMouseMove, 26)
-KETRA_MOUSE_EVENT(CEventInputMouseLeftDown, 27)
-KETRA_MOUSE_EVENT(CEventInputMouseRightDown, 28)
-KETRA_MOUSE_EVENT(CEventInputMouseMiddleDown, 29)
-KETRA_MOUSE_EVENT(CEventInputMouseLeftUp, 30)
-KETRA_MOUSE_EVENT(CEventInputMouseRightUp, 31)
-KETRA_MOUSE_EVENT(CEventInputMouseMiddleUp, 32)
+KETRA_MOUSE_EVENT(CEventInputMouseMove, EV_INPUT_MOUSE_MOVE)
+KETRA_MOUSE_EVENT(CEventInputMouseLeftDown, EV_INPUT_MOUSE_LEFT_DOWN)
+KETRA_MOUSE_EVENT(CEventInputMouseRightDown, EV_INPUT_MOUSE_RIGHT_DOWN)
+KETRA_MOUSE_EVENT(CEventInputMouseMiddleDown, EV_INPUT_MOUSE_MIDDLE_DOWN)
+KETRA_MOUSE_EVENT(CEventInputMouseLeftUp, EV_INPUT_MOUSE_LEFT_UP)
+KETRA_MOUSE_EVENT(CEventInputMouseRightUp, EV_INPUT_MOUSE_RIGHT_UP)
+KETRA_MOUSE_EVENT(CEventInputMouseMiddleUp, EV_INPUT_MOUSE_MIDDLE_UP)
 // Reserved: never created, but event maps may name it.
-KETRA_MOUSE_EVENT(CEventInputMouseLeftDoubleClick, 33)
+KETRA_MOUSE_EVENT(CEventInputMouseLeftDoubleClick, EV_INPUT_MOUSE_LEFT_DOUBLE_CLICK)
 
 #undef KETRA_MOUSE_EVENT
 
 // Wheel notches (distance / 120; towards the user is negative).
 class CEventInputMouseWheel : public CEventInputMouse
 {
-    KETRA_EVENT_CLASS(36, CEventInputMouse)
+    KETRA_EVENT_CLASS(EV_INPUT_MOUSE_WHEEL, CEventInputMouse)
 public:
     CEventInputMouseWheel(s32 pointerX, s32 pointerY, f32 wheelDelta)
         : CEventInputMouse(pointerX, pointerY), delta(wheelDelta)
@@ -78,7 +78,7 @@ public:
 
 class CEventInputKeyDown : public CEventInputKey
 {
-    KETRA_EVENT_CLASS(37, CEventInputKey)
+    KETRA_EVENT_CLASS(EV_INPUT_KEY_DOWN, CEventInputKey)
 public:
     CEventInputKeyDown(u16 keyCharacter, u32 virtualKey, u8 shiftDown, u8 controlDown, u8 altDown)
         : CEventInputKey(keyCharacter, virtualKey, shiftDown, controlDown, altDown)
@@ -88,7 +88,7 @@ public:
 
 class CEventInputKeyUp : public CEventInputKey
 {
-    KETRA_EVENT_CLASS(38, CEventInputKey)
+    KETRA_EVENT_CLASS(EV_INPUT_KEY_UP, CEventInputKey)
 public:
     CEventInputKeyUp(u16 keyCharacter, u32 virtualKey, u8 shiftDown, u8 controlDown, u8 altDown)
         : CEventInputKey(keyCharacter, virtualKey, shiftDown, controlDown, altDown)

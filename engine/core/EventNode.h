@@ -20,7 +20,7 @@ class CBaseAction;
 // node states.
 class CEventNode : public CEvent
 {
-    KETRA_EVENT_CLASS(8, CEvent)
+    KETRA_EVENT_CLASS(EV_NODE, CEvent)
 protected:
     CEventNode() : CEvent(EC_NODE) {}
 };
@@ -28,7 +28,7 @@ protected:
 // The scene manager attached a scene.
 class CEventNodeSceneAttached : public CEventNode
 {
-    KETRA_EVENT_CLASS(42, CEventNode)
+    KETRA_EVENT_CLASS(EV_NODE_SCENE_ATTACHED, CEventNode)
 public:
     explicit CEventNodeSceneAttached(scene::CSceneManager* manager) : sceneManager(manager) {}
     scene::CSceneManager* sceneManager;
@@ -36,7 +36,7 @@ public:
 
 class CEventNodeTemplatesChanged : public CEventNode
 {
-    KETRA_EVENT_CLASS(43, CEventNode)
+    KETRA_EVENT_CLASS(EV_NODE_TEMPLATES_CHANGED, CEventNode)
 public:
     explicit CEventNodeTemplatesChanged(scene::CTemplateCollectionNode* collection) : templates(collection) {}
     scene::CTemplateCollectionNode* templates;
@@ -46,7 +46,7 @@ public:
 // a scene is set or opened, 0 when scenes are closed.
 class CEventNodeSceneTransition : public CEventNode
 {
-    KETRA_EVENT_CLASS(45, CEventNode)
+    KETRA_EVENT_CLASS(EV_NODE_SCENE_TRANSITION, CEventNode)
 public:
     CEventNodeSceneTransition(scene::CSceneNode* sceneLeft, scene::CSceneNode* sceneEntered, u8 isForward)
         : leaving(sceneLeft), arriving(sceneEntered), forward(isForward)
@@ -60,7 +60,7 @@ public:
 // One scene's part of a navigation finished.
 class CEventNodeSceneTransitionA : public CEventNodeSceneTransition
 {
-    KETRA_EVENT_CLASS(46, CEventNodeSceneTransition)
+    KETRA_EVENT_CLASS(EV_NODE_SCENE_TRANSITION_A, CEventNodeSceneTransition)
 public:
     CEventNodeSceneTransitionA(scene::CSceneNode* sceneLeft, scene::CSceneNode* sceneEntered, u8 isForward)
         : CEventNodeSceneTransition(sceneLeft, sceneEntered, isForward)
@@ -71,7 +71,7 @@ public:
 // Sent right after the transition event; scenes load their content on it.
 class CEventNodeSceneTransitionNotify : public CEventNodeSceneTransition
 {
-    KETRA_EVENT_CLASS(47, CEventNodeSceneTransition)
+    KETRA_EVENT_CLASS(EV_NODE_SCENE_TRANSITION_NOTIFY, CEventNodeSceneTransition)
 public:
     CEventNodeSceneTransitionNotify(scene::CSceneNode* sceneLeft, scene::CSceneNode* sceneEntered, u8 isForward)
         : CEventNodeSceneTransition(sceneLeft, sceneEntered, isForward)
@@ -82,7 +82,7 @@ public:
 // A message box closed with this result.
 class CEventNodeScene48 : public CEventNode
 {
-    KETRA_EVENT_CLASS(48, CEventNode)
+    KETRA_EVENT_CLASS(EV_NODE_SCENE_48, CEventNode)
 public:
     explicit CEventNodeScene48(s32 boxResult) : result(boxResult) {}
     s32 result;
@@ -108,18 +108,18 @@ public:
     scene::CBaseNode* newNode;
 };
 
-KETRA_NODE_CHANGE_EVENT(CEventNodePressed, 52, CEventNodeChange)
-KETRA_NODE_CHANGE_EVENT(CEventNodePressedNotify, 53, CEventNodePressed)
-KETRA_NODE_CHANGE_EVENT(CEventNodeReleased, 54, CEventNodeChange)
-KETRA_NODE_CHANGE_EVENT(CEventNodeReleasedNotify, 55, CEventNodeReleased)
-KETRA_NODE_CHANGE_EVENT(CEventNodeHovered, 56, CEventNodeChange)
-KETRA_NODE_CHANGE_EVENT(CEventNodeHoveredNotify, 57, CEventNodeHovered)
-KETRA_NODE_CHANGE_EVENT(CEventNodeUnhovered, 58, CEventNodeChange)
-KETRA_NODE_CHANGE_EVENT(CEventNodeUnhoveredNotify, 59, CEventNodeUnhovered)
-KETRA_NODE_CHANGE_EVENT(CEventNodeFocused, 60, CEventNodeChange)
-KETRA_NODE_CHANGE_EVENT(CEventNodeFocusedNotify, 61, CEventNodeFocused)
-KETRA_NODE_CHANGE_EVENT(CEventNodeUnfocused, 62, CEventNodeChange)
-KETRA_NODE_CHANGE_EVENT(CEventNodeUnfocusedNotify, 63, CEventNodeUnfocused)
+KETRA_NODE_CHANGE_EVENT(CEventNodePressed, EV_NODE_PRESSED, CEventNodeChange)
+KETRA_NODE_CHANGE_EVENT(CEventNodePressedNotify, EV_NODE_PRESSED_NOTIFY, CEventNodePressed)
+KETRA_NODE_CHANGE_EVENT(CEventNodeReleased, EV_NODE_RELEASED, CEventNodeChange)
+KETRA_NODE_CHANGE_EVENT(CEventNodeReleasedNotify, EV_NODE_RELEASED_NOTIFY, CEventNodeReleased)
+KETRA_NODE_CHANGE_EVENT(CEventNodeHovered, EV_NODE_HOVERED, CEventNodeChange)
+KETRA_NODE_CHANGE_EVENT(CEventNodeHoveredNotify, EV_NODE_HOVERED_NOTIFY, CEventNodeHovered)
+KETRA_NODE_CHANGE_EVENT(CEventNodeUnhovered, EV_NODE_UNHOVERED, CEventNodeChange)
+KETRA_NODE_CHANGE_EVENT(CEventNodeUnhoveredNotify, EV_NODE_UNHOVERED_NOTIFY, CEventNodeUnhovered)
+KETRA_NODE_CHANGE_EVENT(CEventNodeFocused, EV_NODE_FOCUSED, CEventNodeChange)
+KETRA_NODE_CHANGE_EVENT(CEventNodeFocusedNotify, EV_NODE_FOCUSED_NOTIFY, CEventNodeFocused)
+KETRA_NODE_CHANGE_EVENT(CEventNodeUnfocused, EV_NODE_UNFOCUSED, CEventNodeChange)
+KETRA_NODE_CHANGE_EVENT(CEventNodeUnfocusedNotify, EV_NODE_UNFOCUSED_NOTIFY, CEventNodeUnfocused)
 
 #undef KETRA_NODE_CHANGE_EVENT
 
@@ -141,17 +141,17 @@ public:
     scene::CControlNode* control;
 };
 
-KETRA_CONTROL_EVENT(CEventNodeClicked, 64, CEventNodeControl)
-KETRA_CONTROL_EVENT(CEventNodeClickedNotify, 65, CEventNodeClicked)
-KETRA_CONTROL_EVENT(CEventNodeButton, 66, CEventNodeControl)
-KETRA_CONTROL_EVENT(CEventNodeButtonNotify, 67, CEventNodeButton)
+KETRA_CONTROL_EVENT(CEventNodeClicked, EV_NODE_CLICKED, CEventNodeControl)
+KETRA_CONTROL_EVENT(CEventNodeClickedNotify, EV_NODE_CLICKED_NOTIFY, CEventNodeClicked)
+KETRA_CONTROL_EVENT(CEventNodeButton, EV_NODE_BUTTON, CEventNodeControl)
+KETRA_CONTROL_EVENT(CEventNodeButtonNotify, EV_NODE_BUTTON_NOTIFY, CEventNodeButton)
 
 #undef KETRA_CONTROL_EVENT
 
 // An action told its animator that it finished.
 class CEventNodeActionFinished : public CEventNode
 {
-    KETRA_EVENT_CLASS(75, CEventNode)
+    KETRA_EVENT_CLASS(EV_NODE_ACTION_FINISHED, CEventNode)
 public:
     CEventNodeActionFinished(scene::CBaseAction* sender, s32 timeMs, u8 isLooped)
         : action(sender), time(timeMs), looped(isLooped)
@@ -164,7 +164,7 @@ public:
 
 class CEventNodeAnimationStarted : public CEventNode
 {
-    KETRA_EVENT_CLASS(76, CEventNode)
+    KETRA_EVENT_CLASS(EV_NODE_ANIMATION_STARTED, CEventNode)
 public:
     CEventNodeAnimationStarted(scene::CAnimator* sender, core::NameId state) : animator(sender), notifyState(state) {}
     scene::CAnimator* animator;
@@ -174,7 +174,7 @@ public:
 // stopped is 1 when the animator was stopped rather than ending by itself.
 class CEventNodeAnimationEnded : public CEventNode
 {
-    KETRA_EVENT_CLASS(77, CEventNode)
+    KETRA_EVENT_CLASS(EV_NODE_ANIMATION_ENDED, CEventNode)
 public:
     CEventNodeAnimationEnded(scene::CAnimator* sender, core::NameId state, u8 wasStopped)
         : animator(sender), notifyState(state), stopped(wasStopped)
@@ -197,11 +197,11 @@ public:
     };
 
 // The state asked for does not exist on the node.
-KETRA_NODE_STATE_EVENT(CEventNode78, 78)
-KETRA_NODE_STATE_EVENT(CEventNodeStateAnimationEnded, 80)
-KETRA_NODE_STATE_EVENT(CEventNodeStateApplied, 82)
+KETRA_NODE_STATE_EVENT(CEventNode78, EV_NODE_78)
+KETRA_NODE_STATE_EVENT(CEventNodeStateAnimationEnded, EV_NODE_STATE_ANIMATION_ENDED)
+KETRA_NODE_STATE_EVENT(CEventNodeStateApplied, EV_NODE_STATE_APPLIED)
 // The state applied with setState has finished on all the node's children.
-KETRA_NODE_STATE_EVENT(CEventNode84, 84)
+KETRA_NODE_STATE_EVENT(CEventNode84, EV_NODE_84)
 
 #undef KETRA_NODE_STATE_EVENT
 } // namespace ketra

@@ -90,7 +90,7 @@ void CBaseListNode::releaseParts()
 
 void CBaseListNode::setOrientation(s32 orientation)
 {
-    m_orientation = static_cast<u32>(orientation) > 3u ? 0 : orientation;
+    m_orientation = static_cast<u32>(orientation) > static_cast<u32>(LO_GRID_ACROSS) ? LO_COLUMN : orientation;
     rebuildRows();
 }
 
@@ -206,7 +206,7 @@ bool CBaseListNode::routeEventDown(s32 mode, CEvent* event)
     for (u32 i = 0; i < 3 && !taken; ++i)
     {
         CBaseNode* part = parts[i];
-        if (!part || !part->acceptsEvent(event) || (i == 2 && event->isKindOf(4)))
+        if (!part || !part->acceptsEvent(event) || (i == 2 && event->isKindOf(EV_INPUT_KEY)))
             continue;
         part->grab();
         taken = part->sendEvent(mode, event);
@@ -252,7 +252,7 @@ void CBaseListNode::saveProperties(CPropertyContainer* container) const
         container->setInt("SelectedItem", m_selectedItem);
     if (!m_circular)
         container->setBool("Circular", false);
-    if (m_orientation != 0)
+    if (m_orientation != LO_COLUMN)
         container->setInt("Orientation", m_orientation);
     if (m_selectWhileListing)
         container->setBool("IsSelectWhileListingOn", true);

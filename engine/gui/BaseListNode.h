@@ -29,6 +29,15 @@ struct SListItem
     IReferenceCounted* userObject = nullptr;
 };
 
+// How a list lays out its items; scene files store the number.
+enum EListOrientation : s32
+{
+    LO_COLUMN = 0,      // one item per row, top to bottom
+    LO_ROW = 1,         // one item per column, left to right
+    LO_GRID_DOWN = 2,   // a grid filled column by column
+    LO_GRID_ACROSS = 3, // a grid filled row by row
+};
+
 // The base of the list control: the items, the list's settings, the node
 // that holds the rows, the template parts ("Element", "PrevButton",
 // "NextButton", "Slider") and the routing of events to them.  The
@@ -55,8 +64,8 @@ public:
     void saveProperties(CPropertyContainer* container) const override;
     void loadProperties(const CPropertyContainer* container) override;
 
-    // 0 a column, 1 a row, 2 a grid filled down first, 3 across first;
-    // other values become 0.  Rebuilds the rows.
+    // One of EListOrientation (the number scene files store); other values
+    // become LO_COLUMN.  Rebuilds the rows.
     void setOrientation(s32 orientation);
     s32 getOrientation() const { return m_orientation; }
     void setCircular(bool circular) { m_circular = circular; }

@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include "engine/core/KeyCodes.h"
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
@@ -20,17 +21,6 @@ constexpr s32 kClassLetters = 2;
 constexpr s32 kClassBlanks = 4;
 constexpr s32 kClassLineBreaks = 8;
 constexpr s32 kClassTab = 16;
-
-// Windows virtual-key codes.
-constexpr u32 kKeyBackspace = 8;
-constexpr u32 kKeyEnter = 13;
-constexpr u32 kKeyEnd = 35;
-constexpr u32 kKeyHome = 36;
-constexpr u32 kKeyLeft = 37;
-constexpr u32 kKeyUp = 38;
-constexpr u32 kKeyRight = 39;
-constexpr u32 kKeyDown = 40;
-constexpr u32 kKeyDelete = 46;
 
 void setTextProperty(IObjectWithProperties* object, const PropertyDataPtr& value)
 {
@@ -267,7 +257,7 @@ bool CEditNode::onKeyDown(CEventInputKeyDown* event)
     const s32 last = lineCount() - 1;
     switch (event->key)
     {
-    case kKeyBackspace:
+    case KEY_BACKSPACE:
         if (m_cursorLine == 0 && m_cursorColumn < 0)
             return true;
         if (m_cursorColumn < 0)
@@ -285,22 +275,22 @@ bool CEditNode::onKeyDown(CEventInputKeyDown* event)
             --m_cursorColumn;
         }
         break;
-    case kKeyEnter:
+    case KEY_ENTER:
         if ((m_maxTextLength != -1 && static_cast<s32>(m_text.size()) >= m_maxTextLength) || !acceptsChar(10))
             return true;
         m_textPart->insertChar(u'\n', static_cast<u32>(m_cursorLine), static_cast<u32>(m_cursorColumn + 1));
         ++m_cursorLine;
         m_cursorColumn = -1;
         break;
-    case kKeyEnd:
+    case KEY_END:
         m_cursorColumn = lineLength(m_cursorLine) - 1;
         updateCursor();
         return true;
-    case kKeyHome:
+    case KEY_HOME:
         m_cursorColumn = -1;
         updateCursor();
         return true;
-    case kKeyLeft:
+    case KEY_LEFT:
         --m_cursorColumn;
         if (m_cursorColumn < 0)
         {
@@ -314,7 +304,7 @@ bool CEditNode::onKeyDown(CEventInputKeyDown* event)
         }
         updateCursor();
         return true;
-    case kKeyUp:
+    case KEY_UP:
         if (m_cursorLine == 0)
             return CControlNode::onKeyDown(event);
         --m_cursorLine;
@@ -322,7 +312,7 @@ bool CEditNode::onKeyDown(CEventInputKeyDown* event)
             m_cursorColumn = lineLength(m_cursorLine) - 1;
         updateCursor();
         return true;
-    case kKeyRight: {
+    case KEY_RIGHT: {
         const s32 lastColumn = lineLength(m_cursorLine) - 1;
         ++m_cursorColumn;
         if (m_cursorColumn > lastColumn)
@@ -337,7 +327,7 @@ bool CEditNode::onKeyDown(CEventInputKeyDown* event)
         updateCursor();
         return true;
     }
-    case kKeyDown:
+    case KEY_DOWN:
         if (m_cursorLine >= last)
             return CControlNode::onKeyDown(event);
         ++m_cursorLine;
@@ -347,7 +337,7 @@ bool CEditNode::onKeyDown(CEventInputKeyDown* event)
             m_cursorColumn = lineLength(m_cursorLine) - 1;
         updateCursor();
         return true;
-    case kKeyDelete:
+    case KEY_DELETE:
         m_textPart->removeChar(static_cast<u32>(m_cursorLine), static_cast<u32>(m_cursorColumn + 1));
         break;
     default: {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/KeyCodes.h"
 #include "engine/content/AtlasTexture.h"
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyAdapters.h"
@@ -16,12 +17,6 @@ namespace ketra::scene
 {
 namespace
 {
-// Windows virtual-key codes of the arrow keys.
-constexpr u32 kKeyLeft = 37;
-constexpr u32 kKeyUp = 38;
-constexpr u32 kKeyRight = 39;
-constexpr u32 kKeyDown = 40;
-
 // Most rows a list builds.
 constexpr s32 kMaxRows = 4096;
 // Most items a list holds: far beyond any list a player reads, and a count
@@ -124,15 +119,15 @@ void CListNode::getPaging(s32& perLine, s32& visibleLines, s32& totalLines) cons
 {
     switch (m_orientation)
     {
-    case 1:
+    case LO_ROW:
         perLine = 1;
         visibleLines = m_columns;
         break;
-    case 2:
+    case LO_GRID_DOWN:
         perLine = m_rows;
         visibleLines = m_columns;
         break;
-    case 3:
+    case LO_GRID_ACROSS:
         perLine = m_columns;
         visibleLines = m_rows;
         break;
@@ -187,9 +182,9 @@ void CListNode::computeGrid()
         m_columns = cellsIn(bounds.x, cell.x);
         m_rows = cellsIn(bounds.y, cell.y);
     }
-    if (m_orientation == 0)
+    if (m_orientation == LO_COLUMN)
         m_columns = 1;
-    else if (m_orientation == 1)
+    else if (m_orientation == LO_ROW)
         m_rows = 1;
     if (m_columns < 0)
         m_columns = 0;
@@ -232,19 +227,19 @@ void CListNode::layoutRows()
     const s32 count = m_columns * m_rows;
     if (count == 0 || !m_element || !m_rowsHolder)
         return;
-    const s32 needed = m_orientation == 0 ? m_rows : m_orientation == 1 ? m_columns : count;
+    const s32 needed = m_orientation == LO_COLUMN ? m_rows : m_orientation == LO_ROW ? m_columns : count;
     if (rowCount() < needed)
         return;
     const f32 w = m_element->getBoundsRef().x;
     const f32 h = m_element->getBoundsRef().y;
-    if (m_orientation == 0 || m_orientation == 1)
+    if (m_orientation == LO_COLUMN || m_orientation == LO_ROW)
     {
         f32 at = 0.0f;
         for (s32 i = 0; i < needed; ++i)
         {
-            getRow(i)->setPosition(m_orientation == 0 ? core::vector3df(0.0f, at, 0.0f)
+            getRow(i)->setPosition(m_orientation == LO_COLUMN ? core::vector3df(0.0f, at, 0.0f)
                                                       : core::vector3df(at, 0.0f, 0.0f));
-            const f32 step = m_orientation == 0 ? h : w;
+            const f32 step = m_orientation == LO_COLUMN ? h : w;
             at += step;
             if (i == m_separationItemIndex)
                 at += m_separatorWidth * step;
@@ -254,7 +249,7 @@ void CListNode::layoutRows()
     for (s32 c = 0; c < m_columns; ++c)
         for (s32 r = 0; r < m_rows; ++r)
         {
-            const s32 index = m_orientation == 2 ? c * m_rows + r : r * m_columns + c;
+            const s32 index = m_orientation == LO_GRID_DOWN ? c * m_rows + r : r * m_columns + c;
             getRow(index)->setPosition(core::vector3df(static_cast<f32>(c) * w, static_cast<f32>(r) * h, 0.0f));
         }
 }
@@ -537,20 +532,20 @@ bool CListNode::onKeyDown(CEventInputKeyDown* event)
     const u32 key = event->key;
     switch (m_orientation)
     {
-    case 0:
-        step = key == kKeyUp ? -1 : key == kKeyDown ? 1 : 0;
+    case LO_COLUMN:
+        step = key == KEY_UP ? -1 : key == KEY_DOWN ? 1 : 0;
         break;
-    case 1:
-        step = key == kKeyLeft ? -1 : key == kKeyRight ? 1 : 0;
+    case LO_ROW:
+        step = key == KEY_LEFT ? -1 : key == KEY_RIGHT ? 1 : 0;
         break;
-    case 2:
-        step = key == kKeyLeft ? -m_rows : key == kKeyUp ? -1 : key == kKeyRight ? m_rows : key == kKeyDown ? 1 : 0;
+    case LO_GRID_DOWN:
+        step = key == KEY_LEFT ? -m_rows : key == KEY_UP ? -1 : key == KEY_RIGHT ? m_rows : key == KEY_DOWN ? 1 : 0;
         break;
-    case 3:
-        step = key == kKeyLeft     ? -1
-               : key == kKeyUp    ? -m_columns
-               : key == kKeyRight ? 1
-               : key == kKeyDown  ? m_columns
+    case LO_GRID_ACROSS:
+        step = key == KEY_LEFT     ? -1
+               : key == KEY_UP    ? -m_columns
+               : key == KEY_RIGHT ? 1
+               : key == KEY_DOWN  ? m_columns
                                   : 0;
         break;
     default:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/KeyCodes.h"
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
@@ -11,14 +12,6 @@ namespace ketra::scene
 {
 namespace
 {
-// Windows virtual-key codes.
-constexpr u32 kKeyEnd = 35;
-constexpr u32 kKeyHome = 36;
-constexpr u32 kKeyLeft = 37;
-constexpr u32 kKeyUp = 38;
-constexpr u32 kKeyRight = 39;
-constexpr u32 kKeyDown = 40;
-
 // Smallest size of a proportional knob, in pixels.
 constexpr f32 kMinProportionalKnob = 25.0f;
 } // namespace
@@ -280,25 +273,25 @@ bool CSliderNode::onKeyDown(CEventInputKeyDown* event)
     bool handled = false;
     switch (event->key)
     {
-    case kKeyEnd:
+    case KEY_END:
         setValue(m_range.maxValue);
         handled = true;
         break;
-    case kKeyHome:
+    case KEY_HOME:
         setValue(m_range.minValue);
         handled = true;
         break;
-    case kKeyLeft:
-    case kKeyDown:
-        if ((event->key == kKeyLeft) == horizontal && m_range.value > m_range.minValue)
+    case KEY_LEFT:
+    case KEY_DOWN:
+        if ((event->key == KEY_LEFT) == horizontal && m_range.value > m_range.minValue)
         {
             setValue(m_range.value - m_deltaValue);
             handled = true;
         }
         break;
-    case kKeyRight:
-    case kKeyUp:
-        if ((event->key == kKeyRight) == horizontal && m_range.value < m_range.maxValue)
+    case KEY_RIGHT:
+    case KEY_UP:
+        if ((event->key == KEY_RIGHT) == horizontal && m_range.value < m_range.maxValue)
         {
             setValue(m_range.value + m_deltaValue);
             handled = true;
@@ -339,7 +332,7 @@ bool CSliderNode::routeEventDown(s32 mode, CEvent* event)
 {
     if (CControlNode::routeEventDown(mode, event))
         return true;
-    if (!event || ((!isEnabled() || !isVisible()) && event->isKindOf(3)))
+    if (!event || ((!isEnabled() || !isVisible()) && event->isKindOf(EV_INPUT)))
         return false;
     const bool pointerEvent = event->getTypeId() == CEventInputMouseMove::staticTypeId() ||
                               event->getTypeId() == CEventInputMouseLeftDown::staticTypeId();

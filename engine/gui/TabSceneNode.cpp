@@ -285,7 +285,7 @@ bool CTabSceneNode::routeEventDown(s32 mode, CEvent* event)
 {
     if (!event)
         return false;
-    if (event->isKindOf(3))
+    if (event->isKindOf(EV_INPUT))
     {
         if (m_pending != 0)
             return false;

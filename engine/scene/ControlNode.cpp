@@ -1,5 +1,6 @@
 #include "engine/scene/ControlNode.h"
 
+#include "engine/core/KeyCodes.h"
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"
@@ -81,12 +82,6 @@ const SControlStates& states()
 // Templates filled inside templates, at most (a template that contains
 // itself is cut here).
 constexpr u32 kMaxTemplateNesting = 32;
-
-// Windows virtual-key codes of the arrow keys.
-constexpr u32 kKeyLeft = 37;
-constexpr u32 kKeyUp = 38;
-constexpr u32 kKeyRight = 39;
-constexpr u32 kKeyDown = 40;
 
 CBaseNode* createControlNode(const content::SContentRef& ref)
 {
@@ -714,16 +709,16 @@ bool CControlNode::onKeyDown(CEventInputKeyDown* event)
     core::NameId target;
     switch (event->key)
     {
-    case kKeyLeft:
+    case KEY_LEFT:
         target = focused->m_navLeft;
         break;
-    case kKeyUp:
+    case KEY_UP:
         target = focused->m_navUp;
         break;
-    case kKeyRight:
+    case KEY_RIGHT:
         target = focused->m_navRight;
         break;
-    case kKeyDown:
+    case KEY_DOWN:
         target = focused->m_navDown;
         break;
     default:
@@ -745,7 +740,7 @@ bool CControlNode::onKeyUp(CEventInputKeyUp*)
 
 bool CControlNode::routeEventDown(s32 mode, CEvent* event)
 {
-    if (event && (!m_enabled || !isVisible()) && event->isKindOf(3))
+    if (event && (!m_enabled || !isVisible()) && event->isKindOf(EV_INPUT))
         return false;
     return CBaseNode::routeEventDown(mode, event);
 }

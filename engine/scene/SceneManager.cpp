@@ -629,7 +629,8 @@ bool CSceneManager::routeEventDown(s32 mode, CEvent* event)
         return taken;
     }
     const s32 type = event->getTypeId();
-    if (getSceneManager() && (type == 42 || type == 43 || type == 44))
+    if (getSceneManager() &&
+        (type == EV_NODE_SCENE_ATTACHED || type == EV_NODE_TEMPLATES_CHANGED || type == EV_NODE_DICTIONARY_CHANGED))
         return false;
     const core::array<CBaseNode*> children(getChildren());
     for (u32 i = 0; i < children.size(); ++i)

@@ -89,8 +89,8 @@ SWindowLayout computeWindowLayout(u32 width, u32 height)
 
 KETRA_EVENT_MAP_BEGIN(GGameController, IEventHandler)
 KETRA_EVENT_HANDLER(CEventSystemVideoDriverCreated::staticTypeId(), &ThisClass::onVideoDriverCreated)
-// No event of this id is posted; a layout request would arrive as one.
-KETRA_EVENT_HANDLER(18, &ThisClass::onLayoutEvent)
+// Nothing posts a layout request yet; one would arrive here.
+KETRA_EVENT_HANDLER(EV_LAYOUT_REQUEST, &ThisClass::onLayoutEvent)
 KETRA_EVENT_HANDLER(CEventSystemFlowRender::staticTypeId(), &ThisClass::onRender)
 KETRA_EVENT_HANDLER(CEventSystemFlowUpdate::staticTypeId(), &ThisClass::onUpdate)
 KETRA_EVENT_HANDLER(CEventSystemFlowWindowActivate::staticTypeId(), &ThisClass::onWindowFocus)

@@ -208,7 +208,7 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
     // Windows of other programs may take the focus meanwhile.
     device->setRunWhileInactive(true);
     // Frames run while the window is shown.
-    EXPECT_TRUE(runUntil(device, [&] { return log.saw(19) && log.saw(20); }));
+    EXPECT_TRUE(runUntil(device, [&] { return log.saw(EV_SYSTEM_FLOW_UPDATE) && log.saw(EV_SYSTEM_FLOW_RENDER); }));
 
     // Real input through the X server.  Other test programs open windows on
     // the same display meanwhile (centred, as ours is) and there is one
@@ -231,17 +231,20 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
         runUntil(device, [] { return false; }, 50);
         return std::system(("timeout 3 " + command + " >/dev/null 2>&1").c_str()) == 0;
     };
+    auto clickSeen = [&] {
+        return log.saw(EV_INPUT_MOUSE_MOVE) && log.saw(EV_INPUT_MOUSE_LEFT_DOWN) && log.saw(EV_INPUT_MOUSE_LEFT_UP);
+    };
     bool clicked = false;
     for (int attempt = 0; xdotool && attempt < 3 && !clicked; ++attempt)
     {
         if (sendInput("xdotool mousemove --window " + id + " 40 30 click 1"))
-            clicked = runUntil(device, [&] { return log.saw(26) && log.saw(27) && log.saw(30); }, 1000);
+            clicked = runUntil(device, clickSeen, 1000);
     }
     if (!clicked)
     {
         std::printf("Pointer input queued directly\n");
         pushPointer(window->getId(), 40, 30);
-        clicked = runUntil(device, [&] { return log.saw(26) && log.saw(27) && log.saw(30); });
+        clicked = runUntil(device, clickSeen);
     }
     EXPECT_TRUE(clicked);
     EXPECT_EQ(40, log.clickX);
@@ -251,13 +254,13 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
     for (int attempt = 0; xdotool && attempt < 3 && !typed; ++attempt)
     {
         if (sendInput("xdotool key a"))
-            typed = runUntil(device, [&] { return log.saw(37) && log.saw(38); }, 1000);
+            typed = runUntil(device, [&] { return log.saw(EV_INPUT_KEY_DOWN) && log.saw(EV_INPUT_KEY_UP); }, 1000);
     }
     if (!typed)
     {
         std::printf("Key input queued directly\n");
         pushKey(window->getId());
-        typed = runUntil(device, [&] { return log.saw(37) && log.saw(38); });
+        typed = runUntil(device, [&] { return log.saw(EV_INPUT_KEY_DOWN) && log.saw(EV_INPUT_KEY_UP); });
     }
     EXPECT_TRUE(typed);
     ASSERT_FALSE(log.keys.empty());
@@ -271,8 +274,8 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
     while (running && std::chrono::steady_clock::now() < end)
         running = device->run();
     EXPECT_FALSE(running);
-    EXPECT_TRUE(log.saw(24));
-    EXPECT_TRUE(log.saw(25));
+    EXPECT_TRUE(log.saw(EV_SYSTEM_FLOW_CLOSE_REQUEST));
+    EXPECT_TRUE(log.saw(EV_SYSTEM_FLOW_DESTROY));
     device->unregisterEventHandler(&log);
     device->drop();
 }

@@ -149,7 +149,7 @@ public:
     }
     bool onEvent(CEvent* event) override
     {
-        if (event->getTypeId() == 67)
+        if (event->getTypeId() == EV_NODE_BUTTON_NOTIFY)
             ++notices;
         return CSceneNode::onEvent(event);
     }

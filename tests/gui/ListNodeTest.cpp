@@ -83,13 +83,14 @@ protected:
         bool onEvent(CEvent* event) override
         {
             if (auto* pressed = eventCast<CEventNodeListItemPressed>(event))
-                events.push_back({70, pressed->index, pressed->nodeName.getText().c_str(), -1});
+                events.push_back({EV_NODE_LIST_ITEM_PRESSED, pressed->index, pressed->nodeName.getText().c_str(), -1});
             else if (auto* checked = eventCast<CEventNodeListItemChecked>(event))
-                events.push_back({71, checked->index, "", checked->checked});
-            else if (event->getTypeId() == 69 || event->getTypeId() == 72 || event->getTypeId() == 73)
+                events.push_back({EV_NODE_LIST_ITEM_CHECKED, checked->index, "", checked->checked});
+            else if (event->isKindOf(EV_NODE_LIST_ITEM_SELECTED) || event->isKindOf(EV_NODE_LIST_ITEM_HOVERED) ||
+                     event->isKindOf(EV_NODE_LIST_ITEM_LEFT))
                 events.push_back({event->getTypeId(), static_cast<CEventNodeListItem*>(event)->index, "", -1});
             else if (auto* changed = eventCast<CEventNodeValueChanged>(event))
-                events.push_back({68, nodeCast<CListNode>(changed->control) ? 1 : 0, "", -1});
+                events.push_back({EV_NODE_VALUE_CHANGED, nodeCast<CListNode>(changed->control) ? 1 : 0, "", -1});
             return CEventLogNode::onEvent(event);
         }
         std::vector<SListEvent> events;
@@ -309,7 +310,7 @@ TEST_F(Lists, RowsReportPressesChecksAndHovering)
     EXPECT_TRUE(list->isItemChecked(4));
     Events checks;
     for (const SListEvent& e : log->events)
-        if (e.type == 70 || e.type == 71)
+        if (e.type == EV_NODE_LIST_ITEM_PRESSED || e.type == EV_NODE_LIST_ITEM_CHECKED)
             checks.push_back(e);
     EXPECT_EQ(checks, (Events{{71, 4, "", 1}}));
     EXPECT_EQ(list->getSelectedItem(), 3) << "a check does not select";

@@ -40,7 +40,9 @@ public:
     {
         std::vector<s32> out;
         for (s32 t : types)
-            if (t == 53 || t == 55 || t == 57 || t == 59 || t == 61 || t == 63 || t == 65 || t == 67)
+            if (t == EV_NODE_PRESSED_NOTIFY || t == EV_NODE_RELEASED_NOTIFY || t == EV_NODE_HOVERED_NOTIFY ||
+                t == EV_NODE_UNHOVERED_NOTIFY || t == EV_NODE_FOCUSED_NOTIFY || t == EV_NODE_UNFOCUSED_NOTIFY ||
+                t == EV_NODE_CLICKED_NOTIFY || t == EV_NODE_BUTTON_NOTIFY)
                 out.push_back(t);
         return out;
     }

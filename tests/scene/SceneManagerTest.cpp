@@ -19,7 +19,7 @@ public:
     bool onEvent(CEvent* event) override
     {
         const bool taken = CStateLogNode::onEvent(event);
-        if (!posted && event->getTypeId() == 82 &&
+        if (!posted && event->getTypeId() == EV_NODE_STATE_APPLIED &&
             static_cast<CEventNodeStateApplied*>(event)->state == core::NameId("post"))
         {
             posted = true;

@@ -62,9 +62,11 @@ public:
             entry += std::string(":") + std::to_string(transition->forward);
         if (auto* result = eventCast<CEventNodeScene48>(event))
             entry += std::string(":") + std::to_string(result->result);
-        if (type == 42 || type == 43 || type == 45 || type == 46 || type == 47 || type == 48 || type == 27)
+        if (type == EV_NODE_SCENE_ATTACHED || type == EV_NODE_TEMPLATES_CHANGED || type == EV_NODE_SCENE_TRANSITION ||
+            type == EV_NODE_SCENE_TRANSITION_A || type == EV_NODE_SCENE_TRANSITION_NOTIFY || type == EV_NODE_SCENE_48 ||
+            type == EV_INPUT_MOUSE_LEFT_DOWN)
             m_log->push_back(entry);
-        if (type == 27)
+        if (type == EV_INPUT_MOUSE_LEFT_DOWN)
             return true; // takes the clicks that reach it
         return CSceneNode::onEvent(event);
     }

@@ -99,18 +99,18 @@ public:
     bool onEvent(CEvent* event) override
     {
         const s32 type = event->getTypeId();
-        if (type == 78)
+        if (type == EV_NODE_78)
             record(type, static_cast<CEventNode78*>(event));
-        else if (type == 80)
+        else if (type == EV_NODE_STATE_ANIMATION_ENDED)
             record(type, static_cast<CEventNodeStateAnimationEnded*>(event));
-        else if (type == 82)
+        else if (type == EV_NODE_STATE_APPLIED)
             record(type, static_cast<CEventNodeStateApplied*>(event));
-        else if (type == 84)
+        else if (type == EV_NODE_84)
             record(type, static_cast<CEventNode84*>(event));
         const bool taken = CBaseNode::onEvent(event);
-        if (type == 80 && removeReporter)
+        if (type == EV_NODE_STATE_ANIMATION_ENDED && removeReporter)
             removeChild(static_cast<CEventNodeStateAnimationEnded*>(event)->node);
-        if (type == 80 && takeStateEnded)
+        if (type == EV_NODE_STATE_ANIMATION_ENDED && takeStateEnded)
             return true;
         return taken;
     }
