@@ -113,17 +113,13 @@ GGameController::GGameController()
     m_material2D.zBuffer = video::ECFN_NEVER; // 0: no depth test
     m_material2D.zWriteEnable = 0;
     m_layout = computeWindowLayout(static_cast<u32>(kDesignWidth), static_cast<u32>(kDesignHeight));
-    m_logosConfig = new GLogosConfig();
-    m_cartoonConfig = new GLogosConfig();
+    m_logosConfig = core::adopt(new GLogosConfig());
+    m_cartoonConfig = core::adopt(new GLogosConfig());
 }
 
 GGameController::~GGameController()
 {
-    for (u32 i = 0; i < m_keptAtlasCollections.size(); ++i)
-        m_keptAtlasCollections[i]->drop();
     m_keptAtlasCollections.clear();
-    for (u32 i = 0; i < m_keptFonts.size(); ++i)
-        m_keptFonts[i]->drop();
     m_keptFonts.clear();
 
     // The device holds the registered handlers by reference: take them off
@@ -132,28 +128,29 @@ GGameController::~GGameController()
     {
         m_device->unregisterEventHandler(this);
         if (m_taskScheduler)
-            m_device->unregisterEventHandler(m_taskScheduler);
+            m_device->unregisterEventHandler(m_taskScheduler.get());
         if (m_secondTaskScheduler)
-            m_device->unregisterEventHandler(m_secondTaskScheduler);
+            m_device->unregisterEventHandler(m_secondTaskScheduler.get());
         if (m_sceneManager)
-            m_device->unregisterEventHandler(m_sceneManager);
+            m_device->unregisterEventHandler(m_sceneManager.get());
         if (m_contentManager)
-            m_device->unregisterEventHandler(m_contentManager);
+            m_device->unregisterEventHandler(m_contentManager.get());
     }
-    dropAndClear(m_taskScheduler);
-    dropAndClear(m_secondTaskScheduler);
+    // Released in this order: the device last.
+    m_taskScheduler.reset();
+    m_secondTaskScheduler.reset();
     if (m_sceneManager)
         m_sceneManager->setScene(nullptr);
-    dropAndClear(m_sceneManager);
-    dropAndClear(m_secondSceneManager);
+    m_sceneManager.reset();
+    m_secondSceneManager.reset();
     if (m_contentManager)
         m_contentManager->clearCache();
-    dropAndClear(m_contentManager);
-    dropAndClear(m_logosConfig);
-    dropAndClear(m_cartoonConfig);
+    m_contentManager.reset();
+    m_logosConfig.reset();
+    m_cartoonConfig.reset();
     if (g_instance == this)
         g_instance = nullptr;
-    dropAndClear(m_device);
+    m_device.reset();
 }
 
 GGameController* GGameController::getInstance()
@@ -176,11 +173,11 @@ bool GGameController::init()
 {
     CLogger* logger = CLogger::getInstance();
 
-    // 1. The device, rebuilt with the game's drivers.
-    m_device = ketra::getDevice();
+    // The device, rebuilt with the game's drivers.  The global device's
+    // creation reference passes to the controller.
+    m_device = core::adopt(ketra::getDevice());
     if (m_device)
     {
-        // The accessor's reference is the controller's from now on.
         SKetraCreationParameters parameters;
         parameters.driverType = m_videoDriverType;
         parameters.bits = 32;
@@ -193,7 +190,7 @@ bool GGameController::init()
         parameters.audio.useUpdateThread = true;
         m_device->applyCreationParameters(parameters);
 
-        // 2. Settings: the folder names of the per-user and shared data
+        // Settings: the folder names of the per-user and shared data
         // (the file system turns "\" into "/") and the profile key.
         CPropertyContainer* settings = m_device->getSettings();
         settings->setStringW("PublisherName", core::stringw(u"BrennickEntertainment\\BrennickNorth"));
@@ -201,64 +198,64 @@ bool GGameController::init()
         settings->setStringW("TitleCaption", core::stringw(u"Nimbara 2"));
         settings->setStringW("ProfilesCryptKey", core::stringw(kDefaultProfileKey));
 
-        // 3. The per-user data folder.
+        // The per-user data folder.
         io::createDirectory(m_device->getFileSystem()->getUserDataDirectory(), true);
     }
     if (!m_device)
         return false;
 
-    // 5. Random seed, 6. textures, 7. frame timing.
+    // Random seed, texture creation and frame timing.
     getEngineRegistry()->getRandomGenerator()->seed(m_device->getTimer()->getRealTime());
     if (video::IVideoDriver* driver = m_device->getVideoDriver())
         driver->setTextureCreationFlag(kTextureFlagTurnedOff, false);
     m_device->setUpdateInterval(15);
     m_device->setUpdateStep(1000);
 
-    // 8 to 10. Profiles.
+    // Profiles: the key, the defaults, then the stored ones.
     CProfileManager* profiles = m_device->getProfileManager();
     profiles->useCryptKeyFromSettings();
     setProfileDefaults();
     profiles->load();
 
-    // 11. The game's node classes.
+    // The game's node classes.
     registerGameNodeClasses(getEngineRegistry()->getNodeFactory());
 
-    // 12. Log file.
+    // Log file.
     logger->open(core::stringw(u"LOGGER.txt"));
     logger->log(kBanner, LOG_INFO);
 
-    // 13. Event handlers, in the order they are offered events.
+    // Event handlers, in the order they are offered events.
     setInstance(this);
     m_device->registerEventHandler(this, 0);
-    m_contentManager = m_device->createContentManager();
-    m_device->registerEventHandler(m_contentManager, 1);
-    m_taskScheduler = m_device->createTaskScheduler();
-    m_device->registerEventHandler(m_taskScheduler, 2);
-    m_secondTaskScheduler = m_device->createTaskScheduler();
-    m_device->registerEventHandler(m_secondTaskScheduler, 2);
-    m_sceneManager = m_device->createSceneManager();
+    m_contentManager = core::adopt(m_device->createContentManager());
+    m_device->registerEventHandler(m_contentManager.get(), 1);
+    m_taskScheduler = core::adopt(m_device->createTaskScheduler());
+    m_device->registerEventHandler(m_taskScheduler.get(), 2);
+    m_secondTaskScheduler = core::adopt(m_device->createTaskScheduler());
+    m_device->registerEventHandler(m_secondTaskScheduler.get(), 2);
+    m_sceneManager = core::adopt(m_device->createSceneManager());
     m_sceneManager->setDepthSorting(true);
-    m_sceneManager->setTaskScheduler(m_taskScheduler);
-    m_device->registerEventHandler(m_sceneManager, 2);
+    m_sceneManager->setTaskScheduler(m_taskScheduler.get());
+    m_device->registerEventHandler(m_sceneManager.get(), 2);
     // Never drawn and given no device events: the level scripts live on it.
-    m_secondSceneManager = m_device->createSceneManager();
+    m_secondSceneManager = core::adopt(m_device->createSceneManager());
     m_secondSceneManager->setDepthSorting(true);
-    m_secondSceneManager->setTaskScheduler(m_secondTaskScheduler);
+    m_secondSceneManager->setTaskScheduler(m_secondTaskScheduler.get());
     m_secondSceneManager->setPosition(core::vector3df(0.0f, 0.0f, -4000.0f));
 
-    // 14. Archives; 15. audio.
+    // Archives, then the sound groups.
     const bool haveGameData = mountGameData();
     setSoundGroups();
 
-    // 16. Configuration files, 17. the cache.
+    // Configuration files, then the cache is trimmed.
     loadConfigurationFiles();
     m_contentManager->releaseUnused();
 
-    // 18, 19. The first scene.
+    // The first scene.
     if (!openFirstScene(haveGameData))
         return false;
 
-    // 20. Window mode and cursor.
+    // Window mode and cursor.
     logger->log("111", LOG_INFO);
     updateWindowSize();
     logger->log("222", LOG_INFO);
@@ -339,34 +336,32 @@ bool GGameController::loadLogosFile(const core::stringw& path, GLogosConfig* con
         CLogger::getInstance()->log(core::stringw(u"Configuration file not found: ") + path, LOG_WARNING);
         return false;
     }
-    io::IXmlReader* reader = files->createXMLReader(path);
+    auto reader = core::adopt(files->createXMLReader(path));
     if (!reader)
         return false;
-    config->load(reader);
-    reader->drop();
+    config->load(reader.get());
     return true;
 }
 
 void GGameController::reloadCartoonConfig()
 {
-    loadLogosFile(core::stringw(u"images/cartoon/Cartoon.xml"), m_cartoonConfig);
+    loadLogosFile(core::stringw(u"images/cartoon/Cartoon.xml"), m_cartoonConfig.get());
 }
 
 void GGameController::loadConfigurationFiles()
 {
-    loadLogosFile(core::stringw(u"logos/Logos.xml"), m_logosConfig);
-    loadLogosFile(core::stringw(u"images/cartoon/Cartoon.xml"), m_cartoonConfig);
+    loadLogosFile(core::stringw(u"logos/Logos.xml"), m_logosConfig.get());
+    loadLogosFile(core::stringw(u"images/cartoon/Cartoon.xml"), m_cartoonConfig.get());
 
     io::IFileSystem* files = m_device->getFileSystem();
     const core::stringw path(u"strings/Dictionary.xml");
     if (!files->exists(path))
         return;
-    io::IXmlReader* reader = files->createXMLReader(path);
+    auto reader = core::adopt(files->createXMLReader(path));
     if (!reader)
         return;
     CDictionary* dictionary = getEngineRegistry()->getDictionary();
-    dictionary->load(reader);
-    reader->drop();
+    dictionary->load(reader.get());
     const core::stringw caption = dictionary->getText("TitleName");
     m_device->getSettings()->setStringW("TitleCaption", caption);
     m_device->setWindowCaption(caption);
@@ -375,29 +370,23 @@ void GGameController::loadConfigurationFiles()
 bool GGameController::openFirstScene(bool haveGameData)
 {
     const core::stringw name(kFirstScene);
-    content::IContentObject* loaded =
-        m_device->getFileSystem()->exists(name) ? m_contentManager->getContent(content::CT_SCENE_NODE, name, false)
-                                                : nullptr;
-    scene::CSceneNode* first = dynamic_cast<scene::CSceneNode*>(loaded);
-    if (!first && loaded)
-    {
-        loaded->drop();
-        loaded = nullptr;
-    }
+    auto loaded = core::adopt(m_device->getFileSystem()->exists(name)
+                                  ? m_contentManager->getContent(content::CT_SCENE_NODE, name, false)
+                                  : nullptr);
+    scene::CSceneNode* first = dynamic_cast<scene::CSceneNode*>(loaded.get());
+    if (!first)
+        loaded.reset();
     if (!first && haveGameData)
     {
         // Without the logos the game goes on to the intro, which leads to
         // the main menu.
         CLogger::getInstance()->log(
             core::stringw(u"The first scene could not be loaded, going on to the intro: ") + name, LOG_WARNING);
-        loaded = m_contentManager->getContent(content::CT_SCENE_NODE, core::stringw(u"scenes/IntroScene.kscn"), false);
-        GIntroScene* intro = scene::nodeCast<GIntroScene>(dynamic_cast<scene::CBaseNode*>(loaded));
+        loaded = core::adopt(
+            m_contentManager->getContent(content::CT_SCENE_NODE, core::stringw(u"scenes/IntroScene.kscn"), false));
+        GIntroScene* intro = scene::nodeCast<GIntroScene>(dynamic_cast<scene::CBaseNode*>(loaded.get()));
         if (!intro)
-        {
-            if (loaded)
-                loaded->drop();
             return false;
-        }
         intro->setMode(GIntroScene::MODE_START, core::stringw());
         first = intro;
     }
@@ -412,7 +401,6 @@ bool GGameController::openFirstScene(bool haveGameData)
     }
     m_contentManager->releaseUnused();
     m_sceneManager->setScene(first, core::NameId("NavTo"));
-    first->drop();
     return true;
 }
 
@@ -540,7 +528,7 @@ void GGameController::applyLayout(const SWindowLayout& layout)
         CLogger::getInstance()->log("--if--", LOG_INFO);
     const core::vector3df scale(m_layout.scaleX, m_layout.scaleY, 1.0f);
     const core::vector3df position(static_cast<f32>(m_layout.positionX), 0.0f, 0.0f);
-    for (scene::CSceneManager* manager : {m_sceneManager, m_secondSceneManager})
+    for (scene::CSceneManager* manager : {m_sceneManager.get(), m_secondSceneManager.get()})
     {
         if (!manager)
             continue;
@@ -601,11 +589,9 @@ void GGameController::updateCursor()
     const core::stringw name(u"images/cursor.png");
     if (!m_contentManager || !m_device->getFileSystem()->exists(name))
         return;
-    content::IContentObject* loaded = m_contentManager->getContent(content::CT_IMAGE, name, false);
-    if (auto* image = dynamic_cast<video::CImageBuffer*>(loaded))
+    auto loaded = core::adopt(m_contentManager->getContent(content::CT_IMAGE, name, false));
+    if (auto* image = dynamic_cast<video::CImageBuffer*>(loaded.get()))
         cursor->setCursorImage(image, 2, 2);
-    if (loaded)
-        loaded->drop();
 }
 
 void GGameController::applyVolumes()
@@ -647,22 +633,18 @@ void GGameController::keepAtlasCollection(content::IContentObject* collection)
 {
     if (!collection)
         return;
-    collection->grab();
-    m_keptAtlasCollections.push_back(collection);
+    m_keptAtlasCollections.push_back(core::share(collection));
 }
 
 void GGameController::keepFont(content::IContentObject* font)
 {
     if (!font)
         return;
-    font->grab();
-    m_keptFonts.push_back(font);
+    m_keptFonts.push_back(core::share(font));
 }
 
 void GGameController::releaseKeptAtlasCollections()
 {
-    for (u32 i = 0; i < m_keptAtlasCollections.size(); ++i)
-        m_keptAtlasCollections[i]->drop();
     m_keptAtlasCollections.clear();
 }
 } // namespace game

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Array.h"
 #include "engine/core/EventHandler.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Rect.h"
 #include "engine/core/String.h"
 #include "engine/core/EventSystem.h"
@@ -107,12 +110,12 @@ public:
     void applyVolumes();
     void deleteSavedFiles(ketra::CProfile* profile);
 
-    ketra::CKetraDevice* getDevice() const { return m_device; }
-    ketra::scene::CSceneManager* getSceneManager() const { return m_sceneManager; }
-    ketra::scene::CSceneManager* getSecondSceneManager() const { return m_secondSceneManager; }
-    ketra::content::CContentManager* getContentManager() const { return m_contentManager; }
-    ketra::core::CTaskScheduler* getTaskScheduler() const { return m_taskScheduler; }
-    ketra::core::CTaskScheduler* getSecondTaskScheduler() const { return m_secondTaskScheduler; }
+    ketra::CKetraDevice* getDevice() const { return m_device.get(); }
+    ketra::scene::CSceneManager* getSceneManager() const { return m_sceneManager.get(); }
+    ketra::scene::CSceneManager* getSecondSceneManager() const { return m_secondSceneManager.get(); }
+    ketra::content::CContentManager* getContentManager() const { return m_contentManager.get(); }
+    ketra::core::CTaskScheduler* getTaskScheduler() const { return m_taskScheduler.get(); }
+    ketra::core::CTaskScheduler* getSecondTaskScheduler() const { return m_secondTaskScheduler.get(); }
     ketra::s32 getLevelIndex() const { return m_levelIndex; }
     void setLevelIndex(ketra::s32 index) { m_levelIndex = index; }
     bool isRenderEnabled() const { return m_renderEnabled; }
@@ -124,16 +127,16 @@ public:
     // The splash pictures ("logos/Logos.xml") and the cartoon pictures
     // ("images/cartoon/Cartoon.xml"); the scenes take entries out as they
     // show them.
-    GLogosConfig* getLogosConfig() const { return m_logosConfig; }
-    GLogosConfig* getCartoonConfig() const { return m_cartoonConfig; }
+    GLogosConfig* getLogosConfig() const { return m_logosConfig.get(); }
+    GLogosConfig* getCartoonConfig() const { return m_cartoonConfig.get(); }
     // Reads the cartoon file again (appending) for a second showing.
     void reloadCartoonConfig();
 
     void keepAtlasCollection(ketra::content::IContentObject* collection);
     void keepFont(ketra::content::IContentObject* font);
     void releaseKeptAtlasCollections();
-    ketra::u32 getKeptAtlasCollectionCount() const { return m_keptAtlasCollections.size(); }
-    ketra::u32 getKeptFontCount() const { return m_keptFonts.size(); }
+    ketra::u32 getKeptAtlasCollectionCount() const { return static_cast<ketra::u32>(m_keptAtlasCollections.size()); }
+    ketra::u32 getKeptFontCount() const { return static_cast<ketra::u32>(m_keptFonts.size()); }
 
 private:
     void setProfileDefaults();
@@ -148,19 +151,20 @@ private:
     ketra::s32 m_levelIndex = 0;
     ketra::video::CRenderMaterial m_material2D;
     SWindowLayout m_layout;
-    ketra::core::CTaskScheduler* m_taskScheduler = nullptr;
-    ketra::core::CTaskScheduler* m_secondTaskScheduler = nullptr;
-    ketra::scene::CSceneManager* m_sceneManager = nullptr;
-    ketra::scene::CSceneManager* m_secondSceneManager = nullptr;
-    ketra::content::CContentManager* m_contentManager = nullptr;
-    ketra::core::array<ketra::content::IContentObject*> m_keptAtlasCollections;
-    ketra::core::array<ketra::content::IContentObject*> m_keptFonts;
-    GLogosConfig* m_logosConfig = nullptr;
-    GLogosConfig* m_cartoonConfig = nullptr;
+    ketra::core::ref_ptr<ketra::core::CTaskScheduler> m_taskScheduler;
+    ketra::core::ref_ptr<ketra::core::CTaskScheduler> m_secondTaskScheduler;
+    ketra::core::ref_ptr<ketra::scene::CSceneManager> m_sceneManager;
+    ketra::core::ref_ptr<ketra::scene::CSceneManager> m_secondSceneManager;
+    ketra::core::ref_ptr<ketra::content::CContentManager> m_contentManager;
+    std::vector<ketra::core::ref_ptr<ketra::content::IContentObject>> m_keptAtlasCollections;
+    std::vector<ketra::core::ref_ptr<ketra::content::IContentObject>> m_keptFonts;
+    ketra::core::ref_ptr<GLogosConfig> m_logosConfig;
+    ketra::core::ref_ptr<GLogosConfig> m_cartoonConfig;
     bool m_renderEnabled = true;
     bool m_checkPicture = false;
     void* m_parentWindowHandle = nullptr;
-    ketra::CKetraDevice* m_device = nullptr;
+    // The device the controller started (or found): it ends with the controller.
+    ketra::core::ref_ptr<ketra::CKetraDevice> m_device;
     ketra::u32 m_videoDriverType;
     ketra::u32 m_audioDriverType;
 };
