@@ -97,7 +97,18 @@ public:
         m_ownsData = true;
     }
 
-    void push_back(const T& element) { insert(element, m_used); }
+    void push_back(const T& element)
+    {
+        // Room left and an element from elsewhere: constructed in place.
+        if (m_used < m_allocated && !(&element >= m_data && &element < m_data + m_used))
+        {
+            new (&m_data[m_used]) T(element);
+            ++m_used;
+            m_sorted = false;
+            return;
+        }
+        insert(element, m_used);
+    }
     void push_front(const T& element) { insert(element, 0); }
 
     void insert(const T& element, u32 index = 0)

@@ -1,5 +1,6 @@
 #include "engine/scene/TextLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/content/AtlasTexture.h"
@@ -24,6 +25,43 @@ f32 roundHalfUp(f32 value)
 }
 
 const c16 kDefaultPunctuation[] = u"-.,;:!?";
+
+// The font's answers for the characters of one pass, each asked once: the
+// font does not change during a pass.
+class CGlyphCache
+{
+public:
+    explicit CGlyphCache(const CFontBase* font) : m_font(font) {}
+
+    const SFontGlyph& glyph(c16 c)
+    {
+        if (c >= kCached)
+            return m_font->getGlyph(c);
+        if (!m_glyphs[c])
+            m_glyphs[c] = &m_font->getGlyph(c);
+        return *m_glyphs[c];
+    }
+
+    // getCharDimension(c, false).x
+    f32 advance(c16 c)
+    {
+        if (c >= kCached)
+            return m_font->getCharDimension(c, false).x;
+        if (!m_haveAdvance[c])
+        {
+            m_advances[c] = m_font->getCharDimension(c, false).x;
+            m_haveAdvance[c] = true;
+        }
+        return m_advances[c];
+    }
+
+private:
+    static constexpr c16 kCached = 128;
+    const CFontBase* m_font;
+    const SFontGlyph* m_glyphs[kCached] = {};
+    f32 m_advances[kCached];
+    bool m_haveAdvance[kCached] = {};
+};
 } // namespace
 
 CTextLayout::CTextLayout()
@@ -89,20 +127,39 @@ video::CRenderMaterial* CTextLayout::getPageMaterial(SImageTexture* texture)
 
 void CTextLayout::wrapLines()
 {
-    m_lines.clear();
-    m_hardBreaks.clear();
-    m_lines.push_back(core::stringw());
+    // Every line is a run of the shown text; the runs are found first and
+    // the line texts written once at the end, into the strings (and the
+    // storage) the last call left.
+    m_hardBreaks.set_used(0);
+    m_lineRuns.set_used(0);
     m_hardBreaks.push_back(false);
 
     bool charWrap = false;
-    core::stringw marks(kDefaultPunctuation);
+    const c16* marks = kDefaultPunctuation;
+    u32 markCount = sizeof kDefaultPunctuation / sizeof kDefaultPunctuation[0] - 1;
+    core::stringw givenMarks;
     if (m_dictionary)
     {
         charWrap = m_dictionary->getText("IsCharWrapOn") == u"true";
-        const core::stringw given = m_dictionary->getText("PunctuationMarks");
-        if (given != u"%PunctuationMarks%")
-            marks = given;
+        givenMarks = m_dictionary->getText("PunctuationMarks");
+        if (givenMarks != u"%PunctuationMarks%")
+        {
+            marks = givenMarks.c_str();
+            markCount = givenMarks.size();
+        }
     }
+    bool asciiMarks[128] = {};
+    for (u32 k = 0; k < markCount; ++k)
+        if (marks[k] < 128)
+            asciiMarks[marks[k]] = true;
+    auto isMark = [marks, markCount, &asciiMarks](c16 c) {
+        if (c < 128)
+            return asciiMarks[c];
+        for (u32 k = 0; k < markCount; ++k)
+            if (marks[k] == c)
+                return true;
+        return false;
+    };
 
     const core::stringw& text = m_shownText;
     const u32 length = text.size();
@@ -111,6 +168,10 @@ void CTextLayout::wrapLines()
     // Characters the line keeps when broken here, less one; 0: none.
     u32 breakPoint = 0;
     u32 resume = 0;
+    // The current line: lineLength characters of the text from lineStart.
+    u32 lineStart = 0;
+    u32 lineLength = 0;
+    CGlyphCache glyphs(m_font);
 
     u32 i = 0;
     while (i < length)
@@ -133,23 +194,23 @@ void CTextLayout::wrapLines()
         }
         else if (measuring)
         {
-            x += m_scale * (m_kerning.x + m_font->getCharDimension(text[i], false).x);
+            x += m_scale * (m_kerning.x + glyphs.advance(text[i]));
             if (x > m_area.x && breakPoint != 0)
             {
-                m_lines.getLast().truncate(breakPoint + 1);
+                if (breakPoint + 1 < lineLength)
+                    lineLength = breakPoint + 1;
                 i = resume;
                 newLine = true;
             }
             else
             {
-                const u32 lineLength = m_lines.getLast().size();
                 if (c == u' ')
                 {
                     // The line would end before the space.
                     breakPoint = lineLength - 1;
                     resume = i;
                 }
-                else if (charWrap || marks.find(c) >= 0)
+                else if (charWrap || isMark(c))
                 {
                     // The line would end after the character.
                     breakPoint = lineLength;
@@ -162,11 +223,14 @@ void CTextLayout::wrapLines()
 
         if (!newLine)
         {
-            m_lines.getLast().append(c);
+            if (lineLength == 0)
+                lineStart = i;
+            ++lineLength;
             ++i;
             continue;
         }
-        m_lines.push_back(core::stringw());
+        m_lineRuns.push_back(SLineRun{lineStart, lineLength});
+        lineLength = 0;
         m_hardBreaks.push_back(false);
         x = 0.0f;
         breakPoint = 0;
@@ -174,6 +238,20 @@ void CTextLayout::wrapLines()
         if (i + 1 < length && text[i + 1] == u' ')
             ++i;
         ++i;
+    }
+    m_lineRuns.push_back(SLineRun{lineStart, lineLength});
+
+    const u32 lineCount = m_lineRuns.size();
+    if (m_lines.size() > lineCount)
+        m_lines.set_used(lineCount);
+    for (u32 l = 0; l < lineCount; ++l)
+    {
+        if (l == m_lines.size())
+            m_lines.push_back(core::stringw());
+        if (m_lineRuns[l].length == 0)
+            m_lines[l].assign(u"", 0);
+        else
+            m_lines[l].assign(text.c_str() + m_lineRuns[l].start, m_lineRuns[l].length);
     }
 
     if (m_horizontalAlignment == ALIGN_CENTER || m_horizontalAlignment == ALIGN_JUSTIFY)
@@ -185,12 +263,31 @@ void CTextLayout::wrapLines()
 
 void CTextLayout::layoutGlyphs(video::SColor tint)
 {
-    m_quads.clear();
-    m_drawList.clear();
-    m_lineWidths.clear();
-    m_lineFirstQuad.clear();
+    // Emptied, not freed: a text laid out again reuses the storage.
+    m_quads.set_used(0);
+    m_drawList.set_used(0);
+    m_lineWidths.set_used(0);
+    m_lineFirstQuad.set_used(0);
     if (!m_font)
         return;
+    // Glyphs of one page follow each other: the page material looked up
+    // last is asked for first.
+    SImageTexture* lastTexture = nullptr;
+    video::CRenderMaterial* lastMaterial = nullptr;
+    // Likewise the page of the glyph before and what it leads to.
+    bool havePage = false;
+    s32 pageIndex = 0;
+    SImageTexture* imageTexture = nullptr;
+    bool drawable = false;
+    f32 tw = 0.0f;
+    f32 th = 0.0f;
+    CGlyphCache glyphs(m_font);
+    // At most one quad per character.
+    u32 characters = 0;
+    for (u32 m = 0; m < m_lines.size(); ++m)
+        characters += m_lines[m].size();
+    if (m_quads.allocated_size() < characters)
+        m_quads.reallocate(characters);
 
     const f32 s = m_scale;
     const core::vector2df& gk = m_font->getGlobalKerning();
@@ -204,7 +301,8 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
         m_lineFirstQuad.push_back(m_quads.size());
         f32 x = getLineLeft(m);
         f32 lineWidth = 0.0f;
-        core::array<f32> gaps;
+        core::array<f32>& gaps = m_gaps;
+        gaps.set_used(0);
         u32 nextGap = 0;
 
         if (m + 1 < m_lines.size() && !m_hardBreaks[m] && m_horizontalAlignment == ALIGN_JUSTIFY)
@@ -237,20 +335,33 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
         {
             const c16 c = line[k];
             const f32 x0 = x;
-            const SFontGlyph& glyph = m_font->getGlyph(c);
-            SAtlasTexture* page = m_font->getPage(glyph.page);
-            SImageTexture* imageTexture = page ? page->getImageTexture() : nullptr;
-            video::ITexture* texture = imageTexture ? imageTexture->getTexture() : nullptr;
-            if (!texture)
+            const SFontGlyph& glyph = glyphs.glyph(c);
+            if (!havePage || glyph.page != pageIndex)
+            {
+                havePage = true;
+                pageIndex = glyph.page;
+                SAtlasTexture* page = m_font->getPage(glyph.page);
+                imageTexture = page ? page->getImageTexture() : nullptr;
+                video::ITexture* texture = imageTexture ? imageTexture->getTexture() : nullptr;
+                drawable = false;
+                if (texture)
+                {
+                    const core::dimension2di& size = texture->getSize();
+                    drawable = size.width > 0 && size.height > 0;
+                    tw = static_cast<f32>(size.width);
+                    th = static_cast<f32>(size.height);
+                }
+            }
+            if (!drawable)
                 continue;
-            const core::dimension2di& size = texture->getSize();
-            if (size.width <= 0 || size.height <= 0)
-                continue;
-            const f32 tw = static_cast<f32>(size.width);
-            const f32 th = static_cast<f32>(size.height);
 
             video::SQuad2D quad;
-            quad.material = getPageMaterial(imageTexture);
+            if (imageTexture != lastTexture || !lastMaterial)
+            {
+                lastMaterial = getPageMaterial(imageTexture);
+                lastTexture = imageTexture;
+            }
+            quad.material = lastMaterial;
             x += s * glyph.leadingX;
             const f32 left = x;
             const f32 top = y + s * glyph.leadingY;
@@ -276,14 +387,19 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
         y += lineStep;
     }
 
+    m_drawList.set_used(m_quads.size());
+    bool ordered = true;
     for (u32 q = 0; q < m_quads.size(); ++q)
     {
-        SDrawEntry entry;
+        SDrawEntry& entry = m_drawList[q];
         entry.quad = q;
         entry.material = m_quads[q].material;
-        m_drawList.push_back(entry);
+        ordered = ordered && (q == 0 || m_drawList[q - 1] < entry);
     }
-    m_drawList.sort();
+    // Entries are distinct (by quad), so every sort gives the same order;
+    // a text on one page is in that order already.
+    if (!ordered)
+        std::sort(m_drawList.pointer(), m_drawList.pointer() + m_drawList.size());
 }
 
 void CTextLayout::setQuadColor(video::SColor color)

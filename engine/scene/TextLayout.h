@@ -132,6 +132,13 @@ private:
         bool operator==(const SDrawEntry& other) const { return quad == other.quad; }
     };
 
+    // A line as a run of the shown text.
+    struct SLineRun
+    {
+        u32 start = 0;
+        u32 length = 0;
+    };
+
     void clearPageMaterials();
     video::CRenderMaterial* getPageMaterial(SImageTexture* texture);
 
@@ -153,6 +160,9 @@ private:
     core::array<u32> m_lineFirstQuad;
     core::array<video::SQuad2D> m_quads;
     core::array<SDrawEntry> m_drawList;
+    // Working storage kept between calls.
+    core::array<SLineRun> m_lineRuns;
+    core::array<f32> m_gaps;
     // Owned materials: a quad points to its page's material, which must not
     // move while the quads live.
     core::map<SImageTexture*, video::CRenderMaterial*> m_pageMaterials;
