@@ -14,6 +14,7 @@
 #include "game/objects/ObjectNode.h"
 #include "game/units/EnemyController.h"
 #include "game/units/MainAltarNode.h"
+#include "game/units/PeopleNode.h"
 #include "game/units/TowerNode.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WeatherTowerNode.h"
@@ -75,7 +76,7 @@ const SGameNodeClass kGameNodeClasses[] = {
     {u"GFarmNode", FarmNode, &createGameNode<GFarmNode>},
     {u"GBuildingNode", BuildingNode, &createGameNode<GBuildingNode>},
     {u"GLumberCampNode", LumberCampNode, &createGameNode<GLumberCampNode>},
-    {u"GPeopleNode", PeopleNode, nullptr},
+    {u"GPeopleNode", PeopleNode, &createGameNode<GPeopleNode>},
     {u"GGameMenuScene", GameMenuScene, &createGameNode<GGameMenuScene>},
     {u"GLogosScene", LogosScene, &createGameNode<GLogosScene>},
     {u"GIntroScene", IntroScene, &createGameNode<GIntroScene>},

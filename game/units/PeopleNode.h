@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/String.h"
 #include "engine/core/Task.h"
 #include "engine/core/Vector3d.h"
 #include "engine/scene/ControlNode.h"
@@ -10,32 +11,99 @@ namespace game
 {
 class GGraphMov;
 
-// A figure that walks the level's movement graph.  This base plans the
-// walk: the route's positions in walking order, from the start point to the
-// target, less the figure's path offset; the walking itself belongs to the
-// figures that derive from it.
+// A figure that walks the level's movement graph: castle workers, the
+// workers of buildings, enemies and warriors.  A route is a list of points
+// in the coordinates of the walker's parent; the walker covers one fixed
+// step per update along one straight segment at a time, turns its "worker"
+// sprite toward one of eight directions at the start of every segment and
+// keeps its drawing depth in step with its height on the level.  The owner
+// starts routes and treats a false update as arrival.
 class GPeopleNode : public ketra::core::ITask, public ketra::scene::CControlNode
 {
-    GAME_NODE_CLASS(GPeopleNode, CControlNode, TypeIds::PeopleNode, "GPeopleNode")
+    KETRA_TYPE_IDENTITY(TypeIds::PeopleNode, CControlNode, "GPeopleNode", "GPeopleNode")
 public:
-    bool update(ketra::u32) override { return m_next < m_route.size(); }
+    GPeopleNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
+                ketra::scene::CSceneManager* sceneManager);
+    ~GPeopleNode() override;
+    ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
+                                   ketra::scene::CSceneManager* sceneManager = nullptr) const override;
 
-    // Plans a walk from one point id to another; the graph answers target
-    // first, so the search starts at the walk's target.
+    // One walk step; true when a step was taken, false while not walking.
+    // The elapsed time is not used: the pace is one step per call.
+    bool update(ketra::u32 elapsedMs) override;
+
+    // Starts a route from one point id to another; the final offset is
+    // added to the route's last point.  Nothing moves before the next update.
     void moveTo(ketra::s32 fromId, ketra::s32 toId, GGraphMov* graph, const ketra::core::vector3df& finalOffset);
+    // Sends a walker that may be under way to a new target from where it is.
+    void reroute(ketra::s32 toId, GGraphMov* graph, const ketra::core::vector3df& finalOffset);
+    // Puts the figure at a level position.
+    void placeAt(const ketra::core::vector3df& levelPosition);
 
+    ketra::core::vector3df getNextPointPosition() const;
+    ketra::s32 getNextPointId(const GGraphMov* graph) const;
+    ketra::s32 getCurrentPointId(const GGraphMov* graph) const;
+
+    void playAnimation();
+    void playStaticAnimation();
+
+    void setSpeed(ketra::f32 speed)
+    {
+        m_speed = speed;
+        m_step = speed;
+    }
+    ketra::f32 getSpeed() const { return m_speed; }
+    void setSavedSpeed(ketra::f32 speed) { m_savedSpeed = speed; }
+    ketra::f32 getSavedSpeed() const { return m_savedSpeed; }
     void setPathOffset(const ketra::core::vector3df& offset) { m_pathOffset = offset; }
-    const ketra::core::array<ketra::core::vector3df>& getRoute() const { return m_route; }
-    const ketra::core::vector3df& getTargetOffset() const { return m_targetOffset; }
-    ketra::s32 getStartId() const { return m_startId; }
-    ketra::s32 getTargetId() const { return m_targetId; }
+    const ketra::core::vector3df& getPathOffset() const { return m_pathOffset; }
+    void setAnimationPrefix(const ketra::core::stringc& prefix) { m_animationPrefix = prefix; }
+    ketra::core::stringc getAnimationPrefix() const { return m_animationPrefix; }
+    void setDirectionName(const ketra::core::stringc& name) { m_directionName = name; }
+    ketra::core::stringc getDirectionName() const { return m_directionName; }
+    ketra::s32 getZoneId() const { return m_zoneId; }
+    void setZoneId(ketra::s32 id) { m_zoneId = id; }
+    ketra::s32 getWorkSlot() const { return m_workSlot; }
+    void setWorkSlot(ketra::s32 slot) { m_workSlot = slot; }
+
+    bool isWalking() const { return m_walking; }
+    const ketra::core::array<ketra::core::vector3df>& getRoute() const { return m_path; }
+    const ketra::core::vector3df& getTargetOffset() const { return m_finalOffset; }
+    ketra::s32 getStartId() const { return m_fromPoint; }
+    ketra::s32 getTargetId() const { return m_toPoint; }
+    const ketra::core::vector3df& getWalkPosition() const { return m_position; }
+
+    // The direction a segment from one point to another faces.
+    static const char* directionOf(ketra::f32 dx, ketra::f32 dy);
 
 private:
-    ketra::core::array<ketra::core::vector3df> m_route;
+    void beginWalking();
+    void startSegment();
+    void chooseDirection(const ketra::core::vector3df& from, const ketra::core::vector3df& to);
+    ketra::f32 depthAt(ketra::f32 y) const { return (y + m_pathOffset.y) / 10.0f + 100.0f; }
+
+    ketra::s32 m_fromPoint = 0;
+    ketra::s32 m_toPoint = 0;
+    ketra::s32 m_workSlot = -1;
+    bool m_walking = false;
+    ketra::core::array<ketra::core::vector3df> m_path;
+    ketra::core::vector3df m_position;
     ketra::core::vector3df m_pathOffset;
-    ketra::core::vector3df m_targetOffset;
+    ketra::u32 m_segment = 0;
     ketra::u32 m_next = 0;
-    ketra::s32 m_startId = -1;
-    ketra::s32 m_targetId = -1;
+    ketra::u32 m_last = 0;
+    ketra::f32 m_dy = 0;
+    ketra::f32 m_dx = 0;
+    ketra::f32 m_length = 0;
+    ketra::f32 m_travelledY = 0;
+    ketra::f32 m_travelledX = 0;
+    ketra::f32 m_progress = 0;
+    ketra::f32 m_step = 0;
+    ketra::f32 m_speed = 1.0f;
+    ketra::f32 m_savedSpeed = 1.0f;
+    ketra::s32 m_zoneId = -1;
+    ketra::core::stringc m_animationPrefix;
+    ketra::core::stringc m_directionName{"right"};
+    ketra::core::vector3df m_finalOffset;
 };
 } // namespace game

@@ -17,6 +17,7 @@
 #include "game/objects/MapObjects.h"
 #include "game/units/EnemyController.h"
 #include "game/units/MainAltarNode.h"
+#include "game/units/PeopleNode.h"
 #include "game/units/TowerNode.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WeatherTowerNode.h"
@@ -117,6 +118,11 @@ const SWrittenClass kWrittenLevelNodes[] = {
     {u"GObjectOgreBossNode", TypeIds::ObjectOgreBossNode, &castsTo<GObjectOgreBossNode>},
     {u"GObjectDragonNode", TypeIds::ObjectDragonNode, &castsTo<GObjectDragonNode>},
 };
+
+// The walking figures written so far: neither a building nor a scene.
+const SWrittenClass kWrittenFigures[] = {
+    {u"GPeopleNode", TypeIds::PeopleNode, &castsTo<GPeopleNode>},
+};
 } // namespace
 
 TEST(GameNodeClasses, TableHoldsTheFiftyNineClassesInRegistrationOrderWithDistinctIds)
@@ -162,7 +168,18 @@ TEST(GameNodeClasses, EveryWrittenClassIsCreatedByNameWithItsIdAndPassesItsCasts
         EXPECT_EQ(node->getClassName(), name);
     }
     EXPECT_EQ(withCreator, sizeof(kWritten) / sizeof(kWritten[0]) +
-                               sizeof(kWrittenLevelNodes) / sizeof(kWrittenLevelNodes[0]));
+                               sizeof(kWrittenLevelNodes) / sizeof(kWrittenLevelNodes[0]) +
+                               sizeof(kWrittenFigures) / sizeof(kWrittenFigures[0]));
+
+    for (const SWrittenClass& written : kWrittenFigures)
+    {
+        SCOPED_TRACE(narrow(written.name));
+        auto node = core::adopt(factory->createNode(core::stringw(written.name), content::SContentRef()));
+        ASSERT_TRUE(node);
+        EXPECT_TRUE(written.castsToItself(node.get()));
+        EXPECT_FALSE(castsTo<GBuildingNode>(node.get()));
+        EXPECT_FALSE(node->isOfType(TypeIds::BaseScene));
+    }
 
     for (const SWrittenClass& written : kWrittenLevelNodes)
     {

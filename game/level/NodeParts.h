@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/core/NameId.h"
+#include "engine/scene/ControlNode.h"
+
+namespace game
+{
+// A named part of a level node's look: a direct child of its template
+// instance, or of the node itself when the node has no template (level
+// files may spell a node's parts out in place).  Null when there is none.
+inline ketra::scene::CBaseNode* templatePart(const ketra::scene::CControlNode* node, const char* name)
+{
+    if (!node)
+        return nullptr;
+    const ketra::core::NameId id(name);
+    if (ketra::scene::CControlNode* root = node->getTemplateRoot())
+        if (ketra::scene::CBaseNode* part = root->findChild(id, 1))
+            return part;
+    return node->findChild(id, 1);
+}
+
+inline void showPart(const ketra::scene::CControlNode* node, const char* name, bool visible)
+{
+    if (ketra::scene::CBaseNode* part = templatePart(node, name))
+        part->setVisible(visible);
+}
+
+inline void playPart(const ketra::scene::CControlNode* node, const char* name, const char* state)
+{
+    if (ketra::scene::CBaseNode* part = templatePart(node, name))
+        part->playState(ketra::core::NameId(state));
+}
+} // namespace game
