@@ -603,6 +603,316 @@ void GGamePlayScene::createTutorial()
         m_tutorial->init(this);
 }
 
+// ---- level task ---------------------------------------------------------------
+
+bool GGamePlayScene::update(u32 elapsedMs)
+{
+    GBaseScene::update(elapsedMs);
+    GGameController* game = controller();
+    if (game && !game->isRenderEnabled())
+    {
+        if (audio::CSoundManager* sounds = getDevice() ? getDevice()->getSoundManager() : nullptr)
+        {
+            sounds->setGroupPaused(true, 2);
+            sounds->setGroupPaused(true, 3);
+        }
+        navigateTo(core::stringw(u"scenes/GameMenuScene.kscn"), false, core::NameId("NavTo"),
+                   core::NameId("NavFrom"));
+        return true;
+    }
+    if (m_waitingForStart)
+        return true;
+    if (m_tutorial)
+    {
+        m_tutorial->update(elapsedMs);
+        if (m_tutorial->isDialogActive())
+            return true;
+    }
+    if (m_levelEnded)
+        return true;
+    updateLevelTimer(elapsedMs);
+    for (u32 i = 0; i < m_buildings.size(); ++i)
+        m_buildings[i]->update(elapsedMs);
+    for (u32 i = 0; i < m_mapObjects.size(); ++i)
+        m_mapObjects[i]->update(elapsedMs);
+    for (u32 i = 0; i < m_fields.size(); ++i)
+        m_fields[i]->update(elapsedMs);
+    if (m_castle)
+        m_castle->update(elapsedMs);
+    for (u32 i = 0; i < m_altars.size(); ++i)
+        m_altars[i]->update(elapsedMs);
+    if (m_warriorController)
+        m_warriorController->update(elapsedMs);
+    if (m_enemyController)
+        m_enemyController->update(elapsedMs);
+    for (u32 i = 0; i < m_clouds.size(); ++i)
+    {
+        GWeatherNode* cloud = m_clouds[i];
+        if (!cloud->isFlying() || !cloud->flyStep(elapsedMs))
+            continue;
+        for (u32 a = 0; a < m_altars.size(); ++a)
+            if (m_altars[a]->getWeatherKind() == cloud->getWeatherKind())
+                m_altars[a]->setWeatherNode(cloud);
+    }
+    return true;
+}
+
+bool GGamePlayScene::updateLevelTimer(u32 elapsedMs)
+{
+    m_elapsed += elapsedMs;
+    m_remaining -= static_cast<f32>(elapsedMs);
+    if (m_remaining <= 5000 && !m_timeoutPlayed)
+    {
+        m_timeoutPlayed = true;
+        if (audio::CSoundManager* sounds = getDevice() ? getDevice()->getSoundManager() : nullptr)
+            sounds->play(core::NameId("Timeout"), false, 0);
+    }
+    if (m_remaining <= 0)
+        return true;
+    const core::NameId goldBar("timing_gold"), silverBar("timing_silver");
+    if (m_medalBar && m_elapsed >= static_cast<u32>(m_graph ? m_graph->goldTiming : 0) &&
+        m_medalBar->getName() == goldBar)
+    {
+        m_medal = 2;
+        m_medalBar->setVisible(false);
+        if (scene::CBaseNode* mark = hudChild("timing_m1"))
+            mark->setVisible(false);
+        m_medalBar = asNode<scene::CSpriteNode>(hudChild("timing_silver"));
+    }
+    else if (m_medalBar && m_elapsed >= static_cast<u32>(m_graph ? m_graph->silverTiming : 0) &&
+             m_medalBar->getName() == silverBar)
+    {
+        m_medal = 3;
+        m_medalBar->setVisible(false);
+        if (scene::CBaseNode* mark = hudChild("timing_m2"))
+            mark->setVisible(false);
+        m_medalBar = asNode<scene::CSpriteNode>(hudChild("timing_bronze"));
+    }
+    if (m_medalBar && m_levelTime > 0)
+    {
+        m_medalBar->setBounds(core::vector3df(240.0f * m_remaining / m_levelTime, 13, 0));
+        m_medalBar->updateAbsoluteTransformation();
+    }
+    return true;
+}
+
+void GGamePlayScene::startLevel()
+{
+    if (!m_waitingForStart)
+        return;
+    m_waitingForStart = false;
+    if (scene::CBaseNode* panel = hudChild("start_panel"))
+        panel->setVisible(false);
+    setObjectsEnabled(true);
+    createTutorial();
+}
+
+// ---- stock ------------------------------------------------------------------------
+
+void GGamePlayScene::writeCounter(const char* textName, u32 value)
+{
+    if (scene::CTextNode* text = asNode<scene::CTextNode>(hudChild(textName)))
+        text->setText(core::stringw(core::stringc(value)));
+}
+
+void GGamePlayScene::flashIcon(const char* iconName)
+{
+    if (scene::CBaseNode* icon = hudChild(iconName))
+        if (scene::CBaseNode* star = icon->findChild(core::NameId("star"), 1))
+            star->playState(core::NameId("work"));
+}
+
+void GGamePlayScene::added(const char* textName, const char* iconName, u32 value)
+{
+    if (audio::CSoundManager* sounds = getDevice() ? getDevice()->getSoundManager() : nullptr)
+        sounds->play(core::NameId("Add_Resource"), false, 0);
+    writeCounter(textName, value);
+    flashIcon(iconName);
+    refreshBuildMenus();
+}
+
+void GGamePlayScene::addFood(u32 amount)
+{
+    m_food += amount;
+    m_foodCollected += static_cast<s32>(amount);
+    m_resourcesCollected += static_cast<s32>(amount);
+    added("food_text", "food_icon", m_food);
+}
+
+void GGamePlayScene::addGold(u32 amount)
+{
+    m_gold += amount;
+    m_goldCollected += static_cast<s32>(amount);
+    m_resourcesCollected += static_cast<s32>(amount);
+    added("gold_text", "gold_icon", m_gold);
+}
+
+void GGamePlayScene::addWood(u32 amount)
+{
+    m_wood += amount;
+    m_resourcesCollected += static_cast<s32>(amount);
+    added("wood_text", "wood_icon", m_wood);
+}
+
+namespace
+{
+// The stock is a count: a spend it does not cover leaves it at 0 (and says
+// so) instead of wrapping round to four billion.
+u32 spendFrom(u32 stock, u32 amount, const char* kind)
+{
+    if (amount <= stock)
+        return stock - amount;
+    logLine(core::stringc("Spend of ") + core::stringc(amount) + " " + kind + " exceeds the stock of " +
+                core::stringc(stock) + "; the stock is emptied",
+            LOG_ERROR);
+    return 0;
+}
+} // namespace
+
+void GGamePlayScene::spendFood(u32 amount)
+{
+    m_food = spendFrom(m_food, amount, "food");
+    writeCounter("food_text", m_food);
+    refreshBuildMenus();
+}
+
+void GGamePlayScene::spendGold(u32 amount)
+{
+    m_gold = spendFrom(m_gold, amount, "gold");
+    writeCounter("gold_text", m_gold);
+    refreshBuildMenus();
+}
+
+void GGamePlayScene::spendWood(u32 amount)
+{
+    m_wood = spendFrom(m_wood, amount, "wood");
+    writeCounter("wood_text", m_wood);
+    refreshBuildMenus();
+}
+
+void GGamePlayScene::setFood(u32 amount)
+{
+    m_food = amount;
+    writeCounter("food_text", m_food);
+}
+
+void GGamePlayScene::setGold(u32 amount)
+{
+    m_gold = amount;
+    writeCounter("gold_text", m_gold);
+}
+
+void GGamePlayScene::setWood(u32 amount)
+{
+    m_wood = amount;
+    writeCounter("wood_text", m_wood);
+}
+
+void GGamePlayScene::refreshBuildMenus()
+{
+    // The build menus themselves follow with the build places; until then
+    // the refresh is only counted.
+    ++m_menuRefreshes;
+}
+
+bool GGamePlayScene::isPrepaidOrder(s32 orderKind)
+{
+    return (orderKind >= 0 && orderKind <= 3) || (orderKind >= 5 && orderKind <= 8);
+}
+
+void GGamePlayScene::refundOrder(GBuildingNode* target, s32 orderKind)
+{
+    core::vector3df price;
+    const GGameConfiguration* config = m_configuration;
+    bool backToList = false;
+    switch (orderKind)
+    {
+    case 0:
+        price = config->farm1Cost;
+        --m_farmsOrdered;
+        backToList = true;
+        break;
+    case 1:
+        m_graph->millButton = true;
+        price = config->mill1Cost;
+        backToList = true;
+        break;
+    case 2:
+        m_graph->lumbercampButton = true;
+        price = config->lumbercamp1Cost;
+        backToList = true;
+        break;
+    case 3:
+        m_graph->mineButton = true;
+        price = config->mine1Cost;
+        backToList = true;
+        break;
+    case 5: price = config->sunTower1Cost; backToList = true; break;
+    case 6: price = config->lightningTower1Cost; backToList = true; break;
+    case 7: price = config->windTower1Cost; backToList = true; break;
+    case 8: price = config->snowTower1Cost; backToList = true; break;
+    case 4: price = core::vector3df(0, 3, 0); break;
+    case 9: price = core::vector3df(0, 5, 0); break;
+    case 10: price = core::vector3df(0, 0, 3); break;
+    case 23: price = core::vector3df(0, 0, 6); break;
+    case 24: price = core::vector3df(3, 0, 0); break;
+    case 25: price = core::vector3df(0, 0, 3); break;
+    case 38: price = core::vector3df(0, 3, 0); break;
+    default: return;
+    }
+    if (price.x > 0)
+        addGold(static_cast<u32>(price.x));
+    if (price.y > 0)
+        addWood(static_cast<u32>(price.y));
+    if (price.z > 0)
+        addFood(static_cast<u32>(price.z));
+    if (backToList && target)
+    {
+        bool listed = false;
+        for (u32 i = 0; i < m_buildings.size(); ++i)
+            listed = listed || m_buildings[i] == target;
+        if (!listed)
+            m_buildings.push_back(target);
+    }
+}
+
+// ---- input --------------------------------------------------------------------------
+
+void GGamePlayScene::setObjectsEnabled(bool enabled)
+{
+    for (u32 i = 0; i < m_clouds.size(); ++i)
+        if (m_clouds[i]->isFlying() && m_clouds[i]->getSprite())
+            m_clouds[i]->getSprite()->setCanBeHit(enabled);
+    for (u32 i = 0; i < m_buildings.size(); ++i)
+        m_buildings[i]->setEnabled(enabled);
+    for (u32 i = 0; i < m_mapObjects.size(); ++i)
+        m_mapObjects[i]->setEnabled(enabled);
+    for (u32 i = 0; i < m_fields.size(); ++i)
+        m_fields[i]->setEnabled(enabled);
+    for (u32 i = 0; i < m_pickups.size(); ++i)
+        m_pickups[i]->setEnabled(enabled);
+    if (m_castle)
+        m_castle->setEnabled(enabled);
+    if (m_enemyController)
+    {
+        const core::array<GEnemyNode*>& enemies = m_enemyController->getEnemies();
+        for (u32 i = 0; i < enemies.size(); ++i)
+            enemies[i]->setCanBeHit(enabled);
+    }
+    if (m_levelRoot)
+        for (const char* name : {"crot", "big_tree", "immune_ogre", "cave23", "cave24", "rock"})
+            if (scene::CBaseNode* decoration = m_levelRoot->findChild(core::NameId(name), 1))
+                decoration->setCanBeHit(enabled);
+}
+
+bool GGamePlayScene::OnEventSceneMouseRightUp(CEventInputMouseRightUp*)
+{
+    logLine("right button up", LOG_INFO);
+    if (m_castle)
+        m_castle->cancelLastOrder();
+    return false;
+}
+
 // ---- cursors, altars, clouds, enemies -------------------------------------
 
 void GGamePlayScene::setCursor(s32 kind)

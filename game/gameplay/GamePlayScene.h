@@ -75,6 +75,45 @@ public:
     // Creates the current level's script (none for an index outside 0-49).
     void createTutorial();
 
+    // The level task: one tick of the level (script, timer and medals,
+    // every level object in a fixed order, the clouds).
+    bool update(ketra::u32 elapsedMs) override;
+    // The timer and medal step of the level task.
+    bool updateLevelTimer(ketra::u32 elapsedMs);
+    // The start panel is pressed: the level leaves its waiting state, its
+    // input is switched on and its script is created.
+    void startLevel();
+
+    // ---- stock ----
+    // Adding plays "Add_Resource", flashes the kind's icon and counts the
+    // amount as collected; adding and spending refresh the build menus;
+    // setting only writes the stock and its counter.
+    void addFood(ketra::u32 amount);
+    void addGold(ketra::u32 amount);
+    void addWood(ketra::u32 amount);
+    void spendFood(ketra::u32 amount);
+    void spendGold(ketra::u32 amount);
+    void spendWood(ketra::u32 amount);
+    void setFood(ketra::u32 amount);
+    void setGold(ketra::u32 amount);
+    void setWood(ketra::u32 amount);
+    // Gives back the price of an order the castle drops unfinished.
+    void refundOrder(GBuildingNode* target, ketra::s32 orderKind);
+    // Orders whose price the build menu took before the order was placed.
+    static bool isPrepaidOrder(ketra::s32 orderKind);
+    // Recolours the build menus by the stock.
+    void refreshBuildMenus();
+    ketra::u32 getBuildMenuRefreshes() const { return m_menuRefreshes; }
+    ketra::s32 getFoodCollected() const { return m_foodCollected; }
+    ketra::s32 getGoldCollected() const { return m_goldCollected; }
+
+    // ---- input ----
+    // Switches pointer input on or off for every interactive thing of the
+    // level at once; calls are not counted.
+    void setObjectsEnabled(bool enabled);
+    // The right button cancels the newest queued order.
+    bool OnEventSceneMouseRightUp(ketra::CEventInputMouseRightUp* event) override;
+
     // ---- cursors, altars, clouds, enemies ----
     void setCursor(ketra::s32 kind);
     GWeatherNode* createWeatherNode(ketra::s32 weatherKind);
@@ -140,6 +179,9 @@ public:
 
 private:
     void setUpLevel();
+    void writeCounter(const char* textName, ketra::u32 value);
+    void flashIcon(const char* iconName);
+    void added(const char* textName, const char* iconName, ketra::u32 value);
     void bindBuildings(ketra::scene::CBaseNode* group);
     void bindObjects(ketra::scene::CBaseNode* group);
     void setUpMedalBar();
@@ -208,5 +250,6 @@ private:
     bool m_customCursors = false;
     bool m_timeoutPlayed = false;
     ketra::s32 m_cursorKind = CK_NORMAL;
+    ketra::u32 m_menuRefreshes = 0;
 };
 } // namespace game

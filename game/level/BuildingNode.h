@@ -1,12 +1,22 @@
 #pragma once
 
+#include "engine/core/String.h"
 #include "engine/core/Task.h"
+#include "engine/core/Vector3d.h"
 #include "engine/scene/ControlNode.h"
 #include "game/level/GameNodeGlue.h"
+
+namespace ketra::scene
+{
+class CButtonNode;
+class CSpriteNode;
+} // namespace ketra::scene
 
 namespace game
 {
 class GGamePlayScene;
+class GPeopleNode;
+class GWeatherNode;
 
 // Kind numbers of the things on a level map that workers serve.
 enum BuildingKind : ketra::s32
@@ -20,6 +30,10 @@ enum BuildingKind : ketra::s32
     BK_LIGHTNING_TOWER = 6,
     BK_WIND_TOWER = 7,
     BK_SNOW_TOWER = 8,
+    BK_BRIDGE = 9,
+    BK_BOX = 10,
+    BK_WELL = 11,
+    BK_CASTLE = 12,
     BK_FIELD = 13,
     BK_PICKUP = 14,
     BK_NONE = 43,
@@ -43,11 +57,11 @@ enum WeatherKind : ketra::s32
 };
 
 // The interface of everything on a level map that the player or the workers
-// deal with: buildings and build places, fields, pickups, map objects,
-// towers, altars and the unit controllers.  init binds the node to the
-// level's scene and reads its point id from the number its name starts with.
-// This base keeps the operations the level set-up and queries rely on; the
-// building rules live in the classes that derive from it.
+// deal with: build places, buildings, fields, pickups, map objects, towers,
+// altars and the unit controllers.  It is a control node (drawn, hit and
+// hovered like any control, its look built from its template) and a task
+// whose update the level task calls every tick.  A plain building node is a
+// free build place.
 class GBuildingNode : public ketra::core::ITask, public ketra::scene::CControlNode
 {
     KETRA_TYPE_IDENTITY(TypeIds::BuildingNode, CControlNode, "GBuildingNode", "GBuildingNode")
@@ -61,21 +75,84 @@ public:
                                    ketra::scene::CSceneManager* sceneManager = nullptr) const override;
 
     bool update(ketra::u32 elapsedMs) override;
-    virtual void upgrade() {}
+    virtual bool hook1() { return true; }
+    virtual bool hook2() { return false; }
+    // False: the node cannot be upgraded.
+    virtual bool upgrade() { return false; }
     virtual void setLevel(ketra::s32 level) { m_level = level; }
     virtual ketra::s32 getLevel() const { return m_level; }
+    // Binds the node to the level: a build place reads its point id from the
+    // number its name starts with and hides its "bubble".
     virtual void init(GGamePlayScene* scene);
+    virtual void stopWorker() {}
+    virtual void resumeWorker() {}
+    virtual GPeopleNode* getWorker() const { return m_worker; }
+    // True when the node takes the cloud.
+    virtual bool applyWeather(GWeatherNode* cloud, const ketra::core::vector3df& point);
+    virtual void previewWeather(GWeatherNode* cloud, const ketra::core::vector3df& point, bool dragging);
+    virtual void hook12() {}
+    virtual void hook13() {}
+    virtual void hook14() {}
+    virtual bool hook15() { return true; }
+    // Places the HUD's selection marker over the node and shows or hides it.
+    virtual void setSelected(bool selected);
+    // The hover tooltip of a build place.  Level objects take no keyboard
+    // focus: this replaces the control's focus change, and the focus events
+    // that travel through the scene pass them by.
+    void setFocused(bool focused) override;
+    bool onFocused(ketra::CEventNodeFocused* event) override;
+    bool onUnfocused(ketra::CEventNodeUnfocused* event) override;
+    // The upgrade price tooltip, tinted by the stock.
+    virtual void showUpgradeBubble(bool show);
+    virtual void showDeleteBubble(bool show);
+    virtual void setWeatherNode(GWeatherNode* cloud) { m_weatherNode = cloud; }
+    virtual GWeatherNode* getWeatherNode() const { return m_weatherNode; }
+    virtual void sendWorkerOut() {}
+    // Hittable while enabled and while input is allowed.
+    void setEnabled(bool enabled) override;
+    virtual bool isFocused() const { return false; }
+    virtual void onWorkStarted() {}
+    // -1: the node has no worker slots.
     virtual ketra::s32 getWorkerCount() { return -1; }
+    // A worker is promised (true) or no longer comes (false).
+    virtual void showWorkerMarkers(bool show);
+    // Where a worker stands to work, relative to the node's point.
+    virtual ketra::core::vector3df takeWorkPosition() { return ketra::core::vector3df(); }
+    virtual ketra::core::stringc getWorkPlaceName() { return ketra::core::stringc(); }
+    virtual void releaseWorkerMarker();
     virtual void showHint() {}
+    virtual bool hook32(ketra::u32) { return true; }
+
+    // Allows or forbids input for good (until allowed again) and applies it.
+    void setHitAllowed(bool allowed);
+    bool isHitAllowed() const { return m_inputAllowed; }
+    // The half-way look of a building job: shows "2" once and plays "work"
+    // on "dust".
+    void showHalfBuilt();
 
     ketra::s32 getKind() const { return m_kind; }
     ketra::s32 getPointId() const { return m_pointId; }
     GGamePlayScene* getGameScene() const { return m_gameScene; }
+    ketra::scene::CButtonNode* getUpgradeButton() const { return m_upgradeButton; }
+    ketra::scene::CButtonNode* getDeleteButton() const { return m_deleteButton; }
+    bool isBuildPlace() const { return m_isBuildPlace; }
+    bool getFocusedFlag() const { return m_focusedFlag; }
+    ketra::s32 getDeliveryAmount() const { return m_deliveryAmount; }
+    ketra::scene::CSpriteNode* getTimingBar() const { return m_timingBar; }
 
 protected:
+    bool m_inputAllowed = true;
+    bool m_focusedFlag = false;
     GGamePlayScene* m_gameScene = nullptr;
-    ketra::s32 m_kind = BK_NONE;
-    ketra::s32 m_pointId = 0;
+    GPeopleNode* m_worker = nullptr;
+    ketra::scene::CSpriteNode* m_timingBar = nullptr;
+    GWeatherNode* m_weatherNode = nullptr;
     ketra::s32 m_level = 1;
+    ketra::scene::CButtonNode* m_upgradeButton = nullptr;
+    ketra::scene::CButtonNode* m_deleteButton = nullptr;
+    ketra::s32 m_deliveryAmount = 0;
+    ketra::s32 m_pointId = 0;
+    bool m_isBuildPlace = false;
+    ketra::s32 m_kind = BK_NONE;
 };
 } // namespace game

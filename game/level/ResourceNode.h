@@ -14,5 +14,8 @@ public:
         GBuildingNode::init(scene);
         m_kind = BK_PICKUP;
     }
+    bool isFocused() const override { return m_focusedFlag; }
+    // Points the HUD's hint arrow "arrow_top" at the pickup.
+    void showHint() override;
 };
 } // namespace game

@@ -23,10 +23,25 @@ public:
     ketra::scene::CControlNode* getSprite() const { return m_sprite; }
     bool isFlying() const { return m_flying; }
     void setFlying(bool flying);
+    void setHeld(bool held) { m_held = held; }
+    // The drift step: false while held; true (and the timer restarted) once
+    // the cloud has drifted for 2000 ms.
+    bool flyStep(ketra::u32 elapsedMs)
+    {
+        if (m_held)
+            return false;
+        m_flyTimer += elapsedMs;
+        if (m_flyTimer < 2000)
+            return false;
+        m_flyTimer = 0;
+        return true;
+    }
 
 private:
     ketra::scene::CControlNode* m_sprite = nullptr;
     ketra::s32 m_weatherKind = 0;
     bool m_flying = false;
+    bool m_held = false;
+    ketra::u32 m_flyTimer = 0;
 };
 } // namespace game

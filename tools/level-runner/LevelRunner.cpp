@@ -327,6 +327,42 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
     case SCommand::Kind::Dump:
         out << dump().write(true) << "\n";
         return true;
+    case SCommand::Kind::Start:
+        m_scene->startLevel();
+        return true;
+    case SCommand::Kind::Order:
+    {
+        auto* target = scene::nodeCast<GBuildingNode>(findPath(m_scene, command.node));
+        if (!target)
+        {
+            error = "no level node " + command.node;
+            return false;
+        }
+        GObjectCastleNode* castle = m_scene->getCastle();
+        if (!castle)
+        {
+            error = "the level has no castle";
+            return false;
+        }
+        if (command.what == "work")
+            castle->orderWork(target, command.key);
+        else if (command.what == "harvest")
+            castle->orderHarvest(target, command.key);
+        else
+            castle->orderPickup(target, command.key);
+        return true;
+    }
+    case SCommand::Kind::SetStock:
+    {
+        const u32 amount = static_cast<u32>(std::stoul(command.value));
+        if (command.what == "food")
+            m_scene->setFood(amount);
+        else if (command.what == "gold")
+            m_scene->setGold(amount);
+        else
+            m_scene->setWood(amount);
+        return true;
+    }
     }
     return true;
 }
@@ -346,6 +382,9 @@ JsonValue CLevelRunner::dump() const
     stock.set("wood", level->getWood());
     JsonValue& totals = root.set("totals", JsonValue::object());
     totals.set("resourcesCollected", level->getResourcesCollected());
+    totals.set("foodCollected", level->getFoodCollected());
+    totals.set("goldCollected", level->getGoldCollected());
+    totals.set("menuRefreshes", level->getBuildMenuRefreshes());
     totals.set("buildingsBuilt", level->getBuildingsBuilt());
     totals.set("rescued", level->getRescuedCount());
     totals.set("repaired", level->getRepairedCount());
@@ -355,8 +394,40 @@ JsonValue CLevelRunner::dump() const
     castleJson.set("name", nameOf(castle));
     castleJson.set("point", castle ? castle->getPointId() : -1);
     root.set("workers", castle ? castle->getWorkerCount() : 0);
-    root.set("orders", JsonValue::list());
-    root.set("walkers", JsonValue::list());
+    root.set("workersAtHome", castle ? castle->getWorkersAtHome() : 0u);
+    JsonValue orders = JsonValue::list();
+    JsonValue walkers = JsonValue::list();
+    if (castle)
+    {
+        auto targetName = [](const GCastlePeopleNode* record) {
+            return nameOf(record->targetBuilding ? record->targetBuilding : record->targetField);
+        };
+        for (GCastlePeopleNode* record : castle->getOrders())
+        {
+            JsonValue entry = JsonValue::object();
+            entry.set("target", targetName(record));
+            entry.set("kind", record->orderKind);
+            entry.set("pending", record->pending);
+            entry.set("blocked", record->blocked);
+            orders.append(entry);
+        }
+        static const char* const kStates[] = {"AtHome", "GoingOut", "Working", "GoingHome", "Held", "LinedUp"};
+        for (const auto* list : {&castle->getBuildingWorkers(), &castle->getFieldWorkers()})
+            for (GCastlePeopleNode* walker : *list)
+            {
+                JsonValue entry = JsonValue::object();
+                entry.set("target", targetName(walker));
+                entry.set("kind", walker->orderKind);
+                entry.set("job", list == &castle->getBuildingWorkers() ? "building" : "field");
+                entry.set("state", walker->state >= 0 && walker->state <= 5 ? kStates[walker->state] : "?");
+                entry.set("direction", std::string(walker->getDirectionName().c_str()));
+                entry.set("x", static_cast<double>(walker->getPosition().x + walker->getPathOffset().x));
+                entry.set("y", static_cast<double>(walker->getPosition().y + walker->getPathOffset().y));
+                walkers.append(entry);
+            }
+    }
+    root.set("orders", orders);
+    root.set("walkers", walkers);
 
     JsonValue& buildings = root.set("buildings", JsonValue::list());
     for (GBuildingNode* building : level->getBuildings())
@@ -438,6 +509,17 @@ JsonValue CLevelRunner::dump() const
         hud.set("parent", nameOf(interface->getParent()));
         if (auto* text = scene::nodeCast<scene::CTextNode>(interface->findChild(core::NameId("level_text"), 1)))
             hud.set("level_text", narrow(text->getText()));
+        for (const char* name : {"food_text", "gold_text", "wood_text"})
+            if (auto* text = scene::nodeCast<scene::CTextNode>(interface->findChild(core::NameId(name), 1)))
+                hud.set(name, narrow(text->getText()));
+        if (scene::CBaseNode* arrow = interface->findChild(core::NameId("arrow_top"), 1))
+        {
+            JsonValue entry = JsonValue::object();
+            entry.set("x", static_cast<double>(arrow->getPosition().x));
+            entry.set("y", static_cast<double>(arrow->getPosition().y));
+            entry.set("visible", arrow->isVisible());
+            hud.set("arrow_top", entry);
+        }
         for (const char* name : {"timing_gold", "timing_silver", "timing_bronze", "timing_m1", "timing_m2"})
         {
             scene::CBaseNode* node = interface->findChild(core::NameId(name), 1);
@@ -446,6 +528,7 @@ JsonValue CLevelRunner::dump() const
             JsonValue entry = JsonValue::object();
             entry.set("x", static_cast<double>(node->getPosition().x));
             entry.set("width", static_cast<double>(node->getBounds().x));
+            entry.set("visible", node->isVisible());
             hud.set(name, entry);
         }
     }

@@ -127,6 +127,31 @@ bool parseScript(const std::string& text, std::vector<SCommand>& commands, std::
             if (command.value.size() >= 2 && command.value.front() == '"' && command.value.back() == '"')
                 command.value = command.value.substr(1, command.value.size() - 2);
         }
+        else if (word == "start")
+        {
+            if (!args.empty())
+                return fail("start takes nothing");
+            command.kind = SCommand::Kind::Start;
+        }
+        else if (word == "order")
+        {
+            if (args.size() != 3 || (args[0] != "work" && args[0] != "harvest" && args[0] != "pickup") ||
+                !readNumber(args[2], 0, 100, number))
+                return fail("order work|harvest|pickup <node> <order kind>");
+            command.kind = SCommand::Kind::Order;
+            command.what = args[0];
+            command.node = args[1];
+            command.key = static_cast<int>(number);
+        }
+        else if (word == "stock")
+        {
+            if (args.size() != 2 || (args[0] != "food" && args[0] != "gold" && args[0] != "wood") ||
+                !readNumber(args[1], 0, 1000000, number))
+                return fail("stock food|gold|wood <amount>");
+            command.kind = SCommand::Kind::SetStock;
+            command.what = args[0];
+            command.value = args[1];
+        }
         else if (word == "dump")
         {
             if (!args.empty())

@@ -19,7 +19,10 @@ struct SCommand
         RightClick,// rclick
         Key,       // key <virtual key code>
         Expect,    // expect <path> <op> <value...>
-        Dump       // dump
+        Dump,      // dump
+        Start,     // start: the start panel's press, the level begins
+        Order,     // order work|harvest|pickup <node> <order kind>
+        SetStock   // stock food|gold|wood <amount>
     };
 
     Kind kind = Kind::Dump;
@@ -33,6 +36,8 @@ struct SCommand
     std::string path;
     std::string op; // == != < <= > >= contains
     std::string value;
+    // order: "work", "harvest" or "pickup"; stock: "food", "gold" or "wood".
+    std::string what;
 };
 
 // Reads a script: one command per line; blank lines and lines starting

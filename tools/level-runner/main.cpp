@@ -4,7 +4,10 @@
 //                        [--script <file> | -] [--check]
 //
 // The script (standard input with "-") holds one command a line: tick, press,
-// hover, unhover, mouse, rclick, key, expect and dump.  Exit code 0 when every
+// hover, unhover, mouse, rclick, key, expect and dump, and for setting up a
+// case: start (the start panel's press), order work|harvest|pickup <node>
+// <kind> (an order placed at the castle) and stock food|gold|wood <n> (the
+// stock set).  Exit code 0 when every
 // command passed, 1 on a failed expect or a bad command, 2 when the level
 // could not be opened; with --check, 1 when names are missing (listed one a
 // line).

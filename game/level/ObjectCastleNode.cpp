@@ -1,0 +1,786 @@
+#include "game/level/ObjectCastleNode.h"
+
+#include "engine/audio/SoundManager.h"
+#include "engine/core/Logger.h"
+#include "engine/core/NumberText.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/gui/ButtonNode.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/scene/TextNode.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "game/level/FieldNode.h"
+#include "game/level/GraphMov.h"
+#include "game/level/NodeParts.h"
+#include "game/level/ResourceNode.h"
+#include "game/units/WarriorController.h"
+
+using namespace ketra;
+
+namespace game
+{
+namespace
+{
+void playCue(const char* name)
+{
+    if (CKetraDevice* device = getDevice())
+        if (audio::CSoundManager* sounds = device->getSoundManager())
+            sounds->play(core::NameId(name), false, 0);
+}
+
+s32 pointOfName(const scene::CBaseNode* node)
+{
+    return node ? core::parseInt(node->getName().getText().c_str()) : 0;
+}
+
+// Kinds of the sites that manage their own workers.
+bool isSelfManagedSite(s32 kind)
+{
+    switch (kind)
+    {
+    case 26: case 27: case 28: case 29: case 32: case 33: case 34: case 39: case 40: return true;
+    default: return false;
+    }
+}
+
+const f32 kWalkSpeed = 8.0f;
+} // namespace
+
+GObjectCastleNode::GObjectCastleNode(const content::SContentRef& ref, scene::CBaseNode* parent,
+                                     scene::CSceneManager* sceneManager)
+    : GObjectNode(ref, parent, sceneManager)
+{
+    m_kind = BK_CASTLE;
+    logLine("castle node constructor", LOG_INFO);
+}
+
+GObjectCastleNode::~GObjectCastleNode()
+{
+    for (core::array<GCastlePeopleNode*>* list : {&m_orders, &m_buildingWorkers, &m_fieldWorkers})
+        while (!list->empty())
+            dropRecord(*list, list->size() - 1);
+    if (m_warriorButton)
+        m_warriorButton->removeFromParent();
+    dropAndClear(m_warriorButton);
+}
+
+scene::CBaseNode* GObjectCastleNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
+{
+    return scene::cloneNode(*this, parent, sceneManager);
+}
+
+GGraphMov* GObjectCastleNode::graph() const
+{
+    return m_gameScene ? m_gameScene->getLevelGraph() : nullptr;
+}
+
+void GObjectCastleNode::refreshFigures()
+{
+    scene::CBaseNode* figures = templatePart(this, "workers");
+    if (!figures)
+        return;
+    for (u32 i = 0; i < figures->getChildCount(); ++i)
+        figures->getChild(i)->setVisible(false);
+    for (u32 i = 0; i < m_workersAtHome && i < figures->getChildCount(); ++i)
+        figures->getChild(i)->setVisible(true);
+}
+
+void GObjectCastleNode::init(GGamePlayScene* scene)
+{
+    m_workersAtHome = 1;
+    m_workerCount = 1;
+    if (auto* count = scene::nodeCast<scene::CTextNode>(templatePart(this, "workers_count_text")))
+        count->setText(core::stringw(core::stringc(m_workersAtHome)));
+    refreshFigures();
+    m_gameScene = scene;
+    m_kind = BK_CASTLE;
+
+    const s32 level = scene ? scene->getLevelNumber() : 1;
+    m_castleStage = level >= 31 ? 3 : level >= 11 ? 2 : 1;
+    const core::stringc stage(m_castleStage);
+    if (scene::CBaseNode* image = templatePart(this, "image"))
+    {
+        if (scene::CBaseNode* look = image->findChild(core::NameId(stage.c_str()), 1))
+            look->setVisible(true);
+        if (m_castleStage > 1)
+            if (scene::CBaseNode* first = image->findChild(core::NameId("1"), 1))
+                first->setVisible(false);
+    }
+    if (scene::CBaseNode* hit = templatePart(this, "hit"))
+        if (scene::CBaseNode* look = hit->findChild(core::NameId(stage.c_str()), 1))
+            look->setVisible(true);
+    if (m_castleStage == 3)
+        for (const char* name : {"workers", "warriors"})
+            if (scene::CBaseNode* node = templatePart(this, name))
+                node->setPosition(node->getPosition() - core::vector3df(0, 20, 0));
+
+    scene::CBaseNode* levelRoot = scene ? scene->findChild(core::NameId("Scene"), 1) : nullptr;
+    if (!m_warriorButton && levelRoot)
+    {
+        m_warriorButton = new scene::CButtonNode(content::SContentRef(), levelRoot, scene->getSceneManager());
+        m_pointId = pointOfName(this);
+        core::vector3df at = getPosition() + core::vector3df(160, 70, 0);
+        at.z = 100;
+        m_warriorButton->setPosition(at);
+        m_warriorButton->setTemplateName(core::NameId("warrior_button"));
+        m_warriorButton->setName(core::NameId("add_warrior"));
+        m_warriorButton->setVisible(false);
+    }
+    m_pointId = pointOfName(this);
+    m_warriorsShown = 0;
+    if (level >= 31 && level <= 40)
+        if (scene::CBaseNode* snow = templatePart(this, "snow"))
+        {
+            snow->setVisible(true);
+            if (scene::CBaseNode* look = snow->findChild(core::NameId(stage.c_str()), 1))
+                look->setVisible(true);
+        }
+}
+
+void GObjectCastleNode::setSelected(bool on)
+{
+    if (!m_warriorsShown || !m_warriorButton || !m_gameScene)
+        return;
+    const GWarriorController* warriors = m_gameScene->getWarriorController();
+    if ((warriors ? warriors->getWarriorCount() : 0) != m_castleStage)
+        m_warriorButton->setVisible(on);
+}
+
+void GObjectCastleNode::setFocused(bool focused)
+{
+    showPart(this, "hit", focused);
+}
+
+void GObjectCastleNode::addWorker()
+{
+    ++m_workerCount;
+    ++m_workersAtHome;
+    refreshFigures();
+}
+
+GCastlePeopleNode* GObjectCastleNode::makeWalker(GBuildingNode* building, GBuildingNode* field, s32 kind)
+{
+    auto* walker = new GCastlePeopleNode(content::SContentRef(), this, getSceneManager());
+    walker->setTemplateName(core::NameId("worker"));
+    if (scene::CBaseNode* timing = templatePart(walker, "timing"))
+    {
+        auto* control = scene::nodeCast<scene::CControlNode>(timing);
+        scene::CBaseNode* full = control ? templatePart(control, "full") : timing->findChild(core::NameId("full"), 1);
+        walker->barFill = scene::nodeCast<scene::CSpriteNode>(full);
+        if (walker->barFill)
+            walker->barSize = walker->barFill->getBounds();
+    }
+    walker->setPathOffset(getPosition());
+    walker->setAnimationPrefix(core::stringc());
+    walker->targetBuilding = building;
+    walker->targetField = field;
+    walker->orderKind = kind;
+    walker->heldBy = nullptr;
+    walker->setPosition(core::vector3df(0, 0, 100));
+    walker->setVisible(true);
+    walker->setCanBeHit(false);
+    return walker;
+}
+
+void GObjectCastleNode::addWorkerFromBuilding(GBuildingNode* building)
+{
+    if (!building)
+        return;
+    playCue("Add_Worker");
+    ++m_workerCount;
+    GCastlePeopleNode* walker = makeWalker(building, nullptr, building->getKind());
+    walker->moveTo(building->getPointId(), m_pointId, graph(), core::vector3df());
+    walker->setSpeed(kWalkSpeed);
+    walker->state = WS_GOING_HOME;
+    m_buildingWorkers.push_back(walker);
+}
+
+void GObjectCastleNode::showWarriorTraining(s32 n, bool fast)
+{
+    scene::CBaseNode* warriors = templatePart(this, "warriors");
+    if (n < 0 || n > 3 || !warriors)
+        return;
+    scene::CBaseNode* figure = warriors->findChild(core::NameId(core::stringc(n).c_str()), 1);
+    if (!figure)
+        return;
+    if (scene::CBaseNode* timing = figure->findChild(core::NameId("timing"), 1))
+        timing->playState(core::NameId(fast ? "work_fast" : "work"));
+    figure->setVisible(true);
+}
+
+void GObjectCastleNode::hideWarriorFigure(s32 n)
+{
+    scene::CBaseNode* warriors = templatePart(this, "warriors");
+    if (n < 0 || n > 3 || !warriors)
+        return;
+    if (scene::CBaseNode* figure = warriors->findChild(core::NameId(core::stringc(n).c_str()), 1))
+        figure->setVisible(false);
+}
+
+void GObjectCastleNode::lineUpWorkers()
+{
+    core::vector3df offset(50, 100, 100);
+    for (u32 i = 0; i < m_workersAtHome; ++i)
+    {
+        auto* walker = new GCastlePeopleNode(content::SContentRef(), this, getSceneManager());
+        walker->setTemplateName(core::NameId("worker"));
+        walker->setPathOffset(getPosition());
+        walker->placeAt(getPosition() + offset);
+        walker->setVisible(true);
+        // Lined-up figures are no workers coming home: the update must not
+        // count them in a second time.
+        walker->state = WS_LINED_UP;
+        m_buildingWorkers.push_back(walker);
+        offset += core::vector3df(10, 10, 1);
+        logLine(core::stringc(static_cast<s32>(offset.x)), LOG_INFO);
+    }
+    showPart(this, "workers", false);
+}
+
+// ---- update -----------------------------------------------------------------
+
+bool GObjectCastleNode::update(u32 elapsedMs)
+{
+    confirmOrders();
+    dispatch();
+    stepWalkers(m_buildingWorkers, true, elapsedMs);
+    stepWalkers(m_fieldWorkers, false, elapsedMs);
+    return true;
+}
+
+void GObjectCastleNode::stepWalkers(core::array<GCastlePeopleNode*>& walkers, bool building, u32 ms)
+{
+    const GGraphMov* levelGraph = graph();
+    const s32 factor = levelGraph ? levelGraph->workSpeedFactor : 1;
+    for (u32 i = walkers.size(); i > 0; --i)
+    {
+        if (i > walkers.size())
+            continue;
+        GCastlePeopleNode* walker = walkers[i - 1];
+        showPart(walker, "aura", factor != 1);
+        bool goOn = true;
+        switch (walker->state)
+        {
+        case WS_AT_HOME:
+            dropRecord(walkers, i - 1);
+            ++m_workersAtHome;
+            refreshFigures();
+            continue;
+        case WS_GOING_OUT:
+        case WS_GOING_HOME: goOn = walker->update(ms); break;
+        case WS_WORKING:
+            goOn = building ? tickBuildingWork(walker, ms * static_cast<u32>(factor))
+                            : tickFieldWork(walker, ms * static_cast<u32>(factor));
+            break;
+        case WS_HELD: goOn = updateHeldWorker(walker); break;
+        default: continue;
+        }
+        if (!goOn)
+            building ? stepBuildingJob(walker) : stepFieldJob(walker);
+    }
+}
+
+// ---- orders -------------------------------------------------------------------
+
+core::vector3df GObjectCastleNode::orderPrice(s32 orderKind)
+{
+    switch (orderKind)
+    {
+    case 23: return core::vector3df(0, 0, 6);
+    case 24: return core::vector3df(3, 0, 0);
+    case 25: return core::vector3df(0, 0, 3);
+    case 9: return core::vector3df(0, 5, 0);
+    case 10: return core::vector3df(0, 0, 3);
+    case 4:
+    case 38: return core::vector3df(0, 3, 0);
+    default: return core::vector3df();
+    }
+}
+
+void GObjectCastleNode::placeOrder(GBuildingNode* target, s32 kind, bool building, bool pickup, s32 pointId)
+{
+    if (!target)
+        return;
+    auto* record = new GCastlePeopleNode(content::SContentRef(), this, getSceneManager());
+    record->setTemplateName(core::NameId("worker"));
+    record->targetBuilding = building ? target : nullptr;
+    record->targetField = building ? nullptr : target;
+    record->orderKind = kind;
+    record->isPickup = pickup;
+    record->setVisible(false);
+    record->pending = true;
+    record->blocked = false;
+
+    // Every point of the route but the target's own, the castle's included.
+    if (m_gameScene && graph())
+    {
+        const core::array<s32> route = graph()->findPathIds(m_pointId, pointId);
+        for (u32 i = route.size(); i > 1 && !record->blocked; --i)
+        {
+            const s32 point = route[i - 1];
+            for (GResourceNode* item : m_gameScene->getPickups())
+                if (!record->blocked && item->getPointId() == point && item->isVisible())
+                {
+                    record->blocked = true;
+                    item->showHint();
+                }
+            for (GObjectNode* object : m_gameScene->getMapObjects())
+                if (!record->blocked && object->getPointId() == point && object->isActive())
+                {
+                    record->blocked = true;
+                    object->showHint();
+                }
+        }
+    }
+    m_orders.push_back(record);
+}
+
+void GObjectCastleNode::orderWork(GBuildingNode* target, s32 kind)
+{
+    placeOrder(target, kind, true, false, target ? target->getPointId() : 0);
+}
+
+void GObjectCastleNode::orderHarvest(GBuildingNode* field, s32 kind)
+{
+    placeOrder(field, kind, false, false, pointOfName(field));
+}
+
+void GObjectCastleNode::orderPickup(GBuildingNode* item, s32 kind)
+{
+    placeOrder(item, kind, false, true, pointOfName(item));
+}
+
+void GObjectCastleNode::dropRecord(core::array<GCastlePeopleNode*>& list, u32 index)
+{
+    GCastlePeopleNode* record = list[index];
+    list.erase(index);
+    record->removeFromParent();
+    record->drop();
+}
+
+void GObjectCastleNode::confirmOrders()
+{
+    for (u32 i = m_orders.size(); i > 0; --i)
+    {
+        GCastlePeopleNode* record = m_orders[i - 1];
+        if (!record->pending)
+            continue;
+        GBuildingNode* building = record->targetBuilding;
+        if (record->blocked)
+        {
+            if (building)
+            {
+                building->showWorkerMarkers(false);
+                building->setEnabled(true);
+                building->setCanBeHit(true);
+                if (building->getKind() == BK_NONE && m_gameScene)
+                    m_gameScene->refundOrder(building, record->orderKind);
+            }
+            else if (record->targetField)
+                record->targetField->showWorkerMarkers(false);
+            dropRecord(m_orders, i - 1);
+            continue;
+        }
+        const core::vector3df price = building ? orderPrice(record->orderKind) : core::vector3df();
+        if (building && m_gameScene &&
+            (price.x > static_cast<f32>(m_gameScene->getGold()) || price.y > static_cast<f32>(m_gameScene->getWood()) ||
+             price.z > static_cast<f32>(m_gameScene->getFood())))
+        {
+            // An earlier order of the same tick took what this one needs:
+            // it is refused instead of overdrawing the stock.
+            logLine(core::stringc("order refused, the stock does not cover its price: ") +
+                        building->getName().getText(),
+                    LOG_WARNING);
+            building->releaseWorkerMarker();
+            building->setEnabled(true);
+            building->setCanBeHit(true);
+            dropRecord(m_orders, i - 1);
+            continue;
+        }
+        record->pending = false;
+        if (record->targetField)
+            record->targetField->showWorkerMarkers(true);
+        if (building)
+        {
+            building->showWorkerMarkers(true);
+            if (m_gameScene)
+            {
+                if (price.z > 0)
+                    m_gameScene->spendFood(static_cast<u32>(price.z));
+                if (price.x > 0)
+                    m_gameScene->spendGold(static_cast<u32>(price.x));
+                if (price.y > 0)
+                    m_gameScene->spendWood(static_cast<u32>(price.y));
+            }
+        }
+    }
+}
+
+s32 GObjectCastleNode::oldestConfirmed() const
+{
+    for (u32 i = 0; i < m_orders.size(); ++i)
+        if (!m_orders[i]->pending)
+            return static_cast<s32>(i);
+    return -1;
+}
+
+void GObjectCastleNode::dispatch()
+{
+    if (m_workersAtHome == 0)
+        return;
+    const s32 index = oldestConfirmed();
+    if (index < 0)
+        return;
+    GCastlePeopleNode* record = m_orders[static_cast<u32>(index)];
+    if (record->targetBuilding || record->targetField)
+    {
+        --m_workersAtHome;
+        refreshFigures();
+        GCastlePeopleNode* walker = makeWalker(record->targetBuilding, record->targetField, record->orderKind);
+        if (GBuildingNode* target = record->targetBuilding)
+        {
+            const core::vector3df place = target->takeWorkPosition();
+            walker->moveTo(m_pointId, target->getPointId(), graph(), place);
+            walker->workPlace = target->getWorkPlaceName();
+            walker->setWorkSlot(target->getWorkerCount());
+            m_buildingWorkers.push_back(walker);
+        }
+        else if (!record->isPickup)
+        {
+            GBuildingNode* field = record->targetField;
+            const core::vector3df place = field->takeWorkPosition();
+            walker->workPlace = field->getWorkPlaceName();
+            walker->moveTo(m_pointId, pointOfName(field), graph(), place);
+            walker->isPickup = false;
+            m_fieldWorkers.push_back(walker);
+        }
+        else
+        {
+            walker->moveTo(m_pointId, pointOfName(record->targetField), graph(), core::vector3df());
+            walker->isPickup = true;
+            m_fieldWorkers.push_back(walker);
+        }
+        walker->setSpeed(kWalkSpeed);
+        walker->state = WS_GOING_OUT;
+    }
+    dropRecord(m_orders, static_cast<u32>(index));
+}
+
+void GObjectCastleNode::moveBetween(GCastlePeopleNode* walker, bool toBuilding)
+{
+    core::array<GCastlePeopleNode*>& from = toBuilding ? m_fieldWorkers : m_buildingWorkers;
+    core::array<GCastlePeopleNode*>& to = toBuilding ? m_buildingWorkers : m_fieldWorkers;
+    for (u32 i = 0; i < from.size(); ++i)
+        if (from[i] == walker)
+        {
+            from.erase(i);
+            to.push_back(walker);
+            return;
+        }
+}
+
+void GObjectCastleNode::goToWork(GCastlePeopleNode* walker)
+{
+    logLine("go to work", LOG_INFO);
+    const s32 index = oldestConfirmed();
+    if (index < 0 || !walker)
+        return;
+    GCastlePeopleNode* record = m_orders[static_cast<u32>(index)];
+    const bool wasOnField = walker->targetField != nullptr;
+    walker->setAnimationPrefix(core::stringc());
+    walker->heldBy = nullptr;
+    walker->orderKind = record->orderKind;
+    walker->deliveryStage = 0;
+    if (GBuildingNode* target = record->targetBuilding)
+    {
+        walker->targetBuilding = target;
+        walker->targetField = nullptr;
+        walker->moveTo(walker->getStartId(), target->getPointId(), graph(), target->takeWorkPosition());
+        walker->workPlace = target->getWorkPlaceName();
+        walker->setWorkSlot(target->getWorkerCount());
+        if (wasOnField)
+            moveBetween(walker, true);
+    }
+    else if (GBuildingNode* field = record->targetField)
+    {
+        walker->targetField = field;
+        walker->targetBuilding = nullptr;
+        walker->isPickup = record->isPickup;
+        if (record->isPickup)
+        {
+            logLine("go to work/// field!=0 res!=0", LOG_INFO);
+            walker->moveTo(walker->getStartId(), pointOfName(field), graph(), core::vector3df());
+        }
+        else
+        {
+            walker->moveTo(walker->getStartId(), pointOfName(field), graph(), field->takeWorkPosition());
+            walker->workPlace = field->getWorkPlaceName();
+        }
+        if (!wasOnField)
+            moveBetween(walker, false);
+    }
+    walker->setSpeed(kWalkSpeed);
+    walker->state = WS_GOING_OUT;
+    dropRecord(m_orders, static_cast<u32>(index));
+}
+
+void GObjectCastleNode::cancelLastOrder()
+{
+    if (m_orders.empty())
+        return;
+    GCastlePeopleNode* record = m_orders[m_orders.size() - 1];
+    if (GBuildingNode* target = record->targetBuilding)
+    {
+        target->setEnabled(true);
+        target->setCanBeHit(true);
+        if (record->pending)
+        {
+            // Not confirmed yet: no marker was shown and no price taken at
+            // the castle; only what the build menu paid comes back.
+            if (m_gameScene && GGamePlayScene::isPrepaidOrder(record->orderKind))
+                m_gameScene->refundOrder(target, record->orderKind);
+        }
+        else
+        {
+            target->releaseWorkerMarker();
+            if (m_gameScene)
+                m_gameScene->refundOrder(target, record->orderKind);
+        }
+    }
+    else if (record->targetField && !record->pending)
+        record->targetField->releaseWorkerMarker();
+    dropRecord(m_orders, m_orders.size() - 1);
+}
+
+void GObjectCastleNode::cancelFieldOrders(s32 pointId)
+{
+    for (u32 i = m_orders.size(); i > 0; --i)
+    {
+        GCastlePeopleNode* record = m_orders[i - 1];
+        if (record->targetField && !record->isPickup && record->targetField->getPointId() == pointId)
+            dropRecord(m_orders, i - 1);
+    }
+    for (u32 i = m_fieldWorkers.size(); i > 0; --i)
+    {
+        if (i > m_fieldWorkers.size())
+            continue;
+        GCastlePeopleNode* walker = m_fieldWorkers[i - 1];
+        if (!walker->isPickup && walker->targetField && walker->targetField->getPointId() == pointId)
+            sendWorkerHome(walker);
+    }
+}
+
+void GObjectCastleNode::cancelBuildingOrders(s32 pointId)
+{
+    for (u32 i = m_orders.size(); i > 0; --i)
+    {
+        GCastlePeopleNode* record = m_orders[i - 1];
+        if (record->targetBuilding && record->targetBuilding->getPointId() == pointId)
+            dropRecord(m_orders, i - 1);
+    }
+    for (u32 i = m_buildingWorkers.size(); i > 0; --i)
+    {
+        if (i > m_buildingWorkers.size())
+            continue;
+        GCastlePeopleNode* walker = m_buildingWorkers[i - 1];
+        if (walker->targetBuilding && walker->targetBuilding->getPointId() == pointId)
+            sendWorkerHome(walker);
+    }
+}
+
+void GObjectCastleNode::giveJobBack(GCastlePeopleNode* walker)
+{
+    GBuildingNode* target = walker->targetBuilding;
+    target->showWorkerMarkers(false);
+    target->setEnabled(true);
+    target->setCanBeHit(true);
+    if (m_gameScene)
+        m_gameScene->refundOrder(target, walker->orderKind);
+}
+
+void GObjectCastleNode::walkHome(GCastlePeopleNode* walker)
+{
+    walker->setAnimationPrefix(core::stringc());
+    showPart(walker, "timing", false);
+    walker->reroute(m_pointId, graph(), core::vector3df());
+}
+
+void GObjectCastleNode::sendWorkerHome(GCastlePeopleNode* walker)
+{
+    if (!walker || walker->state == WS_GOING_HOME || walker->state == WS_HELD)
+        return;
+    walker->stopWorkSound();
+    if (walker->targetField && walker->isPickup)
+    {
+        if (auto* item = scene::nodeCast<scene::CControlNode>(walker->targetField))
+        {
+            showPart(item, "g1", false);
+            playPart(item, "n1", "open");
+        }
+        playCue("Delete_Target");
+    }
+    else if (walker->targetField)
+    {
+        // What a field does when its worker leaves belongs to the field.
+    }
+    else if (GBuildingNode* target = walker->targetBuilding)
+    {
+        if (!isSelfManagedSite(target->getKind()))
+        {
+            // A construction or repair under way goes on to its end.
+            if (walker->state == WS_WORKING)
+                return;
+            if (walker->state == WS_GOING_OUT)
+                giveJobBack(walker);
+        }
+    }
+    walker->state = WS_GOING_HOME;
+    walkHome(walker);
+    goToWork(walker);
+}
+
+void GObjectCastleNode::onWorkerHit(GCastlePeopleNode* walker)
+{
+    if (!walker)
+        return;
+    scene::CBaseNode* health = templatePart(walker, "health");
+    if (health && health->isVisible())
+        return;
+    if (walker->state == WS_GOING_HOME || walker->state == WS_HELD)
+    {
+        if (health)
+            health->setVisible(true);
+        playCue("Scary");
+        if (walker->deliveryStage == 1)
+        {
+            walker->deliveryStage = 0;
+            walker->reroute(m_pointId, graph(), core::vector3df());
+        }
+        return;
+    }
+    walker->fled = true;
+    walker->stopWorkSound();
+    if (walker->targetField && walker->isPickup)
+    {
+        if (walker->targetField->getKind() == 25)
+            walker->targetField->releaseWorkerMarker();
+        else if (auto* item = scene::nodeCast<scene::CControlNode>(walker->targetField))
+        {
+            showPart(item, "g1", false);
+            playPart(item, "n1", "open");
+        }
+        playCue("Delete_Target");
+    }
+    else if (GBuildingNode* target = walker->targetBuilding)
+    {
+        if (!isSelfManagedSite(target->getKind()))
+        {
+            if (walker->state == WS_WORKING)
+            {
+                walker->fled = false;
+                return;
+            }
+            if (walker->state == WS_GOING_OUT)
+                giveJobBack(walker);
+        }
+    }
+    playCue("Scary");
+    walker->state = WS_GOING_HOME;
+    walkHome(walker);
+    if (health)
+        health->setVisible(true);
+}
+
+void GObjectCastleNode::holdWorkerAtObject(GCastlePeopleNode* walker, GObjectNode* object)
+{
+    if (!walker || !object || walker->state != WS_GOING_HOME)
+        return;
+    walker->savedState = WS_GOING_HOME;
+    walker->state = WS_HELD;
+    walker->placeAt(object->takeWorkPosition());
+    walker->heldBy = object;
+    walker->playStaticAnimation();
+}
+
+bool GObjectCastleNode::updateHeldWorker(GCastlePeopleNode* walker)
+{
+    if (walker->heldBy && walker->heldBy->isActive())
+        return true;
+    walker->state = walker->savedState;
+    walker->setAnimationPrefix(core::stringc());
+    walker->reroute(m_pointId, graph(), core::vector3df());
+    return true;
+}
+
+// ---- job steps ------------------------------------------------------------------
+
+bool GObjectCastleNode::tickBuildingWork(GCastlePeopleNode* walker, u32 ms)
+{
+    walker->workElapsed += ms;
+    return walker->workElapsed < walker->workDuration;
+}
+
+bool GObjectCastleNode::tickFieldWork(GCastlePeopleNode* walker, u32 ms)
+{
+    walker->workElapsed += ms;
+    return walker->workElapsed < walker->workDuration;
+}
+
+void GObjectCastleNode::stepBuildingJob(GCastlePeopleNode* walker)
+{
+    switch (walker->state)
+    {
+    case WS_GOING_OUT:
+        walker->state = WS_WORKING;
+        walker->workElapsed = 0;
+        if (walker->targetBuilding)
+            walker->targetBuilding->onWorkStarted();
+        break;
+    case WS_WORKING:
+        if (walker->targetBuilding)
+            walker->targetBuilding->releaseWorkerMarker();
+        walker->targetBuilding = nullptr;
+        walker->state = WS_GOING_HOME;
+        walkHome(walker);
+        goToWork(walker);
+        break;
+    case WS_GOING_HOME: walker->state = WS_AT_HOME; break;
+    default: break;
+    }
+}
+
+void GObjectCastleNode::stepFieldJob(GCastlePeopleNode* walker)
+{
+    switch (walker->state)
+    {
+    case WS_GOING_OUT:
+        walker->state = WS_WORKING;
+        walker->workElapsed = 0;
+        break;
+    case WS_WORKING:
+        if (walker->targetField)
+        {
+            walker->targetField->releaseWorkerMarker();
+            if (walker->isPickup)
+                walker->targetField->setVisible(false);
+        }
+        walker->deliveryStage = 2;
+        walker->state = WS_GOING_HOME;
+        walkHome(walker);
+        break;
+    case WS_GOING_HOME:
+        // One unit of the load reaches the stock at the castle.
+        if (m_gameScene && walker->deliveryStage == 2 && !walker->fled)
+        {
+            if (walker->orderKind == RK_FOOD)
+                m_gameScene->addFood(1);
+            else if (walker->orderKind == RK_WOOD)
+                m_gameScene->addWood(1);
+            else if (walker->orderKind == RK_GOLD)
+                m_gameScene->addGold(1);
+        }
+        walker->state = WS_AT_HOME;
+        break;
+    default: break;
+    }
+}
+} // namespace game

@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/NameId.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "game/level/FieldNode.h"
+#include "game/level/ObjectCastleNode.h"
+#include "game/level/ResourceNode.h"
+#include "tests/game/driver/DataFixture.h"
+#include "tools/level-runner/LevelRunner.h"
+
+using namespace ketra;
+using game::runner::CLevelRunner;
+using game::runner::JsonValue;
+using game::runner::SRunnerOptions;
+
+namespace
+{
+const std::filesystem::path kSourceData = std::filesystem::path(KETRA_SOURCE_DIR) / "data";
+
+// Runs scripts on the sample level (castle 0, junction 1, fields 2 and 3,
+// a wood pile 4 in front of the grove 5, a build place 6) and on small
+// variants of it.
+class EconomyRunnerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_home = std::filesystem::current_path() / ("economy_home_" + name);
+        std::filesystem::remove_all(m_home);
+        std::filesystem::create_directories(m_home);
+        setenv("KETRA_USER_DATA_HOME", m_home.c_str(), 1);
+        setenv("KETRA_SHARED_DATA_HOME", m_home.c_str(), 1);
+    }
+
+    static SRunnerOptions options(const std::filesystem::path& data = kSourceData, unsigned stepMs = 15)
+    {
+        SRunnerOptions result;
+        result.dataFolder = data.string();
+        result.level = 1;
+        result.stepMs = stepMs;
+        return result;
+    }
+
+    // Runs the script; an empty text when every line held, else the failure.
+    static std::string play(CLevelRunner& runner, const std::string& script)
+    {
+        std::vector<game::runner::SCommand> commands;
+        std::string error;
+        if (!game::runner::parseScript(script, commands, error))
+            return error;
+        std::ostringstream out;
+        return runner.run(commands, out, error) ? std::string() : error;
+    }
+
+    static void replaceIn(const std::filesystem::path& file, const std::string& from, const std::string& to)
+    {
+        std::ifstream in(file);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        std::string content = buffer.str();
+        const size_t at = content.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        content.replace(at, from.size(), to);
+        std::ofstream(file) << content;
+    }
+
+    // The sample level with two dams (6 food each) on the field points.
+    static game::test::CDataFixture withDams()
+    {
+        auto data = game::test::CDataFixture::copyOf(kSourceData, "dams");
+        auto dam = [](const char* name, const char* at) {
+            return std::string(R"(<SceneNode Type="GObjectDamNode"><Properties><string Name="Name" Value=")") + name +
+                   R"("/><vector3d Name="Position" Value=")" + at +
+                   R"(;0"/><vector3d Name="Bounds" Value="64;64;0"/><string Name="TemplateName" Value="dam"/></Properties></SceneNode>)";
+        };
+        replaceIn(data.assets() / "scenes" / "Scene1.kscn",
+                  R"(<string Name="Name" Value="objects"/></Properties></SceneNode>)",
+                  R"(<string Name="Name" Value="objects"/></Properties>)" + dam("3dam", "560;580") +
+                      dam("2dam", "560;340") + "</SceneNode>");
+        return data;
+    }
+
+    static long count(const std::vector<std::string>& cues, const std::string& name)
+    {
+        return std::count(cues.begin(), cues.end(), name);
+    }
+
+    std::filesystem::path m_home;
+};
+
+TEST_F(EconomyRunnerTest, OrderGoesPendingConfirmedDispatchedAndTheWorkerBringsFoodHome)
+{
+    CLevelRunner runner(options());
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    EXPECT_EQ(play(runner, R"(
+# Nothing runs before the start panel is pressed.
+order harvest 2field 0
+tick 15 x10
+expect orders.0.pending == true
+expect elapsed == 0
+start
+order harvest 3field 0
+expect orders.length == 2
+expect orders.1.pending == true
+expect workersAtHome == 1
+# One update (the level task runs every 30 ms): both are confirmed (markers
+# shown), the older one gets the only worker.
+tick 30
+expect orders.length == 1
+expect orders.0.target == 3field
+expect orders.0.pending == false
+expect walkers.length == 1
+expect walkers.0.target == 2field
+expect walkers.0.job == field
+expect walkers.0.state == GoingOut
+expect walkers.0.direction == right
+expect workersAtHome == 0
+expect cues contains Add_Target
+# Out, a second of work, back home with one unit of food.
+tick 30 x200
+expect stock.food == 1
+expect totals.foodCollected == 1
+expect totals.resourcesCollected == 1
+expect hud.food_text == 1
+expect cues contains Add_Resource
+# Counted in at home on the next update, the waiting order takes the worker.
+expect walkers.0.target == 3field
+expect orders.length == 0
+)"),
+              "");
+}
+
+TEST_F(EconomyRunnerTest, PickupOnTheRouteDropsTheOrderAndPointsTheArrowAtIt)
+{
+    CLevelRunner runner(options());
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    EXPECT_EQ(play(runner, R"(
+start
+order harvest 5grove 2
+expect orders.0.blocked == true
+expect hud.arrow_top.x == 735
+expect hud.arrow_top.y == 450
+tick 30
+expect orders.length == 0
+expect walkers.length == 0
+expect workersAtHome == 1
+expect cues contains Delete_Target
+# The pile itself lies on its own point: fetching it is not blocked.
+order pickup 4wood 2
+expect orders.0.blocked == false
+tick 30
+expect walkers.0.target == 4wood
+)"),
+              "");
+}
+
+TEST_F(EconomyRunnerTest, RightButtonCancelsTheNewestOrderWithTheRightRefund)
+{
+    auto data = withDams();
+    CLevelRunner runner(options(data.dir()));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    EXPECT_EQ(play(runner, R"(
+start
+rclick
+expect orders.length == 0
+# The only worker goes out; later orders wait.
+order harvest 2field 0
+tick 30
+stock food 6
+# Still pending: the castle took nothing, so nothing comes back.
+order work 3dam 23
+rclick
+expect orders.length == 0
+expect stock.food == 6
+expect totals.resourcesCollected == 0
+# Confirmed: 6 food paid, and given back when cancelled.
+order work 3dam 23
+tick 30
+expect orders.0.pending == false
+expect stock.food == 0
+rclick
+expect orders.length == 0
+expect stock.food == 6
+expect totals.foodCollected == 6
+# A farm the build menu paid for (2 wood) comes back even while pending.
+stock wood 0
+order work 6buildplace 0
+rclick
+expect stock.wood == 2
+)"),
+              "");
+}
+
+TEST_F(EconomyRunnerTest, TwoPricedOrdersInOneTickNeverWrapTheStock)
+{
+    auto data = withDams();
+    CLevelRunner runner(options(data.dir()));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    EXPECT_EQ(play(runner, R"(
+start
+stock food 6
+order work 3dam 23
+order work 2dam 23
+tick 30
+# Newest first: 2dam is confirmed and paid; 3dam is refused, not overdrawn.
+expect stock.food == 0
+expect orders.length == 0
+expect walkers.length == 1
+expect walkers.0.target == 2dam
+expect walkers.0.job == building
+)"),
+              "");
+    EXPECT_EQ(runner.getScene()->getFood(), 0u);
+}
+
+TEST_F(EconomyRunnerTest, TimerReachesSilverAfterOneMinuteAndTimeoutPlaysOnce)
+{
+    CLevelRunner runner(options(kSourceData, 1000));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    // Gold 60 s, silver 90 s, bronze 150 s.
+    EXPECT_EQ(play(runner, R"(
+start
+tick 59000
+expect medal == 1
+expect elapsed == 59000
+expect hud.timing_gold.width > 145.59
+expect hud.timing_gold.width < 145.61
+tick 1000
+expect medal == 2
+expect hud.timing_gold.visible == false
+expect hud.timing_m1.visible == false
+expect hud.timing_silver.width == 144
+tick 30000
+expect medal == 3
+expect hud.timing_m2.visible == false
+expect hud.timing_bronze.width == 96
+tick 54000
+expect hud.timing_bronze.width > 9.59
+expect hud.timing_bronze.width < 9.61
+tick 1000
+expect hud.timing_bronze.width > 7.99
+expect hud.timing_bronze.width < 8.01
+expect cues contains Timeout
+tick 4000
+expect hud.timing_bronze.width > 1.59
+expect hud.timing_bronze.width < 1.61
+# Remaining reaches 0: the bar keeps its last width, the medal stays.
+tick 5000 x3
+expect hud.timing_bronze.width > 1.59
+expect hud.timing_bronze.width < 1.61
+expect medal == 3
+)"),
+              "");
+    EXPECT_EQ(count(runner.getCuesPlayed(), "Timeout"), 1);
+}
+
+TEST_F(EconomyRunnerTest, OneLongTickPassesOnlyOneMedal)
+{
+    CLevelRunner runner(options());
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    game::GGamePlayScene* level = runner.getScene();
+    level->updateLevelTimer(59000);
+    EXPECT_EQ(level->getMedal(), 1);
+    level->updateLevelTimer(71000);
+    EXPECT_EQ(level->getMedal(), 2);
+    level->updateLevelTimer(1);
+    EXPECT_EQ(level->getMedal(), 3);
+}
+
+TEST_F(EconomyRunnerTest, StockOperationsWriteCountersCountTotalsAndRefresh)
+{
+    CLevelRunner runner(options());
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    game::GGamePlayScene* level = runner.getScene();
+    struct Step
+    {
+        void (game::GGamePlayScene::*operation)(u32);
+        u32 amount;
+        const char* stock;       // food gold wood after the step
+        const char* totals;      // resources, food, gold collected
+        bool sound;
+        bool refresh;
+    };
+    const Step steps[] = {
+        {&game::GGamePlayScene::setFood, 0, "0 3 2", "0 0 0", false, false},
+        {&game::GGamePlayScene::addFood, 0, "0 3 2", "0 0 0", true, true},
+        {&game::GGamePlayScene::addWood, 4, "0 3 6", "4 0 0", true, true},
+        {&game::GGamePlayScene::addGold, 2, "0 5 6", "6 0 2", true, true},
+        {&game::GGamePlayScene::addFood, 7, "7 5 6", "13 7 2", true, true},
+        {&game::GGamePlayScene::spendFood, 0, "7 5 6", "13 7 2", false, true},
+        {&game::GGamePlayScene::spendGold, 5, "7 0 6", "13 7 2", false, true},
+        {&game::GGamePlayScene::setWood, 1, "7 0 1", "13 7 2", false, false},
+        // More than the stock holds: emptied, never wrapped.
+        {&game::GGamePlayScene::spendWood, 3, "7 0 0", "13 7 2", false, true},
+    };
+    for (const Step& step : steps)
+    {
+        const size_t cuesBefore = runner.getCuesPlayed().size();
+        const u32 refreshesBefore = level->getBuildMenuRefreshes();
+        (level->*step.operation)(step.amount);
+        const std::string stock = std::to_string(level->getFood()) + " " + std::to_string(level->getGold()) + " " +
+                                  std::to_string(level->getWood());
+        const std::string totals = std::to_string(level->getResourcesCollected()) + " " +
+                                   std::to_string(level->getFoodCollected()) + " " +
+                                   std::to_string(level->getGoldCollected());
+        EXPECT_EQ(stock, step.stock);
+        EXPECT_EQ(totals, step.totals);
+        EXPECT_EQ(runner.getCuesPlayed().size() > cuesBefore, step.sound) << stock;
+        if (step.sound)
+            EXPECT_EQ(runner.getCuesPlayed().back(), "Add_Resource");
+        EXPECT_EQ(level->getBuildMenuRefreshes() > refreshesBefore, step.refresh) << stock;
+    }
+    const JsonValue dump = runner.dump();
+    JsonValue value;
+    ASSERT_TRUE(dump.lookup("hud.food_text", value));
+    EXPECT_EQ(value.plainText(), "7");
+    ASSERT_TRUE(dump.lookup("hud.gold_text", value));
+    EXPECT_EQ(value.plainText(), "0");
+}
+
+TEST_F(EconomyRunnerTest, InputSwitchKeepsBlockedNodesOffAndIsNotCounted)
+{
+    auto data = game::test::CDataFixture::copyOf(kSourceData, "decorations");
+    replaceIn(data.assets() / "scenes" / "Scene1.kscn", R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="artefact"/>)",
+              R"(<SceneNode Type="SpriteNode"><Properties><string Name="Name" Value="rock"/></Properties></SceneNode><SceneNode Type="BaseNode"><Properties><string Name="Name" Value="artefact"/>)");
+    CLevelRunner runner(options(data.dir()));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    game::GGamePlayScene* level = runner.getScene();
+    game::GFieldNode* blocked = level->getFields()[0];
+    game::GFieldNode* free = level->getFields()[1];
+    scene::CBaseNode* rock = level->getLevelRoot()->findChild(core::NameId("rock"), 1);
+    ASSERT_NE(rock, nullptr);
+
+    blocked->setHitAllowed(false);
+    level->setObjectsEnabled(false);
+    level->setObjectsEnabled(false);
+    EXPECT_FALSE(free->canBeHit());
+    EXPECT_FALSE(level->getCastle()->canBeHit());
+    EXPECT_FALSE(rock->canBeHit());
+    level->setObjectsEnabled(true);
+    EXPECT_TRUE(free->canBeHit());
+    EXPECT_TRUE(level->getBuildings()[0]->canBeHit());
+    EXPECT_TRUE(level->getPickups()[0]->canBeHit());
+    EXPECT_TRUE(rock->canBeHit());
+    EXPECT_FALSE(blocked->canBeHit());
+    blocked->setHitAllowed(true);
+    EXPECT_TRUE(blocked->canBeHit());
+}
+
+TEST_F(EconomyRunnerTest, LinedUpWorkersAreNotCountedBackIn)
+{
+    CLevelRunner runner(options());
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_EQ(play(runner, "start\n"), "");
+    game::GObjectCastleNode* castle = runner.getScene()->getCastle();
+    castle->addWorker();
+    ASSERT_EQ(castle->getWorkersAtHome(), 2u);
+    castle->lineUpWorkers();
+    EXPECT_EQ(play(runner, R"(
+tick 15 x3
+expect walkers.length == 2
+expect walkers.0.state == LinedUp
+expect workersAtHome == 2
+expect workers == 2
+)"),
+              "");
+}
+} // namespace
