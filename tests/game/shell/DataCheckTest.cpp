@@ -111,6 +111,6 @@ TEST(GameDataCheck, ARenamedNodeOfTheBuiltDataIsReported)
     const std::vector<std::string> problems = check(copy.dir(), "built-copy", gameDataBindings());
     EXPECT_EQ(problems.size(), 2u) << joined(problems);
     EXPECT_TRUE(contains(problems, "scenes/IntroScene.kscn: node Scene/ProgressEmpty is missing")) << joined(problems);
-    EXPECT_TRUE(contains(problems, "scenes/MainMenuScene.kscn: node Scene/Buttons/GameButton is missing"))
+    EXPECT_TRUE(contains(problems, "scenes/MainMenuScene.kscn: node Scene/GameButton is missing"))
         << joined(problems);
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/content/ContentManager.h"
 #include "engine/core/EventInput.h"
 #include "engine/core/RefPtr.h"
+#include "engine/gui/ButtonNode.h"
+#include "engine/scene/TextNode.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
@@ -364,4 +367,39 @@ TEST_F(ShellScenes, LoadingLevelSceneLoadsOneCollectionEveryHalfSecond)
     game.advance(1500);
     EXPECT_EQ(current<GLoadingLevelScene>(), loading);
     EXPECT_GT(loading->getElapsed(), 3000.0f);
+}
+
+TEST(ShellOnBuiltData, TheStartReachesTheMainMenuAndItsButtonsAnswerThePointer)
+{
+    const std::filesystem::path data = game::test::builtDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "no built game data";
+    CGameDriver::SOptions options;
+    options.dataDir = data;
+    options.name = "built-start";
+    CGameDriver game(options);
+    ASSERT_TRUE(game.start());
+    EXPECT_EQ(game.currentSceneClass(), "GLogosScene");
+    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "GIntroScene"; }, 10000));
+    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "SceneNode"; }, 5000));
+    // Every cue of the pack, the four fonts and the menu's templates stay.
+    EXPECT_GE(game.registeredCueCount(), 70u);
+    EXPECT_EQ(game.controller()->getKeptFontCount(), 4u);
+    EXPECT_NE(game.controller()->getSceneManager()->getTemplateCollection(), nullptr);
+    game.advance(1000);
+
+    auto* play = scene::nodeCast<scene::CButtonNode>(game.findNode("Scene/GameButton"));
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(play->getTextPart(), nullptr);
+    EXPECT_EQ(play->getTextPart()->getShownText(), core::stringw(u"Play"));
+    f32 x = 0, y = 0;
+    ASSERT_TRUE(game.nodeCentre("Scene/GameButton", x, y));
+    EXPECT_NEAR(x, 683.0f, 1.0f);
+    EXPECT_NEAR(y, 358.0f, 1.0f);
+    game.mouseMove(static_cast<s32>(x), static_cast<s32>(y));
+    game.advance(100);
+    EXPECT_TRUE(play->isHovered());
+    game.mouseMove(10, 10);
+    game.advance(100);
+    EXPECT_FALSE(play->isHovered());
 }

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/game/driver/GameDriver.h"
+#include "tests/game/player/ScreenProbe.h"
+
+using namespace game::test;
+
+// The real program on the built data, on the X display of the test command,
+// played through xdotool and watched through screenshots.
+namespace
+{
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool haveTool(const char* name)
+{
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class CGameProcess
+{
+public:
+    CGameProcess(const fs::path& program, const fs::path& workingFolder, const fs::path& home)
+    {
+        fs::create_directories(home);
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            if (chdir(workingFolder.c_str()) != 0)
+                _exit(127);
+            setenv("KETRA_USER_DATA_HOME", (home / "user").c_str(), 1);
+            setenv("KETRA_SHARED_DATA_HOME", (home / "shared").c_str(), 1);
+            setenv("KETRA_LOCK_DIR", home.c_str(), 1);
+            setenv("KETRA_CRASH_NO_ASK", "1", 1);
+            // Without a window manager nobody gives the focus back; a
+            // full-screen window that loses it must not hide itself.
+            setenv("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "0", 1);
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    ~CGameProcess() { stop(); }
+
+    bool running()
+    {
+        if (m_pid <= 0)
+            return false;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+        {
+            m_pid = -1;
+            return false;
+        }
+        return true;
+    }
+
+    // A close request (SIGTERM), then the process's end; killed after 20 s.
+    void stop()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGTERM);
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        int status = 0;
+        while (waitpid(m_pid, &status, WNOHANG) == 0)
+        {
+            if (Clock::now() > deadline)
+            {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+class PlayerWalk : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs an X display";
+        if (!haveTool("xwd") || !haveTool("xdotool"))
+            GTEST_SKIP() << "needs xwd and xdotool";
+        m_data = builtDataDir();
+        if (m_data.empty())
+            GTEST_SKIP() << "no built game data";
+        m_shots = fs::current_path() / "player_shots";
+        fs::remove_all(m_shots);
+        fs::create_directories(m_shots);
+    }
+
+    // Takes screenshots until the condition holds on one (answered), or
+    // until the deadline (an invalid picture).
+    SScreenShot waitFor(const std::function<bool(const SScreenShot&)>& condition, int seconds = 90,
+                        const std::function<void(const SScreenShot&)>& each = nullptr)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < deadline)
+        {
+            keepFocus();
+            SScreenShot shot = SScreenShot::take();
+            if (shot.valid())
+            {
+                m_last = shot;
+                if (each)
+                    each(shot);
+                if (condition(shot))
+                    return shot;
+            }
+            if (m_game && !m_game->running())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return {};
+    }
+
+    void save(const SScreenShot& shot, const std::string& name)
+    {
+        EXPECT_TRUE(shot.savePng((m_shots / name).string())) << name;
+    }
+
+    // The X server runs no window manager: the game's window gets the
+    // keyboard focus from the test (the game draws only while focused).
+    static void keepFocus()
+    {
+        [[maybe_unused]] const int result =
+            std::system("xdotool search --name '^Nimbara' windowfocus %@ >/dev/null 2>&1");
+    }
+
+    static void xdotool(const std::string& arguments)
+    {
+        // Only fixed words and numbers go into the command.
+        EXPECT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+    }
+
+    fs::path m_data;
+    fs::path m_shots;
+    std::unique_ptr<CGameProcess> m_game;
+    SScreenShot m_last;
+};
+
+// The studio's card: warm paper.
+bool studioCard(const SScreenShot& s)
+{
+    for (auto [x, y] : {std::pair{60, 60}, std::pair{1300, 700}})
+        if (!(s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 160 && s.red(x, y) - s.blue(x, y) > 15))
+            return false;
+    return true;
+}
+
+// The engine's card: deep blue-green.
+bool engineCard(const SScreenShot& s)
+{
+    for (auto [x, y] : {std::pair{60, 60}, std::pair{1300, 700}})
+        if (!(s.blue(x, y) > s.red(x, y) + 40 && s.red(x, y) < 90))
+            return false;
+    return true;
+}
+
+// A menu button's face at the left of its caption, below its highlight: gold.
+bool goldAt(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y) > 200 && s.green(x, y) > 140 && s.blue(x, y) < 120;
+}
+
+// The main menu: the five gold buttons in the centre column.
+bool mainMenu(const SScreenShot& s)
+{
+    for (int y : {362, 430, 498, 566, 634})
+        if (!goldAt(s, 585, y))
+            return false;
+    return true;
+}
+
+// The intro's bar: the dark wooden trough around the bar.
+bool introBar(const SScreenShot& s)
+{
+    for (auto [x, y] : {std::pair{486, 674}, std::pair{880, 674}, std::pair{683, 662}})
+        if (!(s.red(x, y) < 150 && s.red(x, y) > s.blue(x, y) + 20 && s.green(x, y) < 110))
+            return false;
+    return true;
+}
+
+// Pixels of green fill from the bar's left end.
+int barFill(const SScreenShot& s)
+{
+    int x = 490;
+    while (x < 877 && s.green(x, 674) > s.red(x, 674) + 25 && s.green(x, 674) > s.blue(x, 674) + 25)
+        ++x;
+    return x - 490;
+}
+} // namespace
+
+TEST_F(PlayerWalk, LogosInTurnThenTheIntroWithItsBarThenTheMainMenu)
+{
+    m_game = std::make_unique<CGameProcess>(fs::path(NIMBARA_GAME_EXE), m_data, fs::current_path() / "player_home");
+
+    // The studio's card first; a click cuts it short.
+    const SScreenShot studio = waitFor(studioCard);
+    ASSERT_TRUE(studio.valid()) << "the studio's card never showed";
+    save(studio, "1-studio.png");
+    xdotool("mousemove 683 384 click 1 mousemove 10 760");
+
+    // Then the engine's card.
+    const SScreenShot engine = waitFor(engineCard);
+    ASSERT_TRUE(engine.valid()) << "the engine's card never showed";
+    save(engine, "2-engine.png");
+
+    // The intro: its bar fills from the left and never shrinks.
+    std::vector<int> fills;
+    SScreenShot firstIntro, lastIntro;
+    const SScreenShot menu = waitFor(mainMenu, 90, [&](const SScreenShot& shot) {
+        if (!introBar(shot))
+            return;
+        fills.push_back(barFill(shot));
+        if (!firstIntro.valid())
+            firstIntro = shot;
+        lastIntro = shot;
+    });
+    ASSERT_FALSE(fills.empty()) << "the intro's bar never showed";
+    save(firstIntro, "3-intro-first.png");
+    save(lastIntro, "3-intro-last.png");
+    for (size_t i = 1; i < fills.size(); ++i)
+        EXPECT_GE(fills[i], fills[i - 1]) << "the bar shrank";
+    std::string seen;
+    for (int f : fills)
+        seen += std::to_string(f) + " ";
+    EXPECT_LT(fills.front(), 387) << seen;
+    EXPECT_GT(fills.back(), fills.front()) << "the bar did not grow: " << seen;
+
+    // The main menu with its buttons.
+    if (!menu.valid())
+        save(m_last, "4-menu-missing.png");
+    ASSERT_TRUE(menu.valid()) << "the main menu never showed";
+    save(menu, "4-menu.png");
+    EXPECT_GT(menu.blue(683, 8), menu.red(683, 8)) << "sky above the title";
+
+    // The pointer over "Play" lights the button up.
+    xdotool("mousemove 585 362");
+    const SScreenShot hover = waitFor([](const SScreenShot& s) { return s.blue(585, 362) > 110; }, 30);
+    ASSERT_TRUE(hover.valid()) << "the button did not light up under the pointer";
+    save(hover, "5-hover.png");
+    EXPECT_TRUE(goldAt(hover, 585, 430)) << "the next button stays as it was";
+
+    m_game->stop();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace game::test
+{
+// One picture of the whole X screen, taken with xwd (the display of the
+// DISPLAY variable) and read here, so that tests can probe its pixels.
+struct SScreenShot
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels; // 0xRRGGBB, row by row
+
+    bool valid() const { return width > 0 && height > 0; }
+    uint32_t at(int x, int y) const;
+    int red(int x, int y) const { return static_cast<int>((at(x, y) >> 16) & 0xff); }
+    int green(int x, int y) const { return static_cast<int>((at(x, y) >> 8) & 0xff); }
+    int blue(int x, int y) const { return static_cast<int>(at(x, y) & 0xff); }
+
+    // Reads an X window dump (ZPixmap, 24 or 32 bits per pixel).
+    static SScreenShot fromXwd(const std::string& bytes);
+    static SScreenShot take();
+    // Writes the picture as PNG through the engine's image writer.
+    bool savePng(const std::string& path) const;
+};
+} // namespace game::test
