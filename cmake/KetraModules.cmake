@@ -42,9 +42,15 @@ function(ketra_library target)
 endfunction()
 
 # One test executable per test folder; every TEST runs in a process of its own
-# (listed before the run), so process-wide registries start fresh.
+# (listed before the run), so process-wide registries start fresh.  SERIAL
+# runs the folder's tests while no other test runs (for tests that watch the
+# whole X screen).
 function(ketra_test_folder name dir)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "LIBS;LABELS" ${ARGN})
+  set(serial "")
+  if(ARG_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   if(NOT srcs)
     return()
@@ -55,5 +61,5 @@ function(ketra_test_folder name dir)
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT 120)
+    PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT 120 ${serial})
 endfunction()

@@ -103,9 +103,58 @@ protected:
         m_data = builtDataDir();
         if (m_data.empty())
             GTEST_SKIP() << "no built game data";
+        startOwnDisplay();
         m_shots = fs::current_path() / "player_shots";
         fs::remove_all(m_shots);
         fs::create_directories(m_shots);
+    }
+
+    void TearDown() override
+    {
+        m_game.reset();
+        if (m_xvfb > 0)
+        {
+            kill(m_xvfb, SIGTERM);
+            waitpid(m_xvfb, nullptr, 0);
+        }
+    }
+
+    // A display of the test's own, so that the windows of other tests
+    // running meanwhile neither cover the game nor take its focus; the
+    // shared one when no server can be started.
+    void startOwnDisplay()
+    {
+        if (!haveTool("Xvfb"))
+            return;
+        for (int n = 170; n < 200; ++n)
+        {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                continue;
+            const std::string display = ":" + std::to_string(n);
+            m_xvfb = fork();
+            if (m_xvfb == 0)
+            {
+                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1366x768x24", "-nolisten", "tcp",
+                       static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            const auto deadline = Clock::now() + std::chrono::seconds(20);
+            while (!fs::exists(socket) && Clock::now() < deadline)
+            {
+                if (waitpid(m_xvfb, nullptr, WNOHANG) == m_xvfb)
+                {
+                    m_xvfb = -1;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (m_xvfb > 0 && fs::exists(socket))
+            {
+                setenv("DISPLAY", display.c_str(), 1);
+                return;
+            }
+        }
     }
 
     // Takes screenshots until the condition holds on one (answered), or
@@ -142,8 +191,12 @@ protected:
     // keyboard focus from the test (the game draws only while focused).
     static void keepFocus()
     {
-        [[maybe_unused]] const int result =
-            std::system("xdotool search --name '^Nimbara' windowfocus %@ >/dev/null 2>&1");
+        // Only when another window has it: setting the focus again would
+        // make the window lose and regain it.
+        [[maybe_unused]] const int result = std::system(
+            "w=$(xdotool search --name '^Nimbara' 2>/dev/null | head -n 1); "
+            "[ -n \"$w\" ] && [ \"$(xdotool getwindowfocus 2>/dev/null)\" != \"$w\" ] && "
+            "xdotool windowfocus \"$w\" >/dev/null 2>&1");
     }
 
     static void xdotool(const std::string& arguments)
@@ -156,6 +209,7 @@ protected:
     fs::path m_shots;
     std::unique_ptr<CGameProcess> m_game;
     SScreenShot m_last;
+    pid_t m_xvfb = -1;
 };
 
 // The studio's card: warm paper.

@@ -92,7 +92,7 @@ SScreenShot SScreenShot::fromXwd(const std::string& bytes)
 SScreenShot SScreenShot::take()
 {
     std::string bytes;
-    if (FILE* pipe = popen("xwd -root -silent", "r"))
+    if (FILE* pipe = popen("xwd -root -screen -silent 2>/dev/null", "r"))
     {
         char buffer[65536];
         size_t got = 0;
