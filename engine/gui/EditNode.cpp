@@ -21,6 +21,26 @@ constexpr s32 kClassLetters = 2;
 constexpr s32 kClassBlanks = 4;
 constexpr s32 kClassLineBreaks = 8;
 constexpr s32 kClassTab = 16;
+constexpr s32 kClassPunctuation = 32;
+
+// Letters beyond ASCII are told by their code ranges, not by the C
+// library's classes, which know only ASCII until a locale is set.
+bool isLetter(c16 c)
+{
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    return c == 0xAA || c == 0xB5 || c == 0xBA || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||
+           (c >= 0x386 && c <= 0x3FF && c != 0x387) || (c >= 0x400 && c <= 0x52F && (c < 0x482 || c > 0x489)) ||
+           (c >= 0x1E00 && c <= 0x1FFF);
+}
+
+// Printable signs: ASCII punctuation and symbols, and those of Latin-1.
+bool isPunctuation(c16 c)
+{
+    return (c >= 0x21 && c <= 0x7E && !isLetter(c) && !(c >= u'0' && c <= u'9')) ||
+           (c >= 0xA1 && c <= 0xBF && c != 0xAA && c != 0xB5 && c != 0xBA && c != 0xAD) || c == 0xD7 || c == 0xF7 ||
+           c == 0x20AC || (c >= 0x2013 && c <= 0x2026);
+}
 
 void setTextProperty(IObjectWithProperties* object, const PropertyDataPtr& value)
 {
@@ -128,6 +148,10 @@ void CEditNode::setInputMask(const core::stringc& mask)
         case 't':
             m_maskClasses |= kClassTab;
             break;
+        case 'P':
+        case 'p':
+            m_maskClasses |= kClassPunctuation;
+            break;
         default:
             break;
         }
@@ -144,9 +168,11 @@ bool CEditNode::acceptsChar(c16 character) const
     const wint_t wide = static_cast<wint_t>(character);
     if ((m_maskClasses & kClassDigits) && std::iswdigit(wide))
         return true;
-    if ((m_maskClasses & kClassLetters) && std::iswalpha(wide))
+    if ((m_maskClasses & kClassLetters) && isLetter(character))
         return true;
-    if ((m_maskClasses & kClassBlanks) && std::iswblank(wide))
+    if ((m_maskClasses & kClassPunctuation) && isPunctuation(character))
+        return true;
+    if ((m_maskClasses & kClassBlanks) && (std::iswblank(wide) || character == 0xA0))
         return true;
     return false;
 }
@@ -203,6 +229,10 @@ void CEditNode::instantiateTemplate()
     if (CControlNode* root = getTemplateRoot())
     {
         m_textPart = grabIfNotNull(nodeCast<CTextNode>(root->findChild(core::NameId("Text"), 1)));
+        // What is typed is shown as typed: a "%" opens no dictionary key,
+        // and the cursor's columns are the text's own.
+        if (m_textPart)
+            m_textPart->setLiteral(true);
         if (m_textPart)
             m_cursorPart = grabIfNotNull(m_textPart->findChild(core::NameId("Cursor"), 1));
     }

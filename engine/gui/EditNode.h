@@ -9,7 +9,8 @@ class CTextNode;
 // A text-entry control: the template's "Text" part shows the text and its
 // "Cursor" child the insertion point.  Keys edit at the cursor, limited by
 // MaxTextLength and the InputMask's character classes ("0" digits, "A"
-// letters, "S" blanks, "R" line breaks, "T" tab); arrows, Home and End move
+// letters (accented and Greek/Cyrillic ones too), "S" blanks, "R" line
+// breaks, "T" tab, "P" printable signs); arrows, Home and End move
 // the cursor; a click places it.  Each edit by a key posts event 68 to the
 // parent.  Keys within 100 ms after setText are swallowed.
 class CEditNode : public CControlNode

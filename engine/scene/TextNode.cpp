@@ -152,11 +152,19 @@ void CTextNode::wrapAndLayout()
 
 void CTextNode::refreshText()
 {
-    m_layout.setShownText(translate(m_rawText));
+    m_layout.setShownText(m_literal ? m_rawText : translate(m_rawText));
     wrapAndLayout();
 }
 
 // ---- settings ----------------------------------------------------------
+
+void CTextNode::setLiteral(bool literal)
+{
+    if (literal == m_literal)
+        return;
+    m_literal = literal;
+    refreshText();
+}
 
 void CTextNode::setText(const core::stringw& text)
 {
@@ -379,6 +387,7 @@ void CTextNode::copyFrom(const CBaseNode* source, CSceneManager* sceneManager)
     m_layout.setWordWrap(text->getWordWrap());
     m_layout.setTextMaterial(text->getTextMaterial());
     m_rawText = text->m_rawText;
+    m_literal = text->m_literal;
     m_layout.setShownText(text->getShownText());
     m_layout.setFont(text->getFont());
     wrapAndLayout();
@@ -438,7 +447,7 @@ bool CTextNode::onDictionaryChanged(CEvent*)
     CFontBase* font = getFont();
     if (!manager || !font)
         return false;
-    m_layout.setShownText(translate(m_rawText));
+    m_layout.setShownText(m_literal ? m_rawText : translate(m_rawText));
     const core::stringw name = font->getContentName();
     manager->removeFromCache(font);
     content::IContentObject* object = manager->getContent(content::CT_FONT, name, true);

@@ -42,6 +42,10 @@ public:
     // changes nothing.
     void setText(const core::stringw& text);
     const core::stringw& getText() const { return m_rawText; }
+    // A literal text node shows its text as it is, without the dictionary:
+    // for what a player typed (a name may hold "%").
+    void setLiteral(bool literal);
+    bool isLiteral() const { return m_literal; }
     // The text after the dictionary.
     const core::stringw& getShownText() const { return m_layout.getShownText(); }
 
@@ -95,6 +99,7 @@ private:
     void updateArea();
 
     core::stringw m_rawText;
+    bool m_literal = false;
     CTextLayout m_layout;
 };
 

@@ -142,6 +142,12 @@ TEST_F(Edits, MaskAndLengthLimitWhatIsTyped)
         {"", u'%', true},   {"0", u'5', true},   {"0", u'a', false},  {"0", u' ', false}, {"AS", u'q', true},
         {"as", u' ', true}, {"AS", u'7', false}, {"0r", u'\n', true}, {"0r", u'\r', true}, {"0", u'\n', false},
         {"t", u'\t', true}, {"X", u'a', false},  {"X", u'1', false},
+        // Letters beyond ASCII, whatever the C library's locale says.
+        {"A", u'\u00e9', true}, {"A", u'\u00c5', true}, {"A", u'\u0416', true}, {"A", u'\u00d7', false},
+        {"A", u'%', false}, {"S", u'\u00a0', true},
+        // Printable signs, never control characters (Escape types 27).
+        {"P", u'%', true}, {"P", u'&', true}, {"P", u'"', true}, {"P", u'<', true}, {"P", u'\u20ac', true},
+        {"P", u'a', false}, {"P", u'5', false}, {"P", u'\x1b', false}, {"0ASP", u'\x1b', false},
     };
     CEditNode* edit = addEdit();
     for (const SCase& c : cases)

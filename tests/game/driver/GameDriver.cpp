@@ -232,7 +232,14 @@ void CGameDriver::typeText(const std::u16string& text)
 {
     for (char16_t c : text)
     {
-        const u32 key = (c >= u'a' && c <= u'z') ? static_cast<u32>(c - u'a' + 'A') : static_cast<u32>(c);
+        // Letters and digits have keys of their own; other characters come
+        // as characters without a key, as the window's text input gives
+        // them (a sign's code would otherwise read as an arrow key).
+        u32 key = 0;
+        if (c >= u'a' && c <= u'z')
+            key = static_cast<u32>(c - u'a' + 'A');
+        else if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u' ')
+            key = static_cast<u32>(c);
         typeKey(key, c);
     }
 }
