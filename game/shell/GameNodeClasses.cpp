@@ -20,12 +20,15 @@
 #include "game/units/WeatherTowerNode.h"
 #include "game/shell/AuthorsScene.h"
 #include "game/shell/ChoiceLevelScene.h"
+#include "game/shell/DeletePlayerScene.h"
 #include "game/shell/GameMenuScene.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LoadingLevelScene.h"
 #include "game/shell/LogosScene.h"
 #include "game/shell/OptionsScene.h"
 #include "game/shell/QuitScene.h"
+#include "game/shell/SelectPlayerInputNameScene.h"
+#include "game/shell/SelectPlayerScene.h"
 
 namespace game
 {
@@ -84,11 +87,11 @@ const SGameNodeClass kGameNodeClasses[] = {
     {u"GAchivmentsScene", AchivmentsScene, nullptr},
     {u"GLoadingLevelScene", LoadingLevelScene, &createGameNode<GLoadingLevelScene>},
     {u"GOptionsScene", OptionsScene, &createGameNode<GOptionsScene>},
-    {u"GSelectPlayerScene", SelectPlayerScene, nullptr},
-    {u"GSelectPlayerInputNameScene", SelectPlayerInputNameScene, nullptr},
+    {u"GSelectPlayerScene", SelectPlayerScene, &createGameNode<GSelectPlayerScene>},
+    {u"GSelectPlayerInputNameScene", SelectPlayerInputNameScene, &createGameNode<GSelectPlayerInputNameScene>},
     {u"GGamePlayScene", GamePlayScene, &createGameNode<GGamePlayScene>},
     {u"GQuitScene", QuitScene, &createGameNode<GQuitScene>},
-    {u"GDeletePlayerScene", DeletePlayerScene, nullptr},
+    {u"GDeletePlayerScene", DeletePlayerScene, &createGameNode<GDeletePlayerScene>},
     {u"GAuthorsScene", AuthorsScene, &createGameNode<GAuthorsScene>},
     {u"GChoiceLevelScene", ChoiceLevelScene, &createGameNode<GChoiceLevelScene>},
     {u"GMapScene", MapScene, nullptr},

@@ -24,6 +24,7 @@
 #include "game/shell/AuthorsScene.h"
 #include "game/shell/BaseScene.h"
 #include "game/shell/ChoiceLevelScene.h"
+#include "game/shell/DeletePlayerScene.h"
 #include "game/shell/GameMenuScene.h"
 #include "game/shell/GameNodeClasses.h"
 #include "game/shell/IntroScene.h"
@@ -31,6 +32,8 @@
 #include "game/shell/LogosScene.h"
 #include "game/shell/OptionsScene.h"
 #include "game/shell/QuitScene.h"
+#include "game/shell/SelectPlayerInputNameScene.h"
+#include "game/shell/SelectPlayerScene.h"
 
 using namespace ketra;
 using namespace game;
@@ -71,6 +74,9 @@ const SWrittenClass kWritten[] = {
     {u"GQuitScene", TypeIds::QuitScene, &castsTo<GQuitScene>},
     {u"GAuthorsScene", TypeIds::AuthorsScene, &castsTo<GAuthorsScene>},
     {u"GChoiceLevelScene", TypeIds::ChoiceLevelScene, &castsTo<GChoiceLevelScene>},
+    {u"GSelectPlayerScene", TypeIds::SelectPlayerScene, &castsTo<GSelectPlayerScene>},
+    {u"GSelectPlayerInputNameScene", TypeIds::SelectPlayerInputNameScene, &castsTo<GSelectPlayerInputNameScene>},
+    {u"GDeletePlayerScene", TypeIds::DeletePlayerScene, &castsTo<GDeletePlayerScene>},
 };
 
 // The level's node classes written so far: each is a building node (the

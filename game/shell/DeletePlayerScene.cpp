@@ -1,0 +1,109 @@
+#include "game/shell/DeletePlayerScene.h"
+
+#include "engine/core/Cursor.h"
+#include "engine/core/Logger.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/gui/ButtonNode.h"
+#include "engine/io/ProfileManager.h"
+#include "game/shell/GameController.h"
+#include "game/shell/PlayerScenesSupport.h"
+
+using namespace ketra;
+
+namespace game
+{
+GDeletePlayerScene::GDeletePlayerScene(const content::SContentRef& ref, scene::CBaseNode* parent,
+                                       scene::CSceneManager* sceneManager)
+    : GBaseScene(ref, parent, sceneManager)
+{
+}
+
+scene::CBaseNode* GDeletePlayerScene::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
+{
+    return scene::cloneNode(*this, parent, sceneManager);
+}
+
+bool GDeletePlayerScene::update(u32)
+{
+    GGameController* controller = GGameController::getInstance();
+    CKetraDevice* device = controller ? controller->getDevice() : nullptr;
+    ICursor* cursor = device ? device->getCursorControl() : nullptr;
+    if (!cursor || m_hoverButtons.empty())
+        return true;
+    // Only the buttons the scene file has are focused by the pointer.
+    core::array<scene::CControlNode*> controls;
+    for (u32 i = 0; i < m_hoverButtons.size(); ++i)
+        if (m_hoverButtons[i])
+            controls.push_back(m_hoverButtons[i]);
+    const core::position2di position = cursor->getPosition();
+    focusNodesAtPoint(controls, core::vector2df(static_cast<f32>(position.x), static_cast<f32>(position.y)));
+    return true;
+}
+
+bool GDeletePlayerScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionNotify* event)
+{
+    // Looked up again on every navigation, without adding the same button
+    // twice.
+    m_sceneContainer = scene::nodeCast<scene::CSceneNode>(players::sceneRoot(this));
+    m_hoverButtons.clear();
+    if (m_sceneContainer)
+    {
+        for (const char* name : {"YesButton", "NoButton"})
+            if (auto* button = scene::nodeCast<scene::CButtonNode>(players::child(m_sceneContainer, name)))
+                m_hoverButtons.push_back(button);
+    }
+    if (GBaseScene::OnEventSceneNotifyNavigatePreview(event))
+        return true;
+    return event && event->arriving == this && event->forward;
+}
+
+void GDeletePlayerScene::goBack()
+{
+    navigateBack(0, core::NameId("NavBackFrom"), core::NameId("NoTransTo"));
+}
+
+bool GDeletePlayerScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
+{
+    if (GBaseScene::OnEventSceneNotifyPress(event))
+        return true;
+    const scene::CBaseNode* pressed = event ? event->control : nullptr;
+    if (!pressed)
+        return false;
+    if (pressed->getName() == core::NameId("NoButton"))
+    {
+        goBack();
+        return true;
+    }
+    if (pressed->getName() == core::NameId("YesButton"))
+    {
+        CProfileManager* profiles = players::profileManager();
+        if (profiles && m_playerIndex >= 0)
+        {
+            const u32 index = static_cast<u32>(m_playerIndex);
+            if (CProfile* profile = profiles->getProfile(index))
+            {
+                if (GGameController* controller = GGameController::getInstance())
+                    controller->deleteSavedFiles(profile);
+            }
+            profiles->removeProfile(index);
+        }
+        if (profiles && !profiles->saveUserProfiles())
+            CLogger::getInstance()->log("Delete player: the players could not be saved.", LOG_WARNING);
+        goBack();
+        return true;
+    }
+    return false;
+}
+
+bool GDeletePlayerScene::onKeyUp(CEventInputKeyUp* event)
+{
+    if (GBaseScene::onKeyUp(event))
+        return true;
+    if (event && event->key == 27)
+    {
+        goBack();
+        return true;
+    }
+    return false;
+}
+} // namespace game

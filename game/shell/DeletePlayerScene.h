@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/core/Array.h"
+#include "game/shell/BaseScene.h"
+
+namespace ketra::scene
+{
+class CButtonNode;
+class CControlNode;
+} // namespace ketra::scene
+
+namespace game
+{
+// Asks before a player is deleted.  "YesButton" deletes the player at the
+// index it was given (its saved games too), saves and goes back; "NoButton"
+// and Escape go back without a change.  The button under the pointer shows
+// its focus look.
+class GDeletePlayerScene : public GBaseScene
+{
+    KETRA_NODE_TYPE_IDENTITY(TypeIds::DeletePlayerScene, GBaseScene, "GDeletePlayerScene")
+
+public:
+    GDeletePlayerScene(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
+                       ketra::scene::CSceneManager* sceneManager);
+
+    ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
+                                   ketra::scene::CSceneManager* sceneManager = nullptr) const override;
+    bool update(ketra::u32 elapsedMs) override;
+    bool onKeyUp(ketra::CEventInputKeyUp* event) override;
+
+    bool OnEventSceneNotifyNavigatePreview(ketra::CEventNodeSceneTransitionNotify* event) override;
+    bool OnEventSceneNotifyPress(ketra::CEventNodeButtonNotify* event) override;
+
+    void setPlayerIndex(ketra::s32 index) { m_playerIndex = index; }
+    ketra::s32 getPlayerIndex() const { return m_playerIndex; }
+
+private:
+    void goBack();
+
+    ketra::scene::CSceneNode* m_sceneContainer = nullptr;
+    ketra::core::array<ketra::scene::CButtonNode*> m_hoverButtons;
+    ketra::s32 m_playerIndex = 0;
+};
+} // namespace game

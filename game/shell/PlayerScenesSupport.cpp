@@ -1,0 +1,58 @@
+#include "game/shell/PlayerScenesSupport.h"
+
+#include "engine/core/Logger.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/scene/SceneNode.h"
+#include "game/shell/GameController.h"
+
+using namespace ketra;
+
+namespace game::players
+{
+CProfileManager* profileManager()
+{
+    GGameController* controller = GGameController::getInstance();
+    CKetraDevice* device = controller ? controller->getDevice() : nullptr;
+    return device ? device->getProfileManager() : nullptr;
+}
+
+scene::CBaseNode* child(const scene::CBaseNode* parent, const char* name)
+{
+    if (!parent)
+        return nullptr;
+    scene::CBaseNode* found = parent->findChild(core::NameId(name), 1);
+    if (!found)
+        CLogger::getInstance()->log(core::stringw(u"Scene node not found: ") + core::stringw(name) + u" under " +
+                                        core::stringw(parent->getName().getText()),
+                                    LOG_WARNING);
+    return found;
+}
+
+scene::CBaseNode* sceneRoot(const scene::CSceneNode* scene)
+{
+    return child(scene, "Scene");
+}
+
+scene::CSceneNode* openOver(scene::CSceneNode* from, const char16_t* file)
+{
+    if (!from)
+        return nullptr;
+    scene::CSceneNode* opened =
+        from->navigateTo(core::stringw(file), true, core::NameId("NavFrom"), core::NameId("NavTo"));
+    if (!opened)
+        CLogger::getInstance()->log(core::stringw(u"Scene could not be opened: ") + core::stringw(file), LOG_WARNING);
+    return opened;
+}
+
+core::stringw escapeForDisplay(const core::stringw& text)
+{
+    core::stringw escaped;
+    for (u32 i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == u'%')
+            escaped += u'%';
+        escaped += text[i];
+    }
+    return escaped;
+}
+} // namespace game::players

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/core/String.h"
+
+namespace ketra
+{
+class CProfileManager;
+namespace scene
+{
+class CBaseNode;
+class CSceneNode;
+} // namespace scene
+} // namespace ketra
+
+namespace game::players
+{
+// The device's profile store, or null.
+ketra::CProfileManager* profileManager();
+// The scene's direct child "Scene"; a missing one is logged as a warning.
+ketra::scene::CBaseNode* sceneRoot(const ketra::scene::CSceneNode* scene);
+// The direct child of that name; a missing one is logged as a warning
+// naming the scene it was looked for in.
+ketra::scene::CBaseNode* child(const ketra::scene::CBaseNode* parent, const char* name);
+// Opens the scene file over `from`, which stays drawn ("NavFrom", "NavTo");
+// a file that does not open is logged.
+ketra::scene::CSceneNode* openOver(ketra::scene::CSceneNode* from, const char16_t* file);
+// The text with each "%" doubled: shown as it is by a text node that reads
+// dictionary keys.
+ketra::core::stringw escapeForDisplay(const ketra::core::stringw& text);
+} // namespace game::players

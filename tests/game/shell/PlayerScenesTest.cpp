@@ -1,0 +1,458 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Cursor.h"
+#include "engine/core/RefPtr.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/gui/EditNode.h"
+#include "engine/gui/GuiEvents.h"
+#include "engine/gui/ListNode.h"
+#include "engine/io/Profile.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/TextNode.h"
+#include "game/shell/DeletePlayerScene.h"
+#include "game/shell/GameController.h"
+#include "game/shell/SelectPlayerInputNameScene.h"
+#include "game/shell/SelectPlayerScene.h"
+#include "tests/game/driver/GameDriver.h"
+
+using namespace ketra;
+using namespace game;
+using namespace game::test;
+
+namespace
+{
+constexpr u32 kEnter = 13;
+constexpr u32 kEscape = 27;
+constexpr u32 kBackspace = 8;
+
+// The game on the built data, on its way to the main menu.
+class PlayerScenes : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::filesystem::path data = builtDataDir();
+        if (data.empty())
+            GTEST_SKIP() << "no built game data";
+        CGameDriver::SOptions options;
+        options.dataDir = data;
+        options.name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // The null driver is enough, but for the pointer (the cursor comes
+        // with a window driver).
+        options.openGL = std::string(options.name).find("Pointer") != std::string::npos;
+        m_game = std::make_unique<CGameDriver>(options);
+        ASSERT_TRUE(m_game->start());
+    }
+
+    CGameDriver& game() { return *m_game; }
+    CProfileManager* profiles() const { return m_game->device()->getProfileManager(); }
+    scene::CSceneManager* manager() const { return m_game->controller()->getSceneManager(); }
+
+    template <class T>
+    T* top() const
+    {
+        return scene::nodeCast<T>(static_cast<scene::CBaseNode*>(m_game->currentScene()));
+    }
+
+    bool settled()
+    {
+        return game().advanceUntil([&] { return manager()->getTransitionCount() == 0; });
+    }
+
+    bool menuIsOpen() const
+    {
+        for (u32 i = 0; i < manager()->getChildCount(); ++i)
+            if (manager()->getChild(i)->getName() == core::NameId("MainMenuScene"))
+                return true;
+        return false;
+    }
+
+    // The start up to the main menu; on a first start the menu stacks the
+    // player selection and the name entry over itself.
+    bool reachMenu()
+    {
+        return game().advanceUntil([&] { return menuIsOpen() && manager()->getTransitionCount() == 0; }, 60000) &&
+               settled();
+    }
+
+    // The player selection on top, opened over the menu when the menu did
+    // not open it itself.
+    GSelectPlayerScene* openSelection(std::initializer_list<const char16_t*> names = {})
+    {
+        if (!reachMenu())
+            return nullptr;
+        addPlayers(names);
+        if (top<GSelectPlayerInputNameScene>())
+        {
+            game().press("Scene/CancelButton");
+            settled();
+        }
+        if (!top<GSelectPlayerScene>())
+            game().currentScene()->navigateTo(core::stringw(u"scenes/SelectPlayerScene.kscn"), true,
+                                              core::NameId("NavFrom"), core::NameId("NavTo"));
+        settled();
+        return top<GSelectPlayerScene>();
+    }
+
+    // The name entry of a first start.
+    GSelectPlayerInputNameScene* firstStartNameEntry()
+    {
+        if (!reachMenu())
+            return nullptr;
+        if (!top<GSelectPlayerInputNameScene>())
+        {
+            if (!top<GSelectPlayerScene>())
+                game().currentScene()->navigateTo(core::stringw(u"scenes/SelectPlayerScene.kscn"), true,
+                                                  core::NameId("NavFrom"), core::NameId("NavTo"));
+            settled();
+            if (GSelectPlayerScene* selection = top<GSelectPlayerScene>())
+                selection->navigateTo(core::stringw(u"scenes/SelectPlayerInputNameScene.kscn"), true,
+                                      core::NameId("NavFrom"), core::NameId("NavTo"));
+            settled();
+        }
+        return top<GSelectPlayerInputNameScene>();
+    }
+
+    void addPlayers(std::initializer_list<const char16_t*> names)
+    {
+        for (const char16_t* name : names)
+            profiles()->addProfile(core::stringw(name));
+        profiles()->saveUserProfiles();
+    }
+
+    std::u16string playerNames() const
+    {
+        std::u16string all;
+        for (u32 i = 0; i < profiles()->getProfileCount(); ++i)
+            all += std::u16string(profiles()->getProfile(i)->getName().c_str()) + u"|";
+        return all;
+    }
+
+    // The saved player file as text (its 16-bit characters narrowed).
+    std::string savedProfiles() const
+    {
+        const std::string bytes = m_game->decodedUserProfile();
+        std::string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text += bytes[i + 1] == 0 ? bytes[i] : '?';
+        return text;
+    }
+
+    scene::CControlNode* control(const char* path) const
+    {
+        return scene::nodeCast<scene::CControlNode>(m_game->findNode(path));
+    }
+
+    std::unique_ptr<CGameDriver> m_game;
+};
+
+std::string narrow(const core::stringw& text)
+{
+    std::string out;
+    for (u32 i = 0; i < text.size(); ++i)
+        out += text[i] < 128 ? static_cast<char>(text[i]) : '?';
+    return out;
+}
+} // namespace
+
+TEST_F(PlayerScenes, FirstStartTakesTheProposedNameAndTheAcceptedPlayerIsStoredActive)
+{
+    GSelectPlayerInputNameScene* entry = firstStartNameEntry();
+    ASSERT_NE(entry, nullptr);
+    auto* edit = scene::nodeCast<scene::CEditNode>(game().findNode("Scene/EditNode"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(narrow(edit->getText()), "Player");
+    EXPECT_EQ(narrow(entry->getName()), "Player");
+    ASSERT_NE(control("Scene/OkButton"), nullptr);
+    EXPECT_TRUE(control("Scene/OkButton")->isEnabled());
+
+    ASSERT_TRUE(game().press("Scene/OkButton"));
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerScene>() != nullptr; }));
+    ASSERT_TRUE(settled());
+    GSelectPlayerScene* selection = top<GSelectPlayerScene>();
+    scene::CListNode* list = selection->getPlayersList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getItemsCountInt(), 1);
+    EXPECT_EQ(narrow(list->getItemText(0, 0)), "Player");
+    EXPECT_EQ(list->getSelectedItem(), 0);
+    EXPECT_TRUE(list->isFocused());
+    // Created, not yet active.
+    EXPECT_EQ(profiles()->getActiveProfile(), nullptr);
+    EXPECT_NE(savedProfiles().find("<Profile Name=\"Player\">"), std::string::npos) << savedProfiles();
+
+    ASSERT_TRUE(game().press("Scene/OkButton"));
+    ASSERT_TRUE(game().advanceUntil([&] { return !top<GSelectPlayerScene>(); }));
+    ASSERT_NE(profiles()->getActiveProfile(), nullptr);
+    EXPECT_EQ(narrow(profiles()->getActiveProfile()->getName()), "Player");
+    EXPECT_NE(savedProfiles().find("<Profile Name=\"Player\" Active=\"true\">"), std::string::npos)
+        << savedProfiles();
+}
+
+TEST_F(PlayerScenes, WithoutPlayersAcceptingChangesNothingAndOnlyANewPlayerCanBeMade)
+{
+    GSelectPlayerScene* selection = openSelection();
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->getPlayersList()->getItemsCountInt(), 0);
+    EXPECT_FALSE(control("Scene/OkButton")->isEnabled());
+    EXPECT_FALSE(control("Scene/DeletePlayerButton")->isEnabled());
+    EXPECT_TRUE(control("Scene/NewPlayerButton")->isEnabled());
+    game().typeKey(kEscape, 27);
+    game().typeKey(kEnter, 13);
+    game().advance(500);
+    EXPECT_EQ(top<GSelectPlayerScene>(), selection);
+    EXPECT_EQ(profiles()->getActiveProfile(), nullptr);
+}
+
+TEST_F(PlayerScenes, TypedNamesAreCheckedAsTypedAndDuplicatesAreRefused)
+{
+    GSelectPlayerScene* selection = openSelection({u"Player"});
+    ASSERT_NE(selection, nullptr);
+    ASSERT_TRUE(game().press("Scene/NewPlayerButton"));
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerInputNameScene>() != nullptr; }));
+    ASSERT_TRUE(settled());
+    GSelectPlayerInputNameScene* entry = top<GSelectPlayerInputNameScene>();
+    scene::CControlNode* ok = control("Scene/OkButton");
+    ASSERT_NE(ok, nullptr);
+    // Players exist: nothing is proposed and OK waits for a name.
+    EXPECT_EQ(narrow(entry->getName()), "");
+    EXPECT_FALSE(ok->isEnabled());
+
+    game().typeText(u"Player");
+    EXPECT_EQ(narrow(entry->getName()), "Player");
+    EXPECT_FALSE(ok->isEnabled());
+    // Enter does nothing while OK is disabled.
+    game().typeKey(kEnter, 13);
+    EXPECT_EQ(top<GSelectPlayerInputNameScene>(), entry);
+    // Case counts: "PlayeR" is another player.
+    game().typeKey(kBackspace, 8);
+    EXPECT_TRUE(ok->isEnabled());
+    game().typeText(u"R");
+    EXPECT_EQ(narrow(entry->getName()), "PlayeR");
+    EXPECT_TRUE(ok->isEnabled());
+    game().typeKey(kEnter, 13);
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerScene>() == selection; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(playerNames(), u"Player|PlayeR|");
+    // The new (last) player is selected and the list has the focus.
+    EXPECT_EQ(selection->getPlayersList()->getSelectedItem(), 1);
+    EXPECT_TRUE(selection->getPlayersList()->isFocused());
+}
+
+TEST_F(PlayerScenes, AccentedLettersAndSignsArriveAsTypedCharactersAndRoundTrip)
+{
+    GSelectPlayerInputNameScene* entry = firstStartNameEntry();
+    ASSERT_NE(entry, nullptr);
+    auto* edit = scene::nodeCast<scene::CEditNode>(game().findNode("Scene/EditNode"));
+    ASSERT_NE(edit, nullptr);
+    for (int i = 0; i < 6; ++i)
+        game().typeKey(kBackspace, 8);
+    EXPECT_EQ(narrow(entry->getName()), "");
+    EXPECT_FALSE(control("Scene/OkButton")->isEnabled());
+    // Characters of the keyboard's layout or an input method: key events
+    // that carry the character (no key of their own for the signs).
+    const std::u16string name = u"Zo\u00eb \"&<%b\u00e9";
+    game().typeText(name);
+    EXPECT_EQ(std::u16string(entry->getName().c_str()), name);
+    EXPECT_EQ(std::u16string(edit->getText().c_str()), name);
+    // Shown as typed in the field, not read as a dictionary key.
+    EXPECT_EQ(std::u16string(edit->getTextPart()->getShownText().c_str()), name);
+    game().typeKey(kEnter, 13);
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerScene>() != nullptr; }));
+    ASSERT_TRUE(settled());
+    GSelectPlayerScene* selection = top<GSelectPlayerScene>();
+    scene::CBaseNode* row = selection->getPlayersList()->getRow(0);
+    ASSERT_NE(row, nullptr);
+    auto* rowText = scene::nodeCast<scene::CTextNode>(row->findChild(core::NameId("Text"), 1));
+    ASSERT_NE(rowText, nullptr);
+    EXPECT_EQ(std::u16string(rowText->getShownText().c_str()), name);
+
+    // A fresh store reads the same name back from the saved file.
+    CKetraDevice* device = game().device();
+    auto reread = core::adopt(new CProfileManager(device->getFileSystem(), device->getSettings()));
+    ASSERT_TRUE(reread->useCryptKeyFromSettings());
+    ASSERT_TRUE(reread->loadUserProfiles());
+    ASSERT_EQ(reread->getProfileCount(), 1u);
+    EXPECT_EQ(std::u16string(reread->getProfile(0)->getName().c_str()), name);
+}
+
+TEST(PlayerNames, NamesWithMarkupSignsAndLineBreaksSurviveSavingAndReloading)
+{
+    const std::filesystem::path data = builtDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "no built game data";
+    CGameDriver::SOptions options;
+    options.dataDir = data;
+    options.name = "names";
+    options.openGL = false;
+    CGameDriver game(options);
+    ASSERT_TRUE(game.start());
+    CKetraDevice* device = game.device();
+    CProfileManager* store = device->getProfileManager();
+    const std::u16string names[] = {u"a\"b", u"a&b&amp;", u"<x>", u"50%off%", u"two\nlines", u" ", u"'q'", u"tab\there"};
+    for (const std::u16string& name : names)
+        ASSERT_TRUE(store->addProfile(core::stringw(name.c_str())));
+    ASSERT_TRUE(store->setActiveProfile(4));
+    ASSERT_TRUE(store->saveUserProfiles());
+    auto reread = core::adopt(new CProfileManager(device->getFileSystem(), device->getSettings()));
+    ASSERT_TRUE(reread->useCryptKeyFromSettings());
+    ASSERT_TRUE(reread->loadUserProfiles());
+    ASSERT_EQ(reread->getProfileCount(), std::size(names));
+    for (u32 i = 0; i < reread->getProfileCount(); ++i)
+        EXPECT_EQ(std::u16string(reread->getProfile(i)->getName().c_str()), names[i]) << i;
+    ASSERT_NE(reread->getActiveProfile(), nullptr);
+    EXPECT_EQ(std::u16string(reread->getActiveProfile()->getName().c_str()), names[4]);
+}
+
+TEST_F(PlayerScenes, TrailingLineFeedIsRemovedFromTheNameAndTheField)
+{
+    GSelectPlayerInputNameScene* entry = firstStartNameEntry();
+    ASSERT_NE(entry, nullptr);
+    auto* edit = scene::nodeCast<scene::CEditNode>(game().findNode("Scene/EditNode"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(core::stringw(u"Bob\n"));
+    CEventNodeValueChanged changed(edit);
+    entry->OnEventSceneNotifyValueChanged(&changed);
+    EXPECT_EQ(narrow(entry->getName()), "Bob");
+    EXPECT_EQ(narrow(edit->getText()), "Bob");
+    // Only one line feed goes; a line feed inside stays.
+    edit->setText(core::stringw(u"a\nb\n\n"));
+    entry->OnEventSceneNotifyValueChanged(&changed);
+    EXPECT_EQ(std::u16string(entry->getName().c_str()), u"a\nb\n");
+    // A name of spaces is a name.
+    edit->setText(core::stringw(u"   "));
+    entry->OnEventSceneNotifyValueChanged(&changed);
+    EXPECT_TRUE(control("Scene/OkButton")->isEnabled());
+}
+
+TEST_F(PlayerScenes, CancelCreatesNothingAndKeepsTheSelection)
+{
+    GSelectPlayerScene* selection = openSelection({u"Ann", u"Ben", u"Cid"});
+    ASSERT_NE(selection, nullptr);
+    selection->getPlayersList()->setSelectedItem(1);
+    game().press("Scene/NewPlayerButton");
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerInputNameScene>() != nullptr; }));
+    ASSERT_TRUE(settled());
+    game().typeText(u"Dee");
+    game().press("Scene/CancelButton");
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerScene>() == selection; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(selection->getPlayersList()->getSelectedItem(), 1);
+    EXPECT_TRUE(selection->getPlayersList()->isFocused());
+    EXPECT_EQ(playerNames(), u"Ann|Ben|Cid|");
+    // Escape in the name entry is not its own: the field ignores it too.
+    game().press("Scene/NewPlayerButton");
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerInputNameScene>() != nullptr; }));
+    ASSERT_TRUE(settled());
+    game().typeKey(kEscape, 27);
+    game().advance(300);
+    ASSERT_NE(top<GSelectPlayerInputNameScene>(), nullptr);
+    EXPECT_EQ(narrow(top<GSelectPlayerInputNameScene>()->getName()), "");
+}
+
+TEST_F(PlayerScenes, SevenPlayersDisableNewPlayerAndDeletingOneEnablesIt)
+{
+    GSelectPlayerScene* selection = openSelection({u"1", u"2", u"3", u"4", u"5", u"6"});
+    ASSERT_NE(selection, nullptr);
+    game().press("Scene/NewPlayerButton");
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerInputNameScene>() != nullptr; }));
+    ASSERT_TRUE(settled());
+    game().typeText(u"7");
+    game().typeKey(kEnter, 13);
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerScene>() == selection; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(playerNames(), u"1|2|3|4|5|6|7|");
+    EXPECT_EQ(selection->getPlayersList()->getSelectedItem(), 6);
+    EXPECT_FALSE(control("Scene/NewPlayerButton")->isEnabled());
+    game().press("Scene/NewPlayerButton");
+    game().advance(300);
+    EXPECT_EQ(top<GSelectPlayerScene>(), selection);
+
+    selection->getPlayersList()->setSelectedItem(3);
+    ASSERT_TRUE(game().press("Scene/DeletePlayerButton"));
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GDeletePlayerScene>() != nullptr; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(top<GDeletePlayerScene>()->getPlayerIndex(), 3);
+    ASSERT_TRUE(game().press("Scene/YesButton"));
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerScene>() == selection; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(playerNames(), u"1|2|3|5|6|7|");
+    EXPECT_TRUE(control("Scene/NewPlayerButton")->isEnabled());
+    EXPECT_EQ(selection->getPlayersList()->getSelectedItem(), 5);
+}
+
+TEST_F(PlayerScenes, DeleteRemovesExactlyTheSelectedPlayerSavesAndLeavesNoneActive)
+{
+    GSelectPlayerScene* selection = openSelection({u"Ann", u"Ben", u"Cid"});
+    ASSERT_NE(selection, nullptr);
+    ASSERT_TRUE(profiles()->setActiveProfile(2));
+    ASSERT_TRUE(profiles()->saveUserProfiles());
+
+    // No and Escape change nothing; Enter is not taken by the dialog.
+    for (int answer = 0; answer < 2; ++answer)
+    {
+        selection->getPlayersList()->setSelectedItem(1);
+        ASSERT_TRUE(game().press("Scene/DeletePlayerButton"));
+        ASSERT_TRUE(game().advanceUntil([&] { return top<GDeletePlayerScene>() != nullptr; }));
+        ASSERT_TRUE(settled());
+        game().typeKey(kEnter, 13);
+        EXPECT_NE(top<GDeletePlayerScene>(), nullptr);
+        if (answer == 0)
+            game().press("Scene/NoButton");
+        else
+            game().typeKey(kEscape, 27);
+        ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerScene>() == selection; }));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(playerNames(), u"Ann|Ben|Cid|");
+        EXPECT_EQ(selection->getPlayersList()->getSelectedItem(), 1);
+        ASSERT_NE(profiles()->getActiveProfile(), nullptr);
+    }
+
+    ASSERT_TRUE(game().press("Scene/DeletePlayerButton"));
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GDeletePlayerScene>() != nullptr; }));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(game().press("Scene/YesButton"));
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerScene>() == selection; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(playerNames(), u"Ann|Cid|");
+    EXPECT_EQ(profiles()->getActiveProfile(), nullptr);
+    const std::string saved = savedProfiles();
+    EXPECT_EQ(saved.find("Ben"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Active=\"true\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<Profile Name=\"Cid\">"), std::string::npos) << saved;
+    // The last player is selected on return; accepting makes it active.
+    EXPECT_EQ(selection->getPlayersList()->getSelectedItem(), 1);
+    game().typeKey(kEnter, 13);
+    ASSERT_TRUE(game().advanceUntil([&] { return !top<GSelectPlayerScene>(); }));
+    ASSERT_NE(profiles()->getActiveProfile(), nullptr);
+    EXPECT_EQ(narrow(profiles()->getActiveProfile()->getName()), "Cid");
+}
+
+TEST_F(PlayerScenes, ThePointerFocusesTheDialogButtonUnderIt)
+{
+    GSelectPlayerScene* selection = openSelection({u"Ann"});
+    ASSERT_NE(selection, nullptr);
+    game().press("Scene/NewPlayerButton");
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerInputNameScene>() != nullptr; }));
+    ASSERT_TRUE(settled());
+    game().press("Scene/CancelButton");
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerScene>() == selection; }));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(game().press("Scene/DeletePlayerButton"));
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GDeletePlayerScene>() != nullptr; }));
+    ASSERT_TRUE(settled());
+    f32 x = 0, y = 0;
+    ASSERT_TRUE(game().nodeCentre("Scene/YesButton", x, y));
+    game().device()->getCursorControl()->setPosition(core::position2di(static_cast<s32>(x), static_cast<s32>(y)));
+    game().advance(100);
+    EXPECT_TRUE(control("Scene/YesButton")->isFocused());
+    EXPECT_FALSE(control("Scene/NoButton")->isFocused());
+    ASSERT_TRUE(game().nodeCentre("Scene/NoButton", x, y));
+    game().device()->getCursorControl()->setPosition(core::position2di(static_cast<s32>(x), static_cast<s32>(y)));
+    game().advance(100);
+    EXPECT_FALSE(control("Scene/YesButton")->isFocused());
+    EXPECT_TRUE(control("Scene/NoButton")->isFocused());
+}
