@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/NameId.h"
+#include "engine/gui/ButtonNode.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/FieldNode.h"
 #include "game/level/ObjectCastleNode.h"
@@ -382,5 +383,75 @@ expect workersAtHome == 2
 expect workers == 2
 )"),
               "");
+}
+} // namespace
+
+namespace
+{
+// The castle's look follows the level number; levels 31 to 40 are snowed in.
+TEST_F(EconomyRunnerTest, CastleStageAndSnowFollowTheLevelNumber)
+{
+    auto data = game::test::CDataFixture::copyOf(kSourceData, "castle_stage");
+    replaceIn(data.assets() / "scenes" / "Scene1.kscn",
+              R"(<SceneNode Type="TextNode"><Properties><string Name="Name" Value="workers_count_text"/>)",
+              R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="snow"/><bool Name="Visible" Value="false"/></Properties><SceneNode Type="BaseNode"><Properties><string Name="Name" Value="3"/><bool Name="Visible" Value="false"/></Properties></SceneNode></SceneNode>)"
+              R"(<SceneNode Type="TextNode"><Properties><string Name="Name" Value="workers_count_text"/>)");
+    struct Case
+    {
+        int level;
+        s32 stage;
+        bool snow;
+    };
+    for (const Case& c : {Case{1, 1, false}, Case{10, 1, false}, Case{11, 2, false}, Case{30, 2, false},
+                          Case{31, 3, true}, Case{40, 3, true}, Case{41, 3, false}})
+    {
+        SRunnerOptions level = options(data.dir());
+        level.level = c.level;
+        level.sceneFile = "scenes/Scene1.kscn";
+        CLevelRunner runner(level);
+        std::string error;
+        ASSERT_TRUE(runner.start(error)) << error;
+        game::GObjectCastleNode* castle = runner.getScene()->getCastle();
+        ASSERT_NE(castle, nullptr);
+        EXPECT_EQ(castle->getCastleStage(), c.stage) << c.level;
+        scene::CBaseNode* snow = castle->findChild(core::NameId("snow"), 1);
+        ASSERT_NE(snow, nullptr);
+        EXPECT_EQ(snow->isVisible(), c.snow) << c.level;
+        EXPECT_EQ(castle->getWorkersAtHome(), 1u);
+        EXPECT_EQ(castle->getWorkerCount(), 1);
+        // No warriors at this castle: its button never shows.
+        castle->setSelected(true);
+        ASSERT_NE(castle->getWarriorButton(), nullptr);
+        EXPECT_FALSE(castle->getWarriorButton()->isVisible());
+    }
+}
+
+// A worker sent home on his way to a build place gives the job back with
+// its price; one already building goes on.
+TEST_F(EconomyRunnerTest, SendingAWorkerHomeRefundsOnlyAJobNotStarted)
+{
+    struct Case
+    {
+        const char* walk;     // script that brings the worker to the state
+        const char* state;    // state after sendWorkerHome
+        u32 wood;             // wood after it (the farm's price is 2 wood)
+    };
+    const Case cases[] = {
+        {"tick 30\n", "GoingHome", 2},
+        {"tick 30 x60\nexpect walkers.0.state == Working\n", "Working", 0},
+    };
+    for (const Case& c : cases)
+    {
+        CLevelRunner runner(options());
+        std::string error;
+        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_EQ(play(runner, std::string("start\nstock wood 0\norder work 6buildplace 0\n") + c.walk), "");
+        game::GObjectCastleNode* castle = runner.getScene()->getCastle();
+        ASSERT_EQ(castle->getBuildingWorkers().size(), 1u);
+        castle->sendWorkerHome(castle->getBuildingWorkers()[0]);
+        EXPECT_EQ(play(runner, std::string("expect walkers.0.state == ") + c.state + "\nexpect stock.wood == " +
+                                   std::to_string(c.wood) + "\n"),
+                  "");
+    }
 }
 } // namespace
