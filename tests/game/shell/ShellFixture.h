@@ -71,8 +71,22 @@ inline void writeShellData(const CDataFixture& data)
                "  </SceneNode>\n</SceneNode>\n");
     data.write("scenes/TemplateCollectionMenu.kscn",
                "<?xml version=\"1.0\"?>\n<SceneNode Type=\"TemplateCollectionNode\">\n"
-               "  <SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"menu_button\"/></Properties>"
-               "</SceneNode>\n</SceneNode>\n");
+               "  <SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"menu_button\"/>"
+               "<vector3d Name=\"Bounds\" Value=\"200;50;0\"/></Properties>\n"
+               "    <SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"Face\"/>"
+               "<vector3d Name=\"Bounds\" Value=\"200;50;0\"/><int Name=\"ImageStretchX\" Value=\"1\"/>"
+               "<int Name=\"ImageStretchY\" Value=\"1\"/>"
+               "<atlasTexture Name=\"AtlasTexture\" Value=\"../images/bar.png\"/></Properties></SceneNode>\n"
+               "  </SceneNode>\n</SceneNode>\n");
+    // A game scene with one button, for the base scene's sounds.
+    data.write("scenes/ButtonScene.kscn",
+               "<?xml version=\"1.0\"?>\n<SceneNode Type=\"GLoadingLevelScene\">\n"
+               "  <SceneNode Type=\"SceneNode\"><Properties><string Name=\"Name\" Value=\"Scene\"/>"
+               "<vector3d Name=\"Bounds\" Value=\"1366;768;0\"/></Properties>\n"
+               "    <SceneNode Type=\"ButtonNode\"><Properties><string Name=\"Name\" Value=\"Ok\"/>"
+               "<vector3d Name=\"Position\" Value=\"400;300;1\"/><vector3d Name=\"Bounds\" Value=\"200;50;0\"/>"
+               "<string Name=\"TemplateName\" Value=\"menu_button\"/></Properties></SceneNode>\n"
+               "  </SceneNode>\n</SceneNode>\n");
     data.write("atlasCollection/atlasCollectionMainMenu.xml",
                "<AtlasTextureCollection><a f=\"../images/bar.png\"/><t n=\"menu_bar\" r=\"0 0 16 16\"/>"
                "</AtlasTextureCollection>");

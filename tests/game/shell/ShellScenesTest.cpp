@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -402,4 +403,39 @@ TEST(ShellOnBuiltData, TheStartReachesTheMainMenuAndItsButtonsAnswerThePointer)
     game.mouseMove(10, 10);
     game.advance(100);
     EXPECT_FALSE(play->isHovered());
+}
+
+TEST_F(ShellScenes, GameScenesSoundTheirButtonsOnHoverAndClick)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "buttons are hit on their pictures: OpenGL on an X display";
+    m_data->remove("logos/Logos.xml");
+    CGameDriver& game = start();
+    ASSERT_NE(waitForIntro(), nullptr);
+    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "SceneNode"; }));
+    EXPECT_EQ(game.registeredCueCount(), 2u);
+
+    content::IContentObject* loaded = game.controller()->getContentManager()->getContent(
+        content::CT_SCENE_NODE, core::stringw(u"scenes/ButtonScene.kscn"), false);
+    auto* scene = scene::nodeCast<GBaseScene>(dynamic_cast<scene::CBaseNode*>(loaded));
+    ASSERT_NE(scene, nullptr);
+    game.controller()->getSceneManager()->setScene(scene);
+    loaded->drop();
+    ASSERT_TRUE(game.advanceUntil([&] { return current<GBaseScene>() == scene && scene->isAttached(); }));
+
+    f32 x = 0, y = 0;
+    ASSERT_TRUE(game.nodeCentre("Scene/Ok", x, y));
+    auto hits = [&] { return std::count(game.cuesPlayed().begin(), game.cuesPlayed().end(), std::string("Hit")); };
+    for (int turn = 0; turn < 2; ++turn)
+    {
+        // Off the button, then over it: "Hit".
+        game.mouseMove(5, 5);
+        game.advance(100);
+        const auto before = hits();
+        game.mouseMove(static_cast<s32>(x), static_cast<s32>(y));
+        ASSERT_TRUE(game.advanceUntil([&] { return hits() > before; }, 1000));
+    }
+    // A click: "ButtonClick".
+    ASSERT_TRUE(game.press("Scene/Ok"));
+    ASSERT_TRUE(game.advanceUntil([&] { return game.cuesPlayed().back() == "ButtonClick"; }, 1000));
 }
