@@ -41,6 +41,8 @@ namespace game::test
 // it, so nothing outside is touched.
 //
 // Node paths name nodes from the current scene down: "Scene/Logo2".
+// With OpenGL the window device also follows the display's real pointer:
+// a test that counts hovers moves the pointer off a node before moving it on.
 class CGameDriver
 {
 public:

@@ -439,3 +439,36 @@ TEST_F(ShellScenes, GameScenesSoundTheirButtonsOnHoverAndClick)
     ASSERT_TRUE(game.press("Scene/Ok"));
     ASSERT_TRUE(game.advanceUntil([&] { return game.cuesPlayed().back() == "ButtonClick"; }, 1000));
 }
+
+TEST_F(ShellScenes, MapAndCartoonIntrosLoadTheirStepsAndStayWhenTheSceneIsMissing)
+{
+    m_data->remove("logos/Logos.xml");
+    CGameDriver& game = start();
+    ASSERT_NE(waitForIntro(), nullptr);
+    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "SceneNode"; }));
+    struct SCase
+    {
+        s32 mode;
+        const char* scene;
+        u32 keptCollections;
+    };
+    // Only the main menu's collection exists in this data.
+    for (const SCase& c : {SCase{GIntroScene::MODE_MAP, "scenes/MapScene.kscn", 1u},
+                           SCase{GIntroScene::MODE_CARTOON, "scenes/CartoonScene.kscn", 0u}})
+    {
+        SCOPED_TRACE(c.scene);
+        auto opener =
+            core::adopt(new GBaseScene(content::SContentRef(), nullptr, game.controller()->getSceneManager()));
+        ASSERT_TRUE(opener->openIntroScene(c.mode));
+        GIntroScene* intro = waitForIntro();
+        ASSERT_NE(intro, nullptr);
+        ASSERT_TRUE(game.advanceUntil([&] { return intro->getStepIndex() == 3; }, 3000));
+        EXPECT_EQ(intro->getStepCount(), 3u);
+        EXPECT_EQ(intro->getTotalWeight(), 40.0f);
+        EXPECT_EQ(intro->getKeptAtlasCollectionCount(), c.keptCollections);
+        EXPECT_NE(game.controller()->getSceneManager()->getTemplateCollection(), nullptr);
+        game.advance(500);
+        EXPECT_EQ(current<GIntroScene>(), intro);
+        EXPECT_NE(game.logText().find(std::string("Intro: scene could not be opened: ") + c.scene), std::string::npos);
+    }
+}
