@@ -97,13 +97,6 @@ void CTextureLayer::setTextureMatrix(const core::matrix4& matrix)
         textureMatrix = new core::matrix4(matrix);
 }
 
-bool CTextureLayer::operator!=(const CTextureLayer& other) const
-{
-    return texture != other.texture || textureWrap != other.textureWrap || bilinearFilter != other.bilinearFilter ||
-           trilinearFilter != other.trilinearFilter || anisotropicFilter != other.anisotropicFilter ||
-           lodBias != other.lodBias || textureMatrix != other.textureMatrix;
-}
-
 CRenderMaterial& CRenderMaterial::operator=(const CRenderMaterial& other)
 {
     if (this == &other)
@@ -139,28 +132,6 @@ CRenderMaterial& CRenderMaterial::operator=(const CRenderMaterial& other)
     zBuffer = other.zBuffer;
     antiAliasing = other.antiAliasing;
     return *this;
-}
-
-bool CRenderMaterial::operator!=(const CRenderMaterial& other) const
-{
-    if (materialType != other.materialType || ambientColor != other.ambientColor ||
-        diffuseColor != other.diffuseColor || emissiveColor != other.emissiveColor ||
-        specularColor != other.specularColor || shininess != other.shininess ||
-        materialTypeParam != other.materialTypeParam || materialTypeParam2 != other.materialTypeParam2 ||
-        thickness != other.thickness || wireframe != other.wireframe || pointCloud != other.pointCloud ||
-        gouraudShading != other.gouraudShading || lighting != other.lighting || zBuffer != other.zBuffer ||
-        zWriteEnable != other.zWriteEnable || backfaceCulling != other.backfaceCulling ||
-        frontfaceCulling != other.frontfaceCulling || fogEnable != other.fogEnable ||
-        normalizeNormals != other.normalizeNormals || additiveBlending != other.additiveBlending ||
-        antiAliasing != other.antiAliasing || colorMask != other.colorMask || layerCount != other.layerCount ||
-        colorMaterial != other.colorMaterial)
-        return true;
-
-    const u32 count = usedLayers(layerCount);
-    for (u32 i = 0; i < count; ++i)
-        if (layers[i] != other.layers[i])
-            return true;
-    return false;
 }
 
 void CRenderMaterial::setFlag(u32 flag, u8 value)

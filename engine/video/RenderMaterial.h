@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 #include "engine/core/Color.h"
 #include "engine/core/Matrix4.h"
 #include "engine/core/Types.h"
@@ -148,7 +151,12 @@ public:
     const core::matrix4& getTextureMatrix() const;
     void setTextureMatrix(const core::matrix4& matrix);
 
-    bool operator!=(const CTextureLayer& other) const;
+    bool operator!=(const CTextureLayer& other) const
+    {
+        // The two pointers, then the five sampling bytes, as blocks.
+        return std::memcmp(&texture, &other.texture, kPointerBytes) != 0 ||
+               std::memcmp(&textureWrap, &other.textureWrap, kSamplingBytes) != 0;
+    }
     bool operator==(const CTextureLayer& other) const { return !(*this != other); }
 
     scene::SImageTexture* texture = nullptr;
@@ -160,6 +168,11 @@ public:
     // Largest anisotropy (0 = off).
     u8 anisotropicFilter = 0;
     s8 lodBias = 0;
+
+private:
+    static constexpr size_t kPointerBytes = sizeof(scene::SImageTexture*) + sizeof(core::matrix4*);
+    static constexpr size_t kSamplingBytes = 5;
+    friend struct SRenderMaterialLayout;
 };
 
 // Everything that says how a piece of geometry is drawn.  Materials are
@@ -180,7 +193,21 @@ public:
 
     // True when any field that affects drawing differs.  Texture matrices
     // are compared by identity, not by value.
-    bool operator!=(const CRenderMaterial& other) const;
+    [[gnu::always_inline]] bool operator!=(const CRenderMaterial& other) const
+    {
+        // The type and colours, and the switches, compare as blocks of
+        // bytes; the floats as numbers.
+        if (std::memcmp(&materialType, &other.materialType, kTypeAndColorBytes) != 0 || shininess != other.shininess ||
+            materialTypeParam != other.materialTypeParam || materialTypeParam2 != other.materialTypeParam2 ||
+            thickness != other.thickness || layerCount != other.layerCount ||
+            std::memcmp(&colorMask, &other.colorMask, kSwitchBytes) != 0)
+            return true;
+        const u32 count = layerCount < MAX_TEXTURE_LAYERS ? layerCount : MAX_TEXTURE_LAYERS;
+        for (u32 i = 0; i < count; ++i)
+            if (layers[i] != other.layers[i])
+                return true;
+        return false;
+    }
     bool operator==(const CRenderMaterial& other) const { return !(*this != other); }
 
     // Sets one switch (EMaterialFlag); an unknown flag changes nothing.
@@ -235,5 +262,24 @@ public:
     u8 additiveBlending = 0;
     u8 zBuffer = ECFN_LESSEQUAL;
     u8 antiAliasing = EAAM_SIMPLE | EAAM_LINE_SMOOTH;
+
+private:
+    static constexpr size_t kTypeAndColorBytes = sizeof(s32) + 4 * sizeof(SColor);
+    static constexpr size_t kSwitchBytes = 14;
+    friend struct SRenderMaterialLayout;
+};
+
+// The blocks compared above hold exactly the fields named, without gaps.
+struct SRenderMaterialLayout
+{
+    static_assert(offsetof(CTextureLayer, textureMatrix) == offsetof(CTextureLayer, texture) + sizeof(void*));
+    static_assert(offsetof(CTextureLayer, lodBias) == offsetof(CTextureLayer, textureWrap) + 4);
+    static_assert(sizeof(SColor) == 4);
+    static_assert(offsetof(CRenderMaterial, specularColor) + 4 ==
+                  offsetof(CRenderMaterial, materialType) + CRenderMaterial::kTypeAndColorBytes);
+    static_assert(offsetof(CRenderMaterial, shininess) ==
+                  offsetof(CRenderMaterial, materialType) + CRenderMaterial::kTypeAndColorBytes);
+    static_assert(offsetof(CRenderMaterial, antiAliasing) + 1 ==
+                  offsetof(CRenderMaterial, colorMask) + CRenderMaterial::kSwitchBytes);
 };
 } // namespace ketra::video
