@@ -25,6 +25,7 @@
 #include "game/shell/IntroScene.h"
 #include "game/shell/LoadingLevelScene.h"
 #include "game/shell/LogosScene.h"
+#include "game/shell/MapScene.h"
 #include "game/shell/OptionsScene.h"
 #include "game/shell/QuitScene.h"
 #include "game/shell/SelectPlayerInputNameScene.h"
@@ -94,7 +95,7 @@ const SGameNodeClass kGameNodeClasses[] = {
     {u"GDeletePlayerScene", DeletePlayerScene, &createGameNode<GDeletePlayerScene>},
     {u"GAuthorsScene", AuthorsScene, &createGameNode<GAuthorsScene>},
     {u"GChoiceLevelScene", ChoiceLevelScene, &createGameNode<GChoiceLevelScene>},
-    {u"GMapScene", MapScene, nullptr},
+    {u"GMapScene", MapScene, &createGameNode<GMapScene>},
     {u"GLevelResultsScene", LevelResultsScene, nullptr},
     {u"GStartLevelScene", StartLevelScene, nullptr},
 };

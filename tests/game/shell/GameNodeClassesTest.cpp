@@ -30,6 +30,7 @@
 #include "game/shell/IntroScene.h"
 #include "game/shell/LoadingLevelScene.h"
 #include "game/shell/LogosScene.h"
+#include "game/shell/MapScene.h"
 #include "game/shell/OptionsScene.h"
 #include "game/shell/QuitScene.h"
 #include "game/shell/SelectPlayerInputNameScene.h"
@@ -77,6 +78,7 @@ const SWrittenClass kWritten[] = {
     {u"GSelectPlayerScene", TypeIds::SelectPlayerScene, &castsTo<GSelectPlayerScene>},
     {u"GSelectPlayerInputNameScene", TypeIds::SelectPlayerInputNameScene, &castsTo<GSelectPlayerInputNameScene>},
     {u"GDeletePlayerScene", TypeIds::DeletePlayerScene, &castsTo<GDeletePlayerScene>},
+    {u"GMapScene", TypeIds::MapScene, &castsTo<GMapScene>},
 };
 
 // The level's node classes written so far: each is a building node (the
