@@ -446,13 +446,19 @@ TEST_F(PlayerScenes, ThePointerFocusesTheDialogButtonUnderIt)
     ASSERT_TRUE(settled());
     f32 x = 0, y = 0;
     ASSERT_TRUE(game().nodeCentre("Scene/YesButton", x, y));
-    game().device()->getCursorControl()->setPosition(core::position2di(static_cast<s32>(x), static_cast<s32>(y)));
-    game().advance(100);
-    EXPECT_TRUE(control("Scene/YesButton")->isFocused());
-    EXPECT_FALSE(control("Scene/NoButton")->isFocused());
+    // The pointer is put there again each frame: other programs on the
+    // same display may move it meanwhile.
+    ICursor* cursor = game().device()->getCursorControl();
+    ASSERT_NE(cursor, nullptr);
+    const core::position2di yes(static_cast<s32>(x), static_cast<s32>(y));
+    EXPECT_TRUE(game().advanceUntil([&] {
+        cursor->setPosition(yes);
+        return control("Scene/YesButton")->isFocused() && !control("Scene/NoButton")->isFocused();
+    }));
     ASSERT_TRUE(game().nodeCentre("Scene/NoButton", x, y));
-    game().device()->getCursorControl()->setPosition(core::position2di(static_cast<s32>(x), static_cast<s32>(y)));
-    game().advance(100);
-    EXPECT_FALSE(control("Scene/YesButton")->isFocused());
-    EXPECT_TRUE(control("Scene/NoButton")->isFocused());
+    const core::position2di no(static_cast<s32>(x), static_cast<s32>(y));
+    EXPECT_TRUE(game().advanceUntil([&] {
+        cursor->setPosition(no);
+        return !control("Scene/YesButton")->isFocused() && control("Scene/NoButton")->isFocused();
+    }));
 }
