@@ -331,7 +331,17 @@ std::string CGameDriver::decodedUserProfile() const
     plain->seek(0);
     plain->read(text.data(), static_cast<u32>(text.size()));
     plain->drop();
-    return ok ? text : std::string();
+    if (!ok)
+        return {};
+    // The document is 16-bit text after its byte-order mark.
+    if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xff && static_cast<unsigned char>(text[1]) == 0xfe)
+    {
+        std::string narrowed;
+        for (size_t i = 2; i + 1 < text.size(); i += 2)
+            narrowed += text[i + 1] == 0 ? text[i] : '?';
+        return narrowed;
+    }
+    return text;
 }
 
 std::string CGameDriver::logText() const

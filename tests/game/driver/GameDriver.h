@@ -109,7 +109,8 @@ public:
     // Names of the cue instances started so far, in order.
     const std::vector<std::string>& cuesPlayed() const { return m_cuesPlayed; }
     ketra::u32 registeredCueCount() const;
-    // The per-user profile file deciphered ("" when missing or damaged).
+    // The per-user profile file deciphered, as 8-bit text ("" when missing
+    // or damaged).
     std::string decodedUserProfile() const;
     // The log file's text (its 16-bit text narrowed).
     std::string logText() const;

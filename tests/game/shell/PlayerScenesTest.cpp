@@ -135,11 +135,7 @@ protected:
     // The saved player file as text (its 16-bit characters narrowed).
     std::string savedProfiles() const
     {
-        const std::string bytes = m_game->decodedUserProfile();
-        std::string text;
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text += bytes[i + 1] == 0 ? bytes[i] : '?';
-        return text;
+        return m_game->decodedUserProfile();
     }
 
     scene::CControlNode* control(const char* path) const

@@ -11,6 +11,8 @@
 #include "engine/gui/ButtonNode.h"
 #include "engine/scene/TextNode.h"
 #include "engine/device/KetraDevice.h"
+#include "engine/io/Profile.h"
+#include "engine/io/ProfileManager.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -471,4 +473,20 @@ TEST_F(ShellScenes, MapAndCartoonIntrosLoadTheirStepsAndStayWhenTheSceneIsMissin
         EXPECT_EQ(current<GIntroScene>(), intro);
         EXPECT_NE(game.logText().find(std::string("Intro: scene could not be opened: ") + c.scene), std::string::npos);
     }
+}
+
+TEST_F(ShellScenes, TheDriverReadsTheSavedProfileBack)
+{
+    CGameDriver& game = start();
+    CProfileManager* profiles = game.device()->getProfileManager();
+    // On a small desktop the start saved the full-screen choice.
+    if (hasDisplay())
+        EXPECT_NE(game.decodedUserProfile().find("<bool Name=\"FullScreen\" Value=\"true\""), std::string::npos);
+    ASSERT_TRUE(profiles->addProfile(core::stringw(u"Ada")));
+    ASSERT_TRUE(profiles->setActiveProfile(core::stringw(u"Ada")));
+    profiles->getActiveProfile()->setInt("Level2", 3);
+    ASSERT_TRUE(profiles->saveUserProfiles());
+    const std::string text = game.decodedUserProfile();
+    EXPECT_NE(text.find("<Profile Name=\"Ada\" Active=\"true\">"), std::string::npos) << text;
+    EXPECT_NE(text.find("<int Name=\"Level2\" Value=\"3\""), std::string::npos) << text;
 }
