@@ -24,6 +24,7 @@
 #include "game/shell/GameMenuScene.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LoadingLevelScene.h"
+#include "game/shell/LevelResultsScene.h"
 #include "game/shell/LogosScene.h"
 #include "game/shell/MapScene.h"
 #include "game/shell/OptionsScene.h"
@@ -96,7 +97,7 @@ const SGameNodeClass kGameNodeClasses[] = {
     {u"GAuthorsScene", AuthorsScene, &createGameNode<GAuthorsScene>},
     {u"GChoiceLevelScene", ChoiceLevelScene, &createGameNode<GChoiceLevelScene>},
     {u"GMapScene", MapScene, &createGameNode<GMapScene>},
-    {u"GLevelResultsScene", LevelResultsScene, nullptr},
+    {u"GLevelResultsScene", LevelResultsScene, &createGameNode<GLevelResultsScene>},
     {u"GStartLevelScene", StartLevelScene, nullptr},
 };
 static_assert(sizeof(kGameNodeClasses) / sizeof(kGameNodeClasses[0]) == 59);

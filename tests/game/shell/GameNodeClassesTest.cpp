@@ -29,6 +29,7 @@
 #include "game/shell/GameNodeClasses.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LoadingLevelScene.h"
+#include "game/shell/LevelResultsScene.h"
 #include "game/shell/LogosScene.h"
 #include "game/shell/MapScene.h"
 #include "game/shell/OptionsScene.h"
@@ -79,6 +80,7 @@ const SWrittenClass kWritten[] = {
     {u"GSelectPlayerInputNameScene", TypeIds::SelectPlayerInputNameScene, &castsTo<GSelectPlayerInputNameScene>},
     {u"GDeletePlayerScene", TypeIds::DeletePlayerScene, &castsTo<GDeletePlayerScene>},
     {u"GMapScene", TypeIds::MapScene, &castsTo<GMapScene>},
+    {u"GLevelResultsScene", TypeIds::LevelResultsScene, &castsTo<GLevelResultsScene>},
 };
 
 // The level's node classes written so far: each is a building node (the
