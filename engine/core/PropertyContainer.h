@@ -59,6 +59,9 @@ public:
     PropertyDataPtr get(const core::stringc& name) const;
     PropertyDataPtr get(const c8* name) const { return get(core::stringc(name)); }
     PropertyDataPtr getByIndex(u32 index) const;
+    // The value at an index without a reference of its own (null past the
+    // end or for an empty entry): valid while the entry keeps it.
+    IPropertyData* peekByIndex(u32 index) const;
     // The name at an index; the empty text past the end.
     const core::stringc& getNameByIndex(u32 index) const;
     s32 indexOf(const core::stringc& name) const;

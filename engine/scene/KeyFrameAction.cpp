@@ -170,13 +170,14 @@ void CKeyFrameAction::interpolate(s32 k, u32 ms)
     {
         if (m_propertyMap[p] < 0 || p >= from.values.size() || p >= next.values.size() || !from.values[p])
             continue;
-        PropertyDataPtr out = m_properties->getByIndex(p);
+        // The container keeps the value alive while it is written.
+        IPropertyData* out = m_properties->peekByIndex(p);
         bool changed = false;
         if (next.i == 0)
-            changed = from.values[p]->interpolate(next.values[p].get(), out.get(), s);
+            changed = from.values[p]->interpolate(next.values[p].get(), out, s);
         else
-            changed = from.values[p]->interpolateEased(next.values[p].get(), out.get(), s,
-                                                       static_cast<u32>(next.i), 0.0f, 0.0f);
+            changed = from.values[p]->interpolateEased(next.values[p].get(), out, s, static_cast<u32>(next.i), 0.0f,
+                                                       0.0f);
         if (changed)
             setNodeValue(p);
     }
