@@ -239,6 +239,21 @@ video::CImageBuffer* GGamePlayScene::getCursorImage(s32 kind) const
     return kind >= 0 && kind < 6 ? m_cursorImages[kind] : nullptr;
 }
 
+void GGamePlayScene::saveAchievement(const char* flag)
+{
+    CKetraDevice* device = getDevice();
+    CProfileManager* profiles = device ? device->getProfileManager() : nullptr;
+    CProfile* profile = profiles ? profiles->getActiveProfile() : nullptr;
+    if (!profile)
+    {
+        logLine(core::stringc("no active player to keep the achievement ") + flag, LOG_WARNING);
+        return;
+    }
+    profile->setBool(core::stringc(flag), true);
+    if (!profiles->saveProfile(profile))
+        logLine(core::stringc("the player's profile could not be saved after ") + flag, LOG_ERROR);
+}
+
 bool GGamePlayScene::readWindowsCursorSetting() const
 {
     CKetraDevice* device = getDevice();

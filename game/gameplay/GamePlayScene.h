@@ -150,6 +150,21 @@ public:
     ketra::scene::CBaseNode* getFocusBubble() const;
     ketra::scene::CBaseNode* getActiveBuildingMarker() const;
     void countRepair() { ++m_repaired; }
+    // Sets the active player's achievement flag and saves the profile.
+    void saveAchievement(const char* flag);
+    void setUnknownArtefactFound() { m_unknownArtefact = true; }
+    bool isUnknownArtefactFound() const { return m_unknownArtefact; }
+    // Sets the first scroll flag still clear; a fourth scroll sets nothing.
+    void addScroll()
+    {
+        for (bool& scroll : m_scrolls)
+            if (!scroll)
+            {
+                scroll = true;
+                return;
+            }
+    }
+    bool hasScroll(ketra::u32 index) const { return index < 3 && m_scrolls[index]; }
     void countRescue() { ++m_rescued; }
 
     const ketra::core::array<GWeatherNode*>& getClouds() const { return m_clouds; }

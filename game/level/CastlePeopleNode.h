@@ -59,6 +59,8 @@ public:
     ketra::scene::CSpriteNode* barFill = nullptr;
     bool fled = false;
     bool isPickup = false;
+    // Holds a harvested unit or a fetched item on its way to be delivered.
+    bool carrying = false;
     bool pending = false;
     bool blocked = false;
     ketra::core::stringc workPlace;

@@ -4,28 +4,74 @@
 
 namespace game
 {
-// A harvestable field: 0 pumpkin field, 1 tree field, 2 mine field, by its
-// template name ("field", "tree", "mine_field"), growth stage 0 to 3.
+// A place where the castle's workers harvest: a pumpkin field (food), a
+// tree grove (wood) or a mine field (gold), chosen by the template name.
+// It holds three harvests; each finished harvest moves it one stage down,
+// and an exhausted field grows back under rain (pumpkins, trees) or is
+// re-opened by one worker (mine).  Enemies block it; a yeti leaves ice, an
+// ent roots.  The looks are named children of the template instance.
 class GFieldNode : public GBuildingNode
 {
     GAME_NODE_CLASS(GFieldNode, GBuildingNode, TypeIds::FieldNode, "GFieldNode")
 public:
-    void init(GGamePlayScene* scene) override
+    enum FieldKind : ketra::s32
     {
-        GBuildingNode::init(scene);
-        m_kind = BK_FIELD;
-        const ketra::core::stringc& name = getTemplateName().getText();
-        m_fieldType = name == "tree" ? 1 : name == "mine_field" ? 2 : 0;
-    }
-    ketra::s32 getFieldType() const { return m_fieldType; }
+        FK_PUMPKIN = 0,
+        FK_TREE = 1,
+        FK_MINE = 2,
+    };
+
+    bool update(ketra::u32 elapsedMs) override;
+    void init(GGamePlayScene* scene) override;
+    void setFocused(bool on) override;
+    bool isFocused() const override { return m_focusedFlag; }
+    void showWorkerMarkers(bool on) override;
+    ketra::core::vector3df takeWorkPosition() override;
+    ketra::core::stringc getWorkPlaceName() override;
+    void releaseWorkerMarker() override;
+
+    // Whether one more harvest order is allowed now.  pendingOrders are
+    // orders the castle holds for the field that have not shown their
+    // marker yet; they count as promised workers.
+    bool canTakeWorker(ketra::s32 pendingOrders = 0);
+    void leaveWorkPlace();
+    void showChopEffect(const ketra::core::vector3df& position, bool on);
+    void finishHarvest();
+    void clearRoots();
+    void block(const ketra::core::stringc& blockerName, bool instant);
+    void unblock();
+    void restore();
+
+    ketra::s32 getFieldType() const { return m_fieldKind; }
     ketra::s32 getStage() const { return m_stage; }
+    ketra::s32 getMarkedWorkers() const { return m_markedWorkers; }
+    ketra::s32 getPlacedWorkers() const { return m_placedWorkers; }
     bool isBlocked() const { return m_blocked; }
-    bool isFrozen() const { return false; }
-    bool isRooted() const { return false; }
+    bool isFrozen() const { return m_frozen; }
+    bool isRooted() const { return m_rooted; }
+    // How many times the refusal sign "n1" was played.
+    ketra::u32 getRefusals() const { return m_refusals; }
+    // The OrderKind of a harvest here: 0 food, 2 wood, 3 gold.
+    ketra::s32 getHarvestOrderKind() const;
 
 private:
-    ketra::s32 m_fieldType = 0;
-    ketra::s32 m_stage = 3;
+    void stageStep();
+    void refuse();
+    void growBack();
+    void applyExhaustedLook();
+    void showOnlyHitChild(const char* name);
+    ketra::scene::CBaseNode* part(const char* name) const;
+    ketra::scene::CBaseNode* hitChild(const char* name) const;
+    ketra::scene::CBaseNode* splitter(const char* name) const;
+
+    ketra::s32 m_stage = 0;
+    ketra::s32 m_markedWorkers = 0;
+    ketra::s32 m_placedWorkers = 0;
+    ketra::s32 m_fieldKind = FK_PUMPKIN;
     bool m_blocked = false;
+    bool m_frozen = false;
+    bool m_rooted = false;
+    ketra::s32 m_breakTimer = 0;
+    ketra::u32 m_refusals = 0;
 };
 } // namespace game

@@ -8,7 +8,10 @@
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
 #include "game/gameplay/GamePlayScene.h"
+#include "game/level/FarmNode.h"
 #include "game/level/FieldNode.h"
+#include "game/level/LumberCampNode.h"
+#include "game/level/MineNode.h"
 #include "game/level/GraphMov.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ResourceNode.h"
@@ -339,14 +342,35 @@ void GObjectCastleNode::orderWork(GBuildingNode* target, s32 kind)
     placeOrder(target, kind, true, false, target ? target->getPointId() : 0);
 }
 
-void GObjectCastleNode::orderHarvest(GBuildingNode* field, s32 kind)
+s32 GObjectCastleNode::pendingOrdersFor(const GBuildingNode* target) const
 {
-    placeOrder(field, kind, false, false, pointOfName(field));
+    s32 count = 0;
+    for (const GCastlePeopleNode* record : m_orders)
+        if (record->pending && record->targetField == target)
+            ++count;
+    return count;
 }
 
-void GObjectCastleNode::orderPickup(GBuildingNode* item, s32 kind)
+bool GObjectCastleNode::orderHarvest(GBuildingNode* field, s32 kind)
 {
+    // Orders placed in this tick show their markers only when confirmed:
+    // they count as promised workers here, so one tick never sends more
+    // harvesters than the field has harvests.
+    if (auto* harvest = scene::nodeCast<GFieldNode>(field))
+        if (!harvest->canTakeWorker(pendingOrdersFor(field)))
+            return false;
+    placeOrder(field, kind, false, false, pointOfName(field));
+    return field != nullptr;
+}
+
+bool GObjectCastleNode::orderPickup(GBuildingNode* item, s32 kind)
+{
+    // One fetch per item, even for two presses before the claim shows.
+    if (auto* pickup = scene::nodeCast<GResourceNode>(item))
+        if (!pickup->isUnclaimed() || !pickup->isVisible() || pendingOrdersFor(item) > 0)
+            return false;
     placeOrder(item, kind, false, true, pointOfName(item));
+    return item != nullptr;
 }
 
 void GObjectCastleNode::dropRecord(core::array<GCastlePeopleNode*>& list, u32 index)
@@ -490,6 +514,7 @@ void GObjectCastleNode::goToWork(GCastlePeopleNode* walker)
     walker->heldBy = nullptr;
     walker->orderKind = record->orderKind;
     walker->deliveryStage = 0;
+    walker->carrying = false;
     if (GBuildingNode* target = record->targetBuilding)
     {
         walker->targetBuilding = target;
@@ -618,9 +643,13 @@ void GObjectCastleNode::sendWorkerHome(GCastlePeopleNode* walker)
         }
         playCue("Delete_Target");
     }
-    else if (walker->targetField)
+    else if (auto* field = scene::nodeCast<GFieldNode>(walker->targetField))
     {
-        // What a field does when its worker leaves belongs to the field.
+        if (walker->state == WS_GOING_OUT || walker->state == WS_WORKING)
+        {
+            field->leaveWorkPlace();
+            field->showChopEffect(walker->getPathOffset(), false);
+        }
     }
     else if (GBuildingNode* target = walker->targetBuilding)
     {
@@ -722,7 +751,18 @@ bool GObjectCastleNode::tickBuildingWork(GCastlePeopleNode* walker, u32 ms)
 bool GObjectCastleNode::tickFieldWork(GCastlePeopleNode* walker, u32 ms)
 {
     walker->workElapsed += ms;
-    return walker->workElapsed < walker->workDuration;
+    if (walker->barFill && walker->workDuration > 0)
+    {
+        const f32 ratio = static_cast<f32>(walker->workElapsed) / static_cast<f32>(walker->workDuration);
+        walker->barFill->setBounds(core::vector3df(walker->barSize.x * ratio, walker->barSize.y, walker->barSize.z));
+        walker->barFill->updateAbsoluteTransformation();
+    }
+    if (walker->workElapsed >= walker->workDuration)
+    {
+        showPart(walker, "timing", false);
+        return false;
+    }
+    return true;
 }
 
 void GObjectCastleNode::stepBuildingJob(GCastlePeopleNode* walker)
@@ -753,34 +793,157 @@ void GObjectCastleNode::stepFieldJob(GCastlePeopleNode* walker)
     switch (walker->state)
     {
     case WS_GOING_OUT:
+        if (walker->isPickup)
+        {
+            playCue("Resource");
+            walker->state = WS_GOING_HOME;
+            walker->setAnimationPrefix(core::stringc("cargo_"));
+            if (auto* item = scene::nodeCast<GResourceNode>(walker->targetField))
+                item->pickUp();
+            walker->carrying = true;
+            walker->reroute(m_pointId, graph(), core::vector3df());
+            return;
+        }
         walker->state = WS_WORKING;
+        if (auto* field = scene::nodeCast<GFieldNode>(walker->targetField))
+        {
+            if (field->isRooted())
+                walker->setAnimationPrefix(core::stringc("chop_"));
+            else if (walker->orderKind == RK_WOOD)
+            {
+                field->showChopEffect(walker->getPathOffset(), true);
+                walker->setAnimationPrefix(core::stringc("chop_"));
+            }
+            else
+            {
+                walker->setAnimationPrefix(core::stringc("farm_"));
+                if (walker->orderKind == RK_GOLD && field->getStage() == 3)
+                    playPart(field, "dust", "work");
+            }
+            playCue(field->isRooted() || walker->orderKind == RK_WOOD ? "Hammer_Wood" : "Harv");
+        }
+        if (!walker->workPlace.empty())
+            walker->setDirectionName(walker->workPlace);
+        walker->playAnimation();
+        showPart(walker, "timing", true);
         walker->workElapsed = 0;
+        walker->workDuration = 3000;
         break;
     case WS_WORKING:
-        if (walker->targetField)
-        {
-            walker->targetField->releaseWorkerMarker();
-            if (walker->isPickup)
-                walker->targetField->setVisible(false);
-        }
-        walker->deliveryStage = 2;
+    {
         walker->state = WS_GOING_HOME;
-        walkHome(walker);
-        break;
-    case WS_GOING_HOME:
-        // One unit of the load reaches the stock at the castle.
-        if (m_gameScene && walker->deliveryStage == 2 && !walker->fled)
+        walker->stopWorkSound();
+        auto* field = scene::nodeCast<GFieldNode>(walker->targetField);
+        if (field && field->isRooted())
         {
-            if (walker->orderKind == RK_FOOD)
-                m_gameScene->addFood(1);
-            else if (walker->orderKind == RK_WOOD)
-                m_gameScene->addWood(1);
-            else if (walker->orderKind == RK_GOLD)
-                m_gameScene->addGold(1);
+            field->clearRoots();
+            walker->setAnimationPrefix(core::stringc());
+            walker->reroute(m_pointId, graph(), core::vector3df());
+            goToWork(walker);
+            break;
         }
-        walker->state = WS_AT_HOME;
+        walker->setAnimationPrefix(core::stringc("cargo_"));
+        if (field)
+            field->finishHarvest();
+        walker->carrying = true;
+        GBuildingNode* processing = processingBuilding(walker->orderKind);
+        walker->deliveryStage = processing ? 1 : 0;
+        walker->reroute(processing ? processing->getPointId() : m_pointId, graph(), core::vector3df());
+        break;
+    }
+    case WS_GOING_HOME:
+        deliver(walker);
         break;
     default: break;
+    }
+}
+
+GBuildingNode* GObjectCastleNode::processingBuilding(s32 orderKind) const
+{
+    if (!m_gameScene)
+        return nullptr;
+    switch (orderKind)
+    {
+    case RK_FOOD: return static_cast<GBuildingNode*>(m_gameScene->getMill());
+    case RK_WOOD: return static_cast<GBuildingNode*>(m_gameScene->getLumberCamp());
+    case RK_GOLD: return static_cast<GBuildingNode*>(m_gameScene->getMine());
+    default: return nullptr;
+    }
+}
+
+void GObjectCastleNode::deliver(GCastlePeopleNode* walker)
+{
+    walker->state = WS_AT_HOME;
+    // Nothing reaches the stock from a walker that fled, lost its target or
+    // was called back before it had taken anything.
+    if (walker->fled || !walker->targetField || !walker->carrying || walker->deliveryStage == 2 || !m_gameScene)
+    {
+        walker->setVisible(false);
+        return;
+    }
+    const s32 kind = walker->orderKind;
+    if (kind == RK_FOOD || kind == RK_WOOD || kind == RK_GOLD)
+    {
+        const char* child = kind == RK_FOOD ? "addFood" : kind == RK_WOOD ? "addWood" : "addGold";
+        auto add = [this, kind](u32 amount) {
+            if (kind == RK_FOOD)
+                m_gameScene->addFood(amount);
+            else if (kind == RK_WOOD)
+                m_gameScene->addWood(amount);
+            else
+                m_gameScene->addGold(amount);
+        };
+        if (walker->isPickup || walker->deliveryStage == 0)
+        {
+            add(1);
+            playPart(this, child, "add");
+            walker->setVisible(false);
+            return;
+        }
+        GBuildingNode* processing = processingBuilding(kind);
+        if (!processing)
+        {
+            walker->deliveryStage = 0;
+            walker->reroute(m_pointId, graph(), core::vector3df());
+            walker->state = WS_GOING_HOME;
+            return;
+        }
+        walker->setAnimationPrefix(core::stringc());
+        walker->reroute(m_pointId, graph(), core::vector3df());
+        walker->deliveryStage = 2;
+        walker->state = WS_GOING_HOME;
+        add(static_cast<u32>(processing->getDeliveryAmount()));
+        playPart(processing, child, "add");
+        if (kind == RK_WOOD)
+            playPart(processing, "tree", "work");
+        goToWork(walker);
+        return;
+    }
+    walker->setVisible(false);
+    if (kind >= 15 && kind <= 19)
+    {
+        playCue("Artefact");
+        static const char* const kFlags[5] = {"achiv_artef_rain", "achiv_artef_sun", "achiv_artef_wind",
+                                              "achiv_artef_snow", "achiv_artef_lightning"};
+        switch (kind)
+        {
+        case 15: m_gameScene->unlockRainAltars(); break;
+        case 16: m_gameScene->unlockSunAltars(); break;
+        case 17: m_gameScene->unlockWindAltars(); break;
+        case 18: m_gameScene->unlockSnowAltars(); break;
+        default: m_gameScene->unlockLightningAltars(); break;
+        }
+        m_gameScene->saveAchievement(kFlags[kind - 15]);
+    }
+    else if (kind == 41)
+    {
+        playCue("Artefact");
+        m_gameScene->setUnknownArtefactFound();
+    }
+    else if (kind == 42)
+    {
+        playCue("Artefact");
+        m_gameScene->addScroll();
     }
 }
 } // namespace game

@@ -48,8 +48,11 @@ public:
 
     // ---- work orders ----
     void orderWork(GBuildingNode* target, ketra::s32 kind);
-    void orderHarvest(GBuildingNode* field, ketra::s32 kind);
-    void orderPickup(GBuildingNode* item, ketra::s32 kind);
+    // False when the field takes no more workers or the item is claimed.
+    bool orderHarvest(GBuildingNode* field, ketra::s32 kind);
+    bool orderPickup(GBuildingNode* item, ketra::s32 kind);
+    // Orders for the field or item not confirmed yet.
+    ketra::s32 pendingOrdersFor(const GBuildingNode* target) const;
     void cancelLastOrder();
     void cancelFieldOrders(ketra::s32 pointId);
     void cancelBuildingOrders(ketra::s32 pointId);
@@ -76,6 +79,8 @@ public:
     const ketra::core::array<GCastlePeopleNode*>& getFieldWorkers() const { return m_fieldWorkers; }
 
 private:
+    GBuildingNode* processingBuilding(ketra::s32 orderKind) const;
+    void deliver(GCastlePeopleNode* walker);
     void placeOrder(GBuildingNode* target, ketra::s32 kind, bool building, bool pickup, ketra::s32 pointId);
     void confirmOrders();
     void dispatch();

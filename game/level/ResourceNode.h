@@ -4,18 +4,29 @@
 
 namespace game
 {
-// A pickup lying on the map (a resource or an artefact); visible until taken.
+// An item lying on the level map that one worker fetches to the castle: a
+// unit of food, wood or gold, or an artefact, by its template name.  It
+// shows its look, its tooltip and its claim marker "g1", and vanishes when
+// the worker takes it.
 class GResourceNode : public GBuildingNode
 {
     GAME_NODE_CLASS(GResourceNode, GBuildingNode, TypeIds::ResourceNode, "GResourceNode")
 public:
-    void init(GGamePlayScene* scene) override
-    {
-        GBuildingNode::init(scene);
-        m_kind = BK_PICKUP;
-    }
+    bool update(ketra::u32) override { return true; }
+    void init(GGamePlayScene* scene) override;
+    void setFocused(bool on) override;
     bool isFocused() const override { return m_focusedFlag; }
     // Points the HUD's hint arrow "arrow_top" at the pickup.
     void showHint() override;
+    // False while hidden (taken), else whether the point is on "img".
+    virtual bool hitTest(const ketra::core::vector3df& point);
+
+    // True while no worker is promised ("g1" hidden).
+    bool isUnclaimed() const;
+    // The worker has reached the item: it is gone from the map.
+    void pickUp();
+    // The OrderKind of fetching this item, or -1 for an unknown template.
+    ketra::s32 getOrderKind() const;
+    using GBuildingNode::hitTest;
 };
 } // namespace game

@@ -15,6 +15,8 @@
 #include "engine/core/XmlReader.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/io/FileSystem.h"
+#include "engine/io/Profile.h"
+#include "engine/io/ProfileManager.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
@@ -50,6 +52,17 @@ std::string templateOf(const scene::CBaseNode* node)
 {
     const auto* control = scene::nodeCast<const scene::CControlNode>(node);
     return control ? std::string(control->getTemplateName().getText().c_str()) : std::string();
+}
+
+// The names of the visible parts of a level node's look, space-separated.
+std::string visibleParts(const scene::CControlNode* node)
+{
+    std::string names;
+    const scene::CBaseNode* root = node->getTemplateRoot() ? node->getTemplateRoot() : node;
+    for (u32 i = 0; i < root->getChildCount(); ++i)
+        if (const scene::CBaseNode* part = root->getChild(i); part->isVisible())
+            names += (names.empty() ? "" : " ") + nameOf(part);
+    return names;
 }
 
 // Finds a node by a '/'-separated path of names, each searched in the whole
@@ -449,8 +462,22 @@ JsonValue CLevelRunner::dump() const
         entry.set("type", field->getFieldType());
         entry.set("stage", field->getStage());
         entry.set("point", field->getPointId());
+        entry.set("marked", field->getMarkedWorkers());
+        entry.set("placed", field->getPlacedWorkers());
+        entry.set("blocked", field->isBlocked());
+        entry.set("refusals", field->getRefusals());
+        entry.set("looks", visibleParts(field));
         fields.append(entry);
     }
+    JsonValue& found = root.set("found", JsonValue::object());
+    found.set("unknownArtefact", level->isUnknownArtefactFound());
+    found.set("scrolls", static_cast<s32>(level->hasScroll(0)) + level->hasScroll(1) + level->hasScroll(2));
+    CProfileManager* profiles = getDevice() ? getDevice()->getProfileManager() : nullptr;
+    CProfile* profile = profiles ? profiles->getActiveProfile() : nullptr;
+    JsonValue& achievements = root.set("achievements", JsonValue::object());
+    for (const char* flag : {"achiv_artef_rain", "achiv_artef_sun", "achiv_artef_wind", "achiv_artef_snow",
+                             "achiv_artef_lightning"})
+        achievements.set(flag, profile && profile->getBool(core::stringc(flag)));
     JsonValue& pickups = root.set("pickups", JsonValue::list());
     for (GResourceNode* pickup : level->getPickups())
     {
@@ -459,6 +486,7 @@ JsonValue CLevelRunner::dump() const
         entry.set("template", templateOf(pickup));
         entry.set("point", pickup->getPointId());
         entry.set("visible", pickup->isVisible());
+        entry.set("unclaimed", pickup->isUnclaimed());
         pickups.append(entry);
     }
     JsonValue& objects = root.set("objects", JsonValue::list());

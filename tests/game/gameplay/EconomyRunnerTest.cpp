@@ -127,7 +127,7 @@ expect walkers.0.state == GoingOut
 expect walkers.0.direction == right
 expect workersAtHome == 0
 expect cues contains Add_Target
-# Out, a second of work, back home with one unit of food.
+# Out, three seconds of work, back home with one unit of food.
 tick 30 x200
 expect stock.food == 1
 expect totals.foodCollected == 1
@@ -135,6 +135,7 @@ expect totals.resourcesCollected == 1
 expect hud.food_text == 1
 expect cues contains Add_Resource
 # Counted in at home on the next update, the waiting order takes the worker.
+tick 30 x2
 expect walkers.0.target == 3field
 expect orders.length == 0
 )"),
@@ -455,3 +456,132 @@ TEST_F(EconomyRunnerTest, SendingAWorkerHomeRefundsOnlyAJobNotStarted)
     }
 }
 } // namespace
+
+TEST_F(EconomyRunnerTest, ThreeHarvestsGiveThreeFoodStageByStageAndTheExhaustedFieldRefuses)
+{
+    CLevelRunner runner(options());
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    EXPECT_EQ(play(runner, R"(
+start
+expect fields.0.name == 2field
+expect fields.0.looks contains farm3
+# Four presses in one tick: the orders not yet confirmed count as promised
+# workers, so the field with three harvests takes three.
+order harvest 2field 0
+order harvest 2field 0
+order harvest 2field 0
+order harvest 2field 0
+expect orders.length == 3
+tick 30
+expect fields.0.marked == 3
+expect fields.0.looks contains g3
+tick 30 x200
+expect stock.food == 1
+expect fields.0.stage == 1
+expect fields.0.looks contains farm2
+expect fields.0.marked == 2
+tick 30 x250
+expect stock.food == 2
+expect fields.0.looks contains farm1
+tick 30 x250
+expect stock.food == 3
+expect fields.0.stage == 3
+expect fields.0.marked == 0
+expect fields.0.looks == anim break look
+expect cues contains Harv
+# Exhausted: a press orders nothing and shows the refusal sign.
+order harvest 2field 0
+expect orders.length == 0
+expect fields.0.refusals == 1
+tick 30 x100
+expect stock.food == 3
+)"),
+              "");
+}
+
+TEST_F(EconomyRunnerTest, MarkersFollowTheRemainingHarvests)
+{
+    // After each finished harvest the field takes one worker fewer.
+    struct Case
+    {
+        int harvestsDone;
+        int accepted;
+    };
+    for (const Case c : {Case{0, 3}, Case{1, 2}, Case{2, 1}, Case{3, 0}})
+    {
+        CLevelRunner runner(options());
+        std::string error;
+        ASSERT_TRUE(runner.start(error)) << error;
+        auto* field = ketra::scene::nodeCast<game::GFieldNode>(runner.getScene()->getFields()[0]);
+        ASSERT_NE(field, nullptr);
+        for (int i = 0; i < c.harvestsDone; ++i)
+        {
+            field->showWorkerMarkers(true);
+            field->getWorkPlaceName();
+            field->finishHarvest();
+        }
+        std::string script = "start\n";
+        for (int i = 0; i < 4; ++i)
+            script += "order harvest 2field 0\ntick 30\n";
+        script += "expect fields.0.marked == " + std::to_string(c.accepted) + "\n";
+        EXPECT_EQ(play(runner, script), "") << c.harvestsDone;
+    }
+}
+
+TEST_F(EconomyRunnerTest, PickupIsFetchedOnceAndItsWoodDelivered)
+{
+    CLevelRunner runner(options());
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    EXPECT_EQ(play(runner, R"(
+start
+# The level starts with 2 wood.
+expect stock.wood == 2
+expect pickups.0.unclaimed == true
+# Two presses in one tick fetch it once.
+order pickup 4wood 2
+order pickup 4wood 2
+expect orders.length == 1
+tick 30
+expect pickups.0.unclaimed == false
+order pickup 4wood 2
+expect orders.length == 0
+tick 30 x200
+expect cues contains Resource
+expect pickups.0.visible == false
+expect stock.wood == 3
+tick 30 x100
+expect stock.wood == 3
+)"),
+              "");
+}
+
+TEST_F(EconomyRunnerTest, WalkerCalledBackBeforeTakingAnythingComesHomeEmptyHanded)
+{
+    for (const char* order : {"order harvest 2field 0", "order pickup 4wood 2"})
+    {
+        CLevelRunner runner(options());
+        std::string error;
+        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_EQ(play(runner, std::string("start\n") + order + "\ntick 30 x3\nexpect walkers.0.state == GoingOut\n"),
+                  "")
+            << order;
+        game::GObjectCastleNode* castle = runner.getScene()->getCastle();
+        castle->sendWorkerHome(castle->getFieldWorkers()[0]);
+        EXPECT_EQ(play(runner, R"(
+expect walkers.0.state == GoingHome
+tick 30 x300
+expect walkers.length == 0
+expect workersAtHome == 1
+expect stock.food == 0
+expect stock.wood == 2
+expect fields.0.marked == 0
+expect fields.0.placed == 0
+expect pickups.0.visible == true
+expect pickups.0.unclaimed == true
+)"),
+                  "")
+            << order;
+    }
+}
