@@ -1054,6 +1054,7 @@ bool CD3D9Driver::setRenderStates3DMode()
         setTransformD3D(TS_PROJECTION, toD3DMatrix(m_transforms[ETS_PROJECTION]));
         setRS(RS_STENCILENABLE, 0);
         m_resetRenderStates = true;
+        m_fixedMatrices = false;
     }
     if ((m_resetRenderStates || m_material != m_lastMaterial) && m_renderMode == ERM_3D &&
         m_lastMaterial.materialType != m_material.materialType)
@@ -1078,8 +1079,12 @@ bool CD3D9Driver::setRenderStates2DMode()
         m_transformationChanged = 1;
         m_renderMode = ERM_2D;
     }
-    if (m_transformationChanged)
+    if (m_transformationChanged || m_fixedMatrices)
     {
+        // After the fixed 2D states (identity matrices) the world comes back too.
+        if (m_fixedMatrices)
+            setTransformD3D(TS_WORLD, toD3DMatrix(m_transforms[ETS_WORLD]));
+        m_fixedMatrices = false;
         setTransformD3D(TS_VIEW, identityMatrix());
         const core::dimension2du& size = getCurrentRenderTargetSize();
         const f32 width = static_cast<f32>(size.width);
@@ -1336,11 +1341,12 @@ void CD3D9Driver::setFixed2DBaseStates()
 {
     if (!m_device)
         return;
-    if (m_renderMode != ERM_2D || m_transformationChanged)
+    if (m_renderMode != ERM_2D || m_transformationChanged || !m_fixedMatrices)
     {
         setTransformD3D(TS_VIEW, identityMatrix());
         setTransformD3D(TS_WORLD, identityMatrix());
         setTransformD3D(TS_PROJECTION, identityMatrix());
+        m_fixedMatrices = true;
         setRS(RS_ZENABLE, 0);
         setRS(RS_FILLMODE, FILL_SOLID);
         setRS(RS_LIGHTING, 0);
@@ -1648,6 +1654,7 @@ void CD3D9Driver::setStencilVolumeStates(bool zFail)
         setTransformD3D(TS_WORLD, toD3DMatrix(m_transforms[ETS_WORLD]));
         setTransformD3D(TS_PROJECTION, toD3DMatrix(m_transforms[ETS_PROJECTION]));
         m_transformationChanged = 0;
+        m_fixedMatrices = false;
         for (u32 stage = 0; stage < 4; ++stage)
             clearStageTexture(stage);
         for (u32 stage = 0; stage < 4; ++stage)
@@ -1720,6 +1727,7 @@ void CD3D9Driver::setStencilFillStates(bool alpha)
         setTransformD3D(TS_VIEW, identityMatrix());
         setTransformD3D(TS_WORLD, identityMatrix());
         setTransformD3D(TS_PROJECTION, identityMatrix());
+        m_fixedMatrices = false;
         setRS(RS_ZENABLE, 0);
         setRS(RS_LIGHTING, 0);
         setRS(RS_FOGENABLE, 0);

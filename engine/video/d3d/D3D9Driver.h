@@ -139,6 +139,9 @@ private:
     CRenderMaterial m_material;
     CRenderMaterial m_lastMaterial;
     bool m_resetRenderStates = true;
+    // The device holds the fixed 2D states' identity matrices rather than
+    // the 2D mode's projection.
+    bool m_fixedMatrices = false;
     bool m_stencilBuffer;
     const ITexture* m_currentTexture[4] = {nullptr, nullptr, nullptr, nullptr};
     const d3d::IModule* m_module = nullptr;

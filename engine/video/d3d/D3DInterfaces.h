@@ -132,8 +132,8 @@ public:
 };
 
 // Chooses the back end the modules are served by ("recording" or
-// "opengl"); false for an unknown name.  Until one is chosen no module is
-// found.
+// "opengl", the one in use until another is chosen); false for an unknown
+// name.
 bool selectBackEnd(const c8* name);
 IBackEnd* getBackEnd();
 // Makes a back end known under its name; the caller keeps it alive.

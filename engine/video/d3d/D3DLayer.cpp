@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/video/d3d/D3DInterfaces.h"
+#include "engine/video/d3d/D3DOpenGLBackEnd.h"
 #include "engine/video/d3d/D3DRecorder.h"
 
 namespace ketra::video::d3d
@@ -121,9 +122,12 @@ struct SRegistry
 SRegistry& registry()
 {
     static SRegistry instance;
-    // The recording back end is known but serves no module until chosen.
     if (instance.backEnds.empty())
+    {
+        instance.backEnds.push_back(getOpenGLBackEnd());
         instance.backEnds.push_back(&CRecorder::instance());
+        instance.current = instance.backEnds.front();
+    }
     return instance;
 }
 

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/platform/GLContext.h"
+#include "engine/platform/Window.h"
+#include "engine/video/CreationParameters.h"
+#include "engine/video/ImageBuffer.h"
+#include "engine/video/ImageTexture.h"
+#include "engine/video/Texture.h"
+#include "engine/video/d3d/D3D9Driver.h"
+#include "engine/video/d3d/D3DInterfaces.h"
+#include "engine/video/d3d/Direct3DFactory.h"
+#include "engine/video/opengl/GLDriver.h"
+#include "tests/video/opengl/SystemGLModules.h"
+
+using namespace ketra;
+using namespace ketra::video;
+
+// The system's OpenGL driver keeps a little memory it never frees; keeping
+// its modules loaded lets the leak checker name (and skip) them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libLLVM\nleak:libgallium\n";
+}
+
+namespace
+{
+// One scene drawn by a driver of the given type on a window of its own; the
+// test reads its pixels from a screenshot.
+class CPicture
+{
+public:
+    explicit CPicture(u32 driverType)
+    {
+        platform::SWindowDescription description;
+        description.title = "Direct3D picture test";
+        description.width = 320;
+        description.height = 240;
+        description.opengl = true;
+        platform::setGLWindowAttributes(platform::SGLContextRequest());
+        window = platform::CWindow::create(description);
+        if (!window)
+            return;
+        SKetraCreationParameters parameters;
+        parameters.driverType = driverType;
+        parameters.windowSize = core::dimension2du(320, 240);
+        parameters.bits = 32;
+        parameters.windowHandle = window;
+        d3d::selectBackEnd("opengl");
+        testing::internal::CaptureStdout();
+        driver = driverType == EDT_OPENGL ? createOpenGLDriver(parameters, nullptr)
+                                          : createDirect3D9Driver(parameters, nullptr);
+        log = testing::internal::GetCapturedStdout();
+    }
+    ~CPicture()
+    {
+        if (shot)
+            shot->drop();
+        if (sprite)
+            sprite->drop();
+        if (driver)
+            driver->drop();
+        delete window;
+    }
+
+    // A 4x4 texture: left half opaque red, right half half-transparent blue.
+    ITexture* makeTexture()
+    {
+        CImageBuffer* image = new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(4, 4));
+        for (u32 y = 0; y < 4; ++y)
+            for (u32 x = 0; x < 4; ++x)
+                image->setPixel(x, y, x < 2 ? SColor(255, 255, 0, 0) : SColor(128, 0, 0, 255));
+        ITexture* texture = driver->createDeviceTexture(image);
+        image->drop();
+        return texture;
+    }
+
+    void draw()
+    {
+        ITexture* texture = makeTexture();
+        ASSERT_NE(texture, nullptr);
+        ASSERT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 0)));
+        // The rectangles take the current material: an unlit one, as the
+        // game's 2D materials are.
+        CRenderMaterial plain;
+        plain.lighting = 0;
+        driver->setMaterial(plain);
+        // A white rectangle, and a gradient from black on the left to green
+        // on the right.
+        driver->draw2DRectangleGradient(core::recti(40, 10, 60, 30), SColor(0xFFFFFFFF), SColor(0xFFFFFFFF),
+                                        SColor(0xFFFFFFFF), SColor(0xFFFFFFFF));
+        driver->draw2DRectangleGradient(core::recti(10, 100, 110, 120), SColor(255, 0, 0, 0), SColor(255, 0, 255, 0),
+                                        SColor(255, 0, 0, 0), SColor(255, 0, 255, 0));
+        // Opaque red: the left half of the texture at (10, 10), 2x4 pixels.
+        driver->draw2DImagePart(texture, core::position2di(10, 10), core::recti(0, 0, 2, 4));
+        // The half-transparent right half over the white rectangle.
+        driver->draw2DImagePart(texture, core::position2di(40, 10), core::recti(2, 0, 4, 4), nullptr,
+                                SColor(255, 255, 255, 255), true);
+        // A stretched red part clipped to its upper half.
+        const core::recti clip(100, 10, 140, 30);
+        driver->draw2DImageStretched(texture, core::recti(100, 10, 140, 50), core::recti(0, 0, 2, 4), &clip);
+        // The game's sprite material through a vertex list, its red tinted to half.
+        sprite = new scene::SImageTexture(content::SContentRef(), u"sprite.png", texture);
+        CRenderMaterial material;
+        material.materialType = EMT_SPRITE_COLOR_MODULATE;
+        material.layerCount = 1;
+        material.layers[0].texture = sprite;
+        material.layers[0].textureWrap = ETC_CLAMP;
+        material.layers[0].bilinearFilter = 0;
+        material.lighting = 0;
+        material.zBuffer = 0;
+        material.zWriteEnable = 0;
+        driver->setMaterial(material);
+        driver->setRenderStates2DMode();
+        const SColor tint(255, 128, 255, 255);
+        const SVertex quad[4] = {SVertex(200, 100, 0, tint, 0, 0), SVertex(240, 100, 0, tint, 0.5f, 0),
+                                 SVertex(240, 140, 0, tint, 0.5f, 1), SVertex(200, 140, 0, tint, 0, 1)};
+        const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+        driver->drawVertexPrimitiveList(quad, 4, indices, 2, EVT_STANDARD, EIT_16BIT, EPT_TRIANGLES);
+        ASSERT_TRUE(driver->endScene());
+        texture->drop();
+        shot = driver->createScreenShot();
+        ASSERT_NE(shot, nullptr);
+    }
+
+    SColor at(u32 x, u32 y) const { return shot->getPixel(x, y); }
+
+    platform::CWindow* window = nullptr;
+    IVideoDriver* driver = nullptr;
+    scene::SImageTexture* sprite = nullptr;
+    CImageBuffer* shot = nullptr;
+    std::string log;
+};
+
+bool near(SColor actual, SColor expected, u32 tolerance = 4)
+{
+    auto close = [&](u32 a, u32 b) { return (a > b ? a - b : b - a) <= tolerance; };
+    return close(actual.getRed(), expected.getRed()) && close(actual.getGreen(), expected.getGreen()) &&
+           close(actual.getBlue(), expected.getBlue());
+}
+
+class D3D9PictureTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ketra::test::loadSystemGLModules();
+        if (!std::getenv("DISPLAY") || !platform::initVideo())
+            GTEST_SKIP() << "no display";
+        videoStarted = true;
+    }
+    void TearDown() override
+    {
+        if (videoStarted)
+            platform::shutdownVideo();
+    }
+    bool videoStarted = false;
+};
+} // namespace
+
+TEST_F(D3D9PictureTest, DrawsTheSceneAsTheOpenGLDriverDoes)
+{
+    struct Probe
+    {
+        const char* what;
+        u32 x, y;
+        SColor expected;
+        bool likeOpenGL = true;
+    };
+    const Probe probes[] = {
+        {"opaque quad", 10, 10, SColor(255, 255, 0, 0)},
+        {"opaque quad, last pixel", 11, 13, SColor(255, 255, 0, 0)},
+        {"right of the opaque quad", 12, 12, SColor(255, 0, 0, 0)},
+        {"below the opaque quad", 10, 14, SColor(255, 0, 0, 0)},
+        {"half blue over white", 41, 12, SColor(255, 127, 127, 255)},
+        {"white beside the blended part", 50, 20, SColor(255, 255, 255, 255)},
+        {"scissored quad inside", 120, 20, SColor(255, 255, 0, 0)},
+        {"scissored quad cut off", 120, 40, SColor(255, 0, 0, 0)},
+        {"gradient left", 10, 110, SColor(255, 0, 0, 0)},
+        {"gradient right", 109, 110, SColor(255, 0, 252, 0)},
+        {"sprite tinted to half red", 210, 120, SColor(255, 128, 0, 0)},
+        {"right of the sprite", 241, 120, SColor(255, 0, 0, 0)},
+        {"background", 300, 200, SColor(255, 0, 0, 0)},
+    };
+    CPicture d3d(EDT_DIRECT3D9);
+    ASSERT_NE(d3d.driver, nullptr) << d3d.log;
+    EXPECT_NE(d3d.log.find("Using renderer: Direct3D 9.0"), std::string::npos) << d3d.log;
+    d3d.draw();
+    CPicture gl(EDT_OPENGL);
+    ASSERT_NE(gl.driver, nullptr) << gl.log;
+    gl.draw();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Probe& probe : probes)
+    {
+        const SColor seen = d3d.at(probe.x, probe.y);
+        EXPECT_TRUE(near(seen, probe.expected, 6))
+            << probe.what << std::hex << ": 0x" << seen.color << " expected 0x" << probe.expected.color;
+        if (probe.likeOpenGL)
+            EXPECT_TRUE(near(seen, gl.at(probe.x, probe.y), 6))
+            << probe.what << std::hex << ": 0x" << seen.color << " OpenGL driver 0x" << gl.at(probe.x, probe.y).color;
+    }
+}
