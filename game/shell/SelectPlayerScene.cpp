@@ -58,6 +58,11 @@ void GSelectPlayerScene::fillList(bool selectActive)
     CProfileManager* profiles = players::profileManager();
     const u32 count = profiles ? profiles->getProfileCount() : 0;
     m_playersList->setItemsCount(static_cast<s32>(count));
+    // A row keeps the chosen look it was last given: every row starts
+    // plain, and the refresh below marks the chosen one.
+    for (s32 row = 0; scene::CBaseNode* node = m_playersList->getRow(row); ++row)
+        if (scene::CControlNode* control = scene::nodeCast<scene::CControlNode>(node); control && !control->isFocused())
+            node->setState(core::NameId("KillFocus"));
     for (u32 i = 0; i < count; ++i)
     {
         CProfile* profile = profiles->getProfile(i);
