@@ -103,6 +103,14 @@ public:
     static bool isPrepaidOrder(ketra::s32 orderKind);
     // Recolours the build menus by the stock.
     void refreshBuildMenus();
+    // A finished press on a level node or a HUD button becomes an action.
+    bool OnEventSceneNotifyPress(ketra::CEventNodeButtonNotify* event) override;
+    // Orders for a pressed field, pickup or map object; nothing when the
+    // target refuses.
+    void orderField(GFieldNode* field);
+    void orderPickup(GResourceNode* pickup);
+    void orderObject(GObjectNode* object);
+    GBuildingNode* getSelectedBuilding() const { return m_selectedBuilding; }
     ketra::u32 getBuildMenuRefreshes() const { return m_menuRefreshes; }
     ketra::s32 getFoodCollected() const { return m_foodCollected; }
     ketra::s32 getGoldCollected() const { return m_goldCollected; }

@@ -207,6 +207,18 @@ void GBuildingNode::setEnabled(bool enabled)
     setCanBeHit(enabled && m_inputAllowed);
 }
 
+bool GBuildingNode::hitTest(const core::vector2df& point)
+{
+    if (getTemplateRoot())
+        return CControlNode::hitTest(point);
+    if (!isVisible() || !canBeHit())
+        return false;
+    for (const char* name : {"look", "img"})
+        if (scene::CBaseNode* sprite = findChild(core::NameId(name), 1); sprite && sprite->isVisible())
+            return sprite->isPointInside(point);
+    return false;
+}
+
 void GBuildingNode::setHitAllowed(bool allowed)
 {
     m_inputAllowed = allowed;

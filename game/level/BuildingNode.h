@@ -110,6 +110,9 @@ public:
     virtual void sendWorkerOut() {}
     // Hittable while enabled and while input is allowed.
     void setEnabled(bool enabled) override;
+    // A node whose look is spelled out in the level file (no template
+    // instance) is hit on its "look" or "img" sprite.
+    bool hitTest(const ketra::core::vector2df& point) override;
     virtual bool isFocused() const { return false; }
     virtual void onWorkStarted() {}
     // -1: the node has no worker slots.

@@ -250,6 +250,14 @@ bool CLevelRunner::pointAtNode(const std::string& path, int& x, int& y, std::str
         error = "no node " + path;
         return false;
     }
+    // A level node without a template is pressed on its look.
+    if (auto* control = scene::nodeCast<scene::CControlNode>(node); control && !control->getTemplateRoot())
+        for (const char* name : {"look", "img"})
+            if (scene::CBaseNode* look = control->findChild(core::NameId(name), 1))
+            {
+                node = look;
+                break;
+            }
     node->updateAbsoluteTransformation();
     // The middle of the node's area, in window pixels.
     const core::vector3df bounds = node->getBounds();

@@ -585,3 +585,37 @@ expect pickups.0.unclaimed == true
             << order;
     }
 }
+
+TEST_F(EconomyRunnerTest, PressesAloneHarvestTheFoodTheObjectiveAsks)
+{
+    CLevelRunner runner(options());
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    EXPECT_EQ(play(runner, R"(
+start
+press 2field
+expect fields.0.marked == 1
+press 2field
+press 2field
+press 2field
+expect fields.0.marked == 3
+expect fields.0.refusals == 0
+press 3field
+press 3field
+expect fields.1.marked == 2
+# The pile is fetched once however often it is pressed.
+press 4wood
+press 4wood
+expect pickups.0.unclaimed == false
+expect orders.length == 5
+tick 30 x1600
+expect stock.food == 5
+expect stock.wood == 3
+expect objectives.0.complete == true
+# An exhausted field refuses the press with its sign.
+press 2field
+expect fields.0.refusals == 1
+expect orders.length == 0
+)"),
+              "");
+}
