@@ -139,13 +139,18 @@ SMatrix CD3D9Driver::toD3DMatrix(const core::matrix4& matrix)
 }
 
 CD3D9Driver::CD3D9Driver(const SKetraCreationParameters& parameters, io::IFileSystem* fileSystem)
-    : CNullDriver(parameters, fileSystem), m_stencilBuffer(parameters.stencilBuffer),
+    : CD3D9Driver(parameters, fileSystem, 9)
+{
+    logRendererName();
+}
+
+CD3D9Driver::CD3D9Driver(const SKetraCreationParameters& parameters, io::IFileSystem* fileSystem, u32 version)
+    : CNullDriver(parameters, fileSystem), m_version(version), m_stencilBuffer(parameters.stencilBuffer),
       m_windowSize(parameters.windowSize), m_windowHandle(parameters.windowHandle),
       m_maxLightDistance(std::sqrt(3.4028235e38f)), m_fullscreen(parameters.fullscreen), m_name(u"Direct3D 9.0")
 {
     for (CTextureLayer& layer : m_lastMaterial.layers)
         layer.textureWrap = 5;
-    logRendererName();
 }
 
 CD3D9Driver::~CD3D9Driver()
@@ -258,35 +263,11 @@ bool CD3D9Driver::initialize(const SKetraCreationParameters& parameters)
             logLine("Anti aliasing disabled because hardware/driver lacks necessary caps.", LOG_WARNING);
     }
 
-    auto accepts = [&](EFormat format)
-    {
-        m_present.autoDepthStencilFormat = format;
-        return !failed(m_runtime->checkDeviceFormat(0, DEVTYPE_HAL, m_present.backBufferFormat, USAGE_DEPTHSTENCIL,
-                                                    RTYPE_SURFACE, format));
-    };
-    if (m_stencilBuffer)
-    {
-        if (!accepts(FMT_D24S8) && !accepts(FMT_D24X4S4) && !accepts(FMT_D15S1))
-        {
-            logLine("Device does not support stencilbuffer, disabling stencil buffer.", LOG_WARNING);
-            m_stencilBuffer = false;
-        }
-        else if (m_present.autoDepthStencilFormat == FMT_D24S8 &&
-                 failed(m_runtime->checkDepthStencilMatch(0, DEVTYPE_HAL, m_present.backBufferFormat,
-                                                          m_present.backBufferFormat, FMT_D24S8)))
-        {
-            logLine("Depth-stencil format is not compatible with display format, disabling stencil buffer.",
-                    LOG_WARNING);
-            m_stencilBuffer = false;
-        }
-    }
-    if (!m_stencilBuffer && !accepts(FMT_D32) && !accepts(FMT_D24X8) && !accepts(FMT_D16))
-    {
-        logLine("Device does not support required depth buffer.", LOG_WARNING);
+    if (!chooseDepthFormat())
         return false;
-    }
 
     const u32 fpu = parameters.highPrecisionFPU ? CREATE_FPU_PRESERVE : 0;
+
     const u32 processing[3] = {CREATE_HARDWARE_VERTEXPROCESSING, CREATE_MIXED_VERTEXPROCESSING,
                                CREATE_SOFTWARE_VERTEXPROCESSING};
     bool created = false;
@@ -317,7 +298,7 @@ bool CD3D9Driver::initialize(const SKetraCreationParameters& parameters)
     }
 
     m_lastVertexType = 0;
-    if (failed(m_device->setFVF(fvfOf(EVT_STANDARD))))
+    if (failed(setVertexFormat(fvfOf(EVT_STANDARD))))
         logLine("Could not set vertex Shader.", LOG_ERROR);
 
     setFog(m_fogColor, m_fogType != 0, m_fogStart, m_fogEnd, m_fogDensity, m_pixelFog, m_rangeFog);
@@ -352,6 +333,39 @@ bool CD3D9Driver::initialize(const SKetraCreationParameters& parameters)
     m_colorFormat = fromD3DFormat(m_backBufferFormat);
     return true;
 }
+
+bool CD3D9Driver::chooseDepthFormat()
+{
+    auto accepts = [&](EFormat format)
+    {
+        m_present.autoDepthStencilFormat = format;
+        return !failed(m_runtime->checkDeviceFormat(0, DEVTYPE_HAL, m_present.backBufferFormat, USAGE_DEPTHSTENCIL,
+                                                    RTYPE_SURFACE, format));
+    };
+    if (m_stencilBuffer)
+    {
+        if (!accepts(FMT_D24S8) && !accepts(FMT_D24X4S4) && !accepts(FMT_D15S1))
+        {
+            logLine("Device does not support stencilbuffer, disabling stencil buffer.", LOG_WARNING);
+            m_stencilBuffer = false;
+        }
+        else if (m_present.autoDepthStencilFormat == FMT_D24S8 &&
+                 failed(m_runtime->checkDepthStencilMatch(0, DEVTYPE_HAL, m_present.backBufferFormat,
+                                                          m_present.backBufferFormat, FMT_D24S8)))
+        {
+            logLine("Depth-stencil format is not compatible with display format, disabling stencil buffer.",
+                    LOG_WARNING);
+            m_stencilBuffer = false;
+        }
+    }
+    if (!m_stencilBuffer && !accepts(FMT_D32) && !accepts(FMT_D24X8) && !accepts(FMT_D16))
+    {
+        logLine("Device does not support required depth buffer.", LOG_WARNING);
+        return false;
+    }
+    return true;
+}
+
 
 EColorFormat CD3D9Driver::fromD3DFormat(EFormat format)
 {
@@ -447,12 +461,13 @@ bool CD3D9Driver::beginScene(bool backBuffer, bool zBuffer, SColor color, void* 
         flags |= CLEAR_ZBUFFER;
     if (m_stencilBuffer)
         flags |= CLEAR_STENCIL;
+    const bool eight = m_version == 8;
     if (failed(m_device->clear(0, nullptr, flags, color.color, 1.0f, 0)))
-        logLine("DIRECT3D9 clear failed.", LOG_WARNING);
+        logLine(eight ? "Direct3D8 clear failed." : "DIRECT3D9 clear failed.", LOG_WARNING);
 
     if (failed(m_device->beginScene()))
     {
-        logLine("DIRECT3D9 begin scene failed.", LOG_WARNING);
+        logLine(eight ? "Direct3D8 begin scene failed." : "DIRECT3D9 begin scene failed.", LOG_WARNING);
         return false;
     }
     return true;
@@ -464,10 +479,17 @@ bool CD3D9Driver::endScene()
     m_deviceWasReset = false;
     if (!m_device)
         return false;
+    const bool eight = m_version == 8;
     if (failed(m_device->endScene()))
     {
-        logLine("DIRECT3D9 end scene failed.", LOG_WARNING);
+        logLine(eight ? "DIRECT3D8 end scene failed." : "DIRECT3D9 end scene failed.", LOG_WARNING);
         return false;
+    }
+    if (eight && m_windowedVSync && (m_caps.caps & CAPS_READ_SCANLINE))
+    {
+        bool inBlank = false;
+        while (!failed(m_device->getRasterStatus(&inBlank)) && !inBlank)
+            platform::sleepMilliseconds(0);
     }
     SRect source;
     if (m_hasPresentSource)
@@ -480,6 +502,13 @@ bool CD3D9Driver::endScene()
     const HResult result = m_device->present(m_hasPresentSource ? &source : nullptr, nullptr, m_presentWindow, nullptr);
     if (!failed(result))
         return true;
+    if (eight)
+    {
+        if (result == ERR_DEVICELOST)
+            m_deviceLost = true;
+        logLine(result == ERR_DEVICELOST ? "DIRECT3D8 device lost." : "DIRECT3D8 present failed.", LOG_WARNING);
+        return false;
+    }
     if (result == ERR_DEVICELOST)
     {
         m_deviceLost = true;
@@ -496,9 +525,16 @@ bool CD3D9Driver::endScene()
 
 bool CD3D9Driver::resetDevice()
 {
-    logLine("Resetting D3D9 device.", LOG_INFO);
+    logLine(m_version == 8 ? "Resetting D3D8 device." : "Resetting D3D9 device.", LOG_INFO);
     m_deviceWasReset = true;
     const HResult result = m_device->reset(&m_present);
+    if (failed(result) && m_version == 8)
+    {
+        if (result == ERR_DEVICELOST)
+            m_deviceLost = true;
+        logLine(result == ERR_DEVICELOST ? "Resetting failed due to device lost." : "Resetting failed.", LOG_WARNING);
+        return false;
+    }
     if (failed(result))
     {
         switch (result)
@@ -538,7 +574,7 @@ bool CD3D9Driver::resetDevice()
     for (const ITexture*& texture : m_currentTexture)
         texture = nullptr;
     m_lastVertexType = 0;
-    if (failed(m_device->setFVF(fvfOf(EVT_STANDARD))))
+    if (failed(setVertexFormat(fvfOf(EVT_STANDARD))))
         logLine("Could not set vertex Shader.", LOG_ERROR);
     setRenderStates3DMode();
     setFog(m_fogColor, m_fogType != 0, m_fogStart, m_fogEnd, m_fogDensity, m_pixelFog, m_rangeFog);
@@ -549,7 +585,8 @@ bool CD3D9Driver::resetDevice()
 void CD3D9Driver::clearZBuffer()
 {
     if (m_device && failed(m_device->clear(0, nullptr, CLEAR_ZBUFFER, 0, 1.0f, 0)))
-        logLine("CD3D9Driver clearZBuffer() failed.", LOG_WARNING);
+        logLine(m_version == 8 ? "CD3D8Driver clearZBuffer() failed." : "CD3D9Driver clearZBuffer() failed.",
+                LOG_WARNING);
 }
 
 void CD3D9Driver::OnResize(const core::dimension2du& size)
@@ -557,8 +594,12 @@ void CD3D9Driver::OnResize(const core::dimension2du& size)
     if (!m_device)
         return;
     CNullDriver::OnResize(size);
-    m_present.backBufferWidth = size.width;
-    m_present.backBufferHeight = size.height;
+    // Version 8 resets with the present parameters of creation.
+    if (m_version != 8)
+    {
+        m_present.backBufferWidth = size.width;
+        m_present.backBufferHeight = size.height;
+    }
     resetDevice();
 }
 
@@ -631,7 +672,8 @@ void CD3D9Driver::setTransform(u32 state, const core::matrix4& matrix)
 {
     if (state >= ETS_COUNT)
         return;
-    m_transformationChanged = 1;
+    if (m_version != 8 || state <= ETS_PROJECTION)
+        m_transformationChanged = 1;
     if (m_device)
     {
         const SMatrix d3dMatrix = toD3DMatrix(matrix);
@@ -966,7 +1008,7 @@ bool CD3D9Driver::bindTexture(u32 stage, const ITexture* texture)
 {
     if (m_currentTexture[stage] == texture)
         return true;
-    if (texture && texture->getDriverType() != EDT_DIRECT3D9)
+    if (texture && texture->getDriverType() != getDriverType())
     {
         logLine("Fatal Error: Tried to set a texture not owned by this driver.", LOG_ERROR);
         return false;
@@ -1004,11 +1046,12 @@ void CD3D9Driver::setMaterial(const CRenderMaterial& material)
 
 void CD3D9Driver::selectVertexFormat(u32 vertexType)
 {
-    if (static_cast<s32>(vertexType) == m_lastVertexType)
+    // Version 8 sends the format with every draw.
+    if (static_cast<s32>(vertexType) == m_lastVertexType && m_version != 8)
         return;
     m_lastVertexType = static_cast<s32>(vertexType);
     const u32 fvf = fvfOf(vertexType);
-    if (fvf && failed(m_device->setFVF(fvf)))
+    if (fvf && failed(setVertexFormat(fvf)))
         logLine("Could not set vertex Shader.", LOG_ERROR);
 }
 
@@ -1153,7 +1196,7 @@ void CD3D9Driver::setBasicRenderStates(const CRenderMaterial& material, const CR
     if (queryFeature(EVDF_ALPHA_TO_COVERAGE) && (resetAll || material.colorMask != last.colorMask))
         setRS(RS_COLORWRITEENABLE, ((material.colorMask >> 1) & 7) | ((material.colorMask & 1) << 3));
 
-    if (resetAll || material.antiAliasing != last.antiAliasing)
+    if (m_version != 8 && (resetAll || material.antiAliasing != last.antiAliasing))
     {
         if (m_alphaToCoverage)
         {
@@ -1235,6 +1278,11 @@ void CD3D9Driver::setPixelShaderConstant(const f32* data, s32 startRegister, s32
 
 bool CD3D9Driver::setVertexShaderConstant(const c8* name, const f32* floats, s32 count)
 {
+    if (m_version == 8)
+    {
+        logLine("Cannot set constant, no HLSL supported in D3D8", LOG_INFO);
+        return false;
+    }
     const u32 type = static_cast<u32>(m_material.materialType);
     if (type >= m_materialRenderers.size() || !m_materialRenderers[type].renderer)
         return false;
@@ -1244,6 +1292,11 @@ bool CD3D9Driver::setVertexShaderConstant(const c8* name, const f32* floats, s32
 
 bool CD3D9Driver::setPixelShaderConstant(const c8* name, const f32* floats, s32 count)
 {
+    if (m_version == 8)
+    {
+        logLine("Cannot set constant, no HLSL supported in D3D8", LOG_INFO);
+        return false;
+    }
     const u32 type = static_cast<u32>(m_material.materialType);
     if (type >= m_materialRenderers.size() || !m_materialRenderers[type].renderer)
         return false;
@@ -1351,7 +1404,8 @@ void CD3D9Driver::setFixed2DBaseStates()
         setRS(RS_FILLMODE, FILL_SOLID);
         setRS(RS_LIGHTING, 0);
         setRS(RS_FOGENABLE, 0);
-        setRS(RS_SPECULARENABLE, 0);
+        if (m_version != 8)
+            setRS(RS_SPECULARENABLE, 0);
         for (u32 stage = 1; stage < 4; ++stage)
         {
             setTSS(stage, TSS_COLOROP, TOP_DISABLE);
@@ -1359,8 +1413,11 @@ void CD3D9Driver::setFixed2DBaseStates()
         }
         setRS(RS_STENCILENABLE, 0);
         setRS(RS_CULLMODE, CULL_CCW);
-        setSS(0, SAMP_ADDRESSU, TADDRESS_WRAP);
-        setSS(0, SAMP_ADDRESSV, TADDRESS_WRAP);
+        for (u32 stage = 0; stage < (m_version == 8 ? 4u : 1u); ++stage)
+        {
+            setSS(stage, SAMP_ADDRESSU, TADDRESS_WRAP);
+            setSS(stage, SAMP_ADDRESSV, TADDRESS_WRAP);
+        }
         setTSS(0, TSS_TEXTURETRANSFORMFLAGS, 0);
         setTSS(0, TSS_TEXCOORDINDEX, 0);
         setTransformD3D(TS_TEXTURE0, identityMatrix());
@@ -1396,9 +1453,10 @@ void CD3D9Driver::setFixed2DStates(bool alpha, bool texture, bool alphaChannel)
     };
     if (texture)
     {
-        setSS(0, SAMP_MINFILTER, TEXF_LINEAR);
-        setSS(0, SAMP_MIPFILTER, TEXF_POINT);
-        setSS(0, SAMP_MAGFILTER, TEXF_LINEAR);
+        const bool eight = m_version == 8;
+        setSS(0, SAMP_MINFILTER, eight ? TEXF_POINT : TEXF_LINEAR);
+        setSS(0, SAMP_MIPFILTER, eight ? TEXF_NONE : TEXF_POINT);
+        setSS(0, SAMP_MAGFILTER, eight ? TEXF_POINT : TEXF_LINEAR);
         if (alphaChannel && alpha)
         {
             modulate();
@@ -1550,10 +1608,19 @@ void CD3D9Driver::draw2DImagePart(const ITexture* texture, const core::position2
     const s32 halfH = static_cast<s32>(renderTarget.height) / 2;
     const f32 sx = 2.0f / static_cast<f32>(renderTarget.width);
     const f32 sy = 2.0f / static_cast<f32>(renderTarget.height);
-    const f32 x1 = static_cast<f32>(target.x - halfW) * sx;
-    const f32 x2 = static_cast<f32>(target.x + width - halfW) * sx;
-    const f32 y1 = static_cast<f32>(halfH - target.y) * sy;
-    const f32 y2 = static_cast<f32>(halfH - (target.y + height)) * sy;
+    f32 x1 = static_cast<f32>(target.x - halfW) * sx;
+    f32 x2 = static_cast<f32>(target.x + width - halfW) * sx;
+    f32 y1 = static_cast<f32>(halfH - target.y) * sy;
+    f32 y2 = static_cast<f32>(halfH - (target.y + height)) * sy;
+    if (m_version == 8)
+    {
+        // Version 8 divides by the whole half sizes.
+        const s32 H = static_cast<s32>(renderTarget.height);
+        x1 = static_cast<f32>(target.x - halfW) / static_cast<f32>(halfW);
+        x2 = static_cast<f32>(target.x + width - halfW) / static_cast<f32>(halfW);
+        y1 = static_cast<f32>(H - halfH - target.y) / static_cast<f32>(halfH);
+        y2 = static_cast<f32>(H - halfH - (target.y + height)) / static_cast<f32>(halfH);
+    }
 
     setFixed2DStates(color.getAlpha() < 255, true, useAlphaChannel);
     SVertexNormal quad[4];
@@ -1662,7 +1729,7 @@ void CD3D9Driver::setStencilVolumeStates(bool zFail)
             setTSS(stage, TSS_COLOROP, TOP_DISABLE);
             setTSS(stage, TSS_ALPHAOP, TOP_DISABLE);
         }
-        m_device->setFVF(FVF_XYZ);
+        setVertexFormat(FVF_XYZ);
         m_lastVertexType = -1;
         setRS(RS_ZWRITEENABLE, 0);
         setRS(RS_STENCILENABLE, 1);

@@ -29,6 +29,8 @@ public:
 
     CD3D9Driver(const SKetraCreationParameters& parameters, io::IFileSystem* fileSystem);
     ~CD3D9Driver() override;
+    // The interface version the driver speaks: 9, or 8 for the Direct3D 8 driver.
+    u32 getVersion() const { return m_version; }
 
     bool initialize(const SKetraCreationParameters& parameters);
 
@@ -118,7 +120,15 @@ public:
     static const d3d::SMatrix& sphereMapMatrix();
     static d3d::SMatrix toD3DMatrix(const core::matrix4& matrix);
 
-private:
+protected:
+    CD3D9Driver(const SKetraCreationParameters& parameters, io::IFileSystem* fileSystem, u32 version);
+    // The depth (and stencil) format of the present parameters; false with
+    // a log line when the device offers none.
+    bool chooseDepthFormat();
+    d3d::HResult setVertexFormat(u32 fvf)
+    {
+        return m_version == 8 ? m_device->setVertexShader(fvf) : m_device->setFVF(fvf);
+    }
     bool bindTexture(u32 stage, const ITexture* texture);
     void clearStageTexture(u32 stage);
     void selectVertexFormat(u32 vertexType);
@@ -131,9 +141,18 @@ private:
     void setTransformD3D(u32 state, const d3d::SMatrix& matrix);
     void setRS(u32 state, u32 value) { m_device->setRenderState(state, value); }
     void setTSS(u32 stage, u32 state, u32 value) { m_device->setTextureStageState(stage, state, value); }
-    void setSS(u32 stage, u32 state, u32 value) { m_device->setSamplerState(stage, state, value); }
+    void setSS(u32 stage, u32 state, u32 value)
+    {
+        if (m_version == 8)
+            m_device->setTextureStageState(stage, d3d::TSS_ADDRESSU + state, value);
+        else
+            m_device->setSamplerState(stage, state, value);
+    }
     void drawQuad36(const void* vertices, const u16* indices);
 
+    u32 m_version = 9;
+    // Version 8, windowed: wait for the vertical blank before presenting.
+    bool m_windowedVSync = false;
     u32 m_renderMode = ERM_NONE;
     d3d::SPresentParameters m_present;
     CRenderMaterial m_material;

@@ -246,7 +246,8 @@ public:
             modulate(0);
             setTSS(0, TSS_ALPHAOP, TOP_SELECTARG1);
             setTSS(0, TSS_ALPHAARG1, TA_DIFFUSE);
-            stageOff(1, true);
+            // Version 8 leaves the second stage's alpha operation alone.
+            stageOff(1, m_driver->getVersion() != 8);
             blend(true, BLEND_SRCALPHA, BLEND_INVSRCALPHA);
         }
         m_driver->getCurrentMaterial().zWriteEnable = 0;

@@ -100,6 +100,8 @@ void boxFilter(const SSurfaceDesc& upper, const SLockedRect& upperBits, const SS
 }
 } // namespace
 
+EDriverType CD3D9Texture::getDriverType() const { return m_driver->getDriverType(); }
+
 core::dimension2di CD3D9Texture::optimalSize(const core::dimension2di& size) const
 {
     core::dimension2di result = size;
@@ -144,7 +146,8 @@ CD3D9Texture::CD3D9Texture(CImageBuffer* image, CD3D9Driver* driver, u32 creatio
     if (failed(result))
     {
         m_texture = nullptr;
-        logLine("Could not create DIRECT3D9 Texture.", LOG_WARNING);
+        logLine(m_driver->getVersion() == 8 ? "Could not create DIRECT3D8 Texture." : "Could not create DIRECT3D9 Texture.",
+                LOG_WARNING);
     }
     else
     {
@@ -168,7 +171,7 @@ bool CD3D9Texture::copyImage()
     SLockedRect locked;
     if (failed(m_texture->lockRect(0, &locked, nullptr, 0)))
     {
-        logLine("Could not lock D3D9 Texture.", LOG_ERROR);
+        logLine(m_driver->getVersion() == 8 ? "Could not lock D3D8 Texture." : "Could not lock D3D9 Texture.", LOG_ERROR);
         return false;
     }
     m_pitch = static_cast<u32>(locked.pitch);
@@ -183,7 +186,8 @@ bool CD3D9Texture::copyImage()
         m_image->copyToFormat(locked.bits, m_textureSize.width, m_textureSize.height, m_colorFormat, m_pitch);
     if (failed(m_texture->unlockRect(0)))
     {
-        logLine("Could not unlock D3D9 Texture.", LOG_ERROR);
+        logLine(m_driver->getVersion() == 8 ? "Could not unlock D3D8 Texture." : "Could not unlock D3D9 Texture.",
+                LOG_ERROR);
         return false;
     }
     return true;
@@ -197,7 +201,8 @@ CD3D9Texture::CD3D9Texture(CD3D9Driver* driver, const core::dimension2di& size, 
     m_sourceSize = size;
     m_textureSize = optimalSize(size);
     EFormat d3dFormat;
-    if (format == ECF_UNKNOWN)
+    // Version 8 render targets take the screen's format.
+    if (format == ECF_UNKNOWN || driver->getVersion() == 8)
     {
         m_colorFormat = driver->getColorFormat();
         d3dFormat = driver->getBackBufferFormat();
@@ -271,7 +276,8 @@ void* CD3D9Texture::lock(bool readOnly)
         ok = !failed(m_texture->lockRect(0, &locked, nullptr, flags));
     if (!ok)
     {
-        logLine("Could not lock DIRECT3D9 Texture.", LOG_ERROR);
+        logLine(m_driver->getVersion() == 8 ? "Could not lock DIRECT3D8 Texture." : "Could not lock DIRECT3D9 Texture.",
+                LOG_ERROR);
         return nullptr;
     }
     return locked.bits;

@@ -23,7 +23,7 @@ public:
     void unlock() override;
     const core::dimension2di& getOriginalSize() const override { return m_sourceSize; }
     const core::dimension2di& getSize() const override { return m_textureSize; }
-    EDriverType getDriverType() const override { return EDT_DIRECT3D9; }
+    EDriverType getDriverType() const override;
     EColorFormat getColorFormat() const override { return m_colorFormat; }
     u32 getPitch() const override { return m_pitch; }
     bool hasMipMaps() const override { return m_hasMipMaps; }

@@ -58,6 +58,11 @@ public:
     virtual HResult setMaterial(const SMaterial* material) = 0;
     virtual HResult setTexture(u32 stage, ITextureObject* texture) = 0;
     virtual HResult setFVF(u32 fvf) = 0;
+    // The version 8 form: a vertex format given as the vertex shader.
+    virtual HResult setVertexShader(u32 fvf) = 0;
+    // Whether the display is in its vertical blank.
+    virtual HResult getRasterStatus(bool* inVBlank) = 0;
+    virtual HResult getDepthStencilSurface(ISurface** surface) = 0;
     virtual HResult setViewport(const SViewport* viewport) = 0;
     virtual HResult setScissorRect(const SRect* rect) = 0;
     virtual HResult setLight(u32 index, const SLight* light) = 0;

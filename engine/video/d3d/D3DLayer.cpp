@@ -100,7 +100,9 @@ const c8* getStageStateName(u32 state)
 {
     static const c8* const names[TSS_COUNT] = {"COLOROP",  "COLORARG1",     "COLORARG2",
                                                "ALPHAOP",  "ALPHAARG1",     "ALPHAARG2",
-                                               "TEXCOORDINDEX", "TEXTURETRANSFORMFLAGS"};
+                                               "TEXCOORDINDEX", "TEXTURETRANSFORMFLAGS",
+                                               "ADDRESSU", "ADDRESSV", "MAGFILTER", "MINFILTER", "MIPFILTER",
+                                               "MIPMAPLODBIAS", "MAXANISOTROPY"};
     return state < TSS_COUNT ? names[state] : "?";
 }
 

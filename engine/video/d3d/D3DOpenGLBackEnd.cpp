@@ -464,7 +464,10 @@ public:
     {
         if (stage >= MAX_STAGES || state >= TSS_COUNT)
             return ERR_INVALIDCALL;
-        m_stageStates[stage][state] = value;
+        if (state >= TSS_ADDRESSU)
+            m_samplerStates[stage][state - TSS_ADDRESSU] = value;
+        else
+            m_stageStates[stage][state] = value;
         return OK;
     }
     HResult setSamplerState(u32 sampler, u32 state, u32 value) override
@@ -521,6 +524,21 @@ public:
     HResult setFVF(u32 fvf) override
     {
         m_fvf = fvf;
+        return OK;
+    }
+    HResult setVertexShader(u32 fvf) override { return setFVF(fvf); }
+    HResult getRasterStatus(bool* inVBlank) override
+    {
+        if (!inVBlank)
+            return ERR_INVALIDCALL;
+        *inVBlank = true;
+        return OK;
+    }
+    HResult getDepthStencilSurface(ISurface** surface) override
+    {
+        if (!surface)
+            return ERR_INVALIDCALL;
+        *surface = new CGLSurface(1, 1, FMT_D24S8, POOL_DEFAULT, USAGE_DEPTHSTENCIL, nullptr, 0);
         return OK;
     }
     HResult setViewport(const SViewport* viewport) override

@@ -600,6 +600,39 @@ HResult CRecordingDevice::setFVF(u32 fvf)
     return result;
 }
 
+HResult CRecordingDevice::setVertexShader(u32 fvf)
+{
+    const HResult result = answer("setVertexShader", format("setVertexShader(0x%x)", fvf));
+    if (!failed(result))
+        m_fvf = fvf;
+    return result;
+}
+
+HResult CRecordingDevice::getRasterStatus(bool* inVBlank)
+{
+    const HResult result = answer("getRasterStatus", "getRasterStatus()");
+    u32& outside = CRecorder::instance().config.framesOutsideBlank;
+    if (!failed(result) && inVBlank)
+    {
+        *inVBlank = outside == 0;
+        if (outside > 0)
+            --outside;
+    }
+    return result;
+}
+
+HResult CRecordingDevice::getDepthStencilSurface(ISurface** surface)
+{
+    const HResult result = answer("getDepthStencilSurface", "getDepthStencilSurface()");
+    if (failed(result))
+        return result;
+    if (!surface)
+        return ERR_INVALIDCALL;
+    *surface = new CRecordingSurface(1, 1, m_parameters.autoDepthStencilFormat, POOL_DEFAULT, USAGE_DEPTHSTENCIL,
+                                     nullptr);
+    return OK;
+}
+
 HResult CRecordingDevice::setViewport(const SViewport* viewport)
 {
     const HResult result = answer("setViewport", viewport ? format("setViewport(%u, %u, %u, %u)", viewport->x,

@@ -35,6 +35,8 @@ public:
         std::vector<std::string> missingModules;
         std::vector<std::string> missingProcs;
         bool runtimeCreationFails = false;
+        // getRasterStatus answers "not in the blank" this many times first.
+        u32 framesOutsideBlank = 0;
     };
 
     static CRecorder& instance();
@@ -168,6 +170,9 @@ public:
     HResult setMaterial(const SMaterial* material) override;
     HResult setTexture(u32 stage, ITextureObject* texture) override;
     HResult setFVF(u32 fvf) override;
+    HResult setVertexShader(u32 fvf) override;
+    HResult getRasterStatus(bool* inVBlank) override;
+    HResult getDepthStencilSurface(ISurface** surface) override;
     HResult setViewport(const SViewport* viewport) override;
     HResult setScissorRect(const SRect* rect) override;
     HResult setLight(u32 index, const SLight* light) override;

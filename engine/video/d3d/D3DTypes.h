@@ -221,6 +221,14 @@ enum ETextureStageState : u32
     TSS_ALPHAARG2,
     TSS_TEXCOORDINDEX,
     TSS_TEXTURETRANSFORMFLAGS,
+    // The sampling states, kept on the stages by the version 8 interface.
+    TSS_ADDRESSU,
+    TSS_ADDRESSV,
+    TSS_MAGFILTER,
+    TSS_MINFILTER,
+    TSS_MIPFILTER,
+    TSS_MIPMAPLODBIAS,
+    TSS_MAXANISOTROPY,
     TSS_COUNT
 };
 const c8* getStageStateName(u32 state);
@@ -327,6 +335,7 @@ enum : u32
 enum : u32
 {
     DEVCAPS_HWTRANSFORMANDLIGHT = 0x10000,
+    CAPS_READ_SCANLINE = 0x20000,
     PTEXTURECAPS_POW2 = 0x2,
     PTEXTURECAPS_SQUAREONLY = 0x20,
     PTEXTURECAPS_MIPMAP = 0x4000,
@@ -342,6 +351,7 @@ constexpr u32 shaderVersion(u32 major, u32 minor) { return (major << 8) | minor;
 
 struct SCaps
 {
+    u32 caps = 0;
     u32 devCaps = 0;
     u32 primitiveMiscCaps = 0;
     u32 textureCaps = 0;
