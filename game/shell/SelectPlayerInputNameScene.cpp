@@ -54,6 +54,10 @@ void GSelectPlayerInputNameScene::onLoaded()
             m_okButton->setEnabled(false);
         if (m_nameText)
             m_nameText->setText(core::stringw());
+        // The scene may come again from the content cache with the last
+        // name still in its field: the field starts empty like the name.
+        if (edit)
+            edit->setText(core::stringw());
         return;
     }
     // The first player: the proposed name, which OK accepts at once.

@@ -75,8 +75,11 @@ protected:
     // player selection and the name entry over itself.
     bool reachMenu()
     {
-        return game().advanceUntil([&] { return menuIsOpen() && manager()->getTransitionCount() == 0; }, 60000) &&
-               settled();
+        if (!game().advanceUntil([&] { return menuIsOpen() && manager()->getTransitionCount() == 0; }, 60000))
+            return false;
+        // The menu asks for a player once it is shown: a few frames more.
+        game().advance(300);
+        return settled();
     }
 
     // The player selection on top, opened over the menu when the menu did
@@ -457,4 +460,25 @@ TEST_F(PlayerScenes, ThePointerFocusesTheDialogButtonUnderIt)
         cursor->setPosition(no);
         return !control("Scene/YesButton")->isFocused() && control("Scene/NoButton")->isFocused();
     }));
+}
+
+TEST_F(PlayerScenes, TheNameEntryOpenedAgainStartsWithAnEmptyField)
+{
+    GSelectPlayerScene* selection = openSelection({u"Ann"});
+    ASSERT_NE(selection, nullptr);
+    for (int visit = 0; visit < 2; ++visit)
+    {
+        game().press("Scene/NewPlayerButton");
+        ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerInputNameScene>() != nullptr; }));
+        ASSERT_TRUE(settled());
+        auto* edit = scene::nodeCast<scene::CEditNode>(game().findNode("Scene/EditNode"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(narrow(edit->getText()), "") << visit;
+        EXPECT_EQ(narrow(top<GSelectPlayerInputNameScene>()->getName()), "") << visit;
+        game().typeText(u"Bob");
+        game().press("Scene/CancelButton");
+        ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerScene>() == selection; }));
+        ASSERT_TRUE(settled());
+    }
+    EXPECT_EQ(playerNames(), u"Ann|");
 }
