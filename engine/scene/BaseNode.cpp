@@ -467,12 +467,8 @@ bool CBaseNode::removeChild(CBaseNode* node)
     if (index < 0)
         return false;
     m_children.erase(static_cast<u32>(index));
-    node->m_parent = nullptr;
-    node->m_sceneManager = nullptr;
-    node->m_scene = nullptr;
-    for (u32 i = 0; i < node->m_children.size(); ++i)
-        node->m_children[i]->setSceneManager(nullptr, nullptr);
-    node->drop();
+    node->detachFromTree();
+    node->drop(); // the list's reference
     return true;
 }
 
@@ -482,12 +478,20 @@ void CBaseNode::removeAllChildren()
     m_children.clear();
     for (u32 i = 0; i < children.size(); ++i)
     {
-        CBaseNode* child = children[i];
-        child->m_parent = nullptr;
-        child->m_sceneManager = nullptr;
-        child->m_scene = nullptr;
-        child->drop();
+        children[i]->detachFromTree();
+        children[i]->drop(); // the list's reference
     }
+}
+
+void CBaseNode::detachFromTree()
+{
+    // The whole subtree leaves the scene manager: a descendant that outlives
+    // the removal must not keep a manager that may be gone.
+    m_parent = nullptr;
+    m_sceneManager = nullptr;
+    m_scene = nullptr;
+    for (u32 i = 0; i < m_children.size(); ++i)
+        m_children[i]->setSceneManager(nullptr, nullptr);
 }
 
 void CBaseNode::removeFromParent()

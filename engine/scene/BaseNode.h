@@ -219,6 +219,7 @@ public:
     // Detaches the node and its subtree from the scene manager and drops
     // this node's reference; false when it is not a child.
     bool removeChild(CBaseNode* node);
+    // As removeChild for every child.
     void removeAllChildren();
     void removeFromParent();
     void setParent(CBaseNode* parent);
@@ -309,6 +310,9 @@ protected:
     }
 
 private:
+    // Leaves the parent and the scene manager, the whole subtree with it.
+    void detachFromTree();
+
     void setLayoutBits(u32 shift, s32 value)
     {
         m_layout = (m_layout & ~(15u << shift)) | ((static_cast<u32>(value) & 15u) << shift);
