@@ -77,7 +77,9 @@ protected:
     // The sample level with two dams (6 food each) on the field points.
     static game::test::CDataFixture withDams()
     {
-        auto data = game::test::CDataFixture::copyOf(kSourceData, "dams");
+        // One copy per test: ctest runs the tests that use it side by side.
+        auto data = game::test::CDataFixture::copyOf(
+            kSourceData, std::string("dams_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         auto dam = [](const char* name, const char* at) {
             return std::string(R"(<SceneNode Type="GObjectDamNode"><Properties><string Name="Name" Value=")") + name +
                    R"("/><vector3d Name="Position" Value=")" + at +
