@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "engine/core/NameId.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/io/Profile.h"
+#include "engine/io/ProfileManager.h"
 #include "engine/gui/ButtonNode.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/FieldNode.h"
@@ -620,4 +623,51 @@ expect fields.0.refusals == 1
 expect orders.length == 0
 )"),
               "");
+}
+
+TEST_F(EconomyRunnerTest, FetchedArtefactsUnlockTheirAltarsAndAreKeptInTheProfile)
+{
+    struct Case
+    {
+        const char* templateName;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"artef_rain", "expect altars.1.locked == false\nexpect altars.0.locked == true\n"
+                       "expect achievements.achiv_artef_rain == true\nexpect achievements.achiv_artef_sun == false\n"},
+        {"artef_sun", "expect altars.1.locked == true\nexpect altars.0.locked == false\n"
+                      "expect achievements.achiv_artef_sun == true\n"},
+        {"artef_unknown", "expect found.unknownArtefact == true\nexpect found.scrolls == 0\n"},
+        {"artef_svitok", "expect found.scrolls == 1\nexpect found.unknownArtefact == false\n"},
+    };
+    for (const Case& c : cases)
+    {
+        auto data = game::test::CDataFixture::copyOf(kSourceData, std::string("artefact_") + c.templateName);
+        const std::filesystem::path scene = data.assets() / "scenes" / "Scene1.kscn";
+        replaceIn(scene, R"(Value="resource_wood")", std::string("Value=\"") + c.templateName + "\"");
+        const std::string altar = R"(<SceneNode Type="GWeatherTowerNode"><Properties><string Name="Name" Value="1rain"/>)"
+                                  R"(<string Name="TemplateName" Value="altar_rain"/></Properties></SceneNode>)"
+                                  R"(<SceneNode Type="GWeatherTowerNode"><Properties><string Name="Name" Value="1sun"/>)"
+                                  R"(<string Name="TemplateName" Value="altar_sun"/></Properties></SceneNode>)";
+        replaceIn(scene, R"(<string Name="Name" Value="altars"/></Properties></SceneNode>)",
+                  R"(<string Name="Name" Value="altars"/></Properties>)" + altar + "</SceneNode>");
+        CLevelRunner runner(options(data.dir()));
+        std::string error;
+        ASSERT_TRUE(runner.start(error)) << error;
+        ketra::CProfileManager* profiles = ketra::getDevice()->getProfileManager();
+        // The player made for the first case is read back for the others.
+        ASSERT_TRUE(profiles->hasProfile(u"Tess") || profiles->addProfile(u"Tess"));
+        ASSERT_TRUE(profiles->setActiveProfile(u"Tess"));
+        EXPECT_EQ(play(runner, std::string("start\nexpect altars.1.name == 1rain\nexpect altars.1.locked == true\n"
+                                           "press 4wood\ntick 30 x300\nexpect stock.wood == 2\n"
+                                           "expect cues contains Artefact\nexpect pickups.0.visible == false\n") +
+                                   c.script),
+                  "")
+            << c.templateName;
+        // What the profile holds was saved: a fresh read of the file has it.
+        const bool rain = profiles->getActiveProfile()->getBool("achiv_artef_rain");
+        ASSERT_TRUE(profiles->loadUserProfiles());
+        ASSERT_NE(profiles->findProfile(u"Tess"), nullptr);
+        EXPECT_EQ(profiles->findProfile(u"Tess")->getBool("achiv_artef_rain"), rain) << c.templateName;
+    }
 }
