@@ -31,6 +31,7 @@
 #include "game/shell/QuitScene.h"
 #include "game/shell/SelectPlayerInputNameScene.h"
 #include "game/shell/SelectPlayerScene.h"
+#include "game/shell/StartLevelScene.h"
 
 namespace game
 {
@@ -98,7 +99,7 @@ const SGameNodeClass kGameNodeClasses[] = {
     {u"GChoiceLevelScene", ChoiceLevelScene, &createGameNode<GChoiceLevelScene>},
     {u"GMapScene", MapScene, &createGameNode<GMapScene>},
     {u"GLevelResultsScene", LevelResultsScene, &createGameNode<GLevelResultsScene>},
-    {u"GStartLevelScene", StartLevelScene, nullptr},
+    {u"GStartLevelScene", StartLevelScene, &createGameNode<GStartLevelScene>},
 };
 static_assert(sizeof(kGameNodeClasses) / sizeof(kGameNodeClasses[0]) == 59);
 } // namespace

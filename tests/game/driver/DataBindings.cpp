@@ -177,6 +177,10 @@ const std::vector<SDataBinding> kBindings = {
     {B::NODE, "scenes/LevelResultsScene.kscn", "Scene/RestartButton", "ButtonNode"},
     {B::TEMPLATE, "scenes/TemplateCollection.kscn", "results_button", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Level_Complete", nullptr},
+    // The briefing before a level.
+    {B::SCENE_FILE, "scenes/StartLevelScene.kscn", "GStartLevelScene", nullptr},
+    {B::NODE, "scenes/StartLevelScene.kscn", "Scene/ContinueButton", "ButtonNode"},
+    {B::NODE, "scenes/StartLevelScene.kscn", "Scene/levelNumber", "TextNode"},
 };
 } // namespace
 

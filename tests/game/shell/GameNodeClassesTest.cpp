@@ -36,6 +36,7 @@
 #include "game/shell/QuitScene.h"
 #include "game/shell/SelectPlayerInputNameScene.h"
 #include "game/shell/SelectPlayerScene.h"
+#include "game/shell/StartLevelScene.h"
 
 using namespace ketra;
 using namespace game;
@@ -81,6 +82,7 @@ const SWrittenClass kWritten[] = {
     {u"GDeletePlayerScene", TypeIds::DeletePlayerScene, &castsTo<GDeletePlayerScene>},
     {u"GMapScene", TypeIds::MapScene, &castsTo<GMapScene>},
     {u"GLevelResultsScene", TypeIds::LevelResultsScene, &castsTo<GLevelResultsScene>},
+    {u"GStartLevelScene", TypeIds::StartLevelScene, &castsTo<GStartLevelScene>},
 };
 
 // The level's node classes written so far: each is a building node (the

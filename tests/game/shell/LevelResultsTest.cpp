@@ -25,6 +25,7 @@
 #include "game/shell/LevelResultsScene.h"
 #include "game/shell/LogosScene.h"
 #include "game/shell/MapScene.h"
+#include "game/shell/StartLevelScene.h"
 #include "tests/game/driver/GameDriver.h"
 #include "tests/game/shell/MenuFixture.h"
 
@@ -136,6 +137,14 @@ protected:
         profile()->setBool("Cartoon", true);
         EXPECT_TRUE(waitFor("MainMenu"));
         return *m_driver;
+    }
+
+    // Plays level N through the intro, as the map does.
+    bool openLevel(int number)
+    {
+        controller()->setLevelIndex(number - 1);
+        auto opener = core::adopt(new GBaseScene(content::SContentRef(), nullptr, controller()->getSceneManager()));
+        return opener->openIntroScene(GIntroScene::MODE_LEVEL) && waitFor("Level" + std::to_string(number));
     }
 
     // Plays level N (through the intro, as the map does), then opens the
@@ -391,5 +400,51 @@ TEST_F(LevelResults, MissingNodesAreSkippedAndTheProfileIsStillWritten)
     EXPECT_EQ(profile()->getInt("Level2"), 4);
     EXPECT_EQ(profile()->getInt("achiv_food_count"), 120);
     EXPECT_NE(game.logText().find("\"achiv_medal\""), std::string::npos);
+}
+// The briefing opened over a level: the level's number, Continue back to
+// the level, Escape and Enter taken, the button's focus with the pointer.
+TEST_F(LevelResults, BriefingNamesTheLevelAndContinueReturnsToIt)
+{
+    m_data->write("scenes/StartLevelScene.kscn",
+                  menu::scene("GStartLevelScene", "Briefing",
+                              text("levelNumber") + menu::button("ContinueButton", 583, 480) +
+                                  menu::button("OtherButton", 100, 100)));
+    struct SCase
+    {
+        int level;
+        const char* shown;
+    };
+    for (const SCase& c : {SCase{1, "1"}, SCase{50, "50"}})
+    {
+        SCOPED_TRACE(c.level);
+        SetUp();
+        m_data->write("scenes/StartLevelScene.kscn",
+                      menu::scene("GStartLevelScene", "Briefing",
+                                  text("levelNumber") + menu::button("ContinueButton", 583, 480) +
+                                      menu::button("OtherButton", 100, 100)));
+        CGameDriver& game = start({});
+        ASSERT_TRUE(openLevel(c.level));
+        ASSERT_NE(m_driver->currentScene()->navigateTo(u"scenes/StartLevelScene.kscn", true, core::NameId("NavFrom"),
+                                                       core::NameId("NavTo")),
+                  nullptr);
+        ASSERT_TRUE(waitFor("Briefing"));
+        EXPECT_EQ(game.text("Scene/levelNumber"), c.shown);
+        game.typeKey(27);
+        game.typeKey(13, u'\r');
+        ASSERT_TRUE(game.press("Scene/OtherButton"));
+        game.advance(300);
+        EXPECT_EQ(currentName(), "Briefing");
+        auto* button = scene::nodeCast<scene::CControlNode>(game.findNode("Scene/ContinueButton"));
+        ASSERT_NE(button, nullptr);
+        f32 x = 0, y = 0;
+        ASSERT_TRUE(game.nodeCentre("Scene/ContinueButton", x, y));
+        game.device()->getCursorControl()->setPosition(core::position2di(static_cast<s32>(x), static_cast<s32>(y)));
+        EXPECT_TRUE(game.advanceUntil([&] { return button->isFocused(); }, 1000));
+        game.device()->getCursorControl()->setPosition(core::position2di(1, 1));
+        EXPECT_TRUE(game.advanceUntil([&] { return !button->isFocused(); }, 1000));
+        ASSERT_TRUE(game.press("Scene/ContinueButton"));
+        EXPECT_TRUE(waitFor("Level" + std::to_string(c.level)));
+        m_driver.reset();
+    }
 }
 } // namespace
