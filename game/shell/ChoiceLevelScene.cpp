@@ -68,7 +68,13 @@ void GChoiceLevelScene::updateGreeting()
     if (!welcome)
         return;
     CProfile* profile = shell::activeProfile();
-    const core::stringw name = profile ? profile->getName() : core::stringw();
+    if (!profile)
+    {
+        // Nobody to greet: the player selection stands over the menu.
+        welcome->setText(core::stringw());
+        return;
+    }
+    const core::stringw& name = profile->getName();
     CDictionary* dictionary = getEngineRegistry()->getDictionary();
     const core::stringw greeting = dictionary ? dictionary->formatText("MainMenu_WelcomeTxt", name, core::stringw(),
                                                                       core::stringw(), core::stringw())

@@ -37,7 +37,7 @@ public:
     bool onKeyUp(ketra::CEventInputKeyUp* event) override;
 
     // "WelcomeText" under "Scene" gets the greeting with the active
-    // player's name (empty without one).
+    // player's name; without an active player it shows nothing.
     void updateGreeting();
 
     ketra::scene::CSceneNode* getSceneContainer() const { return m_sceneContainer; }

@@ -91,7 +91,7 @@ protected:
 
     // Starts the game with an active player of that name (none for an
     // empty name) and waits for the main menu to take input.
-    CGameDriver& startAtMenu(const std::u16string& player = u"Anna")
+    CGameDriver& startAtMenu(const std::u16string& player = u"Anna", const std::string& menuName = "MainMenu")
     {
         CGameDriver& game = m_driver ? *m_driver : driver();
         EXPECT_TRUE(game.start());
@@ -101,7 +101,7 @@ protected:
             profiles()->addProfile(core::stringw(player.c_str()));
             profiles()->setActiveProfile(profiles()->getProfileCount() - 1);
         }
-        EXPECT_TRUE(waitFor("MainMenu"));
+        EXPECT_TRUE(waitFor(menuName, 30000));
         return game;
     }
 
@@ -803,3 +803,78 @@ TEST_F(MenuScenes, CreditsWithoutAnOkButtonLeaveByTheKeys)
 }
 
 
+
+// ---- the built data ------------------------------------------------------------------
+
+class BuiltMenus : public MenuScenes
+{
+protected:
+    void SetUp() override
+    {
+        MenuScenes::SetUp();
+        m_data.reset();
+    }
+};
+
+TEST_F(BuiltMenus, MenuOptionsAndQuitWorkOnTheGamesOwnData)
+{
+    const std::filesystem::path built = game::test::builtDataDir();
+    if (built.empty())
+        GTEST_SKIP() << "no built game data";
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "pictures are hit where they are drawn: OpenGL on an X display";
+    CGameDriver::SOptions options;
+    options.dataDir = built;
+    options.name = m_name;
+    options.frameMs = 30;
+    m_driver = std::make_unique<CGameDriver>(options);
+    CGameDriver& game = startAtMenu(u"Robin", "MainMenuScene");
+    EXPECT_EQ(game.text("Scene/WelcomeText"), "Welcome, Robin!");
+
+    // The chest opens under the pointer.
+    s32 x = 0, y = 0;
+    pointIn("Scene/sunduk", 0.5f, 0.6f, x, y);
+    game.mouseMove(x, y);
+    settle();
+    EXPECT_EQ(countCue("Box"), 1u);
+    game.mouseMove(683, 740);
+    settle();
+
+    ASSERT_TRUE(game.press("Scene/OptionsButton"));
+    ASSERT_TRUE(waitFor("OptionsScene"));
+    GOptionsScene* optionsScene = current<GOptionsScene>();
+    ASSERT_NE(optionsScene, nullptr);
+    EXPECT_EQ(optionsScene->getMusicSlider()->getValue(), 50.0f);
+    // Drag the music knob to the far end of its trough.
+    s32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    pointIn("Scene/MusicSlider", 0.5f, 0.5f, x0, y0);
+    pointIn("Scene/MusicSlider", 0.99f, 0.5f, x1, y1);
+    game.mouseMove(x0, y0);
+    game.frame();
+    game.mouseDown(x0, y0);
+    game.frame();
+    game.mouseMove(x1, y1);
+    game.frame();
+    game.mouseUp(x1, y1);
+    settle();
+    EXPECT_EQ(optionsScene->getMusicSlider()->getValue(), 100.0f);
+    EXPECT_EQ(profiles()->getActiveProfile()->getFloat("MusicVolume"), 100.0f);
+    // The tutorial switch flips off and its knob moves.
+    EXPECT_TRUE(GOptionsScene::isOn(optionsScene->getTutorialButton()));
+    EXPECT_TRUE(game.isVisible("Scene/TutorialButton/g"));
+    ASSERT_TRUE(game.press("Scene/TutorialButton"));
+    settle();
+    EXPECT_FALSE(GOptionsScene::isOn(optionsScene->getTutorialButton()));
+    EXPECT_FALSE(game.isVisible("Scene/TutorialButton/g"));
+    EXPECT_FALSE(profiles()->getActiveProfile()->getBool("TutorialActive"));
+
+    ASSERT_TRUE(game.press("Scene/BackButton"));
+    ASSERT_TRUE(waitFor("MainMenuScene"));
+    ASSERT_TRUE(game.press("Scene/QuitButton"));
+    ASSERT_TRUE(waitFor("QuitScene"));
+    ASSERT_TRUE(game.press("Scene/YesButton"));
+    int turns = 0;
+    while (game.controller()->run() && turns < 1000)
+        ++turns;
+    EXPECT_FALSE(game.controller()->run());
+}
