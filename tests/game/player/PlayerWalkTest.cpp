@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/device/KetraDevice.h"
+#include "engine/io/ProfileManager.h"
 #include "tests/game/driver/GameDriver.h"
 #include "tests/game/player/ScreenProbe.h"
 
@@ -64,6 +66,24 @@ public:
             return false;
         }
         return true;
+    }
+
+    // Waits for the process to end by itself; its exit status, or -1 when
+    // it is still running after the given time (or ended by a signal).
+    int waitForExit(int seconds)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (m_pid > 0 && Clock::now() < deadline)
+        {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+            {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
     }
 
     // A close request (SIGTERM), then the process's end; killed after 20 s.
@@ -316,4 +336,147 @@ TEST_F(PlayerWalk, LogosInTurnThenTheIntroWithItsBarThenTheMainMenu)
     EXPECT_TRUE(goldAt(hover, 585, 430)) << "the next button stays as it was";
 
     m_game->stop();
+}
+
+namespace
+{
+// The dimmed or veiled parchment of a dialog's panel.
+bool parchment(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y) > 225 && s.green(x, y) > 210 && s.blue(x, y) > 160 && s.blue(x, y) < 225;
+}
+
+// The dark wooden trough of a slider.
+bool trough(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y) < 110 && s.red(x, y) > s.blue(x, y) + 10 && s.green(x, y) < 80;
+}
+
+// The brass knob of a slider.
+bool brass(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y) > 200 && s.green(x, y) > 140 && s.blue(x, y) < 110;
+}
+
+// An on/off switch: red when off, blue when on.
+bool switchRed(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y) > 180 && s.green(x, y) < 140 && s.blue(x, y) < 120;
+}
+bool switchBlue(const SScreenShot& s, int x, int y)
+{
+    return s.blue(x, y) > 150 && s.red(x, y) < 140;
+}
+
+// The options over the main menu: the panel, the two troughs, the switches.
+bool optionsShown(const SScreenShot& s)
+{
+    return parchment(s, 400, 600) && trough(s, 670, 296) && trough(s, 670, 236) && switchBlue(s, 662, 358) &&
+           switchRed(s, 735, 428) && switchBlue(s, 662, 478);
+}
+
+// The quit dialog: its panel and its two small gold buttons.
+bool quitShown(const SScreenShot& s)
+{
+    return parchment(s, 450, 280) && parchment(s, 910, 490) && goldAt(s, 505, 440) && goldAt(s, 725, 440);
+}
+
+// A player saved beforehand, so that the menu opens straight away.
+void savePlayer(const fs::path& data, const fs::path& home, const char16_t* name)
+{
+    CGameDriver::SOptions options;
+    options.dataDir = data;
+    options.name = "player-maker";
+    options.openGL = false;
+    fs::path made;
+    {
+        CGameDriver maker(options);
+        ASSERT_TRUE(maker.start());
+        ketra::CProfileManager* profiles = maker.device()->getProfileManager();
+        ASSERT_TRUE(profiles->addProfile(ketra::core::stringw(name)));
+        ASSERT_TRUE(profiles->setActiveProfile(0u));
+        ASSERT_TRUE(profiles->saveUserProfiles());
+        made = maker.workingFolder() / "user";
+    }
+    fs::remove_all(home / "user");
+    fs::create_directories(home);
+    fs::copy(made, home / "user", fs::copy_options::recursive);
+}
+} // namespace
+
+TEST_F(PlayerWalk, MainMenuOptionsBackQuitYesEndsTheProgram)
+{
+    const fs::path home = fs::current_path() / "walk_home";
+    savePlayer(m_data, home, u"Robin");
+    if (HasFatalFailure())
+        return;
+    {
+        // The exit status is checked here.  The system's OpenGL driver
+        // unloads modules that keep a little memory, which the leak checker
+        // reports without a name; the game's own leaks are checked by the
+        // in-process tests.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string previous = asan ? asan : "";
+        setenv("ASAN_OPTIONS", (previous + (previous.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+        m_game = std::make_unique<CGameProcess>(fs::path(NIMBARA_GAME_EXE), m_data, home);
+        setenv("ASAN_OPTIONS", previous.c_str(), 1);
+    }
+
+    // Past the logos and the intro to the main menu.
+    xdotool("mousemove 10 760");
+    const SScreenShot menu = waitFor(mainMenu, 120);
+    if (!menu.valid())
+        save(m_last, "walk-1-menu-missing.png");
+    ASSERT_TRUE(menu.valid()) << "the main menu never showed";
+    save(menu, "walk-1-menu.png");
+
+    // Options: the panel with its two sliders at the middle, full screen on,
+    // the cursor off, the hints on.
+    xdotool("mousemove 683 426 click 1 mousemove 10 760");
+    const SScreenShot options = waitFor(optionsShown, 30);
+    if (!options.valid())
+        save(m_last, "walk-2-options-missing.png");
+    ASSERT_TRUE(options.valid()) << "the options never showed";
+    save(options, "walk-2-options.png");
+    EXPECT_TRUE(brass(options, 803, 296)) << "the music knob sits at the middle";
+
+    // The music knob dragged to the end of its trough.
+    xdotool("mousemove 803 296 mousedown 1 mousemove 850 296 mousemove 900 296 mousemove 950 296 mouseup 1 "
+            "mousemove 10 760");
+    const SScreenShot dragged =
+        waitFor([](const SScreenShot& s) { return brass(s, 937, 296) && trough(s, 790, 296); }, 30);
+    if (!dragged.valid())
+        save(m_last, "walk-3-slider-missing.png");
+    ASSERT_TRUE(dragged.valid()) << "the music knob did not follow the pointer";
+    save(dragged, "walk-3-slider.png");
+
+    // The hints switched off: the switch turns red.
+    xdotool("mousemove 700 480 click 1 mousemove 10 760");
+    const SScreenShot toggled = waitFor([](const SScreenShot& s) { return switchRed(s, 735, 488); }, 30);
+    if (!toggled.valid())
+        save(m_last, "walk-4-switch-missing.png");
+    ASSERT_TRUE(toggled.valid()) << "the hints switch did not turn off";
+    save(toggled, "walk-4-switch.png");
+
+    // Back to the main menu, bright again.  The pointer keeps moving in the
+    // corner: a scene shows hover looks by the pointer's moves it receives.
+    xdotool("mousemove 683 580 click 1 mousemove 10 760");
+    int wiggle = 0;
+    const SScreenShot back = waitFor(mainMenu, 30, [&](const SScreenShot&) {
+        xdotool(++wiggle % 2 ? "mousemove 12 758" : "mousemove 10 760");
+    });
+    if (!back.valid())
+        save(m_last, "walk-5-back-missing.png");
+    ASSERT_TRUE(back.valid()) << "the main menu did not come back";
+    save(back, "walk-5-back.png");
+
+    // Quit, then "Yes": the program ends by itself with status 0.
+    xdotool("mousemove 683 630 click 1 mousemove 10 760");
+    const SScreenShot quit = waitFor(quitShown, 30);
+    if (!quit.valid())
+        save(m_last, "walk-6-quit-missing.png");
+    ASSERT_TRUE(quit.valid()) << "the quit dialog never showed";
+    save(quit, "walk-6-quit.png");
+    xdotool("mousemove 573 440 click 1");
+    EXPECT_EQ(m_game->waitForExit(30), 0) << "the program did not end cleanly after \"Yes\"";
 }
