@@ -284,9 +284,80 @@ int barFill(const SScreenShot& s)
 }
 } // namespace
 
+namespace
+{
+// The dimmed or veiled parchment of a dialog's panel.
+bool parchment(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y) > 225 && s.green(x, y) > 210 && s.blue(x, y) > 160 && s.blue(x, y) < 225;
+}
+
+// The dark wooden trough of a slider.
+bool trough(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y) < 110 && s.red(x, y) > s.blue(x, y) + 10 && s.green(x, y) < 80;
+}
+
+// The brass knob of a slider.
+bool brass(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y) > 200 && s.green(x, y) > 140 && s.blue(x, y) < 110;
+}
+
+// An on/off switch: red when off, blue when on.
+bool switchRed(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y) > 180 && s.green(x, y) < 140 && s.blue(x, y) < 120;
+}
+bool switchBlue(const SScreenShot& s, int x, int y)
+{
+    return s.blue(x, y) > 150 && s.red(x, y) < 140;
+}
+
+// The options over the main menu: the panel, the two troughs, the switches.
+bool optionsShown(const SScreenShot& s)
+{
+    return parchment(s, 400, 600) && trough(s, 670, 296) && trough(s, 670, 236) && switchBlue(s, 662, 358) &&
+           switchRed(s, 735, 428) && switchBlue(s, 662, 478);
+}
+
+// The quit dialog: its panel and its two small gold buttons.
+bool quitShown(const SScreenShot& s)
+{
+    return parchment(s, 450, 280) && parchment(s, 910, 490) && goldAt(s, 505, 440) && goldAt(s, 725, 440);
+}
+
+// A player saved beforehand, so that the menu opens straight away.
+void savePlayer(const fs::path& data, const fs::path& home, const char16_t* name)
+{
+    CGameDriver::SOptions options;
+    options.dataDir = data;
+    options.name = std::string("player-maker-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    options.openGL = false;
+    fs::path made;
+    {
+        CGameDriver maker(options);
+        ASSERT_TRUE(maker.start());
+        ketra::CProfileManager* profiles = maker.device()->getProfileManager();
+        ASSERT_TRUE(profiles->addProfile(ketra::core::stringw(name)));
+        ASSERT_TRUE(profiles->setActiveProfile(0u));
+        ASSERT_TRUE(profiles->saveUserProfiles());
+        made = maker.workingFolder() / "user";
+    }
+    fs::remove_all(home / "user");
+    fs::create_directories(home);
+    fs::copy(made, home / "user", fs::copy_options::recursive);
+}
+} // namespace
+
 TEST_F(PlayerWalk, LogosInTurnThenTheIntroWithItsBarThenTheMainMenu)
 {
-    m_game = std::make_unique<CGameProcess>(fs::path(NIMBARA_GAME_EXE), m_data, fs::current_path() / "player_home");
+    // A player exists, so the menu opens without the player scenes over it.
+    const fs::path home = fs::current_path() / "player_home";
+    savePlayer(m_data, home, u"Robin");
+    if (HasFatalFailure())
+        return;
+    m_game = std::make_unique<CGameProcess>(fs::path(NIMBARA_GAME_EXE), m_data, home);
 
     // The studio's card first; a click cuts it short.
     const SScreenShot studio = waitFor(studioCard);
@@ -337,72 +408,6 @@ TEST_F(PlayerWalk, LogosInTurnThenTheIntroWithItsBarThenTheMainMenu)
 
     m_game->stop();
 }
-
-namespace
-{
-// The dimmed or veiled parchment of a dialog's panel.
-bool parchment(const SScreenShot& s, int x, int y)
-{
-    return s.red(x, y) > 225 && s.green(x, y) > 210 && s.blue(x, y) > 160 && s.blue(x, y) < 225;
-}
-
-// The dark wooden trough of a slider.
-bool trough(const SScreenShot& s, int x, int y)
-{
-    return s.red(x, y) < 110 && s.red(x, y) > s.blue(x, y) + 10 && s.green(x, y) < 80;
-}
-
-// The brass knob of a slider.
-bool brass(const SScreenShot& s, int x, int y)
-{
-    return s.red(x, y) > 200 && s.green(x, y) > 140 && s.blue(x, y) < 110;
-}
-
-// An on/off switch: red when off, blue when on.
-bool switchRed(const SScreenShot& s, int x, int y)
-{
-    return s.red(x, y) > 180 && s.green(x, y) < 140 && s.blue(x, y) < 120;
-}
-bool switchBlue(const SScreenShot& s, int x, int y)
-{
-    return s.blue(x, y) > 150 && s.red(x, y) < 140;
-}
-
-// The options over the main menu: the panel, the two troughs, the switches.
-bool optionsShown(const SScreenShot& s)
-{
-    return parchment(s, 400, 600) && trough(s, 670, 296) && trough(s, 670, 236) && switchBlue(s, 662, 358) &&
-           switchRed(s, 735, 428) && switchBlue(s, 662, 478);
-}
-
-// The quit dialog: its panel and its two small gold buttons.
-bool quitShown(const SScreenShot& s)
-{
-    return parchment(s, 450, 280) && parchment(s, 910, 490) && goldAt(s, 505, 440) && goldAt(s, 725, 440);
-}
-
-// A player saved beforehand, so that the menu opens straight away.
-void savePlayer(const fs::path& data, const fs::path& home, const char16_t* name)
-{
-    CGameDriver::SOptions options;
-    options.dataDir = data;
-    options.name = "player-maker";
-    options.openGL = false;
-    fs::path made;
-    {
-        CGameDriver maker(options);
-        ASSERT_TRUE(maker.start());
-        ketra::CProfileManager* profiles = maker.device()->getProfileManager();
-        ASSERT_TRUE(profiles->addProfile(ketra::core::stringw(name)));
-        ASSERT_TRUE(profiles->setActiveProfile(0u));
-        ASSERT_TRUE(profiles->saveUserProfiles());
-        made = maker.workingFolder() / "user";
-    }
-    fs::remove_all(home / "user");
-    fs::create_directories(home);
-    fs::copy(made, home / "user", fs::copy_options::recursive);
-}
-} // namespace
 
 TEST_F(PlayerWalk, MainMenuOptionsBackQuitYesEndsTheProgram)
 {

@@ -60,7 +60,10 @@ protected:
 
     bool settled()
     {
-        return game().advanceUntil([&] { return manager()->getTransitionCount() == 0; });
+        // Transitions over and their notices delivered: the scene entered
+        // has acted on them (the menu stacks the player scenes then).
+        return game().advanceUntil(
+            [&] { return manager()->getTransitionCount() == 0 && manager()->getQueuedEventCount() == 0; });
     }
 
     bool menuIsOpen() const
