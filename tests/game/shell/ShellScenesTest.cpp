@@ -382,9 +382,13 @@ TEST(ShellOnBuiltData, TheStartReachesTheMainMenuAndItsButtonsAnswerThePointer)
     options.name = "built-start";
     CGameDriver game(options);
     ASSERT_TRUE(game.start());
+    // A player is chosen, so the menu opens without the player scenes over it.
+    ketra::CProfileManager* profiles = game.device()->getProfileManager();
+    ASSERT_TRUE(profiles->addProfile(core::stringw(u"Robin")));
+    ASSERT_TRUE(profiles->setActiveProfile(0u));
     EXPECT_EQ(game.currentSceneClass(), "GLogosScene");
     ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "GIntroScene"; }, 10000));
-    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "SceneNode"; }, 5000));
+    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "GChoiceLevelScene"; }, 5000));
     // Every cue of the pack, the four fonts and the menu's templates stay.
     EXPECT_GE(game.registeredCueCount(), 70u);
     EXPECT_EQ(game.controller()->getKeptFontCount(), 4u);
