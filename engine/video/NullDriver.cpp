@@ -57,7 +57,7 @@ CNullDriver::CNullDriver(const SKetraCreationParameters& parameters, io::IFileSy
 
     m_textureCreationFlags = ETCF_CREATE_MIP_MAPS;
     m_viewPort = core::recti(0, 0, static_cast<s32>(m_screenSize.width), static_cast<s32>(m_screenSize.height));
-    m_quadBatch = new CQuadBatch2D(this);
+    m_quadBatch = core::adopt(new CQuadBatch2D(this));
     for (u8& enabled : m_featureEnabled)
         enabled = 1;
 }
@@ -65,8 +65,7 @@ CNullDriver::CNullDriver(const SKetraCreationParameters& parameters, io::IFileSy
 CNullDriver::~CNullDriver()
 {
     dropFileSystem();
-    if (m_quadBatch)
-        m_quadBatch->drop();
+    m_quadBatch.reset(); // before the renderers it may use
     deleteMaterialRenderers();
     deleteAllDynamicLights();
 }
@@ -633,7 +632,7 @@ IGPUProgrammingServices* CNullDriver::getGPUProgrammingServices()
 
 CQuadBatch2D* CNullDriver::getQuadBatch()
 {
-    return m_quadBatch;
+    return m_quadBatch.get();
 }
 
 void CNullDriver::clearZBuffer()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
 #include "engine/video/FrameRateCounter.h"
 #include "engine/video/GPUProgrammingServices.h"
@@ -192,7 +193,7 @@ protected:
     core::array<SLight> m_lights;
     core::array<SMaterialRendererEntry> m_materialRenderers;
     io::IFileSystem* m_fileSystem;
-    CQuadBatch2D* m_quadBatch = nullptr;
+    core::ref_ptr<CQuadBatch2D> m_quadBatch;
     core::matrix4 m_transforms[ETS_COUNT];
     // Set whenever a transform or the screen size changes; a driver reloads
     // its matrices while it is set.
