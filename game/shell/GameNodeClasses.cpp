@@ -19,6 +19,7 @@
 #include "game/units/WarriorController.h"
 #include "game/units/WeatherTowerNode.h"
 #include "game/shell/AuthorsScene.h"
+#include "game/shell/CartoonScene.h"
 #include "game/shell/ChoiceLevelScene.h"
 #include "game/shell/DeletePlayerScene.h"
 #include "game/shell/GameMenuScene.h"
@@ -86,7 +87,7 @@ const SGameNodeClass kGameNodeClasses[] = {
     {u"GGameMenuScene", GameMenuScene, &createGameNode<GGameMenuScene>},
     {u"GLogosScene", LogosScene, &createGameNode<GLogosScene>},
     {u"GIntroScene", IntroScene, &createGameNode<GIntroScene>},
-    {u"GCartoonScene", CartoonScene, nullptr},
+    {u"GCartoonScene", CartoonScene, &createGameNode<GCartoonScene>},
     {u"GAchivmentsScene", AchivmentsScene, nullptr},
     {u"GLoadingLevelScene", LoadingLevelScene, &createGameNode<GLoadingLevelScene>},
     {u"GOptionsScene", OptionsScene, &createGameNode<GOptionsScene>},

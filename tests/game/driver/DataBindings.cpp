@@ -237,6 +237,17 @@ const std::vector<SDataBinding> kBindings = {
     {B::SCENE_FILE, "scenes/StartLevelScene.kscn", "GStartLevelScene", nullptr},
     {B::NODE, "scenes/StartLevelScene.kscn", "Scene/ContinueButton", "ButtonNode"},
     {B::NODE, "scenes/StartLevelScene.kscn", "Scene/levelNumber", "TextNode"},
+    // The cartoon: its pictures' sprites, caption and music.
+    {B::SCENE_FILE, "scenes/CartoonScene.kscn", "GCartoonScene", nullptr},
+    {B::NODE, "scenes/CartoonScene.kscn", "Scene/Logo1", "SpriteNode"},
+    {B::NODE, "scenes/CartoonScene.kscn", "Scene/Logo2", "SpriteNode"},
+    {B::NODE, "scenes/CartoonScene.kscn", "Scene/ded11", ""},
+    {B::NODE, "scenes/CartoonScene.kscn", "Scene/sheep5", ""},
+    {B::NODE, "scenes/CartoonScene.kscn", "list/Text", "TextNode"},
+    {B::DICTIONARY_KEY, nullptr, "Cartoon1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Cartoon5", nullptr},
+    {B::SOUND_CUE, nullptr, "Comix_DaySea", nullptr},
+    {B::SOUND_CUE, nullptr, "Comix_DayNighCampFire", nullptr},
 };
 } // namespace
 

@@ -23,6 +23,7 @@
 #include "game/units/WeatherTowerNode.h"
 #include "game/shell/AuthorsScene.h"
 #include "game/shell/BaseScene.h"
+#include "game/shell/CartoonScene.h"
 #include "game/shell/ChoiceLevelScene.h"
 #include "game/shell/DeletePlayerScene.h"
 #include "game/shell/GameMenuScene.h"
@@ -83,6 +84,7 @@ const SWrittenClass kWritten[] = {
     {u"GMapScene", TypeIds::MapScene, &castsTo<GMapScene>},
     {u"GLevelResultsScene", TypeIds::LevelResultsScene, &castsTo<GLevelResultsScene>},
     {u"GStartLevelScene", TypeIds::StartLevelScene, &castsTo<GStartLevelScene>},
+    {u"GCartoonScene", TypeIds::CartoonScene, &castsTo<GCartoonScene>},
 };
 
 // The level's node classes written so far: each is a building node (the
