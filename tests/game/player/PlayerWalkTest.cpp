@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,40 +142,53 @@ protected:
 
     // A display of the test's own, so that the windows of other tests
     // running meanwhile neither cover the game nor take its focus; the
-    // shared one when no server can be started.
+    // shared one when no server can be started.  The server picks a free
+    // display number itself and writes it to a pipe, so two tests starting
+    // at once never share one.
     void startOwnDisplay()
     {
         if (!haveTool("Xvfb"))
             return;
-        for (int n = 170; n < 200; ++n)
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_xvfb = fork();
+        if (m_xvfb == 0)
         {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            const std::string display = ":" + std::to_string(n);
-            m_xvfb = fork();
-            if (m_xvfb == 0)
-            {
-                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1366x768x24", "-nolisten", "tcp",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            const auto deadline = Clock::now() + std::chrono::seconds(20);
-            while (!fs::exists(socket) && Clock::now() < deadline)
-            {
-                if (waitpid(m_xvfb, nullptr, WNOHANG) == m_xvfb)
-                {
-                    m_xvfb = -1;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            if (m_xvfb > 0 && fs::exists(socket))
-            {
-                setenv("DISPLAY", display.c_str(), 1);
-                return;
-            }
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1366x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
         }
+        close(fds[1]);
+        if (m_xvfb < 0)
+        {
+            close(fds[0]);
+            return;
+        }
+        std::string number;
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < deadline)
+        {
+            pollfd pfd{fds[0], POLLIN, 0};
+            if (poll(&pfd, 1, 200) <= 0)
+                continue;
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty())
+        {
+            kill(m_xvfb, SIGTERM);
+            waitpid(m_xvfb, nullptr, 0);
+            m_xvfb = -1;
+            return;
+        }
+        const std::string display = ":" + number;
+        setenv("DISPLAY", display.c_str(), 1);
     }
 
     // Takes screenshots until the condition holds on one (answered), or
