@@ -20,8 +20,6 @@ public:
     EColorFormat getColorFormat() const override { return CNullDriver::getColorFormat(); }
     core::stringc getVendorInfo() override { return CNullDriver::getVendorInfo(); }
     bool queryFeature(u32 feature) const override;
-    bool setRenderTarget(ITexture* texture, bool clearBackBuffer = true, bool clearZBuffer = true,
-                         SColor color = SColor(0, 0, 0, 0)) override;
     void setScissorRect(const core::recti& rect) override { m_scissorRect = rect; }
     void enableScissor(bool on) override;
 

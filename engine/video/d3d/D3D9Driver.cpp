@@ -172,38 +172,12 @@ bool CD3D9Driver::initialize(const SKetraCreationParameters& parameters)
     m_windowSize = parameters.windowSize;
     m_antiAlias = parameters.antiAlias;
 
-    if (!m_runtime)
-    {
-        m_module = loadModule("d3d9.dll");
-        if (!m_module)
-        {
-            logLine("Error, could not load d3d9.dll.", LOG_ERROR);
-            return false;
-        }
-        auto create = reinterpret_cast<CreateRuntimeProc>(m_module->findProc("Direct3DCreate9"));
-        if (!create)
-        {
-            logLine("Error, could not get proc adress of Direct3DCreate9.", LOG_ERROR);
-            return false;
-        }
-        m_runtime = create(SDK_VERSION_9);
-        if (!m_runtime)
-        {
-            logLine("Error initializing D3D.", LOG_ERROR);
-            return false;
-        }
-    }
+    if (!m_runtime && !createRuntime("d3d9.dll", "Direct3DCreate9", SDK_VERSION_9))
+        return false;
 
     SAdapterIdentifier identifier;
-    if (!failed(m_runtime->getAdapterIdentifier(0, 0, &identifier)))
+    if (logAdapterIdentifier(identifier))
     {
-        c8 line[1200];
-        const u32 high = static_cast<u32>(identifier.driverVersion >> 32);
-        const u32 low = static_cast<u32>(identifier.driverVersion);
-        std::snprintf(line, sizeof(line), "%s %s %d.%d.%d.%d", identifier.description, identifier.driver,
-                      static_cast<s32>(high >> 16), static_cast<s32>(high & 0xFFFF), static_cast<s32>(low >> 16),
-                      static_cast<s32>(low & 0xFFFF));
-        logLine(line, LOG_INFO);
         m_vendorId = static_cast<u16>(identifier.vendorId);
         if (const c8* vendor = vendorNameOf(m_vendorId))
             m_vendorName = vendor;
@@ -242,60 +216,20 @@ bool CD3D9Driver::initialize(const SKetraCreationParameters& parameters)
     }
     m_present.swapEffect = SWAPEFFECT_DISCARD;
 
-    if (m_antiAlias > 0)
-    {
-        if (m_antiAlias > 16)
-            m_antiAlias = 16;
-        u32 qualityLevels = 0;
-        while (m_antiAlias > 0)
-        {
-            if (!failed(m_runtime->checkDeviceMultiSampleType(0, DEVTYPE_HAL, m_present.backBufferFormat,
-                                                              !m_fullscreen, m_antiAlias, &qualityLevels)))
-            {
-                m_present.multiSampleType = m_antiAlias;
-                m_present.multiSampleQuality = qualityLevels - 1;
-                m_present.swapEffect = SWAPEFFECT_DISCARD;
-                break;
-            }
-            --m_antiAlias;
-        }
-        if (m_antiAlias == 0)
-            logLine("Anti aliasing disabled because hardware/driver lacks necessary caps.", LOG_WARNING);
-    }
+    m_antiAlias = static_cast<u8>(chooseMultiSample(m_antiAlias, 0));
 
     if (!chooseDepthFormat())
         return false;
 
-    const u32 fpu = parameters.highPrecisionFPU ? CREATE_FPU_PRESERVE : 0;
-
-    const u32 processing[3] = {CREATE_HARDWARE_VERTEXPROCESSING, CREATE_MIXED_VERTEXPROCESSING,
-                               CREATE_SOFTWARE_VERTEXPROCESSING};
-    bool created = false;
-    for (u32 kind : processing)
-        if (!failed(m_runtime->createDevice(0, DEVTYPE_HAL, parameters.windowHandle, fpu | kind, &m_present,
-                                            &m_device)))
-        {
-            created = true;
-            break;
-        }
-    if (!created)
-    {
-        m_device = nullptr;
+    if (!createDevice(parameters))
         logLine("Was not able to create Direct3D9 device.", LOG_ERROR);
-    }
     if (!m_device)
     {
         logLine("Was not able to create DIRECT3D9 device.", LOG_ERROR);
         return false;
     }
 
-    m_device->getDeviceCaps(&m_caps);
-    const u32 stencilNeeds = STENCILCAPS_DECRSAT | STENCILCAPS_INCRSAT | STENCILCAPS_KEEP;
-    if (m_stencilBuffer && (m_caps.stencilCaps & stencilNeeds) != stencilNeeds)
-    {
-        logLine("Device not able to use stencil buffer, disabling stencil buffer.", LOG_WARNING);
-        m_stencilBuffer = false;
-    }
+    takeDeviceCaps();
 
     m_lastVertexType = 0;
     if (failed(setVertexFormat(fvfOf(EVT_STANDARD))))
@@ -332,6 +266,95 @@ bool CD3D9Driver::initialize(const SKetraCreationParameters& parameters)
     }
     m_colorFormat = fromD3DFormat(m_backBufferFormat);
     return true;
+}
+
+bool CD3D9Driver::createRuntime(const c8* moduleName, const c8* procName, u32 sdkVersion)
+{
+    m_module = loadModule(moduleName);
+    if (!m_module)
+    {
+        logLine((core::stringc("Error, could not load ") + moduleName + ".").c_str(), LOG_ERROR);
+        return false;
+    }
+    auto create = reinterpret_cast<CreateRuntimeProc>(m_module->findProc(procName));
+    if (!create)
+    {
+        logLine((core::stringc("Error, could not get proc adress of ") + procName + ".").c_str(), LOG_ERROR);
+        return false;
+    }
+    if (m_runtime)
+        m_runtime->release();
+    m_runtime = create(sdkVersion);
+    if (!m_runtime)
+    {
+        logLine("Error initializing D3D.", LOG_ERROR);
+        return false;
+    }
+    return true;
+}
+
+bool CD3D9Driver::logAdapterIdentifier(SAdapterIdentifier& identifier)
+{
+    if (failed(m_runtime->getAdapterIdentifier(0, 0, &identifier)))
+        return false;
+    c8 line[1200];
+    const u32 high = static_cast<u32>(identifier.driverVersion >> 32);
+    const u32 low = static_cast<u32>(identifier.driverVersion);
+    std::snprintf(line, sizeof(line), "%s %s %d.%d.%d.%d", identifier.description, identifier.driver,
+                  static_cast<s32>(high >> 16), static_cast<s32>(high & 0xFFFF), static_cast<s32>(low >> 16),
+                  static_cast<s32>(low & 0xFFFF));
+    logLine(line, LOG_INFO);
+    return true;
+}
+
+u32 CD3D9Driver::chooseMultiSample(u32 level, u32 lowest)
+{
+    if (level <= lowest)
+        return level;
+    level = std::min<u32>(level, 16);
+    // Version 8 knows no quality levels.
+    u32 qualityLevels = 0;
+    u32* quality = m_version == 8 ? nullptr : &qualityLevels;
+    while (level > lowest)
+    {
+        if (!failed(m_runtime->checkDeviceMultiSampleType(0, DEVTYPE_HAL, m_present.backBufferFormat, !m_fullscreen,
+                                                          level, quality)))
+        {
+            m_present.multiSampleType = level;
+            if (quality)
+                m_present.multiSampleQuality = qualityLevels - 1;
+            m_present.swapEffect = SWAPEFFECT_DISCARD;
+            break;
+        }
+        --level;
+    }
+    if (level == lowest)
+        logLine("Anti aliasing disabled because hardware/driver lacks necessary caps.", LOG_WARNING);
+    return level;
+}
+
+bool CD3D9Driver::createDevice(const SKetraCreationParameters& parameters)
+{
+    const u32 fpu = parameters.highPrecisionFPU ? CREATE_FPU_PRESERVE : 0;
+    const u32 processing[3] = {CREATE_HARDWARE_VERTEXPROCESSING, CREATE_MIXED_VERTEXPROCESSING,
+                               CREATE_SOFTWARE_VERTEXPROCESSING};
+    for (u32 kind : processing)
+        if (!failed(m_runtime->createDevice(0, DEVTYPE_HAL, parameters.windowHandle, fpu | kind, &m_present,
+                                            &m_device)))
+            return true;
+    m_device = nullptr;
+    return false;
+}
+
+void CD3D9Driver::takeDeviceCaps()
+{
+    m_device->getDeviceCaps(&m_caps);
+    const u32 stencilNeeds = STENCILCAPS_DECRSAT | STENCILCAPS_INCRSAT | STENCILCAPS_KEEP;
+    if (m_stencilBuffer && (m_caps.stencilCaps & stencilNeeds) != stencilNeeds)
+    {
+        logLine("Device not able to use stencil buffer, disabling stencil buffer.", LOG_WARNING);
+        m_stencilBuffer = false;
+    }
 }
 
 bool CD3D9Driver::chooseDepthFormat()
@@ -727,7 +750,7 @@ bool CD3D9Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool 
         return false;
     if (texture)
     {
-        if (texture->getDriverType() != EDT_DIRECT3D9)
+        if (texture->getDriverType() != getDriverType())
         {
             logLine("Fatal Error: Tried to set a texture not owned by this driver.", LOG_ERROR);
             return false;
@@ -737,8 +760,10 @@ bool CD3D9Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool 
             logLine("Fatal Error: Tried to set a non render target texture as render target.", LOG_ERROR);
             return false;
         }
+        // Version 8 measures against the screen, version 9 against the window.
+        const core::dimension2du& limit = m_version == 8 ? m_screenSize : m_windowSize;
         const core::dimension2di& size = texture->getSize();
-        if (size.width > static_cast<s32>(m_windowSize.width) || size.height > static_cast<s32>(m_windowSize.height))
+        if (size.width > static_cast<s32>(limit.width) || size.height > static_cast<s32>(limit.height))
         {
             logLine("Error: Tried to set a render target texture which is bigger than the screen.", LOG_ERROR);
             return false;
@@ -753,8 +778,16 @@ bool CD3D9Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool 
             logLine("Could not get previous render target.", LOG_ERROR);
             return false;
         }
-        if (failed(m_device->setRenderTarget(0, static_cast<CD3D9Texture*>(texture)->getRenderTargetSurface())))
+        // Version 8 holds the depth surface while the target changes.
+        ISurface* depth = nullptr;
+        if (m_version == 8)
+            m_device->getDepthStencilSurface(&depth);
+        const HResult set = m_device->setRenderTarget(0, static_cast<CD3D9Texture*>(texture)->getRenderTargetSurface());
+        if (depth)
+            depth->release();
+        if (failed(set))
         {
+            // The target stays as it was: its size is not taken and nothing is cleared.
             logLine("Error: Could not set render target.", LOG_ERROR);
             return false;
         }
@@ -763,11 +796,16 @@ bool CD3D9Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool 
     }
     else if (m_previousRenderTarget)
     {
+        ISurface* depth = nullptr;
+        if (m_version == 8)
+            m_device->getDepthStencilSurface(&depth);
         if (failed(m_device->setRenderTarget(0, m_previousRenderTarget)))
         {
             logLine("Error: Could not set back to previous render target.", LOG_ERROR);
             result = false;
         }
+        if (depth)
+            depth->release();
         m_renderTargetSize = core::dimension2du(0, 0);
         m_previousRenderTarget->release();
         m_previousRenderTarget = nullptr;
@@ -1858,12 +1896,6 @@ void CD3D9Driver::drawStencilShadow(bool clearStencilBuffer, SColor leftUpEdge, 
 
 IVideoDriver* createD3D9Driver(const SKetraCreationParameters& parameters, io::IFileSystem* fileSystem)
 {
-    CD3D9Driver* driver = new CD3D9Driver(parameters, fileSystem);
-    if (!driver->initialize(parameters))
-    {
-        driver->drop();
-        return nullptr;
-    }
-    return driver;
+    return createInitialized(new CD3D9Driver(parameters, fileSystem), parameters);
 }
 } // namespace ketra::video

@@ -122,6 +122,20 @@ public:
 
 protected:
     CD3D9Driver(const SKetraCreationParameters& parameters, io::IFileSystem* fileSystem, u32 version);
+    // Loads the layer's module and makes its runtime, replacing any earlier
+    // one; false with a log line when the module, its entry or the runtime
+    // is missing.
+    bool createRuntime(const c8* moduleName, const c8* procName, u32 sdkVersion);
+    // Logs the first adapter's description, driver and driver version.
+    bool logAdapterIdentifier(d3d::SAdapterIdentifier& identifier);
+    // The highest multi-sample level from `level` down that the device offers,
+    // set into the present parameters; `lowest` (with a log line) for none.
+    u32 chooseMultiSample(u32 level, u32 lowest);
+    // Creates the device with hardware, then mixed, then software vertex
+    // processing; false (device null) when none works.
+    bool createDevice(const SKetraCreationParameters& parameters);
+    // Reads the device caps; drops the stencil buffer the device cannot serve.
+    void takeDeviceCaps();
     // The depth (and stencil) format of the present parameters; false with
     // a log line when the device offers none.
     bool chooseDepthFormat();
@@ -190,6 +204,18 @@ protected:
     bool m_alphaToCoverage = false;
     core::stringw m_name;
 };
+
+// Initializes a new driver; drops it and gives null when that fails.
+template <class Driver>
+IVideoDriver* createInitialized(Driver* driver, const SKetraCreationParameters& parameters)
+{
+    if (!driver->initialize(parameters))
+    {
+        driver->drop();
+        return nullptr;
+    }
+    return driver;
+}
 
 // Creates the Direct3D 9 driver, or null (with a log line) when the layer
 // cannot give it a device.
