@@ -18,6 +18,7 @@
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
 #include "tests/game/driver/DataFixture.h"
+#include "tests/game/gameplay/RunnerFixture.h"
 #include "tools/level-runner/LevelRunner.h"
 
 using namespace ketra;
@@ -27,23 +28,15 @@ using game::runner::SRunnerOptions;
 
 namespace
 {
-const std::filesystem::path kSourceData = std::filesystem::path(KETRA_SOURCE_DIR) / "data";
+using game::test::kSourceData;
 
 // Runs scripts on the sample level (castle 0, junction 1, fields 2 and 3,
 // a wood pile 4 in front of the grove 5, a build place 6) and on small
 // variants of it.
-class EconomyRunnerTest : public ::testing::Test
+class EconomyRunnerTest : public game::test::CRunnerHomeTest
 {
 protected:
-    void SetUp() override
-    {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_home = std::filesystem::current_path() / ("economy_home_" + name);
-        std::filesystem::remove_all(m_home);
-        std::filesystem::create_directories(m_home);
-        setenv("KETRA_USER_DATA_HOME", m_home.c_str(), 1);
-        setenv("KETRA_SHARED_DATA_HOME", m_home.c_str(), 1);
-    }
+    EconomyRunnerTest() : CRunnerHomeTest("economy_home_") {}
 
     static SRunnerOptions options(const std::filesystem::path& data = kSourceData, unsigned stepMs = 15)
     {
@@ -63,18 +56,6 @@ protected:
             return error;
         std::ostringstream out;
         return runner.run(commands, out, error) ? std::string() : error;
-    }
-
-    static void replaceIn(const std::filesystem::path& file, const std::string& from, const std::string& to)
-    {
-        std::ifstream in(file);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        std::string content = buffer.str();
-        const size_t at = content.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        content.replace(at, from.size(), to);
-        std::ofstream(file) << content;
     }
 
     // The sample level with two dams (6 food each) on the field points.
@@ -99,8 +80,6 @@ protected:
     {
         return std::count(cues.begin(), cues.end(), name);
     }
-
-    std::filesystem::path m_home;
 };
 
 TEST_F(EconomyRunnerTest, OrderGoesPendingConfirmedDispatchedAndTheWorkerBringsFoodHome)

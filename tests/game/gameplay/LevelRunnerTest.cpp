@@ -16,6 +16,7 @@
 #include "game/units/WeatherNode.h"
 #include "game/units/WeatherTowerNode.h"
 #include "tests/game/driver/DataFixture.h"
+#include "tests/game/gameplay/RunnerFixture.h"
 #include "tools/level-runner/LevelRunner.h"
 
 using namespace ketra;
@@ -25,21 +26,13 @@ using game::runner::SRunnerOptions;
 
 namespace
 {
-const std::filesystem::path kSourceData = std::filesystem::path(KETRA_SOURCE_DIR) / "data";
+using game::test::kSourceData;
 
 // Keeps each test's profiles and log in a folder of its own.
-class LevelRunnerTest : public ::testing::Test
+class LevelRunnerTest : public game::test::CRunnerHomeTest
 {
 protected:
-    void SetUp() override
-    {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_home = std::filesystem::current_path() / ("runner_home_" + name);
-        std::filesystem::remove_all(m_home);
-        std::filesystem::create_directories(m_home);
-        setenv("KETRA_USER_DATA_HOME", m_home.c_str(), 1);
-        setenv("KETRA_SHARED_DATA_HOME", m_home.c_str(), 1);
-    }
+    LevelRunnerTest() : CRunnerHomeTest("runner_home_") {}
 
     static SRunnerOptions sample(const std::filesystem::path& data = kSourceData)
     {
@@ -63,20 +56,6 @@ protected:
             out.push_back(value.plainText());
         return out;
     }
-
-    static void replaceIn(const std::filesystem::path& file, const std::string& from, const std::string& to)
-    {
-        std::ifstream in(file);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        std::string content = buffer.str();
-        const size_t at = content.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        content.replace(at, from.size(), to);
-        std::ofstream(file) << content;
-    }
-
-    std::filesystem::path m_home;
 };
 
 TEST_F(LevelRunnerTest, SampleLevelIsSetUpFromItsFiles)
