@@ -6,6 +6,7 @@
 
 #include "engine/platform/GLContext.h"
 #include "engine/platform/Window.h"
+#include "engine/video/d3d/D3DMemorySurface.h"
 #include "engine/video/opengl/GLCommon.h"
 
 // The OpenGL back end of the Direct3D layer: devices draw through an OpenGL
@@ -72,58 +73,17 @@ class CGLDevice;
 class CGLBackTexture;
 
 // A plain surface in memory, or a level of a texture (uploaded on unlock).
-class CGLSurface : public ISurface
+class CGLSurface : public CMemorySurface
 {
 public:
-    CGLSurface(u32 width, u32 height, EFormat format, EPool pool, u32 usage, CGLBackTexture* owner, u32 level)
-        : m_owner(owner), m_level(level)
-    {
-        m_desc = {format, usage, pool, width, height};
-        const u32 bytes = getFormatBytes(format) ? getFormatBytes(format) : 4;
-        m_pitch = std::max(1u, width) * bytes;
-        m_pixels.assign(static_cast<size_t>(m_pitch) * std::max(1u, height), 0);
-    }
+    CGLSurface(u32 width, u32 height, EFormat format, EPool pool, u32 usage, CGLBackTexture* owner, u32 level);
 
-    u32 addRef() override;
-    u32 release() override;
-    HResult getDesc(SSurfaceDesc* desc) override
-    {
-        if (desc)
-            *desc = m_desc;
-        return OK;
-    }
-    HResult lockRect(SLockedRect* locked, const SRect* rect, u32) override
-    {
-        if (!locked || m_locked)
-            return ERR_INVALIDCALL;
-        const u32 bytes = getFormatBytes(m_desc.format) ? getFormatBytes(m_desc.format) : 4;
-        size_t offset = 0;
-        if (rect)
-        {
-            if (rect->left < 0 || rect->top < 0 || static_cast<u32>(rect->right) > m_desc.width ||
-                static_cast<u32>(rect->bottom) > m_desc.height)
-                return ERR_INVALIDCALL;
-            offset = static_cast<size_t>(rect->top) * m_pitch + static_cast<size_t>(rect->left) * bytes;
-        }
-        locked->bits = m_pixels.data() + offset;
-        locked->pitch = static_cast<s32>(m_pitch);
-        m_locked = true;
-        return OK;
-    }
+    HResult lockRect(SLockedRect* locked, const SRect* rect, u32) override { return lockPixels(locked, rect); }
     HResult unlockRect() override;
 
-    u8* pixels() { return m_pixels.data(); }
-    u32 pitch() const { return m_pitch; }
-    const SSurfaceDesc& desc() const { return m_desc; }
-
 private:
-    u32 m_references = 1;
-    SSurfaceDesc m_desc;
-    u32 m_pitch;
-    std::vector<u8> m_pixels;
-    CGLBackTexture* m_owner;
+    CGLBackTexture* m_texture;
     u32 m_level;
-    bool m_locked = false;
 };
 
 class CGLBackTexture : public ITextureObject
@@ -211,32 +171,19 @@ private:
     GLuint m_name = 0;
 };
 
-u32 CGLSurface::addRef()
+CGLSurface::CGLSurface(u32 width, u32 height, EFormat format, EPool pool, u32 usage, CGLBackTexture* owner,
+                       u32 level)
+    : CMemorySurface(width, height, format, pool, usage, owner), m_texture(owner), m_level(level)
 {
-    ++m_references;
-    return m_owner ? m_owner->addRef() : m_references;
-}
-
-u32 CGLSurface::release()
-{
-    if (m_owner)
-    {
-        --m_references;
-        return m_owner->release();
-    }
-    const u32 left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 HResult CGLSurface::unlockRect()
 {
-    if (!m_locked)
-        return ERR_INVALIDCALL;
-    m_locked = false;
-    if (m_owner)
-        m_owner->upload(m_level);
+    const HResult result = unlockPixels();
+    if (failed(result))
+        return result;
+    if (m_texture)
+        m_texture->upload(m_level);
     return OK;
 }
 

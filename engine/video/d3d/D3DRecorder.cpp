@@ -232,16 +232,8 @@ std::vector<std::string> CRecorder::callsStartingWith(const std::string& prefix)
 // Surfaces and textures.
 
 CRecordingSurface::CRecordingSurface(u32 width, u32 height, EFormat format_, EPool pool, u32 usage, IObject* owner)
-    : m_owner(owner)
+    : CMemorySurface(width, height, format_, pool, usage, owner)
 {
-    m_desc.format = format_;
-    m_desc.pool = pool;
-    m_desc.usage = usage;
-    m_desc.width = width;
-    m_desc.height = height;
-    const u32 bytes = getFormatBytes(format_) ? getFormatBytes(format_) : 4;
-    m_pitch = std::max(1u, width) * bytes;
-    m_pixels.assign(static_cast<size_t>(m_pitch) * std::max(1u, height), 0);
     if (!owner)
     {
         m_name = format("surface#%u", CRecorder::instance().nextSerial());
@@ -255,33 +247,6 @@ CRecordingSurface::~CRecordingSurface()
         CRecorder::instance().objectDestroyed();
 }
 
-u32 CRecordingSurface::addRef()
-{
-    ++m_references;
-    return m_owner ? m_owner->addRef() : m_references;
-}
-
-u32 CRecordingSurface::release()
-{
-    if (m_owner)
-    {
-        // The level lives as long as its texture.
-        --m_references;
-        return m_owner->release();
-    }
-    const u32 left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
-HResult CRecordingSurface::getDesc(SSurfaceDesc* desc)
-{
-    if (desc)
-        *desc = m_desc;
-    return OK;
-}
-
 HResult CRecordingSurface::lockRect(SLockedRect* locked, const SRect* rect, u32 flags)
 {
     CRecorder& recorder = CRecorder::instance();
@@ -293,25 +258,6 @@ HResult CRecordingSurface::lockRect(SLockedRect* locked, const SRect* rect, u32 
     return lockPixels(locked, rect);
 }
 
-HResult CRecordingSurface::lockPixels(SLockedRect* locked, const SRect* rect)
-{
-    if (!locked || m_locked)
-        return ERR_INVALIDCALL;
-    const u32 bytes = getFormatBytes(m_desc.format) ? getFormatBytes(m_desc.format) : 4;
-    size_t offset = 0;
-    if (rect)
-    {
-        if (rect->left < 0 || rect->top < 0 || static_cast<u32>(rect->right) > m_desc.width ||
-            static_cast<u32>(rect->bottom) > m_desc.height)
-            return ERR_INVALIDCALL;
-        offset = static_cast<size_t>(rect->top) * m_pitch + static_cast<size_t>(rect->left) * bytes;
-    }
-    locked->bits = m_pixels.data() + offset;
-    locked->pitch = static_cast<s32>(m_pitch);
-    m_locked = true;
-    return OK;
-}
-
 HResult CRecordingSurface::unlockRect()
 {
     CRecorder& recorder = CRecorder::instance();
@@ -320,14 +266,6 @@ HResult CRecordingSurface::unlockRect()
     if (failed(result))
         return result;
     return unlockPixels();
-}
-
-HResult CRecordingSurface::unlockPixels()
-{
-    if (!m_locked)
-        return ERR_INVALIDCALL;
-    m_locked = false;
-    return OK;
 }
 
 CRecordingTexture::CRecordingTexture(u32 width, u32 height, u32 levels, u32 usage, EFormat format_, EPool pool)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/video/d3d/D3DInterfaces.h"
+#include "engine/video/d3d/D3DMemorySurface.h"
 
 namespace ketra::video::d3d
 {
@@ -90,36 +91,21 @@ private:
 };
 
 // A surface: a level of a texture or a plain surface of its own.
-class CRecordingSurface : public ISurface
+// Locking through lockPixels and unlockPixels leaves no record: the texture
+// that owns the level uses them.
+class CRecordingSurface : public CMemorySurface
 {
 public:
     CRecordingSurface(u32 width, u32 height, EFormat format, EPool pool, u32 usage, IObject* owner);
     ~CRecordingSurface() override;
 
-    u32 addRef() override;
-    u32 release() override;
-    HResult getDesc(SSurfaceDesc* desc) override;
     HResult lockRect(SLockedRect* locked, const SRect* rect, u32 flags) override;
     HResult unlockRect() override;
 
-    // Locking without a record, for the texture that owns the level.
-    HResult lockPixels(SLockedRect* locked, const SRect* rect);
-    HResult unlockPixels();
-    u8* pixels() { return m_pixels.data(); }
-    u32 pitch() const { return m_pitch; }
-    const SSurfaceDesc& desc() const { return m_desc; }
     const std::string& name() const { return m_name; }
-    bool isLocked() const { return m_locked; }
 
 private:
-    u32 m_references = 1;
-    SSurfaceDesc m_desc;
-    u32 m_pitch;
-    std::vector<u8> m_pixels;
-    // A level's surface keeps its texture alive while referenced.
-    IObject* m_owner;
     std::string m_name;
-    bool m_locked = false;
 };
 
 class CRecordingTexture : public ITextureObject
