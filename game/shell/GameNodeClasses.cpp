@@ -18,6 +18,7 @@
 #include "game/units/TowerNode.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WeatherTowerNode.h"
+#include "game/shell/AchivmentsScene.h"
 #include "game/shell/AuthorsScene.h"
 #include "game/shell/CartoonScene.h"
 #include "game/shell/ChoiceLevelScene.h"
@@ -88,7 +89,7 @@ const SGameNodeClass kGameNodeClasses[] = {
     {u"GLogosScene", LogosScene, &createGameNode<GLogosScene>},
     {u"GIntroScene", IntroScene, &createGameNode<GIntroScene>},
     {u"GCartoonScene", CartoonScene, &createGameNode<GCartoonScene>},
-    {u"GAchivmentsScene", AchivmentsScene, nullptr},
+    {u"GAchivmentsScene", AchivmentsScene, &createGameNode<GAchivmentsScene>},
     {u"GLoadingLevelScene", LoadingLevelScene, &createGameNode<GLoadingLevelScene>},
     {u"GOptionsScene", OptionsScene, &createGameNode<GOptionsScene>},
     {u"GSelectPlayerScene", SelectPlayerScene, &createGameNode<GSelectPlayerScene>},

@@ -21,6 +21,7 @@
 #include "game/units/TowerNode.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WeatherTowerNode.h"
+#include "game/shell/AchivmentsScene.h"
 #include "game/shell/AuthorsScene.h"
 #include "game/shell/BaseScene.h"
 #include "game/shell/CartoonScene.h"
@@ -77,6 +78,7 @@ const SWrittenClass kWritten[] = {
     {u"GOptionsScene", TypeIds::OptionsScene, &castsTo<GOptionsScene>},
     {u"GQuitScene", TypeIds::QuitScene, &castsTo<GQuitScene>},
     {u"GAuthorsScene", TypeIds::AuthorsScene, &castsTo<GAuthorsScene>},
+    {u"GAchivmentsScene", TypeIds::AchivmentsScene, &castsTo<GAchivmentsScene>},
     {u"GChoiceLevelScene", TypeIds::ChoiceLevelScene, &castsTo<GChoiceLevelScene>},
     {u"GSelectPlayerScene", TypeIds::SelectPlayerScene, &castsTo<GSelectPlayerScene>},
     {u"GSelectPlayerInputNameScene", TypeIds::SelectPlayerInputNameScene, &castsTo<GSelectPlayerInputNameScene>},
