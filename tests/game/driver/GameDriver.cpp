@@ -262,6 +262,38 @@ scene::CSceneNode* CGameDriver::currentScene() const
     return manager ? manager->getCurrentScene() : nullptr;
 }
 
+std::vector<std::string> CGameDriver::sceneNames() const
+{
+    std::vector<std::string> names;
+    scene::CSceneManager* manager = m_controller ? m_controller->getSceneManager() : nullptr;
+    if (!manager)
+        return names;
+    for (u32 i = 0; i < manager->getChildCount(); ++i)
+        if (scene::CBaseNode* child = manager->getChild(i))
+            names.push_back(child->getName().getText().c_str());
+    return names;
+}
+
+std::string CGameDriver::currentSceneName() const
+{
+    scene::CSceneNode* scene = currentScene();
+    return scene ? scene->getName().getText().c_str() : std::string();
+}
+
+bool CGameDriver::waitForScene(const std::string& name, u32 maxMs)
+{
+    scene::CSceneManager* manager = m_controller ? m_controller->getSceneManager() : nullptr;
+    if (!manager)
+        return false;
+    return advanceUntil(
+        [&] {
+            scene::CSceneNode* scene = manager->getCurrentScene();
+            return currentSceneName() == name && !manager->isInTransition(scene) &&
+                   manager->getPendingRemovalCount() == 0 && manager->getQueuedEventCount() == 0;
+        },
+        maxMs);
+}
+
 std::string CGameDriver::currentSceneClass() const
 {
     scene::CSceneNode* scene = currentScene();

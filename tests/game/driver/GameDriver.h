@@ -95,6 +95,14 @@ public:
     // ---- what is shown ----------------------------------------------------
     // Class names of the open scenes, from the first opened to the top.
     std::vector<std::string> sceneStack() const;
+    // The names of the open scenes, from the first opened to the top.
+    std::vector<std::string> sceneNames() const;
+    // The name of the top scene ("" when there is none).
+    std::string currentSceneName() const;
+    // Advances until the named scene is the top one and the scene manager has
+    // settled (no transition, pending removal or queued event), so that the
+    // scene takes input.
+    bool waitForScene(const std::string& name, ketra::u32 maxMs = 8000);
     ketra::scene::CSceneNode* currentScene() const;
     std::string currentSceneClass() const;
     ketra::scene::CBaseNode* findNode(const std::string& path) const;

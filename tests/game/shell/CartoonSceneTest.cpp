@@ -111,23 +111,9 @@ protected:
         return scene::nodeCast<GCartoonScene>(static_cast<scene::CBaseNode*>(m_driver->currentScene()));
     }
 
-    std::string currentName() const
-    {
-        scene::CSceneNode* scene = m_driver->currentScene();
-        return scene ? scene->getName().getText().c_str() : std::string();
-    }
+    std::string currentName() const { return m_driver->currentSceneName(); }
 
-    bool waitFor(const std::string& name, u32 maxMs = 8000)
-    {
-        scene::CSceneManager* manager = m_driver->controller()->getSceneManager();
-        return m_driver->advanceUntil(
-            [&] {
-                scene::CSceneNode* scene = manager->getCurrentScene();
-                return currentName() == name && !manager->isInTransition(scene) &&
-                       manager->getPendingRemovalCount() == 0 && manager->getQueuedEventCount() == 0;
-            },
-            maxMs);
-    }
+    bool waitFor(const std::string& name, u32 maxMs = 8000) { return m_driver->waitForScene(name, maxMs); }
 
     // The script parts shown, in the order of kParts.
     std::string shownParts() const

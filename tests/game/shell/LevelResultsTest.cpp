@@ -175,32 +175,11 @@ protected:
     CProfile* profile() const { return profiles()->getActiveProfile(); }
     GGameController* controller() const { return m_driver->controller(); }
 
-    std::string currentName() const
-    {
-        scene::CSceneNode* scene = m_driver->currentScene();
-        return scene ? scene->getName().getText().c_str() : std::string();
-    }
+    std::string currentName() const { return m_driver->currentSceneName(); }
 
-    bool waitFor(const std::string& name, u32 maxMs = 8000)
-    {
-        scene::CSceneManager* manager = controller()->getSceneManager();
-        return m_driver->advanceUntil(
-            [&] {
-                scene::CSceneNode* scene = manager->getCurrentScene();
-                return currentName() == name && !manager->isInTransition(scene) &&
-                       manager->getPendingRemovalCount() == 0 && manager->getQueuedEventCount() == 0;
-            },
-            maxMs);
-    }
+    bool waitFor(const std::string& name, u32 maxMs = 8000) { return m_driver->waitForScene(name, maxMs); }
 
-    std::vector<std::string> stack() const
-    {
-        std::vector<std::string> names;
-        scene::CSceneManager* manager = controller()->getSceneManager();
-        for (u32 i = 0; i < manager->getChildCount(); ++i)
-            names.push_back(manager->getChild(i)->getName().getText().c_str());
-        return names;
-    }
+    std::vector<std::string> stack() const { return m_driver->sceneNames(); }
 
     // The medal image numbers in the six slots ("-" for an empty slot).
     std::string slotPictures() const

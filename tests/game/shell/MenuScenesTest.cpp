@@ -121,35 +121,14 @@ protected:
         return text;
     }
 
-    std::string currentName() const
-    {
-        scene::CSceneNode* scene = m_driver->currentScene();
-        return scene ? scene->getName().getText().c_str() : std::string();
-    }
+    std::string currentName() const { return m_driver->currentSceneName(); }
 
     // The names of the open scenes, from the first opened to the top.
-    std::vector<std::string> stack() const
-    {
-        std::vector<std::string> names;
-        scene::CSceneManager* manager = m_driver->controller()->getSceneManager();
-        for (u32 i = 0; i < manager->getChildCount(); ++i)
-            names.push_back(manager->getChild(i)->getName().getText().c_str());
-        return names;
-    }
+    std::vector<std::string> stack() const { return m_driver->sceneNames(); }
 
     // Waits until the named scene is the current one and its transition has
     // ended, so that it takes input.
-    bool waitFor(const std::string& name, u32 maxMs = 8000)
-    {
-        scene::CSceneManager* manager = m_driver->controller()->getSceneManager();
-        return m_driver->advanceUntil(
-            [&] {
-                scene::CSceneNode* scene = manager->getCurrentScene();
-                return currentName() == name && !manager->isInTransition(scene) &&
-                       manager->getPendingRemovalCount() == 0 && manager->getQueuedEventCount() == 0;
-            },
-            maxMs);
-    }
+    bool waitFor(const std::string& name, u32 maxMs = 8000) { return m_driver->waitForScene(name, maxMs); }
 
     // Settles what the last input started (queued events, transitions).
     void settle() { m_driver->advance(300); }
