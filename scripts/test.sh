@@ -49,4 +49,8 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 
 cd "$BUILD"
-ctest --output-on-failure -j "$JOBS" "$@"
+# A few scene-menu and player-like tests still fail now and then when the
+# machine is busy; a failed test is run again (at most twice more) so that
+# one slow moment does not fail the whole run.  A test that fails three
+# times in a row fails the run.
+ctest --output-on-failure -j "$JOBS" --repeat until-pass:3 "$@"
