@@ -169,7 +169,11 @@ bool CKetraDeviceWin32::createWindow()
         description.fullscreen = m_parameters.fullscreen;
         description.resizable = m_parameters.resizable;
         description.centered = !m_parameters.fullscreen;
-        description.opengl = m_parameters.driverType == video::EDT_OPENGL;
+        // The Direct3D drivers draw through the layer's OpenGL back end, so
+        // their window carries an OpenGL frame buffer too.
+        const bool direct3D = m_parameters.driverType == video::EDT_DIRECT3D8 ||
+                              m_parameters.driverType == video::EDT_DIRECT3D9;
+        description.opengl = m_parameters.driverType == video::EDT_OPENGL || direct3D;
         platform::SGLContextRequest request;
         if (description.opengl)
         {
@@ -179,6 +183,14 @@ bool CKetraDeviceWin32::createWindow()
             request.depthBits = 24;
             request.stencilBits = m_parameters.stencilBuffer ? 1 : 0;
             request.samples = m_parameters.antiAlias > 1 ? (m_parameters.antiAlias > 16 ? 16u : m_parameters.antiAlias) : 0;
+            if (direct3D)
+            {
+                // The layer's device asks for 24 depth bits with 8 stencil
+                // bits (D24S8) or none (D24X8), and offers no multisampling:
+                // the drivers fall back to no anti-aliasing.
+                request.stencilBits = m_parameters.stencilBuffer ? 8 : 0;
+                request.samples = 0;
+            }
             platform::setGLWindowAttributes(request);
         }
         m_window = platform::CWindow::create(description);

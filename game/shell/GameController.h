@@ -89,6 +89,8 @@ public:
     // The drivers the device is built with.  OpenGL and OpenAL by default;
     // tests and headless runs ask for the null drivers.
     void setDriverTypes(ketra::u32 videoDriverType, ketra::u32 audioDriverType);
+    ketra::u32 getVideoDriverType() const { return m_videoDriverType; }
+    ketra::u32 getAudioDriverType() const { return m_audioDriverType; }
 
     // Event handlers.
     bool onVideoDriverCreated(ketra::CEventSystemVideoDriverCreated* event);

@@ -11,6 +11,7 @@
 #include "engine/io/PathUtil.h"
 #include "engine/platform/Window.h"
 #include "game/shell/GameController.h"
+#include "game/shell/VideoDriverOption.h"
 
 using namespace ketra;
 
@@ -47,7 +48,8 @@ int main(int argc, char** argv)
         words.push_back(core::utf8ToWide(argv[i] ? argv[i] : ""));
     if (words.size() > 0)
         g_executablePath = words[0];
-    // Extra words are accepted and change nothing.
+    // Extra words are accepted and change nothing, but for the one that
+    // chooses the video driver.
     const core::stringw secondWord = words.size() > 1 ? words[1] : core::stringw();
     (void)secondWord;
     g_executableFolder = core::getFileDirectory(g_executablePath);
@@ -56,6 +58,8 @@ int main(int argc, char** argv)
         g_workingFolder += u"/";
 
     game::GGameController* controller = new game::GGameController();
+    controller->setDriverTypes(game::chooseVideoDriver(words, controller->getVideoDriverType()),
+                               controller->getAudioDriverType());
     if (!controller->init())
     {
         CLogger::getInstance()->log("Failed to initialize game", LOG_ERROR);

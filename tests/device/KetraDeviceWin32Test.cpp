@@ -14,6 +14,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/device/KetraDeviceWin32.h"
 #include "engine/video/VideoDriver.h"
+#include "engine/video/d3d/D3DRecorder.h"
 
 using namespace ketra;
 using platform::EWindowMessage;
@@ -103,6 +104,24 @@ SWindowMessage command(u32 systemCommand)
     m.command = systemCommand;
     return m;
 }
+
+// The Direct3D layer without its "d3d9.dll" and "d3d8.dll": the Direct3D
+// drivers cannot be made.
+struct SDirect3DModulesMissing
+{
+    SDirect3DModulesMissing()
+    {
+        video::d3d::CRecorder& recorder = video::d3d::CRecorder::instance();
+        recorder.reset();
+        recorder.config.missingModules = {"d3d9.dll", "d3d8.dll"};
+        video::d3d::selectBackEnd("recording");
+    }
+    ~SDirect3DModulesMissing()
+    {
+        video::d3d::CRecorder::instance().reset();
+        video::d3d::selectBackEnd("opengl");
+    }
+};
 
 struct SFixture
 {
@@ -450,6 +469,7 @@ TEST(KetraDeviceWin32Test, DriverTypesWithoutADriverFailAndLogWhy)
         {video::EDT_OPENGL_ES2, "OpenGLES2 driver was not compiled in."},
         {77, "Unable to create video driver of unknown type."},
     };
+    const SDirect3DModulesMissing missing;
     for (const Case& c : cases)
     {
         SFixture f;
@@ -579,6 +599,7 @@ TEST(KetraDeviceWin32Test, GammaRamps)
 
 TEST(KetraDeviceWin32Test, CreationFailsWithoutTheAskedDriver)
 {
+    const SDirect3DModulesMissing missing;
     SKetraCreationParameters parameters;
     parameters.driverType = video::EDT_DIRECT3D9;
     testing::internal::CaptureStdout();
