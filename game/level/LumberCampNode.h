@@ -1,17 +1,17 @@
 #pragma once
 
-#include "game/level/BuildingNode.h"
+#include "game/level/ProcessingNode.h"
 
 namespace game
 {
-class GLumberCampNode : public GBuildingNode
+// The level's processing building for wood (template "lumbercamp").
+class GLumberCampNode : public GProcessingNode
 {
-    GAME_NODE_CLASS(GLumberCampNode, GBuildingNode, TypeIds::LumberCampNode, "GLumberCampNode")
+    KETRA_TYPE_IDENTITY(TypeIds::LumberCampNode, GBuildingNode, "GLumberCampNode", "GLumberCampNode")
 public:
-    void init(GGamePlayScene* scene) override
-    {
-        GBuildingNode::init(scene);
-        m_kind = BK_LUMBER_CAMP;
-    }
+    GLumberCampNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
+                    ketra::scene::CSceneManager* sceneManager);
+    ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
+                                   ketra::scene::CSceneManager* sceneManager = nullptr) const override;
 };
 } // namespace game

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "game/level/BuildingNode.h"
+#include "game/level/ProcessingNode.h"
 
 namespace game
 {
-class GMineNode : public GBuildingNode
+// The level's processing building for gold (template "mine").
+class GMineNode : public GProcessingNode
 {
-    GAME_NODE_CLASS(GMineNode, GBuildingNode, TypeIds::MineNode, "GMineNode")
+    KETRA_TYPE_IDENTITY(TypeIds::MineNode, GBuildingNode, "GMineNode", "GMineNode")
 public:
-    void init(GGamePlayScene* scene) override
-    {
-        GBuildingNode::init(scene);
-        m_kind = BK_MINE;
-    }
+    GMineNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
+              ketra::scene::CSceneManager* sceneManager);
+    ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
+                                   ketra::scene::CSceneManager* sceneManager = nullptr) const override;
 };
 } // namespace game
