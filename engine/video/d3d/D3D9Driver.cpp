@@ -11,6 +11,7 @@
 #include "engine/video/CreationParameters.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/d3d/D3D9MaterialRenderers.h"
+#include "engine/video/d3d/D3D9ShaderRenderers.h"
 #include "engine/video/d3d/D3D9Texture.h"
 
 namespace ketra::video
@@ -1088,9 +1089,55 @@ void CD3D9Driver::selectVertexFormat(u32 vertexType)
     if (static_cast<s32>(vertexType) == m_lastVertexType && m_version != 8)
         return;
     m_lastVertexType = static_cast<s32>(vertexType);
-    const u32 fvf = fvfOf(vertexType);
+    // A version 8 shader material's vertex shader stands for the format of
+    // the vertices it was declared for.
+    const u32 fvf = m_version == 8 && m_shaderVertexHandle && vertexType == m_shaderVertexType &&
+                            m_material.materialType == m_shaderMaterialType
+                        ? m_shaderVertexHandle
+                        : fvfOf(vertexType);
     if (fvf && failed(setVertexFormat(fvf)))
         logLine("Could not set vertex Shader.", LOG_ERROR);
+}
+
+s32 CD3D9Driver::addShaderMaterial(const c8* vertexProgram, const c8* pixelProgram, IShaderCallback* callback,
+                                   s32 baseMaterial, s32 userData)
+{
+    if (!m_device)
+        return -1;
+    IMaterialRenderer* base = getMaterialRenderer(baseMaterial);
+    s32 type = -1;
+    if (m_version == 8)
+    {
+        auto* renderer =
+            new CD3D8ShaderRenderer(m_device, this, vertexProgram, pixelProgram, callback, base, userData);
+        type = renderer->getMaterialType();
+        renderer->drop();
+    }
+    else
+    {
+        auto* renderer =
+            new CD3D9AssemblyShaderRenderer(m_device, this, vertexProgram, pixelProgram, callback, base, userData);
+        type = renderer->getMaterialType();
+        renderer->drop();
+    }
+    return type;
+}
+
+s32 CD3D9Driver::addHighLevelShaderMaterial(const c8* vertexProgram, const c8* vertexEntry, u32 vertexTarget,
+                                            const c8* pixelProgram, const c8* pixelEntry, u32 pixelTarget,
+                                            IShaderCallback* callback, s32 baseMaterial, s32 userData)
+{
+    if (m_version == 8)
+        return CNullDriver::addHighLevelShaderMaterial(vertexProgram, vertexEntry, vertexTarget, pixelProgram,
+                                                       pixelEntry, pixelTarget, callback, baseMaterial, userData);
+    if (!m_device)
+        return -1;
+    auto* renderer = new CD3D9HighLevelShaderRenderer(m_device, this, vertexProgram, vertexEntry, vertexTarget,
+                                                      pixelProgram, pixelEntry, pixelTarget, callback,
+                                                      getMaterialRenderer(baseMaterial), userData);
+    const s32 type = renderer->getMaterialType();
+    renderer->drop();
+    return type;
 }
 
 u32 CD3D9Driver::getVertexSize(u32 vertexType)

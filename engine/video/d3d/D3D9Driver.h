@@ -102,6 +102,28 @@ public:
     bool setPixelShaderConstant(const c8* name, const f32* floats, s32 count) override;
     IVideoDriver* getVideoDriver() override { return this; }
 
+    // Shader materials: the new material type, or -1 (with log lines) when
+    // the shaders could not be made.
+    s32 addShaderMaterial(const c8* vertexProgram, const c8* pixelProgram, IShaderCallback* callback,
+                          s32 baseMaterial, s32 userData) override;
+    s32 addHighLevelShaderMaterial(const c8* vertexProgram, const c8* vertexEntry, u32 vertexTarget,
+                                   const c8* pixelProgram, const c8* pixelEntry, u32 pixelTarget,
+                                   IShaderCallback* callback, s32 baseMaterial, s32 userData) override;
+    // Version 8: while the material type is current, vertices of the type
+    // are drawn through the vertex shader of the handle (0: through their
+    // vertex format).  With `onlyReplacing` given, only that handle is
+    // replaced.
+    void setShaderVertexHandle(u32 handle, u32 vertexType, s32 materialType, u32 onlyReplacing = 0)
+    {
+        if (onlyReplacing && m_shaderVertexHandle != onlyReplacing)
+            return;
+        m_shaderVertexHandle = handle;
+        m_shaderVertexType = vertexType;
+        m_shaderMaterialType = materialType;
+    }
+    // The vertex type whose format was set last; -1 for none.
+    s32 getLastVertexType() const { return m_lastVertexType; }
+
     // Used by the textures and the renderers.
     d3d::IDevice* getDevice() const { return m_device; }
     const d3d::SCaps& getCaps() const { return m_caps; }
@@ -203,6 +225,9 @@ protected:
     u16 m_vendorId = 0;
     bool m_alphaToCoverage = false;
     core::stringw m_name;
+    u32 m_shaderVertexHandle = 0;
+    u32 m_shaderVertexType = 0;
+    s32 m_shaderMaterialType = -1;
 };
 
 // Initializes a new driver; drops it and gives null when that fails.

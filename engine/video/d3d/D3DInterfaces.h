@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/video/d3d/D3DShaders.h"
 #include "engine/video/d3d/D3DTypes.h"
 
 // The interfaces of our Direct3D-shaped layer: the run-time object that
@@ -85,6 +86,22 @@ public:
     virtual HResult setRenderTarget(u32 index, ISurface* surface) = 0;
     virtual HResult getRenderTargetData(ISurface* renderTarget, ISurface* destination) = 0;
     virtual HResult getFrontBufferData(u32 swapChain, ISurface* destination) = 0;
+
+    // Shaders of the version 9 interface: objects made from assembled code.
+    virtual HResult createVertexShader(const u32* code, IVertexShader** shader) = 0;
+    virtual HResult createPixelShader(const u32* code, IPixelShader** shader) = 0;
+    // The vertex shader set, with a reference added; null for none.
+    virtual HResult getVertexShaderObject(IVertexShader** shader) = 0;
+    virtual HResult setVertexShaderObject(IVertexShader* shader) = 0;
+    virtual HResult setPixelShaderObject(IPixelShader* shader) = 0;
+
+    // Shaders of the version 8 interface: handles.  A vertex shader handle
+    // is set through setVertexShader in place of a vertex format.
+    virtual HResult createVertexShaderHandle(const u32* declaration, const u32* code, u32* handle, u32 usage) = 0;
+    virtual HResult createPixelShaderHandle(const u32* code, u32* handle) = 0;
+    virtual HResult setPixelShaderHandle(u32 handle) = 0;
+    virtual HResult deleteVertexShaderHandle(u32 handle) = 0;
+    virtual HResult deletePixelShaderHandle(u32 handle) = 0;
 };
 
 // The run-time object of one interface version (9 or 8).
@@ -134,7 +151,22 @@ public:
     virtual bool hasProc(const c8* moduleName, const c8* procName) const = 0;
     // A new run-time object with one reference, or null.
     virtual IRuntime* createRuntime(u32 version, u32 sdkVersion) = 0;
+    // An entry point of a library module (the shader library), or null
+    // when the back end has none of that name.
+    virtual void* findLibraryProc(const c8* moduleName, const c8* procName)
+    {
+        (void)moduleName;
+        (void)procName;
+        return nullptr;
+    }
 };
+
+// The shader library's modules: version 9 ("d3dx9_30.dll", with the entry
+// points "D3DXAssembleShader", "D3DXAssembleShaderFromFileA",
+// "D3DXCompileShader" and "D3DXCompileShaderFromFileA") and version 8
+// ("d3dx8.dll", with "D3DXAssembleShader").
+extern const c8* const SHADER_LIBRARY_9;
+extern const c8* const SHADER_LIBRARY_8;
 
 // Chooses the back end the modules are served by ("recording" or
 // "opengl", the one in use until another is chosen); false for an unknown

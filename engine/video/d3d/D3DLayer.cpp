@@ -113,6 +113,51 @@ const c8* getSamplerStateName(u32 state)
     return state < SAMP_COUNT ? names[state] : "?";
 }
 
+const c8* const SHADER_LIBRARY_9 = "d3dx9_30.dll";
+const c8* const SHADER_LIBRARY_8 = "d3dx8.dll";
+
+u32 getDeclTypeBytes(u32 type)
+{
+    switch (type)
+    {
+    case DECLTYPE_FLOAT1:
+    case DECLTYPE_D3DCOLOR:
+        return 4;
+    case DECLTYPE_FLOAT2:
+        return 8;
+    case DECLTYPE_FLOAT3:
+        return 12;
+    case DECLTYPE_FLOAT4:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+u32 getDeclarationStride(const u32* declaration)
+{
+    if (!declaration)
+        return 0;
+    u32 stride = 0;
+    // A declaration is short; one without its end is broken.
+    for (u32 i = 0; i < 64; ++i)
+    {
+        const u32 token = declaration[i];
+        if (token == VSD_END)
+            return stride;
+        if ((token & 0xF0000000u) == 0x20000000u)
+        {
+            const u32 bytes = getDeclTypeBytes((token >> 16) & 0xF);
+            if (bytes == 0)
+                return 0;
+            stride += bytes;
+        }
+        else if (token != VSD_STREAM_0)
+            return 0;
+    }
+    return 0;
+}
+
 namespace
 {
 struct SRegistry
@@ -141,10 +186,15 @@ struct SModuleEntry
     u32 version;
 };
 
+// Version 0 marks a library module: its entry points come from the back
+// end's library.
 const SModuleEntry moduleTable[] = {
     {"d3d9.dll", "Direct3DCreate9", 9},
     {"d3d8.dll", "Direct3DCreate8", 8},
+    {"d3dx9_30.dll", nullptr, 0},
+    {"d3dx8.dll", nullptr, 0},
 };
+constexpr u32 MODULE_COUNT = sizeof(moduleTable) / sizeof(moduleTable[0]);
 
 template <u32 Version>
 IRuntime* createRuntime(u32 sdkVersion)
@@ -161,7 +211,11 @@ public:
     void* findProc(const c8* name) const override
     {
         IBackEnd* backEnd = getBackEnd();
-        if (!name || !backEnd || std::strcmp(name, m_entry.proc) != 0 || !backEnd->hasProc(m_entry.name, name))
+        if (!name || !backEnd || !backEnd->hasProc(m_entry.name, name))
+            return nullptr;
+        if (m_entry.version == 0)
+            return backEnd->findLibraryProc(m_entry.name, name);
+        if (std::strcmp(name, m_entry.proc) != 0)
             return nullptr;
         CreateRuntimeProc proc = m_entry.version == 9 ? &createRuntime<9> : &createRuntime<8>;
         return reinterpret_cast<void*>(proc);
@@ -174,11 +228,12 @@ private:
 
 const IModule* loadModule(const c8* name)
 {
-    static const CModule modules[] = {CModule(moduleTable[0]), CModule(moduleTable[1])};
+    static const CModule modules[MODULE_COUNT] = {CModule(moduleTable[0]), CModule(moduleTable[1]),
+                                                  CModule(moduleTable[2]), CModule(moduleTable[3])};
     IBackEnd* backEnd = getBackEnd();
     if (!name || !backEnd || !backEnd->hasModule(name))
         return nullptr;
-    for (u32 i = 0; i < sizeof(moduleTable) / sizeof(moduleTable[0]); ++i)
+    for (u32 i = 0; i < MODULE_COUNT; ++i)
         if (std::strcmp(moduleTable[i].name, name) == 0)
             return &modules[i];
     return nullptr;

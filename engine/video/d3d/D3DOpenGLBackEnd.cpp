@@ -514,6 +514,45 @@ public:
     HResult setVertexShaderConstantF(u32, const f32*, u32) override { return OK; }
     HResult setPixelShaderConstantF(u32, const f32*, u32) override { return OK; }
 
+    // This back end runs no shader code: shaders cannot be made (and the
+    // shader library is not offered), so none is ever set.
+    HResult createVertexShader(const u32*, IVertexShader** shader) override
+    {
+        if (shader)
+            *shader = nullptr;
+        return ERR_NOTAVAILABLE;
+    }
+    HResult createPixelShader(const u32*, IPixelShader** shader) override
+    {
+        if (shader)
+            *shader = nullptr;
+        return ERR_NOTAVAILABLE;
+    }
+    HResult getVertexShaderObject(IVertexShader** shader) override
+    {
+        if (!shader)
+            return ERR_INVALIDCALL;
+        *shader = nullptr;
+        return OK;
+    }
+    HResult setVertexShaderObject(IVertexShader* shader) override { return shader ? ERR_INVALIDCALL : OK; }
+    HResult setPixelShaderObject(IPixelShader* shader) override { return shader ? ERR_INVALIDCALL : OK; }
+    HResult createVertexShaderHandle(const u32*, const u32*, u32* handle, u32) override
+    {
+        if (handle)
+            *handle = 0;
+        return ERR_NOTAVAILABLE;
+    }
+    HResult createPixelShaderHandle(const u32*, u32* handle) override
+    {
+        if (handle)
+            *handle = 0;
+        return ERR_NOTAVAILABLE;
+    }
+    HResult setPixelShaderHandle(u32 handle) override { return handle ? ERR_INVALIDCALL : OK; }
+    HResult deleteVertexShaderHandle(u32) override { return ERR_INVALIDCALL; }
+    HResult deletePixelShaderHandle(u32) override { return ERR_INVALIDCALL; }
+
     HResult drawPrimitiveUP(u32 type, u32 primitiveCount, const void* vertices, u32 stride) override
     {
         return draw(type, primitiveCount, nullptr, FMT_INDEX16, vertices, stride);
@@ -993,8 +1032,12 @@ class COpenGLBackEnd : public IBackEnd
 {
 public:
     const c8* getName() const override { return "opengl"; }
-    bool hasModule(const c8*) const override { return true; }
-    bool hasProc(const c8*, const c8*) const override { return true; }
+    // The run-time modules only: there is no shader library here.
+    bool hasModule(const c8* moduleName) const override
+    {
+        return moduleName && (std::strcmp(moduleName, "d3d9.dll") == 0 || std::strcmp(moduleName, "d3d8.dll") == 0);
+    }
+    bool hasProc(const c8* moduleName, const c8*) const override { return hasModule(moduleName); }
     IRuntime* createRuntime(u32, u32) override { return new CGLRuntime(); }
 };
 } // namespace

@@ -367,6 +367,10 @@ CRecordingDevice::~CRecordingDevice()
     for (ITextureObject*& texture : m_textures)
         if (texture)
             texture->release();
+    if (m_vertexShader)
+        m_vertexShader->release();
+    if (m_pixelShader)
+        m_pixelShader->release();
     m_renderTarget->release();
     m_backBuffer->release();
     CRecorder& recorder = CRecorder::instance();
@@ -540,9 +544,23 @@ HResult CRecordingDevice::setFVF(u32 fvf)
 
 HResult CRecordingDevice::setVertexShader(u32 fvf)
 {
+    const auto handle = m_vertexHandles.find(fvf);
+    if (handle != m_vertexHandles.end())
+    {
+        const HResult result = answer("setVertexShader", "setVertexShader(" + handle->second + ")");
+        if (!failed(result))
+        {
+            m_vertexHandle = fvf;
+            m_fvf = 0;
+        }
+        return result;
+    }
     const HResult result = answer("setVertexShader", format("setVertexShader(0x%x)", fvf));
     if (!failed(result))
+    {
         m_fvf = fvf;
+        m_vertexHandle = 0;
+    }
     return result;
 }
 

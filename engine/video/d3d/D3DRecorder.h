@@ -38,6 +38,10 @@ public:
         bool runtimeCreationFails = false;
         // getRasterStatus answers "not in the blank" this many times first.
         u32 framesOutsideBlank = 0;
+        // The shader library: a successful assembly or compilation gives no
+        // code; the compiler's warnings (an error buffer given with success).
+        bool libraryGivesNoCode = false;
+        std::string compilerWarnings;
     };
 
     static CRecorder& instance();
@@ -46,6 +50,10 @@ public:
     bool hasModule(const c8* moduleName) const override;
     bool hasProc(const c8* moduleName, const c8* procName) const override;
     IRuntime* createRuntime(u32 version, u32 sdkVersion) override;
+    // The shader library: a small assembler that reads the version line of a
+    // program, and a compiler that finds the entry point and the "uniform"
+    // declarations (their constant table); both record their calls.
+    void* findLibraryProc(const c8* moduleName, const c8* procName) override;
 
     // Forgets the configuration, the calls, the failures and the device.
     void reset();
@@ -179,6 +187,20 @@ public:
     HResult setRenderTarget(u32 index, ISurface* surface) override;
     HResult getRenderTargetData(ISurface* renderTarget, ISurface* destination) override;
     HResult getFrontBufferData(u32 swapChain, ISurface* destination) override;
+    HResult createVertexShader(const u32* code, IVertexShader** shader) override;
+    HResult createPixelShader(const u32* code, IPixelShader** shader) override;
+    HResult getVertexShaderObject(IVertexShader** shader) override;
+    HResult setVertexShaderObject(IVertexShader* shader) override;
+    HResult setPixelShaderObject(IPixelShader* shader) override;
+    HResult createVertexShaderHandle(const u32* declaration, const u32* code, u32* handle, u32 usage) override;
+    HResult createPixelShaderHandle(const u32* code, u32* handle) override;
+    HResult setPixelShaderHandle(u32 handle) override;
+    HResult deleteVertexShaderHandle(u32 handle) override;
+    HResult deletePixelShaderHandle(u32 handle) override;
+
+    // The shaders set (records' names, "null" for none).
+    std::string vertexShaderName() const;
+    std::string pixelShaderName() const;
 
     // The mirrored states.
     u32 renderState(u32 state) const { return state < RS_COUNT ? m_renderStates[state] : 0; }
@@ -217,5 +239,13 @@ private:
     ISurface* m_renderTarget;
     std::vector<u8> m_lastVertices;
     std::vector<u16> m_lastIndices;
+    // Version 9 shader objects set, with a reference held.
+    IVertexShader* m_vertexShader = nullptr;
+    IPixelShader* m_pixelShader = nullptr;
+    // Version 8 shader handles alive, with their names; the ones set.
+    std::map<u32, std::string> m_vertexHandles;
+    std::map<u32, std::string> m_pixelHandles;
+    u32 m_vertexHandle = 0;
+    u32 m_pixelHandle = 0;
 };
 } // namespace ketra::video::d3d
