@@ -1,5 +1,6 @@
 #include "game/level/ObjectCastleNode.h"
 
+#include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/NumberText.h"
@@ -15,6 +16,7 @@
 #include "game/level/GraphMov.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ResourceNode.h"
+#include "game/units/MainAltarNode.h"
 #include "game/units/WarriorController.h"
 
 using namespace ketra;
@@ -742,21 +744,82 @@ bool GObjectCastleNode::updateHeldWorker(GCastlePeopleNode* walker)
 
 // ---- job steps ------------------------------------------------------------------
 
-bool GObjectCastleNode::tickBuildingWork(GCastlePeopleNode* walker, u32 ms)
+namespace
 {
-    walker->workElapsed += ms;
-    return walker->workElapsed < walker->workDuration;
+// Work time of a site that releases its workers itself.
+const u32 kEndlessWork = 900000;
+
+// Sites that show their own progress instead of the walker's bar.
+bool showsOwnProgress(s32 kind)
+{
+    switch (kind)
+    {
+    case 26: case 27: case 28: case 29: case 32: case 33: case 34: case 40: return true;
+    default: return false;
+    }
 }
 
-bool GObjectCastleNode::tickFieldWork(GCastlePeopleNode* walker, u32 ms)
+// What a building job does when its worker arrives: the work sound (none
+// when null) and how long the work lasts.
+struct SSiteWork
 {
-    walker->workElapsed += ms;
-    if (walker->barFill && walker->workDuration > 0)
+    const char* sound;
+    u32 durationMs;
+};
+
+SSiteWork siteWork(s32 kind)
+{
+    switch (kind)
     {
-        const f32 ratio = static_cast<f32>(walker->workElapsed) / static_cast<f32>(walker->workDuration);
-        walker->barFill->setBounds(core::vector3df(walker->barSize.x * ratio, walker->barSize.y, walker->barSize.z));
-        walker->barFill->updateAbsoluteTransformation();
+    case 23: case 25: case 38: return {"Hammer_Stone", 10000};
+    case 24: case 9: return {"Hammer_Wood", 10000};
+    case 39: return {nullptr, kEndlessWork};
+    case 26: case 27: case 40: case 28: case 32: return {"Hammer_Stone", kEndlessWork};
+    case 29: return {"Hammer_Wood", kEndlessWork};
+    case 33: case 34: return {nullptr, kEndlessWork};
+    case 11: return {"Hammer_Wood", 3000};
+    default: return {"Hammer_Stone", 3000};
     }
+}
+} // namespace
+
+void GObjectCastleNode::startWorkSound(GCastlePeopleNode* walker, const char* cue)
+{
+    walker->stopWorkSound();
+    CKetraDevice* device = getDevice();
+    audio::CSoundManager* sounds = device ? device->getSoundManager() : nullptr;
+    if (audio::CSoundCue* playing = sounds ? sounds->play(core::NameId(cue), false, 0) : nullptr)
+    {
+        playing->grab();
+        walker->workSound = playing;
+    }
+}
+
+void GObjectCastleNode::startWorkTimer(u32 durationMs, GCastlePeopleNode* walker)
+{
+    walker->workElapsed = 0;
+    walker->workDuration = durationMs;
+    if (!showsOwnProgress(walker->orderKind))
+        showPart(walker, "timing", true);
+}
+
+void GObjectCastleNode::advanceBar(GCastlePeopleNode* walker)
+{
+    if (!walker->barFill || walker->workDuration == 0)
+        return;
+    const f32 ratio = static_cast<f32>(walker->workElapsed) / static_cast<f32>(walker->workDuration);
+    walker->barFill->setBounds(core::vector3df(walker->barSize.x * ratio, walker->barSize.y, walker->barSize.z));
+    walker->barFill->updateAbsoluteTransformation();
+}
+
+bool GObjectCastleNode::tickBuildingWork(GCastlePeopleNode* walker, u32 ms)
+{
+    if (walker->workDuration == kEndlessWork)
+        return true;
+    walker->workElapsed += ms;
+    advanceBar(walker);
+    if (walker->workElapsed > walker->workDuration / 2 && walker->targetBuilding)
+        walker->targetBuilding->showHalfBuilt();
     if (walker->workElapsed >= walker->workDuration)
     {
         showPart(walker, "timing", false);
@@ -765,25 +828,118 @@ bool GObjectCastleNode::tickFieldWork(GCastlePeopleNode* walker, u32 ms)
     return true;
 }
 
+bool GObjectCastleNode::tickFieldWork(GCastlePeopleNode* walker, u32 ms)
+{
+    walker->workElapsed += ms;
+    advanceBar(walker);
+    if (walker->workElapsed >= walker->workDuration)
+    {
+        showPart(walker, "timing", false);
+        return false;
+    }
+    return true;
+}
+
+void GObjectCastleNode::arriveAtSite(GCastlePeopleNode* walker)
+{
+    walker->state = WS_WORKING;
+    walker->setAnimationPrefix(core::stringc("work_"));
+    if (!walker->workPlace.empty())
+        walker->setDirectionName(walker->workPlace);
+    walker->playAnimation();
+    GBuildingNode* target = walker->targetBuilding;
+    if (target)
+        target->onWorkStarted();
+    const s32 kind = walker->orderKind;
+    const SSiteWork work = siteWork(kind);
+    if (work.sound)
+        startWorkSound(walker, work.sound);
+    startWorkTimer(work.durationMs, walker);
+    switch (kind)
+    {
+    case 23:
+    case 24:
+    case 25:
+        // The obstacle shows the work on it.
+        playPart(target, "dust", "work");
+        playPart(target, "effect", "work");
+        playPart(target, "full", "work");
+        showPart(target, "hit", false);
+        break;
+    case 39:
+        if (target)
+            target->playState(core::NameId("up1"));
+        break;
+    case 33:
+        walker->setAnimationPrefix(core::stringc("push_"));
+        walker->playAnimation();
+        break;
+    case 34:
+        walker->setAnimationPrefix(core::stringc("static"));
+        walker->setDirectionName(core::stringc());
+        walker->playAnimation();
+        break;
+    case 11:
+        walker->setAnimationPrefix(core::stringc("chop_"));
+        walker->playAnimation();
+        break;
+    default: break;
+    }
+}
+
+void GObjectCastleNode::finishSiteWork(GCastlePeopleNode* walker)
+{
+    walker->state = WS_GOING_HOME;
+    GBuildingNode* target = walker->targetBuilding;
+    const s32 kind = walker->orderKind;
+    switch (kind)
+    {
+    case 23:
+    case 24:
+    case 25:
+        if (auto* object = scene::nodeCast<GObjectNode>(target))
+        {
+            object->setActive(false);
+            if (kind != 25)
+                object->setVisible(false);
+        }
+        break;
+    case 4:
+        if (auto* altar = scene::nodeCast<GMainAltarNode>(target))
+            altar->setBroken(false);
+        if (target)
+            target->releaseWorkerMarker();
+        break;
+    case 9:
+    case 10:
+    case 11:
+    case 38:
+        // Repairs and openings of map objects belong to the objects.
+        break;
+    default:
+        if (target)
+            target->releaseWorkerMarker();
+        if (m_gameScene && target)
+            completeSite(target, kind);
+        break;
+    }
+    walker->stopWorkSound();
+    walker->targetBuilding = nullptr;
+    walker->setAnimationPrefix(core::stringc());
+    walker->reroute(m_pointId, graph(), core::vector3df());
+    goToWork(walker);
+}
+
 void GObjectCastleNode::stepBuildingJob(GCastlePeopleNode* walker)
 {
     switch (walker->state)
     {
-    case WS_GOING_OUT:
-        walker->state = WS_WORKING;
-        walker->workElapsed = 0;
-        if (walker->targetBuilding)
-            walker->targetBuilding->onWorkStarted();
+    case WS_GOING_OUT: arriveAtSite(walker); break;
+    case WS_WORKING: finishSiteWork(walker); break;
+    case WS_GOING_HOME:
+        walker->state = WS_AT_HOME;
+        walker->setVisible(false);
         break;
-    case WS_WORKING:
-        if (walker->targetBuilding)
-            walker->targetBuilding->releaseWorkerMarker();
-        walker->targetBuilding = nullptr;
-        walker->state = WS_GOING_HOME;
-        walkHome(walker);
-        goToWork(walker);
-        break;
-    case WS_GOING_HOME: walker->state = WS_AT_HOME; break;
     default: break;
     }
 }
@@ -820,7 +976,7 @@ void GObjectCastleNode::stepFieldJob(GCastlePeopleNode* walker)
                 if (walker->orderKind == RK_GOLD && field->getStage() == 3)
                     playPart(field, "dust", "work");
             }
-            playCue(field->isRooted() || walker->orderKind == RK_WOOD ? "Hammer_Wood" : "Harv");
+            startWorkSound(walker, field->isRooted() || walker->orderKind == RK_WOOD ? "Hammer_Wood" : "Harv");
         }
         if (!walker->workPlace.empty())
             walker->setDirectionName(walker->workPlace);
@@ -945,5 +1101,15 @@ void GObjectCastleNode::deliver(GCastlePeopleNode* walker)
         playCue("Artefact");
         m_gameScene->addScroll();
     }
+}
+} // namespace game
+
+namespace game
+{
+void GObjectCastleNode::completeSite(GBuildingNode* target, s32 orderKind)
+{
+    logLine(core::stringc("work finished at ") + target->getName().getText() + " for order " +
+                core::stringc(orderKind),
+            LOG_INFO);
 }
 } // namespace game

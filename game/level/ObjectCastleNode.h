@@ -66,9 +66,14 @@ public:
     // The walker has finished its walk or its work: the next step of its job.
     void stepBuildingJob(GCastlePeopleNode* walker);
     void stepFieldJob(GCastlePeopleNode* walker);
-    // Work time; false once the work is done.
+    // Work time; false once the work is done.  A building job passes its
+    // site's half-way look once half the time is over; a site that lets
+    // its workers go itself (900000 ms) never ends here.
     bool tickBuildingWork(GCastlePeopleNode* walker, ketra::u32 ms);
     bool tickFieldWork(GCastlePeopleNode* walker, ketra::u32 ms);
+    // Starts the work time and shows the walker's bar (unless its site
+    // shows its own progress).
+    void startWorkTimer(ketra::u32 durationMs, GCastlePeopleNode* walker);
 
     // The price of a building job that the castle takes when it confirms
     // the order, as (gold, wood, food).
@@ -80,6 +85,13 @@ public:
 
 private:
     GBuildingNode* processingBuilding(ketra::s32 orderKind) const;
+    // The walker holds the cue while it works; a cue it held is stopped.
+    void startWorkSound(GCastlePeopleNode* walker, const char* cue);
+    void advanceBar(GCastlePeopleNode* walker);
+    void arriveAtSite(GCastlePeopleNode* walker);
+    void finishSiteWork(GCastlePeopleNode* walker);
+    // The building of the order's kind replaces the finished build place.
+    void completeSite(GBuildingNode* target, ketra::s32 orderKind);
     void deliver(GCastlePeopleNode* walker);
     void placeOrder(GBuildingNode* target, ketra::s32 kind, bool building, bool pickup, ketra::s32 pointId);
     void confirmOrders();

@@ -495,9 +495,8 @@ TEST_F(ProducerBuildingsTest, WinterLooksOnLevelsThirtyOneToForty)
         EXPECT_EQ(shown(make<game::GFarmNode>("farm"), "snow"), c.snow) << c.level;
         EXPECT_EQ(shown(make<game::GFarmNode>("mill"), "snow"), c.snow) << c.level;
         EXPECT_EQ(shown(make<game::GLumberCampNode>("lumbercamp"), "snow"), c.snow) << c.level;
-        // The mine has no winter look; a "snow" part would be left alone.
-        game::GMineNode* mine = make<game::GMineNode>("mine");
-        EXPECT_EQ(game::templatePart(mine, "snow"), nullptr);
+        // The mine has no winter look.
+        EXPECT_FALSE(shown(make<game::GMineNode>("mine"), "snow")) << c.level;
         m_runner.reset();
     }
 }

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/NameId.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "game/level/GraphMov.h"
+#include "game/level/NodeParts.h"
+#include "game/level/ObjectCastleNode.h"
+#include "game/objects/ObjectNode.h"
+#include "tests/game/driver/DataFixture.h"
+#include "tests/game/gameplay/RunnerFixture.h"
+#include "tools/level-runner/LevelRunner.h"
+
+using namespace ketra;
+using game::runner::CLevelRunner;
+using game::runner::SRunnerOptions;
+
+namespace
+{
+using game::test::kSourceData;
+
+// Building jobs on the sample level (castle 0, build place 6 at the end of
+// a short road) and on a copy with a dam on the field point 3.
+class BuildingJobRunnerTest : public game::test::CRunnerHomeTest
+{
+protected:
+    BuildingJobRunnerTest() : CRunnerHomeTest("jobs_home_") {}
+
+    static SRunnerOptions options(const std::filesystem::path& data)
+    {
+        SRunnerOptions result;
+        result.dataFolder = data.string();
+        result.level = 1;
+        result.stepMs = 15;
+        return result;
+    }
+
+    static std::string play(CLevelRunner& runner, const std::string& script)
+    {
+        std::vector<game::runner::SCommand> commands;
+        std::string error;
+        if (!game::runner::parseScript(script, commands, error))
+            return error;
+        std::ostringstream out;
+        return runner.run(commands, out, error) ? std::string() : error;
+    }
+
+    // The sample level whose build place shows a half-way look "2" and
+    // building dust, and with a dam (6 food) on point 3.
+    static game::test::CDataFixture siteData()
+    {
+        auto data = game::test::CDataFixture::copyOf(
+            kSourceData, std::string("jobs_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        replaceIn(data.assets() / "scenes" / "Scene1.kscn",
+                  R"(<atlasTexture Name="AtlasTexture" Value="../build_place"/><bool Name="CanBeHit" Value="false"/></Properties></SceneNode>)",
+                  R"(<atlasTexture Name="AtlasTexture" Value="../build_place"/><bool Name="CanBeHit" Value="false"/></Properties></SceneNode>)"
+                  R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="2"/><bool Name="Visible" Value="false"/></Properties></SceneNode>)"
+                  R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="dust"/><bool Name="Visible" Value="false"/></Properties>)"
+                  R"(<States><State Name="work"><StartAnimator Type="SetProps"><bool Name="Visible" Value="true"/></StartAnimator></State></States></SceneNode>)");
+        replaceIn(data.assets() / "scenes" / "Scene1.kscn",
+                  R"(<string Name="Name" Value="objects"/></Properties></SceneNode>)",
+                  R"(<string Name="Name" Value="objects"/></Properties>)"
+                  R"(<SceneNode Type="GObjectDamNode"><Properties><string Name="Name" Value="3dam"/><vector3d Name="Position" Value="560;580;0"/><vector3d Name="Bounds" Value="64;64;0"/><string Name="TemplateName" Value="dam"/></Properties>)"
+                  R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="hit"/></Properties></SceneNode></SceneNode></SceneNode>)");
+        return data;
+    }
+
+    // Ticks the level 30 ms at a time until the castle's first building
+    // walker works; false after a minute of game time.
+    static bool untilWorking(CLevelRunner& runner)
+    {
+        game::GObjectCastleNode* castle = runner.getScene()->getCastle();
+        for (int i = 0; i < 2000; ++i)
+        {
+            if (!castle->getBuildingWorkers().empty() && castle->getBuildingWorkers()[0]->state == game::WS_WORKING)
+                return true;
+            runner.tick(30);
+        }
+        return false;
+    }
+
+    static s32 firstWalkerState(CLevelRunner& runner)
+    {
+        const auto& walkers = runner.getScene()->getCastle()->getBuildingWorkers();
+        return walkers.empty() ? -1 : walkers[0]->state;
+    }
+};
+
+// Work times by the job's kind, with the level's work speed.
+TEST_F(BuildingJobRunnerTest, BuildingJobTakesItsTimeAndEndsOnce)
+{
+    auto data = siteData();
+    struct Case
+    {
+        const char* order;
+        s32 speed;
+        u32 workMs; // game time from the arrival to the end of the work
+        const char* cue;
+    };
+    const Case cases[] = {
+        {"order work 6buildplace 0", 1, 3000, "Hammer_Stone"},
+        {"order work 6buildplace 0", 3, 1020, "Hammer_Stone"},
+        {"stock food 6\norder work 3dam 23", 1, 10000, "Hammer_Stone"},
+    };
+    for (const Case& c : cases)
+    {
+        CLevelRunner runner(options(data.dir()));
+        std::string error;
+        ASSERT_TRUE(runner.start(error)) << error;
+        runner.getScene()->getLevelGraph()->workSpeedFactor = c.speed;
+        ASSERT_EQ(play(runner, std::string("start\n") + c.order + "\n"), "") << c.order;
+        ASSERT_TRUE(untilWorking(runner)) << c.order;
+        game::GCastlePeopleNode* walker = runner.getScene()->getCastle()->getBuildingWorkers()[0];
+        const auto& cues = runner.getCuesPlayed();
+        EXPECT_NE(std::find(cues.begin(), cues.end(), c.cue), cues.end()) << c.order;
+        EXPECT_EQ(walker->getAnimationPrefix(), "work_");
+        runner.tick(c.workMs - 30);
+        EXPECT_EQ(firstWalkerState(runner), game::WS_WORKING) << c.order;
+        runner.tick(30);
+        EXPECT_EQ(firstWalkerState(runner), game::WS_GOING_HOME) << c.order;
+        EXPECT_EQ(walker->targetBuilding, nullptr);
+        // Home again, once: the castle has its one worker back.
+        EXPECT_EQ(play(runner, "tick 30 x300\nexpect walkers.length == 0\nexpect workersAtHome == 1\n"), "")
+            << c.order;
+    }
+}
+
+TEST_F(BuildingJobRunnerTest, ConstructionPassesItsHalfWayLookOnce)
+{
+    auto data = siteData();
+    CLevelRunner runner(options(data.dir()));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_EQ(play(runner, "start\norder work 6buildplace 0\n"), "");
+    ASSERT_TRUE(untilWorking(runner));
+    game::GBuildingNode* place = runner.getScene()->getCastle()->getBuildingWorkers()[0]->targetBuilding;
+    ASSERT_NE(place, nullptr);
+    scene::CBaseNode* half = game::templatePart(place, "2");
+    scene::CBaseNode* dust = game::templatePart(place, "dust");
+    ASSERT_NE(half, nullptr);
+    ASSERT_NE(dust, nullptr);
+    // 1500 ms is half of the work: not yet above it.
+    runner.tick(1500);
+    EXPECT_FALSE(half->isVisible());
+    EXPECT_FALSE(dust->isVisible());
+    runner.tick(30);
+    EXPECT_TRUE(half->isVisible());
+    EXPECT_TRUE(dust->isVisible());
+    dust->setVisible(false);
+    runner.tick(900);
+    EXPECT_FALSE(dust->isVisible()) << "the dust plays once";
+}
+
+TEST_F(BuildingJobRunnerTest, DamWorkHidesTheDamAndFreesTheWay)
+{
+    auto data = siteData();
+    CLevelRunner runner(options(data.dir()));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    EXPECT_EQ(play(runner, R"(
+start
+stock food 6
+order work 3dam 23
+expect objects.0.active == true
+tick 30
+expect stock.food == 0
+)"),
+              "");
+    ASSERT_TRUE(untilWorking(runner));
+    game::GObjectNode* dam = runner.getScene()->getMapObjects()[0];
+    EXPECT_FALSE(game::templatePart(dam, "hit")->isVisible());
+    EXPECT_TRUE(dam->isVisible());
+    runner.tick(10020);
+    EXPECT_FALSE(dam->isActive());
+    EXPECT_FALSE(dam->isVisible());
+    // The field behind it can be ordered again without a blocked route.
+    EXPECT_EQ(play(runner, "order harvest 3field 0\nexpect orders.0.blocked == false\n"), "");
+}
+
+// A site that lets its workers go itself keeps them working until then.
+TEST_F(BuildingJobRunnerTest, EndlessSiteWorkNeverEndsByTime)
+{
+    auto data = siteData();
+    CLevelRunner runner(options(data.dir()));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_EQ(play(runner, "start\n"), "");
+    game::GObjectCastleNode* castle = runner.getScene()->getCastle();
+    auto* walker = new game::GCastlePeopleNode(content::SContentRef(), castle, castle->getSceneManager());
+    walker->orderKind = 26;
+    castle->startWorkTimer(900000, walker);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_TRUE(castle->tickBuildingWork(walker, 100000));
+    EXPECT_EQ(walker->workElapsed, 0u);
+    walker->orderKind = 0;
+    castle->startWorkTimer(3000, walker);
+    EXPECT_TRUE(castle->tickBuildingWork(walker, 2999));
+    EXPECT_FALSE(castle->tickBuildingWork(walker, 1));
+    walker->removeFromParent();
+    walker->drop();
+}
+} // namespace
