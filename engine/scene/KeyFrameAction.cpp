@@ -454,6 +454,14 @@ void CKeyFrameAction::addKeyFrame(const SKeyFrame& keyFrame)
     checkJumps();
 }
 
+bool CKeyFrameAction::setKeyFrameValue(u32 index, u32 valueIndex, const PropertyDataPtr& value)
+{
+    if (index >= m_keyFrames.size() || valueIndex >= m_keyFrames[index].values.size())
+        return false;
+    m_keyFrames[index].values[valueIndex] = value;
+    return true;
+}
+
 void CKeyFrameAction::removeKeyFrame(u32 index)
 {
     if (index >= m_keyFrames.size())

@@ -69,6 +69,10 @@ public:
     void addKeyFrame(const SKeyFrame& keyFrame);
     // Ignores an index out of range.
     void removeKeyFrame(u32 index);
+    // Replaces one value of a key frame (this action's frame only; the
+    // value objects it shared stay as they were).  False when the frame or
+    // the value is out of range.
+    bool setKeyFrameValue(u32 index, u32 valueIndex, const PropertyDataPtr& value);
     u32 getKeyFrameCount() const { return m_keyFrames.size(); }
     const SKeyFrame& getKeyFrame(u32 index) const { return m_keyFrames[index]; }
     // Makes the container the animated properties (grabbed; null for none)

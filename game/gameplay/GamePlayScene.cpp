@@ -21,6 +21,7 @@
 #include "game/level/GraphMov.h"
 #include "game/level/LumberCampNode.h"
 #include "game/level/MineNode.h"
+#include "game/level/NodeParts.h"
 #include "game/level/ObjectAborigenNode.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
@@ -819,8 +820,7 @@ void GGamePlayScene::orderObject(GObjectNode* object)
         return;
     if (object->getKind() == 25)
     {
-        scene::CControlNode* root = object->getTemplateRoot();
-        scene::CBaseNode* full = root ? root->findChild(core::NameId("full"), 1) : nullptr;
+        scene::CBaseNode* full = templatePart(object, "full");
         if (full && !full->isVisible())
         {
             m_castle->orderPickup(object, RK_GOLD);
@@ -1130,11 +1130,7 @@ void GGamePlayScene::killAllEnemies()
             continue;
         enemy->takeDamage(1000);
         if (m_warriorController)
-        {
-            m_warriorController->incrementEnemiesKilled();
-            if (enemy->getKindName() == "golem")
-                m_warriorController->incrementGolemsKilled();
-        }
+            m_warriorController->countKill(enemy);
         if (i < 4 && lightning && i < lightning->getChildCount() && manager)
         {
             scene::CBaseNode* strike = lightning->getChild(i);

@@ -209,7 +209,7 @@ void GBuildingNode::setEnabled(bool enabled)
 
 bool GBuildingNode::hitTest(const core::vector2df& point)
 {
-    if (getTemplateRoot())
+    if (filledTemplateRoot(this))
         return CControlNode::hitTest(point);
     if (!isVisible() || !canBeHit())
         return false;

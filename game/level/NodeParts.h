@@ -19,6 +19,15 @@ inline ketra::scene::CBaseNode* templatePart(const ketra::scene::CControlNode* n
     return node->findChild(id, 1);
 }
 
+// The node's template instance when its template gave it a look; null when
+// it has none or its template is missing from the collection (the instance
+// is then empty and the node's own children are its look).
+inline ketra::scene::CControlNode* filledTemplateRoot(const ketra::scene::CControlNode* node)
+{
+    ketra::scene::CControlNode* root = node ? node->getTemplateRoot() : nullptr;
+    return root && root->getChildCount() > 0 ? root : nullptr;
+}
+
 inline void showPart(const ketra::scene::CControlNode* node, const char* name, bool visible)
 {
     if (ketra::scene::CBaseNode* part = templatePart(node, name))

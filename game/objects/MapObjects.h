@@ -1,51 +1,139 @@
 #pragma once
 
+#include "engine/core/Logger.h"
+#include "game/level/NodeParts.h"
 #include "game/objects/ObjectNode.h"
 
 namespace game
 {
+// Where a map object's hint arrow points when the object blocks an order.
+enum class HintPlace
+{
+    None,      // the object shows no hint arrow
+    Offset,    // its position plus a fixed offset
+    ImgBounds, // its position plus the size of its "img" sprite
+    PosChild,  // its "pos" child, 25 pixels lower, in level coordinates
+};
+
+// The level point a map object's hint arrow points at, or false when the
+// object shows none.
+bool mapObjectHintPoint(const GObjectNode& object, HintPlace place, ketra::f32 dx, ketra::f32 dy,
+                        ketra::core::vector2df& at);
+
 // The map-object classes as the level set-up binds them: each fixes its
-// kind and object type.  Their behaviour (prices, work, weather) belongs to
-// each class.
-#define GAME_MAP_OBJECT(CLASS, ID, KIND, OBJECT_TYPE)                                                                  \
+// kind, its object type, its constructor line and its hint arrow.  The work,
+// prices and weather of each class follow with the class.
+#define GAME_MAP_OBJECT(CLASS, ID, KIND, OBJECT_TYPE, LOG_TEXT, HINT, HINT_X, HINT_Y)                                 \
     class CLASS : public GObjectNode                                                                                   \
     {                                                                                                                  \
-        GAME_NODE_CLASS(CLASS, GObjectNode, ID, #CLASS)                                                                \
+        KETRA_TYPE_IDENTITY(ID, GObjectNode, #CLASS, #CLASS)                                                           \
     public:                                                                                                            \
+        CLASS(const ::ketra::content::SContentRef& ref, ::ketra::scene::CBaseNode* parent,                             \
+              ::ketra::scene::CSceneManager* sceneManager)                                                             \
+            : GObjectNode(ref, parent, sceneManager)                                                                   \
+        {                                                                                                              \
+            m_kind = KIND;                                                                                             \
+            if (const char* line = LOG_TEXT)                                                                           \
+                ::ketra::logLine(line, ::ketra::LOG_INFO);                                                             \
+        }                                                                                                              \
+        ::ketra::scene::CBaseNode* clone(::ketra::scene::CBaseNode* parent = nullptr,                                  \
+                                         ::ketra::scene::CSceneManager* sceneManager = nullptr) const override         \
+        {                                                                                                              \
+            return ::ketra::scene::cloneNode(*this, parent, sceneManager);                                             \
+        }                                                                                                              \
         void init(GGamePlayScene* scene) override                                                                      \
         {                                                                                                              \
-            GObjectNode::init(scene);                                                                                  \
+            bindObject(scene, OBJECT_TYPE);                                                                            \
             m_kind = KIND;                                                                                             \
         }                                                                                                              \
-        ketra::s32 getObjectType() const override { return OBJECT_TYPE; }                                              \
+        void showHint() override                                                                                       \
+        {                                                                                                              \
+            ::ketra::core::vector2df at;                                                                               \
+            if (mapObjectHintPoint(*this, HINT, HINT_X, HINT_Y, at))                                                   \
+                showHintArrowAt(at);                                                                                   \
+        }                                                                                                              \
     };
 
-GAME_MAP_OBJECT(GObjectSwampNode, TypeIds::ObjectSwampNode, 43, 0)
-GAME_MAP_OBJECT(GObjectTreeBridgeNode, TypeIds::ObjectTreeBridgeNode, 21, 100)
-GAME_MAP_OBJECT(GObjectBridgeNode, TypeIds::ObjectBridgeNode, 9, 4)
-GAME_MAP_OBJECT(GObjectEntBossNode, TypeIds::ObjectEntBossNode, 27, 100)
-GAME_MAP_OBJECT(GObjectWellNode, TypeIds::ObjectWellNode, 11, 100)
-GAME_MAP_OBJECT(GObjectIceNode, TypeIds::ObjectIceNode, 20, 100)
-GAME_MAP_OBJECT(GObjectFlyButtonNode, TypeIds::ObjectFlyButtonNode, 22, 100)
-GAME_MAP_OBJECT(GObjectDamNode, TypeIds::ObjectDamNode, 23, 2)
-GAME_MAP_OBJECT(GObjectDamTreeNode, TypeIds::ObjectDamTreeNode, 24, 100)
-GAME_MAP_OBJECT(GObjectEggNode, TypeIds::ObjectEggNode, 25, 100)
-GAME_MAP_OBJECT(GObjectAerostatNode, TypeIds::ObjectAerostatNode, 39, 100)
-GAME_MAP_OBJECT(GObjectWaterBridgeNode, TypeIds::ObjectWaterBridgeNode, 43, 1)
-GAME_MAP_OBJECT(GObjectStoneBridgeNode, TypeIds::ObjectStoneBridgeNode, 36, 100)
-GAME_MAP_OBJECT(GObjectStoneGatesNode, TypeIds::ObjectStoneGatesNode, 37, 100)
-GAME_MAP_OBJECT(GObjectStoneButtonNode, TypeIds::ObjectStoneButtonNode, 34, 100)
-GAME_MAP_OBJECT(GObjectLairNode, TypeIds::ObjectLairNode, 26, 3)
-GAME_MAP_OBJECT(GObjectStatueNode, TypeIds::ObjectStatueNode, 28, 100)
-GAME_MAP_OBJECT(GObjectCrystalNode, TypeIds::ObjectCrystalNode, 40, 100)
-GAME_MAP_OBJECT(GObjectWoodGatesNode, TypeIds::ObjectWoodGatesNode, 29, 100)
-GAME_MAP_OBJECT(GObjectStoneBlockNode, TypeIds::ObjectStoneBlockNode, 33, 100)
-GAME_MAP_OBJECT(GObjectBigBridgeNode, TypeIds::ObjectBigBridgeNode, 32, 100)
-GAME_MAP_OBJECT(GObjectSmogNode, TypeIds::ObjectSmogNode, 43, 8)
-GAME_MAP_OBJECT(GObjectBoxNode, TypeIds::ObjectBoxNode, 10, 100)
-GAME_MAP_OBJECT(GObjectTeleportNode, TypeIds::ObjectTeleportNode, 38, 100)
-GAME_MAP_OBJECT(GObjectOgreBossNode, TypeIds::ObjectOgreBossNode, 30, 100)
-GAME_MAP_OBJECT(GObjectDragonNode, TypeIds::ObjectDragonNode, 31, 100)
+GAME_MAP_OBJECT(GObjectSwampNode, TypeIds::ObjectSwampNode, 43, OT_SWAMP, "@@@@@@@@swamp node constructor",
+                HintPlace::Offset, 35, 40)
+GAME_MAP_OBJECT(GObjectTreeBridgeNode, TypeIds::ObjectTreeBridgeNode, 21, OT_OTHER, "@@@@@@@@swamp node constructor",
+                HintPlace::Offset, 35, 40)
+GAME_MAP_OBJECT(GObjectWellNode, TypeIds::ObjectWellNode, 11, OT_OTHER, nullptr, HintPlace::Offset, 35, 40)
+GAME_MAP_OBJECT(GObjectIceNode, TypeIds::ObjectIceNode, 20, OT_OTHER, nullptr, HintPlace::ImgBounds, 0, 0)
+GAME_MAP_OBJECT(GObjectFlyButtonNode, TypeIds::ObjectFlyButtonNode, 22, OT_OTHER, nullptr, HintPlace::None, 0, 0)
+GAME_MAP_OBJECT(GObjectWaterBridgeNode, TypeIds::ObjectWaterBridgeNode, 43, OT_WATER_BRIDGE,
+                "@@@@@@@@swamp node constructor", HintPlace::PosChild, 0, 25)
+GAME_MAP_OBJECT(GObjectDamNode, TypeIds::ObjectDamNode, 23, OT_DAM, "@@@@@@@@dam node constructor", HintPlace::Offset,
+                35, 10)
+GAME_MAP_OBJECT(GObjectDamTreeNode, TypeIds::ObjectDamTreeNode, 24, OT_OTHER, nullptr, HintPlace::Offset, 35, 10)
+GAME_MAP_OBJECT(GObjectEggNode, TypeIds::ObjectEggNode, 25, OT_OTHER, nullptr, HintPlace::None, 0, 0)
+GAME_MAP_OBJECT(GObjectAerostatNode, TypeIds::ObjectAerostatNode, 39, OT_OTHER, nullptr, HintPlace::None, 0, 0)
+GAME_MAP_OBJECT(GObjectStoneBridgeNode, TypeIds::ObjectStoneBridgeNode, 36, OT_OTHER, nullptr, HintPlace::Offset, 35,
+                40)
+GAME_MAP_OBJECT(GObjectStoneGatesNode, TypeIds::ObjectStoneGatesNode, 37, OT_OTHER, nullptr, HintPlace::Offset, 35,
+                40)
+GAME_MAP_OBJECT(GObjectStoneButtonNode, TypeIds::ObjectStoneButtonNode, 34, OT_OTHER, nullptr, HintPlace::None, 0, 0)
+GAME_MAP_OBJECT(GObjectTeleportNode, TypeIds::ObjectTeleportNode, 38, OT_OTHER, nullptr, HintPlace::None, 0, 0)
+GAME_MAP_OBJECT(GObjectLairNode, TypeIds::ObjectLairNode, 26, OT_LAIR, "@@@@@@@@lair node constructor",
+                HintPlace::None, 0, 0)
+GAME_MAP_OBJECT(GObjectEntBossNode, TypeIds::ObjectEntBossNode, 27, OT_OTHER, "@@@@@@@@lair node constructor",
+                HintPlace::None, 0, 0)
+GAME_MAP_OBJECT(GObjectStatueNode, TypeIds::ObjectStatueNode, 28, OT_OTHER, nullptr, HintPlace::None, 0, 0)
+GAME_MAP_OBJECT(GObjectCrystalNode, TypeIds::ObjectCrystalNode, 40, OT_OTHER, nullptr, HintPlace::None, 0, 0)
+GAME_MAP_OBJECT(GObjectWoodGatesNode, TypeIds::ObjectWoodGatesNode, 29, OT_OTHER, nullptr, HintPlace::Offset, 65, 40)
+GAME_MAP_OBJECT(GObjectBigBridgeNode, TypeIds::ObjectBigBridgeNode, 32, OT_OTHER,
+                "@@@@@@@@GObjectBigBridgeNode node constructor", HintPlace::Offset, 70, 30)
+GAME_MAP_OBJECT(GObjectStoneBlockNode, TypeIds::ObjectStoneBlockNode, 33, OT_OTHER, nullptr, HintPlace::Offset, 70,
+                30)
+GAME_MAP_OBJECT(GObjectBridgeNode, TypeIds::ObjectBridgeNode, 9, OT_BRIDGE, "@@@@@@@@bridge node constructor",
+                HintPlace::Offset, 35, 40)
+GAME_MAP_OBJECT(GObjectBoxNode, TypeIds::ObjectBoxNode, 10, OT_OTHER, nullptr, HintPlace::Offset, 35, 40)
+GAME_MAP_OBJECT(GObjectSmogNode, TypeIds::ObjectSmogNode, 43, OT_SMOG, "@@@@@@@@smog node constructor",
+                HintPlace::None, 0, 0)
 
+// The bosses take the towers' shots; a boss whose health is gone is no
+// longer active.
+#define GAME_BOSS_OBJECT(CLASS, ID, KIND)                                                                              \
+    class CLASS : public GObjectNode                                                                                   \
+    {                                                                                                                  \
+        KETRA_TYPE_IDENTITY(ID, GObjectNode, #CLASS, #CLASS)                                                           \
+    public:                                                                                                            \
+        CLASS(const ::ketra::content::SContentRef& ref, ::ketra::scene::CBaseNode* parent,                             \
+              ::ketra::scene::CSceneManager* sceneManager)                                                             \
+            : GObjectNode(ref, parent, sceneManager)                                                                   \
+        {                                                                                                              \
+            m_kind = KIND;                                                                                             \
+        }                                                                                                              \
+        ::ketra::scene::CBaseNode* clone(::ketra::scene::CBaseNode* parent = nullptr,                                  \
+                                         ::ketra::scene::CSceneManager* sceneManager = nullptr) const override         \
+        {                                                                                                              \
+            return ::ketra::scene::cloneNode(*this, parent, sceneManager);                                             \
+        }                                                                                                              \
+        void init(GGamePlayScene* scene) override                                                                      \
+        {                                                                                                              \
+            bindObject(scene, OT_OTHER);                                                                               \
+            m_kind = KIND;                                                                                             \
+        }                                                                                                              \
+        bool takeDamage(::ketra::f32 damage)                                                                           \
+        {                                                                                                              \
+            if (!m_active)                                                                                             \
+                return false;                                                                                          \
+            m_health -= damage;                                                                                        \
+            if (m_health > 0)                                                                                          \
+                return false;                                                                                          \
+            m_active = false;                                                                                          \
+            return true;                                                                                               \
+        }                                                                                                              \
+        ::ketra::f32 getHealth() const { return m_health; }                                                            \
+        void setHealth(::ketra::f32 health) { m_health = health; }                                                     \
+                                                                                                                       \
+    private:                                                                                                           \
+        ::ketra::f32 m_health = 1000;                                                                                  \
+    };
+
+GAME_BOSS_OBJECT(GObjectOgreBossNode, TypeIds::ObjectOgreBossNode, 30)
+GAME_BOSS_OBJECT(GObjectDragonNode, TypeIds::ObjectDragonNode, 31)
+
+#undef GAME_BOSS_OBJECT
 #undef GAME_MAP_OBJECT
 } // namespace game

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "engine/core/Vector2d.h"
 #include "game/level/BuildingNode.h"
 
 namespace game
 {
-// Object types of map objects.
+// Object types of map objects, read by the level objectives.
 enum ObjectType : ketra::s32
 {
     OT_SWAMP = 0,
@@ -19,20 +20,70 @@ enum ObjectType : ketra::s32
     OT_OTHER = 100,
 };
 
-// The base of every map object, of the castle, the natives and the locked
-// workers.  An active object on a route blocks work orders.
+// The base of every object that stands on a level map and is not a
+// building: swamps, bridges, dams, gates, switches, bosses, and also the
+// castle, the natives and the locked workers.  While an object is active it
+// stands in the way: an order whose route passes its point is blocked and
+// points the hint arrow at it.  The object keeps the cloud it took in its
+// weather-node slot until the effect ends.
 class GObjectNode : public GBuildingNode
 {
-    GAME_NODE_CLASS(GObjectNode, GBuildingNode, TypeIds::ObjectNode, "GObjectNode")
+    KETRA_TYPE_IDENTITY(TypeIds::ObjectNode, GBuildingNode, "GObjectNode", "GObjectNode")
+
 public:
-    virtual ketra::s32 getObjectType() const { return OT_OTHER; }
-    bool isActive() const { return m_active; }
-    void setActive(bool active) { m_active = active; }
+    GObjectNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
+                ketra::scene::CSceneManager* sceneManager);
+    ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
+                                   ketra::scene::CSceneManager* sceneManager = nullptr) const override;
+
+    // The defaults every map object starts from: no upgrade work, no
+    // levels, no weather, no selection look, no hint.
+    bool update(ketra::u32 elapsedMs) override;
+    bool upgrade() override { return true; }
+    void setLevel(ketra::s32) override {}
+    // Stores the scene; a plain object has no object type of its own.
+    void init(GGamePlayScene* scene) override;
+    bool applyWeather(GWeatherNode*, const ketra::core::vector3df&) override { return false; }
+    void previewWeather(GWeatherNode*, const ketra::core::vector3df&, bool) override {}
+    void setSelected(bool) override {}
+    void setWeatherNode(GWeatherNode* cloud) override { m_weatherNode = cloud; }
+    void showHint() override {}
+
+    // Whether a level point lies inside the object: no object says so.
+    using GBuildingNode::hitTest;
+    virtual bool hitTest(const ketra::core::vector3df&) { return false; }
+    // The player pressed the object; true when it takes the job, and the
+    // scene then orders the work.
     virtual bool onClick() { return false; }
+    // The object's own cancel-work button, or null.
     virtual ketra::scene::CBaseNode* getCancelButton() const { return nullptr; }
     virtual void cancelWork() {}
 
+    virtual ketra::s32 getObjectType() const { return m_objectType; }
+    bool isActive() const { return m_active; }
+    void setActive(bool active) { m_active = active; }
+    void setRequestedWorkers(ketra::u32 count) { m_requestedWorkers = count; }
+    void addRequestedWorker() { ++m_requestedWorkers; }
+    void removeRequestedWorker()
+    {
+        if (m_requestedWorkers > 0)
+            --m_requestedWorkers;
+    }
+    ketra::u32 getRequestedWorkers() const { return m_requestedWorkers; }
+
 protected:
+    // The binding every map-object class does before its own: the scene,
+    // the object type, the point id read from the node's name.
+    void bindObject(GGamePlayScene* scene, ketra::s32 objectType);
+    // Points the HUD's hint arrow ("arrow_top") at a level point: depth
+    // 4000, state "micro_work".
+    void showHintArrowAt(const ketra::core::vector2df& at) const;
+    // Ends the effect of the cloud the object holds and lets the scene
+    // remove it; nothing without a cloud.
+    void releaseCloud();
+
+    ketra::s32 m_objectType = OT_OTHER;
+    ketra::u32 m_requestedWorkers = 0;
     bool m_active = true;
 };
 } // namespace game

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Array.h"
+
 #include "engine/core/Task.h"
 #include "engine/scene/BaseNode.h"
 
@@ -26,6 +28,10 @@ public:
     virtual bool isDialogActive() const { return false; }
     virtual void onPanelClick(bool fromList) { (void)fromList; }
     virtual void setHintsEnabled(bool on) { m_hintsEnabled = on; }
+    // Something happened on the level that the script may wait for (62: a
+    // weather altar finished charging).
+    virtual void onEvent(ketra::s32 code) { m_lastEvents.push_back(code); }
+    const ketra::core::array<ketra::s32>& getEventsSeen() const { return m_lastEvents; }
     bool areHintsEnabled() const { return m_hintsEnabled; }
     GGamePlayScene* getGameScene() const { return m_gameScene; }
     // The level this script belongs to, 1 to 50.
@@ -34,6 +40,7 @@ public:
 protected:
     GGamePlayScene* m_gameScene = nullptr;
     bool m_hintsEnabled = true;
+    ketra::core::array<ketra::s32> m_lastEvents;
 };
 
 #define GAME_LEVEL_SCRIPT(N)                                                                                           \

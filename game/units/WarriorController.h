@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/level/BuildingNode.h"
+#include "game/units/EnemyNode.h"
 
 namespace game
 {
@@ -14,6 +15,18 @@ public:
     void incrementEnemiesKilled() { ++m_enemiesKilled; }
     ketra::s32 getGolemsKilled() const { return m_golemsKilled; }
     void incrementGolemsKilled() { ++m_golemsKilled; }
+    // The one place a killed enemy is counted: enemies killed, and golems
+    // killed for a golem.  An enemy already counted (a tower and a warrior
+    // both finishing it) is not counted again; false then.
+    bool countKill(GEnemyNode* enemy)
+    {
+        if (!enemy || !enemy->takeKillCount())
+            return false;
+        incrementEnemiesKilled();
+        if (enemy->getKindName() == "golem")
+            incrementGolemsKilled();
+        return true;
+    }
 
 private:
     ketra::s32 m_warriorCount = 0;

@@ -20,12 +20,14 @@
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 #include "engine/video/CreationParameters.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/FieldNode.h"
 #include "game/level/GraphMov.h"
 #include "game/level/LevelObjectives.h"
+#include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
 #include "game/objects/ObjectNode.h"
@@ -58,7 +60,7 @@ std::string templateOf(const scene::CBaseNode* node)
 std::string visibleParts(const scene::CControlNode* node)
 {
     std::string names;
-    const scene::CBaseNode* root = node->getTemplateRoot() ? node->getTemplateRoot() : node;
+    const scene::CBaseNode* root = filledTemplateRoot(node) ? filledTemplateRoot(node) : node;
     for (u32 i = 0; i < root->getChildCount(); ++i)
         if (const scene::CBaseNode* part = root->getChild(i); part->isVisible())
             names += (names.empty() ? "" : " ") + nameOf(part);
@@ -150,6 +152,17 @@ GGameController* startEngine(const SRunnerOptions& options, std::string& error)
             controller->keepAtlasCollection(collection);
             collection->drop();
         }
+    }
+    // The templates the intro gives the level's controls and clouds.
+    if (files->exists(core::stringw(u"scenes/TemplateCollection.kscn")))
+    {
+        content::IContentObject* loaded = controller->getContentManager()->getContent(
+            content::CT_SCENE_NODE, core::stringw(u"scenes/TemplateCollection.kscn"), false);
+        if (auto* templates =
+                scene::nodeCast<scene::CTemplateCollectionNode>(dynamic_cast<scene::CBaseNode*>(loaded)))
+            controller->getSceneManager()->setTemplateCollection(templates);
+        if (loaded)
+            loaded->drop();
     }
     getEngineRegistry()->getRandomGenerator()->seed(options.seed);
     controller->setLevelIndex(options.level - 1);
@@ -251,7 +264,7 @@ bool CLevelRunner::pointAtNode(const std::string& path, int& x, int& y, std::str
         return false;
     }
     // A level node without a template is pressed on its look.
-    if (auto* control = scene::nodeCast<scene::CControlNode>(node); control && !control->getTemplateRoot())
+    if (auto* control = scene::nodeCast<scene::CControlNode>(node); control && !filledTemplateRoot(control))
         for (const char* name : {"look", "img"})
             if (scene::CBaseNode* look = control->findChild(core::NameId(name), 1))
             {

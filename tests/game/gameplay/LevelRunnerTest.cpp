@@ -265,17 +265,20 @@ TEST_F(LevelRunnerTest, CloudsAltarsEnemiesAndTheLevelScript)
     ASSERT_EQ(level->getClouds().size(), 2u);
     EXPECT_EQ(rain->getParent(), level->getLevelRoot());
     level->removeWeatherNode(rain);
-    EXPECT_EQ(level->getClouds().size(), 1u);
+    // Both rain altars start charging again, each with a new cloud; the sun
+    // altar does not, and the removed cloud is gone.
+    ASSERT_EQ(level->getClouds().size(), 3u);
     EXPECT_EQ(level->getClouds()[0], sun);
-    // Both rain altars start charging again, the sun altar does not.
-    EXPECT_EQ(level->findRainAltar()->getChargesStarted(), 1);
-    EXPECT_EQ(level->getAltars()[2]->getChargesStarted(), 1);
-    EXPECT_EQ(level->findSunAltar()->getChargesStarted(), 0);
+    EXPECT_EQ(level->getClouds()[1]->getWeatherKind(), game::WK_RAIN);
+    EXPECT_EQ(level->getClouds()[2]->getWeatherKind(), game::WK_RAIN);
+    EXPECT_TRUE(level->findRainAltar()->isCharging());
+    EXPECT_TRUE(level->getAltars()[2]->isCharging());
+    EXPECT_FALSE(level->findSunAltar()->isCharging());
     // A cloud that is not the level's is left alone.
     game::GWeatherNode stranger(content::SContentRef(), nullptr, nullptr, game::WK_SUN);
     level->removeWeatherNode(&stranger);
-    EXPECT_EQ(level->getClouds().size(), 1u);
-    EXPECT_EQ(level->findSunAltar()->getChargesStarted(), 0);
+    EXPECT_EQ(level->getClouds().size(), 3u);
+    EXPECT_FALSE(level->findSunAltar()->isCharging());
 
     // Without an enemy controller the sweep does nothing.
     level->killAllEnemies();

@@ -1,0 +1,65 @@
+#include "game/objects/ObjectNode.h"
+
+#include "engine/core/Logger.h"
+#include "engine/core/NumberText.h"
+#include "engine/scene/SceneNode.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "game/units/WeatherNode.h"
+
+using namespace ketra;
+
+namespace game
+{
+GObjectNode::GObjectNode(const content::SContentRef& ref, scene::CBaseNode* parent, scene::CSceneManager* sceneManager)
+    : GBuildingNode(ref, parent, sceneManager)
+{
+    logLine("obj node constructor", LOG_INFO);
+}
+
+scene::CBaseNode* GObjectNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
+{
+    return scene::cloneNode(*this, parent, sceneManager);
+}
+
+bool GObjectNode::update(u32)
+{
+    return true;
+}
+
+void GObjectNode::init(GGamePlayScene* scene)
+{
+    // The point id is read as for every level node: objects are named by
+    // the number of their path-graph point.
+    GBuildingNode::init(scene);
+    m_objectType = OT_OTHER;
+}
+
+void GObjectNode::bindObject(GGamePlayScene* scene, s32 objectType)
+{
+    m_gameScene = scene;
+    m_objectType = objectType;
+    m_pointId = core::parseInt(getName().getText().c_str());
+}
+
+void GObjectNode::showHintArrowAt(const core::vector2df& at) const
+{
+    scene::CSceneNode* hud = m_gameScene ? m_gameScene->getInterfaceScene() : nullptr;
+    scene::CBaseNode* arrow = hud ? hud->findChild(core::NameId("arrow_top"), 1) : nullptr;
+    if (!arrow)
+        return;
+    arrow->setPosition(core::vector3df(at.x, at.y, 4000));
+    arrow->playState(core::NameId("micro_work"));
+}
+
+void GObjectNode::releaseCloud()
+{
+    GWeatherNode* cloud = m_weatherNode;
+    if (!cloud)
+        return;
+    // The slot is cleared first: removing the cloud may release it.
+    setWeatherNode(nullptr);
+    cloud->finishEffect();
+    if (m_gameScene)
+        m_gameScene->removeWeatherNode(cloud);
+}
+} // namespace game

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/gameplay/GamePlayScene.h"
+#include "game/objects/MapObjects.h"
+#include "tests/game/driver/DataFixture.h"
+#include "tests/game/gameplay/RunnerFixture.h"
+#include "tools/level-runner/LevelRunner.h"
+
+using namespace ketra;
+using game::runner::CLevelRunner;
+using game::runner::SRunnerOptions;
+
+namespace
+{
+using game::test::kSourceData;
+
+// The sample level (castle 0, junction 1, fields 2 and 3, a wood pile 4
+// before the grove 5) with map objects added to its "objects" group.
+class MapObjectRunnerTest : public game::test::CRunnerHomeTest
+{
+protected:
+    MapObjectRunnerTest() : CRunnerHomeTest("objects_home_") {}
+
+    static SRunnerOptions options(const std::filesystem::path& data)
+    {
+        SRunnerOptions result;
+        result.dataFolder = data.string();
+        result.level = 1;
+        return result;
+    }
+
+    static std::string play(CLevelRunner& runner, const std::string& script)
+    {
+        std::vector<game::runner::SCommand> commands;
+        std::string error;
+        if (!game::runner::parseScript(script, commands, error))
+            return error;
+        std::ostringstream out;
+        return runner.run(commands, out, error) ? std::string() : error;
+    }
+
+    // A copy of the sample level whose "objects" group holds the given
+    // scene-file nodes.
+    static game::test::CDataFixture withObjects(const std::string& nodes)
+    {
+        auto data = game::test::CDataFixture::copyOf(
+            kSourceData, std::string("objects_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        replaceIn(data.assets() / "scenes" / "Scene1.kscn",
+                  R"(<string Name="Name" Value="objects"/></Properties></SceneNode>)",
+                  R"(<string Name="Name" Value="objects"/></Properties>)" + nodes + "</SceneNode>");
+        return data;
+    }
+
+    static std::string object(const char* cls, const char* name, const char* at, const char* templateName)
+    {
+        return std::string(R"(<SceneNode Type=")") + cls + R"("><Properties><string Name="Name" Value=")" + name +
+               R"("/><vector3d Name="Position" Value=")" + at +
+               R"(;0"/><vector3d Name="Bounds" Value="64;64;0"/><string Name="TemplateName" Value=")" +
+               templateName + R"("/></Properties></SceneNode>)";
+    }
+};
+
+// An active dam on the junction stands between the castle and the fields:
+// the order is blocked, the dam's hint arrow points at it and the order is
+// dropped; once the dam is open the same order goes through.
+TEST_F(MapObjectRunnerTest, ActiveObjectOnTheRouteBlocksTheOrderAndShowsItsArrow)
+{
+    auto data = withObjects(object("GObjectDamNode", "1", "420;450", "dam"));
+    CLevelRunner runner(options(data.dir()));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    game::GGamePlayScene* level = runner.getScene();
+    ASSERT_EQ(level->getMapObjects().size(), 1u);
+    game::GObjectNode* dam = level->getMapObjects()[0];
+    EXPECT_EQ(dam->getPointId(), 1);
+    EXPECT_EQ(dam->getObjectType(), game::OT_DAM);
+
+    EXPECT_EQ(play(runner, R"(
+start
+expect objects.0.active == true
+order harvest 2field 0
+expect orders.0.blocked == true
+expect hud.arrow_top.x == 455
+expect hud.arrow_top.y == 460
+tick 30
+expect orders.length == 0
+expect walkers.length == 0
+expect cues contains Delete_Target
+)"),
+              "");
+
+    dam->setActive(false);
+    EXPECT_EQ(play(runner, R"(
+order harvest 2field 0
+expect orders.0.blocked == false
+tick 30
+expect walkers.0.target == 2field
+)"),
+              "");
+}
+
+// An object that shows no hint arrow (a teleport) still blocks the order,
+// and leaves the arrow where it was.
+TEST_F(MapObjectRunnerTest, BlockerWithoutAnArrowBlocksAndLeavesTheArrowAlone)
+{
+    auto data = withObjects(object("GObjectTeleportNode", "1", "420;450", "teleport"));
+    CLevelRunner runner(options(data.dir()));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    EXPECT_EQ(play(runner, R"(
+start
+order harvest 3field 0
+expect orders.0.blocked == true
+expect hud.arrow_top.x == 0
+expect hud.arrow_top.y == 0
+)"),
+              "");
+}
+} // namespace
