@@ -40,7 +40,12 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   done
 fi
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+# The runtime's guess at where a thread's dynamic TLS block starts reads a
+# made-up header when the block happens to sit 16 bytes into a page (it does
+# now and then with the OpenGL modules), and the leak check at exit then
+# scans a wild range and dies ("Tracer caught signal 11").  Without the
+# guess the blocks are still found through the thread's own TLS pointers.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"

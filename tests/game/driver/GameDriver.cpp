@@ -31,6 +31,16 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libLLVM\nleak:libgallium\n";
 }
 
+// The address checker's guess at the start of a thread's dynamic TLS block
+// reads a made-up header when the block sits 16 bytes into a page, which
+// the OpenGL modules' blocks do now and then; the leak check at exit then
+// scans a wild range and dies.  The blocks are found without the guess,
+// through the thread's own TLS pointers.  (ASAN_OPTIONS still decides.)
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 namespace game::test
 {
 namespace

@@ -49,6 +49,11 @@ public:
             // Without a window manager nobody gives the focus back; a
             // full-screen window that loses it must not hide itself.
             setenv("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "0", 1);
+            // The leak check at exit trips over the address checker's guess
+            // at dynamic TLS blocks (see the game driver); the options given
+            // come after and win.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            setenv("ASAN_OPTIONS", (std::string("intercept_tls_get_addr=0:") + (asan ? asan : "")).c_str(), 1);
             execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
