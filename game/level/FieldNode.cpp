@@ -12,6 +12,7 @@
 #include "engine/scene/TextNode.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/NodeParts.h"
+#include "game/units/WeatherNode.h"
 
 using namespace ketra;
 
@@ -122,6 +123,19 @@ s32 GFieldNode::getHarvestOrderKind() const
 
 bool GFieldNode::update(u32 elapsedMs)
 {
+    if (m_weatherNode && m_weatherNode->updateEffectTimer(elapsedMs))
+    {
+        m_weatherNode->finishEffect();
+        if (m_frozen && m_weatherNode->getWeatherKind() == WK_SUN)
+        {
+            m_frozen = false;
+            dropCloud();
+            return true;
+        }
+        dropCloud();
+        // Rain has run its course: the field is full again.
+        growBack();
+    }
     if (m_breakTimer != 0)
     {
         m_breakTimer -= static_cast<s32>(elapsedMs);
@@ -387,9 +401,12 @@ void GFieldNode::block(const core::stringc& blockerName, bool instant)
     m_stage = 3;
     for (const char* name : {"g1", "g2", "g3"})
         showIt(part(name), false);
-    if (m_weatherNode && m_gameScene)
-        m_gameScene->removeWeatherNode(m_weatherNode);
-    m_weatherNode = nullptr;
+    // A cloud at work here ends at once, without its effect.
+    if (m_weatherNode)
+    {
+        m_weatherNode->finishEffect();
+        dropCloud();
+    }
     m_breakTimer = instant ? 1 : 500;
     showIt(part("hit"), false);
     hideChildren(part("hit"));
@@ -441,6 +458,75 @@ void GFieldNode::growBack()
         showIt(part("hit"), false);
         play(part("anim"), "work");
     }
+}
+
+void GFieldNode::dropCloud()
+{
+    GWeatherNode* cloud = m_weatherNode;
+    m_weatherNode = nullptr;
+    if (cloud && m_gameScene)
+        m_gameScene->removeWeatherNode(cloud);
+}
+
+bool GFieldNode::isInZone(const core::vector3df& point) const
+{
+    scene::CBaseNode* zone = part("zone");
+    if (!zone)
+        return false;
+    // The zone is never drawn: its place is brought up to date here.
+    zone->updateAbsoluteTransformation();
+    return zone->isPointInside(core::vector2df(point.x, point.y));
+}
+
+void GFieldNode::takeCloud(GWeatherNode* cloud)
+{
+    m_weatherNode = cloud;
+    cloud->applyCloud(5000.0f);
+    if (scene::CBaseNode* pos = part("pos"))
+    {
+        pos->updateAbsoluteTransformation();
+        const core::vector3df at = pos->getAbsolutePosition();
+        cloud->placeAt(core::vector2di(static_cast<s32>(at.x), static_cast<s32>(at.y)));
+    }
+}
+
+bool GFieldNode::applyWeather(GWeatherNode* cloud, const core::vector3df& point)
+{
+    if (!cloud || m_weatherNode || m_blocked || m_rooted)
+        return false;
+    if (!isInZone(point))
+        return false;
+    const s32 weather = cloud->getWeatherKind();
+    if (m_frozen && weather == WK_SUN)
+    {
+        takeCloud(cloud);
+        play(part("ice"), "back");
+        return true;
+    }
+    if (m_stage != 3 || weather != WK_RAIN || m_fieldKind == FK_MINE)
+        return false;
+    takeCloud(cloud);
+    if (m_fieldKind == FK_PUMPKIN)
+    {
+        play(part("farm3"), "work");
+        showIt(part("farm3"), true);
+    }
+    return true;
+}
+
+void GFieldNode::previewWeather(GWeatherNode* cloud, const core::vector3df& point, bool dragging)
+{
+    scene::CBaseNode* hit = part("hit");
+    if (!hit)
+        return;
+    if (!dragging || m_blocked || !cloud || !isInZone(point))
+    {
+        hit->setVisible(false);
+        return;
+    }
+    const s32 weather = cloud->getWeatherKind();
+    if ((m_frozen && weather == WK_SUN) || (m_fieldKind != FK_MINE && m_stage == 3 && weather == WK_RAIN))
+        hit->setVisible(true);
 }
 
 void GFieldNode::restore()

@@ -29,6 +29,11 @@ public:
     ketra::core::vector3df takeWorkPosition() override;
     ketra::core::stringc getWorkPlaceName() override;
     void releaseWorkerMarker() override;
+    // A cloud dropped at a screen point: rain grows an exhausted pumpkin
+    // field or grove back, sun melts ice; true when the field takes it.
+    bool applyWeather(GWeatherNode* cloud, const ketra::core::vector3df& point) override;
+    // Highlights the field while a cloud it would take is dragged over it.
+    void previewWeather(GWeatherNode* cloud, const ketra::core::vector3df& point, bool dragging) override;
 
     // Whether one more harvest order is allowed now.  pendingOrders are
     // orders the castle holds for the field that have not shown their
@@ -58,6 +63,10 @@ private:
     void stageStep();
     void refuse();
     void growBack();
+    // Attaches the cloud for its 5000 ms effect over the field's "pos".
+    void takeCloud(GWeatherNode* cloud);
+    void dropCloud();
+    bool isInZone(const ketra::core::vector3df& point) const;
     void applyExhaustedLook();
     void showOnlyHitChild(const char* name);
     ketra::scene::CBaseNode* part(const char* name) const;
