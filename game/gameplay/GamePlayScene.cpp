@@ -645,8 +645,12 @@ bool GGamePlayScene::update(u32 elapsedMs)
             return true;
     }
     if (m_levelEnded)
+    {
+        updateEndOfLevel(elapsedMs);
         return true;
+    }
     updateLevelTimer(elapsedMs);
+    updateObjectivesPanel();
     for (u32 i = 0; i < m_buildings.size(); ++i)
         m_buildings[i]->update(elapsedMs);
     for (u32 i = 0; i < m_mapObjects.size(); ++i)

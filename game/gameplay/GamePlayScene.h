@@ -138,6 +138,29 @@ public:
     void unlockSnowAltars() { unlockAltars(WK_SNOW); }
     void killAllEnemies();
 
+    // ---- objectives and the end of the level ----
+    // One step of the objectives panel: the first three objectives show
+    // their progress in the HUD lines "task1".."task3"; the first complete
+    // one is celebrated, its line leaves and the lines below move up; the
+    // last one sets the level-ended flag.
+    void updateObjectivesPanel();
+    // The end sequence, run by the level task once the level has ended:
+    // fireworks, the units stand, and after 4000 ms the results scene opens,
+    // once (on the last level the closing panel comes first).
+    void updateEndOfLevel(ketra::u32 elapsedMs);
+    // Freezes the level: workers line up, every walker and warrior stands,
+    // the living enemies are counted and killed.
+    void stopAllUnits();
+    // Level scripts hold the end sequence while they play their own ending.
+    void setLevelMayEnd(bool mayEnd) { m_levelMayEnd = mayEnd; }
+    bool isLevelMayEnd() const { return m_levelMayEnd; }
+    void setFinalPicturePending(bool pending) { m_finalPicturePending = pending; }
+    bool isFinalPicturePending() const { return m_finalPicturePending; }
+    bool isEndStarted() const { return m_endStarted; }
+    ketra::u32 getEndTimer() const { return m_endTimer; }
+    ketra::s32 getEnemiesLeftAtEnd() const { return m_enemiesLeftAtEnd; }
+    bool isResultsOpened() const { return m_resultsOpened; }
+
     // ---- accessors ----
     ketra::scene::CSceneNode* getInterfaceScene() const { return m_hud; }
     ketra::scene::CSceneNode* getLevelRoot() const { return m_levelRoot; }
@@ -219,6 +242,12 @@ private:
     ketra::scene::CBaseNode* levelGroup(const char* name, bool required) const;
     ketra::scene::CBaseNode* hudChild(const char* name) const;
     bool readWindowsCursorSetting() const;
+    // The objectives panel's steps (ObjectivesPanel.cpp).
+    ketra::scene::CBaseNode* panelLine(ketra::u32 number);
+    void completeObjective(ketra::u32 index, ketra::u32 total);
+    // The end sequence's steps (GamePlaySceneEnd.cpp).
+    void showEndGamePanel();
+    void openLevelResults();
 
     ketra::core::array<GWeatherNode*> m_clouds;
     ketra::core::array<GBuildingNode*> m_buildings;
@@ -236,6 +265,8 @@ private:
     ketra::s32 m_enemiesLeftAtEnd = 0;
     bool m_endStarted = false;
     ketra::u32 m_endTimer = 0;
+    bool m_resultsOpened = false;
+    bool m_missingLineReported = false;
     GGameConfiguration* m_configuration = nullptr;
     GGraphMov* m_graph = nullptr;
     QXTutorial* m_tutorial = nullptr;

@@ -54,6 +54,15 @@ public:
 
     ketra::s32 getLevelIndex() const { return m_levelIndex; }
     ketra::s32 getMedal() const { return m_medal; }
+    bool isLevelCompleted() const { return m_levelCompleted; }
+    ketra::f32 getPlayTime() const { return m_playTime; }
+    ketra::s32 getResourcesCollected() const { return m_resourcesCollected; }
+    ketra::s32 getBuildingsBuilt() const { return m_buildingsBuilt; }
+    ketra::s32 getEnemiesKilled() const { return m_enemiesKilled; }
+    ketra::s32 getFoodCollected() const { return m_foodCollected; }
+    ketra::s32 getGoldCollected() const { return m_goldCollected; }
+    ketra::s32 getRescuedCount() const { return m_rescuedCount; }
+    ketra::s32 getRepairedCount() const { return m_repairedCount; }
 
     // The play time as shown: "MM:SS" below one hour, the whole minutes
     // past it ("65:00").

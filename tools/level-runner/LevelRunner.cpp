@@ -32,6 +32,7 @@
 #include "game/level/ResourceNode.h"
 #include "game/objects/ObjectNode.h"
 #include "game/shell/GameController.h"
+#include "game/shell/LevelResultsScene.h"
 #include "game/units/WeatherTowerNode.h"
 
 using namespace ketra;
@@ -358,6 +359,27 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
         }
         return true;
     }
+    case SCommand::Kind::Wait:
+    {
+        const unsigned step = m_options.stepMs ? m_options.stepMs : 15;
+        std::string last = "nothing";
+        for (unsigned waited = 0;; waited += step)
+        {
+            JsonValue value;
+            if (dump().lookup(command.path, value))
+            {
+                last = value.plainText();
+                if (compareValues(last, command.op, command.value))
+                    return true;
+            }
+            if (waited >= command.ms)
+                break;
+            tick(step);
+        }
+        error = "wait " + command.path + " " + command.op + " " + command.value + " for " +
+                std::to_string(command.ms) + " ms, but it is " + last;
+        return false;
+    }
     case SCommand::Kind::Dump:
         out << dump().write(true) << "\n";
         return true;
@@ -579,6 +601,72 @@ JsonValue CLevelRunner::dump() const
             entry.set("width", static_cast<double>(node->getBounds().x));
             entry.set("visible", node->isVisible());
             hud.set(name, entry);
+        }
+    }
+
+    // The objectives panel's lines in HUD order ("task0" for finished ones)
+    // and the end sequence.
+    JsonValue& tasks = root.set("tasks", JsonValue::list());
+    if (scene::CSceneNode* interface = level->getInterfaceScene())
+        for (u32 i = 0; i < interface->getChildCount(); ++i)
+        {
+            scene::CBaseNode* line = interface->getChild(i);
+            const std::string name = nameOf(line);
+            if (name.rfind("task", 0) != 0 || name.size() < 5 || name[4] < '0' || name[4] > '9')
+                continue;
+            JsonValue entry = JsonValue::object();
+            entry.set("name", name);
+            auto* text = scene::nodeCast<scene::CTextNode>(line);
+            entry.set("text", text ? narrow(text->getText()) : std::string());
+            entry.set("visible", line->isVisible());
+            scene::CBaseNode* mark = line->findChild(core::NameId("m"), 1);
+            entry.set("mark", mark && mark->isVisible());
+            tasks.append(entry);
+        }
+    JsonValue& end = root.set("end", JsonValue::object());
+    end.set("mayEnd", level->isLevelMayEnd());
+    end.set("started", level->isEndStarted());
+    end.set("timer", level->getEndTimer());
+    end.set("enemiesLeft", level->getEnemiesLeftAtEnd());
+    end.set("finalPicturePending", level->isFinalPicturePending());
+    end.set("resultsOpened", level->isResultsOpened());
+    if (scene::CSceneNode* interface = level->getInterfaceScene())
+        for (const auto& [name, key] : {std::pair{"salut", "salutVisible"}, std::pair{"start_panel", "startPanelVisible"}})
+            if (scene::CBaseNode* node = interface->findChild(core::NameId(name), 1))
+                end.set(key, node->isVisible());
+    if (scene::CSceneNode* interface = level->getInterfaceScene())
+        if (auto* closing = scene::nodeCast<scene::CTextNode>(interface->findChild(core::NameId("50lvl"), -1)))
+        {
+            end.set("closingText", narrow(closing->getText()));
+            end.set("closingVisible", closing->isVisible());
+        }
+    // Every open scene of the scene manager, and the figures the results
+    // scene was given.
+    JsonValue& scenes = root.set("scenes", JsonValue::list());
+    JsonValue& results = root.set("results", JsonValue::object());
+    if (m_controller && m_controller->getSceneManager())
+    {
+        scene::CSceneManager* manager = m_controller->getSceneManager();
+        for (u32 i = 0; i < manager->getChildCount(); ++i)
+        {
+            auto* open = scene::nodeCast<scene::CSceneNode>(manager->getChild(i));
+            if (!open)
+                continue;
+            scenes.append(nameOf(open));
+            if (auto* shown = scene::nodeCast<GLevelResultsScene>(open))
+            {
+                results.set("completed", shown->isLevelCompleted());
+                results.set("playTime", static_cast<double>(shown->getPlayTime()));
+                results.set("levelIndex", shown->getLevelIndex());
+                results.set("medal", shown->getMedal());
+                results.set("resourcesCollected", shown->getResourcesCollected());
+                results.set("buildingsBuilt", shown->getBuildingsBuilt());
+                results.set("enemiesKilled", shown->getEnemiesKilled());
+                results.set("foodCollected", shown->getFoodCollected());
+                results.set("goldCollected", shown->getGoldCollected());
+                results.set("rescued", shown->getRescuedCount());
+                results.set("repaired", shown->getRepairedCount());
+            }
         }
     }
 

@@ -102,21 +102,30 @@ bool parseScript(const std::string& text, std::vector<SCommand>& commands, std::
             command.kind = SCommand::Kind::Key;
             command.key = static_cast<int>(number);
         }
-        else if (word == "expect")
+        else if (word == "expect" || word == "wait")
         {
-            if (args.size() < 3)
-                return fail("expect <path> <op> <value>");
+            // wait <max ms> <path> <op> <value>: an expect that ticks until
+            // it holds.
+            const size_t first = word == "wait" ? 1 : 0;
+            if (word == "wait")
+            {
+                if (args.empty() || !readNumber(args[0], 1, 3600000, number))
+                    return fail("wait <max ms> <path> <op> <value>");
+                command.ms = static_cast<unsigned>(number);
+            }
+            if (args.size() < first + 3)
+                return fail(word == "wait" ? "wait <max ms> <path> <op> <value>" : "expect <path> <op> <value>");
             bool known = false;
             for (const char* op : kOps)
-                known = known || args[1] == op;
+                known = known || args[first + 1] == op;
             if (!known)
-                return fail("unknown comparison " + args[1]);
-            command.kind = SCommand::Kind::Expect;
-            command.path = args[0];
-            command.op = args[1];
+                return fail("unknown comparison " + args[first + 1]);
+            command.kind = word == "wait" ? SCommand::Kind::Wait : SCommand::Kind::Expect;
+            command.path = args[first];
+            command.op = args[first + 1];
             // The value is the rest of the line after the operator.
             size_t at = 0;
-            for (int token = 0; token < 3; ++token)
+            for (size_t token = 0; token < first + 3; ++token)
             {
                 at = raw.find_first_not_of(" \t", at);
                 at = raw.find_first_of(" \t", at);

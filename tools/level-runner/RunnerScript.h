@@ -22,7 +22,8 @@ struct SCommand
         Dump,      // dump
         Start,     // start: the start panel's press, the level begins
         Order,     // order work|harvest|pickup <node> <order kind>
-        SetStock   // stock food|gold|wood <amount>
+        SetStock,  // stock food|gold|wood <amount>
+        Wait       // wait <max ms> <path> <op> <value...>: ticks until it holds
     };
 
     Kind kind = Kind::Dump;

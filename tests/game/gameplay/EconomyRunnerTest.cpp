@@ -73,6 +73,10 @@ protected:
                   R"(<string Name="Name" Value="objects"/></Properties></SceneNode>)",
                   R"(<string Name="Name" Value="objects"/></Properties>)" + dam("3dam", "560;580") +
                       dam("2dam", "560;340") + "</SceneNode>");
+        // The stock these tests set would meet the food objective and end
+        // the level.
+        replaceIn(data.assets() / "scenes" / "Level1Graph.xml", R"(Type="Obj_collect_food" Value="5")",
+                  R"(Type="Obj_collect_food" Value="500")");
         return data;
     }
 
@@ -577,6 +581,11 @@ TEST_F(EconomyRunnerTest, PressesAloneHarvestTheFoodTheObjectiveAsks)
     ASSERT_TRUE(runner.start(error)) << error;
     EXPECT_EQ(play(runner, R"(
 start
+# The pile is fetched once however often it is pressed; it comes first so
+# that its wood is home before the food ends the level.
+press 4wood
+press 4wood
+expect pickups.0.unclaimed == false
 press 2field
 expect fields.0.marked == 1
 press 2field
@@ -587,15 +596,13 @@ expect fields.0.refusals == 0
 press 3field
 press 3field
 expect fields.1.marked == 2
-# The pile is fetched once however often it is pressed.
-press 4wood
-press 4wood
-expect pickups.0.unclaimed == false
 expect orders.length == 5
-tick 30 x1600
+# The fifth food meets the objective: the panel takes it off and the level
+# has ended.
+wait 48000 levelEnded == true
 expect stock.food == 5
 expect stock.wood == 3
-expect objectives.0.complete == true
+expect objectives.length == 0
 # An exhausted field refuses the press with its sign.
 press 2field
 expect fields.0.refusals == 1

@@ -1,0 +1,198 @@
+#include "engine/audio/SoundManager.h"
+#include "engine/content/AtlasTexture.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/Dictionary.h"
+#include "engine/core/Logger.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/scene/EngineRegistry.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/scene/TextNode.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "game/level/CastlePeopleNode.h"
+#include "game/level/ObjectCastleNode.h"
+#include "game/shell/GameController.h"
+#include "game/shell/LevelResultsScene.h"
+#include "game/units/EnemyController.h"
+#include "game/units/PeopleNode.h"
+#include "game/units/WarriorController.h"
+
+using namespace ketra;
+
+// The end of a won level: fireworks, the units stand, and after four
+// seconds the level's figures go to the results scene.  After the last level
+// a closing panel waits for one more press first.
+
+namespace game
+{
+namespace
+{
+constexpr u32 kEndDelayMs = 4000;
+constexpr s32 kLastLevel = 50;
+
+// Sets the picture of a file on a sprite; a missing file leaves the sprite
+// as it was.
+void setPicture(scene::CBaseNode* node, const char16_t* file)
+{
+    GGameController* game = GGameController::getInstance();
+    content::CContentManager* contents = game ? game->getContentManager() : nullptr;
+    auto* sprite = scene::nodeCast<scene::CSpriteNode>(node);
+    if (!contents || !sprite)
+        return;
+    content::IContentObject* loaded = contents->getContent(content::CT_ATLAS_TEXTURE, core::stringw(file), true);
+    if (auto* texture = dynamic_cast<scene::SAtlasTexture*>(loaded))
+        sprite->setAtlasTexture(texture);
+    else
+        CLogger::getInstance()->log(core::stringw(u"Closing panel picture not found: ") + core::stringw(file),
+                                    LOG_WARNING);
+    if (loaded)
+        loaded->drop();
+}
+
+void setDictionaryText(scene::CBaseNode* node, const char* key)
+{
+    auto* text = scene::nodeCast<scene::CTextNode>(node);
+    IDictionary* dictionary = getEngineRegistry()->getDictionary();
+    if (text && dictionary)
+        text->setText(dictionary->getText(core::stringc(key)));
+}
+
+void moveBy(scene::CBaseNode* node, f32 dx, f32 dy, f32 depth)
+{
+    if (!node)
+        return;
+    const core::vector3df at = node->getPosition();
+    node->setPosition(core::vector3df(at.x + dx, at.y + dy, depth));
+    node->updateAbsoluteTransformation();
+}
+} // namespace
+
+void GGamePlayScene::stopAllUnits()
+{
+    if (m_castle)
+    {
+        m_castle->lineUpWorkers();
+        for (GCastlePeopleNode* walker : m_castle->getFieldWorkers())
+            walker->playStaticAnimation();
+        for (GCastlePeopleNode* walker : m_castle->getBuildingWorkers())
+            walker->playStaticAnimation();
+    }
+    // The warriors are the controller's children.
+    if (m_warriorController)
+        for (u32 i = 0; i < m_warriorController->getChildCount(); ++i)
+            if (GPeopleNode* warrior = scene::nodeCast<GPeopleNode>(m_warriorController->getChild(i)))
+                warrior->playStaticAnimation();
+    if (m_enemyController)
+        m_enemiesLeftAtEnd = m_enemyController->getEnemyCount();
+    killAllEnemies();
+}
+
+void GGamePlayScene::updateEndOfLevel(u32 elapsedMs)
+{
+    if (!m_levelMayEnd || m_resultsOpened)
+        return;
+    if (!m_endStarted)
+    {
+        m_endStarted = true;
+        if (audio::CSoundManager* sounds = getDevice() ? getDevice()->getSoundManager() : nullptr)
+        {
+            for (s32 group : {0, 2, 3})
+                sounds->stopGroup(group);
+            sounds->play(core::NameId("Level_End"), false, 0);
+        }
+        if (scene::CBaseNode* fireworks = hudChild("salut"))
+        {
+            fireworks->setVisible(true);
+            for (u32 i = 0; i < 4 && i < fireworks->getChildCount(); ++i)
+                fireworks->getChild(i)->playState(core::NameId("work"));
+        }
+        else
+            logLine("Level HUD has no fireworks \"salut\"", LOG_WARNING);
+        stopAllUnits();
+    }
+
+    m_endTimer += elapsedMs;
+    if (m_endTimer < kEndDelayMs)
+        return;
+    if (m_finalPicturePending && !m_waitingForStart)
+    {
+        showEndGamePanel();
+        m_finalPicturePending = false;
+        m_waitingForStart = true;
+        return;
+    }
+    if (getLevelNumber() == kLastLevel)
+        if (scene::CBaseNode* panel = hudChild("start_panel"))
+            panel->setVisible(true);
+    openLevelResults();
+}
+
+void GGamePlayScene::showEndGamePanel()
+{
+    scene::CBaseNode* panel = hudChild("start_panel");
+    if (!panel)
+    {
+        logLine("Level HUD has no \"start_panel\"; the closing panel is not shown", LOG_ERROR);
+        setObjectsEnabled(false);
+        return;
+    }
+    auto part = [panel](const char* name) { return panel->findChild(core::NameId(name), 1); };
+    setPicture(part("bg"), u"images/bg/end.jpg");
+    scene::CBaseNode* picture = part("img");
+    setPicture(picture, u"logos/Main_Menu_Logo.png");
+    if (scene::CBaseNode* closing = part("50lvl"))
+    {
+        setDictionaryText(closing, "EndGameText");
+        closing->setVisible(true);
+    }
+    for (const char* name : {"level", "title", "text"})
+        if (scene::CBaseNode* text = part(name))
+            text->setVisible(false);
+    scene::CBaseNode* play = part("play_button");
+    if (play)
+        setDictionaryText(play->findChild(core::NameId("text"), 1), "GameMenu_Continue");
+
+    panel->setPosition(core::vector3df(0, 0, 6000));
+    panel->updateAbsoluteTransformation();
+    moveBy(picture, 208, -65, 2);
+    moveBy(play, 360, 178, 2);
+
+    if (scene::CBaseNode* menu = hudChild("menu_button"))
+        menu->setVisible(false);
+    panel->setVisible(true);
+    setObjectsEnabled(false);
+}
+
+void GGamePlayScene::openLevelResults()
+{
+    // Asked for once: the level is left while the results scene comes in.
+    m_resultsOpened = true;
+    GGameController* game = GGameController::getInstance();
+    content::CContentManager* contents = game ? game->getContentManager() : nullptr;
+    content::IContentObject* loaded =
+        contents ? contents->getContent(content::CT_SCENE_NODE, core::stringw(u"scenes/LevelResultsScene.kscn"), false)
+                 : nullptr;
+    auto* results = scene::nodeCast<GLevelResultsScene>(dynamic_cast<scene::CBaseNode*>(loaded));
+    if (!results)
+    {
+        logLine("The level results \"scenes/LevelResultsScene.kscn\" could not be opened", LOG_ERROR);
+        if (loaded)
+            loaded->drop();
+        return;
+    }
+    results->setLevelCompleted(true);
+    results->setPlayTime(static_cast<f32>(m_elapsed));
+    results->setLevelIndex(game->getLevelIndex());
+    results->setMedal(m_medal);
+    results->setResourcesCollected(m_resourcesCollected);
+    results->setBuildingsBuilt(m_buildingsBuilt);
+    results->setRescuedCount(m_rescued);
+    results->setRepairedCount(m_repaired);
+    results->setFoodCollected(m_foodCollected);
+    results->setGoldCollected(m_goldCollected);
+    // Enemies the end of the level killed are no kills of the player's.
+    if (m_warriorController)
+        results->setEnemiesKilled(m_warriorController->getEnemiesKilled() - m_enemiesLeftAtEnd);
+    navigateToScene(results, false, core::NameId("NavFrom"), core::NameId("NavTo"));
+    loaded->drop();
+}
+} // namespace game
