@@ -66,6 +66,10 @@ protected:
                   R"(<string Name="Name" Value="objects"/></Properties>)"
                   R"(<SceneNode Type="GObjectDamNode"><Properties><string Name="Name" Value="3dam"/><vector3d Name="Position" Value="560;580;0"/><vector3d Name="Bounds" Value="64;64;0"/><string Name="TemplateName" Value="dam"/></Properties>)"
                   R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="hit"/></Properties></SceneNode></SceneNode></SceneNode>)");
+        // The food these tests pay with would meet the food objective and end
+        // the level.
+        replaceIn(data.assets() / "scenes" / "Level1Graph.xml", R"(Type="Obj_collect_food" Value="5")",
+                  R"(Type="Obj_collect_food" Value="500")");
         return data;
     }
 
