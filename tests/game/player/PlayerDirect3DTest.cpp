@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/device/KetraDevice.h"
+#include "engine/io/ProfileManager.h"
 #include "tests/game/driver/GameDriver.h"
 #include "tests/game/player/ScreenProbe.h"
 
@@ -22,8 +24,8 @@ using namespace game::test;
 
 // The real program started with the command-line word that puts it on a
 // Direct3D driver (drawn through the layer's OpenGL back end), on a display
-// of its own, watched through screenshots: the first screens of the game
-// come out as they do on OpenGL.
+// of its own, watched through screenshots: the logos, the intro and the
+// main menu come out as they do on OpenGL.
 namespace
 {
 namespace fs = std::filesystem;
@@ -143,6 +145,44 @@ bool introBar(const SScreenShot& s)
         if (!(s.red(x, y) < 150 && s.red(x, y) > s.blue(x, y) + 20 && s.green(x, y) < 110))
             return false;
     return true;
+}
+
+// A menu button's face at the left of its caption: gold.
+bool goldAt(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y) > 200 && s.green(x, y) > 140 && s.blue(x, y) < 120;
+}
+
+// The main menu: the five gold buttons in the centre column.
+bool mainMenu(const SScreenShot& s)
+{
+    for (int y : {362, 430, 498, 566, 634})
+        if (!goldAt(s, 585, y))
+            return false;
+    return true;
+}
+
+// A player saved beforehand (by the game itself, on the null driver), so
+// that the main menu opens without the player scenes over it.
+void savePlayer(const fs::path& data, const fs::path& home, const std::string& tag)
+{
+    CGameDriver::SOptions options;
+    options.dataDir = data;
+    options.name = "direct3d-player-maker-" + tag;
+    options.openGL = false;
+    fs::path made;
+    {
+        CGameDriver maker(options);
+        ASSERT_TRUE(maker.start());
+        ketra::CProfileManager* profiles = maker.device()->getProfileManager();
+        ASSERT_TRUE(profiles->addProfile(ketra::core::stringw(u"Robin")));
+        ASSERT_TRUE(profiles->setActiveProfile(0u));
+        ASSERT_TRUE(profiles->saveUserProfiles());
+        made = maker.workingFolder() / "user";
+    }
+    fs::remove_all(home);
+    fs::create_directories(home);
+    fs::copy(made, home / "user", fs::copy_options::recursive);
 }
 
 struct SDriverCase
@@ -273,11 +313,13 @@ protected:
 };
 } // namespace
 
-TEST_P(PlayerDirect3D, LogosAndTheIntroComeOutOnTheDirect3DDriver)
+TEST_P(PlayerDirect3D, LogosIntroAndMainMenuComeOutOnTheDirect3DDriver)
 {
     const SDriverCase& driver = GetParam();
     const fs::path home = fs::current_path() / (std::string("direct3d_home_") + driver.tag);
-    fs::remove_all(home);
+    savePlayer(m_data, home, driver.tag);
+    if (HasFatalFailure())
+        return;
     const fs::path output = fs::current_path() / (std::string("direct3d_output_") + driver.tag + ".txt");
     m_game = std::make_unique<CGameOnDriver>(fs::path(NIMBARA_GAME_EXE), m_data, home, driver.word, output);
 
@@ -301,6 +343,14 @@ TEST_P(PlayerDirect3D, LogosAndTheIntroComeOutOnTheDirect3DDriver)
         save(m_last, "3-intro-missing.png");
     ASSERT_TRUE(intro.valid()) << "the intro's bar never showed\n" << readFile(output);
     save(intro, "3-intro.png");
+
+    // The main menu: its sprites and texts, the sky above the title.
+    const SScreenShot menu = waitFor(mainMenu);
+    if (!menu.valid() && m_last.valid())
+        save(m_last, "4-menu-missing.png");
+    ASSERT_TRUE(menu.valid()) << "the main menu never showed\n" << readFile(output);
+    save(menu, "4-menu.png");
+    EXPECT_GT(menu.blue(683, 8), menu.red(683, 8)) << "sky above the title";
 
     // The pictures came through the Direct3D driver, not OpenGL.
     EXPECT_EQ(0, m_game->stop());
