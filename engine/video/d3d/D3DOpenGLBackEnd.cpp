@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/platform/GLContext.h"
 #include "engine/platform/Window.h"
 #include "engine/video/d3d/D3DMemorySurface.h"
+#include "engine/video/d3d/D3DShaderTranslator.h"
 #include "engine/video/opengl/GLCommon.h"
 
 // The OpenGL back end of the Direct3D layer: devices draw through an OpenGL
@@ -21,18 +24,210 @@ namespace
 using PFNActiveTexture = void (*)(GLenum);
 using PFNMultiTexCoord2f = void (*)(GLenum, GLfloat, GLfloat);
 
+using PFNGenPrograms = void (*)(GLsizei, GLuint*);
+using PFNDeletePrograms = void (*)(GLsizei, const GLuint*);
+using PFNBindProgram = void (*)(GLenum, GLuint);
+using PFNProgramString = void (*)(GLenum, GLenum, GLsizei, const void*);
+using PFNProgramEnvParameter4fv = void (*)(GLenum, GLuint, const GLfloat*);
+
 struct SEntryPoints
 {
     PFNActiveTexture activeTexture = nullptr;
     PFNMultiTexCoord2f multiTexCoord2f = nullptr;
+    // OpenGL assembly programs, which run the translated shaders.
+    PFNGenPrograms genPrograms = nullptr;
+    PFNDeletePrograms deletePrograms = nullptr;
+    PFNBindProgram bindProgram = nullptr;
+    PFNProgramString programString = nullptr;
+    PFNProgramEnvParameter4fv programEnvParameter4fv = nullptr;
+    bool vertexPrograms = false;
+    bool fragmentPrograms = false;
 
     void load()
     {
         activeTexture = reinterpret_cast<PFNActiveTexture>(platform::CGLContext::getProcAddress("glActiveTexture"));
         multiTexCoord2f =
             reinterpret_cast<PFNMultiTexCoord2f>(platform::CGLContext::getProcAddress("glMultiTexCoord2f"));
+        genPrograms = reinterpret_cast<PFNGenPrograms>(platform::CGLContext::getProcAddress("glGenProgramsARB"));
+        deletePrograms =
+            reinterpret_cast<PFNDeletePrograms>(platform::CGLContext::getProcAddress("glDeleteProgramsARB"));
+        bindProgram = reinterpret_cast<PFNBindProgram>(platform::CGLContext::getProcAddress("glBindProgramARB"));
+        programString =
+            reinterpret_cast<PFNProgramString>(platform::CGLContext::getProcAddress("glProgramStringARB"));
+        programEnvParameter4fv = reinterpret_cast<PFNProgramEnvParameter4fv>(
+            platform::CGLContext::getProcAddress("glProgramEnvParameter4fvARB"));
+        const auto* extensions = reinterpret_cast<const c8*>(glGetString(GL_EXTENSIONS));
+        const bool programs = genPrograms && deletePrograms && bindProgram && programString && programEnvParameter4fv;
+        vertexPrograms = programs && extensions && std::strstr(extensions, "GL_ARB_vertex_program");
+        fragmentPrograms = programs && extensions && std::strstr(extensions, "GL_ARB_fragment_program");
+    }
+
+    // A program of the target made from its text; 0 when OpenGL refuses it.
+    GLuint makeProgram(GLenum target, const std::string& text) const
+    {
+        if (!(target == GL_VERTEX_PROGRAM_ARB ? vertexPrograms : fragmentPrograms))
+            return 0;
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
+        GLuint program = 0;
+        genPrograms(1, &program);
+        bindProgram(target, program);
+        programString(target, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(text.size()), text.data());
+        GLint errorPosition = -1;
+        glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorPosition);
+        const bool refused = glGetError() != GL_NO_ERROR || errorPosition != -1;
+        bindProgram(target, 0);
+        if (refused)
+        {
+            deletePrograms(1, &program);
+            return 0;
+        }
+        return program;
     }
 };
+
+// Assembled code of this back end: the version token, the byte length of
+// the translated OpenGL program, its text, the end token.
+class CCodeBuffer : public IBuffer
+{
+public:
+    explicit CCodeBuffer(std::vector<u8> bytes) : m_bytes(std::move(bytes)) {}
+    u32 addRef() override { return ++m_references; }
+    u32 release() override
+    {
+        const u32 left = --m_references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    const void* getBufferPointer() override { return m_bytes.data(); }
+    u32 getBufferSize() override { return static_cast<u32>(m_bytes.size()); }
+
+private:
+    ~CCodeBuffer() override = default;
+    u32 m_references = 1;
+    std::vector<u8> m_bytes;
+};
+
+IBuffer* textBuffer(const std::string& text)
+{
+    std::vector<u8> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return new CCodeBuffer(std::move(bytes));
+}
+
+IBuffer* codeBuffer(const STranslatedShader& shader)
+{
+    const u32 length = static_cast<u32>(shader.program.size());
+    const u32 words = 3 + (length + 3) / 4;
+    std::vector<u8> bytes(words * 4, 0);
+    std::memcpy(bytes.data(), &shader.versionToken, 4);
+    std::memcpy(bytes.data() + 4, &length, 4);
+    std::memcpy(bytes.data() + 8, shader.program.data(), length);
+    const u32 end = END_TOKEN;
+    std::memcpy(bytes.data() + (words - 1) * 4, &end, 4);
+    return new CCodeBuffer(std::move(bytes));
+}
+
+// The OpenGL program text carried by code of the kind; false for other code.
+bool programOfCode(const u32* code, bool pixel, std::string& text)
+{
+    if (!code || (code[0] & 0xFFFF0000u) != (pixel ? PS_VERSION_TOKEN : VS_VERSION_TOKEN))
+        return false;
+    const u32 length = code[1];
+    if (length == 0 || length > (1u << 20))
+        return false;
+    text.assign(reinterpret_cast<const c8*>(code + 2), length);
+    return true;
+}
+
+// The shader library's assembler: programs are translated as they are
+// assembled, so that a program this back end cannot run is reported then.
+HResult assembleShader(const c8* text, u32 length, const void*, void*, u32, IBuffer** code, IBuffer** errors)
+{
+    if (code)
+        *code = nullptr;
+    if (errors)
+        *errors = nullptr;
+    if (!text)
+        return ERR_INVALIDCALL;
+    STranslatedShader shader;
+    std::string message;
+    if (!translateShader(std::string(text, strnlen(text, length)), shader, message))
+    {
+        if (errors)
+            *errors = textBuffer(message);
+        return E_FAILED;
+    }
+    if (code)
+        *code = codeBuffer(shader);
+    return OK;
+}
+
+// A translated shader on the device's context.
+template <class Base>
+class CGLShader : public Base
+{
+public:
+    CGLShader(platform::CGLContext* context, const SEntryPoints& entry, GLuint program)
+        : m_context(context), m_entry(entry), m_program(program)
+    {
+    }
+    u32 addRef() override { return ++m_references; }
+    u32 release() override
+    {
+        const u32 left = --m_references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    GLuint program() const { return m_program; }
+
+private:
+    ~CGLShader() override
+    {
+        if (m_context->makeCurrent())
+            m_entry.deletePrograms(1, &m_program);
+    }
+    u32 m_references = 1;
+    platform::CGLContext* m_context;
+    const SEntryPoints& m_entry;
+    GLuint m_program;
+};
+using CGLVertexShader = CGLShader<IVertexShader>;
+using CGLPixelShader = CGLShader<IPixelShader>;
+
+// A vertex format equal to a version 8 declaration (0 when there is none).
+u32 fvfOfDeclaration(const u32* declaration)
+{
+    u32 fvf = 0;
+    u32 sets = 0;
+    for (u32 i = 0; declaration && i < 16 && declaration[i] != VSD_END; ++i)
+    {
+        if ((declaration[i] & 0xF0000000u) != 0x20000000u)
+            continue;
+        switch (declaration[i] & 0x1F)
+        {
+        case VSDE_POSITION:
+            fvf |= FVF_XYZ;
+            break;
+        case VSDE_NORMAL:
+            fvf |= FVF_NORMAL;
+            break;
+        case VSDE_DIFFUSE:
+            fvf |= FVF_DIFFUSE;
+            break;
+        case VSDE_TEXCOORD0:
+        case VSDE_TEXCOORD1:
+            ++sets;
+            break;
+        default:
+            break;
+        }
+    }
+    return fvf | (sets << 8);
+}
 
 constexpr u32 GL_STAGES = 4;
 
@@ -289,6 +484,13 @@ public:
         for (ITextureObject*& texture : m_textures)
             if (texture)
                 texture->release();
+        if (m_vertexShader)
+            m_vertexShader->release();
+        if (m_pixelShader)
+            m_pixelShader->release();
+        if (m_context->makeCurrent())
+            for (const auto& [handle, shader] : m_shaderHandles)
+                m_entry.deletePrograms(1, &shader.program);
         m_backBuffer->release();
         delete m_context;
     }
@@ -338,6 +540,11 @@ public:
         caps->maxActiveLights = 8;
         caps->maxUserClipPlanes = 6;
         caps->maxPrimitiveCount = 0xFFFFF;
+        // Shaders of the assembly subset run as OpenGL assembly programs.
+        if (m_entry.vertexPrograms)
+            caps->vertexShaderVersion = shaderVersion(2, 0);
+        if (m_entry.fragmentPrograms)
+            caps->pixelShaderVersion = shaderVersion(2, 0);
         return OK;
     }
     HResult getDisplayMode(u32, SDisplayMode* mode) override
@@ -473,7 +680,19 @@ public:
         m_fvf = fvf;
         return OK;
     }
-    HResult setVertexShader(u32 fvf) override { return setFVF(fvf); }
+    HResult setVertexShader(u32 fvf) override
+    {
+        // A version 8 shader handle, or a vertex format.
+        const auto found = m_shaderHandles.find(fvf);
+        if (found != m_shaderHandles.end() && !found->second.pixel)
+        {
+            m_vertexHandle = fvf;
+            m_fvf = found->second.fvf;
+            return OK;
+        }
+        m_vertexHandle = 0;
+        return setFVF(fvf);
+    }
     HResult getRasterStatus(bool* inVBlank) override
     {
         if (!inVBlank)
@@ -511,47 +730,101 @@ public:
     {
         return index < 6 && plane ? OK : ERR_INVALIDCALL;
     }
-    HResult setVertexShaderConstantF(u32, const f32*, u32) override { return OK; }
-    HResult setPixelShaderConstantF(u32, const f32*, u32) override { return OK; }
-
-    // This back end runs no shader code: shaders cannot be made (and the
-    // shader library is not offered), so none is ever set.
-    HResult createVertexShader(const u32*, IVertexShader** shader) override
+    HResult setVertexShaderConstantF(u32 startRegister, const f32* data, u32 count) override
     {
-        if (shader)
-            *shader = nullptr;
-        return ERR_NOTAVAILABLE;
+        return setConstants(GL_VERTEX_PROGRAM_ARB, m_entry.vertexPrograms, startRegister, data, count);
     }
-    HResult createPixelShader(const u32*, IPixelShader** shader) override
+    HResult setPixelShaderConstantF(u32 startRegister, const f32* data, u32 count) override
     {
-        if (shader)
-            *shader = nullptr;
-        return ERR_NOTAVAILABLE;
+        return setConstants(GL_FRAGMENT_PROGRAM_ARB, m_entry.fragmentPrograms, startRegister, data, count);
+    }
+
+    HResult createVertexShader(const u32* code, IVertexShader** shader) override
+    {
+        if (!shader)
+            return ERR_INVALIDCALL;
+        *shader = nullptr;
+        const GLuint program = makeProgram(code, false);
+        if (!program)
+            return ERR_INVALIDCALL;
+        *shader = new CGLVertexShader(m_context, m_entry, program);
+        return OK;
+    }
+    HResult createPixelShader(const u32* code, IPixelShader** shader) override
+    {
+        if (!shader)
+            return ERR_INVALIDCALL;
+        *shader = nullptr;
+        const GLuint program = makeProgram(code, true);
+        if (!program)
+            return ERR_INVALIDCALL;
+        *shader = new CGLPixelShader(m_context, m_entry, program);
+        return OK;
     }
     HResult getVertexShaderObject(IVertexShader** shader) override
     {
         if (!shader)
             return ERR_INVALIDCALL;
-        *shader = nullptr;
+        *shader = m_vertexShader;
+        if (m_vertexShader)
+            m_vertexShader->addRef();
         return OK;
     }
-    HResult setVertexShaderObject(IVertexShader* shader) override { return shader ? ERR_INVALIDCALL : OK; }
-    HResult setPixelShaderObject(IPixelShader* shader) override { return shader ? ERR_INVALIDCALL : OK; }
-    HResult createVertexShaderHandle(const u32*, const u32*, u32* handle, u32) override
+    HResult setVertexShaderObject(IVertexShader* shader) override
     {
-        if (handle)
-            *handle = 0;
-        return ERR_NOTAVAILABLE;
+        if (shader)
+            shader->addRef();
+        if (m_vertexShader)
+            m_vertexShader->release();
+        m_vertexShader = shader;
+        return OK;
     }
-    HResult createPixelShaderHandle(const u32*, u32* handle) override
+    HResult setPixelShaderObject(IPixelShader* shader) override
     {
-        if (handle)
-            *handle = 0;
-        return ERR_NOTAVAILABLE;
+        if (shader)
+            shader->addRef();
+        if (m_pixelShader)
+            m_pixelShader->release();
+        m_pixelShader = shader;
+        return OK;
     }
-    HResult setPixelShaderHandle(u32 handle) override { return handle ? ERR_INVALIDCALL : OK; }
-    HResult deleteVertexShaderHandle(u32) override { return ERR_INVALIDCALL; }
-    HResult deletePixelShaderHandle(u32) override { return ERR_INVALIDCALL; }
+    HResult createVertexShaderHandle(const u32* declaration, const u32* code, u32* handle, u32) override
+    {
+        if (!handle)
+            return ERR_INVALIDCALL;
+        *handle = 0;
+        const u32 fvf = fvfOfDeclaration(declaration);
+        if (!(fvf & FVF_XYZ) || getDeclarationStride(declaration) == 0)
+            return ERR_INVALIDCALL;
+        const GLuint program = makeProgram(code, false);
+        if (!program)
+            return ERR_INVALIDCALL;
+        *handle = newHandle();
+        m_shaderHandles[*handle] = {program, false, fvf};
+        return OK;
+    }
+    HResult createPixelShaderHandle(const u32* code, u32* handle) override
+    {
+        if (!handle)
+            return ERR_INVALIDCALL;
+        *handle = 0;
+        const GLuint program = makeProgram(code, true);
+        if (!program)
+            return ERR_INVALIDCALL;
+        *handle = newHandle();
+        m_shaderHandles[*handle] = {program, true, 0};
+        return OK;
+    }
+    HResult setPixelShaderHandle(u32 handle) override
+    {
+        const auto found = m_shaderHandles.find(handle);
+        if (handle && (found == m_shaderHandles.end() || !found->second.pixel))
+            return ERR_INVALIDCALL;
+        m_pixelHandle = handle;
+        return OK;
+    }
+    HResult deleteVertexShaderHandle(u32 handle) override { return deleteHandle(handle, false); }
+    HResult deletePixelShaderHandle(u32 handle) override { return deleteHandle(handle, true); }
 
     HResult drawPrimitiveUP(u32 type, u32 primitiveCount, const void* vertices, u32 stride) override
     {
@@ -772,7 +1045,8 @@ private:
             if (ts[TSS_COLOROP] == TOP_DISABLE)
                 enabled = false;
             auto* texture = static_cast<CGLBackTexture*>(m_textures[stage]);
-            if (!enabled || !texture)
+            // A pixel shader samples the textures set whatever the stages say.
+            if ((!enabled && !m_fragmentProgramActive) || !texture)
             {
                 glDisable(GL_TEXTURE_2D);
                 continue;
@@ -896,7 +1170,30 @@ private:
         default:
             return ERR_INVALIDCALL;
         }
+        // Translated shaders stand in for the fixed stages they replace.
+        GLuint vertexProgram = 0;
+        GLuint fragmentProgram = 0;
+        if (m_vertexShader)
+            vertexProgram = static_cast<CGLVertexShader*>(m_vertexShader)->program();
+        else if (m_vertexHandle)
+            vertexProgram = m_shaderHandles[m_vertexHandle].program;
+        if (m_pixelShader)
+            fragmentProgram = static_cast<CGLPixelShader*>(m_pixelShader)->program();
+        else if (m_pixelHandle)
+            fragmentProgram = m_shaderHandles[m_pixelHandle].program;
+        m_fragmentProgramActive = fragmentProgram != 0;
         applyStates();
+        if (vertexProgram)
+        {
+            glEnable(GL_VERTEX_PROGRAM_ARB);
+            m_entry.bindProgram(GL_VERTEX_PROGRAM_ARB, vertexProgram);
+        }
+        if (fragmentProgram)
+        {
+            glEnable(GL_FRAGMENT_PROGRAM_ARB);
+            m_entry.bindProgram(GL_FRAGMENT_PROGRAM_ARB, fragmentProgram);
+        }
+        const bool sendNormals = vertexProgram && (m_fvf & FVF_NORMAL);
         // The engine's records: position, colour, texture coordinates, then
         // the normal and any further coordinates.
         const bool hasColor = (m_fvf & FVF_DIFFUSE) != 0;
@@ -932,11 +1229,58 @@ private:
                 else
                     glTexCoord2f(uv[0], uv[1]);
             }
+            if (sendNormals)
+            {
+                f32 normal[3];
+                std::memcpy(normal, vertex + 24, sizeof(normal));
+                glNormal3fv(normal);
+            }
             f32 position[3];
             std::memcpy(position, vertex, sizeof(position));
             glVertex3fv(position);
         }
         glEnd();
+        if (vertexProgram)
+            glDisable(GL_VERTEX_PROGRAM_ARB);
+        if (fragmentProgram)
+            glDisable(GL_FRAGMENT_PROGRAM_ARB);
+        return OK;
+    }
+
+    // A program made from this back end's code of the kind; 0 for none.
+    GLuint makeProgram(const u32* code, bool pixel)
+    {
+        std::string text;
+        if (!programOfCode(code, pixel, text) || !m_context->makeCurrent())
+            return 0;
+        return m_entry.makeProgram(pixel ? GL_FRAGMENT_PROGRAM_ARB : GL_VERTEX_PROGRAM_ARB, text);
+    }
+
+    u32 newHandle() { return 0x10000u | ++m_handleSerial; }
+
+    HResult deleteHandle(u32 handle, bool pixel)
+    {
+        const auto found = m_shaderHandles.find(handle);
+        if (found == m_shaderHandles.end() || found->second.pixel != pixel)
+            return ERR_INVALIDCALL;
+        if (m_context->makeCurrent())
+            m_entry.deletePrograms(1, &found->second.program);
+        m_shaderHandles.erase(found);
+        if (m_vertexHandle == handle)
+            m_vertexHandle = 0;
+        if (m_pixelHandle == handle)
+            m_pixelHandle = 0;
+        return OK;
+    }
+
+    HResult setConstants(GLenum target, bool available, u32 startRegister, const f32* data, u32 count)
+    {
+        if (!data && count)
+            return ERR_INVALIDCALL;
+        if (!available || !m_context->makeCurrent())
+            return OK;
+        for (u32 i = 0; i < count; ++i)
+            m_entry.programEnvParameter4fv(target, startRegister + i, data + 4 * i);
         return OK;
     }
 
@@ -960,6 +1304,22 @@ private:
     u32 m_fvf = 0;
     ITextureObject* m_textures[MAX_STAGES] = {};
     CGLSurface* m_backBuffer;
+    // Shaders set, with a reference held.
+    IVertexShader* m_vertexShader = nullptr;
+    IPixelShader* m_pixelShader = nullptr;
+    // Version 8 shader handles and the ones set.
+    struct SShaderHandle
+    {
+        GLuint program = 0;
+        bool pixel = false;
+        // The vertex format of the vertex shader's declaration.
+        u32 fvf = 0;
+    };
+    std::map<u32, SShaderHandle> m_shaderHandles;
+    u32 m_vertexHandle = 0;
+    u32 m_pixelHandle = 0;
+    u32 m_handleSerial = 0;
+    bool m_fragmentProgramActive = false;
 };
 
 class CGLRuntime : public IRuntime
@@ -1032,12 +1392,28 @@ class COpenGLBackEnd : public IBackEnd
 {
 public:
     const c8* getName() const override { return "opengl"; }
-    // The run-time modules only: there is no shader library here.
+    // The run-time modules, and a shader library with the assembler only:
+    // high-level programs cannot be compiled here.
     bool hasModule(const c8* moduleName) const override
     {
-        return moduleName && (std::strcmp(moduleName, "d3d9.dll") == 0 || std::strcmp(moduleName, "d3d8.dll") == 0);
+        return moduleName && (std::strcmp(moduleName, "d3d9.dll") == 0 || std::strcmp(moduleName, "d3d8.dll") == 0 ||
+                              std::strcmp(moduleName, SHADER_LIBRARY_9) == 0 ||
+                              std::strcmp(moduleName, SHADER_LIBRARY_8) == 0);
     }
-    bool hasProc(const c8* moduleName, const c8*) const override { return hasModule(moduleName); }
+    bool hasProc(const c8* moduleName, const c8* procName) const override
+    {
+        if (!hasModule(moduleName) || !procName)
+            return false;
+        if (std::strcmp(moduleName, SHADER_LIBRARY_9) == 0 || std::strcmp(moduleName, SHADER_LIBRARY_8) == 0)
+            return std::strcmp(procName, "D3DXAssembleShader") == 0;
+        return true;
+    }
+    void* findLibraryProc(const c8* moduleName, const c8* procName) override
+    {
+        if (!hasProc(moduleName, procName) || std::strcmp(procName, "D3DXAssembleShader") != 0)
+            return nullptr;
+        return reinterpret_cast<void*>(static_cast<AssembleShaderProc>(&assembleShader));
+    }
     IRuntime* createRuntime(u32, u32) override { return new CGLRuntime(); }
 };
 } // namespace

@@ -7,11 +7,15 @@
 #include "engine/platform/Window.h"
 #include "engine/video/CreationParameters.h"
 #include "engine/video/ImageBuffer.h"
+#include "engine/core/RefPtr.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/video/Texture.h"
 #include "engine/video/d3d/D3D9Driver.h"
 #include "engine/video/d3d/D3DInterfaces.h"
 #include "engine/video/d3d/Direct3DFactory.h"
+#include "engine/video/GPUProgrammingServices.h"
+#include "engine/video/MaterialRenderer.h"
+#include "engine/video/d3d/D3D9ShaderRenderers.h"
 #include "engine/video/opengl/GLDriver.h"
 #include "tests/video/opengl/SystemGLModules.h"
 
@@ -50,8 +54,9 @@ public:
         parameters.windowHandle = window;
         d3d::selectBackEnd("opengl");
         testing::internal::CaptureStdout();
-        driver = driverType == EDT_OPENGL ? createOpenGLDriver(parameters, nullptr)
-                                          : createDirect3D9Driver(parameters, nullptr);
+        driver = driverType == EDT_OPENGL      ? createOpenGLDriver(parameters, nullptr)
+                 : driverType == EDT_DIRECT3D8 ? createDirect3D8Driver(parameters, nullptr)
+                                               : createDirect3D9Driver(parameters, nullptr);
         log = testing::internal::GetCapturedStdout();
     }
     ~CPicture()
@@ -200,5 +205,128 @@ TEST_F(D3D9PictureTest, DrawsTheSceneAsTheOpenGLDriverDoes)
         if (probe.likeOpenGL)
             EXPECT_TRUE(near(seen, gl.at(probe.x, probe.y), 6))
             << probe.what << std::hex << ": 0x" << seen.color << " OpenGL driver 0x" << gl.at(probe.x, probe.y).color;
+    }
+}
+
+namespace
+{
+// Pixels of the 320x240 window to clip space (rows for dot products), and
+// a colour for the pixel shader.
+class CShaderConstants : public IShaderCallback
+{
+public:
+    void OnSetConstants(IMaterialRendererServices* services, s32) override
+    {
+        const f32 toClip[16] = {2.0f / 320.0f, 0, 0, -1, 0, -2.0f / 240.0f, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1};
+        services->setVertexShaderConstant(toClip, 0, 4);
+        const f32 half[4] = {0.5f, 1.0f, 1.0f, 1.0f};
+        services->setPixelShaderConstant(half, 0, 1);
+        ++calls;
+    }
+    s32 calls = 0;
+};
+
+// Transforms by c0..c3 and hands on the texture coordinates; the colour
+// comes out with red and blue swapped.
+const c8* const SWAPPING_VERTEX_SHADER = "vs.1.1\n"
+                                         "m4x4 oPos, v0, c0\n"
+                                         "mov oD0, v5.zyxw\n"
+                                         "mov oT0, v7\n";
+// The texture times c0.
+const c8* const TINTING_PIXEL_SHADER = "ps.1.1\n"
+                                       "tex t0\n"
+                                       "mul r0, t0, c0\n";
+} // namespace
+
+TEST_F(D3D9PictureTest, AssemblyShadersRunOnTheOpenGLBackEnd)
+{
+    for (u32 type : {EDT_DIRECT3D9, EDT_DIRECT3D8})
+    {
+        SCOPED_TRACE(type == EDT_DIRECT3D9 ? "Direct3D 9" : "Direct3D 8");
+        d3dx::resetLookups();
+        CPicture picture(type);
+        ASSERT_NE(picture.driver, nullptr) << picture.log;
+        IGPUProgrammingServices* gpu = picture.driver->getGPUProgrammingServices();
+        ASSERT_NE(gpu, nullptr);
+        EXPECT_TRUE(picture.driver->queryFeature(EVDF_VERTEX_SHADER_1_1));
+        EXPECT_TRUE(picture.driver->queryFeature(EVDF_PIXEL_SHADER_1_1));
+        core::ref_ptr<CShaderConstants> constants = core::adopt(new CShaderConstants());
+
+        const s32 tinted = gpu->addShaderMaterial(SWAPPING_VERTEX_SHADER, TINTING_PIXEL_SHADER, constants.get(),
+                                                  EMT_SOLID, 0);
+        const s32 swapped = gpu->addShaderMaterial(SWAPPING_VERTEX_SHADER, "", constants.get(), EMT_SOLID, 0);
+        ASSERT_GE(tinted, 0);
+        ASSERT_EQ(tinted + 1, swapped);
+        // The back end assembles but compiles no high-level programs.
+        if (type == EDT_DIRECT3D9)
+        {
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(-1, gpu->addHighLevelShaderMaterial("float4 main() : COLOR { return 1; }", "main", EVST_VS_1_1,
+                                                          nullptr, nullptr, EPST_PS_1_1, nullptr, -1, 0));
+            const std::string log = testing::internal::GetCapturedStdout();
+            EXPECT_NE(std::string::npos, log.find("Could not load shader function D3DXCompileShader from dll, "
+                                                  "shaders disabled: d3dx9_30.dll"))
+                << log;
+            // A program outside the subset is reported by the assembler.
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(-1, gpu->addShaderMaterial("vs.1.1\nlit r0, v0\n", nullptr, nullptr, -1, 0));
+            const std::string refused = testing::internal::GetCapturedStdout();
+            EXPECT_NE(std::string::npos,
+                      refused.find("Vertex shader compilation failed: (2): error X5000: unsupported instruction 'lit'"))
+                << refused;
+        }
+
+        ITexture* texture = picture.makeTexture();
+        ASSERT_NE(texture, nullptr);
+        core::ref_ptr<scene::SImageTexture> image =
+            core::adopt(new scene::SImageTexture(content::SContentRef(), u"shader.png", texture));
+        ASSERT_TRUE(picture.driver->beginScene(true, true, SColor(255, 0, 0, 0)));
+        auto draw = [&](s32 materialType, f32 left, SColor color) {
+            CRenderMaterial material;
+            material.materialType = materialType;
+            material.layerCount = 1;
+            material.layers[0].texture = image.get();
+            material.layers[0].textureWrap = ETC_CLAMP;
+            material.layers[0].bilinearFilter = 0;
+            material.lighting = 0;
+            material.zBuffer = 0;
+            material.zWriteEnable = 0;
+            picture.driver->setMaterial(material);
+            // The left (red) half of the texture over the quad.
+            SVertexNormal quad[4];
+            const f32 corners[4][4] = {{left, 150, 0, 0}, {left + 40, 150, 0.5f, 0}, {left + 40, 190, 0.5f, 1},
+                                       {left, 190, 0, 1}};
+            for (u32 i = 0; i < 4; ++i)
+            {
+                quad[i].pos = core::vector3df(corners[i][0], corners[i][1], 0.5f);
+                quad[i].color = color;
+                quad[i].uv = core::vector2df(corners[i][2], corners[i][3]);
+                quad[i].normal = core::vector3df(0, 0, -1);
+            }
+            const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+            picture.driver->drawVertexPrimitiveList(quad, 4, indices, 2, EVT_NORMAL, EIT_16BIT, EPT_TRIANGLES);
+        };
+        draw(tinted, 20, SColor(255, 255, 255, 255));
+        draw(swapped, 80, SColor(255, 0, 0, 255));
+        // A fixed-function material afterwards draws as before.
+        CRenderMaterial plain;
+        plain.lighting = 0;
+        picture.driver->setMaterial(plain);
+        picture.driver->draw2DRectangleGradient(core::recti(140, 150, 180, 190), SColor(255, 0, 255, 0),
+                                                SColor(255, 0, 255, 0), SColor(255, 0, 255, 0), SColor(255, 0, 255, 0));
+        ASSERT_TRUE(picture.driver->endScene());
+        texture->drop();
+        picture.shot = picture.driver->createScreenShot();
+        ASSERT_NE(picture.shot, nullptr);
+
+        EXPECT_TRUE(near(picture.at(40, 170), SColor(255, 128, 0, 0), 6))
+            << "texture times c0: 0x" << std::hex << picture.at(40, 170).color;
+        EXPECT_TRUE(near(picture.at(100, 170), SColor(255, 255, 0, 0), 6))
+            << "blue vertices come out red: 0x" << std::hex << picture.at(100, 170).color;
+        EXPECT_TRUE(near(picture.at(160, 170), SColor(255, 0, 255, 0), 6))
+            << "fixed-function after the shaders: 0x" << std::hex << picture.at(160, 170).color;
+        EXPECT_TRUE(near(picture.at(70, 170), SColor(255, 0, 0, 0), 6))
+            << "between the quads: 0x" << std::hex << picture.at(70, 170).color;
+        EXPECT_GE(constants->calls, 2);
     }
 }

@@ -143,12 +143,18 @@ TEST_F(ShaderRenderersWithoutLibrary, ShadersAreDisabledOnceAndEachMaterialFails
     EXPECT_TRUE(shaderCalls().empty());
 }
 
-TEST(ShaderLibrary, OpenGLBackEndOffersNoShaderLibrary)
+TEST(ShaderLibrary, OpenGLBackEndOffersTheAssemblerOnly)
 {
     ASSERT_TRUE(d3dl::selectBackEnd("opengl"));
     EXPECT_NE(nullptr, d3dl::loadModule("d3d9.dll"));
-    EXPECT_EQ(nullptr, d3dl::loadModule("d3dx9_30.dll"));
-    EXPECT_EQ(nullptr, d3dl::loadModule("d3dx8.dll"));
+    for (const c8* name : {"d3dx9_30.dll", "d3dx8.dll"})
+    {
+        const d3dl::IModule* module = d3dl::loadModule(name);
+        ASSERT_NE(nullptr, module) << name;
+        EXPECT_NE(nullptr, module->findProc("D3DXAssembleShader")) << name;
+        EXPECT_EQ(nullptr, module->findProc("D3DXCompileShader")) << name;
+        EXPECT_EQ(nullptr, module->findProc("D3DXAssembleShaderFromFileA")) << name;
+    }
     ASSERT_TRUE(d3dl::selectBackEnd("recording"));
     d3dl::CRecorder::instance().reset();
     const d3dl::IModule* library = d3dl::loadModule("d3dx9_30.dll");
