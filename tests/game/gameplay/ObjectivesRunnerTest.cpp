@@ -471,6 +471,17 @@ expect levelEnded == false
     EXPECT_EQ(std::count(cues.begin(), cues.end(), "Add_Task"), 1);
 }
 
+TEST_F(ObjectivesRunnerTest, AWaitThatNeverHoldsFailsAfterItsTimeWithTheLastValue)
+{
+    auto data = withObjectives(R"(<Objective Type="Obj_collect_food" Value="5" InfoStr="Level"/>)");
+    CLevelRunner runner(options(data.dir()));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    EXPECT_EQ(play(runner, "start\nwait 300 levelEnded == true\n"),
+              "line 2: wait levelEnded == true for 300 ms, but it is false");
+    EXPECT_EQ(dumped(runner, "elapsed"), "300");
+}
+
 TEST_F(ObjectivesRunnerTest, TwoObjectivesMetTogetherLeaveOneUpdateApartAndTheLastEndsTheLevel)
 {
     auto data = withObjectives(R"(<Objective Type="Obj_collect_food" Value="2" InfoStr="Level"/>

@@ -47,11 +47,25 @@ TEST(RunnerScript, ReadsEveryCommand)
     EXPECT_EQ(commands[11].kind, SCommand::Kind::Dump);
 }
 
+TEST(RunnerScript, ReadsAWaitAsAnExpectWithItsLongestWait)
+{
+    std::vector<SCommand> commands;
+    std::string error;
+    ASSERT_TRUE(parseScript("wait 4000 tasks.0.text == Food still to gather: 5\n", commands, error)) << error;
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].kind, SCommand::Kind::Wait);
+    EXPECT_EQ(commands[0].ms, 4000u);
+    EXPECT_EQ(commands[0].path, "tasks.0.text");
+    EXPECT_EQ(commands[0].op, "==");
+    EXPECT_EQ(commands[0].value, "Food still to gather: 5");
+}
+
 TEST(RunnerScript, RefusesBadLinesWithTheirNumber)
 {
     const char* const bad[] = {"tick", "tick -5", "tick 5 10", "tick 5 x0", "press", "press a b", "mouse down 1 2",
                                "mouse move 1", "rclick now", "key 300", "key esc", "expect a", "expect a ~ 3",
-                               "jump 3", "dump 2"};
+                               "jump 3", "dump 2", "wait", "wait 0 a == 1", "wait soon a == 1", "wait 100 a",
+                               "wait 100 a ~ 3"};
     for (const char* line : bad)
     {
         std::vector<SCommand> commands;
