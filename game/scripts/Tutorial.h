@@ -30,6 +30,7 @@ public:
     virtual void setHintsEnabled(bool on) { m_hintsEnabled = on; }
     // Something happened on the level that the script may wait for (62: a
     // weather altar finished charging).
+    using ketra::scene::CBaseNode::onEvent;
     virtual void onEvent(ketra::s32 code) { m_lastEvents.push_back(code); }
     const ketra::core::array<ketra::s32>& getEventsSeen() const { return m_lastEvents; }
     bool areHintsEnabled() const { return m_hintsEnabled; }

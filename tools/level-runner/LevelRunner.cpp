@@ -33,6 +33,11 @@
 #include "game/objects/ObjectNode.h"
 #include "game/shell/GameController.h"
 #include "game/shell/LevelResultsScene.h"
+#include "engine/gui/ButtonNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "game/units/EnemyController.h"
+#include "game/units/MainAltarNode.h"
+#include "game/units/WarriorController.h"
 #include "game/units/WeatherTowerNode.h"
 
 using namespace ketra;
@@ -212,6 +217,22 @@ bool CLevelRunner::start(std::string& error)
         return false;
     }
     scene::CSceneManager* manager = m_controller->getSceneManager();
+    if (!m_options.templateFile.empty())
+    {
+        content::IContentObject* templates = m_controller->getContentManager()->getContent(
+            content::CT_SCENE_NODE, core::stringw(core::stringc(m_options.templateFile.c_str())), false);
+        auto* collection =
+            scene::nodeCast<scene::CTemplateCollectionNode>(dynamic_cast<scene::CBaseNode*>(templates));
+        if (collection)
+            manager->setTemplateCollection(collection);
+        if (templates)
+            templates->drop();
+        if (!collection)
+        {
+            error = "no template collection in " + m_options.templateFile;
+            return false;
+        }
+    }
     manager->setScene(m_scene);
     // The opening transition runs its course.
     tick(0);
@@ -408,6 +429,15 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
             castle->orderPickup(target, command.key);
         return true;
     }
+    case SCommand::Kind::AddWarrior:
+    case SCommand::Kind::AddEnemy:
+    case SCommand::Kind::Damage:
+    case SCommand::Kind::Freeze:
+    case SCommand::Kind::SendWarrior:
+    case SCommand::Kind::Heal:
+    case SCommand::Kind::Cast:
+    case SCommand::Kind::RepairAltar:
+        return runUnitCommand(command, error);
     case SCommand::Kind::SetStock:
     {
         const u32 amount = static_cast<u32>(std::stoul(command.value));
@@ -420,6 +450,106 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
         return true;
     }
     }
+    return true;
+}
+
+bool CLevelRunner::runUnitCommand(const SCommand& command, std::string& error)
+{
+    GEnemyController* enemies = m_scene->getEnemyController();
+    GWarriorController* warriors = m_scene->getWarriorController();
+    GMainAltarNode* altar = m_scene->getMainAltar();
+    auto enemyNamed = [&](const std::string& name) -> GEnemyNode* {
+        if (enemies)
+            for (GEnemyNode* enemy : enemies->getEnemies())
+                if (nameOf(enemy) == name)
+                    return enemy;
+        error = "no enemy " + name;
+        return nullptr;
+    };
+    switch (command.kind)
+    {
+    case SCommand::Kind::AddWarrior:
+        if (!warriors)
+        {
+            error = "the level has no warrior controller";
+            return false;
+        }
+        warriors->addWarrior();
+        break;
+    case SCommand::Kind::AddEnemy:
+        if (!enemies)
+        {
+            error = "the level has no enemy controller";
+            return false;
+        }
+        if (!enemies->addEnemyOfKind(command.key, core::stringc(command.what.c_str())))
+        {
+            error = "no enemy added at enemy point " + std::to_string(command.key);
+            return false;
+        }
+        break;
+    case SCommand::Kind::Damage:
+    {
+        GEnemyNode* enemy = enemyNamed(command.node);
+        if (!enemy)
+            return false;
+        // As a tower's shot: the kill counts once, whoever reports it.
+        if (enemy->takeDamage(command.key) && warriors)
+            warriors->countKill(enemy);
+        break;
+    }
+    case SCommand::Kind::Freeze:
+    {
+        GEnemyNode* enemy = enemyNamed(command.node);
+        if (!enemy)
+            return false;
+        enemy->freeze();
+        break;
+    }
+    case SCommand::Kind::SendWarrior:
+    {
+        GEnemyNode* enemy = enemyNamed(command.node);
+        if (!enemy)
+            return false;
+        if (warriors && enemy->canBeAttacked())
+            warriors->sendWarriorToEnemy(enemy);
+        break;
+    }
+    case SCommand::Kind::Heal:
+    {
+        GWarriorNode* found = nullptr;
+        if (warriors)
+            for (GWarriorNode* warrior : warriors->getWarriors())
+                if (nameOf(warrior) == command.node)
+                    found = warrior;
+        if (!found)
+        {
+            error = "no warrior " + command.node;
+            return false;
+        }
+        warriors->healWarrior(found);
+        break;
+    }
+    case SCommand::Kind::Cast:
+    case SCommand::Kind::RepairAltar:
+        if (!altar)
+        {
+            error = "the level has no main altar";
+            return false;
+        }
+        if (command.kind == SCommand::Kind::RepairAltar)
+            altar->setBroken(false);
+        else if (command.what == "speed")
+            altar->castSpeed();
+        else if (command.what == "grow")
+            altar->castGrow();
+        else
+            altar->castAttack();
+        break;
+    default:
+        break;
+    }
+    tick(m_options.stepMs);
     return true;
 }
 
@@ -555,6 +685,8 @@ JsonValue CLevelRunner::dump() const
         altars.append(entry);
     }
 
+    dumpUnits(root);
+
     JsonValue& objectives = root.set("objectives", JsonValue::list());
     if (GGraphMov* graph = level->getLevelGraph())
     {
@@ -688,6 +820,106 @@ JsonValue CLevelRunner::dump() const
     for (s32 kind = 0; kind < 6; ++kind)
         images.append(level->getCursorImage(kind) != nullptr);
     return root;
+}
+
+void CLevelRunner::dumpUnits(JsonValue& root) const
+{
+    GGamePlayScene* level = m_scene;
+    auto sign = [](const scene::CControlNode* unit, const char* part) {
+        const scene::CControlNode* root = unit->getTemplateRoot();
+        const scene::CBaseNode* node = root ? root->findChild(core::NameId(part), 1) : nullptr;
+        if (!node)
+            node = unit->findChild(core::NameId(part), 1);
+        return node && node->isVisible();
+    };
+    if (GEnemyController* controller = level->getEnemyController())
+    {
+        root.set("enemyCount", controller->getEnemyCount());
+        root.set("enemySpawnCountdown", controller->getSpawnCountdown());
+        JsonValue& enemies = root.set("enemies", JsonValue::list());
+        for (GEnemyNode* enemy : controller->getEnemies())
+        {
+            JsonValue entry = JsonValue::object();
+            entry.set("name", nameOf(enemy));
+            entry.set("kind", std::string(enemy->getKindName().c_str()));
+            entry.set("template", templateOf(enemy));
+            entry.set("state", enemy->getState());
+            entry.set("health", enemy->getHealth());
+            entry.set("maxHealth", enemy->getMaxHealth());
+            entry.set("damage", enemy->getDamage());
+            entry.set("super", enemy->isSuper());
+            entry.set("spawnPoint", enemy->getSpawnIndex());
+            entry.set("from", enemy->getFromPoint());
+            entry.set("to", enemy->getToPoint());
+            entry.set("targetCode", enemy->getTargetCode());
+            entry.set("target", nameOf(enemy->getTargetField()));
+            entry.set("holdsField", enemy->holdsField());
+            entry.set("prefix", std::string(enemy->getAnimationPrefix().c_str()));
+            entry.set("direction", std::string(enemy->getDirectionName().c_str()));
+            entry.set("speed", static_cast<double>(enemy->getSpeed()));
+            entry.set("frozen", enemy->isFrozen());
+            entry.set("atTargetTimer", enemy->getAtTargetTimer());
+            entry.set("walking", enemy->isWalking());
+            entry.set("timing", sign(enemy, "timing"));
+            entry.set("g1", sign(enemy, "g1"));
+            entry.set("x", static_cast<double>(enemy->getPosition().x + enemy->getPathOffset().x));
+            entry.set("y", static_cast<double>(enemy->getPosition().y + enemy->getPathOffset().y));
+            enemies.append(entry);
+        }
+    }
+    if (GWarriorController* controller = level->getWarriorController())
+    {
+        root.set("warriorCount", controller->getWarriorCount());
+        root.set("enemiesKilled", controller->getEnemiesKilled());
+        root.set("golemsKilled", controller->getGolemsKilled());
+        JsonValue& warriors = root.set("warriors", JsonValue::list());
+        for (GWarriorNode* warrior : controller->getWarriors())
+        {
+            JsonValue entry = JsonValue::object();
+            entry.set("name", nameOf(warrior));
+            entry.set("template", templateOf(warrior));
+            entry.set("state", warrior->getState());
+            entry.set("health", warrior->getHealth());
+            entry.set("maxHealth", warrior->getMaxHealth());
+            entry.set("engaged", warrior->isEngaged());
+            entry.set("quickHeal", warrior->isQuickHeal());
+            entry.set("enemy", nameOf(warrior->getEnemy()));
+            entry.set("visible", warrior->isVisible());
+            entry.set("prefix", std::string(warrior->getAnimationPrefix().c_str()));
+            entry.set("speed", static_cast<double>(warrior->getSpeed()));
+            entry.set("to", warrior->getTargetId());
+            entry.set("healthSign", sign(warrior, "health"));
+            entry.set("timing", sign(warrior, "timing"));
+            entry.set("bar", warrior->getBarSprite() ? static_cast<double>(warrior->getBarSprite()->getBounds().x) : -1.0);
+            entry.set("x", static_cast<double>(warrior->getPosition().x + warrior->getPathOffset().x));
+            entry.set("y", static_cast<double>(warrior->getPosition().y + warrior->getPathOffset().y));
+            warriors.append(entry);
+        }
+    }
+    if (GMainAltarNode* altar = level->getMainAltar())
+    {
+        JsonValue& entry = root.set("mainAltar", JsonValue::object());
+        entry.set("broken", altar->isBroken());
+        const std::pair<const char*, scene::CButtonNode*> buttons[] = {{"speed", altar->getSpeedButton()},
+                                                                       {"grow", altar->getGrowButton()},
+                                                                       {"attack", altar->getAttackButton()}};
+        const bool available[] = {altar->isSpeedAvailable(), altar->isGrowAvailable(), altar->isAttackAvailable()};
+        const bool active[] = {altar->isSpeedActive(), altar->isGrowActive(), altar->isAttackActive()};
+        const s32 remaining[] = {altar->getSpeedRemaining(), altar->getGrowRemaining(), altar->getAttackRemaining()};
+        for (int i = 0; i < 3; ++i)
+        {
+            JsonValue spell = JsonValue::object();
+            spell.set("available", available[i]);
+            spell.set("active", active[i]);
+            spell.set("remaining", remaining[i]);
+            spell.set("button", buttons[i].second != nullptr);
+            spell.set("shown", buttons[i].second && buttons[i].second->isVisible());
+            spell.set("enabled", buttons[i].second && buttons[i].second->isEnabled());
+            entry.set(buttons[i].first, spell);
+        }
+    }
+    if (GGraphMov* graph = level->getLevelGraph())
+        root.set("workSpeedFactor", graph->workSpeedFactor);
 }
 
 std::vector<std::string> checkLevel(const SRunnerOptions& options, std::string& error)

@@ -26,6 +26,11 @@ struct SRunnerOptions
     unsigned seed = 5489;
     // Milliseconds per update step of "tick".
     unsigned stepMs = 15;
+    // A template collection to set before the level opens (the game sets
+    // "scenes/TemplateCollection.kscn"); none when empty.  Every control of
+    // the level then gets a template root, so parts spelled out in the level
+    // file are found only through the fallback to the node's own children.
+    std::string templateFile;
 };
 
 // Plays one level without a window: the game controller with the Null video
@@ -59,6 +64,10 @@ public:
 
 private:
     static void onCuePlayed(void* context, ketra::core::NameId cueName);
+    // The commands on enemies, warriors and the main altar; each ends with
+    // one update step.
+    bool runUnitCommand(const SCommand& command, std::string& error);
+    void dumpUnits(JsonValue& root) const;
     bool pointAtNode(const std::string& path, int& x, int& y, std::string& error) const;
     void sendMouse(int kind, int x, int y);
 

@@ -161,6 +161,44 @@ bool parseScript(const std::string& text, std::vector<SCommand>& commands, std::
             command.what = args[0];
             command.value = args[1];
         }
+        else if (word == "add_warrior" || word == "repair_altar")
+        {
+            if (!args.empty())
+                return fail(word + " takes nothing");
+            command.kind = word == "add_warrior" ? SCommand::Kind::AddWarrior : SCommand::Kind::RepairAltar;
+        }
+        else if (word == "enemy")
+        {
+            if (args.size() != 2 || !readNumber(args[0], 0, 1000, number))
+                return fail("enemy <enemy point index> <kind>");
+            command.kind = SCommand::Kind::AddEnemy;
+            command.key = static_cast<int>(number);
+            command.what = args[1];
+        }
+        else if (word == "damage")
+        {
+            if (args.size() != 2 || !readNumber(args[1], 0, 1000000, number))
+                return fail("damage <enemy> <amount>");
+            command.kind = SCommand::Kind::Damage;
+            command.node = args[0];
+            command.key = static_cast<int>(number);
+        }
+        else if (word == "freeze" || word == "send_warrior" || word == "heal")
+        {
+            if (args.size() != 1)
+                return fail(word + " <unit>");
+            command.kind = word == "freeze"         ? SCommand::Kind::Freeze
+                           : word == "send_warrior" ? SCommand::Kind::SendWarrior
+                                                    : SCommand::Kind::Heal;
+            command.node = args[0];
+        }
+        else if (word == "cast")
+        {
+            if (args.size() != 1 || (args[0] != "speed" && args[0] != "grow" && args[0] != "attack"))
+                return fail("cast speed|grow|attack");
+            command.kind = SCommand::Kind::Cast;
+            command.what = args[0];
+        }
         else if (word == "dump")
         {
             if (!args.empty())

@@ -23,7 +23,15 @@ struct SCommand
         Start,     // start: the start panel's press, the level begins
         Order,     // order work|harvest|pickup <node> <order kind>
         SetStock,  // stock food|gold|wood <amount>
-        Wait       // wait <max ms> <path> <op> <value...>: ticks until it holds
+        Wait,      // wait <max ms> <path> <op> <value...>: ticks until it holds
+        AddWarrior,   // add_warrior: the warrior controller recruits one
+        AddEnemy,     // enemy <enemy point index> <kind>
+        Damage,       // damage <enemy> <amount>: a hit as a tower deals it
+        Freeze,       // freeze <enemy>
+        SendWarrior,  // send_warrior <enemy>: the press on an enemy
+        Heal,         // heal <warrior>: the press on a warrior
+        Cast,         // cast speed|grow|attack: the main altar's spell buttons
+        RepairAltar   // repair_altar: the main altar's repair is done
     };
 
     Kind kind = Kind::Dump;
@@ -37,7 +45,8 @@ struct SCommand
     std::string path;
     std::string op; // == != < <= > >= contains
     std::string value;
-    // order: "work", "harvest" or "pickup"; stock: "food", "gold" or "wood".
+    // order: "work", "harvest" or "pickup"; stock: "food", "gold" or "wood";
+    // enemy: the kind; cast: "speed", "grow" or "attack".
     std::string what;
 };
 

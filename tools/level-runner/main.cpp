@@ -1,6 +1,7 @@
 // nimbara-level-runner: plays one level headless.
 //
 //   nimbara-level-runner --data <folder> [--level N] [--scene <file>] [--seed S] [--step MS]
+//                        [--templates <template collection file>]
 //                        [--script <file> | -] [--check]
 //
 // The script (standard input with "-") holds one command a line: tick, press,
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
             options.sceneFile = value("--scene");
         else if (arg == "--seed")
             options.seed = static_cast<unsigned>(std::strtoul(value("--seed").c_str(), nullptr, 10));
+        else if (arg == "--templates")
+            options.templateFile = value("--templates");
         else if (arg == "--step")
             options.stepMs = static_cast<unsigned>(std::strtoul(value("--step").c_str(), nullptr, 10));
         else if (arg == "--script")
@@ -61,7 +64,7 @@ int main(int argc, char** argv)
     if (options.dataFolder.empty() || options.level < 1)
     {
         std::fprintf(stderr, "usage: nimbara-level-runner --data <folder> [--level N] [--scene <file>] [--seed S] "
-                             "[--step MS] [--script <file>|-] [--check]\n");
+                             "[--step MS] [--templates <file>] [--script <file>|-] [--check]\n");
         return 2;
     }
 

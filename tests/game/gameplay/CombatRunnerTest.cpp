@@ -1,0 +1,651 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/NameId.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "game/level/FieldNode.h"
+#include "game/level/GraphMov.h"
+#include "game/level/ObjectCastleNode.h"
+#include "game/units/EnemyController.h"
+#include "game/units/MainAltarNode.h"
+#include "game/units/WarriorController.h"
+#include "tests/game/driver/DataFixture.h"
+#include "tests/game/gameplay/RunnerFixture.h"
+#include "tools/level-runner/LevelRunner.h"
+
+using namespace ketra;
+using game::runner::CLevelRunner;
+using game::runner::JsonValue;
+using game::runner::SRunnerOptions;
+
+namespace
+{
+using game::test::kSourceData;
+
+// The sample level (castle 0, junction 1, fields 2 and 3, a wood pile 4 in
+// front of the grove 5, a build place 6) with an enemy point 7 behind the
+// build place (7-6-1 leads to the fields and the castle), the two unit
+// controllers, and a main altar at point 8 beside the castle.
+class CombatRunnerTest : public game::test::CRunnerHomeTest
+{
+protected:
+    CombatRunnerTest() : CRunnerHomeTest("combat_home_") {}
+
+    game::test::CDataFixture combatData(int enemyTiming = -10000, int level = 1, bool enemyPointAtCastle = false)
+    {
+        auto data = game::test::CDataFixture::copyOf(
+            kSourceData, std::string("combat_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        const auto scenes = data.assets() / "scenes";
+        replaceIn(scenes / "Scene1.kscn", R"(<string Name="Name" Value="6buildplace"/><vector3d Name="Position" Value="420;300;0"/></Properties></SceneNode>)",
+                  R"(<string Name="Name" Value="6buildplace"/><vector3d Name="Position" Value="420;300;0"/></Properties></SceneNode>)"
+                  R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="7enemy"/><vector3d Name="Position" Value="700;250;0"/></Properties></SceneNode>)"
+                  R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="8altar"/><vector3d Name="Position" Value="300;650;0"/></Properties></SceneNode>)");
+        const std::string part = R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="NAME"/><bool Name="Visible" Value="VISIBLE"/></Properties></SceneNode>)";
+        auto partOf = [&](const std::string& name, bool visible) {
+            std::string text = part;
+            text.replace(text.find("NAME"), 4, name);
+            text.replace(text.find("VISIBLE"), 7, visible ? "true" : "false");
+            return text;
+        };
+        auto button = [&](const std::string& name, int x) {
+            return R"(<SceneNode Type="ButtonNode"><Properties><string Name="Name" Value=")" + name +
+                   R"("/><vector3d Name="Position" Value=")" + std::to_string(x) +
+                   R"(;-60;0"/><vector3d Name="Bounds" Value="40;40;0"/></Properties>)" + partOf("timing", true) +
+                   "</SceneNode>";
+        };
+        replaceIn(scenes / "Scene1.kscn", R"(<string Name="Name" Value="buildings"/></Properties>)",
+                  R"(<string Name="Name" Value="buildings"/></Properties>)"
+                  R"(<SceneNode Type="GMainAltarNode"><Properties><string Name="Name" Value="8altar"/><vector3d Name="Position" Value="300;650;0"/><vector3d Name="Bounds" Value="96;96;0"/><string Name="TemplateName" Value="altar_main"/></Properties>)" +
+                      partOf("img", true) + partOf("img_broken", false) + partOf("anim", false) + partOf("hit", false) +
+                      partOf("dust", false) + partOf("g1", false) + partOf("n1", false) + button("speedButton", -50) +
+                      button("growButton", 0) + button("attackButton", 50) + "</SceneNode>");
+        replaceIn(scenes / "Scene1.kscn", R"(<string Name="Name" Value="altars"/></Properties></SceneNode>)",
+                  R"(<string Name="Name" Value="altars"/></Properties></SceneNode>)"
+                  R"(<SceneNode Type="GEnemyController"><Properties><string Name="Name" Value="enemyController"/></Properties></SceneNode>)"
+                  R"(<SceneNode Type="GWarriorController"><Properties><string Name="Name" Value="warriorController"/></Properties></SceneNode>)");
+        const auto graph = scenes / "Level1Graph.xml";
+        replaceIn(graph, R"(<warriorP point="1"/>)",
+                  R"(<warriorP point="1"/><edge ID1="6" ID2="7"/><edge ID1="0" ID2="8"/><enemyP point="7" active_point="6"/>)");
+        replaceIn(graph, R"(<int Name="enemy_timing" Value="-10000"/>)",
+                  R"(<int Name="enemy_timing" Value=")" + std::to_string(enemyTiming) + R"("/>)");
+        // A second enemy point on the castle's own point.
+        if (enemyPointAtCastle)
+            replaceIn(graph, R"(<enemyP point="7" active_point="6"/>)",
+                      R"(<enemyP point="7" active_point="6"/><enemyP point="0" active_point="0"/>)");
+        if (level != 1)
+        {
+            std::filesystem::copy_file(graph, scenes / ("Level" + std::to_string(level) + "Graph.xml"));
+        }
+        return data;
+    }
+
+    static SRunnerOptions options(const game::test::CDataFixture& data, int level = 1)
+    {
+        SRunnerOptions result;
+        result.dataFolder = data.dir().string();
+        result.level = level;
+        result.sceneFile = "scenes/Scene1.kscn";
+        result.templateFile = "scenes/TemplateCollection.kscn";
+        return result;
+    }
+
+    // Runs the script; an empty text when every line held, else the failure.
+    static std::string play(CLevelRunner& runner, const std::string& script)
+    {
+        std::vector<game::runner::SCommand> commands;
+        std::string error;
+        if (!game::runner::parseScript(script, commands, error))
+            return error;
+        std::ostringstream out;
+        return runner.run(commands, out, error) ? std::string() : error;
+    }
+
+    static std::string value(const CLevelRunner& runner, const std::string& path)
+    {
+        JsonValue found;
+        return runner.dump().lookup(path, found) ? found.plainText() : std::string("<none>");
+    }
+
+    // Ticks until the condition holds; false when it did not within the
+    // limit (level time, not wall time).
+    static bool tickUntil(CLevelRunner& runner, const std::function<bool()>& condition, unsigned limitMs = 60000)
+    {
+        for (unsigned spent = 0; spent <= limitMs; spent += 15)
+        {
+            if (condition())
+                return true;
+            runner.tick(15);
+        }
+        return condition();
+    }
+
+    static long count(const std::vector<std::string>& cues, const std::string& name)
+    {
+        return std::count(cues.begin(), cues.end(), name);
+    }
+
+    static game::GEnemyController* enemies(CLevelRunner& runner) { return runner.getScene()->getEnemyController(); }
+    static game::GWarriorController* warriors(CLevelRunner& runner)
+    {
+        return runner.getScene()->getWarriorController();
+    }
+    static game::GEnemyNode* enemy(CLevelRunner& runner, u32 index)
+    {
+        const auto& list = enemies(runner)->getEnemies();
+        return index < list.size() ? list[index] : nullptr;
+    }
+};
+
+TEST_F(CombatRunnerTest, TimedOgresComeEveryEnemyTimingFromTheEnemyPoint)
+{
+    auto data = combatData(15000);
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    EXPECT_EQ(play(runner, R"(
+start
+expect enemyCount == 0
+tick 14970
+expect enemies.length == 0
+tick 60
+expect enemies.length == 1
+expect enemies.0.name == enemy0
+expect enemies.0.kind == ogre
+expect enemies.0.template == ogre
+expect enemies.0.health == 100
+expect enemies.0.damage == 12
+expect enemies.0.speed == 1
+expect enemies.0.spawnPoint == 0
+expect enemies.0.from == 7
+expect enemies.0.targetCode == 13
+expect enemyCount == 1
+tick 14940
+expect enemies.length == 1
+tick 60
+expect enemies.length == 2
+expect enemies.1.name == enemy1
+expect enemyCount == 2
+)"),
+              "");
+}
+
+TEST_F(CombatRunnerTest, NoTimedEnemiesWhenTheTimingIsMinusTenThousand)
+{
+    auto data = combatData(-10000);
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    EXPECT_EQ(play(runner, R"(
+start
+tick 15 x6000
+expect enemies.length == 0
+expect enemySpawnCountdown == -10000
+)"),
+              "");
+}
+
+// Each kind with its template, health, damage, speed and super flag; an
+// unknown kind text is an ogre that keeps its text.
+TEST_F(CombatRunnerTest, KindsSpawnWithTheirTemplateHealthDamageAndSpeed)
+{
+    struct SCase
+    {
+        const char* kind;
+        const char* templateName;
+        int health;
+        int damage;
+        double speed;
+        bool isSuper;
+    };
+    const SCase cases[] = {
+        {"ogre", "ogre", 100, 16, 1.5, false},        {"birdman", "birdman", 100, 15, 2.5, false},
+        {"ent", "ent", 180, 22, 1.0, false},          {"yeti", "yeti", 200, 20, 1.2, false},
+        {"golem", "golem", 150, 300, 1.0, false},     {"supergolem", "golem", 200, 300, 1.0, true},
+        {"superent", "ent", 300, 20, 1.0, true},      {"troll", "ogre", 100, 16, 1.5, false},
+    };
+    auto data = combatData();
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_EQ(play(runner, "start"), "");
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        ASSERT_EQ(play(runner, std::string("enemy 0 ") + c.kind), "");
+        game::GEnemyNode* spawned = enemies(runner)->getEnemies()[enemies(runner)->getEnemies().size() - 1];
+        EXPECT_EQ(std::string(spawned->getKindName().c_str()), c.kind);
+        EXPECT_EQ(std::string(spawned->getTemplateName().getText().c_str()), c.templateName);
+        EXPECT_EQ(spawned->getHealth(), c.health);
+        EXPECT_EQ(spawned->getMaxHealth(), c.health);
+        EXPECT_EQ(spawned->getDamage(), c.damage);
+        EXPECT_FLOAT_EQ(spawned->getSpeed(), static_cast<float>(c.speed));
+        EXPECT_EQ(spawned->isSuper(), c.isSuper);
+        // The look came from the kind's template.
+        ASSERT_NE(spawned->getTemplateRoot(), nullptr);
+        EXPECT_NE(spawned->getTemplateRoot()->findChild(core::NameId("zone"), 1), nullptr);
+    }
+    EXPECT_EQ(enemies(runner)->getEnemyCount(), 8);
+    // An enemy point the level does not have adds nothing.
+    EXPECT_NE(play(runner, "enemy 1 ogre"), "");
+    EXPECT_EQ(enemies(runner)->getEnemyCount(), 8);
+}
+
+TEST_F(CombatRunnerTest, OgreBlocksAFreeFieldCancelsItsOrdersAndRelaxesAfterThreeSeconds)
+{
+    auto data = combatData();
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_EQ(play(runner, "start\nenemy 0 ogre"), "");
+    game::GEnemyNode* ogre = enemy(runner, 0);
+    ASSERT_NE(ogre, nullptr);
+    game::GFieldNode* field = ogre->getTargetField();
+    ASSERT_NE(field, nullptr);
+    const std::string name = field->getName().getText().c_str();
+    // Workers are ordered to the field the ogre heads for: one goes, the
+    // other orders wait for him.
+    ASSERT_EQ(play(runner, "order harvest " + name + " 0\norder harvest " + name + " 0\ntick 60"), "");
+    game::GObjectCastleNode* castle = runner.getScene()->getCastle();
+    ASSERT_EQ(castle->getFieldWorkers().size(), 1u);
+
+    ASSERT_TRUE(tickUntil(runner, [&] { return ogre->getState() == game::ES_AT_TARGET; }));
+    EXPECT_TRUE(field->isBlocked());
+    EXPECT_TRUE(ogre->holdsField());
+    EXPECT_EQ(std::string(ogre->getAnimationPrefix().c_str()), "work_");
+    // Every job there is cancelled: queued orders dropped, workers home.
+    for (game::GCastlePeopleNode* record : castle->getOrders())
+        EXPECT_NE(record->targetField, field);
+    for (game::GCastlePeopleNode* walker : castle->getFieldWorkers())
+        EXPECT_EQ(walker->state, game::WS_GOING_HOME);
+
+    // Settles 3000 ms after it arrived, and stays.
+    ASSERT_TRUE(tickUntil(runner, [&] { return ogre->getAtTargetTimer() >= 2900; }, 4000));
+    EXPECT_EQ(std::string(ogre->getAnimationPrefix().c_str()), "work_");
+    ASSERT_TRUE(tickUntil(runner, [&] { return ogre->getAtTargetTimer() == -1; }, 200));
+    EXPECT_EQ(std::string(ogre->getAnimationPrefix().c_str()), "before_relax");
+    EXPECT_EQ(std::string(ogre->getDirectionName().c_str()), "");
+    runner.tick(10000);
+    EXPECT_EQ(ogre->getState(), game::ES_AT_TARGET);
+    EXPECT_TRUE(field->isBlocked());
+}
+
+TEST_F(CombatRunnerTest, GolemWalksToTheCastlePointAndBackAgainAndAgain)
+{
+    auto data = combatData();
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    EXPECT_EQ(play(runner, R"(
+start
+enemy 0 golem
+expect enemies.0.targetCode == 14
+expect enemies.0.from == 7
+expect enemies.0.to == 0
+)"),
+              "");
+    game::GEnemyNode* golem = enemy(runner, 0);
+    ASSERT_TRUE(tickUntil(runner, [&] { return golem->getState() == game::ES_RETURNING; }));
+    EXPECT_EQ(golem->getFromPoint(), 0);
+    EXPECT_EQ(golem->getToPoint(), 7);
+    ASSERT_TRUE(tickUntil(runner, [&] { return golem->getState() == game::ES_WALKING; }));
+    EXPECT_EQ(golem->getFromPoint(), 7);
+    EXPECT_EQ(golem->getToPoint(), 0);
+    EXPECT_EQ(golem->getTargetCode(), game::ETC_CASTLE);
+    for (game::GFieldNode* field : runner.getScene()->getFields())
+        EXPECT_FALSE(field->isBlocked());
+}
+
+// A yeti leaves its field after 3000 ms; when another enemy holds that field
+// later, the yeti's death does not free it.
+TEST_F(CombatRunnerTest, DyingEnemyFreesOnlyTheFieldItHolds)
+{
+    auto data = combatData();
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_EQ(play(runner, "start\nenemy 0 yeti"), "");
+    game::GEnemyNode* yeti = enemy(runner, 0);
+    game::GFieldNode* field = yeti->getTargetField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(tickUntil(runner, [&] { return yeti->getState() == game::ES_AT_TARGET; }));
+    ASSERT_TRUE(field->isBlocked());
+    ASSERT_TRUE(tickUntil(runner, [&] { return yeti->getState() == game::ES_RETURNING; }, 4000));
+    EXPECT_FALSE(yeti->holdsField());
+    EXPECT_EQ(yeti->getTargetField(), field);
+    // Someone else holds the field now.
+    field->unblock();
+    field->block(core::stringc("ogre"), false);
+    ASSERT_EQ(play(runner, "damage enemy0 1000"), "");
+    EXPECT_EQ(yeti->getState(), game::ES_DYING);
+    EXPECT_TRUE(field->isBlocked());
+}
+
+TEST_F(CombatRunnerTest, DyingOnItsFieldFreesIt)
+{
+    auto data = combatData();
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_EQ(play(runner, "start\nenemy 0 ogre"), "");
+    game::GEnemyNode* ogre = enemy(runner, 0);
+    game::GFieldNode* field = ogre->getTargetField();
+    ASSERT_TRUE(tickUntil(runner, [&] { return ogre->getState() == game::ES_AT_TARGET; }));
+    ASSERT_TRUE(field->isBlocked());
+    EXPECT_EQ(play(runner, R"(
+damage enemy0 60
+expect enemies.0.health == 40
+expect enemies.0.timing == true
+damage enemy0 60
+expect enemies.0.state == 3
+expect enemies.0.prefix == death_
+expect enemyCount == 0
+expect enemiesKilled == 1
+# A dying enemy takes no more damage and counts no second kill.
+damage enemy0 60
+expect enemies.0.health == -20
+expect enemiesKilled == 1
+tick 2880
+expect enemies.length == 1
+tick 150
+expect enemies.length == 0
+)"),
+              "");
+    EXPECT_FALSE(field->isBlocked());
+}
+
+TEST_F(CombatRunnerTest, FrostHalvesTheSpeedForFourSecondsAndASecondFrostOnlyRenewsTheTime)
+{
+    auto data = combatData();
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    EXPECT_EQ(play(runner, R"(
+start
+enemy 0 ogre
+freeze enemy0
+expect enemies.0.frozen == true
+expect enemies.0.speed == 0.75
+tick 2010
+freeze enemy0
+expect enemies.0.speed == 0.75
+tick 3900
+expect enemies.0.frozen == true
+tick 200
+expect enemies.0.frozen == false
+expect enemies.0.speed == 1.5
+)"),
+              "");
+}
+
+TEST_F(CombatRunnerTest, AddWarriorMakesTheStagesWarriorAndSendsItToTheWarriorPoint)
+{
+    struct SCase
+    {
+        int level;
+        const char* templateName;
+        int health;
+    };
+    for (const SCase& c : {SCase{1, "warrior", 100}, SCase{10, "warrior", 100}, SCase{11, "warrior_lvl2", 130},
+                           SCase{30, "warrior_lvl2", 130}, SCase{31, "warrior_lvl3", 200}, SCase{50, "warrior_lvl3", 200}})
+    {
+        SCOPED_TRACE(c.level);
+        auto data = combatData(-10000, c.level);
+        CLevelRunner runner(options(data, c.level));
+        std::string error;
+        ASSERT_TRUE(runner.start(error)) << error;
+        EXPECT_EQ(play(runner, std::string(R"(
+start
+add_warrior
+expect warriorCount == 1
+expect warriors.0.name == warrior0
+expect warriors.0.template == )") + c.templateName + R"(
+expect warriors.0.health == )" + std::to_string(c.health) + R"(
+expect warriors.0.maxHealth == )" + std::to_string(c.health) + R"(
+expect warriors.0.state == 0
+expect warriors.0.speed == 1.5
+expect warriors.0.to == 1
+expect cues contains Add_Warrior
+)"),
+                  "");
+    }
+}
+
+TEST_F(CombatRunnerTest, WarriorEngagesAnEnemyInItsZoneAndTheKillCountsOnce)
+{
+    auto data = combatData();
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_EQ(play(runner, "start\nadd_warrior\ntick 3000\nenemy 0 ogre"), "");
+    game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
+    game::GEnemyNode* ogre = enemy(runner, 0);
+    ASSERT_TRUE(tickUntil(runner, [&] { return warrior->getState() == game::WRS_FIGHTING; }));
+    EXPECT_EQ(warrior->getEnemy(), ogre);
+    EXPECT_EQ(ogre->getOpponent(), warrior);
+    EXPECT_EQ(ogre->getState(), game::ES_FIGHTING);
+    EXPECT_TRUE(warrior->isEngaged());
+    EXPECT_EQ(std::string(warrior->getAnimationPrefix().c_str()), "work_");
+    // Three blows of 40 kill the ogre; it hits back for 16 a second.
+    ASSERT_TRUE(tickUntil(runner, [&] { return warrior->getState() == game::WRS_PATROLLING; }, 5000));
+    EXPECT_EQ(ogre->getState(), game::ES_DYING);
+    EXPECT_EQ(warriors(runner)->getEnemiesKilled(), 1);
+    EXPECT_LT(warrior->getHealth(), 100);
+    EXPECT_GT(warrior->getHealth(), 0);
+    EXPECT_EQ(warrior->getEnemy(), nullptr);
+    EXPECT_FALSE(warrior->isEngaged());
+    runner.tick(5000);
+    EXPECT_EQ(enemies(runner)->getEnemies().size(), 0u);
+    EXPECT_EQ(warriors(runner)->getEnemiesKilled(), 1);
+}
+
+// A tower's shot kills the enemy between the warrior's blows: the warrior's
+// next blow finds it dying and ends the fight, and the kill counts once.
+TEST_F(CombatRunnerTest, KillByATowerDuringAFightCountsOnce)
+{
+    auto data = combatData();
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_EQ(play(runner, "start\nadd_warrior\ntick 3000\nenemy 0 yeti"), "");
+    game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
+    ASSERT_TRUE(tickUntil(runner, [&] { return warrior->getState() == game::WRS_FIGHTING; }));
+    EXPECT_EQ(play(runner, R"(
+damage enemy0 1000
+expect enemiesKilled == 1
+tick 1200
+expect warriors.0.state == 0
+expect enemiesKilled == 1
+)"),
+              "");
+}
+
+TEST_F(CombatRunnerTest, KnockedOutWarriorRunsHomeHealsTenSecondsAndComesBack)
+{
+    auto data = combatData();
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_EQ(play(runner, "start\nadd_warrior\ntick 3000\nenemy 0 golem"), "");
+    game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
+    ASSERT_TRUE(tickUntil(runner, [&] { return warrior->getState() == game::WRS_FIGHTING; }));
+    // The golem's first blow (300) knocks the warrior out.
+    ASSERT_TRUE(tickUntil(runner, [&] { return warrior->getState() == game::WRS_RUNNING_HOME; }, 1100));
+    EXPECT_EQ(value(runner, "warriors.0.health"), "100");
+    EXPECT_EQ(value(runner, "warriors.0.prefix"), "fast_");
+    EXPECT_EQ(value(runner, "warriors.0.speed"), "8");
+    EXPECT_EQ(value(runner, "warriors.0.healthSign"), "true");
+    EXPECT_EQ(value(runner, "warriors.0.timing"), "false");
+    EXPECT_NEAR(std::stod(value(runner, "warriors.0.bar")), 0.4, 1e-5);
+    EXPECT_EQ(value(runner, "enemies.0.state"), "0");
+    EXPECT_GE(count(runner.getCuesPlayed(), "Warrior_Scary"), 1);
+    ASSERT_TRUE(tickUntil(runner, [&] { return warrior->getState() == game::WRS_HEALING; }, 5000));
+    EXPECT_FALSE(warrior->isVisible());
+    ASSERT_TRUE(tickUntil(runner, [&] { return warrior->getWaitTimer() >= 9900; }, 10000));
+    EXPECT_EQ(warrior->getState(), game::WRS_HEALING);
+    ASSERT_TRUE(tickUntil(runner, [&] { return warrior->getState() == game::WRS_PATROLLING; }, 200));
+    EXPECT_TRUE(warrior->isVisible());
+    EXPECT_EQ(value(runner, "warriors.0.healthSign"), "false");
+    EXPECT_EQ(value(runner, "warriors.0.bar"), "40");
+    EXPECT_EQ(value(runner, "warriors.0.health"), "100");
+}
+
+// Sent home by the player, a warrior heals 1500 ms hidden in the castle; an
+// enemy that appears at the castle meanwhile starts no fight with it.
+TEST_F(CombatRunnerTest, HealingWarriorStartsNoFightAndComesOutAfterTheQuickHeal)
+{
+    auto data = combatData(-10000, 1, true);
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_EQ(play(runner, "start\nadd_warrior"), "");
+    game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
+    // At full health the press does nothing.
+    ASSERT_EQ(play(runner, "heal warrior0\nexpect warriors.0.state == 0"), "");
+    warriors(runner)->damageWarrior(warrior, 10);
+    ASSERT_EQ(play(runner, "heal warrior0\nexpect warriors.0.state == 3\nexpect warriors.0.quickHeal == true"), "");
+    ASSERT_TRUE(tickUntil(runner, [&] { return warrior->getState() == game::WRS_HEALING; }));
+    EXPECT_FALSE(warrior->isVisible());
+    // An ogre comes out at the castle's point, inside the hidden warrior's
+    // reach.
+    ASSERT_EQ(play(runner, "enemy 1 ogre"), "");
+    game::GEnemyNode* ogre = enemy(runner, 0);
+    runner.tick(300);
+    EXPECT_EQ(warrior->getState(), game::WRS_HEALING);
+    EXPECT_NE(ogre->getState(), game::ES_FIGHTING);
+    ASSERT_TRUE(tickUntil(runner, [&] { return warrior->isVisible(); }, 1500));
+    EXPECT_EQ(warrior->getHealth(), warrior->getMaxHealth());
+    EXPECT_NE(warrior->getState(), game::WRS_HEALING);
+}
+
+// The enemy a warrior runs to is killed and taken off the level before the
+// warrior arrives: the warrior goes back to patrolling (and, under the
+// sanitizers, reads nothing that was freed).
+TEST_F(CombatRunnerTest, WarriorSentToAnEnemyThatIsRemovedMeanwhileGoesBackToPatrol)
+{
+    auto data = combatData();
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_EQ(play(runner, "start\nadd_warrior\nenemy 0 ogre\nsend_warrior enemy0"), "");
+    game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
+    EXPECT_EQ(warrior->getState(), game::WRS_RUNNING_TO_ENEMY);
+    EXPECT_EQ(value(runner, "enemies.0.g1"), "true");
+    EXPECT_EQ(value(runner, "warriors.0.speed"), "8");
+    ASSERT_EQ(play(runner, "damage enemy0 1000\ntick 3100\nexpect enemies.length == 0"), "");
+    ASSERT_TRUE(tickUntil(runner, [&] { return warrior->getState() == game::WRS_PATROLLING; }));
+    EXPECT_EQ(warrior->getEnemy(), nullptr);
+    EXPECT_EQ(warriors(runner)->getEnemiesKilled(), 1);
+}
+
+TEST_F(CombatRunnerTest, PressOnABirdmanOnlyShowsTheRefusal)
+{
+    auto data = combatData();
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    EXPECT_EQ(play(runner, R"(
+start
+add_warrior
+enemy 0 birdman
+send_warrior enemy0
+expect warriors.0.state == 0
+expect enemies.0.g1 == false
+)"),
+              "");
+}
+
+TEST_F(CombatRunnerTest, SpeedSpellStopsAtTwentySecondsAndIsReadyAtForty)
+{
+    auto data = combatData();
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    EXPECT_EQ(play(runner, R"(
+start
+expect mainAltar.broken == true
+expect mainAltar.speed.shown == false
+repair_altar
+expect mainAltar.broken == false
+expect mainAltar.speed.shown == true
+expect mainAltar.grow.shown == false
+expect mainAltar.attack.shown == false
+expect totals.repaired == 1
+cast speed
+expect workSpeedFactor == 3
+expect mainAltar.speed.active == true
+expect mainAltar.speed.enabled == false
+expect cues contains Skill_Work
+)"),
+              "");
+    // The cool-down counts by whole updates (every 30 ms).
+    runner.tick(19905);
+    EXPECT_EQ(count(runner.getCuesPlayed(), "Skill_Stop"), 0);
+    EXPECT_EQ(value(runner, "workSpeedFactor"), "3");
+    runner.tick(90);
+    EXPECT_EQ(count(runner.getCuesPlayed(), "Skill_Stop"), 1);
+    EXPECT_EQ(value(runner, "workSpeedFactor"), "1");
+    runner.tick(19905);
+    EXPECT_EQ(count(runner.getCuesPlayed(), "Skill_Ready"), 0);
+    EXPECT_EQ(value(runner, "mainAltar.speed.active"), "true");
+    runner.tick(90);
+    EXPECT_EQ(count(runner.getCuesPlayed(), "Skill_Ready"), 1);
+    EXPECT_EQ(value(runner, "mainAltar.speed.active"), "false");
+    EXPECT_EQ(value(runner, "mainAltar.speed.enabled"), "true");
+    EXPECT_EQ(count(runner.getCuesPlayed(), "Skill_Stop"), 1);
+}
+
+TEST_F(CombatRunnerTest, SpellsOfferedByLevelNumber)
+{
+    struct SCase
+    {
+        int level;
+        bool grow;
+        bool attack;
+    };
+    for (const SCase& c : {SCase{30, false, false}, SCase{31, true, false}, SCase{40, true, false}, SCase{41, true, true}})
+    {
+        SCOPED_TRACE(c.level);
+        auto data = combatData(-10000, c.level);
+        CLevelRunner runner(options(data, c.level));
+        std::string error;
+        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_EQ(play(runner, "start\nrepair_altar"), "");
+        EXPECT_EQ(value(runner, "mainAltar.speed.shown"), "true");
+        EXPECT_EQ(value(runner, "mainAltar.grow.shown"), c.grow ? "true" : "false");
+        EXPECT_EQ(value(runner, "mainAltar.attack.shown"), c.attack ? "true" : "false");
+    }
+}
+
+TEST_F(CombatRunnerTest, AttackSpellStrikesEveryLivingEnemyAndIsReadyAfterThirtySeconds)
+{
+    auto data = combatData(-10000, 41);
+    CLevelRunner runner(options(data, 41));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    EXPECT_EQ(play(runner, R"(
+start
+repair_altar
+enemy 0 ogre
+enemy 0 golem
+enemy 0 superent
+cast attack
+expect enemies.0.state == 3
+expect enemies.1.state == 3
+expect enemies.2.state == 3
+expect enemiesKilled == 3
+expect golemsKilled == 1
+expect mainAltar.attack.active == true
+)"),
+              "");
+    runner.tick(29910);
+    EXPECT_EQ(count(runner.getCuesPlayed(), "Skill_Ready"), 0);
+    runner.tick(90);
+    EXPECT_EQ(count(runner.getCuesPlayed(), "Skill_Ready"), 1);
+    EXPECT_EQ(value(runner, "mainAltar.attack.enabled"), "true");
+}
+} // namespace
