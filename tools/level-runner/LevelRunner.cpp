@@ -774,8 +774,10 @@ JsonValue CLevelRunner::dump() const
         }
     // Every open scene of the scene manager, and the figures the results
     // scene was given.
-    JsonValue& scenes = root.set("scenes", JsonValue::list());
-    JsonValue& results = root.set("results", JsonValue::object());
+    // Filled first and set after: a reference into the root would not
+    // outlive the next member set on it.
+    JsonValue scenes = JsonValue::list();
+    JsonValue results = JsonValue::object();
     if (m_controller && m_controller->getSceneManager())
     {
         scene::CSceneManager* manager = m_controller->getSceneManager();
@@ -801,6 +803,8 @@ JsonValue CLevelRunner::dump() const
             }
         }
     }
+    root.set("scenes", scenes);
+    root.set("results", results);
 
     root.set("levelEnded", level->isLevelEnded());
     root.set("waitingForStart", level->isWaitingForStart());
