@@ -832,7 +832,11 @@ void GGamePlayScene::orderObject(GObjectNode* object)
         }
     }
     if (object->getTemplateName().getText() == "ogre_boss")
+    {
+        if (m_warriorController)
+            m_warriorController->sendWarriorToBoss(scene::nodeCast<GObjectOgreBossNode>(object));
         return;
+    }
     m_castle->orderWork(object, object->getKind());
 }
 

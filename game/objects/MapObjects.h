@@ -2,7 +2,9 @@
 
 #include "engine/core/Logger.h"
 #include "game/level/NodeParts.h"
+#include "game/objects/ObjectDragonNode.h"
 #include "game/objects/ObjectNode.h"
+#include "game/objects/ObjectOgreBossNode.h"
 
 namespace game
 {
@@ -91,49 +93,5 @@ GAME_MAP_OBJECT(GObjectBoxNode, TypeIds::ObjectBoxNode, 10, OT_OTHER, nullptr, H
 GAME_MAP_OBJECT(GObjectSmogNode, TypeIds::ObjectSmogNode, 43, OT_SMOG, "@@@@@@@@smog node constructor",
                 HintPlace::None, 0, 0)
 
-// The bosses take the towers' shots; a boss whose health is gone is no
-// longer active.
-#define GAME_BOSS_OBJECT(CLASS, ID, KIND)                                                                              \
-    class CLASS : public GObjectNode                                                                                   \
-    {                                                                                                                  \
-        KETRA_TYPE_IDENTITY(ID, GObjectNode, #CLASS, #CLASS)                                                           \
-    public:                                                                                                            \
-        CLASS(const ::ketra::content::SContentRef& ref, ::ketra::scene::CBaseNode* parent,                             \
-              ::ketra::scene::CSceneManager* sceneManager)                                                             \
-            : GObjectNode(ref, parent, sceneManager)                                                                   \
-        {                                                                                                              \
-            m_kind = KIND;                                                                                             \
-        }                                                                                                              \
-        ::ketra::scene::CBaseNode* clone(::ketra::scene::CBaseNode* parent = nullptr,                                  \
-                                         ::ketra::scene::CSceneManager* sceneManager = nullptr) const override         \
-        {                                                                                                              \
-            return ::ketra::scene::cloneNode(*this, parent, sceneManager);                                             \
-        }                                                                                                              \
-        void init(GGamePlayScene* scene) override                                                                      \
-        {                                                                                                              \
-            bindObject(scene, OT_OTHER);                                                                               \
-            m_kind = KIND;                                                                                             \
-        }                                                                                                              \
-        bool takeDamage(::ketra::f32 damage)                                                                           \
-        {                                                                                                              \
-            if (!m_active)                                                                                             \
-                return false;                                                                                          \
-            m_health -= damage;                                                                                        \
-            if (m_health > 0)                                                                                          \
-                return false;                                                                                          \
-            m_active = false;                                                                                          \
-            return true;                                                                                               \
-        }                                                                                                              \
-        ::ketra::f32 getHealth() const { return m_health; }                                                            \
-        void setHealth(::ketra::f32 health) { m_health = health; }                                                     \
-                                                                                                                       \
-    private:                                                                                                           \
-        ::ketra::f32 m_health = 1000;                                                                                  \
-    };
-
-GAME_BOSS_OBJECT(GObjectOgreBossNode, TypeIds::ObjectOgreBossNode, 30)
-GAME_BOSS_OBJECT(GObjectDragonNode, TypeIds::ObjectDragonNode, 31)
-
-#undef GAME_BOSS_OBJECT
 #undef GAME_MAP_OBJECT
 } // namespace game

@@ -12,6 +12,7 @@
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
 #include "game/objects/ObjectNode.h"
+#include "game/objects/ObjectOgreBossNode.h"
 #include "game/units/EnemyController.h"
 #include "game/units/EnemyNode.h"
 
@@ -24,6 +25,7 @@ namespace
 constexpr f32 kPatrolSpeed = 1.5f;
 constexpr f32 kRunSpeed = 8.0f;
 constexpr s32 kBlowDamage = 40;
+constexpr s32 kBossBlowDamage = 20;
 constexpr s32 kQuickHealTime = 1500;
 constexpr s32 kHealTime = 10000;
 
@@ -117,11 +119,11 @@ bool GWarriorController::pointBlocked(s32 pointId) const
     return false;
 }
 
-bool GWarriorController::routeBlocked(const core::array<s32>& route)
+bool GWarriorController::routeBlocked(const core::array<s32>& route, u32 first, u32 end)
 {
     if (!m_gameScene)
         return false;
-    for (u32 k = 0; k + 1 < route.size(); ++k)
+    for (u32 k = first; k < end && k < route.size(); ++k)
     {
         bool blocked = false;
         for (GResourceNode* pickup : m_gameScene->getPickups())
@@ -289,6 +291,21 @@ void GWarriorController::onArrival(GWarriorNode* warrior)
         if (GObjectCastleNode* castle = m_gameScene ? m_gameScene->getCastle() : nullptr)
             castle->showWarriorTraining(warrior->m_index, warrior->m_quickHeal);
         break;
+    case WRS_RUNNING_TO_BOSS:
+        warrior->m_state = WRS_FIGHTING_BOSS;
+        warrior->setAnimationPrefix("work_");
+        warrior->playAnimation();
+        if (warrior->m_boss)
+            warrior->m_boss->addAttacker(warrior);
+        warrior->m_waitTimer = 0;
+        warrior->m_hitTimer = 0;
+        warrior->startAttackSound();
+        warrior->m_engaged = true;
+        break;
+    case WRS_FIGHTING_BOSS:
+        endFight(warrior);
+        warrior->m_boss = nullptr;
+        break;
     case WRS_HEALING:
     {
         playCue("Add_Warrior");
@@ -328,8 +345,15 @@ void GWarriorController::stepFight(GWarriorNode* warrior, u32 ms)
 
 void GWarriorController::stepBossFight(GWarriorNode* warrior, u32 ms)
 {
-    (void)warrior;
-    (void)ms;
+    warrior->m_hitTimer += static_cast<s32>(ms);
+    if (warrior->m_hitTimer <= 999)
+        return;
+    if (!warrior->m_boss || warrior->m_boss->takeDamage(kBossBlowDamage))
+    {
+        onArrival(warrior);
+        return;
+    }
+    warrior->m_hitTimer = 0;
 }
 
 void GWarriorController::stepHealing(GWarriorNode* warrior, u32 ms)
@@ -485,7 +509,8 @@ void GWarriorController::sendWarriorToEnemy(GEnemyNode* enemy)
     // Listed from the enemy's end.
     const core::array<s32> route =
         levelGraph->findPathIds(warrior->getCurrentPointId(levelGraph), enemy->getNextPointId(levelGraph));
-    if (routeBlocked(route))
+    // From the enemy's point up to the point before the warrior's own.
+    if (routeBlocked(route, 0, route.size() > 0 ? route.size() - 1 : 0))
     {
         refuse();
         return;
@@ -505,6 +530,33 @@ void GWarriorController::sendWarriorToEnemy(GEnemyNode* enemy)
 
 void GWarriorController::sendWarriorToBoss(GObjectOgreBossNode* boss)
 {
-    (void)boss;
+    GGraphMov* levelGraph = graph();
+    if (!boss || !levelGraph)
+        return;
+    GWarriorNode* warrior = nullptr;
+    for (GWarriorNode* candidate : m_warriors)
+        if (candidate->m_state == WRS_PATROLLING)
+        {
+            warrior = candidate;
+            break;
+        }
+    if (!warrior)
+        return;
+    // Listed from the boss's end; its own point is not in the way.
+    const core::array<s32> route = levelGraph->findPathIds(warrior->m_to, boss->getPointId());
+    if (routeBlocked(route, 1, route.size()))
+    {
+        if (scene::CBaseNode* sign = boss->findChild(core::NameId("n1"), 1))
+            sign->playState(core::NameId("open"));
+        return;
+    }
+    boss->reserveAttackerMarker();
+    warrior->setAnimationPrefix("fast_");
+    warrior->playAnimation();
+    warrior->setEnemy(nullptr);
+    warrior->m_boss = boss;
+    warrior->setSpeed(kRunSpeed);
+    warrior->m_state = WRS_RUNNING_TO_BOSS;
+    warrior->reroute(boss->getPointId(), levelGraph, boss->takeWorkPosition());
 }
 } // namespace game

@@ -63,9 +63,10 @@ private:
     // A reachable warrior point other than the given one; the castle's point
     // when none is.
     ketra::s32 chooseWarriorPoint(ketra::s32 fromPoint, bool& reachable);
-    // Shows the hints of what blocks the route (listed from the target)
-    // up to, not including, its last point; true when something does.
-    bool routeBlocked(const ketra::core::array<ketra::s32>& route);
+    // Shows the hints of what blocks the route's points from first up to,
+    // not including, end, stopping after the first point with a blocker;
+    // true when something blocks.
+    bool routeBlocked(const ketra::core::array<ketra::s32>& route, ketra::u32 first, ketra::u32 end);
     bool pointBlocked(ketra::s32 pointId) const;
     void onArrival(GWarriorNode* warrior);
     void engage(GWarriorNode* warrior);

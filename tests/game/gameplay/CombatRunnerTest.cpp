@@ -10,7 +10,11 @@
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/FieldNode.h"
 #include "game/level/GraphMov.h"
+#include "game/level/LevelObjectives.h"
 #include "game/level/ObjectCastleNode.h"
+#include "game/objects/MapObjects.h"
+#include "game/units/TowerNode.h"
+#include "game/units/WeatherNode.h"
 #include "game/units/EnemyController.h"
 #include "game/units/MainAltarNode.h"
 #include "game/units/WarriorController.h"
@@ -81,6 +85,45 @@ protected:
         {
             std::filesystem::copy_file(graph, scenes / ("Level" + std::to_string(level) + "Graph.xml"));
         }
+        return data;
+    }
+
+    // The combat level with the ogre boss at point 9 and the dragon at point
+    // 10, each on a leaf of the junction, a sun tower at point 11, and the
+    // objective to kill the ogre boss.
+    game::test::CDataFixture bossData()
+    {
+        auto data = combatData();
+        const auto scenes = data.assets() / "scenes";
+        replaceIn(scenes / "Scene1.kscn", R"(<string Name="Name" Value="8altar"/><vector3d Name="Position" Value="300;650;0"/></Properties></SceneNode>)",
+                  R"(<string Name="Name" Value="8altar"/><vector3d Name="Position" Value="300;650;0"/></Properties></SceneNode>)"
+                  R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="9ogre"/><vector3d Name="Position" Value="420;620;0"/></Properties></SceneNode>)"
+                  R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="10dragon"/><vector3d Name="Position" Value="300;380;0"/></Properties></SceneNode>)"
+                  R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="11sun"/><vector3d Name="Position" Value="680;560;0"/></Properties></SceneNode>)");
+        auto part = [](const std::string& name, bool visible) {
+            return R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value=")" + name +
+                   R"("/><bool Name="Visible" Value=")" + (visible ? "true" : "false") + R"("/></Properties></SceneNode>)";
+        };
+        const std::string bar = R"(<SceneNode Type="ControlNode"><Properties><string Name="Name" Value="timing"/></Properties>)"
+                                R"(<SceneNode Type="SpriteNode"><Properties><string Name="Name" Value="full"/><vector3d Name="Bounds" Value="100;8;0"/></Properties></SceneNode></SceneNode>)";
+        const std::string ogre =
+            R"(<SceneNode Type="GObjectOgreBossNode"><Properties><string Name="Name" Value="9ogre"/><vector3d Name="Position" Value="420;620;0"/><vector3d Name="Bounds" Value="96;96;0"/><string Name="TemplateName" Value="ogre_boss"/></Properties>)" +
+            part("worker", true) + part("bullet", false) + part("blast", false) + part("smoke", false) + bar +
+            part("shadow", true) + part("g1", false) + part("g2", false) + part("n1", false) + part("hit", false) +
+            "</SceneNode>";
+        const std::string dragon =
+            R"(<SceneNode Type="GObjectDragonNode"><Properties><string Name="Name" Value="10dragon"/><vector3d Name="Position" Value="300;380;0"/><vector3d Name="Bounds" Value="96;96;0"/><string Name="TemplateName" Value="dragon"/></Properties>)" +
+            part("worker", true) + part("bullet", false) + part("blast", false) + bar + part("hit", false) + "</SceneNode>";
+        replaceIn(scenes / "Scene1.kscn", R"(<string Name="Name" Value="objects"/></Properties></SceneNode>)",
+                  R"(<string Name="Name" Value="objects"/></Properties>)" + ogre + dragon + "</SceneNode>");
+        replaceIn(scenes / "Scene1.kscn", R"(<string Name="Name" Value="buildings"/></Properties>)",
+                  R"(<string Name="Name" Value="buildings"/></Properties>)"
+                  R"(<SceneNode Type="GTowerNode"><Properties><string Name="Name" Value="11sun"/><vector3d Name="Position" Value="680;560;0"/><vector3d Name="Bounds" Value="64;96;0"/><string Name="TemplateName" Value="sun_tower"/></Properties></SceneNode>)");
+        const auto graph = scenes / "Level1Graph.xml";
+        replaceIn(graph, R"(<edge ID1="0" ID2="8"/>)",
+                  R"(<edge ID1="0" ID2="8"/><edge ID1="1" ID2="9"/><edge ID1="1" ID2="10"/><edge ID1="1" ID2="11"/>)");
+        replaceIn(graph, R"(<Objective Type="Obj_collect_food" Value="5" InfoStr="obj_food_5"/>)",
+                  R"(<Objective Type="Obj_kill_big_ogre" Value="1" InfoStr="obj_food_5"/>)");
         return data;
     }
 
@@ -647,5 +690,153 @@ expect mainAltar.attack.active == true
     runner.tick(90);
     EXPECT_EQ(count(runner.getCuesPlayed(), "Skill_Ready"), 1);
     EXPECT_EQ(value(runner, "mainAltar.attack.enabled"), "true");
+}
+
+game::GObjectOgreBossNode* ogreBoss(CLevelRunner& runner)
+{
+    for (game::GObjectNode* object : runner.getScene()->getMapObjects())
+        if (auto* boss = scene::nodeCast<game::GObjectOgreBossNode>(object))
+            return boss;
+    return nullptr;
+}
+
+game::GObjectDragonNode* dragonBoss(CLevelRunner& runner)
+{
+    for (game::GObjectNode* object : runner.getScene()->getMapObjects())
+        if (auto* boss = scene::nodeCast<game::GObjectDragonNode>(object))
+            return boss;
+    return nullptr;
+}
+
+// With nobody fighting it, the ogre boss throws at a random free field
+// 10000 ms after the start and then every 10500 ms (500 ms to aim, 400 ms
+// of flight): the field loses its crop and is usable again.  Towers kill it
+// and its objective is met.
+TEST_F(CombatRunnerTest, OgreBossRuinsAFreeFieldEveryTenAndAHalfSecondsAndDiesToTowers)
+{
+    auto data = bossData();
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_EQ(play(runner, "start"), "");
+    game::GObjectOgreBossNode* boss = ogreBoss(runner);
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(boss->getHealth(), 1500);
+    EXPECT_TRUE(boss->isActive());
+    game::GGamePlayScene* level = runner.getScene();
+
+    std::vector<u32> launches;
+    for (int shot = 0; shot < 2; ++shot)
+    {
+        ASSERT_TRUE(tickUntil(runner, [&] { return boss->getLaunchCount() != 0; }, 12000));
+        game::GFieldNode* field = boss->getTargetField();
+        ASSERT_NE(field, nullptr);
+        EXPECT_FALSE(field->isBlocked());
+        ASSERT_TRUE(tickUntil(runner, [&] { return boss->getExplosionCount() != 0; }, 1000));
+        launches.push_back(level->getElapsed());
+        ASSERT_TRUE(tickUntil(runner, [&] { return boss->getExplosionCount() == 0; }, 1000));
+        EXPECT_EQ(field->getStage(), 3);
+        EXPECT_FALSE(field->isBlocked());
+        EXPECT_EQ(boss->getTargetField(), nullptr);
+    }
+    EXPECT_NEAR(static_cast<double>(launches[0]), 10500.0, 30.0);
+    EXPECT_NEAR(static_cast<double>(launches[1] - launches[0]), 10500.0, 30.0);
+    EXPECT_GE(count(runner.getCuesPlayed(), "Fireball_Hit"), 1);
+    EXPECT_GE(count(runner.getCuesPlayed(), "Boss_Ogr"), 1);
+
+    // Tower shots: half its health halves its bar; the rest kills it.
+    game::ILevelObjective* objective = level->getLevelGraph()->getObjectives()->objectives[0];
+    EXPECT_FALSE(objective->isComplete(level));
+    EXPECT_FALSE(boss->takeDamage(750));
+    scene::CBaseNode* bar = boss->findChild(core::NameId("timing"), 1)->findChild(core::NameId("full"), 1);
+    EXPECT_FLOAT_EQ(bar->getBounds().x, 50.0f);
+    EXPECT_TRUE(boss->takeDamage(750));
+    EXPECT_FALSE(boss->isActive());
+    EXPECT_FALSE(boss->findChild(core::NameId("timing"), 1)->isVisible());
+    EXPECT_TRUE(boss->takeDamage(30));
+    EXPECT_TRUE(objective->isComplete(level));
+    // A dead boss throws nothing more.
+    runner.tick(12000);
+    EXPECT_EQ(boss->getLaunchCount(), 0u);
+}
+
+// Two warriors sent against the ogre boss take the two attacker places; its
+// next fireball knocks out the first one, who leaves his place.
+TEST_F(CombatRunnerTest, OgreBossAimsAtItsFirstAttackerAndKnocksHimOut)
+{
+    auto data = bossData();
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_EQ(play(runner, "start\nadd_warrior\ntick 3000"), "");
+    game::GObjectOgreBossNode* boss = ogreBoss(runner);
+    game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
+    ASSERT_TRUE(boss->onClick());
+    warriors(runner)->sendWarriorToBoss(boss);
+    EXPECT_EQ(warrior->getState(), game::WRS_RUNNING_TO_BOSS);
+    EXPECT_TRUE(boss->findChild(core::NameId("g1"), 1)->isVisible());
+    EXPECT_EQ(warrior->getTargetOffset(), core::vector3df(-5, 10, 0));
+    ASSERT_TRUE(tickUntil(runner, [&] { return warrior->getState() == game::WRS_FIGHTING_BOSS; }, 5000));
+    EXPECT_EQ(boss->getAttackerCount(), 1);
+    EXPECT_EQ(boss->getAttacker(0), warrior);
+    ASSERT_TRUE(tickUntil(runner, [&] { return boss->getHealth() <= 1460; }, 2100));
+    ASSERT_TRUE(tickUntil(runner, [&] { return boss->getVictim() == warrior; }, 12000));
+    ASSERT_TRUE(tickUntil(runner, [&] { return warrior->getState() == game::WRS_RUNNING_HOME; }, 1000));
+    EXPECT_EQ(boss->getAttackerCount(), 0);
+    EXPECT_EQ(boss->getAttacker(0), nullptr);
+    EXPECT_FALSE(boss->findChild(core::NameId("g1"), 1)->isVisible());
+    EXPECT_GE(count(runner.getCuesPlayed(), "Delete_Target"), 1);
+}
+
+// The dragon aims at the first tower that holds a cloud.  The player
+// demolishes that tower while the fireball flies: the fireball lands on
+// nothing (and, under the sanitizers, touches no freed tower).
+TEST_F(CombatRunnerTest, DragonTargetDemolishedDuringTheFlightIsLeftAlone)
+{
+    for (bool demolish : {false, true})
+    {
+        SCOPED_TRACE(demolish ? "demolished" : "standing");
+        auto data = bossData();
+        CLevelRunner runner(options(data));
+        std::string error;
+        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_EQ(play(runner, "start"), "");
+        game::GGamePlayScene* level = runner.getScene();
+        game::GObjectDragonNode* dragon = dragonBoss(runner);
+        ASSERT_NE(dragon, nullptr);
+        game::GTowerNode* tower = nullptr;
+        for (game::GBuildingNode* building : level->getBuildings())
+            if (auto* found = scene::nodeCast<game::GTowerNode>(building))
+                tower = found;
+        ASSERT_NE(tower, nullptr);
+        // The cloud is put on the tower shortly before the dragon attacks
+        // (a tower's cloud lasts 10000 ms).
+        ASSERT_TRUE(tickUntil(runner, [&] { return dragon->getAttackCount() >= 9000; }, 11000));
+        game::GWeatherNode* cloud = level->createWeatherNode(game::WK_SUN);
+        tower->setWeatherNode(cloud);
+        cloud->applyCloud(10000);
+        ASSERT_TRUE(tickUntil(runner, [&] { return dragon->getLaunchCount() != 0; }, 11000));
+        EXPECT_EQ(dragon->getTargetTower(), tower);
+        EXPECT_EQ(dragon->getTargetField(), nullptr);
+        ASSERT_TRUE(tickUntil(runner, [&] { return dragon->getExplosionCount() != 0; }, 2000));
+        if (demolish)
+        {
+            // As the delete button does: the building leaves the level's
+            // list and the map, and nothing else holds it.
+            tower->removeWeatherEffect();
+            auto& buildings = const_cast<core::array<game::GBuildingNode*>&>(level->getBuildings());
+            for (u32 i = 0; i < buildings.size(); ++i)
+                if (buildings[i] == tower)
+                    buildings.erase(i);
+            tower->removeFromParent();
+            tower = nullptr;
+        }
+        ASSERT_TRUE(tickUntil(runner, [&] { return dragon->getExplosionCount() == 0; }, 1000));
+        EXPECT_EQ(dragon->getTargetTower(), nullptr);
+        if (!demolish)
+            EXPECT_EQ(tower->getWeatherNode(), nullptr);
+        EXPECT_GE(count(runner.getCuesPlayed(), "Boss_Dragon"), 1);
+        runner.tick(100);
+    }
 }
 } // namespace

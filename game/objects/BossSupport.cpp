@@ -1,0 +1,148 @@
+#include "game/objects/BossSupport.h"
+
+#include "engine/audio/SoundManager.h"
+#include "engine/content/Dictionary.h"
+#include "engine/core/Logger.h"
+#include "engine/core/PropertyDataValues.h"
+#include "engine/core/RandomGenerator.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/scene/ActionAnimator.h"
+#include "engine/scene/EngineRegistry.h"
+#include "engine/scene/KeyFrameAction.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/scene/TextNode.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "game/level/FieldNode.h"
+#include "game/level/NodeParts.h"
+#include "game/level/ObjectCastleNode.h"
+#include "game/objects/ObjectNode.h"
+
+using namespace ketra;
+
+namespace game::boss
+{
+scene::CBaseNode* part(const scene::CBaseNode* boss, const char* name)
+{
+    return boss ? boss->findChild(core::NameId(name), 1) : nullptr;
+}
+
+void showPart(const scene::CBaseNode* boss, const char* name, bool visible)
+{
+    if (scene::CBaseNode* node = part(boss, name))
+        node->setVisible(visible);
+}
+
+void playPart(const scene::CBaseNode* boss, const char* name, const char* state)
+{
+    if (scene::CBaseNode* node = part(boss, name))
+        node->playState(core::NameId(state));
+}
+
+scene::CSpriteNode* healthBar(const scene::CBaseNode* boss, core::vector3df& fullSize)
+{
+    auto* timing = scene::nodeCast<scene::CControlNode>(part(boss, "timing"));
+    auto* bar = scene::nodeCast<scene::CSpriteNode>(templatePart(timing, "full"));
+    if (bar)
+        fullSize = bar->getBounds();
+    return bar;
+}
+
+void showHealth(scene::CSpriteNode* bar, const core::vector3df& fullSize, f32 share)
+{
+    if (!bar)
+        return;
+    core::vector3df bounds = fullSize;
+    bounds.x = fullSize.x * share;
+    bar->setBounds(bounds);
+    bar->updateAbsoluteTransformationNow();
+}
+
+GFieldNode* randomFreeField(GGamePlayScene* scene, core::vector3df& aim)
+{
+    if (!scene)
+        return nullptr;
+    core::array<GFieldNode*> free;
+    for (GFieldNode* field : scene->getFields())
+        if (!field->isBlocked())
+            free.push_back(field);
+    if (free.empty())
+        return nullptr;
+    CEngineRegistry* registry = getEngineRegistry();
+    core::CRandomGenerator* random = registry ? registry->getRandomGenerator() : nullptr;
+    GFieldNode* field = free[(random ? random->next() : 0) % free.size()];
+    const s32 type = field->getFieldType();
+    const core::vector3df offset = type == GFieldNode::FK_PUMPKIN ? core::vector3df(40, 40, 0)
+                                   : type == GFieldNode::FK_TREE  ? core::vector3df(80, 100, 0)
+                                                                  : core::vector3df(80, 80, 0);
+    aim = field->getAbsolutePosition() + offset;
+    return field;
+}
+
+core::vector3df toBossFrame(const scene::CBaseNode* boss, const core::vector3df& point)
+{
+    core::vector3df scale(1, 1, 1);
+    if (scene::CSceneManager* manager = boss->getSceneManager())
+        scale = manager->getScale();
+    if (scale.x == 0)
+        scale.x = 1;
+    if (scale.y == 0)
+        scale.y = 1;
+    const core::vector3df at = boss->getAbsolutePosition();
+    return core::vector3df((point.x - at.x) / scale.x, (point.y - at.y) / scale.y, 1000.0f);
+}
+
+void launchBullet(const scene::CBaseNode* boss, const core::vector3df& target)
+{
+    scene::CBaseNode* bullet = part(boss, "bullet");
+    if (!bullet)
+        return;
+    const core::NameId work("work");
+    auto* animator = dynamic_cast<scene::CActionAnimator*>(bullet->getStateAnimator(work));
+    scene::CBaseAction* flight =
+        animator && animator->getActions().size() > 1 ? animator->getActions()[1] : nullptr;
+    if (auto* keyFrames = dynamic_cast<scene::CKeyFrameAction*>(flight))
+        keyFrames->setKeyFrameValue(1, 0, CPropertyDataVector3d::create(target));
+    else
+        logLine("Boss fireball: its \"work\" state has no key-frame flight as second action", LOG_INFO);
+    bullet->setVisible(true);
+    bullet->playState(work);
+}
+
+void ruinField(GGamePlayScene* scene, GFieldNode* field)
+{
+    if (!field)
+        return;
+    field->block(core::stringc(), true);
+    if (GObjectCastleNode* castle = scene ? scene->getCastle() : nullptr)
+        castle->cancelFieldOrders(field->getPointId());
+    field->unblock();
+}
+
+void playCueOnce(const char* cue)
+{
+    if (CKetraDevice* device = getDevice())
+        if (audio::CSoundManager* sounds = device->getSoundManager())
+            sounds->play(core::NameId(cue), true, 0);
+}
+
+void showBubble(GObjectNode* boss, bool focused, const core::vector3df& offset, const char* titleKey)
+{
+    GGamePlayScene* scene = boss->getGameScene();
+    scene::CBaseNode* bubble = scene ? scene->getFocusBubble() : nullptr;
+    if (!bubble)
+        return;
+    core::vector3df at = boss->getPosition() + offset;
+    at.z = 5100;
+    bubble->setPosition(at);
+    bubble->setVisible(focused);
+    for (u32 i = 0; i < bubble->getChildCount(); ++i)
+        bubble->getChild(i)->setVisible(false);
+    if (auto* title = scene::nodeCast<scene::CTextNode>(bubble->findChild(core::NameId("title_mid"), 1)))
+    {
+        if (IDictionary* dictionary = getEngineRegistry() ? getEngineRegistry()->getDictionary() : nullptr)
+            title->setText(dictionary->getText(core::stringc(titleKey)));
+        title->setVisible(true);
+    }
+}
+} // namespace game::boss
