@@ -18,6 +18,7 @@
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/shell/GameController.h"
+#include "tests/game/driver/DataFixture.h"
 #include "tests/game/gameplay/RunnerFixture.h"
 #include "tools/level-runner/LevelRunner.h"
 
@@ -45,12 +46,12 @@ class ProducerBuildingsTest : public game::test::CRunnerHomeTest
 protected:
     ProducerBuildingsTest() : CRunnerHomeTest("producers_home_") {}
 
-    // Starts the sample level as level number `level` and loads the level
-    // templates; false with a test failure when it does not start.
-    bool startLevel(int level = 1)
+    // Starts the sample level as level number `level`; false with a test
+    // failure when it does not start.
+    bool startLevel(int level = 1, const std::filesystem::path& data = kSourceData)
     {
         SRunnerOptions options;
-        options.dataFolder = kSourceData.string();
+        options.dataFolder = data.string();
         options.level = level;
         options.sceneFile = "scenes/Scene1.kscn";
         options.stepMs = 15;
@@ -62,17 +63,12 @@ protected:
             ADD_FAILURE() << error;
             return false;
         }
-        scene::CSceneManager* manager = scene()->getSceneManager();
-        content::IContentObject* loaded = game::GGameController::getInstance()->getContentManager()->getContent(
-            content::CT_SCENE_NODE, core::stringw(u"scenes/TemplateCollection.kscn"), false);
-        auto* templates = scene::nodeCast<scene::CTemplateCollectionNode>(dynamic_cast<scene::CBaseNode*>(loaded));
-        if (!templates)
+        // The runner gives the level the game's templates.
+        if (!scene()->getSceneManager()->getTemplateCollection())
         {
             ADD_FAILURE() << "no template collection";
             return false;
         }
-        manager->setTemplateCollection(templates);
-        loaded->drop();
         fillFocusBubble();
         return true;
     }
@@ -360,6 +356,54 @@ TEST_F(ProducerBuildingsTest, FarmAtLevelZeroUpgradesTwiceAndBringsOneWorkerEach
     ASSERT_EQ(castle->getBuildingWorkers().size(), 2u);
     EXPECT_EQ(castle->getBuildingWorkers()[0]->state, game::WS_GOING_HOME);
     EXPECT_EQ(play("start\ntick 30 x300\nexpect workersAtHome == 3\nexpect walkers.length == 0\n"), "");
+}
+
+// Buildings the level file places: a farm and a lumber camp start at level
+// 0 with nothing to deliver, a mine at level 1; none of them takes loads.
+TEST_F(ProducerBuildingsTest, BuildingsPlacedByTheLevelStartLowAndTakeNoLoads)
+{
+    auto data = game::test::CDataFixture::copyOf(kSourceData, "producers_placed");
+    auto placed = [](const char* type, const char* name, const char* templateName) {
+        return std::string(R"(<SceneNode Type=")") + type + R"("><Properties><string Name="Name" Value=")" + name +
+               R"("/><vector3d Name="Position" Value="420;450;0"/><string Name="TemplateName" Value=")" +
+               templateName + R"("/></Properties></SceneNode>)";
+    };
+    replaceIn(data.assets() / "scenes" / "Scene1.kscn", R"(<string Name="Name" Value="buildings"/></Properties>)",
+              R"(<string Name="Name" Value="buildings"/></Properties>)" + placed("GFarmNode", "1farm", "farm") +
+                  placed("GLumberCampNode", "1camp", "lumbercamp") + placed("GMineNode", "1mine", "mine"));
+    ASSERT_TRUE(startLevel(1, data.dir()));
+    game::GBuildingNode* farm = nullptr;
+    game::GBuildingNode* camp = nullptr;
+    game::GBuildingNode* mine = nullptr;
+    for (game::GBuildingNode* building : scene()->getBuildings())
+    {
+        if (building->getKind() == game::BK_FARM)
+            farm = building;
+        else if (building->getKind() == game::BK_LUMBER_CAMP)
+            camp = building;
+        else if (building->getKind() == game::BK_MINE)
+            mine = building;
+    }
+    ASSERT_NE(farm, nullptr);
+    ASSERT_NE(camp, nullptr);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(farm->getPointId(), 1);
+    EXPECT_EQ(farm->getLevel(), 0);
+    EXPECT_EQ(farm->getDeliveryAmount(), 0);
+    EXPECT_EQ(digits(farm), "num0");
+    EXPECT_EQ(camp->getLevel(), 0);
+    EXPECT_EQ(camp->getDeliveryAmount(), 0);
+    EXPECT_EQ(mine->getLevel(), 1);
+    EXPECT_EQ(mine->getDeliveryAmount(), 3);
+    EXPECT_EQ(scene()->getMill(), nullptr);
+    EXPECT_EQ(scene()->getLumberCamp(), nullptr);
+    EXPECT_EQ(scene()->getMine(), nullptr);
+    // The level task runs the farm: no worker until it is upgraded, then one.
+    EXPECT_EQ(play("start\ntick 30 x100\nexpect workers == 1\n"), "");
+    ASSERT_TRUE(farm->upgrade());
+    EXPECT_EQ(play("tick 30 x20\nexpect workers == 2\ntick 30 x300\nexpect workersAtHome == 2\n"
+                   "expect walkers.length == 0\n"),
+              "");
 }
 
 TEST_F(ProducerBuildingsTest, TwoFarmUpgradesWithinTheDelayBringTwoWorkers)
