@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/NameId.h"
+#include "engine/core/RefPtr.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/FieldNode.h"
 #include "game/level/GraphMov.h"
@@ -690,6 +691,30 @@ expect mainAltar.attack.active == true
     runner.tick(90);
     EXPECT_EQ(count(runner.getCuesPlayed(), "Skill_Ready"), 1);
     EXPECT_EQ(value(runner, "mainAltar.attack.enabled"), "true");
+}
+
+// A worker sent to the field an ogre comes to meets it within its reach
+// before the ogre arrives: he is hit and runs home.
+TEST_F(CombatRunnerTest, OgreHitsTheWorkerInItsReachAndHeRunsHome)
+{
+    auto data = combatData();
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    // The ogre needs about 12 s to its field; the worker is sent so that he
+    // works there when it comes.
+    ASSERT_EQ(play(runner, "start\nenemy 0 ogre\ntick 8000"), "");
+    game::GEnemyNode* ogre = enemy(runner, 0);
+    const std::string name = ogre->getTargetField()->getName().getText().c_str();
+    ASSERT_EQ(play(runner, "order harvest " + name + " 0\ntick 60"), "");
+    game::GObjectCastleNode* castle = runner.getScene()->getCastle();
+    ASSERT_EQ(castle->getFieldWorkers().size(), 1u);
+    // The castle drops its record once he is home: keep him for the checks.
+    core::ref_ptr<game::GCastlePeopleNode> worker(castle->getFieldWorkers()[0]);
+    ASSERT_TRUE(tickUntil(runner, [&] { return worker->fled || ogre->getState() == game::ES_AT_TARGET; }, 8000));
+    EXPECT_TRUE(worker->fled);
+    EXPECT_EQ(worker->state, game::WS_GOING_HOME);
+    EXPECT_GE(count(runner.getCuesPlayed(), "Scary"), 1);
 }
 
 game::GObjectOgreBossNode* ogreBoss(CLevelRunner& runner)
