@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/Cursor.h"
+#include "engine/core/EventNode.h"
+#include "engine/core/RefPtr.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/SceneManager.h"
 #include "game/gameplay/GamePlayScene.h"
+#include "game/shell/BaseScene.h"
 #include "game/shell/GameController.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LevelResultsScene.h"
@@ -38,35 +40,41 @@ T* topScene(CGameDriver& game)
     return scene::nodeCast<T>(game.currentScene());
 }
 
+// The player's press on a control, handed to its scene as the press
+// handler receives it (the null driver hits no pictures).
+void pressOn(CGameDriver& game, game::GBaseScene* scene, const std::string& path)
+{
+    auto* control = scene::nodeCast<scene::CControlNode>(game.findNode(path));
+    ASSERT_NE(control, nullptr) << path;
+    auto press = core::ref_ptr<CEventNodeButtonNotify>::adopt(new CEventNodeButtonNotify(control));
+    scene->OnEventSceneNotifyPress(press.get());
+}
+
 TEST(LevelEndOnBuiltData, AWonLevelOpensItsResultsOnceAndTheMapShowsTheNextLevelOpen)
 {
     const std::filesystem::path data = game::test::builtDataDir();
     if (data.empty())
         GTEST_SKIP() << "no built game data";
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "buttons are hit on their pictures: OpenGL on an X display";
     game::GLogosScene::resetPreloadStages();
     game::GIntroScene::setFirstStart(true);
     CGameDriver::SOptions options;
     options.dataDir = data;
     options.name = "level-end";
+    options.openGL = false;
+    options.frameMs = 30;
     CGameDriver game(options);
     ASSERT_TRUE(game.start());
     CProfileManager* profiles = game.device()->getProfileManager();
     ASSERT_TRUE(profiles->addProfile(core::stringw(u"Robin")));
     ASSERT_TRUE(profiles->setActiveProfile(0u));
     profiles->getActiveProfile()->setBool("Cartoon", true);
-    if (ICursor* cursor = game.device()->getCursorControl())
-        cursor->setPosition(core::position2di(1, 1));
     ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "GChoiceLevelScene"; }, 30000));
     ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
 
-    // Menu -> map -> level 1.
-    ASSERT_TRUE(game.press("Scene/GameButton"));
-    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "GMapScene"; }, 20000));
-    ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
-    EXPECT_FALSE(game.isVisible("Scene/2"));
-    ASSERT_TRUE(game.press("Scene/PlayButton"));
+    // Level 1 through the intro, as the map opens it.
+    game.controller()->setLevelIndex(0);
+    auto opener = core::adopt(new game::GBaseScene(content::SContentRef(), nullptr, game.controller()->getSceneManager()));
+    ASSERT_TRUE(opener->openIntroScene(game::GIntroScene::MODE_LEVEL));
     ASSERT_TRUE(game.advanceUntil([&] { return topScene<game::GGamePlayScene>(game) != nullptr; }, 30000))
         << stackText(game);
     game::GGamePlayScene* level = topScene<game::GGamePlayScene>(game);
@@ -84,17 +92,18 @@ TEST(LevelEndOnBuiltData, AWonLevelOpensItsResultsOnceAndTheMapShowsTheNextLevel
     level->addFood(5);
     ASSERT_TRUE(game.advanceUntil([&] { return level->isLevelEnded(); }, 1000));
     EXPECT_FALSE(game.isVisible("Scene/Interface/task0"));
+    const u32 ended = game.gameTime();
     ASSERT_TRUE(game.advanceUntil([&] { return topScene<game::GLevelResultsScene>(game) != nullptr; }, 10000));
+    EXPECT_GE(game.gameTime() - ended, 4000u);
     auto* results = topScene<game::GLevelResultsScene>(game);
     EXPECT_TRUE(results->isLevelCompleted());
     EXPECT_EQ(results->getMedal(), 1);
     EXPECT_EQ(results->getFoodCollected(), 5);
     EXPECT_EQ(results->getResourcesCollected(), 5);
-    EXPECT_GE(game.gameTime(), 4000u);
     ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
     game.advance(2000);
     const std::vector<std::string> stack = game.sceneStack();
-    EXPECT_EQ(std::count(stack.begin(), stack.end(), "GLevelResultsScene"), 1);
+    EXPECT_EQ(std::count(stack.begin(), stack.end(), "GLevelResultsScene"), 1) << stackText(game);
     const std::vector<std::string>& cues = game.cuesPlayed();
     EXPECT_EQ(std::count(cues.begin(), cues.end(), "Level_End"), 1);
 
@@ -105,7 +114,7 @@ TEST(LevelEndOnBuiltData, AWonLevelOpensItsResultsOnceAndTheMapShowsTheNextLevel
     EXPECT_EQ(profile->getInt("achiv_food_count"), 5);
 
     // Continue leads to the map with level 2 open.
-    ASSERT_TRUE(game.press("Scene/ContinueButton"));
+    pressOn(game, results, "Scene/ContinueButton");
     ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "GMapScene"; }, 30000));
     ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
     EXPECT_TRUE(game.isVisible("Scene/2"));

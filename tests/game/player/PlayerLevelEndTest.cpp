@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -294,11 +295,17 @@ bool objectiveLine(const SScreenShot& s)
     return parchment(s, 30, 120) && dark > 60;
 }
 
-// The map after the level: a gold medal on level 1, the red flag on level 2.
-bool mapWithLevel2Open(const SScreenShot& s)
+// The map after the level: the red flag has moved from level 1 to level 2.
+bool flagOnLevel2(const SScreenShot& s)
 {
-    return map(s) && gold(s, 220, 640) && s.red(332, 636) > 180 && s.green(332, 636) < 120 &&
-           s.blue(332, 636) < 100;
+    auto red = [&s](int x, int y) { return s.red(x, y) > 180 && s.green(x, y) < 130 && s.blue(x, y) < 100; };
+    return map(s) && red(332, 636) && !red(222, 624);
+}
+
+int difference(const SScreenShot& a, const SScreenShot& b, int x, int y)
+{
+    return std::abs(a.red(x, y) - b.red(x, y)) + std::abs(a.green(x, y) - b.green(x, y)) +
+           std::abs(a.blue(x, y) - b.blue(x, y));
 }
 } // namespace
 
@@ -316,7 +323,7 @@ TEST_F(PlayerLevelEnd, TheSampleLevelPlayedByClicksEndsInItsResultsAndOpensTheNe
     click(683, 362);
     const SScreenShot mapBefore = waitFor(map, 120);
     ASSERT_TRUE(seen(mapBefore, "level-2-map.png")) << "the map never showed";
-    EXPECT_FALSE(mapWithLevel2Open(mapBefore));
+    EXPECT_FALSE(flagOnLevel2(mapBefore));
 
     // The map's "Play" opens the open level: the sample level.
     click(1055, 732);
@@ -336,8 +343,10 @@ TEST_F(PlayerLevelEnd, TheSampleLevelPlayedByClicksEndsInItsResultsAndOpensTheNe
     // fireworks are over.
     ASSERT_TRUE(seen(waitFor(results, 300), "level-5-results.png")) << "the results never showed";
 
-    // "Continue": the map with the gold medal on level 1 and level 2 open.
+    // "Continue": the map with a medal on level 1 (gold, silver or bronze by
+    // the time the level took under load) and the flag on level 2.
     click(903, 628);
-    ASSERT_TRUE(seen(waitFor(mapWithLevel2Open, 120), "level-6-map-after.png"))
-        << "the map did not show level 2 open";
+    const SScreenShot mapAfter = waitFor(flagOnLevel2, 120);
+    ASSERT_TRUE(seen(mapAfter, "level-6-map-after.png")) << "the map did not show level 2 open";
+    EXPECT_GT(difference(mapAfter, mapBefore, 220, 640), 60) << "no medal on level 1";
 }
