@@ -1105,6 +1105,12 @@ void GGamePlayScene::removeWeatherNode(GWeatherNode* cloud)
         if (cloud->getSprite())
             m_levelRoot->removeChild(cloud->getSprite());
     }
+    if (m_draggedCloud == cloud)
+    {
+        // The drag ends with the cloud.
+        m_draggedCloud = nullptr;
+        setObjectsEnabled(true);
+    }
     m_clouds.erase(static_cast<u32>(index));
     cloud->drop();
 }

@@ -122,6 +122,32 @@ public:
     // The right button cancels the newest queued order.
     bool OnEventSceneMouseRightUp(ketra::CEventInputMouseRightUp* event) override;
 
+    // ---- hover, tooltips and info bubbles ----
+    // Entering a node shows its tooltip, bubble, highlight or health bar and
+    // sets the cursor; leaving it undoes that.  Hover always answers true;
+    // unhover true when a level thing or button answered, else false.
+    bool OnEventSceneNotifyHover(ketra::CEventNodeHoveredNotify* event) override;
+    bool OnEventSceneNotifyUnhover(ketra::CEventNodeUnhoveredNotify* event) override;
+    // Fills the build menu's info bubble for a building kind.
+    void showBuildInfo(ketra::s32 kind);
+
+    // ---- mouse, keyboard and focus ----
+    bool onPressed(ketra::CEventNodePressed* event) override;
+    // Drags the held cloud and lets the level preview it.
+    bool onMouseMove(ketra::CEventInputMouseMove* event) override;
+    // Closes the script's panels and the build menu and drops the held cloud
+    // on the first thing that takes it (or lets it drift on).
+    bool onMouseLeftUp(ketra::CEventInputMouseLeftUp* event) override;
+    // Escape opens the game menu.
+    bool onKeyUp(ketra::CEventInputKeyUp* event) override;
+    bool OnEventSceneNotifyClick(ketra::CEventNodeClickedNotify* event) override;
+    // A cloud's sprite taking the focus is picked up.
+    bool OnEventSceneNotifyFocused(ketra::CEventNodeFocusedNotify* event) override;
+    bool OnEventSceneMouseDoubleClick(ketra::CEventInputMouseLeftDoubleClick* event) override;
+    GWeatherNode* getDraggedCloud() const { return m_draggedCloud; }
+    // A window point in the level's coordinates.
+    ketra::core::vector3df toScenePoint(ketra::s32 x, ketra::s32 y) const;
+
     // ---- cursors, altars, clouds, enemies ----
     void setCursor(ketra::s32 kind);
     GWeatherNode* createWeatherNode(ketra::s32 weatherKind);
@@ -248,6 +274,18 @@ private:
     // The end sequence's steps (GamePlaySceneEnd.cpp).
     void showEndGamePanel();
     void openLevelResults();
+    // Opens the HUD's focus bubble at a point with a dictionary text in one
+    // of its children, every other child hidden.
+    void openFocusBubble(const ketra::core::vector3df& at, const char* key, const char* childName);
+    void hideFocusBubble();
+    bool isBuildMenuOpen() const;
+    void showWarriorPriceTooltip(ketra::scene::CBaseNode* button);
+    bool showBuildButtonBubble(ketra::scene::CBaseNode* button);
+    void showBigTreeTooltip(ketra::scene::CBaseNode* tree);
+    // Offers a dropped cloud to the buildings, then the fields, then the map
+    // objects; the first that takes it ends the offer.
+    GBuildingNode* offerCloud(GWeatherNode* cloud, const ketra::core::vector3df& point);
+    void letCloudDrift(GWeatherNode* cloud, ketra::s32 x, ketra::s32 y);
 
     ketra::core::array<GWeatherNode*> m_clouds;
     ketra::core::array<GBuildingNode*> m_buildings;

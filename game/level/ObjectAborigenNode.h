@@ -4,30 +4,87 @@
 
 namespace game
 {
-// A native waiting on the map: reached once a worker has got to it and it
-// runs to the castle, rescued once it has joined the workers.
-class GObjectAborigenNode : public GObjectNode
+class GCastlePeopleNode;
+
+// A figure standing on the level map that runs to the castle on its own as
+// soon as the way from its point to the castle is clear: no map object on
+// the route is still active and no pickup still lies on it.  The route is
+// checked every update while it waits; the update after the check that
+// finds it clear starts the walk.  The figure is the node's child "worker";
+// its "bubble" shows while it waits.
+class GObjectRunnerNode : public GObjectNode
 {
-    GAME_NODE_CLASS(GObjectAborigenNode, GObjectNode, TypeIds::ObjectAborigenNode, "GObjectAborigenNode")
 public:
-    ketra::s32 getObjectType() const override { return OT_NATIVE; }
-    bool isReached() const { return m_reached; }
-    bool isRescued() const { return m_rescued; }
+    GObjectRunnerNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
+                      ketra::scene::CSceneManager* sceneManager);
+    ~GObjectRunnerNode() override;
+
+    void init(GGamePlayScene* scene) override;
+    bool update(ketra::u32 elapsedMs) override;
+
+    bool isRunning() const { return m_running; }
+    bool hasArrived() const { return m_arrived; }
+    // The result of the last route check: true while something is in the way.
+    bool isRouteBlocked() const;
+    ketra::s32 getCastlePointId() const { return m_castlePointId; }
+
+protected:
+    // The walk begins: each kind sets its figure up and sounds its cue
+    // around the common start.
+    virtual void startRunning() = 0;
+    // The figure has reached the castle.
+    virtual void arrive() = 0;
+    void walkToCastle();
 
 private:
-    bool m_reached = false;
-    bool m_rescued = false;
+    void checkRoute();
+    void passTeleports();
+
+    // Hidden child whose blocked flag holds the last route check.
+    GCastlePeopleNode* m_orderRecord = nullptr;
+    ketra::s32 m_castlePointId = 0;
+    bool m_running = false;
+    bool m_arrived = false;
+    bool m_noRouteLogged = false;
 };
 
-// A worker locked on the map until the player frees him.
-class GObjectLockedWorkerNode : public GObjectNode
+// A native: once home it counts as rescued for the level.  It shows no hover
+// information of its own.
+class GObjectAborigenNode : public GObjectRunnerNode
 {
-    GAME_NODE_CLASS(GObjectLockedWorkerNode, GObjectNode, TypeIds::ObjectLockedWorkerNode, "GObjectLockedWorkerNode")
+    KETRA_TYPE_IDENTITY(TypeIds::ObjectAborigenNode, GObjectNode, "GObjectAborigenNode", "GObjectAborigenNode")
 public:
-    ketra::s32 getObjectType() const override { return OT_LOCKED_WORKER; }
-    bool isFreed() const { return m_freed; }
+    GObjectAborigenNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
+                        ketra::scene::CSceneManager* sceneManager);
+    ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
+                                   ketra::scene::CSceneManager* sceneManager = nullptr) const override;
 
-private:
-    bool m_freed = false;
+    ketra::s32 getObjectType() const override { return OT_NATIVE; }
+    // Hides the HUD's focus bubble whatever the argument.
+    void setFocused(bool focused) override;
+    bool isRescued() const { return hasArrived(); }
+
+protected:
+    void startRunning() override;
+    void arrive() override;
+};
+
+// A locked worker: once home he is one more worker of the castle.
+class GObjectLockedWorkerNode : public GObjectRunnerNode
+{
+    KETRA_TYPE_IDENTITY(TypeIds::ObjectLockedWorkerNode, GObjectNode, "GObjectLockedWorkerNode",
+                        "GObjectLockedWorkerNode")
+public:
+    GObjectLockedWorkerNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
+                            ketra::scene::CSceneManager* sceneManager);
+    ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
+                                   ketra::scene::CSceneManager* sceneManager = nullptr) const override;
+
+    ketra::s32 getObjectType() const override { return OT_LOCKED_WORKER; }
+    bool isFreed() const { return hasArrived(); }
+
+protected:
+    void startRunning() override;
+    void arrive() override;
 };
 } // namespace game

@@ -1,5 +1,6 @@
 #include "tools/level-runner/LevelRunner.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -28,6 +29,7 @@
 #include "game/level/GraphMov.h"
 #include "game/level/LevelObjectives.h"
 #include "game/level/NodeParts.h"
+#include "game/level/ObjectAborigenNode.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
 #include "game/objects/ObjectNode.h"
@@ -38,6 +40,7 @@
 #include "game/units/EnemyController.h"
 #include "game/units/MainAltarNode.h"
 #include "game/units/WarriorController.h"
+#include "game/units/WeatherNode.h"
 #include "game/units/WeatherTowerNode.h"
 
 using namespace ketra;
@@ -71,6 +74,37 @@ std::string visibleParts(const scene::CControlNode* node)
         if (const scene::CBaseNode* part = root->getChild(i); part->isVisible())
             names += (names.empty() ? "" : " ") + nameOf(part);
     return names;
+}
+
+// The names of the visible direct children of a node, space-separated.
+std::string visibleChildren(const scene::CBaseNode* node)
+{
+    std::string names;
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        if (const scene::CBaseNode* part = node->getChild(i); part->isVisible())
+            names += (names.empty() ? "" : " ") + nameOf(part);
+    return names;
+}
+
+// Texts and tints of the text children of a bubble, and the pictures shown
+// in its picture groups.
+void addTexts(JsonValue& entry, const scene::CBaseNode* bubble)
+{
+    for (u32 i = 0; i < bubble->getChildCount(); ++i)
+    {
+        const scene::CBaseNode* part = bubble->getChild(i);
+        if (const auto* text = scene::nodeCast<const scene::CTextNode>(part))
+        {
+            entry.set(nameOf(part), narrow(text->getText()));
+            char tint[16];
+            std::snprintf(tint, sizeof(tint), "%08X", static_cast<unsigned>(text->getTintColor().color));
+            entry.set(nameOf(part) + "_tint", std::string(tint));
+        }
+        else if (part->getChildCount() > 0)
+        {
+            entry.set(nameOf(part), visibleChildren(part));
+        }
+    }
 }
 
 // Finds a node by a '/'-separated path of names, each searched in the whole
@@ -673,6 +707,12 @@ JsonValue CLevelRunner::dump() const
         entry.set("objectType", object->getObjectType());
         entry.set("active", object->isActive());
         entry.set("point", object->getPointId());
+        if (const auto* figure = dynamic_cast<const GObjectRunnerNode*>(object))
+        {
+            entry.set("running", figure->isRunning());
+            entry.set("arrived", figure->hasArrived());
+            entry.set("routeBlocked", figure->isRouteBlocked());
+        }
         objects.append(entry);
     }
     JsonValue& altars = root.set("altars", JsonValue::list());
@@ -723,6 +763,33 @@ JsonValue CLevelRunner::dump() const
             entry.set("visible", arrow->isVisible());
             hud.set("arrow_top", entry);
         }
+        // A tooltip bubble: where it stands, which parts show and what they say.
+        for (const char* name : {"focus_bubble", "bubble", "del_bubble"})
+        {
+            scene::CBaseNode* bubble = interface->findChild(core::NameId(name), 1);
+            if (!bubble)
+                continue;
+            JsonValue entry = JsonValue::object();
+            entry.set("visible", bubble->isVisible());
+            entry.set("x", static_cast<double>(bubble->getPosition().x));
+            entry.set("y", static_cast<double>(bubble->getPosition().y));
+            entry.set("z", static_cast<double>(bubble->getPosition().z));
+            entry.set("shown", visibleChildren(bubble));
+            addTexts(entry, bubble);
+            hud.set(name, entry);
+        }
+        if (scene::CBaseNode* panel = interface->findChild(core::NameId("active_panel"), 1))
+            if (scene::CBaseNode* bubble = panel->findChild(core::NameId("bubble"), 1))
+            {
+                JsonValue entry = JsonValue::object();
+                entry.set("visible", bubble->isVisible());
+                entry.set("x", static_cast<double>(bubble->getPosition().x));
+                entry.set("y", static_cast<double>(bubble->getPosition().y));
+                entry.set("z", static_cast<double>(bubble->getPosition().z));
+                entry.set("shown", visibleChildren(bubble));
+                addTexts(entry, bubble);
+                hud.set("build_bubble", entry);
+            }
         for (const char* name : {"timing_gold", "timing_silver", "timing_bronze", "timing_m1", "timing_m2"})
         {
             scene::CBaseNode* node = interface->findChild(core::NameId(name), 1);
@@ -817,6 +884,15 @@ JsonValue CLevelRunner::dump() const
     JsonValue& navigations = root.set("navigations", JsonValue::list());
     for (const std::string& navigation : m_navigations)
         navigations.append(navigation);
+    JsonValue& clouds = root.set("clouds", JsonValue::list());
+    for (GWeatherNode* cloud : level->getClouds())
+    {
+        JsonValue entry = JsonValue::object();
+        entry.set("weather", cloud->getWeatherKind());
+        entry.set("flying", cloud->isFlying());
+        entry.set("dragged", cloud == level->getDraggedCloud());
+        clouds.append(entry);
+    }
     JsonValue& cursor = root.set("cursor", JsonValue::object());
     cursor.set("kind", level->getCursorKind());
     cursor.set("custom", level->hasCustomCursors());

@@ -139,7 +139,8 @@ TEST_F(LevelRunnerTest, LeavingTheLevelSetsTheNormalCursorAndScriptsCheckExpecta
                                           commands, error));
     EXPECT_FALSE(runner.run(commands, out, error));
     EXPECT_EQ(error, "line 8: no node nothing_here");
-    EXPECT_EQ(text(runner.dump(), "navigations"), "[]");
+    // Escape (27) opened the game menu over the level.
+    EXPECT_EQ(text(runner.dump(), "navigations"), "[\"scenes/GameMenuScene.kscn\"]");
 }
 
 TEST_F(LevelRunnerTest, WrongClassesInGroupsAreSkippedAndNoBronzeTimeStopsNoMedalBar)

@@ -1,0 +1,490 @@
+// Hover and unhover of level and HUD nodes: tooltips in the shared focus
+// bubble, the build menu's info bubble, highlights, health bars, cursors.
+
+#include "engine/audio/SoundManager.h"
+#include "engine/content/Dictionary.h"
+#include "engine/core/Logger.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/gui/ButtonNode.h"
+#include "engine/scene/Animator.h"
+#include "engine/scene/EngineRegistry.h"
+#include "engine/scene/TextNode.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "game/level/FieldNode.h"
+#include "game/level/NodeParts.h"
+#include "game/level/ObjectCastleNode.h"
+#include "game/level/ResourceNode.h"
+#include "game/objects/ObjectNode.h"
+#include "game/units/EnemyController.h"
+#include "game/units/EnemyNode.h"
+#include "game/units/WarriorController.h"
+#include "game/units/WeatherNode.h"
+
+using namespace ketra;
+
+namespace game
+{
+namespace
+{
+const video::SColor kRed(255, 255, 0, 0);
+const video::SColor kBlack(255, 0, 0, 0);
+constexpr f32 kBubbleDepth = 5100.0f;
+constexpr s32 kEnemyFighting = 2;
+constexpr s32 kEnemyDying = 3;
+
+void playCue(const char* name)
+{
+    if (CKetraDevice* device = getDevice())
+        if (audio::CSoundManager* sounds = device->getSoundManager())
+            sounds->play(core::NameId(name), false, 0);
+}
+
+core::stringw dictionaryText(const char* key)
+{
+    IDictionary* dictionary = getEngineRegistry()->getDictionary();
+    return dictionary ? dictionary->getText(core::stringc(key)) : core::stringw(core::stringc(key));
+}
+
+scene::CBaseNode* child(scene::CBaseNode* parent, const char* name)
+{
+    return parent ? parent->findChild(core::NameId(name), 1) : nullptr;
+}
+
+scene::CTextNode* textChild(scene::CBaseNode* parent, const char* name)
+{
+    return scene::nodeCast<scene::CTextNode>(child(parent, name));
+}
+
+void showChild(scene::CBaseNode* parent, const char* name, bool visible)
+{
+    if (scene::CBaseNode* node = child(parent, name))
+        node->setVisible(visible);
+}
+
+void hideChildren(scene::CBaseNode* parent)
+{
+    if (!parent)
+        return;
+    for (u32 i = 0; i < parent->getChildCount(); ++i)
+        parent->getChild(i)->setVisible(false);
+}
+
+// Shows exactly one of the four resource pictures of a picture group.
+void showPicture(scene::CBaseNode* pictures, const char* shown)
+{
+    for (const char* name : {"food", "wood", "gold", "ppl"})
+        showChild(pictures, name, core::stringc(name) == shown);
+}
+
+struct SBuildButton
+{
+    const char* button;
+    const char* closedSign;
+    f32 depth;
+    s32 kind;
+};
+
+// The eight build buttons of the build menu, the sign that closes each in
+// a level, the depth of the info bubble and the building kind.  The
+// lightning tower shares the snow tower's depth.
+const SBuildButton kBuildButtons[] = {
+    {"farm_build", "close_farm", 5000, BK_FARM},
+    {"mine_build", "close_mine", 5001, BK_MINE},
+    {"mill_build", "close_mill", 5002, BK_MILL},
+    {"lumbercamp_build", "close_lumbercamp", 5003, BK_LUMBER_CAMP},
+    {"sun_build", "close_sun", 5004, BK_SUN_TOWER},
+    {"wind_build", "close_wind", 5005, BK_WIND_TOWER},
+    {"snow_build", "close_snow", 5006, BK_SNOW_TOWER},
+    {"lightning_build", "close_lightning", 5006, BK_LIGHTNING_TOWER},
+};
+
+const SBuildButton* findBuildButton(core::NameId name)
+{
+    for (const SBuildButton& button : kBuildButtons)
+        if (name == core::NameId(button.button))
+            return &button;
+    return nullptr;
+}
+
+// Level decorations without a class of their own that show a tooltip.
+const char* const kSpecialNodes[] = {"cave23", "cave24", "crot", "immune_ogre", "big_tree", "rock"};
+
+bool isSpecialNode(core::NameId name)
+{
+    for (const char* special : kSpecialNodes)
+        if (name == core::NameId(special))
+            return true;
+    return false;
+}
+
+// Among the first `count` enemies of the list, the one of that name.
+GEnemyNode* findEnemy(const GEnemyController* controller, core::NameId name)
+{
+    if (!controller)
+        return nullptr;
+    const core::array<GEnemyNode*>& enemies = controller->getEnemies();
+    const u32 count = controller->getEnemyCount() > 0 ? static_cast<u32>(controller->getEnemyCount()) : 0u;
+    for (u32 i = 0; i < count && i < enemies.size(); ++i)
+        if (enemies[i]->getName() == name)
+            return enemies[i];
+    return nullptr;
+}
+
+void showHealthBar(scene::CControlNode* unit, bool visible)
+{
+    showPart(unit, "timing", visible);
+}
+} // namespace
+
+void GGamePlayScene::openFocusBubble(const core::vector3df& at, const char* key, const char* childName)
+{
+    scene::CBaseNode* bubble = getFocusBubble();
+    if (!bubble)
+    {
+        logLine("Level HUD has no \"focus_bubble\"; no tooltip shown", LOG_WARNING);
+        return;
+    }
+    bubble->setPosition(core::vector3df(at.x, at.y, kBubbleDepth));
+    bubble->setVisible(true);
+    hideChildren(bubble);
+    if (scene::CTextNode* text = textChild(bubble, childName))
+    {
+        text->setText(dictionaryText(key));
+        text->setVisible(true);
+    }
+}
+
+void GGamePlayScene::hideFocusBubble()
+{
+    if (scene::CBaseNode* bubble = getFocusBubble())
+        bubble->setVisible(false);
+}
+
+bool GGamePlayScene::isBuildMenuOpen() const
+{
+    scene::CBaseNode* panel = hudChild("active_panel");
+    const scene::CAnimator* state = panel ? panel->getCurrentAnimator() : nullptr;
+    return state && state->getName() == core::NameId("open");
+}
+
+void GGamePlayScene::showWarriorPriceTooltip(scene::CBaseNode* button)
+{
+    openFocusBubble(button->getPosition() + core::vector3df(5, -10, 0), "Add_warrior", "title");
+    scene::CBaseNode* bubble = getFocusBubble();
+    if (!bubble)
+        return;
+    if (scene::CTextNode* need = textChild(bubble, "inc_text"))
+    {
+        need->setText(dictionaryText("Need"));
+        need->setVisible(true);
+    }
+    // A warrior costs 5 food, as the press charges.
+    if (scene::CTextNode* count = textChild(bubble, "inc_count_text"))
+    {
+        count->setTintColor(m_food < 5 ? kRed : kBlack);
+        count->setText(core::stringw(u"5"));
+        count->setVisible(true);
+    }
+    scene::CBaseNode* pictures = child(bubble, "res_img");
+    if (pictures)
+        pictures->setVisible(true);
+    showPicture(pictures, "food");
+}
+
+bool GGamePlayScene::showBuildButtonBubble(scene::CBaseNode* button)
+{
+    const SBuildButton* entry = findBuildButton(button->getName());
+    scene::CBaseNode* panel = hudChild("active_panel");
+    if (!entry || !panel)
+        return false;
+    // A closed sign: the building is not offered in this level.
+    if (scene::CBaseNode* sign = child(panel, entry->closedSign); sign && sign->isVisible())
+        return true;
+    if (scene::CBaseNode* bubble = child(panel, "bubble"))
+    {
+        const core::vector3df at = button->getPosition() + core::vector3df(30, 10, 0);
+        bubble->setPosition(core::vector3df(at.x, at.y, entry->depth));
+        bubble->setVisible(true);
+    }
+    showBuildInfo(entry->kind);
+    return true;
+}
+
+void GGamePlayScene::showBuildInfo(s32 kind)
+{
+    scene::CBaseNode* bubble = child(hudChild("active_panel"), "bubble");
+    if (!bubble)
+        return;
+    hideChildren(bubble);
+    struct SIncome
+    {
+        s32 kind;
+        const char* title;
+        const char16_t* count;
+        const char* picture;
+    };
+    static const SIncome kIncomes[] = {
+        {BK_FARM, "House", u"+ 1", "ppl"},
+        {BK_MILL, "Mill", u"x 3", "food"},
+        {BK_LUMBER_CAMP, "Sawmill", u"x 3", "wood"},
+        {BK_MINE, "Factory", u"x 3", "gold"},
+    };
+    for (const SIncome& income : kIncomes)
+    {
+        if (income.kind != kind)
+            continue;
+        if (scene::CTextNode* title = textChild(bubble, "title"))
+        {
+            title->setText(dictionaryText(income.title));
+            title->setVisible(true);
+        }
+        if (scene::CTextNode* count = textChild(bubble, "inc_count_text"))
+        {
+            count->setText(core::stringw(income.count));
+            count->setVisible(true);
+        }
+        scene::CBaseNode* pictures = child(bubble, "res_img_left");
+        if (pictures)
+            pictures->setVisible(true);
+        showPicture(pictures, income.picture);
+        return;
+    }
+    const char* towerTitle = kind == BK_SUN_TOWER         ? "Sun_tower"
+                             : kind == BK_LIGHTNING_TOWER ? "Lightning_tower"
+                             : kind == BK_WIND_TOWER      ? "Wind_tower"
+                             : kind == BK_SNOW_TOWER      ? "Snow_tower"
+                                                          : nullptr;
+    if (!towerTitle)
+        return;
+    if (scene::CTextNode* title = textChild(bubble, "title_mid"))
+    {
+        title->setText(dictionaryText(towerTitle));
+        title->setVisible(true);
+    }
+}
+
+void GGamePlayScene::showBigTreeTooltip(scene::CBaseNode* tree)
+{
+    const scene::CAnimator* look = nullptr;
+    if (scene::CBaseNode* picture = child(tree, "img"))
+        look = picture->getCurrentAnimator();
+    const core::NameId lookState = look ? look->getName() : core::NameId();
+    // The tree stands up again: nothing to say.
+    if (lookState == core::NameId("up"))
+        return;
+    if (lookState == core::NameId("default1"))
+        showChild(tree, "hit", true);
+    const bool enemies = m_enemyController && m_enemyController->getEnemyCount() != 0;
+    openFocusBubble(tree->getPosition() - core::vector3df(20, 50, 0),
+                    enemies ? "Protect_big_tree" : "Water_big_tree", "title_mid");
+    setCursor(CK_HIT);
+}
+
+bool GGamePlayScene::OnEventSceneNotifyHover(CEventNodeHoveredNotify* event)
+{
+    scene::CBaseNode* node = event ? event->newNode : nullptr;
+    if (!node)
+        return true;
+    const core::NameId name = node->getName();
+    logLine(core::stringc("hover set - ") + name.getText(), LOG_INFO);
+
+    if (GEnemyNode* enemy = findEnemy(m_enemyController, name); enemy && enemy->getState() != kEnemyDying)
+    {
+        showHealthBar(enemy, true);
+        setCursor(CK_ATTACK);
+        return true;
+    }
+    struct SSpellTip
+    {
+        const char* button;
+        const char* key;
+    };
+    for (const SSpellTip& tip : {SSpellTip{"speedButton", "SpeedUpWorkers"}, SSpellTip{"growButton", "RestoreFields"},
+                                 SSpellTip{"attackButton", "KillAllEnemies"}})
+        if (name == core::NameId(tip.button))
+        {
+            openFocusBubble(node->getPosition() + core::vector3df(30, 5, 0), tip.key, "title_mid");
+            return true;
+        }
+    if (name == core::NameId("add_warrior"))
+    {
+        showWarriorPriceTooltip(node);
+        return true;
+    }
+    for (GBuildingNode* building : m_buildings)
+    {
+        if (building->getName() == name)
+        {
+            building->setFocused(true);
+            playCue("Hit");
+            return true;
+        }
+        if (scene::CButtonNode* upgrade = building->getUpgradeButton(); upgrade && upgrade->getName() == name)
+        {
+            building->showUpgradeBubble(true);
+            return true;
+        }
+        if (scene::CButtonNode* remove = building->getDeleteButton(); remove && remove->getName() == name)
+        {
+            building->showDeleteBubble(true);
+            return true;
+        }
+    }
+    for (GObjectNode* object : m_mapObjects)
+    {
+        if (object->getName() == name)
+        {
+            object->setFocused(true);
+            logLine("hit_sound1", LOG_INFO);
+            playCue("Hit");
+            logLine("hit_sound2", LOG_INFO);
+            return true;
+        }
+        if (scene::CBaseNode* cancel = object->getCancelButton(); cancel && cancel->getName() == name)
+        {
+            openFocusBubble(node->getPosition() + core::vector3df(10, 5, 0), "FreeWorkers", "title_mid");
+            return true;
+        }
+    }
+    for (GResourceNode* pickup : m_pickups)
+        if (pickup->getName() == name)
+        {
+            pickup->setFocused(true);
+            playCue("Hit");
+            return true;
+        }
+    for (GFieldNode* field : m_fields)
+        if (field->getName() == name)
+        {
+            field->setFocused(true);
+            playCue("Hit");
+            return true;
+        }
+    for (GWeatherNode* cloud : m_clouds)
+        if (cloud->getSprite() && cloud->getSprite()->getName() == name)
+        {
+            cloud->setHighlighted(true);
+            setCursor(CK_HIT);
+            return true;
+        }
+    if (isBuildMenuOpen() && showBuildButtonBubble(node))
+        return true;
+    if (m_castle && m_castle->getName() == name)
+    {
+        m_castle->setFocused(true);
+        return true;
+    }
+    if (name == core::NameId("cave23") || name == core::NameId("cave24"))
+    {
+        showChild(node, "hit", true);
+        openFocusBubble(node->getPosition(), "Cave_ent", "title_mid");
+        setCursor(CK_HIT);
+        return true;
+    }
+    struct SPlaceTip
+    {
+        const char* node;
+        const char* key;
+        f32 dx;
+    };
+    for (const SPlaceTip& tip : {SPlaceTip{"crot", "Save_crot", 0}, SPlaceTip{"rock", "Device", 0},
+                                 SPlaceTip{"immune_ogre", "Immune_ogre", 100}})
+        if (name == core::NameId(tip.node))
+        {
+            openFocusBubble(node->getPosition() + core::vector3df(tip.dx, 0, 0), tip.key, "title_mid");
+            setCursor(CK_HIT);
+            return true;
+        }
+    if (name == core::NameId("big_tree"))
+        showBigTreeTooltip(node);
+    return true;
+}
+
+bool GGamePlayScene::OnEventSceneNotifyUnhover(CEventNodeUnhoveredNotify* event)
+{
+    scene::CBaseNode* node = event ? event->oldNode : nullptr;
+    if (!node)
+        return false;
+    const core::NameId name = node->getName();
+
+    if (findBuildButton(name))
+    {
+        showChild(hudChild("active_panel"), "bubble", false);
+        return true;
+    }
+    for (const char* button : {"add_warrior", "speedButton", "growButton", "attackButton", "free_workers"})
+        if (name == core::NameId(button))
+            hideFocusBubble();
+    if (m_castle && m_castle->getName() == name)
+    {
+        m_castle->setFocused(false);
+        return true;
+    }
+    for (GBuildingNode* building : m_buildings)
+    {
+        if (building->getName() == name)
+        {
+            building->setFocused(false);
+            return true;
+        }
+        if (scene::CButtonNode* upgrade = building->getUpgradeButton(); upgrade && upgrade->getName() == name)
+        {
+            building->showUpgradeBubble(false);
+            return true;
+        }
+        if (scene::CButtonNode* remove = building->getDeleteButton(); remove && remove->getName() == name)
+        {
+            building->showDeleteBubble(false);
+            return true;
+        }
+    }
+    for (GObjectNode* object : m_mapObjects)
+    {
+        if (object->getName() == name)
+        {
+            object->setFocused(false);
+            return true;
+        }
+        if (scene::CBaseNode* cancel = object->getCancelButton(); cancel && cancel->getName() == name)
+            hideFocusBubble();
+    }
+    for (GResourceNode* pickup : m_pickups)
+        if (pickup->getName() == name)
+        {
+            pickup->setFocused(false);
+            return true;
+        }
+    for (GFieldNode* field : m_fields)
+        if (field->getName() == name)
+        {
+            field->setFocused(false);
+            return true;
+        }
+    for (GWeatherNode* cloud : m_clouds)
+        if (cloud->getSprite() && cloud->getSprite()->getName() == name)
+        {
+            cloud->setHighlighted(false);
+            setCursor(CK_NORMAL);
+            return true;
+        }
+    // A fighting enemy keeps its health bar after the pointer leaves.
+    if (GEnemyNode* enemy = findEnemy(m_enemyController, name); enemy && enemy->getState() != kEnemyFighting)
+    {
+        showHealthBar(enemy, false);
+        return true;
+    }
+    if (name == core::NameId("enemyController"))
+    {
+        setCursor(CK_NORMAL);
+        return true;
+    }
+    if (isSpecialNode(name))
+    {
+        showChild(node, "hit", false);
+        hideFocusBubble();
+        setCursor(CK_NORMAL);
+        return false;
+    }
+    return false;
+}
+} // namespace game
