@@ -122,7 +122,10 @@ TEST_P(MapObjectIdentity, RegisteredNameMakesTheClassOfTheTable)
     }
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->getObjectType(), row.objectType);
-    EXPECT_TRUE(object->isActive());
+    // Natives and locked workers never stand in anybody's way: their set-up
+    // clears the flag; every other object starts active.
+    const bool figure = row.objectType == game::OT_NATIVE || row.objectType == game::OT_LOCKED_WORKER;
+    EXPECT_EQ(object->isActive(), !figure);
     EXPECT_EQ(object->getRequestedWorkers(), 0u);
 }
 
