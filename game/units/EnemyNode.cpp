@@ -1,6 +1,8 @@
 #include "game/units/EnemyNode.h"
 
+#include "engine/audio/SoundManager.h"
 #include "engine/audio/SoundNode.h"
+#include "engine/device/KetraDevice.h"
 #include "engine/core/Logger.h"
 #include "engine/scene/SpriteNode.h"
 #include "game/level/FieldNode.h"
@@ -41,9 +43,15 @@ bool GEnemyNode::isInTransit() const
 
 void GEnemyNode::playOwnSound()
 {
-    // A cue that has ended starts again; one still playing goes on.
-    if (m_sound)
-        m_sound->setPlaying(true);
+    // A cue that has ended starts again; one still playing goes on.  The
+    // call is started once here rather than through the node's Play flag,
+    // which would start it again at every frame while no instance is held
+    // (as on a silent audio device).
+    if (!m_sound)
+        return;
+    if (CKetraDevice* device = getDevice())
+        if (audio::CSoundManager* sounds = device->getSoundManager())
+            sounds->play(m_sound->getSoundCueName(), true, 0);
 }
 
 bool GEnemyNode::canBeAttacked() const
@@ -110,8 +118,6 @@ bool GEnemyNode::takeDamage(s32 damage)
     showPart(this, "timing", false);
     m_deathTimer = 0;
     setCanBeHit(false);
-    if (m_sound)
-        m_sound->setPlaying(false);
     return true;
 }
 

@@ -693,6 +693,31 @@ expect mainAltar.attack.active == true
     EXPECT_EQ(value(runner, "mainAltar.attack.enabled"), "true");
 }
 
+// An enemy calls first between 5000 and 8000 ms after it came, then every
+// 7000 to 10000 ms; a dying one is silent.
+TEST_F(CombatRunnerTest, EnemyCallsEveryFewSecondsUntilItDies)
+{
+    auto data = combatData();
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_EQ(play(runner, "start\nenemy 0 yeti"), "");
+    game::GGamePlayScene* level = runner.getScene();
+    const u32 spawned = level->getElapsed();
+    auto calls = [&] { return count(runner.getCuesPlayed(), "Yeti"); };
+    ASSERT_TRUE(tickUntil(runner, [&] { return calls() == 1; }, 9000));
+    const u32 first = level->getElapsed();
+    EXPECT_GE(first - spawned, 4970u);
+    EXPECT_LE(first - spawned, 8060u);
+    ASSERT_TRUE(tickUntil(runner, [&] { return calls() == 2; }, 11000));
+    const u32 second = level->getElapsed();
+    EXPECT_GE(second - first, 6970u);
+    EXPECT_LE(second - first, 10060u);
+    ASSERT_EQ(play(runner, "damage enemy0 1000"), "");
+    runner.tick(2900);
+    EXPECT_EQ(calls(), 2);
+}
+
 // A worker sent to the field an ogre comes to meets it within its reach
 // before the ogre arrives: he is hit and runs home.
 TEST_F(CombatRunnerTest, OgreHitsTheWorkerInItsReachAndHeRunsHome)
