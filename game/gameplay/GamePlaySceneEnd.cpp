@@ -15,6 +15,7 @@
 #include "game/units/EnemyController.h"
 #include "game/units/PeopleNode.h"
 #include "game/units/WarriorController.h"
+#include "game/units/WarriorNode.h"
 
 using namespace ketra;
 
@@ -76,11 +77,9 @@ void GGamePlayScene::stopAllUnits()
         for (GCastlePeopleNode* walker : m_castle->getBuildingWorkers())
             walker->playStaticAnimation();
     }
-    // The warriors are the controller's children.
     if (m_warriorController)
-        for (u32 i = 0; i < m_warriorController->getChildCount(); ++i)
-            if (GPeopleNode* warrior = scene::nodeCast<GPeopleNode>(m_warriorController->getChild(i)))
-                warrior->playStaticAnimation();
+        for (GWarriorNode* warrior : m_warriorController->getWarriors())
+            warrior->playStaticAnimation();
     if (m_enemyController)
         m_enemiesLeftAtEnd = m_enemyController->getEnemyCount();
     killAllEnemies();

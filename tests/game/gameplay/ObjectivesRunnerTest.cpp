@@ -21,6 +21,7 @@
 #include "game/level/LevelObjectives.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/objects/ObjectNode.h"
+#include "game/units/EnemyController.h"
 #include "game/units/MainAltarNode.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WeatherTowerNode.h"
@@ -147,7 +148,15 @@ protected:
                   R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="altars"/></Properties></SceneNode>)",
                   R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="altars"/></Properties>)" +
                       altars + "</SceneNode>" +
-                      R"(<SceneNode Type="GWarriorController"><Properties><string Name="Name" Value="warriorController"/></Properties></SceneNode>)");
+                      R"(<SceneNode Type="GWarriorController"><Properties><string Name="Name" Value="warriorController"/></Properties></SceneNode>)"
+                      R"(<SceneNode Type="GEnemyController"><Properties><string Name="Name" Value="enemyController"/></Properties></SceneNode>)");
+        // An enemy point 7 behind the build place.
+        replaceIn(data.assets() / "scenes" / "Scene1.kscn",
+                  R"(<string Name="Name" Value="6buildplace"/><vector3d Name="Position" Value="420;300;0"/></Properties></SceneNode>)",
+                  R"(<string Name="Name" Value="6buildplace"/><vector3d Name="Position" Value="420;300;0"/></Properties></SceneNode>)"
+                  R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="7enemy"/><vector3d Name="Position" Value="700;250;0"/></Properties></SceneNode>)");
+        replaceIn(data.assets() / "scenes" / "Level1Graph.xml", R"(<warriorP point="1"/>)",
+                  R"(<warriorP point="1"/><edge ID1="6" ID2="7"/><enemyP point="7" active_point="6"/>)");
         return data;
     }
 
@@ -241,6 +250,14 @@ TEST_F(ObjectivesRunnerTest, EveryKindIsMetAtItsValueAndStaysMetPastIt)
              while (l.scene->getCastle()->getWorkerCount() < n)
                  l.scene->getCastle()->addWorker();
          }, 4, true},
+        {"Obj_add_some_warrior", 2, [](L l, int n) {
+             while (l.scene->getWarriorController()->getWarriorCount() < n)
+                 l.scene->getWarriorController()->addWarrior();
+         }, 3, true},
+        {"Obj_add_warrior", 1, [](L l, int n) {
+             while (l.scene->getWarriorController()->getWarriorCount() < n)
+                 l.scene->getWarriorController()->addWarrior();
+         }, 2, false},
         {"Obj_repair_bridges", 1, [](L l, int n) { l.finish("bridge3", n); }, 2, true},
         {"Obj_repair_bridges_dam", 1, [](L l, int n) { l.finish("barrier1", n); }, 2, true},
         {"Obj_water_well", 1, [](L l, int n) { l.finish("well", n); }, 2, true},
@@ -543,6 +560,7 @@ TEST_F(ObjectivesRunnerTest, EndOfLevelStopsTheUnitsAndOpensTheResultsOnceWithTh
     for (int i = 0; i < 4; ++i)
         scene->getWarriorController()->incrementEnemiesKilled();
     scene->getCastle()->addWorker();
+    ASSERT_NE(scene->getEnemyController(), nullptr);
     EXPECT_EQ(play(runner, R"(
 start
 order harvest 2field 0
@@ -550,6 +568,14 @@ order harvest 2field 0
 tick 30 x2100
 expect medal == 2
 expect totals.foodCollected == 1
+)"),
+              "");
+    // Three enemies are alive when the level is won: the end kills them, but
+    // those kills are not the player's.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(scene->getEnemyController()->addEnemyOfKind(0, "ogre"), nullptr);
+    EXPECT_EQ(play(runner, R"(
+expect medal == 2
 stock food 5
 tick 30
 expect levelEnded == true
@@ -558,6 +584,7 @@ tick 30
 expect end.started == true
 expect end.salutVisible == true
 expect cues contains Level_End
+expect end.enemiesLeft == 3
 # The worker at home lines up in front of the castle.
 expect walkers contains LinedUp
 expect end.resultsOpened == false
