@@ -19,6 +19,7 @@
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/GraphMov.h"
 #include "game/level/LevelObjectives.h"
+#include "game/level/ObjectAborigenNode.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/objects/ObjectNode.h"
 #include "game/units/EnemyController.h"
@@ -359,6 +360,62 @@ TEST_F(ObjectivesRunnerTest, KindsOfUnitsAndBuildingsAnswerTheLevelAsItStands)
         EXPECT_EQ(objective->isComplete(runner.getScene()), c.complete);
         EXPECT_EQ(narrow(objective->getProgressText(runner.getScene())), c.progress);
     }
+}
+
+TEST_F(ObjectivesRunnerTest, NativesHomeMeetTheirKindsAlsoPastTheValue)
+{
+    // Two natives on the fields and a locked worker: their ways home are
+    // clear.
+    auto data = withObjectives("");
+    auto figure = [](const char* type, const char* name, const char* at, const char* templateName) {
+        return std::string(R"(<SceneNode Type=")") + type + R"("><Properties><string Name="Name" Value=")" + name +
+               R"("/><vector3d Name="Position" Value=")" + at +
+               R"(;0"/><vector3d Name="Bounds" Value="48;64;0"/><string Name="TemplateName" Value=")" + templateName +
+               R"("/></Properties>)"
+               R"(<SceneNode Type="GPeopleNode"><Properties><string Name="Name" Value="worker"/></Properties></SceneNode>)"
+               R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="bubble"/></Properties></SceneNode>)"
+               R"(</SceneNode>)";
+    };
+    replaceIn(data.assets() / "scenes" / "Scene1.kscn", R"(<string Name="Name" Value="objects"/></Properties>)",
+              R"(<string Name="Name" Value="objects"/></Properties>)" +
+                  figure("GObjectAborigenNode", "2native", "560;340", "aborigenController") +
+                  figure("GObjectAborigenNode", "3native", "560;580", "aborigenController") +
+                  figure("GObjectLockedWorkerNode", "3locked", "560;580", "lockWorkerController"));
+    CLevelRunner runner(options(data.dir()));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    game::GGamePlayScene* scene = runner.getScene();
+    auto some = readObjective(R"(<Objective Type="Obj_save_some_aborigen" Value="1" InfoStr="Level"/>)");
+    auto any = readObjective(R"(<Objective Type="Obj_save_aborigen" InfoStr="Level"/>)");
+    auto freed = readObjective(R"(<Objective Type="Obj_save_worker" InfoStr="Level"/>)");
+    ASSERT_TRUE(some && any && freed);
+    EXPECT_FALSE(some->isComplete(scene));
+    EXPECT_EQ(narrow(some->getProgressText(scene)), "Natives still to rescue: 1");
+    EXPECT_FALSE(any->isComplete(scene));
+    EXPECT_FALSE(freed->isComplete(scene));
+
+    auto rescued = [scene] {
+        int count = 0;
+        for (game::GObjectNode* object : scene->getMapObjects())
+            if (auto* native = scene::nodeCast<game::GObjectAborigenNode>(object))
+                count += native->isRescued();
+        return count;
+    };
+    ASSERT_EQ(play(runner, "start\n"), "");
+    for (int i = 0; i < 4000 && rescued() < 1; ++i)
+        runner.tick(30);
+    ASSERT_GE(rescued(), 1);
+    EXPECT_TRUE(some->isComplete(scene));
+    EXPECT_TRUE(any->isComplete(scene));
+    for (int i = 0; i < 4000 && rescued() < 2; ++i)
+        runner.tick(30);
+    ASSERT_EQ(rescued(), 2);
+    // Two rescued where one was asked: still met, nothing left.
+    EXPECT_TRUE(some->isComplete(scene));
+    EXPECT_EQ(narrow(some->getProgressText(scene)), "Natives still to rescue: 0");
+    for (int i = 0; i < 4000 && !freed->isComplete(scene); ++i)
+        runner.tick(30);
+    EXPECT_TRUE(freed->isComplete(scene));
 }
 
 TEST_F(ObjectivesRunnerTest, KindsThatNeedAMissingUnitAreNeverMet)
