@@ -18,6 +18,7 @@
 #include "game/units/EnemyController.h"
 #include "game/units/EnemyNode.h"
 #include "game/units/WarriorController.h"
+#include "game/units/WarriorNode.h"
 #include "game/units/WeatherNode.h"
 
 using namespace ketra;
@@ -127,6 +128,19 @@ GEnemyNode* findEnemy(const GEnemyController* controller, core::NameId name)
     for (u32 i = 0; i < count && i < enemies.size(); ++i)
         if (enemies[i]->getName() == name)
             return enemies[i];
+    return nullptr;
+}
+
+// Among the first `count` warriors of the list, the one of that name.
+GWarriorNode* findWarrior(const GWarriorController* controller, core::NameId name)
+{
+    if (!controller)
+        return nullptr;
+    const core::array<GWarriorNode*>& warriors = controller->getWarriors();
+    const u32 count = controller->getWarriorCount() > 0 ? static_cast<u32>(controller->getWarriorCount()) : 0u;
+    for (u32 i = 0; i < count && i < warriors.size(); ++i)
+        if (warriors[i]->getName() == name)
+            return warriors[i];
     return nullptr;
 }
 
@@ -367,6 +381,12 @@ bool GGamePlayScene::OnEventSceneNotifyHover(CEventNodeHoveredNotify* event)
             setCursor(CK_HIT);
             return true;
         }
+    if (GWarriorNode* warrior = findWarrior(m_warriorController, name); warrior && warrior->getState() != WRS_FIGHTING)
+    {
+        showHealthBar(warrior, true);
+        setCursor(CK_HEAL);
+        return true;
+    }
     if (isBuildMenuOpen() && showBuildButtonBubble(node))
         return true;
     if (m_castle && m_castle->getName() == name)
@@ -467,6 +487,12 @@ bool GGamePlayScene::OnEventSceneNotifyUnhover(CEventNodeUnhoveredNotify* event)
             setCursor(CK_NORMAL);
             return true;
         }
+    if (GWarriorNode* warrior = findWarrior(m_warriorController, name); warrior && warrior->getState() != WRS_FIGHTING)
+    {
+        showHealthBar(warrior, false);
+        setCursor(CK_NORMAL);
+        return true;
+    }
     // A fighting enemy keeps its health bar after the pointer leaves.
     if (GEnemyNode* enemy = findEnemy(m_enemyController, name); enemy && enemy->getState() != kEnemyFighting)
     {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -18,7 +19,12 @@
 #include "game/level/FieldNode.h"
 #include "game/level/ObjectAborigenNode.h"
 #include "game/level/ResourceNode.h"
+#include "game/units/EnemyController.h"
+#include "game/units/EnemyNode.h"
 #include "game/units/PeopleNode.h"
+#include "game/units/WarriorController.h"
+#include "game/units/WarriorNode.h"
+#include "game/level/NodeParts.h"
 #include "game/objects/ObjectNode.h"
 #include "game/units/TowerNode.h"
 #include "game/units/WeatherNode.h"
@@ -686,5 +692,163 @@ TEST_F(LevelInputRunnerTest, TowerThatUsesTheDroppedCloudUpAtOnceEndsTheDragClea
     EXPECT_TRUE(level->getClouds().empty());
     EXPECT_EQ(level->getDraggedCloud(), nullptr);
     EXPECT_TRUE(level->getFields()[0]->canBeHit());
+}
+} // namespace
+
+namespace
+{
+// Enemies and warriors show their health bars while hovered: an enemy
+// (attack cursor) unless it is dying, a warrior (heal cursor) unless it is
+// fighting.
+TEST_F(LevelInputRunnerTest, HoveredUnitsShowTheirHealthBars)
+{
+    auto data = copy("units_hover");
+    const auto scenes = data.assets() / "scenes";
+    replaceIn(scenes / "Scene1.kscn",
+              R"(<string Name="Name" Value="6buildplace"/><vector3d Name="Position" Value="420;300;0"/></Properties></SceneNode>)",
+              R"(<string Name="Name" Value="6buildplace"/><vector3d Name="Position" Value="420;300;0"/></Properties></SceneNode>)"
+              R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="7enemy"/><vector3d Name="Position" Value="700;250;0"/></Properties></SceneNode>)");
+    replaceIn(scenes / "Scene1.kscn", R"(<string Name="Name" Value="altars"/></Properties></SceneNode>)",
+              R"(<string Name="Name" Value="altars"/></Properties></SceneNode>)"
+              R"(<SceneNode Type="GEnemyController"><Properties><string Name="Name" Value="enemyController"/></Properties></SceneNode>)"
+              R"(<SceneNode Type="GWarriorController"><Properties><string Name="Name" Value="warriorController"/></Properties></SceneNode>)");
+    replaceIn(scenes / "Level1Graph.xml", R"(<warriorP point="1"/>)",
+              R"(<warriorP point="1"/><edge ID1="6" ID2="7"/><enemyP point="7" active_point="6"/>)");
+    CLevelRunner runner(options(data.dir()));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_EQ(play(runner, "start\nenemy 0 ogre\nenemy 0 ogre\nadd_warrior\ntick 30\n"), "");
+    game::GGamePlayScene* level = runner.getScene();
+    ASSERT_NE(level->getEnemyController(), nullptr);
+    ASSERT_NE(level->getWarriorController(), nullptr);
+    ASSERT_EQ(level->getEnemyController()->getEnemies().size(), 2u);
+    ASSERT_EQ(level->getWarriorController()->getWarriors().size(), 1u);
+
+    auto hoverUnit = [&](scene::CBaseNode* unit, bool entering) {
+        if (entering)
+        {
+            auto event = core::adopt(new CEventNodeHoveredNotify(nullptr, unit));
+            return level->OnEventSceneNotifyHover(event.get());
+        }
+        auto event = core::adopt(new CEventNodeUnhoveredNotify(unit, nullptr));
+        return level->OnEventSceneNotifyUnhover(event.get());
+    };
+    auto bar = [](scene::CControlNode* unit) { return game::templatePart(unit, "timing"); };
+
+    game::GEnemyNode* ogre = level->getEnemyController()->getEnemies()[0];
+    ASSERT_NE(bar(ogre), nullptr);
+    bar(ogre)->setVisible(false);
+    EXPECT_TRUE(hoverUnit(ogre, true));
+    EXPECT_TRUE(bar(ogre)->isVisible());
+    EXPECT_EQ(level->getCursorKind(), game::CK_ATTACK);
+    EXPECT_TRUE(hoverUnit(ogre, false));
+    EXPECT_FALSE(bar(ogre)->isVisible());
+
+    game::GWarriorNode* warrior = level->getWarriorController()->getWarriors()[0];
+    ASSERT_NE(bar(warrior), nullptr);
+    ASSERT_NE(warrior->getState(), game::WRS_FIGHTING);
+    bar(warrior)->setVisible(false);
+    EXPECT_TRUE(hoverUnit(warrior, true));
+    EXPECT_TRUE(bar(warrior)->isVisible());
+    EXPECT_EQ(level->getCursorKind(), game::CK_HEAL);
+    EXPECT_TRUE(hoverUnit(warrior, false));
+    EXPECT_FALSE(bar(warrior)->isVisible());
+    EXPECT_EQ(level->getCursorKind(), game::CK_NORMAL);
+
+    // A dying enemy shows nothing.
+    game::GEnemyNode* second = level->getEnemyController()->getEnemies()[1];
+    second->takeDamage(100000);
+    ASSERT_TRUE(second->isDying());
+    bar(second)->setVisible(false);
+    level->setCursor(game::CK_NORMAL);
+    hoverUnit(second, true);
+    EXPECT_FALSE(bar(second)->isVisible());
+    EXPECT_EQ(level->getCursorKind(), game::CK_NORMAL);
+}
+} // namespace
+
+namespace
+{
+// A cloud dropped where nothing takes it drifts on along a line chosen by
+// where it was let go: from the left edge, to the left, down-right, up-left,
+// or thrown through the release point.
+TEST_F(LevelInputRunnerTest, CloudLetGoOverEmptyGroundDriftsOnByWhereItWasDropped)
+{
+    CLevelRunner runner(options(kSourceData));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_EQ(play(runner, "start\n"), "");
+    game::GGamePlayScene* level = runner.getScene();
+    // The window point of a level point, by the layout's offset and scale.
+    const f32 origin = level->toScenePoint(0, 0).x;
+    const f32 scaleX = 1000.0f / (level->toScenePoint(1000, 0).x - origin);
+    const f32 scaleY = 1000.0f / level->toScenePoint(0, 1000).y;
+    auto windowX = [&](f32 levelX) { return static_cast<int>(std::ceil((levelX - origin) * scaleX)); };
+    auto windowY = [&](f32 levelY) { return static_cast<int>(std::ceil(levelY * scaleY)); };
+    enum Line
+    {
+        FromLeftEdge,
+        Leftwards,
+        DownRight,
+        UpLeft,
+        Through
+    };
+    struct Case
+    {
+        int x;
+        int y;
+        Line line;
+    };
+    const Case cases[] = {
+        {windowX(level->getVisibleLeftEdge()) - 1, windowY(400), FromLeftEdge},
+        {windowX(4000), windowY(400), FromLeftEdge},
+        {windowX(level->getVisibleRightEdge()) + 1, windowY(400), Leftwards},
+        {windowX(700), windowY(100) - 1, DownRight},
+        {windowX(700), windowY(40), DownRight},
+        {windowX(700), windowY(659) + 1, UpLeft},
+        {windowX(600), windowY(400), Through},
+    };
+    for (const Case& c : cases)
+    {
+        game::GWeatherNode* cloud = level->createWeatherNode(game::WK_WIND);
+        cloud->setFlying(true);
+        auto focused = core::adopt(new CEventNodeFocusedNotify(nullptr, cloud->getSprite()));
+        level->OnEventSceneNotifyFocused(focused.get());
+        ASSERT_EQ(level->getDraggedCloud(), cloud);
+        ASSERT_EQ(play(runner, "mouse up " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n"), "");
+        const std::string where = std::to_string(c.x) + "," + std::to_string(c.y);
+        EXPECT_EQ(level->getDraggedCloud(), nullptr) << where;
+        EXPECT_TRUE(cloud->isFlying()) << where;
+        const core::vector3df start = cloud->getSegmentStart();
+        const core::vector3df end = cloud->getSegmentEnd();
+        const f32 dx = end.x - start.x;
+        const f32 dy = end.y - start.y;
+        switch (c.line)
+        {
+        case FromLeftEdge:
+            EXPECT_EQ(start.x, cloud->getFlightXMin()) << where;
+            EXPECT_EQ(dy, 0.0f) << where;
+            EXPECT_GT(dx, 0.0f) << where;
+            break;
+        case Leftwards:
+            EXPECT_EQ(dy, 0.0f) << where;
+            EXPECT_LT(dx, 0.0f) << where;
+            break;
+        case DownRight:
+            EXPECT_GT(dx, 0.0f) << where;
+            EXPECT_GT(dy, 0.0f) << where;
+            break;
+        case UpLeft:
+            EXPECT_LT(dx, 0.0f) << where;
+            EXPECT_LT(dy, 0.0f) << where;
+            break;
+        case Through:
+            // Thrown through the point 45 beyond the release (the line
+            // starts 40 before that).
+            EXPECT_EQ(start.x, std::trunc(level->toScenePoint(c.x, c.y).x + 45) - 40) << where;
+            EXPECT_EQ(start.y, std::trunc(level->toScenePoint(c.x, c.y).y + 45) - 40) << where;
+            break;
+        }
+    }
 }
 } // namespace
