@@ -643,6 +643,32 @@ expect cues contains Skill_Work
     EXPECT_EQ(count(runner.getCuesPlayed(), "Skill_Stop"), 1);
 }
 
+// The broken altar takes a repair order only with 3 wood and no worker on
+// the way; a worker repairs it for 3 wood and its spell buttons show.
+TEST_F(CombatRunnerTest, BrokenAltarIsRepairedByAWorkerForThreeWood)
+{
+    auto data = combatData();
+    CLevelRunner runner(options(data));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_EQ(play(runner, "start\nstock wood 2"), "");
+    game::GMainAltarNode* altar = runner.getScene()->getMainAltar();
+    ASSERT_NE(altar, nullptr);
+    EXPECT_EQ(altar->getKind(), 4);
+    EXPECT_FALSE(altar->canOrderRepair());
+    ASSERT_EQ(play(runner, "stock wood 3"), "");
+    ASSERT_TRUE(altar->canOrderRepair());
+    runner.getScene()->getCastle()->orderWork(altar, altar->getKind());
+    runner.tick(60);
+    // The worker is on his way: no second order.
+    EXPECT_FALSE(altar->canOrderRepair());
+    EXPECT_EQ(value(runner, "stock.wood"), "0");
+    ASSERT_TRUE(tickUntil(runner, [&] { return !altar->isBroken(); }, 20000));
+    EXPECT_EQ(value(runner, "totals.repaired"), "1");
+    EXPECT_EQ(value(runner, "mainAltar.speed.shown"), "true");
+    EXPECT_FALSE(altar->canOrderRepair());
+}
+
 TEST_F(CombatRunnerTest, SpellsOfferedByLevelNumber)
 {
     struct SCase
