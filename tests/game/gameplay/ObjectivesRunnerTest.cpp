@@ -418,6 +418,22 @@ TEST_F(ObjectivesRunnerTest, NativesHomeMeetTheirKindsAlsoPastTheValue)
     EXPECT_TRUE(freed->isComplete(scene));
 }
 
+TEST_F(ObjectivesRunnerTest, APlainDamDoneIsNoCrossingFinished)
+{
+    auto data = withEverything();
+    CLevelRunner runner(options(data.dir()));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    SLevel level{runner.getScene()};
+    auto crossings = readObjective(R"(<Objective Type="Obj_repair_bridges_dam" Value="1" InfoStr="Level"/>)");
+    auto dam = readObjective(R"(<Objective Type="Obj_break_dam" InfoStr="Level"/>)");
+    ASSERT_TRUE(crossings && dam);
+    level.finish("dam", 1);
+    EXPECT_TRUE(dam->isComplete(level.scene));
+    EXPECT_FALSE(crossings->isComplete(level.scene));
+    EXPECT_EQ(narrow(crossings->getProgressText(level.scene)), "Crossings still to finish: 1");
+}
+
 TEST_F(ObjectivesRunnerTest, KindsThatNeedAMissingUnitAreNeverMet)
 {
     // The sample level has no warrior controller and no main altar, and no
