@@ -852,3 +852,58 @@ TEST_F(LevelInputRunnerTest, CloudLetGoOverEmptyGroundDriftsOnByWhereItWasDroppe
     }
 }
 } // namespace
+
+namespace
+{
+// The level's own towers: two sun towers standing on the same spot take a
+// dropped sun cloud one at a time.
+TEST_F(LevelInputRunnerTest, TwoOverlappingSunTowersTakeOneDroppedCloudEach)
+{
+    auto data = copy("real_towers");
+    auto tower = [](const char* name) {
+        return std::string(R"(<SceneNode Type="GTowerNode"><Properties><string Name="Name" Value=")") + name +
+               R"("/><vector3d Name="Position" Value="700;200;0"/><vector3d Name="Bounds" Value="96;128;0"/><string Name="TemplateName" Value="sun_tower"/></Properties>)"
+               R"(<SceneNode Type="SpriteNode"><Properties><string Name="Name" Value="num1"/><vector3d Name="Bounds" Value="96;128;0"/></Properties></SceneNode>)"
+               R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="hit"/><bool Name="Visible" Value="false"/></Properties></SceneNode>)"
+               "</SceneNode>";
+    };
+    addToGroup(data, "buildings", tower("7tower") + tower("8tower"));
+    CLevelRunner runner(options(data.dir()));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_EQ(play(runner, "start\ntick 30\n"), "");
+    game::GGamePlayScene* level = runner.getScene();
+    std::vector<game::GTowerNode*> towers;
+    for (game::GBuildingNode* building : level->getBuildings())
+        if (auto* found = scene::nodeCast<game::GTowerNode>(building))
+            towers.push_back(found);
+    ASSERT_EQ(towers.size(), 2u);
+    // The window point in the middle of the towers' drop area.
+    scene::CBaseNode* area = game::templatePart(towers[0], "num1");
+    ASSERT_NE(area, nullptr);
+    area->updateAbsoluteTransformation();
+    core::vector3df middle(48, 64, 0);
+    area->getAbsoluteTransformation().transformVector(middle);
+    const std::string drop = "mouse up " + std::to_string(static_cast<int>(middle.x)) + " " +
+                             std::to_string(static_cast<int>(middle.y)) + "\n";
+
+    auto dropCloud = [&]() {
+        game::GWeatherNode* cloud = level->createWeatherNode(towers[0]->getCloudKind());
+        cloud->setFlying(true);
+        auto focused = core::adopt(new CEventNodeFocusedNotify(nullptr, cloud->getSprite()));
+        level->OnEventSceneNotifyFocused(focused.get());
+        EXPECT_EQ(play(runner, drop), "");
+        return cloud;
+    };
+    game::GWeatherNode* first = dropCloud();
+    const int holding = (towers[0]->getWeatherNode() == first) + (towers[1]->getWeatherNode() == first);
+    EXPECT_EQ(holding, 1);
+    EXPECT_TRUE(first->isWorking());
+    EXPECT_FALSE(first->isFlying());
+
+    game::GWeatherNode* second = dropCloud();
+    EXPECT_EQ((towers[0]->getWeatherNode() == second) + (towers[1]->getWeatherNode() == second), 1);
+    EXPECT_NE(towers[0]->getWeatherNode(), towers[1]->getWeatherNode());
+    EXPECT_EQ(level->getDraggedCloud(), nullptr);
+}
+} // namespace
