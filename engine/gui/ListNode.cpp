@@ -502,6 +502,13 @@ void CListNode::select(s32 index, bool scrollIntoView)
     }
     else if (isFocused())
     {
+        // The rows sit in a holder node that passes focus changes neither
+        // up nor down: the row that had the focus gives it up here, so that
+        // only the selected row looks chosen.
+        for (s32 other = 0; CBaseNode* node = getRow(other); ++other)
+            if (CControlNode* otherControl = nodeCast<CControlNode>(node); otherControl && other != row &&
+                                                                        otherControl->isFocused())
+                otherControl->setFocused(false);
         CControlNode* rowControl = nodeCast<CControlNode>(getRow(row));
         if (rowControl && !rowControl->isFocused())
             rowControl->setFocused(true);

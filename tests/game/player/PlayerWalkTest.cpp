@@ -504,3 +504,202 @@ TEST_F(PlayerWalk, MainMenuOptionsBackQuitYesEndsTheProgram)
     xdotool("mousemove 573 440 click 1");
     EXPECT_EQ(m_game->waitForExit(30), 0) << "the program did not end cleanly after \"Yes\"";
 }
+
+namespace
+{
+// The name entry: the cream paper of its text field and its Cancel button
+// (OK is pale while the field is empty).
+bool nameEntry(const SScreenShot& s)
+{
+    for (auto [x, y] : {std::pair{560, 382}, std::pair{820, 382}})
+        if (!(s.red(x, y) > 240 && s.green(x, y) > 230 && s.blue(x, y) > 200))
+            return false;
+    return goldAt(s, 710, 478);
+}
+
+// Columns of dark ink in the name entry's field (the cursor takes one or two).
+int inkColumns(const SScreenShot& s)
+{
+    int columns = 0;
+    for (int x = 530; x < 830; ++x)
+        for (int y = 356; y < 384; ++y)
+            if (s.red(x, y) < 120 && s.green(x, y) < 120)
+            {
+                ++columns;
+                break;
+            }
+    return columns;
+}
+
+// The player selection's row `row` chosen: its gold band right of the name
+// (a row not chosen is plain parchment with a faint line).
+bool listedRow(const SScreenShot& s, int row)
+{
+    return goldAt(s, 880, 215 + 44 * row);
+}
+
+// The selection's confirmation of a deletion: its two gold buttons.
+bool deleteAsked(const SScreenShot& s)
+{
+    return goldAt(s, 530, 454) && goldAt(s, 710, 454);
+}
+
+// The greeting line under the title, as its pixels.
+std::vector<uint32_t> greeting(const SScreenShot& s)
+{
+    std::vector<uint32_t> pixels;
+    for (int y = 286; y < 312; ++y)
+        for (int x = 560; x < 806; ++x)
+            pixels.push_back(s.at(x, y));
+    return pixels;
+}
+
+} // namespace
+
+TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
+{
+    // A driver without a window deciphers the game's saved players: the
+    // game's file is copied where the driver's own would be.
+    CGameDriver::SOptions options;
+    options.dataDir = m_data;
+    options.name = "player-reader-first-start";
+    options.openGL = false;
+    CGameDriver reader(options);
+    ASSERT_TRUE(reader.start());
+    const fs::path relative = "user/BrennickEntertainment/BrennickNorth/Nimbara2/profile.dat";
+    const fs::path home = fs::current_path() / "first_home";
+    fs::remove_all(home);
+    auto saved = [&] {
+        std::error_code error;
+        fs::create_directories((reader.workingFolder() / relative).parent_path(), error);
+        fs::copy_file(home / relative, reader.workingFolder() / relative, fs::copy_options::overwrite_existing, error);
+        return error ? std::string() : reader.decodedUserProfile();
+    };
+    // Waits, taking screenshots meanwhile, until the saved players hold the
+    // text (or lack it).
+    auto waitForSaved = [&](const std::string& text, bool present) {
+        return waitFor([&](const SScreenShot&) { return (saved().find(text) != std::string::npos) == present; }, 60)
+            .valid();
+    };
+    // Types a name into the name entry.  Keys sent while the dialog is still
+    // coming up may be lost: the field is clicked and an "x" sent until a
+    // letter shows, then BackSpace until the field is empty (the proposed
+    // name goes too), then the name a letter at a time, each seen before the
+    // next.
+    auto typeName = [&](const std::string& name, const std::string& shot) {
+        const SScreenShot entry = waitFor(nameEntry, 120);
+        if (!entry.valid())
+            save(m_last, shot + "-missing.png");
+        ASSERT_TRUE(entry.valid()) << "the name entry never showed";
+        save(entry, shot + "-entry.png");
+        ASSERT_TRUE(waitFor([](const SScreenShot& s) { return inkColumns(s) > 4; }, 60,
+                            [](const SScreenShot& s) {
+                                if (inkColumns(s) <= 4)
+                                    xdotool("mousemove 683 370 click 1 mousemove 10 760 key x");
+                            })
+                        .valid())
+            << "the name field took no letter";
+        ASSERT_TRUE(waitFor([](const SScreenShot& s) { return inkColumns(s) <= 3; }, 60,
+                            [](const SScreenShot& s) {
+                                if (inkColumns(s) > 3)
+                                    xdotool("key BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+                                            "BackSpace BackSpace BackSpace BackSpace");
+                            })
+                        .valid())
+            << "the name field did not empty";
+        for (char letter : name)
+        {
+            const int before = inkColumns(m_last);
+            xdotool(std::string("type ") + letter);
+            ASSERT_TRUE(waitFor([&](const SScreenShot& s) { return inkColumns(s) > before + 2; }, 30).valid())
+                << "the letter " << letter << " did not show";
+        }
+        save(m_last, shot + ".png");
+        xdotool("key Return");
+    };
+
+    // Clicks at the point until the condition holds: a click that comes
+    // while a dialog is still fading in is not taken, so it is repeated
+    // every two seconds (wherever the walk clicks, a late second click lands
+    // on nothing).
+    auto clickUntil = [&](int x, int y, const std::function<bool(const SScreenShot&)>& condition) {
+        const std::string click =
+            "mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1 mousemove 10 760";
+        auto last = Clock::now();
+        xdotool(click);
+        return waitFor(condition, 60, [&](const SScreenShot& s) {
+                   if (!condition(s) && Clock::now() - last > std::chrono::seconds(2))
+                   {
+                       last = Clock::now();
+                       xdotool(click);
+                   }
+               })
+            .valid();
+    };
+
+    m_game = std::make_unique<CGameProcess>(fs::path(NIMBARA_GAME_EXE), m_data, home);
+
+    // The first start asks for a name; the new player is listed and chosen,
+    // OK makes it the active one, and the main menu greets it.
+    typeName("Zoe", "first-1-typed");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitForSaved("<Profile Name=\"Zoe\"", true)) << saved();
+    const SScreenShot listed = waitFor([](const SScreenShot& s) { return listedRow(s, 0); }, 30);
+    ASSERT_TRUE(listed.valid()) << "the new player was not listed chosen";
+    save(listed, "first-2-listed.png");
+    ASSERT_TRUE(clickUntil(493, 582, mainMenu)) << "OK did not lead to the main menu";
+    ASSERT_TRUE(waitForSaved("<Profile Name=\"Zoe\" Active=\"true\">", true)) << saved();
+    const SScreenShot greeted = waitFor(mainMenu, 30);
+    ASSERT_TRUE(greeted.valid()) << "the main menu did not show";
+    save(greeted, "first-3-greeting.png");
+
+    // "Change player", "New", a second name: it is saved beside the first;
+    // chosen and accepted it becomes the active player with its own greeting.
+    ASSERT_TRUE(clickUntil(683, 560, [](const SScreenShot& s) { return listedRow(s, 0); }));
+    ASSERT_TRUE(clickUntil(683, 582, nameEntry)) << "New did not open the name entry";
+    typeName("Ann", "first-4-typed");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitForSaved("<Profile Name=\"Ann\"", true)) << saved();
+    EXPECT_NE(saved().find("<Profile Name=\"Zoe\" Active=\"true\">"), std::string::npos) << saved();
+    // The new player is the chosen one, and the only one that looks chosen.
+    const SScreenShot two =
+        waitFor([](const SScreenShot& s) { return listedRow(s, 1) && !listedRow(s, 0) && !nameEntry(s); }, 30);
+    if (!two.valid())
+        save(m_last, "first-5-two-missing.png");
+    ASSERT_TRUE(two.valid()) << "the second player was not listed as the only chosen one";
+    save(two, "first-5-two.png");
+    ASSERT_TRUE(clickUntil(683, 254, [](const SScreenShot& s) { return listedRow(s, 1) && !listedRow(s, 0); }));
+    ASSERT_TRUE(clickUntil(493, 582, mainMenu)) << "OK did not lead to the main menu";
+    ASSERT_TRUE(waitForSaved("<Profile Name=\"Ann\" Active=\"true\">", true)) << saved();
+    const SScreenShot switched = waitFor(mainMenu, 30);
+    ASSERT_TRUE(switched.valid()) << "the main menu did not come back";
+    save(switched, "first-6-switched.png");
+    EXPECT_NE(greeting(switched), greeting(greeted)) << "the greeting did not change with the player";
+
+    // Deleting the active player removes exactly it; no player stays active.
+    ASSERT_TRUE(clickUntil(683, 560, [](const SScreenShot& s) { return listedRow(s, 1); }));
+    const bool asked = clickUntil(873, 582, deleteAsked);
+    if (!asked)
+        save(m_last, "first-7-asked-missing.png");
+    ASSERT_TRUE(asked) << "the deletion was not asked for";
+    save(m_last, "first-7-asked.png");
+    // "Yes" (a late second click lands on the empty part of the list).
+    ASSERT_TRUE(clickUntil(593, 446, [&](const SScreenShot& s) {
+        return !deleteAsked(s) && saved().find("Name=\"Ann\"") == std::string::npos;
+    })) << saved();
+    const std::string left = saved();
+    EXPECT_NE(left.find("<Profile Name=\"Zoe\""), std::string::npos) << left;
+    EXPECT_EQ(left.find("Active=\"true\""), std::string::npos) << left;
+
+    // The one left chosen again: the menu greets it as before.
+    ASSERT_TRUE(clickUntil(683, 210, [](const SScreenShot& s) { return listedRow(s, 0) && !listedRow(s, 1); }));
+    ASSERT_TRUE(clickUntil(493, 582, mainMenu)) << "OK did not lead to the main menu";
+    ASSERT_TRUE(waitForSaved("<Profile Name=\"Zoe\" Active=\"true\">", true)) << saved();
+    const SScreenShot back = waitFor(mainMenu, 30);
+    ASSERT_TRUE(back.valid()) << "the main menu did not come back";
+    save(back, "first-8-back.png");
+    EXPECT_EQ(greeting(back), greeting(greeted)) << "the greeting of the first player";
+    m_game->stop();
+}

@@ -485,3 +485,31 @@ TEST_F(PlayerScenes, TheNameEntryOpenedAgainStartsWithAnEmptyField)
     }
     EXPECT_EQ(playerNames(), u"Ann|");
 }
+
+TEST_F(PlayerScenes, OnlyTheSelectedRowHasTheFocusAfterANewPlayer)
+{
+    GSelectPlayerScene* selection = openSelection({u"Zoe"});
+    ASSERT_NE(selection, nullptr);
+    scene::CListNode* list = selection->getPlayersList();
+    ASSERT_NE(list, nullptr);
+    // The rows that have the focus (and so the chosen look), as "01".
+    auto focusedRows = [&] {
+        std::string rows;
+        for (s32 r = 0; r < list->getItemsCountInt(); ++r)
+        {
+            auto* row = scene::nodeCast<scene::CControlNode>(list->getRow(r));
+            rows += row && row->isVisible() && row->isFocused() ? '1' : '0';
+        }
+        return rows;
+    };
+    EXPECT_EQ(focusedRows(), "1");
+    game().press("Scene/NewPlayerButton");
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerInputNameScene>() != nullptr; }));
+    ASSERT_TRUE(settled());
+    game().typeText(u"Ann");
+    game().typeKey(kEnter, u'\r');
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerScene>() == selection; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(list->getSelectedItem(), 1);
+    EXPECT_EQ(focusedRows(), "01");
+}
