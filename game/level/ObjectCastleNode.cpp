@@ -14,6 +14,8 @@
 #include "game/level/LumberCampNode.h"
 #include "game/level/MineNode.h"
 #include "game/level/GraphMov.h"
+#include "game/objects/ObjectBoxNode.h"
+#include "game/objects/ObjectBridgeNode.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ResourceNode.h"
 #include "game/units/MainAltarNode.h"
@@ -901,7 +903,11 @@ void GObjectCastleNode::finishSiteWork(GCastlePeopleNode* walker)
         {
             object->setActive(false);
             if (kind != 25)
+            {
+                // The opened obstacle leaves the map with its marker.
+                object->releaseWorkerMarker();
                 object->setVisible(false);
+            }
         }
         break;
     case 4:
@@ -911,7 +917,13 @@ void GObjectCastleNode::finishSiteWork(GCastlePeopleNode* walker)
             target->releaseWorkerMarker();
         break;
     case 9:
+        if (auto* bridge = scene::nodeCast<GObjectBridgeNode>(target))
+            bridge->repair();
+        break;
     case 10:
+        if (auto* box = scene::nodeCast<GObjectBoxNode>(target))
+            box->open();
+        break;
     case 11:
     case 38:
         // Repairs and openings of map objects belong to the objects.

@@ -2,6 +2,10 @@
 
 #include "engine/core/Logger.h"
 #include "game/level/NodeParts.h"
+#include "game/objects/ObjectBoxNode.h"
+#include "game/objects/ObjectBridgeNode.h"
+#include "game/objects/ObjectDamNode.h"
+#include "game/objects/ObjectDamTreeNode.h"
 #include "game/objects/ObjectDragonNode.h"
 #include "game/objects/ObjectNode.h"
 #include "game/objects/ObjectOgreBossNode.h"
@@ -65,9 +69,6 @@ GAME_MAP_OBJECT(GObjectIceNode, TypeIds::ObjectIceNode, 20, OT_OTHER, nullptr, H
 GAME_MAP_OBJECT(GObjectFlyButtonNode, TypeIds::ObjectFlyButtonNode, 22, OT_OTHER, nullptr, HintPlace::None, 0, 0)
 GAME_MAP_OBJECT(GObjectWaterBridgeNode, TypeIds::ObjectWaterBridgeNode, 43, OT_WATER_BRIDGE,
                 "@@@@@@@@swamp node constructor", HintPlace::PosChild, 0, 25)
-GAME_MAP_OBJECT(GObjectDamNode, TypeIds::ObjectDamNode, 23, OT_DAM, "@@@@@@@@dam node constructor", HintPlace::Offset,
-                35, 10)
-GAME_MAP_OBJECT(GObjectDamTreeNode, TypeIds::ObjectDamTreeNode, 24, OT_OTHER, nullptr, HintPlace::Offset, 35, 10)
 GAME_MAP_OBJECT(GObjectEggNode, TypeIds::ObjectEggNode, 25, OT_OTHER, nullptr, HintPlace::None, 0, 0)
 GAME_MAP_OBJECT(GObjectAerostatNode, TypeIds::ObjectAerostatNode, 39, OT_OTHER, nullptr, HintPlace::None, 0, 0)
 GAME_MAP_OBJECT(GObjectStoneBridgeNode, TypeIds::ObjectStoneBridgeNode, 36, OT_OTHER, nullptr, HintPlace::Offset, 35,
@@ -87,9 +88,6 @@ GAME_MAP_OBJECT(GObjectBigBridgeNode, TypeIds::ObjectBigBridgeNode, 32, OT_OTHER
                 "@@@@@@@@GObjectBigBridgeNode node constructor", HintPlace::Offset, 70, 30)
 GAME_MAP_OBJECT(GObjectStoneBlockNode, TypeIds::ObjectStoneBlockNode, 33, OT_OTHER, nullptr, HintPlace::Offset, 70,
                 30)
-GAME_MAP_OBJECT(GObjectBridgeNode, TypeIds::ObjectBridgeNode, 9, OT_BRIDGE, "@@@@@@@@bridge node constructor",
-                HintPlace::Offset, 35, 40)
-GAME_MAP_OBJECT(GObjectBoxNode, TypeIds::ObjectBoxNode, 10, OT_OTHER, nullptr, HintPlace::Offset, 35, 40)
 GAME_MAP_OBJECT(GObjectSmogNode, TypeIds::ObjectSmogNode, 43, OT_SMOG, "@@@@@@@@smog node constructor",
                 HintPlace::None, 0, 0)
 

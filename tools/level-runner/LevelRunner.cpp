@@ -713,6 +713,10 @@ JsonValue CLevelRunner::dump() const
             entry.set("arrived", figure->hasArrived());
             entry.set("routeBlocked", figure->isRouteBlocked());
         }
+        entry.set("visible", object->isVisible());
+        entry.set("input", object->canBeHit());
+        const scene::CBaseNode* marker = templatePart(object, "g1");
+        entry.set("marker", marker != nullptr && marker->isVisible());
         objects.append(entry);
     }
     JsonValue& altars = root.set("altars", JsonValue::list());
