@@ -205,7 +205,7 @@ void GTowerNode::attack()
             fireAt(at);
             if (m_kind == BK_SNOW_TOWER)
                 enemy->freeze();
-            if (enemy->takeDamage(static_cast<f32>(m_damage)))
+            if (enemy->takeDamage(m_damage))
                 if (GWarriorController* warriors = m_gameScene->getWarriorController())
                     warriors->countKill(enemy);
             startWait();

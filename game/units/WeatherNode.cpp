@@ -185,9 +185,14 @@ bool GWeatherNode::flyStep(u32 elapsedMs)
         return true;
     }
     m_progress += m_step;
+    // A step never carries the cloud past the end of its segment (the
+    // flight rectangle's wall).
     if (m_segmentLength > 0)
-        m_position = core::vector3df(m_segmentStart.x + m_segmentDx * m_progress / m_segmentLength,
-                                     m_segmentStart.y + m_segmentDy * m_progress / m_segmentLength, m_depth);
+    {
+        const f32 along = std::fmin(m_progress, m_segmentLength) / m_segmentLength;
+        m_position = core::vector3df(m_segmentStart.x + m_segmentDx * along, m_segmentStart.y + m_segmentDy * along,
+                                     m_depth);
+    }
     if (std::trunc(m_progress) >= std::trunc(m_segmentLength))
         nextSegment();
     if (m_sprite)

@@ -36,7 +36,6 @@
 #include "game/shell/GameController.h"
 #include "game/shell/LevelResultsScene.h"
 #include "engine/gui/ButtonNode.h"
-#include "engine/scene/TemplateCollectionNode.h"
 #include "game/units/EnemyController.h"
 #include "game/units/MainAltarNode.h"
 #include "game/units/WarriorController.h"
@@ -726,7 +725,19 @@ JsonValue CLevelRunner::dump() const
         entry.set("name", nameOf(altar));
         entry.set("weather", altar->getWeatherKind());
         entry.set("locked", altar->isLocked());
+        entry.set("charging", altar->isCharging());
         altars.append(entry);
+    }
+    JsonValue& clouds = root.set("clouds", JsonValue::list());
+    for (GWeatherNode* cloud : level->getClouds())
+    {
+        JsonValue entry = JsonValue::object();
+        entry.set("name", std::string(cloud->getSpriteName().getText().c_str()));
+        entry.set("weather", cloud->getWeatherKind());
+        entry.set("flying", cloud->isFlying());
+        entry.set("held", cloud->isHeld());
+        entry.set("working", cloud->isWorking());
+        clouds.append(entry);
     }
 
     dumpUnits(root);

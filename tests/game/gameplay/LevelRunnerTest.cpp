@@ -258,8 +258,9 @@ TEST_F(LevelRunnerTest, CloudsAltarsEnemiesAndTheLevelScript)
     EXPECT_EQ(level->findSnowAltar(), nullptr);
     level->unlockRainAltars();
     EXPECT_EQ(text(runner.dump(), "altars"),
-              R"([{"name":"1rainB","weather":1,"locked":false},{"name":"1sun","weather":3,"locked":true},)"
-              R"({"name":"1rainA","weather":1,"locked":false}])");
+              R"([{"name":"1rainB","weather":1,"locked":false,"charging":false},)"
+              R"({"name":"1sun","weather":3,"locked":true,"charging":false},)"
+              R"({"name":"1rainA","weather":1,"locked":false,"charging":false}])");
 
     game::GWeatherNode* sun = level->createWeatherNode(game::WK_SUN);
     game::GWeatherNode* rain = level->createWeatherNode(game::WK_RAIN);
