@@ -86,7 +86,7 @@ protected:
                       R"(<SceneNode Type="GEnemyController"><Properties><string Name="Name" Value="enemyController"/></Properties></SceneNode>)"
                       R"(<SceneNode Type="GWarriorController"><Properties><string Name="Name" Value="warriorController"/></Properties></SceneNode>)");
         replaceIn(data.assets() / "scenes" / "Level1Graph.xml", R"(<warriorP point="1"/>)",
-                  R"(<warriorP point="1"/><enemyP point="5" active_point="5"/>)");
+                  R"(<warriorP point="1"/><enemyP point="1" active_point="1"/>)");
         return data;
     }
 
@@ -111,25 +111,42 @@ protected:
         return at + core::vector3df(look->getBounds().x / 2, look->getBounds().y / 2, 0);
     }
 
-    // An enemy standing still at a window point.
-    static game::GEnemyNode* enemyAt(game::GGamePlayScene* level, const core::vector3df& at, const char* kind = "ogre")
+    // A new ogre at the level's enemy point; it stays there.
+    static game::GEnemyNode* standingEnemy(CLevelRunner& runner)
     {
-        game::GEnemyNode* enemy = level->getEnemyController()->addEnemyOfKind(0, kind);
+        game::GEnemyNode* enemy = runner.getScene()->getEnemyController()->addEnemyOfKind(0, "ogre");
         if (!enemy)
             return nullptr;
-        // It stays where it is put.
         enemy->setSpeed(0);
-        // Its parent's transformation is undone: the enemy stands at the
-        // window point.
-        enemy->setPosition(core::vector3df(0, 0, 500));
-        enemy->updateAbsoluteTransformation();
-        const core::vector3df origin = enemy->getAbsolutePosition();
-        enemy->setPosition(core::vector3df(100, 100, 500));
-        enemy->updateAbsoluteTransformation();
-        const core::vector3df scale = (enemy->getAbsolutePosition() - origin) / 100.0f;
-        enemy->setPosition(core::vector3df((at.x - origin.x) / scale.x, (at.y - origin.y) / scale.y, 500));
-        enemy->updateAbsoluteTransformation();
+        runner.tick(30);
         return enemy;
+    }
+
+    // Makes the tower's range area small and moves it so that its middle
+    // lies on the node.
+    static void centreZoneOn(game::GTowerNode* tower, scene::CBaseNode* target)
+    {
+        scene::CBaseNode* zone = tower->getTemplateRoot()->findChild(core::NameId("zone"), 1);
+        zone->setBounds(core::vector3df(60, 60, 0));
+        const core::vector3df goal = target->getAbsolutePosition();
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            zone->updateAbsoluteTransformation();
+            const core::vector3df middle = zone->getAbsolutePosition() +
+                                           core::vector3df(zone->getBounds().x / 2, zone->getBounds().y / 2, 0);
+            core::vector3df local = zone->getPosition();
+            local.x += goal.x - middle.x;
+            local.y += goal.y - middle.y;
+            zone->setPosition(local);
+        }
+        zone->updateAbsoluteTransformation();
+    }
+
+    static bool inZone(game::GTowerNode* tower, scene::CBaseNode* target)
+    {
+        scene::CBaseNode* zone = tower->getTemplateRoot()->findChild(core::NameId("zone"), 1);
+        const core::vector3df at = target->getAbsolutePosition();
+        return zone->isPointInside(core::vector2df(at.x, at.y));
     }
 };
 
@@ -242,12 +259,18 @@ TEST_F(WeatherRunnerTest, SunTowerShootsEnemiesInItsZoneEveryTwoSecondsForTenSec
     ASSERT_EQ(level->getClouds().size(), 1u);
     game::GWeatherNode* cloud = level->getClouds()[0];
 
-    // One ogre (100 health) outside the zone, listed first, one inside.
-    game::GEnemyNode* outside = enemyAt(level, over(sunTower, "zone") + core::vector3df(600, 0, 0));
-    game::GEnemyNode* inside = enemyAt(level, over(sunTower, "zone"));
+    // One ogre walks off, out of the zone (listed first); one stays in it.
+    game::GEnemyNode* outside = standingEnemy(runner);
     ASSERT_NE(outside, nullptr);
+    outside->setSpeed(1.5f);
+    runner.tick(6000);
+    game::GEnemyNode* inside = standingEnemy(runner);
     ASSERT_NE(inside, nullptr);
+    centreZoneOn(sunTower, inside);
+    ASSERT_TRUE(inZone(sunTower, inside));
+    ASSERT_FALSE(inZone(sunTower, outside));
     ASSERT_EQ(inside->getHealth(), 100);
+    const s32 outsideHealth = outside->getHealth();
 
     // The dragged cloud is dropped on the tower's badge.
     cloud->setFlying(false);
@@ -259,7 +282,7 @@ TEST_F(WeatherRunnerTest, SunTowerShootsEnemiesInItsZoneEveryTwoSecondsForTenSec
     runner.tick(30);
     EXPECT_EQ(sunTower->getShotsFired(), 1u);
     EXPECT_EQ(inside->getHealth(), 70);
-    EXPECT_EQ(outside->getHealth(), 100);
+    EXPECT_EQ(outside->getHealth(), outsideHealth);
     EXPECT_EQ(count(runner.getCuesPlayed(), "Tower_Attack_Sun"), 1);
     runner.tick(1950);
     EXPECT_EQ(sunTower->getShotsFired(), 1u);
@@ -280,13 +303,15 @@ TEST_F(WeatherRunnerTest, SunTowerShootsEnemiesInItsZoneEveryTwoSecondsForTenSec
     // searches again after each shot interval.
     runner.tick(1900);
     EXPECT_EQ(sunTower->getShotsFired(), 4u);
-    EXPECT_EQ(outside->getHealth(), 100);
+    EXPECT_EQ(outside->getHealth(), outsideHealth);
     EXPECT_EQ(count(runner.getCuesPlayed(), "Tower_Attack_Sun"), 4);
 
     // Ten seconds after the drop the cloud is removed, once: the altar
     // charges exactly one new cloud.
+    runner.tick(1850);
     EXPECT_EQ(sunTower->getWeatherNode(), cloud);
-    runner.tick(90);
+    EXPECT_TRUE(cloud->isWorking());
+    runner.tick(150);
     EXPECT_EQ(sunTower->getWeatherNode(), nullptr);
     ASSERT_EQ(level->getClouds().size(), 1u);
     EXPECT_NE(level->getClouds()[0], cloud);
@@ -363,8 +388,9 @@ TEST_F(WeatherRunnerTest, TowerLevelsGateTheWorkAndTheBadges)
     level->startLevel();
     runner.tick(5100);
     game::GWeatherNode* cloud = level->getClouds()[0];
-    game::GEnemyNode* enemy = enemyAt(level, over(sunTower, "zone"));
+    game::GEnemyNode* enemy = standingEnemy(runner);
     ASSERT_NE(enemy, nullptr);
+    centreZoneOn(sunTower, enemy);
     const s32 health = enemy->getHealth();
     ASSERT_TRUE(sunTower->applyWeather(cloud, over(sunTower, "num1")));
     sunTower->setLevel(0);
