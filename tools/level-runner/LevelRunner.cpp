@@ -737,6 +737,7 @@ JsonValue CLevelRunner::dump() const
         entry.set("flying", cloud->isFlying());
         entry.set("held", cloud->isHeld());
         entry.set("working", cloud->isWorking());
+        entry.set("dragged", cloud == level->getDraggedCloud());
         clouds.append(entry);
     }
 
@@ -899,15 +900,6 @@ JsonValue CLevelRunner::dump() const
     JsonValue& navigations = root.set("navigations", JsonValue::list());
     for (const std::string& navigation : m_navigations)
         navigations.append(navigation);
-    JsonValue& clouds = root.set("clouds", JsonValue::list());
-    for (GWeatherNode* cloud : level->getClouds())
-    {
-        JsonValue entry = JsonValue::object();
-        entry.set("weather", cloud->getWeatherKind());
-        entry.set("flying", cloud->isFlying());
-        entry.set("dragged", cloud == level->getDraggedCloud());
-        clouds.append(entry);
-    }
     JsonValue& cursor = root.set("cursor", JsonValue::object());
     cursor.set("kind", level->getCursorKind());
     cursor.set("custom", level->hasCustomCursors());
