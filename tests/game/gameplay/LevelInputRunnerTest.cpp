@@ -882,7 +882,7 @@ TEST_F(LevelInputRunnerTest, TwoOverlappingSunTowersTakeOneDroppedCloudEach)
     scene::CBaseNode* area = game::templatePart(towers[0], "num1");
     ASSERT_NE(area, nullptr);
     area->updateAbsoluteTransformation();
-    core::vector3df middle(48, 64, 0);
+    core::vector3df middle(area->getBounds().x / 2, area->getBounds().y / 2, 0);
     area->getAbsoluteTransformation().transformVector(middle);
     const std::string drop = "mouse up " + std::to_string(static_cast<int>(middle.x)) + " " +
                              std::to_string(static_cast<int>(middle.y)) + "\n";
