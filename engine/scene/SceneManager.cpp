@@ -333,7 +333,7 @@ bool CSceneManager::setScene(CSceneNode* scene, core::NameId arrivingState)
 }
 
 bool CSceneManager::openScene(CSceneNode* leaving, CSceneNode* arriving, core::NameId leavingState,
-                              core::NameId arrivingState, bool leavingStaysVisible)
+                              core::NameId arrivingState, bool leavingStaysVisible, bool keepLeaving)
 {
     if (!arriving || isInTransition(arriving))
         return false;
@@ -378,7 +378,8 @@ bool CSceneManager::openScene(CSceneNode* leaving, CSceneNode* arriving, core::N
     }
 
     createSceneScheduler(arriving);
-    arriving->setOpenedFrom(leaving);
+    const bool replacing = leaving && !keepLeaving;
+    arriving->setOpenedFrom(replacing ? leaving->getOpenedFrom() : leaving);
     parent->insertChild(arriving, after);
     cancelPendingRemoval(arriving);
     arriving->setFocused(false);
@@ -394,6 +395,7 @@ bool CSceneManager::openScene(CSceneNode* leaving, CSceneNode* arriving, core::N
     record.arriving = arriving;
     record.arrivingState = arrivingState;
     record.keepLeaving = true;
+    record.closesLeaving = replacing;
     record.leavingStaysVisible = leavingStaysVisible;
     m_transitions.push_back(record);
     if (leaving)
@@ -562,7 +564,7 @@ bool CSceneManager::onStateFinished(CEventNode84* event)
             postEvent(scene, ERM_SELF_UP, left);
             left->drop();
         }
-        if (!record.keepLeaving)
+        if (!record.keepLeaving || record.closesLeaving)
             addPendingRemoval(scene);
         else if (record.leavingStaysVisible)
             scene->setVisible(true);

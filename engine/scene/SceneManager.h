@@ -35,6 +35,7 @@ struct STransition
     core::NameId arrivingState;
     bool keepLeaving = true;          // forward: the leaving scene stays open
     bool leavingStaysVisible = false; // it stays visible and running under the new one
+    bool closesLeaving = false;       // forward, but the leaving scene closes at the end of its half
 };
 
 // The root of everything shown: a node whose children are the open scenes,
@@ -77,9 +78,13 @@ public:
     // Closes every open scene and shows this one alone (null: none).
     bool setScene(CSceneNode* scene, core::NameId arrivingState = core::NameId());
     // Opens the arriving scene over the leaving one (or, without one, after
-    // the last open scene).
+    // the last open scene).  Without keepLeaving the arriving scene takes
+    // the leaving one's place: it is opened from the scene the leaving one
+    // was opened from, and the leaving scene is closed once its half of the
+    // transition has ended.
     bool openScene(CSceneNode* leaving, CSceneNode* arriving, core::NameId leavingState = core::NameId(),
-                   core::NameId arrivingState = core::NameId(), bool leavingStaysVisible = false);
+                   core::NameId arrivingState = core::NameId(), bool leavingStaysVisible = false,
+                   bool keepLeaving = true);
     // Closes the leaving scene and every scene between it and the target on
     // its opened-from chain; the target becomes the current scene.
     bool closeScenes(CSceneNode* leaving, CSceneNode* target, core::NameId leavingState = core::NameId(),

@@ -8,6 +8,7 @@
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/EngineRegistry.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
 #include "game/shell/GameController.h"
@@ -93,7 +94,12 @@ bool GCartoonScene::update(u32 elapsedMs)
     if (!map)
         CLogger::getInstance()->log("Not a map of levels: scenes/MapScene.kscn", LOG_WARNING);
     else
-        navigateToScene(map, false, core::NameId("NavFrom"), core::NameId("NavTo"));
+    {
+        // The map takes the cartoon's place: the cartoon closes once its
+        // half of the transition has ended, and nothing goes back to it.
+        if (scene::CSceneManager* manager = getSceneManager())
+            manager->openScene(this, map, core::NameId("NavFrom"), core::NameId("NavTo"), false, false);
+    }
     loaded->drop();
     return false;
 }

@@ -532,3 +532,43 @@ TEST(SceneStack, RenderAllDrawsTheTreeByDepthThenBatchKey)
     EXPECT_EQ(drawn, (std::vector<std::string>{"near", "far-first-key", "far"}));
     driver->drop();
 }
+
+TEST(SceneStack, ASceneOpenedInTheLeavingOnesPlaceClosesItAfterItsHalf)
+{
+    SStackFixture f;
+    CLoggingScene* first = f.scene("first");
+    CLoggingScene* second = f.scene("second");
+    CLoggingScene* third = f.scene("third");
+    const core::NameId none("NoTransTo");
+    ASSERT_TRUE(f.manager->setScene(first, none));
+    ASSERT_TRUE(first->navigateToScene(second, false, none, none));
+    f.manager->update(0);
+    f.takeLog();
+
+    ASSERT_TRUE(f.manager->openScene(second, third, core::NameId(), core::NameId(), false, false));
+    // A forward move for both scenes; the new one is opened from the scene
+    // the closing one was opened from.
+    EXPECT_EQ(f.takeLog(), (Log{"second:45:1", "second:47:1", "third:42", "third:45:1", "third:47:1"}));
+    EXPECT_EQ(third->getOpenedFrom(), first);
+    EXPECT_EQ(f.manager->getCurrentScene(), third);
+    third->finish("NavTo");
+    f.manager->update(0);
+    EXPECT_EQ(f.manager->getChildCount(), 3u); // the closing half still plays
+    second->finish("NavFrom");
+    f.manager->update(0);
+    EXPECT_EQ(f.takeLog(), (Log{"third:46:1", "second:46:1"}));
+    ASSERT_EQ(f.manager->getChildCount(), 2u);
+    EXPECT_EQ(f.manager->getChild(0), first);
+    EXPECT_EQ(f.manager->getChild(1), third);
+    EXPECT_EQ(second->getSceneManager(), nullptr);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(f.manager->getTransitionCount(), 0u);
+    EXPECT_TRUE(f.click());
+
+    // Back from the new scene goes to the first one.
+    ASSERT_TRUE(third->navigateBack(0, none, none));
+    f.manager->update(0);
+    ASSERT_EQ(f.manager->getChildCount(), 1u);
+    EXPECT_EQ(f.manager->getCurrentScene(), first);
+    EXPECT_TRUE(first->isVisible());
+}

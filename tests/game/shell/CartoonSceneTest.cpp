@@ -184,6 +184,8 @@ TEST_F(Cartoon, EachPictureChangeRunsTheNextStepOfTheScript)
     EXPECT_NE(previous->getAtlasTexture(), nullptr);
     ASSERT_TRUE(waitFor("Map", 3000));
     EXPECT_NE(scene::nodeCast<GMapScene>(static_cast<scene::CBaseNode*>(game.currentScene())), nullptr);
+    // The map took the cartoon's place.
+    EXPECT_EQ(game.sceneNames(), (std::vector<std::string>{"Intro", "Map"}));
     const auto& cues = game.cuesPlayed();
     EXPECT_NE(std::find(cues.begin(), cues.end(), "Comix_DaySea"), cues.end());
     EXPECT_NE(std::find(cues.begin(), cues.end(), "Comix_DayNighCampFire"), cues.end());
