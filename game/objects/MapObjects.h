@@ -9,6 +9,7 @@
 #include "game/objects/ObjectDragonNode.h"
 #include "game/objects/ObjectNode.h"
 #include "game/objects/ObjectOgreBossNode.h"
+#include "game/objects/ObjectSwampNode.h"
 
 namespace game
 {
@@ -60,8 +61,6 @@ bool mapObjectHintPoint(const GObjectNode& object, HintPlace place, ketra::f32 d
         }                                                                                                              \
     };
 
-GAME_MAP_OBJECT(GObjectSwampNode, TypeIds::ObjectSwampNode, 43, OT_SWAMP, "@@@@@@@@swamp node constructor",
-                HintPlace::Offset, 35, 40)
 GAME_MAP_OBJECT(GObjectTreeBridgeNode, TypeIds::ObjectTreeBridgeNode, 21, OT_OTHER, "@@@@@@@@swamp node constructor",
                 HintPlace::Offset, 35, 40)
 GAME_MAP_OBJECT(GObjectWellNode, TypeIds::ObjectWellNode, 11, OT_OTHER, nullptr, HintPlace::Offset, 35, 40)

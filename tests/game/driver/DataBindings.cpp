@@ -668,6 +668,17 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "Effect_Lightning_tower", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Effect_Wind_tower", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Effect_Snow_tower", nullptr},
+    // The swamp a sun cloud dries.
+    {B::TEMPLATE, "scenes/TemplateCollection.kscn", "swamp", nullptr},
+    {B::NODE, "scenes/TemplateCollection.kscn", "swamp/empty", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "swamp/hit", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "swamp/steam", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "swamp/water", ""},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "obj_swamp", nullptr},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "obj_swamp_steam", nullptr},
+    {B::SOUND_CUE, nullptr, "Swamp", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Swamp", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Swamp_sun", nullptr},
 };
 } // namespace
 
