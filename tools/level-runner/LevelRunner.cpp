@@ -387,6 +387,13 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
         sendMouse(30, command.x, command.y);
         tick(m_options.stepMs);
         return true;
+    case SCommand::Kind::MousePress:
+        sendMouse(26, command.x, command.y);
+        sendMouse(27, command.x, command.y);
+        tick(m_options.stepMs);
+        sendMouse(30, command.x, command.y);
+        tick(m_options.stepMs);
+        return true;
     case SCommand::Kind::RightClick:
         sendMouse(28, m_mouseX, m_mouseY);
         sendMouse(31, m_mouseX, m_mouseY);

@@ -82,10 +82,12 @@ bool parseScript(const std::string& text, std::vector<SCommand>& commands, std::
         else if (word == "mouse")
         {
             long long x = 0, y = 0;
-            if (args.size() != 3 || (args[0] != "move" && args[0] != "up") || !readNumber(args[1], -100000, 100000, x) ||
-                !readNumber(args[2], -100000, 100000, y))
-                return fail("mouse move|up <x> <y>");
-            command.kind = args[0] == "move" ? SCommand::Kind::MouseMove : SCommand::Kind::MouseUp;
+            if (args.size() != 3 || (args[0] != "move" && args[0] != "up" && args[0] != "press") ||
+                !readNumber(args[1], -100000, 100000, x) || !readNumber(args[2], -100000, 100000, y))
+                return fail("mouse move|up|press <x> <y>");
+            command.kind = args[0] == "move" ? SCommand::Kind::MouseMove
+                           : args[0] == "up" ? SCommand::Kind::MouseUp
+                                             : SCommand::Kind::MousePress;
             command.x = static_cast<int>(x);
             command.y = static_cast<int>(y);
         }

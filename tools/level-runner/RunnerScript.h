@@ -31,7 +31,8 @@ struct SCommand
         SendWarrior,  // send_warrior <enemy>: the press on an enemy
         Heal,         // heal <warrior>: the press on a warrior
         Cast,         // cast speed|grow|attack: the main altar's spell buttons
-        RepairAltar   // repair_altar: the main altar's repair is done
+        RepairAltar,  // repair_altar: the main altar's repair is done
+        MousePress    // mouse press <x> <y>: a left press and let-go at that point
     };
 
     Kind kind = Kind::Dump;
