@@ -679,6 +679,26 @@ const std::vector<SDataBinding> kBindings = {
     {B::SOUND_CUE, nullptr, "Swamp", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Swamp", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Swamp_sun", nullptr},
+    // The bosses: the looks of their parts, their art and cues.
+    {B::TEMPLATE, "scenes/TemplateCollection.kscn", "boss_ogre_figure", nullptr},
+    {B::TEMPLATE, "scenes/TemplateCollection.kscn", "boss_dragon_figure", nullptr},
+    {B::TEMPLATE, "scenes/TemplateCollection.kscn", "boss_shadow", nullptr},
+    {B::TEMPLATE, "scenes/TemplateCollection.kscn", "boss_fireball", nullptr},
+    {B::TEMPLATE, "scenes/TemplateCollection.kscn", "boss_blast", nullptr},
+    {B::TEMPLATE, "scenes/TemplateCollection.kscn", "boss_smoke", nullptr},
+    {B::TEMPLATE, "scenes/TemplateCollection.kscn", "boss_bar", nullptr},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionPeoples.xml", "ogre_boss", nullptr},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionPeoples.xml", "ogre_boss_attack", nullptr},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionPeoples.xml", "ogre_boss_dead", nullptr},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionPeoples.xml", "dragon", nullptr},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionPeoples.xml", "dragon_attack", nullptr},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionPeoples.xml", "dragon_dead", nullptr},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionPeoples.xml", "boss_fireball", nullptr},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionPeoples.xml", "boss_blast", nullptr},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionPeoples.xml", "boss_smoke", nullptr},
+    {B::SOUND_CUE, nullptr, "Boss_Ogr", nullptr},
+    {B::SOUND_CUE, nullptr, "Boss_Dragon", nullptr},
+    {B::SOUND_CUE, nullptr, "Fireball_Hit", nullptr},
 };
 } // namespace
 
