@@ -456,10 +456,7 @@ void GGamePlayScene::setUpLevel()
     }
     loadCursorImages();
 
-    // The stock the level starts with.
-    m_gold = static_cast<u32>(m_graph->startGold > 0 ? m_graph->startGold : 0);
-    m_wood = static_cast<u32>(m_graph->startWood > 0 ? m_graph->startWood : 0);
-    m_food = static_cast<u32>(m_graph->startFood > 0 ? m_graph->startFood : 0);
+    setupLevelHud();
 
     if (game)
         game->releaseKeptAtlasCollections();
@@ -716,130 +713,6 @@ bool GGamePlayScene::updateLevelTimer(u32 elapsedMs)
     return true;
 }
 
-bool GGamePlayScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
-{
-    scene::CControlNode* pressed = event ? event->control : nullptr;
-    if (!pressed)
-        return true;
-    const core::NameId name = pressed->getName();
-    logLine("OnEventSceneNotifyPress", LOG_INFO);
-    logLine(name.getText(), LOG_INFO);
-    logLine(core::stringc("parent name: ") +
-                (pressed->getParent() ? pressed->getParent()->getName().getText() : core::stringc()),
-            LOG_INFO);
-    if (m_waitingForStart)
-    {
-        m_waitingForStart = false;
-        if (!m_finalPicturePending && getLevelNumber() == 50)
-            return true;
-        if (scene::CBaseNode* panel = hudChild("start_panel"))
-            panel->setVisible(false);
-        setObjectsEnabled(true);
-        createTutorial();
-    }
-    for (GFieldNode* field : m_fields)
-        if (field->getName() == name)
-        {
-            orderField(field);
-            return true;
-        }
-    for (GResourceNode* pickup : m_pickups)
-        if (pickup->getName() == name)
-        {
-            orderPickup(pickup);
-            return true;
-        }
-    for (GObjectNode* object : m_mapObjects)
-    {
-        if (object->getName() == name)
-        {
-            orderObject(object);
-            object->setSelected(true);
-            return true;
-        }
-        if (scene::CBaseNode* cancel = object->getCancelButton(); cancel && cancel->getName() == name)
-        {
-            object->cancelWork();
-            return true;
-        }
-    }
-    m_selectedBuilding = nullptr;
-    for (GBuildingNode* building : m_buildings)
-    {
-        if (building->getName() == name)
-        {
-            if (building->isBuildPlace())
-            {
-                if (scene::CBaseNode* panel = hudChild("active_panel"))
-                    panel->playState(core::NameId("open"));
-                if (audio::CSoundManager* sounds = getDevice() ? getDevice()->getSoundManager() : nullptr)
-                    sounds->play(core::NameId("Panel"), false, 0);
-                refreshBuildMenus();
-                setObjectsEnabled(false);
-            }
-            building->setSelected(true);
-            m_selectedBuilding = building;
-        }
-    }
-    if (m_castle && m_castle->getName() == name)
-    {
-        m_castle->setSelected(true);
-        m_selectedBuilding = m_castle;
-    }
-    return true;
-}
-
-void GGamePlayScene::orderField(GFieldNode* field)
-{
-    if (!field || !m_castle)
-        return;
-    const core::stringc& kind = field->getTemplateName().getText();
-    s32 order = -1;
-    if (kind == "pumpkin_field")
-        order = RK_FOOD;
-    else if (kind == "mine_field")
-        order = RK_GOLD;
-    else if (kind == "tree_field" || kind == "tree_field_snow")
-        order = RK_WOOD;
-    // The castle tests whether the field takes one more worker, counting
-    // the orders of this tick that are not confirmed yet.
-    if (order >= 0)
-        m_castle->orderHarvest(field, order);
-    else
-        field->canTakeWorker(m_castle->pendingOrdersFor(field));
-}
-
-void GGamePlayScene::orderPickup(GResourceNode* pickup)
-{
-    if (!pickup || !m_castle || !pickup->isUnclaimed())
-        return;
-    const s32 kind = pickup->getOrderKind();
-    if (kind >= 0)
-        m_castle->orderPickup(pickup, kind);
-}
-
-void GGamePlayScene::orderObject(GObjectNode* object)
-{
-    if (!object || !m_castle || !object->onClick())
-        return;
-    if (object->getKind() == 25)
-    {
-        scene::CBaseNode* full = templatePart(object, "full");
-        if (full && !full->isVisible())
-        {
-            m_castle->orderPickup(object, RK_GOLD);
-            return;
-        }
-    }
-    if (object->getTemplateName().getText() == "ogre_boss")
-    {
-        if (m_warriorController)
-            m_warriorController->sendWarriorToBoss(scene::nodeCast<GObjectOgreBossNode>(object));
-        return;
-    }
-    m_castle->orderWork(object, object->getKind());
-}
-
 void GGamePlayScene::startLevel()
 {
     if (!m_waitingForStart)
@@ -950,13 +823,6 @@ void GGamePlayScene::setWood(u32 amount)
 {
     m_wood = amount;
     writeCounter("wood_text", m_wood);
-}
-
-void GGamePlayScene::refreshBuildMenus()
-{
-    // The build menus themselves follow with the build places; until then
-    // the refresh is only counted.
-    ++m_menuRefreshes;
 }
 
 bool GGamePlayScene::isPrepaidOrder(s32 orderKind)

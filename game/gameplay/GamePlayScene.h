@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefPtr.h"
+
+#include <vector>
 #include "game/level/BuildingNode.h"
 #include "game/shell/BaseScene.h"
 
@@ -101,8 +104,31 @@ public:
     void refundOrder(GBuildingNode* target, ketra::s32 orderKind);
     // Orders whose price the build menu took before the order was placed.
     static bool isPrepaidOrder(ketra::s32 orderKind);
-    // Recolours the build menus by the stock.
+    // Brings every price shown in the HUD in line with the stock: an open
+    // upgrade bubble or tooltip, and while the build menu is open its
+    // entries (closed signs, buttons pressable only while the stock pays,
+    // cost texts black when covered and red when not).
     void refreshBuildMenus();
+
+    // ---- build places and building menus ----
+    // At the end of the set-up: the start stock, the menu entries the level
+    // does not offer closed, the start panel shown and level input off.
+    void setupLevelHud();
+    // A build button of the open menu: the selected build place is taken
+    // out of the list, the price paid and the job given to the castle.
+    void orderBuilding(ketra::s32 kind);
+    // A worker finished the job on a build place: the building of the kind
+    // replaces it.  Other kinds do nothing.
+    void completeBuilding(GBuildingNode* target, ketra::s32 kind);
+    // Pays the building's upgrade price and upgrades it; nothing when the
+    // stock does not cover it.
+    void upgradeBuilding(GBuildingNode* building);
+    // A free build place takes the building's spot again; every kind but
+    // the farm gives its first price back.
+    void demolishBuilding(GBuildingNode* building);
+    // The build menu counts as open while its current state is "open".
+    bool isBuildMenuOpen() const;
+    ketra::s32 getFarmsOrdered() const { return m_farmsOrdered; }
     // A finished press on a level node or a HUD button becomes an action.
     bool OnEventSceneNotifyPress(ketra::CEventNodeButtonNotify* event) override;
     // Orders for a pressed field, pickup or map object; nothing when the
@@ -278,7 +304,6 @@ private:
     // of its children, every other child hidden.
     void openFocusBubble(const ketra::core::vector3df& at, const char* key, const char* childName);
     void hideFocusBubble();
-    bool isBuildMenuOpen() const;
     void showWarriorPriceTooltip(ketra::scene::CBaseNode* button);
     bool showBuildButtonBubble(ketra::scene::CBaseNode* button);
     void showBigTreeTooltip(ketra::scene::CBaseNode* tree);
@@ -343,5 +368,8 @@ private:
     bool m_timeoutPlayed = false;
     ketra::s32 m_cursorKind = CK_NORMAL;
     ketra::u32 m_menuRefreshes = 0;
+    // Build places and buildings taken off the map: workers' records may
+    // still point at them, so they live as long as the level.
+    std::vector<ketra::core::ref_ptr<GBuildingNode>> m_retiredBuildings;
 };
 } // namespace game

@@ -1123,5 +1123,9 @@ void GObjectCastleNode::completeSite(GBuildingNode* target, s32 orderKind)
     logLine(core::stringc("work finished at ") + target->getName().getText() + " for order " +
                 core::stringc(orderKind),
             LOG_INFO);
+    // A build place gets the building of the order's kind; other kinds
+    // change nothing there.
+    if (m_gameScene)
+        m_gameScene->completeBuilding(target, orderKind);
 }
 } // namespace game

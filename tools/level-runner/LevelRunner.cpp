@@ -18,6 +18,7 @@
 #include "engine/io/FileSystem.h"
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
+#include "engine/gui/ButtonNode.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
@@ -25,7 +26,10 @@
 #include "engine/scene/TextNode.h"
 #include "engine/video/CreationParameters.h"
 #include "game/gameplay/GamePlayScene.h"
+#include "game/level/FarmNode.h"
 #include "game/level/FieldNode.h"
+#include "game/level/LumberCampNode.h"
+#include "game/level/MineNode.h"
 #include "game/level/GraphMov.h"
 #include "game/level/LevelObjectives.h"
 #include "game/level/NodeParts.h"
@@ -104,6 +108,14 @@ void addTexts(JsonValue& entry, const scene::CBaseNode* bubble)
             entry.set(nameOf(part), visibleChildren(part));
         }
     }
+}
+
+// The tints a price text takes: "black", "red", else "other".
+const char* colourName(video::SColor tint)
+{
+    if (tint.getAlpha() != 255 || tint.getGreen() != 0 || tint.getBlue() != 0)
+        return "other";
+    return tint.getRed() == 255 ? "red" : tint.getRed() == 0 ? "black" : "other";
 }
 
 // Finds a node by a '/'-separated path of names, each searched in the whole
@@ -478,6 +490,23 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
     case SCommand::Kind::Cast:
     case SCommand::Kind::RepairAltar:
         return runUnitCommand(command, error);
+    case SCommand::Kind::Click:
+    {
+        auto* control = scene::nodeCast<scene::CControlNode>(findPath(m_scene, command.node));
+        if (!control)
+        {
+            error = "no control " + command.node;
+            return false;
+        }
+        bool pressable = control->isEnabled() && control->canBeHit();
+        for (scene::CBaseNode* node = control; node && pressable; node = node->getParent())
+            pressable = node->isVisible();
+        if (pressable)
+            control->press();
+        tick(m_options.stepMs);
+        tick(m_options.stepMs);
+        return true;
+    }
     case SCommand::Kind::SetStock:
     {
         const u32 amount = static_cast<u32>(std::stoul(command.value));
@@ -664,8 +693,18 @@ JsonValue CLevelRunner::dump() const
         entry.set("kind", building->getKind());
         entry.set("point", building->getPointId());
         entry.set("level", building->getLevel());
+        entry.set("x", static_cast<double>(building->getPosition().x));
+        entry.set("y", static_cast<double>(building->getPosition().y));
+        entry.set("buildPlace", building->isBuildPlace());
+        entry.set("enabled", building->canBeHit());
+        entry.set("looks", visibleParts(building));
         buildings.append(entry);
     }
+    root.set("selected", nameOf(level->getSelectedBuilding()));
+    root.set("farmsOrdered", level->getFarmsOrdered());
+    root.set("mill", nameOf(level->getMill()));
+    root.set("mine", nameOf(level->getMine()));
+    root.set("lumberCamp", nameOf(level->getLumberCamp()));
     JsonValue& fields = root.set("fields", JsonValue::list());
     for (GFieldNode* field : level->getFields())
     {
@@ -778,6 +817,54 @@ JsonValue CLevelRunner::dump() const
         for (const char* name : {"food_text", "gold_text", "wood_text"})
             if (auto* text = scene::nodeCast<scene::CTextNode>(interface->findChild(core::NameId(name), 1)))
                 hud.set(name, narrow(text->getText()));
+        // The build menu: for each entry its closed sign, its button and its
+        // cost bubble with the three cost texts and their tints.
+        JsonValue& menu = hud.set("menu", JsonValue::object());
+        menu.set("open", level->isBuildMenuOpen());
+        if (scene::CBaseNode* panel = interface->findChild(core::NameId("active_panel"), 1))
+        {
+            menu.set("visible", panel->isVisible());
+            static const char* const kEntries[][4] = {
+                {"farm", "close_farm", "farm_build", "farm_bubble"},
+                {"mill", "close_mill", "mill_build", "mill_bubble"},
+                {"mine", "close_mine", "mine_build", "mine_bubble"},
+                {"lumbercamp", "close_lumbercamp", "lumbercamp_build", "lumber_bubble"},
+                {"sun", "close_sun", "sun_build", "sun_bubble"},
+                {"lightning", "close_lightning", "lightning_build", "lightning_bubble"},
+                {"wind", "close_wind", "wind_build", "wind_bubble"},
+                {"snow", "close_snow", "snow_build", "snow_bubble"}};
+            for (const auto& names : kEntries)
+            {
+                JsonValue entry = JsonValue::object();
+                if (scene::CBaseNode* sign = panel->findChild(core::NameId(names[1]), 1))
+                    entry.set("closed", sign->isVisible());
+                if (auto* button = scene::nodeCast<scene::CButtonNode>(panel->findChild(core::NameId(names[2]), 1)))
+                    entry.set("enabled", button->isEnabled());
+                if (scene::CBaseNode* bubble = panel->findChild(core::NameId(names[3]), 1))
+                {
+                    entry.set("bubble", bubble->isVisible());
+                    for (const char* cost : {"gold", "wood", "food"})
+                        if (auto* text = scene::nodeCast<scene::CTextNode>(bubble->findChild(core::NameId(cost), 1)))
+                        {
+                            entry.set(cost, narrow(text->getText()));
+                            entry.set(std::string(cost) + "Tint", colourName(text->getTintColor()));
+                        }
+                }
+                menu.set(names[0], entry);
+            }
+        }
+        for (const char* name : {"bubble", "del_bubble", "start_panel", "tutor_panel", "active_building"})
+            if (scene::CBaseNode* node = interface->findChild(core::NameId(name), 1))
+                hud.set(std::string(name) + "Visible", node->isVisible());
+        if (scene::CBaseNode* bubble = interface->findChild(core::NameId("bubble"), 1))
+            for (const char* name : {"1_text", "2_text", "3_text"})
+                if (auto* text = scene::nodeCast<scene::CTextNode>(bubble->findChild(core::NameId(name), 1)))
+                {
+                    JsonValue entry = JsonValue::object();
+                    entry.set("text", narrow(text->getText()));
+                    entry.set("tint", colourName(text->getTintColor()));
+                    hud.set(std::string("bubble_") + name, entry);
+                }
         if (scene::CBaseNode* arrow = interface->findChild(core::NameId("arrow_top"), 1))
         {
             JsonValue entry = JsonValue::object();

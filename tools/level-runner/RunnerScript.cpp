@@ -70,6 +70,13 @@ bool parseScript(const std::string& text, std::vector<SCommand>& commands, std::
                 command.repeat = static_cast<unsigned>(number);
             }
         }
+        else if (word == "click")
+        {
+            if (args.size() != 1)
+                return fail("click <node>");
+            command.kind = SCommand::Kind::Click;
+            command.node = args[0];
+        }
         else if (word == "press" || word == "hover" || word == "unhover")
         {
             command.kind = word == "press" ? SCommand::Kind::Press

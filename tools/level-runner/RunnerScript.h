@@ -32,7 +32,11 @@ struct SCommand
         Heal,         // heal <warrior>: the press on a warrior
         Cast,         // cast speed|grow|attack: the main altar's spell buttons
         RepairAltar,  // repair_altar: the main altar's repair is done
-        MousePress    // mouse press <x> <y>: a left press and let-go at that point
+        MousePress,   // mouse press <x> <y>: a left press and let-go at that point
+        Click      // click <node>: a control fires its press, as a finished
+                   // press on it would, without a hit test (the Null driver
+                   // gives sprites no textures, so templated looks are never
+                   // hit); a disabled, hidden or unhittable control ignores it
     };
 
     Kind kind = Kind::Dump;

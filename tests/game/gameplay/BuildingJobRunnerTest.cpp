@@ -49,18 +49,12 @@ protected:
         return runner.run(commands, out, error) ? std::string() : error;
     }
 
-    // The sample level whose build place shows a half-way look "2" and
-    // building dust, and with a dam (6 food) on point 3.
+    // The sample level (its build place's template shows a half-way look
+    // "2" and building dust) with a dam (6 food) on point 3.
     static game::test::CDataFixture siteData()
     {
         auto data = game::test::CDataFixture::copyOf(
             kSourceData, std::string("jobs_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        replaceIn(data.assets() / "scenes" / "Scene1.kscn",
-                  R"(<atlasTexture Name="AtlasTexture" Value="../build_place"/><bool Name="CanBeHit" Value="false"/></Properties></SceneNode>)",
-                  R"(<atlasTexture Name="AtlasTexture" Value="../build_place"/><bool Name="CanBeHit" Value="false"/></Properties></SceneNode>)"
-                  R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="2"/><bool Name="Visible" Value="false"/></Properties></SceneNode>)"
-                  R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="dust"/><bool Name="Visible" Value="false"/></Properties>)"
-                  R"(<States><State Name="work"><StartAnimator Type="SetProps"><bool Name="Visible" Value="true"/></StartAnimator></State></States></SceneNode>)");
         replaceIn(data.assets() / "scenes" / "Scene1.kscn",
                   R"(<string Name="Name" Value="objects"/></Properties></SceneNode>)",
                   R"(<string Name="Name" Value="objects"/></Properties>)"
@@ -104,11 +98,12 @@ TEST_F(BuildingJobRunnerTest, BuildingJobTakesItsTimeAndEndsOnce)
         s32 speed;
         u32 workMs; // game time from the arrival to the end of the work
         const char* cue;
+        const char* home; // workers at home at the end: a finished farm brings one more
     };
     const Case cases[] = {
-        {"order work 6buildplace 0", 1, 3000, "Hammer_Stone"},
-        {"order work 6buildplace 0", 3, 1020, "Hammer_Stone"},
-        {"stock food 6\norder work 3dam 23", 1, 10000, "Hammer_Stone"},
+        {"order work 6buildplace 0", 1, 3000, "Hammer_Stone", "2"},
+        {"order work 6buildplace 0", 3, 1020, "Hammer_Stone", "2"},
+        {"stock food 6\norder work 3dam 23", 1, 10000, "Hammer_Stone", "1"},
     };
     for (const Case& c : cases)
     {
@@ -127,8 +122,11 @@ TEST_F(BuildingJobRunnerTest, BuildingJobTakesItsTimeAndEndsOnce)
         runner.tick(30);
         EXPECT_EQ(firstWalkerState(runner), game::WS_GOING_HOME) << c.order;
         EXPECT_EQ(walker->targetBuilding, nullptr);
-        // Home again, once: the castle has its one worker back.
-        EXPECT_EQ(play(runner, "tick 30 x300\nexpect walkers.length == 0\nexpect workersAtHome == 1\n"), "")
+        // Home again, once: the castle has its one worker back (and the
+        // farm's new one).
+        EXPECT_EQ(play(runner, std::string("tick 30 x300\nexpect walkers.length == 0\nexpect workersAtHome == ") +
+                                   c.home + "\n"),
+                  "")
             << c.order;
     }
 }

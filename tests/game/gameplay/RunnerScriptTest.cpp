@@ -60,12 +60,22 @@ TEST(RunnerScript, ReadsAWaitAsAnExpectWithItsLongestWait)
     EXPECT_EQ(commands[0].value, "Food still to gather: 5");
 }
 
+TEST(RunnerScript, ReadsAClickOnANode)
+{
+    std::vector<SCommand> commands;
+    std::string error;
+    ASSERT_TRUE(parseScript("click active_panel/farm_build\n", commands, error)) << error;
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].kind, SCommand::Kind::Click);
+    EXPECT_EQ(commands[0].node, "active_panel/farm_build");
+}
+
 TEST(RunnerScript, RefusesBadLinesWithTheirNumber)
 {
     const char* const bad[] = {"tick", "tick -5", "tick 5 10", "tick 5 x0", "press", "press a b", "mouse down 1 2",
                                "mouse move 1", "rclick now", "key 300", "key esc", "expect a", "expect a ~ 3",
                                "jump 3", "dump 2", "wait", "wait 0 a == 1", "wait soon a == 1", "wait 100 a",
-                               "wait 100 a ~ 3"};
+                               "wait 100 a ~ 3", "click", "click a b"};
     for (const char* line : bad)
     {
         std::vector<SCommand> commands;
