@@ -209,13 +209,13 @@ void GBuildingNode::setEnabled(bool enabled)
 
 bool GBuildingNode::hitTest(const core::vector2df& point)
 {
-    if (filledTemplateRoot(this))
-        return CControlNode::hitTest(point);
-    if (!isVisible() || !canBeHit())
-        return false;
+    // A "look" or "img" spelled out in the level file is the node's area,
+    // also over a template's look.
     for (const char* name : {"look", "img"})
         if (scene::CBaseNode* sprite = findChild(core::NameId(name), 1); sprite && sprite->isVisible())
-            return sprite->isPointInside(point);
+            return isVisible() && canBeHit() && sprite->isPointInside(point);
+    if (filledTemplateRoot(this))
+        return CControlNode::hitTest(point);
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -477,9 +478,24 @@ TEST_F(LevelInputRunnerTest, BuildButtonsShowTheirIncomeOnlyWhileTheMenuIsOpenAn
         R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="bubble"/><bool Name="Visible" Value="false"/></Properties>)" +
         part("TextNode", "title") + part("TextNode", "title_mid") + part("TextNode", "inc_count_text") +
         part("BaseNode", "res_img_left", pictures) + "</SceneNode></SceneNode>";
-    replaceIn(data.assets() / "scenes" / "Interface.kscn",
-              R"(<SceneNode Type="ControlNode"><Properties><string Name="Name" Value="active_panel"/><bool Name="Visible" Value="false"/></Properties></SceneNode>)",
-              panel);
+    // The level does not offer the mill.
+    replaceIn(data.assets() / "scenes" / "Level1Graph.xml", R"(<int Name="startFood" Value="0"/>)",
+              R"(<int Name="startFood" Value="0"/><bool Name="mill_button" Value="false"/>)");
+    // In place of the HUD's own build menu (the whole element).
+    {
+        const std::filesystem::path file = data.assets() / "scenes" / "Interface.kscn";
+        std::ifstream in(file);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        std::string content = buffer.str();
+        const size_t begin = content.find(R"(<SceneNode Type="ControlNode"><Properties><string Name="Name" Value="active_panel"/>)");
+        ASSERT_NE(begin, std::string::npos);
+        const std::string closing = "\n  </SceneNode>";
+        const size_t end = content.find(closing, begin);
+        ASSERT_NE(end, std::string::npos);
+        content.replace(begin, end + closing.size() - begin, panel);
+        std::ofstream(file) << content;
+    }
     CLevelRunner runner(options(data.dir()));
     std::string error;
     ASSERT_TRUE(runner.start(error)) << error;
