@@ -202,7 +202,8 @@ void GGamePlayScene::setupLevelHud()
     else if (m_hud)
         logLine("Level HUD has no \"start_panel\"", LOG_ERROR);
 
-    setObjectsEnabled(false);
+    // The level's nodes keep taking presses under the card: the first press
+    // on one both puts the card away and acts on it.
     if (level == 50)
         m_finalPicturePending = true;
 }

@@ -278,6 +278,12 @@ bool level(const SScreenShot& s)
     return parchment(s, 30, 120) && parchment(s, 380, 120) && s.green(700, 150) > s.red(700, 150) + 20;
 }
 
+// The level's start card: its empty parchment in the middle of the screen.
+bool startCard(const SScreenShot& s)
+{
+    return parchment(s, 683, 300) && parchment(s, 600, 380);
+}
+
 // The results: their gold "Continue" button.
 bool results(const SScreenShot& s)
 {
@@ -325,9 +331,12 @@ TEST_F(PlayerLevelEnd, TheSampleLevelPlayedByClicksEndsInItsResultsAndOpensTheNe
     ASSERT_TRUE(seen(mapBefore, "level-2-map.png")) << "the map never showed";
     EXPECT_FALSE(flagOnLevel2(mapBefore));
 
-    // The map's "Play" opens the open level: the sample level.
+    // The map's "Play" opens the open level: the sample level, under its
+    // start card.
     click(1055, 732);
-    ASSERT_TRUE(seen(waitFor(level, 120), "level-3-level.png")) << "the level never showed";
+    ASSERT_TRUE(seen(waitFor([](const SScreenShot& s) { return level(s) || startCard(s); }, 120),
+                     "level-3-level.png"))
+        << "the level never showed";
 
     // The start card (when the level shows one), then the fields: three
     // harvests of the upper field and two of the lower one bring the five
