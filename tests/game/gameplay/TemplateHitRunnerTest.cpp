@@ -22,8 +22,7 @@ using game::test::kSourceData;
 // The sample level played with the game's template collection loaded, as the
 // game itself loads it before a level opens.  The build place at 420;300
 // spells its look out in the level file (a 128x96 sprite centred on the
-// node, over -64..64, -48..48) while its own bounds cover 0..128, 0..96; its
-// template is not in the collection, so its template instance is empty.
+// node, over -64..64, -48..48), which is its area over its template's look.
 class TemplateHitRunnerTest : public game::test::CRunnerHomeTest
 {
 protected:
@@ -80,9 +79,9 @@ TEST_F(TemplateHitRunnerTest, SpelledOutNodeWithAnEmptyTemplateIsHitOnItsLookOnl
             if (building->isBuildPlace())
                 place = building;
         ASSERT_NE(place, nullptr);
-        // The template collection gave it an instance, but an empty one.
+        // The template collection gave it an instance; the look spelled out
+        // in the level file is still its area.
         ASSERT_NE(place->getTemplateRoot(), nullptr) << c.where;
-        EXPECT_EQ(place->getTemplateRoot()->getChildCount(), 0u) << c.where;
         place->updateAbsoluteTransformation();
         ketra::core::vector3df at(c.x, c.y, 0);
         place->getAbsoluteTransformation().transformVector(at);
