@@ -221,7 +221,7 @@ private:
                 return "result.color";
             if (name == "od1" && destination)
                 return "result.color.secondary";
-            if (registerNumber(name.substr(1), 't', n) && name[0] == 'o' && n < 8 && destination)
+            if (name.size() > 2 && name[0] == 'o' && registerNumber(name.substr(1), 't', n) && n < 8 && destination)
                 return "result.texcoord[" + std::to_string(n) + "]";
         }
         else

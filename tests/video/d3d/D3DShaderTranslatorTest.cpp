@@ -75,6 +75,8 @@ TEST(ShaderTranslator, ProgramsOutsideTheSubsetAreRefusedWithTheirLine)
         {"vs.3.0\nmov oPos, v0\n", "(1): error X2000: syntax error : unexpected token 'vs.3.0'"},
         {"ps.1.4\nmov r0, v0\n", "(1): error X2000: syntax error : unexpected token 'ps.1.4'"},
         {"vs.1.1\nlit r0, v0\n", "(2): error X5000: unsupported instruction 'lit'"},
+        {"vs.1.1\nrcp r2.x,\n", "(2): error X5000: invalid register ''"},
+        {"vs.1.1\nmov , v0\n", "(2): error X5000: invalid register ''"},
         {"vs.1.1\nmov_sat oPos, v0\n", "(2): error X5000: unsupported instruction modifier '_sat'"},
         {"ps.1.1\nmov_x2 r0, v0\n", "(2): error X5000: unsupported instruction modifier '_x2'"},
         {"vs.1.1\nmov oPos, v2\n", "(2): error X5000: undeclared input register 'v2'"},
