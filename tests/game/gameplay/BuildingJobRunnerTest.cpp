@@ -10,6 +10,7 @@
 #include "game/level/GraphMov.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
+#include "game/level/ResourceNode.h"
 #include "game/objects/ObjectNode.h"
 #include "tests/game/driver/DataFixture.h"
 #include "tests/game/gameplay/RunnerFixture.h"
@@ -181,6 +182,81 @@ expect stock.food == 0
     EXPECT_FALSE(dam->isVisible());
     // The field behind it can be ordered again without a blocked route.
     EXPECT_EQ(play(runner, "order harvest 3field 0\nexpect orders.0.blocked == false\n"), "");
+}
+
+// What one harvested load adds to the stock: 1 at the castle, or the
+// delivery amount of the level's processing building for its resource
+// (3, or 5 once upgraded).  The sample level's second pumpkin field is a
+// mine field here.
+TEST_F(BuildingJobRunnerTest, ProcessingBuildingRaisesTheDeliveredAmountByItsLevel)
+{
+    auto data = game::test::CDataFixture::copyOf(kSourceData, "jobs_delivery");
+    replaceIn(data.assets() / "scenes" / "Scene1.kscn", R"(Value="pumpkin_field")", R"(Value="mine_field")");
+    // The food delivered here would meet the level's food objective.
+    replaceIn(data.assets() / "scenes" / "Level1Graph.xml", R"(Type="Obj_collect_food" Value="5")",
+              R"(Type="Obj_collect_food" Value="500")");
+    struct Case
+    {
+        s32 building; // -1: none
+        bool upgraded;
+        const char* field;
+        s32 orderKind;
+        u32 added;
+    };
+    const Case cases[] = {
+        {-1, false, "2field", game::RK_FOOD, 1},
+        {game::BK_MILL, false, "2field", game::RK_FOOD, 3},
+        {game::BK_MILL, true, "2field", game::RK_FOOD, 5},
+        {-1, false, "5grove", game::RK_WOOD, 1},
+        {game::BK_LUMBER_CAMP, false, "5grove", game::RK_WOOD, 3},
+        {game::BK_LUMBER_CAMP, true, "5grove", game::RK_WOOD, 5},
+        {-1, false, "3field", game::RK_GOLD, 1},
+        {game::BK_MINE, false, "3field", game::RK_GOLD, 3},
+        {game::BK_MINE, true, "3field", game::RK_GOLD, 5},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string label = std::string(c.field) + " building " + std::to_string(c.building) +
+                                  (c.upgraded ? " upgraded" : "");
+        CLevelRunner runner(options(data.dir()));
+        std::string error;
+        ASSERT_TRUE(runner.start(error)) << error;
+        game::GGamePlayScene* level = runner.getScene();
+        ASSERT_EQ(play(runner, "start\n"), "");
+        // The wood pile on the way to the grove would block the order.
+        level->getPickups()[0]->setVisible(false);
+        if (c.building >= 0)
+        {
+            game::GBuildingNode* place = nullptr;
+            for (game::GBuildingNode* building : level->getBuildings())
+                if (building->getName() == core::NameId("6buildplace"))
+                    place = building;
+            ASSERT_NE(place, nullptr);
+            level->completeBuilding(place, c.building);
+            game::GBuildingNode* processing = nullptr;
+            for (game::GBuildingNode* building : level->getBuildings())
+                if (building->getKind() == c.building)
+                    processing = building;
+            ASSERT_NE(processing, nullptr) << label;
+            if (c.upgraded)
+                ASSERT_TRUE(processing->upgrade());
+        }
+        auto stock = [level, &c] {
+            return c.orderKind == game::RK_FOOD ? level->getFood()
+                   : c.orderKind == game::RK_WOOD ? level->getWood()
+                                                   : level->getGold();
+        };
+        const u32 before = stock();
+        ASSERT_EQ(play(runner, std::string("order harvest ") + c.field + " " + std::to_string(c.orderKind) + "\n"),
+                  "")
+            << label;
+        for (int i = 0; i < 2000 && stock() == before; ++i)
+            runner.tick(30);
+        EXPECT_EQ(stock(), before + c.added) << label;
+        // The walker then goes home empty-handed: nothing is added twice.
+        EXPECT_EQ(play(runner, "tick 30 x300\nexpect walkers.length == 0\nexpect workersAtHome == 1\n"), "") << label;
+        EXPECT_EQ(stock(), before + c.added) << label;
+    }
 }
 
 // A site that lets its workers go itself keeps them working until then.
