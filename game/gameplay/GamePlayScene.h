@@ -86,6 +86,9 @@ public:
     // The start panel is pressed: the level leaves its waiting state, its
     // input is switched on and its script is created.
     void startLevel();
+    // The first press while the start card shows: puts it away and starts
+    // the level; true when the press ends there.
+    bool takeStartPress();
 
     // ---- stock ----
     // Adding plays "Add_Resource", flashes the kind's icon and counts the

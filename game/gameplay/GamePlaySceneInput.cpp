@@ -143,6 +143,13 @@ void GGamePlayScene::letCloudDrift(GWeatherNode* cloud, s32 x, s32 y)
 bool GGamePlayScene::onMouseLeftUp(CEventInputMouseLeftUp* event)
 {
     logLine("l mouse up", LOG_INFO);
+    // A release no control took while the start card shows (its card and
+    // "Play" button included) puts the card away and starts the level.
+    if (m_waitingForStart && !m_draggedCloud)
+    {
+        takeStartPress();
+        return true;
+    }
     if (m_tutorial)
     {
         bool panelShown = false;

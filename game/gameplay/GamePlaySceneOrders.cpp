@@ -35,6 +35,26 @@ CProfile* activeProfile()
 }
 } // namespace
 
+// The first press while the start card shows puts it away and starts the
+// level.  True when the press ends there: the last level's closing card
+// only goes away.
+bool GGamePlayScene::takeStartPress()
+{
+    m_waitingForStart = false;
+    if (!m_finalPicturePending && getLevelNumber() == 50)
+        return true;
+    if (scene::CBaseNode* panel = hudChild("start_panel"))
+        panel->setVisible(false);
+    setObjectsEnabled(true);
+    createTutorial();
+    if (m_tutorial)
+    {
+        CProfile* profile = activeProfile();
+        m_tutorial->setHintsEnabled(profile ? profile->getBool("TutorialActive") : true);
+    }
+    return false;
+}
+
 bool GGamePlayScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
 {
     scene::CControlNode* pressed = event ? event->control : nullptr;
@@ -49,21 +69,8 @@ bool GGamePlayScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
 
     // The first press of the level puts the start panel away and then acts
     // like any other.
-    if (m_waitingForStart)
-    {
-        m_waitingForStart = false;
-        if (!m_finalPicturePending && getLevelNumber() == 50)
-            return true;
-        if (scene::CBaseNode* panel = hudChild("start_panel"))
-            panel->setVisible(false);
-        setObjectsEnabled(true);
-        createTutorial();
-        if (m_tutorial)
-        {
-            CProfile* profile = activeProfile();
-            m_tutorial->setHintsEnabled(profile ? profile->getBool("TutorialActive") : true);
-        }
-    }
+    if (m_waitingForStart && takeStartPress())
+        return true;
 
     // The level script's hint panel and switching the hints off.
     if (name == core::NameId("tutorial_list"))

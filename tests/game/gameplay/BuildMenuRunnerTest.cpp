@@ -111,6 +111,26 @@ expect walkers.0.target == 2field
     EXPECT_FALSE(level->isFinalPicturePending());
 }
 
+TEST_F(BuildMenuRunnerTest, ReleaseOnTheCardItselfStartsTheLevelWithoutAnOrder)
+{
+    CLevelRunner runner(options());
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    // A release no level node takes (the card's "Play" button) puts the
+    // card away and starts the level; nothing is paid.
+    EXPECT_EQ(play(runner, R"(
+expect hud.start_panelVisible == true
+mouse up 683 556
+expect waitingForStart == false
+expect hud.start_panelVisible == false
+expect buildings.0.enabled == true
+tick 100
+expect stock.gold == 3
+expect stock.wood == 2
+)"),
+              "");
+}
+
 TEST_F(BuildMenuRunnerTest, OnlyTheLastLevelKeepsItsClosingCard)
 {
     for (int number : {49, 50})

@@ -338,10 +338,11 @@ TEST_F(PlayerLevelEnd, TheSampleLevelPlayedByClicksEndsInItsResultsAndOpensTheNe
                      "level-3-level.png"))
         << "the level never showed";
 
-    // The start card (when the level shows one), then the fields: three
+    // The start card's "Play" puts it away; then the fields: three
     // harvests of the upper field and two of the lower one bring the five
     // food the level asks.
-    click(683, 384);
+    click(683, 556);
+    ASSERT_TRUE(seen(waitFor(level, 60), "level-3b-started.png")) << "the start card's Play did not start the level";
     for (auto [x, y] : {std::pair{560, 340}, std::pair{560, 340}, std::pair{560, 340}, std::pair{560, 580},
                         std::pair{560, 580}})
     {
