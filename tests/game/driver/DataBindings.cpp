@@ -585,6 +585,11 @@ const std::vector<SDataBinding> kBindings = {
     {B::TEMPLATE, "scenes/TemplateCollection.kscn", "weathertower1", nullptr},
     // The level's build menu, its start card, price bubbles and buttons, and the
     // looks of build places and buildings.
+    {B::NODE, "scenes/Interface.kscn", "active_panel/bubble/title", "TextNode"},
+    {B::NODE, "scenes/Interface.kscn", "active_panel/bubble/title_mid", "TextNode"},
+    {B::NODE, "scenes/Interface.kscn", "active_panel/bubble/inc_count_text", "TextNode"},
+    {B::NODE, "scenes/Interface.kscn", "active_panel/bubble/res_img_left/ppl", "SpriteNode"},
+    {B::NODE, "scenes/Interface.kscn", "active_panel/bubble/res_img_left/food", "SpriteNode"},
     {B::NODE, "scenes/Interface.kscn", "active_panel/close_farm", ""},
     {B::NODE, "scenes/Interface.kscn", "active_panel/farm_build", "ButtonNode"},
     {B::NODE, "scenes/Interface.kscn", "active_panel/farm_bubble/gold", "TextNode"},
