@@ -144,6 +144,32 @@ void releaseBuffers(IBuffer* code, IBuffer* errors)
         errors->release();
 }
 
+using AssembleProc = HResult (*)(const c8*, u32, const void*, void*, u32, IBuffer**, IBuffer**);
+
+// Assembles a shader program: its code, or null with the failure logged as
+// the drivers word it (the assembler's messages included).
+IBuffer* assembleProgram(AssembleProc assemble, const c8* program, bool vertex)
+{
+    IBuffer* code = nullptr;
+    IBuffer* errors = nullptr;
+    assemble(program, textLength(program), nullptr, nullptr, 0, &code, &errors);
+    if (errors)
+    {
+        if (vertex)
+            logLine(core::stringc("Vertex shader compilation failed: ") + bufferText(errors), LOG_WARNING);
+        else
+        {
+            logLine("Pixel shader compilation failed:", LOG_INFO);
+            logLine(bufferText(errors), LOG_INFO);
+        }
+        releaseBuffers(code, errors);
+        return nullptr;
+    }
+    if (!code)
+        logLine(vertex ? "Could not create vertex shader." : "Could not create pixel shader.", LOG_INFO);
+    return code;
+}
+
 template <class T>
 void grabIfAny(T* object)
 {
@@ -200,20 +226,9 @@ bool CD3D9AssemblyShaderRenderer::createVertexShader(const c8* program)
 {
     if (!hasText(program))
         return true;
-    IBuffer* code = nullptr;
-    IBuffer* errors = nullptr;
-    d3dx::assembleShader(program, textLength(program), nullptr, nullptr, 0, &code, &errors);
-    if (errors)
-    {
-        logLine(core::stringc("Vertex shader compilation failed: ") + bufferText(errors), LOG_WARNING);
-        releaseBuffers(code, errors);
-        return false;
-    }
+    IBuffer* code = assembleProgram(d3dx::assembleShader, program, true);
     if (!code)
-    {
-        logLine("Could not create vertex shader.", LOG_INFO);
         return false;
-    }
     const HResult result =
         m_device->createVertexShader(static_cast<const u32*>(code->getBufferPointer()), &m_vertexShader);
     code->release();
@@ -230,21 +245,9 @@ bool CD3D9AssemblyShaderRenderer::createPixelShader(const c8* program)
 {
     if (!hasText(program))
         return true;
-    IBuffer* code = nullptr;
-    IBuffer* errors = nullptr;
-    d3dx::assembleShader(program, textLength(program), nullptr, nullptr, 0, &code, &errors);
-    if (errors)
-    {
-        logLine("Pixel shader compilation failed:", LOG_INFO);
-        logLine(bufferText(errors), LOG_INFO);
-        releaseBuffers(code, errors);
-        return false;
-    }
+    IBuffer* code = assembleProgram(d3dx::assembleShader, program, false);
     if (!code)
-    {
-        logLine("Could not create pixel shader.", LOG_INFO);
         return false;
-    }
     const HResult result =
         m_device->createPixelShader(static_cast<const u32*>(code->getBufferPointer()), &m_pixelShader);
     code->release();
@@ -490,20 +493,9 @@ bool CD3D8ShaderRenderer::createVertexShader(const c8* program)
 {
     if (!hasText(program))
         return true;
-    IBuffer* code = nullptr;
-    IBuffer* errors = nullptr;
-    d3dx::assembleShader8(program, textLength(program), nullptr, nullptr, 0, &code, &errors);
-    if (errors)
-    {
-        logLine(core::stringc("Vertex shader compilation failed: ") + bufferText(errors), LOG_WARNING);
-        releaseBuffers(code, errors);
-        return false;
-    }
+    IBuffer* code = assembleProgram(d3dx::assembleShader8, program, true);
     if (!code)
-    {
-        logLine("Could not create vertex shader.", LOG_INFO);
         return false;
-    }
     // The declaration describes the vertices the driver draws (type 2),
     // byte for byte.
     u32 declaration[8];
@@ -524,21 +516,9 @@ bool CD3D8ShaderRenderer::createPixelShader(const c8* program)
 {
     if (!hasText(program))
         return true;
-    IBuffer* code = nullptr;
-    IBuffer* errors = nullptr;
-    d3dx::assembleShader8(program, textLength(program), nullptr, nullptr, 0, &code, &errors);
-    if (errors)
-    {
-        logLine("Pixel shader compilation failed:", LOG_INFO);
-        logLine(bufferText(errors), LOG_INFO);
-        releaseBuffers(code, errors);
-        return false;
-    }
+    IBuffer* code = assembleProgram(d3dx::assembleShader8, program, false);
     if (!code)
-    {
-        logLine("Could not create pixel shader.", LOG_INFO);
         return false;
-    }
     const HResult result =
         m_device->createPixelShaderHandle(static_cast<const u32*>(code->getBufferPointer()), &m_pixelShader);
     code->release();
