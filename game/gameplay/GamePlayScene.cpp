@@ -6,6 +6,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Cursor.h"
+#include "engine/core/EventNode.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
@@ -353,7 +354,15 @@ void GGamePlayScene::setUpLevel()
             loaded->drop();
     }
     if (m_hud)
+    {
         m_hud->setParent(m_levelRoot);
+        // The level scene was attached before its HUD joined it, and a scene
+        // file is read with no scene manager: the HUD's controls fill their
+        // templates now, from the collection of the scene they joined.
+        auto attached = core::adopt(new CEventNodeSceneAttached(m_hud->getSceneManager()));
+        if (!m_hud->onEvent(attached.get()))
+            m_hud->routeEventDown(ERM_SELF_DOWN, attached.get());
+    }
     else
         logLine("Level HUD \"scenes/Interface.kscn\" could not be loaded", LOG_ERROR);
 

@@ -12,6 +12,7 @@
 #include "engine/device/KetraDevice.h"
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
+#include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneManager.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/shell/BaseScene.h"
@@ -80,6 +81,19 @@ TEST(LevelEndOnBuiltData, AWonLevelOpensItsResultsOnceAndTheMapShowsTheNextLevel
     game::GGamePlayScene* level = topScene<game::GGamePlayScene>(game);
     ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
     ASSERT_NE(level->getLevelGraph(), nullptr);
+
+    // The HUD joins the level after the level was attached; its templated
+    // controls (the menu button, the build buttons, the dialog buttons) are
+    // filled all the same, so the running game draws them.
+    for (const char* path : {"Scene/Interface/menu_button", "Scene/Interface/delete_tutorial",
+                             "Scene/Interface/active_panel/farm_build", "Scene/Interface/active_panel/snow_build",
+                             "Scene/Interface/tutor_panel/deleteTutor_yes"})
+    {
+        auto* control = scene::nodeCast<scene::CControlNode>(game.findNode(path));
+        ASSERT_NE(control, nullptr) << path;
+        ASSERT_NE(control->getTemplateRoot(), nullptr) << path;
+        EXPECT_GT(control->getTemplateRoot()->getChildCount(), 0u) << path;
+    }
 
     // The level starts; the panel shows its one objective.
     level->startLevel();

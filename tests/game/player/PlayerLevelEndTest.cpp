@@ -278,6 +278,13 @@ bool level(const SScreenShot& s)
     return parchment(s, 30, 120) && parchment(s, 380, 120) && s.green(700, 150) > s.red(700, 150) + 20;
 }
 
+// The HUD's gold "Menu" button at the bottom right (a templated control:
+// drawn only when the HUD filled its templates).
+bool menuButton(const SScreenShot& s)
+{
+    return gold(s, 1210, 730) && gold(s, 1300, 735);
+}
+
 // The level's start card: its empty parchment in the middle of the screen.
 bool startCard(const SScreenShot& s)
 {
@@ -343,6 +350,7 @@ TEST_F(PlayerLevelEnd, TheSampleLevelPlayedByClicksEndsInItsResultsAndOpensTheNe
     // food the level asks.
     click(683, 556);
     ASSERT_TRUE(seen(waitFor(level, 60), "level-3b-started.png")) << "the start card's Play did not start the level";
+    ASSERT_TRUE(seen(waitFor(menuButton, 30), "level-3c-hud.png")) << "the HUD's menu button was not drawn";
     for (auto [x, y] : {std::pair{560, 340}, std::pair{560, 340}, std::pair{560, 340}, std::pair{560, 580},
                         std::pair{560, 580}})
     {
