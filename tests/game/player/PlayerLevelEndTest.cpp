@@ -3,247 +3,24 @@
 // come up, and the map then shows the next level open.  Watched through
 // screenshots probed at known pixels (saved in player_shots/).
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 
-#include "engine/core/String.h"
-#include "engine/device/KetraDevice.h"
-#include "engine/io/Profile.h"
-#include "engine/io/ProfileManager.h"
-#include "tests/game/driver/GameDriver.h"
-#include "tests/game/player/ScreenProbe.h"
+#include "tests/game/player/PlayerSession.h"
 
 using namespace game::test;
 
 namespace
 {
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-bool haveTool(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The game program in a working folder, with its player data in `home`.
-class CLevelGameProcess
-{
-public:
-    CLevelGameProcess(const fs::path& program, const fs::path& workingFolder, const fs::path& home)
-    {
-        m_pid = fork();
-        if (m_pid == 0)
-        {
-            if (chdir(workingFolder.c_str()) != 0)
-                _exit(127);
-            setenv("KETRA_USER_DATA_HOME", (home / "user").c_str(), 1);
-            setenv("KETRA_SHARED_DATA_HOME", (home / "shared").c_str(), 1);
-            setenv("KETRA_LOCK_DIR", home.c_str(), 1);
-            setenv("KETRA_CRASH_NO_ASK", "1", 1);
-            setenv("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "0", 1);
-            // The system's OpenGL driver keeps a little memory the leak
-            // checker reports without a name; the game's own leaks are
-            // checked by the in-process tests.
-            const char* asan = std::getenv("ASAN_OPTIONS");
-            setenv("ASAN_OPTIONS",
-                   (std::string("intercept_tls_get_addr=0:") + (asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-
-    ~CLevelGameProcess()
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGTERM);
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        int status = 0;
-        while (waitpid(m_pid, &status, WNOHANG) == 0)
-        {
-            if (Clock::now() > deadline)
-            {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-
-    bool running()
-    {
-        int status = 0;
-        if (m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == m_pid)
-            m_pid = -1;
-        return m_pid > 0;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
-class PlayerLevelEnd : public ::testing::Test
+class PlayerLevelEnd : public TPlayerTest<>
 {
 protected:
-    void SetUp() override
-    {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs an X display";
-        if (!haveTool("xwd") || !haveTool("xdotool") || !haveTool("Xvfb"))
-            GTEST_SKIP() << "needs Xvfb, xwd and xdotool";
-        m_data = builtDataDir();
-        if (m_data.empty())
-            GTEST_SKIP() << "no built game data";
-        m_shots = fs::current_path() / "player_shots";
-        fs::create_directories(m_shots);
-        startOwnDisplay();
-        ASSERT_GT(m_xvfb, 0) << "no X server of the test's own";
-    }
-
-    void TearDown() override
-    {
-        m_game.reset();
-        if (m_xvfb > 0)
-        {
-            kill(m_xvfb, SIGTERM);
-            waitpid(m_xvfb, nullptr, 0);
-        }
-    }
-
-    // An X server that picks a free display itself and names it on a pipe.
-    void startOwnDisplay()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_xvfb = fork();
-        if (m_xvfb == 0)
-        {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1366x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
-        while (m_xvfb > 0 && Clock::now() < deadline)
-        {
-            pollfd pfd{fds[0], POLLIN, 0};
-            if (poll(&pfd, 1, 200) <= 0)
-                continue;
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty())
-        {
-            if (m_xvfb > 0)
-            {
-                kill(m_xvfb, SIGTERM);
-                waitpid(m_xvfb, nullptr, 0);
-            }
-            m_xvfb = -1;
-            return;
-        }
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-    }
-
-    // A player saved beforehand who has seen the cartoon, so that "Play"
-    // leads straight to the map.
-    void savePlayer(const fs::path& home)
-    {
-        CGameDriver::SOptions options;
-        options.dataDir = m_data;
-        options.name = "level-end-player-maker";
-        options.openGL = false;
-        fs::path made;
-        {
-            CGameDriver maker(options);
-            ASSERT_TRUE(maker.start());
-            ketra::CProfileManager* profiles = maker.device()->getProfileManager();
-            ASSERT_TRUE(profiles->addProfile(ketra::core::stringw(u"Robin")));
-            ASSERT_TRUE(profiles->setActiveProfile(0u));
-            profiles->getActiveProfile()->setBool("Cartoon", true);
-            ASSERT_TRUE(profiles->saveUserProfiles());
-            made = maker.workingFolder() / "user";
-        }
-        fs::remove_all(home);
-        fs::create_directories(home);
-        fs::copy(made, home / "user", fs::copy_options::recursive);
-    }
-
-    // Screenshots until one passes the condition (answered), or an invalid
-    // picture after the deadline; `each` sees every picture.
-    SScreenShot waitFor(const std::function<bool(const SScreenShot&)>& condition, int seconds,
-                        const std::function<void(const SScreenShot&)>& each = nullptr)
-    {
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < deadline)
-        {
-            keepFocus();
-            SScreenShot shot = SScreenShot::take();
-            if (shot.valid())
-            {
-                m_last = shot;
-                if (each)
-                    each(shot);
-                if (condition(shot))
-                    return shot;
-            }
-            if (m_game && !m_game->running())
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return {};
-    }
-
-    // Saves the picture, or the last one seen when it is missing.
-    bool seen(const SScreenShot& shot, const std::string& name)
-    {
-        const SScreenShot& keep = shot.valid() ? shot : m_last;
-        EXPECT_TRUE(keep.savePng((m_shots / ((shot.valid() ? "" : "missing-") + name)).string())) << name;
-        return shot.valid();
-    }
-
-    // Without a window manager the test gives the game's window the focus
-    // (the game pauses without it), only when another window has it.
-    static void keepFocus()
-    {
-        [[maybe_unused]] const int result = std::system(
-            "w=$(xdotool search --name '^Nimbara' 2>/dev/null | head -n 1); "
-            "[ -n \"$w\" ] && [ \"$(xdotool getwindowfocus 2>/dev/null)\" != \"$w\" ] && "
-            "xdotool windowfocus \"$w\" >/dev/null 2>&1");
-    }
-
-    // A click at a window point; only numbers go into the command.
-    static void click(int x, int y)
-    {
-        const std::string command = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
-                                    " click 1 mousemove 10 760";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    }
-
-    fs::path m_data;
-    fs::path m_shots;
-    std::unique_ptr<CLevelGameProcess> m_game;
-    SScreenShot m_last;
-    pid_t m_xvfb = -1;
+    void SetUp() override { setUpPlayer("player_shots"); }
 };
 
 bool gold(const SScreenShot& s, int x, int y)
@@ -325,10 +102,10 @@ int difference(const SScreenShot& a, const SScreenShot& b, int x, int y)
 TEST_F(PlayerLevelEnd, TheSampleLevelPlayedByClicksEndsInItsResultsAndOpensTheNextLevel)
 {
     const fs::path home = fs::current_path() / "level_end_home";
-    savePlayer(home);
+    savePlayer(m_data, home, "level-end-player-maker", u"Robin", true);
     if (HasFatalFailure())
         return;
-    m_game = std::make_unique<CLevelGameProcess>(fs::path(NIMBARA_GAME_EXE), m_data, home);
+    startGame(home, {}, {}, false);
 
     // Past the logos and the intro to the main menu, then "Play".
     EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);

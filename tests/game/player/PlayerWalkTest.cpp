@@ -1,21 +1,13 @@
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "engine/device/KetraDevice.h"
-#include "engine/io/ProfileManager.h"
-#include "tests/game/driver/GameDriver.h"
-#include "tests/game/player/ScreenProbe.h"
+#include "tests/game/player/PlayerSession.h"
 
 using namespace game::test;
 
@@ -26,229 +18,10 @@ namespace
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-bool haveTool(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-class CGameProcess
-{
-public:
-    CGameProcess(const fs::path& program, const fs::path& workingFolder, const fs::path& home)
-    {
-        fs::create_directories(home);
-        m_pid = fork();
-        if (m_pid == 0)
-        {
-            if (chdir(workingFolder.c_str()) != 0)
-                _exit(127);
-            setenv("KETRA_USER_DATA_HOME", (home / "user").c_str(), 1);
-            setenv("KETRA_SHARED_DATA_HOME", (home / "shared").c_str(), 1);
-            setenv("KETRA_LOCK_DIR", home.c_str(), 1);
-            setenv("KETRA_CRASH_NO_ASK", "1", 1);
-            // Without a window manager nobody gives the focus back; a
-            // full-screen window that loses it must not hide itself.
-            setenv("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "0", 1);
-            // The leak check at exit trips over the address checker's guess
-            // at dynamic TLS blocks (see the game driver); the options given
-            // come after and win.
-            const char* asan = std::getenv("ASAN_OPTIONS");
-            setenv("ASAN_OPTIONS", (std::string("intercept_tls_get_addr=0:") + (asan ? asan : "")).c_str(), 1);
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-
-    ~CGameProcess() { stop(); }
-
-    bool running()
-    {
-        if (m_pid <= 0)
-            return false;
-        int status = 0;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid)
-        {
-            m_pid = -1;
-            return false;
-        }
-        return true;
-    }
-
-    // Waits for the process to end by itself; its exit status, or -1 when
-    // it is still running after the given time (or ended by a signal).
-    int waitForExit(int seconds)
-    {
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (m_pid > 0 && Clock::now() < deadline)
-        {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid)
-            {
-                m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
-    }
-
-    // A close request (SIGTERM), then the process's end; killed after 20 s.
-    void stop()
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGTERM);
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        int status = 0;
-        while (waitpid(m_pid, &status, WNOHANG) == 0)
-        {
-            if (Clock::now() > deadline)
-            {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
-class PlayerWalk : public ::testing::Test
+class PlayerWalk : public TPlayerTest<>
 {
 protected:
-    void SetUp() override
-    {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs an X display";
-        if (!haveTool("xwd") || !haveTool("xdotool"))
-            GTEST_SKIP() << "needs xwd and xdotool";
-        m_data = builtDataDir();
-        if (m_data.empty())
-            GTEST_SKIP() << "no built game data";
-        startOwnDisplay();
-        m_shots = fs::current_path() / "player_shots";
-        fs::remove_all(m_shots);
-        fs::create_directories(m_shots);
-    }
-
-    void TearDown() override
-    {
-        m_game.reset();
-        if (m_xvfb > 0)
-        {
-            kill(m_xvfb, SIGTERM);
-            waitpid(m_xvfb, nullptr, 0);
-        }
-    }
-
-    // A display of the test's own, so that the windows of other tests
-    // running meanwhile neither cover the game nor take its focus; the
-    // shared one when no server can be started.  The server picks a free
-    // display number itself and writes it to a pipe, so two tests starting
-    // at once never share one.
-    void startOwnDisplay()
-    {
-        if (!haveTool("Xvfb"))
-            return;
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_xvfb = fork();
-        if (m_xvfb == 0)
-        {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1366x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        if (m_xvfb < 0)
-        {
-            close(fds[0]);
-            return;
-        }
-        std::string number;
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
-        while (Clock::now() < deadline)
-        {
-            pollfd pfd{fds[0], POLLIN, 0};
-            if (poll(&pfd, 1, 200) <= 0)
-                continue;
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty())
-        {
-            kill(m_xvfb, SIGTERM);
-            waitpid(m_xvfb, nullptr, 0);
-            m_xvfb = -1;
-            return;
-        }
-        const std::string display = ":" + number;
-        setenv("DISPLAY", display.c_str(), 1);
-    }
-
-    // Takes screenshots until the condition holds on one (answered), or
-    // until the deadline (an invalid picture).
-    SScreenShot waitFor(const std::function<bool(const SScreenShot&)>& condition, int seconds = 90,
-                        const std::function<void(const SScreenShot&)>& each = nullptr)
-    {
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < deadline)
-        {
-            keepFocus();
-            SScreenShot shot = SScreenShot::take();
-            if (shot.valid())
-            {
-                m_last = shot;
-                if (each)
-                    each(shot);
-                if (condition(shot))
-                    return shot;
-            }
-            if (m_game && !m_game->running())
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return {};
-    }
-
-    void save(const SScreenShot& shot, const std::string& name)
-    {
-        EXPECT_TRUE(shot.savePng((m_shots / name).string())) << name;
-    }
-
-    // The X server runs no window manager: the game's window gets the
-    // keyboard focus from the test (the game draws only while focused).
-    static void keepFocus()
-    {
-        // Only when another window has it: setting the focus again would
-        // make the window lose and regain it.
-        [[maybe_unused]] const int result = std::system(
-            "w=$(xdotool search --name '^Nimbara' 2>/dev/null | head -n 1); "
-            "[ -n \"$w\" ] && [ \"$(xdotool getwindowfocus 2>/dev/null)\" != \"$w\" ] && "
-            "xdotool windowfocus \"$w\" >/dev/null 2>&1");
-    }
-
-    static void xdotool(const std::string& arguments)
-    {
-        // Only fixed words and numbers go into the command.
-        EXPECT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
-    }
-
-    fs::path m_data;
-    fs::path m_shots;
-    std::unique_ptr<CGameProcess> m_game;
-    SScreenShot m_last;
-    pid_t m_xvfb = -1;
+    void SetUp() override { setUpPlayer("player_shots", true); }
 };
 
 // The studio's card: warm paper.
@@ -346,37 +119,16 @@ bool quitShown(const SScreenShot& s)
     return parchment(s, 450, 280) && parchment(s, 910, 490) && goldAt(s, 505, 440) && goldAt(s, 725, 440);
 }
 
-// A player saved beforehand, so that the menu opens straight away.
-void savePlayer(const fs::path& data, const fs::path& home, const char16_t* name)
-{
-    CGameDriver::SOptions options;
-    options.dataDir = data;
-    options.name = std::string("player-maker-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    options.openGL = false;
-    fs::path made;
-    {
-        CGameDriver maker(options);
-        ASSERT_TRUE(maker.start());
-        ketra::CProfileManager* profiles = maker.device()->getProfileManager();
-        ASSERT_TRUE(profiles->addProfile(ketra::core::stringw(name)));
-        ASSERT_TRUE(profiles->setActiveProfile(0u));
-        ASSERT_TRUE(profiles->saveUserProfiles());
-        made = maker.workingFolder() / "user";
-    }
-    fs::remove_all(home / "user");
-    fs::create_directories(home);
-    fs::copy(made, home / "user", fs::copy_options::recursive);
-}
 } // namespace
 
 TEST_F(PlayerWalk, LogosInTurnThenTheIntroWithItsBarThenTheMainMenu)
 {
     // A player exists, so the menu opens without the player scenes over it.
     const fs::path home = fs::current_path() / "player_home";
-    savePlayer(m_data, home, u"Robin");
+    savePlayer(m_data, home, std::string("player-maker-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     if (HasFatalFailure())
         return;
-    m_game = std::make_unique<CGameProcess>(fs::path(NIMBARA_GAME_EXE), m_data, home);
+    startGame(home);
 
     // The studio's card first; a click cuts it short.
     const SScreenShot studio = waitFor(studioCard);
@@ -431,7 +183,7 @@ TEST_F(PlayerWalk, LogosInTurnThenTheIntroWithItsBarThenTheMainMenu)
 TEST_F(PlayerWalk, MainMenuOptionsBackQuitYesEndsTheProgram)
 {
     const fs::path home = fs::current_path() / "walk_home";
-    savePlayer(m_data, home, u"Robin");
+    savePlayer(m_data, home, std::string("player-maker-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     if (HasFatalFailure())
         return;
     {
@@ -442,7 +194,7 @@ TEST_F(PlayerWalk, MainMenuOptionsBackQuitYesEndsTheProgram)
         const char* asan = std::getenv("ASAN_OPTIONS");
         const std::string previous = asan ? asan : "";
         setenv("ASAN_OPTIONS", (previous + (previous.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-        m_game = std::make_unique<CGameProcess>(fs::path(NIMBARA_GAME_EXE), m_data, home);
+        startGame(home);
         setenv("ASAN_OPTIONS", previous.c_str(), 1);
     }
 
@@ -637,7 +389,7 @@ TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
             .valid();
     };
 
-    m_game = std::make_unique<CGameProcess>(fs::path(NIMBARA_GAME_EXE), m_data, home);
+    startGame(home);
 
     // The first start asks for a name; the new player is listed and chosen,
     // OK makes it the active one, and the main menu greets it.

@@ -1,0 +1,206 @@
+#pragma once
+
+// What the player-like tests share: the real program started on the built
+// data in a home folder of the test's, an X server of the test's own, a
+// player saved beforehand, and screenshots taken until one shows what the
+// test waits for.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/game/driver/GameDriver.h"
+#include "tests/game/player/ScreenProbe.h"
+
+namespace game::test
+{
+bool haveTool(const char* name);
+std::string readTextFile(const std::filesystem::path& path);
+
+// The game program in its working folder, with its player data in `home`.
+class CGameProcess
+{
+public:
+    struct SOptions
+    {
+        std::filesystem::path program;
+        std::filesystem::path workingFolder;
+        std::filesystem::path home;
+        std::vector<std::string> arguments;
+        // Where what it prints goes, when set.
+        std::filesystem::path output;
+        // The system's OpenGL driver keeps a little memory that the leak
+        // checker reports without a name; tests of whole walks on it may
+        // leave the leak check to the in-process tests.
+        bool checkLeaks = true;
+    };
+
+    explicit CGameProcess(const SOptions& options);
+    ~CGameProcess();
+    CGameProcess(const CGameProcess&) = delete;
+    CGameProcess& operator=(const CGameProcess&) = delete;
+
+    bool running();
+    // Waits for the program to end by itself: its exit status, or -1 when it
+    // still runs after the given time (or ended by a signal).
+    int waitForExit(int seconds);
+    // A close request, then the end: its exit status (-1 when killed after
+    // 20 s or ended by a signal).
+    int stop();
+
+private:
+    int m_pid = -1;
+};
+
+// An X server of the test's own (1366x768x24), so that the windows of other
+// tests neither cover the game nor take its focus.  The server picks a free
+// display number itself and names it on a pipe; DISPLAY is set to it.
+class COwnDisplay
+{
+public:
+    COwnDisplay() = default;
+    ~COwnDisplay();
+    COwnDisplay(const COwnDisplay&) = delete;
+    COwnDisplay& operator=(const COwnDisplay&) = delete;
+
+    bool start();
+    bool running() const { return m_pid > 0; }
+
+private:
+    int m_pid = -1;
+};
+
+// A player saved by the game itself (on the null driver) into home/user, so
+// that the menu opens without the player scenes over it; with `cartoonSeen`
+// "Play" leads straight to the map.
+void savePlayer(const std::filesystem::path& data, const std::filesystem::path& home, const std::string& makerName,
+                const char16_t* name = u"Robin", bool cartoonSeen = false);
+
+// The base of a player-like test: skips without a display, the X tools or
+// the built data; keeps the program, its display and the screenshots.
+template <class Base = ::testing::Test>
+class TPlayerTest : public Base
+{
+protected:
+    using Clock = std::chrono::steady_clock;
+
+    // `shots`: the folder under the current one the pictures go to; emptied
+    // first when `clearShots`.
+    void setUpPlayer(const std::string& shots, bool clearShots = false)
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs an X display";
+        if (!haveTool("xwd") || !haveTool("xdotool") || !haveTool("Xvfb"))
+            GTEST_SKIP() << "needs Xvfb, xwd and xdotool";
+        m_data = builtDataDir();
+        if (m_data.empty())
+            GTEST_SKIP() << "no built game data";
+        m_shots = std::filesystem::current_path() / shots;
+        if (clearShots)
+            std::filesystem::remove_all(m_shots);
+        std::filesystem::create_directories(m_shots);
+        ASSERT_TRUE(m_display.start()) << "no X server of the test's own";
+    }
+
+    void TearDown() override { m_game.reset(); }
+
+    // Starts the program on the built data.
+    void startGame(const std::filesystem::path& home, std::vector<std::string> arguments = {},
+                   const std::filesystem::path& output = {}, bool checkLeaks = true)
+    {
+        CGameProcess::SOptions options;
+        options.program = NIMBARA_GAME_EXE;
+        options.workingFolder = m_data;
+        options.home = home;
+        options.arguments = std::move(arguments);
+        options.output = output;
+        options.checkLeaks = checkLeaks;
+        m_game = std::make_unique<CGameProcess>(options);
+    }
+
+    // Screenshots until one passes the condition (answered), or an invalid
+    // picture after the deadline or when the program has ended; `each` sees
+    // every picture.
+    SScreenShot waitFor(const std::function<bool(const SScreenShot&)>& condition, int seconds = 90,
+                        const std::function<void(const SScreenShot&)>& each = nullptr)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < deadline)
+        {
+            keepFocus();
+            SScreenShot shot = SScreenShot::take();
+            if (shot.valid())
+            {
+                m_last = shot;
+                if (each)
+                    each(shot);
+                if (condition(shot))
+                    return shot;
+            }
+            if (m_game && !m_game->running())
+                break;
+            pause();
+        }
+        return {};
+    }
+
+    void save(const SScreenShot& shot, const std::string& name)
+    {
+        EXPECT_TRUE(shot.savePng((m_shots / name).string())) << name;
+    }
+
+    // Saves the picture, or the last one seen (as "missing-" + name) when it
+    // is invalid; whether it was valid.
+    bool seen(const SScreenShot& shot, const std::string& name)
+    {
+        const SScreenShot& keep = shot.valid() ? shot : m_last;
+        save(keep, (shot.valid() ? "" : "missing-") + name);
+        return shot.valid();
+    }
+
+    // The X server runs no window manager: the game's window gets the
+    // keyboard focus from the test (the game pauses without it), only when
+    // another window has it (setting it again would make it lose and
+    // regain it).
+    static void keepFocus();
+    // Only fixed words and numbers go into the command.
+    static void xdotool(const std::string& arguments)
+    {
+        EXPECT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+    }
+    // A click at a window point, then the pointer out of the way.
+    static void click(int x, int y)
+    {
+        xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1 mousemove 10 760");
+    }
+
+    std::filesystem::path m_data;
+    std::filesystem::path m_shots;
+    COwnDisplay m_display;
+    // After the display: the program ends before its display.
+    std::unique_ptr<CGameProcess> m_game;
+    SScreenShot m_last;
+
+private:
+    static void pause();
+};
+
+void keepGameFocus();
+void pauseBetweenShots();
+
+template <class Base>
+void TPlayerTest<Base>::keepFocus()
+{
+    keepGameFocus();
+}
+
+template <class Base>
+void TPlayerTest<Base>::pause()
+{
+    pauseBetweenShots();
+}
+} // namespace game::test
