@@ -285,12 +285,7 @@ bool GGamePlayScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransition
             sounds->setGroupPaused(false, 3);
         }
         m_customCursors = !readWindowsCursorSetting();
-        if (m_tutorial)
-        {
-            CProfileManager* profiles = getDevice()->getProfileManager();
-            CProfile* profile = profiles ? profiles->getActiveProfile() : nullptr;
-            m_tutorial->setHintsEnabled(profile ? profile->getBool("TutorialActive") : true);
-        }
+        applyHintsSetting();
     }
     if (event->leaving == this)
     {
@@ -613,16 +608,6 @@ void GGamePlayScene::loadCursorImages()
         if (!m_cursorImages[kind] && loaded)
             loaded->drop();
     }
-}
-
-void GGamePlayScene::createTutorial()
-{
-    GGameController* game = controller();
-    if (m_tutorial || !game)
-        return;
-    m_tutorial = createLevelScript(game->getLevelIndex() + 1, m_levelRoot, game->getSecondSceneManager());
-    if (m_tutorial)
-        m_tutorial->init(this);
 }
 
 // ---- level task ---------------------------------------------------------------

@@ -75,8 +75,17 @@ public:
     // pauses its sounds and cursor whenever it is shown or left.
     bool OnEventSceneNotifyNavigatePreview(ketra::CEventNodeSceneTransitionNotify* event) override;
 
-    // Creates the current level's script (none for an index outside 0-49).
+    // Creates the current level's script (none for an index outside 0-49),
+    // binds it to the scene and gives it the player's hints setting; nothing
+    // when the level has its script already.
     void createTutorial();
+    // Replaces the level's script (the scene takes a reference of its own
+    // and attaches it under the level root; null removes it).  Tests put
+    // their own scripts in with it.
+    void setTutorial(QXTutorial* script);
+    // Gives the script the active player's "TutorialActive" (on without a
+    // player).
+    void applyHintsSetting();
 
     // The level task: one tick of the level (script, timer and medals,
     // every level object in a fixed order, the clouds).

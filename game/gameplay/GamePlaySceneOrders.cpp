@@ -47,11 +47,6 @@ bool GGamePlayScene::takeStartPress()
         panel->setVisible(false);
     setObjectsEnabled(true);
     createTutorial();
-    if (m_tutorial)
-    {
-        CProfile* profile = activeProfile();
-        m_tutorial->setHintsEnabled(profile ? profile->getBool("TutorialActive") : true);
-    }
     return false;
 }
 

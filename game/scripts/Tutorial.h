@@ -1,110 +1,180 @@
 #pragma once
 
-#include "engine/core/Array.h"
-
+#include "engine/core/Logger.h"
+#include "engine/core/String.h"
 #include "engine/core/Task.h"
+#include "engine/core/Vector3d.h"
 #include "engine/scene/BaseNode.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "game/level/FieldNode.h"
+#include "game/level/ResourceNode.h"
+#include "game/objects/ObjectNode.h"
 
 namespace game
 {
-class GGamePlayScene;
-
-// The base of the level scripts: one per level, made on the level's first
-// press under the level root with the second (never drawn) scene manager.
-// This base answers the play scene's calls; each level's class runs its own
-// dialogs, hints and enemy waves.
+// The base of the level scripts: one object per level, created on the
+// level's first press as a child of the level root (drawing nothing, with the
+// controller's second scene manager) and advanced by the play scene's tick.
+//
+// It runs the level's opening dialog on the HUD ("tutorial" on the left,
+// "tutorial_right" on the right, lines "Dialog<N>_<i>" from the dictionary),
+// the numbered part dialogs, the hint panel "tutorial_list" and the hint
+// arrow "arrow_tutorial".  Each level's class (QXTutorial_level<N>) sets
+// levelNumber (and a first step if it needs one) in its constructor,
+// overrides init to store the scene, find its targets and call startDialog,
+// and overrides update with its step machine:
+//
+//     bool update(u32 ms) override
+//     {
+//         if (isLevelPaused())
+//             return true;
+//         stepTimer += ms;
+//         if (TutorialStep == 1 && stepTimer >= 2000)
+//         {
+//             TutorialStep = 2;
+//             stepTimer = 0;
+//             hint("Monolog7_1");
+//             pointArrow(m_hutArrow, "micro_work");
+//         }
+//         return true;
+//     }
+//
+// Hints and the arrow are shown only while hintsEnabled is set; the step
+// machine and everything it does to the level run either way.
 class QXTutorial : public ketra::core::ITask, public ketra::scene::CBaseNode
 {
 public:
     QXTutorial(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
-               ketra::scene::CSceneManager* sceneManager, bool mostDerived = true)
-        : CBaseNode(ref, parent, sceneManager)
-    {
-        (void)mostDerived;
-    }
+               ketra::scene::CSceneManager* sceneManager, bool mostDerived = true);
+    ~QXTutorial() override;
 
-    virtual void init(GGamePlayScene* scene) { m_gameScene = scene; }
-    bool update(ketra::u32) override { return true; }
-    virtual bool isDialogActive() const { return false; }
-    virtual void onPanelClick(bool fromList) { (void)fromList; }
-    virtual void setHintsEnabled(bool on) { m_hintsEnabled = on; }
-    // Something happened on the level that the script may wait for (62: a
-    // weather altar finished charging).
+    // ---- the operations each level may override ----
+    // One tick of the level's step machine; the base does nothing and
+    // answers false.
+    bool update(ketra::u32 elapsedMs) override;
+    // Binds the script to its play scene (the base stores it; levels call
+    // QXTutorial::init first, then set up and end with startDialog).
+    virtual void init(GGamePlayScene* playScene);
+    // A click while something of the script is on screen: advances the
+    // dialog, closes the hint panel (only a click on the panel itself) or
+    // the artefact panel, or puts everything away.
+    virtual void onPanelClick(bool fromList);
+    // Something happened on the level: 53 a mine delivered gold, 62 an altar
+    // finished charging, 63 a swamp took a sun cloud, 102 an enemy left.
     using ketra::scene::CBaseNode::onEvent;
-    virtual void onEvent(ketra::s32 code) { m_lastEvents.push_back(code); }
-    const ketra::core::array<ketra::s32>& getEventsSeen() const { return m_lastEvents; }
-    bool areHintsEnabled() const { return m_hintsEnabled; }
-    GGamePlayScene* getGameScene() const { return m_gameScene; }
+    virtual void onEvent(ketra::s32 code);
+    // The opening dialog between two speakers (portrait names under "ppl").
+    // Without a first line the dialog is skipped: step 1, nothing shown.
+    virtual void startDialog(ketra::core::stringc left, ketra::core::stringc right);
+    // Part dialog number partIndex between two speakers.
+    virtual void startPartDialog(ketra::core::stringc left, ketra::core::stringc right);
+    virtual void nextDialogLine();
+    virtual void nextPartDialogLine();
+    // Shows the hint panel with the key's text (the speaker and the flag
+    // change nothing that is shown).
+    virtual void showHintText(ketra::core::stringc key, ketra::core::stringc speaker, ketra::s32 flag);
+    // Hides both dialog panels, the hint arrow and the hint panel.
+    virtual void hidePanels();
+
+    // Hints on or off; off hides the hint panel and the arrow at once.
+    void setHintsEnabled(bool enabled);
+    bool isDialogActive() const { return dialogActive; }
+    bool isPartDialogActive() const { return partDialogActive; }
+    bool areHintsEnabled() const { return hintsEnabled; }
+    ketra::s32 getStep() const { return TutorialStep; }
+    ketra::u32 getStepTimer() const { return stepTimer; }
+    ketra::u32 getDialogLine() const { return dialogLine; }
+    ketra::u32 getPartIndex() const { return partIndex; }
     // The level this script belongs to, 1 to 50.
-    virtual ketra::s32 getScriptLevel() const = 0;
+    ketra::s32 getScriptLevel() const { return levelNumber; }
+    GGamePlayScene* getGameScene() const { return scene; }
 
 protected:
-    GGamePlayScene* m_gameScene = nullptr;
-    bool m_hintsEnabled = true;
-    ketra::core::array<ketra::s32> m_lastEvents;
+    // ---- helpers for the level scripts ----
+    // True while the level's steps must wait: a dialog is up or the
+    // artefact panel shows.  Every level's update starts with it.
+    bool isLevelPaused() const;
+    // A HUD node by name among the interface scene's children, and a child
+    // of that node by name (both one level deep); null when missing.
+    ketra::scene::CBaseNode* hud(const char* name) const;
+    ketra::scene::CBaseNode* hud(const char* name, const char* child) const;
+    // A node by name among the level root's children (one level deep), and
+    // anywhere below it (depth -1); null when missing.
+    ketra::scene::CBaseNode* levelNode(const char* name, ketra::s32 depth = 1) const;
+    // The list entries by index, cast to the class the level expects; a
+    // short list or another class logs a warning and gives null.
+    template <class T = GObjectNode> T* mapObject(ketra::u32 index) const
+    {
+        return entry<T>(scene ? &scene->getMapObjects() : nullptr, index, "map object");
+    }
+    template <class T = GResourceNode> T* pickup(ketra::u32 index) const
+    {
+        return entry<T>(scene ? &scene->getPickups() : nullptr, index, "pickup");
+    }
+    template <class T = GFieldNode> T* field(ketra::u32 index) const
+    {
+        return entry<T>(scene ? &scene->getFields() : nullptr, index, "field");
+    }
+    template <class T = GBuildingNode> T* building(ketra::u32 index) const
+    {
+        return entry<T>(scene ? &scene->getBuildings() : nullptr, index, "building");
+    }
+    // An arrow target: the node's position plus an offset, at the arrow's
+    // depth 5050 (a zero vector for a null node).
+    static ketra::core::vector3df arrowTarget(const ketra::scene::CBaseNode* node, ketra::f32 dx = 0,
+                                              ketra::f32 dy = 0);
+    // While hints are on: shows "arrow_tutorial" at the target (depth 5050)
+    // playing the state ("big_work" or "micro_work").
+    void pointArrow(const ketra::core::vector3df& target, const char* state);
+    // While hints are on: hides "arrow_tutorial".
+    void hideArrow();
+    // While hints are on: showHintText(key, speaker, flag).
+    void hint(const char* key, const char* speaker = "teacher", ketra::s32 flag = 0);
+    // While hints are on: hidePanels().
+    void hideHints();
+    // The dictionary text of a key ("%key%" when it is missing).
+    static ketra::core::stringw text(const ketra::core::stringc& key);
+
+    ketra::s32 levelNumber = 0;
+    ketra::u32 stepTimer = 0;
+    ketra::s32 TutorialStep = 0;
+    GGamePlayScene* scene = nullptr;
+    bool dialogActive = false;
+    bool partDialogActive = false;
+    ketra::u32 dialogLine = 0;
+    ketra::u32 partLine = 1;
+    ketra::u32 partIndex = 1;
+    bool hintsEnabled = true;
+
+private:
+    template <class T, class L> T* entry(const L* list, ketra::u32 index, const char* what) const
+    {
+        if (!list || index >= list->size())
+        {
+            logMissingEntry(what, index, false);
+            return nullptr;
+        }
+        T* typed = dynamic_cast<T*>((*list)[index]);
+        if (!typed)
+            logMissingEntry(what, index, true);
+        return typed;
+    }
+    void logMissingEntry(const char* what, ketra::u32 index, bool wrongClass) const;
+    // Shows the two panels with their portraits and line 1 in the left
+    // bubble; the common part of both dialog kinds.
+    void openDialogPanels(const ketra::core::stringc& left, const ketra::core::stringc& right,
+                          const ketra::core::stringw& firstLine);
+    // Puts line `line`'s text in the left (odd) or right (even) bubble.
+    void showLine(ketra::u32 line, const ketra::core::stringw& lineText);
+    void closeDialogPanels();
+    ketra::core::stringc dialogKey(ketra::u32 line) const;
+    ketra::core::stringc partKey(ketra::u32 line) const;
+    void playDialogCue() const;
+    void setHudVisible(const char* name, bool visible) const;
 };
 
-#define GAME_LEVEL_SCRIPT(N)                                                                                           \
-    class QXTutorial_level##N : public QXTutorial                                                                      \
-    {                                                                                                                  \
-    public:                                                                                                            \
-        using QXTutorial::QXTutorial;                                                                                  \
-        ketra::s32 getScriptLevel() const override { return N; }                                                       \
-    };
-GAME_LEVEL_SCRIPT(1)
-GAME_LEVEL_SCRIPT(2)
-GAME_LEVEL_SCRIPT(3)
-GAME_LEVEL_SCRIPT(4)
-GAME_LEVEL_SCRIPT(5)
-GAME_LEVEL_SCRIPT(6)
-GAME_LEVEL_SCRIPT(7)
-GAME_LEVEL_SCRIPT(8)
-GAME_LEVEL_SCRIPT(9)
-GAME_LEVEL_SCRIPT(10)
-GAME_LEVEL_SCRIPT(11)
-GAME_LEVEL_SCRIPT(12)
-GAME_LEVEL_SCRIPT(13)
-GAME_LEVEL_SCRIPT(14)
-GAME_LEVEL_SCRIPT(15)
-GAME_LEVEL_SCRIPT(16)
-GAME_LEVEL_SCRIPT(17)
-GAME_LEVEL_SCRIPT(18)
-GAME_LEVEL_SCRIPT(19)
-GAME_LEVEL_SCRIPT(20)
-GAME_LEVEL_SCRIPT(21)
-GAME_LEVEL_SCRIPT(22)
-GAME_LEVEL_SCRIPT(23)
-GAME_LEVEL_SCRIPT(24)
-GAME_LEVEL_SCRIPT(25)
-GAME_LEVEL_SCRIPT(26)
-GAME_LEVEL_SCRIPT(27)
-GAME_LEVEL_SCRIPT(28)
-GAME_LEVEL_SCRIPT(29)
-GAME_LEVEL_SCRIPT(30)
-GAME_LEVEL_SCRIPT(31)
-GAME_LEVEL_SCRIPT(32)
-GAME_LEVEL_SCRIPT(33)
-GAME_LEVEL_SCRIPT(34)
-GAME_LEVEL_SCRIPT(35)
-GAME_LEVEL_SCRIPT(36)
-GAME_LEVEL_SCRIPT(37)
-GAME_LEVEL_SCRIPT(38)
-GAME_LEVEL_SCRIPT(39)
-GAME_LEVEL_SCRIPT(40)
-GAME_LEVEL_SCRIPT(41)
-GAME_LEVEL_SCRIPT(42)
-GAME_LEVEL_SCRIPT(43)
-GAME_LEVEL_SCRIPT(44)
-GAME_LEVEL_SCRIPT(45)
-GAME_LEVEL_SCRIPT(46)
-GAME_LEVEL_SCRIPT(47)
-GAME_LEVEL_SCRIPT(48)
-GAME_LEVEL_SCRIPT(49)
-GAME_LEVEL_SCRIPT(50)
-#undef GAME_LEVEL_SCRIPT
-
-// A new script of the level with that number (1-50) attached to the parent,
-// one reference for the caller; null for any other number.
-QXTutorial* createLevelScript(ketra::s32 levelNumber, ketra::scene::CBaseNode* parent,
+// A new script for the level index (0 to 49: levels 1 to 50) under the
+// parent, one reference for the caller; null for any other index.
+QXTutorial* createLevelScript(ketra::s32 levelIndex, ketra::scene::CBaseNode* parent,
                               ketra::scene::CSceneManager* sceneManager);
 } // namespace game

@@ -37,6 +37,7 @@
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
 #include "game/objects/ObjectNode.h"
+#include "game/scripts/Tutorial.h"
 #include "game/shell/GameController.h"
 #include "game/shell/LevelResultsScene.h"
 #include "engine/gui/ButtonNode.h"
@@ -139,7 +140,8 @@ const char* const kLevelGroups[] = {"positions", "artefact", "buildings", "field
 const char* const kHudNodes[] = {"start_panel", "tutor_panel", "active_panel", "focus_bubble", "bubble",
                                  "del_bubble", "active_building", "level_text", "lightning", "food_text",
                                  "gold_text", "wood_text", "food_icon", "gold_icon", "wood_icon",
-                                 "timing_gold", "timing_silver", "timing_bronze", "timing_m1", "timing_m2"};
+                                 "timing_gold", "timing_silver", "timing_bronze", "timing_m1", "timing_m2",
+                                 "tutorial", "tutorial_right", "tutorial_list", "arrow_tutorial", "artef_panel"};
 
 std::string levelFileOf(const SRunnerOptions& options)
 {
@@ -179,7 +181,9 @@ GGameController* startEngine(const SRunnerOptions& options, std::string& error)
         error = "no data folder at " + options.dataFolder;
         return controller;
     }
-    // What the shell's start-up reads from the data.
+    // What the shell's start-up reads from the data; texts of a level run
+    // before in the same process do not carry over.
+    getEngineRegistry()->getDictionary()->clear();
     if (auto reader = core::ref_ptr<io::IXmlReader>::adopt(files->createXMLReader(core::stringw(u"strings/Dictionary.xml"))))
         getEngineRegistry()->getDictionary()->load(reader.get());
     content::IContentObject* pack = controller->getContentManager()->getContent(
@@ -912,6 +916,41 @@ JsonValue CLevelRunner::dump() const
             hud.set(name, entry);
         }
     }
+
+    // The level script: its step and timer, its dialog and hints, and the
+    // HUD panels it shows.
+    JsonValue& script = root.set("script", JsonValue::object());
+    if (QXTutorial* tutorial = level->getTutorial())
+    {
+        script.set("level", tutorial->getScriptLevel());
+        script.set("step", tutorial->getStep());
+        script.set("timer", tutorial->getStepTimer());
+        script.set("dialog", tutorial->isDialogActive());
+        script.set("dialogLine", tutorial->getDialogLine());
+        script.set("partDialog", tutorial->isPartDialogActive());
+        script.set("hints", tutorial->areHintsEnabled());
+    }
+    if (scene::CSceneNode* interface = level->getInterfaceScene())
+        for (const char* name : {"tutorial", "tutorial_right", "tutorial_list", "arrow_tutorial", "artef_panel"})
+        {
+            scene::CBaseNode* panel = interface->findChild(core::NameId(name), 1);
+            if (!panel)
+                continue;
+            JsonValue entry = JsonValue::object();
+            entry.set("visible", panel->isVisible());
+            entry.set("x", static_cast<double>(panel->getPosition().x));
+            entry.set("y", static_cast<double>(panel->getPosition().y));
+            entry.set("z", static_cast<double>(panel->getPosition().z));
+            if (scene::CBaseNode* people = panel->findChild(core::NameId("ppl"), 1))
+                entry.set("speaker", visibleChildren(people));
+            scene::CBaseNode* bubble = panel->findChild(core::NameId("bubble"), 1);
+            if (bubble)
+                entry.set("bubble", bubble->isVisible());
+            if (auto* text = scene::nodeCast<scene::CTextNode>((bubble ? bubble : panel)->findChild(core::NameId("text"), 1)))
+                entry.set("text", narrow(text->getText()));
+            entry.set("shown", visibleChildren(panel));
+            script.set(name, entry);
+        }
 
     // The objectives panel's lines in HUD order ("task0" for finished ones)
     // and the end sequence.

@@ -31,6 +31,16 @@ namespace
 {
 using game::test::kSourceData;
 
+// A level script that only keeps the codes of the events it is sent.
+class CEventRecorder : public game::QXTutorial
+{
+public:
+    using QXTutorial::QXTutorial;
+    using QXTutorial::onEvent;
+    void onEvent(ketra::s32 code) override { events.push_back(code); }
+    std::vector<ketra::s32> events;
+};
+
 // The sample level with weather added: altars, an unlocking artefact, a
 // sun tower on the build place's row, an enemy controller and a warrior
 // controller.
@@ -168,8 +178,11 @@ TEST_F(WeatherRunnerTest, AltarChargesOnceAndALockedAltarWaitsForItsUnlock)
     EXPECT_TRUE(rain->isLocked());
     EXPECT_EQ(sun->getChargeTime(), 5000);
 
+    EXPECT_EQ(play(runner, "start"), "");
+    // A script of the test's own takes the level's events.
+    auto recorder = core::ref_ptr<CEventRecorder>::adopt(new CEventRecorder(content::SContentRef(), nullptr, nullptr));
+    level->setTutorial(recorder.get());
     EXPECT_EQ(play(runner, R"(
-start
 tick 30
 expect clouds.length == 1
 expect clouds.0.weather == 3
@@ -190,8 +203,8 @@ expect altars.1.charging == true
     EXPECT_TRUE(cloud->isFlying());
     EXPECT_TRUE(cloud->isHeld());
     EXPECT_EQ(cloud->getSprite()->getScale().x, 1.0f);
-    ASSERT_NE(level->getTutorial(), nullptr);
-    const auto& events = level->getTutorial()->getEventsSeen();
+    ASSERT_EQ(level->getTutorial(), recorder.get());
+    const auto& events = recorder->events;
     EXPECT_EQ(std::count(events.begin(), events.end(), 62), 1);
 
     // A held cloud never drifts back: nothing more is announced.

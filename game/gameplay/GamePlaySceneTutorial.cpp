@@ -1,0 +1,54 @@
+#include "engine/core/Logger.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/io/Profile.h"
+#include "engine/io/ProfileManager.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "game/scripts/Tutorial.h"
+#include "game/shell/GameController.h"
+
+using namespace ketra;
+
+namespace game
+{
+void GGamePlayScene::createTutorial()
+{
+    GGameController* game = GGameController::getInstance();
+    if (m_tutorial || !game)
+        return;
+    m_tutorial = createLevelScript(game->getLevelIndex(), m_levelRoot, game->getSecondSceneManager());
+    if (!m_tutorial)
+    {
+        logLine(core::stringc("no level script for level index ") + core::stringc(game->getLevelIndex()), LOG_INFO);
+        return;
+    }
+    m_tutorial->init(this);
+    applyHintsSetting();
+}
+
+void GGamePlayScene::setTutorial(QXTutorial* script)
+{
+    if (script == m_tutorial)
+        return;
+    if (script)
+    {
+        script->grab();
+        if (!script->getParent() && m_levelRoot)
+            m_levelRoot->addChild(script);
+    }
+    if (m_tutorial)
+    {
+        m_tutorial->removeFromParent();
+        m_tutorial->drop();
+    }
+    m_tutorial = script;
+}
+
+void GGamePlayScene::applyHintsSetting()
+{
+    if (!m_tutorial)
+        return;
+    CProfileManager* profiles = getDevice() ? getDevice()->getProfileManager() : nullptr;
+    CProfile* profile = profiles ? profiles->getActiveProfile() : nullptr;
+    m_tutorial->setHintsEnabled(profile ? profile->getBool("TutorialActive") : true);
+}
+} // namespace game

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "game/scripts/Tutorial.h"
+
+namespace game
+{
+// Placeholder scripts for the levels whose own script is not written yet:
+// each only opens its level's dialog.  When a level's real class
+// (game/scripts/TutorialLevel<N>.h) is added, its line below goes and its
+// header is included in LevelScripts.cpp.
+#define GAME_STAND_IN_SCRIPT(N)                                                                                        \
+    class QXTutorial_level##N : public QXTutorial                                                                      \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        QXTutorial_level##N(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,                   \
+                            ketra::scene::CSceneManager* sceneManager, bool mostDerived = true)                        \
+            : QXTutorial(ref, parent, sceneManager, mostDerived)                                                       \
+        {                                                                                                              \
+            levelNumber = N;                                                                                           \
+        }                                                                                                              \
+        void init(GGamePlayScene* playScene) override                                                                  \
+        {                                                                                                              \
+            QXTutorial::init(playScene);                                                                               \
+            startDialog("teacher", "worker");                                                                          \
+        }                                                                                                              \
+        bool update(ketra::u32) override { return true; }                                                             \
+    };
+
+GAME_STAND_IN_SCRIPT(1)
+GAME_STAND_IN_SCRIPT(2)
+GAME_STAND_IN_SCRIPT(3)
+GAME_STAND_IN_SCRIPT(4)
+GAME_STAND_IN_SCRIPT(5)
+GAME_STAND_IN_SCRIPT(6)
+GAME_STAND_IN_SCRIPT(7)
+GAME_STAND_IN_SCRIPT(8)
+GAME_STAND_IN_SCRIPT(9)
+GAME_STAND_IN_SCRIPT(10)
+GAME_STAND_IN_SCRIPT(11)
+GAME_STAND_IN_SCRIPT(12)
+GAME_STAND_IN_SCRIPT(13)
+GAME_STAND_IN_SCRIPT(14)
+GAME_STAND_IN_SCRIPT(15)
+GAME_STAND_IN_SCRIPT(16)
+GAME_STAND_IN_SCRIPT(17)
+GAME_STAND_IN_SCRIPT(18)
+GAME_STAND_IN_SCRIPT(19)
+GAME_STAND_IN_SCRIPT(20)
+GAME_STAND_IN_SCRIPT(21)
+GAME_STAND_IN_SCRIPT(22)
+GAME_STAND_IN_SCRIPT(23)
+GAME_STAND_IN_SCRIPT(24)
+GAME_STAND_IN_SCRIPT(25)
+GAME_STAND_IN_SCRIPT(26)
+GAME_STAND_IN_SCRIPT(27)
+GAME_STAND_IN_SCRIPT(28)
+GAME_STAND_IN_SCRIPT(29)
+GAME_STAND_IN_SCRIPT(30)
+GAME_STAND_IN_SCRIPT(31)
+GAME_STAND_IN_SCRIPT(32)
+GAME_STAND_IN_SCRIPT(33)
+GAME_STAND_IN_SCRIPT(34)
+GAME_STAND_IN_SCRIPT(35)
+GAME_STAND_IN_SCRIPT(36)
+GAME_STAND_IN_SCRIPT(37)
+GAME_STAND_IN_SCRIPT(38)
+GAME_STAND_IN_SCRIPT(39)
+GAME_STAND_IN_SCRIPT(40)
+GAME_STAND_IN_SCRIPT(41)
+GAME_STAND_IN_SCRIPT(42)
+GAME_STAND_IN_SCRIPT(43)
+GAME_STAND_IN_SCRIPT(44)
+GAME_STAND_IN_SCRIPT(45)
+GAME_STAND_IN_SCRIPT(46)
+GAME_STAND_IN_SCRIPT(47)
+GAME_STAND_IN_SCRIPT(48)
+GAME_STAND_IN_SCRIPT(49)
+GAME_STAND_IN_SCRIPT(50)
+#undef GAME_STAND_IN_SCRIPT
+} // namespace game

@@ -1,0 +1,82 @@
+// The script factory: one entry per level, in level order.
+//
+// Adding a level's script: include its header below, then delete the
+// level's line from LevelScriptStandIns.h.  The table needs no change.
+#include "game/scripts/LevelScriptStandIns.h"
+#include "game/scripts/Tutorial.h"
+
+using namespace ketra;
+
+namespace game
+{
+namespace
+{
+using ScriptMaker = QXTutorial* (*)(scene::CBaseNode* parent, scene::CSceneManager* sceneManager);
+
+template <class Script> QXTutorial* make(scene::CBaseNode* parent, scene::CSceneManager* sceneManager)
+{
+    return new Script(content::SContentRef(), parent, sceneManager, true);
+}
+
+constexpr ScriptMaker kScripts[] = {
+    make<QXTutorial_level1>,
+    make<QXTutorial_level2>,
+    make<QXTutorial_level3>,
+    make<QXTutorial_level4>,
+    make<QXTutorial_level5>,
+    make<QXTutorial_level6>,
+    make<QXTutorial_level7>,
+    make<QXTutorial_level8>,
+    make<QXTutorial_level9>,
+    make<QXTutorial_level10>,
+    make<QXTutorial_level11>,
+    make<QXTutorial_level12>,
+    make<QXTutorial_level13>,
+    make<QXTutorial_level14>,
+    make<QXTutorial_level15>,
+    make<QXTutorial_level16>,
+    make<QXTutorial_level17>,
+    make<QXTutorial_level18>,
+    make<QXTutorial_level19>,
+    make<QXTutorial_level20>,
+    make<QXTutorial_level21>,
+    make<QXTutorial_level22>,
+    make<QXTutorial_level23>,
+    make<QXTutorial_level24>,
+    make<QXTutorial_level25>,
+    make<QXTutorial_level26>,
+    make<QXTutorial_level27>,
+    make<QXTutorial_level28>,
+    make<QXTutorial_level29>,
+    make<QXTutorial_level30>,
+    make<QXTutorial_level31>,
+    make<QXTutorial_level32>,
+    make<QXTutorial_level33>,
+    make<QXTutorial_level34>,
+    make<QXTutorial_level35>,
+    make<QXTutorial_level36>,
+    make<QXTutorial_level37>,
+    make<QXTutorial_level38>,
+    make<QXTutorial_level39>,
+    make<QXTutorial_level40>,
+    make<QXTutorial_level41>,
+    make<QXTutorial_level42>,
+    make<QXTutorial_level43>,
+    make<QXTutorial_level44>,
+    make<QXTutorial_level45>,
+    make<QXTutorial_level46>,
+    make<QXTutorial_level47>,
+    make<QXTutorial_level48>,
+    make<QXTutorial_level49>,
+    make<QXTutorial_level50>,
+};
+static_assert(sizeof(kScripts) / sizeof(kScripts[0]) == 50, "one script per level");
+} // namespace
+
+QXTutorial* createLevelScript(s32 levelIndex, scene::CBaseNode* parent, scene::CSceneManager* sceneManager)
+{
+    if (levelIndex < 0 || levelIndex >= 50)
+        return nullptr;
+    return kScripts[levelIndex](parent, sceneManager);
+}
+} // namespace game

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Types.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "game/scripts/Tutorial.h"
+#include "tests/game/driver/DataFixture.h"
+#include "tests/game/gameplay/RunnerFixture.h"
+#include "tools/level-runner/LevelRunner.h"
+
+namespace game
+{
+class GEnemyNode;
+}
+
+namespace game::test
+{
+// A small level written for one level script's test, played headless with
+// the real play scene, the real HUD ("scenes/Interface.kscn") and the real
+// script of the level number.
+//
+// Describe the level first (objects, pickups, fields and buildings in list
+// order: the first one added is index 0 of its list; enemy points; texts),
+// then start() it: the level opens and takes its first press, which
+// creates the script.  Then drive it with advance(), the panel clicks, the
+// runner's commands (run) and the seams below, and look at the script and
+// the HUD.
+//
+//     TEST_F(CScriptFixture, Level7PointsAtTheHut)
+//     {
+//         setLevel(7);
+//         object("GObjectSwampNode", "swamp", 500, 300);   // map object 0
+//         pickup("resource_wood", 700, 420);                // pickup 0
+//         dialog({"Hello.", "Hi!"});
+//         ASSERT_TRUE(start());
+//         clickPanel();
+//         clickPanel();                                     // dialog over
+//         EXPECT_EQ(script()->getStep(), 1);
+//         advance(2000);
+//         EXPECT_TRUE(hudVisible("tutorial_list"));
+//         EXPECT_EQ(hudText("tutorial_list"), "...");
+//     }
+class CScriptFixture : public CRunnerHomeTest
+{
+protected:
+    CScriptFixture() : CRunnerHomeTest("script_home_") {}
+    ~CScriptFixture() override;
+
+    // ---- the level, before start() ----
+    // The level number (1-50): picks the script and the dialog keys.
+    void setLevel(int level) { m_level = level; }
+    int getLevel() const { return m_level; }
+    // A path point joined to the castle (point 0); answers its id.
+    int point(int x, int y);
+    // A map object of a node class ("GObjectSwampNode") and template name
+    // ("swamp") on a new point; parts: extra child XML (the usual markers
+    // "g1".."g3", "n1", "hit" and a "look" are always there).  Answers the
+    // point id.
+    int object(const std::string& nodeClass, const std::string& templateName, int x, int y,
+               const std::string& parts = "", bool visible = true);
+    // A pickup ("resource_wood", "resource_food", ...) on a new point.
+    int pickup(const std::string& templateName, int x, int y, bool visible = true);
+    // A field (a grove by default) on a new point; parts replace the grove's.
+    int field(const std::string& templateName, int x, int y, const std::string& parts = "");
+    // A building or build place of a class ("GBuildingNode", "GTowerNode")
+    // and template ("build_place", "farm", "sun_tower") on a new point.
+    int building(const std::string& nodeClass, const std::string& templateName, int x, int y,
+                 const std::string& parts = "");
+    // An enemy point on a new path point; answers its index for
+    // addEnemyOfKind.
+    int enemyPoint(int x, int y);
+    // The level gets a warrior controller (an enemy controller is always there).
+    void withWarriors() { m_warriors = true; }
+    // A dictionary text (replacing the game's own, if any).
+    void text(const std::string& key, const std::string& value);
+    // The level's opening dialog, line by line; empty: the level has none.
+    // Without a call the game's own dialog texts stay.
+    void dialog(const std::vector<std::string>& lines);
+    // A graph property, e.g. property("bool", "farm_button", "false").
+    void property(const std::string& type, const std::string& name, const std::string& value);
+    // The level's start stock.
+    void startStock(unsigned food, unsigned wood, unsigned gold);
+    // Extra XML under the level root's "artefact" node.
+    void artefact(const std::string& xml) { m_artefact += xml; }
+    // The hints setting of the player.
+    void setHintsSetting(bool on) { m_hintsSetting = on; }
+
+    // ---- running ----
+    // Writes the level, opens it and gives it its first press.  False (with
+    // a test failure naming the reason) when the level does not open.
+    bool start();
+    runner::CLevelRunner& runner() { return *m_runner; }
+    GGamePlayScene* level() const;
+    QXTutorial* script() const;
+    template <class T> T* scriptAs() const { return dynamic_cast<T*>(script()); }
+    // Advances the level (the whole play-scene tick) in runner steps.
+    void advance(unsigned ms);
+    // Advances in steps until the condition holds; false when it did not
+    // within limitMs of level time.
+    bool advanceUntil(const std::function<bool()>& condition, unsigned limitMs = 60000);
+    // Runner commands (one per line); an empty text when all held, else the
+    // failure.
+    std::string run(const std::string& commands);
+    // A left release on the map, as the player's click on a dialog.
+    void clickPanel();
+    // A press on the hint panel itself.
+    void pressHintPanel();
+
+    // ---- the HUD ----
+    ketra::scene::CBaseNode* hud(const std::string& name, const std::string& child = "") const;
+    bool hudVisible(const std::string& name, const std::string& child = "") const;
+    // The text of the panel's "text": "tutorial"/"tutorial_right" read their
+    // bubble's, "tutorial_list" its own; "" when there is none.
+    std::string hudText(const std::string& name) const;
+    // The visible portraits of a dialog panel, space-separated.
+    std::string speakers(const std::string& panel) const;
+
+    // ---- seams ----
+    void setStock(unsigned food, unsigned wood, unsigned gold);
+    // The map object of that index made active or not.
+    void setActive(unsigned objectIndex, bool active);
+    // Counts rescued natives as the level does.
+    void rescue(int count = 1);
+    // One enemy of the kind at the enemy point; null when refused.
+    GEnemyNode* addEnemy(int enemyPointIndex, const std::string& kind = "ogre");
+    int enemyCount() const;
+    // Every enemy takes its death blow; removes them after the fall.
+    void killEnemies();
+
+private:
+    std::string sceneXml() const;
+    std::string graphXml() const;
+    void writeDictionary(const std::filesystem::path& assets) const;
+
+    int m_level = 1;
+    int m_nextPoint = 1;
+    std::vector<std::pair<int, std::pair<int, int>>> m_points;
+    std::vector<std::string> m_objects, m_pickups, m_fields, m_buildings;
+    std::vector<int> m_enemyPoints;
+    std::map<std::string, std::string> m_texts;
+    bool m_replaceDialog = false;
+    std::vector<std::string> m_properties;
+    std::string m_artefact;
+    bool m_warriors = false;
+    bool m_hintsSetting = true;
+    unsigned m_startFood = 0, m_startWood = 0, m_startGold = 0;
+    std::unique_ptr<CDataFixture> m_data;
+    std::unique_ptr<runner::CLevelRunner> m_runner;
+};
+} // namespace game::test
