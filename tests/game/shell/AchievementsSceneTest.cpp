@@ -402,3 +402,66 @@ TEST_F(Achievements, WithoutPageOneTheSceneStillOpensAndGoesBack)
     ASSERT_TRUE(waitFor("Map"));
 }
 } // namespace
+
+namespace
+{
+// The game's own achievements scene on OpenGL, reached through the map: the
+// real pointer over a medal shows its target, moving off hides it.
+TEST(AchievementsOnBuiltData, TheRealPointerOverAMedalShowsItsTarget)
+{
+    const std::filesystem::path built = game::test::builtDataDir();
+    if (built.empty())
+        GTEST_SKIP() << "no built game data";
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "pictures are hit where they are drawn: OpenGL on an X display";
+    game::GLogosScene::resetPreloadStages();
+    game::GIntroScene::setFirstStart(true);
+    CGameDriver::SOptions options;
+    options.dataDir = built;
+    options.name = "achievements-pointer";
+    options.frameMs = 30;
+    CGameDriver game(options);
+    ASSERT_TRUE(game.start());
+    CProfileManager* profiles = game.device()->getProfileManager();
+    ASSERT_TRUE(profiles->addProfile(core::stringw(u"Robin")));
+    ASSERT_TRUE(profiles->setActiveProfile(0u));
+    profiles->getActiveProfile()->setBool("Cartoon", true);
+    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "GChoiceLevelScene"; }, 30000));
+    ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
+    ASSERT_TRUE(game.press("Scene/GameButton"));
+    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "GMapScene"; }, 30000));
+    ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
+    ASSERT_TRUE(game.press("Scene/AchivmentsButton"));
+    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "GAchivmentsScene"; }, 30000));
+    ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
+    game.mouseMove(683, 740);
+    game.advance(200);
+    ASSERT_FALSE(game.isVisible("Scene/1_flag/bubble"));
+
+    for (const char* medal : {"Scene/1_flag/achiv_food1", "Scene/1_flag/achiv_war3"})
+    {
+        f32 x = 0, y = 0;
+        ASSERT_TRUE(game.nodeCentre(medal, x, y)) << medal;
+        game.mouseMove(static_cast<s32>(x), static_cast<s32>(y));
+        EXPECT_TRUE(game.advanceUntil([&] { return game.isVisible("Scene/1_flag/bubble"); }, 2000)) << medal;
+        EXPECT_FALSE(game.text("Scene/1_flag/bubble/Text").empty()) << medal;
+        game.mouseMove(683, 740);
+        EXPECT_TRUE(game.advanceUntil([&] { return !game.isVisible("Scene/1_flag/bubble"); }, 2000)) << medal;
+    }
+
+    // Behind page 2 the medals take no pointer; back on page 1 they do.
+    f32 x = 0, y = 0;
+    ASSERT_TRUE(game.nodeCentre("Scene/1_flag/achiv_gold2", x, y));
+    ASSERT_TRUE(game.press("Scene/2"));
+    game.advance(500);
+    game.mouseMove(static_cast<s32>(x), static_cast<s32>(y));
+    game.advance(500);
+    EXPECT_FALSE(game.isVisible("Scene/1_flag/bubble"));
+    ASSERT_TRUE(game.press("Scene/1"));
+    game.advance(500);
+    game.mouseMove(683, 740);
+    game.advance(100);
+    game.mouseMove(static_cast<s32>(x), static_cast<s32>(y));
+    EXPECT_TRUE(game.advanceUntil([&] { return game.isVisible("Scene/1_flag/bubble"); }, 2000));
+}
+} // namespace
