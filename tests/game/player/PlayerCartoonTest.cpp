@@ -1,0 +1,98 @@
+// The real program on the built data, on an X display of the test's own: a
+// player who has not seen the story yet presses "Play" in the main menu, the
+// cartoon plays with its moving parts and caption, clicks skip its pictures,
+// and the map of levels opens after it.  Watched through screenshots.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/game/player/PlayerSession.h"
+
+using namespace game::test;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+class PlayerCartoon : public TPlayerTest<>
+{
+protected:
+    void SetUp() override { setUpPlayer("player_shots_cartoon", true); }
+};
+
+bool gold(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y) > 200 && s.green(x, y) > 140 && s.blue(x, y) < 120;
+}
+
+// The main menu: its five gold buttons.
+bool mainMenu(const SScreenShot& s)
+{
+    for (int y : {362, 430, 498, 566, 634})
+        if (!gold(s, 585, y))
+            return false;
+    return true;
+}
+
+// The first picture: sky over the sea inside the wooden frame.
+bool seaPicture(const SScreenShot& s)
+{
+    auto sky = [&s](int x, int y) { return s.blue(x, y) > 200 && s.green(x, y) > 170 && s.red(x, y) < 160; };
+    auto frame = [&s](int x, int y) { return s.red(x, y) < 110 && s.red(x, y) > s.blue(x, y) + 30; };
+    return sky(300, 300) && sky(900, 330) && frame(60, 400) && frame(1300, 400);
+}
+
+// The caption's parchment with dark letters on it, at the bottom.
+bool caption(const SScreenShot& s)
+{
+    int dark = 0;
+    for (int y = 640; y < 760; ++y)
+        for (int x = 200; x < 1166; x += 2)
+            dark += s.red(x, y) < 90 && s.green(x, y) < 80 && s.blue(x, y) < 70;
+    return dark > 80;
+}
+
+// The map: the gold "Play" button at its bottom right.
+bool map(const SScreenShot& s)
+{
+    return gold(s, 965, 732) && gold(s, 1145, 732);
+}
+
+int difference(const SScreenShot& a, const SScreenShot& b, int x0, int y0, int x1, int y1)
+{
+    int changed = 0;
+    for (int y = y0; y < y1; y += 2)
+        for (int x = x0; x < x1; x += 2)
+            changed += a.at(x, y) != b.at(x, y);
+    return changed;
+}
+} // namespace
+
+TEST_F(PlayerCartoon, AFirstPlayShowsTheMovingCartoonThenTheMap)
+{
+    const fs::path home = fs::current_path() / "cartoon_home";
+    savePlayer(m_data, home, "cartoon-player-maker");
+    if (HasFatalFailure())
+        return;
+    startGame(home, {}, {}, false);
+
+    ASSERT_TRUE(seen(waitFor(mainMenu, 180), "1-menu.png")) << "the main menu never showed";
+    click(683, 362);
+
+    // The first picture with its caption; its parts move: two pictures a
+    // moment apart differ in the sky (clouds and birds drift).
+    const SScreenShot first = waitFor([](const SScreenShot& s) { return seaPicture(s) && caption(s); }, 120);
+    ASSERT_TRUE(seen(first, "2-cartoon.png")) << "the cartoon's first picture never showed";
+    const SScreenShot later = waitFor(
+        [&first](const SScreenShot& s) { return seaPicture(s) && difference(first, s, 171, 0, 1195, 420) > 200; }, 20);
+    EXPECT_TRUE(seen(later, "3-cartoon-moved.png")) << "nothing moved over the picture";
+
+    // Clicks skip the pictures; the map opens after the last one.
+    SScreenShot mapShot = waitFor(map, 120, [](const SScreenShot& s) {
+        if (!map(s))
+            click(683, 300);
+    });
+    ASSERT_TRUE(seen(mapShot, "4-map.png")) << "the map never opened after the cartoon";
+}
