@@ -18,6 +18,7 @@
 #include "game/objects/ObjectBridgeNode.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ResourceNode.h"
+#include "game/scripts/Tutorial.h"
 #include "game/units/MainAltarNode.h"
 #include "game/units/WarriorController.h"
 
@@ -1081,6 +1082,10 @@ void GObjectCastleNode::deliver(GCastlePeopleNode* walker)
         walker->deliveryStage = 2;
         walker->state = WS_GOING_HOME;
         add(static_cast<u32>(processing->getDeliveryAmount()));
+        // The level script hears of gold the mine brought in.
+        if (kind == RK_GOLD)
+            if (QXTutorial* script = m_gameScene->getTutorial())
+                script->onEvent(53);
         playPart(processing, child, "add");
         if (kind == RK_WOOD)
             playPart(processing, "tree", "work");

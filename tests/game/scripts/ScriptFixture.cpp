@@ -295,6 +295,16 @@ QXTutorial* CScriptFixture::script() const
     return level() ? level()->getTutorial() : nullptr;
 }
 
+void CScriptFixture::useScript(QXTutorial* script)
+{
+    level()->setTutorial(script);
+    if (script)
+    {
+        script->init(level());
+        level()->applyHintsSetting();
+    }
+}
+
 void CScriptFixture::advance(unsigned ms)
 {
     m_runner->tick(ms);
@@ -377,6 +387,13 @@ void CScriptFixture::setActive(unsigned objectIndex, bool active)
     const auto& objects = level()->getMapObjects();
     ASSERT_LT(objectIndex, objects.size());
     objects[objectIndex]->setActive(active);
+}
+
+void CScriptFixture::build(unsigned buildingIndex, s32 kind)
+{
+    const auto& buildings = level()->getBuildings();
+    ASSERT_LT(buildingIndex, buildings.size());
+    level()->completeBuilding(buildings[buildingIndex], kind);
 }
 
 void CScriptFixture::rescue(int count)

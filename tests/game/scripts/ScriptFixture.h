@@ -98,6 +98,10 @@ protected:
     GGamePlayScene* level() const;
     QXTutorial* script() const;
     template <class T> T* scriptAs() const { return dynamic_cast<T*>(script()); }
+    // Puts a script of the test's own in place of the level's (after
+    // start()): the scene keeps it, binds it with init and gives it the
+    // player's hints setting.
+    void useScript(QXTutorial* script);
     // Advances the level (the whole play-scene tick) in runner steps.
     void advance(unsigned ms);
     // Advances in steps until the condition holds; false when it did not
@@ -124,6 +128,9 @@ protected:
     void setStock(unsigned food, unsigned wood, unsigned gold);
     // The map object of that index made active or not.
     void setActive(unsigned objectIndex, bool active);
+    // The building of the kind (BuildingKind) stands on the build place of
+    // that index of the building list, as when its workers finished it.
+    void build(unsigned buildingIndex, ketra::s32 kind);
     // Counts rescued natives as the level does.
     void rescue(int count = 1);
     // One enemy of the kind at the enemy point; null when refused.

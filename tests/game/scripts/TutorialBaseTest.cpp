@@ -71,9 +71,7 @@ protected:
         if (!start())
             return nullptr;
         auto probe = core::ref_ptr<CProbeScript>::adopt(new CProbeScript(50));
-        level()->setTutorial(probe.get());
-        probe->init(level());
-        level()->applyHintsSetting();
+        useScript(probe.get());
         return probe.get();
     }
 
@@ -103,6 +101,25 @@ TEST_F(TutorialBaseTest, AMissingFirstLineSkipsTheDialog)
     // The level runs.
     advance(300);
     EXPECT_GE(level()->getElapsed(), 300u);
+}
+
+// The level's first press creates its script with the player's hints
+// setting; the opening dialog shows with hints off too.
+TEST_F(TutorialBaseTest, TheFirstPressCreatesTheScriptWithThePlayersSetting)
+{
+    setHintsSetting(false);
+    dialog({"One"});
+    ASSERT_TRUE(start());
+    game::QXTutorial* script = this->script();
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->getGameScene(), level());
+    EXPECT_EQ(script->getParent(), level()->getLevelRoot());
+    EXPECT_FALSE(script->areHintsEnabled());
+    EXPECT_TRUE(script->isDialogActive());
+    EXPECT_TRUE(hudVisible("tutorial"));
+    // A second start makes no second script.
+    level()->createTutorial();
+    EXPECT_EQ(this->script(), script);
 }
 
 TEST_F(TutorialBaseTest, LinesAlternateLeftAndRightAndTheLineAfterTheLastCloses)
@@ -317,5 +334,41 @@ TEST(LevelScriptFactoryTest, IndexesOutsideTheLevelsGiveNoScript)
         EXPECT_FALSE(script->isDialogActive());
         script->removeFromParent();
     }
+}
+} // namespace
+
+namespace
+{
+// A script that keeps the codes of the level's events.
+class CEventProbe : public game::QXTutorial
+{
+public:
+    CEventProbe() : QXTutorial(content::SContentRef(), nullptr, nullptr) { levelNumber = 50; }
+    using QXTutorial::onEvent;
+    void onEvent(s32 code) override { events.push_back(code); }
+    std::vector<s32> events;
+};
+
+class ScriptEventsTest : public game::test::CScriptFixture
+{
+};
+
+// Gold a worker brings through the mine reaches the script as event 53,
+// once per delivery.
+TEST_F(ScriptEventsTest, TheMinesGoldIsAnnounced)
+{
+    setLevel(50);
+    dialog({});
+    building("GBuildingNode", "build_place", 420, 300);
+    const int gold = field("mine_field", 700, 300);
+    ASSERT_TRUE(start());
+    auto probe = core::ref_ptr<CEventProbe>::adopt(new CEventProbe());
+    level()->setTutorial(probe.get());
+    build(0, game::BK_MINE);
+    ASSERT_NE(level()->getMine(), nullptr);
+    EXPECT_EQ(run("order harvest " + std::to_string(gold) + "mine_field 3"), "");
+    ASSERT_TRUE(advanceUntil([&] { return level()->getGold() > 0; }, 120000));
+    EXPECT_EQ(std::count(probe->events.begin(), probe->events.end(), 53), 1);
+    EXPECT_EQ(probe->events.size(), 1u);
 }
 } // namespace
