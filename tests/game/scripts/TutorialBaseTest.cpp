@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/EventNode.h"
 #include "engine/core/RefPtr.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/io/Profile.h"
@@ -231,6 +232,27 @@ TEST_F(TutorialBaseTest, SwitchingHintsOffHidesTheHintAtOnce)
     EXPECT_TRUE(objectsEnabled());
 }
 
+// Back from the game menu the script follows the setting the player may
+// have changed there.
+TEST_F(TutorialBaseTest, ComingBackToTheLevelTakesTheHintsSettingAgain)
+{
+    dialog({});
+    CProbeScript* probe = startWithProbe();
+    ASSERT_NE(probe, nullptr);
+    advance(1020);
+    ASSERT_TRUE(hudVisible("tutorial_list"));
+    CProfile* player = getDevice()->getProfileManager()->getActiveProfile();
+    for (bool setting : {false, true})
+    {
+        SCOPED_TRACE(setting);
+        player->setBool("TutorialActive", setting);
+        CEventNodeSceneTransitionNotify back(nullptr, level(), 1);
+        level()->OnEventSceneNotifyNavigatePreview(&back);
+        EXPECT_EQ(probe->areHintsEnabled(), setting);
+        EXPECT_FALSE(hudVisible("tutorial_list"));
+    }
+}
+
 TEST_F(TutorialBaseTest, OnlyAClickOnTheHintPanelClosesIt)
 {
     dialog({});
@@ -306,6 +328,26 @@ TEST_F(TutorialBaseTest, AMissingHintKeyShowsTheKey)
     probe->showHintText("Monolog50_99", "teacher", 0);
     EXPECT_TRUE(hudVisible("tutorial_list"));
     EXPECT_EQ(hudText("tutorial_list"), "%Monolog50_99%");
+}
+
+// Without a scene (or a HUD) the panel operations find nothing to show and
+// do nothing else; the dialog still ends where its lines end.
+TEST(LevelScriptWithoutHudTest, PanelCallsFindNothingAndDoNoHarm)
+{
+    auto probe = core::ref_ptr<CProbeScript>::adopt(new CProbeScript(50));
+    CProbeScript& script = *probe;
+    script.startDialog("teacher", "worker");
+    EXPECT_FALSE(script.isDialogActive());
+    EXPECT_EQ(script.getStep(), 1);
+    script.showHintText("Monolog50_1", "teacher", 1);
+    script.onPanelClick(true);
+    script.onPanelClick(false);
+    script.startPartDialog("ogre", "golem");
+    EXPECT_FALSE(script.isPartDialogActive());
+    script.hidePanels();
+    script.setHintsEnabled(false);
+    EXPECT_FALSE(script.areHintsEnabled());
+    EXPECT_TRUE(script.update(1500));
 }
 
 // The level index picks the script: 0 to 49 give levels 1 to 50.
