@@ -84,7 +84,8 @@ protected:
                       R"(<enemyP point="7" active_point="6"/><enemyP point="0" active_point="0"/>)");
         if (level != 1)
         {
-            std::filesystem::copy_file(graph, scenes / ("Level" + std::to_string(level) + "Graph.xml"));
+            std::filesystem::copy_file(graph, scenes / ("Level" + std::to_string(level) + "Graph.xml"),
+                                       std::filesystem::copy_options::overwrite_existing);
         }
         return data;
     }

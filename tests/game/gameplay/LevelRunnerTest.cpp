@@ -217,11 +217,14 @@ TEST_F(LevelRunnerTest, MusicFollowsTheLevelNumber)
         {30, R"(["Music_Game3","Ambient_Forest"])"}, {31, R"(["Music_Game4","Ambient_Winter"])"},
         {40, R"(["Music_Game4","Ambient_Winter"])"}, {41, R"(["Music_Game5","Ambient_Desert"])"},
     };
+    // The sample level's file played as another level whose graph file does
+    // not exist: the level has no paths.
+    auto data = game::test::CDataFixture::copyOf(kSourceData, "music_levels");
+    for (const Case& c : cases)
+        std::filesystem::remove(data.assets() / "scenes" / ("Level" + std::to_string(c.level) + "Graph.xml"));
     for (const Case& c : cases)
     {
-        // The sample level's file played as another level (whose graph file
-        // does not exist: the level has no paths).
-        SRunnerOptions options = sample();
+        SRunnerOptions options = sample(data.dir());
         options.level = c.level;
         options.sceneFile = "scenes/Scene1.kscn";
         CLevelRunner runner(options);

@@ -101,9 +101,11 @@ protected:
                   objectives);
         if (level != 1)
         {
-            std::filesystem::copy_file(scenes / "Scene1.kscn", scenes / ("Scene" + std::to_string(level) + ".kscn"));
+            const auto replace = std::filesystem::copy_options::overwrite_existing;
+            std::filesystem::copy_file(scenes / "Scene1.kscn", scenes / ("Scene" + std::to_string(level) + ".kscn"),
+                                       replace);
             std::filesystem::copy_file(scenes / "Level1Graph.xml",
-                                       scenes / ("Level" + std::to_string(level) + "Graph.xml"));
+                                       scenes / ("Level" + std::to_string(level) + "Graph.xml"), replace);
         }
         return data;
     }
