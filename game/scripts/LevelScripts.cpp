@@ -4,6 +4,11 @@
 // level's line from LevelScriptStandIns.h.  The table needs no change.
 #include "game/scripts/LevelScriptStandIns.h"
 #include "game/scripts/Tutorial.h"
+#include "game/scripts/TutorialLevel4.h"
+#include "game/scripts/TutorialLevel5.h"
+#include "game/scripts/TutorialLevel7.h"
+#include "game/scripts/TutorialLevel9.h"
+#include "game/scripts/TutorialLevel10.h"
 
 using namespace ketra;
 

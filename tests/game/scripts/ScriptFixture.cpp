@@ -196,7 +196,8 @@ std::string CScriptFixture::sceneXml() const
 <SceneNode Type="SceneNode"><Properties><string Name="Name" Value="Scene"/></Properties>
 )") + group("positions", positions) + group("artefact", m_artefact) + group("buildings", reversed(m_buildings)) +
            group("fields", reversed(m_fields)) + group("castle", kCastle) + group("objects", reversed(m_objects)) +
-           group("resource", reversed(m_pickups)) + group("altars", "") + controllers + "</SceneNode>\n</SceneNode>\n";
+           group("resource", reversed(m_pickups)) + group("altars", m_altars) + controllers + m_levelChildren +
+           "</SceneNode>\n</SceneNode>\n";
 }
 
 std::string CScriptFixture::graphXml() const

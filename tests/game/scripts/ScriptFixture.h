@@ -87,6 +87,10 @@ protected:
     void startStock(unsigned food, unsigned wood, unsigned gold);
     // Extra XML under the level root's "artefact" node.
     void artefact(const std::string& xml) { m_artefact += xml; }
+    // Extra XML under the level root's "altars" node, and as children of the
+    // level root itself (after the controllers).
+    void altars(const std::string& xml) { m_altars += xml; }
+    void levelChild(const std::string& xml) { m_levelChildren += xml; }
     // The hints setting of the player.
     void setHintsSetting(bool on) { m_hintsSetting = on; }
 
@@ -153,6 +157,8 @@ private:
     bool m_replaceDialog = false;
     std::vector<std::string> m_properties;
     std::string m_artefact;
+    std::string m_altars;
+    std::string m_levelChildren;
     bool m_warriors = false;
     bool m_hintsSetting = true;
     unsigned m_startFood = 0, m_startWood = 0, m_startGold = 0;

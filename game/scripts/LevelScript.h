@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/scripts/Tutorial.h"
+
+namespace game
+{
+// What the scripts of the levels with enemies share on the level's side:
+// map objects cleared and switched off, pickups taken and shown, ogres sent
+// to an enemy point, the enemy and warrior counts, HUD parts of the hint
+// panel and the farm limit.  A thing the level lacks is skipped (a missing
+// map object is never cleared, a missing pickup never gone) with one
+// warning in the log.
+class QXLevelScript : public QXTutorial
+{
+public:
+    using QXTutorial::QXTutorial;
+
+    // Warnings given so far, one per missing thing.
+    ketra::u32 getWarningCount() const { return static_cast<ketra::u32>(m_warned.size()); }
+
+protected:
+    // Map object `index` with its active flag false.
+    bool isCleared(ketra::u32 index) const;
+    // Takes map object `index` out of the way.
+    void switchOff(ketra::u32 index) const;
+    // Pickup `index` hidden (taken), and shown again.
+    bool isPickupGone(ketra::u32 index) const;
+    void showPickup(ketra::u32 index) const;
+    // An ogre walks in from enemy point `point`; the enemy controller adds
+    // none for a point the level does not have.
+    void ogreAt(ketra::s32 point);
+    ketra::s32 enemyCount() const;
+    ketra::s32 warriorCount() const;
+    // A HUD node plays a state; a HUD node's part is shown or hidden.
+    void playHud(const char* name, const char* state);
+    void showHudPart(const char* name, const char* part, bool visible);
+    bool isHudVisible(const char* name) const;
+    // Vertical alignment of the hint panel's text.
+    void alignHintText(ketra::s32 alignment);
+    // The farm limit: when the play scene's farm-order count differs from
+    // `seen`, it is stored, the farm button is offered only below `limit`
+    // and the build menus are refreshed.
+    void applyFarmLimit(std::optional<ketra::s32>& seen, ketra::s32 limit);
+    // Logs the text the first time it is given.
+    void warnOnce(const std::string& what);
+
+private:
+    std::vector<std::string> m_warned;
+};
+} // namespace game
