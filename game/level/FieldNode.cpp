@@ -116,6 +116,13 @@ void GFieldNode::init(GGamePlayScene* scene)
         showIt(part("snow"), true);
 }
 
+bool GFieldNode::hitTest(const core::vector2df& point)
+{
+    if (GBuildingNode::hitTest(point))
+        return true;
+    return isVisible() && canBeHit() && hitsTemplateArea(this, point);
+}
+
 s32 GFieldNode::getHarvestOrderKind() const
 {
     return m_fieldKind == FK_TREE ? RK_WOOD : m_fieldKind == FK_MINE ? RK_GOLD : RK_FOOD;

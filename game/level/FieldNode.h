@@ -24,6 +24,9 @@ public:
     bool update(ketra::u32 elapsedMs) override;
     void init(GGamePlayScene* scene) override;
     void setFocused(bool on) override;
+    // The field's area: a "look" spelled out in the level file, else the
+    // rectangle of its template's "img".
+    bool hitTest(const ketra::core::vector2df& point) override;
     bool isFocused() const override { return m_focusedFlag; }
     void showWorkerMarkers(bool on) override;
     ketra::core::vector3df takeWorkPosition() override;

@@ -28,6 +28,23 @@ inline ketra::scene::CControlNode* filledTemplateRoot(const ketra::scene::CContr
     return root && root->getChildCount() > 0 ? root : nullptr;
 }
 
+// Whether the point lies on the rectangle of the template's "img" part: the
+// area of a field or pickup whose look comes from its template (the picture
+// inside may be mostly transparent, as a grove's ground is).  False without
+// a filled template or an "img" part.
+inline bool hitsTemplateArea(ketra::scene::CControlNode* node, const ketra::core::vector2df& point)
+{
+    ketra::scene::CControlNode* root = filledTemplateRoot(node);
+    ketra::scene::CBaseNode* area = root ? root->findChild(ketra::core::NameId("img"), 1) : nullptr;
+    if (!area || !area->isVisible())
+        return false;
+    // Nothing draws the instance in a headless level: its place is brought
+    // up to date here, from the node down.
+    node->updateAbsoluteTransformation();
+    area->updateAbsoluteTransformation();
+    return area->isPointInside(point);
+}
+
 inline void showPart(const ketra::scene::CControlNode* node, const char* name, bool visible)
 {
     if (ketra::scene::CBaseNode* part = templatePart(node, name))

@@ -93,6 +93,13 @@ bool GResourceNode::hitTest(const core::vector3df& point)
     return image && image->hitTest(core::vector2df(point.x, point.y));
 }
 
+bool GResourceNode::hitTest(const core::vector2df& point)
+{
+    if (GBuildingNode::hitTest(point))
+        return true;
+    return isVisible() && canBeHit() && hitsTemplateArea(this, point);
+}
+
 void GResourceNode::setFocused(bool on)
 {
     m_focusedFlag = on;

@@ -21,6 +21,10 @@ public:
     // False while hidden (taken), else whether the point is on "img".
     virtual bool hitTest(const ketra::core::vector3df& point);
 
+    // The pickup's area: a "look" spelled out in the level file, else the
+    // rectangle of its template's "img".
+    bool hitTest(const ketra::core::vector2df& point) override;
+
     // True while no worker is promised ("g1" hidden).
     bool isUnclaimed() const;
     // The worker has reached the item: it is gone from the map.

@@ -334,14 +334,25 @@ bool CLevelRunner::pointAtNode(const std::string& path, int& x, int& y, std::str
         error = "no node " + path;
         return false;
     }
-    // A level node without a template is pressed on its look.
+    // A level node without a template is pressed on its look; a field or
+    // pickup whose template gives it an "img" is pressed on that.
     if (auto* control = scene::nodeCast<scene::CControlNode>(node); control && !filledTemplateRoot(control))
+    {
         for (const char* name : {"look", "img"})
             if (scene::CBaseNode* look = control->findChild(core::NameId(name), 1))
             {
                 node = look;
                 break;
             }
+    }
+    else if (control && (scene::nodeCast<GFieldNode>(control) || scene::nodeCast<GResourceNode>(control)))
+    {
+        if (scene::CBaseNode* area = filledTemplateRoot(control)->findChild(core::NameId("img"), 1))
+        {
+            control->updateAbsoluteTransformation();
+            node = area;
+        }
+    }
     node->updateAbsoluteTransformation();
     // The middle of the node's area, in window pixels.
     const core::vector3df bounds = node->getBounds();

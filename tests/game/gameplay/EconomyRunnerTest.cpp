@@ -476,7 +476,7 @@ tick 30 x250
 expect stock.food == 3
 expect fields.0.stage == 3
 expect fields.0.marked == 0
-expect fields.0.looks == anim break look
+expect fields.0.looks == img anim
 expect cues contains Harv
 # Exhausted: a press orders nothing and shows the refusal sign.
 order harvest 2field 0
