@@ -12,7 +12,14 @@
 namespace game::test
 {
 // The game's own data set, as checked in.
-inline const std::filesystem::path kSourceData = std::filesystem::path(KETRA_SOURCE_DIR) / "data";
+inline const std::filesystem::path kGameData = std::filesystem::path(KETRA_SOURCE_DIR) / "data";
+// The data set the runner tests change and play: the game's own, with the
+// small sample level (tests/game/gameplay/sample) in level 1's place.
+#ifdef NIMBARA_SAMPLE_DATA
+inline const std::filesystem::path kSourceData = NIMBARA_SAMPLE_DATA;
+#else
+inline const std::filesystem::path kSourceData = kGameData;
+#endif
 
 // Keeps each test's profiles and log in a folder of its own, named after the
 // given prefix and the test.
