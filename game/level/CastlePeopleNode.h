@@ -63,6 +63,9 @@ public:
     bool carrying = false;
     bool pending = false;
     bool blocked = false;
+    // Set while the worker stands under an object's protection (pushing a
+    // stone block): no enemy and no panic zone acts on him.
+    bool shielded = false;
     ketra::core::stringc workPlace;
     ketra::audio::CSoundCue* workSound = nullptr;
 };

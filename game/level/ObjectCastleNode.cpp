@@ -50,6 +50,15 @@ bool isSelfManagedSite(s32 kind)
     }
 }
 
+// The object a worker serves when it manages its own workers, else null.
+GObjectNode* selfManagedTarget(const GCastlePeopleNode* walker)
+{
+    GBuildingNode* target = walker ? walker->targetBuilding : nullptr;
+    if (!target || walker->isPickup || !isSelfManagedSite(target->getKind()))
+        return nullptr;
+    return dynamic_cast<GObjectNode*>(target);
+}
+
 const f32 kWalkSpeed = 8.0f;
 } // namespace
 
@@ -669,6 +678,8 @@ void GObjectCastleNode::sendWorkerHome(GCastlePeopleNode* walker)
     }
     walker->state = WS_GOING_HOME;
     walkHome(walker);
+    if (GObjectNode* site = selfManagedTarget(walker))
+        site->onWorkerLeft(walker);
     goToWork(walker);
 }
 
@@ -720,6 +731,8 @@ void GObjectCastleNode::onWorkerHit(GCastlePeopleNode* walker)
     playCue("Scary");
     walker->state = WS_GOING_HOME;
     walkHome(walker);
+    if (GObjectNode* site = selfManagedTarget(walker))
+        site->onWorkerLeft(walker);
     if (health)
         health->setVisible(true);
 }
@@ -888,6 +901,9 @@ void GObjectCastleNode::arriveAtSite(GCastlePeopleNode* walker)
         break;
     default: break;
     }
+    // A site that manages its own workers takes the worker up now.
+    if (GObjectNode* site = selfManagedTarget(walker))
+        site->onWorkerArrived(walker);
 }
 
 void GObjectCastleNode::finishSiteWork(GCastlePeopleNode* walker)

@@ -2,14 +2,21 @@
 
 #include "engine/core/Logger.h"
 #include "game/level/NodeParts.h"
+#include "game/objects/ObjectBigBridgeNode.h"
 #include "game/objects/ObjectBoxNode.h"
 #include "game/objects/ObjectBridgeNode.h"
+#include "game/objects/ObjectCrystalNode.h"
 #include "game/objects/ObjectDamNode.h"
 #include "game/objects/ObjectDamTreeNode.h"
 #include "game/objects/ObjectDragonNode.h"
+#include "game/objects/ObjectEntBossNode.h"
+#include "game/objects/ObjectLairNode.h"
 #include "game/objects/ObjectNode.h"
 #include "game/objects/ObjectOgreBossNode.h"
+#include "game/objects/ObjectStatueNode.h"
+#include "game/objects/ObjectStoneBlockNode.h"
 #include "game/objects/ObjectSwampNode.h"
+#include "game/objects/ObjectWoodGatesNode.h"
 
 namespace game
 {
@@ -76,17 +83,6 @@ GAME_MAP_OBJECT(GObjectStoneGatesNode, TypeIds::ObjectStoneGatesNode, 37, OT_OTH
                 40)
 GAME_MAP_OBJECT(GObjectStoneButtonNode, TypeIds::ObjectStoneButtonNode, 34, OT_OTHER, nullptr, HintPlace::None, 0, 0)
 GAME_MAP_OBJECT(GObjectTeleportNode, TypeIds::ObjectTeleportNode, 38, OT_OTHER, nullptr, HintPlace::None, 0, 0)
-GAME_MAP_OBJECT(GObjectLairNode, TypeIds::ObjectLairNode, 26, OT_LAIR, "@@@@@@@@lair node constructor",
-                HintPlace::None, 0, 0)
-GAME_MAP_OBJECT(GObjectEntBossNode, TypeIds::ObjectEntBossNode, 27, OT_OTHER, "@@@@@@@@lair node constructor",
-                HintPlace::None, 0, 0)
-GAME_MAP_OBJECT(GObjectStatueNode, TypeIds::ObjectStatueNode, 28, OT_OTHER, nullptr, HintPlace::None, 0, 0)
-GAME_MAP_OBJECT(GObjectCrystalNode, TypeIds::ObjectCrystalNode, 40, OT_OTHER, nullptr, HintPlace::None, 0, 0)
-GAME_MAP_OBJECT(GObjectWoodGatesNode, TypeIds::ObjectWoodGatesNode, 29, OT_OTHER, nullptr, HintPlace::Offset, 65, 40)
-GAME_MAP_OBJECT(GObjectBigBridgeNode, TypeIds::ObjectBigBridgeNode, 32, OT_OTHER,
-                "@@@@@@@@GObjectBigBridgeNode node constructor", HintPlace::Offset, 70, 30)
-GAME_MAP_OBJECT(GObjectStoneBlockNode, TypeIds::ObjectStoneBlockNode, 33, OT_OTHER, nullptr, HintPlace::Offset, 70,
-                30)
 GAME_MAP_OBJECT(GObjectSmogNode, TypeIds::ObjectSmogNode, 43, OT_SMOG, "@@@@@@@@smog node constructor",
                 HintPlace::None, 0, 0)
 

@@ -5,6 +5,8 @@
 
 namespace game
 {
+class GCastlePeopleNode;
+
 // Object types of map objects, read by the level objectives.
 enum ObjectType : ketra::s32
 {
@@ -58,6 +60,12 @@ public:
     // The object's own cancel-work button, or null.
     virtual ketra::scene::CBaseNode* getCancelButton() const { return nullptr; }
     virtual void cancelWork() {}
+    // Objects that manage their own workers (the three-worker sites, the
+    // stone block, the stone button, the aerostat) hear from the castle
+    // when one of their workers arrives and starts, and when one leaves
+    // (sent home, called back or hit by an enemy).  Nothing by default.
+    virtual void onWorkerArrived(GCastlePeopleNode*) {}
+    virtual void onWorkerLeft(GCastlePeopleNode*) {}
 
     virtual ketra::s32 getObjectType() const { return m_objectType; }
     bool isActive() const { return m_active; }

@@ -409,7 +409,7 @@ void GEnemyController::hitWorkers(GEnemyNode* enemy)
     };
     for (GCastlePeopleNode* walker : workers)
     {
-        if (!stillOut(walker))
+        if (!stillOut(walker) || walker->shielded)
             continue;
         const core::vector3df at = walker->getAbsolutePosition();
         if (zone->isPointInside(core::vector2df(at.x, at.y)))

@@ -38,6 +38,8 @@
 #include "game/level/ResourceNode.h"
 #include "game/objects/ObjectNode.h"
 #include "game/scripts/Tutorial.h"
+#include "game/objects/ObjectStoneBlockNode.h"
+#include "game/objects/ThreeWorkerSite.h"
 #include "game/shell/GameController.h"
 #include "game/shell/LevelResultsScene.h"
 #include "engine/gui/ButtonNode.h"
@@ -522,6 +524,37 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
         tick(m_options.stepMs);
         return true;
     }
+    case SCommand::Kind::Workers:
+    {
+        GObjectCastleNode* castle = m_scene->getCastle();
+        if (!castle)
+        {
+            error = "the level has no castle";
+            return false;
+        }
+        while (castle->getWorkerCount() < command.key)
+            castle->addWorker();
+        return true;
+    }
+    case SCommand::Kind::PressObject:
+    case SCommand::Kind::CancelObject:
+    {
+        const auto& objects = m_scene->getMapObjects();
+        if (command.key < 0 || static_cast<size_t>(command.key) >= objects.size())
+        {
+            error = "no map object " + std::to_string(command.key);
+            return false;
+        }
+        GObjectNode* object = objects[static_cast<u32>(command.key)];
+        if (command.kind == SCommand::Kind::PressObject)
+        {
+            m_scene->orderObject(object);
+            object->setSelected(true);
+        }
+        else
+            object->cancelWork();
+        return true;
+    }
     case SCommand::Kind::SetStock:
     {
         const u32 amount = static_cast<u32>(std::stoul(command.value));
@@ -691,6 +724,9 @@ JsonValue CLevelRunner::dump() const
                 entry.set("job", list == &castle->getBuildingWorkers() ? "building" : "field");
                 entry.set("state", walker->state >= 0 && walker->state <= 5 ? kStates[walker->state] : "?");
                 entry.set("direction", std::string(walker->getDirectionName().c_str()));
+                entry.set("prefix", std::string(walker->getAnimationPrefix().c_str()));
+                entry.set("shielded", walker->shielded);
+                entry.set("parent", nameOf(walker->getParent()));
                 entry.set("x", static_cast<double>(walker->getPosition().x + walker->getPathOffset().x));
                 entry.set("y", static_cast<double>(walker->getPosition().y + walker->getPathOffset().y));
                 walkers.append(entry);
@@ -777,6 +813,46 @@ JsonValue CLevelRunner::dump() const
         entry.set("input", object->canBeHit());
         const scene::CBaseNode* marker = templatePart(object, "g1");
         entry.set("marker", marker != nullptr && marker->isVisible());
+        entry.set("requested", object->getRequestedWorkers());
+        auto markersShown = [object](bool onNode) {
+            int shown = 0;
+            for (const char* name : {"g1", "g2", "g3"})
+            {
+                const scene::CBaseNode* part = onNode ? object->findChild(core::NameId(name), 1) : nullptr;
+                if (!part)
+                    part = templatePart(object, name);
+                shown += part && part->isVisible() ? 1 : 0;
+            }
+            return shown;
+        };
+        const scene::CBaseNode* cancel = object->getCancelButton();
+        if (cancel)
+        {
+            entry.set("cancelName", std::string(cancel->getName().getText().c_str()));
+            entry.set("cancelShown", cancel->isVisible());
+        }
+        if (const auto* site = dynamic_cast<const GThreeWorkerSite*>(object))
+        {
+            entry.set("assigned", site->getAssignedWorkers());
+            entry.set("working", site->getWorkingWorkers());
+            entry.set("remaining", site->getRemainingWork());
+            entry.set("total", site->getTotalWork());
+            entry.set("unitsLeft", site->getUnitsLeft());
+            entry.set("started", site->isStarted());
+            entry.set("img", std::string(site->getImageState().c_str()));
+            entry.set("markers", markersShown(site->getTraits().partsOnNode));
+            entry.set("inputAllowed", object->isHitAllowed());
+        }
+        if (const auto* block = dynamic_cast<const GObjectStoneBlockNode*>(object))
+        {
+            entry.set("assigned", block->getAssignedWorkers());
+            entry.set("working", block->getWorkingWorkers());
+            entry.set("pushing", block->isPushing());
+            entry.set("pushDone", block->isPushDone());
+            entry.set("markers", markersShown(false));
+            const scene::CBaseNode* img = templatePart(object, "img");
+            entry.set("imgShown", img != nullptr && img->isVisible());
+        }
         objects.append(entry);
     }
     JsonValue& altars = root.set("altars", JsonValue::list());

@@ -208,6 +208,20 @@ bool parseScript(const std::string& text, std::vector<SCommand>& commands, std::
             command.kind = SCommand::Kind::Cast;
             command.what = args[0];
         }
+        else if (word == "workers")
+        {
+            if (args.size() != 1 || !readNumber(args[0], 0, 1000, number))
+                return fail("workers <count>");
+            command.kind = SCommand::Kind::Workers;
+            command.key = static_cast<int>(number);
+        }
+        else if (word == "press_object" || word == "cancel_object")
+        {
+            if (args.size() != 1 || !readNumber(args[0], 0, 100000, number))
+                return fail(word + " <map object index>");
+            command.kind = word == "press_object" ? SCommand::Kind::PressObject : SCommand::Kind::CancelObject;
+            command.key = static_cast<int>(number);
+        }
         else if (word == "dump")
         {
             if (!args.empty())

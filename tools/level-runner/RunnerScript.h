@@ -33,10 +33,14 @@ struct SCommand
         Cast,         // cast speed|grow|attack: the main altar's spell buttons
         RepairAltar,  // repair_altar: the main altar's repair is done
         MousePress,   // mouse press <x> <y>: a left press and let-go at that point
-        Click      // click <node>: a control fires its press, as a finished
+        Click,     // click <node>: a control fires its press, as a finished
                    // press on it would, without a hit test (the Null driver
                    // gives sprites no textures, so templated looks are never
                    // hit); a disabled, hidden or unhittable control ignores it
+        Workers,      // workers <count>: the castle gets workers until it has count
+        PressObject,  // press_object <index>: the scene's handling of a press
+                      // on map object index (its click, and the order it takes)
+        CancelObject  // cancel_object <index>: a press on the object's cancel button
     };
 
     Kind kind = Kind::Dump;

@@ -1,0 +1,66 @@
+#include "game/objects/ObjectLairNode.h"
+
+#include <cstring>
+
+#include "engine/core/Logger.h"
+#include "game/gameplay/GamePlayScene.h"
+
+using namespace ketra;
+
+namespace game
+{
+namespace
+{
+const SSiteStage kLairStages[] = {{15000, "1", "2"}, {10000, "2", "3"}, {5000, "3", "4"}};
+} // namespace
+
+const SSiteTraits GObjectLairNode::kTraits = {
+    26,
+    OT_LAIR,
+    false,
+    "food",
+    10,
+    20000,
+    kLairStages,
+    3,
+    {core::vector3df(0, 0, 0), core::vector3df(20, 0, 0), core::vector3df(40, 0, 0)},
+    {"right_top", "top", "left_top"},
+    true,
+    true,
+    false,
+    false,
+    "cur wor ",
+    core::vector2df(35, 40),
+    "Lair",
+    false,
+    false,
+    core::vector2df(0, 0),
+};
+
+GObjectLairNode::GObjectLairNode(const content::SContentRef& ref, scene::CBaseNode* parent,
+                                 scene::CSceneManager* sceneManager)
+    : GThreeWorkerSite(ref, parent, sceneManager, kTraits)
+{
+    logLine("@@@@@@@@lair node constructor", LOG_INFO);
+}
+
+scene::CBaseNode* GObjectLairNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
+{
+    return scene::cloneNode(*this, parent, sceneManager);
+}
+
+void GObjectLairNode::init(GGamePlayScene* scene)
+{
+    GThreeWorkerSite::init(scene);
+    const s32 level = scene ? scene->getLevelNumber() : 0;
+    if (level >= 31 && level <= 40)
+        showIt("snow", true);
+}
+
+void GObjectLairNode::beforeStage(const SSiteStage& stage)
+{
+    // The snow goes with the second stage.
+    if (std::strcmp(stage.to, "3") == 0)
+        showIt("snow", false);
+}
+} // namespace game
