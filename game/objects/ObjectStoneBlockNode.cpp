@@ -52,6 +52,17 @@ scene::CBaseNode* GObjectStoneBlockNode::clone(scene::CBaseNode* parent, scene::
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
+void GObjectStoneBlockNode::playOwn(const char* state)
+{
+    // The push is the level node's own state, so that the workers under it
+    // ride along; a node without one lets its look play it.
+    const core::NameId name(state);
+    if (getStateAnimator(name))
+        playState(name);
+    else if (scene::CControlNode* root = getTemplateRoot())
+        root->playState(name);
+}
+
 bool GObjectStoneBlockNode::hasLeftPart() const
 {
     return findChild(core::NameId("left"), 1) != nullptr;
@@ -211,7 +222,7 @@ void GObjectStoneBlockNode::startPush()
         m_cancelButton->setVisible(false);
     m_pushing = true;
     m_pushTimer = 0;
-    playState(core::NameId("work"));
+    playOwn("work");
     hideMarkers();
     m_savedParent = m_slots[0] && m_slots[0]->getParent() ? m_slots[0]->getParent() : this;
     const bool left = hasLeftPart();
@@ -245,7 +256,7 @@ bool GObjectStoneBlockNode::update(u32 elapsedMs)
             m_pushDone = true;
             m_pushTimer = 0;
             showPart(this, "img", false);
-            playState(core::NameId("back"));
+            playOwn("back");
             for (GCastlePeopleNode* worker : m_slots)
                 if (worker)
                 {

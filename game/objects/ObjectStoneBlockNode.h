@@ -58,6 +58,7 @@ private:
     // Clears slots whose worker the castle no longer has at the block.
     void dropStaleSlots();
     bool hasLeftPart() const;
+    void playOwn(const char* state);
 
     ketra::core::stringc m_workPlace;
     ketra::core::vector3df m_workOffset;

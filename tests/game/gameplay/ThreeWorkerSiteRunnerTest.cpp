@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -320,5 +321,171 @@ TEST_F(ThreeWorkerSiteRunnerTest, SlotsNeverKeepWorkersWhoHaveGone)
     ASSERT_EQ(play(runner, "tick 60\n"), "");
     EXPECT_EQ(lair->getWorkingWorkers(), 1);
     EXPECT_EQ(lair->getSlot(1), nullptr);
+}
+// The stone block: one or two workers wait at it, shielded from enemies,
+// and nothing moves; the third arrival starts the push in the same step.
+// The pushers ride under the block, 3000 ms later the block is out of the
+// way and its picture gone, the pushers face "right_bottom" with no prefix,
+// and 500 ms after that they are back under the castle and walk home.  With
+// a "left" part the pushers stand on pos4 to pos6 and face "right_top".
+TEST_F(ThreeWorkerSiteRunnerTest, StoneBlockIsPushedAwayByThreeWorkers)
+{
+    const std::string push =
+        R"(<States><State Name="work"><Animator Type="KeyFrame"><Properties><vector3d Name="Position" Value="420;450;0"/></Properties><KeyFrame t="0" Value0="420;450;0"/><KeyFrame t="3000" Value0="480;420;0"/></Animator></State></States>)";
+    struct SCase
+    {
+        bool left;
+        const char* facing;
+        const char* spots[3];
+    };
+    for (const SCase& test : {SCase{false, "left_top", {"pos1", "pos2", "pos3"}},
+                              SCase{true, "right_top", {"pos4", "pos5", "pos6"}}})
+    {
+        SCOPED_TRACE(test.facing);
+        const std::string left =
+            test.left ? R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="left"/></Properties></SceneNode>)"
+                      : "";
+        auto data = withObjects(object("GObjectStoneBlockNode", "stone_block", left + push));
+        CLevelRunner runner(options(data.dir()));
+        std::string error;
+        ASSERT_TRUE(runner.start(error)) << error;
+        auto* block = dynamic_cast<game::GObjectStoneBlockNode*>(runner.getScene()->getMapObjects()[0]);
+        ASSERT_NE(block, nullptr);
+        game::GObjectCastleNode* castle = runner.getScene()->getCastle();
+        ASSERT_EQ(play(runner, R"(
+start
+stock food 0
+workers 3
+press_object 0
+press_object 0
+tick 30
+expect objects.0.markers == 2
+wait 20000 objects.0.working == 2
+expect walkers.0.direction == )" + std::string(test.facing) + R"(
+expect walkers.0.prefix == push_
+expect walkers.0.shielded == true
+expect walkers.1.shielded == true
+expect objects.0.cancelShown == true
+tick 3000
+expect objects.0.active == true
+expect objects.0.pushing == false
+expect objects.0.working == 2
+)"),
+                  "");
+        // An enemy's reach passes over the waiting pushers.
+        for (game::GCastlePeopleNode* walker : castle->getBuildingWorkers())
+            EXPECT_TRUE(walker->shielded);
+        ASSERT_EQ(play(runner, "press_object 0\nwait 20000 objects.0.pushing == true\n"), "");
+        EXPECT_FALSE(block->getCancelButton()->isVisible());
+        for (int i = 0; i < 3; ++i)
+        {
+            game::GCastlePeopleNode* worker = block->getSlot(static_cast<u32>(i));
+            ASSERT_NE(worker, nullptr);
+            EXPECT_EQ(worker->getParent(), block);
+            const scene::CBaseNode* spot = templatePart(block, test.spots[i]);
+            ASSERT_NE(spot, nullptr);
+            EXPECT_FLOAT_EQ(worker->getPosition().x, spot->getPosition().x);
+            EXPECT_FLOAT_EQ(worker->getPosition().y, spot->getPosition().y);
+            EXPECT_FLOAT_EQ(worker->getPosition().z, 15.0f);
+        }
+        game::GCastlePeopleNode* pusher = block->getSlot(0);
+        const int pushed = ticksUntil(runner, 10000, [&] { return !block->isActive(); });
+        EXPECT_GE(pushed, 2900);
+        EXPECT_LE(pushed, 3100);
+        EXPECT_EQ(play(runner, R"(
+expect objects.0.imgShown == false
+expect objects.0.pushDone == true
+expect walkers.0.direction == right_bottom
+expect walkers.0.prefix == ""
+expect walkers.2.direction == right_bottom
+)"),
+                  "");
+        EXPECT_EQ(pusher->getParent(), block);
+        const int setDown = ticksUntil(runner, 2000, [&] { return !block->isPushDone(); });
+        EXPECT_GE(setDown, 400);
+        EXPECT_LE(setDown, 600);
+        EXPECT_EQ(pusher->getParent(), castle);
+        EXPECT_FALSE(pusher->shielded);
+        EXPECT_EQ(play(runner, R"(
+expect objects.0.working == 0
+expect objects.0.assigned == 0
+expect objects.0.requested == 0
+expect objects.0.markers == 0
+expect walkers.0.state == GoingHome
+expect walkers.1.state == GoingHome
+expect walkers.2.state == GoingHome
+wait 20000 workersAtHome == 3
+)"),
+                  "");
+        // A pushed block takes no second job.
+        EXPECT_FALSE(block->onClick());
+    }
+}
+
+// Cancelled before the third worker comes, the block sends the waiting
+// workers home unshielded and clears its markers.
+TEST_F(ThreeWorkerSiteRunnerTest, StoneBlockCancelledBeforeTheThirdSendsTheWaitingHome)
+{
+    auto data = withObjects(object("GObjectStoneBlockNode", "stone_block"));
+    CLevelRunner runner(options(data.dir()));
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    auto* block = dynamic_cast<game::GObjectStoneBlockNode*>(runner.getScene()->getMapObjects()[0]);
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(play(runner, R"(
+start
+workers 2
+press_object 0
+press_object 0
+tick 30
+wait 20000 objects.0.working == 2
+click Scene/clear_button1
+expect objects.0.working == 0
+expect objects.0.markers == 0
+expect objects.0.requested == 0
+expect objects.0.active == true
+expect walkers.0.state == GoingHome
+expect walkers.0.shielded == false
+expect walkers.1.shielded == false
+)"),
+              "");
+}
+
+// The ent boss roots a field every 25000 ms while it stands, workers or
+// none: the rooted field loses its growth and its workers and is usable
+// again.  A field an enemy is holding is never let go by the ent.
+TEST_F(ThreeWorkerSiteRunnerTest, EntBossRootsAFreeFieldButNeverFreesAHeldOne)
+{
+    for (const bool held : {false, true})
+    {
+        SCOPED_TRACE(held ? "held" : "free");
+        auto data = withObjects(object("GObjectEntBossNode", "ent_boss"));
+        CLevelRunner runner(options(data.dir()));
+        std::string error;
+        ASSERT_TRUE(runner.start(error)) << error;
+        auto* ent = dynamic_cast<game::GObjectEntBossNode*>(runner.getScene()->getMapObjects()[0]);
+        ASSERT_NE(ent, nullptr);
+        const auto& fields = runner.getScene()->getFields();
+        ASSERT_FALSE(fields.empty());
+        ASSERT_EQ(play(runner, "start\n"), "");
+        if (held)
+            for (game::GFieldNode* field : fields)
+                field->block(core::stringc("ogre"), true);
+        auto attackedYet = [&] {
+            const auto& cues = runner.getCuesPlayed();
+            return std::find(cues.begin(), cues.end(), "Boss_Ogr") != cues.end();
+        };
+        const int attacked = ticksUntil(runner, 30000, attackedYet);
+        ASSERT_GE(attacked, 24000);
+        EXPECT_LE(attacked, 25100);
+        int rooted = 0;
+        for (game::GFieldNode* field : fields)
+        {
+            EXPECT_EQ(field->isBlocked(), held);
+            rooted += field->isRooted() ? 1 : 0;
+        }
+        EXPECT_EQ(rooted, held ? 0 : 1);
+        EXPECT_EQ(ent->getTargetField(), nullptr);
+    }
 }
 } // namespace
