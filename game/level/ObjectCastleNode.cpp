@@ -16,6 +16,7 @@
 #include "game/level/GraphMov.h"
 #include "game/objects/ObjectBoxNode.h"
 #include "game/objects/ObjectBridgeNode.h"
+#include "game/objects/ObjectEggNode.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ResourceNode.h"
 #include "game/scripts/Tutorial.h"
@@ -919,6 +920,9 @@ void GObjectCastleNode::finishSiteWork(GCastlePeopleNode* walker)
         if (auto* object = scene::nodeCast<GObjectNode>(target))
         {
             object->setActive(false);
+            // The nest lies open with its eggs.
+            if (auto* nest = dynamic_cast<GObjectEggNode*>(object); nest && kind == 25)
+                nest->onWorkerArrived(walker);
             if (kind != 25)
             {
                 // The opened obstacle leaves the map with its marker.
@@ -985,6 +989,8 @@ void GObjectCastleNode::stepFieldJob(GCastlePeopleNode* walker)
             walker->setAnimationPrefix(core::stringc("cargo_"));
             if (auto* item = scene::nodeCast<GResourceNode>(walker->targetField))
                 item->pickUp();
+            else if (auto* nest = dynamic_cast<GObjectEggNode*>(walker->targetField))
+                nest->takeOneEgg();
             walker->carrying = true;
             walker->reroute(m_pointId, graph(), core::vector3df());
             return;

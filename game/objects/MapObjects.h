@@ -9,6 +9,7 @@
 #include "game/objects/ObjectDamNode.h"
 #include "game/objects/ObjectDamTreeNode.h"
 #include "game/objects/ObjectDragonNode.h"
+#include "game/objects/ObjectEggNode.h"
 #include "game/objects/ObjectEntBossNode.h"
 #include "game/objects/ObjectLairNode.h"
 #include "game/objects/ObjectNode.h"
@@ -75,7 +76,6 @@ GAME_MAP_OBJECT(GObjectIceNode, TypeIds::ObjectIceNode, 20, OT_OTHER, nullptr, H
 GAME_MAP_OBJECT(GObjectFlyButtonNode, TypeIds::ObjectFlyButtonNode, 22, OT_OTHER, nullptr, HintPlace::None, 0, 0)
 GAME_MAP_OBJECT(GObjectWaterBridgeNode, TypeIds::ObjectWaterBridgeNode, 43, OT_WATER_BRIDGE,
                 "@@@@@@@@swamp node constructor", HintPlace::PosChild, 0, 25)
-GAME_MAP_OBJECT(GObjectEggNode, TypeIds::ObjectEggNode, 25, OT_OTHER, nullptr, HintPlace::None, 0, 0)
 GAME_MAP_OBJECT(GObjectAerostatNode, TypeIds::ObjectAerostatNode, 39, OT_OTHER, nullptr, HintPlace::None, 0, 0)
 GAME_MAP_OBJECT(GObjectStoneBridgeNode, TypeIds::ObjectStoneBridgeNode, 36, OT_OTHER, nullptr, HintPlace::Offset, 35,
                 40)

@@ -1034,6 +1034,27 @@ const std::vector<SDataBinding> kBindings = {
     {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "obj_wood_gates_4", nullptr},
     {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "obj_wood_gates_5", nullptr},
     {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "obj_wood_gates_6", nullptr},
+    // The egg nest.
+    {B::TEMPLATE, "scenes/TemplateCollection.kscn", "egg", nullptr},
+    {B::NODE, "scenes/TemplateCollection.kscn", "egg/full", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "egg/img3", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "egg/img2", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "egg/img1", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "egg/img0", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "egg/hit", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "egg/g1", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "egg/g2", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "egg/g3", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "egg/n1", ""},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "obj_egg_nest_whole", nullptr},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "obj_egg_nest_0", nullptr},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "obj_egg_nest_1", nullptr},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "obj_egg_nest_2", nullptr},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "obj_egg_nest_3", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Egg", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Income", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Gold", nullptr},
+    {B::SOUND_CUE, nullptr, "Resource", nullptr},
 };
 } // namespace
 
