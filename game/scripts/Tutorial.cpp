@@ -90,7 +90,12 @@ bool isMissing(const core::stringw& found, const core::stringc& key)
 scene::CBaseNode* QXTutorial::hud(const char* name) const
 {
     scene::CSceneNode* interfaceScene = scene ? scene->getInterfaceScene() : nullptr;
-    return interfaceScene ? interfaceScene->findChild(core::NameId(name), 1) : nullptr;
+    scene::CBaseNode* node = interfaceScene ? interfaceScene->findChild(core::NameId(name), 1) : nullptr;
+    if (!node && interfaceScene && m_missingHud.insert(name).second)
+        logLine(core::stringc("level ") + core::stringc(levelNumber) + " script: the HUD has no node \"" + name +
+                    "\"; what it shows is left out",
+                LOG_WARNING);
+    return node;
 }
 
 scene::CBaseNode* QXTutorial::hud(const char* name, const char* child) const

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <set>
+#include <string>
+
 #include "engine/core/Logger.h"
 #include "engine/core/String.h"
 #include "engine/core/Task.h"
@@ -171,6 +174,8 @@ private:
     ketra::core::stringc partKey(ketra::u32 line) const;
     void playDialogCue() const;
     void setHudVisible(const char* name, bool visible) const;
+    // HUD nodes found missing, each reported once.
+    mutable std::set<std::string> m_missingHud;
 };
 
 // A new script for the level index (0 to 49: levels 1 to 50) under the

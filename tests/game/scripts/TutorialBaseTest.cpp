@@ -253,6 +253,25 @@ TEST_F(TutorialBaseTest, ComingBackToTheLevelTakesTheHintsSettingAgain)
     }
 }
 
+// A HUD that lacks the hint panel and the arrow: the script shows what it
+// can and its steps go on.
+TEST_F(TutorialBaseTest, AHudWithoutTheHintPanelStillAdvancesTheSteps)
+{
+    dialog({"One"});
+    ASSERT_TRUE(start());
+    for (const char* name : {"tutorial_list", "arrow_tutorial", "artef_panel"})
+        hud(name)->removeFromParent();
+    auto probe = core::ref_ptr<CProbeScript>::adopt(new CProbeScript(50));
+    useScript(probe.get());
+    ASSERT_TRUE(probe->isDialogActive());
+    clickPanel();
+    advance(1020);
+    EXPECT_EQ(probe->getStep(), 2);
+    probe->onPanelClick(true);
+    advance(1005);
+    EXPECT_EQ(probe->getStep(), 3);
+}
+
 TEST_F(TutorialBaseTest, OnlyAClickOnTheHintPanelClosesIt)
 {
     dialog({});
