@@ -1,0 +1,135 @@
+// The real program on the built data: a player who has won levels 1 to 3
+// opens level 4 from the map; its opening dialog shows its two speakers,
+// clicks take it away and the level plays with its objectives (screenshots
+// in player_shots/).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/String.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/io/Profile.h"
+#include "engine/io/ProfileManager.h"
+#include "tests/game/player/PlayerSession.h"
+
+using namespace game::test;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+class PlayerMiddleLevel : public TPlayerTest<>
+{
+protected:
+    void SetUp() override { setUpPlayer("player_shots"); }
+
+    // A player who has seen the cartoon and won levels 1 to `open` - 1 with
+    // gold; level `open` is open.
+    void savePlayerAt(const fs::path& home, int open)
+    {
+        CGameDriver::SOptions options;
+        options.dataDir = m_data;
+        options.name = "middle-level-player-maker";
+        options.openGL = false;
+        fs::path made;
+        {
+            CGameDriver maker(options);
+            ASSERT_TRUE(maker.start());
+            ketra::CProfileManager* profiles = maker.device()->getProfileManager();
+            ASSERT_TRUE(profiles->addProfile(ketra::core::stringw(u"Robin")));
+            ASSERT_TRUE(profiles->setActiveProfile(0u));
+            ketra::CProfile* profile = profiles->getActiveProfile();
+            profile->setBool("Cartoon", true);
+            for (int level = 1; level < open; ++level)
+                profile->setInt(ketra::core::stringc(("Level" + std::to_string(level)).c_str()), 1);
+            profile->setInt(ketra::core::stringc(("Level" + std::to_string(open)).c_str()), 4);
+            ASSERT_TRUE(profiles->saveUserProfiles());
+            made = maker.workingFolder() / "user";
+        }
+        fs::remove_all(home);
+        fs::create_directories(home);
+        fs::copy(made, home / "user", fs::copy_options::recursive);
+    }
+};
+
+bool gold(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y) > 200 && s.green(x, y) > 140 && s.blue(x, y) < 120;
+}
+
+bool parchment(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 150 && s.blue(x, y) < 225;
+}
+
+bool mainMenu(const SScreenShot& s)
+{
+    for (int y : {362, 430, 498, 566, 634})
+        if (!gold(s, 585, y))
+            return false;
+    return true;
+}
+
+bool map(const SScreenShot& s)
+{
+    return gold(s, 965, 732) && gold(s, 1145, 732);
+}
+
+bool startCard(const SScreenShot& s)
+{
+    return parchment(s, 683, 300) && parchment(s, 600, 380);
+}
+
+// The level: the objectives panel's parchment at the top left (below its
+// lines), over grass.
+bool level(const SScreenShot& s)
+{
+    return parchment(s, 100, 160) && parchment(s, 380, 160) && s.green(700, 150) > s.red(700, 150) + 20;
+}
+
+// The dialog's speaker panels stand in the bottom corners; once they are
+// gone the grass shows there again.
+bool cornersFree(const SScreenShot& s)
+{
+    auto grass = [&s](int x, int y) { return s.green(x, y) > s.red(x, y) + 20 && s.green(x, y) > s.blue(x, y) + 60; };
+    return level(s) && grass(200, 600) && grass(1150, 660);
+}
+
+// The objectives panel's first line carries its text.
+bool objectiveLine(const SScreenShot& s)
+{
+    int dark = 0;
+    for (int y = 72; y < 100; ++y)
+        for (int x = 40; x < 400; ++x)
+            dark += s.red(x, y) < 120 && s.green(x, y) < 100;
+    return dark > 60;
+}
+} // namespace
+
+TEST_F(PlayerMiddleLevel, Level4OpensFromTheMapWithItsDialogAndItsMap)
+{
+    const fs::path home = fs::current_path() / "middle_level_home";
+    savePlayerAt(home, 4);
+    if (HasFatalFailure())
+        return;
+    startGame(home, {}, {}, false);
+
+    EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
+    ASSERT_TRUE(seen(waitFor(mainMenu, 180), "middle-1-menu.png")) << "the main menu never showed";
+    click(683, 362);
+    ASSERT_TRUE(seen(waitFor(map, 120), "middle-2-map.png")) << "the map never showed";
+    click(1055, 732);
+    ASSERT_TRUE(seen(waitFor([](const SScreenShot& s) { return level(s) || startCard(s); }, 120),
+                     "middle-3-card.png"))
+        << "level 4 never showed";
+    click(683, 556);
+    // The opening dialog: clicks anywhere take it line by line away.
+    const SScreenShot dialog = waitFor([](const SScreenShot& s) { return level(s) && !cornersFree(s); }, 60);
+    ASSERT_TRUE(seen(dialog, "middle-4-dialog.png")) << "level 4's dialog did not show";
+    for (int line = 0; line < 5; ++line)
+        click(683, 700);
+    ASSERT_TRUE(seen(waitFor(cornersFree, 60), "middle-5-level.png")) << "the dialog did not go away";
+    EXPECT_TRUE(seen(waitFor(objectiveLine, 30), "middle-6-objectives.png")) << "no objective line";
+}
