@@ -77,9 +77,15 @@ bool map(const SScreenShot& s)
     return gold(s, 965, 732) && gold(s, 1145, 732);
 }
 
+// The level's start card: its parchment in the middle of the screen, also
+// while the level's veil still dims it.
 bool startCard(const SScreenShot& s)
 {
-    return parchment(s, 683, 300) && parchment(s, 600, 380);
+    auto card = [&s](int x, int y) {
+        return parchment(s, x, y) || (s.red(x, y) > 170 && s.green(x, y) > 160 && s.blue(x, y) > 110 &&
+                                      s.red(x, y) > s.blue(x, y) + 25);
+    };
+    return card(683, 300) && card(600, 380);
 }
 
 // The level: the objectives panel's parchment at the top left (below its
