@@ -2,6 +2,7 @@
 
 #include "engine/core/Logger.h"
 #include "game/level/NodeParts.h"
+#include "game/objects/ObjectAerostatNode.h"
 #include "game/objects/ObjectBigBridgeNode.h"
 #include "game/objects/ObjectBoxNode.h"
 #include "game/objects/ObjectBridgeNode.h"
@@ -76,7 +77,6 @@ GAME_MAP_OBJECT(GObjectIceNode, TypeIds::ObjectIceNode, 20, OT_OTHER, nullptr, H
 GAME_MAP_OBJECT(GObjectFlyButtonNode, TypeIds::ObjectFlyButtonNode, 22, OT_OTHER, nullptr, HintPlace::None, 0, 0)
 GAME_MAP_OBJECT(GObjectWaterBridgeNode, TypeIds::ObjectWaterBridgeNode, 43, OT_WATER_BRIDGE,
                 "@@@@@@@@swamp node constructor", HintPlace::PosChild, 0, 25)
-GAME_MAP_OBJECT(GObjectAerostatNode, TypeIds::ObjectAerostatNode, 39, OT_OTHER, nullptr, HintPlace::None, 0, 0)
 GAME_MAP_OBJECT(GObjectStoneBridgeNode, TypeIds::ObjectStoneBridgeNode, 36, OT_OTHER, nullptr, HintPlace::Offset, 35,
                 40)
 GAME_MAP_OBJECT(GObjectStoneGatesNode, TypeIds::ObjectStoneGatesNode, 37, OT_OTHER, nullptr, HintPlace::Offset, 35,

@@ -1055,6 +1055,17 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "Income", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Gold", nullptr},
     {B::SOUND_CUE, nullptr, "Resource", nullptr},
+    // The balloon.
+    {B::TEMPLATE, "scenes/TemplateCollection.kscn", "aerostat", nullptr},
+    {B::NODE, "scenes/TemplateCollection.kscn", "aerostat/img", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "aerostat/worker", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "aerostat/shadow", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "aerostat/hit", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "aerostat/g1", ""},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "obj_aerostat", nullptr},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "obj_aerostat_rider", nullptr},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "obj_aerostat_shadow", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Aerostat", nullptr},
 };
 } // namespace
 
