@@ -6,7 +6,9 @@
 #include "game/scripts/Tutorial.h"
 #include "game/scripts/TutorialLevel4.h"
 #include "game/scripts/TutorialLevel5.h"
+#include "game/scripts/TutorialLevel6.h"
 #include "game/scripts/TutorialLevel7.h"
+#include "game/scripts/TutorialLevel8.h"
 #include "game/scripts/TutorialLevel9.h"
 #include "game/scripts/TutorialLevel10.h"
 

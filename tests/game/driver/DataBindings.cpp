@@ -880,7 +880,6 @@ const std::vector<SDataBinding> kBindings = {
     {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "spell_speed", nullptr},
     {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "spell_grow", nullptr},
     {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "spell_attack", nullptr},
-    {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "lair_cave", nullptr},
     {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "native_waiting", nullptr},
     {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "native_help", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Level4Title", nullptr},

@@ -10,12 +10,17 @@
 #include "game/level/BuildingNode.h"
 #include "game/level/GraphMov.h"
 #include "game/level/ResourceNode.h"
+#include "game/level/ObjectAborigenNode.h"
+#include "game/objects/MapObjects.h"
 #include "game/objects/ObjectNode.h"
+#include "game/units/MainAltarNode.h"
 #include "game/scripts/LevelScript.h"
 #include "game/scripts/Tutorial.h"
 #include "game/scripts/TutorialLevel10.h"
 #include "game/scripts/TutorialLevel4.h"
 #include "game/scripts/TutorialLevel5.h"
+#include "game/scripts/TutorialLevel6.h"
+#include "game/scripts/TutorialLevel8.h"
 #include "game/units/EnemyController.h"
 #include "game/units/EnemyNode.h"
 #include "game/units/WeatherTowerNode.h"
@@ -475,4 +480,199 @@ TEST_F(EnemyLevelScriptsTest, Level10AllowsOneFarmOrder)
     oneUpdate();
     EXPECT_FALSE(level()->getLevelGraph()->farmButton);
 }
+// Levels 6 and 8: the lair of map object 0 sends its first ogre when a
+// worker is given a place at it, and while it stands another on the step
+// timer's 35-second rhythm.
+class LairLevelScriptsTest : public EnemyLevelScriptsTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    static std::string lairParts()
+    {
+        return R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="img"/></Properties></SceneNode>)"
+               R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="dust"/></Properties></SceneNode>)";
+    }
+    static std::string nativeParts()
+    {
+        return R"(<SceneNode Type="GPeopleNode"><Properties><string Name="Name" Value="worker"/></Properties></SceneNode>)"
+               R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="bubble"/></Properties></SceneNode>)";
+    }
+    game::GObjectLairNode* lair() const { return scene::nodeCast<game::GObjectLairNode>(level()->getMapObjects()[0]); }
+    // Sends a worker to the lair and waits until he holds a place there.
+    bool workerToLair(int lairPoint)
+    {
+        if (!run("order work " + std::to_string(lairPoint) + "lair 26").empty())
+            return false;
+        return lair() && advanceUntil([this] { return lair()->getAssignedWorkers() != 0; }, 5000);
+    }
+    // Level time until the enemy count reaches `count`; -1 when it did not
+    // within the limit.
+    long timeUntilEnemies(int count, unsigned limitMs)
+    {
+        const unsigned from = level()->getElapsed();
+        return advanceUntil([&] { return enemyCount() == count; }, limitMs)
+                   ? static_cast<long>(level()->getElapsed() - from)
+                   : -1;
+    }
+};
+
+class Level6ScriptTest : public LairLevelScriptsTest
+{
+protected:
+    // The native stands near the castle, or so far that he never arrives
+    // within a test.
+    void build(bool nativeNear)
+    {
+        setLevel(6);
+        m_lair = object("GObjectLairNode", "lair", 900, 200, lairParts()); // map object 0
+        object("GObjectDamTreeNode", "dam_tree", 700, 200);                // 1
+        object("GObjectDamNode", "dam_cave", 780, 420);                    // 2
+        object("GObjectDamNode", "dam", 700, 420);                         // 3
+        object("GObjectBoxNode", "box", 330, 650);                         // 4
+        object("GObjectAborigenNode", "aborigenController", nativeNear ? 400 : 90000, 600, nativeParts()); // 5
+        farEnemyPoints(2);
+        altars(R"(<SceneNode Type="GWeatherTowerNode"><Properties><string Name="Name" Value="altar_rain"/><vector3d Name="Position" Value="110;280;0"/><string Name="TemplateName" Value="weathertower1"/></Properties></SceneNode>)");
+        dialog({});
+        hideHintTexts(6, {"Monolog6_1", "Monolog6_2"});
+        setHintsSetting(GetParam());
+    }
+    int m_lair = 0;
+};
+
+// Level 6's two timed steps; the lair's first ogre when a worker takes a
+// place at it; the rhythm runs on the steps' own timer, so that the steps'
+// resets delay the next ogre; two ogres about hold it back.
+TEST_P(Level6ScriptTest, TheLairRhythmRunsOnTheSharedStepTimer)
+{
+    build(false);
+    const bool hints = GetParam();
+    ASSERT_TRUE(start());
+    EXPECT_EQ(enemyCount(), 1); // ogre at 1
+    EXPECT_EQ(step(), 1);
+    advance(1500);
+    // A worker at the lair: an ogre at once, and the step timer starts again.
+    ASSERT_TRUE(workerToLair(m_lair));
+    oneUpdate();
+    EXPECT_TRUE(scriptAs<game::QXTutorial_level6>()->isLairOgreSent());
+    EXPECT_EQ(enemyCount(), 2);
+    EXPECT_LT(timer(), 100u);
+    const unsigned lairOgreAt = level()->getElapsed();
+    EXPECT_EQ(run("damage enemy0 1000"), "");
+
+    // Step 1 needs 3000 ms from the lair's reset, step 2 4000 ms more.
+    const SChange first = stepChange(4000);
+    EXPECT_EQ(step(), 2);
+    EXPECT_GE(first.seen, 3000u);
+    EXPECT_EQ(hint(), hints ? "hint Monolog6_1" : "");
+    stepChange(5000);
+    EXPECT_EQ(step(), 3);
+    EXPECT_EQ(hint(), "");
+    EXPECT_EQ(enemyCount(), 1);
+
+    // The next ogre: 35 s after step 2's reset, 42 s after the first one.
+    EXPECT_GT(timeUntilEnemies(2, 60000), 0);
+    const unsigned since = level()->getElapsed() - lairOgreAt;
+    EXPECT_GE(since, 42000u);
+    EXPECT_LT(since, 43000u);
+    EXPECT_LT(timer(), 100u);
+
+    // Two about: the next 35 s bring none, and the timer starts over.
+    EXPECT_EQ(timeUntilEnemies(3, 36000), -1);
+    EXPECT_EQ(enemyCount(), 2);
+    EXPECT_LT(timer(), 2000u);
+}
+
+// The native's rescue brings the lair hint with its picture; the dam's far
+// half goes with it; the box opens the rain altars, once.
+TEST_P(Level6ScriptTest, TheNativeTheDamAndTheBox)
+{
+    build(true);
+    const bool hints = GetParam();
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(advanceUntil([&] { return step() == 3; }, 10000));
+    auto* native = scene::nodeCast<game::GObjectAborigenNode>(level()->getMapObjects()[5]);
+    ASSERT_NE(native, nullptr);
+    ASSERT_TRUE(advanceUntil([&] { return step() == 4; }, 60000));
+    EXPECT_TRUE(native->isRescued());
+    EXPECT_EQ(hint(), hints ? "hint Monolog6_2" : "");
+    EXPECT_TRUE(hudVisible("tutorial_list", "lair"));
+    const SChange fourth = stepChange(5000);
+    EXPECT_EQ(step(), 5);
+    EXPECT_GE(fourth.seen, 4000u);
+    EXPECT_EQ(hint(), "");
+
+    game::GWeatherTowerNode* rain = level()->findRainAltar();
+    ASSERT_NE(rain, nullptr);
+    EXPECT_TRUE(rain->isLocked());
+    setActive(3, false);
+    oneUpdate();
+    EXPECT_FALSE(level()->getMapObjects()[2]->isActive());
+    EXPECT_TRUE(rain->isLocked());
+    setActive(4, false);
+    oneUpdate();
+    EXPECT_FALSE(rain->isLocked());
+    EXPECT_FALSE(scriptAs<game::QXTutorial_level6>()->isRainUnlockPending());
+}
+
+INSTANTIATE_TEST_SUITE_P(HintsOnAndOff, Level6ScriptTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
+class Level8ScriptTest : public LairLevelScriptsTest
+{
+protected:
+    void SetUp() override
+    {
+        LairLevelScriptsTest::SetUp();
+        setLevel(8);
+        m_lair = object("GObjectLairNode", "lair", 900, 200, lairParts()); // map object 0
+        building("GMainAltarNode", "altar_main", 600, 250,
+                 R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="img"/></Properties></SceneNode>)"
+                 R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="img_broken"/></Properties></SceneNode>)");
+        farEnemyPoints(1);
+        dialog({});
+        text("Monolog8_1", "hint Monolog8_1");
+        setHintsSetting(GetParam());
+    }
+    int m_lair = 0;
+};
+
+// Level 8: the lair's first ogre moves the level to step 32, where an ogre
+// comes every 35 s only while none is about; the repaired main altar's hint
+// shows for 5 s; the grow spell stays unavailable.
+TEST_P(Level8ScriptTest, TheLairAndTheAltarHint)
+{
+    const bool hints = GetParam();
+    ASSERT_TRUE(start());
+    ASSERT_NE(level()->getMainAltar(), nullptr);
+    EXPECT_FALSE(level()->getMainAltar()->isGrowAvailable());
+    EXPECT_EQ(enemyCount(), 0);
+    advance(40000);
+    EXPECT_EQ(step(), 1);
+    EXPECT_EQ(enemyCount(), 0);
+    ASSERT_TRUE(workerToLair(m_lair));
+    oneUpdate();
+    EXPECT_EQ(step(), 32);
+    EXPECT_EQ(enemyCount(), 1);
+    // One about: the next 35 s bring none.
+    EXPECT_EQ(timeUntilEnemies(2, 36000), -1);
+    EXPECT_EQ(run("damage enemy0 1000"), "");
+    ASSERT_GE(timeUntilEnemies(0, 20000), 0);
+    EXPECT_GT(timeUntilEnemies(1, 36000), 0);
+    EXPECT_EQ(step(), 32);
+
+    // The altar is repaired: its hint for 5 s.
+    advance(1000);
+    EXPECT_EQ(hint(), "");
+    EXPECT_EQ(run("repair_altar"), "");
+    oneUpdate();
+    EXPECT_EQ(hint(), hints ? "hint Monolog8_1" : "");
+    advance(4800);
+    EXPECT_EQ(hint(), hints ? "hint Monolog8_1" : "");
+    auto* script = scriptAs<game::QXTutorial_level8>();
+    EXPECT_TRUE(script->isHintClosePending());
+    ASSERT_TRUE(advanceUntil([&] { return !script->isHintClosePending(); }, 400));
+    EXPECT_EQ(hint(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(HintsOnAndOff, Level8ScriptTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 } // namespace

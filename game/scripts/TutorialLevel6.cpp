@@ -1,0 +1,121 @@
+#include "game/scripts/TutorialLevel6.h"
+
+#include "game/level/ObjectAborigenNode.h"
+#include "game/objects/MapObjects.h"
+
+using namespace ketra;
+
+namespace game
+{
+QXTutorial_level6::QXTutorial_level6(const content::SContentRef& ref, scene::CBaseNode* parent,
+                                     scene::CSceneManager* sceneManager, bool mostDerived)
+    : QXLevelScript(ref, parent, sceneManager, mostDerived)
+{
+    levelNumber = 6;
+    stepTimer = 0;
+}
+
+void QXTutorial_level6::init(GGamePlayScene* playScene)
+{
+    QXTutorial::init(playScene);
+    TutorialStep = 2;
+    playHud("active_panel", "default");
+    ogreAt(1);
+    startDialog("warrior", "teacher");
+    // The hint panel stands further left for the rest of the level.
+    if (ketra::scene::CBaseNode* list = hud("tutorial_list"))
+    {
+        core::vector3df at = list->getPosition();
+        at.x -= 350;
+        list->setPosition(at);
+    }
+}
+
+s32 QXTutorial_level6::lairWorkers()
+{
+    GObjectLairNode* lair = mapObject<GObjectLairNode>(0);
+    return lair ? lair->getAssignedWorkers() : 0;
+}
+
+void QXTutorial_level6::runStep()
+{
+    switch (TutorialStep)
+    {
+    case 1:
+        if (stepTimer >= 3000)
+        {
+            TutorialStep = 2;
+            if (hintsEnabled)
+                showHintText("Monolog6_1", "teacher", 0);
+            stepTimer = 0;
+        }
+        break;
+    case 2:
+        if (stepTimer >= 4000)
+        {
+            TutorialStep = 3;
+            hidePanels();
+            stepTimer = 0;
+        }
+        break;
+    case 3:
+    {
+        GObjectAborigenNode* native = mapObject<GObjectAborigenNode>(5);
+        if (native && native->isRescued())
+        {
+            TutorialStep = 4;
+            if (hintsEnabled)
+                showHintText("Monolog6_2", "teacher", 0);
+            alignHintText(0);
+            showHudPart("tutorial_list", "lair", true);
+            stepTimer = 0;
+        }
+        break;
+    }
+    case 4:
+        if (stepTimer >= 4000)
+        {
+            TutorialStep = 5;
+            hidePanels();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool QXTutorial_level6::update(u32 elapsedMs)
+{
+    if (isLevelPaused())
+        return true;
+    stepTimer += elapsedMs;
+    runStep();
+
+    if (!lairOgreSent && lairWorkers() != 0)
+    {
+        lairOgreSent = true;
+        ogreAt(0);
+        stepTimer = 0;
+    }
+    if (deactivatePending && isCleared(3))
+    {
+        switchOff(2);
+        deactivatePending = false;
+    }
+    if (rainUnlockPending && isCleared(4))
+    {
+        if (scene)
+            scene->unlockRainAltars();
+        rainUnlockPending = false;
+    }
+    // While the lair stands an ogre comes every 35 s of the shared timer.
+    GObjectNode* lair = mapObject(0);
+    if (stepTimer >= 35000 && lair && lair->isActive() && lairOgreSent)
+    {
+        stepTimer = 0;
+        if (enemyCount() < 2)
+            ogreAt(0);
+    }
+    return true;
+}
+} // namespace game
