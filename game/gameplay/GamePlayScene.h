@@ -260,6 +260,8 @@ public:
             }
     }
     bool hasScroll(ketra::u32 index) const { return index < 3 && m_scrolls[index]; }
+    // Level scripts set the first scroll flag themselves.
+    void setFirstScroll(bool found) { m_scrolls[0] = found; }
     void countRescue() { ++m_rescued; }
 
     const ketra::core::array<GWeatherNode*>& getClouds() const { return m_clouds; }

@@ -26,9 +26,6 @@ namespace game
         bool update(ketra::u32) override { return true; }                                                             \
     };
 
-GAME_STAND_IN_SCRIPT(1)
-GAME_STAND_IN_SCRIPT(2)
-GAME_STAND_IN_SCRIPT(3)
 GAME_STAND_IN_SCRIPT(11)
 GAME_STAND_IN_SCRIPT(12)
 GAME_STAND_IN_SCRIPT(13)

@@ -4,6 +4,9 @@
 // level's line from LevelScriptStandIns.h.  The table needs no change.
 #include "game/scripts/LevelScriptStandIns.h"
 #include "game/scripts/Tutorial.h"
+#include "game/scripts/TutorialLevel1.h"
+#include "game/scripts/TutorialLevel2.h"
+#include "game/scripts/TutorialLevel3.h"
 #include "game/scripts/TutorialLevel4.h"
 #include "game/scripts/TutorialLevel5.h"
 #include "game/scripts/TutorialLevel6.h"

@@ -507,6 +507,31 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
     case SCommand::Kind::Cast:
     case SCommand::Kind::RepairAltar:
         return runUnitCommand(command, error);
+    case SCommand::Kind::Drag:
+    {
+        GWeatherNode* cloud = nullptr;
+        for (GWeatherNode* each : m_scene->getClouds())
+            if (each->getWeatherKind() == command.key && each->getSprite())
+            {
+                cloud = each;
+                break;
+            }
+        if (!cloud)
+        {
+            error = "no cloud of weather " + std::to_string(command.key);
+            return false;
+        }
+        if (!pointAtNode(command.node, x, y, error))
+            return false;
+        // A press on the cloud focuses it: the level picks it up.
+        cloud->getSprite()->setFocused(true);
+        tick(m_options.stepMs);
+        sendMouse(26, x, y);
+        tick(m_options.stepMs);
+        sendMouse(30, x, y);
+        tick(m_options.stepMs);
+        return true;
+    }
     case SCommand::Kind::Click:
     {
         auto* control = scene::nodeCast<scene::CControlNode>(findPath(m_scene, command.node));

@@ -70,6 +70,14 @@ bool parseScript(const std::string& text, std::vector<SCommand>& commands, std::
                 command.repeat = static_cast<unsigned>(number);
             }
         }
+        else if (word == "drag")
+        {
+            if (args.size() != 2 || !readNumber(args[0], 0, 7, number))
+                return fail("drag <weather kind> <node>");
+            command.kind = SCommand::Kind::Drag;
+            command.key = static_cast<int>(number);
+            command.node = args[1];
+        }
         else if (word == "click")
         {
             if (args.size() != 1)

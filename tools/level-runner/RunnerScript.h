@@ -33,6 +33,9 @@ struct SCommand
         Cast,         // cast speed|grow|attack: the main altar's spell buttons
         RepairAltar,  // repair_altar: the main altar's repair is done
         MousePress,   // mouse press <x> <y>: a left press and let-go at that point
+        Drag,      // drag <weather kind> <node>: the first cloud of that
+                   // weather (1 rain .. 5 snow) is picked up as a press on
+                   // it does and let go over the node's middle
         Click,     // click <node>: a control fires its press, as a finished
                    // press on it would, without a hit test (the Null driver
                    // gives sprites no textures, so templated looks are never

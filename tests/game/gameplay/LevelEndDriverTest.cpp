@@ -1,5 +1,5 @@
 // The end of a level in the whole game on the built data: the map opens the
-// sample level, the level is won, its results scene records the medal and
+// first level, its teaching dialog is clicked away, the level is won, its results scene records the medal and
 // the next level shows open on the map.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneManager.h"
 #include "game/gameplay/GamePlayScene.h"
+#include "game/level/BuildingNode.h"
+#include "game/scripts/Tutorial.h"
 #include "game/shell/BaseScene.h"
 #include "game/shell/GameController.h"
 #include "game/shell/IntroScene.h"
@@ -95,16 +97,27 @@ TEST(LevelEndOnBuiltData, AWonLevelOpensItsResultsOnceAndTheMapShowsTheNextLevel
         EXPECT_GT(control->getTemplateRoot()->getChildCount(), 0u) << path;
     }
 
-    // The level starts; the panel shows its one objective.
+    // The level starts with its teaching dialog; clicked away, the panel
+    // shows its first objective.
     level->startLevel();
     game.advance(200);
-    EXPECT_EQ(game.text("Scene/Interface/task1"), "Food still to gather: 5");
+    ASSERT_NE(level->getTutorial(), nullptr);
+    for (int line = 0; line < 20 && level->getTutorial()->isDialogActive(); ++line)
+        level->getTutorial()->onPanelClick(false);
+    ASSERT_FALSE(level->getTutorial()->isDialogActive());
+    game.advance(200);
+    EXPECT_EQ(game.text("Scene/Interface/task1"), "Bring the native home");
     EXPECT_TRUE(game.isVisible("Scene/Interface/task1/m"));
 
-    // Five food delivered meet it: the line goes, the level ends, and four
-    // seconds later the results come.
-    level->addFood(5);
-    ASSERT_TRUE(game.advanceUntil([&] { return level->isLevelEnded(); }, 1000));
+    // The native home (the basket on his way taken), the scroll found and
+    // the farm built meet the three objectives: the lines go, the level
+    // ends, and four seconds later the results come.
+    ASSERT_GT(level->getPickups().size(), 1u);
+    level->getPickups()[1]->setVisible(false);
+    level->setFirstScroll(true);
+    ASSERT_FALSE(level->getBuildings().empty());
+    level->completeBuilding(level->getBuildings()[0], game::BK_FARM);
+    ASSERT_TRUE(game.advanceUntil([&] { return level->isLevelEnded(); }, 30000));
     EXPECT_FALSE(game.isVisible("Scene/Interface/task0"));
     const u32 ended = game.gameTime();
     ASSERT_TRUE(game.advanceUntil([&] { return topScene<game::GLevelResultsScene>(game) != nullptr; }, 10000));
@@ -112,8 +125,7 @@ TEST(LevelEndOnBuiltData, AWonLevelOpensItsResultsOnceAndTheMapShowsTheNextLevel
     auto* results = topScene<game::GLevelResultsScene>(game);
     EXPECT_TRUE(results->isLevelCompleted());
     EXPECT_EQ(results->getMedal(), 1);
-    EXPECT_EQ(results->getFoodCollected(), 5);
-    EXPECT_EQ(results->getResourcesCollected(), 5);
+    EXPECT_EQ(results->getBuildingsBuilt(), 1);
     ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
     game.advance(2000);
     const std::vector<std::string> stack = game.sceneStack();
@@ -125,7 +137,6 @@ TEST(LevelEndOnBuiltData, AWonLevelOpensItsResultsOnceAndTheMapShowsTheNextLevel
     CProfile* profile = profiles->getActiveProfile();
     EXPECT_EQ(profile->getInt("Level1"), 1);
     EXPECT_EQ(profile->getInt("Level2"), 4);
-    EXPECT_EQ(profile->getInt("achiv_food_count"), 5);
 
     // Continue leads to the map with level 2 open.
     pressOn(game, results, "Scene/ContinueButton");

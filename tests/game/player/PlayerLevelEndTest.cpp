@@ -1,7 +1,8 @@
 // The real program on the built data, on an X display of the test's own:
-// the sample level is played by clicks from the map to its end, the results
-// come up, and the map then shows the next level open.  Watched through
-// screenshots probed at known pixels (saved in player_shots/).
+// the first level is opened from the map, its teaching dialog is followed by
+// clicks, its first hint shows and goes once the player does what it asks.
+// Watched through screenshots probed at known pixels (saved in
+// player_shots/).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -68,21 +69,17 @@ bool startCard(const SScreenShot& s)
     return parchment(s, 683, 300) && parchment(s, 600, 380);
 }
 
-// The results: their gold "Continue" button.
-bool results(const SScreenShot& s)
+// The opening dialog's left speech bubble (cream, below its text).
+bool leftBubble(const SScreenShot& s)
 {
-    return gold(s, 823, 628) && gold(s, 983, 628);
+    auto cream = [&s](int x, int y) { return s.red(x, y) > 245 && s.green(x, y) > 238 && s.blue(x, y) > 215; };
+    return cream(400, 587) && cream(700, 587);
 }
 
-// The objectives panel's first line carries its text: dark letters on the
-// parchment.
-bool objectiveLine(const SScreenShot& s)
+// The hint panel at the top of the screen, right of the objectives.
+bool hintPanel(const SScreenShot& s)
 {
-    int dark = 0;
-    for (int y = 72; y < 100; ++y)
-        for (int x = 40; x < 400; ++x)
-            dark += s.red(x, y) < 120 && s.green(x, y) < 100;
-    return parchment(s, 30, 120) && dark > 60;
+    return parchment(s, 440, 175) && parchment(s, 930, 175);
 }
 
 // The map after the level: the red flag has moved from level 1 to level 2.
@@ -92,14 +89,9 @@ bool flagOnLevel2(const SScreenShot& s)
     return map(s) && red(332, 636) && !red(222, 624);
 }
 
-int difference(const SScreenShot& a, const SScreenShot& b, int x, int y)
-{
-    return std::abs(a.red(x, y) - b.red(x, y)) + std::abs(a.green(x, y) - b.green(x, y)) +
-           std::abs(a.blue(x, y) - b.blue(x, y));
-}
 } // namespace
 
-TEST_F(PlayerLevelEnd, TheSampleLevelPlayedByClicksEndsInItsResultsAndOpensTheNextLevel)
+TEST_F(PlayerLevelEnd, TheFirstLevelIsOpenedFromTheMapAndItsTeachingDialogFollowedByClicks)
 {
     const fs::path home = fs::current_path() / "level_end_home";
     savePlayer(m_data, home, "level-end-player-maker", u"Robin", true);
@@ -115,33 +107,32 @@ TEST_F(PlayerLevelEnd, TheSampleLevelPlayedByClicksEndsInItsResultsAndOpensTheNe
     ASSERT_TRUE(seen(mapBefore, "level-2-map.png")) << "the map never showed";
     EXPECT_FALSE(flagOnLevel2(mapBefore));
 
-    // The map's "Play" opens the open level: the sample level, under its
-    // start card.
+    // The map's "Play" opens the open level, level 1, under its start card.
     click(1055, 732);
     ASSERT_TRUE(seen(waitFor([](const SScreenShot& s) { return level(s) || startCard(s); }, 120),
                      "level-3-level.png"))
         << "the level never showed";
 
-    // The start card's "Play" puts it away; then the fields: three
-    // harvests of the upper field and two of the lower one bring the five
-    // food the level asks.
+    // The start card's "Play" puts it away and the teaching dialog opens:
+    // the teacher's first line in the left bubble.
     click(683, 556);
-    ASSERT_TRUE(seen(waitFor(level, 60), "level-3b-started.png")) << "the start card's Play did not start the level";
+    ASSERT_TRUE(seen(waitFor(leftBubble, 60), "level-3b-dialog.png")) << "the teaching dialog did not open";
     ASSERT_TRUE(seen(waitFor(menuButton, 30), "level-3c-hud.png")) << "the HUD's menu button was not drawn";
-    for (auto [x, y] : {std::pair{560, 340}, std::pair{560, 340}, std::pair{560, 340}, std::pair{560, 580},
-                        std::pair{560, 580}})
+    // Six lines, one click each: the left bubble leaves for the worker's
+    // lines and comes back for the teacher's; the click after the last
+    // line closes the dialog.
+    for (int line = 2; line <= 7; ++line)
     {
-        click(x, y);
+        click(683, 300);
+        const bool teacher = line % 2 == 1 && line < 7;
+        ASSERT_TRUE(seen(waitFor([teacher](const SScreenShot& s) { return leftBubble(s) == teacher; }, 30),
+                         "level-4-line" + std::to_string(line) + ".png"))
+            << "line " << line;
     }
-    ASSERT_TRUE(seen(waitFor(objectiveLine, 60), "level-4-objective.png")) << "the objective's line stayed empty";
-    // The results come when the workers have brought the food home and the
-    // fireworks are over.
-    ASSERT_TRUE(seen(waitFor(results, 300), "level-5-results.png")) << "the results never showed";
-
-    // "Continue": the map with a medal on level 1 (gold, silver or bronze by
-    // the time the level took under load) and the flag on level 2.
-    click(903, 628);
-    const SScreenShot mapAfter = waitFor(flagOnLevel2, 120);
-    ASSERT_TRUE(seen(mapAfter, "level-6-map-after.png")) << "the map did not show level 2 open";
-    EXPECT_GT(difference(mapAfter, mapBefore, 220, 640), 60) << "no medal on level 1";
+    // The first hint asks for the basket of pumpkins; a click on it sends a
+    // worker, and the hint goes once the basket is taken.
+    ASSERT_TRUE(seen(waitFor(hintPanel, 30), "level-5-hint.png")) << "the first hint never showed";
+    click(560, 520);
+    ASSERT_TRUE(seen(waitFor([](const SScreenShot& s) { return !hintPanel(s); }, 60), "level-6-basket.png"))
+        << "the hint stayed after the basket";
 }

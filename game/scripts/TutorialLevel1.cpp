@@ -1,0 +1,250 @@
+#include "game/scripts/TutorialLevel1.h"
+
+#include "game/level/GraphMov.h"
+#include "game/level/ObjectAborigenNode.h"
+#include "game/units/WeatherTowerNode.h"
+
+using namespace ketra;
+
+namespace game
+{
+QXTutorial_level1::QXTutorial_level1(const content::SContentRef& ref, scene::CBaseNode* parent,
+                                     scene::CSceneManager* sceneManager, bool mostDerived)
+    : QXTutorial(ref, parent, sceneManager, mostDerived)
+{
+    levelNumber = 1;
+    stepTimer = 0;
+}
+
+void QXTutorial_level1::init(GGamePlayScene* playScene)
+{
+    QXTutorial::init(playScene);
+    TutorialStep = 0;
+    // The first field starts used up: it has to be watered before it bears.
+    if (GFieldNode* first = field(0))
+    {
+        first->block(core::stringc(), false);
+        first->unblock();
+    }
+    pickupArrow = arrowTarget(pickup(1), 20, 0);
+    fieldArrow = arrowTarget(field(0), 50, 20);
+    mineArrow = arrowTarget(field(2), 40, 10);
+    buildArrow = arrowTarget(building(0), 40, 10);
+    startDialog("teacher", "worker");
+}
+
+bool QXTutorial_level1::pickupGone(u32 index) const
+{
+    const GResourceNode* item = pickup(index);
+    return item && !item->isVisible();
+}
+
+bool QXTutorial_level1::objectCleared(u32 index) const
+{
+    const GObjectNode* object = mapObject(index);
+    return object && !object->isActive();
+}
+
+void QXTutorial_level1::showPickup(u32 index) const
+{
+    if (GResourceNode* item = pickup(index))
+        item->setVisible(true);
+}
+
+void QXTutorial_level1::setFarmButton(bool on) const
+{
+    if (GGraphMov* graph = scene ? scene->getLevelGraph() : nullptr)
+        graph->farmButton = on;
+    if (scene)
+        scene->refreshBuildMenus();
+}
+
+bool QXTutorial_level1::update(u32 elapsedMs)
+{
+    if (isLevelPaused())
+        return true;
+    stepTimer += elapsedMs;
+    runStep();
+    // The box, once opened, gives up the rain artefact and the farm button,
+    // whatever step the level is in; only once.
+    if (pickupRevealPending && objectCleared(0))
+    {
+        showPickup(0);
+        setFarmButton(true);
+        pickupRevealPending = false;
+    }
+    return true;
+}
+
+void QXTutorial_level1::runStep()
+{
+    switch (TutorialStep)
+    {
+    case 1:
+        TutorialStep = 2;
+        hint("Monolog1_1");
+        pointArrow(pickupArrow, "big_work");
+        stepTimer = 0;
+        break;
+    case 2:
+        if (!pickupGone(1))
+            break;
+        TutorialStep = 3;
+        hideHints();
+        pointArrow(pickupArrow, "micro_work");
+        stepTimer = 0;
+        break;
+    case 3:
+        TutorialStep = 4;
+        stepTimer = 0;
+        break;
+    case 4:
+        // Reached: a worker's way freed the native and he runs home (or is
+        // home already).
+        if (auto* native = mapObject<GObjectAborigenNode>(1); !native || !(native->isRunning() || native->isRescued()))
+            break;
+        TutorialStep = 5;
+        stepTimer = 0;
+        break;
+    case 5:
+        if (auto* native = mapObject<GObjectAborigenNode>(1); !native || !native->isRescued())
+            break;
+        TutorialStep = 6;
+        break;
+    case 6:
+        TutorialStep = 7;
+        break;
+    case 7:
+        if (!pickupGone(3))
+            break;
+        TutorialStep = 8;
+        hideHints();
+        if (scene)
+            scene->setFirstScroll(true);
+        stepTimer = 0;
+        break;
+    case 8:
+        if (scene && scene->hasScroll(0))
+            TutorialStep = 9;
+        break;
+    case 9:
+        TutorialStep = 10;
+        stepTimer = 0;
+        break;
+    case 10:
+        if (!pickupGone(4))
+            break;
+        TutorialStep = 11;
+        stepTimer = 0;
+        break;
+    case 11:
+        TutorialStep = 12;
+        stepTimer = 0;
+        break;
+    case 12:
+        if (!objectCleared(0))
+            break;
+        TutorialStep = 13;
+        hideHints();
+        // Only a first reveal: the check after the steps may have shown the
+        // artefact long ago, and it may be taken by now.
+        if (pickupRevealPending)
+            showPickup(0);
+        stepTimer = 0;
+        break;
+    case 13:
+        if (!pickupGone(0))
+            break;
+        TutorialStep = 14;
+        hideHints();
+        stepTimer = 0;
+        break;
+    case 14:
+        // Waits for the altar event (onEvent).
+        break;
+    case 15:
+        if (GFieldNode* first = field(0); !first || !first->getWeatherNode())
+            break;
+        TutorialStep = 16;
+        hideHints();
+        pointArrow(fieldArrow, "micro_work");
+        hideArrow();
+        stepTimer = 0;
+        break;
+    case 16:
+        if (GFieldNode* first = field(0); !first || first->getStage() != 0)
+            break;
+        TutorialStep = 17;
+        hint("Monolog1_8");
+        pointArrow(fieldArrow, "big_work");
+        break;
+    case 17:
+        if (GFieldNode* first = field(0); !first || first->getStage() != 1)
+            break;
+        hideHints();
+        goldAtStep17 = scene ? scene->getGold() : 0;
+        TutorialStep = goldAtStep17 >= 1 ? 19 : 18;
+        break;
+    case 18:
+        TutorialStep = 19;
+        if (hintsEnabled)
+        {
+            hint("Monolog1_9");
+            if (scene::CBaseNode* panel = hud("active_panel"))
+                panel->playState(core::NameId("default"));
+            setFarmButton(true);
+            pointArrow(mineArrow, "big_work");
+        }
+        break;
+    case 19:
+        if (goldAtStep17 >= 1)
+        {
+            TutorialStep = 20;
+            hint("Monolog1_10");
+            pointArrow(buildArrow, "big_work");
+            setFarmButton(true);
+        }
+        else if (scene && scene->getGold() >= 1)
+        {
+            TutorialStep = 20;
+            hint("Monolog1_10");
+            pointArrow(buildArrow, "big_work");
+        }
+        break;
+    case 20:
+        if (GBuildingNode* place = building(0); !place || place->getKind() != BK_FARM)
+            break;
+        TutorialStep = 21;
+        hint("Monolog1_12");
+        pointArrow(buildArrow, "micro_work");
+        hideArrow();
+        stepTimer = 0;
+        break;
+    case 21:
+        if (stepTimer < 4000)
+            break;
+        TutorialStep = 22;
+        hideHints();
+        hideArrow();
+        break;
+    default:
+        break;
+    }
+}
+
+void QXTutorial_level1::onEvent(s32 code)
+{
+    if (code != 62 || !waitingForAltar)
+        return;
+    waitingForAltar = false;
+    if (hintsEnabled)
+    {
+        hidePanels();
+        hint("Monolog1_7");
+        if (GWeatherTowerNode* altar = scene ? scene->findRainAltar() : nullptr)
+            altar->showHint();
+        pointArrow(fieldArrow, "big_work");
+    }
+    TutorialStep = 15;
+}
+} // namespace game

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "game/scripts/Tutorial.h"
+
+namespace game
+{
+// Level 1 teaches the basic loop: take a pickup, free the way of a native,
+// fetch a scroll and wood, open the box that hides the rain artefact, let
+// the rain altar charge, water the used-up field, harvest it, mine gold and
+// build a farm on the first build place.
+//
+// Lists it binds: pickups 0 (the rain artefact, hidden until map object 0 is
+// opened), 1, 3 (the scroll) and 4; map objects 0 (the box) and 1 (the
+// native); fields 0 (the used-up pumpkin field) and 2 (the gold mine);
+// building 0 (the build place of the farm).
+class QXTutorial_level1 : public QXTutorial
+{
+public:
+    QXTutorial_level1(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
+                      ketra::scene::CSceneManager* sceneManager, bool mostDerived = true);
+
+    void init(GGamePlayScene* playScene) override;
+    bool update(ketra::u32 elapsedMs) override;
+    // 62 (a weather altar is charged), the first time only: hints at the
+    // rain altar and the field, and the level goes on at step 15.
+    void onEvent(ketra::s32 code) override;
+
+    bool isWaitingForAltar() const { return waitingForAltar; }
+    bool isPickupRevealPending() const { return pickupRevealPending; }
+    ketra::u32 getGoldAtStep17() const { return goldAtStep17; }
+
+private:
+    void runStep();
+    bool pickupGone(ketra::u32 index) const;
+    bool objectCleared(ketra::u32 index) const;
+    void showPickup(ketra::u32 index) const;
+    void setFarmButton(bool on) const;
+
+    bool waitingForAltar = true;
+    bool pickupRevealPending = true;
+    ketra::core::vector3df pickupArrow;
+    ketra::core::vector3df fieldArrow;
+    ketra::core::vector3df mineArrow;
+    ketra::core::vector3df buildArrow;
+    ketra::u32 goldAtStep17 = 0;
+};
+} // namespace game

@@ -1,0 +1,219 @@
+#include "game/scripts/TutorialLevel2.h"
+
+#include "engine/scene/TextNode.h"
+#include "game/level/GraphMov.h"
+#include "game/level/ObjectAborigenNode.h"
+#include "game/level/ObjectCastleNode.h"
+
+using namespace ketra;
+
+namespace game
+{
+QXTutorial_level2::QXTutorial_level2(const content::SContentRef& ref, scene::CBaseNode* parent,
+                                     scene::CSceneManager* sceneManager, bool mostDerived)
+    : QXTutorial(ref, parent, sceneManager, mostDerived)
+{
+    levelNumber = 2;
+    stepTimer = 0;
+}
+
+void QXTutorial_level2::init(GGamePlayScene* playScene)
+{
+    QXTutorial::init(playScene);
+    damArrow = arrowTarget(mapObject(2), 50, 0);
+    startDialog("monkey", "teacher");
+}
+
+bool QXTutorial_level2::objectCleared(u32 index) const
+{
+    const GObjectNode* object = mapObject(index);
+    return object && !object->isActive();
+}
+
+void QXTutorial_level2::showListPart(const char* name, bool visible) const
+{
+    if (scene::CBaseNode* part = hud("tutorial_list", name))
+        part->setVisible(visible);
+}
+
+void QXTutorial_level2::setListTextAlignment(s32 align) const
+{
+    if (auto* text = scene::nodeCast<scene::CTextNode>(hud("tutorial_list", "text")))
+        text->setVerticalAlignment(align);
+}
+
+bool QXTutorial_level2::update(u32 elapsedMs)
+{
+    if (isLevelPaused())
+        return true;
+    stepTimer += elapsedMs;
+    runStep();
+    afterSteps();
+    return true;
+}
+
+void QXTutorial_level2::runStep()
+{
+    switch (TutorialStep)
+    {
+    case 1:
+        TutorialStep = 2;
+        stepTimer = 0;
+        break;
+    case 2:
+        if (auto* worker = mapObject<GObjectLockedWorkerNode>(3); !worker || !worker->isFreed())
+            break;
+        TutorialStep = 3;
+        break;
+    case 3:
+        if (!scene || !scene->getCastle() || scene->getCastle()->getWorkerCount() <= 1)
+            break;
+        TutorialStep = 4;
+        if (hintsEnabled)
+        {
+            hint("Dialog2_1_1", "monkey");
+            setListTextAlignment(0);
+            showListPart("mouse_left", true);
+            showListPart("farm", true);
+        }
+        stepTimer = 0;
+        break;
+    case 4:
+        if (stepTimer >= 5000 && hintClosePending)
+        {
+            // The first hint closes by itself once; the step stays.
+            hintClosePending = false;
+            hidePanels();
+        }
+        else if (scene::CBaseNode* list = hud("tutorial_list"); list && !list->isVisible())
+        {
+            TutorialStep = 5;
+            hint("Dialog2_1_2", "monkey");
+            showListPart("mouse_left", false);
+            showListPart("farm", false);
+            showListPart("mouse_right", true);
+            stepTimer = 0;
+        }
+        break;
+    case 5:
+        if (stepTimer < 5000)
+            break;
+        TutorialStep = 6;
+        hidePanels();
+        setListTextAlignment(2);
+        showListPart("mouse_right", false);
+        stepTimer = 0;
+        break;
+    case 6:
+        TutorialStep = 7;
+        stepTimer = 0;
+        break;
+    case 7:
+        if (!scene || scene->getFood() < 6)
+            break;
+        TutorialStep = 8;
+        pointArrow(damArrow, "big_work");
+        break;
+    case 8:
+        if (!objectCleared(2))
+            break;
+        TutorialStep = 9;
+        pointArrow(damArrow, "micro_work");
+        hideArrow();
+        stepTimer = 0;
+        break;
+    case 9:
+        if (stepTimer > 3000)
+            TutorialStep = 10;
+        break;
+    case 10:
+        TutorialStep = 11;
+        stepTimer = 0;
+        break;
+    case 11:
+        TutorialStep = 12;
+        stepTimer = 0;
+        break;
+    case 12:
+        if (stepTimer > 1000)
+            TutorialStep = 13;
+        break;
+    case 13:
+        if (GResourceNode* item = pickup(0); !item || item->isVisible())
+            break;
+        TutorialStep = 14;
+        hidePanels();
+        break;
+    case 14:
+        // Waits for the altar event (onEvent).
+        break;
+    case 15:
+        TutorialStep = 16;
+        break;
+    case 16:
+        if (!objectCleared(4))
+            break;
+        TutorialStep = 17;
+        hidePanels();
+        stepTimer = 0;
+        break;
+    case 17:
+        if (stepTimer <= 1000)
+            break;
+        TutorialStep = 18;
+        stepTimer = 0;
+        break;
+    case 18:
+    {
+        const GBuildingNode* first = building(0);
+        const GBuildingNode* second = building(1);
+        if (!(first && first->getKind() == BK_MINE) && !(second && second->getKind() == BK_MINE))
+            break;
+        TutorialStep = 19;
+        hint("Monolog2_6");
+        stepTimer = 0;
+        break;
+    }
+    case 19:
+        if (stepTimer < 4000)
+            break;
+        TutorialStep = 20;
+        hidePanels();
+        break;
+    default:
+        break;
+    }
+}
+
+void QXTutorial_level2::afterSteps()
+{
+    if (!pickup1Revealed && objectCleared(1))
+    {
+        pickup1Revealed = true;
+        if (GResourceNode* item = pickup(1))
+            item->setVisible(true);
+    }
+    if (pickup0RevealPending && objectCleared(0))
+    {
+        if (GResourceNode* item = pickup(0))
+            item->setVisible(true);
+        pickup0RevealPending = false;
+    }
+    // The farm button is open only while no farm order stands.
+    if (scene && (!seenFarmOrders || *seenFarmOrders != scene->getFarmsOrdered()))
+    {
+        seenFarmOrders = scene->getFarmsOrdered();
+        if (GGraphMov* graph = scene->getLevelGraph())
+            graph->farmButton = *seenFarmOrders < 1;
+        scene->refreshBuildMenus();
+    }
+}
+
+void QXTutorial_level2::onEvent(s32 code)
+{
+    if (code != 62 || !waitingForAltar || TutorialStep != 14)
+        return;
+    waitingForAltar = false;
+    TutorialStep = 15;
+}
+} // namespace game

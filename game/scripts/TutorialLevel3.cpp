@@ -1,0 +1,156 @@
+#include "game/scripts/TutorialLevel3.h"
+
+#include "game/level/ObjectAborigenNode.h"
+
+using namespace ketra;
+
+namespace game
+{
+QXTutorial_level3::QXTutorial_level3(const content::SContentRef& ref, scene::CBaseNode* parent,
+                                     scene::CSceneManager* sceneManager, bool mostDerived)
+    : QXTutorial(ref, parent, sceneManager, mostDerived)
+{
+    levelNumber = 3;
+    stepTimer = 0;
+}
+
+void QXTutorial_level3::init(GGamePlayScene* playScene)
+{
+    QXTutorial::init(playScene);
+    TutorialStep = 0;
+    unlockObject = nullptr;
+    if (scene)
+    {
+        const core::array<GObjectNode*>& objects = scene->getMapObjects();
+        for (u32 i = 0; i < objects.size(); ++i)
+            if (objects[i] && objects[i]->getName().getText() == "28")
+                unlockObject = objects[i];
+    }
+    if (!unlockObject)
+        logLine("level 3: no map object named 28; the sun altars stay as they are", LOG_WARNING);
+    sunUnlocked = false;
+    objectArrow = arrowTarget(mapObject(3), 35, 20);
+    buildArrow = arrowTarget(building(0), 35, 20);
+    startDialog("monkey", "teacher");
+}
+
+bool QXTutorial_level3::objectCleared(u32 index) const
+{
+    const GObjectNode* object = mapObject(index);
+    return object && !object->isActive();
+}
+
+bool QXTutorial_level3::update(u32 elapsedMs)
+{
+    if (isLevelPaused())
+        return true;
+    stepTimer += elapsedMs;
+    runStep();
+    afterSteps();
+    return true;
+}
+
+void QXTutorial_level3::runStep()
+{
+    switch (TutorialStep)
+    {
+    case 1:
+    case 2:
+        if (stepTimer == 0)
+            break;
+        ++TutorialStep;
+        stepTimer = 0;
+        break;
+    case 3:
+        if (auto* native = mapObject<GObjectAborigenNode>(7); !native || !native->isRescued())
+            break;
+        TutorialStep = 4;
+        break;
+    case 4:
+        TutorialStep = 5;
+        stepTimer = 0;
+        break;
+    case 5:
+    case 6:
+        if (!objectCleared(0))
+            break;
+        ++TutorialStep;
+        stepTimer = 0;
+        break;
+    case 7:
+    {
+        scene::CBaseNode* panel = hud("artef_panel");
+        GResourceNode* item = pickup(0);
+        if ((panel && panel->isVisible()) || !item || item->isVisible())
+            break;
+        TutorialStep = 8;
+        break;
+    }
+    case 8:
+        if (stepTimer <= 7000)
+            break;
+        TutorialStep = 9;
+        hint("Monolog3_3", "monkey");
+        pointArrow(objectArrow, "big_work");
+        stepTimer = 0;
+        break;
+    case 9:
+        if (stepTimer <= 5000)
+            break;
+        TutorialStep = 10;
+        hideHints();
+        pointArrow(objectArrow, "micro_work");
+        stepTimer = 0;
+        break;
+    case 10:
+        TutorialStep = 11;
+        stepTimer = 0;
+        break;
+    case 11:
+        if (stepTimer == 0)
+            break;
+        TutorialStep = 12;
+        hidePanels();
+        stepTimer = 0;
+        break;
+    case 12:
+        if (!objectCleared(12))
+            break;
+        TutorialStep = 13;
+        if (GBuildingNode* place = building(0); !(place && place->getKind() == BK_MILL))
+        {
+            hint("Monolog3_5", "monkey");
+            pointArrow(buildArrow, "big_work");
+        }
+        stepTimer = 0;
+        break;
+    case 13:
+        if (GBuildingNode* place = building(0); !place || place->getKind() != BK_MILL)
+            break;
+        TutorialStep = 14;
+        hideHints();
+        pointArrow(buildArrow, "micro_work");
+        hideArrow();
+        stepTimer = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void QXTutorial_level3::afterSteps()
+{
+    if (!pickup0Revealed && objectCleared(0))
+    {
+        pickup0Revealed = true;
+        if (GResourceNode* item = pickup(0))
+            item->setVisible(true);
+    }
+    if (!sunUnlocked && unlockObject && !unlockObject->isActive())
+    {
+        sunUnlocked = true;
+        if (scene)
+            scene->unlockSunAltars();
+    }
+}
+} // namespace game
