@@ -3,6 +3,7 @@
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
 #include "game/gameplay/GamePlayScene.h"
+#include "game/level/GraphMov.h"
 #include "game/scripts/Tutorial.h"
 #include "game/shell/GameController.h"
 
@@ -15,6 +16,11 @@ void GGamePlayScene::createTutorial()
     GGameController* game = GGameController::getInstance();
     if (m_tutorial || !game)
         return;
+    if (m_graph && !m_graph->levelScript)
+    {
+        logLine("the level graph switches the level script off", LOG_INFO);
+        return;
+    }
     m_tutorial = createLevelScript(game->getLevelIndex(), m_levelRoot, game->getSecondSceneManager());
     if (!m_tutorial)
     {

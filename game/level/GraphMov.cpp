@@ -140,6 +140,7 @@ void GGraphMov::readLevelProperties(CPropertyContainer* properties)
     readInt("startWood", startWood);
     readInt("startFood", startFood);
     readBool("farm_button", farmButton);
+    readBool("level_script", levelScript);
     readBool("mill_button", millButton);
     readBool("mine_button", mineButton);
     readBool("lumbercamp_button", lumbercampButton);

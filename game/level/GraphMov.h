@@ -102,6 +102,8 @@ public:
     bool lightningButton = true;
     bool windButton = true;
     bool snowButton = true;
+    // False in a test level that is played without its level's script.
+    bool levelScript = true;
     ketra::s32 workSpeedFactor = 1;
     GLevelObjectives* objectives = nullptr;
 
