@@ -11,6 +11,7 @@
 #include "engine/core/EventNode.h"
 #include "engine/core/NameId.h"
 #include "game/gameplay/GamePlayScene.h"
+#include "game/level/GraphMov.h"
 #include "game/scripts/Tutorial.h"
 #include "game/shell/GameController.h"
 #include "game/units/WeatherNode.h"
@@ -289,7 +290,9 @@ TEST_F(LevelRunnerTest, CloudsAltarsEnemiesAndTheLevelScript)
     level->killAllEnemies();
 
     // The script of the level being played; none past the fiftieth.
+    // (The sample level's graph switches scripts off; switched on here.)
     game::GGameController::getInstance()->setLevelIndex(49);
+    level->getLevelGraph()->levelScript = true;
     level->createTutorial();
     ASSERT_NE(level->getTutorial(), nullptr);
     EXPECT_EQ(level->getTutorial()->getScriptLevel(), 50);
