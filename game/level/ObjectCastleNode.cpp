@@ -17,6 +17,8 @@
 #include "game/objects/ObjectBoxNode.h"
 #include "game/objects/ObjectBridgeNode.h"
 #include "game/objects/ObjectEggNode.h"
+#include "game/objects/ObjectStoneButtonNode.h"
+#include "game/objects/ObjectTeleportNode.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ResourceNode.h"
 #include "game/scripts/Tutorial.h"
@@ -59,6 +61,7 @@ GObjectNode* selfManagedTarget(const GCastlePeopleNode* walker)
         return nullptr;
     return dynamic_cast<GObjectNode*>(target);
 }
+
 
 const f32 kWalkSpeed = 8.0f;
 } // namespace
@@ -765,6 +768,7 @@ namespace
 {
 // Work time of a site that releases its workers itself.
 const u32 kEndlessWork = 900000;
+const s32 kStoneButtonKind = 34;
 
 // Sites that show their own progress instead of the walker's bar.
 bool showsOwnProgress(s32 kind)
@@ -831,7 +835,9 @@ void GObjectCastleNode::advanceBar(GCastlePeopleNode* walker)
 
 bool GObjectCastleNode::tickBuildingWork(GCastlePeopleNode* walker, u32 ms)
 {
-    if (walker->workDuration == kEndlessWork)
+    // A worker on a stone button stands there for the whole time; the
+    // other sites let their workers go themselves.
+    if (walker->workDuration == kEndlessWork && walker->orderKind != kStoneButtonKind)
         return true;
     walker->workElapsed += ms;
     advanceBar(walker);
@@ -946,8 +952,17 @@ void GObjectCastleNode::finishSiteWork(GCastlePeopleNode* walker)
             box->open();
         break;
     case 11:
-    case 38:
         // Repairs and openings of map objects belong to the objects.
+        break;
+    case 38:
+        if (auto* teleport = scene::nodeCast<GObjectTeleportNode>(target))
+            teleport->setBroken(false);
+        break;
+    case 34:
+        // The worker's time on the button is over: he walks home and the
+        // button lets its passage down, as when he is sent home.
+        if (auto* button = scene::nodeCast<GObjectStoneButtonNode>(target))
+            button->onWorkerLeft(walker);
         break;
     default:
         if (target)

@@ -12,12 +12,17 @@
 #include "game/objects/ObjectDragonNode.h"
 #include "game/objects/ObjectEggNode.h"
 #include "game/objects/ObjectEntBossNode.h"
+#include "game/objects/ObjectFlyButtonNode.h"
 #include "game/objects/ObjectLairNode.h"
 #include "game/objects/ObjectNode.h"
 #include "game/objects/ObjectOgreBossNode.h"
 #include "game/objects/ObjectStatueNode.h"
 #include "game/objects/ObjectStoneBlockNode.h"
+#include "game/objects/ObjectStoneBridgeNode.h"
+#include "game/objects/ObjectStoneButtonNode.h"
+#include "game/objects/ObjectStoneGatesNode.h"
 #include "game/objects/ObjectSwampNode.h"
+#include "game/objects/ObjectTeleportNode.h"
 #include "game/objects/ObjectWoodGatesNode.h"
 
 namespace game
@@ -74,15 +79,8 @@ GAME_MAP_OBJECT(GObjectTreeBridgeNode, TypeIds::ObjectTreeBridgeNode, 21, OT_OTH
                 HintPlace::Offset, 35, 40)
 GAME_MAP_OBJECT(GObjectWellNode, TypeIds::ObjectWellNode, 11, OT_OTHER, nullptr, HintPlace::Offset, 35, 40)
 GAME_MAP_OBJECT(GObjectIceNode, TypeIds::ObjectIceNode, 20, OT_OTHER, nullptr, HintPlace::ImgBounds, 0, 0)
-GAME_MAP_OBJECT(GObjectFlyButtonNode, TypeIds::ObjectFlyButtonNode, 22, OT_OTHER, nullptr, HintPlace::None, 0, 0)
 GAME_MAP_OBJECT(GObjectWaterBridgeNode, TypeIds::ObjectWaterBridgeNode, 43, OT_WATER_BRIDGE,
                 "@@@@@@@@swamp node constructor", HintPlace::PosChild, 0, 25)
-GAME_MAP_OBJECT(GObjectStoneBridgeNode, TypeIds::ObjectStoneBridgeNode, 36, OT_OTHER, nullptr, HintPlace::Offset, 35,
-                40)
-GAME_MAP_OBJECT(GObjectStoneGatesNode, TypeIds::ObjectStoneGatesNode, 37, OT_OTHER, nullptr, HintPlace::Offset, 35,
-                40)
-GAME_MAP_OBJECT(GObjectStoneButtonNode, TypeIds::ObjectStoneButtonNode, 34, OT_OTHER, nullptr, HintPlace::None, 0, 0)
-GAME_MAP_OBJECT(GObjectTeleportNode, TypeIds::ObjectTeleportNode, 38, OT_OTHER, nullptr, HintPlace::None, 0, 0)
 GAME_MAP_OBJECT(GObjectSmogNode, TypeIds::ObjectSmogNode, 43, OT_SMOG, "@@@@@@@@smog node constructor",
                 HintPlace::None, 0, 0)
 

@@ -40,6 +40,7 @@
 #include "game/scripts/Tutorial.h"
 #include "game/objects/ObjectStoneBlockNode.h"
 #include "game/objects/ThreeWorkerSite.h"
+#include "game/objects/ObjectTeleportNode.h"
 #include "game/shell/GameController.h"
 #include "game/shell/LevelResultsScene.h"
 #include "engine/gui/ButtonNode.h"
@@ -754,6 +755,9 @@ JsonValue CLevelRunner::dump() const
                 entry.set("parent", nameOf(walker->getParent()));
                 entry.set("x", static_cast<double>(walker->getPosition().x + walker->getPathOffset().x));
                 entry.set("y", static_cast<double>(walker->getPosition().y + walker->getPathOffset().y));
+                entry.set("speed", static_cast<double>(walker->getSpeed()));
+                entry.set("hidden", walker->getTintColor().getAlpha() != 255);
+                entry.set("zone", walker->getZoneId());
                 walkers.append(entry);
             }
     }
@@ -878,6 +882,8 @@ JsonValue CLevelRunner::dump() const
             const scene::CBaseNode* img = templatePart(object, "img");
             entry.set("imgShown", img != nullptr && img->isVisible());
         }
+        if (const auto* teleport = scene::nodeCast<GObjectTeleportNode>(object))
+            entry.set("broken", teleport->isBroken());
         objects.append(entry);
     }
     JsonValue& altars = root.set("altars", JsonValue::list());
@@ -1196,6 +1202,8 @@ void CLevelRunner::dumpUnits(JsonValue& root) const
             entry.set("g1", sign(enemy, "g1"));
             entry.set("x", static_cast<double>(enemy->getPosition().x + enemy->getPathOffset().x));
             entry.set("y", static_cast<double>(enemy->getPosition().y + enemy->getPathOffset().y));
+            entry.set("hidden", enemy->getTintColor().getAlpha() != 255);
+            entry.set("zone", enemy->getZoneId());
             enemies.append(entry);
         }
     }
@@ -1225,6 +1233,8 @@ void CLevelRunner::dumpUnits(JsonValue& root) const
             entry.set("bar", warrior->getBarSprite() ? static_cast<double>(warrior->getBarSprite()->getBounds().x) : -1.0);
             entry.set("x", static_cast<double>(warrior->getPosition().x + warrior->getPathOffset().x));
             entry.set("y", static_cast<double>(warrior->getPosition().y + warrior->getPathOffset().y));
+            entry.set("hidden", warrior->getTintColor().getAlpha() != 255);
+            entry.set("zone", warrior->getZoneId());
             warriors.append(entry);
         }
     }

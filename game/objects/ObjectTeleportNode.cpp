@@ -1,0 +1,198 @@
+#include "game/objects/ObjectTeleportNode.h"
+
+#include "engine/scene/SpriteNode.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "game/level/NodeParts.h"
+#include "game/level/ObjectCastleNode.h"
+#include "game/units/EnemyController.h"
+#include "game/units/EnemyNode.h"
+#include "game/units/WarriorController.h"
+#include "game/units/WarriorNode.h"
+
+using namespace ketra;
+
+namespace game
+{
+namespace
+{
+constexpr s32 kTeleportKind = 38;
+
+bool partVisible(const GObjectNode* object, const char* name)
+{
+    const scene::CBaseNode* part = templatePart(object, name);
+    return part && part->isVisible();
+}
+
+// A child of a template part ("hit"/"break"), or null.
+scene::CBaseNode* subPart(const GObjectNode* object, const char* part, const char* child)
+{
+    scene::CBaseNode* holder = templatePart(object, part);
+    return holder ? holder->findChild(core::NameId(child), 1) : nullptr;
+}
+
+void showSubPart(const GObjectNode* object, const char* part, const char* child, bool visible)
+{
+    if (scene::CBaseNode* node = subPart(object, part, child))
+        node->setVisible(visible);
+}
+} // namespace
+
+GObjectTeleportNode::GObjectTeleportNode(const content::SContentRef& ref, scene::CBaseNode* parent,
+                                         scene::CSceneManager* sceneManager)
+    : GObjectNode(ref, parent, sceneManager)
+{
+    m_kind = kTeleportKind;
+}
+
+scene::CBaseNode* GObjectTeleportNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
+{
+    return scene::cloneNode(*this, parent, sceneManager);
+}
+
+void GObjectTeleportNode::init(GGamePlayScene* scene)
+{
+    bindObject(scene, OT_OTHER);
+    m_kind = kTeleportKind;
+    // A teleport stands open until a script breaks it.
+    m_active = false;
+    m_broken = false;
+    m_repairTimer = 0;
+}
+
+void GObjectTeleportNode::setBroken(bool broken)
+{
+    m_broken = broken;
+    if (broken)
+    {
+        m_active = true;
+        m_repairTimer = 0;
+        showPart(this, "img", false);
+        showPart(this, "img_broken", true);
+        showPart(this, "anim", false);
+        showSubPart(this, "hit", "break", true);
+        showSubPart(this, "hit", "full", false);
+        showPart(this, "hit", false);
+        return;
+    }
+    if (scene::CBaseNode* dust = templatePart(this, "dust_break"))
+        dust->stopStateAnimators(false);
+    showPart(this, "img", true);
+    showPart(this, "img_broken", false);
+    showSubPart(this, "hit", "break", false);
+    showSubPart(this, "hit", "full", true);
+    showPart(this, "hit", false);
+    showPart(this, "anim", true);
+    showPart(this, "g1", false);
+    m_repairTimer = 1;
+}
+
+void GObjectTeleportNode::setColour(s32 colour)
+{
+    const char* name = colour == 0 ? "yellow" : colour == 1 ? "red" : colour == 2 ? "green" : "blue";
+    if (scene::CBaseNode* glow = subPart(this, "anim", name))
+    {
+        glow->setVisible(true);
+        glow->playState(core::NameId("work"));
+    }
+}
+
+bool GObjectTeleportNode::onClick()
+{
+    if (partVisible(this, "g1") || !m_broken)
+        return false;
+    return acceptPricedClick(*this, kPrice);
+}
+
+void GObjectTeleportNode::onWorkStarted()
+{
+    playPart(this, "dust_break", "work");
+}
+
+void GObjectTeleportNode::setFocused(bool focused)
+{
+    if (!m_gameScene)
+        return;
+    scene::CBaseNode* bubble = m_gameScene->getFocusBubble();
+    if (partVisible(this, "g1"))
+    {
+        if (bubble)
+            bubble->setVisible(false);
+        m_gameScene->setCursor(CK_NORMAL);
+        return;
+    }
+    m_focusedFlag = focused;
+    showPart(this, "hit", focused);
+    if (m_broken)
+    {
+        // The price bubble: title, "Need", 3 wood in red while the stock
+        // is short.
+        showPriceBubble(*this, focused, core::vector2df(60, 20), "Teleport", kPrice);
+        return;
+    }
+    if (bubble)
+        bubble->setVisible(false);
+    m_gameScene->setCursor(focused ? CK_HIT : CK_NORMAL);
+}
+
+void GObjectTeleportNode::passZone(GPeopleNode* walker)
+{
+    auto* zone = scene::nodeCast<scene::CSpriteNode>(templatePart(this, "zone"));
+    if (!walker || !zone)
+        return;
+    zone->updateAbsoluteTransformation();
+    walker->updateAbsoluteTransformation();
+    const core::vector3df at = walker->getAbsolutePosition();
+    const bool inside = zone->isPointInside(core::vector2df(at.x, at.y));
+    if (inside && walker->getZoneId() != m_pointId)
+    {
+        walker->setZoneId(m_pointId);
+        if (walker->getTintColor().getAlpha() == 255)
+        {
+            // Into the gate: the figure all but vanishes and keeps its own
+            // pace for the way out.
+            walker->setTintColor(video::SColor(1, 255, 255, 255));
+            walker->setSavedSpeed(walker->getSpeed());
+            if (isVisible())
+                walker->setSpeed(kTransitSpeed);
+        }
+        else
+        {
+            // Out of the next gate on the way.
+            walker->setTintColor(video::SColor(255, 255, 255, 255));
+            walker->setSpeed(walker->getSavedSpeed());
+        }
+        playPart(this, "dust", "work");
+    }
+    else if (!inside && walker->getZoneId() == m_pointId)
+        walker->setZoneId(-1);
+}
+
+bool GObjectTeleportNode::update(u32 elapsedMs)
+{
+    if (m_repairTimer != 0)
+    {
+        m_repairTimer += elapsedMs;
+        if (m_repairTimer >= kWakeUpMs)
+        {
+            m_repairTimer = 0;
+            m_active = false;
+        }
+    }
+    if (m_active || !m_gameScene)
+        return true;
+    if (GObjectCastleNode* castle = m_gameScene->getCastle())
+    {
+        for (GCastlePeopleNode* walker : castle->getBuildingWorkers())
+            passZone(walker);
+        for (GCastlePeopleNode* walker : castle->getFieldWorkers())
+            passZone(walker);
+    }
+    if (GWarriorController* warriors = m_gameScene->getWarriorController())
+        for (GWarriorNode* warrior : warriors->getWarriors())
+            passZone(warrior);
+    if (GEnemyController* enemies = m_gameScene->getEnemyController())
+        for (GEnemyNode* enemy : enemies->getEnemies())
+            passZone(enemy);
+    return true;
+}
+} // namespace game
