@@ -103,14 +103,17 @@ expect walkers.0.target == 2field
               "");
 }
 
-// An object that shows no hint arrow (a teleport) still blocks the order,
-// and leaves the arrow where it was.
+// An object that shows no hint arrow (a broken teleport) still blocks the
+// order, and leaves the arrow where it was.
 TEST_F(MapObjectRunnerTest, BlockerWithoutAnArrowBlocksAndLeavesTheArrowAlone)
 {
     auto data = withObjects(object("GObjectTeleportNode", "1", "420;450", "teleport"));
     CLevelRunner runner(options(data.dir()));
     std::string error;
     ASSERT_TRUE(runner.start(error)) << error;
+    auto* teleport = scene::nodeCast<game::GObjectTeleportNode>(runner.getScene()->getMapObjects()[0]);
+    ASSERT_NE(teleport, nullptr);
+    teleport->setBroken(true);
     EXPECT_EQ(play(runner, R"(
 start
 order harvest 3field 0

@@ -122,10 +122,12 @@ TEST_P(MapObjectIdentity, RegisteredNameMakesTheClassOfTheTable)
     }
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->getObjectType(), row.objectType);
-    // Natives and locked workers never stand in anybody's way: their set-up
-    // clears the flag; every other object starts active.
-    const bool figure = row.objectType == game::OT_NATIVE || row.objectType == game::OT_LOCKED_WORKER;
-    EXPECT_EQ(object->isActive(), !figure);
+    // Natives and locked workers never stand in anybody's way, and a
+    // teleport stands open until a script breaks it: their set-up clears
+    // the flag; every other object starts active.
+    const bool open = row.objectType == game::OT_NATIVE || row.objectType == game::OT_LOCKED_WORKER ||
+                      row.typeId == game::TypeIds::ObjectTeleportNode;
+    EXPECT_EQ(object->isActive(), !open);
     EXPECT_EQ(object->getRequestedWorkers(), 0u);
 }
 
