@@ -26,13 +26,7 @@ namespace game
         bool update(ketra::u32) override { return true; }                                                             \
     };
 
-GAME_STAND_IN_SCRIPT(11)
-GAME_STAND_IN_SCRIPT(12)
 GAME_STAND_IN_SCRIPT(13)
-GAME_STAND_IN_SCRIPT(14)
-GAME_STAND_IN_SCRIPT(15)
-GAME_STAND_IN_SCRIPT(16)
-GAME_STAND_IN_SCRIPT(17)
 GAME_STAND_IN_SCRIPT(18)
 GAME_STAND_IN_SCRIPT(19)
 GAME_STAND_IN_SCRIPT(20)

@@ -14,6 +14,12 @@
 #include "game/scripts/TutorialLevel8.h"
 #include "game/scripts/TutorialLevel9.h"
 #include "game/scripts/TutorialLevel10.h"
+#include "game/scripts/TutorialLevel11.h"
+#include "game/scripts/TutorialLevel12.h"
+#include "game/scripts/TutorialLevel14.h"
+#include "game/scripts/TutorialLevel15.h"
+#include "game/scripts/TutorialLevel16.h"
+#include "game/scripts/TutorialLevel17.h"
 
 using namespace ketra;
 
