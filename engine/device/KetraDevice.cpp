@@ -264,6 +264,11 @@ bool CKetraDevice::applyAudioParameters(const SKetraAudioParameters&)
     return false;
 }
 
+bool CKetraDevice::openDisplay()
+{
+    return false;
+}
+
 bool CKetraDevice::run()
 {
     return false;

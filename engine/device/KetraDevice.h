@@ -65,6 +65,10 @@ public:
     bool routeEventDown(s32 mode, CEvent* event) override;
 
     virtual bool applyVideoParameters(const SKetraCreationParameters& parameters);
+    // Opens the display (once) so that the video-mode list knows the desktop
+    // before a window or driver is made; false without a display.  Lets a
+    // caller choose the window mode before the first driver is built.
+    virtual bool openDisplay();
     virtual bool applyAudioParameters(const SKetraAudioParameters& parameters);
     // One turn of the main loop; false when the program is to end.
     virtual bool run();

@@ -112,6 +112,11 @@ bool CKetraDeviceWin32::startDisplay()
     return true;
 }
 
+bool CKetraDeviceWin32::openDisplay()
+{
+    return startDisplay();
+}
+
 void CKetraDeviceWin32::readDisplayModes()
 {
     for (const platform::SDisplayMode& mode : platform::getDisplayModes())

@@ -19,6 +19,7 @@ public:
     ~CKetraDeviceWin32() override;
 
     bool applyVideoParameters(const SKetraCreationParameters& parameters) override;
+    bool openDisplay() override;
     bool applyAudioParameters(const SKetraAudioParameters& parameters) override;
     bool run() override;
     void closeDevice() override;

@@ -188,6 +188,7 @@ bool GGameController::init()
         parameters.windowHandle = m_parentWindowHandle;
         parameters.audio.driverType = m_audioDriverType;
         parameters.audio.useUpdateThread = true;
+        chooseStartWindowMode(parameters);
         m_device->applyCreationParameters(parameters);
 
         // Settings: the folder names of the per-user and shared data
@@ -537,6 +538,30 @@ void GGameController::applyLayout(const SWindowLayout& layout)
     }
 }
 
+void GGameController::chooseStartWindowMode(SKetraCreationParameters& parameters)
+{
+    // A small desktop always ends up in full screen (updateWindowSize): made
+    // so from the start, the first driver is the one the game keeps.
+    if (parameters.driverType != video::EDT_NULL)
+        m_device->openDisplay();
+    const video::SVideoMode& desktop = m_device->getVideoModeList()->getDesktopMode();
+    if (desktop.width == 0 || desktop.height == 0 || desktop.height > 800)
+        return;
+    parameters.windowSize = core::dimension2du(desktop.width, desktop.height);
+    parameters.fullscreen = true;
+}
+
+void GGameController::applyWindowParameters(const SKetraCreationParameters& parameters)
+{
+    // The window and driver already in the asked mode are kept: building the
+    // driver again would only reload every texture.
+    const SKetraCreationParameters& current = m_device->getCreationParameters();
+    if (m_device->getVideoDriver() && current.windowSize == parameters.windowSize &&
+        current.fullscreen == parameters.fullscreen)
+        return;
+    m_device->applyVideoParameters(parameters);
+}
+
 void GGameController::updateWindowSize()
 {
     CLogger::getInstance()->log("------------------------------->update window size", LOG_INFO);
@@ -557,7 +582,7 @@ void GGameController::updateWindowSize()
         parameters.windowSize = fullScreen ? core::dimension2du(desktop.width, desktop.height)
                                            : core::dimension2du(1024, 768);
         parameters.fullscreen = fullScreen;
-        m_device->applyVideoParameters(parameters);
+        applyWindowParameters(parameters);
         if (m_contentManager)
             m_contentManager->releaseUnused();
         updateLayout();
@@ -566,7 +591,7 @@ void GGameController::updateWindowSize()
     // A small desktop always gets the whole screen.
     parameters.windowSize = core::dimension2du(desktop.width, desktop.height);
     parameters.fullscreen = true;
-    m_device->applyVideoParameters(parameters);
+    applyWindowParameters(parameters);
     updateLayout();
     if (global)
     {

@@ -14,6 +14,7 @@ namespace ketra
 {
 class CKetraDevice;
 class CProfile;
+struct SKetraCreationParameters;
 namespace core
 {
 class CTaskScheduler;
@@ -148,6 +149,11 @@ private:
     bool loadLogosFile(const ketra::core::stringw& path, GLogosConfig* config);
     bool mountGameData();
     bool openFirstScene(bool haveGameData);
+    // Before the first driver: the window mode the start-up keeps (a small
+    // desktop's full screen).
+    void chooseStartWindowMode(ketra::SKetraCreationParameters& parameters);
+    // Applies the video parameters unless the window is in that mode already.
+    void applyWindowParameters(const ketra::SKetraCreationParameters& parameters);
     void drawCheckPicture(ketra::video::IVideoDriver* driver);
 
     ketra::s32 m_levelIndex = 0;

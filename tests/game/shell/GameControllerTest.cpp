@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/SoundManager.h"
@@ -310,6 +311,64 @@ TEST_F(GameControllerStartup, WindowModeFollowsTheDesktopAndTheFullScreenOption)
     // The small desktop's choice was saved with the profile.
     EXPECT_TRUE(std::filesystem::exists(
         core::stringc(device->getProfileManager()->getUserProfilePath()).c_str()));
+}
+
+// Notes the device's window mode each time a video driver is made.
+class CDriverCreationLog : public IEventHandler
+{
+public:
+    explicit CDriverCreationLog(CKetraDevice* device) : m_device(device) { m_categoryMask = EC_ALL; }
+
+    bool onEvent(CEvent* event) override
+    {
+        if (eventCast<CEventSystemVideoDriverCreated>(event))
+            modes.push_back({m_device->getCreationParameters().windowSize, m_device->getCreationParameters().fullscreen});
+        return false;
+    }
+
+    std::vector<std::pair<core::dimension2du, bool>> modes;
+
+private:
+    CKetraDevice* m_device;
+};
+
+TEST_F(GameControllerStartup, TheStartBuildsOneDriverInTheWindowModeItKeeps)
+{
+    struct SCase
+    {
+        u32 desktopWidth, desktopHeight;
+        // The mode of each driver the start-up makes, in order.
+        std::vector<std::pair<core::dimension2du, bool>> drivers;
+    };
+    // A desktop of height 800 or less is full screen from the first driver
+    // on; a larger one follows the "FullScreen" option (on by default),
+    // read later with the profiles.
+    const SCase cases[] = {
+        {1366, 768, {{{1366, 768}, true}}},
+        {1280, 800, {{{1280, 800}, true}}},
+        {1920, 1080, {{{800, 600}, false}, {{1920, 1080}, true}}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.desktopWidth << "x" << c.desktopHeight);
+        CKetraDevice* device = ketra::getDevice();
+        device->getVideoModeList()->setDesktopMode(c.desktopWidth, c.desktopHeight, 32);
+        CDriverCreationLog log(device);
+        device->registerEventHandler(&log, -10);
+        GGameController* controller = start();
+        ASSERT_NE(controller, nullptr);
+        EXPECT_EQ(log.modes, c.drivers);
+        EXPECT_EQ(device->getCreationParameters().windowSize, c.drivers.back().first);
+        EXPECT_TRUE(device->getCreationParameters().fullscreen);
+        EXPECT_TRUE(device->getProfileManager()->getUserGlobalProfile()->getBool("FullScreen"));
+        // The window-size step still runs and logs in its place.
+        const std::vector<std::string> lines = logLines();
+        EXPECT_LT(lineIndex(lines, "INF: 111"), lineIndex(lines, "update window size"));
+        EXPECT_LT(lineIndex(lines, "update window size"), lineIndex(lines, "INF: 222"));
+        device->unregisterEventHandler(&log);
+        m_controller->drop();
+        m_controller = nullptr;
+    }
 }
 
 TEST_F(GameControllerStartup, RenderDrawsTheSceneThenTheBarsInWindowPixels)
