@@ -29,11 +29,26 @@ u32 idOf(const Map& textToId, const Text& text)
 CNameIdRegistry::CNameIdRegistry()
 {
     m_idToText.push_back(&m_textToId.emplace(stringc(), kEmptyId).first->first);
+    s_texts = m_idToText.data();
+    s_textCount = static_cast<u32>(m_idToText.size());
 }
 
-CNameIdRegistry::~CNameIdRegistry() = default;
+CNameIdRegistry::~CNameIdRegistry()
+{
+    s_textCount = 0;
+    s_texts = nullptr;
+}
 
-u32 CNameIdRegistry::intern(const stringc& text) { return internText(m_textToId, m_idToText, m_lastId, text); }
+u32 CNameIdRegistry::intern(const stringc& text)
+{
+    const u32 id = internText(m_textToId, m_idToText, m_lastId, text);
+    if (s_textCount != m_idToText.size())
+    {
+        s_texts = m_idToText.data();
+        s_textCount = static_cast<u32>(m_idToText.size());
+    }
+    return id;
+}
 
 u32 CNameIdRegistry::findId(const stringc& text) const { return idOf(m_textToId, text); }
 

@@ -42,7 +42,16 @@ public:
 
     u32 intern(const stringc& text);
     // The text of an id, or the shared empty text for an id never handed out.
-    const stringc& getText(u32 id) const { return id < m_idToText.size() ? *m_idToText[id] : emptyStringC(); }
+    const stringc& getText(u32 id) const { return textOf(id); }
+    // The same without the instance: names ask for their texts on hot paths,
+    // and this reads two plain variables instead of first making sure the
+    // registry exists (it does whenever an id other than -1 was handed out).
+    static const stringc& textOf(u32 id)
+    {
+        if (id < s_textCount) [[likely]]
+            return *s_texts[id];
+        return emptyStringC();
+    }
     // The id of a text already interned, or 0 when it never was (adds nothing).
     u32 findId(const stringc& text) const;
     u32 getLastId() const { return m_lastId; }
@@ -53,6 +62,9 @@ private:
     // at index N, slot 0 is the empty text.
     std::vector<const stringc*> m_idToText;
     u32 m_lastId = 0;
+    // m_idToText's storage and size, for textOf.
+    static inline const stringc* const* s_texts = nullptr;
+    static inline u32 s_textCount = 0;
 };
 
 // The same for 16-bit texts (content names); its ids are a number space of
@@ -106,7 +118,7 @@ public:
 
     u32 getId() const { return m_id; }
     bool isEmpty() const { return m_id == CNameIdRegistry::kEmptyId; }
-    const stringc& getText() const { return CNameIdRegistry::getInstance().getText(m_id); }
+    const stringc& getText() const { return CNameIdRegistry::textOf(m_id); }
 
     bool operator==(const NameId& other) const { return m_id == other.m_id; }
     bool operator!=(const NameId& other) const { return m_id != other.m_id; }
