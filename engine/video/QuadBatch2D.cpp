@@ -48,12 +48,13 @@ void CQuadBatch2D::end()
 
 void CQuadBatch2D::flush()
 {
-    if (m_primitiveCount == 0)
+    const u32 primitives = getPrimitiveCount();
+    if (primitives == 0)
         return;
 
     m_driver->setMaterial(m_material);
-    m_driver->drawVertexPrimitiveList(m_vertices, m_verticesUsed, m_quadMode ? m_quadIndices : m_indices,
-                                      m_primitiveCount, EVT_STANDARD, EIT_16BIT, m_primitiveType);
+    m_driver->drawVertexPrimitiveList(m_vertices, m_verticesUsed, m_quadMode ? m_quadIndices : m_indices, primitives,
+                                      EVT_STANDARD, EIT_16BIT, m_primitiveType);
     m_primitiveCount = 0;
     m_verticesUsed = 0;
     m_indicesUsed = 0;
@@ -66,23 +67,12 @@ void CQuadBatch2D::prepareQuad(const CRenderMaterial& material)
         flush();
         m_material = material;
         m_quadMode = true;
+        m_quadsByBytes = !m_material.hasNaN();
         m_primitiveType = EPT_TRIANGLES;
     }
     // One quad stays free, so at most 1023 quads wait before they are drawn.
     if (m_verticesUsed + 4 >= VERTEX_CAPACITY)
         flush();
-}
-
-void CQuadBatch2D::addQuad(const SQuad2D& quad)
-{
-    if (!quad.material)
-        return;
-
-    prepareQuad(*quad.material);
-    std::memcpy(m_vertices + m_verticesUsed, quad.vertices, sizeof quad.vertices);
-    m_verticesUsed += 4;
-    m_indicesUsed += 6;
-    m_primitiveCount += 2;
 }
 
 void CQuadBatch2D::addQuadCorners(const CRenderMaterial* material, const core::vector2df& corner0,
@@ -94,15 +84,14 @@ void CQuadBatch2D::addQuadCorners(const CRenderMaterial* material, const core::v
     if (!material)
         return;
 
-    prepareQuad(*material);
+    if (!m_quadsByBytes || !material->hasSameBytes(m_material) || m_verticesUsed + 4 >= VERTEX_CAPACITY)
+        prepareQuad(*material);
     SVertex* out = m_vertices + m_verticesUsed;
     out[0] = SVertex(corner0.x, corner0.y, depth, color, uv0.x, uv0.y);
     out[1] = SVertex(corner1.x, corner1.y, depth, color, uv1.x, uv1.y);
     out[2] = SVertex(corner2.x, corner2.y, depth, color, uv2.x, uv2.y);
     out[3] = SVertex(corner3.x, corner3.y, depth, color, uv3.x, uv3.y);
     m_verticesUsed += 4;
-    m_indicesUsed += 6;
-    m_primitiveCount += 2;
 }
 
 void CQuadBatch2D::drawDirectly(const IMeshBuffer& meshBuffer)
@@ -151,6 +140,7 @@ void CQuadBatch2D::addMeshBuffer(const IMeshBuffer* meshBuffer)
         flush();
         m_material = meshBuffer->material;
         m_quadMode = false;
+        m_quadsByBytes = false;
         m_primitiveType = meshBuffer->primitiveType;
     }
     if (m_verticesUsed + vertexCount >= VERTEX_CAPACITY || m_indicesUsed + usedIndices >= INDEX_CAPACITY)

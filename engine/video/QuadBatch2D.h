@@ -22,7 +22,9 @@ struct SQuad2D
 // run with one draw call.  A change of material or of primitive kind, or a
 // full buffer, draws what was collected.  Buffers are allocated once.
 // Reference counted with its own count; the driver that owns it outlives it.
-class CQuadBatch2D
+// Final, so that calls through a batch pointer reach the inline quad path
+// directly (quads are appended by the thousand per frame).
+class CQuadBatch2D final
 {
 public:
     static constexpr u32 VERTEX_CAPACITY = 4096;
@@ -54,7 +56,21 @@ public:
     // Draws and empties what was collected; nothing when it is empty.
     virtual void flush();
     // Appends one quad; a quad without material is ignored.
-    virtual void addQuad(const SQuad2D& quad);
+    [[gnu::always_inline]] virtual void addQuad(const SQuad2D& quad)
+    {
+        if (!quad.material)
+            return;
+        // The material in use compares by its bytes first (the common case:
+        // glyphs and sprites of one page); anything else takes the full way.
+        if (!m_quadsByBytes || !quad.material->hasSameBytes(m_material) ||
+            m_verticesUsed + 4 >= VERTEX_CAPACITY) [[unlikely]]
+            prepareQuad(*quad.material);
+        SVertex* out = m_vertices + m_verticesUsed;
+        for (u32 v = 0; v < 4; ++v)
+            out[v] = quad.vertices[v];
+        // Quads count their vertices only (see getPrimitiveCount).
+        m_verticesUsed += 4;
+    }
     // Appends one quad given by its corners and texture coordinates (in order
     // around the quad), one depth and one colour for all four vertices.
     virtual void addQuadCorners(const CRenderMaterial* material, const core::vector2df& corner0,
@@ -68,8 +84,8 @@ public:
 
     // What is collected now (for callers that check their own batching).
     u32 getVertexCount() const { return m_verticesUsed; }
-    u32 getIndexCount() const { return m_indicesUsed; }
-    u32 getPrimitiveCount() const { return m_primitiveCount; }
+    u32 getIndexCount() const { return m_quadMode ? m_verticesUsed / 4 * 6 : m_indicesUsed; }
+    u32 getPrimitiveCount() const { return m_quadMode ? m_verticesUsed / 2 : m_primitiveCount; }
     const CRenderMaterial& getMaterial() const { return m_material; }
 
 private:
@@ -80,8 +96,12 @@ private:
 
     IVideoDriver* m_driver;
     CRenderMaterial m_material;
+    // In quad mode with a material free of NaN floats: a quad whose material
+    // has m_material's bytes joins without the full comparison.
+    bool m_quadsByBytes = true;
     u32 m_primitiveType = EPT_TRIANGLES;
     bool m_quadMode = true;
+    // Kept for meshes; in quad mode both counts follow from m_verticesUsed.
     u32 m_primitiveCount = 0;
     SVertex* m_vertices;
     u32 m_verticesUsed = 0;
