@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "engine/core/Array.h"
 #include "engine/core/ReferenceCounted.h"
 
 namespace ketra::core
@@ -129,5 +130,17 @@ template <class T>
 [[nodiscard]] ref_ptr<T> share(T* object) noexcept
 {
     return ref_ptr<T>(object);
+}
+
+// Holders for every object of a list, for walks whose callbacks may release
+// the objects (or change the list) on the way.
+template <class T>
+[[nodiscard]] array<ref_ptr<T>> shareAll(const array<T*>& objects)
+{
+    array<ref_ptr<T>> held;
+    held.reallocate(objects.size());
+    for (u32 i = 0; i < objects.size(); ++i)
+        held.push_back(ref_ptr<T>(objects[i]));
+    return held;
 }
 } // namespace ketra::core

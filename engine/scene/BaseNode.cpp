@@ -143,11 +143,9 @@ void CBaseNode::copyStatesInto(CBaseNode* target) const
 {
     for (auto it = m_states.begin(); it != m_states.end(); ++it)
     {
-        CAnimator* copy = it->getValue()->clone();
-        if (!copy)
-            continue;
-        target->addState(copy);
-        copy->drop();
+        const auto copy = core::adopt(it->getValue()->clone());
+        if (copy)
+            target->addState(copy.get());
     }
     if (!target->m_defaultState.isEmpty())
         target->restartDefaultState();
@@ -418,6 +416,8 @@ void CBaseNode::attachChild(CBaseNode* node, s32 index)
 {
     if (!canAdopt(node))
         return;
+    // The list's reference (an unlisted child's is its owner's), dropped
+    // by removeChild or removeAllChildren.
     node->grab();
     node->removeFromParent();
     if (!node->m_unlisted)
@@ -450,11 +450,10 @@ void CBaseNode::insertChild(CBaseNode* node, CBaseNode* after)
     }
     // The position is found after the node has left its old place, which
     // may be among these children.
-    node->grab();
+    const auto held = core::share(node);
     node->removeFromParent();
     const s32 found = m_children.linear_search(after);
     attachChild(node, found < 0 ? -1 : found + 1);
-    node->drop();
 }
 
 bool CBaseNode::removeChild(CBaseNode* node)
@@ -506,11 +505,10 @@ void CBaseNode::setParent(CBaseNode* parent)
     // release the node (and its subtree, which may hold the new parent).
     if (parent && !parent->canAdopt(this))
         return;
-    grab();
+    const auto self = core::share(this);
     removeFromParent();
     if (parent)
         parent->addChild(this);
-    drop();
 }
 
 void CBaseNode::setSceneManager(CSceneManager* manager, CSceneNode* scene)
@@ -566,18 +564,14 @@ bool CBaseNode::routeEventDown(s32 mode, CEvent* event)
     return false;
 }
 
-bool CBaseNode::routeStateEventUp(CEvent* event)
+bool CBaseNode::routeStateEventUp(const core::ref_ptr<CEvent>& event)
 {
-    const bool taken = routeEventUp(m_bubbleStateEvents ? ERM_SELF_UP : ERM_SELF, event);
-    event->drop();
-    return taken;
+    return routeEventUp(m_bubbleStateEvents ? ERM_SELF_UP : ERM_SELF, event.get());
 }
 
-bool CBaseNode::sendOwnEvent(CEvent* event)
+bool CBaseNode::sendOwnEvent(const core::ref_ptr<CEvent>& event)
 {
-    const bool taken = onEvent(event);
-    event->drop();
-    return taken;
+    return onEvent(event.get());
 }
 
 bool CBaseNode::onSceneAttached(CEventNodeSceneAttached*)
@@ -626,6 +620,7 @@ bool CBaseNode::addState(CAnimator* animator)
 {
     if (!animator || m_states.contains(animator->getName()))
         return false;
+    // The table's reference, dropped by clearStates.
     animator->grab();
     m_states.insert(animator->getName(), animator);
     animator->setNode(this);
@@ -654,39 +649,27 @@ void CBaseNode::stopStateAnimators(bool jumpToEnd)
 {
     // Collected first: stopping reports to the node, whose handlers may
     // change the table.
-    core::array<CAnimator*> animators;
+    core::array<core::ref_ptr<CAnimator>> animators;
     for (auto it = m_states.begin(); it != m_states.end(); ++it)
-    {
-        it->getValue()->grab();
-        animators.push_back(it->getValue());
-    }
+        animators.push_back(core::share(it->getValue()));
     for (u32 i = 0; i < animators.size(); ++i)
-    {
         animators[i]->stop(jumpToEnd);
-        animators[i]->drop();
-    }
 }
 
 void CBaseNode::stopChildrenAnimators(bool jumpToEnd)
 {
     // Held while stopping: the reports of a stopped state may remove
     // children from this node.
-    core::array<CBaseNode*> children(m_children);
-    for (u32 i = 0; i < children.size(); ++i)
-        children[i]->grab();
+    const auto children = core::shareAll(m_children);
     for (u32 i = 0; i < children.size(); ++i)
     {
-        CBaseNode* child = children[i];
+        CBaseNode* child = children[i].get();
         CAnimator* current = child->m_currentAnimator;
         if (!current)
             continue;
-        current->grab();
-        current->stop(jumpToEnd);
-        current->drop();
+        core::share(current)->stop(jumpToEnd);
         child->m_currentAnimator = nullptr;
     }
-    for (u32 i = 0; i < children.size(); ++i)
-        children[i]->drop();
 }
 
 void CBaseNode::restartDefaultState()
@@ -694,16 +677,11 @@ void CBaseNode::restartDefaultState()
     if (m_defaultState.isEmpty())
         return;
     // The stopped state reports up; a handler there may release this node.
-    grab();
+    const auto self = core::share(this);
     if (CAnimator* current = m_currentAnimator)
-    {
-        current->grab();
-        current->stop(false);
-        current->drop();
-    }
+        core::share(current)->stop(false);
     m_currentAnimator = nullptr;
     playState(m_defaultState, nullptr, core::NameId());
-    drop();
 }
 
 void CBaseNode::clearStates()
@@ -718,7 +696,7 @@ void CBaseNode::clearStates()
         // left.
         if (animator->getNode() == this)
             animator->setNode(nullptr);
-        animator->drop();
+        animator->drop(); // the table's reference
     }
 }
 
@@ -733,20 +711,13 @@ void CBaseNode::playState(core::NameId state, StateFallback fallback, core::Name
     if (animator)
     {
         // Handlers reached from the animator may release this node.
-        grab();
+        const auto self = core::share(this);
         if (CAnimator* current = m_currentAnimator)
-        {
-            current->grab();
-            current->stop(false);
-            current->drop();
-        }
+            core::share(current)->stop(false);
         m_currentAnimator = animator;
         m_statesInPlay.push_back(state);
-        animator->grab();
-        animator->play(getSceneScheduler(), notifyState);
-        animator->drop();
+        core::share(animator)->play(getSceneScheduler(), notifyState);
         m_statesInPlay.erase(m_statesInPlay.size() - 1);
-        drop();
         return;
     }
 
@@ -769,34 +740,27 @@ void CBaseNode::playState(core::NameId state, StateFallback fallback, core::Name
         }
     }
 
-    grab();
-    routeStateEventUp(new CEventNode78(this, notifyState));
-    routeStateEventUp(new CEventNodeStateAnimationEnded(this, notifyState));
-    drop();
+    const auto self = core::share(this);
+    routeStateEventUp(core::adopt(new CEventNode78(this, notifyState)));
+    routeStateEventUp(core::adopt(new CEventNodeStateAnimationEnded(this, notifyState)));
 }
 
 void CBaseNode::setState(core::NameId state, StateFallback fallback)
 {
-    grab();
+    const auto self = core::share(this);
     if (m_children.empty())
     {
-        sendOwnEvent(new CEventNodeStateApplied(this, state));
-        sendOwnEvent(new CEventNode84(this, state));
-        drop();
+        sendOwnEvent(core::adopt(new CEventNodeStateApplied(this, state)));
+        sendOwnEvent(core::adopt(new CEventNode84(this, state)));
         return;
     }
-    sendOwnEvent(new CEventNodeStateApplied(this, state));
+    sendOwnEvent(core::adopt(new CEventNodeStateApplied(this, state)));
     // The children reached by the state, held while it is applied: their
     // reports may change this node's children.
-    core::array<CBaseNode*> children(m_children);
-    for (u32 i = 0; i < children.size(); ++i)
-        children[i]->grab();
+    const auto children = core::shareAll(m_children);
     setPendingCompletions(state, children.size());
     for (u32 i = 0; i < children.size(); ++i)
         children[i]->playState(state, fallback, core::NameId());
-    for (u32 i = 0; i < children.size(); ++i)
-        children[i]->drop();
-    drop();
 }
 
 bool CBaseNode::onStateAnimationEnded(CEventNodeStateAnimationEnded* event)
@@ -810,12 +774,10 @@ bool CBaseNode::onStateAnimationEnded(CEventNodeStateAnimationEnded* event)
     it->setValue(left);
     if (left == 0)
     {
-        grab();
-        CEventNode84* finished = new CEventNode84(this, event->state);
-        if (!onEvent(finished))
-            routeEventUp(m_bubbleStateEvents ? ERM_SELF_UP : ERM_SELF, finished);
-        finished->drop();
-        drop();
+        const auto self = core::share(this);
+        const auto finished = core::adopt(new CEventNode84(this, event->state));
+        if (!onEvent(finished.get()))
+            routeEventUp(m_bubbleStateEvents ? ERM_SELF_UP : ERM_SELF, finished.get());
     }
     return false;
 }
@@ -825,8 +787,8 @@ bool CBaseNode::onAnimationEnded(CEventNodeAnimationEnded* event)
     if (!event || !m_currentAnimator || m_currentAnimator != event->animator)
         return false;
     const core::NameId next = m_currentAnimator->getNextState();
-    grab();
-    const bool taken = routeStateEventUp(new CEventNodeStateAnimationEnded(this, event->notifyState));
+    const auto self = core::share(this);
+    const bool taken = routeStateEventUp(core::adopt(new CEventNodeStateAnimationEnded(this, event->notifyState)));
     if (getReferenceCount() > 1 && !taken && !event->stopped && !next.isEmpty())
     {
         if (m_statesInPlay.linear_search(next) >= 0)
@@ -842,7 +804,6 @@ bool CBaseNode::onAnimationEnded(CEventNodeAnimationEnded* event)
             playState(next, nullptr, core::NameId());
         }
     }
-    drop();
     return false;
 }
 } // namespace ketra::scene

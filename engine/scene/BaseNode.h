@@ -7,6 +7,7 @@
 #include "engine/core/Matrix4.h"
 #include "engine/core/NameId.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Vector2d.h"
 #include "engine/core/Vector3d.h"
 #include "engine/core/EventNode.h"
@@ -274,10 +275,10 @@ protected:
     // more than their children count those too.
     void setPendingCompletions(core::NameId state, u32 count) { m_pendingCompletions.set(state, count); }
     // Hands the state event to the parent (or up the whole chain when
-    // state events bubble); the event is released.
-    bool routeStateEventUp(CEvent* event);
-    // Gives a fresh event to the node's own onEvent and releases it.
-    bool sendOwnEvent(CEvent* event);
+    // state events bubble).
+    bool routeStateEventUp(const core::ref_ptr<CEvent>& event);
+    // Gives an event to the node's own onEvent.
+    bool sendOwnEvent(const core::ref_ptr<CEvent>& event);
     // The scheduler of the scene the node is shown in, or null.
     core::ITaskScheduler* getSceneScheduler() const;
     // Draws the collected entries (depth-sorted when the scene sorts)

@@ -159,7 +159,7 @@ void CControlNode::copyFrom(const CBaseNode* source, CSceneManager* sceneManager
     {
         createTemplateInstance();
         if (m_templateInstance)
-            control->m_templateInstance->cloneChildrenAndStates(m_templateInstance);
+            control->m_templateInstance->cloneChildrenAndStates(m_templateInstance.get());
     }
 }
 
@@ -169,28 +169,19 @@ void CControlNode::createTemplateInstance()
 {
     if (m_templateInstance)
         return;
-    CControlNode* instance =
-        new CControlNode(content::SContentRef(getContentManager(), core::stringw(u"TemplateRoot")), nullptr,
-                         getSceneManager());
+    const auto instance = core::adopt(new CControlNode(
+        content::SContentRef(getContentManager(), core::stringw(u"TemplateRoot")), nullptr, getSceneManager()));
     instance->setUnlisted(true);
     instance->setParent(this);
     if (instance->getParent() != this)
-    {
-        instance->drop();
         return;
-    }
     // The reference taken by attaching it is the one this control owns.
-    m_templateInstance = instance;
-    instance->drop();
+    m_templateInstance.adoptReset(instance.get());
 }
 
 void CControlNode::releaseTemplateInstance()
 {
-    CControlNode* instance = m_templateInstance;
-    if (!instance)
-        return;
     m_templateInstance = nullptr;
-    instance->drop();
 }
 
 void CControlNode::instantiateTemplate()
@@ -210,25 +201,20 @@ void CControlNode::instantiateTemplate()
         return;
     }
     ++nesting;
-    grab();
+    const auto self = core::share(this);
     createTemplateInstance();
-    if (CControlNode* instance = m_templateInstance)
+    if (const core::ref_ptr<CControlNode> instance = m_templateInstance)
     {
-        instance->grab();
         // The instance is left out of later attachments of this control:
         // bring it to the control's scene before it is filled.
         if (instance->getSceneManager() != manager || instance->getScene() != getScene())
             instance->setSceneManager(manager, getScene());
-        templates->instantiate(m_templateName, instance);
+        templates->instantiate(m_templateName, instance.get());
         instance->updateAbsoluteTransformation();
         instance->updateAbsoluteTintColor();
-        CEventNodeTemplatesChanged* changed = new CEventNodeTemplatesChanged(templates);
-        instance->routeEventDown(ERM_SELF_DOWN, changed);
-        changed->drop();
-        instance->drop();
+        instance->routeEventDown(ERM_SELF_DOWN, core::adopt(new CEventNodeTemplatesChanged(templates)).get());
     }
     showEnabledState();
-    drop();
     --nesting;
 }
 
@@ -308,55 +294,43 @@ void CControlNode::updateAbsoluteTintColor()
 
 void CControlNode::setState(core::NameId state, StateFallback fallback)
 {
-    grab();
-    CControlNode* instance = m_templateInstance;
+    const auto self = core::share(this);
+    CControlNode* instance = m_templateInstance.get();
     const bool instanceTakesPart = instance && instance->getChildCount() > 0;
     if (getChildCount() == 0 && !instanceTakesPart)
     {
         // Nothing plays the state (an empty template counts as none): it is
         // over at once, so a press can finish.
-        sendOwnEvent(new CEventNodeStateApplied(this, state));
-        sendOwnEvent(new CEventNode84(this, state));
-        drop();
+        sendOwnEvent(core::adopt(new CEventNodeStateApplied(this, state)));
+        sendOwnEvent(core::adopt(new CEventNode84(this, state)));
         return;
     }
-    sendOwnEvent(new CEventNodeStateApplied(this, state));
-    core::array<CBaseNode*> children(getChildren());
-    for (u32 i = 0; i < children.size(); ++i)
-        children[i]->grab();
+    sendOwnEvent(core::adopt(new CEventNodeStateApplied(this, state)));
+    const auto children = core::shareAll(getChildren());
     setPendingCompletions(state, children.size() + (instanceTakesPart ? 1u : 0u));
     if (instanceTakesPart)
-    {
-        instance->grab();
-        instance->setState(state, fallback);
-        instance->drop();
-    }
+        core::share(instance)->setState(state, fallback);
     for (u32 i = 0; i < children.size(); ++i)
         children[i]->playState(state, fallback, core::NameId());
-    for (u32 i = 0; i < children.size(); ++i)
-        children[i]->drop();
-    drop();
 }
 
 bool CControlNode::onStateFinished(CEventNode84* event)
 {
     if (!event)
         return false;
-    if (m_templateInstance && event->node == m_templateInstance)
+    if (m_templateInstance && event->node == m_templateInstance.get())
     {
-        sendOwnEvent(new CEventNodeStateAnimationEnded(m_templateInstance, event->state));
+        sendOwnEvent(core::adopt(new CEventNodeStateAnimationEnded(m_templateInstance.get(), event->state)));
         return true;
     }
     if (event->state == states().press && m_pressFired)
     {
-        grab();
+        const auto self = core::share(this);
         m_pressFired = false;
         showReleaseState();
-        CEventNodeButton* button = new CEventNodeButton(this);
-        if (!onEvent(button))
-            routeEventUp(ERM_SELF_UP, button);
-        button->drop();
-        drop();
+        const auto button = core::adopt(new CEventNodeButton(this));
+        if (!onEvent(button.get()))
+            routeEventUp(ERM_SELF_UP, button.get());
         return true;
     }
     return false;
@@ -366,11 +340,7 @@ void CControlNode::stopChildrenAnimators(bool jumpToEnd)
 {
     if (m_templateInstance && m_templateInstance->getChildCount() > 0)
         if (CAnimator* current = m_templateInstance->getCurrentAnimator())
-        {
-            current->grab();
-            current->stop(jumpToEnd);
-            current->drop();
-        }
+            core::share(current)->stop(jumpToEnd);
     CBaseNode::stopChildrenAnimators(jumpToEnd);
 }
 
@@ -436,33 +406,29 @@ void CControlNode::showEnabledState()
 
 // ---- hover, focus, press -------------------------------------------------------
 
-void CControlNode::post(CEvent* event)
+void CControlNode::post(const core::ref_ptr<CEvent>& event)
 {
-    postEvent(this, ERM_SELF_UP, event);
-    event->drop();
+    postEvent(this, ERM_SELF_UP, event.get());
 }
 
 void CControlNode::setHovered(bool hovered)
 {
     if (hovered == m_hovered)
         return;
-    grab();
+    const auto self = core::share(this);
     m_hovered = hovered;
     if (hovered)
     {
-        CEventNodeHovered* event = new CEventNodeHovered(nullptr, this);
-        routeEventUp(ERM_SELF_UP, event);
-        event->drop();
-        post(new CEventNodeHoveredNotify(nullptr, this));
+        routeEventUp(ERM_SELF_UP, core::adopt(new CEventNodeHovered(nullptr, this)).get());
+        post(core::adopt(new CEventNodeHoveredNotify(nullptr, this)));
         if (m_focusOnHover)
             setFocused(true);
     }
     else
     {
-        post(new CEventNodeUnhoveredNotify(this, nullptr));
+        post(core::adopt(new CEventNodeUnhoveredNotify(this, nullptr)));
     }
     showHoverState();
-    drop();
 }
 
 void CControlNode::setPressed(bool pressed)
@@ -471,9 +437,9 @@ void CControlNode::setPressed(bool pressed)
         return;
     m_pressed = pressed;
     if (pressed)
-        post(new CEventNodePressedNotify(nullptr, this));
+        post(core::adopt(new CEventNodePressedNotify(nullptr, this)));
     else
-        post(new CEventNodeReleasedNotify(this, nullptr));
+        post(core::adopt(new CEventNodeReleasedNotify(this, nullptr)));
     showPressedState();
 }
 
@@ -483,7 +449,7 @@ bool CControlNode::press()
         return false;
     m_pressFired = true;
     m_pressed = false;
-    post(new CEventNodeClickedNotify(this));
+    post(core::adopt(new CEventNodeClickedNotify(this)));
     showPressState();
     return true;
 }
@@ -492,15 +458,13 @@ void CControlNode::setFocused(bool focused)
 {
     if (focused == m_focused || (focused && !m_wantFocus))
         return;
-    grab();
+    const auto self = core::share(this);
     m_focused = focused;
     if (focused)
     {
         addEventCategory(EC_KEYBOARD);
-        CEventNodeFocused* event = new CEventNodeFocused(nullptr, this);
-        routeEventUp(ERM_SELF_UP, event);
-        event->drop();
-        post(new CEventNodeFocusedNotify(nullptr, this));
+        routeEventUp(ERM_SELF_UP, core::adopt(new CEventNodeFocused(nullptr, this)).get());
+        post(core::adopt(new CEventNodeFocusedNotify(nullptr, this)));
         CBaseNode* descendant = getFocusedDescendant();
         if (!descendant || descendant->getParent() != this)
             focusDefaultObject();
@@ -508,10 +472,9 @@ void CControlNode::setFocused(bool focused)
     else
     {
         removeEventCategory(EC_KEYBOARD);
-        post(new CEventNodeUnfocusedNotify(this, nullptr));
+        post(core::adopt(new CEventNodeUnfocusedNotify(this, nullptr)));
     }
     showFocusState();
-    drop();
 }
 
 void CControlNode::setEnabled(bool enabled)
@@ -522,14 +485,13 @@ void CControlNode::setEnabled(bool enabled)
 
 void CControlNode::focusDefaultObject()
 {
-    CEventNodeFocused* event = new CEventNodeFocused(nullptr, nullptr);
+    const auto event = core::adopt(new CEventNodeFocused(nullptr, nullptr));
     bool taken = false;
     if (!m_defaultFocusObject.isEmpty())
         if (CBaseNode* child = findChild(m_defaultFocusObject, 1))
-            taken = child->onEvent(event);
+            taken = child->onEvent(event.get());
     if (!taken)
-        routeEventDown(ERM_SELF, event);
-    event->drop();
+        routeEventDown(ERM_SELF, event.get());
 }
 
 bool CControlNode::isDescendant(const CBaseNode* node) const
@@ -578,12 +540,9 @@ bool CControlNode::onHovered(CEventNodeHovered* event)
     }
     if (isDescendant(event->newNode))
     {
-        grab();
+        const auto self = core::share(this);
         setHovered(true);
-        CEventNodeUnhovered* others = new CEventNodeUnhovered(nullptr, event->newNode);
-        routeEventDown(ERM_SELF, others);
-        others->drop();
-        drop();
+        routeEventDown(ERM_SELF, core::adopt(new CEventNodeUnhovered(nullptr, event->newNode)).get());
     }
     return true;
 }
@@ -603,13 +562,10 @@ bool CControlNode::onFocused(CEventNodeFocused* event)
     }
     else if (isDescendant(event->newNode))
     {
-        grab();
+        const auto self = core::share(this);
         m_focusedDescendant = event->newNode;
         setFocused(true);
-        CEventNodeUnfocused* others = new CEventNodeUnfocused(nullptr, event->newNode);
-        routeEventDown(ERM_SELF, others);
-        others->drop();
-        drop();
+        routeEventDown(ERM_SELF, core::adopt(new CEventNodeUnfocused(nullptr, event->newNode)).get());
     }
     return true;
 }
@@ -637,7 +593,7 @@ bool CControlNode::onReleased(CEventNodeReleased* event)
 
 bool CControlNode::onButton(CEventNodeButton*)
 {
-    post(new CEventNodeButtonNotify(this));
+    post(core::adopt(new CEventNodeButtonNotify(this)));
     return true;
 }
 
@@ -664,13 +620,12 @@ bool CControlNode::onMouseLeftDown(CEventInputMouseLeftDown* event)
         return false;
     if (m_pressMode != 2)
     {
-        grab();
+        const auto self = core::share(this);
         if (!m_pressFired)
             setPressed(true);
         setFocused(true);
         if (m_pressMode == 1 || m_pressMode == 3)
             press();
-        drop();
     }
     return true;
 }
@@ -684,7 +639,7 @@ bool CControlNode::onMouseLeftUp(CEventInputMouseLeftUp* event)
         setPressed(false);
         return false;
     }
-    grab();
+    const auto self = core::share(this);
     bool taken = false;
     if (m_pressMode == 2 || m_pressMode == 3)
     {
@@ -697,7 +652,6 @@ bool CControlNode::onMouseLeftUp(CEventInputMouseLeftUp* event)
     {
         press();
     }
-    drop();
     return taken;
 }
 
@@ -761,13 +715,9 @@ bool CControlNode::onTemplatesChanged(CEventNodeTemplatesChanged*)
 
 bool CControlNode::onDictionaryChanged(CEvent* event)
 {
-    if (CControlNode* instance = m_templateInstance)
-    {
-        instance->grab();
+    if (const core::ref_ptr<CControlNode> instance = m_templateInstance)
         if (!instance->onEvent(event))
             instance->routeEventDown(ERM_SELF_DOWN, event);
-        instance->drop();
-    }
     return false;
 }
 

@@ -114,7 +114,7 @@ public:
     // Stores the name and instantiates the template.
     void setTemplateName(core::NameId templateName);
     // The template instance, or null (no reference added).
-    CControlNode* getTemplateRoot() const { return m_templateInstance; }
+    CControlNode* getTemplateRoot() const { return m_templateInstance.get(); }
 
     core::NameId getDefaultFocusObject() const { return m_defaultFocusObject; }
     void setDefaultFocusObject(core::NameId name) { m_defaultFocusObject = name; }
@@ -142,8 +142,8 @@ private:
     // a node that has since died is never touched).
     bool isDescendant(const CBaseNode* node) const;
     // Queues the event for this control with the scene manager (self, then
-    // up) and releases it.
-    void post(CEvent* event);
+    // up).
+    void post(const core::ref_ptr<CEvent>& event);
     // Whether the point hits this control (template, then children).
     bool isHit(const CEventInputMouse* event);
     core::NameId applyShowState(core::NameId state);
@@ -154,7 +154,8 @@ private:
     core::NameId m_navDown;
     core::NameId m_navUp;
     core::NameId m_templateName;
-    CControlNode* m_templateInstance = nullptr;
+    // Its reference is the one attaching an unlisted child gives the owner.
+    core::ref_ptr<CControlNode> m_templateInstance;
     CBaseNode* m_focusedDescendant = nullptr;
     bool m_wantFocus = true;
     bool m_focused = false;

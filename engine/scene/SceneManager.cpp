@@ -65,12 +65,6 @@ CSceneManager::CSceneManager(const content::SContentRef& ref, CBaseNode* parent,
 
 CSceneManager::~CSceneManager()
 {
-    for (u32 i = 0; i < m_queue.size(); ++i)
-    {
-        m_queue[i].event->drop();
-        if (m_queue[i].handler != static_cast<IEventHandler*>(this))
-            m_queue[i].handler->drop();
-    }
     m_queue.clear();
     m_transitions.clear();
     m_currentScene = nullptr;
@@ -81,18 +75,17 @@ CSceneManager::~CSceneManager()
     for (auto it = m_sceneSchedulers.begin(); it != m_sceneSchedulers.end(); ++it)
     {
         if (device)
-            device->unregisterEventHandler(it->getValue());
+            device->unregisterEventHandler(it->getValue().get());
         // Only scenes still held here are certain to be alive.
         CSceneNode* scene = it->getKey();
-        if (getChildren().linear_search(scene) >= 0 && scene->getTaskScheduler() == it->getValue())
+        if (getChildren().linear_search(scene) >= 0 && scene->getTaskScheduler() == it->getValue().get())
             scene->setTaskScheduler(nullptr);
-        it->getValue()->drop();
     }
     m_sceneSchedulers.clear();
 
     removeAllChildren();
     processPendingRemovals();
-    dropAndClear(m_templateCollection);
+    m_templateCollection = nullptr;
     setScheduler(nullptr);
 }
 
@@ -111,15 +104,11 @@ void CSceneManager::setTemplateCollection(CTemplateCollectionNode* collection)
 {
     // The same collection given again is announced again: its templates
     // may have changed, and the controls instantiate theirs anew.
-    CTemplateCollectionNode* old = m_templateCollection;
-    m_templateCollection = grabIfNotNull(collection);
-    if (old)
-        old->drop();
+    m_templateCollection.reset(collection);
     if (!collection)
         return;
-    CEvent* changed = new CEventNodeTemplatesChanged(collection);
-    routeEventDown(ERM_DOWN_SELF, changed);
-    changed->drop();
+    const auto changed = core::adopt(new CEventNodeTemplatesChanged(collection));
+    routeEventDown(ERM_DOWN_SELF, changed.get());
 }
 
 // ---- transitions -------------------------------------------------------------
@@ -160,7 +149,7 @@ void CSceneManager::removeTransition(const CSceneNode* scene)
 core::CTaskScheduler* CSceneManager::getSceneScheduler(const CSceneNode* scene) const
 {
     auto* entry = m_sceneSchedulers.findNode(const_cast<CSceneNode*>(scene));
-    return entry ? entry->getValue() : nullptr;
+    return entry ? entry->getValue().get() : nullptr;
 }
 
 void CSceneManager::createSceneScheduler(CSceneNode* scene)
@@ -170,13 +159,13 @@ void CSceneManager::createSceneScheduler(CSceneNode* scene)
     // A scene taken in again gets a fresh scheduler.
     releaseSceneScheduler(scene);
     IDeviceServices* device = requireDeviceServices();
-    core::CTaskScheduler* scheduler = device ? device->createTaskScheduler() : new core::CTaskScheduler();
+    const auto scheduler = core::adopt(device ? device->createTaskScheduler() : new core::CTaskScheduler());
     if (!scheduler)
         return;
     if (device)
-        device->registerEventHandler(scheduler, kSceneSchedulerPriority);
+        device->registerEventHandler(scheduler.get(), kSceneSchedulerPriority);
     m_sceneSchedulers.set(scene, scheduler);
-    scene->setTaskScheduler(scheduler);
+    scene->setTaskScheduler(scheduler.get());
 }
 
 void CSceneManager::releaseSceneScheduler(CSceneNode* scene)
@@ -184,13 +173,12 @@ void CSceneManager::releaseSceneScheduler(CSceneNode* scene)
     auto* entry = m_sceneSchedulers.findNode(scene);
     if (!entry)
         return;
-    core::CTaskScheduler* scheduler = entry->getValue();
+    const core::ref_ptr<core::CTaskScheduler> scheduler = entry->getValue();
     m_sceneSchedulers.erase(scene);
     if (IDeviceServices* device = getDeviceServices())
-        device->unregisterEventHandler(scheduler);
-    if (scene->getTaskScheduler() == scheduler)
+        device->unregisterEventHandler(scheduler.get());
+    if (scene->getTaskScheduler() == scheduler.get())
         scene->setTaskScheduler(nullptr);
-    scheduler->drop();
 }
 
 void CSceneManager::setSceneSchedulerEnabled(CSceneNode* scene, bool enabled)
@@ -203,18 +191,14 @@ void CSceneManager::addPendingRemoval(CBaseNode* node)
 {
     if (!node)
         return;
-    node->grab();
-    m_pendingRemovals.push_back(node);
+    m_pendingRemovals.push_back(core::share(node));
 }
 
 void CSceneManager::cancelPendingRemoval(CBaseNode* node)
 {
     for (u32 i = m_pendingRemovals.size(); i-- > 0;)
         if (m_pendingRemovals[i] == node)
-        {
             m_pendingRemovals.erase(i);
-            node->drop();
-        }
 }
 
 void CSceneManager::forgetDetachedScene(const CSceneNode* scene)
@@ -247,11 +231,11 @@ void CSceneManager::forgetDetachedScene(const CSceneNode* scene)
 
 void CSceneManager::processPendingRemovals()
 {
-    core::array<CBaseNode*> nodes(std::move(m_pendingRemovals));
+    core::array<core::ref_ptr<CBaseNode>> nodes(std::move(m_pendingRemovals));
     m_pendingRemovals.clear();
     for (u32 i = 0; i < nodes.size(); ++i)
     {
-        CBaseNode* node = nodes[i];
+        CBaseNode* node = nodes[i].get();
         if (CSceneNode* scene = asScene(node))
         {
             releaseSceneScheduler(scene);
@@ -260,7 +244,8 @@ void CSceneManager::processPendingRemovals()
                 m_currentScene = nullptr;
         }
         removeChild(node);
-        node->drop();
+        // Released here, before the next one is detached.
+        nodes[i] = nullptr;
     }
 }
 
@@ -268,22 +253,18 @@ void CSceneManager::processPendingRemovals()
 
 void CSceneManager::sendAttached(CSceneNode* scene)
 {
-    CEvent* attached = new CEventNodeSceneAttached(this);
-    if (!scene->onEvent(attached))
-        scene->routeEventDown(ERM_SELF_DOWN, attached);
-    attached->drop();
+    const auto attached = core::adopt(new CEventNodeSceneAttached(this));
+    if (!scene->onEvent(attached.get()))
+        scene->routeEventDown(ERM_SELF_DOWN, attached.get());
 }
 
 void CSceneManager::sendTransitionEvents(CSceneNode* receiver, CSceneNode* leaving, CSceneNode* arriving,
                                          u8 forward, bool notifyUp)
 {
-    CEvent* transition = new CEventNodeSceneTransition(leaving, arriving, forward);
-    receiver->onEvent(transition);
-    transition->drop();
-    CEvent* notify = new CEventNodeSceneTransitionNotify(leaving, arriving, forward);
-    if (!receiver->onEvent(notify) && notifyUp)
-        receiver->routeEventUp(ERM_SELF_UP, notify);
-    notify->drop();
+    receiver->onEvent(core::adopt(new CEventNodeSceneTransition(leaving, arriving, forward)).get());
+    const auto notify = core::adopt(new CEventNodeSceneTransitionNotify(leaving, arriving, forward));
+    if (!receiver->onEvent(notify.get()) && notifyUp)
+        receiver->routeEventUp(ERM_SELF_UP, notify.get());
 }
 
 // ---- navigation ----------------------------------------------------------------
@@ -293,8 +274,7 @@ bool CSceneManager::setScene(CSceneNode* scene, core::NameId arrivingState)
     if (isInTransition(scene))
         return false;
     const core::NameId state = orDefault(arrivingState, navTo());
-    if (scene)
-        scene->grab();
+    const auto held = core::share(scene);
 
     // Everything open now closes; the nodes stay attached (and drawn) until
     // the end of the next queue drain.
@@ -328,7 +308,6 @@ bool CSceneManager::setScene(CSceneNode* scene, core::NameId arrivingState)
     record.arrivingState = state;
     m_transitions.push_back(record);
     scene->setState(state);
-    scene->drop();
     return true;
 }
 
@@ -344,9 +323,8 @@ bool CSceneManager::openScene(CSceneNode* leaving, CSceneNode* arriving, core::N
             return false;
     leavingState = orDefault(leavingState, navFrom());
     arrivingState = orDefault(arrivingState, navTo());
-    arriving->grab();
-    if (leaving)
-        leaving->grab();
+    const auto heldArriving = core::share(arriving);
+    const auto heldLeaving = core::share(leaving);
 
     if (leaving)
     {
@@ -405,9 +383,6 @@ bool CSceneManager::openScene(CSceneNode* leaving, CSceneNode* arriving, core::N
     if (leaving)
         leaving->setState(leavingState);
     arriving->setState(arrivingState);
-    if (leaving)
-        leaving->drop();
-    arriving->drop();
     return true;
 }
 
@@ -423,8 +398,8 @@ bool CSceneManager::closeScenes(CSceneNode* leaving, CSceneNode* target, core::N
         return false;
     leavingState = orDefault(leavingState, navBackFrom());
     arrivingState = orDefault(arrivingState, navBackTo());
-    leaving->grab();
-    target->grab();
+    const auto heldLeaving = core::share(leaving);
+    const auto heldTarget = core::share(target);
 
     for (CSceneNode* scene = leaving->getOpenedFrom(); scene && scene != target; scene = scene->getOpenedFrom())
         addPendingRemoval(scene);
@@ -438,16 +413,14 @@ bool CSceneManager::closeScenes(CSceneNode* leaving, CSceneNode* target, core::N
     const bool box = isMessageBox(leaving);
     if (!box)
     {
-        CEvent* transition = new CEventNodeSceneTransition(leaving, target, 0);
-        leaving->onEvent(transition);
-        target->onEvent(transition);
-        transition->drop();
-        CEvent* notify = new CEventNodeSceneTransitionNotify(leaving, target, 0);
-        if (!leaving->onEvent(notify))
-            leaving->routeEventUp(ERM_SELF_UP, notify);
-        if (!target->onEvent(notify))
-            target->routeEventUp(ERM_SELF_UP, notify);
-        notify->drop();
+        const auto transition = core::adopt(new CEventNodeSceneTransition(leaving, target, 0));
+        leaving->onEvent(transition.get());
+        target->onEvent(transition.get());
+        const auto notify = core::adopt(new CEventNodeSceneTransitionNotify(leaving, target, 0));
+        if (!leaving->onEvent(notify.get()))
+            leaving->routeEventUp(ERM_SELF_UP, notify.get());
+        if (!target->onEvent(notify.get()))
+            target->routeEventUp(ERM_SELF_UP, notify.get());
     }
 
     m_currentScene = target;
@@ -465,8 +438,6 @@ bool CSceneManager::closeScenes(CSceneNode* leaving, CSceneNode* target, core::N
     leaving->setState(leavingState);
     if (!box)
         target->setState(arrivingState);
-    target->drop();
-    leaving->drop();
     return true;
 }
 
@@ -480,7 +451,8 @@ CMessageBoxNode* CSceneManager::showMessageBox(CSceneNode* owner, core::NameId t
     if (!source)
         return nullptr;
 
-    CMessageBoxNode* box = new CMessageBoxNode(content::SContentRef(), nullptr, nullptr);
+    const auto held = core::adopt(new CMessageBoxNode(content::SContentRef(), nullptr, nullptr));
+    CMessageBoxNode* box = held.get();
     box->setBounds(source->getBoundsRef());
     box->setTemplateName(templateName);
     box->setButtonTexts(buttonTexts);
@@ -512,7 +484,6 @@ CMessageBoxNode* CSceneManager::showMessageBox(CSceneNode* owner, core::NameId t
     record.leavingStaysVisible = true;
     m_transitions.push_back(record);
     box->setState(navTo());
-    box->drop();
     return box;
 }
 
@@ -528,22 +499,20 @@ bool CSceneManager::onStateFinished(CEventNode84* event)
     if (event->state != (leavingHalf ? record.leavingState : record.arrivingState))
         return false;
 
-    scene->grab();
+    const auto held = core::share(scene);
     if (!leavingHalf)
     {
         removeTransition(scene);
-        CEvent* arrived = new CEventNodeSceneTransitionA(record.leaving, record.arriving, record.keepLeaving ? 1 : 0);
-        postEvent(scene, ERM_SELF_UP, arrived);
-        arrived->drop();
+        const auto arrived =
+            core::adopt(new CEventNodeSceneTransitionA(record.leaving, record.arriving, record.keepLeaving ? 1 : 0));
+        postEvent(scene, ERM_SELF_UP, arrived.get());
         scene->setFocused(true);
         // Hover states follow the pointer that has not moved.
         IDeviceServices* device = getDeviceServices();
         if (ICursor* cursor = device ? device->getCursorControl() : nullptr)
         {
             const core::position2di position = cursor->getPosition();
-            CEvent* move = new CEventInputMouseMove(position.x, position.y);
-            postEvent(scene, ERM_DOWN_SELF, move);
-            move->drop();
+            postEvent(scene, ERM_DOWN_SELF, core::adopt(new CEventInputMouseMove(position.x, position.y)).get());
         }
     }
     else
@@ -553,16 +522,15 @@ bool CSceneManager::onStateFinished(CEventNode84* event)
         {
             if (record.arriving)
             {
-                CEvent* result = new CEventNodeScene48(static_cast<CMessageBoxNode*>(scene)->getResult());
-                postEvent(record.arriving, ERM_SELF, result);
-                result->drop();
+                postEvent(record.arriving, ERM_SELF,
+                          core::adopt(new CEventNodeScene48(static_cast<CMessageBoxNode*>(scene)->getResult())).get());
             }
         }
         else
         {
-            CEvent* left = new CEventNodeSceneTransitionA(record.leaving, record.arriving, record.keepLeaving ? 1 : 0);
-            postEvent(scene, ERM_SELF_UP, left);
-            left->drop();
+            const auto left = core::adopt(
+                new CEventNodeSceneTransitionA(record.leaving, record.arriving, record.keepLeaving ? 1 : 0));
+            postEvent(scene, ERM_SELF_UP, left.get());
         }
         if (!record.keepLeaving || record.closesLeaving)
             addPendingRemoval(scene);
@@ -575,7 +543,6 @@ bool CSceneManager::onStateFinished(CEventNode84* event)
                 setSceneSchedulerEnabled(covered, false);
             }
     }
-    scene->drop();
     return false;
 }
 
@@ -587,10 +554,12 @@ void CSceneManager::postEvent(IEventHandler* handler, s32 mode, CEvent* event)
         return;
     // The receiver is held too: a node may be released between posting and
     // delivery.  Not the manager itself, which the queue must not keep alive.
+    SQueuedEvent entry;
+    entry.handler = handler;
     if (handler != static_cast<IEventHandler*>(this))
-        handler->grab();
-    event->grab();
-    const SQueuedEvent entry{handler, mode, event};
+        entry.heldHandler = core::share(handler);
+    entry.mode = mode;
+    entry.event = core::share(event);
     if (m_draining)
         m_queue.push_back(entry);
     else
@@ -599,20 +568,16 @@ void CSceneManager::postEvent(IEventHandler* handler, s32 mode, CEvent* event)
 
 bool CSceneManager::update(u32)
 {
-    grab();
+    const auto self = core::share(this);
     m_draining = true;
     while (!m_queue.empty())
     {
-        const SQueuedEvent entry = m_queue.getLast();
+        const SQueuedEvent entry = std::move(m_queue.getLast());
         m_queue.erase(m_queue.size() - 1);
-        entry.handler->sendEvent(entry.mode, entry.event);
-        entry.event->drop();
-        if (entry.handler != static_cast<IEventHandler*>(this))
-            entry.handler->drop();
+        entry.handler->sendEvent(entry.mode, entry.event.get());
     }
     m_draining = false;
     processPendingRemovals();
-    drop();
     return true;
 }
 
@@ -625,25 +590,20 @@ bool CSceneManager::routeEventDown(s32 mode, CEvent* event)
         CSceneNode* scene = m_currentScene;
         if (!scene || scene->getParent() != this || isInTransition(scene))
             return false;
-        scene->grab();
-        const bool taken = scene->routeEventDown(ERM_DOWN_SELF, event) || scene->onEvent(event);
-        scene->drop();
-        return taken;
+        const auto held = core::share(scene);
+        return scene->routeEventDown(ERM_DOWN_SELF, event) || scene->onEvent(event);
     }
     const s32 type = event->getTypeId();
     if (getSceneManager() &&
         (type == EV_NODE_SCENE_ATTACHED || type == EV_NODE_TEMPLATES_CHANGED || type == EV_NODE_DICTIONARY_CHANGED))
         return false;
-    const core::array<CBaseNode*> children(getChildren());
-    for (u32 i = 0; i < children.size(); ++i)
-        children[i]->grab();
+    const auto children = core::shareAll(getChildren());
     bool taken = false;
-    for (u32 i = 0; i < children.size(); ++i)
+    for (u32 i = 0; i < children.size() && !taken; ++i)
     {
-        IEventHandler* child = children[i];
-        if (!taken && child->acceptsEvent(event) && children[i]->getParent() == this)
+        IEventHandler* child = children[i].get();
+        if (child->acceptsEvent(event) && children[i]->getParent() == this)
             taken = child->sendEvent(mode, event);
-        children[i]->drop();
     }
     return taken;
 }

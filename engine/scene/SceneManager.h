@@ -2,6 +2,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/Map.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Task.h"
 #include "engine/scene/BaseNode.h"
 
@@ -16,12 +17,14 @@ class CMessageBoxNode;
 class CTemplateCollectionNode;
 
 // An event waiting in the scene manager's queue; the entry holds one
-// reference to the event and one to the receiver.
+// reference to the event and one to the receiver, unless the receiver is the
+// manager itself (its queue must not keep it alive).
 struct SQueuedEvent
 {
     IEventHandler* handler = nullptr;
+    core::ref_ptr<IEventHandler> heldHandler;
     s32 mode = ERM_SELF;
-    CEvent* event = nullptr;
+    core::ref_ptr<CEvent> event;
 };
 
 // One pending half of a scene transition.  A forward navigation with a
@@ -69,7 +72,7 @@ public:
 
     // Held; every open scene re-instantiates its templates when it changes.
     void setTemplateCollection(CTemplateCollectionNode* collection);
-    CTemplateCollectionNode* getTemplateCollection() const { return m_templateCollection; }
+    CTemplateCollectionNode* getTemplateCollection() const { return m_templateCollection.get(); }
 
     // ---- navigation ----------------------------------------------------
     // Empty state names select the defaults: "NavTo" and "NavFrom" forward,
@@ -154,15 +157,15 @@ private:
                               bool notifyUp);
     void setSceneSchedulerEnabled(CSceneNode* scene, bool enabled);
 
-    CTemplateCollectionNode* m_templateCollection = nullptr;
+    core::ref_ptr<CTemplateCollectionNode> m_templateCollection;
     core::ITaskScheduler* m_taskScheduler = nullptr;
-    core::map<CSceneNode*, core::CTaskScheduler*> m_sceneSchedulers;
+    core::map<CSceneNode*, core::ref_ptr<core::CTaskScheduler>> m_sceneSchedulers;
     CSceneNode* m_currentScene = nullptr;
     core::array<STransition> m_transitions;
     bool m_depthSorting = false;
     RenderList m_renderList;
     // Held until they are detached.
-    core::array<CBaseNode*> m_pendingRemovals;
+    core::array<core::ref_ptr<CBaseNode>> m_pendingRemovals;
     bool m_draining = false;
     // The back of the queue is the end of the array.
     core::array<SQueuedEvent> m_queue;

@@ -51,7 +51,6 @@ u16 toA1R5G5B5(SColor color)
 CNullDriver::CNullDriver(const SKetraCreationParameters& parameters, io::IFileSystem* fileSystem)
     : m_fileSystem(fileSystem), m_screenSize(parameters.windowSize), m_colorBits(parameters.bits)
 {
-    grabFileSystem();
 
     logRendererName();
 
@@ -64,22 +63,10 @@ CNullDriver::CNullDriver(const SKetraCreationParameters& parameters, io::IFileSy
 
 CNullDriver::~CNullDriver()
 {
-    dropFileSystem();
+    m_fileSystem = nullptr;
     m_quadBatch.reset(); // before the renderers it may use
     deleteMaterialRenderers();
     deleteAllDynamicLights();
-}
-
-void CNullDriver::grabFileSystem()
-{
-    if (m_fileSystem)
-        m_fileSystem->grab();
-}
-
-void CNullDriver::dropFileSystem()
-{
-    if (m_fileSystem)
-        m_fileSystem->drop();
 }
 
 io::IReadFile* CNullDriver::openProgramFile(const c8* name)
@@ -162,10 +149,8 @@ ITexture* CNullDriver::addEmptyTexture(const core::dimension2di& size, EColorFor
         logLine("Could not create empty texture: invalid size.", LOG_ERROR);
         return nullptr;
     }
-    CImageBuffer* image = new CImageBuffer(content::SContentRef(), format, size);
-    ITexture* texture = createDeviceTexture(image);
-    image->drop();
-    return texture;
+    const auto image = core::adopt(new CImageBuffer(content::SContentRef(), format, size));
+    return createDeviceTexture(image.get());
 }
 
 ITexture* CNullDriver::addRenderTargetTexture(const core::dimension2di&, EColorFormat)
@@ -575,17 +560,14 @@ s32 CNullDriver::setMaterialRenderer(s32 index, IMaterialRenderer* renderer, con
     }
 
     SMaterialRendererEntry& entry = m_materialRenderers[position];
-    renderer->grab();
-    if (entry.renderer)
-        entry.renderer->drop();
-    entry.renderer = renderer;
+    entry.renderer.reset(renderer);
     entry.name = entryName;
     return index;
 }
 
 IMaterialRenderer* CNullDriver::getMaterialRenderer(u32 index)
 {
-    return index < m_materialRenderers.size() ? m_materialRenderers[index].renderer : nullptr;
+    return index < m_materialRenderers.size() ? m_materialRenderers[index].renderer.get() : nullptr;
 }
 
 u32 CNullDriver::getMaterialRendererCount() const
@@ -738,11 +720,11 @@ s32 CNullDriver::addHighLevelShaderMaterialFromFiles(const c8* vertexFileName, c
                                                      const c8* pixelEntry, u32 pixelTarget,
                                                      IShaderCallback* callback, s32 baseMaterial, s32 userData)
 {
-    io::IReadFile* vertexFile = nullptr;
-    io::IReadFile* pixelFile = nullptr;
+    core::ref_ptr<io::IReadFile> vertexFile;
+    core::ref_ptr<io::IReadFile> pixelFile;
     if (vertexFileName)
     {
-        vertexFile = openProgramFile(vertexFileName);
+        vertexFile = core::adopt(openProgramFile(vertexFileName));
         if (!vertexFile)
         {
             logLine(core::stringc("Could not open vertex shader program file: ") + vertexFileName, LOG_WARNING);
@@ -751,23 +733,16 @@ s32 CNullDriver::addHighLevelShaderMaterialFromFiles(const c8* vertexFileName, c
     }
     if (pixelFileName)
     {
-        pixelFile = openProgramFile(pixelFileName);
+        pixelFile = core::adopt(openProgramFile(pixelFileName));
         if (!pixelFile)
         {
             logLine(core::stringc("Could not open pixel shader program file: ") + pixelFileName, LOG_WARNING);
-            if (vertexFile)
-                vertexFile->drop();
             return -1;
         }
     }
 
-    const s32 result = addHighLevelShaderMaterialFromFiles(vertexFile, vertexEntry, vertexTarget, pixelFile,
-                                                           pixelEntry, pixelTarget, callback, baseMaterial, userData);
-    if (vertexFile)
-        vertexFile->drop();
-    if (pixelFile)
-        pixelFile->drop();
-    return result;
+    return addHighLevelShaderMaterialFromFiles(vertexFile.get(), vertexEntry, vertexTarget, pixelFile.get(),
+                                               pixelEntry, pixelTarget, callback, baseMaterial, userData);
 }
 
 s32 CNullDriver::addShaderMaterial(const c8*, const c8*, IShaderCallback*, s32, s32)
@@ -779,11 +754,11 @@ s32 CNullDriver::addShaderMaterial(const c8*, const c8*, IShaderCallback*, s32, 
 s32 CNullDriver::addShaderMaterialFromFiles(const c8* vertexFileName, const c8* pixelFileName,
                                             IShaderCallback* callback, s32 baseMaterial, s32 userData)
 {
-    io::IReadFile* vertexFile = nullptr;
-    io::IReadFile* pixelFile = nullptr;
+    core::ref_ptr<io::IReadFile> vertexFile;
+    core::ref_ptr<io::IReadFile> pixelFile;
     if (vertexFileName)
     {
-        vertexFile = openProgramFile(vertexFileName);
+        vertexFile = core::adopt(openProgramFile(vertexFileName));
         if (!vertexFile)
         {
             logLine(core::stringc("Could not open vertex shader program file: ") + vertexFileName, LOG_WARNING);
@@ -792,22 +767,15 @@ s32 CNullDriver::addShaderMaterialFromFiles(const c8* vertexFileName, const c8* 
     }
     if (pixelFileName)
     {
-        pixelFile = openProgramFile(pixelFileName);
+        pixelFile = core::adopt(openProgramFile(pixelFileName));
         if (!pixelFile)
         {
             logLine(core::stringc("Could not open pixel shader program file: ") + pixelFileName, LOG_WARNING);
-            if (vertexFile)
-                vertexFile->drop();
             return -1;
         }
     }
 
-    const s32 result = addShaderMaterialFromFiles(vertexFile, pixelFile, callback, baseMaterial, userData);
-    if (vertexFile)
-        vertexFile->drop();
-    if (pixelFile)
-        pixelFile->drop();
-    return result;
+    return addShaderMaterialFromFiles(vertexFile.get(), pixelFile.get(), callback, baseMaterial, userData);
 }
 
 s32 CNullDriver::addShaderMaterialFromFiles(io::IReadFile* vertexProgram, io::IReadFile* pixelProgram,
@@ -841,16 +809,15 @@ void CNullDriver::logRendererName() const
 void CNullDriver::deleteMaterialRenderers()
 {
     for (SMaterialRendererEntry& entry : m_materialRenderers)
-        dropAndClear(entry.renderer);
+        entry.renderer = nullptr;
     m_materialRenderers.clear();
 }
 
 s32 CNullDriver::setMaterialRendererAndDrop(s32 index, IMaterialRenderer* renderer)
 {
-    const s32 result = setMaterialRenderer(index, renderer, nullptr);
-    if (renderer)
-        renderer->drop();
-    return result;
+    // Takes over the caller's creation reference.
+    const auto held = core::adopt(renderer);
+    return setMaterialRenderer(index, renderer, nullptr);
 }
 
 void CNullDriver::buildProjectionMatrixOrtho(core::matrix4& matrix, f32 width, f32 height, f32 zNear, f32 zFar)

@@ -25,7 +25,7 @@ namespace ketra::video
 struct SMaterialRendererEntry
 {
     core::stringc name;
-    IMaterialRenderer* renderer = nullptr;
+    core::ref_ptr<IMaterialRenderer> renderer;
 };
 
 // The driver that accepts every call and draws nothing, and the base of
@@ -179,8 +179,6 @@ public:
     static void buildProjectionMatrixOrtho(core::matrix4& matrix, f32 width, f32 height, f32 zNear, f32 zFar);
 
 protected:
-    void grabFileSystem();
-    void dropFileSystem();
     // Opens a shader program file through the file system; null on failure.
     io::IReadFile* openProgramFile(const c8* name);
 
@@ -192,7 +190,7 @@ protected:
 
     core::array<SLight> m_lights;
     core::array<SMaterialRendererEntry> m_materialRenderers;
-    io::IFileSystem* m_fileSystem;
+    core::ref_ptr<io::IFileSystem> m_fileSystem;
     core::ref_ptr<CQuadBatch2D> m_quadBatch;
     core::matrix4 m_transforms[ETS_COUNT];
     // Set whenever a transform or the screen size changes; a driver reloads

@@ -1371,7 +1371,7 @@ bool CD3D9Driver::setVertexShaderConstant(const c8* name, const f32* floats, s32
     const u32 type = static_cast<u32>(m_material.materialType);
     if (type >= m_materialRenderers.size() || !m_materialRenderers[type].renderer)
         return false;
-    auto* renderer = dynamic_cast<CD3D9FixedFunctionRenderer*>(m_materialRenderers[type].renderer);
+    auto* renderer = dynamic_cast<CD3D9FixedFunctionRenderer*>(m_materialRenderers[type].renderer.get());
     return renderer && renderer->setVariable(true, name, floats, count);
 }
 
@@ -1385,7 +1385,7 @@ bool CD3D9Driver::setPixelShaderConstant(const c8* name, const f32* floats, s32 
     const u32 type = static_cast<u32>(m_material.materialType);
     if (type >= m_materialRenderers.size() || !m_materialRenderers[type].renderer)
         return false;
-    auto* renderer = dynamic_cast<CD3D9FixedFunctionRenderer*>(m_materialRenderers[type].renderer);
+    auto* renderer = dynamic_cast<CD3D9FixedFunctionRenderer*>(m_materialRenderers[type].renderer.get());
     return renderer && renderer->setVariable(false, name, floats, count);
 }
 
