@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "engine/audio/ALCheck.h"
 #include "engine/audio/OpenALSound.h"
 #include "engine/audio/SoundCodecManager.h"
 #include "engine/audio/SoundDecoder.h"
@@ -57,9 +58,9 @@ COpenALAudioDevice::~COpenALAudioDevice()
     if (m_alcContext && !ownIsCurrent)
         alcMakeContextCurrent(m_alcContext);
     if (m_alcContext && !m_allSources.empty())
-        alDeleteSources(static_cast<ALsizei>(m_allSources.size()), m_allSources.pointer());
+        KETRA_AL(alDeleteSources(static_cast<ALsizei>(m_allSources.size()), m_allSources.pointer()));
     if (m_alcContext && !m_allBuffers.empty())
-        alDeleteBuffers(static_cast<ALsizei>(m_allBuffers.size()), m_allBuffers.pointer());
+        KETRA_AL(alDeleteBuffers(static_cast<ALsizei>(m_allBuffers.size()), m_allBuffers.pointer()));
     if (m_alcContext)
     {
         alcMakeContextCurrent(ownIsCurrent ? nullptr : current);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/audio/OpenALAudioDevice.h"
+#include "engine/audio/ALCheck.h"
 #include "engine/audio/SoundDecoder.h"
 #include "engine/content/ContentManager.h"
 #include "engine/core/Logger.h"
@@ -114,7 +115,8 @@ COpenALSoundBuffer::COpenALSoundBuffer(COpenALAudioDevice* device, CSoundData* d
         staticData(id, alFormat, data->getData(), static_cast<ALsizei>(data->getByteSize()), data->getSampleRate());
         return;
     }
-    alBufferData(id, alFormat, data->getData(), static_cast<ALsizei>(data->getByteSize()), data->getSampleRate());
+    KETRA_AL(alBufferData(id, alFormat, data->getData(), static_cast<ALsizei>(data->getByteSize()),
+                          data->getSampleRate()));
     dropAndClear(m_pcmData);
 }
 
@@ -160,7 +162,7 @@ s32 COpenALStaticSound::getState() const
     if (!m_sourceId || !device())
         return ESS_STOPPED;
     ALint state = 0;
-    alGetSourcei(m_sourceId, AL_SOURCE_STATE, &state);
+    KETRA_AL(alGetSourcei(m_sourceId, AL_SOURCE_STATE, &state));
     if (state == AL_PLAYING)
         return ESS_PLAYING;
     if (state == AL_PAUSED)
@@ -178,12 +180,13 @@ bool COpenALStaticSound::play()
         m_sourceId = owner->acquireSource();
         if (!m_sourceId)
             return false;
-        alSourcei(m_sourceId, AL_BUFFER, m_bufferObject ? static_cast<ALint>(m_bufferObject->getBufferId()) : 0);
-        alSourcef(m_sourceId, AL_GAIN, m_volume);
-        alSourcei(m_sourceId, AL_LOOPING, m_looping ? AL_TRUE : AL_FALSE);
-        alSource3f(m_sourceId, AL_POSITION, m_position[0], m_position[1], m_position[2]);
+        KETRA_AL(alSourcei(m_sourceId, AL_BUFFER,
+                           m_bufferObject ? static_cast<ALint>(m_bufferObject->getBufferId()) : 0));
+        KETRA_AL(alSourcef(m_sourceId, AL_GAIN, m_volume));
+        KETRA_AL(alSourcei(m_sourceId, AL_LOOPING, m_looping ? AL_TRUE : AL_FALSE));
+        KETRA_AL(alSource3f(m_sourceId, AL_POSITION, m_position[0], m_position[1], m_position[2]));
     }
-    alSourcePlay(m_sourceId);
+    KETRA_AL(alSourcePlay(m_sourceId));
     return true;
 }
 
@@ -193,8 +196,8 @@ void COpenALStaticSound::stop()
         return;
     if (COpenALAudioDevice* owner = device())
     {
-        alSourceStop(m_sourceId);
-        alSourcei(m_sourceId, AL_BUFFER, 0);
+        KETRA_AL(alSourceStop(m_sourceId));
+        KETRA_AL(alSourcei(m_sourceId, AL_BUFFER, 0));
         owner->releaseSource(m_sourceId);
     }
     m_sourceId = 0;
@@ -205,23 +208,23 @@ void COpenALStaticSound::setPaused(bool paused)
     if (!m_sourceId || !device())
         return;
     if (paused)
-        alSourcePause(m_sourceId);
+        KETRA_AL(alSourcePause(m_sourceId));
     else
-        alSourcePlay(m_sourceId);
+        KETRA_AL(alSourcePlay(m_sourceId));
 }
 
 void COpenALStaticSound::setVolume(f32 gain)
 {
     m_volume = gain;
     if (m_sourceId && device())
-        alSourcef(m_sourceId, AL_GAIN, gain);
+        KETRA_AL(alSourcef(m_sourceId, AL_GAIN, gain));
 }
 
 void COpenALStaticSound::setLooping(bool looping)
 {
     m_looping = looping;
     if (m_sourceId && device())
-        alSourcei(m_sourceId, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+        KETRA_AL(alSourcei(m_sourceId, AL_LOOPING, looping ? AL_TRUE : AL_FALSE));
 }
 
 // ---- streamed sound ---------------------------------------------------------------------
@@ -248,8 +251,8 @@ COpenALStreamSound::~COpenALStreamSound()
     {
         if (m_sourceId)
         {
-            alSourceStop(m_sourceId);
-            alSourcei(m_sourceId, AL_BUFFER, 0);
+            KETRA_AL(alSourceStop(m_sourceId));
+            KETRA_AL(alSourcei(m_sourceId, AL_BUFFER, 0));
             owner->releaseSource(m_sourceId);
         }
         owner->releaseBuffers(kBufferCount, m_bufferIds);
@@ -314,8 +317,8 @@ bool COpenALStreamSound::play()
         if (!m_sourceId)
             return false;
     }
-    alSourcef(m_sourceId, AL_GAIN, m_volume);
-    alSourcei(m_sourceId, AL_LOOPING, AL_FALSE);
+    KETRA_AL(alSourcef(m_sourceId, AL_GAIN, m_volume));
+    KETRA_AL(alSourcei(m_sourceId, AL_LOOPING, AL_FALSE));
     if (!m_decoder->rewind())
         return false;
     m_streaming = true;
@@ -348,8 +351,8 @@ void COpenALStreamSound::stopLocked()
         return;
     m_streaming = false;
     m_paused = false;
-    alSourceStop(m_sourceId);
-    alSourcei(m_sourceId, AL_BUFFER, 0);
+    KETRA_AL(alSourceStop(m_sourceId));
+    KETRA_AL(alSourcei(m_sourceId, AL_BUFFER, 0));
 }
 
 void COpenALStreamSound::setPaused(bool paused)
@@ -367,16 +370,16 @@ void COpenALStreamSound::setPaused(bool paused)
     if (!m_sourceId)
         return;
     if (paused)
-        alSourcePause(m_sourceId);
+        KETRA_AL(alSourcePause(m_sourceId));
     else if (m_streaming)
-        alSourcePlay(m_sourceId);
+        KETRA_AL(alSourcePlay(m_sourceId));
 }
 
 void COpenALStreamSound::setVolume(f32 gain)
 {
     m_volume = gain;
     if (m_sourceId && device())
-        alSourcef(m_sourceId, AL_GAIN, gain);
+        KETRA_AL(alSourcef(m_sourceId, AL_GAIN, gain));
 }
 
 bool COpenALStreamSound::fillStaging()
@@ -407,10 +410,10 @@ bool COpenALStreamSound::fillBuffer(u32 bufferId)
 {
     if (bufferId == 0 || !fillStaging() || m_stagedFrames == 0)
         return false;
-    alBufferData(bufferId, m_alFormat, m_stagingBuffer, m_stagedFrames * m_decoder->getBytesPerFrame(),
-                 m_decoder->getSampleRate());
+    KETRA_AL(alBufferData(bufferId, m_alFormat, m_stagingBuffer, m_stagedFrames * m_decoder->getBytesPerFrame(),
+                          m_decoder->getSampleRate()));
     ALuint id = bufferId;
-    alSourceQueueBuffers(m_sourceId, 1, &id);
+    KETRA_AL(alSourceQueueBuffers(m_sourceId, 1, &id));
     return true;
 }
 
@@ -440,38 +443,38 @@ void COpenALStreamSound::refill()
             return;
         }
         if (!m_paused)
-            alSourcePlay(m_sourceId);
+            KETRA_AL(alSourcePlay(m_sourceId));
         return;
     }
 
     ALint state = 0;
     ALint processed = 0;
-    alGetSourcei(m_sourceId, AL_SOURCE_STATE, &state);
-    alGetSourcei(m_sourceId, AL_BUFFERS_PROCESSED, &processed);
+    KETRA_AL(alGetSourcei(m_sourceId, AL_SOURCE_STATE, &state));
+    KETRA_AL(alGetSourcei(m_sourceId, AL_BUFFERS_PROCESSED, &processed));
     if (processed > 0)
     {
         bool refilled = false;
         for (ALint i = 0; i < processed; ++i)
         {
             ALuint id = 0;
-            alSourceUnqueueBuffers(m_sourceId, 1, &id);
+            KETRA_AL(alSourceUnqueueBuffers(m_sourceId, 1, &id));
             if (fillBuffer(id) && !refilled)
             {
                 refilled = true;
                 // The queue had run dry: start again, unless paused meanwhile.
                 if (state == AL_STOPPED && !m_paused)
-                    alSourcePlay(m_sourceId);
+                    KETRA_AL(alSourcePlay(m_sourceId));
             }
         }
         ALint queued = 0;
-        alGetSourcei(m_sourceId, AL_BUFFERS_QUEUED, &queued);
+        KETRA_AL(alGetSourcei(m_sourceId, AL_BUFFERS_QUEUED, &queued));
         if (!refilled && queued == 0)
             m_streaming = false;
     }
 
     ALint queued = 0;
-    alGetSourcei(m_sourceId, AL_SOURCE_STATE, &state);
-    alGetSourcei(m_sourceId, AL_BUFFERS_QUEUED, &queued);
+    KETRA_AL(alGetSourcei(m_sourceId, AL_SOURCE_STATE, &state));
+    KETRA_AL(alGetSourcei(m_sourceId, AL_BUFFERS_QUEUED, &queued));
     if (state == AL_STOPPED && queued == 0 && !m_streaming)
         stop();
 }

@@ -11,6 +11,7 @@
 #include "engine/platform/Window.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/QuadBatch2D.h"
+#include "engine/video/opengl/GLCheck.h"
 #include "engine/video/opengl/GLMaterialRenderers.h"
 #include "engine/video/opengl/GLShaderRenderers.h"
 #include "engine/video/opengl/GLTexture.h"
@@ -752,37 +753,43 @@ void CGLDriver::setWrapMode(const CRenderMaterial& material)
     }
 }
 
-void CGLDriver::setBasicRenderStates(const CRenderMaterial& material, const CRenderMaterial& last, bool reset)
+// Which material colour follows the vertex colour.
+void CGLDriver::applyColorMaterial(const CRenderMaterial& material, const CRenderMaterial& last, bool reset)
 {
     if (reset || last.colorMaterial != material.colorMaterial)
     {
         switch (material.colorMaterial)
         {
         case ECM_NONE:
-            glDisable(GL_COLOR_MATERIAL);
+            KETRA_GL(glDisable(GL_COLOR_MATERIAL));
             break;
         case ECM_DIFFUSE:
-            glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+            KETRA_GL(glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE));
             break;
         case ECM_AMBIENT:
-            glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT);
+            KETRA_GL(glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT));
             break;
         case ECM_EMISSIVE:
-            glColorMaterial(GL_FRONT_AND_BACK, GL_EMISSION);
+            KETRA_GL(glColorMaterial(GL_FRONT_AND_BACK, GL_EMISSION));
             break;
         case ECM_SPECULAR:
-            glColorMaterial(GL_FRONT_AND_BACK, GL_SPECULAR);
+            KETRA_GL(glColorMaterial(GL_FRONT_AND_BACK, GL_SPECULAR));
             break;
         case ECM_DIFFUSE_AND_AMBIENT:
-            glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+            KETRA_GL(glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE));
             break;
         default:
             break;
         }
         if (material.colorMaterial != ECM_NONE)
-            glEnable(GL_COLOR_MATERIAL);
+            KETRA_GL(glEnable(GL_COLOR_MATERIAL));
     }
+}
 
+// Ambient, diffuse and emissive colours (those the vertex colour does not
+// give).
+void CGLDriver::applyMaterialColors(const CRenderMaterial& material, const CRenderMaterial& last, bool reset)
+{
     if (reset || last.ambientColor != material.ambientColor || last.diffuseColor != material.diffuseColor ||
         last.emissiveColor != material.emissiveColor || last.colorMaterial != material.colorMaterial)
     {
@@ -790,34 +797,42 @@ void CGLDriver::setBasicRenderStates(const CRenderMaterial& material, const CRen
         if (material.colorMaterial != ECM_AMBIENT && material.colorMaterial != ECM_DIFFUSE_AND_AMBIENT)
         {
             colorToFloats(material.ambientColor, c);
-            glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, c);
+            KETRA_GL(glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, c));
         }
         if (material.colorMaterial != ECM_DIFFUSE && material.colorMaterial != ECM_DIFFUSE_AND_AMBIENT)
         {
             colorToFloats(material.diffuseColor, c);
-            glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, c);
+            KETRA_GL(glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, c));
         }
         if (material.colorMaterial != ECM_EMISSIVE)
         {
             colorToFloats(material.emissiveColor, c);
-            glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, c);
+            KETRA_GL(glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, c));
         }
     }
+}
 
+// Shininess and the specular colour; separate specular where offered.
+void CGLDriver::applySpecular(const CRenderMaterial& material, const CRenderMaterial& last, bool reset)
+{
     if (reset || last.specularColor != material.specularColor || last.shininess != material.shininess ||
         last.colorMaterial != material.colorMaterial)
     {
         GLfloat c[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, material.shininess);
+        KETRA_GL(glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, material.shininess));
         const bool specular = material.shininess != 0.0f && material.colorMaterial != ECM_SPECULAR;
         if (specular)
             colorToFloats(material.specularColor, c);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, c);
+        KETRA_GL(glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, c));
         if (m_extensions.has(KGL_EXT_separate_specular_color))
-            glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, specular ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
+            KETRA_GL(glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL,
+                                   specular ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR));
     }
+}
 
-    // Filtering of every used layer, every call.
+// Filtering of every used layer, every call.
+void CGLDriver::applyTextureFilters(const CRenderMaterial& material)
+{
     const u32 layers = m_extensions.multiTexture ? (material.layerCount < 4 ? material.layerCount : 4) : 1;
     for (u32 i = 0; i < layers && i < m_extensions.textureUnits; ++i)
     {
@@ -828,109 +843,129 @@ void CGLDriver::setBasicRenderStates(const CRenderMaterial& material, const CRen
         selectTextureUnit(i);
         const CTextureLayer& layer = material.layers[i];
         const GLint magnification = (layer.bilinearFilter || layer.trilinearFilter) ? GL_LINEAR : GL_NEAREST;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnification);
+        KETRA_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnification));
         if (texture->hasMipMaps())
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                            layer.trilinearFilter  ? GL_LINEAR_MIPMAP_LINEAR
-                            : layer.bilinearFilter ? GL_LINEAR_MIPMAP_NEAREST
-                                                   : GL_NEAREST_MIPMAP_NEAREST);
+            KETRA_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                                     layer.trilinearFilter  ? GL_LINEAR_MIPMAP_LINEAR
+                                     : layer.bilinearFilter ? GL_LINEAR_MIPMAP_NEAREST
+                                                            : GL_NEAREST_MIPMAP_NEAREST));
         else
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, magnification);
+            KETRA_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, magnification));
         if (m_extensions.has(KGL_EXT_texture_filter_anisotropic))
         {
             const u32 wanted = layer.anisotropicFilter ? layer.anisotropicFilter : 1;
             const u32 limit = m_extensions.maxAnisotropy ? m_extensions.maxAnisotropy : 1;
-            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                            static_cast<GLfloat>(wanted < limit ? wanted : limit));
+            KETRA_GL(glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                                     static_cast<GLfloat>(wanted < limit ? wanted : limit)));
         }
     }
+}
 
+// Fill mode, shading, lighting, depth test and writes, culling, fog,
+// normals, colour mask and point/line thickness.
+void CGLDriver::applyRasterStates(const CRenderMaterial& material, const CRenderMaterial& last, bool reset)
+{
     if (reset || last.wireframe != material.wireframe || last.pointCloud != material.pointCloud)
-        glPolygonMode(GL_FRONT_AND_BACK, material.wireframe ? GL_LINE : (material.pointCloud ? GL_POINT : GL_FILL));
+        KETRA_GL(glPolygonMode(GL_FRONT_AND_BACK,
+                               material.wireframe ? GL_LINE : (material.pointCloud ? GL_POINT : GL_FILL)));
     if (reset || last.gouraudShading != material.gouraudShading)
-        glShadeModel(material.gouraudShading ? GL_SMOOTH : GL_FLAT);
+        KETRA_GL(glShadeModel(material.gouraudShading ? GL_SMOOTH : GL_FLAT));
     if (reset || last.lighting != material.lighting)
     {
         if (material.lighting)
-            glEnable(GL_LIGHTING);
+            KETRA_GL(glEnable(GL_LIGHTING));
         else
-            glDisable(GL_LIGHTING);
+            KETRA_GL(glDisable(GL_LIGHTING));
     }
     if (reset || last.zBuffer != material.zBuffer)
     {
         static const GLenum functions[8] = {GL_NEVER,  GL_LEQUAL, GL_EQUAL,   GL_LESS,
                                             GL_NOTEQUAL, GL_GEQUAL, GL_GREATER, GL_ALWAYS};
         if (material.zBuffer == 0)
-            glDisable(GL_DEPTH_TEST);
+            KETRA_GL(glDisable(GL_DEPTH_TEST));
         else if (material.zBuffer < 8)
         {
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(functions[material.zBuffer]);
+            KETRA_GL(glEnable(GL_DEPTH_TEST));
+            KETRA_GL(glDepthFunc(functions[material.zBuffer]));
         }
     }
     if (reset || last.zWriteEnable != material.zWriteEnable)
-        glDepthMask(material.zWriteEnable ? GL_TRUE : GL_FALSE);
+        KETRA_GL(glDepthMask(material.zWriteEnable ? GL_TRUE : GL_FALSE));
     if (reset || last.backfaceCulling != material.backfaceCulling)
     {
         if (material.backfaceCulling)
-            glEnable(GL_CULL_FACE);
+            KETRA_GL(glEnable(GL_CULL_FACE));
         else
-            glDisable(GL_CULL_FACE);
+            KETRA_GL(glDisable(GL_CULL_FACE));
     }
     if (reset || last.fogEnable != material.fogEnable)
     {
         if (material.fogEnable)
-            glEnable(GL_FOG);
+            KETRA_GL(glEnable(GL_FOG));
         else
-            glDisable(GL_FOG);
+            KETRA_GL(glDisable(GL_FOG));
     }
     if (reset || last.normalizeNormals != material.normalizeNormals)
     {
         if (material.normalizeNormals)
-            glEnable(GL_NORMALIZE);
+            KETRA_GL(glEnable(GL_NORMALIZE));
         else
-            glDisable(GL_NORMALIZE);
+            KETRA_GL(glDisable(GL_NORMALIZE));
     }
     if (reset || last.colorMask != material.colorMask)
-        glColorMask((material.colorMask & ECP_RED) ? GL_TRUE : GL_FALSE,
-                    (material.colorMask & ECP_GREEN) ? GL_TRUE : GL_FALSE,
-                    (material.colorMask & ECP_BLUE) ? GL_TRUE : GL_FALSE,
-                    (material.colorMask & ECP_ALPHA) ? GL_TRUE : GL_FALSE);
+        KETRA_GL(glColorMask((material.colorMask & ECP_RED) ? GL_TRUE : GL_FALSE,
+                             (material.colorMask & ECP_GREEN) ? GL_TRUE : GL_FALSE,
+                             (material.colorMask & ECP_BLUE) ? GL_TRUE : GL_FALSE,
+                             (material.colorMask & ECP_ALPHA) ? GL_TRUE : GL_FALSE));
     if (reset || last.thickness != material.thickness)
     {
-        glPointSize(material.thickness);
-        glLineWidth(material.thickness);
+        KETRA_GL(glPointSize(material.thickness));
+        KETRA_GL(glLineWidth(material.thickness));
     }
+}
+
+// Alpha to coverage, multisampling and smooth lines and points.
+void CGLDriver::applyAntiAliasing(const CRenderMaterial& material, const CRenderMaterial& last, bool reset)
+{
     if (reset || last.antiAliasing != material.antiAliasing)
     {
         if (m_extensions.has(KGL_ARB_multisample))
         {
             if (material.antiAliasing & EAAM_ALPHA_TO_COVERAGE)
-                glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE_ARB);
+                KETRA_GL(glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE_ARB));
             else if (last.antiAliasing & EAAM_ALPHA_TO_COVERAGE)
-                glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE_ARB);
+                KETRA_GL(glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE_ARB));
             if (m_antiAlias > 1 && (material.antiAliasing & (EAAM_SIMPLE | 2)))
             {
-                glEnable(GL_MULTISAMPLE_ARB);
+                KETRA_GL(glEnable(GL_MULTISAMPLE_ARB));
                 if (m_extensions.has(KGL_NV_multisample_filter_hint))
-                    glHint(GL_MULTISAMPLE_FILTER_HINT_NV, GL_NICEST);
+                    KETRA_GL(glHint(GL_MULTISAMPLE_FILTER_HINT_NV, GL_NICEST));
             }
             else
-                glDisable(GL_MULTISAMPLE_ARB);
+                KETRA_GL(glDisable(GL_MULTISAMPLE_ARB));
         }
         if (m_antiAlias > 1)
         {
             if (material.antiAliasing & EAAM_LINE_SMOOTH)
-                glEnable(GL_LINE_SMOOTH);
+                KETRA_GL(glEnable(GL_LINE_SMOOTH));
             else if (last.antiAliasing & EAAM_LINE_SMOOTH)
-                glDisable(GL_LINE_SMOOTH);
+                KETRA_GL(glDisable(GL_LINE_SMOOTH));
             if (material.antiAliasing & EAAM_POINT_SMOOTH)
-                glEnable(GL_POINT_SMOOTH);
+                KETRA_GL(glEnable(GL_POINT_SMOOTH));
             else if (last.antiAliasing & EAAM_POINT_SMOOTH)
-                glDisable(GL_POINT_SMOOTH);
+                KETRA_GL(glDisable(GL_POINT_SMOOTH));
         }
     }
+}
 
+void CGLDriver::setBasicRenderStates(const CRenderMaterial& material, const CRenderMaterial& last, bool reset)
+{
+    applyColorMaterial(material, last, reset);
+    applyMaterialColors(material, last, reset);
+    applySpecular(material, last, reset);
+    applyTextureFilters(material);
+    applyRasterStates(material, last, reset);
+    applyAntiAliasing(material, last, reset);
     setWrapMode(material);
     selectTextureUnit(0);
 }

@@ -171,6 +171,15 @@ protected:
     EColorFormat getLockedColorFormat(const ITexture*) const override { return ECF_A8R8G8B8; }
 
 private:
+    // The steps of setBasicRenderStates; each applies only what changed
+    // since the last material (all of it on a reset).
+    void applyColorMaterial(const CRenderMaterial& material, const CRenderMaterial& last, bool reset);
+    void applyMaterialColors(const CRenderMaterial& material, const CRenderMaterial& last, bool reset);
+    void applySpecular(const CRenderMaterial& material, const CRenderMaterial& last, bool reset);
+    void applyTextureFilters(const CRenderMaterial& material);
+    void applyRasterStates(const CRenderMaterial& material, const CRenderMaterial& last, bool reset);
+    void applyAntiAliasing(const CRenderMaterial& material, const CRenderMaterial& last, bool reset);
+
     void setProgramLocalParameters(GLenum target, const f32* data, s32 startRegister, s32 constantCount);
     static bool refuseNamedConstant();
     struct SClipEquation
