@@ -62,12 +62,13 @@ CKetraDevice::CKetraDevice(const SKetraCreationParameters& parameters, core::CTi
     : m_parameters(parameters)
 {
     m_categoryMask = EC_ALL;
-    m_settings = new CPropertyContainer();
+    m_settings = core::adopt(new CPropertyContainer());
     m_settings->setStringW("PublisherName", core::stringw(u"Ketra"));
     m_settings->setStringW("TitleName", core::stringw(u"Ketra Title"));
     m_settings->setStringW("TitleCaption", core::stringw(u"Ketra Title"));
-    m_videoModeList = new video::CVideoModeList();
-    m_timer = timer ? timer : new core::CTimer();
+    m_videoModeList = core::adopt(new video::CVideoModeList());
+    // Takes over the caller's reference to the timer.
+    m_timer = core::adopt(timer ? timer : new core::CTimer());
     m_externalWindow = parameters.windowHandle != nullptr;
     logLine(core::stringc("Ketra Game Engine version ") + kEngineVersion, LOG_INFO);
 }
@@ -83,30 +84,30 @@ void CKetraDevice::releaseServices()
 {
     // The handlers are not touched: their owners unregister them.
     m_handlers.clear();
-    dropAndClear(m_audioDevice);
-    dropAndClear(m_videoDriver);
-    dropAndClear(m_profileManager);
+    m_audioDevice = nullptr;
+    m_videoDriver = nullptr;
+    m_profileManager = nullptr;
 #ifdef KETRA_HAS_SOUND_MANAGER
-    dropAndClear(m_soundManager);
+    m_soundManager = nullptr;
 #endif
-    dropAndClear(m_contentProcessors);
-    dropAndClear(m_fileSystem);
-    dropAndClear(m_systemInfo);
-    dropAndClear(m_cursor);
-    dropAndClear(m_videoModeList);
-    dropAndClear(m_timer);
-    dropAndClear(m_settings);
+    m_contentProcessors = nullptr;
+    m_fileSystem = nullptr;
+    m_systemInfo = nullptr;
+    m_cursor = nullptr;
+    m_videoModeList = nullptr;
+    m_timer = nullptr;
+    m_settings = nullptr;
 }
 
 void CKetraDevice::createServices()
 {
-    m_profileManager = new CProfileManager(m_fileSystem, m_settings);
-    m_contentProcessors = new content::CContentProcessorsManager(m_videoDriver, m_audioDevice, m_fileSystem,
-                                                                 getEngineRegistry()->getNodeFactory());
-    registerEventHandler(m_contentProcessors, -1);
+    m_profileManager = core::adopt(new CProfileManager(m_fileSystem.get(), m_settings.get()));
+    m_contentProcessors = core::adopt(new content::CContentProcessorsManager(
+        m_videoDriver.get(), m_audioDevice.get(), m_fileSystem.get(), getEngineRegistry()->getNodeFactory()));
+    registerEventHandler(m_contentProcessors.get(), -1);
 #ifdef KETRA_HAS_SOUND_MANAGER
-    m_soundManager = new audio::CSoundManager(m_audioDevice);
-    registerEventHandler(m_soundManager, 1);
+    m_soundManager = core::adopt(new audio::CSoundManager(m_audioDevice.get()));
+    registerEventHandler(m_soundManager.get(), 1);
 #endif
     m_lastUpdateTime = m_timer->getTime();
 }
@@ -177,9 +178,9 @@ bool CKetraDevice::postEvent(CEvent* event)
 {
     if (!event)
         return false;
-    const bool taken = deliverEvent(event);
-    event->drop();
-    return taken;
+    // Takes over the caller's creation reference.
+    const auto held = core::adopt(event);
+    return deliverEvent(event);
 }
 
 void CKetraDevice::frameStep(bool doUpdate, bool renderAlways, u32 interval, u32 step, u32 maxLag)
@@ -319,7 +320,7 @@ bool CKetraDevice::openURL(const c8*)
 
 content::CContentManager* CKetraDevice::createContentManager()
 {
-    return new content::CContentManager(m_videoDriver, m_fileSystem, m_contentProcessors);
+    return new content::CContentManager(m_videoDriver.get(), m_fileSystem.get(), m_contentProcessors.get());
 }
 
 scene::CSceneManager* CKetraDevice::createSceneManager()

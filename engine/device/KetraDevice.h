@@ -3,6 +3,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/DeviceServices.h"
 #include "engine/core/EventHandler.h"
+#include "engine/core/RefPtr.h"
 #include "engine/video/CreationParameters.h"
 #include "engine/device/VideoModeList.h"
 #include "engine/io/FileSystem.h"
@@ -122,17 +123,17 @@ public:
     SKetraCreationParameters copyCreationParameters() const { return m_parameters; }
 
     // The owned services; no reference is added.
-    CPropertyContainer* getSettings() const { return m_settings; }
-    io::IFileSystem* getFileSystem() const { return m_fileSystem; }
-    core::CTimer* getTimer() const override { return m_timer; }
-    ICursor* getCursorControl() const override { return m_cursor; }
-    ISystemInfo* getSystemInfo() const { return m_systemInfo; }
-    video::CVideoModeList* getVideoModeList() const { return m_videoModeList; }
-    video::IVideoDriver* getVideoDriver() const { return m_videoDriver; }
-    audio::CSoundManager* getSoundManager() const override { return m_soundManager; }
-    audio::IAudioDevice* getAudioDevice() const override { return m_audioDevice; }
-    CProfileManager* getProfileManager() const { return m_profileManager; }
-    content::CContentProcessorsManager* getContentProcessorsManager() const { return m_contentProcessors; }
+    CPropertyContainer* getSettings() const { return m_settings.get(); }
+    io::IFileSystem* getFileSystem() const { return m_fileSystem.get(); }
+    core::CTimer* getTimer() const override { return m_timer.get(); }
+    ICursor* getCursorControl() const override { return m_cursor.get(); }
+    ISystemInfo* getSystemInfo() const { return m_systemInfo.get(); }
+    video::CVideoModeList* getVideoModeList() const { return m_videoModeList.get(); }
+    video::IVideoDriver* getVideoDriver() const { return m_videoDriver.get(); }
+    audio::CSoundManager* getSoundManager() const override { return m_soundManager.get(); }
+    audio::IAudioDevice* getAudioDevice() const override { return m_audioDevice.get(); }
+    CProfileManager* getProfileManager() const { return m_profileManager.get(); }
+    content::CContentProcessorsManager* getContentProcessorsManager() const { return m_contentProcessors.get(); }
 
     const core::array<SEventHandlerEntry>& getEventHandlers() const { return m_handlers; }
     bool isEventHandlerRegistered(const IEventHandler* handler) const;
@@ -149,17 +150,17 @@ protected:
     void releaseServices();
 
     SKetraCreationParameters m_parameters;
-    CPropertyContainer* m_settings = nullptr;
-    io::IFileSystem* m_fileSystem = nullptr;
-    core::CTimer* m_timer = nullptr;
-    ICursor* m_cursor = nullptr;
-    ISystemInfo* m_systemInfo = nullptr;
-    video::CVideoModeList* m_videoModeList = nullptr;
-    video::IVideoDriver* m_videoDriver = nullptr;
-    audio::CSoundManager* m_soundManager = nullptr;
-    audio::IAudioDevice* m_audioDevice = nullptr;
-    CProfileManager* m_profileManager = nullptr;
-    content::CContentProcessorsManager* m_contentProcessors = nullptr;
+    core::ref_ptr<CPropertyContainer> m_settings;
+    core::ref_ptr<io::IFileSystem> m_fileSystem;
+    core::ref_ptr<core::CTimer> m_timer;
+    core::ref_ptr<ICursor> m_cursor;
+    core::ref_ptr<ISystemInfo> m_systemInfo;
+    core::ref_ptr<video::CVideoModeList> m_videoModeList;
+    core::ref_ptr<video::IVideoDriver> m_videoDriver;
+    core::ref_ptr<audio::CSoundManager> m_soundManager;
+    core::ref_ptr<audio::IAudioDevice> m_audioDevice;
+    core::ref_ptr<CProfileManager> m_profileManager;
+    core::ref_ptr<content::CContentProcessorsManager> m_contentProcessors;
     u32 m_updateInterval = 5;
     u32 m_updateStep = 15;
     u32 m_lastUpdateTime = 0;

@@ -70,9 +70,9 @@ s64 windowTableProc(const SWindowMessage& message)
 CKetraDeviceWin32::CKetraDeviceWin32(const SKetraCreationParameters& parameters, core::CTimer* timer)
     : CKetraDevice(parameters, timer)
 {
-    m_systemInfo = new CWin32SystemInfo();
+    m_systemInfo = core::adopt(new CWin32SystemInfo());
     logLine(m_systemInfo->getOperatingSystemVersion(), LOG_INFO);
-    m_fileSystem = new io::CWin32FileSystem(this);
+    m_fileSystem = core::adopt(new io::CWin32FileSystem(this));
 
     // The display is only opened for a device that wants a window.
     if (m_parameters.driverType != video::EDT_NULL)
@@ -213,10 +213,9 @@ bool CKetraDeviceWin32::createWindow()
     m_parameters.windowHandle = m_window;
     m_visible = m_active = true;
     windowTable().push_back({m_window->getId(), this});
-    CWin32Cursor* cursor = new CWin32Cursor(m_window);
+    auto cursor = core::adopt(new CWin32Cursor(m_window));
     cursor->setFullscreen(m_parameters.fullscreen);
-    dropAndClear(m_cursor);
-    m_cursor = cursor;
+    m_cursor = std::move(cursor);
     // The screen saver and monitor power-down stay off while the game runs.
     platform::disableScreenSaver();
     return true;
@@ -293,22 +292,22 @@ bool CKetraDeviceWin32::createVideoDriver()
     switch (m_parameters.driverType)
     {
     case video::EDT_NULL:
-        driver = video::createNullDriver(m_parameters, m_fileSystem);
+        driver = video::createNullDriver(m_parameters, m_fileSystem.get());
         break;
     case video::EDT_DIRECT3D8:
-        driver = video::createDirect3D8Driver(m_parameters, m_fileSystem);
+        driver = video::createDirect3D8Driver(m_parameters, m_fileSystem.get());
         if (!driver)
             logLine("Could not create DIRECT3D8 Driver.", LOG_ERROR);
         break;
     case video::EDT_DIRECT3D9:
-        driver = video::createDirect3D9Driver(m_parameters, m_fileSystem);
+        driver = video::createDirect3D9Driver(m_parameters, m_fileSystem.get());
         if (!driver)
             logLine("Could not create DIRECT3D9 Driver.", LOG_ERROR);
         break;
     case video::EDT_OPENGL:
         if (m_parameters.fullscreen)
             switchToFullScreen(m_parameters.windowSize.width, m_parameters.windowSize.height, m_parameters.bits);
-        driver = video::createOpenGLDriver(m_parameters, m_fileSystem);
+        driver = video::createOpenGLDriver(m_parameters, m_fileSystem.get());
         if (!driver)
             logLine("Could not create OpenGL driver.", LOG_ERROR);
         break;
@@ -324,10 +323,10 @@ bool CKetraDeviceWin32::createVideoDriver()
     }
     if (!driver)
         return false;
-    m_videoDriver = driver;
+    m_videoDriver = core::adopt(driver);
     resizeWindow();
     m_visible = m_active = true;
-    postEvent(new CEventSystemVideoDriverCreated(m_videoDriver));
+    postEvent(new CEventSystemVideoDriverCreated(m_videoDriver.get()));
     return true;
 }
 
@@ -337,11 +336,11 @@ bool CKetraDeviceWin32::createAudioDevice()
     switch (m_parameters.audio.driverType)
     {
     case EAT_NULL:
-        device = new audio::CNullAudioDevice(m_parameters.audio, m_fileSystem,
+        device = new audio::CNullAudioDevice(m_parameters.audio, m_fileSystem.get(),
                                              getEngineRegistry()->getSoundCodecManager());
         break;
     case EAT_OPENAL:
-        device = audio::createOpenALAudioDevice(m_parameters.audio, m_fileSystem,
+        device = audio::createOpenALAudioDevice(m_parameters.audio, m_fileSystem.get(),
                                                 getEngineRegistry()->getSoundCodecManager());
         if (!device)
             logLine("Could not create OpenAL Audio Driver.", LOG_ERROR);
@@ -355,7 +354,7 @@ bool CKetraDeviceWin32::createAudioDevice()
     }
     if (!device)
         return false;
-    m_audioDevice = device;
+    m_audioDevice = core::adopt(device);
     logLine(core::stringc("Using audio: ") + device->getName(), LOG_INFO);
     postEvent(new CEventSystemAudioDriverCreated(device));
     registerEventHandler(device, 1);
@@ -366,12 +365,12 @@ bool CKetraDeviceWin32::applyVideoParameters(const SKetraCreationParameters& par
 {
     const bool wasFullscreen = m_parameters.fullscreen;
     m_parameters.copyVideoPart(parameters);
-    if (CWin32Cursor* cursor = static_cast<CWin32Cursor*>(m_cursor))
+    if (CWin32Cursor* cursor = static_cast<CWin32Cursor*>(m_cursor.get()))
         cursor->setFullscreen(m_parameters.fullscreen);
     if (m_videoDriver)
     {
         postEvent(new CEventSystemVideoDriverReleased());
-        dropAndClear(m_videoDriver);
+        m_videoDriver = nullptr;
     }
     if (wasFullscreen && !m_parameters.fullscreen && m_window)
         platform::restoreDesktopMode(m_window);
@@ -396,8 +395,8 @@ bool CKetraDeviceWin32::applyAudioParameters(const SKetraAudioParameters& parame
     if (m_audioDevice)
     {
         postEvent(new CEventSystemAudioDriverReleased());
-        unregisterEventHandler(m_audioDevice);
-        dropAndClear(m_audioDevice);
+        unregisterEventHandler(m_audioDevice.get());
+        m_audioDevice = nullptr;
     }
     return createAudioDevice();
 }
@@ -616,14 +615,7 @@ s64 CKetraDeviceWin32::windowProc(const SWindowMessage& message)
     switch (message.type)
     {
     case EWindowMessage::Destroy:
-        logLine("WM_DESTROY command received", LOG_INFO);
-        postEvent(new CEventSystemFlowDestroy());
-        // Only a window's quit, tagged with it: a device without a window
-        // ends its loop by the closed flag, and a program-wide quit left
-        // behind would end the loop of the next device made in the process.
-        if (m_window)
-            platform::postQuitMessage(m_window->getId());
-        m_closed = true;
+        onWindowDestroyed();
         return 0;
 
     case EWindowMessage::Size:
@@ -646,25 +638,7 @@ s64 CKetraDeviceWin32::windowProc(const SWindowMessage& message)
         return 0;
 
     case EWindowMessage::ActivateApp:
-        if (message.active)
-        {
-            m_active = true;
-            if (fullscreen && m_videoDriver && m_parameters.driverType == video::EDT_OPENGL)
-            {
-                const core::dimension2du& size = m_videoDriver->getScreenSize();
-                switchToFullScreen(size.width, size.height, m_videoDriver->getBitsPerPixel());
-            }
-            postEvent(new CEventSystemFlowApplicationActivate(1));
-            logLine("Application activated.", LOG_INFO);
-        }
-        else if (m_active)
-        {
-            m_active = false;
-            if (fullscreen && m_parameters.driverType == video::EDT_OPENGL && m_window)
-                platform::restoreDesktopMode(m_window);
-            postEvent(new CEventSystemFlowApplicationActivate(0));
-            logLine("Application deactivated.", LOG_INFO);
-        }
+        onApplicationActivated(message.active);
         return defaultWindowProc(message);
 
     case EWindowMessage::DisplayChange:
@@ -686,30 +660,7 @@ s64 CKetraDeviceWin32::windowProc(const SWindowMessage& message)
         return defaultWindowProc(message);
 
     case EWindowMessage::SysCommand:
-        switch (message.command & 0xFFF0u)
-        {
-        case platform::SC_MOVE_COMMAND:
-            logLine("SC_MOVE command received", LOG_INFO);
-            // The next frame step with an update starts it again.
-            if (!m_timer->isStopped())
-                m_timer->stop();
-            return fullscreen ? 1 : defaultWindowProc(message);
-        case platform::SC_SIZE_COMMAND:
-        case platform::SC_MAXIMIZE_COMMAND:
-        case platform::SC_KEYMENU_COMMAND:
-            return fullscreen ? 1 : defaultWindowProc(message);
-        case platform::SC_CLOSE_COMMAND:
-            logLine("SC_CLOSE command received", LOG_INFO);
-            if (postEvent(new CEventSystemFlowCloseRequest()))
-                return 0;
-            return defaultWindowProc(message);
-        case platform::SC_SCREENSAVE_COMMAND:
-        case platform::SC_MONITORPOWER_COMMAND:
-            logLine("SC_SCREENSAVE or SC_MONITORPOWER command received", LOG_INFO);
-            return 0;
-        default:
-            return defaultWindowProc(message);
-        }
+        return onSystemCommand(message);
 
     case EWindowMessage::MouseMove:
         if (m_visible)
@@ -719,48 +670,127 @@ s64 CKetraDeviceWin32::windowProc(const SWindowMessage& message)
     case EWindowMessage::LeftButtonDown:
     case EWindowMessage::RightButtonDown:
     case EWindowMessage::MiddleButtonDown:
-        ++m_captureCount;
-        setMouseCapture(true);
-        if (message.type == EWindowMessage::LeftButtonDown)
-            postEvent(new CEventInputMouseLeftDown(message.x, message.y));
-        else if (message.type == EWindowMessage::RightButtonDown)
-            postEvent(new CEventInputMouseRightDown(message.x, message.y));
-        else
-            postEvent(new CEventInputMouseMiddleDown(message.x, message.y));
+        onMouseButtonDown(message);
         return 0;
 
     case EWindowMessage::LeftButtonUp:
     case EWindowMessage::RightButtonUp:
     case EWindowMessage::MiddleButtonUp:
-        --m_captureCount;
-        if (m_captureCount < 1)
-        {
-            m_captureCount = 0;
-            setMouseCapture(false);
-        }
-        if (message.type == EWindowMessage::LeftButtonUp)
-            postEvent(new CEventInputMouseLeftUp(message.x, message.y));
-        else if (message.type == EWindowMessage::RightButtonUp)
-            postEvent(new CEventInputMouseRightUp(message.x, message.y));
-        else
-            postEvent(new CEventInputMouseMiddleUp(message.x, message.y));
+        onMouseButtonUp(message);
         return 0;
 
     case EWindowMessage::MouseWheel:
         if (m_active)
-        {
-            s32 originX = 0;
-            s32 originY = 0;
-            if (m_window)
-                m_window->getPosition(originX, originY);
-            postEvent(new CEventInputMouseWheel(message.x - originX, message.y - originY,
-                                                static_cast<f32>(message.wheelDelta) / 120.0f));
-        }
+            onMouseWheel(message);
         return defaultWindowProc(message);
 
     default:
         return defaultWindowProc(message);
     }
+}
+
+void CKetraDeviceWin32::onWindowDestroyed()
+{
+    logLine("WM_DESTROY command received", LOG_INFO);
+    postEvent(new CEventSystemFlowDestroy());
+    // Only a window's quit, tagged with it: a device without a window ends
+    // its loop by the closed flag, and a program-wide quit left behind would
+    // end the loop of the next device made in the process.
+    if (m_window)
+        platform::postQuitMessage(m_window->getId());
+    m_closed = true;
+}
+
+void CKetraDeviceWin32::onApplicationActivated(bool active)
+{
+    const bool fullscreen = m_parameters.fullscreen;
+    if (active)
+    {
+        m_active = true;
+        if (fullscreen && m_videoDriver && m_parameters.driverType == video::EDT_OPENGL)
+        {
+            const core::dimension2du& size = m_videoDriver->getScreenSize();
+            switchToFullScreen(size.width, size.height, m_videoDriver->getBitsPerPixel());
+        }
+        postEvent(new CEventSystemFlowApplicationActivate(1));
+        logLine("Application activated.", LOG_INFO);
+    }
+    else if (m_active)
+    {
+        m_active = false;
+        if (fullscreen && m_parameters.driverType == video::EDT_OPENGL && m_window)
+            platform::restoreDesktopMode(m_window);
+        postEvent(new CEventSystemFlowApplicationActivate(0));
+        logLine("Application deactivated.", LOG_INFO);
+    }
+}
+
+s64 CKetraDeviceWin32::onSystemCommand(const SWindowMessage& message)
+{
+    const bool fullscreen = m_parameters.fullscreen;
+    switch (message.command & 0xFFF0u)
+    {
+    case platform::SC_MOVE_COMMAND:
+        logLine("SC_MOVE command received", LOG_INFO);
+        // The next frame step with an update starts it again.
+        if (!m_timer->isStopped())
+            m_timer->stop();
+        return fullscreen ? 1 : defaultWindowProc(message);
+    case platform::SC_SIZE_COMMAND:
+    case platform::SC_MAXIMIZE_COMMAND:
+    case platform::SC_KEYMENU_COMMAND:
+        return fullscreen ? 1 : defaultWindowProc(message);
+    case platform::SC_CLOSE_COMMAND:
+        logLine("SC_CLOSE command received", LOG_INFO);
+        if (postEvent(new CEventSystemFlowCloseRequest()))
+            return 0;
+        return defaultWindowProc(message);
+    case platform::SC_SCREENSAVE_COMMAND:
+    case platform::SC_MONITORPOWER_COMMAND:
+        logLine("SC_SCREENSAVE or SC_MONITORPOWER command received", LOG_INFO);
+        return 0;
+    default:
+        return defaultWindowProc(message);
+    }
+}
+
+void CKetraDeviceWin32::onMouseButtonDown(const SWindowMessage& message)
+{
+    ++m_captureCount;
+    setMouseCapture(true);
+    if (message.type == EWindowMessage::LeftButtonDown)
+        postEvent(new CEventInputMouseLeftDown(message.x, message.y));
+    else if (message.type == EWindowMessage::RightButtonDown)
+        postEvent(new CEventInputMouseRightDown(message.x, message.y));
+    else
+        postEvent(new CEventInputMouseMiddleDown(message.x, message.y));
+}
+
+void CKetraDeviceWin32::onMouseButtonUp(const SWindowMessage& message)
+{
+    --m_captureCount;
+    if (m_captureCount < 1)
+    {
+        m_captureCount = 0;
+        setMouseCapture(false);
+    }
+    if (message.type == EWindowMessage::LeftButtonUp)
+        postEvent(new CEventInputMouseLeftUp(message.x, message.y));
+    else if (message.type == EWindowMessage::RightButtonUp)
+        postEvent(new CEventInputMouseRightUp(message.x, message.y));
+    else
+        postEvent(new CEventInputMouseMiddleUp(message.x, message.y));
+}
+
+void CKetraDeviceWin32::onMouseWheel(const SWindowMessage& message)
+{
+    // The wheel message comes in screen coordinates.
+    s32 originX = 0;
+    s32 originY = 0;
+    if (m_window)
+        m_window->getPosition(originX, originY);
+    postEvent(new CEventInputMouseWheel(message.x - originX, message.y - originY,
+                                        static_cast<f32>(message.wheelDelta) / 120.0f));
 }
 
 void CKetraDeviceWin32::setWindowCaption(const core::stringw& caption)
@@ -863,15 +893,15 @@ void CKetraDeviceWin32::sleep(u32 milliseconds, bool pauseGameClock)
 
 CKetraDevice* createDeviceWin32(const SKetraCreationParameters& parameters)
 {
-    CKetraDeviceWin32* device = new CKetraDeviceWin32(parameters);
+    auto device = core::adopt(new CKetraDeviceWin32(parameters));
     if (device->getVideoDriver() || parameters.driverType == video::EDT_NULL)
     {
-        setGlobalDevice(device);
-        return device;
+        setGlobalDevice(device.get());
+        // The caller owns the creation reference.
+        return device.release();
     }
     device->closeDevice();
     device->run();
-    device->drop();
     return nullptr;
 }
 } // namespace ketra

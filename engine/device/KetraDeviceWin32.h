@@ -65,6 +65,13 @@ protected:
 
 private:
     s64 defaultWindowProc(const platform::SWindowMessage& message);
+    // The steps of windowProc for the messages that take more than a line.
+    void onWindowDestroyed();
+    void onApplicationActivated(bool active);
+    s64 onSystemCommand(const platform::SWindowMessage& message);
+    void onMouseButtonDown(const platform::SWindowMessage& message);
+    void onMouseButtonUp(const platform::SWindowMessage& message);
+    void onMouseWheel(const platform::SWindowMessage& message);
     void destroyWindow();
     bool startDisplay();
     void readDisplayModes();

@@ -50,15 +50,12 @@ void CKetraDeviceWin32::setWindowIcon()
     const core::stringw name(u"icon.ico");
     if (!m_window || !m_fileSystem || !m_fileSystem->exists(name))
         return;
-    io::IReadFile* file = m_fileSystem->createAndOpenFile(name);
-    video::CImageBuffer* icon = file ? video::readLargestIconImage(file) : nullptr;
-    if (file)
-        file->drop();
+    const auto file = core::adopt(m_fileSystem->createAndOpenFile(name));
+    const auto icon = core::adopt(file ? video::readLargestIconImage(file.get()) : nullptr);
     if (!icon)
         return;
     const core::dimension2di& size = icon->getDimension();
     if (!m_window->setIcon(static_cast<const u32*>(icon->getData()), size.width, size.height))
         logLine(("Could not set the window icon: " + platform::getLastError()).c_str(), LOG_WARNING);
-    icon->drop();
 }
 } // namespace ketra

@@ -22,7 +22,7 @@ struct CDeviceAccess : CKetraDevice
 {
     static void setSoundManager(CKetraDevice* device, CSoundManager* manager)
     {
-        static_cast<CDeviceAccess*>(device)->m_soundManager = manager;
+        static_cast<CDeviceAccess*>(device)->m_soundManager.reset(manager);
     }
 };
 
@@ -44,8 +44,7 @@ struct SScene
         sounds->registerCue(horn);
         horn->drop();
         manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
-        // The device holds a reference, dropped when it goes.
-        sounds->grab();
+        // The device takes a reference of its own, dropped when it goes.
         CDeviceAccess::setSoundManager(device, sounds);
     }
     ~SScene()
