@@ -5,6 +5,7 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ContentManager.h"
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/device/VideoModeList.h"
@@ -263,13 +264,11 @@ bool GBaseScene::openIntroScene(s32 mode, const core::stringw& text)
     content::CContentManager* content = controller ? controller->getContentManager() : nullptr;
     if (!content)
         return false;
-    content::IContentObject* loaded =
-        content->getContent(content::CT_SCENE_NODE, core::stringw(u"scenes/IntroScene.kscn"), false);
-    GIntroScene* intro = scene::nodeCast<GIntroScene>(dynamic_cast<scene::CBaseNode*>(loaded));
+    const auto loaded =
+        core::adopt(content->getContent(content::CT_SCENE_NODE, core::stringw(u"scenes/IntroScene.kscn"), false));
+    GIntroScene* intro = scene::nodeCast<GIntroScene>(dynamic_cast<scene::CBaseNode*>(loaded.get()));
     if (!intro)
     {
-        if (loaded)
-            loaded->drop();
         CLogger::getInstance()->log("The intro scene \"scenes/IntroScene.kscn\" could not be opened.", LOG_WARNING);
         return false;
     }
@@ -278,11 +277,9 @@ bool GBaseScene::openIntroScene(s32 mode, const core::stringw& text)
     intro->setMode(mode, text);
     scene::CSceneManager* manager = getSceneManager() ? getSceneManager() : controller->getSceneManager();
     // The opener may be dropped by the scene change: keep it until the end.
-    grab();
+    const auto self = core::share(this);
     if (manager)
         manager->setScene(intro, core::NameId());
-    intro->drop();
-    drop();
     return true;
 }
 

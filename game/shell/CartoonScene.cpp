@@ -5,6 +5,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/Dictionary.h"
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/EngineRegistry.h"
@@ -82,14 +83,14 @@ bool GCartoonScene::update(u32 elapsedMs)
         return true;
     }
     content::CContentManager* content = controller ? controller->getContentManager() : nullptr;
-    content::IContentObject* loaded =
-        content ? content->getContent(content::CT_SCENE_NODE, core::stringw(u"scenes/MapScene.kscn"), false) : nullptr;
+    const auto loaded = core::adopt(
+        content ? content->getContent(content::CT_SCENE_NODE, core::stringw(u"scenes/MapScene.kscn"), false) : nullptr);
     if (!loaded)
     {
         CLogger::getInstance()->log("Scene could not be opened: scenes/MapScene.kscn", LOG_WARNING);
         return false;
     }
-    auto* node = dynamic_cast<scene::CBaseNode*>(loaded);
+    auto* node = dynamic_cast<scene::CBaseNode*>(loaded.get());
     auto* map = node && node->isOfType(TypeIds::MapScene) ? dynamic_cast<scene::CSceneNode*>(node) : nullptr;
     if (!map)
         CLogger::getInstance()->log("Not a map of levels: scenes/MapScene.kscn", LOG_WARNING);
@@ -100,7 +101,6 @@ bool GCartoonScene::update(u32 elapsedMs)
         if (scene::CSceneManager* manager = getSceneManager())
             manager->openScene(this, map, core::NameId("NavFrom"), core::NameId("NavTo"), false, false);
     }
-    loaded->drop();
     return false;
 }
 
@@ -140,13 +140,12 @@ bool GCartoonScene::selectNextLogo()
         const GLogosConfig::SLogo entry = config->getLogos()[0];
         CLogger::getInstance()->trace("GCartoonScene::selectNextLogo() - Swap");
         scene::SAtlasTexture* texture = nullptr;
+        core::ref_ptr<content::IContentObject> loaded;
         if (content::CContentManager* content = controller->getContentManager())
         {
-            content::IContentObject* loaded =
-                entry.image.empty() ? nullptr : content->getContent(content::CT_ATLAS_TEXTURE, entry.image, true);
-            texture = dynamic_cast<scene::SAtlasTexture*>(loaded);
-            if (loaded && !texture)
-                loaded->drop();
+            if (!entry.image.empty())
+                loaded = core::adopt(content->getContent(content::CT_ATLAS_TEXTURE, entry.image, true));
+            texture = dynamic_cast<scene::SAtlasTexture*>(loaded.get());
             if (!texture)
                 CLogger::getInstance()->log(core::stringw(u"Cartoon picture not found: ") + entry.image, LOG_WARNING);
         }
@@ -159,8 +158,6 @@ bool GCartoonScene::selectNextLogo()
                 m_previous->setAtlasTexture(m_current->getAtlasTexture());
             m_current->setAtlasTexture(texture);
         }
-        if (texture)
-            texture->drop();
         return true;
     }
     if (m_current)

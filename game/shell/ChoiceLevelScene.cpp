@@ -3,6 +3,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/Dictionary.h"
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
@@ -124,13 +125,12 @@ bool GChoiceLevelScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransi
     // entry on top of it, and the profile error on top of both when the
     // profile file was damaged.
     CLogger::getInstance()->log("No active player: opening the player selection and the name entry", LOG_INFO);
-    grab();
+    const auto self = core::share(this);
     shell::openOver(this, kSelectPlayerScene, true, "NavFrom", "NavTo");
     shell::openOver(this, kInputNameScene, true, "NavFrom", "NavTo");
     CProfileManager* profiles = shell::profileManager();
     if (profiles && !profiles->isLastReadValid())
         shell::openOver(this, kProfileErrorScene, true, "NavFrom", "NavTo");
-    drop();
     return true;
 }
 
@@ -216,28 +216,25 @@ bool GChoiceLevelScene::startGame()
         return true;
     }
 
-    content::IContentObject* loaded =
-        content ? content->getContent(content::CT_SCENE_NODE, core::stringw(kMapScene), false) : nullptr;
+    const auto loaded =
+        core::adopt(content ? content->getContent(content::CT_SCENE_NODE, core::stringw(kMapScene), false) : nullptr);
     if (!loaded)
     {
         CLogger::getInstance()->log(core::stringw(u"Scene could not be opened: ") + core::stringw(kMapScene),
                                     LOG_WARNING);
         return false;
     }
-    auto* node = dynamic_cast<scene::CBaseNode*>(loaded);
+    auto* node = dynamic_cast<scene::CBaseNode*>(loaded.get());
     auto* map = node && node->isOfType(TypeIds::MapScene) ? dynamic_cast<scene::CSceneNode*>(node) : nullptr;
     if (!map)
     {
         CLogger::getInstance()->log(core::stringw(u"Not a map of levels: ") + core::stringw(kMapScene), LOG_WARNING);
-        loaded->drop();
         return false;
     }
     // The menu goes with the stack it closes: keep it to the end.
-    grab();
+    const auto self = core::share(this);
     if (scene::CSceneManager* manager = getSceneManager())
         manager->setScene(map, core::NameId());
-    loaded->drop();
-    drop();
     return true;
 }
 

@@ -88,8 +88,6 @@ GIntroScene::GIntroScene(const content::SContentRef& ref, scene::CBaseNode* pare
 
 GIntroScene::~GIntroScene()
 {
-    for (u32 i = 0; i < m_keptCollections.size(); ++i)
-        m_keptCollections[i]->drop();
     m_keptCollections.clear();
     CLogger::getInstance()->log("intro destr", LOG_INFO);
 }
@@ -188,13 +186,12 @@ bool GIntroScene::update(u32 elapsedMs)
         if (m_steps && m_stepIndex < m_stepCount)
         {
             // The step may replace this scene: keep it to the end of the run.
-            grab();
+            const auto self = core::share(this);
             const SStep& step = m_steps[m_stepIndex];
             m_targetProgress += step.weight;
             ++m_stepIndex;
             (this->*step.run)();
             updateBar();
-            drop();
             return true;
         }
     }
@@ -221,13 +218,13 @@ void GIntroScene::updateBar()
 
 void GIntroScene::loadSoundPack()
 {
-    content::IContentObject* pack = getContent(content::CT_SOUND_PACK, u"sounds/SoundPack.xml");
+    const auto pack = core::adopt(getContent(content::CT_SOUND_PACK, u"sounds/SoundPack.xml"));
     if (!pack)
         return;
     CKetraDevice* device = controller() ? controller()->getDevice() : nullptr;
-    if (auto* soundPack = dynamic_cast<audio::CSoundPack*>(pack); soundPack && device && device->getSoundManager())
+    if (auto* soundPack = dynamic_cast<audio::CSoundPack*>(pack.get());
+        soundPack && device && device->getSoundManager())
         soundPack->addCuesTo(device->getSoundManager());
-    pack->drop();
 }
 
 void GIntroScene::loadFonts()
@@ -237,29 +234,23 @@ void GIntroScene::loadFonts()
                                             u"fonts/Paltino_Linotype_white.kfnt"};
     for (const char16_t* name : fonts)
     {
-        content::IContentObject* font = getContent(content::CT_FONT, name);
-        if (!font)
-            continue;
-        if (controller())
-            controller()->keepFont(font);
-        font->drop();
+        const auto font = core::adopt(getContent(content::CT_FONT, name));
+        if (font && controller())
+            controller()->keepFont(font.get());
     }
 }
 
 void GIntroScene::keepCollection(const char16_t* name)
 {
-    if (content::IContentObject* collection = getContent(content::CT_ATLAS_COLLECTION, name))
-        m_keptCollections.push_back(collection);
+    if (auto collection = core::adopt(getContent(content::CT_ATLAS_COLLECTION, name)))
+        m_keptCollections.push_back(std::move(collection));
 }
 
 void GIntroScene::keepCollectionInController(const char16_t* name)
 {
-    content::IContentObject* collection = getContent(content::CT_ATLAS_COLLECTION, name);
-    if (!collection)
-        return;
-    if (controller())
-        controller()->keepAtlasCollection(collection);
-    collection->drop();
+    const auto collection = core::adopt(getContent(content::CT_ATLAS_COLLECTION, name));
+    if (collection && controller())
+        controller()->keepAtlasCollection(collection.get());
 }
 
 void GIntroScene::loadMainMenuAtlases()
@@ -299,16 +290,15 @@ void GIntroScene::loadObjectsAtlases()
 
 void GIntroScene::loadTemplates(const char16_t* name)
 {
-    content::IContentObject* loaded = getContent(content::CT_SCENE_NODE, name);
+    const auto loaded = core::adopt(getContent(content::CT_SCENE_NODE, name));
     if (!loaded)
         return;
-    auto* collection = scene::nodeCast<scene::CTemplateCollectionNode>(dynamic_cast<scene::CBaseNode*>(loaded));
+    auto* collection = scene::nodeCast<scene::CTemplateCollectionNode>(dynamic_cast<scene::CBaseNode*>(loaded.get()));
     if (collection && controller() && controller()->getSceneManager())
         controller()->getSceneManager()->setTemplateCollection(collection);
     else if (!collection)
         CLogger::getInstance()->log(core::stringw(u"Intro: not a template collection: ") + core::stringw(name),
                                     LOG_WARNING);
-    loaded->drop();
 }
 
 void GIntroScene::loadMenuTemplates()
@@ -355,22 +345,21 @@ void GIntroScene::goToGame()
     logger->log("------ 111", LOG_INFO);
     const core::stringw name =
         core::stringw(u"scenes/Scene") + core::stringw(core::stringc(game->getLevelIndex() + 1)) + u".kscn";
-    content::IContentObject* loaded = game->getContentManager()
-                                          ? game->getContentManager()->getContent(content::CT_SCENE_NODE, name, false)
-                                          : nullptr;
+    auto loaded = core::adopt(game->getContentManager()
+                                  ? game->getContentManager()->getContent(content::CT_SCENE_NODE, name, false)
+                                  : nullptr);
     if (!loaded)
     {
         logger->log(core::stringw(u"Level scene not found: ") + name, LOG_WARNING);
         return;
     }
     logger->log("------ 222", LOG_INFO);
-    scene::CBaseNode* node = dynamic_cast<scene::CBaseNode*>(loaded);
+    scene::CBaseNode* node = dynamic_cast<scene::CBaseNode*>(loaded.get());
     scene::CSceneNode* level = node && node->isOfType(TypeIds::GamePlayScene) ? dynamic_cast<scene::CSceneNode*>(node)
                                                                               : nullptr;
     if (!level)
     {
         logger->log(core::stringw(u"Level scene is not a play scene: ") + name, LOG_WARNING);
-        loaded->drop();
         return;
     }
     logger->log("------ 333", LOG_INFO);
@@ -380,7 +369,7 @@ void GIntroScene::goToGame()
     if (scene::CSceneManager* manager = getSceneManager())
         manager->setScene(level, core::NameId());
     logger->log("------ 444", LOG_INFO);
-    loaded->drop();
+    loaded.reset();
     logger->log("------ 555", LOG_INFO);
 }
 } // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefPtr.h"
 #include "game/shell/BaseScene.h"
 
 namespace ketra::content
@@ -105,6 +106,6 @@ private:
     ketra::u32 m_elapsed = 0;
     ketra::s32 m_mode = MODE_START;
     ketra::core::stringw m_text;
-    ketra::core::array<ketra::content::IContentObject*> m_keptCollections;
+    ketra::core::array<ketra::core::ref_ptr<ketra::content::IContentObject>> m_keptCollections;
 };
 } // namespace game

@@ -4,6 +4,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/Dictionary.h"
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/TimeText.h"
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
@@ -231,18 +232,16 @@ void GLevelResultsScene::showResults()
                 continue;
             auto* sprite =
                 slots && slot < slots->getChildCount() ? scene::nodeCast<scene::CSpriteNode>(slots->getChild(slot)) : nullptr;
-            content::IContentObject* loaded =
+            const auto loaded = core::adopt(
                 content ? content->getContent(content::CT_ATLAS_TEXTURE, core::stringw(achievement.images[tier]), true)
-                        : nullptr;
-            auto* texture = dynamic_cast<scene::SAtlasTexture*>(loaded);
+                        : nullptr);
+            auto* texture = dynamic_cast<scene::SAtlasTexture*>(loaded.get());
             if (!texture)
                 CLogger::getInstance()->log(core::stringw(u"Achievement picture not found: ") +
                                                 core::stringw(achievement.images[tier]),
                                             LOG_WARNING);
             else if (sprite)
                 sprite->setAtlasTexture(texture);
-            if (loaded)
-                loaded->drop();
             ++slot;
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "engine/content/ContentManager.h"
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "game/shell/GameController.h"
@@ -55,12 +56,11 @@ bool GLoadingLevelScene::update(u32 elapsedMs)
     if (count > 0 && m_next < count && m_elapsed >= m_total / static_cast<f32>(count) * static_cast<f32>(m_next))
     {
         const core::stringw& name = m_names[m_next];
-        content::IContentObject* collection =
-            content ? content->getContent(content::CT_ATLAS_COLLECTION, name, true) : nullptr;
+        const auto collection =
+            core::adopt(content ? content->getContent(content::CT_ATLAS_COLLECTION, name, true) : nullptr);
         if (collection)
         {
-            game->keepAtlasCollection(collection);
-            collection->drop();
+            game->keepAtlasCollection(collection.get());
             CLogger::getInstance()->log(core::stringw(u">>add ") + name, LOG_INFO);
             content->releaseUnused();
         }
@@ -83,25 +83,22 @@ bool GLoadingLevelScene::update(u32 elapsedMs)
             second->setScene(nullptr);
         if (content)
             content->releaseUnused();
-        content::IContentObject* loaded =
+        const auto loaded = core::adopt(
             content ? content->getContent(content::CT_SCENE_NODE, core::stringw(u"scenes/MainMenuScene.kscn"), false)
-                    : nullptr;
+                    : nullptr);
         if (!loaded)
             return true;
-        scene::CBaseNode* node = dynamic_cast<scene::CBaseNode*>(loaded);
+        scene::CBaseNode* node = dynamic_cast<scene::CBaseNode*>(loaded.get());
         scene::CSceneNode* menu = node && node->isOfType(TypeIds::ChoiceLevelScene)
                                       ? dynamic_cast<scene::CSceneNode*>(node)
                                       : nullptr;
         if (menu && getSceneManager())
         {
-            grab();
+            const auto self = core::share(this);
             getSceneManager()->setScene(menu, core::NameId());
             content->releaseUnused();
-            loaded->drop();
-            drop();
             return true;
         }
-        loaded->drop();
     }
     return true;
 }

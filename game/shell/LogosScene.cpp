@@ -3,6 +3,7 @@
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/SpriteNode.h"
 #include "game/shell/GameController.h"
@@ -69,10 +70,9 @@ bool GLogosScene::update(u32 elapsedMs)
     if (m_finished && (!config || config->getLogos().empty()))
     {
         // The intro replaces this scene; keep it alive to the end of the run.
-        grab();
+        const auto self = core::share(this);
         openIntroScene(0);
         selectNextLogo();
-        drop();
         return true;
     }
     selectNextLogo();
@@ -134,14 +134,12 @@ bool GLogosScene::selectNextLogo()
         const GLogosConfig::SLogo entry = config->getLogos()[0];
         CLogger::getInstance()->trace("GLogosScene::selectNextLogo() - Swap");
         scene::SAtlasTexture* texture = nullptr;
+        core::ref_ptr<content::IContentObject> loaded;
         if (content::CContentManager* content = controller->getContentManager())
         {
-            content::IContentObject* loaded = entry.image.empty()
-                                                  ? nullptr
-                                                  : content->getContent(content::CT_ATLAS_TEXTURE, entry.image, true);
-            texture = dynamic_cast<scene::SAtlasTexture*>(loaded);
-            if (loaded && !texture)
-                loaded->drop();
+            if (!entry.image.empty())
+                loaded = core::adopt(content->getContent(content::CT_ATLAS_TEXTURE, entry.image, true));
+            texture = dynamic_cast<scene::SAtlasTexture*>(loaded.get());
             if (!texture)
                 CLogger::getInstance()->log(core::stringw(u"Logo picture not found: ") + entry.image, LOG_WARNING);
         }
@@ -159,8 +157,6 @@ bool GLogosScene::selectNextLogo()
             m_current->playState(core::NameId(m_current->getAtlasTexture() ? "Swap" : "Swap0"));
             m_current->setAtlasTexture(texture);
         }
-        if (texture)
-            texture->drop();
         return true;
     }
     if (m_current)

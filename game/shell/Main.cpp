@@ -57,13 +57,12 @@ int main(int argc, char** argv)
     if (!g_workingFolder.empty())
         g_workingFolder += u"/";
 
-    game::GGameController* controller = new game::GGameController();
+    const auto controller = core::adopt(new game::GGameController());
     controller->setDriverTypes(game::chooseVideoDriver(words, controller->getVideoDriverType()),
                                controller->getAudioDriverType());
     if (!controller->init())
     {
         CLogger::getInstance()->log("Failed to initialize game", LOG_ERROR);
-        controller->drop();
         return 1;
     }
 
@@ -78,7 +77,5 @@ int main(int argc, char** argv)
     while (controller->run())
     {
     }
-
-    controller->drop();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/content/ContentManager.h"
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/gui/ListNode.h"
 #include "engine/io/Profile.h"
@@ -154,26 +155,24 @@ bool GSelectPlayerScene::openDeleteScene()
     content::CContentManager* content = controller ? controller->getContentManager() : nullptr;
     if (!content)
         return false;
-    content::IContentObject* loaded =
-        content->getContent(content::CT_SCENE_NODE, core::stringw(kDeletePlayerScene), false);
+    const auto loaded =
+        core::adopt(content->getContent(content::CT_SCENE_NODE, core::stringw(kDeletePlayerScene), false));
     if (!loaded)
     {
         CLogger::getInstance()->log("Player selection: \"scenes/DeletePlayerScene.kscn\" could not be loaded.",
                                     LOG_WARNING);
         return false;
     }
-    GDeletePlayerScene* confirm = scene::nodeCast<GDeletePlayerScene>(dynamic_cast<scene::CBaseNode*>(loaded));
+    GDeletePlayerScene* confirm = scene::nodeCast<GDeletePlayerScene>(dynamic_cast<scene::CBaseNode*>(loaded.get()));
     if (!confirm)
     {
         CLogger::getInstance()->log("Player selection: \"scenes/DeletePlayerScene.kscn\" is not a delete-player scene.",
                                     LOG_WARNING);
-        loaded->drop();
         return false;
     }
     const s32 index = m_playersList ? m_playersList->getSelectedItem() : -1;
     confirm->setPlayerIndex(index);
     navigateToScene(confirm, true, core::NameId("NavFrom"), core::NameId("NavTo"));
-    loaded->drop();
 
     // Refreshed at once; the deletion itself happens in the confirmation.
     fillList(false);
