@@ -13,7 +13,7 @@ KETRA_EVENT_HANDLER(CEventSystemAudioDriverReleased::staticTypeId(), &ThisClass:
 KETRA_EVENT_HANDLER(CEventSystemAudioDriverCreated::staticTypeId(), &ThisClass::onAudioDriverCreated)
 KETRA_EVENT_MAP_END()
 
-CSoundManager::CSoundManager(IAudioDevice* audioDevice) : m_audioDevice(grabIfNotNull(audioDevice))
+CSoundManager::CSoundManager(IAudioDevice* audioDevice) : m_audioDevice(audioDevice)
 {
     m_categoryMask = EC_SYSTEM | EC_FLOW;
 }
@@ -23,16 +23,16 @@ CSoundManager::~CSoundManager()
     for (auto it = m_cues.begin(); it != m_cues.end(); ++it)
     {
         it->getValue()->setManager(nullptr);
-        it->getValue()->drop();
+        it->getValue()->drop(); // the table's reference
     }
     m_cues.clear();
     for (u32 i = 0; i < m_instances.size(); ++i)
     {
         m_instances[i]->setManager(nullptr);
-        m_instances[i]->drop();
+        m_instances[i]->drop(); // the list's reference
     }
     m_instances.clear();
-    dropAndClear(m_audioDevice);
+    m_audioDevice = nullptr;
 }
 
 // ---- groups ---------------------------------------------------------------------
@@ -81,7 +81,7 @@ bool CSoundManager::registerCue(CSoundCue* cue)
         return false;
     if (!m_cues.insert(cue->getName(), cue).inserted)
         return false;
-    cue->grab();
+    cue->grab(); // the table's reference
     cue->setManager(this);
     cue->updateVolume();
     return true;
@@ -100,7 +100,7 @@ void CSoundManager::unregisterCue(CSoundCue* cue)
         }
         cue->setManager(nullptr);
         m_instances.eraseUnordered(i);
-        cue->drop();
+        cue->drop(); // the list's reference
     }
     auto it = m_cues.find(cue->getName());
     if (it != m_cues.end())
@@ -108,7 +108,7 @@ void CSoundManager::unregisterCue(CSoundCue* cue)
         CSoundCue* registered = it->getValue();
         m_cues.erase(cue->getName());
         registered->setManager(nullptr);
-        registered->drop();
+        registered->drop(); // the table's reference
     }
 }
 
@@ -160,7 +160,7 @@ void CSoundManager::addInstance(CSoundCue* instance)
 {
     if (!instance)
         return;
-    instance->grab();
+    instance->grab(); // the list's reference
     m_instances.push_back(instance);
 }
 
@@ -206,27 +206,25 @@ void CSoundManager::update(u32 elapsedMs)
             continue;
         }
         // Held while the handlers run: one of them may unregister it.
-        instance->grab();
-        CEventSoundCueStopped* event = new CEventSoundCueStopped(instance);
-        instance->onEvent(event);
-        if (instance->getTrackPlayStates())
+        const auto held = core::share(instance);
         {
-            if (IDeviceServices* device = getDeviceServices())
-                device->deliverEvent(event);
+            const auto event = core::adopt(new CEventSoundCueStopped(instance));
+            instance->onEvent(event.get());
+            if (instance->getTrackPlayStates())
+                if (IDeviceServices* device = getDeviceServices())
+                    device->deliverEvent(event.get());
         }
-        event->drop();
         for (u32 j = 0; j < m_instances.size(); ++j)
         {
             if (m_instances[j] == instance)
             {
                 m_instances.erase(j);
-                instance->drop();
+                instance->drop(); // the list's reference
                 if (j < i)
                     --i;
                 break;
             }
         }
-        instance->drop();
     }
 }
 
@@ -238,15 +236,13 @@ bool CSoundManager::onUpdate(CEventSystemFlowUpdate* event)
 
 bool CSoundManager::onAudioDriverReleased(CEventSystemAudioDriverReleased*)
 {
-    dropAndClear(m_audioDevice);
+    m_audioDevice = nullptr;
     return false;
 }
 
 bool CSoundManager::onAudioDriverCreated(CEventSystemAudioDriverCreated* event)
 {
-    IAudioDevice* device = grabIfNotNull(event ? event->device : nullptr);
-    dropAndClear(m_audioDevice);
-    m_audioDevice = device;
+    m_audioDevice.reset(event ? event->device : nullptr);
     return false;
 }
 } // namespace ketra::audio

@@ -6,6 +6,7 @@
 #include "engine/core/Map.h"
 #include "engine/core/NameId.h"
 #include "engine/core/EventSystem.h"
+#include "engine/core/RefPtr.h"
 
 namespace ketra::audio
 {
@@ -62,14 +63,14 @@ public:
     // One step of every instance; stopped ones leave the list.
     void update(u32 elapsedMs);
 
-    IAudioDevice* getAudioDevice() const { return m_audioDevice; }
+    IAudioDevice* getAudioDevice() const { return m_audioDevice.get(); }
 
     bool onUpdate(CEventSystemFlowUpdate* event);
     bool onAudioDriverReleased(CEventSystemAudioDriverReleased* event);
     bool onAudioDriverCreated(CEventSystemAudioDriverCreated* event);
 
 private:
-    IAudioDevice* m_audioDevice;
+    core::ref_ptr<IAudioDevice> m_audioDevice;
     core::map<s32, SSoundGroupSettings> m_groupSettings;
     core::map<core::NameId, CSoundCue*> m_cues;
     core::array<CSoundCue*> m_instances;

@@ -37,8 +37,7 @@ core::stringw makePackedImageName(const core::stringw& name)
 
 CContentManager::CContentManager(video::IVideoDriver* driver, io::IFileSystem* fileSystem,
                                  IContentProcessorsManager* processors)
-    : m_videoDriver(grabIfNotNull(driver)), m_fileSystem(grabIfNotNull(fileSystem)),
-      m_processors(grabIfNotNull(processors))
+    : m_videoDriver(driver), m_fileSystem(fileSystem), m_processors(processors)
 {
     m_baseDirectories.push_back(core::stringw());
     addEventCategory(EC_SYSTEM);
@@ -47,9 +46,9 @@ CContentManager::CContentManager(video::IVideoDriver* driver, io::IFileSystem* f
 CContentManager::~CContentManager()
 {
     clearCache();
-    dropAndClear(m_videoDriver);
-    dropAndClear(m_fileSystem);
-    dropAndClear(m_processors);
+    m_videoDriver = nullptr;
+    m_fileSystem = nullptr;
+    m_processors = nullptr;
 }
 
 // --- events ---------------------------------------------------------------
@@ -61,7 +60,7 @@ KETRA_EVENT_MAP_END()
 
 bool CContentManager::onVideoDriverReleased(CEventSystemVideoDriverReleased*)
 {
-    dropAndClear(m_videoDriver);
+    m_videoDriver = nullptr;
     return false;
 }
 
@@ -71,8 +70,7 @@ bool CContentManager::onVideoDriverCreated(CEventSystemVideoDriverCreated* creat
     // than leaked.
     if (m_videoDriver != created->driver)
     {
-        dropAndClear(m_videoDriver);
-        m_videoDriver = grabIfNotNull(created->driver);
+        m_videoDriver.reset(created->driver);
     }
     return false;
 }
@@ -126,9 +124,9 @@ IContentObject* CContentManager::getContent(u32 type, const core::stringw& reque
     if (cached)
         return handOut(cached);
 
-    io::IReadFile* file = m_fileSystem ? m_fileSystem->createAndOpenFile(name) : nullptr;
+    auto file = core::adopt(m_fileSystem ? m_fileSystem->createAndOpenFile(name) : nullptr);
     if (!file && m_fileSystem && isImageBearingType(type))
-        file = m_fileSystem->createAndOpenFile(makePackedImageName(name));
+        file = core::adopt(m_fileSystem->createAndOpenFile(makePackedImageName(name)));
     if (!file)
     {
         logLine(core::stringw(u"Content file not found: ") + name, LOG_WARNING);
@@ -136,8 +134,8 @@ IContentObject* CContentManager::getContent(u32 type, const core::stringw& reque
     }
 
     bool entered = false;
-    IContentObject* object = load(type, ref, file, entered);
-    file->drop();
+    IContentObject* object = load(type, ref, file.get(), entered);
+    file = nullptr;
     if (!object)
         return nullptr;
     return entered ? handOut(object) : object;
@@ -184,7 +182,7 @@ IContentObject* CContentManager::load(u32 type, const SContentRef& ref, io::IRea
     // The cache now holds the reference that loading gave.
     if (addToCache(object))
     {
-        object->drop();
+        object->drop(); // the cache's own reference stands for it
         entered = true;
     }
     return object;
@@ -196,7 +194,7 @@ IContentObject* CContentManager::handOut(IContentObject* object)
         return object;
     if (object->hasContentFlag(CONTENT_SHARED))
     {
-        object->grab();
+        object->grab(); // the caller's reference
         return object;
     }
     // The cached object stays as the prototype.
@@ -228,7 +226,7 @@ bool CContentManager::insertIntoCache(u32 nameId, IContentObject* object)
     // The first object cached under a key stays.
     if (!cached.insert(nameId, object).inserted)
         return false;
-    object->grab();
+    object->grab(); // the cache's reference
     return true;
 }
 
@@ -259,7 +257,7 @@ void CContentManager::removeFromCache(IContentObject* object)
     // here can meet it.
     IContentObject* stored = entry->getValue();
     cached.erase(nameId);
-    stored->drop();
+    stored->drop(); // the cache's reference
 }
 
 namespace
@@ -305,7 +303,7 @@ void CContentManager::releaseUnused()
             if (object->getReferenceCount() == 1)
             {
                 cached.erase(key);
-                object->drop();
+                object->drop(); // the cache's reference
             }
             entry = findEntryAbove(cached, key);
         }
@@ -318,7 +316,7 @@ void CContentManager::clearCache()
     m_cache.clear();
     for (auto types = cache.begin(); types != cache.end(); ++types)
         for (auto it = types->getValue().begin(); it != types->getValue().end(); ++it)
-            it->getValue()->drop();
+            it->getValue()->drop(); // the cache's reference
 }
 
 // --- base directories ----------------------------------------------------
@@ -359,11 +357,9 @@ bool CContentManager::saveContent(u32 type, IContentObject* object, const core::
                                       " of type #", type, " not found");
         return false;
     }
-    io::IWriteFile* file = m_fileSystem ? m_fileSystem->createAndWriteFile(path, false) : nullptr;
+    const auto file = core::adopt(m_fileSystem ? m_fileSystem->createAndWriteFile(path, false) : nullptr);
     if (!file)
         return false;
-    const bool ok = processor->save(this, object, file, parameter);
-    file->drop();
-    return ok;
+    return processor->save(this, object, file.get(), parameter);
 }
 } // namespace ketra::content

@@ -4,6 +4,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/Map.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/EventSystem.h"
 
 namespace ketra
@@ -110,9 +111,9 @@ public:
     core::stringw resolveFromBaseDirectory(const core::stringw& name) const override;
     core::stringw makeRelativeToBaseDirectory(const core::stringw& name) const override;
 
-    video::IVideoDriver* getVideoDriver() const { return m_videoDriver; }
-    io::IFileSystem* getFileSystem() const { return m_fileSystem; }
-    IContentProcessorsManager* getProcessorsManager() const { return m_processors; }
+    video::IVideoDriver* getVideoDriver() const { return m_videoDriver.get(); }
+    io::IFileSystem* getFileSystem() const { return m_fileSystem.get(); }
+    IContentProcessorsManager* getProcessorsManager() const { return m_processors.get(); }
 
     // Objects cached under one type (null when the type has no map yet).
     const ContentCacheMap* getCacheOfType(u32 type) const;
@@ -125,10 +126,10 @@ private:
     IContentObject* handOut(IContentObject* object);
     bool insertIntoCache(u32 nameId, IContentObject* object);
 
-    video::IVideoDriver* m_videoDriver = nullptr;
-    io::IFileSystem* m_fileSystem = nullptr;
+    core::ref_ptr<video::IVideoDriver> m_videoDriver;
+    core::ref_ptr<io::IFileSystem> m_fileSystem;
     bool m_caching = true;
-    IContentProcessorsManager* m_processors = nullptr;
+    core::ref_ptr<IContentProcessorsManager> m_processors;
     core::array<core::stringw> m_baseDirectories;
     core::map<u32, ContentCacheMap> m_cache;
 

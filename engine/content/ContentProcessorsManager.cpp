@@ -63,16 +63,15 @@ KETRA_EVENT_MAP_END()
 
 CContentProcessorsManager::CContentProcessorsManager(video::IVideoDriver* driver, audio::IAudioDevice* audio,
                                                      io::IFileSystem* fileSystem, scene::CNodeFactory* nodeFactory)
-    : m_videoDriver(grabIfNotNull(driver)), m_audioDevice(grabIfNotNull(audio)),
-      m_fileSystem(grabIfNotNull(fileSystem)),
+    : m_videoDriver(driver), m_audioDevice(audio), m_fileSystem(fileSystem),
       m_nodeFactory(nodeFactory)
 {
     m_categoryMask = EC_SYSTEM;
 
     SContentProcessorServices services;
-    services.videoDriver = m_videoDriver;
-    services.audioDevice = m_audioDevice;
-    services.fileSystem = m_fileSystem;
+    services.videoDriver = m_videoDriver.get();
+    services.audioDevice = m_audioDevice.get();
+    services.fileSystem = m_fileSystem.get();
     services.nodeFactory = m_nodeFactory;
     for (const SProcessorMakerEntry& entry : processorMakers())
     {
@@ -87,11 +86,11 @@ CContentProcessorsManager::CContentProcessorsManager(video::IVideoDriver* driver
 CContentProcessorsManager::~CContentProcessorsManager()
 {
     for (u32 i = 0; i < m_processors.size(); ++i)
-        m_processors[i]->drop();
+        m_processors[i]->drop(); // the list's reference
     m_processors.clear();
-    dropAndClear(m_videoDriver);
-    dropAndClear(m_audioDevice);
-    dropAndClear(m_fileSystem);
+    m_videoDriver = nullptr;
+    m_audioDevice = nullptr;
+    m_fileSystem = nullptr;
 }
 
 IContentProcessor* CContentProcessorsManager::getProcessor(u32 type) const
@@ -112,7 +111,7 @@ void CContentProcessorsManager::registerProcessor(IContentProcessor* processor)
                                       processor->getType(), " is already present");
         return;
     }
-    processor->grab();
+    processor->grab(); // the list's reference
     m_processors.push_back(processor);
 }
 
@@ -128,7 +127,7 @@ bool CContentProcessorsManager::routeEventDown(s32, CEvent* event)
 
 bool CContentProcessorsManager::onVideoDriverReleased(CEventSystemVideoDriverReleased*)
 {
-    dropAndClear(m_videoDriver);
+    m_videoDriver = nullptr;
     return false;
 }
 
@@ -138,8 +137,7 @@ bool CContentProcessorsManager::onVideoDriverCreated(CEventSystemVideoDriverCrea
     // than leaked.
     if (event->driver != m_videoDriver)
     {
-        dropAndClear(m_videoDriver);
-        m_videoDriver = grabIfNotNull(event->driver);
+        m_videoDriver.reset(event->driver);
     }
     return false;
 }
@@ -148,7 +146,7 @@ bool CContentProcessorsManager::onVideoDriverCreated(CEventSystemVideoDriverCrea
 // device is not kept alive here.
 bool CContentProcessorsManager::onAudioDriverReleased(CEventSystemAudioDriverReleased*)
 {
-    dropAndClear(m_audioDevice);
+    m_audioDevice = nullptr;
     return false;
 }
 
@@ -156,8 +154,7 @@ bool CContentProcessorsManager::onAudioDriverCreated(CEventSystemAudioDriverCrea
 {
     if (event->device != m_audioDevice)
     {
-        dropAndClear(m_audioDevice);
-        m_audioDevice = grabIfNotNull(event->device);
+        m_audioDevice.reset(event->device);
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/EventSystem.h"
+#include "engine/core/RefPtr.h"
 
 namespace ketra
 {
@@ -77,8 +78,8 @@ public:
 
     u32 getProcessorCount() const { return m_processors.size(); }
     IContentProcessor* getProcessorAt(u32 index) const { return m_processors[index]; }
-    video::IVideoDriver* getVideoDriver() const { return m_videoDriver; }
-    audio::IAudioDevice* getAudioDevice() const { return m_audioDevice; }
+    video::IVideoDriver* getVideoDriver() const { return m_videoDriver.get(); }
+    audio::IAudioDevice* getAudioDevice() const { return m_audioDevice.get(); }
 
     virtual bool onVideoDriverReleased(CEventSystemVideoDriverReleased* event);
     virtual bool onVideoDriverCreated(CEventSystemVideoDriverCreated* event);
@@ -86,9 +87,9 @@ public:
     virtual bool onAudioDriverCreated(CEventSystemAudioDriverCreated* event);
 
 private:
-    video::IVideoDriver* m_videoDriver = nullptr;
-    audio::IAudioDevice* m_audioDevice = nullptr;
-    io::IFileSystem* m_fileSystem = nullptr;
+    core::ref_ptr<video::IVideoDriver> m_videoDriver;
+    core::ref_ptr<audio::IAudioDevice> m_audioDevice;
+    core::ref_ptr<io::IFileSystem> m_fileSystem;
     scene::CNodeFactory* m_nodeFactory = nullptr;
     core::array<IContentProcessor*> m_processors;
 };

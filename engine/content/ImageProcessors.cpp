@@ -41,40 +41,30 @@ bool CImageProcessor::save(CContentManager*, IContentObject* object, io::IWriteF
 
 // --- 'itex' ---------------------------------------------------------------
 
-CImageTextureProcessor::CImageTextureProcessor(video::IVideoDriver* driver) : m_videoDriver(grabIfNotNull(driver))
+CImageTextureProcessor::CImageTextureProcessor(video::IVideoDriver* driver) : m_videoDriver(driver)
 {
     m_categoryMask = EC_SYSTEM;
 }
 
-CImageTextureProcessor::~CImageTextureProcessor()
-{
-    dropAndClear(m_videoDriver);
-}
+CImageTextureProcessor::~CImageTextureProcessor() = default;
 
 IContentObject* CImageTextureProcessor::load(CContentManager* manager, io::IReadFile* file, const SContentRef& ref)
 {
     if (!manager || !file)
         return nullptr;
-    IContentObject* content = manager->getContentFromFile(CT_IMAGE, file);
-    video::CImageBuffer* image = dynamic_cast<video::CImageBuffer*>(content);
+    const auto content = core::adopt(manager->getContentFromFile(CT_IMAGE, file));
+    video::CImageBuffer* image = dynamic_cast<video::CImageBuffer*>(content.get());
     if (!image)
-    {
-        if (content)
-            content->drop();
         return nullptr;
-    }
-    video::ITexture* texture = m_videoDriver ? m_videoDriver->createDeviceTexture(image) : nullptr;
-    image->drop();
+    const auto texture = core::adopt(m_videoDriver ? m_videoDriver->createDeviceTexture(image) : nullptr);
     if (!texture)
         return nullptr;
-    scene::SImageTexture* object = new scene::SImageTexture(ref, file->getFileName(), texture);
-    texture->drop();
-    return object;
+    return new scene::SImageTexture(ref, file->getFileName(), texture.get());
 }
 
 bool CImageTextureProcessor::onVideoDriverReleased(CEventSystemVideoDriverReleased*)
 {
-    dropAndClear(m_videoDriver);
+    m_videoDriver = nullptr;
     return false;
 }
 
@@ -84,8 +74,7 @@ bool CImageTextureProcessor::onVideoDriverCreated(CEventSystemVideoDriverCreated
     // than leaked.
     if (event->driver != m_videoDriver)
     {
-        dropAndClear(m_videoDriver);
-        m_videoDriver = grabIfNotNull(event->driver);
+        m_videoDriver.reset(event->driver);
     }
     return false;
 }
@@ -112,21 +101,12 @@ void CImageTextureProcessor::onCachedContentEvent(CEvent* event, ContentCacheMap
         CContentManager* owner = object ? object->getContentManager() : nullptr;
         if (!owner)
             continue;
-        IContentObject* content = owner->getContent(CT_IMAGE, object->getFileName(), false);
-        video::CImageBuffer* image = dynamic_cast<video::CImageBuffer*>(content);
+        const auto content = core::adopt(owner->getContent(CT_IMAGE, object->getFileName(), false));
+        video::CImageBuffer* image = dynamic_cast<video::CImageBuffer*>(content.get());
         if (!image)
-        {
-            if (content)
-                content->drop();
             continue;
-        }
-        video::ITexture* texture = m_videoDriver->createDeviceTexture(image);
-        image->drop();
-        if (texture)
-        {
-            object->setTexture(texture);
-            texture->drop();
-        }
+        if (const auto texture = core::adopt(m_videoDriver->createDeviceTexture(image)))
+            object->setTexture(texture.get());
     }
 }
 
@@ -143,11 +123,8 @@ IContentObject* CAtlasTextureProcessor::load(CContentManager* manager, io::IRead
         return nullptr;
     // The whole image as one atlas texture; null while no driver texture
     // can be made of it.
-    IContentObject* content = manager->getContentFromFile(CT_IMAGE_TEXTURE, file);
-    scene::SImageTexture* texture = dynamic_cast<scene::SImageTexture*>(content);
-    scene::SAtlasTexture* atlas = texture ? scene::SAtlasTexture::createWholeImage(ref, texture) : nullptr;
-    if (content)
-        content->drop();
-    return atlas;
+    const auto content = core::adopt(manager->getContentFromFile(CT_IMAGE_TEXTURE, file));
+    scene::SImageTexture* texture = dynamic_cast<scene::SImageTexture*>(content.get());
+    return texture ? scene::SAtlasTexture::createWholeImage(ref, texture) : nullptr;
 }
 } // namespace ketra::content

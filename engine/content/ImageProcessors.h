@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/content/ContentProcessor.h"
+#include "engine/core/RefPtr.h"
 
 namespace ketra::video
 {
@@ -37,10 +38,10 @@ public:
     bool onVideoDriverReleased(CEventSystemVideoDriverReleased* event) override;
     bool onVideoDriverCreated(CEventSystemVideoDriverCreated* event) override;
 
-    video::IVideoDriver* getVideoDriver() const { return m_videoDriver; }
+    video::IVideoDriver* getVideoDriver() const { return m_videoDriver.get(); }
 
 private:
-    video::IVideoDriver* m_videoDriver = nullptr;
+    core::ref_ptr<video::IVideoDriver> m_videoDriver;
 };
 
 // 'atex': a whole image file as one atlas texture.

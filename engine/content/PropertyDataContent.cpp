@@ -7,6 +7,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/FontBase.h"
 #include "engine/core/PropertyDataFactory.h"
+#include "engine/core/RefPtr.h"
 
 namespace ketra
 {
@@ -115,10 +116,7 @@ void CPropertyDataFont::fromStringW(const core::stringw& text)
 {
     if (!m_contentManager)
         return;
-    scene::CFontBase* font = loadNamed<scene::CFontBase>(m_contentManager, content::CT_FONT, text);
-    setFont(font);
-    if (font)
-        font->drop();
+    setFont(core::adopt(loadNamed<scene::CFontBase>(m_contentManager, content::CT_FONT, text)).get());
 }
 
 bool CPropertyDataFont::equals(const IPropertyData& other) const
@@ -178,10 +176,7 @@ void CPropertyDataSound::fromStringW(const core::stringw& text)
 {
     if (!m_contentManager)
         return;
-    audio::ISound* sound = loadNamed<audio::ISound>(m_contentManager, content::CT_SOUND, text);
-    setSound(sound);
-    if (sound)
-        sound->drop();
+    setSound(core::adopt(loadNamed<audio::ISound>(m_contentManager, content::CT_SOUND, text)).get());
 }
 
 bool CPropertyDataSound::equals(const IPropertyData& other) const
@@ -259,11 +254,8 @@ void CPropertyDataAtlasTexture::fromStringW(const core::stringw& text)
 {
     if (!m_contentManager || text.empty())
         return;
-    scene::SAtlasTexture* texture =
-        loadNamed<scene::SAtlasTexture>(m_contentManager, content::CT_ATLAS_TEXTURE, text);
-    setAtlasTexture(texture);
-    if (texture)
-        texture->drop();
+    setAtlasTexture(
+        core::adopt(loadNamed<scene::SAtlasTexture>(m_contentManager, content::CT_ATLAS_TEXTURE, text)).get());
 }
 
 bool CPropertyDataAtlasTexture::equals(const IPropertyData& other) const
@@ -334,16 +326,10 @@ bool CPropertyDataAtlasTexture::interpolate(const IPropertyData* target, IProper
         }
         else
         {
-            scene::SAtlasTexture* loaded = loadFrame(m_texture, first + step);
+            const auto loaded = core::adopt(loadFrame(m_texture, first + step));
             if (loaded == result->m_texture)
-            {
-                if (loaded)
-                    loaded->drop();
                 return false;
-            }
-            result->setAtlasTexture(loaded);
-            if (loaded)
-                loaded->drop();
+            result->setAtlasTexture(loaded.get());
             return true;
         }
     }

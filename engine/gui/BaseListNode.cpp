@@ -52,12 +52,12 @@ CBaseListNode::CBaseListNode(const content::SContentRef& ref, CBaseNode* parent,
 {
     setFocusOnHover(true);
     // Unlisted: generated, so neither cloned with the children nor saved.
-    CBaseNode* holder = new CBaseNode(content::SContentRef(getContentManager(), core::stringw()), nullptr, nullptr);
+    const auto holder =
+        core::adopt(new CBaseNode(content::SContentRef(getContentManager(), core::stringw()), nullptr, nullptr));
     holder->setUnlisted(true);
     holder->setParent(this);
     if (holder->getParent() == this)
-        m_rowsHolder = holder; // the reference taken by attaching it
-    holder->drop();
+        m_rowsHolder = holder.get(); // the reference taken by attaching it
 }
 
 CBaseListNode::~CBaseListNode()
@@ -65,7 +65,7 @@ CBaseListNode::~CBaseListNode()
     if (m_rowsHolder)
     {
         m_rowsHolder->removeAllChildren();
-        dropAndClear(m_rowsHolder);
+        dropAndClear(m_rowsHolder); // the reference taken by attaching it
     }
     releaseParts();
     for (u32 i = 0; i < m_items.size(); ++i)
@@ -200,7 +200,7 @@ bool CBaseListNode::routeEventDown(s32 mode, CEvent* event)
         return true;
     if (!event)
         return false;
-    grab();
+    const auto self = core::share(this);
     bool taken = false;
     CBaseNode* parts[3] = {m_prevButton, m_nextButton, m_slider};
     for (u32 i = 0; i < 3 && !taken; ++i)
@@ -208,22 +208,15 @@ bool CBaseListNode::routeEventDown(s32 mode, CEvent* event)
         CBaseNode* part = parts[i];
         if (!part || !part->acceptsEvent(event) || (i == 2 && event->isKindOf(EV_INPUT_KEY)))
             continue;
-        part->grab();
-        taken = part->sendEvent(mode, event);
-        part->drop();
+        taken = core::share(part)->sendEvent(mode, event);
     }
     if (!taken && m_rowsHolder)
     {
-        const core::array<CBaseNode*> rows(m_rowsHolder->getChildren());
-        for (u32 i = 0; i < rows.size(); ++i)
-            rows[i]->grab();
+        const auto rows = core::shareAll(m_rowsHolder->getChildren());
         for (u32 i = 0; i < rows.size() && !taken; ++i)
             if (rows[i]->acceptsEvent(event))
                 taken = rows[i]->sendEvent(mode, event);
-        for (u32 i = 0; i < rows.size(); ++i)
-            rows[i]->drop();
     }
-    drop();
     return taken;
 }
 

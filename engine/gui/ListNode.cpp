@@ -83,8 +83,9 @@ CBaseNode* CListNode::clone(CBaseNode* parent, CSceneManager* sceneManager) cons
 
 void CListNode::post(CEvent* event)
 {
+    // Takes over the caller's creation reference.
+    const auto held = core::adopt(event);
     postEventToParent(ERM_SELF_UP, event);
-    event->drop();
 }
 
 // ---- index rules -------------------------------------------------------------------
@@ -279,7 +280,7 @@ void CListNode::instantiateTemplate()
 
 void CListNode::updateItems()
 {
-    grab();
+    const auto self = core::share(this);
     const s32 n = getItemsCountInt();
     const s32 rows = rowCount();
     const s32 selectedRow = rowOfItem(m_selectedItem);
@@ -334,7 +335,6 @@ void CListNode::updateItems()
     layoutRows();
     updateSlider();
     updateListButtons();
-    drop();
 }
 
 void CListNode::updateSlider()
@@ -489,7 +489,7 @@ core::array<core::stringw> CListNode::getStrings() const
 
 void CListNode::select(s32 index, bool scrollIntoView)
 {
-    grab();
+    const auto self = core::share(this);
     const s32 old = m_selectedItem;
     m_selectedItem = normalize(index);
     const s32 row = rowOfItem(m_selectedItem);
@@ -515,7 +515,6 @@ void CListNode::select(s32 index, bool scrollIntoView)
     }
     if (m_selectedItem != old)
         post(new CEventNodeListItemSelected(this, m_selectedItem));
-    drop();
 }
 
 void CListNode::setTopItem(s32 index)
@@ -582,7 +581,7 @@ bool CListNode::onButtonNotify(CEventNodeButtonNotify* event)
     CBaseNode* sender = event ? event->control : nullptr;
     if (!sender)
         return false;
-    grab();
+    const auto self = core::share(this);
     const s32 oldSelected = m_selectedItem;
     const s32 oldTop = m_topItem;
     s32 perLine = 0, visible = 0, lines = 0;
@@ -629,7 +628,6 @@ bool CListNode::onButtonNotify(CEventNodeButtonNotify* event)
     }
     if (m_selectedItem != oldSelected || m_topItem != oldTop)
         post(new CEventNodeValueChanged(this));
-    drop();
     return handled;
 }
 

@@ -102,9 +102,7 @@ void CSliderNode::reportChange(f32 before)
 {
     if (m_range.value == before)
         return;
-    CEventNodeValueChanged* changed = new CEventNodeValueChanged(this);
-    postEventToParent(ERM_SELF_UP, changed);
-    changed->drop();
+    postEventToParent(ERM_SELF_UP, core::adopt(new CEventNodeValueChanged(this)).get());
 }
 
 // ---- knob ------------------------------------------------------------------------
@@ -254,7 +252,7 @@ bool CSliderNode::onMouseMove(CEventInputMouseMove* event)
 
 bool CSliderNode::onMouseLeftDown(CEventInputMouseLeftDown* event)
 {
-    grab();
+    const auto self = core::share(this);
     const bool taken = CControlNode::onMouseLeftDown(event);
     if (taken)
     {
@@ -262,7 +260,6 @@ bool CSliderNode::onMouseLeftDown(CEventInputMouseLeftDown* event)
         setValueFromPoint(core::vector2df(static_cast<f32>(event->x), static_cast<f32>(event->y)));
         reportChange(before);
     }
-    drop();
     return taken;
 }
 
@@ -342,9 +339,7 @@ bool CSliderNode::routeEventDown(s32 mode, CEvent* event)
         CBaseNode* part = parts[i];
         if (!part || !part->acceptsEvent(event))
             continue;
-        part->grab();
-        const bool taken = part->sendEvent(mode, event);
-        part->drop();
+        const bool taken = core::share(part)->sendEvent(mode, event);
         if (taken && !(i == 2 && pointerEvent))
             return true;
     }

@@ -70,7 +70,7 @@ CSpawnerNode::~CSpawnerNode()
 {
     clearTemplates();
     for (u32 i = 0; i < m_spawned.size(); ++i)
-        m_spawned[i]->drop();
+        m_spawned[i]->drop(); // the list's reference
     m_spawned.clear();
     dropAndClear(m_objectProperties);
     setScheduler(nullptr);
@@ -91,7 +91,7 @@ f32 CSpawnerNode::draw(const core::vector2df& range)
 void CSpawnerNode::clearTemplates()
 {
     for (u32 i = 0; i < m_templates.size(); ++i)
-        m_templates[i]->drop();
+        m_templates[i]->drop(); // the list's reference
     m_templates.clear();
 }
 
@@ -201,11 +201,11 @@ void CSpawnerNode::spawn(s32 count)
     if (m_templates.empty() || count < 1)
         return;
     core::CRandomGenerator* random = getEngineRegistry()->getRandomGenerator();
-    grab();
+    const auto self = core::share(this);
     for (s32 n = 0; n < count; ++n)
     {
         CBaseNode* source = m_templates[random->nextMwc() % m_templates.size()];
-        source->grab();
+        auto heldSource = core::share(source);
         if (m_objectProperties)
             for (u32 i = 0; i < m_objectProperties->getCount(); ++i)
                 source->setPropertyByName(m_objectProperties->getNameByIndex(i), m_objectProperties->getByIndex(i));
@@ -218,7 +218,7 @@ void CSpawnerNode::spawn(s32 count)
         source->setPosition(core::vector3df(dx, dy, source->getPosition().z));
         source->setRotation(core::vector3df(0.0f, 0.0f, draw(m_rotationDelta)));
         CBaseNode* copy = source->clone(this, getSceneManager());
-        source->drop();
+        heldSource = nullptr;
         if (!copy)
             continue;
         if (m_ghost)
@@ -227,7 +227,6 @@ void CSpawnerNode::spawn(s32 count)
         m_spawned.push_back(grabIfNotNull(copy));
         trimSpawned();
     }
-    drop();
 }
 
 void CSpawnerNode::trimSpawned()
@@ -238,7 +237,7 @@ void CSpawnerNode::trimSpawned()
         if (m_spawned[i]->getParent() == this)
             m_spawned[kept++] = m_spawned[i];
         else
-            m_spawned[i]->drop();
+            m_spawned[i]->drop(); // the list's reference
     }
     m_spawned.set_used(kept);
     // The oldest copies go first once there are too many; children that
@@ -248,7 +247,7 @@ void CSpawnerNode::trimSpawned()
         CBaseNode* oldest = m_spawned[0];
         m_spawned.erase(0);
         removeChild(oldest);
-        oldest->drop();
+        oldest->drop(); // the list's reference
     }
 }
 

@@ -57,10 +57,10 @@ void CTabSceneNode::clearLists()
 {
     for (u32 i = 0; i < m_tabs.size(); ++i)
         if (m_tabs[i])
-            m_tabs[i]->drop();
+            m_tabs[i]->drop(); // the list's reference
     for (u32 i = 0; i < m_buttons.size(); ++i)
         if (m_buttons[i])
-            m_buttons[i]->drop();
+            m_buttons[i]->drop(); // the list's reference
     m_tabs.clear();
     m_buttons.clear();
 }
@@ -117,7 +117,7 @@ void CTabSceneNode::setActiveTab(s32 index, bool force)
 {
     if (index < 0 || static_cast<u32>(index) >= m_tabs.size() || (!force && index == m_activeTabIndex))
         return;
-    grab();
+    const auto self = core::share(this);
     if (CBaseNode* tab = getTab(m_previousIndex))
         tab->stopStateAnimators(false);
     if (CBaseNode* tab = getTab(m_activeTabIndex))
@@ -132,20 +132,20 @@ void CTabSceneNode::setActiveTab(s32 index, bool force)
         oldTab = nullptr;
     }
 
-    CEventNodeTab* started = new CEventNodeTab(oldTab, newTab);
-    CEventNodeTabA* startedNotice = new CEventNodeTabA(oldTab, newTab);
-    if (oldTab)
     {
-        deliverNow(oldTab, started);
-        postEvent(oldTab, ERM_SELF_UP, startedNotice);
+        const auto started = core::adopt(new CEventNodeTab(oldTab, newTab));
+        const auto startedNotice = core::adopt(new CEventNodeTabA(oldTab, newTab));
+        if (oldTab)
+        {
+            deliverNow(oldTab, started.get());
+            postEvent(oldTab, ERM_SELF_UP, startedNotice.get());
+        }
+        if (newTab)
+        {
+            deliverNow(newTab, started.get());
+            postEvent(newTab, ERM_SELF_UP, startedNotice.get());
+        }
     }
-    if (newTab)
-    {
-        deliverNow(newTab, started);
-        postEvent(newTab, ERM_SELF_UP, startedNotice);
-    }
-    started->drop();
-    startedNotice->drop();
 
     if (newTab)
         newTab->setVisible(true);
@@ -186,7 +186,6 @@ void CTabSceneNode::setActiveTab(s32 index, bool force)
                 if (m_buttons[i])
                     m_buttons[i]->setVisible(static_cast<s32>(i) != m_activeTabIndex);
     }
-    drop();
 }
 
 bool CTabSceneNode::onStateFinished(CEventNode84* event)
@@ -204,12 +203,11 @@ bool CTabSceneNode::onStateFinished(CEventNode84* event)
     if (m_pending <= 0)
     {
         m_pending = 0;
-        CEventNodeTabB* finished = new CEventNodeTabB(previous, active);
+        const auto finished = core::adopt(new CEventNodeTabB(previous, active));
         if (previous)
-            postEvent(previous, ERM_SELF_UP, finished);
+            postEvent(previous, ERM_SELF_UP, finished.get());
         if (active)
-            postEvent(active, ERM_SELF_UP, finished);
-        finished->drop();
+            postEvent(active, ERM_SELF_UP, finished.get());
         m_transitionState = core::NameId();
     }
     return true;
@@ -299,26 +297,18 @@ bool CTabSceneNode::routeEventDown(s32 mode, CEvent* event)
         for (u32 i = 0; i < m_buttons.size(); ++i)
             if (m_buttons[i] && m_buttons[i] != activeButton)
                 targets.push_back(m_buttons[i]);
-        grab();
-        for (u32 i = 0; i < targets.size(); ++i)
-            targets[i]->grab();
+        const auto self = core::share(this);
+        const auto held = core::shareAll(targets);
         bool taken = false;
-        for (u32 i = 0; i < targets.size() && !taken; ++i)
-            taken = targets[i]->routeEventDown(ERM_DOWN_SELF, event) || targets[i]->onEvent(event);
-        for (u32 i = 0; i < targets.size(); ++i)
-            targets[i]->drop();
-        drop();
+        for (u32 i = 0; i < held.size() && !taken; ++i)
+            taken = held[i]->routeEventDown(ERM_DOWN_SELF, event) || held[i]->onEvent(event);
         return taken;
     }
-    const core::array<CBaseNode*> children(getChildren());
-    for (u32 i = 0; i < children.size(); ++i)
-        children[i]->grab();
+    const auto children = core::shareAll(getChildren());
     bool taken = false;
     for (u32 i = 0; i < children.size() && !taken; ++i)
         if (children[i]->acceptsEvent(event))
             taken = children[i]->sendEvent(mode, event);
-    for (u32 i = 0; i < children.size(); ++i)
-        children[i]->drop();
     return taken;
 }
 

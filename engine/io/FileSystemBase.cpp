@@ -16,6 +16,7 @@
 #include "engine/core/XmlReader.h"
 #include "engine/core/XmlWriter.h"
 #include "engine/platform/Files.h"
+#include "engine/core/RefPtr.h"
 
 namespace ketra::io
 {
@@ -29,9 +30,9 @@ CFileSystemBase::CFileSystemBase(const IFileSystemSettings* settings) : m_settin
 CFileSystemBase::~CFileSystemBase()
 {
     for (u32 i = 0; i < m_loaders.size(); ++i)
-        m_loaders[i]->drop();
+        m_loaders[i]->drop(); // the list's reference
     for (u32 i = 0; i < m_archives.size(); ++i)
-        m_archives[i]->drop();
+        m_archives[i]->drop(); // the list's reference
     dropAndClear(m_random);
 }
 
@@ -141,18 +142,17 @@ IVirtualFilesReader* CFileSystemBase::addFileArchive(const core::stringw& path, 
     {
         // The name told nothing: let the loaders look at the bytes (the path
         // may itself lie in an archive mounted earlier).
-        if (IReadFile* file = createAndOpenFile(path))
+        if (const auto file = core::adopt(createAndOpenFile(path)))
         {
             for (u32 i = 0; i < m_loaders.size() && !archive; ++i)
             {
                 file->seek(0);
-                if (m_loaders[i]->isLoadableFile(file))
+                if (m_loaders[i]->isLoadableFile(file.get()))
                 {
                     file->seek(0);
-                    archive = m_loaders[i]->createArchive(file, password);
+                    archive = m_loaders[i]->createArchive(file.get(), password);
                 }
             }
-            file->drop();
         }
     }
 
@@ -220,24 +220,16 @@ IXmlReader* CFileSystemBase::createXMLReader(IReadFile* file)
 
 IXmlReader* CFileSystemBase::createXMLReader(const core::stringw& path)
 {
-    IReadFile* file = createAndOpenFile(path);
-    if (!file)
-        return nullptr;
-    IXmlReader* reader = createXMLReader(file);
-    file->drop();
-    return reader;
+    const auto file = core::adopt(createAndOpenFile(path));
+    return file ? createXMLReader(file.get()) : nullptr;
 }
 
 IXmlWriter* CFileSystemBase::createXMLWriter(IWriteFile* file) { return createXmlWriter(file); }
 
 IXmlWriter* CFileSystemBase::createXMLWriter(const core::stringw& path)
 {
-    IWriteFile* file = createAndWriteFile(path, false);
-    if (!file)
-        return nullptr;
-    IXmlWriter* writer = createXMLWriter(file);
-    file->drop();
-    return writer;
+    const auto file = core::adopt(createAndWriteFile(path, false));
+    return file ? createXMLWriter(file.get()) : nullptr;
 }
 
 void CFileSystemBase::setUserDataDirectory(const core::stringw& folder) { m_userDataDirectory = folder; }

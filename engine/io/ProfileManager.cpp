@@ -11,6 +11,7 @@
 #include "engine/io/WriteFile.h"
 #include "engine/core/XmlReader.h"
 #include "engine/core/XmlWriter.h"
+#include "engine/core/RefPtr.h"
 #include "engine/platform/AtomicFile.h"
 
 namespace ketra
@@ -55,7 +56,7 @@ bool readProfilesElements(io::IReadFile* document, Visit visit)
     if (!document)
         return false;
     document->seek(0);
-    io::IXmlReader* reader = io::createXmlReader(document);
+    const auto reader = core::adopt(io::createXmlReader(document));
     if (!reader)
         return false;
     const core::stringw profiles(u"Profiles");
@@ -65,9 +66,8 @@ bool readProfilesElements(io::IReadFile* document, Visit visit)
         if (type == io::EXN_ELEMENT_END && reader->getNodeName() == profiles)
             break;
         if (type == io::EXN_ELEMENT)
-            visit(reader);
+            visit(reader.get());
     }
-    reader->drop();
     return true;
 }
 
@@ -75,14 +75,13 @@ bool readProfilesElements(io::IReadFile* document, Visit visit)
 template <typename WriteBody>
 bool writeProfilesDocument(io::IWriteFile* document, WriteBody writeBody)
 {
-    io::IXmlWriter* writer = document ? io::createXmlWriter(document) : nullptr;
+    const auto writer = core::adopt(document ? io::createXmlWriter(document) : nullptr);
     if (!writer)
         return false;
     writer->writeXMLHeader();
-    writeOpening(writer, u"Profiles");
-    writeBody(writer);
-    writeClosing(writer, u"Profiles");
-    writer->drop();
+    writeOpening(writer.get(), u"Profiles");
+    writeBody(writer.get());
+    writeClosing(writer.get(), u"Profiles");
     return true;
 }
 } // namespace
@@ -99,7 +98,7 @@ CProfileManager::~CProfileManager()
     for (CProfile* profile : {m_defaultUserProfile, m_defaultPlayerProfile, m_globalProfile, m_userProfile})
     {
         profile->detachManager();
-        profile->drop();
+        profile->drop(); // the manager's reference
     }
 }
 
@@ -108,7 +107,7 @@ void CProfileManager::clearPlayers()
     for (u32 i = 0; i < m_players.size(); ++i)
     {
         m_players[i]->detachManager();
-        m_players[i]->drop();
+        m_players[i]->drop(); // the list's reference
     }
     m_players.clear();
     m_activeProfile = nullptr;
@@ -158,7 +157,7 @@ void CProfileManager::removeProfile(u32 index)
     m_players.erase(index);
     m_activeProfile = nullptr;
     profile->detachManager();
-    profile->drop();
+    profile->drop(); // the list's reference
 }
 
 void CProfileManager::removeProfileByName(const core::stringw& name)
@@ -215,9 +214,9 @@ bool CProfileManager::encipherToBuffer(io::IReadFile* document, core::array<u8>&
     bytes.clear();
     if (!document)
         return false;
-    io::CVirtualFile* enciphered = newMemoryFile();
+    const auto enciphered = core::adopt(newMemoryFile());
     document->seek(0);
-    bool ok = m_cipher.encipher(document, enciphered);
+    bool ok = m_cipher.encipher(document, enciphered.get());
     if (ok)
     {
         const s32 size = enciphered->getSize();
@@ -225,7 +224,6 @@ bool CProfileManager::encipherToBuffer(io::IReadFile* document, core::array<u8>&
         enciphered->seek(0);
         ok = size == 0 || enciphered->read(bytes.pointer(), static_cast<u32>(size)) == size;
     }
-    enciphered->drop();
     return ok;
 }
 
@@ -234,7 +232,7 @@ bool CProfileManager::isProfilesDocument(io::IReadFile* document)
     if (!document)
         return false;
     document->seek(0);
-    io::IXmlReader* reader = io::createXmlReader(document);
+    const auto reader = core::adopt(io::createXmlReader(document));
     document->seek(0);
     if (!reader)
         return false;
@@ -242,7 +240,6 @@ bool CProfileManager::isProfilesDocument(io::IReadFile* document)
     const core::stringw profiles(u"Profiles");
     while (!found && reader->read())
         found = reader->getNodeType() == io::EXN_ELEMENT && reader->getNodeName() == profiles;
-    reader->drop();
     return found;
 }
 
@@ -336,48 +333,47 @@ void CProfileManager::keepAside(const core::stringw& path, SFileRecord& record)
 
 io::IReadFile* CProfileManager::readProfileFile(const core::stringw& path, SFileRecord& record)
 {
-    io::IReadFile* file = (m_fileSystem && !path.isEmpty()) ? m_fileSystem->createAndOpenFile(path) : nullptr;
+    const auto file =
+        core::adopt((m_fileSystem && !path.isEmpty()) ? m_fileSystem->createAndOpenFile(path) : nullptr);
     if (!file)
     {
         record.state = FILE_MISSING;
         return nullptr;
     }
     const s32 size = file->getSize();
-    io::IReadFile* document = nullptr;
+    core::ref_ptr<io::IReadFile> document;
     if (!m_cipher.hasKey())
     {
-        document = decipherToMemory(file, true, nullptr);
+        document = core::adopt(decipherToMemory(file.get(), true, nullptr));
         record.state = FILE_VALID;
-        if (size > 0 && !isProfilesDocument(document))
+        if (size > 0 && !isProfilesDocument(document.get()))
             keepAside(path, record);
     }
     else
     {
         bool checkOk = false;
-        document = decipherToMemory(file, false, &checkOk);
+        document = core::adopt(decipherToMemory(file.get(), false, &checkOk));
         m_lastCheck = checkOk;
         record.state = FILE_VALID;
         if (!checkOk && size > 0)
         {
             // A file written without key still loads.
-            io::IReadFile* plain = decipherToMemory(file, true, nullptr);
-            if (isProfilesDocument(plain))
+            auto plain = core::adopt(decipherToMemory(file.get(), true, nullptr));
+            if (isProfilesDocument(plain.get()))
             {
-                document->drop();
-                document = plain;
+                document = std::move(plain);
                 record.state = FILE_PLAIN;
             }
             else
             {
                 // Damaged: keep it; whatever of the deciphered text still
                 // reads as profiles is used.
-                plain->drop();
                 keepAside(path, record);
             }
         }
     }
-    file->drop();
-    return document;
+    // The caller owns the document's reference.
+    return document.release();
 }
 
 bool CProfileManager::writeProfileFile(const core::stringw& path, bool shared, SFileRecord& record)
@@ -391,10 +387,10 @@ bool CProfileManager::writeProfileFile(const core::stringw& path, bool shared, S
         reason = u"the damaged file there could not be kept aside";
     else
     {
-        io::CVirtualFile* document = newMemoryFile();
+        const auto document = core::adopt(newMemoryFile());
         core::array<u8> bytes;
-        if (!(shared ? writeSharedDocument(document) : writeUserDocument(document)) ||
-            !encipherToBuffer(document, bytes))
+        if (!(shared ? writeSharedDocument(document.get()) : writeUserDocument(document.get())) ||
+            !encipherToBuffer(document.get(), bytes))
         {
             reason = u"the document could not be built";
         }
@@ -406,7 +402,6 @@ bool CProfileManager::writeProfileFile(const core::stringw& path, bool shared, S
             if (!ok)
                 reason = core::utf8ToWide(error.c_str());
         }
-        document->drop();
     }
     if (!ok)
     {
@@ -440,22 +435,20 @@ void CProfileManager::removeStaleSaves(const core::stringw& path) const
 bool CProfileManager::loadUserProfiles()
 {
     removeStaleSaves(getUserProfilePath());
-    io::IReadFile* document = readProfileFile(getUserProfilePath(), m_userFile);
+    const auto document = core::adopt(readProfileFile(getUserProfilePath(), m_userFile));
     if (!document)
         return false;
-    const bool read = readUserDocument(document);
-    document->drop();
+    const bool read = readUserDocument(document.get());
     return read && m_userFile.state != FILE_DAMAGED;
 }
 
 bool CProfileManager::loadSharedProfile()
 {
     removeStaleSaves(getSharedProfilePath());
-    io::IReadFile* document = readProfileFile(getSharedProfilePath(), m_sharedFile);
+    const auto document = core::adopt(readProfileFile(getSharedProfilePath(), m_sharedFile));
     if (!document)
         return false;
-    const bool read = readSharedDocument(document);
-    document->drop();
+    const bool read = readSharedDocument(document.get());
     return read && m_sharedFile.state != FILE_DAMAGED;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/scene/Animator.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/core/RefPtr.h"
 
 namespace ketra::scene
 {
@@ -98,10 +99,9 @@ bool differs(const core::vector3df& value, const core::vector3df& fallback)
 
 void readProperties(CBaseNode* node, io::IXmlReader* reader)
 {
-    CPropertyContainer* container = new CPropertyContainer(node->getContentManager());
+    const auto container = core::adopt(new CPropertyContainer(node->getContentManager()));
     container->load(reader, true, kProperties);
-    node->loadProperties(container);
-    container->drop();
+    node->loadProperties(container.get());
 }
 
 // A child element: another file's tree or a node of a registered class.
@@ -127,13 +127,9 @@ void readChild(CBaseNode* node, io::IXmlReader* reader, CNodeFactory* factory)
             return;
         }
         CFileInRead guard(resolved);
-        content::IContentObject* object = manager->getContent(content::CT_SCENE_NODE, file, true);
-        if (!object)
-            return;
-        CBaseNode* child = dynamic_cast<CBaseNode*>(object);
-        if (child)
+        const auto object = core::adopt(manager->getContent(content::CT_SCENE_NODE, file, true));
+        if (CBaseNode* child = dynamic_cast<CBaseNode*>(object.get()))
             node->addChild(child);
-        object->drop();
         return;
     }
 
@@ -146,11 +142,11 @@ void readChild(CBaseNode* node, io::IXmlReader* reader, CNodeFactory* factory)
     const core::stringw classOverride = reader->getAttributeValue(core::stringw(u"ClassOverride"));
     const core::stringw type = reader->getAttributeValue(core::stringw(u"Type"));
     const content::SContentRef ref(manager, core::stringw());
-    CBaseNode* child = nullptr;
+    core::ref_ptr<CBaseNode> child;
     if (factory && !classOverride.empty())
-        child = factory->createNode(classOverride, ref);
+        child = core::adopt(factory->createNode(classOverride, ref));
     if (factory && !child)
-        child = factory->createNode(type, ref);
+        child = core::adopt(factory->createNode(type, ref));
     if (!child)
     {
         // Skipped whole: its values must not land on the parent, nor may its
@@ -159,12 +155,11 @@ void readChild(CBaseNode* node, io::IXmlReader* reader, CNodeFactory* factory)
         skipElement(reader);
         return;
     }
-    node->addChild(child);
+    node->addChild(child.get());
     if (reader->isEmptyElement())
         child->onLoaded(); // a node without content ends with its tag
     else
         child->deserialize(reader, factory);
-    child->drop();
 }
 } // namespace
 
@@ -177,7 +172,7 @@ bool readSceneNode(CBaseNode* node, io::IXmlReader* reader, CNodeFactory* factor
     CFileInRead guard(node->getContentName());
     ++s_nodeDepth;
     // Held: handlers reached while reading may let go of the node.
-    node->grab();
+    const auto held = core::share(node);
     while (reader->read())
     {
         const io::XmlNodeType type = reader->getNodeType();
@@ -203,7 +198,6 @@ bool readSceneNode(CBaseNode* node, io::IXmlReader* reader, CNodeFactory* factor
     }
     --s_nodeDepth;
     node->onLoaded();
-    node->drop();
     return true;
 }
 
@@ -222,9 +216,8 @@ void readSceneUses(CBaseNode* node, io::IXmlReader* reader)
         if (!manager || value.empty())
             continue;
         // Loading puts the collection's atlas textures into the cache, where
-        // nodes find them by name.
-        if (content::IContentObject* collection = manager->getContent(content::CT_ATLAS_COLLECTION, value, true))
-            collection->drop();
+        // nodes find them by name; the reference loading gives is let go.
+        const auto loaded = core::adopt(manager->getContent(content::CT_ATLAS_COLLECTION, value, true));
     }
 }
 
@@ -244,20 +237,17 @@ void readSceneStates(CBaseNode* node, io::IXmlReader* reader)
         const core::stringw& name = reader->getNodeName();
         if (name == kProperties)
         {
-            CPropertyContainer* container = new CPropertyContainer(node->getContentManager());
+            const auto container = core::adopt(new CPropertyContainer(node->getContentManager()));
             container->load(reader, true, kProperties);
             if (container->contains("DefaultState"))
                 node->setDefaultState(CPropertyContainer::nameIdValueOf(container->get("DefaultState")));
-            container->drop();
         }
         else if (name == kState)
         {
-            CAnimator* animator = readStateElement(reader, node);
-            if (!animator)
-                continue;
+            const auto animator = core::adopt(readStateElement(reader, node));
             // A name already taken keeps its first state.
-            node->addState(animator);
-            animator->drop();
+            if (animator)
+                node->addState(animator.get());
         }
     }
 }
@@ -281,11 +271,10 @@ void writeSceneNode(CBaseNode* node, io::IXmlWriter* writer)
         return;
     writer->writeElement(kSceneNode.c_str(), false, u"Type", node->getTypeName().c_str());
     writer->writeLineBreak();
-    CPropertyContainer* container = new CPropertyContainer(node->getContentManager());
-    node->saveProperties(container);
+    const auto container = core::adopt(new CPropertyContainer(node->getContentManager()));
+    node->saveProperties(container.get());
     if (container->getCount() > 0)
         container->save(writer, false, kProperties, true);
-    container->drop();
     writeSceneStates(node, writer);
     for (u32 i = 0; i < node->getChildCount(); ++i)
         node->getChild(i)->serialize(writer);

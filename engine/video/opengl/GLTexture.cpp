@@ -5,6 +5,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/video/ImageBuffer.h"
+#include "engine/video/opengl/GLCheck.h"
 #include "engine/video/opengl/GLDriver.h"
 
 namespace ketra::video
@@ -32,34 +33,30 @@ void flipRows(u8* pixels, u32 pitch, u32 rows)
 }
 } // namespace
 
-CGLTexture::CGLTexture(CImageBuffer* image, CGLDriver* driver) : m_driver(driver), m_link(driver->getLink())
+CGLTexture::CGLTexture(CImageBuffer* image, CGLDriver* driver)
+    : m_driver(driver), m_link(driver->getLink()), m_image(image)
 {
-    m_link->grab();
     m_hasMipMaps = driver->getTextureCreationFlag(ETCF_CREATE_MIP_MAPS);
-    m_image = image;
-    if (m_image)
-        m_image->grab();
     glGenTextures(1, &m_textureName);
     uploadTexture(true);
     if (driver->getTextureCreationFlag(ETCF_DISCARD_IMAGE))
-        dropAndClear(m_image);
+        m_image = nullptr;
 }
 
 CGLTexture::CGLTexture(const core::dimension2di& size, CGLDriver* driver)
     : m_originalSize(size), m_size(size), m_driver(driver), m_link(driver->getLink()), m_hasMipMaps(false)
 {
-    m_link->grab();
 }
 
 CGLTexture::~CGLTexture()
 {
     if (m_link->driver)
         m_link->driver->forgetTexture(this);
-    m_link->drop();
+    m_link = nullptr;
     if (m_textureName)
         glDeleteTextures(1, &m_textureName);
-    dropAndClear(m_image);
-    dropAndClear(m_lockImage);
+    m_image = nullptr;
+    m_lockImage = nullptr;
 }
 
 void CGLTexture::chooseUploadFormat(EColorFormat format, GLint& internalFormat, GLenum& pixelFormat,
@@ -112,8 +109,9 @@ void CGLTexture::uploadTexture(bool newTexture, u32 level, CImageBuffer* levelIm
         GLenum pixelType;
         chooseUploadFormat(levelImage->getColorFormat(), internalFormat, pixelFormat, pixelType);
         glPixelStorei(GL_UNPACK_ALIGNMENT, levelImage->getPitch() % 4 ? 1 : 4);
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), m_internalFormat, levelImage->getDimension().width,
-                     levelImage->getDimension().height, 0, pixelFormat, pixelType, levelImage->getData());
+        KETRA_GL(glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), m_internalFormat,
+                              levelImage->getDimension().width, levelImage->getDimension().height, 0, pixelFormat,
+                              pixelType, levelImage->getData()));
         return;
     }
     if (!m_image)
@@ -139,12 +137,10 @@ void CGLTexture::uploadTexture(bool newTexture, u32 level, CImageBuffer* levelIm
         m_colorFormat = m_driver->getBestTextureFormat(m_image->getColorFormat());
     }
 
-    CImageBuffer* converted = m_image;
-    if (m_size == m_originalSize && m_colorFormat == m_image->getColorFormat())
-        converted->grab();
-    else
+    core::ref_ptr<CImageBuffer> converted = m_image;
+    if (m_size != m_originalSize || m_colorFormat != m_image->getColorFormat())
     {
-        converted = new CImageBuffer(content::SContentRef(), m_colorFormat, m_size);
+        converted = core::adopt(new CImageBuffer(content::SContentRef(), m_colorFormat, m_size));
         if (converted->getData())
         {
             std::memset(converted->getData(), 0, converted->getImageDataSizeInBytes());
@@ -178,13 +174,12 @@ void CGLTexture::uploadTexture(bool newTexture, u32 level, CImageBuffer* levelIm
     {
         glPixelStorei(GL_UNPACK_ALIGNMENT, converted->getPitch() % 4 ? 1 : 4);
         if (newTexture)
-            glTexImage2D(GL_TEXTURE_2D, 0, m_internalFormat, m_size.width, m_size.height, 0, m_pixelFormat,
-                         m_pixelType, converted->getData());
+            KETRA_GL(glTexImage2D(GL_TEXTURE_2D, 0, m_internalFormat, m_size.width, m_size.height, 0, m_pixelFormat,
+                                  m_pixelType, converted->getData()));
         else
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_size.width, m_size.height, m_pixelFormat, m_pixelType,
-                            converted->getData());
+            KETRA_GL(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_size.width, m_size.height, m_pixelFormat,
+                                     m_pixelType, converted->getData()));
     }
-    converted->drop();
 }
 
 void CGLTexture::regenerateMipMapLevels()
@@ -201,12 +196,10 @@ void CGLTexture::regenerateMipMapLevels()
 
     // The levels halve the texture's own size, so that they complete the
     // chain under level 0; an enlarged texture halves its padded picture.
-    CImageBuffer* base = m_image;
-    base->grab();
+    core::ref_ptr<CImageBuffer> base = m_image;
     if (m_size != source)
     {
-        base->drop();
-        base = new CImageBuffer(content::SContentRef(), m_image->getColorFormat(), m_size);
+        base = core::adopt(new CImageBuffer(content::SContentRef(), m_image->getColorFormat(), m_size));
         if (base->getData())
         {
             std::memset(base->getData(), 0, base->getImageDataSizeInBytes());
@@ -225,16 +218,14 @@ void CGLTexture::regenerateMipMapLevels()
         if (height > 1)
             height /= 2;
         ++level;
-        CImageBuffer* scaled =
-            new CImageBuffer(content::SContentRef(), base->getColorFormat(), core::dimension2di(width, height));
+        const auto scaled = core::adopt(
+            new CImageBuffer(content::SContentRef(), base->getColorFormat(), core::dimension2di(width, height)));
         if (scaled->getData())
         {
             base->copyScaledTo(scaled->getData(), width, height, base->getColorFormat(), scaled->getPitch());
-            uploadTexture(false, level, scaled);
+            uploadTexture(false, level, scaled.get());
         }
-        scaled->drop();
     }
-    base->drop();
 }
 
 u32 CGLTexture::getPitch() const
@@ -252,7 +243,7 @@ void* CGLTexture::lock(bool readOnly)
     {
         if (m_size.width <= 0 || m_size.height <= 0)
             return nullptr;
-        m_lockImage = new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, m_size);
+        m_lockImage = core::adopt(new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, m_size));
     }
     u8* pixels = static_cast<u8*>(m_lockImage->getData());
     if (!pixels)
@@ -291,7 +282,7 @@ void CGLTexture::unlock()
 
 void CGLTexture::dropImage()
 {
-    dropAndClear(m_image);
+    m_image = nullptr;
 }
 
 void CGLTexture::bindRTT()
@@ -387,7 +378,7 @@ CGLFrameBufferTexture::CGLFrameBufferTexture(CGLDriver* driver, const core::dime
 
 CGLFrameBufferTexture::~CGLFrameBufferTexture()
 {
-    dropAndClear(m_depthTexture);
+    m_depthTexture = nullptr;
     if (m_frameBuffer && m_deleteFramebuffers)
         m_deleteFramebuffers(1, &m_frameBuffer);
 }
@@ -421,9 +412,7 @@ bool CGLFrameBufferTexture::attachDepth(CGLDepthTexture* depth)
     const GLenum status = checkStatus(GL_FRAMEBUFFER_EXT);
     if (status == GL_FRAMEBUFFER_COMPLETE_EXT)
     {
-        depth->grab();
-        dropAndClear(m_depthTexture);
-        m_depthTexture = depth;
+        m_depthTexture.reset(depth);
         unbindRTT();
         return true;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/video/Texture.h"
 #include "engine/video/opengl/GLCommon.h"
 
@@ -28,7 +29,7 @@ public:
     bool hasMipMaps() const override { return m_hasMipMaps; }
     void regenerateMipMapLevels() override;
     bool isRenderTarget() const override { return m_isRenderTarget; }
-    CImageBuffer* getImage() const override { return m_image; }
+    CImageBuffer* getImage() const override { return m_image.get(); }
     void dropImage() override;
 
     virtual bool isFrameBufferObject() const { return false; }
@@ -51,9 +52,9 @@ protected:
     core::dimension2di m_size;
     EColorFormat m_colorFormat = ECF_A8R8G8B8;
     CGLDriver* m_driver;
-    CGLDriverLink* m_link;
-    CImageBuffer* m_image = nullptr;
-    CImageBuffer* m_lockImage = nullptr;
+    core::ref_ptr<CGLDriverLink> m_link;
+    core::ref_ptr<CImageBuffer> m_image;
+    core::ref_ptr<CImageBuffer> m_lockImage;
     GLuint m_textureName = 0;
     GLint m_internalFormat = GL_RGBA;
     GLenum m_pixelFormat = GL_BGRA;
@@ -83,7 +84,7 @@ protected:
     // For the depth texture.
     CGLFrameBufferTexture(CGLDriver* driver, const core::dimension2di& size);
 
-    CGLDepthTexture* m_depthTexture = nullptr;
+    core::ref_ptr<CGLDepthTexture> m_depthTexture;
     GLuint m_frameBuffer = 0;
     // Kept from creation so that destruction needs nothing of the driver.
     PFNGLDELETEFRAMEBUFFERSEXTPROC m_deleteFramebuffers = nullptr;
