@@ -26,7 +26,6 @@ namespace game
         bool update(ketra::u32) override { return true; }                                                             \
     };
 
-GAME_STAND_IN_SCRIPT(13)
 GAME_STAND_IN_SCRIPT(18)
 GAME_STAND_IN_SCRIPT(19)
 GAME_STAND_IN_SCRIPT(20)

@@ -16,6 +16,7 @@
 #include "game/scripts/TutorialLevel10.h"
 #include "game/scripts/TutorialLevel11.h"
 #include "game/scripts/TutorialLevel12.h"
+#include "game/scripts/TutorialLevel13.h"
 #include "game/scripts/TutorialLevel14.h"
 #include "game/scripts/TutorialLevel15.h"
 #include "game/scripts/TutorialLevel16.h"

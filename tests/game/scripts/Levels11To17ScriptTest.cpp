@@ -11,6 +11,7 @@
 #include "game/objects/ObjectNode.h"
 #include "game/scripts/TutorialLevel11.h"
 #include "game/scripts/TutorialLevel12.h"
+#include "game/scripts/TutorialLevel13.h"
 #include "game/scripts/TutorialLevel14.h"
 #include "game/scripts/TutorialLevel15.h"
 #include "game/scripts/TutorialLevel16.h"
@@ -241,6 +242,99 @@ TEST_P(Level12HintsTest, SwitchHintsShowForTenSecondsOnlyWithHintsOn)
     }
 }
 INSTANTIATE_TEST_SUITE_P(HintsOnAndOff, Level12HintsTest, ::testing::Bool());
+
+// ---- level 13 ----------------------------------------------------------------
+
+class Level13Test : public Levels11To17ScriptTest
+{
+protected:
+    void buildLevel(bool hints)
+    {
+        setLevel(13);
+        dialog({});
+        setHintsSetting(hints);
+        text("Monolog13_1", "The teleport works.");
+        obstacle(300, 700);                                                 // 0: the rear camp
+        object("GObjectTeleportNode", "teleport_break", 700, 400);          // 1
+        object("GObjectTeleportNode", "teleport_break", 1000, 400);         // 2
+        obstacle(1100, 500);                                                // 3
+        pickup("resource_wood", 500, 400);                                  // pickup 0
+        enemyPoint(1200, 150);
+        enemyPoint(250, 720);
+    }
+};
+
+TEST_F(Level13Test, TeleportsGlowYellowAndTheFirstIsBroken)
+{
+    buildLevel(true);
+    ASSERT_TRUE(start());
+    auto* first = scene::nodeCast<game::GObjectTeleportNode>(level()->getMapObjects()[1]);
+    auto* second = scene::nodeCast<game::GObjectTeleportNode>(level()->getMapObjects()[2]);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->isBroken());
+    EXPECT_TRUE(first->isActive());
+    EXPECT_FALSE(second->isBroken());
+    EXPECT_FALSE(second->isActive());
+    EXPECT_EQ(enemyCount(), 2);
+}
+
+TEST_F(Level13Test, TheRearOgreComesAfterThePickupAtMostEveryThirtyFiveSeconds)
+{
+    buildLevel(true);
+    ASSERT_TRUE(start());
+    killEnemies();
+    // The pickup still lies: nothing, however long.
+    advance(40000);
+    EXPECT_EQ(enemyCount(), 0);
+    level()->getPickups()[0]->setVisible(false);
+    advance(60);
+    EXPECT_EQ(enemyCount(), 1) << "the step timer was long past 35 seconds";
+    // One ogre on the map still allows the next, 35 seconds later.
+    const unsigned next = timeUntil([&] { return enemyCount() == 2; }, 40000);
+    EXPECT_GE(next, 34900u);
+    EXPECT_LE(next, 35100u);
+    // Two on the map: none more.
+    advance(40000);
+    EXPECT_EQ(enemyCount(), 2);
+    // With the camp gone none come even on an empty map.
+    setActive(0, false);
+    // An ogre passing through a teleport is out of reach until he comes out.
+    ASSERT_TRUE(advanceUntil([&] {
+        killEnemies();
+        return enemyCount() == 0;
+    }, 20000));
+    advance(40000);
+    EXPECT_EQ(enemyCount(), 0);
+}
+
+class Level13HintsTest : public Level13Test, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(Level13HintsTest, TheRepairedTeleportOpensTheWayAndHintsForSevenSeconds)
+{
+    const bool hints = GetParam();
+    {
+        buildLevel(hints);
+        ASSERT_TRUE(start());
+        auto* script = scriptAs<game::QXTutorial_level13>();
+        ASSERT_NE(script, nullptr);
+        EXPECT_TRUE(objectActive(3));
+        setActive(1, false);
+        advance(60);
+        EXPECT_FALSE(objectActive(3));
+        EXPECT_FALSE(script->isDeactivatePending());
+        EXPECT_EQ(hudVisible("tutorial_list"), hints);
+        if (hints)
+            EXPECT_EQ(hudText("tutorial_list"), "The teleport works.");
+        advance(6800);
+        EXPECT_EQ(hudVisible("tutorial_list"), hints);
+        advance(300);
+        EXPECT_FALSE(hudVisible("tutorial_list"));
+        EXPECT_EQ(script->getHintTimer(), 0u);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(HintsOnAndOff, Level13HintsTest, ::testing::Bool());
 
 // ---- level 14 ----------------------------------------------------------------
 
