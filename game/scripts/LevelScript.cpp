@@ -10,6 +10,11 @@ using namespace ketra;
 
 namespace game
 {
+bool QXLevelScript::standing(const GObjectNode* object)
+{
+    return object && object->isActive();
+}
+
 bool QXLevelScript::isCleared(u32 index) const
 {
     GObjectNode* object = mapObject(index);

@@ -8,6 +8,7 @@
 
 namespace game
 {
+class GObjectNode;
 // What the scripts of the levels with enemies share on the level's side:
 // map objects cleared and switched off, pickups taken and shown, ogres sent
 // to an enemy point, the enemy and warrior counts, HUD parts of the hint
@@ -25,6 +26,8 @@ public:
 protected:
     // Map object `index` with its active flag false.
     bool isCleared(ketra::u32 index) const;
+    // A map object that is there and still stands in the way.
+    static bool standing(const GObjectNode* object);
     // Takes map object `index` out of the way.
     void switchOff(ketra::u32 index) const;
     // Pickup `index` hidden (taken), and shown again.

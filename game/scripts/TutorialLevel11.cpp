@@ -5,15 +5,6 @@
 
 using namespace ketra;
 
-namespace
-{
-// A map object that is there and still stands in the way.
-bool standing(const game::GObjectNode* object)
-{
-    return object && object->isActive();
-}
-} // namespace
-
 namespace game
 {
 QXTutorial_level11::QXTutorial_level11(const content::SContentRef& ref, ketra::scene::CBaseNode* parent,

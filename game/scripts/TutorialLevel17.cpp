@@ -4,15 +4,6 @@
 
 using namespace ketra;
 
-namespace
-{
-// A map object that is there and still stands in the way.
-bool standing(const game::GObjectNode* object)
-{
-    return object && object->isActive();
-}
-} // namespace
-
 namespace game
 {
 QXTutorial_level17::QXTutorial_level17(const content::SContentRef& ref, ketra::scene::CBaseNode* parent,
