@@ -89,7 +89,8 @@ protected:
     using Clock = std::chrono::steady_clock;
 
     // `shots`: the folder under the current one the pictures go to; emptied
-    // first when `clearShots`.
+    // first when `clearShots` (only for a folder no other test writes to:
+    // the tests run at once).
     void setUpPlayer(const std::string& shots, bool clearShots = false)
     {
         if (!std::getenv("DISPLAY"))

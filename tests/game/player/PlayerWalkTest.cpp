@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 class PlayerWalk : public TPlayerTest<>
 {
 protected:
-    void SetUp() override { setUpPlayer("player_shots", true); }
+    void SetUp() override { setUpPlayer("player_shots"); }
 };
 
 // The studio's card: warm paper.
