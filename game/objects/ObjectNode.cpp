@@ -2,6 +2,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/core/NumberText.h"
+#include "engine/gui/ButtonNode.h"
 #include "engine/scene/SceneNode.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/units/WeatherNode.h"
@@ -61,5 +62,26 @@ void GObjectNode::releaseCloud()
     cloud->finishEffect();
     if (m_gameScene)
         m_gameScene->removeWeatherNode(cloud);
+}
+void GObjectNode::placeCancelButton(scene::CBaseNode* found, scene::CButtonNode*& button, GGamePlayScene* scene) const
+{
+    if (!button)
+        if (auto* taken = scene::nodeCast<scene::CButtonNode>(found))
+        {
+            button = taken;
+            button->grab();
+        }
+    if (!button)
+        return;
+    button->setName(core::NameId((core::stringc("clear_button") + core::stringc(m_pointId)).c_str()));
+    if (scene::CBaseNode* level = scene ? scene->findChild(core::NameId("Scene"), 1) : nullptr)
+    {
+        const core::vector3df own = button->getPosition();
+        button->setParent(level);
+        core::vector3df at = own + getPosition();
+        at.z = 100.0f;
+        button->setPosition(at);
+    }
+    button->setVisible(false);
 }
 } // namespace game

@@ -3,6 +3,11 @@
 #include "engine/core/Vector2d.h"
 #include "game/level/BuildingNode.h"
 
+namespace ketra::scene
+{
+class CButtonNode;
+}
+
 namespace game
 {
 class GCastlePeopleNode;
@@ -89,6 +94,12 @@ protected:
     // Ends the effect of the cloud the object holds and lets the scene
     // remove it; nothing without a cloud.
     void releaseCloud();
+    // Takes the look's "clear_button" (`found`) as the object's cancel
+    // button once (a reference kept in `button`), then names it after the
+    // point and moves it into the level beside the object, hidden: there it
+    // is drawn and pressed, and the scene knows it by its name.
+    void placeCancelButton(ketra::scene::CBaseNode* found, ketra::scene::CButtonNode*& button,
+                           GGamePlayScene* scene) const;
 
     ketra::s32 m_objectType = OT_OTHER;
     ketra::u32 m_requestedWorkers = 0;

@@ -84,25 +84,7 @@ void GObjectStoneBlockNode::init(GGamePlayScene* scene)
     for (bool& taken : m_positionTaken)
         taken = false;
 
-    if (!m_cancelButton)
-        if (auto* button = scene::nodeCast<scene::CButtonNode>(templatePart(this, "clear_button")))
-        {
-            m_cancelButton = button;
-            m_cancelButton->grab();
-        }
-    if (m_cancelButton)
-    {
-        m_cancelButton->setName(core::NameId((core::stringc("clear_button") + core::stringc(m_pointId)).c_str()));
-        if (scene::CBaseNode* level = scene ? scene->findChild(core::NameId("Scene"), 1) : nullptr)
-        {
-            const core::vector3df own = m_cancelButton->getPosition();
-            m_cancelButton->setParent(level);
-            core::vector3df at = own + getPosition();
-            at.z = 100.0f;
-            m_cancelButton->setPosition(at);
-        }
-        m_cancelButton->setVisible(false);
-    }
+    placeCancelButton(templatePart(this, "clear_button"), m_cancelButton, scene);
 }
 
 scene::CBaseNode* GObjectStoneBlockNode::getCancelButton() const

@@ -126,27 +126,7 @@ void GThreeWorkerSite::init(GGamePlayScene* scene)
         if (!img->getCurrentAnimator() && img->getStateAnimator(core::NameId("1")))
             img->playState(core::NameId("1"));
 
-    // The cancel button moves to the level so that it is drawn and pressed
-    // beside the site; the scene knows it by its name.
-    if (!m_cancelButton)
-        if (auto* button = scene::nodeCast<scene::CButtonNode>(part("clear_button")))
-        {
-            m_cancelButton = button;
-            m_cancelButton->grab();
-        }
-    if (m_cancelButton)
-    {
-        m_cancelButton->setName(core::NameId((core::stringc("clear_button") + core::stringc(m_pointId)).c_str()));
-        if (scene::CBaseNode* level = scene ? scene->findChild(core::NameId("Scene"), 1) : nullptr)
-        {
-            const core::vector3df own = m_cancelButton->getPosition();
-            m_cancelButton->setParent(level);
-            core::vector3df at = own + getPosition();
-            at.z = 100.0f;
-            m_cancelButton->setPosition(at);
-        }
-        m_cancelButton->setVisible(false);
-    }
+    placeCancelButton(part("clear_button"), m_cancelButton, scene);
 }
 
 scene::CBaseNode* GThreeWorkerSite::getCancelButton() const

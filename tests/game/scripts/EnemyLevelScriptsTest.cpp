@@ -147,6 +147,8 @@ TEST_P(Level4ScriptTest, WalksItsStepsAndHoldsTheEndUntilTheArtefactIsHome)
     {
         EXPECT_EQ(arrowAt(), core::vector3df(210 + 50, 500 + 50, 5050));
     }
+    // The paw waits for 7000 ms of one step.
+    EXPECT_EQ(handMark(), start);
     ASSERT_TRUE(nextStep());
     EXPECT_EQ(step(), 3);
     EXPECT_EQ(hint(), "");
