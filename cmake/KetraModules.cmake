@@ -44,9 +44,12 @@ endfunction()
 # One test executable per test folder; every TEST runs in a process of its own
 # (listed before the run), so process-wide registries start fresh.  SERIAL
 # runs the folder's tests while no other test runs (for tests that watch the
-# whole X screen).
+# whole X screen).  TIMEOUT (seconds, 120 by default) is each test's limit.
 function(ketra_test_folder name dir)
-  cmake_parse_arguments(ARG "SERIAL" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "LIBS;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
   set(serial "")
   if(ARG_SERIAL)
     set(serial RUN_SERIAL TRUE)
@@ -61,5 +64,5 @@ function(ketra_test_folder name dir)
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT 120 ${serial})
+    PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ${serial})
 endfunction()

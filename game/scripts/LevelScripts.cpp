@@ -21,6 +21,18 @@
 #include "game/scripts/TutorialLevel15.h"
 #include "game/scripts/TutorialLevel16.h"
 #include "game/scripts/TutorialLevel17.h"
+// levels 18-24
+// (end of levels 18-24)
+// levels 25-30
+// (end of levels 25-30)
+// levels 31-35
+// (end of levels 31-35)
+// levels 36-40
+// (end of levels 36-40)
+// levels 41-45
+// (end of levels 41-45)
+// levels 46-50
+// (end of levels 46-50)
 
 using namespace ketra;
 

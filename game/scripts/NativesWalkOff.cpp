@@ -10,9 +10,10 @@ using namespace ketra;
 
 namespace game
 {
-void CNativesWalkOff::bind(GGamePlayScene* scene, u32 objectA, u32 objectB, u32 objectC)
+void CNativesWalkOff::bind(GGamePlayScene* scene, u32 objectA, u32 objectB, u32 objectC, bool allowEndOnFinish)
 {
     m_scene = scene;
+    m_allowEndOnFinish = allowEndOnFinish;
     m_finished = false;
     const u32 objects[3] = {objectA, objectB, objectC};
     for (u32 i = 0; i < 3; ++i)
@@ -57,13 +58,13 @@ void CNativesWalkOff::sendOne(u32 i, s32 toPoint)
     figure->moveTo(castle ? castle->getPointId() : 0, toPoint, m_scene->getLevelGraph(), core::vector3df(0, 0, 0));
 }
 
-void CNativesWalkOff::send(u32& stepTimer, s32 toPoint, bool resetTimerFirst)
+void CNativesWalkOff::send(u32& stepTimer, s32 toPoint, bool resetTimerFirst, bool stopUnits)
 {
     if (!m_sent[0])
     {
         if (resetTimerFirst)
             stepTimer = 0;
-        if (m_scene)
+        if (m_scene && stopUnits)
             m_scene->stopAllUnits();
         stepTimer = 0;
         sendOne(0, toPoint);
@@ -85,12 +86,13 @@ void CNativesWalkOff::finish(u32& stepTimer)
         return;
     m_finished = true;
     stepTimer = 0;
-    if (m_scene)
+    if (m_scene && m_allowEndOnFinish)
         m_scene->setLevelMayEnd(true);
 }
 
-void CNativesWalkOff::advance(u32 elapsedMs, u32& stepTimer)
+u32 CNativesWalkOff::advance(u32 elapsedMs, u32& stepTimer)
 {
+    u32 arrived = 0;
     for (u32 i = 0; i < 3; ++i)
     {
         GPeopleNode* figure = getFigure(i);
@@ -99,8 +101,10 @@ void CNativesWalkOff::advance(u32 elapsedMs, u32& stepTimer)
         if (figure->update(elapsedMs))
             continue;
         figure->setVisible(false);
+        arrived |= 1u << i;
         if (i == 2)
             finish(stepTimer);
     }
+    return arrived;
 }
 } // namespace game

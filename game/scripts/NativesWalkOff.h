@@ -19,7 +19,10 @@ public:
     // Takes the natives of three map objects (A, B, C); an entry that is
     // missing or not a native is logged and skipped: its walk counts as
     // done at once.
-    void bind(GGamePlayScene* scene, ketra::u32 objectA, ketra::u32 objectB, ketra::u32 objectC);
+    // With allowEndOnFinish the level may end as soon as the third figure
+    // is done; without it the level script decides when.
+    void bind(GGamePlayScene* scene, ketra::u32 objectA, ketra::u32 objectB, ketra::u32 objectC,
+              bool allowEndOnFinish = true);
 
     // True when each bound native has reached the castle (a missing one
     // counts as rescued).
@@ -27,13 +30,14 @@ public:
 
     // One tick of the sending: the first figure leaves at once (the units
     // are stopped then and the step timer reset; with resetTimerFirst the
-    // timer is reset before the units stop), the second at 1500 ms, the
-    // third at 3000 ms of the step timer.
-    void send(ketra::u32& stepTimer, ketra::s32 toPoint, bool resetTimerFirst);
+    // timer is reset before the units stop; without stopUnits the units
+    // go on), the second at 1500 ms, the third at 3000 ms of the step timer.
+    void send(ketra::u32& stepTimer, ketra::s32 toPoint, bool resetTimerFirst, bool stopUnits = true);
     // One tick of the arrivals: each sent, visible figure walks one step;
     // a finished walk hides it; when the third is done the step timer is
-    // reset and the level may end.
-    void advance(ketra::u32 elapsedMs, ketra::u32& stepTimer);
+    // reset (and the level may end, if bound so).  Answers the figures that
+    // arrived in this tick, bit i for figure i.
+    ketra::u32 advance(ketra::u32 elapsedMs, ketra::u32& stepTimer);
 
     bool wasSent(ketra::u32 i) const { return i < 3 && m_sent[i]; }
     bool isFinished() const { return m_finished; }
@@ -48,5 +52,6 @@ private:
     GObjectAborigenNode* m_natives[3] = {};
     bool m_sent[3] = {};
     bool m_finished = false;
+    bool m_allowEndOnFinish = true;
 };
 } // namespace game

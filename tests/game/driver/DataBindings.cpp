@@ -1123,6 +1123,20 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "Gates", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Way_open", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Way_close", nullptr},
+    // levels 18-24
+    // (end of levels 18-24)
+    // levels 25-30
+    // (end of levels 25-30)
+    // levels 31-35
+    // (end of levels 31-35)
+    // levels 36-40
+    // (end of levels 36-40)
+    // levels 41-45
+    // (end of levels 41-45)
+    // levels 46-50
+    // (end of levels 46-50)
+    // terrain objects (tree bridge, well, ice, water bridge, smog)
+    // (end of terrain objects)
 };
 } // namespace
 
