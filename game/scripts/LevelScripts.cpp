@@ -28,6 +28,11 @@
 // levels 31-35
 // (end of levels 31-35)
 // levels 36-40
+#include "game/scripts/TutorialLevel36.h"
+#include "game/scripts/TutorialLevel37.h"
+#include "game/scripts/TutorialLevel38.h"
+#include "game/scripts/TutorialLevel39.h"
+#include "game/scripts/TutorialLevel40.h"
 // (end of levels 36-40)
 // levels 41-45
 // (end of levels 41-45)
