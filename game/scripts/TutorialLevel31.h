@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+
+#include "game/scripts/LaterLevelScript.h"
+
+namespace game
+{
+// Level 31: a cycle of three yeti waves, each after more than seven seconds
+// of empty map; the east gate thaws with the dam; hints once the main altar
+// stands again and once the crate is open; two farms at most.
+class QXTutorial_level31 : public QXLaterLevelScript
+{
+public:
+    QXTutorial_level31(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
+                       ketra::scene::CSceneManager* sceneManager, bool mostDerived = true);
+
+    void init(GGamePlayScene* scene) override;
+    bool update(ketra::u32 elapsedMs) override;
+
+    ketra::s32 getWaveIndex() const { return waveIndex; }
+    ketra::s32 getHintTimer() const { return hintTimer; }
+    bool isAltarHintPending() const { return altarHintPending; }
+
+private:
+    void addWave();
+
+    ketra::s32 waveIndex = 0;
+    bool switchPending = true;
+    bool altarHintPending = true;
+    ketra::s32 hintTimer = 0;
+    bool object3HintDone = false;
+    std::optional<ketra::s32> seenFarmOrders;
+};
+} // namespace game
