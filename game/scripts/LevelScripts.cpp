@@ -26,6 +26,11 @@
 // levels 25-30
 // (end of levels 25-30)
 // levels 31-35
+#include "game/scripts/TutorialLevel31.h"
+#include "game/scripts/TutorialLevel32.h"
+#include "game/scripts/TutorialLevel33.h"
+#include "game/scripts/TutorialLevel34.h"
+#include "game/scripts/TutorialLevel35.h"
 // (end of levels 31-35)
 // levels 36-40
 #include "game/scripts/TutorialLevel36.h"

@@ -1128,6 +1128,28 @@ const std::vector<SDataBinding> kBindings = {
     // levels 25-30
     // (end of levels 25-30)
     // levels 31-35
+    // The snow levels: their scenes, the golem's hand, the rock, the places a balloon holds its load, art and texts.
+    {B::SCENE_FILE, "scenes/Scene31.kscn", "GGamePlayScene", nullptr},
+    {B::SCENE_FILE, "scenes/Scene32.kscn", "GGamePlayScene", nullptr},
+    {B::SCENE_FILE, "scenes/Scene33.kscn", "GGamePlayScene", nullptr},
+    {B::SCENE_FILE, "scenes/Scene34.kscn", "GGamePlayScene", nullptr},
+    {B::SCENE_FILE, "scenes/Scene35.kscn", "GGamePlayScene", nullptr},
+    {B::NODE, "scenes/Scene32.kscn", "Scene/tutorial/golem/hand", "SpriteNode"},
+    {B::NODE, "scenes/Scene34.kscn", "Scene/rock/img", "SpriteNode"},
+    {B::NODE, "scenes/TemplateCollection.kscn", "aerostat/img/4", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "aerostat/img/5", ""},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "lv_golem_hand", nullptr},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "lv_golem_hand_open", nullptr},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "lv_snow_rock", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Level31Title", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Level32Title", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Level33Title", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Level34Title", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Level35Title", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Monolog31_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Monolog31_2", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Monolog32_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Monolog34_1", nullptr},
     // (end of levels 31-35)
     // levels 36-40
     {B::SCENE_FILE, "scenes/Scene36.kscn", "GGamePlayScene", nullptr},
