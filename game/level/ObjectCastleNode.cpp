@@ -19,6 +19,7 @@
 #include "game/objects/ObjectEggNode.h"
 #include "game/objects/ObjectStoneButtonNode.h"
 #include "game/objects/ObjectTeleportNode.h"
+#include "game/objects/ObjectWellNode.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ResourceNode.h"
 #include "game/scripts/Tutorial.h"
@@ -952,7 +953,9 @@ void GObjectCastleNode::finishSiteWork(GCastlePeopleNode* walker)
             box->open();
         break;
     case 11:
-        // Repairs and openings of map objects belong to the objects.
+        // The roots are chopped away: the well waits for its rain.
+        if (auto* well = scene::nodeCast<GObjectWellNode>(target))
+            well->clearRoots();
         break;
     case 38:
         if (auto* teleport = scene::nodeCast<GObjectTeleportNode>(target))

@@ -41,6 +41,8 @@
 #include "game/objects/ObjectStoneBlockNode.h"
 #include "game/objects/ThreeWorkerSite.h"
 #include "game/objects/ObjectTeleportNode.h"
+#include "game/objects/ObjectWaterBridgeNode.h"
+#include "game/objects/ObjectWellNode.h"
 #include "game/shell/GameController.h"
 #include "game/shell/LevelResultsScene.h"
 #include "engine/gui/ButtonNode.h"
@@ -884,6 +886,13 @@ JsonValue CLevelRunner::dump() const
         }
         if (const auto* teleport = scene::nodeCast<GObjectTeleportNode>(object))
             entry.set("broken", teleport->isBroken());
+        // What the weather did to the terrain it changes.
+        entry.set("cloud", object->getWeatherNode() != nullptr);
+        entry.set("looks", visibleParts(object));
+        if (const auto* well = scene::nodeCast<GObjectWellNode>(object))
+            entry.set("roots", well->hasRoots());
+        if (const auto* bridge = scene::nodeCast<GObjectWaterBridgeNode>(object))
+            entry.set("open", bridge->isOpen());
         objects.append(entry);
     }
     JsonValue& altars = root.set("altars", JsonValue::list());
