@@ -182,6 +182,50 @@ INSTANTIATE_TEST_SUITE_P(Terrain, WeatherTerrainTakes,
                                                          {game::WK_SUN, game::WK_WIND, game::WK_SNOW}}),
                          [](const auto& info) { return std::string(info.param.terrain.templateName); });
 
+// While a cloud is dragged the highlight shows over the drop part for the
+// weather that suits, stays as it was for one that does not, and goes when
+// the cloud leaves the part or is let go.
+struct SPreview
+{
+    STerrain terrain;
+    const char* probe; // the part the preview tests
+    s32 suits;
+    s32 other;
+
+    friend void PrintTo(const SPreview& c, std::ostream* out) { *out << c.terrain.templateName; }
+};
+
+class WeatherTerrainPreview : public WeatherTerrainRunnerTest, public ::testing::WithParamInterface<SPreview>
+{
+};
+
+TEST_P(WeatherTerrainPreview, HighlightFollowsTheDraggedCloud)
+{
+    const SPreview& c = GetParam();
+    open(c.terrain);
+    game::GWeatherNode* suits = level()->createWeatherNode(c.suits);
+    game::GWeatherNode* other = level()->createWeatherNode(c.other);
+    const core::vector3df over = middleOf(game::templatePart(m_object, c.probe));
+    const core::vector3df beside(-400, -400, 0);
+    m_object->previewWeather(other, over, true);
+    EXPECT_FALSE(shown("hit")) << "an unsuited cloud shows nothing";
+    m_object->previewWeather(suits, over, true);
+    EXPECT_TRUE(shown("hit"));
+    m_object->previewWeather(other, over, true);
+    EXPECT_TRUE(shown("hit")) << "an unsuited cloud leaves the highlight as it is";
+    m_object->previewWeather(suits, beside, true);
+    EXPECT_FALSE(shown("hit"));
+    m_object->previewWeather(suits, over, true);
+    m_object->previewWeather(suits, over, false);
+    EXPECT_FALSE(shown("hit")) << "let go";
+}
+
+INSTANTIATE_TEST_SUITE_P(Terrain, WeatherTerrainPreview,
+                         ::testing::Values(SPreview{kTreeBridge, "finish", game::WK_RAIN, game::WK_SUN},
+                                           SPreview{kWell, "empty", game::WK_RAIN, game::WK_SNOW},
+                                           SPreview{kWaterBridge, "img_hg", game::WK_RAIN, game::WK_WIND}),
+                         [](const auto& info) { return std::string(info.param.terrain.templateName); });
+
 // Rain grows the tree bridge over 10000 ms: the growing bridge shows from
 // the drop, the cloud stops beside it.
 TEST_F(WeatherTerrainRunnerTest, RainGrowsTheTreeBridge)
