@@ -18,6 +18,8 @@
 
 #include "engine/scene/TextNode.h"
 #include "game/gameplay/GamePlayScene.h"
+#include "game/level/GraphMov.h"
+#include "game/level/LevelObjectives.h"
 #include "game/objects/MapObjects.h"
 #include "game/units/WeatherNode.h"
 #include "tests/game/driver/DataFixture.h"
@@ -103,6 +105,11 @@ TEST_F(RegressionLevelRunnerTest, EveryObjectAndUnitPlaysTwentyThousandFramesCle
     EXPECT_EQ(level()->getFields().size(), 3u);
     EXPECT_EQ(level()->getAltars().size(), 5u);
     EXPECT_GE(level()->getPickups().size(), 10u);
+    const game::GGraphMov* graph = level()->getLevelGraph();
+    ASSERT_NE(graph, nullptr);
+    ASSERT_NE(graph->getObjectives(), nullptr);
+    const auto& goals = graph->getObjectives()->objectives;
+    ASSERT_EQ(goals.size(), 4u) << "food, swamp, smog and well";
     ASSERT_EQ(play("start\nworkers 8\n"), "");
 
     // Where each name of the level stands: map objects by template, fields
@@ -167,6 +174,10 @@ TEST_F(RegressionLevelRunnerTest, EveryObjectAndUnitPlaysTwentyThousandFramesCle
         if (::testing::Test::HasFailure())
             break;
     }
+    // The objectives tied to the weather terrain were met and ticked off
+    // the list; the food one (100000) keeps the level going.
+    ASSERT_EQ(goals.size(), 1u);
+    EXPECT_FALSE(goals[0]->isComplete(level()));
     // The right clouds cleared the terrain they suit.
     for (const char* cleared : {"swamp", "tree_bridge", "ice", "water_bridge1", "smog"})
         for (game::GObjectNode* object : objects)
