@@ -22,6 +22,13 @@
 #include "game/scripts/TutorialLevel16.h"
 #include "game/scripts/TutorialLevel17.h"
 // levels 18-24
+#include "game/scripts/TutorialLevel18.h"
+#include "game/scripts/TutorialLevel19.h"
+#include "game/scripts/TutorialLevel20.h"
+#include "game/scripts/TutorialLevel21.h"
+#include "game/scripts/TutorialLevel22.h"
+#include "game/scripts/TutorialLevel23.h"
+#include "game/scripts/TutorialLevel24.h"
 // (end of levels 18-24)
 // levels 25-30
 // (end of levels 25-30)

@@ -1180,6 +1180,29 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "Way_open", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Way_close", nullptr},
     // levels 18-24
+    // Level 19: the stone block the tree hides, and the balloon's seats.
+    {B::NODE, "scenes/Scene19.kscn", "Scene/stone_block", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "aerostat/aborigen", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "aerostat/aborigen1", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "aerostat/aborigen2", ""},
+    {B::NODE, "scenes/TemplateCollection.kscn", "aerostat/shadow", ""},
+    // Level 20: the ship and its stops.
+    {B::NODE, "scenes/Scene20.kscn", "Scene/tutorial/ship", ""},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "lv_ship", nullptr},
+    // Level 22: the great tree and its hints.
+    {B::NODE, "scenes/Scene22.kscn", "Scene/big_tree/img", ""},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "lv_big_tree", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Monolog22_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Water_big_tree", nullptr},
+    // Level 24: the stone block the lair brings down.
+    {B::NODE, "scenes/Scene24.kscn", "Scene/stone_block", ""},
+    {B::DICTIONARY_KEY, nullptr, "Dialog18_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog19_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog20_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog21_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog22_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog23_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog24_1", nullptr},
     // (end of levels 18-24)
     // levels 25-30
     // (end of levels 25-30)

@@ -1,0 +1,60 @@
+#include "game/scripts/TutorialLevel24.h"
+
+#include "game/objects/ObjectTeleportNode.h"
+
+using namespace ketra;
+
+namespace game
+{
+QXTutorial_level24::QXTutorial_level24(const content::SContentRef& ref, ketra::scene::CBaseNode* parent,
+                                       ketra::scene::CSceneManager* sceneManager, bool mostDerived)
+    : QXLaterLevelScript(ref, parent, sceneManager, mostDerived)
+{
+    levelNumber = 24;
+    TutorialStep = 31;
+    stepTimer = 0;
+}
+
+void QXTutorial_level24::init(GGamePlayScene* playScene)
+{
+    QXTutorial::init(playScene);
+    addEnemy("ent", 0);
+    if (GObjectTeleportNode* teleport = mapObject<GObjectTeleportNode>(3))
+    {
+        teleport->setColour(3);
+        teleport->setBroken(true);
+    }
+    if (GObjectTeleportNode* teleport = mapObject<GObjectTeleportNode>(4))
+        teleport->setColour(3);
+    startDialog("teacher", "warrior");
+}
+
+bool QXTutorial_level24::update(u32 elapsedMs)
+{
+    if (isLevelPaused())
+        return true;
+    stepTimer += elapsedMs;
+
+    if (scrollPending && isCleared(0))
+    {
+        scrollPending = false;
+        completeScroll();
+        if (scene::CBaseNode* block = levelPath("stone_block"))
+            block->setVisible(true);
+    }
+    // Once every 30 seconds the hollow tree looks whether the map is empty.
+    if (stepTimer >= kLookMs && enemyCount() < 1 && scrollPending)
+    {
+        stepTimer = 0;
+        addEnemy("ent", 0);
+    }
+    if (stepTimer >= kLookMs)
+        stepTimer = 0;
+    if (!switchDone && isCleared(1))
+    {
+        switchOff(2);
+        switchDone = true;
+    }
+    return true;
+}
+} // namespace game

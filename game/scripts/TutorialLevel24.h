@@ -1,0 +1,29 @@
+#pragma once
+
+#include "game/scripts/LaterLevelScript.h"
+
+namespace game
+{
+// Level 24: while the ents' hollow tree (map object 0) stands, every 30
+// seconds an ent comes if the map is empty; clearing the tree finds the
+// scroll and shows the stone block.  Clearing map object 1 opens map object 2.  The
+// blue teleports (map objects 3 and 4, the first broken) lead across.
+class QXTutorial_level24 : public QXLaterLevelScript
+{
+public:
+    static constexpr ketra::u32 kLookMs = 30000;
+
+    QXTutorial_level24(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
+                       ketra::scene::CSceneManager* sceneManager, bool mostDerived = true);
+
+    void init(GGamePlayScene* scene) override;
+    bool update(ketra::u32 elapsedMs) override;
+
+    bool isScrollPending() const { return scrollPending; }
+    bool isSwitchDone() const { return switchDone; }
+
+private:
+    bool scrollPending = true;
+    bool switchDone = false;
+};
+} // namespace game

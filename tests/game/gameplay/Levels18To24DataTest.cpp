@@ -1,0 +1,241 @@
+// The data of levels 18 to 24 as their scripts need it: the runner's check,
+// a minute of play without a sanitizer report, every map object, enemy
+// point, graph point, level node, state and text the scripts bind to, and a
+// player who works through each level's obstacles with the level's own stock,
+// never seeing a missing text or a stock below zero.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/content/Dictionary.h"
+#include "engine/scene/EngineRegistry.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "game/level/GraphMov.h"
+#include "game/level/NodeParts.h"
+#include "game/level/ObjectAborigenNode.h"
+#include "game/level/ObjectCastleNode.h"
+#include "game/objects/MapObjects.h"
+#include "game/objects/ObjectAerostatNode.h"
+#include "game/objects/ObjectSwampNode.h"
+#include "game/objects/ObjectTeleportNode.h"
+#include "game/scripts/Tutorial.h"
+#include "tests/game/gameplay/RunnerFixture.h"
+#include "tools/level-runner/LevelRunner.h"
+#include "tools/level-runner/RunnerScript.h"
+
+using namespace ketra;
+using game::runner::CLevelRunner;
+using game::runner::SRunnerOptions;
+using game::test::kSourceData;
+
+namespace
+{
+std::string readFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A node below the level root by path, and the states it must have.
+struct SNodeNeed
+{
+    std::vector<const char*> path;
+    std::vector<const char*> states;
+};
+
+struct SLevelNeeds
+{
+    int level;
+    unsigned objects;
+    std::vector<unsigned> natives;
+    std::vector<unsigned> teleports;
+    int aerostat;  // map object index, -1: none
+    int swamp;     // map object index, -1: none
+    unsigned pickups;
+    unsigned fields;
+    unsigned enemyPoints;
+    int walkTarget; // a graph point the natives walk to (-1: none)
+    std::vector<SNodeNeed> nodes;
+    std::vector<const char*> texts;
+    // A player's work through the level after the dialog, with the level's
+    // own start stock (the stock lines stand for what the fields gave, the
+    // damage lines for the warriors' work).
+    const char* play;
+};
+
+const SLevelNeeds kNeeds[] = {
+    {18, 2, {}, {}, -1, -1, 2, 5, 0, -1, {},
+     {"Dialog18_1", "Dialog18_4", "Level18Title", "Level18Text", "Obj18_1", "Obj18_2", "Obj18_3"},
+     "press_object 0\nwait 40000 objects.0.active == false\npress_object 1\nwait 40000 objects.1.active == false\n"
+     "stock food 25\nstock wood 15\nwait 20000 end.started == true\n"},
+    {19, 7, {1, 2, 3}, {}, 0, -1, 0, 4, 1, 20, {{{"stone_block"}, {}}},
+     {"Dialog19_1", "Dialog19_4", "Level19Title", "Obj19_1", "Obj19_2"},
+     "press_object 4\nwait 40000 objects.4.active == false\n"
+     "press_object 5\nwait 40000 objects.5.active == false\nwait 1000 objects.6.active == false\n"
+     "wait 60000 totals.rescued == 3\npress_object 0\nwait 40000 objects.0.active == false\n"
+     "expect end.mayEnd == false\nwait 40000 end.started == true\n"},
+    {20, 5, {}, {0, 1}, -1, -1, 0, 5, 0, -1,
+     {{{"tutorial", "ship"}, {"stop1", "work1", "stop2", "work2", "stop3", "work3", "stop4", "work4"}}},
+     {"Dialog20_1", "Dialog20_4", "Level20Title", "Obj20_1", "Obj20_2"},
+     "press_object 0\nwait 40000 objects.0.active == false\npress_object 2\nwait 40000 objects.2.active == false\n"
+     "stock food 20\npress_object 3\nwait 60000 objects.3.active == false\npress_object 4\n"
+     "wait 60000 objects.4.active == false\nwait 1000 end.mayEnd == true\nstock food 20\nwait 20000 end.started == true\n"},
+    {21, 7, {}, {}, -1, -1, 3, 5, 4, -1, {},
+     {"Dialog21_1", "Dialog21_4", "Level21Title", "Obj21_1", "Obj21_2"},
+     "press_object 0\nwait 40000 objects.0.active == false\nwait 1000 enemyCount == 1\n"
+     "press_object 4\nwait 40000 objects.4.active == false\nwait 1000 pickups.0.visible == true\n"},
+    {22, 5, {}, {2, 3}, -1, 4, 0, 4, 3, -1, {{{"big_tree", "img"}, {"down", "up"}}},
+     {"Dialog22_1", "Dialog22_4", "Monolog22_1", "Water_big_tree", "Level22Title", "Obj22_1", "Obj22_2"},
+     "expect enemyCount == 3\npress_object 2\nwait 40000 objects.2.active == false\npress_object 0\n"
+     "wait 40000 objects.0.active == false\nwait 1000 objects.1.visible == true\n"},
+    {23, 1, {}, {}, -1, -1, 0, 5, 1, -1, {},
+     {"Dialog23_1", "Dialog23_4", "Level23Title", "Obj23_1", "Obj23_2"},
+     "expect enemyCount == 1\npress_object 0\nwait 40000 objects.0.active == false\n"},
+    {24, 5, {}, {3, 4}, -1, -1, 0, 4, 1, -1, {{{"stone_block"}, {}}},
+     {"Dialog24_1", "Dialog24_4", "Level24Title", "Obj24_1", "Obj24_2"},
+     "press_object 3\nwait 40000 objects.3.active == false\ndamage enemy0 1000\nwait 5000 enemyCount == 0\npress_object 0\nwait 60000 objects.0.active == false\n"
+     "wait 1000 found.scrolls == 1\npress_object 1\nwait 60000 objects.1.active == false\n"
+     "wait 1000 objects.2.active == false\nstock wood 12\nwait 20000 end.started == true\n"},
+};
+
+class Levels18To24DataTest : public game::test::CRunnerHomeTest, public ::testing::WithParamInterface<SLevelNeeds>
+{
+protected:
+    Levels18To24DataTest() : CRunnerHomeTest("levels18to24_home_") {}
+
+    SRunnerOptions options() const
+    {
+        SRunnerOptions result;
+        result.dataFolder = kSourceData.string();
+        result.level = GetParam().level;
+        result.templateFile = "scenes/TemplateCollection.kscn";
+        return result;
+    }
+
+    static std::string play(CLevelRunner& runner, const std::string& commands, std::ostringstream& out)
+    {
+        std::vector<game::runner::SCommand> parsed;
+        std::string error;
+        if (!game::runner::parseScript(commands, parsed, error))
+            return error;
+        return runner.run(parsed, out, error) ? std::string() : error;
+    }
+};
+
+std::string levelName(const ::testing::TestParamInfo<SLevelNeeds>& info)
+{
+    return "Level" + std::to_string(info.param.level);
+}
+
+TEST_P(Levels18To24DataTest, TheRunnerChecksTheLevelAndPlaysAMinuteCleanly)
+{
+    const int level = GetParam().level;
+    const std::string base = std::string(NIMBARA_LEVEL_RUNNER) + " --data " + kSourceData.string() + " --level " +
+                             std::to_string(level) + " ";
+    const std::filesystem::path report = m_home / "check.txt";
+    EXPECT_EQ(std::system((base + "--check >" + report.string() + " 2>/dev/null").c_str()), 0) << readFile(report);
+
+    const std::filesystem::path script = m_home / "play.txt";
+    std::ofstream(script) << "start\n"
+                          << "mouse up 683 300\nmouse up 683 300\nmouse up 683 300\nmouse up 683 300\n"
+                          << "mouse up 683 300\nmouse up 683 300\ntick 60000\n";
+    const std::filesystem::path log = m_home / "play.log";
+    EXPECT_EQ(std::system((base + "--templates scenes/TemplateCollection.kscn --script " + script.string() +
+                           " >/dev/null 2>" + log.string())
+                              .c_str()),
+              0);
+    const std::string text = readFile(log);
+    for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "Level script", " script: ",
+                               "Closing walk", "State chain loops"})
+        EXPECT_EQ(text.find(report), std::string::npos) << report << "\n" << text.substr(text.find(report), 2000);
+}
+
+TEST_P(Levels18To24DataTest, EverythingTheScriptBindsToIsThere)
+{
+    const SLevelNeeds& needs = GetParam();
+    CLevelRunner runner(options());
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    std::ostringstream out;
+    ASSERT_EQ(play(runner, "start", out), "");
+    game::GGamePlayScene* scene = runner.getScene();
+    ASSERT_NE(scene, nullptr);
+    game::QXTutorial* script = scene->getTutorial();
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->getScriptLevel(), needs.level);
+
+    const auto& objects = scene->getMapObjects();
+    ASSERT_GE(objects.size(), needs.objects);
+    for (unsigned index : needs.natives)
+        EXPECT_TRUE(scene::nodeCast<game::GObjectAborigenNode>(objects[index]) && objects[index]->getWorker())
+            << "map object " << index << " is a native with its figure";
+    for (unsigned index : needs.teleports)
+        EXPECT_TRUE(scene::nodeCast<game::GObjectTeleportNode>(objects[index])) << "map object " << index;
+    if (needs.swamp >= 0)
+        EXPECT_TRUE(scene::nodeCast<game::GObjectSwampNode>(objects[needs.swamp]));
+    if (needs.aerostat >= 0)
+    {
+        auto* balloon = scene::nodeCast<game::GObjectAerostatNode>(objects[needs.aerostat]);
+        ASSERT_NE(balloon, nullptr);
+        for (const char* state : {"up1", "down1", "up2"})
+            EXPECT_NE(balloon->getStateAnimator(core::NameId(state)), nullptr) << "the balloon's state " << state;
+        for (const char* part : {"aborigen", "aborigen1", "aborigen2", "shadow"})
+            EXPECT_NE(game::templatePart(balloon, part), nullptr) << "the balloon's part " << part;
+        EXPECT_NE(game::templatePart(balloon, "aborigen")->getStateAnimator(core::NameId("work")), nullptr);
+    }
+    EXPECT_GE(scene->getPickups().size(), needs.pickups);
+    EXPECT_GE(scene->getFields().size(), needs.fields);
+    ASSERT_NE(scene->getLevelGraph(), nullptr);
+    EXPECT_GE(scene->getLevelGraph()->getEnemyPoints().size(), needs.enemyPoints);
+    ASSERT_NE(scene->getCastle(), nullptr);
+    const s32 castle = scene->getCastle()->getPointId();
+    if (needs.walkTarget >= 0)
+        EXPECT_FALSE(scene->getLevelGraph()->findPathIds(castle, needs.walkTarget).empty());
+    for (game::GObjectNode* object : objects)
+        EXPECT_FALSE(scene->getLevelGraph()->findPathIds(object->getPointId(), castle).empty())
+            << object->getName().getText().c_str();
+    for (const SNodeNeed& need : needs.nodes)
+    {
+        scene::CBaseNode* node = scene->getLevelRoot();
+        for (const char* name : need.path)
+            node = node ? node->findChild(core::NameId(name), 1) : nullptr;
+        ASSERT_NE(node, nullptr) << need.path.front();
+        for (const char* state : need.states)
+            EXPECT_NE(node->getStateAnimator(core::NameId(state)), nullptr) << need.path.back() << " " << state;
+    }
+
+    IDictionary* dictionary = getEngineRegistry()->getDictionary();
+    ASSERT_NE(dictionary, nullptr);
+    for (const char* key : needs.texts)
+        EXPECT_NE(core::stringc(dictionary->getText(core::stringc(key))), core::stringc("%") + key + "%") << key;
+}
+
+TEST_P(Levels18To24DataTest, APlayerClearsTheWayWithTheLevelsStock)
+{
+    const SLevelNeeds& needs = GetParam();
+    CLevelRunner runner(options());
+    std::string error;
+    ASSERT_TRUE(runner.start(error)) << error;
+    std::ostringstream out;
+    ASSERT_EQ(play(runner, "start\nmouse up 683 300\nmouse up 683 300\nmouse up 683 300\nmouse up 683 300\n", out),
+              "");
+    ASSERT_FALSE(runner.getScene()->getTutorial()->isDialogActive());
+    ASSERT_EQ(play(runner, std::string("dump\n") + needs.play + "dump\n", out), "");
+    const std::string dumps = out.str();
+    // The level's own texts: its title, objectives, dialog and hints.
+    std::smatch missing;
+    EXPECT_FALSE(std::regex_search(dumps, missing, std::regex("%(Level|Obj|Dialog|Monolog|Water)[A-Za-z0-9_]*%")))
+        << missing.str();
+    EXPECT_FALSE(std::regex_search(dumps, std::regex(R"re("(food|wood|gold)":-)re"))) << "a stock below zero";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, Levels18To24DataTest, ::testing::ValuesIn(kNeeds), levelName);
+} // namespace
