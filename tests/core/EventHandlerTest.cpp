@@ -5,6 +5,7 @@
 #include "engine/core/EventHandler.h"
 #include "engine/core/EventInput.h"
 #include "engine/core/EventSystem.h"
+#include "engine/core/RefPtr.h"
 
 using namespace ketra;
 
@@ -96,34 +97,30 @@ TEST(EventHandlerTest, RoutingModesDeliverInOrderAndStopAtTheTaker)
     for (const Case& c : cases)
     {
         std::string trace;
-        CRecorder* handler = new CRecorder(&trace, "h");
+        auto handler = core::adopt(new CRecorder(&trace, "h"));
         handler->takeSelf = c.takeSelf;
         handler->takeUp = c.takeUp;
         handler->takeDown = c.takeDown;
-        CEventSystemFlowRender* event = new CEventSystemFlowRender();
-        EXPECT_EQ(c.result, handler->sendEvent(c.mode, event)) << "mode " << c.mode;
+        auto event = core::adopt(new CEventSystemFlowRender());
+        EXPECT_EQ(c.result, handler->sendEvent(c.mode, event.get())) << "mode " << c.mode;
         EXPECT_EQ(c.trace, trace) << "mode " << c.mode;
-        event->drop();
-        handler->drop();
     }
 }
 
 TEST(EventHandlerTest, DefaultsTakeNothingAndMaskStartsEmpty)
 {
-    IEventHandler* handler = new IEventHandler();
-    CEventSystemFlowRender* event = new CEventSystemFlowRender();
+    auto handler = core::adopt(new IEventHandler());
+    auto event = core::adopt(new CEventSystemFlowRender());
     EXPECT_EQ(0u, handler->getEventCategoryMask());
-    EXPECT_FALSE(handler->acceptsEvent(event));
+    EXPECT_FALSE(handler->acceptsEvent(event.get()));
     for (s32 mode = 0; mode < 5; ++mode)
-        EXPECT_FALSE(handler->sendEvent(mode, event));
-    EXPECT_FALSE(handler->callPreHandlers(event));
-    EXPECT_FALSE(handler->callPostHandlers(event));
+        EXPECT_FALSE(handler->sendEvent(mode, event.get()));
+    EXPECT_FALSE(handler->callPreHandlers(event.get()));
+    EXPECT_FALSE(handler->callPostHandlers(event.get()));
     handler->addEventCategory(EC_FLOW | 4096);
-    EXPECT_TRUE(handler->acceptsEvent(event));
+    EXPECT_TRUE(handler->acceptsEvent(event.get()));
     handler->removeEventCategory(EC_FLOW);
-    EXPECT_FALSE(handler->acceptsEvent(event));
-    event->drop();
-    handler->drop();
+    EXPECT_FALSE(handler->acceptsEvent(event.get()));
 }
 
 TEST(EventHandlerTest, PreMapPostOrder)
@@ -141,29 +138,29 @@ TEST(EventHandlerTest, PreMapPostOrder)
     EXPECT_TRUE(mapped->addPostHandler(post1));
     EXPECT_TRUE(mapped->addPostHandler(post2));
 
-    CEventSystemFlowUpdate* update = new CEventSystemFlowUpdate(15);
-    CEventSystemFlowRender* render = new CEventSystemFlowRender();
+    auto update = core::adopt(new CEventSystemFlowUpdate(15));
+    auto render = core::adopt(new CEventSystemFlowRender());
 
     // Nobody takes it: everyone is asked once, in order.
-    EXPECT_FALSE(mapped->onEvent(update));
+    EXPECT_FALSE(mapped->onEvent(update.get()));
     EXPECT_EQ("pre1.self pre2.self map post1.self post2.self ", trace);
 
     // The class's handler takes it: post-handlers are not asked.
     trace.clear();
     mapped->handlerResult = true;
-    EXPECT_TRUE(mapped->onEvent(update));
+    EXPECT_TRUE(mapped->onEvent(update.get()));
     EXPECT_EQ("pre1.self pre2.self map ", trace);
 
     // No map entry: post-handlers are asked; the first taker ends it.
     trace.clear();
     post1->takeSelf = true;
-    EXPECT_TRUE(mapped->onEvent(render));
+    EXPECT_TRUE(mapped->onEvent(render.get()));
     EXPECT_EQ("pre1.self pre2.self post1.self ", trace);
 
     // A pre-handler that takes it hides it from the map and the post list.
     trace.clear();
     pre1->takeSelf = true;
-    EXPECT_TRUE(mapped->onEvent(update));
+    EXPECT_TRUE(mapped->onEvent(update.get()));
     EXPECT_EQ("pre1.self ", trace);
 
     // Removal keeps the order of the others.
@@ -172,13 +169,13 @@ TEST(EventHandlerTest, PreMapPostOrder)
     mapped->removePreHandler(pre1);
     mapped->removePostHandler(post1);
     mapped->handlerResult = false;
-    EXPECT_FALSE(mapped->onEvent(update));
+    EXPECT_FALSE(mapped->onEvent(update.get()));
     EXPECT_EQ("pre2.self map post2.self ", trace);
     EXPECT_EQ(1u, mapped->getPreHandlerCount());
     EXPECT_EQ(1u, mapped->getPostHandlerCount());
 
-    update->drop();
-    render->drop();
+    update.reset();
+    render.reset();
     for (IEventHandler* h : {static_cast<IEventHandler*>(mapped), static_cast<IEventHandler*>(pre1),
                              static_cast<IEventHandler*>(pre2), static_cast<IEventHandler*>(post1),
                              static_cast<IEventHandler*>(post2)})
@@ -188,21 +185,20 @@ TEST(EventHandlerTest, PreMapPostOrder)
 TEST(EventHandlerTest, PostHandlerAddedByTheClassHandlerIsNotAskedForThatEvent)
 {
     std::string trace;
-    CMapped* mapped = new CMapped(&trace);
-    CRecorder* post = new CRecorder(&trace, "post");
+    auto mapped = core::adopt(new CMapped(&trace));
+    auto post = core::adopt(new CRecorder(&trace, "post"));
     post->takeSelf = true;
-    mapped->addPostDuringHandler = post;
-    CEventSystemFlowUpdate* update = new CEventSystemFlowUpdate(1);
-    EXPECT_FALSE(mapped->onEvent(update));
+    mapped->addPostDuringHandler = post.get();
+    auto update = core::adopt(new CEventSystemFlowUpdate(1));
+    EXPECT_FALSE(mapped->onEvent(update.get()));
     EXPECT_EQ("map ", trace);
     // From the next event on it is consulted.
     mapped->addPostDuringHandler = nullptr;
     trace.clear();
-    EXPECT_TRUE(mapped->onEvent(update));
+    EXPECT_TRUE(mapped->onEvent(update.get()));
     EXPECT_EQ("map post.self ", trace);
-    update->drop();
-    mapped->drop();
-    post->drop();
+    update.reset();
+    mapped.reset();
 }
 
 TEST(EventHandlerTest, EventOfDerivedClassDoesNotUseTheParentsMapEntry)
@@ -210,13 +206,11 @@ TEST(EventHandlerTest, EventOfDerivedClassDoesNotUseTheParentsMapEntry)
     // CMapped handles 19 only; the kind test of a key event never reaches
     // the map entry of a parent class either.
     std::string trace;
-    CMapped* mapped = new CMapped(&trace);
+    auto mapped = core::adopt(new CMapped(&trace));
     mapped->handlerResult = true;
-    CEventInputKeyDown* key = new CEventInputKeyDown(u'a', 65, 0, 0, 0);
-    EXPECT_FALSE(mapped->onEvent(key));
+    auto key = core::adopt(new CEventInputKeyDown(u'a', 65, 0, 0, 0));
+    EXPECT_FALSE(mapped->onEvent(key.get()));
     EXPECT_EQ("", trace);
-    key->drop();
-    mapped->drop();
 }
 
 TEST(EventHandlerTest, ListEntriesRemovedDuringTheCallDoNotHideOthers)
@@ -252,8 +246,8 @@ TEST(EventHandlerTest, ListEntriesRemovedDuringTheCallDoNotHideOthers)
     next->toRemove = later;
     for (CRemover* h : {self, next, later, last})
         mapped->addPreHandler(h);
-    CEventSystemFlowRender* render = new CEventSystemFlowRender();
-    EXPECT_FALSE(mapped->callPreHandlers(render));
+    auto render = core::adopt(new CEventSystemFlowRender());
+    EXPECT_FALSE(mapped->callPreHandlers(render.get()));
     EXPECT_EQ("self.self next.self last.self ", trace);
     EXPECT_EQ(2u, mapped->getPreHandlerCount());
 
@@ -263,11 +257,11 @@ TEST(EventHandlerTest, ListEntriesRemovedDuringTheCallDoNotHideOthers)
     mapped->removePreHandler(last);
     for (CRemover* h : {self, next, later, last})
         mapped->addPostHandler(h);
-    EXPECT_FALSE(mapped->callPostHandlers(render));
+    EXPECT_FALSE(mapped->callPostHandlers(render.get()));
     EXPECT_EQ("self.self next.self last.self ", trace);
     EXPECT_EQ(2u, mapped->getPostHandlerCount());
 
-    render->drop();
+    render.reset();
     for (IEventHandler* h : {static_cast<IEventHandler*>(mapped), static_cast<IEventHandler*>(self),
                              static_cast<IEventHandler*>(next), static_cast<IEventHandler*>(later),
                              static_cast<IEventHandler*>(last)})

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 
 using namespace ketra;
 using namespace ketra::core;
@@ -145,7 +146,7 @@ TEST(Logger, LinesBeforeTheFirstOpenAreWrittenIntoTheFile)
 {
     std::filesystem::remove_all("LoggerEarlyFolder.txt");
     std::filesystem::create_directory("LoggerEarlyFolder.txt");
-    CLogger* logger = new CLogger();
+    auto logger = core::adopt(new CLogger());
     testing::internal::CaptureStdout();
     logger->log("early one");
     logger->log(u"early debug is dropped", LOG_DEBUG);
@@ -164,7 +165,7 @@ TEST(Logger, LinesBeforeTheFirstOpenAreWrittenIntoTheFile)
     logger->log("after the open");
     logger->open(u"LoggerEarlyAgain.txt"); // a later file gets no copy
     logger->log("in the second file");
-    logger->drop();
+    logger.reset();
     testing::internal::GetCapturedStdout();
 
     const std::u16string text = readUtf16("LoggerEarly.txt");
@@ -182,12 +183,12 @@ TEST(Logger, LinesBeforeTheFirstOpenAreWrittenIntoTheFile)
 
 TEST(Logger, KeptLinesAreBounded)
 {
-    CLogger* logger = new CLogger();
+    auto logger = core::adopt(new CLogger());
     testing::internal::CaptureStdout();
     for (int i = 0; i < 5000; ++i)
         logger->log(stringc("line ") + stringc(i));
     ASSERT_TRUE(logger->open(u"LoggerEarlyBounded.txt"));
-    logger->drop();
+    logger.reset();
     testing::internal::GetCapturedStdout();
     const std::u16string text = readUtf16("LoggerEarlyBounded.txt");
     EXPECT_NE(text.find(u"INF: line 0\r"), std::u16string::npos);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/PropertyAdapters.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/ReferenceCounted.h"
 
 using namespace ketra;
@@ -58,7 +59,7 @@ KETRA_PROPERTIES_END()
 
 TEST(PropertyAdapters, SettersReadTypedValuesAndZeroOtherTypes)
 {
-    CWidget* w = new CWidget();
+    auto w = core::adopt(new CWidget());
 
     EXPECT_TRUE(w->setPropertyByName("Visible", CPropertyDataBool::create(false)));
     EXPECT_FALSE(w->visible);
@@ -94,12 +95,11 @@ TEST(PropertyAdapters, SettersReadTypedValuesAndZeroOtherTypes)
     EXPECT_FALSE(w->setPropertyByIndex(-1, CPropertyDataBool::create(false)));
     EXPECT_FALSE(w->setPropertyByIndex(99, CPropertyDataBool::create(false)));
     EXPECT_TRUE(w->visible);
-    w->drop();
+    w.reset();
 
-    CFancyWidget* fancy = new CFancyWidget();
+    auto fancy = core::adopt(new CFancyWidget());
     fancy->setPropertyByName("Enabled", CPropertyDataBool::create(true));
     EXPECT_FALSE(fancy->enabled) << "a virtual setter dispatches to the override";
-    fancy->drop();
 }
 
 TEST(PropertyAdapters, GettersReturnFreshValues)

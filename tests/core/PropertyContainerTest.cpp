@@ -6,6 +6,7 @@
 #include "engine/core/PropertyDataFactory.h"
 #include "engine/core/PropertyDataProperties.h"
 #include "engine/core/PropertyDataValues.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Utf8.h"
 #include "engine/io/SerializableObject.h"
 #include "engine/io/VirtualFile.h"
@@ -38,11 +39,11 @@ std::string document(const std::string& body)
 // A reader over the bytes, standing on the first element.
 io::IXmlReader* readerOn(const std::string& bytes)
 {
-    io::CVirtualFile* file = new io::CVirtualFile(stringw(u"doc.xml"), 256);
+    auto file = core::adopt(new io::CVirtualFile(stringw(u"doc.xml"), 256));
     file->write(bytes.data(), static_cast<u32>(bytes.size()));
     file->seek(0);
-    io::IXmlReader* reader = io::createXmlReader(file);
-    file->drop();
+    io::IXmlReader* reader = io::createXmlReader(file.get());
+    file.reset();
     while (reader && reader->read() && reader->getNodeType() != io::EXN_ELEMENT)
     {
     }
@@ -52,22 +53,20 @@ io::IXmlReader* readerOn(const std::string& bytes)
 bool loadFrom(CPropertyContainer& container, const std::string& bytes, bool checkName = true,
               const stringw& elementName = stringw())
 {
-    io::IXmlReader* reader = readerOn(bytes);
-    const bool ok = container.load(reader, checkName, elementName);
-    reader->drop();
+    auto reader = core::adopt<io::IXmlReader>(readerOn(bytes));
+    const bool ok = container.load(reader.get(), checkName, elementName);
     return ok;
 }
 
 std::string saveOf(const CPropertyContainer& container, bool header = true, bool enclosing = true)
 {
-    io::CVirtualFile* file = new io::CVirtualFile(stringw(u"out.xml"), 256);
-    io::IXmlWriter* writer = io::createXmlWriter(file);
-    container.save(writer, header, stringw(), enclosing);
-    writer->drop();
+    auto file = core::adopt(new io::CVirtualFile(stringw(u"out.xml"), 256));
+    auto writer = core::adopt<io::IXmlWriter>(io::createXmlWriter(file.get()));
+    container.save(writer.get(), header, stringw(), enclosing);
+    writer.reset();
     std::string bytes(static_cast<size_t>(file->getSize()), '\0');
     file->seek(0);
     file->read(bytes.data(), static_cast<u32>(bytes.size()));
-    file->drop();
     return bytes;
 }
 } // namespace
@@ -100,7 +99,7 @@ TEST(PropertyContainer, DocumentRoundTripsByteIdentical)
         "\t\t</properties>\r\n"
         "\t</properties>\r\n"
         "</Properties>\r\n");
-    CPropertyContainer* c = new CPropertyContainer;
+    auto c = core::adopt<CPropertyContainer>(new CPropertyContainer);
     ASSERT_TRUE(loadFrom(*c, doc));
     EXPECT_EQ(c->getCount(), 13u);
     EXPECT_EQ(c->getInt("Count"), -12);
@@ -124,11 +123,9 @@ TEST(PropertyContainer, DocumentRoundTripsByteIdentical)
     EXPECT_EQ(saveOf(*c), doc);
 
     // A clone is deep and saves the same document.
-    CPropertyContainer* copy = c->clone();
+    auto copy = core::adopt<CPropertyContainer>(c->clone());
     EXPECT_NE(copy->getProperties("Nested"), nested);
     EXPECT_EQ(saveOf(*copy), doc);
-    copy->drop();
-    c->drop();
 }
 
 TEST(PropertyContainer, LoadEdgeCases)
@@ -334,21 +331,20 @@ TEST(SerializableObject, SavesIntoAndLoadsFromAContainer)
     Settings source;
     source.volume = 7;
     source.title = u"Game";
-    CPropertyContainer* container = new CPropertyContainer();
+    auto container = core::adopt(new CPropertyContainer());
     io::ISerializableObject* part = &source;
-    part->saveProperties(container);
+    part->saveProperties(container.get());
     EXPECT_EQ(container->getCount(), 2u);
 
     Settings target;
     target.volume = 3;
-    static_cast<io::ISerializableObject&>(target).loadProperties(container);
+    static_cast<io::ISerializableObject&>(target).loadProperties(container.get());
     EXPECT_EQ(target.volume, 7);
     EXPECT_EQ(target.title, stringw(u"Game"));
 
     // A missing value leaves the field that is tested for presence alone.
     container->remove("Volume");
     target.volume = 3;
-    target.loadProperties(container);
+    target.loadProperties(container.get());
     EXPECT_EQ(target.volume, 3);
-    container->drop();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/RandomGenerator.h"
+#include "engine/core/RefPtr.h"
 
 using namespace ketra;
 using namespace ketra::core;
@@ -8,7 +9,7 @@ using namespace ketra::core;
 // The published MT19937 reference outputs.
 TEST(RandomGenerator, ReferenceSequences)
 {
-    CRandomGenerator* random = new CRandomGenerator();
+    auto random = core::adopt(new CRandomGenerator());
     const u32 defaultSeed[] = {3499211612u, 581869302u, 3890346734u, 3586334585u, 545404204u};
     for (u32 expected : defaultSeed)
         EXPECT_EQ(random->next(), expected);
@@ -36,7 +37,6 @@ TEST(RandomGenerator, ReferenceSequences)
     const u32 first = random->next();
     random->seedByArray(zeroKey, 1);
     EXPECT_EQ(random->next(), first);
-    random->drop();
 }
 
 TEST(RandomGenerator, MultiplyWithCarryPair)
@@ -58,7 +58,7 @@ TEST(RandomGenerator, MultiplyWithCarryPair)
     random->drop();
     random = new CRandomGenerator();
     random->seed(77);
-    CRandomGenerator* other = new CRandomGenerator();
+    auto other = core::adopt(new CRandomGenerator());
     const u32 key[] = {77, 1};
     other->seedByArray(key, 2);
     for (int i = 0; i < 100; ++i)
@@ -71,8 +71,8 @@ TEST(RandomGenerator, MultiplyWithCarryPair)
         ASSERT_LT(unit, 1.0f);
     }
     // A range without width draws nothing.
-    CRandomGenerator* copyA = new CRandomGenerator();
-    CRandomGenerator* copyB = new CRandomGenerator();
+    auto copyA = core::adopt(new CRandomGenerator());
+    auto copyB = core::adopt(new CRandomGenerator());
     EXPECT_EQ(copyA->randomRange(3.0f, 3.0f), 3.0f);
     EXPECT_EQ(copyA->nextMwc(), copyB->nextMwc());
     const f32 r = copyA->randomRange(10.0f, 20.0f);
@@ -82,7 +82,6 @@ TEST(RandomGenerator, MultiplyWithCarryPair)
     EXPECT_LE(reversed, 5.0f);
     EXPECT_GE(reversed, -5.0f);
     random->drop();
-    other->drop();
-    copyA->drop();
-    copyB->drop();
+    other.reset();
+    copyA.reset();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/EventHandler.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Reflection.h"
 
 using namespace ketra;
@@ -139,9 +140,9 @@ struct SVirtualLeaf : virtual SVirtualRoot
 TEST(Reflection, TypeIdentityAndCheckedCasts)
 {
     CNodeC* scene = new CNodeC();
-    CNodeB* control = new CNodeB();
-    CUnrelated* other = new CUnrelated();
-    CGameNode* game = new CGameNode();
+    auto control = core::adopt(new CNodeB());
+    auto other = core::adopt(new CUnrelated());
+    auto game = core::adopt(new CGameNode());
 
     EXPECT_TRUE(scene->isOfType(6) && scene->isOfType(5) && scene->isOfType(0));
     EXPECT_FALSE(scene->isOfType(9));
@@ -153,17 +154,17 @@ TEST(Reflection, TypeIdentityAndCheckedCasts)
 
     CNodeA* asBase = scene;
     EXPECT_EQ(scene::nodeCast<CNodeB>(asBase), static_cast<CNodeB*>(scene));
-    EXPECT_EQ(scene::nodeCast<CNodeC>(static_cast<CNodeA*>(control)), nullptr);
+    EXPECT_EQ(scene::nodeCast<CNodeC>(static_cast<CNodeA*>(control.get())), nullptr);
     EXPECT_EQ(scene::nodeCast<CUnrelated>(asBase), nullptr) << "unrelated type id";
     EXPECT_EQ(scene::nodeCast<CNodeB>(static_cast<CNodeA*>(nullptr)), nullptr);
-    EXPECT_TRUE(scene::nodeIs<CNodeA>(static_cast<CNodeA*>(other)));
-    EXPECT_FALSE(scene::nodeIs<CNodeB>(static_cast<CNodeA*>(other)));
+    EXPECT_TRUE(scene::nodeIs<CNodeA>(static_cast<CNodeA*>(other.get())));
+    EXPECT_FALSE(scene::nodeIs<CNodeB>(static_cast<CNodeA*>(other.get())));
 
-    CNodeA* gameBase = game;
+    CNodeA* gameBase = game.get();
     CGameNode* back = scene::nodeCast<CGameNode>(gameBase);
-    ASSERT_EQ(back, game) << "pointer adjusted back to the start of the object";
+    ASSERT_EQ(back, game.get()) << "pointer adjusted back to the start of the object";
     EXPECT_EQ(back->period, 30);
-    EXPECT_NE(static_cast<void*>(gameBase), static_cast<void*>(game));
+    EXPECT_NE(static_cast<void*>(gameBase), static_cast<void*>(game.get()));
     EXPECT_TRUE(game->isOfType(5));
 
     SVirtualLeaf leaf;
@@ -175,9 +176,8 @@ TEST(Reflection, TypeIdentityAndCheckedCasts)
     EXPECT_EQ(leaf.getClassName(), u"SVirtualLeaf");
 
     scene->drop();
-    control->drop();
-    other->drop();
-    game->drop();
+    control.reset();
+    other.reset();
 }
 
 TEST(Reflection, DescriptorListsInheritBaseEntriesFirst)

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Task.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/core/EventSystem.h"
@@ -44,12 +45,12 @@ public:
 
 TEST(TaskScheduler, FirstRunOnePeriodAfterAdding)
 {
-    CTaskScheduler* s = new CTaskScheduler;
+    auto s = core::adopt<CTaskScheduler>(new CTaskScheduler);
     s->update(100);
-    auto* task = new CRecordingTask(30);
-    ASSERT_TRUE(s->addTask(task));
+    auto task = core::adopt(new CRecordingTask(30));
+    ASSERT_TRUE(s->addTask(task.get()));
     EXPECT_TRUE(task->isAttached());
-    EXPECT_EQ(task->getScheduler(), s);
+    EXPECT_EQ(task->getScheduler(), s.get());
     s->update(29); // now 129
     EXPECT_TRUE(task->calls.empty());
     s->update(1); // now 130
@@ -59,8 +60,7 @@ TEST(TaskScheduler, FirstRunOnePeriodAfterAdding)
     ASSERT_EQ(task->calls.size(), 2u);
     EXPECT_EQ(task->calls[1], 45u);
     EXPECT_FALSE(s->addTask(nullptr));
-    task->drop(); // the scheduler still holds it
-    s->drop();
+    task.reset(); // the scheduler still holds it
 }
 
 TEST(TaskScheduler, FalseDetachesAndDropsInTheSameUpdate)
@@ -92,7 +92,7 @@ TEST(TaskScheduler, FalseDetachesAndDropsInTheSameUpdate)
 
 TEST(TaskScheduler, SpeedDisableAndEvents)
 {
-    CTaskScheduler* s = new CTaskScheduler;
+    auto s = core::adopt<CTaskScheduler>(new CTaskScheduler);
     s->setSpeed(0.5f);
     EXPECT_EQ(s->getSpeed(), 0.5f);
     s->update(40);
@@ -100,14 +100,14 @@ TEST(TaskScheduler, SpeedDisableAndEvents)
     s->update(40);
     EXPECT_EQ(s->getVirtualTime(), 40.0);
 
-    auto* task = new CRecordingTask(0);
-    s->addTask(task);
+    auto task = core::adopt(new CRecordingTask(0));
+    s->addTask(task.get());
     s->setEnabled(false);
     EXPECT_FALSE(s->isEnabled());
     s->update(1000);
     EXPECT_EQ(s->getVirtualTime(), 40.0);
     EXPECT_TRUE(task->calls.empty());
-    task->drop(); // a disabled scheduler still drops what nobody holds
+    task.reset(); // a disabled scheduler still drops what nobody holds
     EXPECT_EQ(s->getTaskCount(), 1u);
     s->update(1);
     EXPECT_EQ(s->getTaskCount(), 0u);
@@ -116,15 +116,12 @@ TEST(TaskScheduler, SpeedDisableAndEvents)
     s->setEnabled(true);
     s->setSpeed(1.0f);
     EXPECT_NE(s->getEventCategoryMask() & EC_FLOW, 0u);
-    CCountingHandler* later = new CCountingHandler;
-    CEventSystemFlowUpdate* update = new CEventSystemFlowUpdate(15);
-    EXPECT_FALSE(s->sendEvent(ERM_SELF, update));
+    auto later = core::adopt<CCountingHandler>(new CCountingHandler);
+    auto update = core::adopt(new CEventSystemFlowUpdate(15));
+    EXPECT_FALSE(s->sendEvent(ERM_SELF, update.get()));
     EXPECT_EQ(s->getVirtualTime(), 55.0);
-    EXPECT_TRUE(later->sendEvent(ERM_SELF, update));
+    EXPECT_TRUE(later->sendEvent(ERM_SELF, update.get()));
     EXPECT_EQ(later->count, 1);
-    update->drop();
-    later->drop();
-    s->drop();
 }
 
 TEST(TaskScheduler, RemoveAndReAddWithinOneUpdateKeepsOneEntry)
@@ -181,29 +178,27 @@ TEST(TaskScheduler, RemoveAndReAddWithinOneUpdateKeepsOneEntry)
 
 TEST(TaskScheduler, LongRunsKeepAdvancing)
 {
-    CTaskScheduler* s = new CTaskScheduler;
+    auto s = core::adopt<CTaskScheduler>(new CTaskScheduler);
     // Past 2^28 ms a single-precision clock would swallow a 15 ms step.
     const u32 day = 86400000u;
     for (int i = 0; i < 60; ++i) // 60 days, past 2^32 ms as well
         s->update(day);
     const f64 before = s->getVirtualTime();
     EXPECT_EQ(before, 60.0 * day);
-    auto* task = new CRecordingTask(30);
-    s->addTask(task);
+    auto task = core::adopt(new CRecordingTask(30));
+    s->addTask(task.get());
     for (int i = 0; i < 4; ++i)
         s->update(15);
     EXPECT_EQ(s->getVirtualTime(), before + 60.0);
     ASSERT_EQ(task->calls.size(), 2u);
     EXPECT_EQ(task->calls[0], 30u);
-    task->drop();
-    s->drop();
 }
 
 TEST(TaskScheduler, TaskDestroyedWhileAttached)
 {
     // A task with a lifetime of its own (a member, here on the stack) leaves
     // its scheduler when it dies, also during an update.
-    CTaskScheduler* s = new CTaskScheduler;
+    auto s = core::adopt<CTaskScheduler>(new CTaskScheduler);
     {
         CRecordingTask local(0);
         s->addTask(&local);
@@ -216,7 +211,7 @@ TEST(TaskScheduler, TaskDestroyedWhileAttached)
     gVictim = new CRecordingTask(0);
     gVictim->grab(); // we hold one, the scheduler one, the killer deletes it outright
     s->addTask(gVictim);
-    auto* killer = new CRecordingTask(0);
+    auto killer = core::adopt(new CRecordingTask(0));
     killer->onUpdate = [](CRecordingTask*) {
         if (gVictim)
         {
@@ -225,10 +220,8 @@ TEST(TaskScheduler, TaskDestroyedWhileAttached)
             delete v;
         }
     };
-    s->addTask(killer);
+    s->addTask(killer.get());
     s->update(10);
     s->update(10);
     EXPECT_EQ(s->getTaskCount(), 1u);
-    killer->drop();
-    s->drop();
 }

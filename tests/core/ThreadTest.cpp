@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Thread.h"
 
 using namespace ketra;
@@ -34,7 +35,7 @@ public:
 TEST(Thread, StartsJoinsAndRefusesASecondStart)
 {
     u32 value = 5;
-    CThread* thread = new CThread(&addArgument, &value);
+    auto thread = core::adopt(new CThread(&addArgument, &value));
     EXPECT_FALSE(thread->isStarted());
     EXPECT_FALSE(thread->setPriority(CThread::PRIORITY_LOW)) << "not started: nothing applied";
     EXPECT_EQ(thread->getPriority(), CThread::PRIORITY_LOW);
@@ -50,12 +51,11 @@ TEST(Thread, StartsJoinsAndRefusesASecondStart)
     thread->join();
     EXPECT_EQ(g_sum.load(), 10u);
     thread->join(); // nothing to wait for
-    thread->drop();
 }
 
 TEST(Thread, DerivedRunAndDestructionWaitForTheThread)
 {
-    CCounter* counter = new CCounter();
+    auto counter = core::adopt(new CCounter());
     ASSERT_TRUE(counter->start());
     counter->setPriority(CThread::PRIORITY_NORMAL);
     EXPECT_FALSE(counter->suspend()) << "not offered on this platform";
@@ -63,11 +63,10 @@ TEST(Thread, DerivedRunAndDestructionWaitForTheThread)
     counter->resume();
     counter->join();
     EXPECT_EQ(counter->count.load(), 1000);
-    counter->drop();
+    counter.reset();
 
     // A plain thread without a function runs nothing; dropping it joins.
-    CThread* empty = new CThread();
+    auto empty = core::adopt(new CThread());
     EXPECT_EQ(empty->run(), 0u);
     ASSERT_TRUE(empty->start());
-    empty->drop();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Timer.h"
 
 using namespace ketra;
@@ -92,11 +93,10 @@ TEST_F(TimerFixture, RealTimeWrapsWithoutDisturbingTheClock)
 
 TEST(Timer, SystemSourceIsMonotonic)
 {
-    CTimer* timer = new CTimer();
+    auto timer = core::adopt(new CTimer());
     const u32 first = timer->getRealTime();
     timer->tick();
     const u32 later = timer->getRealTime();
     EXPECT_LE(later - first, 10000u);
     EXPECT_EQ(timer->getTime(), timer->getTime());
-    timer->drop();
 }

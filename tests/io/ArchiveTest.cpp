@@ -2,6 +2,7 @@
 #include <map>
 #include <string>
 
+#include "engine/core/RefPtr.h"
 #include "engine/io/ArchivePassword.h"
 #include "engine/io/BufferFile.h"
 #include "engine/io/FolderReader.h"
@@ -47,10 +48,9 @@ IReadFile* memoryFile(const std::string& bytes, const char* name)
 
 IVirtualFilesReader* zipReader(const std::string& bytes)
 {
-    IReadFile* file = memoryFile(bytes, "dir\\test.zip");
+    auto file = core::adopt<IReadFile>(memoryFile(bytes, "dir\\test.zip"));
     CZipArchiveLoader loader(nullptr);
-    IVirtualFilesReader* reader = loader.createArchive(file, nullptr);
-    file->drop();
+    IVirtualFilesReader* reader = loader.createArchive(file.get(), nullptr);
     return reader;
 }
 
@@ -62,12 +62,13 @@ class ArchiveFolderTest : public ketra::test::InsideTempFolderTest
 TEST(ZipArchive, StoredAndDeflatedEntriesReadBackExactly)
 {
     const std::string big = patternBytes(70000, 1);
-    IVirtualFilesReader* zip = zipReader(buildZip({{"scenes/b.txt", "stored bytes", 0},
-                                                   {"images/a.bin", big, 8},
-                                                   {"empty.txt", "", 8},
-                                                   {"z/late.txt", "descriptor", 8, true},
-                                                   {"x.txt", "extra field", 0, false, std::string(40000, 'e')}}));
-    ASSERT_NE(zip, nullptr);
+    auto zip = core::adopt<IVirtualFilesReader>(
+        zipReader(buildZip({{"scenes/b.txt", "stored bytes", 0},
+                            {"images/a.bin", big, 8},
+                            {"empty.txt", "", 8},
+                            {"z/late.txt", "descriptor", 8, true},
+                            {"x.txt", "extra field", 0, false, std::string(40000, 'e')}})));
+    ASSERT_NE(zip.get(), nullptr);
     EXPECT_EQ(zip->getArchiveType(), W("zip"));
     EXPECT_EQ(zip->getArchiveName(), W("dir/test.zip"));
     ASSERT_EQ(zip->getFileCount(), 5u);
@@ -82,11 +83,10 @@ TEST(ZipArchive, StoredAndDeflatedEntriesReadBackExactly)
                                                          {"x.txt", "extra field"}};
     for (const auto& [name, data] : expected)
     {
-        IReadFile* file = zip->createAndOpenFile(W(name.c_str()));
-        ASSERT_NE(file, nullptr) << name;
+        auto file = core::adopt<IReadFile>(zip->createAndOpenFile(W(name.c_str())));
+        ASSERT_NE(file.get(), nullptr) << name;
         EXPECT_EQ(file->getSize(), static_cast<s32>(data.size())) << name;
-        EXPECT_EQ(readAll(file), data) << name;
-        file->drop();
+        EXPECT_EQ(readAll(file.get()), data) << name;
     }
     EXPECT_EQ(zip->findFile(W("Scenes/b.txt")), -1);
     EXPECT_EQ(zip->findFile(W("scenes\\b.txt")), -1);
@@ -94,8 +94,8 @@ TEST(ZipArchive, StoredAndDeflatedEntriesReadBackExactly)
     EXPECT_EQ(zip->createAndOpenFile(99u), nullptr);
 
     // Two windows on one stored entry read in any interleaving.
-    IReadFile* one = zip->createAndOpenFile(W("scenes/b.txt"));
-    IReadFile* two = zip->createAndOpenFile(W("scenes/b.txt"));
+    auto one = core::adopt<IReadFile>(zip->createAndOpenFile(W("scenes/b.txt")));
+    auto two = core::adopt<IReadFile>(zip->createAndOpenFile(W("scenes/b.txt")));
     char a[6] = {}, b[6] = {};
     one->read(a, 3);
     two->read(b, 4);
@@ -103,10 +103,9 @@ TEST(ZipArchive, StoredAndDeflatedEntriesReadBackExactly)
     two->read(b + 4, 2);
     EXPECT_EQ(std::string(a, 6), "stored");
     EXPECT_EQ(std::string(b, 6), "stored");
-    zip->drop(); // the files keep what they need
-    EXPECT_EQ(readAll(one), " bytes");
-    one->drop();
-    two->drop();
+    zip.reset(); // the files keep what they need
+    EXPECT_EQ(readAll(one.get()), " bytes");
+    one.reset();
 }
 
 TEST(ZipArchive, BadEntriesGiveNullWithTheirLogLines)
@@ -124,8 +123,8 @@ TEST(ZipArchive, BadEntriesGiveNullWithTheirLogLines)
     bytes[second + 22] = 17;
 
     ::testing::internal::CaptureStdout();
-    IVirtualFilesReader* zip = zipReader(bytes);
-    ASSERT_NE(zip, nullptr);
+    auto zip = core::adopt<IVirtualFilesReader>(zipReader(bytes));
+    ASSERT_NE(zip.get(), nullptr);
     EXPECT_EQ(zip->getFileCount(), 3u); // the climbing names are refused
     EXPECT_EQ(zip->createAndOpenFile(W("bad.bin")), nullptr);
     EXPECT_EQ(zip->createAndOpenFile(W("short.bin")), nullptr);
@@ -134,7 +133,6 @@ TEST(ZipArchive, BadEntriesGiveNullWithTheirLogLines)
     EXPECT_NE(log.find("ERR: Error decompressing file: bad.bin"), std::string::npos) << log;
     EXPECT_NE(log.find("ERR: Error decompressing file: short.bin"), std::string::npos) << log;
     EXPECT_NE(log.find("ERR: File has unsupported compression method: method12.bin"), std::string::npos) << log;
-    zip->drop();
 }
 
 TEST(ZipArchive, CraftedHeadersEndTheScan)
@@ -154,14 +152,12 @@ TEST(ZipArchive, CraftedHeadersEndTheScan)
 
     for (const std::string& crafted : {longExtra, longName, hugeData, bytes.substr(0, 33), std::string("PK\3\4")})
     {
-        IVirtualFilesReader* zip = zipReader(crafted);
+        auto zip = core::adopt<IVirtualFilesReader>(zipReader(crafted));
         EXPECT_EQ(zip->getFileCount(), 0u);
-        zip->drop();
     }
-    IVirtualFilesReader* zip = zipReader(hugeInflate);
+    auto zip = core::adopt<IVirtualFilesReader>(zipReader(hugeInflate));
     ASSERT_EQ(zip->getFileCount(), 1u);
     EXPECT_EQ(zip->createAndOpenFile(0u), nullptr);
-    zip->drop();
 }
 
 TEST(ZipArchive, LoaderRecognisesNamesAndBytes)
@@ -171,12 +167,12 @@ TEST(ZipArchive, LoaderRecognisesNamesAndBytes)
         EXPECT_TRUE(loader.isLoadableFile(W(name))) << name;
     for (const char* name : {"a.zip.txt", "zip", "a.kca"})
         EXPECT_FALSE(loader.isLoadableFile(W(name))) << name;
-    IReadFile* zip = memoryFile(buildZip({{"a", "b", 0}}), "m");
-    EXPECT_TRUE(loader.isLoadableFile(zip));
-    zip->drop();
-    IReadFile* other = memoryFile("KCA", "m");
-    EXPECT_FALSE(loader.isLoadableFile(other));
-    other->drop();
+    auto zip = core::adopt<IReadFile>(memoryFile(buildZip({{"a", "b", 0}}), "m"));
+    EXPECT_TRUE(loader.isLoadableFile(zip.get()));
+    zip.reset();
+    auto other = core::adopt<IReadFile>(memoryFile("KCA", "m"));
+    EXPECT_FALSE(loader.isLoadableFile(other.get()));
+    other.reset();
     EXPECT_EQ(loader.createArchive(static_cast<IReadFile*>(nullptr), nullptr), nullptr);
     EXPECT_EQ(loader.createArchive(W("a.zip"), nullptr), nullptr);
 }
@@ -196,12 +192,12 @@ TEST(KcaArchive, BytesAreEncipheredByTheirPosition)
     core::array<SKcaSource> sources;
     sources.push_back(SKcaSource{W("one.txt"), W((folder / "one.txt").c_str())});
     sources.push_back(SKcaSource{W("two.txt"), W((folder / "two.txt").c_str())});
-    CVirtualFile* out = new CVirtualFile(W("out.kca"), 64);
-    ASSERT_TRUE(writeKcaArchive(out, sources, "xyz"));
+    auto out = core::adopt(new CVirtualFile(W("out.kca"), 64));
+    ASSERT_TRUE(writeKcaArchive(out.get(), sources, "xyz"));
     std::string bytes(static_cast<size_t>(out->getSize()), '\0');
     out->seek(0);
     out->read(bytes.data(), static_cast<u32>(bytes.size()));
-    out->drop();
+    out.reset();
     std::filesystem::remove_all(folder);
 
     ASSERT_EQ(bytes.substr(0, 4), std::string("KCA\0", 4));
@@ -217,27 +213,26 @@ TEST(KcaArchive, BytesAreEncipheredByTheirPosition)
     EXPECT_EQ(static_cast<u8>(bytes[directory]), 7 ^ 'x');
     EXPECT_EQ(static_cast<u8>(bytes[directory + 1]), 0 ^ 'y');
 
-    IReadFile* file = memoryFile(bytes, "out.kca");
-    CVirtualFilesReaderKca reader(file, "xyz");
-    file->drop();
+    auto file = core::adopt<IReadFile>(memoryFile(bytes, "out.kca"));
+    CVirtualFilesReaderKca reader(file.get(), "xyz");
+    file.reset();
     ASSERT_EQ(reader.getFileCount(), 2u);
     for (const auto& [name, data] : std::map<std::string, std::string>{{"one.txt", first}, {"two.txt", second}})
     {
-        IReadFile* entry = reader.createAndOpenFile(W(name.c_str()));
-        ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(readAll(entry), data);
+        auto entry = core::adopt<IReadFile>(reader.createAndOpenFile(W(name.c_str())));
+        ASSERT_NE(entry.get(), nullptr);
+        EXPECT_EQ(readAll(entry.get()), data);
         EXPECT_EQ(entry->getFileName(), W(name.c_str()));
-        entry->drop();
     }
     EXPECT_EQ(reader.findFile(W("One.txt")), -1);
     EXPECT_EQ(reader.getArchiveType(), W("kca"));
 
     // A wrong password reads no directory: the archive mounts empty.
-    IReadFile* again = memoryFile(bytes, "out.kca");
+    auto again = core::adopt<IReadFile>(memoryFile(bytes, "out.kca"));
     ::testing::internal::CaptureStdout();
-    CVirtualFilesReaderKca wrong(again, "abc");
+    CVirtualFilesReaderKca wrong(again.get(), "abc");
     const std::string log = ::testing::internal::GetCapturedStdout();
-    again->drop();
+    again.reset();
     EXPECT_EQ(wrong.getFileCount(), 0u);
     EXPECT_NE(log.find("WRN: Packed archive has a damaged directory"), std::string::npos) << log;
 }
@@ -315,9 +310,9 @@ TEST_F(ArchiveFolderTest, DamagedPackedArchivesMountEmpty)
     for (const std::string& damaged : {pastEnd, intoHeader, manyEntries, good.substr(0, good.size() - 3),
                                        good.substr(0, 10), std::string("KCA")})
     {
-        IReadFile* file = memoryFile(damaged, "bad.kca");
-        CVirtualFilesReaderKca reader(file, "pw");
-        file->drop();
+        auto file = core::adopt<IReadFile>(memoryFile(damaged, "bad.kca"));
+        CVirtualFilesReaderKca reader(file.get(), "pw");
+        file.reset();
         EXPECT_EQ(reader.getFileCount(), 0u);
     }
 
@@ -327,9 +322,9 @@ TEST_F(ArchiveFolderTest, DamagedPackedArchivesMountEmpty)
     std::string pastData = readBytes("plain.kca");
     ASSERT_EQ(pastData.substr(22, 5), "a.txt");
     pastData[31 + 2] = 0x10; // size field of the entry
-    IReadFile* file = memoryFile(pastData, "past.kca");
-    CVirtualFilesReaderKca reader(file, nullptr);
-    file->drop();
+    auto file = core::adopt<IReadFile>(memoryFile(pastData, "past.kca"));
+    CVirtualFilesReaderKca reader(file.get(), nullptr);
+    file.reset();
     ASSERT_EQ(reader.getFileCount(), 1u);
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(reader.createAndOpenFile(0u), nullptr);
@@ -339,10 +334,9 @@ TEST_F(ArchiveFolderTest, DamagedPackedArchivesMountEmpty)
     CKcaArchiveLoader loader(nullptr);
     EXPECT_TRUE(loader.isLoadableFile(W("DATA.KCA")));
     EXPECT_FALSE(loader.isLoadableFile(W("data.kcb")));
-    IReadFile* magic = memoryFile(good, "x");
-    EXPECT_TRUE(loader.isLoadableFile(magic));
+    auto magic = core::adopt<IReadFile>(memoryFile(good, "x"));
+    EXPECT_TRUE(loader.isLoadableFile(magic.get()));
     EXPECT_EQ(magic->getPos(), 0);
-    magic->drop();
 }
 
 TEST_F(ArchiveFolderTest, LooseFilesWinOverFolderAndArchives)
@@ -371,19 +365,18 @@ TEST_F(ArchiveFolderTest, LooseFilesWinOverFolderAndArchives)
                                                          {"zip.txt", "zipped"}};
     for (const auto& [name, data] : expected)
     {
-        IReadFile* file = fs.createAndOpenFile(W(name.c_str()));
-        ASSERT_NE(file, nullptr) << name;
-        EXPECT_EQ(readAll(file), data) << name;
-        file->drop();
+        auto file = core::adopt<IReadFile>(fs.createAndOpenFile(W(name.c_str())));
+        ASSERT_NE(file.get(), nullptr) << name;
+        EXPECT_EQ(readAll(file.get()), data) << name;
     }
 
     // The folder answers the name it was asked for.
     std::filesystem::remove("scenes/Interface.kscn");
-    IReadFile* fromFolder = fs.createAndOpenFile(W("scenes/Interface.kscn"));
-    ASSERT_NE(fromFolder, nullptr);
-    EXPECT_EQ(readAll(fromFolder), "from folder");
+    auto fromFolder = core::adopt<IReadFile>(fs.createAndOpenFile(W("scenes/Interface.kscn")));
+    ASSERT_NE(fromFolder.get(), nullptr);
+    EXPECT_EQ(readAll(fromFolder.get()), "from folder");
     EXPECT_EQ(fromFolder->getFileName(), W("scenes/Interface.kscn"));
-    fromFolder->drop();
+    fromFolder.reset();
     EXPECT_EQ(folder->findFile(W("scenes/Interface.kscn")), 1);
     EXPECT_EQ(folder->findFile(W("scenes/Missing.kscn")), -1);
     EXPECT_EQ(folder->getFileCount(), 0u);
@@ -403,10 +396,10 @@ TEST_F(ArchiveFolderTest, LooseFilesWinOverFolderAndArchives)
     std::filesystem::remove_all("inner");
     ASSERT_NE(fs.addFileArchive(W("outer.kca")), nullptr);
     ASSERT_NE(fs.addFileArchive(W("nested.zip")), nullptr);
-    IReadFile* nested = fs.createAndOpenFile(W("nested.txt"));
-    ASSERT_NE(nested, nullptr);
-    EXPECT_EQ(readAll(nested), "deep");
-    nested->drop();
+    auto nested = core::adopt<IReadFile>(fs.createAndOpenFile(W("nested.txt")));
+    ASSERT_NE(nested.get(), nullptr);
+    EXPECT_EQ(readAll(nested.get()), "deep");
+    nested.reset();
 
     EXPECT_EQ(fs.addFileArchive(W("no-such-folder")), nullptr);
 }

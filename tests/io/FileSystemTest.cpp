@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/RandomGenerator.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/ArchiveLoader.h"
 #include "engine/io/BufferFile.h"
 #include "engine/io/FileList.h"
@@ -132,10 +133,9 @@ TEST_F(FileSystemTest, LooseFilesWinAndArchivesAnswerInMountOrder)
     for (const auto& [name, expected] : std::map<std::string, std::string>{
              {"scenes/a.txt", "disk"}, {"b.txt", "first b"}, {"c.txt", "second c"}})
     {
-        IReadFile* file = fs.createAndOpenFile(W(name.c_str()));
-        ASSERT_NE(file, nullptr) << name;
-        EXPECT_EQ(readAll(file), expected) << name;
-        file->drop();
+        auto file = core::adopt<IReadFile>(fs.createAndOpenFile(W(name.c_str())));
+        ASSERT_NE(file.get(), nullptr) << name;
+        EXPECT_EQ(readAll(file.get()), expected) << name;
     }
     EXPECT_EQ(fs.createAndOpenFile(W("missing.txt")), nullptr);
     EXPECT_EQ(fs.createAndOpenFile(W("C.txt")), nullptr);
@@ -148,10 +148,10 @@ TEST_F(FileSystemTest, LooseFilesWinAndArchivesAnswerInMountOrder)
     // Unmounting hands the reference back.
     fs.removeFileArchive(first);
     EXPECT_EQ(fs.getFileArchiveCount(), 1u);
-    IReadFile* b = fs.createAndOpenFile(W("b.txt"));
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(readAll(b), "second b");
-    b->drop();
+    auto b = core::adopt<IReadFile>(fs.createAndOpenFile(W("b.txt")));
+    ASSERT_NE(b.get(), nullptr);
+    EXPECT_EQ(readAll(b.get()), "second b");
+    b.reset();
     first->drop();
 }
 
@@ -165,15 +165,15 @@ TEST_F(FileSystemTest, MountingByNameByBytesAndFailure)
     writeBytes("packed.bin", "FAKEpayload");
     IVirtualFilesReader* byBytes = fs.addFileArchive(W("packed.bin"));
     ASSERT_NE(byBytes, nullptr);
-    IReadFile* inner = fs.createAndOpenFile(W("inner.txt"));
-    ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(readAll(inner), "payload");
-    inner->drop();
+    auto inner = core::adopt<IReadFile>(fs.createAndOpenFile(W("inner.txt")));
+    ASSERT_NE(inner.get(), nullptr);
+    EXPECT_EQ(readAll(inner.get()), "payload");
+    inner.reset();
 
     std::string memory = "FAKEmem";
-    CBufferFile* file = new CBufferFile(memory.data(), 7, W("mem"), false);
-    EXPECT_NE(fs.addFileArchive(file), nullptr);
-    file->drop();
+    auto file = core::adopt(new CBufferFile(memory.data(), 7, W("mem"), false));
+    EXPECT_NE(fs.addFileArchive(file.get()), nullptr);
+    file.reset();
 
     writeBytes("plain.bin", "nothing");
     ::testing::internal::CaptureStdout();
@@ -237,11 +237,11 @@ TEST_F(FileSystemTest, UniqueNamesSkipExistingFiles)
     std::snprintf(digits, sizeof digits, "%06u", probe.next() % 999999u);
     writeBytes(std::string("saves/shot") + digits, "taken");
 
-    auto* generator = new core::CRandomGenerator();
+    auto generator = core::adopt(new core::CRandomGenerator());
     generator->seed(77);
     CWin32FileSystem fs;
-    fs.setRandomGenerator(generator);
-    generator->drop();
+    fs.setRandomGenerator(generator.get());
+    generator.reset();
     const core::stringw name = fs.makeUniqueFileName(W("saves"), W("shot"));
     EXPECT_EQ(name.size(), 10u);
     EXPECT_TRUE(name.startsWith(W("shot")));
@@ -258,29 +258,29 @@ TEST_F(FileSystemTest, FilesXmlAndRemoval)
     EXPECT_EQ(fs.createXMLReader(W("missing.xml")), nullptr);
     EXPECT_EQ(fs.createXMLReader(static_cast<IReadFile*>(nullptr)), nullptr);
     EXPECT_EQ(fs.createXMLWriter(W("no/folder/x.xml")), nullptr);
-    IXmlWriter* writer = fs.createXMLWriter(W("doc.xml"));
-    ASSERT_NE(writer, nullptr);
+    auto writer = core::adopt<IXmlWriter>(fs.createXMLWriter(W("doc.xml")));
+    ASSERT_NE(writer.get(), nullptr);
     writer->writeXMLHeader();
     writer->writeElement(u"Root", true, u"a", u"1");
-    writer->drop();
-    IXmlReader* reader = fs.createXMLReader(W("doc.xml"));
-    ASSERT_NE(reader, nullptr);
+    writer.reset();
+    auto reader = core::adopt<IXmlReader>(fs.createXMLReader(W("doc.xml")));
+    ASSERT_NE(reader.get(), nullptr);
     ASSERT_TRUE(reader->read());
     ASSERT_TRUE(reader->read());
     EXPECT_EQ(reader->getNodeName(), W("Root"));
     EXPECT_EQ(reader->getAttributeValueAsInt(W("a"), 0), 1);
-    reader->drop();
+    reader.reset();
 
     EXPECT_EQ(fs.createMemoryReadFile(nullptr, 4, W("m")), nullptr);
     EXPECT_EQ(fs.createMemoryWriteFile(nullptr, 4, W("m")), nullptr);
-    IWriteFile* virt = fs.createVirtualFile(W("v"), 16);
+    auto virt = core::adopt<IWriteFile>(fs.createVirtualFile(W("v"), 16));
     EXPECT_EQ(virt->write("abc", 3), 3);
-    virt->drop();
+    virt.reset();
 
-    IWriteFile* out = fs.createAndWriteFile(W("a.txt"));
-    ASSERT_NE(out, nullptr);
+    auto out = core::adopt<IWriteFile>(fs.createAndWriteFile(W("a.txt")));
+    ASSERT_NE(out.get(), nullptr);
     out->write("x", 1);
-    out->drop();
+    out.reset();
     EXPECT_TRUE(fs.rename(W("a.txt"), W("b.txt")));
     EXPECT_FALSE(fs.exists(W("a.txt")));
     EXPECT_TRUE(fs.remove(W("b.txt")));
@@ -299,7 +299,7 @@ TEST_F(FileSystemTest, ListingPutsFoldersFirstInNameOrder)
     writeBytes("a", "");
     std::filesystem::create_directories("Zeta");
     std::filesystem::create_directories("alpha");
-    IFileList* list = createFileList();
+    auto list = core::adopt<IFileList>(createFileList());
     std::vector<std::string> names;
     for (u32 i = 0; i < list->getFileCount(); ++i)
         names.push_back(std::string(core::wideToUtf8(list->getFileName(i)).c_str()) + (list->isDirectory(i) ? "/" : ""));
@@ -308,5 +308,4 @@ TEST_F(FileSystemTest, ListingPutsFoldersFirstInNameOrder)
     EXPECT_EQ(list->getFileName(7), nullptr);
     EXPECT_EQ(list->getFullFileName(7), nullptr);
     EXPECT_FALSE(list->isDirectory(7));
-    list->drop();
 }

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/RefPtr.h"
 #include "engine/io/BufferFile.h"
 #include "engine/io/DiskReadFile.h"
 #include "engine/io/DiskWriteFile.h"
@@ -106,9 +107,9 @@ TEST(RangeReadFile, WindowOfItsParent)
     std::string bytes(200, '\0');
     for (int i = 0; i < 200; ++i)
         bytes[i] = static_cast<char>(i);
-    auto* parent = new CBufferFile(bytes.data(), 200, W("parent"), false);
-    IReadFile* range = createRangeReadFile(W("part"), parent, 100, 50);
-    parent->drop(); // the window keeps it alive
+    auto parent = core::adopt(new CBufferFile(bytes.data(), 200, W("parent"), false));
+    auto range = core::adopt<IReadFile>(createRangeReadFile(W("part"), parent.get(), 100, 50));
+    parent.reset(); // the window keeps it alive
     EXPECT_EQ(range->getSize(), 50);
     EXPECT_TRUE(range->seek(-5));
     EXPECT_EQ(range->getPos(), 0);
@@ -121,19 +122,18 @@ TEST(RangeReadFile, WindowOfItsParent)
     EXPECT_EQ(out[9], 149);
     EXPECT_EQ(range->read(out, 0xFFFFFFFFu), 0);
     EXPECT_EQ(range->getFileName(), W("part"));
-    range->drop();
+    range.reset();
 
-    IReadFile* orphan = createRangeReadFile(W("none"), nullptr, 0, 10);
+    auto orphan = core::adopt<IReadFile>(createRangeReadFile(W("none"), nullptr, 0, 10));
     EXPECT_EQ(orphan->read(out, 5), 0);
-    orphan->drop();
 }
 
 TEST(RangeReadFile, WindowsShareOneParent)
 {
     std::string bytes = "abcdefghijklmnopqrstuvwxyz";
-    auto* parent = new CBufferFile(bytes.data(), 26, W("parent"), false);
-    IReadFile* a = createRangeReadFile(W("a"), parent, 0, 10);
-    IReadFile* b = createRangeReadFile(W("b"), parent, 10, 10);
+    auto parent = core::adopt(new CBufferFile(bytes.data(), 26, W("parent"), false));
+    auto a = core::adopt<IReadFile>(createRangeReadFile(W("a"), parent.get(), 0, 10));
+    auto b = core::adopt<IReadFile>(createRangeReadFile(W("b"), parent.get(), 10, 10));
     char x[4] = {}, y[4] = {};
     a->read(x, 2);
     b->read(y, 2);
@@ -141,9 +141,7 @@ TEST(RangeReadFile, WindowsShareOneParent)
     b->read(y + 2, 2);
     EXPECT_EQ(std::string(x, 4), "abcd");
     EXPECT_EQ(std::string(y, 4), "klmn");
-    a->drop();
-    b->drop();
-    parent->drop();
+    a.reset();
 }
 
 TEST_F(DiskFileTest, WriteAppendAndReadBack)
@@ -159,8 +157,8 @@ TEST_F(DiskFileTest, WriteAppendAndReadBack)
     EXPECT_EQ(out->write(" world", 6), 6); // append mode writes at the end whatever seek did
     out->drop();
 
-    IReadFile* in = createReadFile(wpath("f.bin"));
-    ASSERT_NE(in, nullptr);
+    auto in = core::adopt<IReadFile>(createReadFile(wpath("f.bin")));
+    ASSERT_NE(in.get(), nullptr);
     EXPECT_EQ(in->getSize(), 11);
     char buf[32] = {};
     EXPECT_EQ(in->read(buf, 32), 11);
@@ -168,7 +166,7 @@ TEST_F(DiskFileTest, WriteAppendAndReadBack)
     EXPECT_TRUE(in->seek(-5, true));
     EXPECT_EQ(in->getPos(), 6);
     EXPECT_EQ(in->getFileName(), wpath("f.bin"));
-    in->drop();
+    in.reset();
 
     out = createWriteFile(wpath("f.bin"), false);
     ASSERT_NE(out, nullptr);
@@ -189,10 +187,9 @@ TEST_F(DiskFileTest, MissingEmptyAndBackslashNames)
     EXPECT_EQ(createWriteFile(wpath("no/such/folder.bin"), false), nullptr);
 
     writeBytes("sub/x.txt", "abc");
-    IReadFile* in = createReadFile(wpath("sub\\x.txt"));
-    ASSERT_NE(in, nullptr);
+    auto in = core::adopt<IReadFile>(createReadFile(wpath("sub\\x.txt")));
+    ASSERT_NE(in.get(), nullptr);
     EXPECT_EQ(in->getSize(), 3);
-    in->drop();
 }
 
 TEST_F(DiskFileTest, FolderEntryAnswersItsEntryName)

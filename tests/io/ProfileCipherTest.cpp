@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/RefPtr.h"
 #include "engine/io/ProfileCipher.h"
 #include "engine/io/VirtualFile.h"
 
@@ -52,10 +53,10 @@ TEST(ProfileCipher, KeyRunsOnAcrossBlocksAndTrailerIsPlainCrc)
 {
     const CProfileCipher cipher{stringc(kKey)};
     const std::vector<u8> plain = sample(10000); // three blocks
-    CVirtualFile* source = memoryFile(plain);
-    CVirtualFile* target = memoryFile({});
-    ASSERT_TRUE(cipher.encipher(source, target));
-    const std::vector<u8> enciphered = contents(target);
+    auto source = core::adopt<CVirtualFile>(memoryFile(plain));
+    auto target = core::adopt<CVirtualFile>(memoryFile({}));
+    ASSERT_TRUE(cipher.encipher(source.get(), target.get()));
+    const std::vector<u8> enciphered = contents(target.get());
     ASSERT_EQ(enciphered.size(), plain.size() + 4);
     for (size_t offset : {0u, 35u, 36u, 37u, 4095u, 4096u, 4097u, 8192u, 9999u})
         EXPECT_EQ(enciphered[offset], static_cast<u8>(plain[offset] ^ kKey[offset % 36])) << offset;
@@ -67,20 +68,18 @@ TEST(ProfileCipher, KeyRunsOnAcrossBlocksAndTrailerIsPlainCrc)
     for (size_t size : {0u, 1u, 3u, 4u, 5u, 4091u, 4092u, 4095u, 4096u, 4097u, 8200u})
     {
         const std::vector<u8> data = sample(size);
-        CVirtualFile* in = memoryFile(data);
-        CVirtualFile* mid = memoryFile({});
-        CVirtualFile* out = memoryFile({});
-        ASSERT_TRUE(cipher.encipher(in, mid));
+        auto in = core::adopt<CVirtualFile>(memoryFile(data));
+        auto mid = core::adopt<CVirtualFile>(memoryFile({}));
+        auto out = core::adopt<CVirtualFile>(memoryFile({}));
+        ASSERT_TRUE(cipher.encipher(in.get(), mid.get()));
         bool ok = false;
-        ASSERT_TRUE(cipher.decipher(mid, out, false, &ok));
+        ASSERT_TRUE(cipher.decipher(mid.get(), out.get(), false, &ok));
         EXPECT_TRUE(ok) << size;
-        EXPECT_EQ(contents(out), data) << size;
-        in->drop();
-        mid->drop();
-        out->drop();
+        EXPECT_EQ(contents(out.get()), data) << size;
+        in.reset();
+        mid.reset();
     }
-    source->drop();
-    target->drop();
+    source.reset();
 }
 
 TEST(ProfileCipher, FailedChecksShortFilesAndPlainReads)
@@ -110,14 +109,13 @@ TEST(ProfileCipher, FailedChecksShortFilesAndPlainReads)
     // Shorter than the trailer: an empty document and a failed check.
     for (size_t size : {0u, 1u, 2u, 3u})
     {
-        CVirtualFile* tiny = memoryFile(sample(size));
-        CVirtualFile* result = memoryFile({});
+        auto tiny = core::adopt<CVirtualFile>(memoryFile(sample(size)));
+        auto result = core::adopt<CVirtualFile>(memoryFile({}));
         ok = true;
-        ASSERT_TRUE(cipher.decipher(tiny, result, false, &ok));
+        ASSERT_TRUE(cipher.decipher(tiny.get(), result.get(), false, &ok));
         EXPECT_FALSE(ok) << size;
         EXPECT_EQ(result->getSize(), 0) << size;
-        tiny->drop();
-        result->drop();
+        tiny.reset();
     }
 
     // Plain reads copy everything and leave the check flag alone; so does an

@@ -11,6 +11,7 @@
 
 #include "IoTestUtil.h"
 #include "engine/core/PropertyDataValues.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/io/VirtualFile.h"
 #include "engine/io/Win32FileSystem.h"
@@ -55,12 +56,11 @@ protected:
     // The plain document the manager would write for the user file.
     static std::string userDocument(const CProfileManager* manager)
     {
-        CVirtualFile* memory = new CVirtualFile(stringw(u"doc"), 4096);
-        manager->writeUserDocument(memory);
+        auto memory = core::adopt(new CVirtualFile(stringw(u"doc"), 4096));
+        manager->writeUserDocument(memory.get());
         std::string bytes(static_cast<size_t>(memory->getSize()), '\0');
         memory->seek(0);
         memory->read(bytes.data(), static_cast<u32>(bytes.size()));
-        memory->drop();
         return bytes;
     }
 
@@ -73,7 +73,7 @@ TEST_F(ProfileTest, SaveAndLoadRoundTripWithAndWithoutKey)
     for (const char* key : {"", kKey})
     {
         SCOPED_TRACE(key);
-        CProfileManager* writer = makeManager(key);
+        auto writer = core::adopt<CProfileManager>(makeManager(key));
         ASSERT_TRUE(writer->addProfile(stringw(u"Anna")));
         ASSERT_TRUE(writer->addProfile(stringw(u"B\u00f6b <&>\"")));
         writer->getProfile(0)->setInt("Level1", 2);
@@ -84,8 +84,8 @@ TEST_F(ProfileTest, SaveAndLoadRoundTripWithAndWithoutKey)
         writer->getGlobalProfile()->setStringW("Shared", stringw(u"all users"));
         ASSERT_TRUE(writer->saveUserProfiles());
         ASSERT_TRUE(writer->getGlobalProfile()->save());
-        const std::string plain = userDocument(writer);
-        writer->drop();
+        const std::string plain = userDocument(writer.get());
+        writer.reset();
 
         const std::string file = readBytes("user/profile.dat");
         ASSERT_GE(plain.size(), 2u);
@@ -102,7 +102,7 @@ TEST_F(ProfileTest, SaveAndLoadRoundTripWithAndWithoutKey)
             EXPECT_EQ(file, plain) << "no key: the plain document";
         }
 
-        CProfileManager* reader = makeManager(key);
+        auto reader = core::adopt<CProfileManager>(makeManager(key));
         ASSERT_TRUE(reader->loadProfiles());
         EXPECT_EQ(reader->getUserFileState(), CProfileManager::FILE_VALID);
         EXPECT_EQ(reader->getSharedFileState(), CProfileManager::FILE_VALID);
@@ -117,20 +117,19 @@ TEST_F(ProfileTest, SaveAndLoadRoundTripWithAndWithoutKey)
         EXPECT_EQ(reader->getProfile(1)->getFloat("SoundVolume"), 12.5f);
         EXPECT_FALSE(reader->getUserGlobalProfile()->getBool("FullScreen"));
         EXPECT_EQ(reader->getGlobalProfile()->getStringW("Shared"), u"all users");
-        EXPECT_EQ(userDocument(reader), plain) << "what was read writes back the same";
-        reader->drop();
+        EXPECT_EQ(userDocument(reader.get()), plain) << "what was read writes back the same";
     }
 }
 
 TEST_F(ProfileTest, PlainFileLoadsWhileAKeyIsSet)
 {
-    CProfileManager* writer = makeManager("");
+    auto writer = core::adopt<CProfileManager>(makeManager(""));
     writer->addProfile(stringw(u"Old"));
     writer->setActiveProfile(0u);
     ASSERT_TRUE(writer->saveUserProfiles());
-    writer->drop();
+    writer.reset();
 
-    CProfileManager* reader = makeManager(kKey);
+    auto reader = core::adopt<CProfileManager>(makeManager(kKey));
     EXPECT_TRUE(reader->loadUserProfiles());
     EXPECT_FALSE(reader->isLastReadValid()) << "the keyed check failed";
     EXPECT_EQ(reader->getUserFileState(), CProfileManager::FILE_PLAIN);
@@ -139,44 +138,42 @@ TEST_F(ProfileTest, PlainFileLoadsWhileAKeyIsSet)
     EXPECT_EQ(reader->getActiveProfile(), reader->getProfile(0));
     // The next save enciphers it.
     ASSERT_TRUE(reader->saveUserProfiles());
-    reader->drop();
-    CProfileManager* again = makeManager(kKey);
+    reader.reset();
+    auto again = core::adopt<CProfileManager>(makeManager(kKey));
     EXPECT_TRUE(again->loadUserProfiles());
     EXPECT_TRUE(again->isLastReadValid());
     EXPECT_EQ(again->getProfileCount(), 1u);
-    again->drop();
 }
 
 TEST_F(ProfileTest, KeyWrapsAcrossTheBlockBoundary)
 {
-    CProfileManager* manager = makeManager(kKey);
+    auto manager = core::adopt<CProfileManager>(makeManager(kKey));
     manager->addProfile(stringw(u"Big"));
     for (int i = 0; i < 120; ++i)
         manager->getProfile(0)->setInt(stringc("Level") + stringc(i), i);
     ASSERT_TRUE(manager->saveUserProfiles());
-    const std::string plain = userDocument(manager);
+    const std::string plain = userDocument(manager.get());
     const std::string file = readBytes("user/profile.dat");
     ASSERT_GT(plain.size(), 8200u);
     ASSERT_EQ(file.size(), plain.size() + 4);
     for (size_t offset : {size_t(0), size_t(35), size_t(36), size_t(72), size_t(4095), size_t(4096), size_t(4097), size_t(8192), plain.size() - 1})
         EXPECT_EQ(static_cast<u8>(file[offset] ^ plain[offset]), static_cast<u8>(kKey[offset % 36])) << offset;
-    manager->drop();
 }
 
 TEST_F(ProfileTest, DamagedFileIsKeptAsideAndReported)
 {
-    CProfileManager* writer = makeManager(kKey);
+    auto writer = core::adopt<CProfileManager>(makeManager(kKey));
     writer->addProfile(stringw(u"Anna"));
     writer->getGlobalProfile()->setInt("Shared", 1);
     ASSERT_TRUE(writer->saveUserProfiles());
     ASSERT_TRUE(writer->saveSharedProfile());
-    writer->drop();
+    writer.reset();
 
     std::string damaged = readBytes("user/profile.dat");
     damaged[damaged.size() / 2] ^= 0x55;
     writeBytes("user/profile.dat", damaged);
 
-    CProfileManager* reader = makeManager(kKey);
+    auto reader = core::adopt<CProfileManager>(makeManager(kKey));
     EXPECT_FALSE(reader->loadUserProfiles());
     EXPECT_TRUE(reader->loadSharedProfile());
     EXPECT_TRUE(reader->isLastReadValid()) << "the last read (shared) was good";
@@ -190,15 +187,14 @@ TEST_F(ProfileTest, DamagedFileIsKeptAsideAndReported)
     reader->addProfile(stringw(u"New"));
     ASSERT_TRUE(reader->saveUserProfiles());
     EXPECT_EQ(readBytes("user/profile.dat.bad"), damaged);
-    reader->drop();
+    reader.reset();
 
     // Garbage without a key is no profile file either.
     writeBytes("user/profile.dat", "this is not XML at all");
-    CProfileManager* plain = makeManager("");
+    auto plain = core::adopt<CProfileManager>(makeManager(""));
     EXPECT_FALSE(plain->loadUserProfiles());
     EXPECT_EQ(plain->getUserFileState(), CProfileManager::FILE_DAMAGED);
     EXPECT_EQ(readBytes("user/profile.dat.bad.2"), "this is not XML at all");
-    plain->drop();
 }
 
 TEST_F(ProfileTest, ShortFilesReadAsEmpty)
@@ -207,20 +203,20 @@ TEST_F(ProfileTest, ShortFilesReadAsEmpty)
     {
         SCOPED_TRACE(bytes.size());
         writeBytes("user/profile.dat", bytes);
-        CProfileManager* manager = makeManager(kKey);
+        auto manager = core::adopt<CProfileManager>(makeManager(kKey));
         manager->loadUserProfiles();
         EXPECT_FALSE(manager->isLastReadValid());
         EXPECT_EQ(manager->getProfileCount(), 0u);
         EXPECT_EQ(manager->getUserFileState(),
                   bytes.empty() ? CProfileManager::FILE_VALID : CProfileManager::FILE_DAMAGED);
-        manager->drop();
+        manager.reset();
         std::filesystem::remove(path("user/profile.dat.bad"));
     }
 }
 
 TEST_F(ProfileTest, FailedSaveLeavesTheOldFile)
 {
-    CProfileManager* manager = makeManager(kKey);
+    auto manager = core::adopt<CProfileManager>(makeManager(kKey));
     manager->addProfile(stringw(u"Anna"));
     ASSERT_TRUE(manager->saveUserProfiles());
     const std::string old = readBytes("user/profile.dat");
@@ -255,12 +251,11 @@ TEST_F(ProfileTest, FailedSaveLeavesTheOldFile)
     // No folder known: nothing is written anywhere.
     fileSystem->setUserDataDirectory(stringw(u"user/missing/folder"));
     EXPECT_FALSE(manager->saveUserProfiles());
-    manager->drop();
 }
 
 TEST_F(ProfileTest, SaveOverAFileSizeLimitFailsWithItsReason)
 {
-    CProfileManager* manager = makeManager(kKey);
+    auto manager = core::adopt<CProfileManager>(makeManager(kKey));
     manager->addProfile(stringw(u"Anna"));
     ASSERT_TRUE(manager->saveUserProfiles());
     const std::string old = readBytes("user/profile.dat");
@@ -299,16 +294,15 @@ TEST_F(ProfileTest, SaveOverAFileSizeLimitFailsWithItsReason)
     EXPECT_EQ(readBytes("user/profile.dat"), old);
     for (const auto& entry : std::filesystem::directory_iterator(path("user")))
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
-    manager->drop();
 }
 
 TEST_F(ProfileTest, UnfinishedSavesAreRemovedAtStartAndNothingElse)
 {
-    CProfileManager* writer = makeManager(kKey);
+    auto writer = core::adopt<CProfileManager>(makeManager(kKey));
     writer->addProfile(stringw(u"Anna"));
     ASSERT_TRUE(writer->saveUserProfiles());
     ASSERT_TRUE(writer->saveSharedProfile());
-    writer->drop();
+    writer.reset();
 
     // Left by saves killed in flight (an hour old): removed.
     const char* const stale[] = {"user/profile.dat.tmp-Ab12Cd", "user/profile.dat.tmp-000000",
@@ -330,7 +324,7 @@ TEST_F(ProfileTest, UnfinishedSavesAreRemovedAtStartAndNothingElse)
     std::filesystem::last_write_time(path("user/profile.dat.tmp-Folder"), anHourAgo);
     writeBytes("user/profile.dat.tmp-New123", "being written now");
 
-    CProfileManager* manager = makeManager(kKey);
+    auto manager = core::adopt<CProfileManager>(makeManager(kKey));
     EXPECT_TRUE(manager->loadProfiles());
     EXPECT_EQ(manager->getProfileCount(), 1u);
     for (const char* name : stale)
@@ -340,12 +334,11 @@ TEST_F(ProfileTest, UnfinishedSavesAreRemovedAtStartAndNothingElse)
     EXPECT_TRUE(std::filesystem::exists(path("user/profile.dat.tmp-New123")));
     EXPECT_TRUE(std::filesystem::exists(path("user/profile.dat")));
     EXPECT_TRUE(std::filesystem::exists(path("shared/profile.dat")));
-    manager->drop();
 }
 
 TEST_F(ProfileTest, PlayersDefaultsAndTheActivePlayer)
 {
-    CProfileManager* manager = makeManager("");
+    auto manager = core::adopt<CProfileManager>(makeManager(""));
     EXPECT_TRUE(manager->addProfile(stringw(u"Anna")));
     EXPECT_FALSE(manager->addProfile(stringw(u"Anna")));
     EXPECT_TRUE(manager->addProfile(stringw(u"anna"))) << "names compare exactly";
@@ -373,12 +366,12 @@ TEST_F(ProfileTest, PlayersDefaultsAndTheActivePlayer)
     EXPECT_TRUE(manager->hasProfile(stringw(u"Cleo")));
 
     // Only the manager's own profiles are saved; a kept profile outlives it.
-    CProfile stranger(manager);
+    CProfile stranger(manager.get());
     EXPECT_FALSE(manager->saveProfile(&stranger));
     EXPECT_FALSE(manager->saveProfile(manager->getPlayerDefaults()));
     CProfile* kept = manager->getProfile(0);
     kept->grab();
-    manager->drop();
+    manager.reset();
     EXPECT_FALSE(kept->save());
     kept->drop();
 }
@@ -397,7 +390,7 @@ TEST_F(ProfileTest, ReadsHandWrittenFiles)
                "<Profile Name=\"C\" Active=\"True\"><Parameters><int Name=\"Level2\" Value=\"2\"/></Parameters></Profile>\n"
                "<Profile Name=\"D\"/>\n"
                "</Profiles>\n<Profile Name=\"After\"/>\n");
-    CProfileManager* manager = makeManager("");
+    auto manager = core::adopt<CProfileManager>(makeManager(""));
     EXPECT_TRUE(manager->loadProfiles());
     ASSERT_EQ(manager->getProfileCount(), 4u);
     EXPECT_EQ(manager->getProfile(0)->getInt("Level1"), 1);
@@ -409,7 +402,6 @@ TEST_F(ProfileTest, ReadsHandWrittenFiles)
     EXPECT_EQ(manager->getActiveProfile(), manager->getProfile(1)) << "\"True\" is not \"true\"";
     EXPECT_FALSE(manager->getUserGlobalProfile()->getBool("FullScreen"));
     EXPECT_EQ(manager->getSharedFileState(), CProfileManager::FILE_MISSING);
-    manager->drop();
 }
 
 // The fuzz seeds are made by another tool (XOR and a library CRC-32): they
@@ -419,7 +411,7 @@ TEST_F(ProfileTest, ReadsFilesMadeElsewhere)
     const std::string seeds = std::string(KETRA_SOURCE_DIR) + "/tests/fuzz/corpus/ProfileLoad/";
     std::filesystem::copy_file(seeds + "user-keyed.dat", path("user/profile.dat"));
     std::filesystem::copy_file(seeds + "shared-keyed.dat", path("shared/profile.dat"));
-    CProfileManager* manager = makeManager("fuzz-profile-key-of-36-characters!!!");
+    auto manager = core::adopt<CProfileManager>(makeManager("fuzz-profile-key-of-36-characters!!!"));
     EXPECT_TRUE(manager->loadUserProfiles());
     EXPECT_TRUE(manager->isLastReadValid());
     EXPECT_TRUE(manager->loadSharedProfile());
@@ -430,5 +422,4 @@ TEST_F(ProfileTest, ReadsFilesMadeElsewhere)
     EXPECT_EQ(manager->getProfile(0)->getString("Note"), "a & b");
     EXPECT_EQ(manager->getProfile(1)->getStringWArray("List").size(), 1u);
     EXPECT_EQ(manager->getGlobalProfile()->getInt("Installs"), 3);
-    manager->drop();
 }

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/RefPtr.h"
 #include "engine/io/BufferFile.h"
 #include "engine/io/VirtualFile.h"
 #include "engine/core/XmlReader.h"
@@ -36,7 +37,7 @@ std::vector<std::string> nodeStream(const std::string& bytes, size_t limit = 100
 {
     std::string copy = bytes;
     CBufferFile file(copy.data(), static_cast<s32>(copy.size()), W("doc.xml"), false);
-    IXmlReader* reader = createXmlReader(&file);
+    auto reader = core::adopt<IXmlReader>(createXmlReader(&file));
     std::vector<std::string> nodes;
     while (reader->read() && nodes.size() < limit)
     {
@@ -50,7 +51,6 @@ std::vector<std::string> nodeStream(const std::string& bytes, size_t limit = 100
         }
         nodes.push_back(line);
     }
-    reader->drop();
     return nodes;
 }
 
@@ -176,20 +176,19 @@ TEST(XmlReader, EntitiesAreReplacedOnceAndOnlyFromTheTable)
     // Names are never decoded; an added entity works for every reader.
     std::string doc = "<a&amp; v='&euro;'/>";
     CBufferFile file(doc.data(), static_cast<s32>(doc.size()), W("e.xml"), false);
-    IXmlReader* reader = createXmlReader(&file);
+    auto reader = core::adopt<IXmlReader>(createXmlReader(&file));
     EXPECT_EQ(reader->getEntityTable().size(), 7u);
     reader->addEntity(core::stringw(u"\u20ACeuro;"));
     ASSERT_TRUE(reader->read());
     EXPECT_EQ(reader->getNodeName(), W("a&amp;"));
     EXPECT_EQ(reader->getAttributeValue(0u), core::stringw(u"\u20AC"));
-    reader->drop();
 }
 
 TEST(XmlReader, AttributeLookupAndTypedValues)
 {
     std::string doc = "<a n=\"12ab\" t=\"abc\" f=\"-2.5e1\" big=\"-9000000000x\" n=\"7\" e=\"\"/>";
     CBufferFile file(doc.data(), static_cast<s32>(doc.size()), W("t.xml"), false);
-    IXmlReader* reader = createXmlReader(&file);
+    auto reader = core::adopt<IXmlReader>(createXmlReader(&file));
     ASSERT_TRUE(reader->read());
     EXPECT_EQ(reader->getAttributeCount(), 6u);
     EXPECT_EQ(reader->getAttributeValueAsInt(W("n"), 5), 12); // the first of repeated names
@@ -205,7 +204,6 @@ TEST(XmlReader, AttributeLookupAndTypedValues)
     EXPECT_TRUE(reader->getAttributeValue(W("")).empty());
     EXPECT_TRUE(reader->getAttributeName(6).empty());
     EXPECT_TRUE(reader->getAttributeValue(6u).empty());
-    reader->drop();
 }
 
 TEST(XmlReader, EmptyAndUnreadableFilesGiveNoNode)
@@ -223,13 +221,12 @@ TEST(XmlReader, EmptyAndUnreadableFilesGiveNoNode)
     };
     std::string doc = "<a>x</a>";
     ShortFile file(doc.data(), static_cast<s32>(doc.size()), W("short.xml"), false);
-    IXmlReader* reader = createXmlReader(&file);
+    auto reader = core::adopt<IXmlReader>(createXmlReader(&file));
     int nodes = 0;
     while (reader->read())
         ++nodes;
     EXPECT_EQ(nodes, 3);
     EXPECT_EQ(reader->getNodeType(), EXN_ELEMENT_END);
-    reader->drop();
 }
 
 TEST(XmlReader, BrokenDocumentsEndCleanly)
@@ -247,8 +244,8 @@ TEST(XmlReader, BrokenDocumentsEndCleanly)
 
 TEST(XmlWriter, ByteLayoutMatchesTheExpectedFile)
 {
-    CVirtualFile* file = new CVirtualFile(W("out.xml"), 256);
-    IXmlWriter* writer = createXmlWriter(file);
+    auto file = core::adopt(new CVirtualFile(W("out.xml"), 256));
+    auto writer = core::adopt<IXmlWriter>(createXmlWriter(file.get()));
     writer->writeXMLHeader();
     writer->writeElement(u"Root", false, u"version", u"2");
     writer->writeLineBreak();
@@ -278,12 +275,12 @@ TEST(XmlWriter, ByteLayoutMatchesTheExpectedFile)
     writer->writeText(nullptr);
     writer->writeClosingTag(u"Root");
     writer->writeLineBreak();
-    writer->drop();
+    writer.reset();
 
     std::string written(static_cast<size_t>(file->getSize()), '\0');
     file->seek(0);
     file->read(written.data(), static_cast<u32>(written.size()));
-    file->drop();
+    file.reset();
 
     std::ifstream in(std::string(KETRA_SOURCE_DIR) + "/tests/io/data/writer-expected.xml", std::ios::binary);
     const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -293,25 +290,24 @@ TEST(XmlWriter, ByteLayoutMatchesTheExpectedFile)
 
 TEST(XmlWriter, OutputReadsBackAndANullFileWritesNothing)
 {
-    CVirtualFile* file = new CVirtualFile(W("out.xml"), 64);
-    IXmlWriter* writer = createXmlWriter(file);
+    auto file = core::adopt(new CVirtualFile(W("out.xml"), 64));
+    auto writer = core::adopt<IXmlWriter>(createXmlWriter(file.get()));
     writer->writeXMLHeader();
     writer->writeElement(u"a", false, u"v", u"x&y<z>\"'\r\n");
     writer->writeLineBreak();
     writer->writeElement(u"b", true, u"w", u"\u20AC");
     writer->writeLineBreak();
     writer->writeClosingTag(u"a");
-    writer->drop();
+    writer.reset();
     file->seek(0);
     std::string bytes(static_cast<size_t>(file->getSize()), '\0');
     file->read(bytes.data(), static_cast<u32>(bytes.size()));
-    file->drop();
+    file.reset();
     EXPECT_EQ(nodeStream(bytes), (std::vector<std::string>{"6:", "1:a v=[x&y<z>\"'\\u000D\\u000A]",
                                                            "3:\\u000D\\u000A\\u0009", "1:b w=[\\u20AC] /", "2:a"}));
 
-    IXmlWriter* silent = createXmlWriter(nullptr);
+    auto silent = core::adopt<IXmlWriter>(createXmlWriter(nullptr));
     silent->writeXMLHeader();
     silent->writeElement(u"a");
     silent->writeClosingTag(u"a");
-    silent->drop();
 }
