@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/BufferFile.h"
 #include "engine/video/IconFile.h"
 #include "tests/video/IconFixtures.h"
@@ -15,10 +16,9 @@ CImageBuffer* readIcon(const std::string& bytes)
 {
     u8* copy = new u8[bytes.size() + 1];
     std::memcpy(copy, bytes.data(), bytes.size());
-    io::CBufferFile* file =
-        new io::CBufferFile(copy, static_cast<s32>(bytes.size()), core::stringw(u"icon.ico"), true);
-    CImageBuffer* image = readLargestIconImage(file);
-    file->drop();
+    auto file =
+        core::adopt(new io::CBufferFile(copy, static_cast<s32>(bytes.size()), core::stringw(u"icon.ico"), true));
+    CImageBuffer* image = readLargestIconImage(file.get());
     return image;
 }
 
@@ -68,10 +68,8 @@ TEST(IconFile, TheLargestPictureIsReadWhateverItsKind)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        CImageBuffer* image = readIcon(iconFile(c.pictures));
-        expectPicture(image, c.width, c.height, c.bits, c.seed);
-        if (image)
-            image->drop();
+        auto image = core::adopt<CImageBuffer>(readIcon(iconFile(c.pictures)));
+        expectPicture(image.get(), c.width, c.height, c.bits, c.seed);
     }
 }
 
@@ -104,11 +102,10 @@ TEST(IconFile, BrokenFilesGiveNullAndALogLine)
     {
         SCOPED_TRACE(c.first);
         testing::internal::CaptureStdout();
-        CImageBuffer* image = readIcon(c.second);
+        auto image = core::adopt<CImageBuffer>(readIcon(c.second));
         const std::string said = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(image, nullptr);
-        if (image)
-            image->drop();
+        EXPECT_EQ(image.get(), nullptr);
+        image.reset();
         EXPECT_NE(said.find("WRN: Could not read the icon file icon.ico: "), std::string::npos) << said;
     }
     EXPECT_EQ(readLargestIconImage(nullptr), nullptr);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/RefPtr.h"
 #include "engine/io/VirtualFile.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/ImageWriterPng.h"
@@ -36,19 +37,17 @@ inline void put32(std::string& out, std::uint32_t v)
 
 inline std::string pngPicture(int width, int height, int seed)
 {
-    CImageBuffer* image = new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(width, height));
+    auto image = core::adopt(new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(width, height)));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image->setPixel(static_cast<u32>(x), static_cast<u32>(y),
                             SColor(iconClear(x, y) ? 0 : iconColor(x, y, seed)));
-    io::CVirtualFile* file = new io::CVirtualFile(core::stringw(u"icon.png"), 4096);
+    auto file = core::adopt(new io::CVirtualFile(core::stringw(u"icon.png"), 4096));
     CPngImageWriter writer;
-    writer.writeImage(file, image, 0);
+    writer.writeImage(file.get(), image.get(), 0);
     std::string bytes(static_cast<size_t>(file->getSize()), '\0');
     file->seek(0);
     file->read(bytes.data(), static_cast<u32>(bytes.size()));
-    file->drop();
-    image->drop();
     return bytes;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/RefPtr.h"
 #include "engine/video/ImageBlit.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/PixelConversion.h"
@@ -29,7 +30,7 @@ CImageBuffer* makeNumberedImage(s32 w, s32 h)
 
 TEST(ImageBuffer, LayoutAndPixelsOfEveryFormat)
 {
-    CImageBuffer* rgb = new CImageBuffer(noRef, ECF_R8G8B8, dimension2di(3, 2));
+    auto rgb = core::adopt(new CImageBuffer(noRef, ECF_R8G8B8, dimension2di(3, 2)));
     EXPECT_EQ(rgb->getBitsPerPixel(), 24u);
     EXPECT_EQ(rgb->getBytesPerPixel(), 3u);
     EXPECT_EQ(rgb->getPitch(), 9u);
@@ -44,7 +45,7 @@ TEST(ImageBuffer, LayoutAndPixelsOfEveryFormat)
     EXPECT_EQ(rgb->getPixel(0, 2).color, 0u);
     rgb->setPixel(3, 0, SColor(0xFFFFFFFF)); // outside: ignored (ASan would see a write past the end)
     rgb->setPixel(0, 2, SColor(0xFFFFFFFF));
-    rgb->drop();
+    rgb.reset();
 
     struct Case
     {
@@ -116,33 +117,32 @@ TEST(ImageBuffer, ConvertingAndCroppingConstructors)
     CImageBuffer fromNull(noRef, ECF_A8R8G8B8, static_cast<const CImageBuffer*>(nullptr));
     EXPECT_EQ(fromNull.getDimension(), dimension2di(0, 0));
 
-    CImageBuffer* numbered = makeNumberedImage(6, 4);
-    CImageBuffer crop(noRef, numbered, position2di(2, 1), dimension2di(3, 2));
+    auto numbered = core::adopt<CImageBuffer>(makeNumberedImage(6, 4));
+    CImageBuffer crop(noRef, numbered.get(), position2di(2, 1), dimension2di(3, 2));
     EXPECT_EQ(crop.getColorFormat(), ECF_A8R8G8B8);
     EXPECT_EQ(crop.getPixel(0, 0).color, 0xFF000201u);
     EXPECT_EQ(crop.getPixel(2, 1).color, 0xFF000402u);
     // A rectangle reaching past the source keeps the outside cleared.
-    CImageBuffer overhang(noRef, numbered, position2di(4, 3), dimension2di(3, 3));
+    CImageBuffer overhang(noRef, numbered.get(), position2di(4, 3), dimension2di(3, 3));
     EXPECT_EQ(overhang.getPixel(0, 0).color, 0xFF000403u);
     EXPECT_EQ(overhang.getPixel(1, 0).color, 0xFF000503u);
     EXPECT_EQ(overhang.getPixel(2, 0).color, 0u);
     EXPECT_EQ(overhang.getPixel(0, 1).color, 0u);
-    numbered->drop();
 }
 
 TEST(ImageBuffer, ForeignMemoryIsUsedOrCopied)
 {
     u8* memory = new u8[8]{1, 2, 3, 4, 5, 6, 7, 8};
-    CImageBuffer* owner = new CImageBuffer(noRef, ECF_A8R8G8B8, dimension2di(2, 1), memory, true, true);
+    auto owner = core::adopt(new CImageBuffer(noRef, ECF_A8R8G8B8, dimension2di(2, 1), memory, true, true));
     EXPECT_EQ(owner->getData(), memory);
-    owner->drop(); // frees the memory
+    owner.reset(); // frees the memory
 
     u8 local[6] = {1, 2, 3, 4, 5, 6};
     // A copy is owned by the image even when the caller asks not to delete.
-    CImageBuffer* copy = new CImageBuffer(noRef, ECF_R8G8B8, dimension2di(2, 1), local, false, false);
+    auto copy = core::adopt(new CImageBuffer(noRef, ECF_R8G8B8, dimension2di(2, 1), local, false, false));
     EXPECT_NE(copy->getData(), static_cast<void*>(local));
     EXPECT_EQ(copy->getPixel(1, 0).color, 0xFF040506u);
-    copy->drop();
+    copy.reset();
 
     CImageBuffer borrowed(noRef, ECF_R8G8B8, dimension2di(2, 1), local, true, false);
     EXPECT_EQ(borrowed.getData(), static_cast<void*>(local));
@@ -185,13 +185,13 @@ TEST(ImageBlit, ClipsAtEveryEdge)
         {{10, 10}, false, {}, true, {-2, 8, 4, 14}, true, {12, 10, 16, 12}, {0, 8}},
         {{10, 10}, false, {}, true, {10, 0, 20, 5}, false, {}, {}},
     };
-    CImageBuffer* source = makeNumberedImage(10, 10);
+    auto source = core::adopt<CImageBuffer>(makeNumberedImage(10, 10));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "position " << c.position.x << ", " << c.position.y);
         CImageBuffer target(noRef, ECF_A8R8G8B8, dimension2di(100, 100));
         target.fill(SColor(0x11111111));
-        const bool drawn = blit(BLIT_COPY, &target, c.useClip ? &c.clip : nullptr, &c.position, source,
+        const bool drawn = blit(BLIT_COPY, &target, c.useClip ? &c.clip : nullptr, &c.position, source.get(),
                                 c.useSourceRect ? &c.sourceRect : nullptr, 0);
         EXPECT_EQ(drawn, c.expectDrawn);
         s32 wrong = 0;
@@ -205,7 +205,6 @@ TEST(ImageBlit, ClipsAtEveryEdge)
             }
         EXPECT_EQ(wrong, 0);
     }
-    source->drop();
 }
 
 TEST(ImageBlit, RoutineTable)
@@ -284,7 +283,7 @@ TEST(ImageBlit, AlphaCopiesAndFills)
 
 TEST(ImageBuffer, CopiesIntoCallerMemory)
 {
-    CImageBuffer* image = makeNumberedImage(4, 4);
+    auto image = core::adopt<CImageBuffer>(makeNumberedImage(4, 4));
 
     u8 narrow[3 * 4 * 4];
     std::memset(narrow, 0xAB, sizeof narrow);
@@ -330,5 +329,4 @@ TEST(ImageBuffer, CopiesIntoCallerMemory)
     u8 rgb[3] = {9, 9, 9};
     a4.copyToFormat(rgb, 1, 1, ECF_R8G8B8);
     EXPECT_EQ(rgb[0], 9);
-    image->drop();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/RefPtr.h"
 #include "engine/io/VirtualFile.h"
 #include "engine/video/ImageCodecManager.h"
 #include "engine/video/ImageLoaderJpeg.h"
@@ -22,13 +23,13 @@ const content::SContentRef noRef;
 bool writeFile(CImageBuffer* image, const char* name, Bytes& out, const u32* quality = nullptr)
 {
     CImageCodecManager* manager = new CImageCodecManager();
-    auto* file = new io::CVirtualFile(core::stringw(name), 4096);
-    const bool written = manager->writeImageFile(image, file, quality);
+    auto file = core::adopt(new io::CVirtualFile(core::stringw(name), 4096));
+    const bool written = manager->writeImageFile(image, file.get(), quality);
     out.assign(static_cast<size_t>(file->getSize()), 0);
     file->seek(0);
     if (!out.empty())
         file->read(out.data(), static_cast<u32>(out.size()));
-    file->drop();
+    file.reset();
     manager->drop();
     return written;
 }
@@ -96,13 +97,12 @@ TEST(PngCodec, ReadsEveryColourTypeAsAnEngineFormat)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        CImageBuffer* image = readFile(fixtures::makePng(c.spec), "x.png");
-        ASSERT_NE(image, nullptr);
+        auto image = core::adopt<CImageBuffer>(readFile(fixtures::makePng(c.spec), "x.png"));
+        ASSERT_NE(image.get(), nullptr);
         EXPECT_EQ(image->getColorFormat(), c.format);
         ASSERT_EQ(image->getDimension(), core::dimension2di(c.spec.width, c.spec.height));
         for (u32 i = 0; i < c.pixels.size(); ++i)
             EXPECT_EQ(image->getPixel(i % c.spec.width, i / c.spec.width).color, c.pixels[i]) << "pixel " << i;
-        image->drop();
     }
 }
 
@@ -133,13 +133,12 @@ TEST(PngCodec, WrittenImagesReadBack)
         image.setPixel(0, 0, SColor(c.in));
         Bytes png;
         ASSERT_TRUE(writeFile(&image, "out.PNG", png));
-        CImageBuffer* back = readFile(png, "back.png");
-        ASSERT_NE(back, nullptr);
+        auto back = core::adopt<CImageBuffer>(readFile(png, "back.png"));
+        ASSERT_NE(back.get(), nullptr);
         EXPECT_EQ(back->getColorFormat(), c.readFormat);
         EXPECT_EQ(back->getPixel(3, 2).color, c.out);
         EXPECT_EQ(back->getPixel(0, 0).color, c.out);
         EXPECT_EQ(back->getPixel(1, 0).color, 0xFF000000u);
-        back->drop();
     }
     CImageBuffer a4(noRef, ECF_A4R4G4B4, core::dimension2di(1, 1));
     Bytes none;
@@ -160,21 +159,17 @@ TEST(PngCodec, BrokenFilesGiveNullAndALogLine)
     for (size_t cut = 8; cut < good.size(); cut += 3)
     {
         SCOPED_TRACE(cut);
-        CImageBuffer* image = readFile(Bytes(good.begin(), good.begin() + cut), "cut.png", &log);
-        EXPECT_EQ(image, nullptr);
+        auto image = core::adopt<CImageBuffer>(readFile(Bytes(good.begin(), good.begin() + cut), "cut.png", &log));
+        EXPECT_EQ(image.get(), nullptr);
         EXPECT_TRUE(contains(log, "ERR: PNG FATAL ERROR: ")) << log;
-        if (image)
-            image->drop();
     }
     // A flipped byte in any chunk fails its check sum.
     for (size_t at = 8; at < good.size(); at += 5)
     {
         Bytes bad = good;
         bad[at] ^= 0x5A;
-        CImageBuffer* image = readFile(bad, "bad.png", &log);
-        if (image)
-            image->drop();
-        else
+        auto image = core::adopt<CImageBuffer>(readFile(bad, "bad.png", &log));
+        if (!image)
             EXPECT_FALSE(log.empty()) << at;
     }
 }
@@ -201,8 +196,8 @@ TEST(JpegCodec, RoundTripWithinTolerance)
     ASSERT_GE(jpeg.size(), 4u);
     EXPECT_EQ(jpeg[0], 0xFF);
     EXPECT_EQ(jpeg[1], 0xD8);
-    CImageBuffer* back = readFile(jpeg, "a.jpg");
-    ASSERT_NE(back, nullptr);
+    auto back = core::adopt<CImageBuffer>(readFile(jpeg, "a.jpg"));
+    ASSERT_NE(back.get(), nullptr);
     EXPECT_EQ(back->getColorFormat(), ECF_R8G8B8);
     ASSERT_EQ(back->getDimension(), core::dimension2di(32, 24));
     s32 worst = 0;
@@ -217,7 +212,7 @@ TEST(JpegCodec, RoundTripWithinTolerance)
                               std::abs(s32(a.getBlue()) - s32(b.getBlue()))});
         }
     EXPECT_LE(worst, 12);
-    back->drop();
+    back.reset();
 
     // Every writable format encodes.
     for (EColorFormat format : {ECF_A1R5G5B5, ECF_R5G6B5, ECF_R8G8B8})
@@ -228,10 +223,9 @@ TEST(JpegCodec, RoundTripWithinTolerance)
             std::memset(other.getData(), 0xFF, other.getImageDataSizeInBytes());
         Bytes out;
         ASSERT_TRUE(writeFile(&other, "b.jpg", out)) << format;
-        CImageBuffer* read = readFile(out, "b.jpg");
-        ASSERT_NE(read, nullptr);
+        auto read = core::adopt<CImageBuffer>(readFile(out, "b.jpg"));
+        ASSERT_NE(read.get(), nullptr);
         EXPECT_GE(read->getPixel(1, 1).getRed(), 240u) << format;
-        read->drop();
     }
 }
 
@@ -266,10 +260,9 @@ TEST(JpegCodec, PictureLargerThanItsRawSizeIsWritten)
     Bytes out;
     ASSERT_TRUE(writeFile(&image, "noise.jpg", out));
     EXPECT_GT(out.size(), image.getImageDataSizeInBytes());
-    CImageBuffer* back = readFile(out, "noise.jpg");
-    ASSERT_NE(back, nullptr);
+    auto back = core::adopt<CImageBuffer>(readFile(out, "noise.jpg"));
+    ASSERT_NE(back.get(), nullptr);
     EXPECT_EQ(back->getDimension(), core::dimension2di(4, 4));
-    back->drop();
 }
 
 TEST(JpegCodec, TruncatedAndCorruptedFiles)
@@ -340,19 +333,17 @@ TEST(JpegCodec, DeclaredSizeBeyondTheBoundIsRefused)
         bad[frame + 7] = static_cast<u8>(c.width >> 8);
         bad[frame + 8] = static_cast<u8>(c.width);
         std::string log;
-        CImageBuffer* image = readFile(bad, "big.jpg", &log);
+        auto image = core::adopt<CImageBuffer>(readFile(bad, "big.jpg", &log));
         if (c.refused)
         {
-            EXPECT_EQ(image, nullptr);
+            EXPECT_EQ(image.get(), nullptr);
             EXPECT_TRUE(contains(log, "ERR: JPEG image size out of range: big.jpg")) << log;
         }
         else
         {
-            ASSERT_NE(image, nullptr) << log;
+            ASSERT_NE(image.get(), nullptr) << log;
             EXPECT_EQ(image->getDimension(), core::dimension2di(s32(c.width), s32(c.height)));
         }
-        if (image)
-            image->drop();
     }
 }
 
@@ -386,13 +377,12 @@ TEST(ImageCodecManager, ChoosesTheReaderByExtensionThenContent)
     EXPECT_EQ(readFile(Bytes(100, 0), "a.bin", &log), nullptr);
     EXPECT_TRUE(contains(log, "ERR: No image reader for file: a.bin")) << log;
     EXPECT_EQ(readFile({}, "empty.png"), nullptr);
-    CImageCodecManager* manager = new CImageCodecManager();
+    auto manager = core::adopt(new CImageCodecManager());
     EXPECT_EQ(manager->readImageFile(nullptr, nullptr, noRef), nullptr);
     EXPECT_EQ(manager->getReaderCount(), 4u);
     EXPECT_EQ(manager->getWriterCount(), 2u);
     manager->addImageReader(nullptr);
     EXPECT_EQ(manager->getReaderCount(), 4u);
-    manager->drop();
 }
 
 TEST(ImageCodecManager, ChoosesTheWriterByName)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/RefPtr.h"
 #include "engine/video/ImageCodecManager.h"
 #include "engine/video/ImageLoaderJpga.h"
 #include "engine/video/ImageLoaderKimg.h"
@@ -114,12 +115,11 @@ TEST(KimgImage, ShortRawPartWarnsAndKeepsTheImage)
     fixtures::KimgSpec spec;
     spec.color = fixtures::makeRawPart(2, 2, Bytes(12, 0x7F));
     std::string log;
-    CImageBuffer* image = readFile(fixtures::makeKimg(spec), "short.kimg", &log);
-    ASSERT_NE(image, nullptr);
+    auto image = core::adopt<CImageBuffer>(readFile(fixtures::makeKimg(spec), "short.kimg", &log));
+    ASSERT_NE(image.get(), nullptr);
     EXPECT_TRUE(contains(log, "WRN: rgb.kimg RAW data size mismatch!")) << log;
     EXPECT_EQ(image->getPixel(0, 0).color, 0x7F7F7F7Fu);
     EXPECT_EQ(image->getPixel(1, 1).color, 0u); // missing pixels are cleared
-    image->drop();
 }
 
 TEST(KimgImage, BadFilesGiveNullAndALogLine)
@@ -171,10 +171,9 @@ TEST(KimgImage, BadFilesGiveNullAndALogLine)
     fixtures::KimgSpec badAlpha = good;
     badAlpha.alphaKind = 2;
     badAlpha.alpha = Bytes(30, 9);
-    CImageBuffer* image = readFile(fixtures::makeKimg(badAlpha), "alpha.kimg");
-    ASSERT_NE(image, nullptr);
+    auto image = core::adopt<CImageBuffer>(readFile(fixtures::makeKimg(badAlpha), "alpha.kimg"));
+    ASSERT_NE(image.get(), nullptr);
     EXPECT_EQ(image->getPixel(1, 1).color, 0x01010101u);
-    image->drop();
 }
 
 TEST(JpgaImage, ColourAndAlphaPictures)
@@ -230,8 +229,7 @@ TEST(ContainerImages, EveryTruncationIsSafe)
     for (const Bytes* whole : {&kimg, &jpga})
         for (size_t cut = 0; cut < whole->size(); cut += 5)
         {
-            CImageBuffer* image = readFile(Bytes(whole->begin(), whole->begin() + cut), whole == &kimg ? "t.kimg" : "t.jpga");
-            if (image)
-                image->drop();
+            auto image = core::adopt<CImageBuffer>(
+                readFile(Bytes(whole->begin(), whole->begin() + cut), whole == &kimg ? "t.kimg" : "t.jpga"));
         }
 }

@@ -14,6 +14,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "engine/core/RefPtr.h"
 #include "engine/io/BufferFile.h"
 #include "engine/video/ImageCodecManager.h"
 #include "engine/video/ImageBuffer.h"
@@ -223,13 +224,13 @@ inline Bytes makeJpga(const Bytes& color, const Bytes& alpha, ketra::u32 version
 inline ketra::video::CImageBuffer* readFile(const Bytes& bytes, const char* name, std::string* log = nullptr)
 {
     auto* manager = new ketra::video::CImageCodecManager();
-    ketra::io::IReadFile* file = memoryFile(bytes, name);
+    auto file = ketra::core::adopt<ketra::io::IReadFile>(memoryFile(bytes, name));
     testing::internal::CaptureStdout();
-    ketra::video::CImageBuffer* image = manager->readImageFile(file, nullptr, ketra::content::SContentRef());
+    ketra::video::CImageBuffer* image = manager->readImageFile(file.get(), nullptr, ketra::content::SContentRef());
     const std::string out = testing::internal::GetCapturedStdout();
     if (log)
         *log = out;
-    file->drop();
+    file.reset();
     manager->drop();
     return image;
 }
@@ -249,10 +250,8 @@ inline void expectRefused(const BrokenFile& c, const char* name)
 {
     SCOPED_TRACE(c.what);
     std::string log;
-    ketra::video::CImageBuffer* image = readFile(c.bytes, name, &log);
-    EXPECT_EQ(image, nullptr);
+    auto image = ketra::core::adopt<ketra::video::CImageBuffer>(readFile(c.bytes, name, &log));
+    EXPECT_EQ(image.get(), nullptr);
     EXPECT_TRUE(contains(log, c.logged)) << log;
-    if (image)
-        image->drop();
 }
 } // namespace fixtures

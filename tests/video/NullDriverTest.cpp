@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/PropertyContainer.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/FileSystemBase.h"
 #include "engine/io/ReadFile.h"
 #include "engine/video/MeshBuffer.h"
@@ -68,7 +69,7 @@ IVideoDriver* makeNullDriver()
 
 TEST(NullDriver, FreshDriverState)
 {
-    IVideoDriver* driver = makeNullDriver();
+    auto driver = core::adopt<IVideoDriver>(makeNullDriver());
     EXPECT_EQ(driver->getDriverType(), EDT_NULL);
     EXPECT_EQ(core::stringw(driver->getName()), core::stringw(u"Null Device"));
     EXPECT_EQ(driver->getScreenSize(), core::dimension2du(800, 600));
@@ -92,10 +93,8 @@ TEST(NullDriver, FreshDriverState)
         EXPECT_TRUE(driver->getTransform(slot).isIdentity());
     EXPECT_TRUE(driver->getTransform(99).isIdentity());
     EXPECT_EQ(driver->getExposedVideoData().data[0], nullptr);
-    CPropertyContainer* properties = driver->createMaterialProperties();
-    ASSERT_NE(properties, nullptr);
-    properties->drop();
-    driver->drop();
+    auto properties = core::adopt<CPropertyContainer>(driver->createMaterialProperties());
+    ASSERT_NE(properties.get(), nullptr);
 }
 
 TEST(NullDriver, MaterialRendererTable)
@@ -155,7 +154,7 @@ TEST(NullDriver, MaterialRendererTable)
 
 TEST(NullDriver, TextureCreationFlagsAndBestFormat)
 {
-    CRecordingDriver* driver = new CRecordingDriver();
+    auto driver = core::adopt(new CRecordingDriver());
     driver->setTextureCreationFlag(ETCF_ALWAYS_16_BIT, true);
     driver->setTextureCreationFlag(ETCF_ALWAYS_32_BIT, true);
     EXPECT_FALSE(driver->getTextureCreationFlag(ETCF_ALWAYS_16_BIT));
@@ -193,21 +192,20 @@ TEST(NullDriver, TextureCreationFlagsAndBestFormat)
             EXPECT_EQ(driver->getBestTextureFormat(formats[i]), c.expected[i])
                 << "flags " << c.flags << " format " << formats[i];
     }
-    driver->drop();
 }
 
 TEST(NullDriver, ColorKeyOnA8R8G8B8AndA1R5G5B5)
 {
-    CRecordingDriver* driver = new CRecordingDriver();
+    auto driver = core::adopt(new CRecordingDriver());
 
     // Pitch with 4 bytes of padding: the padding texel is treated like any
     // other texel of the row.
-    CMemoryTexture* texture = new CMemoryTexture(ECF_A8R8G8B8, 2, 2, 12);
+    auto texture = core::adopt(new CMemoryTexture(ECF_A8R8G8B8, 2, 2, 12));
     texture->set32(0, 0, 0x00FF00FF); // key colour with another alpha
     texture->set32(1, 0, 0x12345678);
     texture->set32(0, 1, 0x7FFF00FF); // key colour again
     texture->set32(1, 1, 0x00000000);
-    driver->makeColorKeyTextureByColor(texture, SColor(0xFFFF00FF));
+    driver->makeColorKeyTextureByColor(texture.get(), SColor(0xFFFF00FF));
     EXPECT_EQ(texture->at32(0, 0), 0u);
     EXPECT_EQ(texture->at32(1, 0), 0xFF345678u);
     EXPECT_EQ(texture->at32(0, 1), 0u);
@@ -217,48 +215,46 @@ TEST(NullDriver, ColorKeyOnA8R8G8B8AndA1R5G5B5)
     texture->set32(0, 0, 0x11223344);
     texture->set32(1, 0, 0x80AABBCC);
     texture->set32(0, 1, 0x00AABBCC);
-    driver->makeColorKeyTexture(texture, core::position2di(1, 0));
+    driver->makeColorKeyTexture(texture.get(), core::position2di(1, 0));
     EXPECT_EQ(texture->at32(0, 0), 0xFF223344u);
     EXPECT_EQ(texture->at32(1, 0), 0u);
     EXPECT_EQ(texture->at32(0, 1), 0u);
     // A position outside the texture changes nothing.
     texture->set32(0, 0, 0x11223344);
-    driver->makeColorKeyTexture(texture, core::position2di(2, 0));
-    driver->makeColorKeyTexture(texture, core::position2di(0, -1));
+    driver->makeColorKeyTexture(texture.get(), core::position2di(2, 0));
+    driver->makeColorKeyTexture(texture.get(), core::position2di(0, -1));
     EXPECT_EQ(texture->at32(0, 0), 0x11223344u);
-    texture->drop();
+    texture.reset();
 
-    CMemoryTexture* texture16 = new CMemoryTexture(ECF_A1R5G5B5, 2, 1, 4);
+    auto texture16 = core::adopt(new CMemoryTexture(ECF_A1R5G5B5, 2, 1, 4));
     texture16->set16(0, 0, 0x7C00); // red without alpha bit
     texture16->set16(1, 0, 0x001F); // blue
-    driver->makeColorKeyTextureByColor(texture16, SColor(0xFFFF0000));
+    driver->makeColorKeyTextureByColor(texture16.get(), SColor(0xFFFF0000));
     EXPECT_EQ(texture16->at16(0, 0), 0u);
     EXPECT_EQ(texture16->at16(1, 0), 0x801Fu);
     texture16->set16(0, 0, 0x03E0);
     texture16->set16(1, 0, 0x83E0);
-    driver->makeColorKeyTexture(texture16, core::position2di(0, 0));
+    driver->makeColorKeyTexture(texture16.get(), core::position2di(0, 0));
     EXPECT_EQ(texture16->at16(0, 0), 0u);
     EXPECT_EQ(texture16->at16(1, 0), 0u);
-    texture16->drop();
+    texture16.reset();
 
     // Other formats and unlockable textures are left alone.
-    CMemoryTexture* texture565 = new CMemoryTexture(ECF_R5G6B5, 1, 1, 2);
+    auto texture565 = core::adopt(new CMemoryTexture(ECF_R5G6B5, 1, 1, 2));
     texture565->set16(0, 0, 0xF800);
-    driver->makeColorKeyTextureByColor(texture565, SColor(0xFFFF0000));
+    driver->makeColorKeyTextureByColor(texture565.get(), SColor(0xFFFF0000));
     EXPECT_EQ(texture565->at16(0, 0), 0xF800u);
-    texture565->drop();
-    CMemoryTexture* locked = new CMemoryTexture(ECF_A8R8G8B8, 1, 1, 4);
+    texture565.reset();
+    auto locked = core::adopt(new CMemoryTexture(ECF_A8R8G8B8, 1, 1, 4));
     locked->lockFails = true;
-    driver->makeColorKeyTextureByColor(locked, SColor(0));
-    driver->makeColorKeyTexture(locked, core::position2di(0, 0));
+    driver->makeColorKeyTextureByColor(locked.get(), SColor(0));
+    driver->makeColorKeyTexture(locked.get(), core::position2di(0, 0));
     driver->makeColorKeyTexture(nullptr, core::position2di(0, 0));
-    locked->drop();
-    driver->drop();
 }
 
 TEST(NullDriver, PolygonOutline)
 {
-    CRecordingDriver* driver = new CRecordingDriver();
+    auto driver = core::adopt(new CRecordingDriver());
     driver->draw2DPolygon(core::vector2df(100, 50), 10.0f, SColor(0xFF00FF00), 2);
     EXPECT_TRUE(driver->draws.empty());
 
@@ -279,12 +275,11 @@ TEST(NullDriver, PolygonOutline)
     // A smaller polygon after a larger one reuses the kept list.
     driver->draw2DPolygon(core::vector2df(0, 0), 1.0f, SColor(0xFFFFFFFF), 3);
     EXPECT_EQ(driver->draws[1].vertexCount, 4u);
-    driver->drop();
 }
 
 TEST(NullDriver, ResizeMovesOnlyAFullScreenViewPort)
 {
-    CRecordingDriver* driver = new CRecordingDriver();
+    auto driver = core::adopt(new CRecordingDriver());
     driver->OnResize(core::dimension2du(1024, 768));
     EXPECT_EQ(driver->getViewPort(), core::recti(0, 0, 1024, 768));
     EXPECT_EQ(driver->getScreenSize(), core::dimension2du(1024, 768));
@@ -293,13 +288,12 @@ TEST(NullDriver, ResizeMovesOnlyAFullScreenViewPort)
     driver->OnResize(core::dimension2du(640, 480));
     EXPECT_EQ(driver->getViewPort(), core::recti(10, 10, 100, 100));
     EXPECT_EQ(driver->getScreenSize(), core::dimension2du(640, 480));
-    driver->drop();
 }
 
 TEST(NullDriver, TwoDimensionalOperationsBuiltFromOthers)
 {
-    CRecordingDriver* driver = new CRecordingDriver();
-    CMemoryTexture* texture = new CMemoryTexture(ECF_A8R8G8B8, 64, 32, 256);
+    auto driver = core::adopt(new CRecordingDriver());
+    auto texture = core::adopt(new CMemoryTexture(ECF_A8R8G8B8, 64, 32, 256));
 
     core::array<core::recti> rects;
     rects.push_back(core::recti(0, 0, 5, 8));
@@ -310,7 +304,7 @@ TEST(NullDriver, TwoDimensionalOperationsBuiltFromOthers)
     indices.push_back(0);
     indices.push_back(7); // outside the list: skipped
     indices.push_back(1);
-    driver->draw2DImageRects(texture, core::position2di(100, 10), rects, indices, 1, nullptr, SColor(0xFF0000FF),
+    driver->draw2DImageRects(texture.get(), core::position2di(100, 10), rects, indices, 1, nullptr, SColor(0xFF0000FF),
                              true);
     ASSERT_EQ(driver->imageParts.size(), 3u);
     EXPECT_EQ(driver->imageParts[0].position, core::position2di(100, 10));
@@ -323,19 +317,17 @@ TEST(NullDriver, TwoDimensionalOperationsBuiltFromOthers)
     driver->imageParts.clear();
     driver->draw2DImage(nullptr, core::position2di(0, 0));
     EXPECT_TRUE(driver->imageParts.empty());
-    driver->draw2DImage(texture, core::position2di(3, 4));
+    driver->draw2DImage(texture.get(), core::position2di(3, 4));
     ASSERT_EQ(driver->imageParts.size(), 1u);
     EXPECT_EQ(driver->imageParts[0].sourceRect, core::recti(0, 0, 64, 32));
     EXPECT_EQ(driver->imageParts[0].color, SColor(0xFFFFFFFF));
     EXPECT_FALSE(driver->imageParts[0].useAlphaChannel);
     EXPECT_FALSE(driver->imageParts[0].clipped);
-    texture->drop();
-    driver->drop();
 }
 
 TEST(NullDriver, PrimitiveCountsAndFrameRate)
 {
-    CRecordingDriver* driver = new CRecordingDriver();
+    auto driver = core::adopt(new CRecordingDriver());
     const SVertexNormal vertices[3] = {};
     const u16 indices[3] = {0, 1, 2};
 
@@ -364,7 +356,6 @@ TEST(NullDriver, PrimitiveCountsAndFrameRate)
     EXPECT_EQ(driver->draws.back().primitiveType, EPT_TRIANGLE_FAN);
     driver->drawMeshBuffer(nullptr);
     EXPECT_EQ(driver->draws.back().primitiveType, EPT_TRIANGLE_FAN);
-    driver->drop();
 }
 
 TEST(NullDriver, FrameRateCounterPeriods)
@@ -392,7 +383,7 @@ TEST(NullDriver, FrameRateCounterPeriods)
 
 TEST(NullDriver, PrimitiveCountCheckAndLights)
 {
-    CRecordingDriver* driver = new CRecordingDriver();
+    auto driver = core::adopt(new CRecordingDriver());
     EXPECT_TRUE(driver->checkPrimitiveCount(0xFFFFFFFFu));
     driver->maximalPrimitiveCount = 65535;
     EXPECT_TRUE(driver->checkPrimitiveCount(65535));
@@ -417,19 +408,17 @@ TEST(NullDriver, PrimitiveCountCheckAndLights)
     driver->setTransform(ETS_WORLD, moved);
     EXPECT_EQ(driver->getTransform(ETS_WORLD)[12], 3.0f);
     driver->setTransform(42, moved); // ignored
-    driver->drop();
 }
 
 TEST(NullDriver, ShaderMaterialsAreRefused)
 {
-    CRecordingDriver* driver = new CRecordingDriver();
+    auto driver = core::adopt(new CRecordingDriver());
     EXPECT_EQ(driver->addShaderMaterial("!!ARBvp1.0", "!!ARBfp1.0", nullptr, 0, 0), -1);
     EXPECT_EQ(driver->addHighLevelShaderMaterial("void main(){}", "main", 0, nullptr, "main", 0, nullptr, 0, 0), -1);
     EXPECT_EQ(driver->addShaderMaterialFromFiles("no-such-vertex-program.txt", nullptr, nullptr, 0, 0), -1);
     EXPECT_EQ(driver->addHighLevelShaderMaterialFromFiles(static_cast<const c8*>(nullptr), "main", 0,
                                                           "no-such-pixel-program.txt", "main", 0, nullptr, 0, 0),
               -1);
-    driver->drop();
 }
 
 namespace
@@ -473,8 +462,8 @@ TEST(NullDriver, ShaderProgramFilesAreReadWhole)
 {
     writeTextFile("shader-vertex.txt", "vertex program text");
     writeTextFile("shader-pixel.txt", "pixel\nprogram");
-    io::IFileSystem* fileSystem = new io::CFileSystemBase();
-    CShaderTextDriver* driver = new CShaderTextDriver(fileSystem);
+    auto fileSystem = core::adopt<io::IFileSystem>(new io::CFileSystemBase());
+    auto driver = core::adopt(new CShaderTextDriver(fileSystem.get()));
 
     EXPECT_EQ(driver->addShaderMaterialFromFiles("shader-vertex.txt", "shader-pixel.txt", nullptr, 0, 0), 8);
     EXPECT_EQ(driver->vertexText, "vertex program text");
@@ -487,12 +476,13 @@ TEST(NullDriver, ShaderProgramFilesAreReadWhole)
     EXPECT_EQ(driver->pixelText, "pixel\nprogram");
 
     // One file object for both programs is read from its start twice.
-    io::IReadFile* both = fileSystem->createAndOpenFile(u"shader-vertex.txt");
-    ASSERT_NE(both, nullptr);
-    EXPECT_EQ(driver->addHighLevelShaderMaterialFromFiles(both, "main", 0, both, "main", 0, nullptr, 0, 0), 7);
+    auto both = core::adopt<io::IReadFile>(fileSystem->createAndOpenFile(u"shader-vertex.txt"));
+    ASSERT_NE(both.get(), nullptr);
+    EXPECT_EQ(driver->addHighLevelShaderMaterialFromFiles(both.get(), "main", 0, both.get(), "main", 0, nullptr, 0, 0),
+              7);
     EXPECT_EQ(driver->vertexText, "vertex program text");
     EXPECT_EQ(driver->pixelText, "vertex program text");
-    both->drop();
+    both.reset();
 
     // A missing file: -1, nothing handed on, the other file released.
     driver->vertexText.clear();
@@ -501,6 +491,4 @@ TEST(NullDriver, ShaderProgramFilesAreReadWhole)
                                                           "main", 0, nullptr, 0, 0),
               -1);
     EXPECT_TRUE(driver->vertexText.empty());
-    driver->drop();
-    fileSystem->drop();
 }

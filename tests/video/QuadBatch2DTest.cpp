@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/RefPtr.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/video/MeshBuffer.h"
 #include "engine/video/QuadBatch2D.h"
@@ -105,9 +106,9 @@ TEST_F(QuadBatch2DTest, MaterialChangesSplitTheBatch)
     CRenderMaterial additive = sprite;
     additive.additiveBlending = 1;
     CRenderMaterial equalCopy = sprite;
-    scene::SImageTexture* atlas = new scene::SImageTexture(content::SContentRef(), u"atlas.png", nullptr);
+    auto atlas = core::adopt(new scene::SImageTexture(content::SContentRef(), u"atlas.png", nullptr));
     CRenderMaterial textured = sprite;
-    textured.layers[0].texture = atlas;
+    textured.layers[0].texture = atlas.get();
 
     batch.begin();
     batch.addQuad(makeQuad(&sprite, 0.0f));
@@ -128,9 +129,8 @@ TEST_F(QuadBatch2DTest, MaterialChangesSplitTheBatch)
     EXPECT_EQ(driver->draws[2].primitiveCount, 2u);
     EXPECT_FALSE(driver->draws[2].material != sprite);
     EXPECT_EQ(driver->draws[3].primitiveCount, 4u);
-    EXPECT_EQ(driver->draws[3].material.layers[0].texture, atlas);
+    EXPECT_EQ(driver->draws[3].material.layers[0].texture, atlas.get());
     EXPECT_EQ(driver->materialsSet, 4u);
-    atlas->drop();
 }
 
 TEST_F(QuadBatch2DTest, QuadCornersBuildFourVertices)
@@ -149,14 +149,14 @@ TEST_F(QuadBatch2DTest, QuadCornersBuildFourVertices)
 
 TEST_F(QuadBatch2DTest, MeshBuffersAreJoinedWithRaisedIndices)
 {
-    CTestMesh* first = new CTestMesh(4, {0, 1, 2, 0, 2, 3});
-    CTestMesh* second = new CTestMesh(4, {0, 1, 2, 0, 2, 3});
+    auto first = core::adopt(new CTestMesh(4, {0, 1, 2, 0, 2, 3}));
+    auto second = core::adopt(new CTestMesh(4, {0, 1, 2, 0, 2, 3}));
     first->material = sprite;
     second->material = sprite;
 
     batch.begin();
-    batch.addMeshBuffer(first);
-    batch.addMeshBuffer(second);
+    batch.addMeshBuffer(first.get());
+    batch.addMeshBuffer(second.get());
     batch.addMeshBuffer(nullptr);
     batch.end();
 
@@ -173,28 +173,27 @@ TEST_F(QuadBatch2DTest, MeshBuffersAreJoinedWithRaisedIndices)
     driver->draws.clear();
     first->indices = {0, 1, 2, 0, 2, 3, 3, 2, 1};
     first->primitiveCount = 1;
-    batch.addMeshBuffer(first);
-    batch.addMeshBuffer(second);
+    batch.addMeshBuffer(first.get());
+    batch.addMeshBuffer(second.get());
     batch.end();
     ASSERT_EQ(driver->draws.size(), 1u);
     EXPECT_EQ(driver->draws[0].primitiveCount, 3u);
     const std::vector<u16> joined = {0, 1, 2, 4, 5, 6, 4, 6, 7};
     EXPECT_EQ(driver->draws[0].indices, joined);
-    first->drop();
-    second->drop();
+    first.reset();
 }
 
 TEST_F(QuadBatch2DTest, SwitchingBetweenQuadsAndMeshesFlushes)
 {
-    CTestMesh* mesh = new CTestMesh(3, {0, 1, 2});
+    auto mesh = core::adopt(new CTestMesh(3, {0, 1, 2}));
     mesh->material = sprite;
-    CTestMesh* strip = new CTestMesh(4, {0, 1, 2, 3}, EPT_TRIANGLE_STRIP);
+    auto strip = core::adopt(new CTestMesh(4, {0, 1, 2, 3}, EPT_TRIANGLE_STRIP));
     strip->material = sprite;
 
     batch.begin();
     batch.addQuad(makeQuad(&sprite, 0.0f));
-    batch.addMeshBuffer(mesh); // same material, other kind: flush
-    batch.addMeshBuffer(strip); // other primitive type: flush
+    batch.addMeshBuffer(mesh.get());        // same material, other kind: flush
+    batch.addMeshBuffer(strip.get());       // other primitive type: flush
     batch.addQuad(makeQuad(&sprite, 1.0f)); // back to quads: flush
     batch.end();
 
@@ -206,8 +205,7 @@ TEST_F(QuadBatch2DTest, SwitchingBetweenQuadsAndMeshesFlushes)
     EXPECT_EQ(driver->draws[2].primitiveCount, 2u);
     EXPECT_EQ(driver->draws[3].vertexCount, 4u);
     EXPECT_EQ(driver->draws[3].primitiveType, EPT_TRIANGLES);
-    mesh->drop();
-    strip->drop();
+    mesh.reset();
 }
 
 TEST_F(QuadBatch2DTest, MeshesFillTheBuffersToTheirLimits)
@@ -217,31 +215,30 @@ TEST_F(QuadBatch2DTest, MeshesFillTheBuffersToTheirLimits)
     std::vector<u16> indices(1500);
     for (u32 i = 0; i < indices.size(); ++i)
         indices[i] = static_cast<u16>(i % 1000);
-    CTestMesh* mesh = new CTestMesh(1000, indices);
+    auto mesh = core::adopt(new CTestMesh(1000, indices));
     for (u32 i = 0; i < 5; ++i)
-        batch.addMeshBuffer(mesh);
+        batch.addMeshBuffer(mesh.get());
     batch.flush();
     ASSERT_EQ(driver->draws.size(), 2u);
     EXPECT_EQ(driver->draws[0].vertexCount, 4000u);
     EXPECT_EQ(driver->draws[0].primitiveCount, 2000u);
     EXPECT_EQ(driver->draws[0].indices[5999], 3000 + (1499 % 1000));
     EXPECT_EQ(driver->draws[1].vertexCount, 1000u);
-    mesh->drop();
 }
 
 TEST_F(QuadBatch2DTest, MeshesThatCannotBeBatchedAreDrawnDirectlyInOrder)
 {
-    CTestMesh* large = new CTestMesh(5000, {0, 1, 4999});
-    CTestMesh* normals = new CTestMesh(3, {0, 1, 2});
+    auto large = core::adopt(new CTestMesh(5000, {0, 1, 4999}));
+    auto normals = core::adopt(new CTestMesh(3, {0, 1, 2}));
     normals->vertexType = EVT_NORMAL; // not copied as type 0 vertices
-    CTestMesh* tooMany = new CTestMesh(3, {0, 1, 2});
+    auto tooMany = core::adopt(new CTestMesh(3, {0, 1, 2}));
     tooMany->primitiveCount = 10;
     driver->maximalPrimitiveCount = 10;
 
     batch.addQuad(makeQuad(&sprite, 0.0f));
-    batch.addMeshBuffer(large);
-    batch.addMeshBuffer(normals);
-    batch.addMeshBuffer(tooMany); // dropped: not below the driver's maximum
+    batch.addMeshBuffer(large.get());
+    batch.addMeshBuffer(normals.get());
+    batch.addMeshBuffer(tooMany.get()); // dropped: not below the driver's maximum
     batch.addQuad(makeQuad(&sprite, 1.0f));
     batch.flush();
 
@@ -251,25 +248,24 @@ TEST_F(QuadBatch2DTest, MeshesThatCannotBeBatchedAreDrawnDirectlyInOrder)
     EXPECT_EQ(driver->draws[1].primitiveCount, 1u);
     EXPECT_EQ(driver->draws[2].vertexType, EVT_NORMAL);
     EXPECT_EQ(driver->draws[3].vertexCount, 4u);
-    large->drop();
-    normals->drop();
-    tooMany->drop();
+    large.reset();
+    normals.reset();
 }
 
 TEST_F(QuadBatch2DTest, MeshesWhoseIndicesDoNotFitAreSkipped)
 {
     // Fewer indices than the primitives need, an index past the vertices.
-    CTestMesh* shortList = new CTestMesh(4, {0, 1, 2});
+    auto shortList = core::adopt(new CTestMesh(4, {0, 1, 2}));
     shortList->primitiveCount = 2;
-    CTestMesh* outside = new CTestMesh(3, {0, 1, 3});
-    CTestMesh* direct = new CTestMesh(3, {0, 1, 2});
+    auto outside = core::adopt(new CTestMesh(3, {0, 1, 3}));
+    auto direct = core::adopt(new CTestMesh(3, {0, 1, 2}));
     direct->vertexType = EVT_NORMAL;
     direct->primitiveCount = 4;
 
     testing::internal::CaptureStdout();
-    batch.addMeshBuffer(shortList);
-    batch.addMeshBuffer(outside);
-    batch.addMeshBuffer(direct);
+    batch.addMeshBuffer(shortList.get());
+    batch.addMeshBuffer(outside.get());
+    batch.addMeshBuffer(direct.get());
     batch.flush();
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(driver->draws.empty());
@@ -277,9 +273,8 @@ TEST_F(QuadBatch2DTest, MeshesWhoseIndicesDoNotFitAreSkipped)
     for (size_t at = log.find("Skipped a mesh"); at != std::string::npos; at = log.find("Skipped a mesh", at + 1))
         ++skipped;
     EXPECT_EQ(skipped, 3u) << log;
-    shortList->drop();
-    outside->drop();
-    direct->drop();
+    shortList.reset();
+    outside.reset();
 }
 
 TEST_F(QuadBatch2DTest, BeginDiscardsAndEmptyFlushDrawsNothing)

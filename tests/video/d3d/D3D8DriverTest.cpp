@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/RefPtr.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/Texture.h"
 #include "engine/video/d3d/D3D8Driver.h"
@@ -186,29 +187,29 @@ TEST(D3D8Driver, FailedRenderTargetKeepsTheOldTarget)
     SCreated created = createD3D8();
     ASSERT_NE(created.driver.get(), nullptr);
     IVideoDriver* driver = created.driver.get();
-    ITexture* target = driver->addRenderTargetTexture(core::dimension2di(64, 32), ECF_A8R8G8B8);
-    ASSERT_NE(target, nullptr);
+    auto target = core::adopt<ITexture>(driver->addRenderTargetTexture(core::dimension2di(64, 32), ECF_A8R8G8B8));
+    ASSERT_NE(target.get(), nullptr);
     EXPECT_EQ(target->getDriverType(), EDT_DIRECT3D8);
     recorder().clearCalls();
     recorder().failCall("setRenderTarget", d3dl::E_FAILED);
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(driver->setRenderTarget(target, true, true));
+    EXPECT_FALSE(driver->setRenderTarget(target.get(), true, true));
     EXPECT_TRUE(has(testing::internal::GetCapturedStdout(), "ERR: Error: Could not set render target."));
     EXPECT_EQ(driver->getCurrentRenderTargetSize(), core::dimension2du(320, 240));
     EXPECT_EQ(recorder().count("clear"), 0u);
-    EXPECT_TRUE(driver->setRenderTarget(target, false, false));
+    EXPECT_TRUE(driver->setRenderTarget(target.get(), false, false));
     EXPECT_EQ(driver->getCurrentRenderTargetSize(), core::dimension2du(64, 32));
     EXPECT_TRUE(recorder().contains("getDepthStencilSurface()"));
     EXPECT_TRUE(driver->setRenderTarget(nullptr, false, false));
-    target->drop();
+    target.reset();
 
     // Textures made from images fill every mip level, 16-bit ones too.
-    CImageBuffer* image = new CImageBuffer(content::SContentRef(), ECF_R5G6B5, core::dimension2di(4, 1));
+    auto image = core::adopt(new CImageBuffer(content::SContentRef(), ECF_R5G6B5, core::dimension2di(4, 1)));
     ITexture* texture = nullptr;
     testing::internal::CaptureStdout();
-    texture = driver->addTexture(image);
+    texture = driver->addTexture(image.get());
     const std::string log = testing::internal::GetCapturedStdout();
-    image->drop();
+    image.reset();
     ASSERT_NE(texture, nullptr);
     EXPECT_TRUE(texture->hasMipMaps());
     EXPECT_FALSE(has(log, "Unsupported mipmap format")) << log;

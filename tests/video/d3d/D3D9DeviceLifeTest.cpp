@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/RefPtr.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/Texture.h"
 #include "tests/video/d3d/D3DTestDriver.h"
@@ -355,10 +356,10 @@ TEST_F(D3D9RecordedTest, LightsAndClipPlanes)
 
 TEST_F(D3D9RecordedTest, RenderTargetsSwitchAndComeBack)
 {
-    ITexture* target = driver->addRenderTargetTexture(core::dimension2di(64, 32), ECF_A8R8G8B8);
-    ASSERT_NE(target, nullptr);
+    auto target = core::adopt<ITexture>(driver->addRenderTargetTexture(core::dimension2di(64, 32), ECF_A8R8G8B8));
+    ASSERT_NE(target.get(), nullptr);
     EXPECT_TRUE(target->isRenderTarget());
-    EXPECT_TRUE(driver->setRenderTarget(target, true, false, SColor(0xFF00FF00)));
+    EXPECT_TRUE(driver->setRenderTarget(target.get(), true, false, SColor(0xFF00FF00)));
     EXPECT_EQ(driver->getCurrentRenderTargetSize(), core::dimension2du(64, 32));
     EXPECT_TRUE(recorder().contains("clear(1, 0xff00ff00, 1, 0)"));
     // What was cleared is read back through a system-memory copy.
@@ -370,11 +371,11 @@ TEST_F(D3D9RecordedTest, RenderTargetsSwitchAndComeBack)
     EXPECT_EQ(driver->getCurrentRenderTargetSize(), core::dimension2du(320, 240));
     EXPECT_TRUE(recorder().contains("setRenderTarget(0, backbuffer)"));
 
-    ITexture* large = driver->addRenderTargetTexture(core::dimension2di(512, 512), ECF_A8R8G8B8);
-    std::string log = captured([&] { EXPECT_FALSE(driver->setRenderTarget(large)); });
+    auto large = core::adopt<ITexture>(driver->addRenderTargetTexture(core::dimension2di(512, 512), ECF_A8R8G8B8));
+    std::string log = captured([&] { EXPECT_FALSE(driver->setRenderTarget(large.get())); });
     EXPECT_TRUE(has(log, "ERR: Error: Tried to set a render target texture which is bigger than the screen.")) << log;
-    large->drop();
-    target->drop();
+    large.reset();
+    target.reset();
 
     recorder().failCall("createTexture", d3dl::ERR_OUTOFVIDEOMEMORY);
     log = captured([&] { EXPECT_EQ(driver->addRenderTargetTexture(core::dimension2di(8, 8), ECF_A8R8G8B8), nullptr); });
@@ -385,12 +386,12 @@ TEST_F(D3D9RecordedTest, ScreenShotOfTheLastPicture)
 {
     ASSERT_TRUE(driver->beginScene(true, true, SColor(0x00123456)));
     ASSERT_TRUE(driver->endScene());
-    CImageBuffer* shot = driver->createScreenShot();
-    ASSERT_NE(shot, nullptr);
+    auto shot = core::adopt<CImageBuffer>(driver->createScreenShot());
+    ASSERT_NE(shot.get(), nullptr);
     EXPECT_EQ(shot->getDimension(), core::dimension2di(320, 240));
     // An X8R8G8B8 screen with a transparent first pixel is made opaque.
     EXPECT_EQ(static_cast<const u32*>(shot->getData())[320 * 240 - 1], 0xFF123456u);
-    shot->drop();
+    shot.reset();
     recorder().failCall("getFrontBufferData", d3dl::E_FAILED);
     EXPECT_EQ(driver->createScreenShot(), nullptr);
 }

@@ -73,19 +73,18 @@ public:
     // A 4x4 texture: left half opaque red, right half half-transparent blue.
     ITexture* makeTexture()
     {
-        CImageBuffer* image = new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(4, 4));
+        auto image = core::adopt(new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(4, 4)));
         for (u32 y = 0; y < 4; ++y)
             for (u32 x = 0; x < 4; ++x)
                 image->setPixel(x, y, x < 2 ? SColor(255, 255, 0, 0) : SColor(128, 0, 0, 255));
-        ITexture* texture = driver->createDeviceTexture(image);
-        image->drop();
+        ITexture* texture = driver->createDeviceTexture(image.get());
         return texture;
     }
 
     void draw()
     {
-        ITexture* texture = makeTexture();
-        ASSERT_NE(texture, nullptr);
+        auto texture = core::adopt<ITexture>(makeTexture());
+        ASSERT_NE(texture.get(), nullptr);
         ASSERT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 0)));
         // The rectangles take the current material: an unlit one, as the
         // game's 2D materials are.
@@ -99,15 +98,15 @@ public:
         driver->draw2DRectangleGradient(core::recti(10, 100, 110, 120), SColor(255, 0, 0, 0), SColor(255, 0, 255, 0),
                                         SColor(255, 0, 0, 0), SColor(255, 0, 255, 0));
         // Opaque red: the left half of the texture at (10, 10), 2x4 pixels.
-        driver->draw2DImagePart(texture, core::position2di(10, 10), core::recti(0, 0, 2, 4));
+        driver->draw2DImagePart(texture.get(), core::position2di(10, 10), core::recti(0, 0, 2, 4));
         // The half-transparent right half over the white rectangle.
-        driver->draw2DImagePart(texture, core::position2di(40, 10), core::recti(2, 0, 4, 4), nullptr,
+        driver->draw2DImagePart(texture.get(), core::position2di(40, 10), core::recti(2, 0, 4, 4), nullptr,
                                 SColor(255, 255, 255, 255), true);
         // A stretched red part clipped to its upper half.
         const core::recti clip(100, 10, 140, 30);
-        driver->draw2DImageStretched(texture, core::recti(100, 10, 140, 50), core::recti(0, 0, 2, 4), &clip);
+        driver->draw2DImageStretched(texture.get(), core::recti(100, 10, 140, 50), core::recti(0, 0, 2, 4), &clip);
         // The game's sprite material through a vertex list, its red tinted to half.
-        sprite = new scene::SImageTexture(content::SContentRef(), u"sprite.png", texture);
+        sprite = new scene::SImageTexture(content::SContentRef(), u"sprite.png", texture.get());
         CRenderMaterial material;
         material.materialType = EMT_SPRITE_COLOR_MODULATE;
         material.layerCount = 1;
@@ -125,7 +124,7 @@ public:
         const u16 indices[6] = {0, 1, 2, 0, 2, 3};
         driver->drawVertexPrimitiveList(quad, 4, indices, 2, EVT_STANDARD, EIT_16BIT, EPT_TRIANGLES);
         ASSERT_TRUE(driver->endScene());
-        texture->drop();
+        texture.reset();
         shot = driver->createScreenShot();
         ASSERT_NE(shot, nullptr);
     }
@@ -276,10 +275,10 @@ TEST_F(D3D9PictureTest, AssemblyShadersRunOnTheOpenGLBackEnd)
                 << refused;
         }
 
-        ITexture* texture = picture.makeTexture();
-        ASSERT_NE(texture, nullptr);
+        auto texture = core::adopt<ITexture>(picture.makeTexture());
+        ASSERT_NE(texture.get(), nullptr);
         core::ref_ptr<scene::SImageTexture> image =
-            core::adopt(new scene::SImageTexture(content::SContentRef(), u"shader.png", texture));
+            core::adopt(new scene::SImageTexture(content::SContentRef(), u"shader.png", texture.get()));
         ASSERT_TRUE(picture.driver->beginScene(true, true, SColor(255, 0, 0, 0)));
         auto draw = [&](s32 materialType, f32 left, SColor color) {
             CRenderMaterial material;
@@ -315,7 +314,7 @@ TEST_F(D3D9PictureTest, AssemblyShadersRunOnTheOpenGLBackEnd)
         picture.driver->draw2DRectangleGradient(core::recti(140, 150, 180, 190), SColor(255, 0, 255, 0),
                                                 SColor(255, 0, 255, 0), SColor(255, 0, 255, 0), SColor(255, 0, 255, 0));
         ASSERT_TRUE(picture.driver->endScene());
-        texture->drop();
+        texture.reset();
         picture.shot = picture.driver->createScreenShot();
         ASSERT_NE(picture.shot, nullptr);
 

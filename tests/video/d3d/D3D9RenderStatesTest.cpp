@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/RefPtr.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/Texture.h"
 #include "engine/video/d3d/D3D9Texture.h"
@@ -184,12 +185,12 @@ TEST_F(D3D9StatesTest, RenderersOfTheFixedFunctionTypes)
 
 TEST_F(D3D9StatesTest, ImagePartIsClippedWithItsTextureCoordinates)
 {
-    CImageBuffer* image = imageOf(64, 64);
-    ITexture* texture = driver->addTexture(image);
-    image->drop();
-    ASSERT_NE(texture, nullptr);
+    auto image = core::adopt<CImageBuffer>(imageOf(64, 64));
+    auto texture = core::adopt<ITexture>(driver->addTexture(image.get()));
+    image.reset();
+    ASSERT_NE(texture.get(), nullptr);
     const core::recti clip(10, 0, 40, 240);
-    driver->draw2DImagePart(texture, core::position2di(0, 0), core::recti(0, 0, 64, 32), &clip);
+    driver->draw2DImagePart(texture.get(), core::position2di(0, 0), core::recti(0, 0, 64, 32), &clip);
     ASSERT_EQ(device->lastVertices().size(), 4u * 36u);
     SVertexNormal quad[4];
     std::memcpy(quad, device->lastVertices().data(), sizeof(quad));
@@ -201,9 +202,8 @@ TEST_F(D3D9StatesTest, ImagePartIsClippedWithItsTextureCoordinates)
     EXPECT_EQ(device->lastIndices(), (std::vector<u16>{0, 1, 2, 0, 2, 3}));
 
     recorder().clearCalls();
-    driver->draw2DImagePart(texture, core::position2di(400, 0), core::recti(0, 0, 64, 32));
+    driver->draw2DImagePart(texture.get(), core::position2di(400, 0), core::recti(0, 0, 64, 32));
     EXPECT_EQ(recorder().count("drawIndexedPrimitiveUP"), 0u) << "entirely outside the target";
-    texture->drop();
 }
 
 TEST_F(D3D9StatesTest, PixelsAndStencilModeDrawOnlyWhereAllowed)
@@ -289,13 +289,12 @@ TEST_F(D3D9TextureTest, SizesFollowTheDeviceLimits)
         driver = nullptr;
         SCreated created = createRecorded(parameters);
         driver = created.driver;
-        ITexture* texture = textureOf(imageOf(c.image.width, c.image.height));
-        ASSERT_NE(texture, nullptr);
+        auto texture = core::adopt<ITexture>(textureOf(imageOf(c.image.width, c.image.height)));
+        ASSERT_NE(texture.get(), nullptr);
         EXPECT_EQ(texture->getSize(), c.texture);
         EXPECT_EQ(texture->getOriginalSize(), c.image);
         // The image lands in the upper-left corner, scaled down when too large.
-        EXPECT_EQ(pixelOf(recorded(texture), 0, 0, 0), 0xFF808080u);
-        texture->drop();
+        EXPECT_EQ(pixelOf(recorded(texture.get()), 0, 0, 0), 0xFF808080u);
     }
 }
 
@@ -393,10 +392,9 @@ TEST_F(D3D9TextureTest, TexturesOfAnotherDriverAreRefused)
     private:
         core::dimension2di m_size{4, 4};
     };
-    CForeignTexture* foreign = new CForeignTexture();
-    std::string log = captured([&] { driver->draw2DImagePart(foreign, {0, 0}, core::recti(0, 0, 4, 4)); });
+    auto foreign = core::adopt(new CForeignTexture());
+    std::string log = captured([&] { driver->draw2DImagePart(foreign.get(), {0, 0}, core::recti(0, 0, 4, 4)); });
     EXPECT_NE(log.find("ERR: Fatal Error: Tried to set a texture not owned by this driver."), std::string::npos);
-    log = captured([&] { EXPECT_FALSE(driver->setRenderTarget(foreign)); });
+    log = captured([&] { EXPECT_FALSE(driver->setRenderTarget(foreign.get())); });
     EXPECT_NE(log.find("ERR: Fatal Error: Tried to set a texture not owned by this driver."), std::string::npos);
-    foreign->drop();
 }

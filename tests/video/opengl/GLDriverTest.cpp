@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/RefPtr.h"
 #include "engine/video/opengl/GLExtensionSet.h"
 #include "engine/video/opengl/GLTexture.h"
 #include "tests/video/opengl/GLTestWindow.h"
@@ -91,15 +92,15 @@ TEST_F(GLDriverTest, DrawsRectanglesSpritesAndBlendedSprites)
     batch->end();
     EXPECT_EQ(driver->getPrimitiveCountDrawn(0), 0u); // counted at endScene
 
-    CImageBuffer* shot = driver->createScreenShot();
-    ASSERT_NE(shot, nullptr);
+    auto shot = core::adopt<CImageBuffer>(driver->createScreenShot());
+    ASSERT_NE(shot.get(), nullptr);
     EXPECT_EQ(shot->getColorFormat(), ECF_R8G8B8);
-    expectNear(probe(shot, 20, 20), SColor(255, 255, 255, 0));   // the yellow rectangle
-    expectNear(probe(shot, 300, 200), SColor(255, 0, 64, 0));    // the clear colour
-    expectNear(probe(shot, 105, 120), SColor(255, 255, 0, 0));   // opaque red texels
-    expectNear(probe(shot, 135, 120), SColor(255, 0, 32, 128));  // blue at alpha 128 over dark green
-    expectNear(probe(shot, 205, 120), SColor(255, 0, 0, 0));     // red modulated by green
-    shot->drop();
+    expectNear(probe(shot.get(), 20, 20), SColor(255, 255, 255, 0));  // the yellow rectangle
+    expectNear(probe(shot.get(), 300, 200), SColor(255, 0, 64, 0));   // the clear colour
+    expectNear(probe(shot.get(), 105, 120), SColor(255, 255, 0, 0));  // opaque red texels
+    expectNear(probe(shot.get(), 135, 120), SColor(255, 0, 32, 128)); // blue at alpha 128 over dark green
+    expectNear(probe(shot.get(), 205, 120), SColor(255, 0, 0, 0));    // red modulated by green
+    shot.reset();
     EXPECT_TRUE(driver->endScene());
     // The rectangle is an immediate quad; the batch drew two quads.
     EXPECT_EQ(driver->getPrimitiveCountDrawn(0), 4u);
@@ -107,14 +108,14 @@ TEST_F(GLDriverTest, DrawsRectanglesSpritesAndBlendedSprites)
 
 TEST_F(GLDriverTest, RenderTargetTextures)
 {
-    ITexture* target = driver->addRenderTargetTexture(core::dimension2di(64, 32), ECF_A8R8G8B8);
-    ASSERT_NE(target, nullptr);
+    auto target = core::adopt<ITexture>(driver->addRenderTargetTexture(core::dimension2di(64, 32), ECF_A8R8G8B8));
+    ASSERT_NE(target.get(), nullptr);
     EXPECT_TRUE(target->isRenderTarget());
     EXPECT_FALSE(target->hasMipMaps());
     EXPECT_EQ(target->getSize(), core::dimension2di(64, 32));
     EXPECT_TRUE(driver->getTextureCreationFlag(ETCF_CREATE_MIP_MAPS));
 
-    ASSERT_TRUE(driver->setRenderTarget(target, true, true, SColor(255, 10, 20, 30)));
+    ASSERT_TRUE(driver->setRenderTarget(target.get(), true, true, SColor(255, 10, 20, 30)));
     EXPECT_EQ(driver->getCurrentRenderTargetSize(), core::dimension2du(64, 32));
     CRenderMaterial plain;
     plain.lighting = 0;
@@ -131,19 +132,18 @@ TEST_F(GLDriverTest, RenderTargetTextures)
     expectNear(SColor(pixels[2 * perRow + 2]), SColor(255, 200, 0, 0));
     expectNear(SColor(pixels[20 * perRow + 40]), SColor(255, 10, 20, 30));
     target->unlock();
-    target->drop();
 }
 
 TEST_F(GLDriverTest, RenderTargetsWithoutFrameBufferObjectsCopyTheScreen)
 {
     driver->setFeatureEnabled(EVDF_FRAMEBUFFER_OBJECT, false);
-    ITexture* target = driver->addRenderTargetTexture(core::dimension2di(64, 32), ECF_R5G6B5);
-    ASSERT_NE(target, nullptr);
+    auto target = core::adopt<ITexture>(driver->addRenderTargetTexture(core::dimension2di(64, 32), ECF_R5G6B5));
+    ASSERT_NE(target.get(), nullptr);
     EXPECT_TRUE(target->isRenderTarget());
     EXPECT_EQ(target->getColorFormat(), ECF_A8R8G8B8);
-    EXPECT_FALSE(static_cast<CGLTexture*>(target)->isFrameBufferObject());
+    EXPECT_FALSE(static_cast<CGLTexture*>(target.get())->isFrameBufferObject());
 
-    ASSERT_TRUE(driver->setRenderTarget(target, true, true, SColor(255, 10, 20, 30)));
+    ASSERT_TRUE(driver->setRenderTarget(target.get(), true, true, SColor(255, 10, 20, 30)));
     CRenderMaterial plain;
     plain.lighting = 0;
     plain.zBuffer = 0;
@@ -157,29 +157,29 @@ TEST_F(GLDriverTest, RenderTargetsWithoutFrameBufferObjectsCopyTheScreen)
     expectNear(SColor(pixels[2 * perRow + 2]), SColor(255, 200, 0, 0));
     expectNear(SColor(pixels[20 * perRow + 40]), SColor(255, 10, 20, 30));
     target->unlock();
-    target->drop();
+    target.reset();
 
     // A request larger than the screen is cut to it, rounded down to powers
     // of two when both sides were powers of two.
-    ITexture* large = driver->addRenderTargetTexture(core::dimension2di(1024, 512), ECF_A8R8G8B8);
-    ASSERT_NE(large, nullptr);
+    auto large = core::adopt<ITexture>(driver->addRenderTargetTexture(core::dimension2di(1024, 512), ECF_A8R8G8B8));
+    ASSERT_NE(large.get(), nullptr);
     EXPECT_EQ(large->getSize(), core::dimension2di(256, 128));
-    large->drop();
+    large.reset();
     EXPECT_EQ(driver->addRenderTargetTexture(core::dimension2di(0, 16), ECF_A8R8G8B8), nullptr);
 }
 
 TEST_F(GLDriverTest, TexturesKeepTheirImageAndMipMaps)
 {
-    CImageBuffer* image = new CImageBuffer(content::SContentRef(), ECF_R8G8B8, core::dimension2di(5, 3));
+    auto image = core::adopt(new CImageBuffer(content::SContentRef(), ECF_R8G8B8, core::dimension2di(5, 3)));
     image->fill(SColor(255, 1, 2, 3));
     for (u32 y = 0; y < 3; ++y)
         for (u32 x = 0; x < 5; ++x)
             image->setPixel(x, y, SColor(255, 10 * x, 20 * y, 7));
-    ITexture* texture = driver->createDeviceTexture(image);
-    ASSERT_NE(texture, nullptr);
+    auto texture = core::adopt<ITexture>(driver->createDeviceTexture(image.get()));
+    ASSERT_NE(texture.get(), nullptr);
     EXPECT_EQ(texture->getOriginalSize(), core::dimension2di(5, 3));
     EXPECT_TRUE(texture->hasMipMaps());
-    EXPECT_EQ(texture->getImage(), image);
+    EXPECT_EQ(texture->getImage(), image.get());
     EXPECT_EQ(texture->getDriverType(), EDT_OPENGL);
     const u8* pixels = static_cast<const u8*>(texture->lock(true));
     ASSERT_NE(pixels, nullptr);
@@ -190,7 +190,7 @@ TEST_F(GLDriverTest, TexturesKeepTheirImageAndMipMaps)
     EXPECT_EQ(pixels[1 * pitch + 4 * 4 + 0], 7);
     texture->unlock();
     // The smaller levels exist: 5x3 halves to 2x1 and then 1x1.
-    glBindTexture(GL_TEXTURE_2D, static_cast<CGLTexture*>(texture)->getOpenGLTextureName());
+    glBindTexture(GL_TEXTURE_2D, static_cast<CGLTexture*>(texture.get())->getOpenGLTextureName());
     GLint width = 0;
     GLint height = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &width);
@@ -201,26 +201,26 @@ TEST_F(GLDriverTest, TexturesKeepTheirImageAndMipMaps)
     EXPECT_EQ(width, 1);
     texture->dropImage();
     EXPECT_EQ(texture->getImage(), nullptr);
-    texture->drop();
+    texture.reset();
 
     // Without automatic generation the levels are scaled from the image.
     driver->setFeatureEnabled(EVDF_MIP_MAP_AUTO_UPDATE, false);
-    ITexture* scaled = driver->createDeviceTexture(image);
-    glBindTexture(GL_TEXTURE_2D, static_cast<CGLTexture*>(scaled)->getOpenGLTextureName());
+    auto scaled = core::adopt<ITexture>(driver->createDeviceTexture(image.get()));
+    glBindTexture(GL_TEXTURE_2D, static_cast<CGLTexture*>(scaled.get())->getOpenGLTextureName());
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &width);
     EXPECT_EQ(width, 2);
     u8 level1[2 * 1 * 4] = {};
     glGetTexImage(GL_TEXTURE_2D, 1, GL_BGRA, GL_UNSIGNED_BYTE, level1);
     EXPECT_EQ(level1[2], 0);       // nearest texel (0, 0): red 0
     EXPECT_EQ(level1[4 + 2], 20);  // texel (2, 0): red 20
-    scaled->drop();
+    scaled.reset();
 
     // Enlarged to powers of two, the levels halve the texture's size and so
     // complete the chain: 8x4, then 4x2, 2x1 and 1x1.
     driver->setFeatureEnabled(EVDF_TEXTURE_NPOT, false);
-    ITexture* enlarged = driver->createDeviceTexture(image);
+    auto enlarged = core::adopt<ITexture>(driver->createDeviceTexture(image.get()));
     EXPECT_EQ(enlarged->getSize(), core::dimension2di(8, 4));
-    glBindTexture(GL_TEXTURE_2D, static_cast<CGLTexture*>(enlarged)->getOpenGLTextureName());
+    glBindTexture(GL_TEXTURE_2D, static_cast<CGLTexture*>(enlarged.get())->getOpenGLTextureName());
     const s32 widths[] = {4, 2, 1};
     const s32 heights[] = {2, 1, 1};
     for (GLint level = 1; level <= 3; ++level)
@@ -230,15 +230,13 @@ TEST_F(GLDriverTest, TexturesKeepTheirImageAndMipMaps)
         EXPECT_EQ(width, widths[level - 1]) << level;
         EXPECT_EQ(height, heights[level - 1]) << level;
     }
-    enlarged->drop();
+    enlarged.reset();
     driver->setFeatureEnabled(EVDF_TEXTURE_NPOT, true);
     driver->setFeatureEnabled(EVDF_MIP_MAP_AUTO_UPDATE, true);
 
     driver->setTextureCreationFlag(ETCF_DISCARD_IMAGE, true);
-    ITexture* discarded = driver->createDeviceTexture(image);
+    auto discarded = core::adopt<ITexture>(driver->createDeviceTexture(image.get()));
     EXPECT_EQ(discarded->getImage(), nullptr);
-    discarded->drop();
-    image->drop();
 }
 
 TEST_F(GLDriverTest, ColorKeysOnTexturesOfBothFormats)
@@ -247,17 +245,17 @@ TEST_F(GLDriverTest, ColorKeysOnTexturesOfBothFormats)
     // format; a 16-bit texture is keyed at its own precision.
     for (EColorFormat format : {ECF_A1R5G5B5, ECF_A8R8G8B8})
     {
-        CImageBuffer* image = new CImageBuffer(content::SContentRef(), format, core::dimension2di(2, 2));
+        auto image = core::adopt(new CImageBuffer(content::SContentRef(), format, core::dimension2di(2, 2)));
         image->setPixel(0, 0, SColor(255, 255, 0, 255));
         image->setPixel(1, 0, SColor(255, 255, 0, 0));
         image->setPixel(0, 1, SColor(255, 0, 0, 255));
         image->setPixel(1, 1, SColor(255, 255, 0, 255));
-        ITexture* texture = driver->createDeviceTexture(image);
-        image->drop();
-        ASSERT_NE(texture, nullptr);
+        auto texture = core::adopt<ITexture>(driver->createDeviceTexture(image.get()));
+        image.reset();
+        ASSERT_NE(texture.get(), nullptr);
         ASSERT_EQ(texture->getColorFormat(), format);
 
-        driver->makeColorKeyTextureByColor(texture, SColor(255, 255, 0, 255));
+        driver->makeColorKeyTextureByColor(texture.get(), SColor(255, 255, 0, 255));
         const u32* pixels = static_cast<const u32*>(texture->lock(true));
         ASSERT_NE(pixels, nullptr);
         const u32 perRow = texture->getPitch() / 4;
@@ -268,12 +266,11 @@ TEST_F(GLDriverTest, ColorKeysOnTexturesOfBothFormats)
         texture->unlock();
 
         // Keyed by the texel at (0, 1): blue.
-        driver->makeColorKeyTexture(texture, core::position2di(0, 1));
+        driver->makeColorKeyTexture(texture.get(), core::position2di(0, 1));
         pixels = static_cast<const u32*>(texture->lock(true));
         EXPECT_EQ(pixels[1], 0xFFFF0000u) << format;
         EXPECT_EQ(pixels[perRow], 0u) << format;
         texture->unlock();
-        texture->drop();
     }
 }
 
@@ -309,10 +306,10 @@ TEST_F(GLDriverTest, ShaderMaterials)
                                                  nullptr, EMT_SOLID, 0);
     EXPECT_EQ(assembler, static_cast<s32>(before));
 
-    CColorCallback* callback = new CColorCallback();
-    const s32 glsl = gpu->addHighLevelShaderMaterial(
-        "void main() { gl_Position = ftransform(); }", "main", 0,
-        "uniform vec4 tint; void main() { gl_FragColor = tint; }", "main", 0, callback, EMT_SOLID, 0);
+    auto callback = core::adopt(new CColorCallback());
+    const s32 glsl = gpu->addHighLevelShaderMaterial("void main() { gl_Position = ftransform(); }", "main", 0,
+                                                     "uniform vec4 tint; void main() { gl_FragColor = tint; }", "main",
+                                                     0, callback.get(), EMT_SOLID, 0);
     ASSERT_EQ(glsl, static_cast<s32>(before) + 1);
     EXPECT_EQ(driver->getMaterialRendererCount(), before + 2);
 
@@ -329,14 +326,13 @@ TEST_F(GLDriverTest, ShaderMaterials)
     material.zBuffer = 0;
     driver->setMaterial(material);
     driver->draw2DRectangle(SColor(255, 255, 0, 0), core::recti(10, 10, 50, 50));
-    CImageBuffer* shot = driver->createScreenShot();
-    ASSERT_NE(shot, nullptr);
-    expectNear(probe(shot, 30, 30), SColor(255, 0, 255, 0));
-    shot->drop();
+    auto shot = core::adopt<CImageBuffer>(driver->createScreenShot());
+    ASSERT_NE(shot.get(), nullptr);
+    expectNear(probe(shot.get(), 30, 30), SColor(255, 0, 255, 0));
+    shot.reset();
     driver->endScene();
     EXPECT_TRUE(callback->accepted);
     EXPECT_FALSE(callback->rejected);
-    callback->drop();
 }
 
 namespace
@@ -357,10 +353,10 @@ TEST_F(GLAntiAliasTest, SampleCountsAreSearchedDownward)
     EXPECT_GE(samples, 0);
     EXPECT_LE(samples, 16);
     ASSERT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 255)));
-    CImageBuffer* shot = driver->createScreenShot();
-    ASSERT_NE(shot, nullptr);
+    auto shot = core::adopt<CImageBuffer>(driver->createScreenShot());
+    ASSERT_NE(shot.get(), nullptr);
     expectNear(shot->getPixel(100, 100), SColor(255, 0, 0, 255));
-    shot->drop();
+    shot.reset();
     EXPECT_TRUE(driver->endScene());
 }
 

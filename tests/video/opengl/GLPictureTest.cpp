@@ -3,6 +3,7 @@
 #include "engine/content/AtlasCollection.h"
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/RenderEntry.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
@@ -62,15 +63,14 @@ protected:
     template <class F>
     void writePng(const char* path, s32 width, s32 height, F pixel)
     {
-        CImageBuffer* image = new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(width, height));
+        auto image =
+            core::adopt(new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(width, height)));
         for (s32 y = 0; y < height; ++y)
             for (s32 x = 0; x < width; ++x)
                 image->setPixel(static_cast<u32>(x), static_cast<u32>(y), pixel(x, y));
-        io::IWriteFile* file = fileSystem->createAndWriteFile(w(path));
-        ASSERT_NE(file, nullptr) << path;
-        EXPECT_TRUE(content::getImageCodecManager()->writeImageFile(image, file));
-        file->drop();
-        image->drop();
+        auto file = core::adopt<io::IWriteFile>(fileSystem->createAndWriteFile(w(path)));
+        ASSERT_NE(file.get(), nullptr) << path;
+        EXPECT_TRUE(content::getImageCodecManager()->writeImageFile(image.get(), file.get()));
     }
 
     scene::SAtlasTexture* atlas(const char* name)
@@ -107,21 +107,23 @@ TEST_F(GLPictureTest, SpritesTextAndRectangleMakeThePicture)
     data->write("small.kfnt", "<Font Type=\"Bitmap\">\n  <Texture Filename=\"page.png\"/>\n"
                               "  <c c=\"a\" r=\"0 0 10 20\"/>\n  <c c=\" \" r=\"20 0 25 20\"/>\n</Font>\n");
 
-    content::IContentObject* collection = manager->getContent(content::CT_ATLAS_COLLECTION, w("atlas.xml"), false);
-    ASSERT_NE(collection, nullptr);
+    auto collection =
+        core::adopt<content::IContentObject>(manager->getContent(content::CT_ATLAS_COLLECTION, w("atlas.xml"), false));
+    ASSERT_NE(collection.get(), nullptr);
     ASSERT_NE(atlas("red"), nullptr);
     ASSERT_NE(atlas("glass"), nullptr);
-    content::IContentObject* fontObject = manager->getContent(content::CT_FONT, w("small.kfnt"), false);
-    scene::CFontBase* font = dynamic_cast<scene::CFontBase*>(fontObject);
+    auto fontObject =
+        core::adopt<content::IContentObject>(manager->getContent(content::CT_FONT, w("small.kfnt"), false));
+    scene::CFontBase* font = dynamic_cast<scene::CFontBase*>(fontObject.get());
     ASSERT_NE(font, nullptr);
 
-    scene::CSpriteNode* red = new scene::CSpriteNode(content::SContentRef(manager, w("")), nullptr, nullptr);
+    auto red = core::adopt(new scene::CSpriteNode(content::SContentRef(manager, w("")), nullptr, nullptr));
     red->setAtlasTexture(atlas("red"));
     red->setPosition(core::vector3df(20.0f, 30.0f, 0.0f));
-    scene::CSpriteNode* glass = new scene::CSpriteNode(content::SContentRef(manager, w("")), nullptr, nullptr);
+    auto glass = core::adopt(new scene::CSpriteNode(content::SContentRef(manager, w("")), nullptr, nullptr));
     glass->setAtlasTexture(atlas("glass"));
     glass->setPosition(core::vector3df(36.0f, 30.0f, 0.0f)); // half over the red square
-    scene::CTextNode* text = new scene::CTextNode(content::SContentRef(manager, w("")), nullptr, nullptr);
+    auto text = core::adopt(new scene::CTextNode(content::SContentRef(manager, w("")), nullptr, nullptr));
     text->setFont(font);
     text->setBounds(core::vector3df(100.0f, 40.0f, 0.0f));
     text->setTintColor(SColor(255, 0, 255, 0));
@@ -132,9 +134,9 @@ TEST_F(GLPictureTest, SpritesTextAndRectangleMakeThePicture)
     CQuadBatch2D* batch = driver->getQuadBatch();
     batch->flush();
     batch->begin();
-    draw(red);
-    draw(glass);
-    draw(text);
+    draw(red.get());
+    draw(glass.get());
+    draw(text.get());
     batch->end();
     CRenderMaterial plain;
     plain.lighting = 0;
@@ -143,12 +145,12 @@ TEST_F(GLPictureTest, SpritesTextAndRectangleMakeThePicture)
     driver->setTransform(ETS_WORLD, core::getIdentityMatrix());
     driver->draw2DRectangle(SColor(255, 255, 255, 0), core::recti(250, 200, 300, 230));
 
-    CImageBuffer* shot = driver->createScreenShot();
-    ASSERT_NE(shot, nullptr);
-    io::IWriteFile* file = fileSystem->createAndWriteFile(w("picture.png"));
-    ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(content::getImageCodecManager()->writeImageFile(shot, file));
-    file->drop();
+    auto shot = core::adopt<CImageBuffer>(driver->createScreenShot());
+    ASSERT_NE(shot.get(), nullptr);
+    auto file = core::adopt<io::IWriteFile>(fileSystem->createAndWriteFile(w("picture.png")));
+    ASSERT_NE(file.get(), nullptr);
+    EXPECT_TRUE(content::getImageCodecManager()->writeImageFile(shot.get(), file.get()));
+    file.reset();
 
     expectNear(shot->getPixel(5, 5), SColor(255, 40, 40, 40));      // background
     expectNear(shot->getPixel(25, 40), SColor(255, 255, 0, 0));     // red alone
@@ -159,12 +161,9 @@ TEST_F(GLPictureTest, SpritesTextAndRectangleMakeThePicture)
     expectNear(shot->getPixel(170, 110), SColor(255, 0, 255, 0));   // second glyph
     expectNear(shot->getPixel(180, 110), SColor(255, 40, 40, 40));  // after the text
     expectNear(shot->getPixel(275, 215), SColor(255, 255, 255, 0)); // rectangle
-    shot->drop();
+    shot.reset();
     EXPECT_TRUE(driver->endScene());
 
-    red->drop();
-    glass->drop();
-    text->drop();
-    fontObject->drop();
-    collection->drop();
+    red.reset();
+    glass.reset();
 }

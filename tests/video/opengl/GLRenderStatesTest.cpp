@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/RefPtr.h"
 #include "engine/video/opengl/GLCommon.h"
 #include "tests/video/opengl/GLTestWindow.h"
 
@@ -78,12 +79,11 @@ protected:
 // A texture whose column c has red 8c.
 ITexture* makeColumnTexture(IVideoDriver* driver)
 {
-    CImageBuffer* image = new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(32, 4));
+    auto image = core::adopt(new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(32, 4)));
     for (u32 y = 0; y < 4; ++y)
         for (u32 x = 0; x < 32; ++x)
             image->setPixel(x, y, SColor(255, 8 * x, 0, 0));
-    ITexture* texture = driver->createDeviceTexture(image);
-    image->drop();
+    ITexture* texture = driver->createDeviceTexture(image.get());
     return texture;
 }
 } // namespace
@@ -171,16 +171,16 @@ TEST_F(GLRenderStatesTest, MaterialFieldsBecomeStates)
 
 TEST_F(GLRenderStatesTest, ClippedImagePartsAndRejectedDraws)
 {
-    ITexture* texture = makeColumnTexture(driver);
+    auto texture = core::adopt<ITexture>(makeColumnTexture(driver));
     ASSERT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 100)));
 
     // Cut 10 pixels on the left: 20 pixels from source x 10 on.
-    driver->draw2DImagePart(texture, core::position2di(-10, 0), core::recti(0, 0, 30, 4));
+    driver->draw2DImagePart(texture.get(), core::position2di(-10, 0), core::recti(0, 0, 30, 4));
     // Entirely left of the target: nothing.
-    driver->draw2DImagePart(texture, core::position2di(-10, 10), core::recti(0, 0, 10, 4));
+    driver->draw2DImagePart(texture.get(), core::position2di(-10, 10), core::recti(0, 0, 10, 4));
     // An inverted clip rectangle draws nothing.
     const core::recti inverted(50, 50, 10, 10);
-    driver->draw2DImageStretched(texture, core::recti(0, 20, 32, 24), core::recti(0, 0, 32, 4), &inverted);
+    driver->draw2DImageStretched(texture.get(), core::recti(0, 20, 32, 24), core::recti(0, 0, 32, 4), &inverted);
 
     // Too many primitives for one call: logged, nothing drawn or counted.
     std::vector<SVertex> vertices(3);
@@ -203,17 +203,16 @@ TEST_F(GLRenderStatesTest, ClippedImagePartsAndRejectedDraws)
         ++outside;
     EXPECT_EQ(outside, 3u) << log;
 
-    CImageBuffer* shot = driver->createScreenShot();
-    ASSERT_NE(shot, nullptr);
+    auto shot = core::adopt<CImageBuffer>(driver->createScreenShot());
+    ASSERT_NE(shot.get(), nullptr);
     expectNear(shot->getPixel(0, 1), SColor(255, 80, 0, 0));
     expectNear(shot->getPixel(19, 1), SColor(255, 232, 0, 0));
     expectNear(shot->getPixel(20, 1), SColor(255, 0, 0, 100));
     expectNear(shot->getPixel(0, 11), SColor(255, 0, 0, 100));
     expectNear(shot->getPixel(5, 21), SColor(255, 0, 0, 100));
-    shot->drop();
+    shot.reset();
     EXPECT_TRUE(driver->endScene());
     EXPECT_EQ(driver->getPrimitiveCountDrawn(0), 0u);
-    texture->drop();
 }
 
 namespace
@@ -240,11 +239,11 @@ TEST_F(GLStencilTest, ShadowVolumesMarkTheStencilBuffer)
     const SColor shade(255, 200, 100, 50);
     driver->drawStencilShadow(true, shade, shade, shade, shade);
 
-    CImageBuffer* shot = driver->createScreenShot();
-    ASSERT_NE(shot, nullptr);
+    auto shot = core::adopt<CImageBuffer>(driver->createScreenShot());
+    ASSERT_NE(shot.get(), nullptr);
     expectNear(shot->getPixel(160, 130), shade);             // inside the triangle
     expectNear(shot->getPixel(20, 20), SColor(255, 0, 0, 0)); // outside
-    shot->drop();
+    shot.reset();
     driver->endScene();
 }
 
@@ -278,11 +277,11 @@ TEST_F(GLRenderStatesTest, MaterialTexturesSurviveUntexturedDrawsUploadsAndRelea
         batch->addQuad(quadAt(&sprite, x, 10, x + 40, 50));
         batch->end();
     };
-    auto greenTexture = [&] {
-        CImageBuffer* pixels = new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(4, 4));
+    auto greenTexture = [&]
+    {
+        auto pixels = core::adopt(new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(4, 4)));
         pixels->fill(SColor(255, 0, 255, 0));
-        ITexture* texture = driver->createDeviceTexture(pixels);
-        pixels->drop();
+        ITexture* texture = driver->createDeviceTexture(pixels.get());
         return texture;
     };
 
@@ -293,22 +292,22 @@ TEST_F(GLRenderStatesTest, MaterialTexturesSurviveUntexturedDrawsUploadsAndRelea
     driver->draw2DRectangle(SColor(255, 0, 0, 255), core::recti(0, 100, 10, 110));
     drawSprite(50);
     // Making a texture binds it; the next sprite must not draw with it.
-    ITexture* green = greenTexture();
+    auto green = core::adopt<ITexture>(greenTexture());
     drawSprite(100);
     // The image texture takes the green texture and lets its red one go;
     // the same material then draws green.
-    image->setTexture(green);
-    green->drop();
+    image->setTexture(green.get());
+    green.reset();
     drawSprite(150);
 
-    CImageBuffer* shot = driver->createScreenShot();
-    ASSERT_NE(shot, nullptr);
+    auto shot = core::adopt<CImageBuffer>(driver->createScreenShot());
+    ASSERT_NE(shot.get(), nullptr);
     expectNear(shot->getPixel(5, 30), SColor(255, 255, 0, 0));
     expectNear(shot->getPixel(55, 30), SColor(255, 255, 0, 0));
     expectNear(shot->getPixel(105, 30), SColor(255, 255, 0, 0));
     expectNear(shot->getPixel(155, 30), SColor(255, 0, 255, 0));
     expectNear(shot->getPixel(5, 105), SColor(255, 0, 0, 255));
-    shot->drop();
+    shot.reset();
     EXPECT_TRUE(driver->endScene());
 }
 
@@ -316,10 +315,10 @@ TEST_F(GLRenderStatesTest, ReleasedRenderTargetsAndTexturesLeaveTheDriverSound)
 {
     // A render target released while it is the target: drawing goes back
     // to the screen.
-    ITexture* target = driver->addRenderTargetTexture(core::dimension2di(64, 32), ECF_A8R8G8B8);
-    ASSERT_NE(target, nullptr);
-    ASSERT_TRUE(driver->setRenderTarget(target, true, true, SColor(0)));
-    target->drop();
+    auto target = core::adopt<ITexture>(driver->addRenderTargetTexture(core::dimension2di(64, 32), ECF_A8R8G8B8));
+    ASSERT_NE(target.get(), nullptr);
+    ASSERT_TRUE(driver->setRenderTarget(target.get(), true, true, SColor(0)));
+    target.reset();
     EXPECT_EQ(driver->getCurrentRenderTargetSize(), core::dimension2du(320, 240));
     EXPECT_TRUE(driver->setRenderTarget(nullptr, true, true, SColor(255, 0, 0, 90)));
     CRenderMaterial plain;
@@ -327,11 +326,11 @@ TEST_F(GLRenderStatesTest, ReleasedRenderTargetsAndTexturesLeaveTheDriverSound)
     plain.zBuffer = 0;
     driver->setMaterial(plain);
     driver->draw2DRectangle(SColor(255, 0, 200, 0), core::recti(300, 220, 320, 240));
-    CImageBuffer* shot = driver->createScreenShot();
-    ASSERT_NE(shot, nullptr);
+    auto shot = core::adopt<CImageBuffer>(driver->createScreenShot());
+    ASSERT_NE(shot.get(), nullptr);
     expectNear(shot->getPixel(310, 230), SColor(255, 0, 200, 0));
     expectNear(shot->getPixel(10, 10), SColor(255, 0, 0, 90));
-    shot->drop();
+    shot.reset();
 
     // Textures may be released after their driver.
     ITexture* texture = makeTexture()->getTexture();
@@ -365,14 +364,14 @@ TEST_F(GLRenderStatesTest, ImagesAndBatchedQuadsKeepTheirOwnPlacing)
     driver->draw2DImageStretched(image->getTexture(), core::recti(0, 60, 40, 100), core::recti(0, 0, 4, 4));
     drawSprite(110);
 
-    CImageBuffer* shot = driver->createScreenShot();
-    ASSERT_NE(shot, nullptr);
+    auto shot = core::adopt<CImageBuffer>(driver->createScreenShot());
+    ASSERT_NE(shot.get(), nullptr);
     expectNear(shot->getPixel(105, 30), SColor(255, 255, 0, 0));
     expectNear(shot->getPixel(5, 80), SColor(255, 255, 0, 0));
     expectNear(shot->getPixel(105, 80), SColor(255, 0, 0, 0));
     expectNear(shot->getPixel(105, 130), SColor(255, 255, 0, 0));
     expectNear(shot->getPixel(5, 130), SColor(255, 0, 0, 0));
-    shot->drop();
+    shot.reset();
     EXPECT_TRUE(driver->endScene());
 }
 
@@ -435,11 +434,10 @@ TEST_F(GLRenderStatesTest, LayersAreBoundOnlyUpToTheLayerCount)
 
     // Another driver's texture is refused and leaves texturing off.
     apply(spriteMaterial(first));
-    CForeignTexture* foreign = new CForeignTexture();
+    auto foreign = core::adopt(new CForeignTexture());
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(gl->setActiveTexture(0, foreign));
+    EXPECT_FALSE(gl->setActiveTexture(0, foreign.get()));
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("Fatal Error: Tried to set a texture not owned by this driver."), std::string::npos) << log;
     EXPECT_FALSE(textured(0));
-    foreign->drop();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentServices.h"
+#include "engine/core/RefPtr.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/device/KetraDeviceWin32.h"
 #include "engine/io/FileSystem.h"
@@ -38,15 +39,13 @@ const char* const kScene = R"(<?xml version="1.0"?>
 template <class F>
 void writePng(io::IFileSystem* fileSystem, const char* path, s32 width, s32 height, F pixel)
 {
-    CImageBuffer* image = new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(width, height));
+    auto image = core::adopt(new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(width, height)));
     for (s32 y = 0; y < height; ++y)
         for (s32 x = 0; x < width; ++x)
             image->setPixel(static_cast<u32>(x), static_cast<u32>(y), pixel(x, y));
-    io::IWriteFile* file = fileSystem->createAndWriteFile(w(path));
-    ASSERT_NE(file, nullptr) << path;
-    EXPECT_TRUE(content::getImageCodecManager()->writeImageFile(image, file));
-    file->drop();
-    image->drop();
+    auto file = core::adopt<io::IWriteFile>(fileSystem->createAndWriteFile(w(path)));
+    ASSERT_NE(file.get(), nullptr) << path;
+    EXPECT_TRUE(content::getImageCodecManager()->writeImageFile(image.get(), file.get()));
 }
 } // namespace
 
@@ -90,13 +89,13 @@ TEST(GLScenePicture, SceneFileDrawnThroughDeviceAndSceneManager)
     ASSERT_EQ(sceneNode->getChildCount(), 2u);
 
     // A text with a bitmap font, added to the loaded tree.
-    scene::CTextNode* text = new scene::CTextNode(content::SContentRef(manager, w("")), sceneNode, nullptr);
+    auto text = core::adopt(new scene::CTextNode(content::SContentRef(manager, w("")), sceneNode, nullptr));
     text->setFontByName(w("small.kfnt"));
     text->setBounds(core::vector3df(100.0f, 40.0f, 0.0f));
     text->setTintColor(SColor(255, 0, 255, 0));
     text->setText(w("a a"));
     text->setPosition(core::vector3df(150.0f, 100.0f, 3.0f));
-    text->drop();
+    text.reset();
 
     scene::CSceneManager* scenes = device->createSceneManager();
     ASSERT_NE(scenes, nullptr);
@@ -112,10 +111,10 @@ TEST(GLScenePicture, SceneFileDrawnThroughDeviceAndSceneManager)
     driver->draw2DRectangle(SColor(255, 255, 255, 0), core::recti(250, 200, 300, 230));
     CImageBuffer* shot = driver->createScreenShot();
     ASSERT_NE(shot, nullptr);
-    io::IWriteFile* file = fileSystem->createAndWriteFile(w("picture.png"));
-    ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(content::getImageCodecManager()->writeImageFile(shot, file));
-    file->drop();
+    auto file = core::adopt<io::IWriteFile>(fileSystem->createAndWriteFile(w("picture.png")));
+    ASSERT_NE(file.get(), nullptr);
+    EXPECT_TRUE(content::getImageCodecManager()->writeImageFile(shot, file.get()));
+    file.reset();
 
     auto expectNear = [](SColor actual, SColor expected) {
         auto close = [](u32 a, u32 b) { return (a > b ? a - b : b - a) <= 3; };

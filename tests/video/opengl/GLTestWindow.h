@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/RefPtr.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/video/CreationParameters.h"
 #include "engine/platform/GLContext.h"
@@ -86,14 +87,14 @@ protected:
     // half-transparent blue.
     scene::SImageTexture* makeTexture()
     {
-        CImageBuffer* image = new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(4, 4));
+        auto image = core::adopt(new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(4, 4)));
         for (u32 y = 0; y < 4; ++y)
             for (u32 x = 0; x < 4; ++x)
                 image->setPixel(x, y, x < 2 ? SColor(255, 255, 0, 0) : SColor(128, 0, 0, 255));
-        ITexture* texture = driver->createDeviceTexture(image);
-        image->drop();
-        scene::SImageTexture* result = new scene::SImageTexture(content::SContentRef(), u"test.png", texture);
-        texture->drop();
+        auto texture = core::adopt<ITexture>(driver->createDeviceTexture(image.get()));
+        image.reset();
+        scene::SImageTexture* result = new scene::SImageTexture(content::SContentRef(), u"test.png", texture.get());
+        texture.reset();
         images.push_back(result);
         return result;
     }
