@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Utf8.h"
 #include "engine/io/WriteFile.h"
 #include "engine/core/XmlWriter.h"
@@ -58,8 +59,9 @@ TEST(AtlasCollection, RegionsBecomeCachedAtlasTextures)
                "</AtlasTextureCollection>\n"
                "<t n=\"after\" r=\"0 0 1 1\"/>\n");
 
-    CAtlasTextureCollection* collection = content.get<CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "atlas/sheet.xml");
-    ASSERT_NE(collection, nullptr);
+    auto collection = core::adopt<CAtlasTextureCollection>(
+        content.get<CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "atlas/sheet.xml"));
+    ASSERT_NE(collection.get(), nullptr);
     ASSERT_EQ(collection->getImageFileNames().size(), 2u);
     EXPECT_EQ(collection->getImageFileNames()[0], w("atlas1.png"));
     EXPECT_NE(collection->getImageTextures()[0], nullptr);
@@ -89,17 +91,14 @@ TEST(AtlasCollection, RegionsBecomeCachedAtlasTextures)
     EXPECT_EQ(hero->getImageTexture(), collection->getImageTextures()[0]);
 
     // A second request reads the file again; the cache keeps the first set.
-    CAtlasTextureCollection* again = content.get<CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "atlas/sheet.xml");
-    ASSERT_NE(again, nullptr);
-    EXPECT_NE(again, collection);
+    auto again = core::adopt<CAtlasTextureCollection>(
+        content.get<CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "atlas/sheet.xml"));
+    ASSERT_NE(again.get(), nullptr);
+    EXPECT_NE(again.get(), collection.get());
     EXPECT_EQ(again->getAtlasTextures().size(), 6u);
     EXPECT_EQ(cached(content.manager, "hero"), hero);
-    SAtlasTexture* fetched = content.get<SAtlasTexture>(CT_ATLAS_TEXTURE, "hero");
-    EXPECT_EQ(fetched, hero);
-    if (fetched)
-        fetched->drop();
-    again->drop();
-    collection->drop();
+    auto fetched = core::adopt<SAtlasTexture>(content.get<SAtlasTexture>(CT_ATLAS_TEXTURE, "hero"));
+    EXPECT_EQ(fetched.get(), hero);
 }
 
 TEST(AtlasCollection, BadIndicesAndMissingImagesArePassedOver)
@@ -116,9 +115,10 @@ TEST(AtlasCollection, BadIndicesAndMissingImagesArePassedOver)
                           "  <t n=\"big\" r=\"0 0 99999999999 4\"/>\n"
                           "</AtlasTextureCollection>\n");
     testing::internal::CaptureStdout();
-    CAtlasTextureCollection* collection = content.get<CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "bad.xml");
+    auto collection =
+        core::adopt<CAtlasTextureCollection>(content.get<CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "bad.xml"));
     const std::string out = testing::internal::GetCapturedStdout();
-    ASSERT_NE(collection, nullptr);
+    ASSERT_NE(collection.get(), nullptr);
     EXPECT_NE(out.find("negative image index: negative"), std::string::npos) << out;
     EXPECT_EQ(collection->getImageTextures().size(), 2u);
     EXPECT_EQ(collection->getImageTextures()[1], nullptr);
@@ -128,14 +128,13 @@ TEST(AtlasCollection, BadIndicesAndMissingImagesArePassedOver)
     // An absurd right edge saturates instead of overflowing.
     ASSERT_NE(cached(content.manager, "big"), nullptr);
     EXPECT_EQ(collection->getAtlasTextures().size(), 1u);
-    collection->drop();
+    collection.reset();
 
     // Without an owning content manager nothing is read.
     CAtlasTextureCollection orphan{SContentRef()};
-    io::IXmlReader* reader = content.fileSystem->createXMLReader(w("bad.xml"));
-    orphan.load(reader);
+    auto reader = core::adopt<io::IXmlReader>(content.fileSystem->createXMLReader(w("bad.xml")));
+    orphan.load(reader.get());
     EXPECT_TRUE(orphan.getImageFileNames().empty());
-    reader->drop();
 }
 
 TEST(AtlasCollection, CoordinatesFollowTheTexturesRealSize)
@@ -147,18 +146,17 @@ TEST(AtlasCollection, CoordinatesFollowTheTexturesRealSize)
     data.write("odd.xml", "<AtlasTextureCollection><a f=\"odd.png\"/>"
                           "<t n=\"part\" r=\"0 0 50 25\"/><t n=\"whole\" r=\"1 1 0 0\"/>"
                           "</AtlasTextureCollection>");
-    CAtlasTextureCollection* collection = content.get<CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "odd.xml");
-    ASSERT_NE(collection, nullptr);
+    auto collection =
+        core::adopt<CAtlasTextureCollection>(content.get<CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "odd.xml"));
+    ASSERT_NE(collection.get(), nullptr);
     // The texture is 128x64: pixel rectangles are fractions of that size.
     expectRect(cached(content.manager, "part"), 0.0f, 0.0f, 50.0f / 128, 25.0f / 64);
     expectRect(cached(content.manager, "whole"), 0.0f, 0.0f, 100.0f / 128, 50.0f / 64);
-    collection->drop();
+    collection.reset();
 
     // A whole image asked for as an atlas texture.
-    SAtlasTexture* whole = content.get<SAtlasTexture>(CT_ATLAS_TEXTURE, "odd.png");
-    expectRect(whole, 0.0f, 0.0f, 100.0f / 128, 50.0f / 64);
-    if (whole)
-        whole->drop();
+    auto whole = core::adopt<SAtlasTexture>(content.get<SAtlasTexture>(CT_ATLAS_TEXTURE, "odd.png"));
+    expectRect(whole.get(), 0.0f, 0.0f, 100.0f / 128, 50.0f / 64);
 }
 
 TEST(AtlasCollection, NameParts)
@@ -209,15 +207,15 @@ TEST(AtlasCollection, SaveWritesImagesAndSortedRegions)
     collection.addRegion(w("b.png"), region);
     collection.save(nullptr);
 
-    io::IWriteFile* file = content.fileSystem->createAndWriteFile(w("out.xml"));
-    io::IXmlWriter* writer = content.fileSystem->createXMLWriter(file);
+    auto file = core::adopt<io::IWriteFile>(content.fileSystem->createAndWriteFile(w("out.xml")));
+    auto writer = core::adopt<io::IXmlWriter>(content.fileSystem->createXMLWriter(file.get()));
     writer->writeXMLHeader();
-    collection.save(writer);
-    writer->drop();
-    file->drop();
+    collection.save(writer.get());
+    writer.reset();
+    file.reset();
 
-    io::IXmlReader* reader = content.fileSystem->createXMLReader(w("out.xml"));
-    ASSERT_NE(reader, nullptr);
+    auto reader = core::adopt<io::IXmlReader>(content.fileSystem->createXMLReader(w("out.xml")));
+    ASSERT_NE(reader.get(), nullptr);
     std::string seen;
     while (reader->read())
     {
@@ -230,7 +228,7 @@ TEST(AtlasCollection, SaveWritesImagesAndSortedRegions)
             seen += "\n";
         }
     }
-    reader->drop();
+    reader.reset();
     EXPECT_EQ(seen, "AtlasTextureCollection\n"
                     "a Index=0 Filename=b.png\n"
                     "a Index=1 Filename=c.png\n"

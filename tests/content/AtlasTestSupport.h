@@ -16,6 +16,7 @@
 #include "engine/content/BitmapFont.h"
 #include "engine/content/ContentServices.h"
 #include "engine/content/ImageProcessors.h"
+#include "engine/core/RefPtr.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/WriteFile.h"
@@ -113,14 +114,13 @@ public:
     u32 getType() const override { return CT_ATLAS_COLLECTION; }
     IContentObject* load(CContentManager* manager, io::IReadFile* file, const SContentRef& ref) override
     {
-        io::IXmlReader* reader = createReader(file);
+        auto reader = core::adopt<io::IXmlReader>(createReader(file));
         if (!reader)
             return nullptr;
         scene::CAtlasTextureCollection* collection = new scene::CAtlasTextureCollection(ref);
         manager->pushBaseDirectory(file->getFileName());
-        collection->load(reader, 0);
+        collection->load(reader.get(), 0);
         manager->popBaseDirectory();
-        reader->drop();
         return collection;
     }
     bool save(CContentManager*, IContentObject*, io::IWriteFile*, void*) override { return false; }
@@ -134,11 +134,10 @@ public:
     u32 getType() const override { return CT_FONT; }
     IContentObject* load(CContentManager* manager, io::IReadFile* file, const SContentRef& ref) override
     {
-        io::IXmlReader* reader = createReader(file);
+        auto reader = core::adopt<io::IXmlReader>(createReader(file));
         if (!reader)
             return nullptr;
-        scene::CFontBase* font = scene::readFontDocument(manager, reader, file->getFileName(), ref);
-        reader->drop();
+        scene::CFontBase* font = scene::readFontDocument(manager, reader.get(), file->getFileName(), ref);
         return font;
     }
     bool save(CContentManager*, IContentObject*, io::IWriteFile*, void*) override { return false; }
@@ -151,11 +150,9 @@ public:
     u32 getType() const override { return CT_ATLAS_TEXTURE; }
     IContentObject* load(CContentManager* manager, io::IReadFile* file, const SContentRef& ref) override
     {
-        IContentObject* content = manager->getContentFromFile(CT_IMAGE_TEXTURE, file);
-        scene::SImageTexture* texture = dynamic_cast<scene::SImageTexture*>(content);
+        auto content = core::adopt<IContentObject>(manager->getContentFromFile(CT_IMAGE_TEXTURE, file));
+        scene::SImageTexture* texture = dynamic_cast<scene::SImageTexture*>(content.get());
         scene::SAtlasTexture* atlas = scene::SAtlasTexture::createWholeImage(ref, texture);
-        if (content)
-            content->drop();
         return atlas;
     }
     bool save(CContentManager*, IContentObject*, io::IWriteFile*, void*) override { return false; }
@@ -206,19 +203,17 @@ struct SAtlasContent
     template <class F>
     void writePng(const char* path, s32 width, s32 height, F pixel)
     {
-        video::CImageBuffer* image =
-            new video::CImageBuffer(SContentRef(), video::ECF_A8R8G8B8, core::dimension2di(width, height));
+        auto image =
+            core::adopt(new video::CImageBuffer(SContentRef(), video::ECF_A8R8G8B8, core::dimension2di(width, height)));
         for (s32 y = 0; y < height; ++y)
             for (s32 x = 0; x < width; ++x)
                 image->setPixel(static_cast<u32>(x), static_cast<u32>(y), pixel(x, y));
         const std::filesystem::path folder = std::filesystem::path(path).parent_path();
         if (!folder.empty())
             std::filesystem::create_directories(folder);
-        io::IWriteFile* file = fileSystem->createAndWriteFile(w(path));
-        ASSERT_NE(file, nullptr) << path;
-        EXPECT_TRUE(getImageCodecManager()->writeImageFile(image, file));
-        file->drop();
-        image->drop();
+        auto file = core::adopt<io::IWriteFile>(fileSystem->createAndWriteFile(w(path)));
+        ASSERT_NE(file.get(), nullptr) << path;
+        EXPECT_TRUE(getImageCodecManager()->writeImageFile(image.get(), file.get()));
     }
 
     io::IFileSystem* fileSystem = nullptr;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/PropertyContainer.h"
+#include "engine/core/RefPtr.h"
 #include "tests/content/AtlasTestSupport.h"
 
 namespace ketra::content::test
@@ -32,11 +33,12 @@ TEST(BitmapFont, MeasuresLinesWithKerning)
 {
     CDataFolder data("font-measure");
     SAtlasContent content;
-    CFontBase* font = loadFont(content, data, "one.kfnt",
-                               std::string(kOneGlyph) + "  <c c=\"V\" r=\"10 0 20 18\" b=\"1 1\" a=\"2 1\"/>\n"
-                                                        "  <k c=\"AV\" k=\"-2\"/>\n"
-                                                        "  <k c=\"AVX\" k=\"9\"/>\n");
-    ASSERT_NE(font, nullptr);
+    auto font =
+        core::adopt<CFontBase>(loadFont(content, data, "one.kfnt",
+                                        std::string(kOneGlyph) + "  <c c=\"V\" r=\"10 0 20 18\" b=\"1 1\" a=\"2 1\"/>\n"
+                                                                 "  <k c=\"AV\" k=\"-2\"/>\n"
+                                                                 "  <k c=\"AVX\" k=\"9\"/>\n"));
+    ASSERT_NE(font.get(), nullptr);
     EXPECT_FLOAT_EQ(font->getLineHeight(), 20.0f);
     EXPECT_EQ(font->getPageCount(), 1u);
     EXPECT_EQ(font->getKerning(u'A', u'V'), -2);
@@ -68,7 +70,6 @@ TEST(BitmapFont, MeasuresLinesWithKerning)
     EXPECT_EQ(font->getCharDimension(u'A', false), core::vector2df(14.0f, 20.0f));
     // No space glyph: characters without a glyph measure as the first one.
     EXPECT_EQ(font->getCharDimension(u'?', true), core::vector2df(10.0f, 20.0f));
-    font->drop();
 }
 
 TEST(BitmapFont, ReadsPropertiesPagesAndGlyphTables)
@@ -76,23 +77,23 @@ TEST(BitmapFont, ReadsPropertiesPagesAndGlyphTables)
     CDataFolder data("font-read");
     SAtlasContent content;
     testing::internal::CaptureStdout();
-    CFontBase* font = loadFont(content, data, "full.kfnt",
-                               "  <Properties>\n"
-                               "    <vector2d Name=\"GlobalKerning\" Value=\"1;2\"/>\n"
-                               "    <float Name=\"GlobalBaseline\" Value=\"3.5\"/>\n"
-                               "  </Properties>\n"
-                               "  <Texture Filename=\"page.png\"/>\n"
-                               "  <Texture Filename=\"missing.png\"/>\n"
-                               "  <c c=\"A\" r=\"0 0 10 20\"/>\n"
-                               "  <c c=\" \" r=\"10;0;14;20\" i=\"0\"/>\n"
-                               "  <c c=\"A\" r=\"0 0 30 20\"/>\n"
-                               "  <c c=\"B\" r=\"0 0 8 8\" i=\"-3\"/>\n"
-                               "  <c c=\"\" r=\"0 0 1 1\"/>\n"
-                               "  <k c=\"AB\" k=\"4\"/>\n"
-                               "  <k c=\"AB\" k=\"5\"/>\n"
-                               "  <k c=\"A\" k=\"7\"/>\n");
+    auto font = core::adopt<CFontBase>(loadFont(content, data, "full.kfnt",
+                                                "  <Properties>\n"
+                                                "    <vector2d Name=\"GlobalKerning\" Value=\"1;2\"/>\n"
+                                                "    <float Name=\"GlobalBaseline\" Value=\"3.5\"/>\n"
+                                                "  </Properties>\n"
+                                                "  <Texture Filename=\"page.png\"/>\n"
+                                                "  <Texture Filename=\"missing.png\"/>\n"
+                                                "  <c c=\"A\" r=\"0 0 10 20\"/>\n"
+                                                "  <c c=\" \" r=\"10;0;14;20\" i=\"0\"/>\n"
+                                                "  <c c=\"A\" r=\"0 0 30 20\"/>\n"
+                                                "  <c c=\"B\" r=\"0 0 8 8\" i=\"-3\"/>\n"
+                                                "  <c c=\"\" r=\"0 0 1 1\"/>\n"
+                                                "  <k c=\"AB\" k=\"4\"/>\n"
+                                                "  <k c=\"AB\" k=\"5\"/>\n"
+                                                "  <k c=\"A\" k=\"7\"/>\n"));
     const std::string out = testing::internal::GetCapturedStdout();
-    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font.get(), nullptr);
     EXPECT_EQ(font->getGlobalKerning(), core::vector2df(1.0f, 2.0f));
     EXPECT_FLOAT_EQ(font->getGlobalBaseline(), 3.5f);
     ASSERT_EQ(font->getPageCount(), 2u);
@@ -112,12 +113,10 @@ TEST(BitmapFont, ReadsPropertiesPagesAndGlyphTables)
     EXPECT_EQ(font->getKerning(u'A', u'B'), 5);
     EXPECT_EQ(font->getKerning(u'A', u'A'), 0);
 
-    CPropertyContainer* saved = new CPropertyContainer();
-    font->saveProperties(saved);
+    auto saved = core::adopt(new CPropertyContainer());
+    font->saveProperties(saved.get());
     EXPECT_EQ(saved->getVector2d("GlobalKerning"), core::vector2df(1.0f, 2.0f));
     EXPECT_FLOAT_EQ(saved->getFloat("GlobalBaseline"), 3.5f);
-    saved->drop();
-    font->drop();
 }
 
 TEST(BitmapFont, PropertyThresholdsAndWrongTypes)
@@ -132,20 +131,18 @@ TEST(BitmapFont, PropertyThresholdsAndWrongTypes)
     for (const SCase& c : cases)
     {
         font.setGlobalBaseline(c.baseline);
-        CPropertyContainer* container = new CPropertyContainer();
-        font.saveProperties(container);
+        auto container = core::adopt(new CPropertyContainer());
+        font.saveProperties(container.get());
         EXPECT_EQ(container->contains("GlobalBaseline"), c.stored) << c.baseline;
         EXPECT_FALSE(container->contains("GlobalKerning"));
-        container->drop();
     }
     font.setGlobalKerning(core::vector2df(4.0f, 5.0f));
     font.setGlobalBaseline(6.0f);
-    CPropertyContainer* container = new CPropertyContainer();
+    auto container = core::adopt(new CPropertyContainer());
     container->setInt("GlobalKerning", 3);
-    font.loadProperties(container);
+    font.loadProperties(container.get());
     EXPECT_EQ(font.getGlobalKerning(), core::vector2df(0.0f, 0.0f));
     EXPECT_FLOAT_EQ(font.getGlobalBaseline(), 6.0f);
-    container->drop();
 }
 
 TEST(BitmapFont, FontWithoutGlyphsMeasuresSafely)
@@ -153,14 +150,14 @@ TEST(BitmapFont, FontWithoutGlyphsMeasuresSafely)
     CDataFolder data("font-empty");
     SAtlasContent content;
     testing::internal::CaptureStdout();
-    CFontBase* font = loadFont(content, data, "empty.kfnt", "  <Texture Filename=\"page.png\"/>\n");
+    auto font = core::adopt<CFontBase>(loadFont(content, data, "empty.kfnt", "  <Texture Filename=\"page.png\"/>\n"));
     const std::string out = testing::internal::GetCapturedStdout();
-    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font.get(), nullptr);
     EXPECT_NE(out.find("Font has no glyphs: fonts/empty.kfnt"), std::string::npos) << out;
     EXPECT_EQ(font->getDimension(core::stringw(u"AB\nC"), core::vector2df(0.0f, 0.0f)), core::vector2df(0.0f, 0.0f));
     EXPECT_EQ(font->getCharDimension(u'A', false), core::vector2df(0.0f, 0.0f));
     EXPECT_EQ(font->getGlyph(u'A').page, -1);
-    font->drop();
+    font.reset();
 
     // Only a "Font" of type "Bitmap" makes a font.
     data.write("fonts/other.kfnt", "<Font Type=\"Vector\"><c c=\"A\" r=\"0 0 1 1\"/></Font>");

@@ -1,5 +1,6 @@
 #include "tests/content/ContentTestSupport.h"
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Sound.h"
 #include "engine/audio/SoundProcessors.h"
 #include "engine/core/Logger.h"
@@ -123,8 +124,8 @@ TEST(ContentManager, NamesInsideAContentFileResolveAgainstThatFile)
     data.write("images/a.fnt", "top");
     SManagerFixture f;
 
-    CTestContent* scene = f.get(CT_SCENE_NODE, "scenes/menu/Main.kscn");
-    ASSERT_NE(scene, nullptr);
+    auto scene = core::adopt<CTestContent>(f.get(CT_SCENE_NODE, "scenes/menu/Main.kscn"));
+    ASSERT_NE(scene.get(), nullptr);
     ASSERT_EQ(scene->getUsed().size(), 3u);
     EXPECT_EQ(scene->getUsed()[0]->getContentName(), w("scenes/menu/images/a.fnt"));
     EXPECT_EQ(scene->getUsed()[1]->getContentName(), w("scenes/atlas/menu.fnt"));
@@ -132,12 +133,10 @@ TEST(ContentManager, NamesInsideAContentFileResolveAgainstThatFile)
     EXPECT_EQ(static_cast<CTestContent*>(scene->getUsed()[1])->getText(), "menu");
 
     // At top level the name is used unchanged, resolved or not.
-    CTestContent* top = f.get(CT_FONT, "images/a.fnt", true);
-    ASSERT_NE(top, nullptr);
+    auto top = core::adopt<CTestContent>(f.get(CT_FONT, "images/a.fnt", true));
+    ASSERT_NE(top.get(), nullptr);
     EXPECT_EQ(top->getText(), "top");
     EXPECT_EQ(f.get(CT_FONT, "../atlas/menu.fnt", true), nullptr);
-    top->drop();
-    scene->drop();
 }
 
 TEST(ContentManager, BaseDirectoryStackKeepsItsFirstEntry)
@@ -223,11 +222,9 @@ TEST(ContentManager, ImageTypesFallBackToThePackedImageName)
         // Cached under the requested name, served from there without the file.
         EXPECT_EQ(object->getContentName(), w(c.requested));
         data.remove(c.onDisk);
-        CTestContent* again = f.get(c.type, c.requested);
-        EXPECT_EQ(again, object);
+        auto again = core::adopt<CTestContent>(f.get(c.type, c.requested));
+        EXPECT_EQ(again.get(), object);
         object->drop();
-        if (again)
-            again->drop();
     }
 }
 
@@ -343,14 +340,13 @@ TEST(ContentManager, SaveCreatesTheFileAndReportsTheProcessor)
 {
     CDataFolder data("save");
     SManagerFixture f;
-    CTestContent* object = new CTestContent(SContentRef(f.manager, w("x")), CT_FONT, CONTENT_SHARED, "");
-    EXPECT_TRUE(f.manager->saveContent(CT_FONT, object, w("out.kfnt"), nullptr));
+    auto object = core::adopt(new CTestContent(SContentRef(f.manager, w("x")), CT_FONT, CONTENT_SHARED, ""));
+    EXPECT_TRUE(f.manager->saveContent(CT_FONT, object.get(), w("out.kfnt"), nullptr));
     EXPECT_TRUE(data.exists("out.kfnt"));
     f.fonts->m_saveResult = false;
-    EXPECT_FALSE(f.manager->saveContent(CT_FONT, object, w("out2.kfnt"), nullptr));
+    EXPECT_FALSE(f.manager->saveContent(CT_FONT, object.get(), w("out2.kfnt"), nullptr));
     EXPECT_TRUE(data.exists("out2.kfnt"));
-    EXPECT_FALSE(f.manager->saveContent(CT_FONT, object, w("no-folder/out.kfnt"), nullptr));
-    object->drop();
+    EXPECT_FALSE(f.manager->saveContent(CT_FONT, object.get(), w("no-folder/out.kfnt"), nullptr));
 }
 
 namespace
@@ -378,21 +374,21 @@ TEST(ContentManager, SystemEventsReachTheCachedContentByPriority)
     data.write("images/a.png", "a");
     data.write("images/b.png", "b");
     SManagerFixture f;
-    CSoundProcessor* sounds = new CSoundProcessor(nullptr);
-    f.processors->registerProcessor(sounds);
-    sounds->drop();
+    auto sounds = core::adopt(new CSoundProcessor(nullptr));
+    f.processors->registerProcessor(sounds.get());
+    sounds.reset();
 
-    IContentObject* font = f.get(CT_FONT, "fonts/a.kfnt");
-    IContentObject* image = f.get(CT_IMAGE, "images/a.png");
-    IContentObject* texture = f.get(CT_IMAGE_TEXTURE, "images/b.png");
-    CTestSound* sound = new CTestSound(SContentRef(f.manager, w("sounds/a.ogg")));
-    EXPECT_TRUE(f.manager->addToCache(sound));
-    sound->drop();
+    auto font = core::adopt<IContentObject>(f.get(CT_FONT, "fonts/a.kfnt"));
+    auto image = core::adopt<IContentObject>(f.get(CT_IMAGE, "images/a.png"));
+    auto texture = core::adopt<IContentObject>(f.get(CT_IMAGE_TEXTURE, "images/b.png"));
+    auto sound = core::adopt(new CTestSound(SContentRef(f.manager, w("sounds/a.ogg"))));
+    EXPECT_TRUE(f.manager->addToCache(sound.get()));
+    sound.reset();
 
     CTestProcessor::order.clear();
-    CEventSystemAudioDriverReleased* released = new CEventSystemAudioDriverReleased();
-    EXPECT_FALSE(f.manager->sendEvent(ERM_SELF_DOWN, released));
-    released->drop();
+    auto released = core::adopt(new CEventSystemAudioDriverReleased());
+    EXPECT_FALSE(f.manager->sendEvent(ERM_SELF_DOWN, released.get()));
+    released.reset();
 
     // Priority 0 before 1; every type with content and a processor is told.
     ASSERT_EQ(CTestProcessor::order.size(), 3u);
@@ -403,9 +399,8 @@ TEST(ContentManager, SystemEventsReachTheCachedContentByPriority)
     EXPECT_TRUE(f.manager->getCacheOfType(CT_SOUND)->empty());
     EXPECT_EQ(f.scenes->events.size(), 0u); // nothing of its type is cached
 
-    font->drop();
-    image->drop();
-    texture->drop();
+    font.reset();
+    image.reset();
 }
 
 TEST(ContentManager, FileNamingItselfIsReadOnce)
@@ -416,12 +411,11 @@ TEST(ContentManager, FileNamingItselfIsReadOnce)
     SManagerFixture f;
 
     testing::internal::CaptureStdout();
-    CTestContent* a = f.get(CT_FONT, "fonts/a.kfnt");
+    auto a = core::adopt<CTestContent>(f.get(CT_FONT, "fonts/a.kfnt"));
     const std::string out = testing::internal::GetCapturedStdout();
-    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a.get(), nullptr);
     ASSERT_EQ(a->getUsed().size(), 1u);
     EXPECT_EQ(static_cast<CTestContent*>(a->getUsed()[0])->getUsed().size(), 0u);
     EXPECT_EQ(f.fonts->loads, 2);
     EXPECT_EQ(countLines(out, "refers to itself"), 2u) << out;
-    a->drop();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/ContentObject.h"
+#include "engine/core/RefPtr.h"
 
 using namespace ketra;
 using namespace ketra::content;
@@ -35,13 +36,13 @@ TEST(ContentObject, TypeCodesPutTheFirstCharacterInTheLowestByte)
 
 TEST(ContentObject, KeepsItsIdentityAndFlags)
 {
-    CTestContent* object = new CTestContent(SContentRef(nullptr, u"fonts/a.kfnt"), CONTENT_SHARED);
+    auto object = core::adopt(new CTestContent(SContentRef(nullptr, u"fonts/a.kfnt"), CONTENT_SHARED));
     EXPECT_EQ(object->getContentName(), core::stringw(u"fonts/a.kfnt"));
     EXPECT_TRUE(object->hasContentFlag(CONTENT_SHARED));
     EXPECT_FALSE(object->hasContentFlag(CONTENT_NOT_CACHEABLE));
     EXPECT_EQ(object->cloneContent(), nullptr);
     EXPECT_EQ(object->getContentManager(), nullptr);
-    object->drop();
+    object.reset();
 
     const SContentRef none = makeContentRef(nullptr, core::CWideNameIdRegistry::kEmptyId);
     EXPECT_TRUE(none.getName().empty());

@@ -5,6 +5,7 @@
 #include "engine/content/AtlasCollection.h"
 #include "engine/content/FontBase.h"
 #include "engine/audio/SoundProcessors.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/content/ContentServices.h"
@@ -90,12 +91,12 @@ TEST(ContentProcessorsManager, CreatesTheTenProcessorsInOrder)
 
 TEST(ContentProcessorsManager, PassesSystemEventsOnlyToProcessorsThatListen)
 {
-    CContentProcessorsManager* processors = new CContentProcessorsManager(nullptr, nullptr, nullptr, nullptr);
-    CTestProcessor* deaf = new CTestProcessor(makeContentType("deaf"), 0);
-    CTestProcessor* listening = new CTestProcessor(makeContentType("lstn"), 0);
+    auto processors = core::adopt(new CContentProcessorsManager(nullptr, nullptr, nullptr, nullptr));
+    auto deaf = core::adopt(new CTestProcessor(makeContentType("deaf"), 0));
+    auto listening = core::adopt(new CTestProcessor(makeContentType("lstn"), 0));
     listening->setEventCategoryMask(EC_SYSTEM);
-    processors->registerProcessor(deaf);
-    processors->registerProcessor(listening);
+    processors->registerProcessor(deaf.get());
+    processors->registerProcessor(listening.get());
 
     s32 seen[2] = {0, 0};
     struct CCounter : IEventHandler
@@ -108,24 +109,22 @@ TEST(ContentProcessorsManager, PassesSystemEventsOnlyToProcessorsThatListen)
         }
         s32* count;
     };
-    CCounter* deafCounter = new CCounter(&seen[0]);
-    CCounter* listeningCounter = new CCounter(&seen[1]);
-    deaf->addPreHandler(deafCounter);
-    listening->addPreHandler(listeningCounter);
+    auto deafCounter = core::adopt(new CCounter(&seen[0]));
+    auto listeningCounter = core::adopt(new CCounter(&seen[1]));
+    deaf->addPreHandler(deafCounter.get());
+    listening->addPreHandler(listeningCounter.get());
 
-    CEventSystemAudioDriverReleased* event = new CEventSystemAudioDriverReleased();
-    EXPECT_FALSE(processors->routeEventDown(ERM_SELF_DOWN, event));
-    event->drop();
+    auto event = core::adopt(new CEventSystemAudioDriverReleased());
+    EXPECT_FALSE(processors->routeEventDown(ERM_SELF_DOWN, event.get()));
+    event.reset();
     EXPECT_EQ(seen[0], 0);
     EXPECT_EQ(seen[1], 1);
 
-    deaf->removePreHandler(deafCounter);
-    listening->removePreHandler(listeningCounter);
-    deafCounter->drop();
-    listeningCounter->drop();
-    deaf->drop();
-    listening->drop();
-    processors->drop();
+    deaf->removePreHandler(deafCounter.get());
+    listening->removePreHandler(listeningCounter.get());
+    deafCounter.reset();
+    listeningCounter.reset();
+    deaf.reset();
 }
 
 TEST(ContentProcessors, EmitterFileCachesEveryNamedEmitterAndAnswersTheLast)
@@ -196,11 +195,11 @@ TEST(ContentProcessors, SoundPackIsSharedAndNamesItsSoundsFromItsFolder)
                                        "</SoundPack>\n");
     SProcessorsFixture f;
 
-    IContentObject* first = f.manager->getContent(CT_SOUND_PACK, w("sounds/SoundPack.xml"), false);
-    IContentObject* second = f.manager->getContent(CT_SOUND_PACK, w("sounds/SoundPack.xml"), false);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first, second);
-    audio::CSoundPack* pack = dynamic_cast<audio::CSoundPack*>(first);
+    auto first = core::adopt<IContentObject>(f.manager->getContent(CT_SOUND_PACK, w("sounds/SoundPack.xml"), false));
+    auto second = core::adopt<IContentObject>(f.manager->getContent(CT_SOUND_PACK, w("sounds/SoundPack.xml"), false));
+    ASSERT_NE(first.get(), nullptr);
+    EXPECT_EQ(first.get(), second.get());
+    audio::CSoundPack* pack = dynamic_cast<audio::CSoundPack*>(first.get());
     ASSERT_NE(pack, nullptr);
     ASSERT_EQ(pack->getCueCount(), 2u);
     EXPECT_EQ(pack->getCue(0).name.getText(), core::stringc("Click"));
@@ -210,8 +209,8 @@ TEST(ContentProcessors, SoundPackIsSharedAndNamesItsSoundsFromItsFolder)
     EXPECT_EQ(pack->getCue(1).soundFiles.size(), 0u);
     // The base directory of the pack is gone again.
     EXPECT_EQ(f.manager->popBaseDirectory(), w(""));
-    first->drop();
-    second->drop();
+    first.reset();
+    second.reset();
 
     // Saving a pack answers true and leaves an empty file.
     EXPECT_TRUE(f.manager->saveContent(CT_SOUND_PACK, pack, w("out.xml"), nullptr));
@@ -247,11 +246,10 @@ TEST(ContentProcessors, MissingSubsystemsAndBrokenFilesGiveNull)
     {
         SCOPED_TRACE(c.file);
         testing::internal::CaptureStdout();
-        IContentObject* object = f.manager->getContent(c.type, w(c.file), false);
+        auto object = core::adopt<IContentObject>(f.manager->getContent(c.type, w(c.file), false));
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(object, nullptr);
-        if (object)
-            object->drop();
+        EXPECT_EQ(object.get(), nullptr);
+        object.reset();
         if (c.logged)
         {
             // The image codecs may add lines of their own.
@@ -268,21 +266,19 @@ TEST(ContentProcessors, ImagesAreWrittenAndReadThroughTheCodecs)
 {
     CDataFolder data("images");
     SProcessorsFixture f;
-    video::CImageBuffer* image =
-        new video::CImageBuffer(SContentRef(f.manager, w("made")), video::ECF_A8R8G8B8, core::dimension2di(3, 2));
+    auto image = core::adopt(
+        new video::CImageBuffer(SContentRef(f.manager, w("made")), video::ECF_A8R8G8B8, core::dimension2di(3, 2)));
     image->setPixel(2, 1, video::SColor(255, 10, 20, 30));
-    EXPECT_TRUE(f.manager->saveContent(CT_IMAGE, image, w("out.png"), nullptr));
-    image->drop();
+    EXPECT_TRUE(f.manager->saveContent(CT_IMAGE, image.get(), w("out.png"), nullptr));
+    image.reset();
 
-    video::CImageBuffer* read = f.manager->createContent<video::CImageBuffer>(w("out.png"));
-    ASSERT_NE(read, nullptr);
+    auto read = core::adopt<video::CImageBuffer>(f.manager->createContent<video::CImageBuffer>(w("out.png")));
+    ASSERT_NE(read.get(), nullptr);
     EXPECT_EQ(read->getDimension(), core::dimension2di(3, 2));
     EXPECT_EQ(read->getPixel(2, 1).color, video::SColor(255, 10, 20, 30).color);
     // Shared: the cache hands out the same image.
-    video::CImageBuffer* again = f.manager->createContent<video::CImageBuffer>(w("out.png"));
-    EXPECT_EQ(again, read);
-    again->drop();
-    read->drop();
+    auto again = core::adopt<video::CImageBuffer>(f.manager->createContent<video::CImageBuffer>(w("out.png")));
+    EXPECT_EQ(again.get(), read.get());
 }
 
 TEST(ContentProcessors, LoadedObjectThatFindsItsKeyTakenGoesToTheCaller)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/content/Dictionary.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Utf8.h"
 #include "engine/io/BufferFile.h"
 #include "engine/core/XmlReader.h"
@@ -22,18 +23,15 @@ io::IXmlReader* readerOf(const std::string& text)
 {
     c8* bytes = new c8[text.size()];
     std::memcpy(bytes, text.data(), text.size());
-    io::CBufferFile* file = new io::CBufferFile(bytes, static_cast<s32>(text.size()), w("mem.xml"), true);
-    io::IXmlReader* reader = io::createXmlReader(file);
-    file->drop();
+    auto file = core::adopt(new io::CBufferFile(bytes, static_cast<s32>(text.size()), w("mem.xml"), true));
+    io::IXmlReader* reader = io::createXmlReader(file.get());
     return reader;
 }
 
 bool loadText(CDictionary& dictionary, const std::string& text)
 {
-    io::IXmlReader* reader = readerOf(text);
-    const bool ok = dictionary.load(reader);
-    if (reader)
-        reader->drop();
+    auto reader = core::adopt<io::IXmlReader>(readerOf(text));
+    const bool ok = dictionary.load(reader.get());
     return ok;
 }
 } // namespace

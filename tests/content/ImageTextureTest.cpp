@@ -2,6 +2,7 @@
 #include "tests/content/ContentTestSupport.h"
 
 #include "engine/content/ImageProcessors.h"
+#include "engine/core/RefPtr.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/core/EventSystem.h"
 #include "engine/video/ImageBuffer.h"
@@ -58,19 +59,21 @@ TEST(ContentProcessors, ImageTexturesFollowTheVideoDriver)
     CDataFolder data("textures");
     data.write("images/a.png", "a");
     data.write("images/b.kimg", "b");
-    io::IFileSystem* fileSystem = makeTestFileSystem();
-    CTypedTextureDriver* first = new CTypedTextureDriver(video::EDT_OPENGL);
-    CTestProcessorsManager* processors = new CTestProcessorsManager();
-    CImageTextureProcessor* textures = new CImageTextureProcessor(first);
-    CTestImageProcessor* images = new CTestImageProcessor();
-    processors->registerProcessor(textures);
-    processors->registerProcessor(images);
-    CContentManager* manager = new CContentManager(first, fileSystem, processors);
+    auto fileSystem = core::adopt<io::IFileSystem>(makeTestFileSystem());
+    auto first = core::adopt(new CTypedTextureDriver(video::EDT_OPENGL));
+    auto processors = core::adopt(new CTestProcessorsManager());
+    auto textures = core::adopt(new CImageTextureProcessor(first.get()));
+    auto images = core::adopt(new CTestImageProcessor());
+    processors->registerProcessor(textures.get());
+    processors->registerProcessor(images.get());
+    auto manager = core::adopt(new CContentManager(first.get(), fileSystem.get(), processors.get()));
 
-    auto* a = dynamic_cast<scene::SImageTexture*>(manager->getContent(CT_IMAGE_TEXTURE, w("images/a.png"), false));
-    auto* b = dynamic_cast<scene::SImageTexture*>(manager->getContent(CT_IMAGE_TEXTURE, w("images/b.png"), false));
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
+    auto a = core::adopt(
+        dynamic_cast<scene::SImageTexture*>(manager->getContent(CT_IMAGE_TEXTURE, w("images/a.png"), false)));
+    auto b = core::adopt(
+        dynamic_cast<scene::SImageTexture*>(manager->getContent(CT_IMAGE_TEXTURE, w("images/b.png"), false)));
+    ASSERT_NE(a.get(), nullptr);
+    ASSERT_NE(b.get(), nullptr);
     ASSERT_NE(a->getTexture(), nullptr);
     EXPECT_TRUE(a->isImageRetained());
     // The texture is cached under the requested name, its image under the
@@ -80,36 +83,34 @@ TEST(ContentProcessors, ImageTexturesFollowTheVideoDriver)
     EXPECT_NE(manager->findCached(CT_IMAGE, SContentRef(nullptr, w("images/b.kimg"))), nullptr);
     EXPECT_EQ(images->loads, 2);
 
-    sendToProcessorsThenCache(textures, manager, new CEventSystemVideoDriverReleased());
+    sendToProcessorsThenCache(textures.get(), manager.get(), new CEventSystemVideoDriverReleased());
     EXPECT_EQ(textures->getVideoDriver(), nullptr);
     EXPECT_EQ(manager->getVideoDriver(), nullptr);
     EXPECT_EQ(a->getTexture(), nullptr);
     EXPECT_EQ(b->getTexture(), nullptr);
-    first->drop();
+    first.reset();
 
     // The Null driver rebuilds nothing.
-    CTypedTextureDriver* null = new CTypedTextureDriver(video::EDT_NULL);
-    sendToProcessorsThenCache(textures, manager, new CEventSystemVideoDriverCreated(null));
+    auto null = core::adopt(new CTypedTextureDriver(video::EDT_NULL));
+    sendToProcessorsThenCache(textures.get(), manager.get(), new CEventSystemVideoDriverCreated(null.get()));
     EXPECT_EQ(a->getTexture(), nullptr);
     EXPECT_EQ(null->created, 0);
-    sendToProcessorsThenCache(textures, manager, new CEventSystemVideoDriverReleased());
-    null->drop();
+    sendToProcessorsThenCache(textures.get(), manager.get(), new CEventSystemVideoDriverReleased());
+    null.reset();
 
     // A real driver rebuilds every cached texture from its image file.
-    CTypedTextureDriver* second = new CTypedTextureDriver(video::EDT_OPENGL);
-    sendToProcessorsThenCache(textures, manager, new CEventSystemVideoDriverCreated(second));
-    EXPECT_EQ(manager->getVideoDriver(), second);
+    auto second = core::adopt(new CTypedTextureDriver(video::EDT_OPENGL));
+    sendToProcessorsThenCache(textures.get(), manager.get(), new CEventSystemVideoDriverCreated(second.get()));
+    EXPECT_EQ(manager->getVideoDriver(), second.get());
     EXPECT_EQ(second->created, 2);
     ASSERT_NE(a->getTexture(), nullptr);
     ASSERT_NE(b->getTexture(), nullptr);
     EXPECT_EQ(b->getTexture()->getImage()->getContentName(), w("images/b.kimg"));
 
-    a->drop();
-    b->drop();
-    manager->drop();
-    textures->drop();
-    images->drop();
-    processors->drop();
-    second->drop();
-    fileSystem->drop();
+    a.reset();
+    b.reset();
+    manager.reset();
+    textures.reset();
+    images.reset();
+    processors.reset();
 }
