@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/io/VirtualFile.h"
 #include "engine/core/XmlReader.h"
@@ -23,11 +24,11 @@ namespace ketra::scene::test
 // A reader over an 8-bit document, standing on its first element.
 inline io::IXmlReader* xmlReaderOn(const std::string& text)
 {
-    io::CVirtualFile* file = new io::CVirtualFile(core::stringw(u"state.xml"), 256);
+    auto file = core::adopt(new io::CVirtualFile(core::stringw(u"state.xml"), 256));
     file->write(text.data(), static_cast<u32>(text.size()));
     file->seek(0);
-    io::IXmlReader* reader = io::createXmlReader(file);
-    file->drop();
+    io::IXmlReader* reader = io::createXmlReader(file.get());
+    file.reset();
     while (reader && reader->read() && reader->getNodeType() != io::EXN_ELEMENT)
     {
     }
@@ -48,9 +49,9 @@ inline void registerActionTypes()
 inline CActionAnimator* addStateFromXml(CBaseNode* node, const std::string& xml)
 {
     registerActionTypes();
-    io::IXmlReader* reader = xmlReaderOn(xml);
-    CAnimator* state = readStateElement(reader, node);
-    reader->drop();
+    auto reader = core::adopt<io::IXmlReader>(xmlReaderOn(xml));
+    CAnimator* state = readStateElement(reader.get(), node);
+    reader.reset();
     node->addState(state);
     state->drop();
     return dynamic_cast<CActionAnimator*>(state);

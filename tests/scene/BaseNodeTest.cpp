@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/PropertyAdapters.h"
+#include "engine/core/RefPtr.h"
 #include "engine/video/CreationParameters.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/SceneManager.h"
@@ -95,8 +96,8 @@ private:
 
 TEST(BaseNode, ChildTransformDepthAndTintFollowTheParent)
 {
-    CBaseNode* root = makeNode(nullptr, "root");
-    CBaseNode* child = makeNode(root, "child");
+    auto root = core::adopt<CBaseNode>(makeNode(nullptr, "root"));
+    CBaseNode* child = makeNode(root.get(), "child");
     root->setPosition(core::vector3df(10.0f, 20.0f, 3.0f));
     child->setPosition(core::vector3df(5.0f, 5.0f, 5.0f));
     root->setTintColor(video::SColor(128, 255, 100, 255));
@@ -125,7 +126,7 @@ TEST(BaseNode, ChildTransformDepthAndTintFollowTheParent)
     expectNear(child->getAbsolutePosition(), 100.0f - 10.0f, 0.0f, 6.0f);
 
     // Moved under another parent, it follows that one from the next pass.
-    CBaseNode* other = makeNode(nullptr, "other");
+    auto other = core::adopt<CBaseNode>(makeNode(nullptr, "other"));
     other->setPosition(core::vector3df(-50.0f, 0.0f, 10.0f));
     other->setTintColor(video::SColor(255, 0, 255, 255));
     other->collectRenderList(list);
@@ -133,8 +134,6 @@ TEST(BaseNode, ChildTransformDepthAndTintFollowTheParent)
     other->collectRenderList(list);
     expectNear(child->getAbsolutePosition(), -50.0f, 5.0f, 15.0f);
     EXPECT_EQ(child->getAbsoluteTintColor().color, video::SColor(128, 0, 255, 50).color);
-    other->drop();
-    root->drop();
 }
 
 TEST(BaseNode, TurnedAndScaledChainsComposeAsTheProductOfTheirTransforms)
@@ -181,7 +180,7 @@ TEST(BaseNode, TurnedAndScaledChainsComposeAsTheProductOfTheirTransforms)
 
 TEST(BaseNode, PointInsideIsStrictAndFollowsThePivot)
 {
-    CBaseNode* node = makeNode(nullptr, "n");
+    auto node = core::adopt<CBaseNode>(makeNode(nullptr, "n"));
     node->setPivotPoint(core::vector2df(50.0f, 50.0f));
     node->setPosition(core::vector3df(200.0f, 200.0f, 0.0f));
     node->updateAbsoluteTransformationNow();
@@ -194,19 +193,18 @@ TEST(BaseNode, PointInsideIsStrictAndFollowsThePivot)
     node->setScale(core::vector3df(0.0f, 0.0f, 1.0f));
     node->updateAbsoluteTransformationNow();
     EXPECT_TRUE(node->isPointInside(core::vector2df(50.0f, 50.0f)));
-    node->drop();
 }
 
 TEST(BaseNode, FindChildSearchesTheDepthsAsked)
 {
     // root -> a -> a1 -> x(deep), root -> b -> x(shallow); root -> c
-    CBaseNode* root = makeNode(nullptr, "root");
-    CBaseNode* a = makeNode(root, "a");
+    auto root = core::adopt<CBaseNode>(makeNode(nullptr, "root"));
+    CBaseNode* a = makeNode(root.get(), "a");
     CBaseNode* a1 = makeNode(a, "a1");
     CBaseNode* deep = makeNode(a1, "x");
-    CBaseNode* b = makeNode(root, "b");
+    CBaseNode* b = makeNode(root.get(), "b");
     CBaseNode* shallow = makeNode(b, "x");
-    CBaseNode* c = makeNode(root, "c");
+    CBaseNode* c = makeNode(root.get(), "c");
 
     const struct
     {
@@ -227,17 +225,16 @@ TEST(BaseNode, FindChildSearchesTheDepthsAsked)
     EXPECT_EQ(root->findChild(core::NameId("c"), 1), c);
     EXPECT_EQ(root->findChild(core::NameId("nobody"), -1), nullptr);
     // A direct child wins over deeper nodes of the same name.
-    CBaseNode* direct = makeNode(root, "x");
+    CBaseNode* direct = makeNode(root.get(), "x");
     EXPECT_EQ(root->findChild(core::NameId("x"), -1), direct);
-    root->drop();
 }
 
 TEST(BaseNode, HitTestsSkipHiddenAndDisabledNodes)
 {
     // root (base, never hit itself) -> panel (base) -> front, back (drawn,
     // both covering (10,10)-(30,30) of the panel)
-    CBaseNode* root = makeNode(nullptr, "root");
-    CBaseNode* panel = makeNode(root, "panel");
+    auto root = core::adopt<CBaseNode>(makeNode(nullptr, "root"));
+    CBaseNode* panel = makeNode(root.get(), "panel");
     panel->setPosition(core::vector3df(100.0f, 100.0f, 0.0f));
     auto* first = new CDrawNode(panel, "first", 0, nullptr);
     auto* second = new CDrawNode(panel, "second", 0, nullptr);
@@ -264,13 +261,12 @@ TEST(BaseNode, HitTestsSkipHiddenAndDisabledNodes)
     panel->setVisible(true);
     panel->setCanBeHit(false);
     EXPECT_EQ(root->hitNode(inside), nullptr);
-    root->drop();
 }
 
 TEST(BaseNode, RenderListIsSortedByDepthThenBatchKey)
 {
     std::vector<std::string> drawn;
-    CSceneManager* manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+    auto manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
     CBaseNode* scene = makeNode(nullptr, "scene");
     manager->addChild(scene);
     scene->drop();
@@ -287,29 +283,26 @@ TEST(BaseNode, RenderListIsSortedByDepthThenBatchKey)
     (void)keyHigh;
     (void)keyLow;
 
-    video::IVideoDriver* driver = new CScissorDriver();
-    manager->renderAll(driver);
+    auto driver = core::adopt<video::IVideoDriver>(new CScissorDriver());
+    manager->renderAll(driver.get());
     EXPECT_EQ(drawn, (std::vector<std::string>{"parent3", "child8", "seven", "key0xF0000000", "key5"}));
 
     drawn.clear();
     manager->setDepthSorting(true);
-    manager->renderAll(driver);
+    manager->renderAll(driver.get());
     EXPECT_EQ(drawn, (std::vector<std::string>{"key5", "key0xF0000000", "parent3", "seven", "child8"}));
 
     // Hidden subtrees add nothing.
     drawn.clear();
     parent->setVisible(false);
-    manager->renderAll(driver);
+    manager->renderAll(driver.get());
     EXPECT_EQ(drawn, (std::vector<std::string>{"key5", "key0xF0000000", "seven"}));
-
-    driver->drop();
-    manager->drop();
 }
 
 TEST(BaseNode, ClippedNodeDrawsItsSubtreeInsideItsBounds)
 {
     std::vector<std::string> drawn;
-    CSceneManager* manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+    auto manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
     CBaseNode* clip = makeNode(nullptr, "clip");
     manager->addChild(clip);
     clip->drop();
@@ -328,18 +321,16 @@ TEST(BaseNode, ClippedNodeDrawsItsSubtreeInsideItsBounds)
     EXPECT_EQ(list[0].node, clip);
     EXPECT_FLOAT_EQ(list[0].depth, 2.0f);
 
-    auto* driver = new CScissorDriver();
-    manager->renderAll(driver);
+    auto driver = core::adopt(new CScissorDriver());
+    manager->renderAll(driver.get());
     EXPECT_EQ(drawn, (std::vector<std::string>{"inner"}));
     EXPECT_EQ(driver->scissor, core::recti(10, 20, 60, 60));
     EXPECT_EQ(driver->scissorCalls, (std::vector<bool>{true, false}));
 
     // What the subtree puts into the batch is drawn before clipping ends.
     new CQuadNode(clip);
-    manager->renderAll(driver);
+    manager->renderAll(driver.get());
     EXPECT_EQ(driver->drawsWithScissor, (std::vector<bool>{true}));
-    driver->drop();
-    manager->drop();
 }
 
 TEST(BaseNode, ChildrenMoveBetweenParentsWithTheirReferences)
@@ -405,7 +396,7 @@ TEST(BaseNode, ChildrenMoveBetweenParentsWithTheirReferences)
 
 TEST(BaseNode, PropertiesReadAndWriteTheNode)
 {
-    CBaseNode* node = makeNode(nullptr, "n");
+    auto node = core::adopt<CBaseNode>(makeNode(nullptr, "n"));
     const PropertyDescriptorList& list = node->getPropertyDescriptors();
     const char* expected[] = {"Name",        "Visible",     "Position",     "Rotation",         "Scale",
                               "Bounds",      "PivotPoint",  "TintColor",    "AlignmentX",       "AlignmentY",
@@ -444,7 +435,6 @@ TEST(BaseNode, PropertiesReadAndWriteTheNode)
     EXPECT_TRUE(node->getName().isEmpty());
     node->setPropertyByName("DefaultState", CPropertyDataString::create("Idle"));
     EXPECT_EQ(node->getDefaultState(), core::NameId("Idle"));
-    node->drop();
 }
 
 TEST(BaseNode, CloneCopiesSettingsChildrenAndStates)
@@ -506,28 +496,26 @@ TEST(BaseNode, CloneCopiesSettingsChildrenAndStates)
 TEST(BaseNode, EventsRouteUpToTheParentAndDownFromTheLastChild)
 {
     SStateEventLog log;
-    auto* root = new CStateLogNode(nullptr, "root", &log);
-    auto* first = new CStateLogNode(root, "first", &log);
-    auto* last = new CStateLogNode(root, "last", &log);
+    auto root = core::adopt(new CStateLogNode(nullptr, "root", &log));
+    auto* first = new CStateLogNode(root.get(), "first", &log);
+    auto* last = new CStateLogNode(root.get(), "last", &log);
 
-    CEvent* event = new CEventNodeStateApplied(first, core::NameId("S"));
-    EXPECT_FALSE(first->sendEvent(ERM_SELF_UP, event));
+    auto event = core::adopt<CEvent>(new CEventNodeStateApplied(first, core::NameId("S")));
+    EXPECT_FALSE(first->sendEvent(ERM_SELF_UP, event.get()));
     EXPECT_EQ(log.entries.size(), 2u);
-    EXPECT_EQ(log.entries[1].receiver, root);
+    EXPECT_EQ(log.entries[1].receiver, root.get());
 
     log.entries.clear();
-    EXPECT_FALSE(root->sendEvent(ERM_DOWN_SELF, event));
+    EXPECT_FALSE(root->sendEvent(ERM_DOWN_SELF, event.get()));
     ASSERT_EQ(log.entries.size(), 3u);
     EXPECT_EQ(log.entries[0].receiver, last);
     EXPECT_EQ(log.entries[1].receiver, first);
-    EXPECT_EQ(log.entries[2].receiver, root);
+    EXPECT_EQ(log.entries[2].receiver, root.get());
 
     // A child whose mask lacks the category is passed over.
     log.entries.clear();
     last->setEventCategoryMask(EC_SYSTEM);
-    root->routeEventDown(ERM_SELF, event);
+    root->routeEventDown(ERM_SELF, event.get());
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries[0].receiver, first);
-    event->drop();
-    root->drop();
 }

@@ -3,6 +3,7 @@
 // Stand-in fonts, sounds and atlas textures for tests that read content
 // values by name.
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Sound.h"
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentProcessor.h"
@@ -60,9 +61,8 @@ void registerObjectProcessors(Manager* processors)
 {
     for (u32 type : {content::CT_FONT, content::CT_SOUND, content::CT_ATLAS_TEXTURE})
     {
-        auto* processor = new CObjectProcessor(type);
-        processors->registerProcessor(processor);
-        processor->drop();
+        auto processor = core::adopt(new CObjectProcessor(type));
+        processors->registerProcessor(processor.get());
     }
 }
 } // namespace ketra::scene::test

@@ -5,6 +5,7 @@
 
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -97,9 +98,9 @@ protected:
     template <class E>
     bool pointer(CControlNode* control, s32 x, s32 y)
     {
-        E* event = new E(x, y);
-        const bool taken = control->onEvent(event);
-        event->drop();
+        auto event = core::adopt(new E(x, y));
+        const bool taken = control->onEvent(event.get());
+        event.reset();
         drain();
         return taken;
     }
@@ -204,19 +205,18 @@ TEST_F(ControlNodes, DisabledControlsTakeNoInput)
 
     // Its children get no input events, but node events still pass.
     inner->types.clear();
-    CEventInputMouseMove* move = new CEventInputMouseMove(kInX, kInY);
-    CEventInputKeyDown* key = new CEventInputKeyDown(0, 39, 0, 0, 0);
-    CEventNodeTemplatesChanged* node = new CEventNodeTemplatesChanged(nullptr);
-    EXPECT_FALSE(button->routeEventDown(ERM_SELF, move));
-    EXPECT_FALSE(button->routeEventDown(ERM_SELF, key));
-    button->routeEventDown(ERM_SELF, node);
+    auto move = core::adopt(new CEventInputMouseMove(kInX, kInY));
+    auto key = core::adopt(new CEventInputKeyDown(0, 39, 0, 0, 0));
+    auto node = core::adopt(new CEventNodeTemplatesChanged(nullptr));
+    EXPECT_FALSE(button->routeEventDown(ERM_SELF, move.get()));
+    EXPECT_FALSE(button->routeEventDown(ERM_SELF, key.get()));
+    button->routeEventDown(ERM_SELF, node.get());
     EXPECT_EQ(inner->types, std::vector<s32>{43});
     button->setEnabled(true);
-    button->routeEventDown(ERM_SELF, move);
+    button->routeEventDown(ERM_SELF, move.get());
     EXPECT_EQ(inner->types, (std::vector<s32>{43, 26}));
-    move->drop();
-    key->drop();
-    node->drop();
+    move.reset();
+    key.reset();
 }
 
 TEST_F(ControlNodes, ArrowKeysMoveTheFocusAlongNamedNeighbours)
@@ -257,9 +257,9 @@ TEST_F(ControlNodes, ArrowKeysMoveTheFocusAlongNamedNeighbours)
     for (const SStep& step : steps)
     {
         SCOPED_TRACE(step.key);
-        CEventInputKeyDown* key = new CEventInputKeyDown(0, step.key, 0, 0, 0);
-        EXPECT_EQ(menu->onEvent(key), step.taken);
-        key->drop();
+        auto key = core::adopt(new CEventInputKeyDown(0, step.key, 0, 0, 0));
+        EXPECT_EQ(menu->onEvent(key.get()), step.taken);
+        key.reset();
         for (CControlNode* control : {a, b, c})
             EXPECT_EQ(control->isFocused(), control == step.focused);
         EXPECT_EQ(menu->getFocusedDescendant(), step.focused);
@@ -268,9 +268,8 @@ TEST_F(ControlNodes, ArrowKeysMoveTheFocusAlongNamedNeighbours)
     // A focused descendant that has left the menu is forgotten.
     menu->removeChild(a);
     EXPECT_EQ(menu->getFocusedDescendant(), nullptr);
-    CEventInputKeyDown* key = new CEventInputKeyDown(0, 39, 0, 0, 0);
-    EXPECT_FALSE(menu->onEvent(key));
-    key->drop();
+    auto key = core::adopt(new CEventInputKeyDown(0, 39, 0, 0, 0));
+    EXPECT_FALSE(menu->onEvent(key.get()));
 }
 
 TEST_F(ControlNodes, HoverOfOneChildUnhoversItsSiblings)
@@ -291,8 +290,8 @@ TEST_F(ControlNodes, TemplateInstanceGivesTheLookAndTheHits)
 {
     // A collection with one template "Btn": a face 80 x 40 that turns red
     // when pressed.
-    CTemplateCollectionNode* templates = new CTemplateCollectionNode(content::SContentRef(), nullptr, nullptr);
-    CBaseNode* btn = new CBaseNode(content::SContentRef(), templates, nullptr);
+    auto templates = core::adopt(new CTemplateCollectionNode(content::SContentRef(), nullptr, nullptr));
+    CBaseNode* btn = new CBaseNode(content::SContentRef(), templates.get(), nullptr);
     btn->setName(core::NameId("Btn"));
     btn->setBounds(core::vector3df(80.0f, 40.0f, 0.0f));
     btn->drop();
@@ -302,8 +301,8 @@ TEST_F(ControlNodes, TemplateInstanceGivesTheLookAndTheHits)
     face->setBounds(core::vector3df(80.0f, 40.0f, 0.0f));
     addStateFromXml(face, "<State Name=\"Pressed\"><StartAnimator Type=\"SetProps\">"
                           "<color Name=\"TintColor\" Value=\"ffff0000\"/></StartAnimator></State>");
-    manager->setTemplateCollection(templates);
-    templates->drop();
+    manager->setTemplateCollection(templates.get());
+    templates.reset();
 
     CControlNode* button = makeControl(panel, "Button");
     button->setPosition(core::vector3df(10.0f, 10.0f, 0.0f));
@@ -351,9 +350,9 @@ TEST_F(ControlNodes, TemplateInstanceGivesTheLookAndTheHits)
     EXPECT_EQ(loaded->getTemplateRoot(), nullptr);
     panel->addChild(loaded);
     loaded->drop();
-    CEventNodeSceneAttached* attached = new CEventNodeSceneAttached(manager);
-    EXPECT_FALSE(loaded->onEvent(attached));
-    attached->drop();
+    auto attached = core::adopt(new CEventNodeSceneAttached(manager));
+    EXPECT_FALSE(loaded->onEvent(attached.get()));
+    attached.reset();
     ASSERT_NE(loaded->getTemplateRoot(), nullptr);
     EXPECT_EQ(loaded->getTemplateRoot()->getScene(), scene);
     EXPECT_NE(loaded->getTemplateRoot()->findChild(core::NameId("Face"), 1), nullptr);
@@ -386,15 +385,15 @@ TEST_F(ControlNodes, PropertiesAndSceneFileValues)
     control->setHoverTrack(false);
     control->setNavUp(core::NameId("Top"));
     control->setDefaultFocusObject(core::NameId("First"));
-    CPropertyContainer* saved = new CPropertyContainer();
-    control->saveProperties(saved);
+    auto saved = core::adopt(new CPropertyContainer());
+    control->saveProperties(saved.get());
     EXPECT_EQ(saved->getString("NavUpObjectName"), core::stringc("Top"));
     EXPECT_EQ(saved->getString("DefaultFocusObjectName"), core::stringc("First"));
     EXPECT_FALSE(saved->contains("NavDownObjectName"));
     EXPECT_FALSE(saved->contains("TemplateName"));
 
     CControlNode* other = makeControl(panel, "Other");
-    other->loadProperties(saved);
+    other->loadProperties(saved.get());
     EXPECT_FALSE(other->isEnabled());
     EXPECT_EQ(other->getPressMode(), 3);
     EXPECT_FALSE(other->wantsFocus());
@@ -406,25 +405,24 @@ TEST_F(ControlNodes, PropertiesAndSceneFileValues)
     // "PressMode" of another type reads as 0; defaults write nothing extra.
     saved->clear();
     saved->setString("PressMode", "2");
-    other->loadProperties(saved);
+    other->loadProperties(saved.get());
     EXPECT_EQ(other->getPressMode(), 0);
     saved->clear();
     CControlNode* plain = makeControl(panel, "");
-    plain->saveProperties(saved);
+    plain->saveProperties(saved.get());
     EXPECT_EQ(saved->getCount(), 0u);
-    saved->drop();
 }
 
 TEST_F(ControlNodes, TemplateThatContainsItselfIsCutWithALogLine)
 {
-    CTemplateCollectionNode* templates = new CTemplateCollectionNode(content::SContentRef(), nullptr, nullptr);
-    CBaseNode* loop = new CBaseNode(content::SContentRef(), templates, nullptr);
+    auto templates = core::adopt(new CTemplateCollectionNode(content::SContentRef(), nullptr, nullptr));
+    CBaseNode* loop = new CBaseNode(content::SContentRef(), templates.get(), nullptr);
     loop->setName(core::NameId("Loop"));
     loop->drop();
     CControlNode* inner = makeControl(loop, "Inner");
     inner->setTemplateName(core::NameId("Loop")); // no scene manager yet: stored only
-    manager->setTemplateCollection(templates);
-    templates->drop();
+    manager->setTemplateCollection(templates.get());
+    templates.reset();
 
     CControlNode* control = makeControl(panel, "Outer");
     control->setSceneManager(manager, scene);

@@ -4,6 +4,7 @@
 #include "engine/content/Dictionary.h"
 #include "engine/core/PropertyDataFactory.h"
 #include "engine/core/RandomGenerator.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Utf8.h"
 #include "engine/particles/EmitterFactory.h"
 #include "engine/scene/BaseNode.h"
@@ -39,9 +40,10 @@ TEST(EngineRegistry, IsBuiltOnceWithItsMembers)
     EXPECT_NE(registry->getDictionary(), nullptr);
     EXPECT_NE(registry->getSoundCodecManager(), nullptr);
 
-    scene::CBaseNode* node = registry->getNodeFactory()->createNode(u"BaseNode", content::SContentRef());
-    ASSERT_NE(node, nullptr);
-    node->drop();
+    auto node =
+        core::adopt<scene::CBaseNode>(registry->getNodeFactory()->createNode(u"BaseNode", content::SContentRef()));
+    ASSERT_NE(node.get(), nullptr);
+    node.reset();
 
     // A replaced instance is answered until it is cleared again.
     CEngineRegistry::setInstance(nullptr);

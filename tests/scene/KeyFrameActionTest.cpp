@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/scene/AnimationTestSupport.h"
+#include "engine/core/RefPtr.h"
 
 using namespace ketra;
 using namespace ketra::scene;
@@ -257,16 +258,16 @@ TEST_F(KeyFrameAction, WrittenStateReadsBackTheSame)
         "<Animator Type=\"Mystery\"><Inner/></Animator>"
         "<EndAnimator Type=\"SetStates\"><State Name=\"Glow\" Children=\"a;b\"/><State Name=\"Calm\"/>"
         "</EndAnimator></State>";
-    auto write = [](const CAnimator* state) {
-        io::CVirtualFile* file = new io::CVirtualFile(core::stringw(u"out.xml"), 256);
-        io::IXmlWriter* writer = io::createXmlWriter(file);
+    auto write = [](const CAnimator* state)
+    {
+        auto file = core::adopt(new io::CVirtualFile(core::stringw(u"out.xml"), 256));
+        auto writer = core::adopt<io::IXmlWriter>(io::createXmlWriter(file.get()));
         writer->writeXMLHeader();
-        writeStateElement(state, writer);
-        writer->drop();
+        writeStateElement(state, writer.get());
+        writer.reset();
         std::string bytes(static_cast<size_t>(file->getSize()), '\0');
         file->seek(0);
         file->read(bytes.data(), static_cast<u32>(bytes.size()));
-        file->drop();
         return bytes;
     };
     CActionAnimator* first = addStateFromXml(node, xml);
@@ -279,27 +280,24 @@ TEST_F(KeyFrameAction, WrittenStateReadsBackTheSame)
     // Read back through the writer's own bytes (UTF-16 with a byte-order
     // mark), and once more from a clone.
     const std::string written = write(first);
-    CBaseNode* other = new CBaseNode(content::SContentRef(), nullptr, nullptr);
+    auto other = core::adopt(new CBaseNode(content::SContentRef(), nullptr, nullptr));
     io::IXmlReader* reader = nullptr;
     {
-        io::CVirtualFile* file = new io::CVirtualFile(core::stringw(u"again.xml"), 256);
+        auto file = core::adopt(new io::CVirtualFile(core::stringw(u"again.xml"), 256));
         file->write(written.data(), static_cast<u32>(written.size()));
         file->seek(0);
-        reader = io::createXmlReader(file);
-        file->drop();
+        reader = io::createXmlReader(file.get());
+        file.reset();
         while (reader->read() && reader->getNodeType() != io::EXN_ELEMENT)
         {
         }
     }
-    CAnimator* second = readStateElement(reader, other);
+    auto second = core::adopt<CAnimator>(readStateElement(reader, other.get()));
     reader->drop();
-    EXPECT_EQ(write(second), written);
+    EXPECT_EQ(write(second.get()), written);
     EXPECT_EQ(second->getNextState(), core::NameId("Rest"));
-    CAnimator* copy = first->clone();
-    EXPECT_EQ(write(copy), written);
-    copy->drop();
-    second->drop();
-    other->drop();
+    auto copy = core::adopt<CAnimator>(first->clone());
+    EXPECT_EQ(write(copy.get()), written);
 }
 
 TEST_F(KeyFrameAction, LongTimesInShortLoopsAreReachedWithoutStepsPerTurn)

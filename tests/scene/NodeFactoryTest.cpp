@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/RefPtr.h"
 #include "engine/scene/BaseAction.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeFactory.h"
@@ -66,7 +67,7 @@ TEST(NodeFactory, ActionsAreCreatedByTheirNames)
 
 TEST(NodeFactory, UnknownNamesGiveNullAndTheFirstCreatorStays)
 {
-    CNodeFactory* factory = new CNodeFactory();
+    auto factory = core::adopt(new CNodeFactory());
     const content::SContentRef ref;
     for (const c16* unknown : {u"basenode", u"BaseNode ", u"", u"GResourceNode", u"Base"})
         EXPECT_EQ(factory->createNode(unknown, ref), nullptr);
@@ -79,13 +80,11 @@ TEST(NodeFactory, UnknownNamesGiveNullAndTheFirstCreatorStays)
     factory->registerNodeType(u"GOtherNode", &createOther);
     factory->registerNodeType(u"GNothing", nullptr);
     EXPECT_FALSE(factory->isNodeTypeRegistered(u"GNothing"));
-    CBaseNode* engineNode = factory->createNode(u"BaseNode", ref);
-    ASSERT_NE(engineNode, nullptr);
+    auto engineNode = core::adopt<CBaseNode>(factory->createNode(u"BaseNode", ref));
+    ASSERT_NE(engineNode.get(), nullptr);
     EXPECT_TRUE(engineNode->getName().isEmpty());
-    engineNode->drop();
-    CBaseNode* gameNode = factory->createNode(u"GOtherNode", ref);
-    ASSERT_NE(gameNode, nullptr);
+    engineNode.reset();
+    auto gameNode = core::adopt<CBaseNode>(factory->createNode(u"GOtherNode", ref));
+    ASSERT_NE(gameNode.get(), nullptr);
     EXPECT_EQ(gameNode->getName(), core::NameId("other"));
-    gameNode->drop();
-    factory->drop();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/scene/SceneNode.h"
 #include "tests/scene/SceneTestNodes.h"
@@ -222,20 +223,19 @@ TEST_F(NodeStates, MissingStatesFallBackOrReportAtOnce)
 TEST_F(NodeStates, OutsideASceneOnlyTheStartIsShown)
 {
     // Not entered into the scene: no scheduler reaches the states.
-    auto* parent = new CStateLogNode(nullptr, "parent", &log);
-    auto* node = new CStateLogNode(parent, "node", &log);
+    auto parent = core::adopt(new CStateLogNode(nullptr, "parent", &log));
+    auto* node = new CStateLogNode(parent.get(), "node", &log);
     CAnimator* x = addState(node, "X");
 
     parent->setState(core::NameId("X"));
     EXPECT_EQ(node->getCurrentAnimator(), x);
     EXPECT_EQ(x->getNotifyState(), core::NameId("X"));
-    EXPECT_EQ(log.count(80, parent), 0u);
-    EXPECT_EQ(log.count(84, parent), 0u);
+    EXPECT_EQ(log.count(80, parent.get()), 0u);
+    EXPECT_EQ(log.count(84, parent.get()), 0u);
     EXPECT_EQ(parent->getPendingCompletions(core::NameId("X")), 1u);
     // Applying it again restarts the count instead of adding to it.
     parent->setState(core::NameId("X"));
     EXPECT_EQ(parent->getPendingCompletions(core::NameId("X")), 1u);
-    parent->drop();
 }
 
 TEST_F(NodeStates, JoiningASceneRestartsTheDefaultState)
@@ -257,17 +257,17 @@ TEST_F(NodeStates, JoiningASceneRestartsTheDefaultState)
     EXPECT_FALSE(node->stopState(core::NameId("Unknown"), true));
 
     // An idle state that was never played still applies its end values once.
-    auto* lonely = new CHeldAnimator(core::NameId("Lonely"));
+    auto lonely = core::adopt(new CHeldAnimator(core::NameId("Lonely")));
     EXPECT_FALSE(lonely->stop(false));
     EXPECT_FALSE(lonely->stop(false));
     EXPECT_EQ(lonely->endValuesApplied, 1u);
-    lonely->drop();
+    lonely.reset();
 
     // The first state stored under a name stays.
-    auto* second = new CAnimator(core::NameId("Idle"));
-    EXPECT_FALSE(node->addState(second));
+    auto second = core::adopt(new CAnimator(core::NameId("Idle")));
+    EXPECT_FALSE(node->addState(second.get()));
     EXPECT_EQ(node->getStateAnimator(core::NameId("Idle")), idle);
-    second->drop();
+    second.reset();
 
     node->clearStates();
     EXPECT_EQ(node->getStateCount(), 0u);

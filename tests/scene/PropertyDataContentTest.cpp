@@ -6,6 +6,7 @@
 #include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataFactory.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/XmlReader.h"
 #include "engine/io/BufferFile.h"
 #include "tests/content/ContentTestSupport.h"
@@ -121,13 +122,14 @@ TEST(PropertyDataContent, ContainersReadContentValuesThroughTheFactory)
   <atlasTexture Name="Image" Value="walk0002.png"/>
   <sound Name="Sound" Value="Missing.ogg"/>
 </Properties>)";
-    io::IReadFile* file = new io::CBufferFile(document, sizeof document - 1, core::stringw(u"mem.xml"), false);
-    io::IXmlReader* reader = io::createXmlReader(file);
-    file->drop();
+    auto file = core::adopt<io::IReadFile>(
+        new io::CBufferFile(document, sizeof document - 1, core::stringw(u"mem.xml"), false));
+    auto reader = core::adopt<io::IXmlReader>(io::createXmlReader(file.get()));
+    file.reset();
     ASSERT_TRUE(reader->read());
-    CPropertyContainer* container = new CPropertyContainer(c.manager);
-    ASSERT_TRUE(container->load(reader));
-    reader->drop();
+    auto container = core::adopt(new CPropertyContainer(c.manager));
+    ASSERT_TRUE(container->load(reader.get()));
+    reader.reset();
     auto* font = propertyCast<CPropertyDataFont>(container->get("Font"));
     auto* image = propertyCast<CPropertyDataAtlasTexture>(container->get("Image"));
     auto* sound = propertyCast<CPropertyDataSound>(container->get("Sound"));
@@ -137,7 +139,6 @@ TEST(PropertyDataContent, ContainersReadContentValuesThroughTheFactory)
     EXPECT_EQ(image->getAtlasTexture()->getFrameNumber(), 2);
     EXPECT_EQ(sound->getSound(), nullptr);
     EXPECT_EQ(sound->getContentManager(), c.manager);
-    container->drop();
 }
 
 TEST(PropertyDataContent, AtlasTexturesStepThroughNumberedFrames)
@@ -169,9 +170,9 @@ TEST(PropertyDataContent, AtlasTexturesStepThroughNumberedFrames)
     EXPECT_EQ(texture(), third);
     EXPECT_TRUE(from->interpolate(to.get(), out.get(), 1.0f));
     EXPECT_EQ(texture(), last);
-    IPropertyData* copy = from->clone();
-    EXPECT_EQ(static_cast<CPropertyDataAtlasTexture*>(copy)->getFrames().size(), 5u);
-    copy->drop();
+    auto copy = core::adopt<IPropertyData>(from->clone());
+    EXPECT_EQ(static_cast<CPropertyDataAtlasTexture*>(copy.get())->getFrames().size(), 5u);
+    copy.reset();
 
     // Counting down.
     to->prepareInterpolation(from.get());

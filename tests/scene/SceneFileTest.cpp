@@ -4,6 +4,7 @@
 
 #include "engine/content/ContentManager.h"
 #include "engine/core/PropertyContainer.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"
@@ -94,18 +95,15 @@ public:
                                   const content::SContentRef& ref) override
     {
         ++loads;
-        io::IXmlReader* reader = io::createXmlReader(file);
-        CBaseNode* root = loadSceneTree(manager, reader, m_factory, ref, file->getFileName());
-        if (reader)
-            reader->drop();
+        auto reader = core::adopt<io::IXmlReader>(io::createXmlReader(file));
+        CBaseNode* root = loadSceneTree(manager, reader.get(), m_factory, ref, file->getFileName());
         return root;
     }
     bool save(content::CContentManager* manager, content::IContentObject* object, io::IWriteFile* file,
               void*) override
     {
-        io::IXmlWriter* writer = io::createXmlWriter(file);
-        const bool saved = saveSceneTree(manager, dynamic_cast<CBaseNode*>(object), writer, file->getFileName());
-        writer->drop();
+        auto writer = core::adopt<io::IXmlWriter>(io::createXmlWriter(file));
+        const bool saved = saveSceneTree(manager, dynamic_cast<CBaseNode*>(object), writer.get(), file->getFileName());
         return saved;
     }
     void onCachedContentEvent(CEvent*, content::ContentCacheMap&) override {}
@@ -267,8 +265,8 @@ TEST(SceneFile, ReadsTreeAndWritesItBackAsOneFile)
     f.folder.write("scenes/Part.kscn", kPart);
     f.folder.write("scenes/atlas/Items.xml", "atlas");
 
-    CBaseNode* root = f.load("scenes/Main.kscn");
-    ASSERT_NE(root, nullptr);
+    auto root = core::adopt<CBaseNode>(f.load("scenes/Main.kscn"));
+    ASSERT_NE(root.get(), nullptr);
     EXPECT_EQ(f.atlases->loads, 1); // resolved against the scene file's folder
 
     const std::string expected =
@@ -287,7 +285,7 @@ TEST(SceneFile, ReadsTreeAndWritesItBackAsOneFile)
         "b=100.000000,100.000000,0.000000 pv=0.000000,0.000000 tint=4294967295 layout=0 def= flags=VHcdb) "
         "BaseNode(last p=0.000000,0.000000,0.000000 r=0.000000,0.000000,0.000000 s=1.000000,1.000000,1.000000 "
         "b=100.000000,100.000000,0.000000 pv=0.000000,0.000000 tint=4294967295 layout=0 def= flags=VHcdb))";
-    EXPECT_EQ(describe(root), expected);
+    EXPECT_EQ(describe(root.get()), expected);
     // Each "File" reference has nodes of its own; children are read before
     // their parents are told they are loaded.
     ASSERT_EQ(root->getChildCount(), 5u);
@@ -295,7 +293,7 @@ TEST(SceneFile, ReadsTreeAndWritesItBackAsOneFile)
     EXPECT_EQ(static_cast<CGameNode*>(root->getChild(0))->loaded, 1);
     EXPECT_EQ(root->getChild(0)->getContentManager(), f.manager);
 
-    const std::string written = f.save(root, "Written.kscn");
+    const std::string written = f.save(root.get(), "Written.kscn");
     EXPECT_EQ(written.find("File="), std::string::npos);
     EXPECT_EQ(written.find("ClassOverride"), std::string::npos);
     EXPECT_EQ(written.find("<Uses"), std::string::npos);
@@ -304,12 +302,10 @@ TEST(SceneFile, ReadsTreeAndWritesItBackAsOneFile)
     EXPECT_NE(written.find("<StartAnimator Type=\"SetProps\">"), std::string::npos);
 
     // Read back it is the same tree, and writing that gives the same file.
-    CBaseNode* again = f.load("Written.kscn");
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(describe(again), expected);
-    EXPECT_EQ(f.save(again, "Again.kscn"), written);
-    again->drop();
-    root->drop();
+    auto again = core::adopt<CBaseNode>(f.load("Written.kscn"));
+    ASSERT_NE(again.get(), nullptr);
+    EXPECT_EQ(describe(again.get()), expected);
+    EXPECT_EQ(f.save(again.get(), "Again.kscn"), written);
 }
 
 TEST(SceneFile, DefaultsWriteNoPropertiesAndWrongTypesReadAsZero)
@@ -322,22 +318,22 @@ TEST(SceneFile, DefaultsWriteNoPropertiesAndWrongTypesReadAsZero)
     EXPECT_NE(written.find("<SceneNode Type=\"BaseNode\">"), std::string::npos);
     node->drop();
 
-    CPropertyContainer* container = new CPropertyContainer();
+    auto container = core::adopt(new CPropertyContainer());
     container->setString("Position", "1;2;3");
     container->setInt("TintColor", 5);
     container->setString("Visible", "true");
     container->setVector3d("Scale", core::vector3df(1.0f, 1.0f, 1.0000001f));
     node = new CBaseNode(content::SContentRef(), nullptr, nullptr);
-    loadBaseNodeProperties(node, container);
+    loadBaseNodeProperties(node, container.get());
     EXPECT_EQ(node->getPosition(), core::vector3df(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(node->getTintColor().color, 0u);
     EXPECT_FALSE(node->isVisible());
     container->clear();
-    saveBaseNodeProperties(node, container);
+    saveBaseNodeProperties(node, container.get());
     EXPECT_FALSE(container->contains("Scale")); // within the tolerance of 1
     EXPECT_TRUE(container->contains("Visible"));
     EXPECT_TRUE(container->contains("TintColor"));
-    container->drop();
+    container.reset();
     node->drop();
 }
 
@@ -356,18 +352,17 @@ TEST(SceneFile, SelfIncludingFilesAreRefused)
     {
         f.manager->setCaching(caching);
         f.manager->clearCache();
-        CBaseNode* loop = f.load("Loop.kscn");
-        ASSERT_NE(loop, nullptr);
+        auto loop = core::adopt<CBaseNode>(f.load("Loop.kscn"));
+        ASSERT_NE(loop.get(), nullptr);
         ASSERT_EQ(loop->getChildCount(), 1u);
         EXPECT_EQ(loop->getChild(0)->getName(), core::NameId("kept"));
-        loop->drop();
+        loop.reset();
 
-        CBaseNode* a = f.load("a/A.kscn");
-        ASSERT_NE(a, nullptr);
+        auto a = core::adopt<CBaseNode>(f.load("a/A.kscn"));
+        ASSERT_NE(a.get(), nullptr);
         ASSERT_EQ(a->getChildCount(), 1u);
         EXPECT_EQ(a->getChild(0)->getName(), core::NameId("b"));
         EXPECT_EQ(a->getChild(0)->getChildCount(), 0u);
-        a->drop();
     }
 }
 
@@ -478,8 +473,8 @@ TEST(SceneFile, ValuesOfEveryTypeTravelThroughAFile)
   <atlasTexture Name="Image" Value="images/walk0001.png"/>
 </Properties></SceneNode>)");
 
-    auto* node = dynamic_cast<CAllValuesNode*>(f.load("scenes/All.kscn"));
-    ASSERT_NE(node, nullptr);
+    auto node = core::adopt(dynamic_cast<CAllValuesNode*>(f.load("scenes/All.kscn")));
+    ASSERT_NE(node.get(), nullptr);
     ASSERT_EQ(node->values->getCount(), 15u);
     for (u32 i = 0; i < node->values->getCount(); ++i)
         EXPECT_TRUE(node->values->getByIndex(i)) << node->values->getNameByIndex(i).c_str();
@@ -489,11 +484,11 @@ TEST(SceneFile, ValuesOfEveryTypeTravelThroughAFile)
     EXPECT_EQ(font->getFont()->getContentName(), core::stringw(u"scenes/fonts/Big.kfnt"));
 
     // Content names are written relative to the file being written.
-    const std::string written = f.save(node, "scenes/Copy.kscn");
+    const std::string written = f.save(node.get(), "scenes/Copy.kscn");
     EXPECT_NE(written.find("Value=\"fonts/Big.kfnt\""), std::string::npos);
     EXPECT_NE(written.find("Value=\"images/walk0001.png\""), std::string::npos);
-    auto* copy = dynamic_cast<CAllValuesNode*>(f.load("scenes/Copy.kscn"));
-    ASSERT_NE(copy, nullptr);
+    auto copy = core::adopt(dynamic_cast<CAllValuesNode*>(f.load("scenes/Copy.kscn")));
+    ASSERT_NE(copy.get(), nullptr);
     ASSERT_EQ(copy->values->getCount(), 15u);
     for (u32 i = 0; i < copy->values->getCount(); ++i)
     {
@@ -504,8 +499,6 @@ TEST(SceneFile, ValuesOfEveryTypeTravelThroughAFile)
         else
             EXPECT_TRUE(copy->values->getByIndex(i)->equals(*node->values->getByIndex(i))) << name.c_str();
     }
-    copy->drop();
-    node->drop();
 }
 
 TEST(SceneFile, OneTemplateCollectionIsSharedByItsLoaders)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/RefPtr.h"
 #include "engine/scene/SceneManager.h"
 #include "tests/scene/SceneTestNodes.h"
 
@@ -23,9 +24,8 @@ public:
             static_cast<CEventNodeStateApplied*>(event)->state == core::NameId("post"))
         {
             posted = true;
-            CEvent* next = new CEventNodeStateApplied(this, core::NameId("posted in drain"));
-            postEvent(this, ERM_SELF, next);
-            next->drop();
+            auto next = core::adopt<CEvent>(new CEventNodeStateApplied(this, core::NameId("posted in drain")));
+            postEvent(this, ERM_SELF, next.get());
         }
         return taken;
     }
@@ -37,17 +37,16 @@ public:
 TEST(SceneManager, QueuedEventsArriveInOrderAndDrainPostsFirst)
 {
     SStateEventLog log;
-    CSceneManager* manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+    auto manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
     auto* node = new CPostingNode(nullptr, "node", &log);
     manager->addChild(node);
     node->drop();
-    node->setSceneManager(manager, nullptr);
+    node->setSceneManager(manager.get(), nullptr);
 
     for (const char* state : {"post", "second", "third"})
     {
-        CEvent* event = new CEventNodeStateApplied(node, core::NameId(state));
-        node->postEvent(node, ERM_SELF, event);
-        event->drop();
+        auto event = core::adopt<CEvent>(new CEventNodeStateApplied(node, core::NameId(state)));
+        node->postEvent(node, ERM_SELF, event.get());
     }
     EXPECT_TRUE(log.entries.empty()); // nothing is delivered before the drain
     EXPECT_EQ(manager->getQueuedEventCount(), 3u);
@@ -61,32 +60,31 @@ TEST(SceneManager, QueuedEventsArriveInOrderAndDrainPostsFirst)
 
     // Nothing is queued for a receiver that does not take node events, or
     // without a manager.
-    CEvent* event = new CEventNodeStateApplied(node, core::NameId("x"));
+    auto event = core::adopt<CEvent>(new CEventNodeStateApplied(node, core::NameId("x")));
     node->setEventCategoryMask(EC_SYSTEM);
-    node->postEvent(node, ERM_SELF, event);
+    node->postEvent(node, ERM_SELF, event.get());
     EXPECT_EQ(manager->getQueuedEventCount(), 0u);
-    auto* loose = new CStateLogNode(nullptr, "loose", &log);
-    loose->postEvent(loose, ERM_SELF, event);
-    loose->drop();
-    event->drop();
+    auto loose = core::adopt(new CStateLogNode(nullptr, "loose", &log));
+    loose->postEvent(loose.get(), ERM_SELF, event.get());
+    loose.reset();
+    event.reset();
     EXPECT_EQ(manager->getQueuedEventCount(), 0u);
-    manager->drop();
 }
 
 TEST(SceneManager, ReceiverReleasedBeforeTheDrainStaysValid)
 {
     SStateEventLog log;
-    CSceneManager* manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+    auto manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
     auto* sender = new CStateLogNode(nullptr, "sender", &log);
     manager->addChild(sender);
     sender->drop();
-    sender->setSceneManager(manager, nullptr);
-    auto* receiver = new CStateLogNode(nullptr, "receiver", &log);
+    sender->setSceneManager(manager.get(), nullptr);
+    auto receiver = core::adopt(new CStateLogNode(nullptr, "receiver", &log));
 
     CEvent* event = new CEventNodeStateApplied(sender, core::NameId("late"));
-    sender->postEvent(receiver, ERM_SELF, event);
+    sender->postEvent(receiver.get(), ERM_SELF, event);
     event->drop();
-    receiver->drop(); // only the queue holds it now
+    receiver.reset(); // only the queue holds it now
     manager->update(0);
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries[0].state, "late");
@@ -95,5 +93,4 @@ TEST(SceneManager, ReceiverReleasedBeforeTheDrainStaysValid)
     event = new CEventNodeStateApplied(sender, core::NameId("never"));
     sender->postEvent(sender, ERM_SELF, event);
     event->drop();
-    manager->drop();
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/core/EventInput.h"
 #include "engine/device/KetraDevice.h"
@@ -38,9 +39,8 @@ public:
         m_part->drop();
         for (const char* state : kTransitionStates)
         {
-            auto* animator = new CHeldAnimator(core::NameId(state));
-            m_part->addState(animator);
-            animator->drop();
+            auto animator = core::adopt(new CHeldAnimator(core::NameId(state)));
+            m_part->addState(animator.get());
         }
     }
 
@@ -103,9 +103,8 @@ struct SStackFixture
     // A click offered by the device: true when a scene took it.
     bool click()
     {
-        CEvent* event = new CEventInputMouseLeftDown(5, 5);
-        const bool taken = manager->sendEvent(ERM_SELF_DOWN, event);
-        event->drop();
+        auto event = core::adopt<CEvent>(new CEventInputMouseLeftDown(5, 5));
+        const bool taken = manager->sendEvent(ERM_SELF_DOWN, event.get());
         return taken;
     }
 
@@ -416,8 +415,8 @@ TEST(SceneStack, SchedulersLeaveTheDeviceWithTheirScenesAndTheManager)
     EXPECT_EQ(first->getTaskScheduler(), f.manager->getSceneScheduler(first));
 
     // The manager's task drains the queue on every update of its scheduler.
-    core::CTaskScheduler* scheduler = f.device->createTaskScheduler();
-    f.manager->setTaskScheduler(scheduler);
+    auto scheduler = core::adopt<core::CTaskScheduler>(f.device->createTaskScheduler());
+    f.manager->setTaskScheduler(scheduler.get());
     ASSERT_TRUE(second->navigateBack(0, none, none));
     scheduler->update(1);
     EXPECT_EQ(f.manager->getChildCount(), 1u);
@@ -431,7 +430,6 @@ TEST(SceneStack, SchedulersLeaveTheDeviceWithTheirScenesAndTheManager)
     EXPECT_EQ(first->getTaskScheduler(), nullptr);
     // An update after the manager has gone reaches no freed scheduler.
     f.device->postEvent(new CEventSystemFlowUpdate(15));
-    scheduler->drop();
 }
 
 namespace
@@ -452,9 +450,8 @@ public:
         if (name == "A")
             for (const char* next : {"C", "D"})
             {
-                CEvent* posted = new CEventNodeStateApplied(this, core::NameId(next));
-                postEvent(this, ERM_SELF, posted);
-                posted->drop();
+                auto posted = core::adopt<CEvent>(new CEventNodeStateApplied(this, core::NameId(next)));
+                postEvent(this, ERM_SELF, posted.get());
             }
         return true;
     }
@@ -467,21 +464,19 @@ private:
 TEST(SceneStack, EventsPostedDuringTheDrainComeNextNewestFirst)
 {
     std::vector<std::string> log;
-    CSceneManager* manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+    auto manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
     auto* node = new CEchoNode(&log);
     manager->addChild(node);
     node->drop();
-    node->setSceneManager(manager, nullptr);
+    node->setSceneManager(manager.get(), nullptr);
     for (const char* name : {"A", "B"})
     {
-        CEvent* event = new CEventNodeStateApplied(node, core::NameId(name));
-        node->postEvent(node, ERM_SELF, event);
-        event->drop();
+        auto event = core::adopt<CEvent>(new CEventNodeStateApplied(node, core::NameId(name)));
+        node->postEvent(node, ERM_SELF, event.get());
     }
     manager->update(0);
     EXPECT_EQ(log, (std::vector<std::string>{"A", "D", "C", "B"}));
     EXPECT_EQ(manager->getQueuedEventCount(), 0u);
-    manager->drop();
 }
 
 TEST(SceneStack, EventQueuedForTheManagerItselfDoesNotKeepItAlive)
@@ -517,20 +512,19 @@ TEST(SceneStack, RenderAllDrawsTheTreeByDepthThenBatchKey)
     new CDrawNode(front, "middle", 0, &drawn);
     front->setDepth(1.0f); // depths add up the tree
 
-    video::IVideoDriver* driver = video::createNullDriver(SKetraCreationParameters(), nullptr);
-    ASSERT_NE(driver, nullptr);
-    f.manager->renderAll(driver);
+    auto driver = core::adopt<video::IVideoDriver>(video::createNullDriver(SKetraCreationParameters(), nullptr));
+    ASSERT_NE(driver.get(), nullptr);
+    f.manager->renderAll(driver.get());
     EXPECT_EQ(drawn, (std::vector<std::string>{"far", "near", "far-first-key", "middle"})); // tree order
     drawn.clear();
     f.manager->setDepthSorting(true);
-    f.manager->renderAll(driver);
+    f.manager->renderAll(driver.get());
     f.manager->renderAll(nullptr); // nothing without a driver
     EXPECT_EQ(drawn, (std::vector<std::string>{"near", "middle", "far-first-key", "far"}));
     drawn.clear();
     front->setVisible(false);
-    f.manager->renderAll(driver);
+    f.manager->renderAll(driver.get());
     EXPECT_EQ(drawn, (std::vector<std::string>{"near", "far-first-key", "far"}));
-    driver->drop();
 }
 
 TEST(SceneStack, ASceneOpenedInTheLeavingOnesPlaceClosesItAfterItsHalf)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/NameId.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/SceneManager.h"
@@ -141,9 +142,8 @@ public:
     // Reports the end of the running part, as an action would.
     void finish()
     {
-        CEventNodeActionFinished* event = new CEventNodeActionFinished(nullptr, 0, 0);
-        onEvent(event);
-        event->drop();
+        auto event = core::adopt(new CEventNodeActionFinished(nullptr, 0, 0));
+        onEvent(event.get());
     }
 
     u32 endValuesApplied = 0;

@@ -3,6 +3,7 @@
 #include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SpriteNode.h"
 #include "tests/content/AtlasTestSupport.h"
@@ -40,14 +41,8 @@ struct SSpriteFixture
                                 "<t n=\"plain\" r=\"0 0 64 32\"/>"
                                 "<t n=\"edge\" r=\"64 0 72 8\"/>"
                                 "</AtlasTextureCollection>");
-        collection = content.get<CAtlasTextureCollection>(content::CT_ATLAS_COLLECTION, "atlas.xml");
-        sprite = new CSpriteNode(content::SContentRef(content.manager, w("")), nullptr, nullptr);
-    }
-    ~SSpriteFixture()
-    {
-        sprite->drop();
-        if (collection)
-            collection->drop();
+        collection = core::adopt(content.get<CAtlasTextureCollection>(content::CT_ATLAS_COLLECTION, "atlas.xml"));
+        sprite = core::adopt(new CSpriteNode(content::SContentRef(content.manager, w("")), nullptr, nullptr));
     }
 
     SAtlasTexture* atlas(const char* name)
@@ -68,8 +63,8 @@ struct SSpriteFixture
 
     CDataFolder data;
     SAtlasContent content;
-    CAtlasTextureCollection* collection = nullptr;
-    CSpriteNode* sprite = nullptr;
+    core::ref_ptr<CAtlasTextureCollection> collection;
+    core::ref_ptr<CSpriteNode> sprite;
 };
 
 void expectCorners(const CSpriteNode* sprite, f32 x0, f32 y0, f32 x1, f32 y1)
@@ -102,8 +97,8 @@ TEST(SpriteNode, DrawsItsAtlasRectangleAsOneQuad)
 
     // The bounds follow the whole frame: 64x32 plus the margins.
     EXPECT_EQ(f.sprite->getBoundsRef(), core::vector3df(70.0f, 40.0f, 0.0f));
-    expectCorners(f.sprite, 12.0f, 23.0f, 76.0f, 55.0f);
-    expectCoordinates(f.sprite, 0.0f, 0.0f, 0.5f, 0.5f);
+    expectCorners(f.sprite.get(), 12.0f, 23.0f, 76.0f, 55.0f);
+    expectCoordinates(f.sprite.get(), 0.0f, 0.0f, 0.5f, 0.5f);
     ASSERT_EQ(f.content.driver->draws.size(), 1u);
     const auto& drawn = f.content.driver->draws[0];
     EXPECT_EQ(drawn.vertexCount, 4u);
@@ -118,20 +113,19 @@ TEST(SpriteNode, DrawsItsAtlasRectangleAsOneQuad)
     // The image pivot point of the frame sits at the node's origin.
     f.sprite->setImagePivotPoint(core::vector2df(35.0f, 20.0f));
     f.draw();
-    expectCorners(f.sprite, -23.0f, 3.0f, 41.0f, 35.0f);
+    expectCorners(f.sprite.get(), -23.0f, 3.0f, 41.0f, 35.0f);
 
     // Natural size keeps the bounds; a scaled parent scales the quad.
-    CBaseNode* parent = new CBaseNode(content::SContentRef(), nullptr, nullptr);
+    auto parent = core::adopt(new CBaseNode(content::SContentRef(), nullptr, nullptr));
     parent->setScale(core::vector3df(2.0f, 2.0f, 1.0f));
-    parent->addChild(f.sprite);
+    parent->addChild(f.sprite.get());
     f.sprite->setImagePivotPoint(core::vector2df(0.0f, 0.0f));
     f.sprite->setImageStretchX(CSpriteNode::STRETCH_NONE);
     f.sprite->setBounds(core::vector3df(10.0f, 40.0f, 0.0f));
     RenderList list;
     parent->collectRenderList(list);
     EXPECT_EQ(f.sprite->getBoundsRef().x, 10.0f);
-    expectCorners(f.sprite, 24.0f, 46.0f, 152.0f, 110.0f);
-    parent->drop();
+    expectCorners(f.sprite.get(), 24.0f, 46.0f, 152.0f, 110.0f);
 }
 
 TEST(SpriteNode, StretchClipWrapAndFlips)
@@ -140,12 +134,12 @@ TEST(SpriteNode, StretchClipWrapAndFlips)
     // Flipped, the trailing margin comes first: the frame stays in place.
     f.sprite->setAtlasTexture(f.atlas("flip"));
     f.draw();
-    expectCorners(f.sprite, 2.0f, 0.0f, 66.0f, 32.0f);
+    expectCorners(f.sprite.get(), 2.0f, 0.0f, 66.0f, 32.0f);
     f.sprite->setFlipX(true);
     f.sprite->setFlipY(true);
     f.sprite->rebuildQuad();
-    expectCorners(f.sprite, 6.0f, 0.0f, 70.0f, 32.0f);
-    expectCoordinates(f.sprite, 0.5f, 0.5f, 0.0f, 0.0f);
+    expectCorners(f.sprite.get(), 6.0f, 0.0f, 70.0f, 32.0f);
+    expectCoordinates(f.sprite.get(), 0.5f, 0.5f, 0.0f, 0.0f);
 
     // Clipped to bounds narrower than the image: the left part shows.
     f.sprite->setFlipX(false);
@@ -155,15 +149,15 @@ TEST(SpriteNode, StretchClipWrapAndFlips)
     f.sprite->setImageStretchY(CSpriteNode::STRETCH_CLIP_TO_BOUNDS);
     f.sprite->setBounds(core::vector3df(34.0f, 20.0f, 0.0f));
     f.draw();
-    expectCorners(f.sprite, 2.0f, 3.0f, 34.0f, 20.0f);
-    expectCoordinates(f.sprite, 0.0f, 0.0f, 0.25f, 17.0f / 64.0f);
+    expectCorners(f.sprite.get(), 2.0f, 3.0f, 34.0f, 20.0f);
+    expectCoordinates(f.sprite.get(), 0.0f, 0.0f, 0.25f, 17.0f / 64.0f);
     // Moved left by its pivot, it is cut on both sides: pixels 16 to 56.
     f.sprite->setAtlasTexture(f.atlas("plain"));
     f.sprite->setImagePivotPoint(core::vector2df(16.0f, 0.0f));
     f.sprite->setBounds(core::vector3df(40.0f, 32.0f, 0.0f));
     f.draw();
-    expectCorners(f.sprite, 0.0f, 0.0f, 40.0f, 32.0f);
-    expectCoordinates(f.sprite, 16.0f / 128, 0.0f, 56.0f / 128, 0.5f);
+    expectCorners(f.sprite.get(), 0.0f, 0.0f, 40.0f, 32.0f);
+    expectCoordinates(f.sprite.get(), 16.0f / 128, 0.0f, 56.0f / 128, 0.5f);
     f.sprite->setImagePivotPoint(core::vector2df(0.0f, 0.0f));
     f.sprite->setAtlasTexture(f.atlas("hero"));
 
@@ -172,17 +166,17 @@ TEST(SpriteNode, StretchClipWrapAndFlips)
     f.sprite->setImageStretchY(CSpriteNode::STRETCH_TO_BOUNDS);
     f.sprite->setBounds(core::vector3df(200.0f, 100.0f, 0.0f));
     f.draw();
-    expectCorners(f.sprite, 2.0f, 3.0f, 196.0f, 95.0f);
-    expectCoordinates(f.sprite, 0.0f, 0.0f, 0.5f, 0.5f);
+    expectCorners(f.sprite.get(), 2.0f, 3.0f, 196.0f, 95.0f);
+    expectCoordinates(f.sprite.get(), 0.0f, 0.0f, 0.5f, 0.5f);
 
-    SAtlasTexture* tile = f.content.get<SAtlasTexture>(content::CT_ATLAS_TEXTURE, "tile.png");
-    ASSERT_NE(tile, nullptr);
+    auto tile = core::adopt<SAtlasTexture>(f.content.get<SAtlasTexture>(content::CT_ATLAS_TEXTURE, "tile.png"));
+    ASSERT_NE(tile.get(), nullptr);
     f.sprite->setWrapType(video::ETC_REPEAT);
-    f.sprite->setAtlasTexture(tile);
-    tile->drop();
+    f.sprite->setAtlasTexture(tile.get());
+    tile.reset();
     f.draw();
-    expectCorners(f.sprite, 0.0f, 0.0f, 200.0f, 100.0f);
-    expectCoordinates(f.sprite, 0.0f, 0.0f, 200.0f / 64.0f, 100.0f / 64.0f);
+    expectCorners(f.sprite.get(), 0.0f, 0.0f, 200.0f, 100.0f);
+    expectCoordinates(f.sprite.get(), 0.0f, 0.0f, 200.0f / 64.0f, 100.0f / 64.0f);
     EXPECT_EQ(f.content.driver->draws.back().material.layers[0].textureWrap, video::ETC_REPEAT);
 }
 
@@ -244,33 +238,32 @@ TEST(SpriteNode, PaddedTextureKeepsTheImagesSize)
                      [](s32 x, s32) { return video::SColor(x < 50 ? 255 : 0, 255, 255, 255); });
     data.write("odd.xml", "<AtlasTextureCollection><a f=\"odd.png\"/><t n=\"part\" r=\"25 0 75 50\"/>"
                           "</AtlasTextureCollection>");
-    CAtlasTextureCollection* collection = content.get<CAtlasTextureCollection>(content::CT_ATLAS_COLLECTION, "odd.xml");
-    ASSERT_NE(collection, nullptr);
-    CSpriteNode* sprite = new CSpriteNode(content::SContentRef(content.manager, w("")), nullptr, nullptr);
+    auto collection = core::adopt<CAtlasTextureCollection>(
+        content.get<CAtlasTextureCollection>(content::CT_ATLAS_COLLECTION, "odd.xml"));
+    ASSERT_NE(collection.get(), nullptr);
+    auto sprite = core::adopt(new CSpriteNode(content::SContentRef(content.manager, w("")), nullptr, nullptr));
     sprite->setAtlasTexture(collection->getAtlasTextures()[0]);
     RenderList list;
     sprite->collectRenderList(list);
     EXPECT_EQ(sprite->getBoundsRef(), core::vector3df(50.0f, 50.0f, 0.0f));
-    expectCorners(sprite, 0.0f, 0.0f, 50.0f, 50.0f);
-    expectCoordinates(sprite, 25.0f / 128, 0.0f, 75.0f / 128, 50.0f / 64);
+    expectCorners(sprite.get(), 0.0f, 0.0f, 50.0f, 50.0f);
+    expectCoordinates(sprite.get(), 25.0f / 128, 0.0f, 75.0f / 128, 50.0f / 64);
     EXPECT_TRUE(sprite->hitTest(core::vector2df(24.0f, 10.0f)));
     EXPECT_FALSE(sprite->hitTest(core::vector2df(26.0f, 10.0f)));
-    sprite->drop();
-    collection->drop();
 }
 
 TEST(SpriteNode, RenderEntriesAndSettings)
 {
     SSpriteFixture f("sprite-settings");
     // No atlas texture: neither drawn nor hit, children still collected.
-    CSpriteNode* child = new CSpriteNode(content::SContentRef(), f.sprite, nullptr);
+    auto child = core::adopt(new CSpriteNode(content::SContentRef(), f.sprite.get(), nullptr));
     child->setAtlasTexture(f.atlas("plain"));
     child->setDepth(4.0f);
     f.sprite->setDepth(2.0f);
     RenderList list;
     f.sprite->collectRenderList(list);
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].node, child);
+    EXPECT_EQ(list[0].node, child.get());
     EXPECT_FLOAT_EQ(list[0].depth, 6.0f);
     EXPECT_EQ(list[0].batchKey, static_cast<u32>(reinterpret_cast<uintptr_t>(f.atlas("plain")->getImageTexture())));
     EXPECT_FALSE(f.sprite->hitTest(core::vector2df(1, 1)));
@@ -281,7 +274,7 @@ TEST(SpriteNode, RenderEntriesAndSettings)
     list.clear();
     f.sprite->collectRenderList(list);
     EXPECT_EQ(list.size(), 0u);
-    child->drop();
+    child.reset();
 
     struct SCase
     {
@@ -312,8 +305,8 @@ TEST(SpriteNode, RenderEntriesAndSettings)
     f.sprite->setFlipY(true);
     f.sprite->setAdditiveBlending(true);
     f.sprite->setImagePivotPoint(core::vector2df(1.0f, 2.0f));
-    CPropertyContainer* saved = new CPropertyContainer(f.content.manager);
-    f.sprite->saveProperties(saved);
+    auto saved = core::adopt(new CPropertyContainer(f.content.manager));
+    f.sprite->saveProperties(saved.get());
     EXPECT_EQ(saved->getInt("ImageStretchX"), 3);
     EXPECT_FALSE(saved->contains("ImageStretchY"));
     EXPECT_FALSE(saved->contains("WrapType"));
@@ -322,8 +315,8 @@ TEST(SpriteNode, RenderEntriesAndSettings)
     ASSERT_NE(propertyCast<CPropertyDataAtlasTexture>(saved->get("AtlasTexture")), nullptr);
     EXPECT_EQ(propertyToStringW(saved->get("AtlasTexture")), w("plain"));
     saved->setString("WrapType", "x"); // a value of another type reads as 0
-    CSpriteNode* copy = new CSpriteNode(content::SContentRef(f.content.manager, w("")), nullptr, nullptr);
-    copy->loadProperties(saved);
+    auto copy = core::adopt(new CSpriteNode(content::SContentRef(f.content.manager, w("")), nullptr, nullptr));
+    copy->loadProperties(saved.get());
     EXPECT_EQ(copy->getAtlasTexture(), f.atlas("plain"));
     EXPECT_EQ(copy->getImageStretchX(), 3);
     EXPECT_TRUE(copy->getFlipY());
@@ -331,24 +324,21 @@ TEST(SpriteNode, RenderEntriesAndSettings)
     EXPECT_EQ(copy->getImagePivotPoint(), core::vector2df(1.0f, 2.0f));
     EXPECT_EQ(copy->getWrapType(), video::ETC_REPEAT);
     EXPECT_EQ(copy->getBlendType(), 0);
-    saved->drop();
-    copy->drop();
+    saved.reset();
+    copy.reset();
 
     // Clones carry the sprite's own settings.
-    CBaseNode* cloned = f.sprite->clone();
-    CSpriteNode* clone = nodeCast<CSpriteNode>(cloned);
+    auto cloned = core::adopt<CBaseNode>(f.sprite->clone());
+    CSpriteNode* clone = nodeCast<CSpriteNode>(cloned.get());
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->getAtlasTexture(), f.atlas("plain"));
     EXPECT_TRUE(clone->getFlipY());
     EXPECT_EQ(clone->getImagePivotPoint(), core::vector2df(1.0f, 2.0f));
-    cloned->drop();
+    cloned.reset();
 
-    CNodeFactory* factory = new CNodeFactory();
-    registerSpriteNodeType(factory);
-    CBaseNode* made = factory->createNode(w("SpriteNode"), content::SContentRef());
-    EXPECT_NE(nodeCast<CSpriteNode>(made), nullptr);
-    if (made)
-        made->drop();
-    factory->drop();
+    auto factory = core::adopt(new CNodeFactory());
+    registerSpriteNodeType(factory.get());
+    auto made = core::adopt<CBaseNode>(factory->createNode(w("SpriteNode"), content::SContentRef()));
+    EXPECT_NE(nodeCast<CSpriteNode>(made.get()), nullptr);
 }
 } // namespace ketra::scene::test

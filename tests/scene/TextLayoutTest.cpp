@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/content/Dictionary.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Utf8.h"
 #include "engine/scene/TextLayout.h"
 #include "tests/scene/TextTestSupport.h"
@@ -235,11 +236,11 @@ TEST(TextLayout, AlignmentAndLineGeometry)
 
 TEST(TextLayout, GlyphQuadsCarryPositionsTextureCoordinatesAndPages)
 {
-    CTestFont* font = new CTestFont();
-    SAtlasTexture* page0 = makePage(64, 32, "page0");
-    SAtlasTexture* page1 = makePage(128, 64, "page1");
-    font->addPage(page0);
-    font->addPage(page1);
+    auto font = core::adopt(new CTestFont());
+    auto page0 = core::adopt<SAtlasTexture>(makePage(64, 32, "page0"));
+    auto page1 = core::adopt<SAtlasTexture>(makePage(128, 64, "page1"));
+    font->addPage(page0.get());
+    font->addPage(page1.get());
     font->addPage(nullptr);
     SFontGlyph a;
     a.left = 4;
@@ -260,7 +261,7 @@ TEST(TextLayout, GlyphQuadsCarryPositionsTextureCoordinatesAndPages)
     font->addPair(u'a', u'b', -3);
 
     CTextLayout layout;
-    layout.setFont(font);
+    layout.setFont(font.get());
     layout.setArea(core::vector2df(200.0f, 100.0f));
     layout.setShownText(w("abmnoab"));
     layout.wrapLines();
@@ -302,9 +303,7 @@ TEST(TextLayout, GlyphQuadsCarryPositionsTextureCoordinatesAndPages)
     EXPECT_EQ(layout.getGlyphQuads()[3].vertices[2].color, video::SColor(0xFF00FF00));
     layout.setFont(nullptr);
     EXPECT_EQ(layout.getPageMaterialCount(), 0u);
-    page0->drop();
-    page1->drop();
-    font->drop();
+    page0.reset();
 }
 
 TEST(TextLayout, CaretQueries)

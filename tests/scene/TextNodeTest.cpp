@@ -9,6 +9,7 @@
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
 #include "engine/core/EventNode.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/XmlWriter.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/NodeFactory.h"
@@ -30,17 +31,12 @@ struct STextFixture
 {
     STextFixture()
     {
-        font = makeMonoFont();
-        node = new CTextNode(content::SContentRef(), nullptr, nullptr);
-        node->setFont(font);
+        font = core::adopt(makeMonoFont());
+        node = core::adopt(new CTextNode(content::SContentRef(), nullptr, nullptr));
+        node->setFont(font.get());
     }
-    ~STextFixture()
-    {
-        node->drop();
-        font->drop();
-    }
-    CTestFont* font;
-    CTextNode* node;
+    core::ref_ptr<CTestFont> font;
+    core::ref_ptr<CTextNode> node;
 };
 
 // The dictionary-changed node event, which nothing in the engine sends.
@@ -83,7 +79,7 @@ TEST(TextNode, TextsPassThroughTheDictionary)
 
 TEST(TextNode, DrawsItsGlyphQuadsThroughTheBatch)
 {
-    content::test::CTextureDriver* driver = new content::test::CTextureDriver();
+    auto driver = core::adopt(new content::test::CTextureDriver());
     STextFixture f;
     f.node->setPosition(core::vector3df(10.4f, 20.6f, 5.0f));
     f.node->setTintColor(video::SColor(0xC0FFFFFF));
@@ -95,7 +91,7 @@ TEST(TextNode, DrawsItsGlyphQuadsThroughTheBatch)
     EXPECT_EQ(list[0].batchKey, 0u);
 
     const core::rectf clip(0.0f, 0.0f, 60.0f, 40.0f);
-    list[0].node->render(driver, const_cast<core::rectf*>(&clip));
+    list[0].node->render(driver.get(), const_cast<core::rectf*>(&clip));
     // One batch of the four glyphs, coloured by the refreshed tint.
     ASSERT_EQ(driver->draws.size(), 1u);
     const auto& drawn = driver->draws[0];
@@ -140,14 +136,13 @@ TEST(TextNode, DrawsItsGlyphQuadsThroughTheBatch)
     list.clear();
     f.node->collectRenderList(list);
     EXPECT_EQ(f.node->getLayout().getGlyphQuads()[3].vertices[1].color, video::SColor(0x40FFFFFF));
-    driver->drop();
 }
 
 TEST(TextNode, RenderEntriesOnlyWithFontTextAndTint)
 {
     STextFixture f;
-    CTextNode* child = new CTextNode(content::SContentRef(), f.node, nullptr);
-    child->setFont(f.font);
+    auto child = core::adopt(new CTextNode(content::SContentRef(), f.node.get(), nullptr));
+    child->setFont(f.font.get());
     child->setText(w("a"));
     struct SCase
     {
@@ -159,7 +154,7 @@ TEST(TextNode, RenderEntriesOnlyWithFontTextAndTint)
     const SCase cases[] = {{true, "x", 255, 2}, {false, "x", 255, 1}, {true, "", 255, 1}, {true, "x", 0, 0}};
     for (const SCase& c : cases)
     {
-        f.node->setFont(c.font ? f.font : nullptr);
+        f.node->setFont(c.font ? f.font.get() : nullptr);
         f.node->setText(w(c.text));
         f.node->setTintColor(video::SColor(c.alpha, 255, 255, 255));
         RenderList list;
@@ -173,7 +168,6 @@ TEST(TextNode, RenderEntriesOnlyWithFontTextAndTint)
     EXPECT_FALSE(f.node->hitTest(core::vector2df(150, 50)));
     f.node->setVisible(false);
     EXPECT_FALSE(f.node->hitTest(core::vector2df(50, 50)));
-    child->drop();
 }
 
 TEST(TextNode, PropertiesAndSceneFileValues)
@@ -202,8 +196,8 @@ TEST(TextNode, PropertiesAndSceneFileValues)
     f.node->setFontScale(2.0f);
     f.node->setHorizontalAlignment(3);
     f.node->setWordWrap(true);
-    CPropertyContainer* saved = new CPropertyContainer();
-    f.node->saveProperties(saved);
+    auto saved = core::adopt(new CPropertyContainer());
+    f.node->saveProperties(saved.get());
     EXPECT_EQ(saved->getVector2d("Kerning"), core::vector2df(1.0f, 2.0f));
     EXPECT_FLOAT_EQ(saved->getFloat("FontScale"), 2.0f);
     EXPECT_EQ(saved->getInt("TextHAlign"), 3);
@@ -213,36 +207,33 @@ TEST(TextNode, PropertiesAndSceneFileValues)
     ASSERT_NE(propertyCast<CPropertyDataFont>(saved->get("Font")), nullptr);
     EXPECT_EQ(propertyToStringW(saved->get("Font")), w("test.kfnt"));
 
-    CTextNode* copy = new CTextNode(content::SContentRef(), nullptr, nullptr);
-    CPropertyContainer* defaults = new CPropertyContainer();
-    copy->saveProperties(defaults);
+    auto copy = core::adopt(new CTextNode(content::SContentRef(), nullptr, nullptr));
+    auto defaults = core::adopt(new CPropertyContainer());
+    copy->saveProperties(defaults.get());
     EXPECT_EQ(defaults->getCount(), 0u);
-    defaults->drop();
-    copy->loadProperties(saved);
+    defaults.reset();
+    copy->loadProperties(saved.get());
     EXPECT_EQ(copy->getText(), w("42"));
     EXPECT_EQ(copy->getHorizontalAlignment(), 3);
     EXPECT_TRUE(copy->getWordWrap());
-    EXPECT_EQ(copy->getFont(), f.font); // the value holds the font itself
-    copy->drop();
-    saved->drop();
+    EXPECT_EQ(copy->getFont(), f.font.get()); // the value holds the font itself
+    copy.reset();
+    saved.reset();
 
     // Clones copy the text settings and share the font.
-    CBaseNode* cloned = f.node->clone();
-    CTextNode* clone = nodeCast<CTextNode>(cloned);
+    auto cloned = core::adopt<CBaseNode>(f.node->clone());
+    CTextNode* clone = nodeCast<CTextNode>(cloned.get());
     ASSERT_NE(clone, nullptr);
-    EXPECT_EQ(clone->getFont(), f.font);
+    EXPECT_EQ(clone->getFont(), f.font.get());
     EXPECT_EQ(clone->getText(), w("42"));
     EXPECT_FLOAT_EQ(clone->getFontScale(), 2.0f);
     EXPECT_EQ(clone->getLayout().getLineCount(), f.node->getLayout().getLineCount());
-    cloned->drop();
+    cloned.reset();
 
-    CNodeFactory* factory = new CNodeFactory();
-    registerTextNodeType(factory);
-    CBaseNode* made = factory->createNode(w("TextNode"), content::SContentRef());
-    EXPECT_NE(nodeCast<CTextNode>(made), nullptr);
-    if (made)
-        made->drop();
-    factory->drop();
+    auto factory = core::adopt(new CNodeFactory());
+    registerTextNodeType(factory.get());
+    auto made = core::adopt<CBaseNode>(factory->createNode(w("TextNode"), content::SContentRef()));
+    EXPECT_NE(nodeCast<CTextNode>(made.get()), nullptr);
 }
 
 TEST(TextNode, EditingByLineAndColumn)
@@ -334,16 +325,16 @@ TEST(TextNode, SpritesAndTextsFromASceneFile)
                                    "    </Properties>\n"
                                    "  </SceneNode>\n"
                                    "</SceneNode>\n");
-    CNodeFactory* factory = new CNodeFactory();
-    registerSpriteNodeType(factory);
-    registerTextNodeType(factory);
-    io::IXmlReader* reader = content.fileSystem->createXMLReader(w("scenes/test.kscn"));
-    ASSERT_NE(reader, nullptr);
-    CBaseNode* root = loadSceneTree(content.manager, reader, factory,
-                                    content::SContentRef(content.manager, w("scenes/test.kscn")),
-                                    w("scenes/test.kscn"));
-    reader->drop();
-    ASSERT_NE(root, nullptr);
+    auto factory = core::adopt(new CNodeFactory());
+    registerSpriteNodeType(factory.get());
+    registerTextNodeType(factory.get());
+    auto reader = core::adopt<io::IXmlReader>(content.fileSystem->createXMLReader(w("scenes/test.kscn")));
+    ASSERT_NE(reader.get(), nullptr);
+    auto root = core::adopt<CBaseNode>(loadSceneTree(content.manager, reader.get(), factory.get(),
+                                                     content::SContentRef(content.manager, w("scenes/test.kscn")),
+                                                     w("scenes/test.kscn")));
+    reader.reset();
+    ASSERT_NE(root.get(), nullptr);
     ASSERT_EQ(root->getChildCount(), 2u);
 
     CSpriteNode* sprite = nodeCast<CSpriteNode>(root->getChild(0));
@@ -365,8 +356,6 @@ TEST(TextNode, SpritesAndTextsFromASceneFile)
     RenderList list;
     root->collectRenderList(list);
     EXPECT_EQ(list.size(), 2u);
-    root->drop();
-    factory->drop();
 }
 } // namespace ketra::scene::test
 
@@ -403,13 +392,13 @@ TEST(TextNode, FontsAndAtlasTexturesRoundTripThroughSceneFiles)
     registerSpriteNodeType(factory);
     registerTextNodeType(factory);
 
-    const auto load = [&](const char* file) -> CBaseNode* {
-        io::IXmlReader* reader = content.fileSystem->createXMLReader(w(file));
+    const auto load = [&](const char* file) -> CBaseNode*
+    {
+        auto reader = core::adopt<io::IXmlReader>(content.fileSystem->createXMLReader(w(file)));
         if (!reader)
             return nullptr;
-        CBaseNode* root = loadSceneTree(content.manager, reader, factory,
+        CBaseNode* root = loadSceneTree(content.manager, reader.get(), factory,
                                         content::SContentRef(content.manager, w(file)), w(file));
-        reader->drop();
         return root;
     };
     const auto check = [&](CBaseNode* root) {
@@ -427,14 +416,14 @@ TEST(TextNode, FontsAndAtlasTexturesRoundTripThroughSceneFiles)
         EXPECT_EQ(text->getFontName(), w("fonts/small.kfnt"));
     };
 
-    CBaseNode* root = load("scenes/test.kscn");
-    check(root);
-    ASSERT_NE(root, nullptr);
-    io::IXmlWriter* writer = content.fileSystem->createXMLWriter(w("scenes/saved.kscn"));
-    ASSERT_NE(writer, nullptr);
-    EXPECT_TRUE(saveSceneTree(content.manager, root, writer, w("scenes/saved.kscn")));
-    writer->drop();
-    root->drop();
+    auto root = core::adopt<CBaseNode>(load("scenes/test.kscn"));
+    check(root.get());
+    ASSERT_NE(root.get(), nullptr);
+    auto writer = core::adopt<io::IXmlWriter>(content.fileSystem->createXMLWriter(w("scenes/saved.kscn")));
+    ASSERT_NE(writer.get(), nullptr);
+    EXPECT_TRUE(saveSceneTree(content.manager, root.get(), writer.get(), w("scenes/saved.kscn")));
+    writer.reset();
+    root.reset();
 
     std::ifstream file("scenes/saved.kscn", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -449,10 +438,9 @@ TEST(TextNode, FontsAndAtlasTexturesRoundTripThroughSceneFiles)
     EXPECT_NE(saved.find("<font Name=\"Font\" Value=\"../fonts/small.kfnt\""), std::string::npos) << saved;
     EXPECT_EQ(saved.find("<stringw Name=\"Font\""), std::string::npos) << saved;
 
-    CBaseNode* again = load("scenes/saved.kscn");
-    check(again);
-    if (again)
-        again->drop();
+    auto again = core::adopt<CBaseNode>(load("scenes/saved.kscn"));
+    check(again.get());
+    again.reset();
     factory->drop();
 }
 } // namespace ketra::scene::test

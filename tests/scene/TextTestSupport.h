@@ -5,6 +5,7 @@
 
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/FontBase.h"
+#include "engine/core/RefPtr.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/video/ImageBuffer.h"
 #include "tests/content/AtlasTestSupport.h"
@@ -16,14 +17,13 @@ inline SAtlasTexture* makePage(s32 width, s32 height, const char* name = "page")
 {
     video::CImageBuffer* image =
         new video::CImageBuffer(content::SContentRef(), video::ECF_A8R8G8B8, core::dimension2di(width, height));
-    video::ITexture* texture = new content::test::CTestTexture(image, false);
+    auto texture = core::adopt<video::ITexture>(new content::test::CTestTexture(image, false));
     image->drop();
-    SImageTexture* imageTexture = new SImageTexture(content::SContentRef(), content::test::w(name), texture);
-    texture->drop();
-    SAtlasTexture* page = new SAtlasTexture(content::SContentRef(nullptr, content::test::w(name)), imageTexture,
+    auto imageTexture = core::adopt(new SImageTexture(content::SContentRef(), content::test::w(name), texture.get()));
+    texture.reset();
+    SAtlasTexture* page = new SAtlasTexture(content::SContentRef(nullptr, content::test::w(name)), imageTexture.get(),
                                             core::rectf(0.0f, 0.0f, 1.0f, 1.0f), core::vector2df(0.0f, 0.0f),
                                             core::vector2df(0.0f, 0.0f));
-    imageTexture->drop();
     return page;
 }
 
@@ -79,9 +79,9 @@ public:
 inline CTestFont* makeMonoFont()
 {
     CTestFont* font = new CTestFont();
-    SAtlasTexture* page = makePage(512, 32);
-    font->addPage(page);
-    page->drop();
+    auto page = core::adopt<SAtlasTexture>(makePage(512, 32));
+    font->addPage(page.get());
+    page.reset();
     font->addGlyphs(u"abcdefghijklmnopqrstuvwxyz -.,;:!?/", 10.0f, 20.0f);
     return font;
 }
