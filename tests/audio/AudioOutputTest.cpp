@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/audio/OpenALAudioDevice.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Sound.h"
 #include "engine/audio/SoundCodecManager.h"
 #include "engine/io/ReadFile.h"
@@ -85,13 +86,13 @@ TEST(AudioOutput, DeviceSwitchesToOpenALAndPlaysCuesFromAPack)
     f.scratch.write("sounds/beep.wav", wav16(1100)); // 50 ms
     f.scratch.write("sounds/SoundPack.xml", "<SoundPack><SoundCue Name=\"Beep\" TrackPlayStates=\"true\">"
                                             "<Sound Filename=\"beep.wav\"/></SoundCue></SoundPack>");
-    content::CContentManager* content = f.device->createContentManager();
-    ASSERT_NE(content, nullptr);
-    CSoundPack* pack = dynamic_cast<CSoundPack*>(
-        content->getContent(content::CT_SOUND_PACK, core::stringw(u"sounds/SoundPack.xml"), false));
-    ASSERT_NE(pack, nullptr);
+    auto content = core::adopt<content::CContentManager>(f.device->createContentManager());
+    ASSERT_NE(content.get(), nullptr);
+    auto pack = core::adopt<CSoundPack>(dynamic_cast<CSoundPack*>(
+        content->getContent(content::CT_SOUND_PACK, core::stringw(u"sounds/SoundPack.xml"), false)));
+    ASSERT_NE(pack.get(), nullptr);
     pack->addCuesTo(sounds);
-    pack->drop();
+    pack.reset();
 
     CStopRecorder recorder;
     f.device->registerEventHandler(&recorder, 10);
@@ -107,7 +108,6 @@ TEST(AudioOutput, DeviceSwitchesToOpenALAndPlaysCuesFromAPack)
     EXPECT_EQ(sounds->getInstanceCount(), 0u);
     EXPECT_EQ(recorder.stops, 1);
     f.device->unregisterEventHandler(&recorder);
-    content->drop();
 }
 
 TEST(AudioOutput, StreamedAndStaticSoundsReachTheOutput)
@@ -141,16 +141,15 @@ TEST(AudioOutput, StreamedAndStaticSoundsReachTheOutput)
     for (u32 threshold : {0xFFFFFFFFu, 0u})
     {
         device->setStreamingThreshold(threshold);
-        io::IReadFile* file = io::createReadFile(scratch.wpath("level.wav"));
-        ISound* sound = device->createSound(file, content::SContentRef());
-        file->drop();
-        ASSERT_NE(sound, nullptr);
+        auto file = core::adopt<io::IReadFile>(io::createReadFile(scratch.wpath("level.wav")));
+        auto sound = core::adopt<ISound>(device->createSound(file.get(), content::SContentRef()));
+        file.reset();
+        ASSERT_NE(sound.get(), nullptr);
         ASSERT_TRUE(sound->play());
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (sound->getState() != 0 && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(sound->getState(), 0) << threshold;
-        sound->drop();
     }
     device->drop();
     codecs->drop();

@@ -13,6 +13,7 @@
 #include "engine/audio/SoundCodecManager.h"
 #include "engine/audio/SoundDecoder.h"
 #include "engine/core/EventSystem.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/ReadFile.h"
 #include "tests/audio/SoundFixtures.h"
 
@@ -43,11 +44,10 @@ struct SDevice
     ISound* load(const CScratch& scratch, const std::string& name, const Bytes& bytes)
     {
         scratch.write(name, bytes);
-        io::IReadFile* file = io::createReadFile(scratch.wpath(name));
+        auto file = core::adopt<io::IReadFile>(io::createReadFile(scratch.wpath(name)));
         if (!file)
             return nullptr;
-        ISound* sound = device->createSound(file, content::SContentRef(nullptr, scratch.wpath(name)));
-        file->drop();
+        ISound* sound = device->createSound(file.get(), content::SContentRef(nullptr, scratch.wpath(name)));
         return sound;
     }
     CSoundCodecManager* codecs;
@@ -145,24 +145,21 @@ TEST(OpenALDevice, SizeAgainstTheStreamingThresholdChoosesStaticOrStream)
     for (const Case& c : cases)
     {
         f.device->setStreamingThreshold(c.threshold);
-        ISound* sound = f.load(scratch, c.name, c.bytes);
-        ASSERT_NE(sound, nullptr) << c.name;
-        EXPECT_EQ(dynamic_cast<COpenALStreamSound*>(sound) != nullptr, c.streamed) << c.name;
+        auto sound = core::adopt<ISound>(f.load(scratch, c.name, c.bytes));
+        ASSERT_NE(sound.get(), nullptr) << c.name;
+        EXPECT_EQ(dynamic_cast<COpenALStreamSound*>(sound.get()) != nullptr, c.streamed) << c.name;
         EXPECT_EQ(sound->getContentFlags(), c.streamed ? content::CONTENT_NOT_CACHEABLE : content::CONTENT_CLONED)
             << c.name;
         EXPECT_EQ(sound->getContentType(), content::CT_SOUND);
-        sound->drop();
     }
     EXPECT_EQ(f.load(scratch, "bad.wav", Bytes(100, 'x')), nullptr);
 
     // A device that is not open makes nothing.
     SKetraAudioParameters parameters;
-    COpenALAudioDevice* closed = new COpenALAudioDevice(parameters, nullptr, f.codecs);
+    auto closed = core::adopt(new COpenALAudioDevice(parameters, nullptr, f.codecs));
     scratch.write("c.wav", wav16(10));
-    io::IReadFile* file = io::createReadFile(scratch.wpath("c.wav"));
-    EXPECT_EQ(closed->createSound(file, content::SContentRef()), nullptr);
-    file->drop();
-    closed->drop();
+    auto file = core::adopt<io::IReadFile>(io::createReadFile(scratch.wpath("c.wav")));
+    EXPECT_EQ(closed->createSound(file.get(), content::SContentRef()), nullptr);
 }
 
 TEST(OpenALStaticSound, PlaysOnAPooledSourceSharedBufferAndRestarts)
@@ -225,8 +222,8 @@ TEST(OpenALStaticSound, PlayFailsWhenNoSourceIsFree)
     CScratch scratch;
     SDevice f;
     ASSERT_NE(f.device, nullptr);
-    ISound* sound = f.load(scratch, "s.wav", wav16(100));
-    ASSERT_NE(sound, nullptr);
+    auto sound = core::adopt<ISound>(f.load(scratch, "s.wav", wav16(100)));
+    ASSERT_NE(sound.get(), nullptr);
     u32 taken[64];
     for (u32& id : taken)
         id = f.device->acquireSource();
@@ -235,7 +232,7 @@ TEST(OpenALStaticSound, PlayFailsWhenNoSourceIsFree)
     for (u32 id : taken)
         f.device->releaseSource(id);
     EXPECT_TRUE(sound->play());
-    sound->drop();
+    sound.reset();
     EXPECT_EQ(f.device->getFreeSourceCount(), 64u);
 }
 
@@ -255,13 +252,13 @@ TEST(OpenALStreamSound, LoopingStreamWrapsInsideEachBuffer)
         EXPECT_EQ(f.device->getFreeBufferCount(), 508u);
 
         // The 30000 frames as a decoder of their own delivers them.
-        io::IReadFile* file = io::createReadFile(scratch.wpath(name));
-        CSoundDecoder* decoder = f.codecs->createDecoder(file, content::SContentRef());
-        file->drop();
-        ASSERT_NE(decoder, nullptr);
+        auto file = core::adopt<io::IReadFile>(io::createReadFile(scratch.wpath(name)));
+        auto decoder = core::adopt<CSoundDecoder>(f.codecs->createDecoder(file.get(), content::SContentRef()));
+        file.reset();
+        ASSERT_NE(decoder.get(), nullptr);
         Bytes reference(60000, '\0');
         ASSERT_EQ(decoder->read(reference.data(), 30000), 30000);
-        decoder->drop();
+        decoder.reset();
         auto staged = [&](u32 from, u32 count) {
             return Bytes(reinterpret_cast<const char*>(stream->getStagingBuffer()) + 2 * from, 2 * count);
         };
@@ -311,17 +308,17 @@ TEST(OpenALStreamSound, PausedBeforeItsFirstRefillFillsButWaits)
     SDevice f;
     ASSERT_NE(f.device, nullptr);
     f.device->setStreamingThreshold(0);
-    ISound* sound = f.load(scratch, "p.ogg", oggTone(50000));
-    COpenALStreamSound* stream = dynamic_cast<COpenALStreamSound*>(sound);
+    auto sound = core::adopt<ISound>(f.load(scratch, "p.ogg", oggTone(50000)));
+    COpenALStreamSound* stream = dynamic_cast<COpenALStreamSound*>(sound.get());
     ASSERT_NE(stream, nullptr);
     ASSERT_TRUE(stream->play());
     stream->setPaused(true);
     EXPECT_EQ(stream->getState(), 1);
     // Without the thread the update event refills; 50000 frames fill three
     // of the four buffers.
-    CEventSystemFlowUpdate* update = new CEventSystemFlowUpdate(30);
-    EXPECT_FALSE(f.device->onEvent(update));
-    update->drop();
+    auto update = core::adopt(new CEventSystemFlowUpdate(30));
+    EXPECT_FALSE(f.device->onEvent(update.get()));
+    update.reset();
     EXPECT_EQ(sourceInt(stream->getSourceId(), AL_BUFFERS_QUEUED), 3);
     EXPECT_NE(sourceInt(stream->getSourceId(), AL_SOURCE_STATE), AL_PLAYING);
     stream->setPaused(false);
@@ -329,7 +326,6 @@ TEST(OpenALStreamSound, PausedBeforeItsFirstRefillFillsButWaits)
     EXPECT_EQ(sourceInt(stream->getSourceId(), AL_SOURCE_STATE), AL_PLAYING);
     stream->stop();
     EXPECT_EQ(stream->getState(), 0);
-    sound->drop();
 }
 
 TEST(OpenALStreamSound, EndsByItselfWhenItsDecoderRunsDry)
@@ -363,14 +359,13 @@ TEST(OpenALStreamSound, DestroyedWhileTheThreadRefillsIt)
     scratch.write("m.ogg", oggTone(44100));
     for (int i = 0; i < 20; ++i)
     {
-        io::IReadFile* file = io::createReadFile(scratch.wpath("m.ogg"));
-        ISound* sound = f.device->createSound(file, content::SContentRef());
-        file->drop();
-        ASSERT_NE(sound, nullptr);
+        auto file = core::adopt<io::IReadFile>(io::createReadFile(scratch.wpath("m.ogg")));
+        auto sound = core::adopt<ISound>(f.device->createSound(file.get(), content::SContentRef()));
+        file.reset();
+        ASSERT_NE(sound.get(), nullptr);
         sound->setLooping(true);
         ASSERT_TRUE(sound->play());
         std::this_thread::sleep_for(std::chrono::milliseconds(i % 5 * 10));
-        sound->drop();
     }
     EXPECT_EQ(f.device->getFreeSourceCount(), 64u);
     EXPECT_EQ(f.device->getFreeBufferCount(), 512u);
@@ -381,11 +376,11 @@ TEST(OpenALSounds, OutliveTheirDeviceSilently)
     CScratch scratch;
     SDevice f(true);
     ASSERT_NE(f.device, nullptr);
-    ISound* still = f.load(scratch, "a.wav", wav16(1000));
+    auto still = core::adopt<ISound>(f.load(scratch, "a.wav", wav16(1000)));
     f.device->setStreamingThreshold(0);
-    ISound* stream = f.load(scratch, "b.wav", wav16(1000));
-    ASSERT_NE(still, nullptr);
-    ASSERT_NE(stream, nullptr);
+    auto stream = core::adopt<ISound>(f.load(scratch, "b.wav", wav16(1000)));
+    ASSERT_NE(still.get(), nullptr);
+    ASSERT_NE(stream.get(), nullptr);
     ASSERT_TRUE(still->play());
     stream->setLooping(true);
     ASSERT_TRUE(stream->play());
@@ -399,8 +394,7 @@ TEST(OpenALSounds, OutliveTheirDeviceSilently)
     EXPECT_FALSE(stream->play());
     still->stop();
     stream->setVolume(0.5f);
-    still->drop();
-    stream->drop();
+    still.reset();
 }
 
 TEST(OpenALStreamSound, EndsAtOnceWhenItHasNothingToQueue)
@@ -415,9 +409,9 @@ TEST(OpenALStreamSound, EndsAtOnceWhenItHasNothingToQueue)
         u32 taken[COpenALAudioDevice::kMaxBuffers];
         if (!withBuffers)
             ASSERT_TRUE(f.device->acquireBuffers(COpenALAudioDevice::kMaxBuffers, taken));
-        CSoundDecoder* decoder = new CSilentDecoder();
-        COpenALStreamSound* stream = new COpenALStreamSound(content::SContentRef(), f.device, decoder, 64);
-        decoder->drop();
+        auto decoder = core::adopt<CSoundDecoder>(new CSilentDecoder());
+        auto stream = core::adopt(new COpenALStreamSound(content::SContentRef(), f.device, decoder.get(), 64));
+        decoder.reset();
         EXPECT_EQ(stream->hasBuffers(), withBuffers);
         stream->setLooping(true);
         ASSERT_TRUE(stream->play());
@@ -425,7 +419,7 @@ TEST(OpenALStreamSound, EndsAtOnceWhenItHasNothingToQueue)
         f.device->update();
         EXPECT_EQ(stream->getState(), 0) << withBuffers;
         EXPECT_FALSE(stream->isStreaming());
-        stream->drop();
+        stream.reset();
         if (!withBuffers)
             f.device->releaseBuffers(COpenALAudioDevice::kMaxBuffers, taken);
         EXPECT_EQ(f.device->getFreeBufferCount(), COpenALAudioDevice::kMaxBuffers);
@@ -439,14 +433,14 @@ TEST(OpenALStreamSound, PausedAfterItsQueueRanDryStaysPaused)
     SDevice f;
     ASSERT_NE(f.device, nullptr);
     scratch.write("d.wav", wav16(1000));
-    io::IReadFile* file = io::createReadFile(scratch.wpath("d.wav"));
-    CSoundDecoder* decoder = f.codecs->createDecoder(file, content::SContentRef());
-    file->drop();
-    ASSERT_NE(decoder, nullptr);
+    auto file = core::adopt<io::IReadFile>(io::createReadFile(scratch.wpath("d.wav")));
+    auto decoder = core::adopt<CSoundDecoder>(f.codecs->createDecoder(file.get(), content::SContentRef()));
+    file.reset();
+    ASSERT_NE(decoder.get(), nullptr);
     // Buffers of 64 frames: the queue runs dry in about 12 ms when nothing
     // refills it.
-    COpenALStreamSound* stream = new COpenALStreamSound(content::SContentRef(), f.device, decoder, 64);
-    decoder->drop();
+    COpenALStreamSound* stream = new COpenALStreamSound(content::SContentRef(), f.device, decoder.get(), 64);
+    decoder.reset();
     stream->setLooping(true);
     ASSERT_TRUE(stream->play());
     f.device->update();
@@ -482,11 +476,10 @@ TEST(OpenALDevice, DamagedOggIsNotMadeIntoAStaticSound)
     const Bytes ogg = whole.substr(0, pages[cut]) + whole.substr(pages[cut + 1]);
     f.device->setStreamingThreshold(0xFFFFFFFFu);
     testing::internal::CaptureStdout();
-    ISound* sound = f.load(scratch, "hole.ogg", ogg);
+    auto sound = core::adopt<ISound>(f.load(scratch, "hole.ogg", ogg));
     const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(sound, nullptr);
-    if (sound)
-        sound->drop();
+    EXPECT_EQ(sound.get(), nullptr);
+    sound.reset();
     EXPECT_NE(log.find("Could not decode the sound file: "), std::string::npos) << log;
     EXPECT_NE(log.find("hole.ogg"), std::string::npos) << log;
     EXPECT_EQ(f.device->getFreeBufferCount(), COpenALAudioDevice::kMaxBuffers);
@@ -499,16 +492,15 @@ TEST(OpenALDevice, ReleasingAnOlderDeviceLeavesTheNewerOnesSounds)
     SDevice newer;
     ASSERT_NE(older.device, nullptr);
     ASSERT_NE(newer.device, nullptr);
-    ISound* sound = newer.load(scratch, "n.wav", wav16(22050));
-    ASSERT_NE(sound, nullptr);
+    auto sound = core::adopt<ISound>(newer.load(scratch, "n.wav", wav16(22050)));
+    ASSERT_NE(sound.get(), nullptr);
     older.device->drop();
     older.device = nullptr;
     // The newer device's context is still the current one, with its
     // sources and buffers intact.
     ASSERT_TRUE(sound->play());
     EXPECT_EQ(sound->getState(), 2);
-    const u32 source = static_cast<COpenALStaticSound*>(sound)->getSourceId();
+    const u32 source = static_cast<COpenALStaticSound*>(sound.get())->getSourceId();
     EXPECT_EQ(sourceInt(source, AL_BUFFER),
-              static_cast<ALint>(static_cast<COpenALStaticSound*>(sound)->getBufferObject()->getBufferId()));
-    sound->drop();
+              static_cast<ALint>(static_cast<COpenALStaticSound*>(sound.get())->getBufferObject()->getBufferId()));
 }

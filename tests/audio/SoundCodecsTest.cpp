@@ -6,6 +6,7 @@
 #include "engine/audio/SoundCodecManager.h"
 #include "engine/audio/SoundDecoder.h"
 #include "engine/audio/WavSound.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/BufferFile.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"
@@ -27,9 +28,8 @@ io::IReadFile* memoryFile(const Bytes& bytes, const c16* name)
 
 CSoundDecoder* decode(CSoundCodecManager& codecs, const Bytes& bytes, const c16* name)
 {
-    io::IReadFile* file = memoryFile(bytes, name);
-    CSoundDecoder* decoder = codecs.createDecoder(file, content::SContentRef());
-    file->drop();
+    auto file = core::adopt<io::IReadFile>(memoryFile(bytes, name));
+    CSoundDecoder* decoder = codecs.createDecoder(file.get(), content::SContentRef());
     return decoder;
 }
 
@@ -115,19 +115,18 @@ TEST(WavReader, DeliversTheDataChunkOnlyAndRewinds)
     const Bytes samples = countingSamples16(100, 1);
     const Bytes file = riff(chunk("fmt ", fmtPcm(1, 11025, 16)) + chunk("data", samples) + chunk("LIST", Bytes(64, 'z')));
     CSoundCodecManager codecs;
-    CSoundDecoder* decoder = decode(codecs, file, u"dir.x/Sound.WAV");
-    ASSERT_NE(decoder, nullptr);
+    auto decoder = core::adopt<CSoundDecoder>(decode(codecs, file, u"dir.x/Sound.WAV"));
+    ASSERT_NE(decoder.get(), nullptr);
     EXPECT_EQ(decoder->getName(), core::stringc("dir.x/Sound.WAV"));
     EXPECT_EQ(decoder->getChannels(), 1);
     EXPECT_EQ(decoder->getSampleRate(), 11025);
     ASSERT_TRUE(decoder->rewind());
-    EXPECT_EQ(readAll(decoder), samples);
+    EXPECT_EQ(readAll(decoder.get()), samples);
     EXPECT_EQ(decoder->read(nullptr, 10), 0);
     ASSERT_TRUE(decoder->rewind());
     char first[4];
     ASSERT_EQ(decoder->read(first, 2), 2);
     EXPECT_EQ(Bytes(first, 4), samples.substr(0, 4));
-    decoder->drop();
 }
 
 TEST(SoundCodecManager, ChoosesByExtensionThenByContent)
@@ -154,10 +153,8 @@ TEST(SoundCodecManager, ChoosesByExtensionThenByContent)
     EXPECT_EQ(codecs.createDecoder(nullptr, content::SContentRef()), nullptr);
     for (const Case& c : cases)
     {
-        CSoundDecoder* decoder = decode(codecs, *c.bytes, c.name);
+        auto decoder = core::adopt<CSoundDecoder>(decode(codecs, *c.bytes, c.name));
         EXPECT_EQ(decoder ? decoder->getFormat() : 0, c.format) << core::stringc(c.name).c_str();
-        if (decoder)
-            decoder->drop();
     }
     delete cases[4].bytes;
 }
@@ -165,22 +162,22 @@ TEST(SoundCodecManager, ChoosesByExtensionThenByContent)
 TEST(OggReader, ExactFrameCountRewindAndChannels)
 {
     CSoundCodecManager codecs;
-    CSoundDecoder* mono = decode(codecs, oggTone(30000, 1, 22050), u"a.ogg");
-    ASSERT_NE(mono, nullptr);
+    auto mono = core::adopt<CSoundDecoder>(decode(codecs, oggTone(30000, 1, 22050), u"a.ogg"));
+    ASSERT_NE(mono.get(), nullptr);
     EXPECT_EQ(mono->getFrameCount(), 30000);
     EXPECT_EQ(mono->getSampleRate(), 22050);
     EXPECT_EQ(mono->getBytesPerFrame(), 2);
-    const Bytes once = readAll(mono);
+    const Bytes once = readAll(mono.get());
     EXPECT_EQ(once.size(), 60000u);
     ASSERT_TRUE(mono->rewind());
-    EXPECT_EQ(readAll(mono), once);
-    mono->drop();
+    EXPECT_EQ(readAll(mono.get()), once);
+    mono.reset();
 
-    CSoundDecoder* stereo = decode(codecs, oggTone(1000, 2, 44100), u"b.ogg");
-    ASSERT_NE(stereo, nullptr);
+    auto stereo = core::adopt<CSoundDecoder>(decode(codecs, oggTone(1000, 2, 44100), u"b.ogg"));
+    ASSERT_NE(stereo.get(), nullptr);
     EXPECT_EQ(stereo->getFormat(), ESF_STEREO16);
     EXPECT_EQ(stereo->getFrameCount(), 1000);
-    stereo->drop();
+    stereo.reset();
 
     // More than two channels: no decoder.
     EXPECT_EQ(decode(codecs, oggTone(1000, 3, 22050), u"c.ogg"), nullptr);
@@ -218,11 +215,10 @@ TEST(SoundCodecManager, DamagedFilesGiveNoDecoderAndALogLine)
     for (const Case& c : cases)
     {
         testing::internal::CaptureStdout();
-        CSoundDecoder* decoder = decode(codecs, c.bytes, c.name);
+        auto decoder = core::adopt<CSoundDecoder>(decode(codecs, c.bytes, c.name));
         const std::string log = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(decoder, nullptr) << c.what;
-        if (decoder)
-            decoder->drop();
+        EXPECT_EQ(decoder.get(), nullptr) << c.what;
+        decoder.reset();
         EXPECT_NE(log.find("Unsupported or damaged sound file: " + std::string(core::stringc(c.name).c_str())),
                   std::string::npos)
             << c.what << ": " << log;
@@ -238,16 +234,16 @@ TEST(WavWriter, WritesWhatItReads)
         decode(codecs, riff(chunk("fmt ", fmtPcm(2, 32000, 16)) + chunk("data", samples)), u"in.wav");
     ASSERT_NE(decoder, nullptr);
     ASSERT_TRUE(decoder->rewind());
-    io::IWriteFile* out = io::createWriteFile(scratch.wpath("out.wav"), false);
-    ASSERT_NE(out, nullptr);
-    EXPECT_TRUE(codecs.writeSound(out, decoder));
-    out->drop();
+    auto out = core::adopt<io::IWriteFile>(io::createWriteFile(scratch.wpath("out.wav"), false));
+    ASSERT_NE(out.get(), nullptr);
+    EXPECT_TRUE(codecs.writeSound(out.get(), decoder));
+    out.reset();
     decoder->drop();
     EXPECT_EQ(scratch.read("out.wav"), riff(chunk("fmt ", fmtPcm(2, 32000, 16)) + chunk("data", samples)));
 
-    io::IWriteFile* other = io::createWriteFile(scratch.wpath("out.raw"), false);
-    ASSERT_NE(other, nullptr);
-    EXPECT_FALSE(codecs.writeSound(other, decoder = decode(codecs, wav16(4), u"x.wav")));
-    other->drop();
+    auto other = core::adopt<io::IWriteFile>(io::createWriteFile(scratch.wpath("out.raw"), false));
+    ASSERT_NE(other.get(), nullptr);
+    EXPECT_FALSE(codecs.writeSound(other.get(), decoder = decode(codecs, wav16(4), u"x.wav")));
+    other.reset();
     decoder->drop();
 }

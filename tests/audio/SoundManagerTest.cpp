@@ -5,6 +5,7 @@
 #include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundEvents.h"
 #include "engine/audio/SoundManager.h"
+#include "engine/core/RefPtr.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/core/EventSystem.h"
 #include "tests/audio/FakeSound.h"
@@ -33,9 +34,8 @@ struct SManager
         cue->setVol(vol);
         for (int i = 0; i < sounds; ++i)
         {
-            CFakeSound* sound = new CFakeSound(&shared, i);
-            cue->addSound(sound);
-            sound->drop();
+            auto sound = core::adopt(new CFakeSound(&shared, i));
+            cue->addSound(sound.get());
         }
         EXPECT_TRUE(manager->registerCue(cue));
         cues.push_back(cue);
@@ -47,9 +47,8 @@ struct SManager
     }
     void step(u32 ms)
     {
-        CEventSystemFlowUpdate* event = new CEventSystemFlowUpdate(ms);
-        EXPECT_FALSE(manager->onEvent(event));
-        event->drop();
+        auto event = core::adopt(new CEventSystemFlowUpdate(ms));
+        EXPECT_FALSE(manager->onEvent(event.get()));
     }
     static CFakeSound* soundOf(CSoundCue* instance) { return static_cast<CFakeSound*>(instance->getCurrentSound()); }
     bool listed(CSoundCue* instance) const
@@ -84,11 +83,11 @@ TEST(SoundManager, UnknownNamesDuplicatesAndEmptyCuesGiveNothing)
     SManager f;
     EXPECT_EQ(f.play("Nothing"), nullptr);
     CSoundCue* first = f.addCue("Click", 0);
-    CSoundCue* second = new CSoundCue(core::NameId("Click"));
-    EXPECT_FALSE(f.manager->registerCue(second));
+    auto second = core::adopt(new CSoundCue(core::NameId("Click")));
+    EXPECT_FALSE(f.manager->registerCue(second.get()));
     EXPECT_EQ(f.manager->findCue(core::NameId("Click")), first);
     EXPECT_EQ(second->getManager(), nullptr);
-    second->drop();
+    second.reset();
 
     // A cue without sounds registers and never plays.
     f.addCue("Silent", 0, 0);
@@ -297,8 +296,8 @@ TEST(SoundManager, StoppedInstancesReportOnTheNextStepInListOrder)
 TEST(SoundManager, TrackedCuesTellTheDevice)
 {
     SManager f;
-    CKetraDevice* device = new CKetraDevice(SKetraCreationParameters());
-    setGlobalDevice(device);
+    auto device = core::adopt(new CKetraDevice(SKetraCreationParameters()));
+    setGlobalDevice(device.get());
     CStopRecorder recorder;
     device->registerEventHandler(&recorder, 5);
     recorder.setEventCategoryMask(EC_SOUND);
@@ -311,7 +310,7 @@ TEST(SoundManager, TrackedCuesTellTheDevice)
     f.step(10);
     EXPECT_EQ(recorder.seen, std::vector<CSoundCue*>{told});
     device->unregisterEventHandler(&recorder);
-    device->drop();
+    device.reset();
     setGlobalDevice(nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/audio/SoundNode.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
+#include "engine/core/RefPtr.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
@@ -36,13 +37,13 @@ struct SScene
         setGlobalDevice(device);
         sounds = new CSoundManager(nullptr);
         sounds->getGroupSettings(0).fadeInMs = 300;
-        CSoundCue* horn = new CSoundCue(core::NameId("Horn"));
+        auto horn = core::adopt(new CSoundCue(core::NameId("Horn")));
         horn->setGroupId(0);
-        CFakeSound* sound = new CFakeSound(&shared);
-        horn->addSound(sound);
-        sound->drop();
-        sounds->registerCue(horn);
-        horn->drop();
+        auto sound = core::adopt(new CFakeSound(&shared));
+        horn->addSound(sound.get());
+        sound.reset();
+        sounds->registerCue(horn.get());
+        horn.reset();
         manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
         // The device takes a reference of its own, dropped when it goes.
         CDeviceAccess::setSoundManager(device, sounds);
@@ -86,23 +87,23 @@ struct SScene
 TEST(SoundNode, StartsOnlyWhenAttachedAndDrawnVisible)
 {
     SScene f;
-    CSoundNode* loose = f.node(false);
+    auto loose = core::adopt<CSoundNode>(f.node(false));
     CPropertyContainer properties;
     properties.setBool("Play", true);
     properties.setString("SoundCueName", "Horn");
     loose->loadProperties(&properties);
     EXPECT_TRUE(loose->isPlaying());
-    f.draw(loose);
+    f.draw(loose.get());
     EXPECT_EQ(loose->getInstance(), nullptr);
 
-    f.manager->addChild(loose);
+    f.manager->addChild(loose.get());
     loose->setSceneManager(f.manager, nullptr);
     EXPECT_EQ(loose->getInstance(), nullptr);
     loose->setVisible(false);
-    f.draw(loose);
+    f.draw(loose.get());
     EXPECT_EQ(loose->getInstance(), nullptr);
     loose->setVisible(true);
-    f.draw(loose);
+    f.draw(loose.get());
     ASSERT_NE(loose->getInstance(), nullptr);
     EXPECT_EQ(loose->getInstance()->getState(), 2);
     // The group's fade-in applies to the node's start.
@@ -111,10 +112,9 @@ TEST(SoundNode, StartsOnlyWhenAttachedAndDrawnVisible)
     // The same name again does not restart it.
     CSoundCue* first = loose->getInstance();
     loose->setSoundCueName(core::NameId("Horn"));
-    f.draw(loose);
+    f.draw(loose.get());
     EXPECT_EQ(loose->getInstance(), first);
     EXPECT_EQ(f.shared.plays, 1);
-    loose->drop();
 }
 
 TEST(SoundNode, StopsRestartsAndHides)
@@ -174,7 +174,7 @@ TEST(SoundNode, StopsRestartsAndHides)
 TEST(SoundNode, PropertiesCopiesAndFactory)
 {
     SScene f;
-    CSoundNode* node = f.node(false);
+    auto node = core::adopt<CSoundNode>(f.node(false));
     EXPECT_TRUE(node->isOfType(19));
     EXPECT_TRUE(node->isOfType(0));
     EXPECT_EQ(node->getTypeName(), core::stringw(u"SoundNode"));
@@ -190,7 +190,7 @@ TEST(SoundNode, PropertiesCopiesAndFactory)
     EXPECT_EQ(node->getSoundCueName(), core::NameId("Horn"));
 
     CPropertyContainer empty;
-    CSoundNode* fresh = f.node(false);
+    auto fresh = core::adopt<CSoundNode>(f.node(false));
     fresh->saveProperties(&empty);
     EXPECT_FALSE(empty.contains("SoundCueName"));
     EXPECT_FALSE(empty.contains("FadeOutTime"));
@@ -209,21 +209,16 @@ TEST(SoundNode, PropertiesCopiesAndFactory)
     EXPECT_EQ(fresh->getFadeOutTime(), 250);
     EXPECT_TRUE(fresh->isPlaying());
 
-    CBaseNode* copy = node->clone();
-    CSoundNode* typed = nodeCast<CSoundNode>(copy);
+    auto copy = core::adopt<CBaseNode>(node->clone());
+    CSoundNode* typed = nodeCast<CSoundNode>(copy.get());
     ASSERT_NE(typed, nullptr);
     EXPECT_EQ(typed->getSoundCueName(), core::NameId("Horn"));
     EXPECT_EQ(typed->getFadeOutTime(), 250);
     EXPECT_TRUE(typed->isPlaying());
-    copy->drop();
+    copy.reset();
 
-    CNodeFactory* factory = new CNodeFactory();
-    registerSoundNodeType(factory);
-    CBaseNode* made = factory->createNode(core::stringw(u"SoundNode"), content::SContentRef());
-    EXPECT_NE(nodeCast<CSoundNode>(made), nullptr);
-    if (made)
-        made->drop();
-    factory->drop();
-    fresh->drop();
-    node->drop();
+    auto factory = core::adopt(new CNodeFactory());
+    registerSoundNodeType(factory.get());
+    auto made = core::adopt<CBaseNode>(factory->createNode(core::stringw(u"SoundNode"), content::SContentRef()));
+    EXPECT_NE(nodeCast<CSoundNode>(made.get()), nullptr);
 }

@@ -11,6 +11,7 @@
 #include "engine/audio/SoundPack.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/Win32FileSystem.h"
 #include "tests/audio/SoundFixtures.h"
 
@@ -73,17 +74,17 @@ const char* kPack = "<SoundPack>\n"
 TEST(SoundPack, ReadsCuesWithTheirSoundsAndStreamingTypes)
 {
     setenv("ALSOFT_DRIVERS", "null", 1);
-    CSoundCodecManager* codecs = new CSoundCodecManager();
+    auto codecs = core::adopt(new CSoundCodecManager());
     SKetraAudioParameters parameters;
-    IAudioDevice* audio = createOpenALAudioDevice(parameters, nullptr, codecs);
-    ASSERT_NE(audio, nullptr);
+    auto audio = core::adopt<IAudioDevice>(createOpenALAudioDevice(parameters, nullptr, codecs.get()));
+    ASSERT_NE(audio.get(), nullptr);
     {
-        SContent f(audio);
+        SContent f(audio.get());
         f.scratch.write("sounds/music/theme.ogg", oggTone(4000));
         f.scratch.write("sounds/click.wav", wav16(100));
         f.scratch.write("sounds/long.wav", wav16(0x30000)); // above the threshold
-        CSoundPack* pack = f.loadPack(kPack);
-        ASSERT_NE(pack, nullptr);
+        auto pack = core::adopt<CSoundPack>(f.loadPack(kPack));
+        ASSERT_NE(pack.get(), nullptr);
         EXPECT_EQ(audio->getStreamingThreshold(), 0x40000u);
         ASSERT_EQ(pack->getCueCount(), 7u);
         struct Row
@@ -120,15 +121,15 @@ TEST(SoundPack, ReadsCuesWithTheirSoundsAndStreamingTypes)
         EXPECT_EQ(pack->getCue(0).soundFiles[1], core::stringw(u"sounds/music/theme.ogg"));
 
         // The first definition of a name wins; the pack is the shared one.
-        CSoundManager* manager = new CSoundManager(audio);
-        pack->addCuesTo(manager);
+        auto manager = core::adopt(new CSoundManager(audio.get()));
+        pack->addCuesTo(manager.get());
         EXPECT_EQ(manager->getCueCount(), 6u);
         EXPECT_EQ(manager->findCue(core::NameId("Music")), pack->getSoundCue(0));
-        content::IContentObject* again =
-            f.manager->getContent(content::CT_SOUND_PACK, core::stringw(u"sounds/SoundPack.xml"), false);
-        EXPECT_EQ(again, pack);
-        again->drop();
-        pack->drop();
+        auto again = core::adopt<content::IContentObject>(
+            f.manager->getContent(content::CT_SOUND_PACK, core::stringw(u"sounds/SoundPack.xml"), false));
+        EXPECT_EQ(again.get(), pack.get());
+        again.reset();
+        pack.reset();
 
         // The definitions live on in the manager and play through OpenAL.
         CSoundCue* music = manager->play(core::NameId("Music"));
@@ -142,34 +143,27 @@ TEST(SoundPack, ReadsCuesWithTheirSoundsAndStreamingTypes)
         EXPECT_NE(dynamic_cast<COpenALStaticSound*>(click->getCurrentSound()), nullptr);
         EXPECT_EQ(click->getState(), 2);
         EXPECT_EQ(manager->play(core::NameId("Empty")), nullptr);
-        manager->drop();
     }
-    audio->drop();
-    codecs->drop();
 }
 
 TEST(SoundPack, WithoutAnAudioDeviceEveryCueIsEmpty)
 {
-    CSoundCodecManager* codecs = new CSoundCodecManager();
-    CNullAudioDevice* audio = new CNullAudioDevice(SKetraAudioParameters(), nullptr, codecs);
+    auto codecs = core::adopt(new CSoundCodecManager());
+    auto audio = core::adopt(new CNullAudioDevice(SKetraAudioParameters(), nullptr, codecs.get()));
     {
-        SContent f(audio);
+        SContent f(audio.get());
         f.scratch.write("sounds/click.wav", wav16(100));
-        CSoundPack* pack = f.loadPack(kPack);
-        ASSERT_NE(pack, nullptr);
-        CSoundManager* manager = new CSoundManager(audio);
-        pack->addCuesTo(manager);
+        auto pack = core::adopt<CSoundPack>(f.loadPack(kPack));
+        ASSERT_NE(pack.get(), nullptr);
+        auto manager = core::adopt(new CSoundManager(audio.get()));
+        pack->addCuesTo(manager.get());
         for (u32 i = 0; i < pack->getCueCount(); ++i)
             EXPECT_EQ(pack->getSoundCue(i)->getSoundCount(), 0u);
         EXPECT_EQ(manager->play(core::NameId("Next")), nullptr);
-        pack->drop();
-        manager->drop();
+        pack.reset();
+        manager.reset();
 
         // A broken pack file reads what comes before the damage.
-        CSoundPack* broken = f.loadPack("<SoundPack><SoundCue Name=\"A\"><Sound Filename=");
-        if (broken)
-            broken->drop();
+        auto broken = core::adopt<CSoundPack>(f.loadPack("<SoundPack><SoundCue Name=\"A\"><Sound Filename="));
     }
-    audio->drop();
-    codecs->drop();
 }

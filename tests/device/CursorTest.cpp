@@ -6,6 +6,7 @@
 
 #include "PointerLock.h"
 #include "TestVideo.h"
+#include "engine/core/RefPtr.h"
 #include "engine/device/Win32Cursor.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/MouseCursor.h"
@@ -237,7 +238,7 @@ TEST_F(CursorTest, PositionSetIsThePositionReadBack)
 
 TEST_F(CursorTest, WithoutWindowPositionIsUnknown)
 {
-    CWin32Cursor* cursor = new CWin32Cursor(nullptr);
+    auto cursor = ketra::core::adopt(new CWin32Cursor(nullptr));
     EXPECT_EQ(cursor->getPosition(), position2di(0, 0));
     EXPECT_TRUE(cursor->getPositions().empty());
     cursor->setPosition(position2di(3, 4)); // stored, pointer not moved
@@ -246,7 +247,6 @@ TEST_F(CursorTest, WithoutWindowPositionIsUnknown)
     EXPECT_EQ(cursor->getPosition(), position2di(-1, -1));
     // The cursor changes, but there is no window to nudge the pointer in.
     EXPECT_FALSE(cursor->setCursorImage(nullptr, 0, 0));
-    cursor->drop();
 }
 
 TEST_F(CursorTest, CustomCursorStaysInstalledUntilReplaced)

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/RefPtr.h"
 #include "engine/device/KetraDeviceWin32.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/RenderMaterial.h"
@@ -68,7 +69,7 @@ TEST(Direct3DWindowTest, DeviceWindowCarriesTheLayersFrameBufferForDriverTypesOn
         parameters.bits = 32;
         parameters.stencilBuffer = c.stencil;
         testing::internal::CaptureStdout();
-        CKetraDeviceWin32* device = new CKetraDeviceWin32(parameters);
+        auto device = core::adopt(new CKetraDeviceWin32(parameters));
         const std::string output = testing::internal::GetCapturedStdout();
         ASSERT_NE(nullptr, device->getWindow()) << output;
         video::IVideoDriver* driver = device->getVideoDriver();
@@ -86,12 +87,10 @@ TEST(Direct3DWindowTest, DeviceWindowCarriesTheLayersFrameBufferForDriverTypesOn
         plain.zBuffer = 0;
         driver->setMaterial(plain);
         driver->draw2DRectangle(video::SColor(255, 0, 255, 0), core::recti(8, 8, 24, 24));
-        video::CImageBuffer* shot = driver->createScreenShot();
+        auto shot = core::adopt<video::CImageBuffer>(driver->createScreenShot());
         EXPECT_TRUE(driver->endScene());
-        ASSERT_NE(nullptr, shot);
+        ASSERT_NE(nullptr, shot.get());
         EXPECT_EQ(video::SColor(255, 0, 0, 255).color, shot->getPixel(60, 40).color);
         EXPECT_EQ(video::SColor(255, 0, 255, 0).color, shot->getPixel(16, 16).color);
-        shot->drop();
-        device->drop();
     }
 }

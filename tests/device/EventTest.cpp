@@ -5,6 +5,7 @@
 #include "engine/core/EventInput.h"
 #include "engine/core/EventNode.h"
 #include "engine/core/EventSystem.h"
+#include "engine/core/RefPtr.h"
 
 using namespace ketra;
 
@@ -100,7 +101,7 @@ TEST(EventTest, TypeIdsCategoriesAndKinds)
 
 TEST(EventTest, KeyDownKindsAndPayload)
 {
-    CEventInputKeyDown* key = new CEventInputKeyDown(u'A', 65, 1, 0, 1);
+    auto key = core::adopt(new CEventInputKeyDown(u'A', 65, 1, 0, 1));
     for (s32 id : {37, 4, 3, 0})
         EXPECT_TRUE(key->isKindOf(id)) << id;
     for (s32 id : {38, 5, 1, 2})
@@ -110,10 +111,9 @@ TEST(EventTest, KeyDownKindsAndPayload)
     EXPECT_EQ(1, key->shift);
     EXPECT_EQ(0, key->control);
     EXPECT_EQ(1, key->alt);
-    EXPECT_NE(nullptr, eventCast<CEventInputKey>(key));
-    EXPECT_EQ(nullptr, eventCast<CEventInputMouse>(key));
+    EXPECT_NE(nullptr, eventCast<CEventInputKey>(key.get()));
+    EXPECT_EQ(nullptr, eventCast<CEventInputMouse>(key.get()));
     EXPECT_EQ(nullptr, eventCast<CEventInputKey>(static_cast<CEvent*>(nullptr)));
-    key->drop();
 }
 
 TEST(EventTest, ClassNamesAreEqualTextsInDifferentStrings)

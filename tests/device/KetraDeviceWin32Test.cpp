@@ -7,6 +7,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/PropertyContainer.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/core/Timer.h"
@@ -547,12 +548,12 @@ TEST(KetraDeviceWin32Test, OpenALDeviceOrItsFailureIsReported)
 
 TEST(KetraDeviceWin32Test, GetDeviceCreatesTheGlobalNullDevice)
 {
-    CKetraDevice* device = getDevice();
-    ASSERT_NE(nullptr, device);
-    EXPECT_EQ(device, getDevice());
+    auto device = core::adopt<CKetraDevice>(getDevice());
+    ASSERT_NE(nullptr, device.get());
+    EXPECT_EQ(device.get(), getDevice());
     EXPECT_NE(nullptr, device->getVideoDriver());
     EXPECT_EQ(static_cast<u32>(video::EDT_NULL), device->getCreationParameters().driverType);
-    device->drop();
+    device.reset();
     EXPECT_EQ(nullptr, getGlobalDevice());
 }
 

@@ -14,6 +14,7 @@
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/EventInput.h"
 #include "engine/core/EventSystem.h"
+#include "engine/core/RefPtr.h"
 #include "engine/device/KetraDeviceWin32.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/RenderMaterial.h"
@@ -296,7 +297,7 @@ TEST(KetraDeviceWindowTest, ExternalWindowGivesItsSize)
     parameters.windowSize = core::dimension2du(0xFFFFFFFFu, 0xFFFFFFFFu);
     parameters.fullscreen = true;
     parameters.windowHandle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(external));
-    CKetraDeviceWin32* device = new CKetraDeviceWin32(parameters);
+    auto device = core::adopt(new CKetraDeviceWin32(parameters));
     ASSERT_NE(nullptr, device->getWindow());
     EXPECT_TRUE(device->getWindow()->isAdopted());
     EXPECT_EQ(static_cast<std::uint64_t>(external), device->getWindow()->getNativeHandle());
@@ -304,7 +305,7 @@ TEST(KetraDeviceWindowTest, ExternalWindowGivesItsSize)
     EXPECT_FALSE(device->isFullscreen());
     // The owner of the window pumps its messages: run only steps frames.
     EXPECT_TRUE(device->run());
-    device->drop();
+    device.reset();
 
     XDestroyWindow(display, external);
     XCloseDisplay(display);
@@ -323,7 +324,7 @@ TEST(KetraDeviceWindowTest, OpenGLWindowWithMoreSamplesThanTheDisplayHas)
     parameters.windowSize = core::dimension2du(64, 48);
     parameters.antiAlias = 16;
     parameters.stencilBuffer = true;
-    CKetraDeviceWin32* device = new CKetraDeviceWin32(parameters);
+    auto device = core::adopt(new CKetraDeviceWin32(parameters));
     const std::string output = testing::internal::GetCapturedStdout();
     ASSERT_NE(nullptr, device->getWindow()) << output;
     video::IVideoDriver* driver = device->getVideoDriver();
@@ -335,11 +336,9 @@ TEST(KetraDeviceWindowTest, OpenGLWindowWithMoreSamplesThanTheDisplayHas)
     plain.zBuffer = 0;
     driver->setMaterial(plain);
     driver->draw2DRectangle(video::SColor(255, 0, 255, 0), core::recti(8, 8, 24, 24));
-    video::CImageBuffer* shot = driver->createScreenShot();
+    auto shot = core::adopt<video::CImageBuffer>(driver->createScreenShot());
     driver->endScene();
-    ASSERT_NE(nullptr, shot);
+    ASSERT_NE(nullptr, shot.get());
     EXPECT_EQ(video::SColor(255, 0, 0, 255).color, shot->getPixel(40, 30).color);
     EXPECT_EQ(video::SColor(255, 0, 255, 0).color, shot->getPixel(16, 16).color);
-    shot->drop();
-    device->drop();
 }

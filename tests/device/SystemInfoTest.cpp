@@ -5,6 +5,7 @@
 #include <sys/utsname.h>
 
 #include "TestVideo.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Utf8.h"
 #include "engine/device/OSRoutines.h"
 #include "engine/device/Win32SystemInfo.h"
@@ -15,7 +16,7 @@ using ketra::core::stringw;
 
 TEST(SystemInfo, VersionMemoryAndProcessorComeFromTheSystem)
 {
-    CWin32SystemInfo* info = new CWin32SystemInfo();
+    auto info = ketra::core::adopt(new CWin32SystemInfo());
     utsname names;
     ASSERT_EQ(uname(&names), 0);
     const stringw version = info->getOperatingSystemVersion();
@@ -40,7 +41,6 @@ TEST(SystemInfo, VersionMemoryAndProcessorComeFromTheSystem)
     }
     else
         EXPECT_EQ(megahertz, 12345678u);
-    info->drop();
 }
 
 TEST(SystemInfo, ClipboardTextRoundTrips)

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/RefPtr.h"
 #include "engine/device/VideoModeList.h"
 
 using namespace ketra::video;
 
 TEST(VideoModeListTest, ModesStaySortedAndDistinct)
 {
-    CVideoModeList* list = new CVideoModeList();
+    auto list = ketra::core::adopt(new CVideoModeList());
     const SVideoMode added[] = {{1024, 768, 32}, {800, 600, 32}, {1024, 768, 16}, {800, 600, 32},
                                 {1024, 600, 32}, {1366, 768, 32}, {1024, 768, 32}};
     for (const SVideoMode& mode : added)
@@ -18,5 +19,4 @@ TEST(VideoModeListTest, ModesStaySortedAndDistinct)
     EXPECT_TRUE(list->getMode(5) == SVideoMode());
     list->setDesktopMode(1366, 768, 32);
     EXPECT_EQ(1366u, list->getDesktopMode().width);
-    list->drop();
 }

@@ -4,6 +4,7 @@
 #include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
+#include "engine/core/RefPtr.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/scene/SpriteNode.h"
@@ -21,18 +22,17 @@ CTemplateCollectionNode* makeButtonTemplates()
     CTemplateCollectionNode* templates = new CTemplateCollectionNode(content::SContentRef(), nullptr, nullptr);
     CFaceNode* btn = new CFaceNode(templates, "Btn", 80.0f, 40.0f);
     new CFaceNode(btn, "Face", 80.0f, 40.0f);
-    CTextNode* text = new CTextNode(content::SContentRef(), btn, nullptr);
+    auto text = core::adopt(new CTextNode(content::SContentRef(), btn, nullptr));
     text->setName(core::NameId("Text"));
-    text->drop();
-    CSpriteNode* image = new CSpriteNode(content::SContentRef(), btn, nullptr);
+    text.reset();
+    auto image = core::adopt(new CSpriteNode(content::SContentRef(), btn, nullptr));
     image->setName(core::NameId("Image"));
-    image->drop();
+    image.reset();
 
     CFaceNode* odd = new CFaceNode(templates, "Odd", 80.0f, 40.0f);
     new CFaceNode(odd, "Face", 80.0f, 40.0f);
-    CSpriteNode* wrong = new CSpriteNode(content::SContentRef(), odd, nullptr);
+    auto wrong = core::adopt(new CSpriteNode(content::SContentRef(), odd, nullptr));
     wrong->setName(core::NameId("Text"));
-    wrong->drop();
     return templates;
 }
 
@@ -95,7 +95,7 @@ TEST_F(Buttons, CaptionAndImageReachTheTemplatePartsWhenTheyExist)
 TEST_F(Buttons, PropertiesSceneFileFormAndCopies)
 {
     useTemplates(makeButtonTemplates());
-    SAtlasTexture* atlas = makeAtlas();
+    auto atlas = core::adopt<SAtlasTexture>(makeAtlas());
     CButtonNode* button = add(new CButtonNode(content::SContentRef(), nullptr, nullptr), "B");
 
     CPropertyContainer empty(nullptr);
@@ -105,32 +105,31 @@ TEST_F(Buttons, PropertiesSceneFileFormAndCopies)
 
     EXPECT_TRUE(button->setPropertyByName("Text", CPropertyDataInt::create(42)));
     EXPECT_EQ(button->getText(), core::stringw(u"42")) << "any value as wide text";
-    EXPECT_TRUE(button->setPropertyByName("Image", CPropertyDataAtlasTexture::create(atlas)));
-    EXPECT_EQ(button->getImage(), atlas);
+    EXPECT_TRUE(button->setPropertyByName("Image", CPropertyDataAtlasTexture::create(atlas.get())));
+    EXPECT_EQ(button->getImage(), atlas.get());
     EXPECT_TRUE(button->setPropertyByName("Image", CPropertyDataString::create("x")));
     EXPECT_EQ(button->getImage(), nullptr) << "another type counts as none";
 
-    button->setImage(atlas);
+    button->setImage(atlas.get());
     button->setText(u"Menu");
     CPropertyContainer saved(nullptr);
     button->saveProperties(&saved);
     EXPECT_EQ(saved.getStringW("Text"), core::stringw(u"Menu"));
     ASSERT_TRUE(saved.contains("Image"));
 
-    CButtonNode* loaded = new CButtonNode(content::SContentRef(), nullptr, nullptr);
+    auto loaded = core::adopt(new CButtonNode(content::SContentRef(), nullptr, nullptr));
     loaded->loadProperties(&saved);
     EXPECT_EQ(loaded->getText(), core::stringw(u"Menu"));
-    EXPECT_EQ(loaded->getImage(), atlas);
-    loaded->drop();
+    EXPECT_EQ(loaded->getImage(), atlas.get());
+    loaded.reset();
 
     button->setTemplateName(core::NameId("Btn"));
     CButtonNode* copy = nodeCast<CButtonNode>(button->clone(panel));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getText(), core::stringw(u"Menu"));
-    EXPECT_EQ(copy->getImage(), atlas);
+    EXPECT_EQ(copy->getImage(), atlas.get());
     EXPECT_TRUE(copy->isOfType(9) && copy->isOfType(5) && copy->isOfType(0));
     EXPECT_FALSE(copy->isOfType(3));
-    atlas->drop();
 }
 
 namespace
@@ -160,46 +159,45 @@ public:
 
 TEST(BackButtonNode, PressGoesBackAndTheNoticeStillReachesTheScene)
 {
-    CKetraDevice* device = new CKetraDevice(SKetraCreationParameters());
-    setGlobalDevice(device);
-    CSceneManager* manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
-    CCountingScene* first = new CCountingScene("first");
-    CCountingScene* second = new CCountingScene("second");
+    auto device = core::adopt(new CKetraDevice(SKetraCreationParameters()));
+    setGlobalDevice(device.get());
+    auto manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
+    auto first = core::adopt(new CCountingScene("first"));
+    auto second = core::adopt(new CCountingScene("second"));
     const core::NameId none("NoTransTo");
-    ASSERT_TRUE(manager->setScene(first, none));
-    ASSERT_TRUE(first->navigateToScene(second, false, none, none));
+    ASSERT_TRUE(manager->setScene(first.get(), none));
+    ASSERT_TRUE(first->navigateToScene(second.get(), false, none, none));
     manager->update(0);
-    ASSERT_EQ(manager->getCurrentScene(), second);
+    ASSERT_EQ(manager->getCurrentScene(), second.get());
 
-    CBackButtonNode* back = new CBackButtonNode(content::SContentRef(), second, nullptr);
+    CBackButtonNode* back = new CBackButtonNode(content::SContentRef(), second.get(), nullptr);
     back->drop();
-    back->setSceneManager(manager, second);
+    back->setSceneManager(manager.get(), second.get());
     new CFaceNode(back, "Face", 50.0f, 50.0f);
     back->updateAbsoluteTransformationNow();
     back->setPressMode(1);
-    CEvent* down = new CEventInputMouseLeftDown(10, 10);
-    EXPECT_TRUE(back->onEvent(down));
-    down->drop();
+    auto down = core::adopt<CEvent>(new CEventInputMouseLeftDown(10, 10));
+    EXPECT_TRUE(back->onEvent(down.get()));
+    down.reset();
     manager->update(0);
     manager->update(0);
 
     EXPECT_EQ(second->notices, 1u) << "the press notice went on up";
     EXPECT_EQ(second->part->getTintColor().color, 0xff00ff00u);
     EXPECT_EQ(first->part->getTintColor().color, 0xff0000ffu);
-    EXPECT_EQ(manager->getCurrentScene(), first);
+    EXPECT_EQ(manager->getCurrentScene(), first.get());
 
     // A back button outside any scene manager presses without effect.
-    CBackButtonNode* loose = new CBackButtonNode(content::SContentRef(), nullptr, nullptr);
-    CEventNodeButtonNotify* notice = new CEventNodeButtonNotify(loose);
-    EXPECT_FALSE(loose->onEvent(notice));
-    notice->drop();
+    auto loose = core::adopt(new CBackButtonNode(content::SContentRef(), nullptr, nullptr));
+    auto notice = core::adopt(new CEventNodeButtonNotify(loose.get()));
+    EXPECT_FALSE(loose->onEvent(notice.get()));
+    notice.reset();
     EXPECT_EQ(loose->getClassName(), core::stringw(u"BackButtonNode"));
-    loose->drop();
+    loose.reset();
 
-    first->drop();
-    second->drop();
-    manager->drop();
+    first.reset();
+    second.reset();
+    manager.reset();
     setGlobalDevice(nullptr);
-    device->drop();
 }
 } // namespace ketra::scene::test

@@ -5,6 +5,7 @@
 
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
+#include "engine/core/RefPtr.h"
 #include "engine/gui/CheckBoxNode.h"
 #include "tests/gui/GuiTestSupport.h"
 
@@ -195,11 +196,11 @@ TEST_F(CheckBoxes, SceneFileFormAndCopies)
     box->saveProperties(&saved);
     EXPECT_TRUE(saved.getBool("IsChecked"));
 
-    CRecordingCheckBox* loaded = new CRecordingCheckBox();
+    auto loaded = core::adopt(new CRecordingCheckBox());
     loaded->loadProperties(&saved);
     EXPECT_TRUE(loaded->isChecked());
     EXPECT_EQ(loaded->last(), "NormalCheck");
-    loaded->drop();
+    loaded.reset();
 
     CBaseNode* copy = box->clone(panel);
     CCheckBoxNode* copied = nodeCast<CCheckBoxNode>(copy);

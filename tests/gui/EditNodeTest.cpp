@@ -4,6 +4,7 @@
 
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Timer.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/gui/EditNode.h"
@@ -21,7 +22,7 @@ namespace
 CTemplateCollectionNode* makeEditTemplates()
 {
     CTemplateCollectionNode* templates = new CTemplateCollectionNode(content::SContentRef(), nullptr, nullptr);
-    CTestFont* font = makeMonoFont();
+    auto font = core::adopt<CTestFont>(makeMonoFont());
     for (const char* name : {"Edit", "NoCursor"})
     {
         CFaceNode* look = new CFaceNode(templates, name, 200.0f, 100.0f);
@@ -29,13 +30,12 @@ CTemplateCollectionNode* makeEditTemplates()
         text->drop();
         text->setName(core::NameId("Text"));
         text->setBounds(core::vector3df(200.0f, 100.0f, 0.0f));
-        text->setFont(font);
+        text->setFont(font.get());
         if (std::string(name) == "Edit")
             new CFaceNode(text, "Cursor", 2.0f, 20.0f);
     }
     CFaceNode* none = new CFaceNode(templates, "NoText", 200.0f, 100.0f);
     new CFaceNode(none, "Face", 200.0f, 100.0f);
-    font->drop();
     return templates;
 }
 
@@ -233,12 +233,12 @@ TEST_F(Edits, SceneFileFormAndCopies)
     edit->setInputMask("AS");
     CPropertyContainer saved(nullptr);
     edit->saveProperties(&saved);
-    CEditNode* loaded = new CEditNode(content::SContentRef(), nullptr, nullptr);
+    auto loaded = core::adopt(new CEditNode(content::SContentRef(), nullptr, nullptr));
     loaded->loadProperties(&saved);
     EXPECT_EQ(loaded->getText(), core::stringw(u"name"));
     EXPECT_EQ(loaded->getMaxTextLength(), 64);
     EXPECT_FALSE(loaded->acceptsChar(u'1'));
-    loaded->drop();
+    loaded.reset();
 
     CEditNode* copy = nodeCast<CEditNode>(edit->clone(panel));
     ASSERT_NE(copy, nullptr);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/RefPtr.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/gui/CheckBoxNode.h"
 #include "engine/gui/EditNode.h"
@@ -59,62 +60,62 @@ T* childAs(CBaseNode* root, u32 index)
 
 TEST(GuiSceneFile, ControlsReadTheirPropertiesFromASceneFile)
 {
-    CNodeFactory* factory = new CNodeFactory();
-    registerControlNodeType(factory);
-    registerGuiNodeTypes(factory);
+    auto factory = core::adopt(new CNodeFactory());
+    registerControlNodeType(factory.get());
+    registerGuiNodeTypes(factory.get());
     const std::string text(kControls);
-    io::CVirtualFile* file = new io::CVirtualFile(core::stringw(u"controls.kscn"), 256);
+    auto file = core::adopt(new io::CVirtualFile(core::stringw(u"controls.kscn"), 256));
     file->write(text.data(), static_cast<u32>(text.size()));
     file->seek(0);
-    io::IXmlReader* reader = io::createXmlReader(file);
-    file->drop();
-    ASSERT_NE(reader, nullptr);
-    CBaseNode* root = loadSceneTree(nullptr, reader, factory, content::SContentRef(), core::stringw(u"controls.kscn"));
-    reader->drop();
-    factory->drop();
-    ASSERT_NE(root, nullptr);
+    auto reader = core::adopt<io::IXmlReader>(io::createXmlReader(file.get()));
+    file.reset();
+    ASSERT_NE(reader.get(), nullptr);
+    auto root = core::adopt<CBaseNode>(
+        loadSceneTree(nullptr, reader.get(), factory.get(), content::SContentRef(), core::stringw(u"controls.kscn")));
+    reader.reset();
+    factory.reset();
+    ASSERT_NE(root.get(), nullptr);
     ASSERT_EQ(root->getChildCount(), 10u);
 
-    CButtonNode* button = childAs<CButtonNode>(root, 0);
+    CButtonNode* button = childAs<CButtonNode>(root.get(), 0);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->getText(), core::stringw(u"menu_play"));
     EXPECT_EQ(button->getPressMode(), 1);
-    CCheckBoxNode* box = childAs<CCheckBoxNode>(root, 1);
+    CCheckBoxNode* box = childAs<CCheckBoxNode>(root.get(), 1);
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isChecked());
-    CSliderNode* slider = childAs<CSliderNode>(root, 2);
+    CSliderNode* slider = childAs<CSliderNode>(root.get(), 2);
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(slider->getValue(), 500.0f) << "stored as read";
     EXPECT_EQ(slider->getDeltaValue(), 2.5f);
     EXPECT_EQ(slider->getKnobType(), 2);
-    CListNode* list = childAs<CListNode>(root, 3);
+    CListNode* list = childAs<CListNode>(root.get(), 3);
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->isCircular());
     EXPECT_EQ(list->getOrientation(), 3);
     EXPECT_EQ(list->getItemsCount(), 4u);
     EXPECT_EQ(list->getSelectedItem(), 2);
-    CEditNode* edit = childAs<CEditNode>(root, 4);
+    CEditNode* edit = childAs<CEditNode>(root.get(), 4);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->getText(), core::stringw(u"Ann"));
     EXPECT_EQ(edit->getMaxTextLength(), 64);
     EXPECT_FALSE(edit->acceptsChar(u'7'));
-    CProgressBarNode* bar = childAs<CProgressBarNode>(root, 5);
+    CProgressBarNode* bar = childAs<CProgressBarNode>(root.get(), 5);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->getValue(), 25.0f);
     EXPECT_EQ(bar->getKnobType(), 1);
-    CSpawnerNode* spawner = childAs<CSpawnerNode>(root, 6);
+    CSpawnerNode* spawner = childAs<CSpawnerNode>(root.get(), 6);
     ASSERT_NE(spawner, nullptr);
     EXPECT_EQ(spawner->getObjTemplate(), core::stringc("Bird;Cloud"));
     EXPECT_EQ(spawner->getPerSecondRange(), core::vector2df(2.0f, 3.0f));
     EXPECT_FALSE(spawner->isEnabled());
-    CTabSceneNode* tabs = childAs<CTabSceneNode>(root, 7);
+    CTabSceneNode* tabs = childAs<CTabSceneNode>(root.get(), 7);
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->getTabsCount(), 2);
     EXPECT_EQ(tabs->getActiveTabIndex(), 1);
-    CNineGridSpriteNode* grid = childAs<CNineGridSpriteNode>(root, 8);
+    CNineGridSpriteNode* grid = childAs<CNineGridSpriteNode>(root.get(), 8);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->getTopLeftDelta(), core::vector2df(4.0f, 6.0f));
-    EXPECT_NE(childAs<CBackButtonNode>(root, 9), nullptr);
-    root->drop();
+    EXPECT_NE(childAs<CBackButtonNode>(root.get(), 9), nullptr);
 }
 } // namespace ketra::scene::test

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneManager.h"
@@ -102,18 +103,18 @@ protected:
     template <class E>
     bool pointer(CBaseNode* control, s32 x, s32 y)
     {
-        E* event = new E(x, y);
-        const bool taken = control->onEvent(event);
-        event->drop();
+        auto event = core::adopt(new E(x, y));
+        const bool taken = control->onEvent(event.get());
+        event.reset();
         drain();
         return taken;
     }
 
     bool key(CBaseNode* control, u32 virtualKey, u16 character = 0)
     {
-        CEventInputKeyDown* event = new CEventInputKeyDown(character, virtualKey, 0, 0, 0);
-        const bool taken = control->onEvent(event);
-        event->drop();
+        auto event = core::adopt(new CEventInputKeyDown(character, virtualKey, 0, 0, 0));
+        const bool taken = control->onEvent(event.get());
+        event.reset();
         drain();
         return taken;
     }

@@ -6,6 +6,7 @@
 
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
+#include "engine/core/RefPtr.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/gui/CheckBoxNode.h"
 #include "engine/gui/ListNode.h"
@@ -142,9 +143,9 @@ protected:
     template <class E>
     bool routed(CListNode* list, s32 x, s32 y)
     {
-        E* event = new E(x, y);
-        const bool taken = list->sendEvent(ERM_DOWN_SELF, event);
-        event->drop();
+        auto event = core::adopt(new E(x, y));
+        const bool taken = list->sendEvent(ERM_DOWN_SELF, event.get());
+        event.reset();
         drain();
         return taken;
     }
@@ -262,9 +263,9 @@ TEST_F(Lists, GridOrientationsLayOutAndStepByLines)
     // A slider whose range was set from outside cannot scroll past the end.
     list->getSlider()->setMaxValue(1.0e9f);
     list->getSlider()->setValue(1.0e9f);
-    CEventNodeValueChanged* far = new CEventNodeValueChanged(list->getSlider());
-    EXPECT_TRUE(list->onEvent(far));
-    far->drop();
+    auto far = core::adopt(new CEventNodeValueChanged(list->getSlider()));
+    EXPECT_TRUE(list->onEvent(far.get()));
+    far.reset();
     EXPECT_EQ(list->getTopItem(), 6) << "the last full line of items";
 
     // Across first: row r x columns + c.
@@ -318,24 +319,23 @@ TEST_F(Lists, RowsReportPressesChecksAndHovering)
     // Hovering a row, then leaving it.
     log->events.clear();
     CBaseNode* row = list->getRow(0);
-    CEventNodeHoveredNotify* hovered = new CEventNodeHoveredNotify(nullptr, row);
-    EXPECT_TRUE(list->onEvent(hovered));
-    hovered->drop();
-    CEventNodeUnhoveredNotify* left = new CEventNodeUnhoveredNotify(row, nullptr);
-    EXPECT_TRUE(list->onEvent(left));
-    left->drop();
+    auto hovered = core::adopt(new CEventNodeHoveredNotify(nullptr, row));
+    EXPECT_TRUE(list->onEvent(hovered.get()));
+    hovered.reset();
+    auto left = core::adopt(new CEventNodeUnhoveredNotify(row, nullptr));
+    EXPECT_TRUE(list->onEvent(left.get()));
+    left.reset();
     drain();
     EXPECT_EQ(log->events, (Events{{72, 2, "", -1}, {73, 2, "", -1}}));
 
     // The slider scrolls by lines; its notice stops at the list.
     list->getSlider()->setValue(5.0f);
-    CEventNodeValueChanged* changed = new CEventNodeValueChanged(list->getSlider());
-    EXPECT_TRUE(list->onEvent(changed));
-    changed->drop();
+    auto changed = core::adopt(new CEventNodeValueChanged(list->getSlider()));
+    EXPECT_TRUE(list->onEvent(changed.get()));
+    changed.reset();
     EXPECT_EQ(list->getTopItem(), 5);
-    CEventNodeValueChanged* other = new CEventNodeValueChanged(nullptr);
-    EXPECT_FALSE(list->onEvent(other));
-    other->drop();
+    auto other = core::adopt(new CEventNodeValueChanged(nullptr));
+    EXPECT_FALSE(list->onEvent(other.get()));
 }
 
 TEST_F(Lists, TemplatesWithoutPartsAndInvisibleLists)

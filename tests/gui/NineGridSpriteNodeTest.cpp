@@ -3,6 +3,7 @@
 #include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
+#include "engine/core/RefPtr.h"
 #include "engine/gui/GuiNodeTypes.h"
 #include "engine/gui/NineGridSpriteNode.h"
 #include "engine/scene/EngineRegistry.h"
@@ -27,14 +28,8 @@ struct SNineGridFixture
                                 "<t n=\"plain\" r=\"0 0 64 32\"/>"
                                 "<t n=\"trim\" r=\"64 0 96 32\" b=\"2 3\" a=\"4 5\"/>"
                                 "</AtlasTextureCollection>");
-        collection = content.get<CAtlasTextureCollection>(content::CT_ATLAS_COLLECTION, "atlas.xml");
-        node = new CNineGridSpriteNode(content::SContentRef(content.manager, w("")), nullptr, nullptr);
-    }
-    ~SNineGridFixture()
-    {
-        node->drop();
-        if (collection)
-            collection->drop();
+        collection = core::adopt(content.get<CAtlasTextureCollection>(content::CT_ATLAS_COLLECTION, "atlas.xml"));
+        node = core::adopt(new CNineGridSpriteNode(content::SContentRef(content.manager, w("")), nullptr, nullptr));
     }
 
     SAtlasTexture* atlas(const char* name)
@@ -61,8 +56,8 @@ struct SNineGridFixture
 
     CDataFolder data;
     SAtlasContent content;
-    CAtlasTextureCollection* collection = nullptr;
-    CNineGridSpriteNode* node = nullptr;
+    core::ref_ptr<CAtlasTextureCollection> collection;
+    core::ref_ptr<CNineGridSpriteNode> node;
 };
 
 // The x of the four column edges and y of the four row edges.
@@ -92,9 +87,9 @@ TEST(NineGridSpriteNode, StretchesTheCentreAndKeepsTheCorners)
     f.node->setBounds(core::vector3df(100.0f, 60.0f, 0.0f));
     f.node->setTintColor(video::SColor(0x80FF8040));
     f.node->setAtlasTexture(f.atlas("plain"));
-    ASSERT_EQ(f.draw(f.node), 1u);
+    ASSERT_EQ(f.draw(f.node.get()), 1u);
     EXPECT_FALSE(f.node->isGeometryDirty());
-    expectGrid(f.node, {0.0f, 10.0f, 90.0f, 100.0f}, {0.0f, 10.0f, 50.0f, 60.0f});
+    expectGrid(f.node.get(), {0.0f, 10.0f, 90.0f, 100.0f}, {0.0f, 10.0f, 50.0f, 60.0f});
 
     // Texture edges: the borders show exactly their pixels of the image.
     const video::SVertex* centre = f.node->getQuads()[4].vertices;
@@ -118,8 +113,8 @@ TEST(NineGridSpriteNode, StretchesTheCentreAndKeepsTheCorners)
     // the vertices at once.
     f.node->setPosition(core::vector3df(5.0f, 7.0f, 0.0f));
     f.node->setScale(core::vector3df(2.0f, 1.0f, 1.0f));
-    f.draw(f.node);
-    expectGrid(f.node, {5.0f, 25.0f, 185.0f, 205.0f}, {7.0f, 17.0f, 57.0f, 67.0f});
+    f.draw(f.node.get());
+    expectGrid(f.node.get(), {5.0f, 25.0f, 185.0f, 205.0f}, {7.0f, 17.0f, 57.0f, 67.0f});
     f.node->setTintColor(video::SColor(0xFF102030));
     f.node->updateAbsoluteTintColor();
     EXPECT_EQ(f.corner(7, 3).color, video::SColor(0xFF102030));
@@ -145,42 +140,42 @@ TEST(NineGridSpriteNode, NarrowNodesCutTheirBordersAndMarginsShiftTheGrid)
     {
         SCOPED_TRACE(c.width);
         f.node->setBounds(core::vector3df(c.width, c.height, 0.0f));
-        f.draw(f.node);
-        expectGrid(f.node, c.xs, c.ys);
+        f.draw(f.node.get());
+        expectGrid(f.node.get(), c.xs, c.ys);
     }
     // The cut border shows fewer pixels, not a squeezed image.
     f.node->setBounds(core::vector3df(12.0f, 60.0f, 0.0f));
-    f.draw(f.node);
+    f.draw(f.node.get());
     EXPECT_FLOAT_EQ(f.corner(0, 1).uv.x, 6.0f / 128.0f);
 
     // A trimmed image: the grid starts at the leading margin and the
     // borders lose what was trimmed away.
     f.node->setAtlasTexture(f.atlas("trim"));
     f.node->setBounds(core::vector3df(100.0f, 60.0f, 0.0f));
-    f.draw(f.node);
-    expectGrid(f.node, {2.0f, 10.0f, 90.0f, 96.0f}, {3.0f, 10.0f, 50.0f, 55.0f});
+    f.draw(f.node.get());
+    expectGrid(f.node.get(), {2.0f, 10.0f, 90.0f, 96.0f}, {3.0f, 10.0f, 50.0f, 55.0f});
 }
 
 TEST(NineGridSpriteNode, DrawsNothingWithoutImageOrAlphaButChildrenStillDo)
 {
     SNineGridFixture f("ninegrid-empty");
-    CNineGridSpriteNode* child = new CNineGridSpriteNode(content::SContentRef(), f.node, nullptr);
+    CNineGridSpriteNode* child = new CNineGridSpriteNode(content::SContentRef(), f.node.get(), nullptr);
     child->drop();
     child->setAtlasTexture(f.atlas("plain"));
-    EXPECT_EQ(f.draw(f.node), 1u) << "only the child";
+    EXPECT_EQ(f.draw(f.node.get()), 1u) << "only the child";
 
     f.node->setAtlasTexture(f.atlas("plain"));
-    EXPECT_EQ(f.draw(f.node), 2u);
+    EXPECT_EQ(f.draw(f.node.get()), 2u);
     f.node->setTintColor(video::SColor(0x00FFFFFF));
-    EXPECT_EQ(f.draw(f.node), 0u) << "the child inherits the clear tint";
+    EXPECT_EQ(f.draw(f.node.get()), 0u) << "the child inherits the clear tint";
     f.node->setTintColor(video::SColor(0xFFFFFFFF));
     f.node->setVisible(false);
-    EXPECT_EQ(f.draw(f.node), 0u);
+    EXPECT_EQ(f.draw(f.node.get()), 0u);
     f.node->setVisible(true);
     f.node->setAtlasTexture(nullptr);
     EXPECT_EQ(f.node->getAtlasTexture(), nullptr);
     EXPECT_EQ(f.node->getMaterial().getTexture(0), nullptr);
-    EXPECT_EQ(f.draw(f.node), 1u);
+    EXPECT_EQ(f.draw(f.node.get()), 1u);
 }
 
 TEST(NineGridSpriteNode, HitNeedsATintAlphaOfAtLeast21)
@@ -202,7 +197,7 @@ TEST(NineGridSpriteNode, HitNeedsATintAlphaOfAtLeast21)
 TEST(NineGridSpriteNode, PropertiesSavingLoadingAndCopies)
 {
     SNineGridFixture f("ninegrid-props");
-    CNineGridSpriteNode* node = f.node;
+    CNineGridSpriteNode* node = f.node.get();
     EXPECT_EQ(node->getTopLeftDelta(), core::vector2df(10.0f, 10.0f));
 
     // "Reset" reads false and ignores writes; a delta of another type is (0, 0).
@@ -240,22 +235,21 @@ TEST(NineGridSpriteNode, PropertiesSavingLoadingAndCopies)
     node->saveProperties(&saved);
     ASSERT_TRUE(saved.contains("AtlasTexture"));
 
-    CNineGridSpriteNode* loaded = new CNineGridSpriteNode(content::SContentRef(), nullptr, nullptr);
+    auto loaded = core::adopt(new CNineGridSpriteNode(content::SContentRef(), nullptr, nullptr));
     loaded->loadProperties(&saved);
     EXPECT_EQ(loaded->getAtlasTexture(), f.atlas("trim"));
     EXPECT_EQ(loaded->getTopLeftDelta(), core::vector2df(4.0f, 6.0f));
     EXPECT_EQ(loaded->getBottomRightDelta(), core::vector2df(10.0f, 4.0f));
     EXPECT_TRUE(loaded->isGeometryDirty());
-    loaded->drop();
+    loaded.reset();
 
-    CBaseNode* copy = node->clone();
-    CNineGridSpriteNode* grid = nodeCast<CNineGridSpriteNode>(copy);
+    auto copy = core::adopt<CBaseNode>(node->clone());
+    CNineGridSpriteNode* grid = nodeCast<CNineGridSpriteNode>(copy.get());
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->getAtlasTexture(), f.atlas("trim"));
     EXPECT_EQ(grid->getTopLeftDelta(), core::vector2df(4.0f, 6.0f));
     EXPECT_TRUE(grid->isOfType(0));
     EXPECT_FALSE(grid->isOfType(3));
-    copy->drop();
 }
 
 TEST(GuiNodeTypes, FactoryCreatesEveryRegisteredClass)
@@ -273,11 +267,10 @@ TEST(GuiNodeTypes, FactoryCreatesEveryRegisteredClass)
                            {u"TabSceneNode", 8}, {u"SpawnerNode", 20}};
     for (const SCase& c : cases)
     {
-        CBaseNode* node = factory->createNode(core::stringw(c.name), content::SContentRef());
-        ASSERT_NE(node, nullptr);
+        auto node = core::adopt<CBaseNode>(factory->createNode(core::stringw(c.name), content::SContentRef()));
+        ASSERT_NE(node.get(), nullptr);
         EXPECT_EQ(node->getTypeId(), c.typeId);
         EXPECT_EQ(node->getClassName(), core::stringw(c.name));
-        node->drop();
     }
 }
 } // namespace ketra::scene::test

@@ -2,6 +2,7 @@
 
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
+#include "engine/core/RefPtr.h"
 #include "engine/gui/ProgressBarNode.h"
 #include "tests/gui/GuiTestSupport.h"
 
@@ -112,9 +113,8 @@ TEST_F(ProgressBars, RangeRulesAndLoadedValues)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getValue(), 12.0f);
     EXPECT_EQ(copy->getKnobType(), 1);
-    CBaseProgressBarNode* base = new CBaseProgressBarNode(content::SContentRef(), nullptr, nullptr);
+    auto base = core::adopt(new CBaseProgressBarNode(content::SContentRef(), nullptr, nullptr));
     EXPECT_EQ(base->clone(), nullptr);
-    base->drop();
 }
 
 TEST_F(ProgressBars, PartsComeFromTheTemplateAndMissingPartsDoNothing)

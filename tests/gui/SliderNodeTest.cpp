@@ -2,6 +2,7 @@
 
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
+#include "engine/core/RefPtr.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/gui/SliderNode.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -52,9 +53,9 @@ protected:
     template <class E>
     bool route(CSliderNode* slider, s32 x, s32 y)
     {
-        E* event = new E(x, y);
-        const bool taken = slider->sendEvent(ERM_DOWN_SELF, event);
-        event->drop();
+        auto event = core::adopt(new E(x, y));
+        const bool taken = slider->sendEvent(ERM_DOWN_SELF, event.get());
+        event.reset();
         drain();
         return taken;
     }

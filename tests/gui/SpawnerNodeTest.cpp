@@ -2,6 +2,7 @@
 
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
+#include "engine/core/RefPtr.h"
 #include "engine/gui/SpawnerNode.h"
 #include "tests/gui/GuiTestSupport.h"
 
@@ -119,11 +120,11 @@ TEST_F(Spawners, TemplatesAndObjectProperties)
     EXPECT_EQ(spawner->getObjTemplate(), core::stringc("Bird;Nope;Cloud"));
     EXPECT_EQ(spawner->getTemplates().size(), 2u) << "names not in the collection are skipped";
 
-    CPropertyContainer* values = new CPropertyContainer();
+    auto values = core::adopt(new CPropertyContainer());
     values->setColor("TintColor", video::SColor(0xff112233));
     values->setInt("NoSuchProperty", 3);
-    spawner->setObjectProperties(values);
-    values->drop();
+    spawner->setObjectProperties(values.get());
+    values.reset();
     spawner->spawn(4);
     ASSERT_EQ(spawner->getChildCount(), 4u);
     for (u32 i = 0; i < 4; ++i)
@@ -155,16 +156,16 @@ TEST_F(Spawners, SceneFileFormAndCopies)
     EXPECT_EQ(saved.getString("ObjTemplate"), core::stringc("Bird;Cloud"));
     EXPECT_EQ(saved.getVector2d("ObjectsPerSecRange"), core::vector2df(2.0f, 3.0f));
 
-    CSpawnerNode* loaded = new CSpawnerNode(content::SContentRef(), nullptr, nullptr);
+    auto loaded = core::adopt(new CSpawnerNode(content::SContentRef(), nullptr, nullptr));
     loaded->loadProperties(&saved);
     EXPECT_EQ(loaded->getObjTemplate(), core::stringc("Bird;Cloud"));
     EXPECT_FALSE(loaded->isGhost());
     EXPECT_TRUE(loaded->getTemplates().empty()) << "resolved when its scene is attached";
-    CEventNodeSceneAttached* attached = new CEventNodeSceneAttached(manager);
-    loaded->onEvent(attached);
-    attached->drop();
+    auto attached = core::adopt(new CEventNodeSceneAttached(manager));
+    loaded->onEvent(attached.get());
+    attached.reset();
     EXPECT_EQ(loaded->getTemplates().size(), 2u);
-    loaded->drop();
+    loaded.reset();
 
     EXPECT_TRUE(spawner->setPropertyByName("ObjectsXDeltaRange", CPropertyDataInt::create(4)));
     EXPECT_EQ(spawner->getXDeltaRange(), core::vector2df(0.0f, 0.0f));

@@ -5,6 +5,7 @@
 
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
+#include "engine/core/RefPtr.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/gui/TabSceneNode.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -76,9 +77,9 @@ protected:
 
     void attach(CTabSceneNode* tabs)
     {
-        CEventNodeSceneAttached* attached = new CEventNodeSceneAttached(manager);
-        EXPECT_FALSE(tabs->onEvent(attached));
-        attached->drop();
+        auto attached = core::adopt(new CEventNodeSceneAttached(manager));
+        EXPECT_FALSE(tabs->onEvent(attached.get()));
+        attached.reset();
         drain();
     }
     void finishStates()
@@ -125,25 +126,24 @@ TEST_F(Tabs, AttachShowsTheActiveTabAndButtonsChangeIt)
     EXPECT_EQ(pages[1]->log, (std::vector<std::string>{"49:Tab2>Tab3", "51:Tab2>Tab3"}));
     EXPECT_EQ(pages[2]->log, (std::vector<std::string>{"49:Tab2>Tab3", "51:Tab2>Tab3"}));
     EXPECT_EQ(visibility(), (std::vector<bool>{false, true, true}));
-    CEventInputMouseLeftDown* click = new CEventInputMouseLeftDown(205, 5);
-    EXPECT_FALSE(tabs->routeEventDown(ERM_DOWN_SELF, click)) << "held back during the change";
+    auto click = core::adopt(new CEventInputMouseLeftDown(205, 5));
+    EXPECT_FALSE(tabs->routeEventDown(ERM_DOWN_SELF, click.get())) << "held back during the change";
     finishStates();
     EXPECT_EQ(visibility(), (std::vector<bool>{false, false, true}));
     EXPECT_EQ(pages[2]->log.back(), "50:Tab2>Tab3");
-    EXPECT_TRUE(tabs->routeEventDown(ERM_DOWN_SELF, click)) << "the first button takes it now";
-    click->drop();
+    EXPECT_TRUE(tabs->routeEventDown(ERM_DOWN_SELF, click.get())) << "the first button takes it now";
+    click.reset();
 
     // The active tab's own button changes nothing.
     pressButton(2);
     EXPECT_EQ(tabs->getPendingTransitions(), 0);
 
     // Other states, or nodes that are not tabs, are not counted.
-    CEventNode84* other = new CEventNode84(pages[2], core::NameId("Default"));
-    EXPECT_FALSE(tabs->onEvent(other));
-    other->drop();
-    CEventNode84* stranger = new CEventNode84(buttons[0], core::NameId("2To3"));
-    EXPECT_FALSE(tabs->onEvent(stranger));
-    stranger->drop();
+    auto other = core::adopt(new CEventNode84(pages[2], core::NameId("Default")));
+    EXPECT_FALSE(tabs->onEvent(other.get()));
+    other.reset();
+    auto stranger = core::adopt(new CEventNode84(buttons[0], core::NameId("2To3")));
+    EXPECT_FALSE(tabs->onEvent(stranger.get()));
 }
 
 TEST_F(Tabs, HidingTheActiveTabsButton)
@@ -198,11 +198,11 @@ TEST_F(Tabs, PropertiesAndSceneFileForm)
     attach(tabs);
     EXPECT_EQ(visibility(), (std::vector<bool>{true, true, true})) << "no active tab: nothing shown yet";
     CPropertyContainer defaults(nullptr);
-    CTabSceneNode* fresh = new CTabSceneNode(content::SContentRef(), nullptr, nullptr);
+    auto fresh = core::adopt(new CTabSceneNode(content::SContentRef(), nullptr, nullptr));
     fresh->saveProperties(&defaults);
     EXPECT_FALSE(defaults.contains("TabsCount") || defaults.contains("ActiveTabIndex") ||
                  defaults.contains("HideTabButtonOnSelect"));
-    fresh->drop();
+    fresh.reset();
 
     EXPECT_TRUE(tabs->setPropertyByName("ActiveTabIndex", CPropertyDataInt::create(2)));
     EXPECT_EQ(tabs->getActiveTabIndex(), 2);

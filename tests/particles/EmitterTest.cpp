@@ -5,6 +5,7 @@
 #include "engine/core/MathUtil.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/particles/EmitterFactory.h"
 #include "engine/particles/PointEmitter.h"
@@ -89,24 +90,23 @@ TEST(ParticleEmitter, RatesThatEmitNothing)
 
 TEST(ParticleEmitter, WithoutParticleArrayTheTaskEnds)
 {
-    CPointEmitter* emitter = newPoint();
+    auto emitter = core::adopt<CPointEmitter>(newPoint());
     EXPECT_FALSE(emitter->update(30));
 
     // In a scheduler, answering false takes it out.
-    core::CTaskScheduler* scheduler = new core::CTaskScheduler();
-    EXPECT_TRUE(emitter->setTaskScheduler(scheduler));
-    EXPECT_EQ(emitter->getScheduler(), scheduler);
+    auto scheduler = core::adopt(new core::CTaskScheduler());
+    EXPECT_TRUE(emitter->setTaskScheduler(scheduler.get()));
+    EXPECT_EQ(emitter->getScheduler(), scheduler.get());
     scheduler->update(30);
     EXPECT_EQ(emitter->getScheduler(), nullptr);
 
-    emitter->setTaskScheduler(scheduler);
+    emitter->setTaskScheduler(scheduler.get());
     emitter->removeFromScheduler();
     EXPECT_EQ(emitter->getScheduler(), nullptr);
-    emitter->setTaskScheduler(scheduler);
-    emitter->drop(); // leaves the scheduler with the scheduler's reference
+    emitter->setTaskScheduler(scheduler.get());
+    emitter.reset(); // leaves the scheduler with the scheduler's reference
     scheduler->update(30);
     EXPECT_EQ(scheduler->getTaskCount(), 0u);
-    scheduler->drop();
 }
 
 TEST(ParticleEmitter, RandomInRangeDrawsOnlyForUnequalBounds)
@@ -427,8 +427,8 @@ TEST(ParticleEmitter, ClonesCopyValuesButNotTheirWork)
 
 TEST(ParticleEmitter, PropertyDescriptorsByName)
 {
-    CPointEmitter* point = newPoint();
-    CRectangleEmitter* rectangle = newRectangle();
+    auto point = core::adopt<CPointEmitter>(newPoint());
+    auto rectangle = core::adopt<CRectangleEmitter>(newRectangle());
     const char* shared[] = {"VelocityXRange", "VelocityYRange", "VelocityRotationAngleRange", "AccelXRange",
                             "AccelYRange",    "AngleRange",     "AngVelocityRange",           "ColorStart",
                             "ColorEnd",       "ColorVariation", "ScaleRange",                 "ScaleVariation",
@@ -466,8 +466,7 @@ TEST(ParticleEmitter, PropertyDescriptorsByName)
     EXPECT_TRUE(rectangle->setPropertyByName("ScaleVariation", CPropertyDataFloat::create(0.25f)));
     EXPECT_EQ(rectangle->getPropertyByName("ScaleVariation")->toString(), CPropertyDataFloat(0.25f).toString());
     EXPECT_EQ(rectangle->getPropertyByName("YRange")->toString(), CPropertyDataVector2d({0.0f, 0.0f}).toString());
-    point->drop();
-    rectangle->drop();
+    point.reset();
 }
 } // namespace
 } // namespace ketra::scene::test

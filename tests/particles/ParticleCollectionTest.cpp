@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/ContentManager.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/XmlReader.h"
 #include "engine/particles/ParticleCollection.h"
 #include "engine/particles/PointEmitter.h"
@@ -90,26 +91,24 @@ TEST(ParticleCollection, WithoutCachingOrManagerNothingIsFoundByName)
     SParticleContent f("uncached");
     f.data.write("fx.xml", kCollection);
     f.content.manager->setCaching(false);
-    CParticleCollection* collection = loadCollection(f, "fx.xml");
-    ASSERT_NE(collection, nullptr);
+    auto collection = core::adopt<CParticleCollection>(loadCollection(f, "fx.xml"));
+    ASSERT_NE(collection.get(), nullptr);
     EXPECT_EQ(collection->getEmitterCount(), 3u);
     EXPECT_NE(collection->findEmitter("spark"), nullptr);
     f.content.manager->setCaching(true);
     EXPECT_EQ(cached(f, "spark"), nullptr);
     EXPECT_TRUE(collection->removeEmitter("spark"));
     EXPECT_FALSE(collection->removeEmitter("spark"));
-    collection->drop();
+    collection.reset();
 
     // A collection that belongs to no content manager reads nothing.
-    io::IReadFile* file = f.content.fileSystem->createAndOpenFile(w("fx.xml"));
-    ASSERT_NE(file, nullptr);
-    io::IXmlReader* reader = io::createXmlReader(file);
-    file->drop();
-    CParticleCollection* loose = new CParticleCollection(content::SContentRef());
-    EXPECT_FALSE(loose->load(reader));
+    auto file = core::adopt<io::IReadFile>(f.content.fileSystem->createAndOpenFile(w("fx.xml")));
+    ASSERT_NE(file.get(), nullptr);
+    auto reader = core::adopt<io::IXmlReader>(io::createXmlReader(file.get()));
+    file.reset();
+    auto loose = core::adopt(new CParticleCollection(content::SContentRef()));
+    EXPECT_FALSE(loose->load(reader.get()));
     EXPECT_EQ(loose->getEmitterCount(), 0u);
-    loose->drop();
-    reader->drop();
 }
 
 TEST(ParticleCollection, EmitterFileGivesItsEmitter)
@@ -117,33 +116,32 @@ TEST(ParticleCollection, EmitterFileGivesItsEmitter)
     SParticleContent f("emitter-file");
     f.data.write("particles/smoke.xml",
                  emitterElement("RectangleEmitter", value("string", "Name", "smoke") + value("vector2d", "YRange", "4;8")));
-    content::IContentObject* object =
-        f.content.manager->getContent(content::CT_PARTICLE_EMITTER, w("particles/smoke.xml"), false);
-    CRectangleEmitter* smoke = reflectCast<CRectangleEmitter>(dynamic_cast<CBaseEmitter*>(object));
+    auto object = core::adopt<content::IContentObject>(
+        f.content.manager->getContent(content::CT_PARTICLE_EMITTER, w("particles/smoke.xml"), false));
+    CRectangleEmitter* smoke = reflectCast<CRectangleEmitter>(dynamic_cast<CBaseEmitter*>(object.get()));
     ASSERT_NE(smoke, nullptr);
     EXPECT_EQ(smoke->getYRange(), core::vector2df(4.0f, 8.0f));
     EXPECT_EQ(smoke->getContentName(), w("particles/smoke.xml"));
     // The file's emitter is also cached under its Name.
     EXPECT_NE(cached(f, "smoke"), nullptr);
-    object->drop();
 }
 
 TEST(ParticleCollection, SavingIsRefusedWithAWarning)
 {
     SParticleContent f("save");
     f.data.write("fx.xml", kCollection);
-    CParticleCollection* collection = loadCollection(f, "fx.xml");
-    ASSERT_NE(collection, nullptr);
+    auto collection = core::adopt<CParticleCollection>(loadCollection(f, "fx.xml"));
+    ASSERT_NE(collection.get(), nullptr);
     for (u32 type : {content::CT_PARTICLE_COLLECTION, content::CT_PARTICLE_EMITTER})
     {
         testing::internal::CaptureStdout();
-        content::IContentObject* object =
-            type == content::CT_PARTICLE_COLLECTION ? static_cast<content::IContentObject*>(collection) : cached(f, "rect");
+        content::IContentObject* object = type == content::CT_PARTICLE_COLLECTION
+                                              ? static_cast<content::IContentObject*>(collection.get())
+                                              : cached(f, "rect");
         EXPECT_FALSE(f.content.manager->saveContent(type, object, w("out.xml"), nullptr));
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find("WRN: Particle collection can't be saved: out.xml"), std::string::npos) << out;
     }
-    collection->drop();
 }
 
 TEST(ParticleCollection, BrokenFilesGiveNothingOrWhatWasRead)
@@ -172,8 +170,8 @@ TEST(ParticleCollection, BrokenFilesGiveNothingOrWhatWasRead)
         SCOPED_TRACE(c.text);
         SParticleContent f("broken");
         f.data.write("fx.xml", c.text);
-        CParticleCollection* collection = loadCollection(f, "fx.xml");
-        ASSERT_NE(collection, nullptr);
+        auto collection = core::adopt<CParticleCollection>(loadCollection(f, "fx.xml"));
+        ASSERT_NE(collection.get(), nullptr);
         EXPECT_EQ(collection->getEmitterCount(), c.kept);
         // Whatever was read runs without harm.
         for (const char* name : {"cut", "twice", "bare"})
@@ -184,7 +182,7 @@ TEST(ParticleCollection, BrokenFilesGiveNothingOrWhatWasRead)
                 rig.emitter->update(1000);
                 stepParticles(rig.particles, 1000, rig.emitter->getColorsRange());
             }
-        collection->drop();
+        collection.reset();
         EXPECT_EQ(f.content.manager->popBaseDirectory(), w(""));
     }
 }

@@ -3,6 +3,7 @@
 #include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/io/ReadFile.h"
 #include "engine/core/XmlReader.h"
@@ -280,11 +281,11 @@ TEST(ParticleSystemNode, SwitchesMoveTheTasks)
 {
     SNodeRig rig("switches");
     rig.node->setTexture(rig.f.spark());
-    CPropertyContainer* properties = new CPropertyContainer(rig.f.content.manager);
+    auto properties = core::adopt(new CPropertyContainer(rig.f.content.manager));
     properties->setBool("EmitterEnabled", false);
     properties->setStringW("EmitterName", u"spark");
-    rig.node->loadProperties(properties);
-    properties->drop();
+    rig.node->loadProperties(properties.get());
+    properties.reset();
     CBaseEmitter* emitter = rig.node->getEmitter();
     ASSERT_NE(emitter, nullptr);
     EXPECT_FALSE(rig.node->isEmitterEnabled());
@@ -324,9 +325,9 @@ TEST(ParticleSystemNode, GlobalParticlesStayWhereTheyWereEmitted)
 {
     SNodeRig rig("global");
     rig.node->setTexture(rig.f.spark());
-    CBaseNode* holder = new CBaseNode(rig.ref(), rig.scene, nullptr);
+    auto holder = core::adopt(new CBaseNode(rig.ref(), rig.scene, nullptr));
     holder->setPosition({10.0f, 10.0f, 0.0f});
-    rig.node->setParent(holder);
+    rig.node->setParent(holder.get());
     rig.node->setPosition({100.0f, 50.0f, 0.0f});
     rig.scene->setPosition({1000.0f, 0.0f, 0.0f});
     rig.node->setEmitterName(u"spark");
@@ -359,24 +360,23 @@ TEST(ParticleSystemNode, GlobalParticlesStayWhereTheyWereEmitted)
 
     // The remembered ancestor is dropped once the node leaves it: the node
     // moves out, the old ancestor goes away, and the screen is used again.
-    CBaseNode* outside = new CBaseNode(rig.ref(), nullptr, nullptr);
+    auto outside = core::adopt(new CBaseNode(rig.ref(), nullptr, nullptr));
     rig.node->setGlobalParentName(core::NameId("holder"));
     holder->setName(core::NameId("holder"));
     EXPECT_EQ(rig.node->getEmitterPosition(), core::vector3df(200.0f, 50.0f, 0.0f));
-    rig.node->setParent(outside);
-    rig.scene->removeChild(holder);
-    holder->drop();
+    rig.node->setParent(outside.get());
+    rig.scene->removeChild(holder.get());
+    holder.reset();
     RenderList list;
     outside->collectRenderList(list);
     EXPECT_EQ(rig.node->getEmitterPosition(), core::vector3df(200.0f, 50.0f, 0.0f));
     rig.node->setParent(rig.scene);
-    outside->drop();
 }
 
 TEST(ParticleSystemNode, EmittersComeFromTheCacheOrTheirFile)
 {
     SNodeRig rig("emitters");
-    CParticleSystemNode* other = new CParticleSystemNode(rig.ref(), rig.scene, nullptr);
+    auto other = core::adopt(new CParticleSystemNode(rig.ref(), rig.scene, nullptr));
     rig.node->setEmitterName(u"spark");
     other->setEmitterName(u"spark");
     CBaseEmitter* prototype = rig.collection->findEmitter("spark");
@@ -391,7 +391,7 @@ TEST(ParticleSystemNode, EmittersComeFromTheCacheOrTheirFile)
     EXPECT_EQ(rig.node->getParticles().size(), 2u);
     EXPECT_EQ(other->getParticles().size(), 0u);
     EXPECT_EQ(other->getEmitter()->getAccumulator(), 0.0f);
-    other->drop();
+    other.reset();
 
     // From a file, named relative to the base directory of the moment.
     rig.node->setEmitterName(u"particles/smoke.xml");
@@ -415,12 +415,12 @@ TEST(ParticleSystemNode, EmittersComeFromTheCacheOrTheirFile)
 TEST(ParticleSystemNode, SavesChangedValuesAndLoadsThemBack)
 {
     SNodeRig rig("save");
-    CPropertyContainer* defaults = new CPropertyContainer(rig.f.content.manager);
-    rig.node->saveProperties(defaults);
+    auto defaults = core::adopt(new CPropertyContainer(rig.f.content.manager));
+    rig.node->saveProperties(defaults.get());
     for (const char* key : {"EmitterName", "ParticleTexture", "AdditiveBlending", "Enabled", "EmitterEnabled",
                             "PregenTime", "Global", "GlobalParentName"})
         EXPECT_FALSE(defaults->contains(key)) << key;
-    defaults->drop();
+    defaults.reset();
 
     rig.node->setTexture(rig.f.spark());
     rig.node->setEmitterName(u"spark");
@@ -430,14 +430,14 @@ TEST(ParticleSystemNode, SavesChangedValuesAndLoadsThemBack)
     rig.node->setPregenTime(600);
     rig.node->setGlobal(true);
     rig.node->setGlobalParentName(core::NameId("root"));
-    CPropertyContainer* saved = new CPropertyContainer(rig.f.content.manager);
-    rig.node->saveProperties(saved);
+    auto saved = core::adopt(new CPropertyContainer(rig.f.content.manager));
+    rig.node->saveProperties(saved.get());
     EXPECT_EQ(saved->getStringW("EmitterName"), w("spark"));
     EXPECT_EQ(saved->getInt("PregenTime"), 600);
     EXPECT_EQ(saved->getString("GlobalParentName"), core::stringc("root"));
 
-    CParticleSystemNode* loaded = new CParticleSystemNode(rig.ref(), rig.scene, nullptr);
-    loaded->loadProperties(saved);
+    auto loaded = core::adopt(new CParticleSystemNode(rig.ref(), rig.scene, nullptr));
+    loaded->loadProperties(saved.get());
     EXPECT_EQ(loaded->getTexture(), rig.f.spark());
     ASSERT_NE(loaded->getEmitter(), nullptr);
     EXPECT_EQ(loaded->getEmitterName(), w("spark"));
@@ -449,18 +449,18 @@ TEST(ParticleSystemNode, SavesChangedValuesAndLoadsThemBack)
     EXPECT_TRUE(loaded->isGlobal());
     EXPECT_EQ(loaded->getGlobalParentName(), core::NameId("root"));
     EXPECT_EQ(loaded->getEmitter()->getScheduler(), nullptr);
-    saved->drop();
+    saved.reset();
 
     // Values of another type read as false, 0 and no texture.
-    CPropertyContainer* wrong = new CPropertyContainer(rig.f.content.manager);
+    auto wrong = core::adopt(new CPropertyContainer(rig.f.content.manager));
     wrong->setString("ParticleTexture", "spark");
     wrong->setInt("Global", 1);
     wrong->setString("PregenTime", "300");
-    loaded->loadProperties(wrong);
+    loaded->loadProperties(wrong.get());
     EXPECT_EQ(loaded->getTexture(), nullptr);
     EXPECT_FALSE(loaded->isGlobal());
     EXPECT_EQ(loaded->getPregenTime(), 0);
-    wrong->drop();
+    wrong.reset();
 
     // The same values through the descriptor list.
     EXPECT_TRUE(loaded->setPropertyByName("AtlasTexture", CPropertyDataAtlasTexture::create(rig.f.spark())));
@@ -472,7 +472,6 @@ TEST(ParticleSystemNode, SavesChangedValuesAndLoadsThemBack)
     EXPECT_FALSE(loaded->hitTest({0.0f, 0.0f}));
     loaded->setEnabled(false);
     loaded->setEmitterEnabled(false);
-    loaded->drop();
 }
 
 TEST(ParticleSystemNode, ReadsItsValuesFromSceneFileProperties)
@@ -482,20 +481,20 @@ TEST(ParticleSystemNode, ReadsItsValuesFromSceneFileProperties)
                                             value("bool", "EmitterEnabled", "false") +
                                             value("stringw", "EmitterName", "../particles/smoke.xml") +
                                             value("int", "PregenTime", "400") + "</Properties>\n");
-    io::IReadFile* file = rig.f.content.fileSystem->createAndOpenFile(w("scenes/node.xml"));
-    ASSERT_NE(file, nullptr);
-    io::IXmlReader* reader = io::createXmlReader(file);
-    file->drop();
+    auto file = core::adopt<io::IReadFile>(rig.f.content.fileSystem->createAndOpenFile(w("scenes/node.xml")));
+    ASSERT_NE(file.get(), nullptr);
+    auto reader = core::adopt<io::IXmlReader>(io::createXmlReader(file.get()));
+    file.reset();
     ASSERT_TRUE(reader->read());
-    CPropertyContainer* properties = new CPropertyContainer(rig.f.content.manager);
+    auto properties = core::adopt(new CPropertyContainer(rig.f.content.manager));
     // Names in a scene file are relative to the file.
     rig.f.content.manager->pushBaseDirectory(u"scenes/node.xml");
-    EXPECT_TRUE(properties->load(reader));
-    rig.node->loadProperties(properties);
+    EXPECT_TRUE(properties->load(reader.get()));
+    rig.node->loadProperties(properties.get());
     EXPECT_EQ(rig.node->getEmitterName(), w("../particles/smoke.xml"));
     rig.f.content.manager->popBaseDirectory();
-    properties->drop();
-    reader->drop();
+    properties.reset();
+    reader.reset();
 
     EXPECT_EQ(rig.node->getTexture(), rig.f.spark());
     ASSERT_NE(rig.node->getEmitter(), nullptr);
@@ -520,8 +519,8 @@ TEST(ParticleSystemNode, ClonesTakeTheirOwnEmitter)
     rig.node->getEmitter()->update(1000);
     ASSERT_EQ(rig.node->getParticles().size(), 20u);
 
-    CBaseNode* copy = rig.node->clone();
-    CParticleSystemNode* clone = nodeCast<CParticleSystemNode>(copy);
+    auto copy = core::adopt<CBaseNode>(rig.node->clone());
+    CParticleSystemNode* clone = nodeCast<CParticleSystemNode>(copy.get());
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->getTypeId(), 18);
     ASSERT_NE(clone->getEmitter(), nullptr);
@@ -534,16 +533,13 @@ TEST(ParticleSystemNode, ClonesTakeTheirOwnEmitter)
     EXPECT_TRUE(clone->isGlobal());
     EXPECT_EQ(clone->getGlobalParentName(), core::NameId("root"));
     EXPECT_EQ(clone->getColors().size(), 2u);
-    copy->drop();
+    copy.reset();
 
     // Scene files create the class by name.
-    CNodeFactory* factory = new CNodeFactory();
-    registerParticleSystemNodeType(factory);
-    CBaseNode* made = factory->createNode(u"ParticleSystemNode", rig.ref());
-    EXPECT_NE(nodeCast<CParticleSystemNode>(made), nullptr);
-    if (made)
-        made->drop();
-    factory->drop();
+    auto factory = core::adopt(new CNodeFactory());
+    registerParticleSystemNodeType(factory.get());
+    auto made = core::adopt<CBaseNode>(factory->createNode(u"ParticleSystemNode", rig.ref()));
+    EXPECT_NE(nodeCast<CParticleSystemNode>(made.get()), nullptr);
 }
 } // namespace
 } // namespace ketra::scene::test

@@ -14,6 +14,7 @@
 #include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/audio/SoundPack.h"
+#include "engine/core/RefPtr.h"
 #include "engine/device/KetraDeviceWin32.h"
 #include "engine/io/ArchivePassword.h"
 #include "engine/io/ReadFile.h"
@@ -76,9 +77,9 @@ TEST(DataSet, UiAtlasHoldsEveryKitRegionAtItsSourceSize)
 {
     SInAssets here;
     SAtlasContent content;
-    scene::CAtlasTextureCollection* collection =
-        content.get<scene::CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "atlases/ui.xml");
-    ASSERT_NE(collection, nullptr);
+    auto collection = core::adopt<scene::CAtlasTextureCollection>(
+        content.get<scene::CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "atlases/ui.xml"));
+    ASSERT_NE(collection.get(), nullptr);
 
     const auto sizes = sourceRegionSizes(kSources / "art" / "ui");
     for (const char* name :
@@ -95,9 +96,10 @@ TEST(DataSet, UiAtlasHoldsEveryKitRegionAtItsSourceSize)
     EXPECT_EQ(collection->getAtlasTextures().size(), sizes.size());
     for (const auto& [name, size] : sizes)
     {
-        scene::SAtlasTexture* atlas = content.get<scene::SAtlasTexture>(CT_ATLAS_TEXTURE, name.c_str());
-        ASSERT_NE(atlas, nullptr) << name;
-        video::ITexture* texture = scene::driverTextureOf(atlas);
+        auto atlas =
+            core::adopt<scene::SAtlasTexture>(content.get<scene::SAtlasTexture>(CT_ATLAS_TEXTURE, name.c_str()));
+        ASSERT_NE(atlas.get(), nullptr) << name;
+        video::ITexture* texture = scene::driverTextureOf(atlas.get());
         ASSERT_NE(texture, nullptr) << name;
         const core::dimension2di& pageSize = texture->getSize();
         // Pages are powers of two no larger than 2048.
@@ -107,9 +109,7 @@ TEST(DataSet, UiAtlasHoldsEveryKitRegionAtItsSourceSize)
         const core::rectf& rect = atlas->getTextureRect();
         EXPECT_FLOAT_EQ((rect.lowerRight.x - rect.upperLeft.x) * pageSize.width, size.first) << name;
         EXPECT_FLOAT_EQ((rect.lowerRight.y - rect.upperLeft.y) * pageSize.height, size.second) << name;
-        atlas->drop();
     }
-    collection->drop();
 }
 
 TEST(DataSet, ButtonStatesDifferAndThePressedButtonSitsLower)
@@ -191,14 +191,14 @@ TEST(DataSet, SoundPackDefinesEveryCueTheGamePlays)
     setenv("ALSOFT_DRIVERS", "null", 1);
     const fs::path previous = fs::current_path();
     fs::current_path(kData / "assets");
-    CKetraDeviceWin32* device = new CKetraDeviceWin32(SKetraCreationParameters());
+    auto device = core::adopt(new CKetraDeviceWin32(SKetraCreationParameters()));
     SKetraAudioParameters parameters;
     parameters.driverType = EAT_OPENAL;
     ASSERT_TRUE(device->applyAudioParameters(parameters));
-    content::CContentManager* manager = device->createContentManager();
-    audio::CSoundPack* pack = dynamic_cast<audio::CSoundPack*>(
-        manager->getContent(content::CT_SOUND_PACK, core::stringw(u"sounds/SoundPack.xml"), false));
-    ASSERT_NE(pack, nullptr);
+    auto manager = core::adopt<content::CContentManager>(device->createContentManager());
+    auto pack = core::adopt<audio::CSoundPack>(dynamic_cast<audio::CSoundPack*>(
+        manager->getContent(content::CT_SOUND_PACK, core::stringw(u"sounds/SoundPack.xml"), false)));
+    ASSERT_NE(pack.get(), nullptr);
     std::set<std::string> inPack;
     for (u32 i = 0; i < pack->getCueCount(); ++i)
     {
@@ -212,9 +212,9 @@ TEST(DataSet, SoundPackDefinesEveryCueTheGamePlays)
             EXPECT_TRUE(cue->isLooping()) << name;
     }
     EXPECT_EQ(inPack, names);
-    pack->drop();
-    manager->drop();
-    device->drop();
+    pack.reset();
+    manager.reset();
+    device.reset();
     fs::current_path(previous);
 }
 
@@ -225,7 +225,7 @@ TEST(DataSet, PackedArchiveGivesTheSameBytesAsTheAssetsTree)
     fs::create_directories(empty);
     const fs::path previous = fs::current_path();
     fs::current_path(empty);
-    io::CWin32FileSystem* fileSystem = new io::CWin32FileSystem();
+    auto fileSystem = core::adopt(new io::CWin32FileSystem());
     ASSERT_NE(fileSystem->addFileArchive(core::utf8ToWide((kData / "data.kca").string().c_str()),
                                          io::getArchivePassword()),
               nullptr);
@@ -235,16 +235,16 @@ TEST(DataSet, PackedArchiveGivesTheSameBytesAsTheAssetsTree)
         if (!entry.is_regular_file())
             continue;
         const std::string name = fs::relative(entry.path(), kData / "assets").generic_string();
-        io::IReadFile* file = fileSystem->createAndOpenFile(core::utf8ToWide(name.c_str()));
-        ASSERT_NE(file, nullptr) << name;
+        auto file = core::adopt<io::IReadFile>(fileSystem->createAndOpenFile(core::utf8ToWide(name.c_str())));
+        ASSERT_NE(file.get(), nullptr) << name;
         std::string bytes(static_cast<size_t>(file->getSize()), '\0');
         EXPECT_EQ(file->read(bytes.data(), static_cast<u32>(bytes.size())), static_cast<s32>(bytes.size()));
-        file->drop();
+        file.reset();
         EXPECT_TRUE(bytes == readAll(entry.path())) << name;
         ++files;
     }
     EXPECT_GT(files, 50u);
-    fileSystem->drop();
+    fileSystem.reset();
     fs::current_path(previous);
     fs::remove_all(empty);
 }
@@ -347,23 +347,22 @@ TEST(DataSet, GeneratorBuildsEachKindOfSourceFromASmallFolder)
     fs::current_path(assets);
     {
         SAtlasContent content;
-        scene::CAtlasTextureCollection* collection =
-            content.get<scene::CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "more/kit_again.xml");
-        ASSERT_NE(collection, nullptr);
+        auto collection = core::adopt<scene::CAtlasTextureCollection>(
+            content.get<scene::CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "more/kit_again.xml"));
+        ASSERT_NE(collection.get(), nullptr);
         EXPECT_EQ(collection->getAtlasTextures().size(), 3u);
         const std::map<std::string, std::pair<int, int>> expected{
             {"red", {20, 10}}, {"tab_normal", {16, 10}}, {"tab_disabled", {16, 10}}};
         for (const auto& [name, size] : expected)
         {
-            scene::SAtlasTexture* atlas = content.get<scene::SAtlasTexture>(CT_ATLAS_TEXTURE, name.c_str());
-            ASSERT_NE(atlas, nullptr) << name;
-            const core::dimension2di& page = scene::driverTextureOf(atlas)->getSize();
+            auto atlas =
+                core::adopt<scene::SAtlasTexture>(content.get<scene::SAtlasTexture>(CT_ATLAS_TEXTURE, name.c_str()));
+            ASSERT_NE(atlas.get(), nullptr) << name;
+            const core::dimension2di& page = scene::driverTextureOf(atlas.get())->getSize();
             const core::rectf& rect = atlas->getTextureRect();
             EXPECT_FLOAT_EQ((rect.lowerRight.x - rect.upperLeft.x) * page.width, size.first) << name;
             EXPECT_FLOAT_EQ((rect.lowerRight.y - rect.upperLeft.y) * page.height, size.second) << name;
-            atlas->drop();
         }
-        collection->drop();
     }
     fs::current_path(previous);
     fs::remove_all(root);
@@ -372,13 +371,12 @@ TEST(DataSet, GeneratorBuildsEachKindOfSourceFromASmallFolder)
 TEST(DataSet, WindowIconLiesBesideTheDataAtItsLargestSize)
 {
     // Read as the window device reads it: the largest picture.
-    io::IReadFile* file = io::createReadFile(core::utf8ToWide((kData / "icon.ico").string().c_str()));
-    ASSERT_NE(file, nullptr);
-    video::CImageBuffer* icon = video::readLargestIconImage(file);
-    file->drop();
-    ASSERT_NE(icon, nullptr);
+    auto file = core::adopt<io::IReadFile>(io::createReadFile(core::utf8ToWide((kData / "icon.ico").string().c_str())));
+    ASSERT_NE(file.get(), nullptr);
+    auto icon = core::adopt<video::CImageBuffer>(video::readLargestIconImage(file.get()));
+    file.reset();
+    ASSERT_NE(icon.get(), nullptr);
     EXPECT_EQ(icon->getDimension(), core::dimension2di(256, 256));
     EXPECT_EQ(icon->getPixel(2, 2).getAlpha(), 0u) << "round: the corners are clear";
     EXPECT_EQ(icon->getPixel(128, 128).getAlpha(), 255u);
-    icon->drop();
 }
