@@ -11,6 +11,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/Win32FileSystem.h"
 
@@ -26,10 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 1 << 18)
         return 0;
 
-    io::IFileSystem* fileSystem = new io::CWin32FileSystem();
-    content::CContentProcessorsManager* processors =
-        new content::CContentProcessorsManager(nullptr, nullptr, fileSystem, nullptr);
-    content::CContentManager* manager = new content::CContentManager(nullptr, fileSystem, processors);
+    auto fileSystem = core::adopt<io::IFileSystem>(new io::CWin32FileSystem());
+    auto processors = core::adopt(new content::CContentProcessorsManager(nullptr, nullptr, fileSystem.get(), nullptr));
+    auto manager = core::adopt(new content::CContentManager(nullptr, fileSystem.get(), processors.get()));
 
     const u32 types[] = {content::CT_SCENE_NODE,      content::CT_FONT,
                          content::CT_ATLAS_COLLECTION, content::CT_SOUND_PACK,
@@ -39,18 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         u8* bytes = new u8[size ? size : 1];
         if (size)
             std::memcpy(bytes, data, size);
-        io::IReadFile* file = fileSystem->createMemoryReadFile(bytes, static_cast<s32>(size), u"fuzz/content.xml", true);
-        content::IContentObject* object = manager->getContentFromFile(type, file);
-        if (object)
-            object->drop();
-        file->drop();
+        auto file = core::adopt<io::IReadFile>(
+            fileSystem->createMemoryReadFile(bytes, static_cast<s32>(size), u"fuzz/content.xml", true));
+        auto object = core::adopt<content::IContentObject>(manager->getContentFromFile(type, file.get()));
+        object.reset();
+        file.reset();
         if (!manager->popBaseDirectory().empty())
             std::abort();
     }
     manager->releaseUnused();
 
-    manager->drop();
-    processors->drop();
-    fileSystem->drop();
     return 0;
 }

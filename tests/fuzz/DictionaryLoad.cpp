@@ -2,6 +2,7 @@
 // translating every text (and the raw input as a text with references) and
 // formatting every text with placeholders must never crash, hang or leak.
 #include "engine/content/Dictionary.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/XmlReader.h"
 #include "tests/fuzz/FuzzInput.h"
 
@@ -9,18 +10,17 @@ extern "C" int LLVMFuzzerTestOneInput(const ketra::u8* data, size_t size)
 {
     using namespace ketra;
     fuzz::quietLog();
-    io::IReadFile* file = fuzz::inputFile(data, size, "strings/Dictionary.xml");
+    auto file = core::adopt<io::IReadFile>(fuzz::inputFile(data, size, "strings/Dictionary.xml"));
     if (!file)
         return 0;
-    io::IXmlReader* reader = io::createXmlReader(file);
-    CDictionary* dictionary = new CDictionary();
-    if (!dictionary->load(reader))
+    auto reader = core::adopt<io::IXmlReader>(io::createXmlReader(file.get()));
+    auto dictionary = core::adopt(new CDictionary());
+    if (!dictionary->load(reader.get()))
         __builtin_trap(); // a reader is there, so the load answers true
 
     core::array<core::stringc> keys;
     const u32 count = dictionary->getTextCount();
-    if (reader)
-        reader->drop();
+    reader.reset();
 
     // The raw bytes as a text with references, as a text node would hand it.
     core::stringw raw;
@@ -52,15 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const ketra::u8* data, size_t size)
     for (u32 i = 0; i < keys.size(); ++i)
         dictionary->setText(keys[i], translated);
     file->seek(0);
-    io::IXmlReader* again = io::createXmlReader(file);
-    dictionary->load(again);
-    if (again)
-        again->drop();
+    auto again = core::adopt<io::IXmlReader>(io::createXmlReader(file.get()));
+    dictionary->load(again.get());
+    again.reset();
     dictionary->clear();
     if (dictionary->getTextCount() != 0)
         __builtin_trap();
 
-    dictionary->drop();
-    file->drop();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/BufferFile.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/ImageCodecManager.h"
@@ -48,22 +49,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     u8* bytes = new u8[size ? size : 1];
     if (size)
         std::memcpy(bytes, data, size);
-    io::IReadFile* file = new io::CBufferFile(bytes, static_cast<s32>(size), core::stringw("fuzz.bin"), true);
+    auto file =
+        core::adopt<io::IReadFile>(new io::CBufferFile(bytes, static_cast<s32>(size), core::stringw("fuzz.bin"), true));
 
     video::IImageFileReader* readers[] = {new video::CPngImageLoader(), new video::CJpegImageLoader(),
                                           new video::CKimgImageLoader(), new video::CJpgaImageLoader()};
     for (video::IImageFileReader* reader : readers)
     {
         file->seek(0);
-        reader->acceptsContent(file);
+        reader->acceptsContent(file.get());
         file->seek(0);
-        exercise(reader->readImage(file, content::SContentRef()));
+        exercise(reader->readImage(file.get(), content::SContentRef()));
         reader->drop();
     }
 
-    video::CImageCodecManager* manager = new video::CImageCodecManager();
-    exercise(manager->readImageFile(file, nullptr, content::SContentRef()));
-    manager->drop();
-    file->drop();
+    auto manager = core::adopt(new video::CImageCodecManager());
+    exercise(manager->readImageFile(file.get(), nullptr, content::SContentRef()));
     return 0;
 }

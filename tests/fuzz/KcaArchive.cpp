@@ -1,6 +1,7 @@
 // Mounts arbitrary bytes as a packed archive, with and without a password,
 // and reads every entry it lists.
 
+#include "engine/core/RefPtr.h"
 #include "engine/io/KcaReader.h"
 #include "tests/fuzz/FuzzInput.h"
 
@@ -8,14 +9,14 @@ extern "C" int LLVMFuzzerTestOneInput(const ketra::u8* data, size_t size)
 {
     using namespace ketra;
     fuzz::quietLog();
-    io::IReadFile* file = fuzz::inputFile(data, size, "fuzz.kca");
+    auto file = core::adopt<io::IReadFile>(fuzz::inputFile(data, size, "fuzz.kca"));
     if (!file)
         return 0;
     io::CKcaArchiveLoader loader(nullptr);
-    (void)loader.isLoadableFile(file);
+    (void)loader.isLoadableFile(file.get());
     for (const c8* password : {static_cast<const c8*>("key"), static_cast<const c8*>(nullptr)})
     {
-        io::IVirtualFilesReader* archive = loader.createArchive(file, password);
+        auto archive = core::adopt<io::IVirtualFilesReader>(loader.createArchive(file.get(), password));
         for (u32 i = 0; i < archive->getFileCount(); ++i)
         {
             const io::SVirtualFileEntry* info = archive->getFileInfo(i);
@@ -29,8 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const ketra::u8* data, size_t size)
                 entry->drop();
             }
         }
-        archive->drop();
     }
-    file->drop();
     return 0;
 }

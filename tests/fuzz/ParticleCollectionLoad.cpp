@@ -11,6 +11,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/Win32FileSystem.h"
 #include "engine/particles/BaseEmitter.h"
@@ -28,26 +29,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 1 << 16)
         return 0;
 
-    io::IFileSystem* fileSystem = new io::CWin32FileSystem();
-    content::CContentProcessorsManager* processors =
-        new content::CContentProcessorsManager(nullptr, nullptr, fileSystem, nullptr);
-    content::CContentManager* manager = new content::CContentManager(nullptr, fileSystem, processors);
+    auto fileSystem = core::adopt<io::IFileSystem>(new io::CWin32FileSystem());
+    auto processors = core::adopt(new content::CContentProcessorsManager(nullptr, nullptr, fileSystem.get(), nullptr));
+    auto manager = core::adopt(new content::CContentManager(nullptr, fileSystem.get(), processors.get()));
 
     u8* bytes = new u8[size ? size : 1];
     if (size)
         std::memcpy(bytes, data, size);
-    io::IReadFile* file =
-        fileSystem->createMemoryReadFile(bytes, static_cast<s32>(size), u"scenes/ParticleCollection.xml", true);
-    content::IContentObject* object = manager->getContentFromFile(content::CT_PARTICLE_COLLECTION, file);
-    file->drop();
+    auto file = core::adopt<io::IReadFile>(
+        fileSystem->createMemoryReadFile(bytes, static_cast<s32>(size), u"scenes/ParticleCollection.xml", true));
+    auto object =
+        core::adopt<content::IContentObject>(manager->getContentFromFile(content::CT_PARTICLE_COLLECTION, file.get()));
+    file.reset();
 
-    if (scene::CParticleCollection* collection = dynamic_cast<scene::CParticleCollection*>(object))
+    if (scene::CParticleCollection* collection = dynamic_cast<scene::CParticleCollection*>(object.get()))
     {
         const u32 steps[] = {30, 0, 1000, 7, 0xFFFFFFFFu};
         for (auto it = collection->getEmitters().begin(); it != collection->getEmitters().end(); ++it)
         {
-            content::IContentObject* copy = it->getValue()->cloneContent();
-            scene::CBaseEmitter* emitter = dynamic_cast<scene::CBaseEmitter*>(copy);
+            auto copy = core::adopt<content::IContentObject>(it->getValue()->cloneContent());
+            scene::CBaseEmitter* emitter = dynamic_cast<scene::CBaseEmitter*>(copy.get());
             if (emitter)
             {
                 scene::ParticleArray particles;
@@ -61,17 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (particles.allocated_size() != 500)
                     __builtin_trap();
             }
-            if (copy)
-                copy->drop();
         }
     }
-    if (object)
-        object->drop();
+    object.reset();
     manager->releaseUnused();
     manager->clearCache();
 
-    manager->drop();
-    processors->drop();
-    fileSystem->drop();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/RefPtr.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/io/VirtualFile.h"
 
@@ -34,43 +35,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    io::CVirtualFile* file = memoryFile(data, size);
-    CProfileManager* manager = new CProfileManager(nullptr, nullptr);
+    auto file = core::adopt<io::CVirtualFile>(memoryFile(data, size));
+    auto manager = core::adopt(new CProfileManager(nullptr, nullptr));
     manager->setCryptKey(core::stringc(kFuzzKey));
     manager->getPlayerDefaults()->setInt("Level1", 4);
 
     bool checkOk = false;
-    io::IReadFile* document = manager->decipherToMemory(file, false, &checkOk);
+    io::IReadFile* document = manager->decipherToMemory(file.get(), false, &checkOk);
     if (!checkOk)
     {
         document->drop();
-        document = manager->decipherToMemory(file, true, nullptr);
+        document = manager->decipherToMemory(file.get(), true, nullptr);
     }
     CProfileManager::isProfilesDocument(document);
-    readAll(manager, document);
+    readAll(manager.get(), document);
     document->drop();
 
     // What was read writes and reads back without trouble.
-    io::CVirtualFile* written = memoryFile(nullptr, 0);
-    manager->writeUserDocument(written);
+    auto written = core::adopt<io::CVirtualFile>(memoryFile(nullptr, 0));
+    manager->writeUserDocument(written.get());
     core::array<u8> enciphered;
-    manager->encipherToBuffer(written, enciphered);
-    CProfileManager* again = new CProfileManager(nullptr, nullptr);
+    manager->encipherToBuffer(written.get(), enciphered);
+    auto again = core::adopt(new CProfileManager(nullptr, nullptr));
     again->setCryptKey(core::stringc(kFuzzKey));
-    io::CVirtualFile* stored = memoryFile(enciphered.const_pointer(), enciphered.size());
+    auto stored = core::adopt<io::CVirtualFile>(memoryFile(enciphered.const_pointer(), enciphered.size()));
     bool storedOk = false;
-    io::IReadFile* reread = again->decipherToMemory(stored, false, &storedOk);
+    auto reread = core::adopt<io::IReadFile>(again->decipherToMemory(stored.get(), false, &storedOk));
     if (!storedOk)
         __builtin_trap(); // our own output must pass its check
-    readAll(again, reread);
+    readAll(again.get(), reread.get());
     if (again->getProfileCount() > manager->getProfileCount())
         __builtin_trap();
 
-    reread->drop();
-    stored->drop();
-    again->drop();
-    written->drop();
-    manager->drop();
-    file->drop();
     return 0;
 }

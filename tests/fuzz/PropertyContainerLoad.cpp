@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/PropertyContainer.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/VirtualFile.h"
 #include "engine/core/XmlReader.h"
 #include "engine/core/XmlWriter.h"
@@ -15,24 +16,22 @@ namespace
 {
 io::IXmlReader* readerOver(const void* data, size_t size)
 {
-    io::CVirtualFile* file = new io::CVirtualFile(core::stringw(u"fuzz.xml"), 4096);
+    auto file = core::adopt(new io::CVirtualFile(core::stringw(u"fuzz.xml"), 4096));
     file->write(data, static_cast<u32>(size));
     file->seek(0);
-    io::IXmlReader* reader = io::createXmlReader(file);
-    file->drop();
+    io::IXmlReader* reader = io::createXmlReader(file.get());
     return reader;
 }
 
 std::string saved(const CPropertyContainer& container)
 {
-    io::CVirtualFile* file = new io::CVirtualFile(core::stringw(u"out.xml"), 4096);
-    io::IXmlWriter* writer = io::createXmlWriter(file);
-    container.save(writer, true);
-    writer->drop();
+    auto file = core::adopt(new io::CVirtualFile(core::stringw(u"out.xml"), 4096));
+    auto writer = core::adopt<io::IXmlWriter>(io::createXmlWriter(file.get()));
+    container.save(writer.get(), true);
+    writer.reset();
     std::string bytes(static_cast<size_t>(file->getSize()), '\0');
     file->seek(0);
     file->read(bytes.data(), static_cast<u32>(bytes.size()));
-    file->drop();
     return bytes;
 }
 
@@ -49,22 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    io::IXmlReader* reader = readerOver(data, size);
+    auto reader = core::adopt<io::IXmlReader>(readerOver(data, size));
     if (!reader)
         return 0;
-    CPropertyContainer* container = new CPropertyContainer;
-    if (loadFirstElement(*container, reader))
+    auto container = core::adopt<CPropertyContainer>(new CPropertyContainer);
+    if (loadFirstElement(*container, reader.get()))
     {
         const std::string first = saved(*container);
-        io::IXmlReader* again = readerOver(first.data(), first.size());
-        CPropertyContainer* reloaded = new CPropertyContainer;
-        if (again && loadFirstElement(*reloaded, again))
+        auto again = core::adopt<io::IXmlReader>(readerOver(first.data(), first.size()));
+        auto reloaded = core::adopt<CPropertyContainer>(new CPropertyContainer);
+        if (again && loadFirstElement(*reloaded, again.get()))
             saved(*reloaded);
-        reloaded->drop();
-        if (again)
-            again->drop();
     }
-    container->drop();
-    reader->drop();
     return 0;
 }

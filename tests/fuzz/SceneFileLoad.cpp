@@ -10,6 +10,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/Win32FileSystem.h"
 #include "engine/core/XmlWriter.h"
@@ -28,31 +29,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 1 << 18)
         return 0;
 
-    io::IFileSystem* fileSystem = new io::CWin32FileSystem();
-    content::CContentProcessorsManager* processors = new content::CContentProcessorsManager(
-        nullptr, nullptr, fileSystem, getEngineRegistry()->getNodeFactory());
-    content::CContentManager* manager = new content::CContentManager(nullptr, fileSystem, processors);
+    auto fileSystem = core::adopt<io::IFileSystem>(new io::CWin32FileSystem());
+    auto processors = core::adopt(new content::CContentProcessorsManager(nullptr, nullptr, fileSystem.get(),
+                                                                         getEngineRegistry()->getNodeFactory()));
+    auto manager = core::adopt(new content::CContentManager(nullptr, fileSystem.get(), processors.get()));
 
     u8* bytes = new u8[size ? size : 1];
     if (size)
         std::memcpy(bytes, data, size);
-    io::IReadFile* file = fileSystem->createMemoryReadFile(bytes, static_cast<s32>(size), u"fuzz/scene.kscn", true);
-    content::IContentObject* object = manager->getContentFromFile(content::CT_SCENE_NODE, file);
-    file->drop();
+    auto file = core::adopt<io::IReadFile>(
+        fileSystem->createMemoryReadFile(bytes, static_cast<s32>(size), u"fuzz/scene.kscn", true));
+    auto object = core::adopt<content::IContentObject>(manager->getContentFromFile(content::CT_SCENE_NODE, file.get()));
+    file.reset();
     if (!manager->popBaseDirectory().empty())
         std::abort();
-    if (scene::CBaseNode* root = dynamic_cast<scene::CBaseNode*>(object))
+    if (scene::CBaseNode* root = dynamic_cast<scene::CBaseNode*>(object.get()))
     {
         // A writer without a file writes nothing but walks the whole tree.
         io::IXmlWriter* writer = io::createXmlWriter(nullptr);
         root->serialize(writer);
         writer->drop();
     }
-    if (object)
-        object->drop();
 
-    manager->drop();
-    processors->drop();
-    fileSystem->drop();
     return 0;
 }

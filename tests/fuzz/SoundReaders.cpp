@@ -10,6 +10,7 @@
 #include "engine/audio/SoundDecoder.h"
 #include "engine/audio/WavSound.h"
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/BufferFile.h"
 
 using namespace ketra;
@@ -20,14 +21,15 @@ void decodeAs(audio::CSoundCodecManager* codecs, const uint8_t* data, size_t siz
 {
     char* copy = new char[size + 1];
     std::memcpy(copy, data, size);
-    io::IReadFile* file = new io::CBufferFile(copy, static_cast<s32>(size), core::stringw(name), true);
+    auto file =
+        core::adopt<io::IReadFile>(new io::CBufferFile(copy, static_cast<s32>(size), core::stringw(name), true));
 
     audio::SWavFormatInfo info;
-    audio::readWavFormat(file, info);
+    audio::readWavFormat(file.get(), info);
 
     file->seek(0);
-    audio::CSoundDecoder* decoder = codecs->createDecoder(file, content::SContentRef());
-    file->drop();
+    auto decoder = core::adopt<audio::CSoundDecoder>(codecs->createDecoder(file.get(), content::SContentRef()));
+    file.reset();
     if (!decoder)
         return;
     // Read through twice with a rewind between, in uneven pieces.
@@ -49,10 +51,8 @@ void decodeAs(audio::CSoundCodecManager* codecs, const uint8_t* data, size_t siz
     // frame count cannot make a run slow.
     if (decoder->getFrameCount() < (1 << 20))
     {
-        audio::CSoundData* whole = new audio::CSoundData(decoder);
-        whole->drop();
+        auto whole = core::adopt(new audio::CSoundData(decoder.get()));
     }
-    decoder->drop();
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/io/VirtualFile.h"
 #include "engine/core/XmlReader.h"
@@ -31,34 +32,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     u32 steps = 0;
     std::memcpy(&steps, data, 4);
 
-    core::CTaskScheduler* scheduler = new core::CTaskScheduler();
-    scene::CSceneNode* sceneNode = new scene::CSceneNode(content::SContentRef(), nullptr, nullptr);
-    sceneNode->setTaskScheduler(scheduler);
-    scene::CBaseNode* node = new scene::CBaseNode(content::SContentRef(), sceneNode, nullptr);
+    auto scheduler = core::adopt(new core::CTaskScheduler());
+    auto sceneNode = core::adopt(new scene::CSceneNode(content::SContentRef(), nullptr, nullptr));
+    sceneNode->setTaskScheduler(scheduler.get());
+    scene::CBaseNode* node = new scene::CBaseNode(content::SContentRef(), sceneNode.get(), nullptr);
     node->drop(); // the scene keeps it
-    scene::CBaseNode* child = new scene::CBaseNode(content::SContentRef(), node, nullptr);
+    auto child = core::adopt(new scene::CBaseNode(content::SContentRef(), node, nullptr));
     child->setName(core::NameId("a"));
-    child->drop();
-    sceneNode->setSceneManager(nullptr, sceneNode);
+    child.reset();
+    sceneNode->setSceneManager(nullptr, sceneNode.get());
 
-    io::CVirtualFile* file = new io::CVirtualFile(core::stringw(u"state.xml"), 1024);
+    auto file = core::adopt(new io::CVirtualFile(core::stringw(u"state.xml"), 1024));
     file->write(data + 4, static_cast<u32>(size - 4));
     file->seek(0);
-    io::IXmlReader* reader = io::createXmlReader(file);
-    file->drop();
+    auto reader = core::adopt<io::IXmlReader>(io::createXmlReader(file.get()));
+    file.reset();
     while (reader && reader->read())
     {
         if (reader->getNodeType() != io::EXN_ELEMENT || reader->getNodeName() != core::stringw(u"State"))
             continue;
-        scene::CAnimator* state = scene::readStateElement(reader, node);
+        scene::CAnimator* state = scene::readStateElement(reader.get(), node);
         if (state)
         {
             node->addState(state);
             state->drop();
         }
     }
-    if (reader)
-        reader->drop();
+    reader.reset();
 
     // Play every state read, a few update steps each, then stop it.
     const auto& states = node->getStates();
@@ -76,13 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (scene::CAnimator* animator = node->getStateAnimator(names[i]))
         {
             animator->stop((steps & 1u) != 0);
-            io::IXmlWriter* writer = io::createXmlWriter(nullptr);
-            scene::writeStateElement(animator, writer);
-            writer->drop();
+            auto writer = core::adopt<io::IXmlWriter>(io::createXmlWriter(nullptr));
+            scene::writeStateElement(animator, writer.get());
         }
     }
 
-    sceneNode->drop();
-    scheduler->drop();
     return 0;
 }

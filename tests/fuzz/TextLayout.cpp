@@ -9,6 +9,7 @@
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/Dictionary.h"
 #include "engine/content/FontBase.h"
+#include "engine/core/RefPtr.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/scene/TextLayout.h"
 #include "engine/video/Texture.h"
@@ -25,13 +26,13 @@ class CFuzzFont : public scene::CFontBase
 public:
     CFuzzFont() : CFontBase(content::SContentRef())
     {
-        video::ITexture* texture = new content::test::CSizedTexture(64, 64);
-        scene::SImageTexture* image = new scene::SImageTexture(content::SContentRef(), core::stringw(), texture);
-        texture->drop();
-        m_pages.push_back(new scene::SAtlasTexture(content::SContentRef(), image, core::rectf(0, 0, 1, 1),
+        auto texture = core::adopt<video::ITexture>(new content::test::CSizedTexture(64, 64));
+        auto image = core::adopt(new scene::SImageTexture(content::SContentRef(), core::stringw(), texture.get()));
+        texture.reset();
+        m_pages.push_back(new scene::SAtlasTexture(content::SContentRef(), image.get(), core::rectf(0, 0, 1, 1),
                                                    core::vector2df(0, 0), core::vector2df(0, 0)));
         m_pages.push_back(nullptr);
-        image->drop();
+        image.reset();
         const c16 characters[] = u"abcdefgh ,.-!?xyz";
         for (u32 i = 0; characters[i]; ++i)
         {

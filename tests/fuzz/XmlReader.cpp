@@ -1,15 +1,16 @@
 // Feeds arbitrary bytes to the XML reader and walks every node and attribute.
 #include "engine/core/XmlReader.h"
 #include "tests/fuzz/FuzzInput.h"
+#include "engine/core/RefPtr.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const ketra::u8* data, size_t size)
 {
     using namespace ketra;
     fuzz::quietLog();
-    io::IReadFile* file = fuzz::inputFile(data, size, "fuzz.xml");
+    auto file = core::adopt<io::IReadFile>(fuzz::inputFile(data, size, "fuzz.xml"));
     if (!file)
         return 0;
-    io::IXmlReader* reader = io::createXmlReader(file);
+    auto reader = core::adopt<io::IXmlReader>(io::createXmlReader(file.get()));
     u32 sum = 0;
     for (u32 nodes = 0; reader->read() && nodes < 100000; ++nodes)
     {
@@ -23,7 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const ketra::u8* data, size_t size)
             sum += reader->getAttributeValue(reader->getAttributeName(i)).size();
         }
     }
-    reader->drop();
-    file->drop();
     return static_cast<int>(sum & 0);
 }

@@ -1,6 +1,7 @@
 // Mounts arbitrary bytes as a ZIP archive and reads every entry it lists.
 #include <vector>
 
+#include "engine/core/RefPtr.h"
 #include "engine/io/ZipReader.h"
 #include "tests/fuzz/FuzzInput.h"
 
@@ -8,13 +9,13 @@ extern "C" int LLVMFuzzerTestOneInput(const ketra::u8* data, size_t size)
 {
     using namespace ketra;
     fuzz::quietLog();
-    io::IReadFile* file = fuzz::inputFile(data, size, "fuzz.zip");
+    auto file = core::adopt<io::IReadFile>(fuzz::inputFile(data, size, "fuzz.zip"));
     if (!file)
         return 0;
     io::CZipArchiveLoader loader(nullptr);
-    (void)loader.isLoadableFile(file);
+    (void)loader.isLoadableFile(file.get());
     {
-        io::IVirtualFilesReader* zip = loader.createArchive(file, nullptr);
+        auto zip = core::adopt<io::IVirtualFilesReader>(loader.createArchive(file.get(), nullptr));
         std::vector<u8> buffer(4096);
         for (u32 i = 0; i < zip->getFileCount(); ++i)
         {
@@ -29,8 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const ketra::u8* data, size_t size)
                 entry->drop();
             }
         }
-        zip->drop();
     }
-    file->drop();
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/content/ContentServices.h"
 #include "engine/core/ContentRef.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/DiskWriteFile.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/ImageCodecManager.h"
@@ -31,14 +32,13 @@ void CDataFixture::writePng(const std::string& path, s32 width, s32 height, vide
 {
     const std::filesystem::path file = assets() / path;
     std::filesystem::create_directories(file.parent_path());
-    auto* image = new video::CImageBuffer(content::SContentRef(), video::ECF_A8R8G8B8, core::dimension2di(width, height));
+    auto image = core::adopt(
+        new video::CImageBuffer(content::SContentRef(), video::ECF_A8R8G8B8, core::dimension2di(width, height)));
     for (s32 y = 0; y < height; ++y)
         for (s32 x = 0; x < width; ++x)
             image->setPixel(static_cast<u32>(x), static_cast<u32>(y), color);
-    auto* out = new io::CDiskWriteFile(core::stringw(core::stringc(file.string().c_str())), false);
-    content::getImageCodecManager()->writeImageFile(image, out);
-    out->drop();
-    image->drop();
+    auto out = core::adopt(new io::CDiskWriteFile(core::stringw(core::stringc(file.string().c_str())), false));
+    content::getImageCodecManager()->writeImageFile(image.get(), out.get());
 }
 
 void CDataFixture::remove(const std::string& path) const

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/NameId.h"
+#include "engine/core/RefPtr.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/GraphMov.h"
 #include "game/level/NodeParts.h"
@@ -268,17 +269,16 @@ TEST_F(BuildingJobRunnerTest, EndlessSiteWorkNeverEndsByTime)
     ASSERT_TRUE(runner.start(error)) << error;
     ASSERT_EQ(play(runner, "start\n"), "");
     game::GObjectCastleNode* castle = runner.getScene()->getCastle();
-    auto* walker = new game::GCastlePeopleNode(content::SContentRef(), castle, castle->getSceneManager());
+    auto walker = core::adopt(new game::GCastlePeopleNode(content::SContentRef(), castle, castle->getSceneManager()));
     walker->orderKind = 26;
-    castle->startWorkTimer(900000, walker);
+    castle->startWorkTimer(900000, walker.get());
     for (int i = 0; i < 100; ++i)
-        EXPECT_TRUE(castle->tickBuildingWork(walker, 100000));
+        EXPECT_TRUE(castle->tickBuildingWork(walker.get(), 100000));
     EXPECT_EQ(walker->workElapsed, 0u);
     walker->orderKind = 0;
-    castle->startWorkTimer(3000, walker);
-    EXPECT_TRUE(castle->tickBuildingWork(walker, 2999));
-    EXPECT_FALSE(castle->tickBuildingWork(walker, 1));
+    castle->startWorkTimer(3000, walker.get());
+    EXPECT_TRUE(castle->tickBuildingWork(walker.get(), 2999));
+    EXPECT_FALSE(castle->tickBuildingWork(walker.get(), 1));
     walker->removeFromParent();
-    walker->drop();
 }
 } // namespace

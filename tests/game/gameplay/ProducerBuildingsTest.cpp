@@ -7,6 +7,7 @@
 
 #include "engine/content/ContentManager.h"
 #include "engine/core/NameId.h"
+#include "engine/core/RefPtr.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
@@ -82,18 +83,16 @@ protected:
         ASSERT_NE(bubble, nullptr);
         for (const char* name : {"title", "title_mid", "inc_count_text"})
         {
-            auto* text = new scene::CTextNode(content::SContentRef(), bubble, bubble->getSceneManager());
+            auto text = core::adopt(new scene::CTextNode(content::SContentRef(), bubble, bubble->getSceneManager()));
             text->setName(core::NameId(name));
-            text->drop();
         }
         auto* icons = new scene::CBaseNode(content::SContentRef(), bubble, bubble->getSceneManager());
         icons->setName(core::NameId("res_img_left"));
         icons->drop();
         for (const char* name : {"food", "wood", "gold", "ppl"})
         {
-            auto* icon = new scene::CBaseNode(content::SContentRef(), icons, icons->getSceneManager());
+            auto icon = core::adopt(new scene::CBaseNode(content::SContentRef(), icons, icons->getSceneManager()));
             icon->setName(core::NameId(name));
-            icon->drop();
         }
     }
 

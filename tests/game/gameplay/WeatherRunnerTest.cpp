@@ -439,12 +439,10 @@ TEST_F(WeatherRunnerTest, CloudTemplatesFallBackToTheEmptyCloud)
         new scene::CTemplateCollectionNode(content::SContentRef(), nullptr, manager));
     for (const char* name : {"emptyCloud", "sun"})
     {
-        auto* look = new scene::CBaseNode(content::SContentRef(), templates.get(), manager);
+        auto look = core::adopt(new scene::CBaseNode(content::SContentRef(), templates.get(), manager));
         look->setName(core::NameId(name));
-        auto* marker = new scene::CBaseNode(content::SContentRef(), look, manager);
+        auto marker = core::adopt(new scene::CBaseNode(content::SContentRef(), look.get(), manager));
         marker->setName(core::NameId((std::string("look_") + name).c_str()));
-        marker->drop();
-        look->drop();
     }
     manager->setTemplateCollection(templates.get());
     const struct

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/RefPtr.h"
 #include "engine/scene/BaseNode.h"
 #include "game/level/GraphMov.h"
 #include "game/level/LevelObjectives.h"
@@ -19,10 +20,9 @@ core::ref_ptr<scene::CBaseNode> positionsNode(const std::vector<std::string>& na
     auto positions = core::ref_ptr<scene::CBaseNode>::adopt(new scene::CBaseNode(content::SContentRef(), nullptr, nullptr));
     for (size_t i = 0; i < names.size(); ++i)
     {
-        auto* child = new scene::CBaseNode(content::SContentRef(), positions.get(), nullptr);
+        auto child = core::adopt(new scene::CBaseNode(content::SContentRef(), positions.get(), nullptr));
         child->setName(core::NameId(names[i].c_str()));
         child->setPosition(core::vector3df(10.f * static_cast<f32>(i), 5.f * static_cast<f32>(i), 0));
-        child->drop();
     }
     return positions;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/content/ContentServices.h"
 #include "engine/core/ContentRef.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/DiskWriteFile.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/ImageCodecManager.h"
@@ -107,15 +108,13 @@ bool SScreenShot::savePng(const std::string& path) const
 {
     if (!valid())
         return false;
-    auto* image =
-        new video::CImageBuffer(content::SContentRef(), video::ECF_A8R8G8B8, core::dimension2di(width, height));
+    auto image = core::adopt(
+        new video::CImageBuffer(content::SContentRef(), video::ECF_A8R8G8B8, core::dimension2di(width, height)));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image->setPixel(static_cast<u32>(x), static_cast<u32>(y), video::SColor(0xff000000u | at(x, y)));
-    auto* out = new io::CDiskWriteFile(core::stringw(core::stringc(path.c_str())), false);
-    const bool written = content::getImageCodecManager()->writeImageFile(image, out);
-    out->drop();
-    image->drop();
+    auto out = core::adopt(new io::CDiskWriteFile(core::stringw(core::stringc(path.c_str())), false));
+    const bool written = content::getImageCodecManager()->writeImageFile(image.get(), out.get());
     return written;
 }
 } // namespace game::test

@@ -12,6 +12,7 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ContentManager.h"
 #include "engine/core/PropertyContainer.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/io/FileSystem.h"
@@ -416,31 +417,31 @@ TEST_F(GameControllerStartup, FocusPausesSoundAndDrawing)
     ASSERT_NE(controller, nullptr);
     audio::CSoundManager* sounds = controller->getDevice()->getSoundManager();
 
-    CEventSystemFlowWindowActivate* away = new CEventSystemFlowWindowActivate(0);
-    EXPECT_FALSE(controller->onEvent(away));
-    away->drop();
+    auto away = core::adopt(new CEventSystemFlowWindowActivate(0));
+    EXPECT_FALSE(controller->onEvent(away.get()));
+    away.reset();
     EXPECT_FALSE(controller->isRenderEnabled());
     for (s32 group : {0, 1, 2, 3})
         EXPECT_TRUE(sounds->getGroupSettings(group).paused) << group;
     CRectangleRecorder driver;
-    CEventSystemFlowRender* render = new CEventSystemFlowRender();
-    controller->onEvent(render);
+    auto render = core::adopt(new CEventSystemFlowRender());
+    controller->onEvent(render.get());
     EXPECT_EQ(driver.begun, 0);
 
-    CEventSystemFlowWindowActivate* back = new CEventSystemFlowWindowActivate(1);
-    controller->onEvent(back);
-    back->drop();
+    auto back = core::adopt(new CEventSystemFlowWindowActivate(1));
+    controller->onEvent(back.get());
+    back.reset();
     EXPECT_TRUE(controller->isRenderEnabled());
     EXPECT_FALSE(sounds->getGroupSettings(0).paused);
     EXPECT_FALSE(sounds->getGroupSettings(1).paused);
     // A level resumes its own groups.
     EXPECT_TRUE(sounds->getGroupSettings(2).paused);
     EXPECT_TRUE(sounds->getGroupSettings(3).paused);
-    render->drop();
+    render.reset();
 
-    CEventSystemFlowCloseRequest* close = new CEventSystemFlowCloseRequest();
-    EXPECT_FALSE(controller->onEvent(close));
-    close->drop();
+    auto close = core::adopt(new CEventSystemFlowCloseRequest());
+    EXPECT_FALSE(controller->onEvent(close.get()));
+    close.reset();
     const std::vector<std::string> lines = logLines();
     const ptrdiff_t off = lineIndex(lines, "Window focusfalse");
     const ptrdiff_t on = lineIndex(lines, "Window focustrue");
@@ -458,27 +459,26 @@ TEST_F(GameControllerStartup, SavedFilesAreRemovedOnlyInsideTheUserFolder)
     std::ofstream(user + "/save1") << "x";
     std::ofstream(m_folder / "outside") << "x";
 
-    CProfile* profile = new CProfile(nullptr);
+    auto profile = core::adopt(new CProfile(nullptr));
     controller->deleteSavedFiles(nullptr);
-    controller->deleteSavedFiles(profile); // no name: nothing happens
+    controller->deleteSavedFiles(profile.get()); // no name: nothing happens
     profile->setString("SavedFileName", "save1");
-    controller->deleteSavedFiles(profile);
+    controller->deleteSavedFiles(profile.get());
     EXPECT_FALSE(std::filesystem::exists(user + "/_save1"));
     EXPECT_FALSE(std::filesystem::exists(user + "/save1"));
 
     for (const c8* name : {"../../outside", "..", "/tmp/outside", "a\\b"})
     {
         profile->setString("SavedFileName", name);
-        controller->deleteSavedFiles(profile);
+        controller->deleteSavedFiles(profile.get());
     }
     EXPECT_TRUE(std::filesystem::exists(m_folder / "outside"));
-    profile->drop();
 }
 
 TEST_F(GameControllerStartup, RunEndsOnceTheDeviceIsClosed)
 {
-    GGameController* controller = start();
-    ASSERT_NE(controller, nullptr);
+    auto controller = core::adopt<GGameController>(start());
+    ASSERT_NE(controller.get(), nullptr);
     controller->getDevice()->closeDevice();
     int turns = 0;
     while (controller->run() && turns < 100)
@@ -486,7 +486,7 @@ TEST_F(GameControllerStartup, RunEndsOnceTheDeviceIsClosed)
     EXPECT_LT(turns, 100);
     EXPECT_FALSE(controller->run());
     // Dropping the controller releases the device and clears the instance.
-    controller->drop();
+    controller.reset();
     m_controller = nullptr;
     EXPECT_EQ(GGameController::getInstance(), nullptr);
     EXPECT_EQ(getGlobalDevice(), nullptr);

@@ -13,6 +13,7 @@
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
 #include "engine/core/Cursor.h"
+#include "engine/core/RefPtr.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/io/ProfileManager.h"
@@ -156,17 +157,17 @@ protected:
         EXPECT_TRUE(opener->openIntroScene(GIntroScene::MODE_LEVEL));
         const std::string level = "Level" + std::to_string(number);
         EXPECT_TRUE(waitFor(level));
-        content::IContentObject* loaded = controller()->getContentManager()->getContent(
-            content::CT_SCENE_NODE, core::stringw(u"scenes/LevelResultsScene.kscn"), false);
-        auto* results = scene::nodeCast<GLevelResultsScene>(dynamic_cast<scene::CBaseNode*>(loaded));
+        auto loaded = core::adopt<content::IContentObject>(controller()->getContentManager()->getContent(
+            content::CT_SCENE_NODE, core::stringw(u"scenes/LevelResultsScene.kscn"), false));
+        auto* results = scene::nodeCast<GLevelResultsScene>(dynamic_cast<scene::CBaseNode*>(loaded.get()));
         EXPECT_NE(results, nullptr);
         if (!results)
             return nullptr;
-        EXPECT_EQ(static_cast<scene::CBaseNode*>(results), dynamic_cast<scene::CBaseNode*>(loaded));
+        EXPECT_EQ(static_cast<scene::CBaseNode*>(results), dynamic_cast<scene::CBaseNode*>(loaded.get()));
         results->setLevelIndex(controller()->getLevelIndex());
         fill(*results);
         m_driver->currentScene()->navigateToScene(results, true, core::NameId("NavFrom"), core::NameId("NavTo"));
-        loaded->drop();
+        loaded.reset();
         EXPECT_TRUE(waitFor("Results"));
         return results;
     }

@@ -14,14 +14,13 @@ namespace
 {
 void load(GLogosConfig& config, const std::string& text)
 {
-    io::CVirtualFile* file = new io::CVirtualFile(core::stringw(u"Logos.xml"), 256);
+    auto file = core::adopt(new io::CVirtualFile(core::stringw(u"Logos.xml"), 256));
     file->write(text.data(), static_cast<u32>(text.size()));
     file->seek(0);
-    io::IXmlReader* reader = io::createXmlReader(file);
-    file->drop();
-    ASSERT_NE(reader, nullptr);
-    config.load(reader);
-    reader->drop();
+    auto reader = core::adopt<io::IXmlReader>(io::createXmlReader(file.get()));
+    file.reset();
+    ASSERT_NE(reader.get(), nullptr);
+    config.load(reader.get());
 }
 } // namespace
 

@@ -274,11 +274,11 @@ TEST_F(MenuScenes, ResumeNeverReturnsToTheLoadingScreenNorPastTheFirstScene)
     EXPECT_EQ(currentName(), "MainMenu");
 
     // The menu as the only scene: there is nothing to go back to.
-    content::IContentObject* loaded = game.controller()->getContentManager()->getContent(
-        content::CT_SCENE_NODE, core::stringw(u"scenes/MainMenuScene.kscn"), false);
-    ASSERT_NE(loaded, nullptr);
-    game.controller()->getSceneManager()->setScene(dynamic_cast<scene::CSceneNode*>(loaded));
-    loaded->drop();
+    auto loaded = core::adopt<content::IContentObject>(game.controller()->getContentManager()->getContent(
+        content::CT_SCENE_NODE, core::stringw(u"scenes/MainMenuScene.kscn"), false));
+    ASSERT_NE(loaded.get(), nullptr);
+    game.controller()->getSceneManager()->setScene(dynamic_cast<scene::CSceneNode*>(loaded.get()));
+    loaded.reset();
     ASSERT_TRUE(waitFor("MainMenu"));
     ASSERT_EQ(stack(), std::vector<std::string>{"MainMenu"});
     ASSERT_TRUE(game.press("Scene/ResumeButton"));
@@ -629,12 +629,12 @@ protected:
     CGameDriver& openOverLevel()
     {
         CGameDriver& game = startAtMenu();
-        content::IContentObject* loaded = game.controller()->getContentManager()->getContent(
-            content::CT_SCENE_NODE, core::stringw(u"scenes/StubLevel.kscn"), false);
-        auto* level = dynamic_cast<scene::CSceneNode*>(loaded);
+        auto loaded = core::adopt<content::IContentObject>(game.controller()->getContentManager()->getContent(
+            content::CT_SCENE_NODE, core::stringw(u"scenes/StubLevel.kscn"), false));
+        auto* level = dynamic_cast<scene::CSceneNode*>(loaded.get());
         EXPECT_NE(level, nullptr);
         game.controller()->getSceneManager()->setScene(level);
-        loaded->drop();
+        loaded.reset();
         EXPECT_TRUE(waitFor("StubLevel"));
         EXPECT_NE(level->navigateTo(core::stringw(u"scenes/GameMenuScene.kscn"), true, core::NameId("NavFrom"),
                                     core::NameId("NavTo")),

@@ -336,16 +336,16 @@ TEST_F(ShellScenes, LoadingLevelSceneLoadsOneCollectionEveryHalfSecond)
     m_data->remove("logos/Logos.xml");
     CGameDriver& game = start();
     GGameController* controller = game.controller();
-    content::IContentObject* loaded = controller->getContentManager()->getContent(
-        content::CT_SCENE_NODE, core::stringw(u"scenes/LoadingLevelScene.kscn"), false);
-    auto* loading = scene::nodeCast<GLoadingLevelScene>(dynamic_cast<scene::CBaseNode*>(loaded));
+    auto loaded = core::adopt<content::IContentObject>(controller->getContentManager()->getContent(
+        content::CT_SCENE_NODE, core::stringw(u"scenes/LoadingLevelScene.kscn"), false));
+    auto* loading = scene::nodeCast<GLoadingLevelScene>(dynamic_cast<scene::CBaseNode*>(loaded.get()));
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->getTotal(), 3000.0f);
     EXPECT_EQ(loading->getElapsed(), 1.0f);
     ASSERT_EQ(loading->getCollectionNames().size(), 6u);
     const u32 keptBefore = controller->getKeptAtlasCollectionCount();
     controller->getSceneManager()->setScene(loading);
-    loaded->drop();
+    loaded.reset();
 
     // The first collection on the first run, then one every 500 ms; the
     // missing ones are passed over.
@@ -421,12 +421,12 @@ TEST_F(ShellScenes, GameScenesSoundTheirButtonsOnHoverAndClick)
     ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "SceneNode"; }));
     EXPECT_EQ(game.registeredCueCount(), 2u);
 
-    content::IContentObject* loaded = game.controller()->getContentManager()->getContent(
-        content::CT_SCENE_NODE, core::stringw(u"scenes/ButtonScene.kscn"), false);
-    auto* scene = scene::nodeCast<GBaseScene>(dynamic_cast<scene::CBaseNode*>(loaded));
+    auto loaded = core::adopt<content::IContentObject>(game.controller()->getContentManager()->getContent(
+        content::CT_SCENE_NODE, core::stringw(u"scenes/ButtonScene.kscn"), false));
+    auto* scene = scene::nodeCast<GBaseScene>(dynamic_cast<scene::CBaseNode*>(loaded.get()));
     ASSERT_NE(scene, nullptr);
     game.controller()->getSceneManager()->setScene(scene);
-    loaded->drop();
+    loaded.reset();
     ASSERT_TRUE(game.advanceUntil([&] { return current<GBaseScene>() == scene && scene->isAttached(); }));
 
     f32 x = 0, y = 0;

@@ -20,10 +20,9 @@ core::ref_ptr<game::GGraphMov> makeGraph(const std::vector<core::vector3df>& poi
     auto positions = core::ref_ptr<scene::CBaseNode>::adopt(new scene::CBaseNode(content::SContentRef(), nullptr, nullptr));
     for (size_t i = 0; i < points.size(); ++i)
     {
-        auto* point = new scene::CBaseNode(content::SContentRef(), positions.get(), nullptr);
+        auto point = core::adopt(new scene::CBaseNode(content::SContentRef(), positions.get(), nullptr));
         point->setName(core::NameId(std::to_string(i).c_str()));
         point->setPosition(points[i]);
-        point->drop();
     }
     auto graph = core::ref_ptr<game::GGraphMov>::adopt(new game::GGraphMov());
     graph->buildPointsFromScene(positions.get());
