@@ -79,6 +79,9 @@ protected:
     void playBigTree(const char* state);
 
 private:
+    // Runs the great tree's steps on the script's step and timer.
+    friend class CBigTreeSequence;
+
     ketra::scene::CBaseNode* pathStep(ketra::scene::CBaseNode* from, const char* name, const char* where) const;
 };
 } // namespace game

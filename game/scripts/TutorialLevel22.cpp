@@ -34,55 +34,12 @@ void QXTutorial_level22::init(GGamePlayScene* playScene)
     startDialog("monkey", "teacher");
 }
 
-void QXTutorial_level22::runStep(u32 elapsedMs)
-{
-    switch (TutorialStep)
-    {
-    case 1:
-        if (GFieldNode* blocked = field(2); blocked && blocked->isBlocked())
-        {
-            playBigTree("down");
-            showTimedHint("Monolog22_1", "warrior", hintTimer, 0);
-            TutorialStep = 2;
-        }
-        break;
-    case 2:
-        if (enemyCount() == 0)
-        {
-            // No timer: the text stays until the tree stands again.
-            hint("Water_big_tree", "warrior", 0);
-            TutorialStep = 3;
-        }
-        break;
-    case 3:
-        if (isCleared(4))
-        {
-            playBigTree("up");
-            hidePanels();
-            stepTimer = 0;
-            TutorialStep = 4;
-        }
-        break;
-    case 4:
-        // The step timer counts this step twice: 4000 ms of play reach 8000.
-        stepTimer += elapsedMs;
-        if (stepTimer >= 8000)
-        {
-            completeScroll();
-            TutorialStep = 5;
-        }
-        break;
-    default:
-        break;
-    }
-}
-
 bool QXTutorial_level22::update(u32 elapsedMs)
 {
     if (isLevelPaused())
         return true;
     stepTimer += elapsedMs;
-    runStep(elapsedMs);
+    bigTree.update(*this, elapsedMs);
 
     if (swapPending && isCleared(0))
     {
@@ -92,7 +49,6 @@ bool QXTutorial_level22::update(u32 elapsedMs)
         if (GObjectNode* uncovered = mapObject(1))
             uncovered->setVisible(true);
     }
-    tickHintTimer(hintTimer, elapsedMs);
     return true;
 }
 } // namespace game

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/scripts/BigTreeSequence.h"
 #include "game/scripts/LaterLevelScript.h"
 
 namespace game
@@ -20,12 +21,13 @@ public:
     bool update(ketra::u32 elapsedMs) override;
 
     bool isSwapPending() const { return swapPending; }
-    ketra::s32 getHintTimer() const { return hintTimer; }
+    ketra::s32 getHintTimer() const { return bigTree.getHintTimer(); }
+    const CBigTreeSequence& getBigTree() const { return bigTree; }
 
 private:
-    void runStep(ketra::u32 elapsedMs);
-
     bool swapPending = true;
-    ketra::s32 hintTimer = 0;
+    // The swamp is map object 4; the step timer also runs on its own, so the
+    // wait's 8000 ms pass in 4000 ms of play.
+    CBigTreeSequence bigTree{4, 8000, CBigTreeSequence::SHints{"Monolog22_1", "Water_big_tree", "warrior"}};
 };
 } // namespace game
