@@ -47,8 +47,11 @@
 #include "game/scripts/TutorialLevel40.h"
 // (end of levels 36-40)
 // levels 41-45
+#include "game/scripts/TutorialLevel44.h"
+#include "game/scripts/TutorialLevel45.h"
 // (end of levels 41-45)
 // levels 46-50
+#include "game/scripts/TutorialLevel46.h"
 // (end of levels 46-50)
 
 using namespace ketra;

@@ -1274,8 +1274,49 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "Dialog40_4", nullptr},
     // (end of levels 36-40)
     // levels 41-45
+    // Levels 44 and 45: the obstacles on the roads and the far halves they take with them.
+    {B::SCENE_FILE, "scenes/Scene44.kscn", "GGamePlayScene", nullptr},
+    {B::NODE, "scenes/Scene44.kscn", "Scene/objects/8rockE", "GObjectDamNode"},
+    {B::NODE, "scenes/Scene44.kscn", "Scene/objects/13pine", "GObjectDamTreeNode"},
+    {B::NODE, "scenes/Scene44.kscn", "Scene/objects/9rockEfar", "GObjectDamNode"},
+    {B::NODE, "scenes/Scene44.kscn", "Scene/objects/14pineFar", "GObjectDamNode"},
+    {B::DICTIONARY_KEY, nullptr, "Level44Title", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Level44Text", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Obj44_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Obj44_2", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Obj44_3", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog44_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog44_2", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog44_3", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog44_4", nullptr},
+    {B::SCENE_FILE, "scenes/Scene45.kscn", "GGamePlayScene", nullptr},
+    {B::NODE, "scenes/Scene45.kscn", "Scene/objects/7damE", "GObjectDamNode"},
+    {B::NODE, "scenes/Scene45.kscn", "Scene/objects/13tree", "GObjectDamTreeNode"},
+    {B::NODE, "scenes/Scene45.kscn", "Scene/objects/8damEfar", "GObjectDamNode"},
+    {B::NODE, "scenes/Scene45.kscn", "Scene/objects/14treeFar", "GObjectDamNode"},
+    {B::DICTIONARY_KEY, nullptr, "Level45Title", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Level45Text", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Obj45_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Obj45_2", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Obj45_3", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog45_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog45_2", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog45_3", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog45_4", nullptr},
     // (end of levels 41-45)
     // levels 46-50
+    // Level 46: the rockfall before the quarry and its far half.
+    {B::SCENE_FILE, "scenes/Scene46.kscn", "GGamePlayScene", nullptr},
+    {B::NODE, "scenes/Scene46.kscn", "Scene/objects/7rock", "GObjectDamNode"},
+    {B::NODE, "scenes/Scene46.kscn", "Scene/objects/8rockFar", "GObjectDamNode"},
+    {B::DICTIONARY_KEY, nullptr, "Level46Title", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Level46Text", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Obj46_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Obj46_2", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog46_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog46_2", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog46_3", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog46_4", nullptr},
     // (end of levels 46-50)
     // terrain objects (tree bridge, well, ice, water bridge, smog)
     // (end of terrain objects)
