@@ -1205,6 +1205,43 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "Dialog24_1", nullptr},
     // (end of levels 18-24)
     // levels 25-30
+    // Levels 28 to 30: the ents' dens, the great tree at the ford with its
+    // swamp, and the stores under the fallen trees and in the box.
+    {B::SCENE_FILE, "scenes/Scene28.kscn", "GGamePlayScene", nullptr},
+    {B::NODE, "scenes/Scene28.kscn", "Scene/objects/13den", "GObjectLairNode"},
+    {B::SCENE_FILE, "scenes/Scene29.kscn", "GGamePlayScene", nullptr},
+    {B::NODE, "scenes/Scene29.kscn", "Scene/objects/9swamp", "GObjectSwampNode"},
+    {B::NODE, "scenes/Scene29.kscn", "Scene/fields/8fieldT", "GFieldNode"},
+    {B::NODE, "scenes/Scene29.kscn", "Scene/big_tree/img", ""},
+    {B::SCENE_FILE, "scenes/Scene30.kscn", "GGamePlayScene", nullptr},
+    {B::NODE, "scenes/Scene30.kscn", "Scene/objects/11den", "GObjectLairNode"},
+    {B::NODE, "scenes/Scene30.kscn", "Scene/resource/7wood", "GResourceNode"},
+    {B::NODE, "scenes/Scene30.kscn", "Scene/resource/8gold", "GResourceNode"},
+    {B::NODE, "scenes/Scene30.kscn", "Scene/resource/10food", "GResourceNode"},
+    {B::DICTIONARY_KEY, nullptr, "Level28Title", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Level28Text", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Obj28_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Obj28_2", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog28_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog28_2", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog28_3", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog28_4", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Level29Title", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Level29Text", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Obj29_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Obj29_2", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog29_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog29_2", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog29_3", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog29_4", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Level30Title", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Level30Text", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Obj30_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Obj30_2", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog30_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog30_2", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog30_3", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog30_4", nullptr},
     // (end of levels 25-30)
     // levels 31-35
     // The snow levels: their scenes, the golem's hand, the rock, the places a balloon holds its load, art and texts.
