@@ -123,6 +123,12 @@ void QXTutorial::playDialogCue() const
 
 void QXTutorial::logMissingEntry(const char* what, u32 index, bool wrongClass) const
 {
+    // The steps look their entries up every tick, and an entry can be
+    // missing for a while (a build place leaves the list while its building
+    // is under way): each is reported once.
+    const std::string key = std::string(what) + " " + std::to_string(index) + (wrongClass ? " class" : "");
+    if (!m_missingEntries.insert(key).second)
+        return;
     logLine(core::stringc("level ") + core::stringc(levelNumber) + " script: " + what + " " + number(index) +
                 (wrongClass ? " is not of the class the script expects" : " is not in the level"),
             LOG_WARNING);

@@ -176,6 +176,8 @@ private:
     void setHudVisible(const char* name, bool visible) const;
     // HUD nodes found missing, each reported once.
     mutable std::set<std::string> m_missingHud;
+    // List entries found missing or of another class, each reported once.
+    mutable std::set<std::string> m_missingEntries;
 };
 
 // A new script for the level index (0 to 49: levels 1 to 50) under the

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/core/EventNode.h"
 #include "engine/core/RefPtr.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/BuildingNode.h"
@@ -275,6 +276,29 @@ TEST_F(Level1Test, TheBoxShowsItsArtefactOnlyOnce)
     ASSERT_TRUE(advanceUntil([&] { return step() >= 13; }));
     advance(300);
     EXPECT_FALSE(pickupAt(0)->isVisible());
+}
+
+// A build place leaves the building list while its farm is under way; the
+// script, which looks building 0 up every tick at step 20, says once that
+// it is missing, not every tick.
+TEST_F(Level1Test, ABuildPlaceUnderWayIsReportedMissingOnce)
+{
+    walkToTheAltar();
+    walkToTheHarvest(1);
+    ASSERT_TRUE(reach(20));
+    game::GBuildingNode* place = level()->getBuildings()[0];
+    auto press = core::ref_ptr<CEventNodeButtonNotify>::adopt(new CEventNodeButtonNotify(place));
+    level()->OnEventSceneNotifyPress(press.get());
+    level()->orderBuilding(game::BK_FARM);
+    ASSERT_TRUE(level()->getBuildings().empty());
+    ::testing::internal::CaptureStdout();
+    advance(600);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string warning = "level 1 script: building 0 is not in the level";
+    const size_t first = log.find(warning);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(warning, first + 1), std::string::npos) << log;
+    EXPECT_EQ(step(), 20);
 }
 
 // ---- level 2 ----
