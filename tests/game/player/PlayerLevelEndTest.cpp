@@ -1,13 +1,15 @@
 // The real program on the built data, on an X display of the test's own:
-// the first level is opened from the map, its teaching dialog is followed by
-// clicks, its first hint shows and goes once the player does what it asks.
-// Watched through screenshots probed at known pixels (saved in
-// player_shots/).
+// the first level is opened from the map and played by clicks as its
+// teaching dialog and hints ask, to the level's end: the results show and
+// the map then shows the next level open.  The clicks go where the level's
+// own files put its things; the test watches through screenshots probed at
+// known pixels (saved in player_shots/) and through the program's log.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tests/game/player/PlayerSession.h"
@@ -18,11 +20,46 @@ namespace
 {
 namespace fs = std::filesystem;
 
-class PlayerLevelEnd : public TPlayerTest<>
+// A node's place and size as a scene file gives them (its "Position" and
+// "Bounds" properties; zero where one is not given).
+struct SNodeBox
 {
-protected:
-    void SetUp() override { setUpPlayer("player_shots"); }
+    bool found = false;
+    int x = 0, y = 0, width = 0, height = 0;
+
+    int centreX() const { return x + width / 2; }
+    int centreY() const { return y + height / 2; }
 };
+
+bool readVector(const std::string& properties, const std::string& name, int& a, int& b)
+{
+    const std::string key = "Name=\"" + name + "\" Value=\"";
+    const size_t at = properties.find(key);
+    if (at == std::string::npos)
+        return false;
+    const size_t start = at + key.size();
+    const size_t split = properties.find(';', start);
+    if (split == std::string::npos)
+        return false;
+    a = static_cast<int>(std::stof(properties.substr(start, split - start)));
+    b = static_cast<int>(std::stof(properties.substr(split + 1)));
+    return true;
+}
+
+// The first node of the file with that name.
+SNodeBox nodeBox(const fs::path& file, const std::string& name)
+{
+    SNodeBox box;
+    const std::string text = readTextFile(file);
+    const size_t at = text.find("<string Name=\"Name\" Value=\"" + name + "\"/>");
+    if (at == std::string::npos)
+        return box;
+    const std::string properties = text.substr(at, text.find("</Properties>", at) - at);
+    box.found = true;
+    readVector(properties, "Position", box.x, box.y);
+    readVector(properties, "Bounds", box.width, box.height);
+    return box;
+}
 
 bool gold(const SScreenShot& s, int x, int y)
 {
@@ -32,6 +69,42 @@ bool gold(const SScreenShot& s, int x, int y)
 bool parchment(const SScreenShot& s, int x, int y)
 {
     return s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 150 && s.blue(x, y) < 225;
+}
+
+// Pixels of a rectangle around a point that pass a test.
+int countAround(const SScreenShot& s, int cx, int cy, int halfWidth, int halfHeight,
+                const std::function<bool(int, int, int)>& test)
+{
+    int count = 0;
+    for (int y = cy - halfHeight; y < cy + halfHeight; ++y)
+        for (int x = cx - halfWidth; x < cx + halfWidth; ++x)
+            count += test(s.red(x, y), s.green(x, y), s.blue(x, y));
+    return count;
+}
+
+// A pickup's picture (baskets, wood) is drawn with dark outlines; once a
+// worker has taken it only the path is left there.
+int pickupInk(const SScreenShot& s, int x, int y)
+{
+    return countAround(s, x, y, 32, 24, [](int r, int g, int b) { return r < 120 && g < 90 && b < 70; });
+}
+
+// Sky blue: the rain artefact's picture, a rain cloud.
+int skyBlue(const SScreenShot& s, int x, int y, int half)
+{
+    return countAround(s, x, y, half, half, [](int r, int, int b) { return b > r + 30 && b > 150; });
+}
+
+// Ripe pumpkins on a field.
+int pumpkins(const SScreenShot& s, int x, int y)
+{
+    return countAround(s, x, y, 50, 35, [](int r, int g, int b) { return r > 230 && g > 165 && g < 188 && b < 75; });
+}
+
+// The hint arrow stands with its tip at the point: its gold shaft above it.
+bool arrowAt(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y - 45) > 220 && s.green(x, y - 45) > 170 && s.green(x, y - 45) < 215 && s.blue(x, y - 45) < 110;
 }
 
 // The main menu: its five gold buttons.
@@ -82,6 +155,36 @@ bool hintPanel(const SScreenShot& s)
     return parchment(s, 440, 175) && parchment(s, 930, 175);
 }
 
+// The objectives panel's lines that still carry text (a met objective's
+// line goes and the ones below move up).
+int objectiveLines(const SScreenShot& s)
+{
+    int lines = 0;
+    for (int top : {72, 104, 136})
+        lines += countAround(s, 210, top + 13, 170, 13, [](int r, int g, int) { return r < 120 && g < 100; }) > 100;
+    return lines;
+}
+
+// The build menu along the bottom: its parchment.
+bool buildMenu(const SScreenShot& s)
+{
+    return parchment(s, 700, 700) && parchment(s, 1000, 700);
+}
+
+// A build button that can be pressed has a light green face; one the stock
+// does not cover is pale.
+bool greenFace(const SScreenShot& s, int x, int y)
+{
+    return s.green(x, y) > s.red(x, y) + 15 && s.green(x, y) > s.blue(x, y) + 40 && s.green(x, y) > 215;
+}
+
+// The results of a won level: the parchment panel and its three gold
+// buttons.
+bool results(const SScreenShot& s)
+{
+    return parchment(s, 600, 500) && gold(s, 400, 632) && gold(s, 620, 632) && gold(s, 840, 632);
+}
+
 // The map after the level: the red flag has moved from level 1 to level 2.
 bool flagOnLevel2(const SScreenShot& s)
 {
@@ -89,15 +192,114 @@ bool flagOnLevel2(const SScreenShot& s)
     return map(s) && red(332, 636) && !red(222, 624);
 }
 
+class PlayerLevelEnd : public TPlayerTest<>
+{
+protected:
+    using Clock = std::chrono::steady_clock;
+
+    void SetUp() override
+    {
+        setUpPlayer("player_shots");
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_output = fs::current_path() / "level_end_output.txt";
+    }
+
+    fs::path scene(const char* name) const { return m_data / "assets" / "scenes" / name; }
+
+    // Where a node of the first level lies.
+    SNodeBox levelNode(const std::string& name) const
+    {
+        const SNodeBox box = nodeBox(scene("Scene1.kscn"), name);
+        EXPECT_TRUE(box.found) << "level 1 has no node " << name;
+        return box;
+    }
+
+    // How often the level took a press on the named node.
+    int presses(const std::string& name) const
+    {
+        const std::string text = readTextFile(m_output);
+        const std::string line = "OnEventSceneNotifyPress\r\nINF: " + name + "\r\n";
+        int count = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++count;
+        return count;
+    }
+
+    bool logged(const std::string& text) const { return readTextFile(m_output).find(text) != std::string::npos; }
+
+    // Clicks the point until the level has taken a press on the node there
+    // (a click while the objects are not yet open to the pointer is lost):
+    // the click is repeated every three seconds until the press is in the
+    // log.
+    bool pressNode(int x, int y, const std::string& name)
+    {
+        const int before = presses(name);
+        auto last = Clock::now();
+        click(x, y);
+        return waitFor([&](const SScreenShot&) { return presses(name) > before; }, 60,
+                       [&](const SScreenShot&) {
+                           if (Clock::now() - last > std::chrono::seconds(3) && presses(name) == before)
+                           {
+                               last = Clock::now();
+                               click(x, y);
+                           }
+                       })
+            .valid();
+    }
+
+    // Clicks the point every three seconds until the condition holds (for a
+    // press that the level may refuse for a while, as a priced object does
+    // until the stock covers its price).
+    SScreenShot clickUntil(int x, int y, const std::function<bool(const SScreenShot&)>& condition, int seconds)
+    {
+        auto last = Clock::now();
+        click(x, y);
+        return waitFor(condition, seconds, [&](const SScreenShot& s) {
+            if (!condition(s) && Clock::now() - last > std::chrono::seconds(3))
+            {
+                last = Clock::now();
+                click(x, y);
+            }
+        });
+    }
+
+    fs::path m_output;
+};
 } // namespace
 
-TEST_F(PlayerLevelEnd, TheFirstLevelIsOpenedFromTheMapAndItsTeachingDialogFollowedByClicks)
+TEST_F(PlayerLevelEnd, TheFirstLevelIsPlayedByClicksFromTheMapToItsResults)
 {
     const fs::path home = fs::current_path() / "level_end_home";
     savePlayer(m_data, home, "level-end-player-maker", u"Robin", true);
     if (HasFatalFailure())
         return;
-    startGame(home, {}, {}, false);
+    startGame(home, {}, m_output, false);
+
+    // Where the level's things lie.
+    const SNodeBox basket = levelNode("2basket");
+    const SNodeBox scroll = levelNode("4scroll");
+    const SNodeBox wood = levelNode("5wood");
+    const SNodeBox basket2 = levelNode("8basket2");
+    const SNodeBox artefact = levelNode("7artefact");
+    const SNodeBox field = levelNode("9field");
+    const SNodeBox grove = levelNode("10grove");
+    const SNodeBox mine = levelNode("11mine");
+    const SNodeBox place = levelNode("12buildplace");
+    const SNodeBox altar = levelNode("altar_rain");
+    // The box's picture hangs from its position down and to the right.
+    SNodeBox box = levelNode("6");
+    const SNodeBox boxLook = nodeBox(scene("TemplateObjBox.kscn"), "box1");
+    box.width = boxLook.width;
+    box.height = boxLook.height;
+    // The altar holds its cloud just left of and below its corner.
+    const int cloudX = altar.x - 5, cloudY = altar.y + 7;
+    // The farm's button is the first of the build menu.
+    const SNodeBox menu = nodeBox(scene("Interface.kscn"), "active_panel");
+    const SNodeBox farmButton = nodeBox(scene("Interface.kscn"), "farm_build");
+    const int farmX = menu.x + farmButton.centreX(), farmY = menu.y + farmButton.centreY();
+    const SNodeBox continueButton = nodeBox(scene("LevelResultsScene.kscn"), "ContinueButton");
+    ASSERT_FALSE(HasFailure());
 
     // Past the logos and the intro to the main menu, then "Play".
     EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
@@ -109,8 +311,7 @@ TEST_F(PlayerLevelEnd, TheFirstLevelIsOpenedFromTheMapAndItsTeachingDialogFollow
 
     // The map's "Play" opens the open level, level 1, under its start card.
     click(1055, 732);
-    ASSERT_TRUE(seen(waitFor([](const SScreenShot& s) { return level(s) || startCard(s); }, 120),
-                     "level-3-level.png"))
+    ASSERT_TRUE(seen(waitFor([](const SScreenShot& s) { return level(s) || startCard(s); }, 120), "level-3-level.png"))
         << "the level never showed";
 
     // The start card's "Play" puts it away and the teaching dialog opens:
@@ -129,10 +330,113 @@ TEST_F(PlayerLevelEnd, TheFirstLevelIsOpenedFromTheMapAndItsTeachingDialogFollow
                          "level-4-line" + std::to_string(line) + ".png"))
             << "line " << line;
     }
-    // The first hint asks for the basket of pumpkins; a click on it sends a
-    // worker, and the hint goes once the basket is taken.
-    ASSERT_TRUE(seen(waitFor(hintPanel, 30), "level-5-hint.png")) << "the first hint never showed";
-    click(560, 520);
+    // Three objectives; the first hint asks for the basket of pumpkins. A
+    // click on it sends a worker, and the hint goes once the basket is
+    // taken.
+    ASSERT_TRUE(seen(waitFor([](const SScreenShot& s) { return hintPanel(s) && objectiveLines(s) == 3; }, 30),
+                     "level-5-hint.png"))
+        << "the first hint never showed";
+    ASSERT_TRUE(pressNode(basket.x, basket.y, "2basket")) << "the basket took no press";
     ASSERT_TRUE(seen(waitFor([](const SScreenShot& s) { return !hintPanel(s); }, 60), "level-6-basket.png"))
         << "the hint stayed after the basket";
+
+    // The way free, the native runs home: his objective's line goes.
+    ASSERT_TRUE(seen(waitFor([](const SScreenShot& s) { return objectiveLines(s) == 2; }, 60), "level-7-native.png"))
+        << "the native did not get home";
+
+    // The scroll and the wood pile: the scroll's objective goes.
+    ASSERT_TRUE(pressNode(scroll.x, scroll.y, "4scroll")) << "the scroll took no press";
+    ASSERT_TRUE(pressNode(wood.x, wood.y, "5wood")) << "the wood pile took no press";
+    ASSERT_TRUE(seen(
+        waitFor([&](const SScreenShot& s) { return objectiveLines(s) == 1 && pickupInk(s, wood.x, wood.y) < 10; }, 60),
+        "level-8-scroll.png"))
+        << "the scroll or the wood stayed";
+
+    // The second basket lay beyond the wood.
+    ASSERT_TRUE(pressNode(basket2.x, basket2.y, "8basket2")) << "the second basket took no press";
+    ASSERT_TRUE(seen(waitFor([&](const SScreenShot& s) { return pickupInk(s, basket2.x, basket2.y) < 10; }, 60),
+                     "level-9-basket2.png"))
+        << "the second basket stayed";
+
+    // The box costs three pumpkins, which the stock holds once the basket
+    // is home: clicked until a worker opens it, it gives up the rain
+    // artefact.
+    const SScreenShot opened = clickUntil(
+        box.centreX(), box.centreY(),
+        [&](const SScreenShot& s) { return skyBlue(s, artefact.x, artefact.y, 24) > 300; }, 90);
+    ASSERT_TRUE(seen(opened, "level-10-box.png")) << "the box did not give up the artefact";
+
+    // The artefact home wakes the rain altar: its cloud grows on it and the
+    // hint asks for it on the dry field.
+    ASSERT_TRUE(pressNode(artefact.x, artefact.y, "7artefact")) << "the artefact took no press";
+    ASSERT_TRUE(seen(waitFor(
+                         [&](const SScreenShot& s) {
+                             return hintPanel(s) && skyBlue(s, cloudX, cloudY, 40) > 1500 &&
+                                    skyBlue(s, artefact.x, artefact.y, 24) < 50;
+                         },
+                         90),
+                     "level-11-cloud.png"))
+        << "the altar's cloud and its hint never showed";
+
+    // The cloud dragged onto the field: a press picks it up, the pointer
+    // carries it, the release over the field waters it.
+    for (int attempt = 0; attempt < 5 && !logged("weather press"); ++attempt)
+    {
+        xdotool("mousemove " + std::to_string(cloudX) + " " + std::to_string(cloudY) + " mousedown 1");
+        if (!waitFor([&](const SScreenShot&) { return logged("weather press"); }, 5).valid())
+            xdotool("mouseup 1");
+    }
+    ASSERT_TRUE(logged("weather press")) << "the cloud could not be picked up";
+    xdotool("mousemove " + std::to_string((cloudX + field.x) / 2) + " " + std::to_string((cloudY + field.y) / 2) +
+            " mousemove " + std::to_string(field.x) + " " + std::to_string(field.y));
+    ASSERT_TRUE(seen(waitFor([&](const SScreenShot& s) { return skyBlue(s, field.x, field.y, 50) > 1500; }, 30),
+                     "level-12-drag.png"))
+        << "the cloud did not follow the pointer";
+    xdotool("mouseup 1 mousemove 10 760");
+    ASSERT_TRUE(waitFor([&](const SScreenShot&) { return logged("cloud taken by 9field"); }, 30).valid())
+        << "the field did not take the cloud";
+
+    // The rain grows the pumpkins back; the hint asks for the harvest.
+    ASSERT_TRUE(
+        seen(waitFor([&](const SScreenShot& s) { return hintPanel(s) && pumpkins(s, field.x, field.y) > 1500; }, 60),
+             "level-13-pumpkins.png"))
+        << "the pumpkins did not grow back";
+    ASSERT_TRUE(pressNode(field.x, field.y, "9field")) << "the field took no press";
+
+    // After the harvest the arrow points at the gold mine, then, with gold
+    // in the stock, at the build place.
+    ASSERT_TRUE(seen(waitFor([&](const SScreenShot& s) { return arrowAt(s, mine.x + 40, mine.y + 10); }, 90),
+                     "level-14-mine.png"))
+        << "the arrow never pointed at the mine";
+    ASSERT_TRUE(pressNode(mine.x, mine.y, "11mine")) << "the mine took no press";
+    ASSERT_TRUE(seen(waitFor([&](const SScreenShot& s) { return arrowAt(s, place.x + 40, place.y + 10); }, 90),
+                     "level-15-place.png"))
+        << "the arrow never pointed at the build place";
+
+    // A farm costs wood: the trees give the second log while the build
+    // menu is open at the build place; its farm button turns green once the
+    // stock covers the price.
+    ASSERT_TRUE(pressNode(grove.x, grove.y, "10grove")) << "the trees took no press";
+    ASSERT_TRUE(pressNode(place.x, place.y, "12buildplace")) << "the build place took no press";
+    ASSERT_TRUE(seen(waitFor(buildMenu, 30), "level-16-menu.png")) << "the build menu did not open";
+    ASSERT_TRUE(
+        seen(waitFor([&](const SScreenShot& s) { return buildMenu(s) && greenFace(s, farmX - 28, farmY - 27); }, 90),
+             "level-17-farm-button.png"))
+        << "the farm button never became pressable";
+    click(farmX, farmY);
+
+    // The farm built, the last objective is met: the level ends and its
+    // results come.
+    ASSERT_TRUE(seen(waitFor(results, 90), "level-18-results.png"))
+        << "the results never showed (presses on the farm button: " << presses("farm_build") << ")";
+
+    // "Continue" (clicked again while the results still show: a click
+    // while they fade in is lost) leads to the map, where the flag has
+    // moved on to level 2.
+    ASSERT_TRUE(
+        clickUntil(
+            continueButton.centreX(), continueButton.centreY(), [](const SScreenShot& s) { return !results(s); }, 60)
+            .valid())
+        << "the results stayed";
+    ASSERT_TRUE(seen(waitFor(flagOnLevel2, 120), "level-19-map.png")) << "the map did not show level 2 open";
 }
