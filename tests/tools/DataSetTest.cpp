@@ -331,6 +331,7 @@ TEST(DataSet, GeneratorBuildsEachKindOfSourceFromASmallFolder)
     write("art/Atlases.xml", "<Atlases><Atlas Name=\"kit\" Also=\"more/kit_again.xml\"/></Atlases>");
     write("images/bg/photo.jpg.svg", square);
     write("images/plain.svg", square);
+    write("logos/brand.svg", square);
     const std::string command = "LSAN_OPTIONS=suppressions='" + std::string(KETRA_SOURCE_DIR) +
                                 "/tools/datagen/lsan.supp' '" + std::string(NIMBARA_DATAGEN) + "' '" +
                                 (root / "src").string() + "' '" + (root / "out").string() + "' >/dev/null";
@@ -339,6 +340,7 @@ TEST(DataSet, GeneratorBuildsEachKindOfSourceFromASmallFolder)
     EXPECT_EQ(readAll(assets / "notes/readme.txt"), "copied as it is\n");
     EXPECT_EQ(readAll(assets / "images/bg/photo.jpg").substr(0, 2), "\xFF\xD8");
     EXPECT_EQ(readAll(assets / "images/plain.png").substr(1, 3), "PNG");
+    EXPECT_EQ(readAll(assets / "logos/brand.png").substr(1, 3), "PNG");
     EXPECT_TRUE(fs::exists(root / "out" / "data.kca"));
     EXPECT_NE(readAll(assets / "more/kit_again.xml").find("f=\"../atlases/kit_0.png\""), std::string::npos);
 

@@ -495,7 +495,7 @@ bool buildAtlases(const fs::path& artFolder, const fs::path& assetsFolder)
     return ok;
 }
 
-bool buildImages(const fs::path& imagesFolder, const fs::path& assetsFolder)
+bool buildImages(const fs::path& imagesFolder, const fs::path& assetsFolder, const std::string& into)
 {
     bool ok = true;
     for (const std::string& file : listFilesSorted(imagesFolder))
@@ -512,16 +512,16 @@ bool buildImages(const fs::path& imagesFolder, const fs::path& assetsFolder)
             ok = false;
             continue;
         }
-        const fs::path out = assetsFolder / "images" / target;
+        const fs::path out = assetsFolder / into / target;
         if (fs::exists(out))
         {
-            fail("images/" + target + " is made twice (data/assets holds it too?)");
+            fail(into + "/" + target + " is made twice (data/assets holds it too?)");
             ok = false;
             continue;
         }
         if (!writePicture(out, picture))
         {
-            fail("images/" + target + ": cannot write");
+            fail(into + "/" + target + ": cannot write");
             ok = false;
         }
     }

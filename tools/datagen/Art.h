@@ -20,8 +20,9 @@ std::string stateColour(const std::string& colour, const std::string& state);
 // extra collection files data/art/Atlases.xml asks for).
 bool buildAtlases(const fs::path& artFolder, const fs::path& assetsFolder);
 
-// Renders data/images/**.svg to assets/images/**.png (".jpg.svg": JPEG).
-bool buildImages(const fs::path& imagesFolder, const fs::path& assetsFolder);
+// Renders every SVG below imagesFolder to assets/<into>/**.png (".jpg.svg":
+// JPEG): data/images gives assets/images, data/logos gives assets/logos.
+bool buildImages(const fs::path& imagesFolder, const fs::path& assetsFolder, const std::string& into);
 
 // Packs rectangles (with padding) into pages of power-of-two sides up to
 // maxSide; fills page, x and y of each rectangle.  False when one is larger

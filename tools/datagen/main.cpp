@@ -89,7 +89,8 @@ int main(int argc, char** argv)
     // is reported instead.
     copyAssets(data / "assets", building);
     buildAtlases(data / "art", building);
-    buildImages(data / "images", building);
+    buildImages(data / "images", building, "images");
+    buildImages(data / "logos", building, "logos");
     buildFonts(data / "fonts" / "Fonts.xml", fontFolder, building);
     buildSounds(data / "sounds" / "Sounds.xml", building);
     // The window's icon lies beside the data, in the game's working folder.

@@ -436,6 +436,8 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "Obj_break_some_eggs", nullptr},
     {B::DICTIONARY_KEY, nullptr, "obj_food_5", nullptr},
     {B::DICTIONARY_KEY, nullptr, "EndGameText", nullptr},
+    {B::PICTURE, nullptr, "images/bg/end.jpg", nullptr},
+    {B::PICTURE, nullptr, "logos/Main_Menu_Logo.png", nullptr},
     {B::DICTIONARY_KEY, nullptr, "GameMenu_Continue", nullptr},
     {B::DICTIONARY_KEY, nullptr, "GameMenu_Play", nullptr},
     {B::SOUND_CUE, nullptr, "Task_Ready", nullptr},

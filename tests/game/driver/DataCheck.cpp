@@ -191,6 +191,10 @@ std::vector<std::string> checkGameData(CGameDriver& game, const std::vector<SDat
                 problems.push_back(file + ": region " + name + " is missing");
             break;
         }
+        case SDataBinding::PICTURE:
+            if (!game.device()->getFileSystem()->exists(wide(name)))
+                problems.push_back(name + ": picture is missing");
+            break;
         }
     }
     return problems;

@@ -19,6 +19,7 @@ struct SDataBinding
         DICTIONARY_KEY, // name: a key of "strings/Dictionary.xml"
         SOUND_CUE,      // name: a cue of "sounds/SoundPack.xml"
         ATLAS_REGION,   // file: an atlas collection file; name: a region
+        PICTURE,        // name: a picture file the code loads by its name
     };
     EKind kind;
     const char* file;

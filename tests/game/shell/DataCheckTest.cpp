@@ -76,7 +76,9 @@ TEST(GameDataCheck, RenamedNodesAndMissingNamesAreReportedByName)
         {SDataBinding::DICTIONARY_KEY, nullptr, "TitleName", nullptr},
         {SDataBinding::SOUND_CUE, nullptr, "ButtonClick", nullptr},
         {SDataBinding::ATLAS_REGION, "atlasCollection/atlasCollectionMainMenu.xml", "menu_bar", nullptr},
+        {SDataBinding::PICTURE, nullptr, "logos/brand.png", nullptr},
     };
+    data.writePng("logos/brand.png", 4, 4, ketra::video::SColor(255, 200, 60, 40));
     const std::vector<std::string> before = check(data.dir(), "renamed-before", bindings);
     EXPECT_TRUE(before.empty()) << joined(before);
 
@@ -88,8 +90,9 @@ TEST(GameDataCheck, RenamedNodesAndMissingNamesAreReportedByName)
     replaceIn(data.assets() / "strings/Dictionary.xml", "TitleName", "Title");
     replaceIn(data.assets() / "sounds/SoundPack.xml", "ButtonClick", "Button_Click");
     replaceIn(data.assets() / "atlasCollection/atlasCollectionMainMenu.xml", "menu_bar", "menubar");
+    data.remove("logos/brand.png");
     const std::vector<std::string> problems = check(data.dir(), "renamed-after", bindings);
-    EXPECT_EQ(problems.size(), 6u) << joined(problems);
+    EXPECT_EQ(problems.size(), 7u) << joined(problems);
     EXPECT_TRUE(contains(problems, "scenes/LogosScene.kscn: node Scene/Logo2 is missing")) << joined(problems);
     EXPECT_TRUE(contains(problems, "Logo1, Logo_2")) << joined(problems);
     EXPECT_TRUE(contains(problems, "scenes/IntroScene.kscn: node Scene/Progress is a TextNode, not a SpriteNode"))
@@ -98,6 +101,7 @@ TEST(GameDataCheck, RenamedNodesAndMissingNamesAreReportedByName)
     EXPECT_TRUE(contains(problems, "strings/Dictionary.xml: key TitleName is missing"));
     EXPECT_TRUE(contains(problems, "sounds/SoundPack.xml: cue ButtonClick is missing"));
     EXPECT_TRUE(contains(problems, "atlasCollection/atlasCollectionMainMenu.xml: region menu_bar is missing"));
+    EXPECT_TRUE(contains(problems, "logos/brand.png: picture is missing")) << joined(problems);
 }
 
 TEST(GameDataCheck, ARenamedNodeOfTheBuiltDataIsReported)
