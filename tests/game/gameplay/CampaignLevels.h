@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace game::test
+{
+// The levels of the campaign whose maps are in the data set; the tests
+// that play or open every level take them from here.
+inline std::vector<int> campaignLevels()
+{
+    std::vector<int> levels;
+    for (int level = 1; level <= 24; ++level)
+        levels.push_back(level);
+    for (int level = 31; level <= 40; ++level)
+        levels.push_back(level);
+    return levels;
+}
+
+inline std::string levelTestName(const ::testing::TestParamInfo<int>& info)
+{
+    return "Level" + std::to_string(info.param);
+}
+} // namespace game::test
