@@ -29,9 +29,6 @@ namespace game
 // levels 18-24
 // (end of levels 18-24)
 // levels 25-30
-GAME_STAND_IN_SCRIPT(25)
-GAME_STAND_IN_SCRIPT(26)
-GAME_STAND_IN_SCRIPT(27)
 // (end of levels 25-30)
 // levels 31-35
 // (end of levels 31-35)

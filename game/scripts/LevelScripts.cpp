@@ -31,6 +31,9 @@
 #include "game/scripts/TutorialLevel24.h"
 // (end of levels 18-24)
 // levels 25-30
+#include "game/scripts/TutorialLevel25.h"
+#include "game/scripts/TutorialLevel26.h"
+#include "game/scripts/TutorialLevel27.h"
 #include "game/scripts/TutorialLevel28.h"
 #include "game/scripts/TutorialLevel29.h"
 #include "game/scripts/TutorialLevel30.h"

@@ -1217,6 +1217,33 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "Dialog24_1", nullptr},
     // (end of levels 18-24)
     // levels 25-30
+    // Level 25: the natives, their gates and switches; level 26: the dam, nests and teleports; level 27: the bridge.
+    {B::SCENE_FILE, "scenes/Scene25.kscn", "GGamePlayScene", nullptr},
+    {B::NODE, "scenes/Scene25.kscn", "Scene/objects/18gate", "GObjectStoneGatesNode"},
+    {B::NODE, "scenes/Scene25.kscn", "Scene/objects/9nativeA", "GObjectAborigenNode"},
+    {B::NODE, "scenes/Scene25.kscn", "Scene/objects/11nativeB", "GObjectAborigenNode"},
+    {B::NODE, "scenes/Scene25.kscn", "Scene/objects/14nativeC", "GObjectAborigenNode"},
+    {B::NODE, "scenes/Scene25.kscn", "Scene/objects/15button1", "GObjectStoneButtonNode"},
+    {B::NODE, "scenes/Scene25.kscn", "Scene/objects/16button2", "GObjectStoneButtonNode"},
+    {B::NODE, "scenes/Scene25.kscn", "Scene/objects/17button3", "GObjectStoneButtonNode"},
+    {B::NODE, "scenes/Scene25.kscn", "Scene/objects/8bridge", "GObjectBridgeNode"},
+    {B::SCENE_FILE, "scenes/Scene26.kscn", "GGamePlayScene", nullptr},
+    {B::NODE, "scenes/Scene26.kscn", "Scene/objects/7dam", "GObjectDamNode"},
+    {B::NODE, "scenes/Scene26.kscn", "Scene/objects/11nest", "GObjectLairNode"},
+    {B::NODE, "scenes/Scene26.kscn", "Scene/objects/14lair", "GObjectLairNode"},
+    {B::NODE, "scenes/Scene26.kscn", "Scene/objects/9teleY1", "GObjectTeleportNode"},
+    {B::NODE, "scenes/Scene26.kscn", "Scene/objects/10teleY2", "GObjectTeleportNode"},
+    {B::NODE, "scenes/Scene26.kscn", "Scene/objects/12teleG1", "GObjectTeleportNode"},
+    {B::NODE, "scenes/Scene26.kscn", "Scene/objects/13teleG2", "GObjectTeleportNode"},
+    {B::SCENE_FILE, "scenes/Scene27.kscn", "GGamePlayScene", nullptr},
+    {B::NODE, "scenes/Scene27.kscn", "Scene/objects/6bridge", "GObjectBridgeNode"},
+    {B::DICTIONARY_KEY, nullptr, "Level25Title", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog25_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Monolog25_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Level26Title", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog26_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Level27Title", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog27_1", nullptr},
     // Levels 28 to 30: the ents' dens, the great tree at the ford with its
     // swamp, and the stores under the fallen trees and in the box.
     {B::SCENE_FILE, "scenes/Scene28.kscn", "GGamePlayScene", nullptr},
