@@ -53,6 +53,8 @@
 #include "game/scripts/TutorialLevel40.h"
 // (end of levels 36-40)
 // levels 41-45
+#include "game/scripts/TutorialLevel41.h"
+#include "game/scripts/TutorialLevel42.h"
 #include "game/scripts/TutorialLevel44.h"
 #include "game/scripts/TutorialLevel45.h"
 // (end of levels 41-45)

@@ -1350,6 +1350,30 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "Dialog40_4", nullptr},
     // (end of levels 36-40)
     // levels 41-45
+    // Level 41: the egg picture of its opening hint, the nests, the altar and the rockfall.
+    {B::SCENE_FILE, "scenes/Scene41.kscn", "GGamePlayScene", nullptr},
+    {B::NODE, "scenes/Interface.kscn", "tutorial_list/egg", "SpriteNode"},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "hint_egg", nullptr},
+    {B::NODE, "scenes/Scene41.kscn", "Scene/buildings/7altar", "GMainAltarNode"},
+    {B::NODE, "scenes/Scene41.kscn", "Scene/objects/9barrier", "GObjectDamNode"},
+    {B::NODE, "scenes/Scene41.kscn", "Scene/objects/11dam", "GObjectDamNode"},
+    {B::NODE, "scenes/Scene41.kscn", "Scene/objects/10eggE", "GObjectEggNode"},
+    {B::NODE, "scenes/Scene41.kscn", "Scene/objects/12eggS", "GObjectEggNode"},
+    {B::DICTIONARY_KEY, nullptr, "Level41Title", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog41_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Monolog41_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Monolog41_2", nullptr},
+    // Level 42: three passes closed at both ends (the far ends hidden), and the den.
+    {B::SCENE_FILE, "scenes/Scene42.kscn", "GGamePlayScene", nullptr},
+    {B::NODE, "scenes/Scene42.kscn", "Scene/objects/8rockN", "GObjectDamNode"},
+    {B::NODE, "scenes/Scene42.kscn", "Scene/objects/11rockE", "GObjectDamNode"},
+    {B::NODE, "scenes/Scene42.kscn", "Scene/objects/15damS", "GObjectDamNode"},
+    {B::NODE, "scenes/Scene42.kscn", "Scene/objects/9passN", "GObjectDamNode"},
+    {B::NODE, "scenes/Scene42.kscn", "Scene/objects/12passE", "GObjectDamNode"},
+    {B::NODE, "scenes/Scene42.kscn", "Scene/objects/16passS", "GObjectDamNode"},
+    {B::NODE, "scenes/Scene42.kscn", "Scene/objects/13den", "GObjectLairNode"},
+    {B::DICTIONARY_KEY, nullptr, "Level42Title", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog42_1", nullptr},
     // Levels 44 and 45: the obstacles on the roads and the far halves they take with them.
     {B::SCENE_FILE, "scenes/Scene44.kscn", "GGamePlayScene", nullptr},
     {B::NODE, "scenes/Scene44.kscn", "Scene/objects/8rockE", "GObjectDamNode"},
