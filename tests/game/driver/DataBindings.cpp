@@ -1276,6 +1276,23 @@ const std::vector<SDataBinding> kBindings = {
     // levels 41-45
     // (end of levels 41-45)
     // levels 46-50
+    // The last levels: their scenes and map objects (an obstacle across two roads has a hidden half), texts and art.
+    {B::SCENE_FILE, "scenes/Scene48.kscn", "GGamePlayScene", nullptr},
+    {B::NODE, "scenes/Scene48.kscn", "Scene/objects/7slideN", "GObjectDamNode"},
+    {B::NODE, "scenes/Scene48.kscn", "Scene/objects/8slideS", "GObjectDamNode"},
+    {B::SCENE_FILE, "scenes/Scene49.kscn", "GGamePlayScene", nullptr},
+    {B::NODE, "scenes/Scene49.kscn", "Scene/objects/8pineN", "GObjectDamTreeNode"},
+    {B::NODE, "scenes/Scene49.kscn", "Scene/objects/9pineS", "GObjectDamTreeNode"},
+    {B::DICTIONARY_KEY, nullptr, "Level48Title", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog48_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog48_2", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog48_3", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog48_4", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Level49Title", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog49_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog49_2", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog49_3", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog49_4", nullptr},
     // (end of levels 46-50)
     // terrain objects (tree bridge, well, ice, water bridge, smog)
     // (end of terrain objects)

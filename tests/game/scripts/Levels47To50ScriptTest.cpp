@@ -1,0 +1,217 @@
+// The scripts of levels 48 and 49 on small levels written for each case: the
+// speakers and first enemies, the object that goes with another and the
+// farm limits.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Animator.h"
+#include "engine/scene/TextNode.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "game/level/GraphMov.h"
+#include "game/objects/ObjectNode.h"
+#include "game/scripts/TutorialLevel48.h"
+#include "game/scripts/TutorialLevel49.h"
+#include "game/units/EnemyController.h"
+#include "game/units/EnemyNode.h"
+#include "tests/game/scripts/ScriptFixture.h"
+
+using namespace ketra;
+
+namespace
+{
+class Levels47To50ScriptTest : public game::test::CScriptFixture
+{
+protected:
+    int obstacle(int x, int y, bool visible = true) { return object("GObjectDamNode", "dam", x, y, "", visible); }
+    game::GObjectNode* mapObject(unsigned index) const { return level()->getMapObjects()[index]; }
+    // The enemies on the map as "kind@point", in the order they came.
+    std::string spawns() const
+    {
+        std::string out;
+        const auto& enemies = level()->getEnemyController()->getEnemies();
+        for (unsigned i = 0; i < enemies.size(); ++i)
+            out += (out.empty() ? "" : " ") + std::string(enemies[i]->getKindName().c_str()) + "@" +
+                   std::to_string(enemies[i]->getSpawnIndex());
+        return out;
+    }
+    int countOf(const char* kind) const
+    {
+        int count = 0;
+        const auto& enemies = level()->getEnemyController()->getEnemies();
+        for (unsigned i = 0; i < enemies.size(); ++i)
+            count += enemies[i]->getKindName() == kind ? 1 : 0;
+        return count;
+    }
+    static std::string state(const scene::CBaseNode* node)
+    {
+        const scene::CAnimator* animator = node ? node->getCurrentAnimator() : nullptr;
+        return animator ? std::string(animator->getName().getText().c_str()) : std::string();
+    }
+    scene::CBaseNode* levelPart(std::initializer_list<const char*> path) const
+    {
+        scene::CBaseNode* node = level()->getLevelRoot();
+        for (const char* name : path)
+            node = node ? node->findChild(core::NameId(name), 1) : nullptr;
+        return node;
+    }
+    // Level time in runner steps until the condition holds (or past the limit).
+    unsigned timeUntil(const std::function<bool()>& condition, unsigned limitMs)
+    {
+        unsigned spent = 0;
+        while (!condition() && spent <= limitMs)
+        {
+            advance(15);
+            spent += 15;
+        }
+        return spent;
+    }
+    void killAllNow()
+    {
+        level()->killAllEnemies();
+        ASSERT_TRUE(advanceUntil([&] { return enemyCount() == 0; }, 5000));
+    }
+    void enemyPoints(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            enemyPoint(1220, 100 + 120 * i);
+    }
+};
+
+// ---- all four levels -----------------------------------------------------------
+
+struct SOpening
+{
+    int level;
+    const char* left;
+    const char* right;
+    const char* spawns;
+};
+
+class Levels47To50OpeningTest : public Levels47To50ScriptTest, public ::testing::WithParamInterface<SOpening>
+{
+};
+
+TEST_P(Levels47To50OpeningTest, TheDialogHasItsSpeakersAndTheFirstEnemiesWaitForIt)
+{
+    const SOpening& c = GetParam();
+    setLevel(c.level);
+    dialog({"First line.", "Second line."});
+    for (int i = 0; i < 6; ++i)
+        obstacle(700, 100 + 100 * i);
+    enemyPoints(4);
+    ASSERT_TRUE(start());
+    ASSERT_NE(script(), nullptr);
+    EXPECT_EQ(script()->getScriptLevel(), c.level);
+    ASSERT_TRUE(script()->isDialogActive());
+    EXPECT_EQ(speakers("tutorial"), c.left);
+    EXPECT_EQ(speakers("tutorial_right"), c.right);
+    EXPECT_EQ(spawns(), c.spawns);
+    // Nothing moves on while the dialog is up.
+    setActive(0, false);
+    advance(20000);
+    EXPECT_EQ(script()->getStepTimer(), 0u);
+    EXPECT_EQ(spawns(), c.spawns);
+    EXPECT_TRUE(mapObject(1)->isActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, Levels47To50OpeningTest,
+                         ::testing::Values(SOpening{48, "warrior", "teacher", "ogre@0 ogre@1 golem@2"},
+                                           SOpening{49, "teacher", "warrior", "golem@0 golem@1 golem@2"}),
+                         [](const ::testing::TestParamInfo<SOpening>& info) {
+                             return "Level" + std::to_string(info.param.level);
+                         });
+
+// An object cleared takes its partner out of the way in the same update,
+// once: the partner set back later stays.
+struct SSwitch
+{
+    int level;
+    unsigned trigger;
+    unsigned partner;
+};
+
+class Levels47To50SwitchTest : public Levels47To50ScriptTest, public ::testing::WithParamInterface<SSwitch>
+{
+};
+
+TEST_P(Levels47To50SwitchTest, ClearingAnObjectTakesItsPartnerAlongOnce)
+{
+    const SSwitch& c = GetParam();
+    setLevel(c.level);
+    dialog({});
+    obstacle(700, 300);        // 0
+    obstacle(700, 400, false); // 1: hidden, lies on the second road
+    obstacle(700, 500);        // 2
+    obstacle(700, 600, false); // 3
+    enemyPoints(3);
+    ASSERT_TRUE(start());
+    advance(3000);
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_TRUE(mapObject(i)->isActive()) << i;
+
+    setActive(c.trigger, false);
+    advance(60);
+    EXPECT_FALSE(mapObject(c.partner)->isActive());
+    for (unsigned i = 0; i < 4; ++i)
+        if (i != c.trigger && i != c.partner)
+            EXPECT_TRUE(mapObject(i)->isActive()) << "object " << i << " is no one's partner here";
+
+    setActive(c.partner, true);
+    advance(1000);
+    EXPECT_TRUE(mapObject(c.partner)->isActive()) << "the switch happens once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, Levels47To50SwitchTest,
+                         ::testing::Values(SSwitch{48, 0, 1}, SSwitch{49, 0, 1}),
+                         [](const ::testing::TestParamInfo<SSwitch>& info) {
+                             return "Level" + std::to_string(info.param.level) + "Object" +
+                                    std::to_string(info.param.trigger);
+                         });
+
+// The farm button stays while fewer farms than the limit are ordered and
+// closes with the last one the limit allows.
+struct SFarmLimit
+{
+    int level;
+    int limit;
+};
+
+class Levels47To50FarmLimitTest : public Levels47To50ScriptTest, public ::testing::WithParamInterface<SFarmLimit>
+{
+};
+
+TEST_P(Levels47To50FarmLimitTest, TheButtonClosesWithTheLastFarmTheLevelAllows)
+{
+    const SFarmLimit& c = GetParam();
+    setLevel(c.level);
+    dialog({});
+    std::vector<int> places;
+    for (int i = 0; i < c.limit; ++i)
+        places.push_back(building("GBuildingNode", "build_place", 430 + 150 * i, 250));
+    property("bool", "farm_button", "false");
+    startStock(0, 100, 100);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(advanceUntil([&] { return level()->getLevelGraph()->farmButton; }, 1000))
+        << "the first update applies the rule";
+    for (int ordered = 1; ordered <= c.limit; ++ordered)
+    {
+        SCOPED_TRACE(ordered);
+        // The player's release after the press closes the build menu.
+        ASSERT_EQ(run("click " + std::to_string(places[ordered - 1]) +
+                      "build_place\nclick farm_build\nmouse up 100 740\nexpect farmsOrdered == " +
+                      std::to_string(ordered)),
+                  "");
+        advance(60);
+        EXPECT_EQ(level()->getLevelGraph()->farmButton, ordered < c.limit);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, Levels47To50FarmLimitTest,
+                         ::testing::Values(SFarmLimit{48, 2}, SFarmLimit{49, 3}),
+                         [](const ::testing::TestParamInfo<SFarmLimit>& info) {
+                             return "Level" + std::to_string(info.param.level);
+                         });
+} // namespace
