@@ -49,6 +49,7 @@
 // levels 41-45
 // (end of levels 41-45)
 // levels 46-50
+#include "game/scripts/TutorialLevel47.h"
 #include "game/scripts/TutorialLevel48.h"
 #include "game/scripts/TutorialLevel49.h"
 // (end of levels 46-50)

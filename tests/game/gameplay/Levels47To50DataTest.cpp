@@ -1,4 +1,4 @@
-// The data of levels 48 and 49 as their scripts need it: the runner's check,
+// The data of levels 47 to 49 as their scripts need it: the runner's check,
 // a minute of play without a sanitizer report, every map object, hidden
 // half of an obstacle, pickup, enemy point, level node, state and text the
 // scripts bind to, and a player who wins each level with its own stock,
@@ -68,6 +68,17 @@ struct SLevelNeeds
 };
 
 const SLevelNeeds kNeeds[] = {
+    {47, 6, {}, 0, 5, 4, {{{"immune_ogre", "img"}, {}}, {{"immune_ogre", "lightning"}, {"work", "default"}}},
+     {"Dialog47_1", "Dialog47_4", "Monolog47_1", "Level47Title", "Level47Text", "Obj47_1", "Obj47_2"},
+     "damage enemy0 1000\ndamage enemy1 1000\ndamage enemy2 1000\nwait 5000 enemyCount == 0\n"
+     "press_object 0\nwait 40000 objects.0.active == false\nwait 1000 enemyCount == 1\n"
+     "damage enemy3 1000\nwait 5000 enemyCount == 0\n"
+     "press_object 2\nwait 40000 objects.2.active == false\nwait 1000 enemyCount == 1\n"
+     "damage enemy4 1000\nwait 5000 enemyCount == 0\n"
+     "press_object 1\nwait 40000 objects.1.active == false\nwait 1000 enemyCount == 1\n"
+     "damage enemy5 1000\nwait 5000 enemyCount == 0\n"
+     "press_object 3\nwait 40000 objects.3.active == false\nexpect enemyCount == 0\n"
+     "wait 4000 found.scrolls == 1\nwait 20000 end.started == true\n"},
     {48, 2, {1}, 0, 5, 3, {},
      {"Dialog48_1", "Dialog48_4", "Level48Title", "Level48Text", "Obj48_1", "Obj48_2", "Obj48_3"},
      "damage enemy0 1000\ndamage enemy1 1000\ndamage enemy2 1000\nwait 5000 enemyCount == 0\n"

@@ -1,6 +1,7 @@
-// The scripts of levels 48 and 49 on small levels written for each case: the
-// speakers and first enemies, the object that goes with another and the
-// farm limits.
+// The scripts of levels 47 to 49 on small levels written for each case: the
+// speakers and first enemies, the objects that go with another, the farm
+// limits, and level 47's hint, birdmen, lightning and scroll (also when two
+// objects fall in one update).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/GraphMov.h"
 #include "game/objects/ObjectNode.h"
+#include "game/scripts/TutorialLevel47.h"
 #include "game/scripts/TutorialLevel48.h"
 #include "game/scripts/TutorialLevel49.h"
 #include "game/units/EnemyController.h"
@@ -118,7 +120,8 @@ TEST_P(Levels47To50OpeningTest, TheDialogHasItsSpeakersAndTheFirstEnemiesWaitFor
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Levels47To50OpeningTest,
-                         ::testing::Values(SOpening{48, "warrior", "teacher", "ogre@0 ogre@1 golem@2"},
+                         ::testing::Values(SOpening{47, "ogreboss", "warrior", "ogre@1 ogre@2 ogre@3"},
+                                           SOpening{48, "warrior", "teacher", "ogre@0 ogre@1 golem@2"},
                                            SOpening{49, "teacher", "warrior", "golem@0 golem@1 golem@2"}),
                          [](const ::testing::TestParamInfo<SOpening>& info) {
                              return "Level" + std::to_string(info.param.level);
@@ -210,8 +213,187 @@ TEST_P(Levels47To50FarmLimitTest, TheButtonClosesWithTheLastFarmTheLevelAllows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Levels47To50FarmLimitTest,
-                         ::testing::Values(SFarmLimit{48, 2}, SFarmLimit{49, 3}),
+                         ::testing::Values(SFarmLimit{47, 1}, SFarmLimit{48, 2}, SFarmLimit{49, 3}),
                          [](const ::testing::TestParamInfo<SFarmLimit>& info) {
                              return "Level" + std::to_string(info.param.level);
                          });
+
+// ---- level 47 ----------------------------------------------------------------
+
+class Level47Test : public Levels47To50ScriptTest
+{
+protected:
+    // The champion's lightning: hidden until it strikes.
+    static constexpr const char* kChampion =
+        R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="immune_ogre"/><vector3d Name="Position" Value="1150;330;0"/></Properties>)"
+        R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="lightning"/><bool Name="Visible" Value="false"/></Properties>)"
+        R"(<States><State Name="work"><StartAnimator Type="SetProps"><bool Name="Visible" Value="true"/></StartAnimator></State>)"
+        R"(<State Name="default"><StartAnimator Type="SetProps"><bool Name="Visible" Value="false"/></StartAnimator></State></States>)"
+        R"(</SceneNode></SceneNode>)";
+
+    void buildLevel(unsigned objects = 6, bool champion = true, bool hints = true)
+    {
+        setLevel(47);
+        dialog({});
+        setHintsSetting(hints);
+        text("Monolog47_1", "Break four and the sky strikes.");
+        for (unsigned i = 0; i < objects; ++i)
+            obstacle(650 + 80 * static_cast<int>(i % 3), 250 + 200 * static_cast<int>(i / 3));
+        enemyPoints(4);
+        if (champion)
+            levelChild(kChampion);
+    }
+    game::QXTutorial_level47* script47() const { return scriptAs<game::QXTutorial_level47>(); }
+    scene::CBaseNode* lightning() const { return levelPart({"immune_ogre", "lightning"}); }
+};
+
+class Level47HintTest : public Level47Test, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(Level47HintTest, TheOpeningHintShowsWithItsButtonForSevenSeconds)
+{
+    const bool hints = GetParam();
+    buildLevel(6, true, hints);
+    ASSERT_TRUE(start());
+    ASSERT_NE(script47(), nullptr);
+    ASSERT_TRUE(advanceUntil([&] { return script47()->getStep() == 2; }, 1000));
+    EXPECT_EQ(hudVisible("tutorial_list"), hints);
+    EXPECT_EQ(hudVisible("tutorial_list", "button"), hints);
+    if (hints)
+    {
+        EXPECT_EQ(hudText("tutorial_list"), "Break four and the sky strikes.");
+        auto* text = scene::nodeCast<scene::CTextNode>(hud("tutorial_list", "text"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->getVerticalAlignment(), 0);
+    }
+    // The step timer restarted with the hint: it goes at 7000 ms.
+    const unsigned shown = timeUntil([&] { return script47()->getStep() == 3; }, 8000);
+    EXPECT_GE(shown, 6900u);
+    EXPECT_LE(shown, 7100u);
+    EXPECT_FALSE(hudVisible("tutorial_list"));
+}
+
+INSTANTIATE_TEST_SUITE_P(HintsOnAndOff, Level47HintTest, ::testing::Bool());
+
+// Objects cleared in groups, each group in one update: how many birdmen are
+// on the map after each group and whether the lightning has started.
+struct SClearing
+{
+    const char* name;
+    std::vector<std::vector<unsigned>> groups;
+    std::vector<int> birdmen;
+    std::vector<bool> lightning;
+};
+
+class Level47ClearingTest : public Level47Test, public ::testing::WithParamInterface<SClearing>
+{
+};
+
+TEST_P(Level47ClearingTest, EveryClearedObjectButTheFourthCallsABirdmanAndTheFourthTheLightning)
+{
+    const SClearing& c = GetParam();
+    buildLevel();
+    ASSERT_TRUE(start());
+    auto* script = script47();
+    ASSERT_NE(script, nullptr);
+    advance(60);
+    EXPECT_EQ(state(lightning()), "");
+    for (size_t g = 0; g < c.groups.size(); ++g)
+    {
+        SCOPED_TRACE(g);
+        for (unsigned index : c.groups[g])
+            setActive(index, false);
+        advance(60);
+        EXPECT_EQ(countOf("birdman"), c.birdmen[g]);
+        EXPECT_EQ(script->isLightningStarted(), c.lightning[g]);
+        EXPECT_FALSE(level()->hasScroll(0)) << "the scroll waits for the strike";
+    }
+    EXPECT_EQ(script->getClearedCount(), 6);
+    // Each birdman comes from the cliffs.
+    const auto& enemies = level()->getEnemyController()->getEnemies();
+    for (unsigned i = 0; i < enemies.size(); ++i)
+        if (enemies[i]->getKindName() == "birdman")
+            EXPECT_EQ(enemies[i]->getSpawnIndex(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, Level47ClearingTest,
+    ::testing::Values(SClearing{"OneByOne",
+                                {{0}, {1}, {2}, {3}, {4}, {5}},
+                                {1, 2, 3, 3, 4, 5},
+                                {false, false, false, true, true, true}},
+                      SClearing{"ThirdToFifthInOneUpdate",
+                                {{0}, {1}, {2}, {3, 4}, {5}},
+                                {1, 2, 3, 4, 5},
+                                {false, false, false, true, true}},
+                      SClearing{"FourAtOnce", {{5, 4, 3, 2}, {1, 0}}, {3, 5}, {true, true}},
+                      SClearing{"AllAtOnce", {{0, 1, 2, 3, 4, 5}}, {5}, {true}}),
+    [](const ::testing::TestParamInfo<SClearing>& info) { return std::string(info.param.name); });
+
+TEST_F(Level47Test, TheScrollComesThreeSecondsAfterTheStrikeAndTheLightningStops)
+{
+    buildLevel();
+    ASSERT_TRUE(start());
+    auto* script = script47();
+    ASSERT_NE(script, nullptr);
+    advance(60);
+    // The count passes from 3 to 5 in one update: the strike still comes.
+    for (unsigned index : {0u, 1u, 2u})
+    {
+        setActive(index, false);
+        advance(60);
+    }
+    setActive(3, false);
+    setActive(4, false);
+    const unsigned strike = timeUntil([&] { return script->isLightningStarted(); }, 1000);
+    ASSERT_TRUE(script->isLightningStarted());
+    EXPECT_EQ(state(lightning()), "work");
+    EXPECT_TRUE(lightning()->isVisible());
+    EXPECT_LT(script->getStepTimer(), 60u) << "the strike restarts the step timer";
+
+    const unsigned wait = strike + timeUntil([&] { return level()->hasScroll(0); }, 4000);
+    EXPECT_GE(wait, 2940u);
+    EXPECT_LE(wait, 3090u);
+    EXPECT_TRUE(script->isScrollDone());
+    EXPECT_EQ(state(lightning()), "default");
+    EXPECT_FALSE(lightning()->isVisible());
+
+    // Nothing strikes twice.
+    setActive(5, false);
+    advance(4000);
+    EXPECT_EQ(state(lightning()), "default");
+    EXPECT_EQ(countOf("birdman"), 5);
+}
+
+TEST_F(Level47Test, AShortObjectListNeverReachesTheStrike)
+{
+    // Three objects: the count never reaches four.
+    buildLevel(3, false);
+    ASSERT_TRUE(start());
+    auto* script = script47();
+    ASSERT_NE(script, nullptr);
+    for (unsigned index : {0u, 1u, 2u})
+        setActive(index, false);
+    advance(5000);
+    EXPECT_EQ(script->getClearedCount(), 3);
+    EXPECT_EQ(countOf("birdman"), 3);
+    EXPECT_FALSE(script->isLightningStarted());
+    EXPECT_FALSE(level()->hasScroll(0));
+}
+
+TEST_F(Level47Test, WithoutTheChampionTheScrollStillComes)
+{
+    buildLevel(6, false);
+    ASSERT_TRUE(start());
+    auto* script = script47();
+    ASSERT_NE(script, nullptr);
+    const u32 before = script->getWarningCount();
+    for (unsigned index : {0u, 1u, 2u, 3u})
+        setActive(index, false);
+    advance(60);
+    EXPECT_TRUE(script->isLightningStarted());
+    EXPECT_GT(script->getWarningCount(), before) << "the missing champion is reported";
+    EXPECT_TRUE(advanceUntil([&] { return level()->hasScroll(0); }, 3100));
+}
 } // namespace
