@@ -49,7 +49,6 @@ GAME_STAND_IN_SCRIPT(45)
 // (end of levels 41-45)
 // levels 46-50
 GAME_STAND_IN_SCRIPT(46)
-GAME_STAND_IN_SCRIPT(50)
 // (end of levels 46-50)
 #undef GAME_STAND_IN_SCRIPT
 } // namespace game

@@ -52,6 +52,7 @@
 #include "game/scripts/TutorialLevel47.h"
 #include "game/scripts/TutorialLevel48.h"
 #include "game/scripts/TutorialLevel49.h"
+#include "game/scripts/TutorialLevel50.h"
 // (end of levels 46-50)
 
 using namespace ketra;

@@ -34,25 +34,25 @@ void QXTutorial_level47::runStep()
 {
     switch (TutorialStep)
     {
-    case 1:
-        if (hintsEnabled)
-        {
-            showHintText("Monolog47_1", "monkey", 0);
-            alignHintText(0);
-            showHudPart("tutorial_list", "button", true);
-        }
-        stepTimer = 0;
-        TutorialStep = 2;
-        break;
-    case 2:
-        if (stepTimer >= 7000)
-        {
-            hidePanels();
-            TutorialStep = 3;
-        }
-        break;
-    default:
-        break;
+        case 1:
+            if (hintsEnabled)
+            {
+                showHintText("Monolog47_1", "monkey", 0);
+                alignHintText(0);
+                showHudPart("tutorial_list", "button", true);
+            }
+            stepTimer = 0;
+            TutorialStep = 2;
+            break;
+        case 2:
+            if (stepTimer >= 7000)
+            {
+                hidePanels();
+                TutorialStep = 3;
+            }
+            break;
+        default:
+            break;
     }
 }
 

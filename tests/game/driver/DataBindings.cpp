@@ -1293,6 +1293,12 @@ const std::vector<SDataBinding> kBindings = {
     {B::SCENE_FILE, "scenes/Scene49.kscn", "GGamePlayScene", nullptr},
     {B::NODE, "scenes/Scene49.kscn", "Scene/objects/8pineN", "GObjectDamTreeNode"},
     {B::NODE, "scenes/Scene49.kscn", "Scene/objects/9pineS", "GObjectDamTreeNode"},
+    {B::SCENE_FILE, "scenes/Scene50.kscn", "GGamePlayScene", nullptr},
+    {B::NODE, "scenes/Scene50.kscn", "Scene/objects/7slideA", "GObjectDamNode"},
+    {B::NODE, "scenes/Scene50.kscn", "Scene/objects/8slideB", "GObjectDamNode"},
+    {B::NODE, "scenes/Scene50.kscn", "Scene/objects/9pineA", "GObjectDamTreeNode"},
+    {B::NODE, "scenes/Scene50.kscn", "Scene/objects/10pineB", "GObjectDamTreeNode"},
+    {B::NODE, "scenes/Scene50.kscn", "Scene/resource/15hoard", "GResourceNode"},
     {B::NODE, "scenes/Interface.kscn", "tutorial_list/text", "TextNode"},
     {B::NODE, "scenes/Interface.kscn", "tutorial_list/button", "SpriteNode"},
     {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "lv_immune_ogre", nullptr},
@@ -1313,6 +1319,11 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "Dialog49_2", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Dialog49_3", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Dialog49_4", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Level50Title", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog50_1", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog50_2", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog50_3", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Dialog50_4", nullptr},
     // (end of levels 46-50)
     // terrain objects (tree bridge, well, ice, water bridge, smog)
     // (end of terrain objects)

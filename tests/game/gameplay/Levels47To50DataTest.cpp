@@ -1,4 +1,4 @@
-// The data of levels 47 to 49 as their scripts need it: the runner's check,
+// The data of levels 47 to 50 as their scripts need it: the runner's check,
 // a minute of play without a sanitizer report, every map object, hidden
 // half of an obstacle, pickup, enemy point, level node, state and text the
 // scripts bind to, and a player who wins each level with its own stock,
@@ -67,6 +67,7 @@ struct SLevelNeeds
     const char* play;
 };
 
+// clang-format off
 const SLevelNeeds kNeeds[] = {
     {47, 6, {}, 0, 5, 4, {{{"immune_ogre", "img"}, {}}, {{"immune_ogre", "lightning"}, {"work", "default"}}},
      {"Dialog47_1", "Dialog47_4", "Monolog47_1", "Level47Title", "Level47Text", "Obj47_1", "Obj47_2"},
@@ -91,7 +92,17 @@ const SLevelNeeds kNeeds[] = {
      "press_object 0\nwait 40000 objects.0.active == false\nwait 1000 objects.1.active == false\n"
      "field 3\nwait 60000 stock.gold > 2\nfield 0\nwait 60000 stock.food > 16\n"
      "stock food 30\nwait 20000 end.started == true\n"},
+    {50, 4, {1, 3}, 1, 5, 3, {},
+     {"Dialog50_1", "Dialog50_4", "Level50Title", "Level50Text", "Obj50_1", "Obj50_2"},
+     "damage enemy0 1000\ndamage enemy1 1000\ndamage enemy2 1000\nwait 5000 enemyCount == 0\n"
+     "press_object 0\nwait 40000 objects.0.active == false\nwait 1000 objects.1.active == false\n"
+     "press_object 2\nwait 40000 objects.2.active == false\nwait 1000 objects.3.active == false\n"
+     "pickup 0\nwait 60000 pickups.0.visible == false\nwait 30000 stock.gold > 3\n"
+     "wait 75000 enemyCount == 1\ndamage enemy3 1000\nwait 5000 enemyCount == 0\n"
+     "wait 75000 enemyCount == 1\ndamage enemy4 1000\nwait 5000 enemyCount == 0\n"
+     "field 3\nwait 60000 stock.gold > 4\nstock gold 10\nwait 20000 end.started == true\n"},
 };
+// clang-format on
 
 class Levels47To50DataTest : public game::test::CRunnerHomeTest, public ::testing::WithParamInterface<SLevelNeeds>
 {
@@ -174,8 +185,8 @@ TEST_P(Levels47To50DataTest, TheRunnerChecksTheLevelAndPlaysAMinuteCleanly)
               0);
     const std::string text = readFile(log);
     // Sanitizer reports, and the scripts' warnings about missing entries.
-    for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "Level script", " script: ",
-                               "State chain loops"})
+    for (const char* report :
+         {"AddressSanitizer", "LeakSanitizer", "runtime error:", "Level script", " script: ", "State chain loops"})
         EXPECT_EQ(text.find(report), std::string::npos) << report << "\n" << text.substr(text.find(report), 2000);
 }
 
@@ -233,8 +244,7 @@ TEST_P(Levels47To50DataTest, APlayerWinsTheLevelWithItsOwnStock)
     std::string error;
     ASSERT_TRUE(runner.start(error)) << error;
     std::ostringstream out;
-    ASSERT_EQ(play(runner, "start\nmouse up 683 300\nmouse up 683 300\nmouse up 683 300\nmouse up 683 300\n", out),
-              "");
+    ASSERT_EQ(play(runner, "start\nmouse up 683 300\nmouse up 683 300\nmouse up 683 300\nmouse up 683 300\n", out), "");
     ASSERT_FALSE(runner.getScene()->getTutorial()->isDialogActive());
     ASSERT_EQ(playAsPlayer(runner, std::string("dump\n") + needs.play + "dump\n", out), "");
     const std::string dumps = out.str();

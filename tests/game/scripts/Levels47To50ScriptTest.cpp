@@ -1,7 +1,7 @@
-// The scripts of levels 47 to 49 on small levels written for each case: the
+// The scripts of levels 47 to 50 on small levels written for each case: the
 // speakers and first enemies, the objects that go with another, the farm
-// limits, and level 47's hint, birdmen, lightning and scroll (also when two
-// objects fall in one update).
+// limits, level 47's hint, birdmen, lightning and scroll (also when two
+// objects fall in one update), and level 50's wave cycle behind its hoard.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,6 +16,7 @@
 #include "game/scripts/TutorialLevel47.h"
 #include "game/scripts/TutorialLevel48.h"
 #include "game/scripts/TutorialLevel49.h"
+#include "game/scripts/TutorialLevel50.h"
 #include "game/units/EnemyController.h"
 #include "game/units/EnemyNode.h"
 #include "tests/game/scripts/ScriptFixture.h"
@@ -103,6 +104,7 @@ TEST_P(Levels47To50OpeningTest, TheDialogHasItsSpeakersAndTheFirstEnemiesWaitFor
     dialog({"First line.", "Second line."});
     for (int i = 0; i < 6; ++i)
         obstacle(700, 100 + 100 * i);
+    pickup("resource_gold", 1000, 420);
     enemyPoints(4);
     ASSERT_TRUE(start());
     ASSERT_NE(script(), nullptr);
@@ -122,7 +124,8 @@ TEST_P(Levels47To50OpeningTest, TheDialogHasItsSpeakersAndTheFirstEnemiesWaitFor
 INSTANTIATE_TEST_SUITE_P(Levels, Levels47To50OpeningTest,
                          ::testing::Values(SOpening{47, "ogreboss", "warrior", "ogre@1 ogre@2 ogre@3"},
                                            SOpening{48, "warrior", "teacher", "ogre@0 ogre@1 golem@2"},
-                                           SOpening{49, "teacher", "warrior", "golem@0 golem@1 golem@2"}),
+                                           SOpening{49, "teacher", "warrior", "golem@0 golem@1 golem@2"},
+                                           SOpening{50, "warrior", "teacher", "ogre@0 birdman@1 golem@2"}),
                          [](const ::testing::TestParamInfo<SOpening>& info) {
                              return "Level" + std::to_string(info.param.level);
                          });
@@ -149,6 +152,7 @@ TEST_P(Levels47To50SwitchTest, ClearingAnObjectTakesItsPartnerAlongOnce)
     obstacle(700, 400, false); // 1: hidden, lies on the second road
     obstacle(700, 500);        // 2
     obstacle(700, 600, false); // 3
+    pickup("resource_gold", 1000, 420);
     enemyPoints(3);
     ASSERT_TRUE(start());
     advance(3000);
@@ -168,7 +172,7 @@ TEST_P(Levels47To50SwitchTest, ClearingAnObjectTakesItsPartnerAlongOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Levels47To50SwitchTest,
-                         ::testing::Values(SSwitch{48, 0, 1}, SSwitch{49, 0, 1}),
+                         ::testing::Values(SSwitch{48, 0, 1}, SSwitch{49, 0, 1}, SSwitch{50, 0, 1}, SSwitch{50, 2, 3}),
                          [](const ::testing::TestParamInfo<SSwitch>& info) {
                              return "Level" + std::to_string(info.param.level) + "Object" +
                                     std::to_string(info.param.trigger);
@@ -203,17 +207,17 @@ TEST_P(Levels47To50FarmLimitTest, TheButtonClosesWithTheLastFarmTheLevelAllows)
     {
         SCOPED_TRACE(ordered);
         // The player's release after the press closes the build menu.
-        ASSERT_EQ(run("click " + std::to_string(places[ordered - 1]) +
-                      "build_place\nclick farm_build\nmouse up 100 740\nexpect farmsOrdered == " +
-                      std::to_string(ordered)),
-                  "");
+        ASSERT_EQ(
+            run("click " + std::to_string(places[ordered - 1]) +
+                "build_place\nclick farm_build\nmouse up 100 740\nexpect farmsOrdered == " + std::to_string(ordered)),
+            "");
         advance(60);
         EXPECT_EQ(level()->getLevelGraph()->farmButton, ordered < c.limit);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Levels47To50FarmLimitTest,
-                         ::testing::Values(SFarmLimit{47, 1}, SFarmLimit{48, 2}, SFarmLimit{49, 3}),
+                         ::testing::Values(SFarmLimit{47, 1}, SFarmLimit{48, 2}, SFarmLimit{49, 3}, SFarmLimit{50, 2}),
                          [](const ::testing::TestParamInfo<SFarmLimit>& info) {
                              return "Level" + std::to_string(info.param.level);
                          });
@@ -317,19 +321,18 @@ TEST_P(Level47ClearingTest, EveryClearedObjectButTheFourthCallsABirdmanAndTheFou
             EXPECT_EQ(enemies[i]->getSpawnIndex(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Groups, Level47ClearingTest,
-    ::testing::Values(SClearing{"OneByOne",
-                                {{0}, {1}, {2}, {3}, {4}, {5}},
-                                {1, 2, 3, 3, 4, 5},
-                                {false, false, false, true, true, true}},
-                      SClearing{"ThirdToFifthInOneUpdate",
-                                {{0}, {1}, {2}, {3, 4}, {5}},
-                                {1, 2, 3, 4, 5},
-                                {false, false, false, true, true}},
-                      SClearing{"FourAtOnce", {{5, 4, 3, 2}, {1, 0}}, {3, 5}, {true, true}},
-                      SClearing{"AllAtOnce", {{0, 1, 2, 3, 4, 5}}, {5}, {true}}),
-    [](const ::testing::TestParamInfo<SClearing>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Groups, Level47ClearingTest,
+                         ::testing::Values(SClearing{"OneByOne",
+                                                     {{0}, {1}, {2}, {3}, {4}, {5}},
+                                                     {1, 2, 3, 3, 4, 5},
+                                                     {false, false, false, true, true, true}},
+                                           SClearing{"ThirdToFifthInOneUpdate",
+                                                     {{0}, {1}, {2}, {3, 4}, {5}},
+                                                     {1, 2, 3, 4, 5},
+                                                     {false, false, false, true, true}},
+                                           SClearing{"FourAtOnce", {{5, 4, 3, 2}, {1, 0}}, {3, 5}, {true, true}},
+                                           SClearing{"AllAtOnce", {{0, 1, 2, 3, 4, 5}}, {5}, {true}}),
+                         [](const ::testing::TestParamInfo<SClearing>& info) { return std::string(info.param.name); });
 
 TEST_F(Level47Test, TheScrollComesThreeSecondsAfterTheStrikeAndTheLightningStops)
 {
@@ -395,5 +398,84 @@ TEST_F(Level47Test, WithoutTheChampionTheScrollStillComes)
     EXPECT_TRUE(script->isLightningStarted());
     EXPECT_GT(script->getWarningCount(), before) << "the missing champion is reported";
     EXPECT_TRUE(advanceUntil([&] { return level()->hasScroll(0); }, 3100));
+}
+
+// ---- level 50 ----------------------------------------------------------------
+
+class Level50Test : public Levels47To50ScriptTest
+{
+protected:
+    void buildLevel()
+    {
+        setLevel(50);
+        dialog({});
+        for (int i = 0; i < 4; ++i)
+            obstacle(700, 250 + 100 * i);
+        pickup("resource_gold", 1000, 420); // pickup 0: the hoard
+        enemyPoints(3);
+    }
+    void takeHoard() { level()->getPickups()[0]->setVisible(false); }
+    game::QXTutorial_level50* script50() const { return scriptAs<game::QXTutorial_level50>(); }
+};
+
+TEST_F(Level50Test, NoWaveComesWhileTheHoardLies)
+{
+    buildLevel();
+    ASSERT_TRUE(start());
+    ASSERT_NE(script50(), nullptr);
+    killAllNow();
+    advance(150000);
+    EXPECT_EQ(enemyCount(), 0);
+    EXPECT_EQ(script50()->getStepTimer(), 0u);
+}
+
+TEST_F(Level50Test, OnceTheHoardIsTakenTheFourKindsComeInTurnFromTheEast)
+{
+    buildLevel();
+    ASSERT_TRUE(start());
+    auto* script = script50();
+    ASSERT_NE(script, nullptr);
+    killAllNow();
+    takeHoard();
+    // The clock runs from the hoard's taking, and again from each wave on,
+    // the wave's fall included (one enemy or none on the map).
+    unsigned sinceLast = 0;
+    for (const char* kind : {"ogre", "birdman", "golem", "ent", "ogre"})
+    {
+        SCOPED_TRACE(kind);
+        const unsigned wait = sinceLast + timeUntil([&] { return enemyCount() == 1; }, 71000);
+        EXPECT_GE(wait, 69900u);
+        EXPECT_LE(wait, 70100u);
+        EXPECT_EQ(spawns(), std::string(kind) + "@0");
+        EXPECT_LT(script->getStepTimer(), 100u);
+        level()->killAllEnemies();
+        sinceLast = timeUntil([&] { return enemyCount() == 0; }, 5000);
+        ASSERT_EQ(enemyCount(), 0);
+    }
+    EXPECT_EQ(script->getWaveIndex(), 1);
+}
+
+TEST_F(Level50Test, TwoEnemiesOnTheMapHoldTheClock)
+{
+    buildLevel();
+    ASSERT_TRUE(start());
+    auto* script = script50();
+    ASSERT_NE(script, nullptr);
+    takeHoard();
+    // The three of the start hold it from the first update.
+    advance(80000);
+    EXPECT_EQ(script->getStepTimer(), 0u);
+    EXPECT_EQ(enemyCount(), 3);
+
+    // One left: the clock runs, and a second one holds it again.
+    killAllNow();
+    ASSERT_NE(addEnemy(1, "ogre"), nullptr);
+    advance(30000);
+    const unsigned held = script->getStepTimer();
+    EXPECT_GE(held, 29900u);
+    ASSERT_NE(addEnemy(2, "ogre"), nullptr);
+    advance(60000);
+    EXPECT_EQ(script->getStepTimer(), held);
+    EXPECT_EQ(enemyCount(), 2);
 }
 } // namespace
