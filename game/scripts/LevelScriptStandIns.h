@@ -38,10 +38,6 @@ namespace game
 GAME_STAND_IN_SCRIPT(43)
 // (end of levels 41-45)
 // levels 46-50
-GAME_STAND_IN_SCRIPT(47)
-GAME_STAND_IN_SCRIPT(48)
-GAME_STAND_IN_SCRIPT(49)
-GAME_STAND_IN_SCRIPT(50)
 // (end of levels 46-50)
 #undef GAME_STAND_IN_SCRIPT
 } // namespace game

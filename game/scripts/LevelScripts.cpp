@@ -60,6 +60,10 @@
 // (end of levels 41-45)
 // levels 46-50
 #include "game/scripts/TutorialLevel46.h"
+#include "game/scripts/TutorialLevel47.h"
+#include "game/scripts/TutorialLevel48.h"
+#include "game/scripts/TutorialLevel49.h"
+#include "game/scripts/TutorialLevel50.h"
 // (end of levels 46-50)
 
 using namespace ketra;
