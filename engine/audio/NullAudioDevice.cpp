@@ -1,6 +1,7 @@
 #include "engine/audio/NullAudioDevice.h"
 
 #include "engine/audio/SoundCodecManager.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/ReadFile.h"
 
@@ -28,11 +29,10 @@ ISound* CNullAudioDevice::createSoundFromFile(const core::stringw& path, const c
 {
     if (!m_fileSystem)
         return nullptr;
-    io::IReadFile* file = m_fileSystem->createAndOpenFile(path);
+    auto file = core::adopt<io::IReadFile>(m_fileSystem->createAndOpenFile(path));
     if (!file)
         return nullptr;
-    ISound* sound = createSound(file, contentRef);
-    file->drop();
+    ISound* sound = createSound(file.get(), contentRef);
     return sound;
 }
 

@@ -163,7 +163,7 @@ CSoundDecoder* COggSoundLoader::createDecoder(io::IReadFile* file, const content
     COggVorbisDecoder* decoder = new COggVorbisDecoder(file);
     if (decoder->getFrameCount() == 0)
     {
-        decoder->drop();
+        decoder->drop(); // failed: released
         return nullptr;
     }
     return decoder;

@@ -10,6 +10,7 @@
 #include "engine/audio/SoundCodecManager.h"
 #include "engine/audio/SoundDecoder.h"
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/ReadFile.h"
 
 namespace ketra::audio
@@ -208,7 +209,7 @@ ISound* COpenALAudioDevice::createSound(io::IReadFile* file, const content::SCon
         return nullptr;
     if (decoder->getFrameCount() == 0)
     {
-        decoder->drop();
+        decoder->drop(); // failed: released
         return nullptr;
     }
     ISound* sound = nullptr;
@@ -218,19 +219,17 @@ ISound* COpenALAudioDevice::createSound(io::IReadFile* file, const content::SCon
         sound = new COpenALStreamSound(contentRef, this, decoder, kFramesPerStreamBuffer);
     else
     {
-        CSoundData* data = new CSoundData(decoder);
+        auto data = core::adopt(new CSoundData(decoder));
         if (data->getData())
         {
-            COpenALSoundBuffer* buffer = new COpenALSoundBuffer(this, data);
-            sound = new COpenALStaticSound(contentRef, this, buffer);
-            buffer->drop();
+            auto buffer = core::adopt(new COpenALSoundBuffer(this, data.get()));
+            sound = new COpenALStaticSound(contentRef, this, buffer.get());
         }
         else
             CLogger::getInstance()->log(core::stringw(u"Could not decode the sound file: ") + file->getFileName(),
                                         LOG_ERROR);
-        data->drop();
     }
-    decoder->drop();
+    decoder->drop(); // the sounds hold their own reference
     return sound;
 }
 
@@ -365,7 +364,7 @@ IAudioDevice* createOpenALAudioDevice(const SKetraAudioParameters& parameters, i
     COpenALAudioDevice* device = new COpenALAudioDevice(parameters, fileSystem, codecManager);
     if (!device->open())
     {
-        device->drop();
+        device->drop(); // failed: released
         return nullptr;
     }
     return device;

@@ -278,7 +278,7 @@ ISound* COpenALStreamSound::clone()
     if (!sound)
     {
         if (object)
-            object->drop();
+            object->drop(); // not a sound: released
         return nullptr;
     }
     sound->setVolume(m_volume);

@@ -3,6 +3,7 @@
 #include "engine/audio/OggSound.h"
 #include "engine/audio/WavSound.h"
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/PathUtil.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"
@@ -11,23 +12,22 @@ namespace ketra::audio
 {
 CSoundCodecManager::CSoundCodecManager()
 {
-    ISoundLoader* wav = new CWavSoundLoader();
-    addLoader(wav);
-    wav->drop();
-    ISoundWriter* writer = new CWavSoundWriter();
-    addWriter(writer);
-    writer->drop();
-    ISoundLoader* ogg = new COggSoundLoader();
-    addLoader(ogg);
-    ogg->drop();
+    auto wav = core::adopt<ISoundLoader>(new CWavSoundLoader());
+    addLoader(wav.get());
+    wav.reset();
+    auto writer = core::adopt<ISoundWriter>(new CWavSoundWriter());
+    addWriter(writer.get());
+    writer.reset();
+    auto ogg = core::adopt<ISoundLoader>(new COggSoundLoader());
+    addLoader(ogg.get());
 }
 
 CSoundCodecManager::~CSoundCodecManager()
 {
     for (u32 i = 0; i < m_loaders.size(); ++i)
-        m_loaders[i]->drop();
+        m_loaders[i]->drop(); // the list's reference
     for (u32 i = 0; i < m_writers.size(); ++i)
-        m_writers[i]->drop();
+        m_writers[i]->drop(); // the list's reference
 }
 
 void CSoundCodecManager::addLoader(ISoundLoader* loader)

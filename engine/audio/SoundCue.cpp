@@ -39,7 +39,7 @@ CSoundCue::CSoundCue(core::NameId name) : m_name(name)
 CSoundCue::~CSoundCue()
 {
     for (u32 i = 0; i < m_sounds.size(); ++i)
-        m_sounds[i]->drop();
+        m_sounds[i]->drop(); // the list's reference
 }
 
 bool CSoundCue::onEvent(CEvent* event)
@@ -114,7 +114,7 @@ void CSoundCue::load(io::IXmlReader* reader, content::CContentManager* contentMa
                 continue;
             }
             if (object)
-                object->drop();
+                object->drop(); // not a sound: released
         }
     }
 
@@ -168,7 +168,7 @@ CSoundCue* CSoundCue::play(s32 fadeInMs)
         return nullptr;
     if (!instance->startRandomSound())
     {
-        instance->drop();
+        instance->drop(); // failed: released
         return nullptr;
     }
     if (fadeInMs > 0)
@@ -181,7 +181,7 @@ CSoundCue* CSoundCue::play(s32 fadeInMs)
     if (m_manager->getGroupSettings(m_groupId).paused)
         instance->setPaused(true);
     m_manager->addInstance(instance);
-    instance->drop();
+    instance->drop(); // the manager holds the instance now
     return instance;
 }
 

@@ -16,7 +16,7 @@ CSoundPack::~CSoundPack()
 void CSoundPack::clear()
 {
     for (u32 i = 0; i < m_cues.size(); ++i)
-        m_cues[i]->drop();
+        m_cues[i]->drop(); // the list's reference
     m_cues.clear();
     m_entries.clear();
 }

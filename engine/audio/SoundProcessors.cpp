@@ -1,6 +1,7 @@
 #include "engine/audio/SoundProcessors.h"
 
 #include "engine/core/AudioDevice.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Sound.h"
 #include "engine/audio/SoundPack.h"
 #include "engine/io/ReadFile.h"
@@ -34,7 +35,7 @@ void CSoundProcessor::onCachedContentEvent(CEvent* event, ContentCacheMap& cache
     ContentCacheMap sounds(std::move(cached));
     cached.clear();
     for (auto it = sounds.begin(); it != sounds.end(); ++it)
-        it->getValue()->drop();
+        it->getValue()->drop(); // the table's reference
 }
 
 bool CSoundProcessor::onAudioDriverReleased(CEventSystemAudioDriverReleased*)
@@ -55,16 +56,15 @@ bool CSoundProcessor::onAudioDriverCreated(CEventSystemAudioDriverCreated* event
 
 IContentObject* CSoundPackProcessor::load(CContentManager* manager, io::IReadFile* file, const SContentRef& ref)
 {
-    io::IXmlReader* reader = createReader(file);
+    auto reader = core::adopt<io::IXmlReader>(createReader(file));
     if (!reader)
         return nullptr;
     audio::CSoundPack* pack = new audio::CSoundPack(ref);
     if (manager)
         manager->pushBaseDirectory(file->getFileName());
-    pack->load(reader);
+    pack->load(reader.get());
     if (manager)
         manager->popBaseDirectory();
-    reader->drop();
     return pack;
 }
 } // namespace ketra::content

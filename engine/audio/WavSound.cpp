@@ -206,7 +206,7 @@ CSoundDecoder* CWavSoundLoader::createDecoder(io::IReadFile* file, const content
     CWavDecoder* decoder = new CWavDecoder(file);
     if (decoder->getFrameCount() == 0)
     {
-        decoder->drop();
+        decoder->drop(); // failed: released
         return nullptr;
     }
     return decoder;

@@ -25,7 +25,7 @@ SImageTexture* asImageTexture(content::IContentObject* object)
 {
     SImageTexture* texture = dynamic_cast<SImageTexture*>(object);
     if (!texture && object)
-        object->drop();
+        object->drop(); // not of the asked kind: released
     return texture;
 }
 } // namespace
@@ -39,10 +39,10 @@ CAtlasTextureCollection::~CAtlasTextureCollection()
 {
     for (u32 i = 0; i < m_atlasTextures.size(); ++i)
         if (m_atlasTextures[i])
-            m_atlasTextures[i]->drop();
+            m_atlasTextures[i]->drop(); // the list's reference
     for (u32 i = 0; i < m_imageTextures.size(); ++i)
         if (m_imageTextures[i])
-            m_imageTextures[i]->drop();
+            m_imageTextures[i]->drop(); // the list's reference
 }
 
 void CAtlasTextureCollection::load(io::IXmlReader* reader, u32)
@@ -109,7 +109,7 @@ void CAtlasTextureCollection::readRegion(io::IXmlReader* reader)
     if (!texture)
     {
         if (imageTexture)
-            imageTexture->drop();
+            imageTexture->drop(); // failed: released
         return;
     }
 
@@ -131,7 +131,7 @@ void CAtlasTextureCollection::readRegion(io::IXmlReader* reader)
     const core::dimension2di& textureSize = texture->getSize();
     if (textureSize.width <= 0 || textureSize.height <= 0)
     {
-        imageTexture->drop();
+        imageTexture->drop(); // failed: released
         return;
     }
     const f32 tw = static_cast<f32>(textureSize.width);
@@ -144,7 +144,7 @@ void CAtlasTextureCollection::readRegion(io::IXmlReader* reader)
                           core::vector2df(leading[0], leading[1]), core::vector2df(trailing[0], trailing[1]));
     owner->addToCache(atlas);
     m_atlasTextures.push_back(atlas);
-    imageTexture->drop();
+    imageTexture->drop(); // the atlas holds its own reference
 }
 
 void CAtlasTextureCollection::save(io::IXmlWriter* writer, u32)

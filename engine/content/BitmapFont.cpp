@@ -2,6 +2,7 @@
 
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
+#include "engine/core/RefPtr.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyContainer.h"
@@ -33,7 +34,7 @@ void CBitmapFont::load(io::IXmlReader* reader, u32)
 {
     for (u32 i = 0; i < m_pages.size(); ++i)
         if (m_pages[i])
-            m_pages[i]->drop();
+            m_pages[i]->drop(); // the list's reference
     m_pages.clear();
     m_glyphs.clear();
     m_glyphIndex.clear();
@@ -49,10 +50,9 @@ void CBitmapFont::load(io::IXmlReader* reader, u32)
         const core::stringw& name = reader->getNodeName();
         if (name == u"Properties")
         {
-            CPropertyContainer* container = new CPropertyContainer(owner);
+            auto container = core::adopt(new CPropertyContainer(owner));
             container->load(reader);
-            loadProperties(container);
-            container->drop();
+            loadProperties(container.get());
         }
         else if (name == u"Texture")
         {
@@ -63,7 +63,7 @@ void CBitmapFont::load(io::IXmlReader* reader, u32)
                     owner->getContent(content::CT_ATLAS_TEXTURE, reader->getAttributeValue(kFileName), true);
                 page = dynamic_cast<SAtlasTexture*>(content);
                 if (!page && content)
-                    content->drop();
+                    content->drop(); // not of the asked kind: released
             }
             // The glyph pixels are not needed in main memory once on the card.
             if (page && page->getImageTexture() && page->getImageTexture()->getTexture())

@@ -74,7 +74,7 @@ T* IContentManager::createContent(const core::stringw& name, bool resolveFromBas
         return nullptr;
     T* typed = dynamic_cast<T*>(object);
     if (!typed)
-        object->drop();
+        object->drop(); // not of the asked kind: released
     return typed;
 }
 

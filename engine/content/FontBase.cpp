@@ -30,7 +30,7 @@ CFontBase::~CFontBase()
 {
     for (u32 i = 0; i < m_pages.size(); ++i)
         if (m_pages[i])
-            m_pages[i]->drop();
+            m_pages[i]->drop(); // the list's reference
 }
 
 void CFontBase::saveProperties(CPropertyContainer* container) const

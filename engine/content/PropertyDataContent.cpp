@@ -22,10 +22,8 @@ bool replaceHeld(T*& held, T* object)
         return false;
     if (object)
         object->grab();
-    T* old = held;
+    auto old = core::adopt<T>(held);
     held = object;
-    if (old)
-        old->drop();
     return true;
 }
 
@@ -49,7 +47,7 @@ T* loadNamed(content::CContentManager* manager, u32 type, const core::stringw& n
         return nullptr;
     T* typed = dynamic_cast<T*>(object);
     if (!typed)
-        object->drop();
+        object->drop(); // not of the asked kind: released
     return typed;
 }
 
@@ -212,7 +210,7 @@ void CPropertyDataAtlasTexture::clearFrames()
 {
     for (u32 i = 0; i < m_frames.size(); ++i)
         if (m_frames[i])
-            m_frames[i]->drop();
+            m_frames[i]->drop(); // the list's reference
     m_frames.clear();
 }
 
@@ -280,7 +278,7 @@ scene::SAtlasTexture* CPropertyDataAtlasTexture::loadFrame(const scene::SAtlasTe
         return nullptr;
     scene::SAtlasTexture* typed = dynamic_cast<scene::SAtlasTexture*>(object);
     if (!typed)
-        object->drop();
+        object->drop(); // not of the asked kind: released
     return typed;
 }
 

@@ -22,7 +22,7 @@ CLogger::CLogger() : m_mutex(new core::CMutex()) {}
 CLogger::~CLogger()
 {
     close();
-    m_mutex->drop();
+    m_mutex->drop(); // the member's reference
 }
 
 CLogger* CLogger::getInstance() { return core::CSingleton<CLogger>::getInstance(); }

@@ -98,7 +98,7 @@ public:
     ~PropertyDataPtr()
     {
         if (m_value)
-            m_value->drop();
+            m_value->drop(); // the held reference
     }
 
     PropertyDataPtr& operator=(const PropertyDataPtr& other)
@@ -110,7 +110,7 @@ public:
             if (m_value)
                 m_value->grab();
             if (old)
-                old->drop();
+                old->drop(); // the old value's reference
         }
         return *this;
     }
@@ -122,7 +122,7 @@ public:
             m_value = other.m_value;
             other.m_value = nullptr;
             if (old)
-                old->drop();
+                old->drop(); // the old value's reference
         }
         return *this;
     }
@@ -133,7 +133,7 @@ public:
         IPropertyData* old = m_value;
         m_value = adopted;
         if (old && old != adopted)
-            old->drop();
+            old->drop(); // the old value's reference
     }
 
     // A holder of the value's clone; null for null.

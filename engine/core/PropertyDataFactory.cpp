@@ -21,9 +21,9 @@ struct SSharedFactory
     ~SSharedFactory()
     {
         if (installed)
-            installed->drop();
+            installed->drop(); // the shared factory's reference
         if (builtIn)
-            builtIn->drop();
+            builtIn->drop(); // the shared factory's reference
     }
 };
 
@@ -84,7 +84,7 @@ void CPropertyDataFactory::setShared(CPropertyDataFactory* factory)
     if (factory)
         factory->grab();
     if (shared.installed)
-        shared.installed->drop();
+        shared.installed->drop(); // the old factory's reference
     shared.installed = factory;
 }
 } // namespace ketra

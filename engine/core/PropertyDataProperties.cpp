@@ -39,7 +39,7 @@ CPropertyDataProperties::CPropertyDataProperties(CPropertyContainer* container) 
 CPropertyDataProperties::~CPropertyDataProperties()
 {
     if (m_container)
-        m_container->drop();
+        m_container->drop(); // the member's reference
 }
 
 void CPropertyDataProperties::setContainer(CPropertyContainer* container)
@@ -49,7 +49,7 @@ void CPropertyDataProperties::setContainer(CPropertyContainer* container)
     if (container)
         container->grab();
     if (m_container)
-        m_container->drop();
+        m_container->drop(); // the old container's reference
     m_container = container;
 }
 

@@ -210,7 +210,7 @@ T* cloneNode(const T& source, Parent* parent, Manager* sceneManager)
     node->copyFrom(&source, sceneManager);
     node->onLoaded();
     if (parent)
-        node->drop();
+        node->drop(); // the parent holds it now
     return node;
 }
 } // namespace scene

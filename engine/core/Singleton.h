@@ -64,7 +64,7 @@ private:
         if (s_destroyFunction)
             s_destroyFunction(instance);
         else
-            instance->drop();
+            instance->drop(); // the singleton's reference
     }
 
     // Never destroyed, so exit-time destruction in any order can still lock.

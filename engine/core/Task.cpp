@@ -26,6 +26,6 @@ void ITask::setScheduler(ITaskScheduler* scheduler)
         m_scheduler->removeTask(this);
     if (scheduler)
         scheduler->addTask(this);
-    drop();
+    drop(); // the hold taken above
 }
 } // namespace ketra::core

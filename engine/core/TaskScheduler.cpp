@@ -19,14 +19,14 @@ CTaskScheduler::~CTaskScheduler()
         {
             if (task->getScheduler() == this)
                 task->setSchedulerLink(nullptr);
-            task->drop();
+            task->drop(); // the list's reference
         }
     for (u32 i = 0; i < m_pendingAdditions.size(); ++i)
         if (ITask* task = m_pendingAdditions[i].task)
         {
             if (task->getScheduler() == this)
                 task->setSchedulerLink(nullptr);
-            task->drop();
+            task->drop(); // the list's reference
         }
 }
 
@@ -107,7 +107,7 @@ void CTaskScheduler::releaseEntry(u32 index)
         // A task that goes away with this reference must not call back.
         if (task->getScheduler() == this && task->getReferenceCount() == 1)
             task->setSchedulerLink(nullptr);
-        task->drop();
+        task->drop(); // the list's reference
     }
 }
 

@@ -20,7 +20,10 @@ CTimer::CTimer(ITimerSource* source)
     m_startTime = m_tickTime = getRealTime();
 }
 
-CTimer::~CTimer() { m_source->drop(); }
+CTimer::~CTimer()
+{
+    m_source->drop(); // the member's reference
+}
 
 void CTimer::stop()
 {

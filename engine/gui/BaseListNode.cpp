@@ -12,9 +12,9 @@ SListItem::~SListItem()
 {
     for (u32 i = 0; i < images.size(); ++i)
         if (images[i])
-            images[i]->drop();
+            images[i]->drop(); // the list's reference
     if (userObject)
-        userObject->drop();
+        userObject->drop(); // the item's reference
 }
 
 SListItem* SListItem::copy() const

@@ -2,6 +2,7 @@
 
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"
+#include "engine/core/RefPtr.h"
 #include "engine/gui/GuiEvents.h"
 
 namespace ketra::scene
@@ -111,10 +112,10 @@ bool CCheckBoxNode::press()
     grab();
     m_checked = !m_checked;
     refreshCheckState();
-    CEventNodeValueChanged* changed = new CEventNodeValueChanged(this);
-    postEventToParent(ERM_SELF_UP, changed);
-    changed->drop();
-    drop();
+    auto changed = core::adopt(new CEventNodeValueChanged(this));
+    postEventToParent(ERM_SELF_UP, changed.get());
+    changed.reset();
+    drop(); // the hold taken above
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Timer.h"
 #include "engine/core/DeviceServices.h"
 #include "engine/gui/GuiEvents.h"
@@ -272,9 +273,8 @@ void CEditNode::finishEdit()
 {
     m_text = m_textPart->getText();
     updateCursor();
-    CEventNodeValueChanged* changed = new CEventNodeValueChanged(this);
-    postEventToParent(ERM_SELF_UP, changed);
-    changed->drop();
+    auto changed = core::adopt(new CEventNodeValueChanged(this));
+    postEventToParent(ERM_SELF_UP, changed.get());
 }
 
 bool CEditNode::onKeyDown(CEventInputKeyDown* event)
@@ -383,7 +383,7 @@ bool CEditNode::onKeyDown(CEventInputKeyDown* event)
     }
     grab();
     finishEdit();
-    drop();
+    drop(); // the hold taken above
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/io/ArchiveLoader.h"
 
+#include "engine/core/RefPtr.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/VirtualFilesReader.h"
@@ -10,11 +11,10 @@ IVirtualFilesReader* CArchiveFileLoader::createArchive(const core::stringw& path
 {
     if (!m_fileSystem)
         return nullptr;
-    IReadFile* file = m_fileSystem->createAndOpenFile(path);
+    auto file = core::adopt<IReadFile>(m_fileSystem->createAndOpenFile(path));
     if (!file)
         return nullptr;
-    IVirtualFilesReader* archive = createArchive(file, password);
-    file->drop();
+    IVirtualFilesReader* archive = createArchive(file.get(), password);
     return archive;
 }
 } // namespace ketra::io

@@ -42,7 +42,7 @@ IReadFile* createReadFile(const core::stringw& fileName)
     CDiskReadFile* file = new CDiskReadFile(fileName);
     if (file->isOpen())
         return file;
-    file->drop();
+    file->drop(); // failed: released
     return nullptr;
 }
 } // namespace ketra::io

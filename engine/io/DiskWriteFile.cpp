@@ -38,7 +38,7 @@ IWriteFile* createWriteFile(const core::stringw& fileName, bool append)
     CDiskWriteFile* file = new CDiskWriteFile(fileName, append);
     if (file->isOpen())
         return file;
-    file->drop();
+    file->drop(); // failed: released
     return nullptr;
 }
 } // namespace ketra::io

@@ -1,5 +1,6 @@
 #include "engine/io/FolderReader.h"
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Utf8.h"
 #include "engine/io/ArchiveNames.h"
 #include "engine/io/DiskReadFile.h"
@@ -31,16 +32,15 @@ IReadFile* CVirtualFilesReaderFolder::createAndOpenFile(const core::stringw& pat
     CFolderEntryReadFile* file = new CFolderEntryReadFile(m_name + path, path);
     if (file->isOpen())
         return file;
-    file->drop();
+    file->drop(); // failed: released
     return nullptr;
 }
 
 s32 CVirtualFilesReaderFolder::findFile(const core::stringw& path)
 {
-    IReadFile* file = createAndOpenFile(path);
+    auto file = core::adopt<IReadFile>(createAndOpenFile(path));
     if (!file)
         return -1;
-    file->drop();
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Utf8.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"
@@ -94,7 +95,7 @@ bool writeKcaArchive(IWriteFile* out, const core::array<SKcaSource>& sources, co
             logLine(core::stringw("Name too long for a packed archive: ") + sources[i].name, LOG_ERROR);
             return false;
         }
-        IReadFile* file = createReadFile(sources[i].diskPath);
+        auto file = core::adopt<IReadFile>(createReadFile(sources[i].diskPath));
         if (!file)
         {
             logLine(core::stringw("Could not open file to pack: ") + sources[i].diskPath, LOG_ERROR);
@@ -102,7 +103,6 @@ bool writeKcaArchive(IWriteFile* out, const core::array<SKcaSource>& sources, co
         }
         sizes.push_back(static_cast<u32>(file->getSize()));
         directoryOffset += static_cast<u32>(file->getSize());
-        file->drop();
     }
     if (directoryOffset > 0xFFFFFFFFull)
     {
@@ -138,7 +138,7 @@ bool writeKcaArchive(IWriteFile* out, const core::array<SKcaSource>& sources, co
                 ok = writer.write(chunk.data(), want);
             left -= want;
         }
-        file->drop();
+        file->drop(); // done with the source file
         if (!ok)
             logLine(core::stringw("Could not pack file: ") + sources[i].diskPath, LOG_ERROR);
         position += sizes[i];
@@ -188,14 +188,14 @@ bool packFolderToKca(const core::stringw& folder, const core::stringw& archivePa
             sources[k] = sources[k - 1];
             sources[k - 1] = t;
         }
-    IWriteFile* out = createWriteFile(archivePath, false);
+    auto out = core::adopt<IWriteFile>(createWriteFile(archivePath, false));
     if (!out)
     {
         logLine(core::stringw("Could not create archive file: ") + archivePath, LOG_ERROR);
         return false;
     }
-    const bool ok = writeKcaArchive(out, sources, password);
-    out->drop();
+    const bool ok = writeKcaArchive(out.get(), sources, password);
+    out.reset();
     // A half-written archive would mount as damaged: leave none behind.
     if (!ok)
         platform::removeFile(platform::toSystemPath(core::wideToUtf8(archivePath).c_str()).c_str());

@@ -6,6 +6,7 @@
 #include "engine/core/NumberText.h"
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/core/XmlReader.h"
 
@@ -159,10 +160,9 @@ bool CBaseEmitter::loadFromXml(io::IXmlReader* reader)
             break;
         if (type != io::EXN_ELEMENT || reader->getNodeName() != u"Properties")
             continue;
-        CPropertyContainer* container = new CPropertyContainer(getContentManager());
+        auto container = core::adopt(new CPropertyContainer(getContentManager()));
         container->load(reader, true, core::stringw(u"Properties"));
-        loadProperties(container);
-        container->drop();
+        loadProperties(container.get());
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "engine/particles/ParticleCollection.h"
 
 #include "engine/content/ContentManager.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/XmlReader.h"
 #include "engine/particles/BaseEmitter.h"
 #include "engine/particles/EmitterFactory.h"
@@ -20,7 +21,7 @@ CParticleCollection::~CParticleCollection()
 void CParticleCollection::clear()
 {
     for (auto it = m_emitters.begin(); it != m_emitters.end(); ++it)
-        it->getValue()->drop();
+        it->getValue()->drop(); // the table's reference
     m_emitters.clear();
 }
 
@@ -40,11 +41,10 @@ CBaseEmitter* CParticleCollection::findEmitter(const core::stringc& name) const
 
 bool CParticleCollection::removeEmitter(const core::stringc& name)
 {
-    CBaseEmitter* emitter = findEmitter(name);
+    auto emitter = core::adopt<CBaseEmitter>(findEmitter(name));
     if (!emitter)
         return false;
     m_emitters.erase(name);
-    emitter->drop();
     return true;
 }
 
@@ -76,7 +76,7 @@ bool CParticleCollection::load(io::IXmlReader* reader, CEmitterFactory* factory)
             manager->addToCacheAs(content::SContentRef(manager, core::stringw(emitter->getName())), emitter);
             addEmitter(emitter);
         }
-        emitter->drop();
+        emitter->drop(); // the cache and the table hold their own references
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "engine/particles/ParticleProcessors.h"
 
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"
 #include "engine/core/XmlReader.h"
@@ -25,16 +26,15 @@ bool refuseSaving(io::IWriteFile* file)
 IContentObject* CParticleCollectionProcessor::load(CContentManager* manager, io::IReadFile* file,
                                                    const SContentRef& ref)
 {
-    io::IXmlReader* reader = createReader(file);
+    auto reader = core::adopt<io::IXmlReader>(createReader(file));
     if (!reader)
         return nullptr;
     scene::CParticleCollection* collection = new scene::CParticleCollection(ref);
     if (manager)
         manager->pushBaseDirectory(file->getFileName());
-    collection->load(reader, scene::getEmitterFactory());
+    collection->load(reader.get(), scene::getEmitterFactory());
     if (manager)
         manager->popBaseDirectory();
-    reader->drop();
     return collection;
 }
 
@@ -45,7 +45,7 @@ bool CParticleCollectionProcessor::save(CContentManager*, IContentObject*, io::I
 
 IContentObject* CParticleEmitterProcessor::load(CContentManager* manager, io::IReadFile* file, const SContentRef& ref)
 {
-    io::IXmlReader* reader = createReader(file);
+    auto reader = core::adopt<io::IXmlReader>(createReader(file));
     if (!reader)
         return nullptr;
     scene::CEmitterFactory* factory = scene::getEmitterFactory();
@@ -63,7 +63,7 @@ IContentObject* CParticleEmitterProcessor::load(CContentManager* manager, io::IR
             continue;
         if (manager)
             manager->pushBaseDirectory(file->getFileName());
-        emitter->load(reader, 0);
+        emitter->load(reader.get(), 0);
         if (manager)
             manager->popBaseDirectory();
         if (manager && !emitter->getName().empty())
@@ -74,7 +74,6 @@ IContentObject* CParticleEmitterProcessor::load(CContentManager* manager, io::IR
             last->drop();
         last = emitter;
     }
-    reader->drop();
     return last;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
+#include "engine/core/RefPtr.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/content/PropertyDataContent.h"
 #include "engine/core/MathUtil.h"
@@ -138,7 +139,7 @@ void CParticleSystemNode::setEmitterName(const core::stringw& name)
     CBaseEmitter* emitter = dynamic_cast<CBaseEmitter*>(object);
     setEmitter(emitter);
     if (object)
-        object->drop();
+        object->drop(); // the node holds its own reference
 }
 
 core::stringw CParticleSystemNode::getEmitterName() const
@@ -457,10 +458,8 @@ void CParticleSystemNode::copyFrom(const CBaseNode* source, CSceneManager* scene
     setEmitter(nullptr);
     if (other->m_emitter)
     {
-        content::IContentObject* copy = other->m_emitter->cloneContent();
-        setEmitter(dynamic_cast<CBaseEmitter*>(copy));
-        if (copy)
-            copy->drop();
+        auto copy = core::adopt<content::IContentObject>(other->m_emitter->cloneContent());
+        setEmitter(dynamic_cast<CBaseEmitter*>(copy.get()));
     }
     m_material = other->m_material;
     setTexture(other->m_texture);

@@ -29,7 +29,7 @@ void forEachAction(const core::array<CBaseAction*>& list, F&& f)
     for (u32 i = 0; i < snapshot.size(); ++i)
         f(snapshot[i]);
     for (u32 i = 0; i < snapshot.size(); ++i)
-        snapshot[i]->drop();
+        snapshot[i]->drop(); // the hold taken above
 }
 
 core::stringw nameText(core::NameId name)
@@ -103,9 +103,9 @@ bool CActionAnimator::removeAction(CBaseAction* action)
             lists[l]->erase(static_cast<u32>(now));
             action->setListener(nullptr);
             action->setNode(nullptr);
-            action->drop();
+            action->drop(); // the list's reference
         }
-        action->drop();
+        action->drop(); // the hold taken above
         return true;
     }
     return false;
@@ -119,7 +119,7 @@ void CActionAnimator::releaseList(core::array<CBaseAction*>& list)
     {
         taken[i]->setListener(nullptr);
         taken[i]->setNode(nullptr);
-        taken[i]->drop();
+        taken[i]->drop(); // the list's reference
     }
 }
 
@@ -156,7 +156,7 @@ CAnimator* CActionAnimator::clone() const
                 copy->addStartAction(action);
             else
                 copy->addEndAction(action);
-            action->drop();
+            action->drop(); // the copy holds its own reference
         }
     return copy;
 }
@@ -231,7 +231,7 @@ bool CActionAnimator::deserialize(io::IXmlReader* reader, CSceneManager*, CBaseN
             addStartAction(action);
         else
             addEndAction(action);
-        action->drop();
+        action->drop(); // the list holds its own reference
     }
     return true;
 }

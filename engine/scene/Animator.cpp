@@ -23,7 +23,7 @@ constexpr u32 kAnimatorCategoryMask = EC_NODE | 4096u;
 bool sendToNode(CAnimator* animator, CEvent* event)
 {
     const bool taken = animator->routeEventUp(ERM_SELF, event);
-    event->drop();
+    event->drop(); // the fresh event's creation reference
     return taken;
 }
 } // namespace

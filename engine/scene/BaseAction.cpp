@@ -1,5 +1,6 @@
 #include "engine/scene/BaseAction.h"
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/core/EventNode.h"
 #include "engine/core/XmlReader.h"
@@ -70,9 +71,8 @@ bool CBaseAction::notifyFinished(s32 timeMs, bool looped)
     CAnimator* listener = m_listener;
     if (!listener || (listener->getEventCategoryMask() & EC_NODE) == 0)
         return false;
-    CEventNodeActionFinished* event = new CEventNodeActionFinished(this, timeMs, looped ? 1 : 0);
-    const bool taken = listener->onEvent(event);
-    event->drop();
+    auto event = core::adopt(new CEventNodeActionFinished(this, timeMs, looped ? 1 : 0));
+    const bool taken = listener->onEvent(event.get());
     return taken;
 }
 

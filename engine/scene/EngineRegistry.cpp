@@ -51,7 +51,7 @@ void addEngineRegistryStep(s32 order, EngineRegistryStep make, EngineRegistrySte
 CNamedObjectMap::~CNamedObjectMap()
 {
     for (auto it = m_objects.begin(); it != m_objects.end(); ++it)
-        it->getValue()->drop();
+        it->getValue()->drop(); // the table's reference
     m_objects.clear();
 }
 
@@ -140,7 +140,7 @@ CEngineRegistry::~CEngineRegistry()
         s_instance = nullptr;
     // The members go in the order they were made.
     for (u32 i = 0; i < m_owned.size(); ++i)
-        m_owned[i]->drop();
+        m_owned[i]->drop(); // the list's reference
     m_owned.clear();
     m_propertyDataFactory = nullptr;
     m_soundCodecManager = nullptr;

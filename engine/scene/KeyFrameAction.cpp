@@ -5,6 +5,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/RandomGenerator.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/XmlReader.h"
 #include "engine/core/XmlWriter.h"
 #include "engine/scene/BaseNode.h"
@@ -253,7 +254,7 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     }
     if (m_running && (looped || !result))
         notifyFinished(toSignedMilliseconds(m_timeInFrame), looped);
-    drop();
+    drop(); // the hold taken above
     return result;
 }
 
@@ -480,7 +481,7 @@ void CKeyFrameAction::setProperties(CPropertyContainer* properties)
 {
     if (properties)
         properties->grab();
-    CPropertyContainer* old = m_properties;
+    auto old = core::adopt<CPropertyContainer>(m_properties);
     const u32 count = properties ? properties->getCount() : 0;
     core::array<PropertyDataPtr> shared;
     for (u32 p = 0; p < count; ++p)
@@ -500,8 +501,7 @@ void CKeyFrameAction::setProperties(CPropertyContainer* properties)
         frame.values = values;
     }
     m_properties = properties;
-    if (old)
-        old->drop();
+    old.reset();
     m_propertyMap.clear();
     setNode(m_node);
 }

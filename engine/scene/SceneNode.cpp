@@ -42,7 +42,7 @@ CSceneNode* CSceneNode::navigateTo(const core::stringw& fileName, bool leavingSt
     CSceneNode* scene = dynamic_cast<CSceneNode*>(object);
     if (!scene)
     {
-        object->drop();
+        object->drop(); // not a scene: released
         return nullptr;
     }
     const bool opened = navigateToScene(scene, leavingStaysVisible, leavingState, arrivingState);
@@ -107,7 +107,7 @@ void CSceneNode::stopChildrenState(core::NameId state)
     for (u32 i = 0; i < children.size(); ++i)
     {
         children[i]->stopState(state, true);
-        children[i]->drop();
+        children[i]->drop(); // the hold taken above
     }
 }
 } // namespace ketra::scene

@@ -4,6 +4,7 @@
 #include "engine/content/BitmapFont.h"
 #include "engine/content/FontBase.h"
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"
@@ -17,11 +18,10 @@ namespace ketra::content
 
 IContentObject* CSceneNodeProcessor::load(CContentManager* manager, io::IReadFile* file, const SContentRef& ref)
 {
-    io::IXmlReader* reader = createReader(file);
+    auto reader = core::adopt<io::IXmlReader>(createReader(file));
     if (!reader)
         return nullptr;
-    scene::CBaseNode* root = scene::loadSceneTree(manager, reader, m_nodeFactory, ref, file->getFileName());
-    reader->drop();
+    scene::CBaseNode* root = scene::loadSceneTree(manager, reader.get(), m_nodeFactory, ref, file->getFileName());
     return root;
 }
 
@@ -30,37 +30,34 @@ bool CSceneNodeProcessor::save(CContentManager* manager, IContentObject* object,
     scene::CBaseNode* node = dynamic_cast<scene::CBaseNode*>(object);
     if (!m_fileSystem || !file || !node)
         return false;
-    io::IXmlWriter* writer = m_fileSystem->createXMLWriter(file);
+    auto writer = core::adopt<io::IXmlWriter>(m_fileSystem->createXMLWriter(file));
     if (!writer)
         return false;
-    const bool ok = scene::saveSceneTree(manager, node, writer, file->getFileName());
-    writer->drop();
+    const bool ok = scene::saveSceneTree(manager, node, writer.get(), file->getFileName());
     return ok;
 }
 
 IContentObject* CFontProcessor::load(CContentManager* manager, io::IReadFile* file, const SContentRef& ref)
 {
-    io::IXmlReader* reader = createReader(file);
+    auto reader = core::adopt<io::IXmlReader>(createReader(file));
     if (!reader)
         return nullptr;
-    scene::CFontBase* font = scene::readFontDocument(manager, reader, file->getFileName(), ref);
-    reader->drop();
+    scene::CFontBase* font = scene::readFontDocument(manager, reader.get(), file->getFileName(), ref);
     return font;
 }
 
 IContentObject* CAtlasTextureCollectionProcessor::load(CContentManager* manager, io::IReadFile* file,
                                                        const SContentRef& ref)
 {
-    io::IXmlReader* reader = createReader(file);
+    auto reader = core::adopt<io::IXmlReader>(createReader(file));
     if (!reader)
         return nullptr;
     scene::CAtlasTextureCollection* collection = new scene::CAtlasTextureCollection(ref);
     if (manager)
         manager->pushBaseDirectory(file->getFileName());
-    collection->load(reader, 0);
+    collection->load(reader.get(), 0);
     if (manager)
         manager->popBaseDirectory();
-    reader->drop();
     return collection;
 }
 
@@ -69,12 +66,11 @@ bool CAtlasTextureCollectionProcessor::save(CContentManager*, IContentObject* ob
     scene::CAtlasTextureCollection* collection = dynamic_cast<scene::CAtlasTextureCollection*>(object);
     if (!m_fileSystem || !file || !collection)
         return false;
-    io::IXmlWriter* writer = m_fileSystem->createXMLWriter(file);
+    auto writer = core::adopt<io::IXmlWriter>(m_fileSystem->createXMLWriter(file));
     if (!writer)
         return false;
     writer->writeXMLHeader();
-    collection->save(writer, 0);
-    writer->drop();
+    collection->save(writer.get(), 0);
     return true;
 }
 } // namespace ketra::content

@@ -52,7 +52,7 @@ void CSetPropsAction::seek(f32, bool apply)
     for (u32 p = 0; p < m_properties->getCount() && p < m_propertyMap.size(); ++p)
         if (m_propertyMap[p] >= 0)
             node->setPropertyByIndex(m_propertyMap[p], m_properties->getByIndex(p));
-    node->drop();
+    node->drop(); // the hold taken above
 }
 
 bool CSetPropsAction::deserialize(io::IXmlReader* reader, content::CContentManager* contentManager,

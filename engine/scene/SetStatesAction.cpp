@@ -77,10 +77,10 @@ void CSetStatesAction::seek(f32, bool apply)
             {
                 child->grab();
                 child->playState(entry.state, nullptr, core::NameId());
-                child->drop();
+                child->drop(); // the hold taken above
             }
     }
-    node->drop();
+    node->drop(); // the hold taken above
 }
 
 bool CSetStatesAction::deserialize(io::IXmlReader* reader, content::CContentManager*,

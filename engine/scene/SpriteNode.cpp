@@ -2,6 +2,7 @@
 
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
+#include "engine/core/RefPtr.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyAdapters.h"
@@ -34,7 +35,7 @@ SAtlasTexture* atlasTextureOfValue(const CBaseNode* node, const PropertyDataPtr&
     content::IContentObject* object = manager->getContent(content::CT_ATLAS_TEXTURE, name, true);
     SAtlasTexture* atlas = dynamic_cast<SAtlasTexture*>(object);
     if (!atlas && object)
-        object->drop();
+        object->drop(); // not of the asked kind: released
     return atlas;
 }
 
@@ -52,10 +53,8 @@ void setAtlasTextureProperty(IObjectWithProperties* object, const PropertyDataPt
     CSpriteNode* sprite = detail::downCast<CSpriteNode>(object);
     if (!sprite)
         return;
-    SAtlasTexture* atlas = atlasTextureOfValue(sprite, value);
-    sprite->setAtlasTexture(atlas);
-    if (atlas)
-        atlas->drop();
+    auto atlas = core::adopt<SAtlasTexture>(atlasTextureOfValue(sprite, value));
+    sprite->setAtlasTexture(atlas.get());
 }
 
 PropertyDataPtr getAtlasTextureProperty(IObjectWithProperties* object)
@@ -402,10 +401,8 @@ void CSpriteNode::loadProperties(const CPropertyContainer* container)
         setAdditiveBlending(container->getBool("AdditiveBlending"));
     if (container->contains("AtlasTexture"))
     {
-        SAtlasTexture* atlas = atlasTextureOfValue(this, container->get("AtlasTexture"));
-        setAtlasTexture(atlas);
-        if (atlas)
-            atlas->drop();
+        auto atlas = core::adopt<SAtlasTexture>(atlasTextureOfValue(this, container->get("AtlasTexture")));
+        setAtlasTexture(atlas.get());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/video/QuadBatch2D.h"
@@ -38,7 +39,7 @@ CFontBase* fontOfName(const CBaseNode* node, const core::stringw& name)
     content::IContentObject* object = manager->getContent(content::CT_FONT, name, true);
     CFontBase* font = dynamic_cast<CFontBase*>(object);
     if (!font && object)
-        object->drop();
+        object->drop(); // not of the asked kind: released
     return font;
 }
 
@@ -66,10 +67,8 @@ void setFontProperty(IObjectWithProperties* object, const PropertyDataPtr& value
     CTextNode* node = detail::downCast<CTextNode>(object);
     if (!node)
         return;
-    CFontBase* font = fontOfValue(node, value);
-    node->setFont(font);
-    if (font)
-        font->drop();
+    auto font = core::adopt<CFontBase>(fontOfValue(node, value));
+    node->setFont(font.get());
 }
 
 PropertyDataPtr getFontProperty(IObjectWithProperties* object)
@@ -184,10 +183,8 @@ void CTextNode::setFont(CFontBase* font)
 
 void CTextNode::setFontByName(const core::stringw& name)
 {
-    CFontBase* font = fontOfName(this, name);
-    setFont(font);
-    if (font)
-        font->drop();
+    auto font = core::adopt<CFontBase>(fontOfName(this, name));
+    setFont(font.get());
 }
 
 core::stringw CTextNode::getFontName() const
@@ -432,10 +429,8 @@ void CTextNode::loadProperties(const CPropertyContainer* container)
         setWordWrap(container->getBool("WordWrap"));
     if (container->contains("Font"))
     {
-        CFontBase* font = fontOfValue(this, container->get("Font"));
-        setFont(font);
-        if (font)
-            font->drop();
+        auto font = core::adopt<CFontBase>(fontOfValue(this, container->get("Font")));
+        setFont(font.get());
     }
     if (container->contains("Text"))
         setText(propertyToStringW(container->get("Text")));
@@ -451,14 +446,12 @@ bool CTextNode::onDictionaryChanged(CEvent*)
     const core::stringw name = font->getContentName();
     manager->removeFromCache(font);
     content::IContentObject* object = manager->getContent(content::CT_FONT, name, true);
-    CFontBase* reloaded = dynamic_cast<CFontBase*>(object);
+    auto reloaded = core::adopt<CFontBase>(dynamic_cast<CFontBase*>(object));
     if (!reloaded && object)
-        object->drop();
+        object->drop(); // not of the asked kind: released
     // Held before the request's reference goes: without caching nothing
     // else keeps the new font alive.
-    setFont(reloaded);
-    if (reloaded)
-        reloaded->drop();
+    setFont(reloaded.get());
     return false;
 }
 

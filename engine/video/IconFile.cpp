@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/BufferFile.h"
 #include "engine/video/ImageLoaderPng.h"
 
@@ -31,13 +32,13 @@ CImageBuffer* readPngEntry(const u8* data, u32 size, const core::stringw& name)
 {
     u8* copy = new u8[size];
     std::memcpy(copy, data, size);
-    io::CBufferFile* file = new io::CBufferFile(copy, static_cast<s32>(size), name, true);
-    CImageBuffer* decoded = readPngImage(file, content::SContentRef());
-    file->drop();
+    auto file = core::adopt(new io::CBufferFile(copy, static_cast<s32>(size), name, true));
+    CImageBuffer* decoded = readPngImage(file.get(), content::SContentRef());
+    file.reset();
     if (!decoded || decoded->getColorFormat() == ECF_A8R8G8B8)
         return decoded;
     CImageBuffer* converted = new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, decoded);
-    decoded->drop();
+    decoded->drop(); // the converted copy replaces it
     return converted;
 }
 

@@ -47,22 +47,22 @@ CImageCodecManager::CImageCodecManager()
     for (IImageFileReader* reader : readers)
     {
         addImageReader(reader);
-        reader->drop();
+        reader->drop(); // the list holds its own reference
     }
     IImageFileWriter* writers[] = {new CJpegImageWriter(), new CPngImageWriter()};
     for (IImageFileWriter* writer : writers)
     {
         addImageWriter(writer);
-        writer->drop();
+        writer->drop(); // the list holds its own reference
     }
 }
 
 CImageCodecManager::~CImageCodecManager()
 {
     for (u32 i = 0; i < m_readers.size(); ++i)
-        m_readers[i]->drop();
+        m_readers[i]->drop(); // the list's reference
     for (u32 i = 0; i < m_writers.size(); ++i)
-        m_writers[i]->drop();
+        m_writers[i]->drop(); // the list's reference
 }
 
 CImageBuffer* CImageCodecManager::readImageFile(io::IReadFile* file, void*, const content::SContentRef& ref,

@@ -1,6 +1,7 @@
 #include "engine/video/ImageLoaderJpga.h"
 
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/ReadFile.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/ImageLoaderJpeg.h"
@@ -12,11 +13,10 @@ namespace
 {
 CImageBuffer* readJpegPart(io::IReadFile* file, const c8* name, s32 start, s32 length)
 {
-    io::IReadFile* part = io::createRangeReadFile(core::stringw(name), file, start, length);
+    auto part = core::adopt<io::IReadFile>(io::createRangeReadFile(core::stringw(name), file, start, length));
     if (!part)
         return nullptr;
-    CImageBuffer* image = readJpegImage(part, content::SContentRef());
-    part->drop();
+    CImageBuffer* image = readJpegImage(part.get(), content::SContentRef());
     return image;
 }
 } // namespace
@@ -70,18 +70,17 @@ CImageBuffer* CJpgaImageLoader::readImage(io::IReadFile* file, const content::SC
     const s32 split = static_cast<s32>(alphaOffset);
 
     CImageBuffer* color = readJpegPart(file, "rgb.jpga", static_cast<s32>(HEADER_SIZE), split - static_cast<s32>(HEADER_SIZE));
-    CImageBuffer* alpha = color ? readJpegPart(file, "alpha.jpga", split, fileSize - split) : nullptr;
+    auto alpha = core::adopt<CImageBuffer>(color ? readJpegPart(file, "alpha.jpga", split, fileSize - split) : nullptr);
     if (!color || !alpha)
     {
         if (color)
-            color->drop();
+            color->drop(); // failed: released
         logImageFileError("JPGA part holds no picture: ", file);
         return nullptr;
     }
     auto* result = new CImageBuffer(ref, ECF_A8R8G8B8, color);
-    mergeAlphaPicture(result, alpha);
-    color->drop();
-    alpha->drop();
+    mergeAlphaPicture(result, alpha.get());
+    color->drop(); // the result is a copy
     return result;
 }
 } // namespace ketra::video

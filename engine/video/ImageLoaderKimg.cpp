@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/ReadFile.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/ImageLoaderJpeg.h"
@@ -58,23 +59,22 @@ CImageBuffer* readPart(io::IReadFile* file, const c8* name, s32 start, s32 lengt
 {
     if (kind != PART_RAW && kind != PART_PNG && kind != PART_JPEG)
         return nullptr;
-    io::IReadFile* part = io::createRangeReadFile(core::stringw(name), file, start, length);
+    auto part = core::adopt<io::IReadFile>(io::createRangeReadFile(core::stringw(name), file, start, length));
     if (!part)
         return nullptr;
     CImageBuffer* image = nullptr;
     switch (kind)
     {
     case PART_RAW:
-        image = readRawPart(part, format, ref);
+        image = readRawPart(part.get(), format, ref);
         break;
     case PART_PNG:
-        image = readPngImage(part, ref);
+        image = readPngImage(part.get(), ref);
         break;
     default:
-        image = readJpegImage(part, ref);
+        image = readJpegImage(part.get(), ref);
         break;
     }
-    part->drop();
     return image;
 }
 
@@ -153,7 +153,7 @@ CImageBuffer* CKimgImageLoader::readImage(io::IReadFile* file, const content::SC
         if (color->getColorFormat() != ECF_A8R8G8B8)
         {
             CImageBuffer* converted = new CImageBuffer(ref, ECF_A8R8G8B8, color);
-            color->drop();
+            color->drop(); // the converted copy replaces it
             color = converted;
         }
         mergeAlphaPicture(color, alpha);
@@ -164,7 +164,7 @@ CImageBuffer* CKimgImageLoader::readImage(io::IReadFile* file, const content::SC
         }
         else
             result = new CImageBuffer(ref, format, color);
-        alpha->drop();
+        alpha->drop(); // merged: released
     }
     else if (color->getColorFormat() == format)
     {
@@ -173,7 +173,7 @@ CImageBuffer* CKimgImageLoader::readImage(io::IReadFile* file, const content::SC
     }
     else
         result = new CImageBuffer(ref, format, color);
-    color->drop();
+    color->drop(); // the result holds its own reference or a copy
 
     result->setTag(tag);
     return result;

@@ -32,7 +32,7 @@ struct SPngReadState
         rows = nullptr;
         if (dropImage && image)
         {
-            image->drop();
+            image->drop(); // failed: released
             image = nullptr;
         }
     }

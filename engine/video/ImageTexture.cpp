@@ -1,5 +1,6 @@
 #include "engine/video/ImageTexture.h"
 
+#include "engine/core/RefPtr.h"
 #include "engine/video/Texture.h"
 
 namespace ketra::scene
@@ -33,9 +34,8 @@ void SImageTexture::releaseTexture()
 {
     if (m_texture)
     {
-        video::ITexture* old = m_texture;
+        auto old = core::adopt<video::ITexture>(m_texture);
         m_texture = nullptr;
-        old->drop();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/WriteFile.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/JpegErrorManager.h"
@@ -124,7 +125,7 @@ bool CJpegImageWriter::writeImage(io::IWriteFile* file, CImageBuffer* image, u32
     }
     }
 
-    CImageBuffer* rgb = new CImageBuffer(content::SContentRef(), ECF_R8G8B8, image->getDimension());
+    auto rgb = core::adopt(new CImageBuffer(content::SContentRef(), ECF_R8G8B8, image->getDimension()));
     const s32 width = image->getDimension().width;
     const u8* source = static_cast<const u8*>(image->getData());
     u8* target = static_cast<u8*>(rgb->getData());
@@ -143,8 +144,8 @@ bool CJpegImageWriter::writeImage(io::IWriteFile* file, CImageBuffer* image, u32
     // compressed data does not fit.
     state.destination.size = rgb->getImageDataSizeInBytes() ? rgb->getImageDataSizeInBytes() : 1;
     state.destination.buffer = new u8[state.destination.size];
-    bool written = encodeJpeg(state, rgb, quality);
-    rgb->drop();
+    bool written = encodeJpeg(state, rgb.get(), quality);
+    rgb.reset();
     if (written)
     {
         const size_t encoded = state.destination.size - state.destination.manager.free_in_buffer;

@@ -170,7 +170,7 @@ GGamePlayScene::GGamePlayScene(const content::SContentRef& ref, scene::CBaseNode
 GGamePlayScene::~GGamePlayScene()
 {
     for (u32 i = m_clouds.size(); i > 0; --i)
-        m_clouds[i - 1]->drop();
+        m_clouds[i - 1]->drop(); // the list's reference
     m_clouds.clear();
     logLine("------ GAME PLAY SCENE DESTRUCTOR", LOG_INFO);
 
@@ -346,7 +346,7 @@ void GGamePlayScene::setUpLevel()
             content::CT_SCENE_NODE, core::stringw(u"scenes/Interface.kscn"), false);
         m_hud = dynamic_cast<scene::CSceneNode*>(loaded);
         if (!m_hud && loaded)
-            loaded->drop();
+            loaded->drop(); // not a scene: released
     }
     if (m_hud)
     {
@@ -606,7 +606,7 @@ void GGamePlayScene::loadCursorImages()
             contents->getContent(content::CT_IMAGE, core::stringw(kCursorImages[kind].file), false);
         m_cursorImages[kind] = dynamic_cast<video::CImageBuffer*>(loaded);
         if (!m_cursorImages[kind] && loaded)
-            loaded->drop();
+            loaded->drop(); // not an image: released
     }
 }
 
@@ -972,7 +972,7 @@ void GGamePlayScene::removeWeatherNode(GWeatherNode* cloud)
         setObjectsEnabled(true);
     }
     m_clouds.erase(static_cast<u32>(index));
-    cloud->drop();
+    cloud->drop(); // the list's reference
 }
 
 GWeatherTowerNode* GGamePlayScene::findAltar(s32 kind) const

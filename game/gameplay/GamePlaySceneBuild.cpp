@@ -5,6 +5,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/Dictionary.h"
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/io/FileSystem.h"
 #include "engine/gui/ButtonNode.h"
@@ -181,12 +182,11 @@ void GGamePlayScene::setupLevelHud()
         if (contents && getDevice() && getDevice()->getFileSystem() &&
             getDevice()->getFileSystem()->exists(pictureName))
         {
-            content::IContentObject* loaded = contents->getContent(content::CT_ATLAS_TEXTURE, pictureName, false);
-            auto* picture = dynamic_cast<scene::SAtlasTexture*>(loaded);
+            auto loaded = core::adopt<content::IContentObject>(
+                contents->getContent(content::CT_ATLAS_TEXTURE, pictureName, false));
+            auto* picture = dynamic_cast<scene::SAtlasTexture*>(loaded.get());
             if (auto* sprite = scene::nodeCast<scene::CSpriteNode>(childOf(start, "img")); sprite && picture)
                 sprite->setAtlasTexture(picture);
-            if (loaded)
-                loaded->drop();
         }
         if (IDictionary* dictionary = getEngineRegistry()->getDictionary())
         {
@@ -433,7 +433,7 @@ void GGamePlayScene::demolishBuilding(GBuildingNode* building)
     place->init(this);
     m_buildings.push_back(place);
     if (place->getParent())
-        place->drop();
+        place->drop(); // the parent holds it now
     else
         m_retiredBuildings.push_back(core::ref_ptr<GBuildingNode>::adopt(place));
 

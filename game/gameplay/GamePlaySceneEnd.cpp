@@ -3,6 +3,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/Dictionary.h"
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SpriteNode.h"
@@ -39,14 +40,13 @@ void setPicture(scene::CBaseNode* node, const char16_t* file)
     auto* sprite = scene::nodeCast<scene::CSpriteNode>(node);
     if (!contents || !sprite)
         return;
-    content::IContentObject* loaded = contents->getContent(content::CT_ATLAS_TEXTURE, core::stringw(file), true);
-    if (auto* texture = dynamic_cast<scene::SAtlasTexture*>(loaded))
+    auto loaded = core::adopt<content::IContentObject>(
+        contents->getContent(content::CT_ATLAS_TEXTURE, core::stringw(file), true));
+    if (auto* texture = dynamic_cast<scene::SAtlasTexture*>(loaded.get()))
         sprite->setAtlasTexture(texture);
     else
         CLogger::getInstance()->log(core::stringw(u"Closing panel picture not found: ") + core::stringw(file),
                                     LOG_WARNING);
-    if (loaded)
-        loaded->drop();
 }
 
 void setDictionaryText(scene::CBaseNode* node, const char* key)
@@ -175,7 +175,7 @@ void GGamePlayScene::openLevelResults()
     {
         logLine("The level results \"scenes/LevelResultsScene.kscn\" could not be opened", LOG_ERROR);
         if (loaded)
-            loaded->drop();
+            loaded->drop(); // failed: released
         return;
     }
     results->setLevelCompleted(true);
@@ -192,6 +192,6 @@ void GGamePlayScene::openLevelResults()
     if (m_warriorController)
         results->setEnemiesKilled(m_warriorController->getEnemiesKilled() - m_enemiesLeftAtEnd);
     navigateToScene(results, false, core::NameId("NavFrom"), core::NameId("NavTo"));
-    loaded->drop();
+    loaded->drop(); // the scene manager holds the scene now
 }
 } // namespace game

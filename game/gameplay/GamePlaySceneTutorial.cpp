@@ -44,7 +44,7 @@ void GGamePlayScene::setTutorial(QXTutorial* script)
     if (m_tutorial)
     {
         m_tutorial->removeFromParent();
-        m_tutorial->drop();
+        m_tutorial->drop(); // the member's reference
     }
     m_tutorial = script;
 }

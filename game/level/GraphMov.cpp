@@ -20,10 +20,10 @@ GGraphMov::GGraphMov() : objectives(new GLevelObjectives()) {}
 GGraphMov::~GGraphMov()
 {
     for (u32 i = 0; i < points.size(); ++i)
-        points[i]->drop();
+        points[i]->drop(); // the list's reference
     points.clear();
     if (objectives)
-        objectives->drop();
+        objectives->drop(); // the member's reference
 }
 
 void GGraphMov::buildPointsFromScene(scene::CBaseNode* positions)

@@ -4,6 +4,7 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/NumberText.h"
+#include "engine/core/RefPtr.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/scene/SpriteNode.h"
@@ -394,10 +395,9 @@ bool GObjectCastleNode::orderPickup(GBuildingNode* item, s32 kind)
 
 void GObjectCastleNode::dropRecord(core::array<GCastlePeopleNode*>& list, u32 index)
 {
-    GCastlePeopleNode* record = list[index];
+    auto record = core::adopt<GCastlePeopleNode>(list[index]);
     list.erase(index);
     record->removeFromParent();
-    record->drop();
 }
 
 void GObjectCastleNode::confirmOrders()

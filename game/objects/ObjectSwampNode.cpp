@@ -89,7 +89,7 @@ void GObjectSwampNode::stopSound()
     if (!m_sound)
         return;
     m_sound->stop(0);
-    m_sound->drop();
+    m_sound->drop(); // the member's reference
     m_sound = nullptr;
 }
 

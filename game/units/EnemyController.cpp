@@ -3,6 +3,7 @@
 #include "engine/audio/SoundNode.h"
 #include "engine/core/Logger.h"
 #include "engine/core/RandomGenerator.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SpriteNode.h"
 #include "game/gameplay/GamePlayScene.h"
@@ -80,9 +81,8 @@ GEnemyController::~GEnemyController()
 {
     for (u32 i = m_enemies.size(); i > 0; --i)
     {
-        GEnemyNode* enemy = m_enemies[i - 1];
+        auto enemy = core::adopt<GEnemyNode>(m_enemies[i - 1]);
         enemy->removeFromParent();
-        enemy->drop();
     }
     m_enemies.clear();
 }
@@ -419,11 +419,11 @@ void GEnemyController::hitWorkers(GEnemyNode* enemy)
 
 void GEnemyController::remove(u32 index)
 {
-    GEnemyNode* enemy = m_enemies[index];
+    auto enemy = core::adopt<GEnemyNode>(m_enemies[index]);
     enemy->removeFromParent();
     m_enemies[index] = m_enemies[m_enemies.size() - 1];
     m_enemies.set_used(m_enemies.size() - 1);
-    enemy->drop();
+    enemy.reset();
     if (QXTutorial* script = m_gameScene ? m_gameScene->getTutorial() : nullptr)
         script->onEvent(kEventEnemyRemoved);
 }

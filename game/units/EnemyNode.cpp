@@ -25,7 +25,7 @@ GEnemyNode::~GEnemyNode()
     {
         m_sound->setPlaying(false);
         m_sound->removeFromParent();
-        m_sound->drop();
+        m_sound->drop(); // the member's reference
         m_sound = nullptr;
     }
     logLine("enemy node destr", LOG_INFO);

@@ -62,7 +62,7 @@ void GMainAltarNode::releaseButtons()
         if (*button)
         {
             (*button)->removeFromParent();
-            (*button)->drop();
+            (*button)->drop(); // the list's reference
             *button = nullptr;
         }
 }

@@ -3,6 +3,7 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/RandomGenerator.h"
+#include "engine/core/RefPtr.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SpriteNode.h"
@@ -66,9 +67,8 @@ GWarriorController::~GWarriorController()
 {
     for (u32 i = m_warriors.size(); i > 0; --i)
     {
-        GWarriorNode* warrior = m_warriors[i - 1];
+        auto warrior = core::adopt<GWarriorNode>(m_warriors[i - 1]);
         warrior->removeFromParent();
-        warrior->drop();
     }
     m_warriors.clear();
 }

@@ -21,7 +21,7 @@ GWarriorNode::~GWarriorNode()
     {
         m_sound->setPlaying(false);
         m_sound->removeFromParent();
-        m_sound->drop();
+        m_sound->drop(); // the member's reference
         m_sound = nullptr;
     }
     m_enemy = nullptr;

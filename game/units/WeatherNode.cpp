@@ -81,13 +81,13 @@ GWeatherNode::~GWeatherNode()
 {
     if (m_effectSound)
     {
-        m_effectSound->drop();
+        m_effectSound->drop(); // the member's reference
         m_effectSound = nullptr;
     }
     if (m_sprite)
     {
         m_sprite->removeFromParent();
-        m_sprite->drop();
+        m_sprite->drop(); // the member's reference
         m_sprite = nullptr;
     }
 }
@@ -100,7 +100,7 @@ scene::CBaseNode* GWeatherNode::clone(scene::CBaseNode* parent, scene::CSceneMan
     copy->copyFrom(this, sceneManager);
     copy->onLoaded();
     if (parent)
-        copy->drop();
+        copy->drop(); // the parent holds it now
     return copy;
 }
 
@@ -344,7 +344,7 @@ void GWeatherNode::applyCloud(f32 durationMs)
 {
     if (m_effectSound)
     {
-        m_effectSound->drop();
+        m_effectSound->drop(); // the member's reference
         m_effectSound = nullptr;
     }
     if (CKetraDevice* device = getDevice())
@@ -376,7 +376,7 @@ void GWeatherNode::finishEffect()
     if (m_effectSound)
     {
         m_effectSound->stop(0);
-        m_effectSound->drop();
+        m_effectSound->drop(); // the member's reference
         m_effectSound = nullptr;
     }
     m_effectRemaining = m_effectTotal = 0;

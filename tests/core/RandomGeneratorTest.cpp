@@ -41,7 +41,7 @@ TEST(RandomGenerator, ReferenceSequences)
 
 TEST(RandomGenerator, MultiplyWithCarryPair)
 {
-    CRandomGenerator* random = new CRandomGenerator();
+    auto random = core::adopt(new CRandomGenerator());
     // Reproduce the recurrence from the documented start words.
     u32 a = 0x38D4B27Cu;
     u32 b = 0x29169588u;
@@ -55,8 +55,7 @@ TEST(RandomGenerator, MultiplyWithCarryPair)
     EXPECT_EQ(random->next(), 3499211612u);
 
     // seed sets b; seedByArray sets b to the first key.
-    random->drop();
-    random = new CRandomGenerator();
+    random = core::adopt(new CRandomGenerator());
     random->seed(77);
     auto other = core::adopt(new CRandomGenerator());
     const u32 key[] = {77, 1};
@@ -81,7 +80,7 @@ TEST(RandomGenerator, MultiplyWithCarryPair)
     const f32 reversed = copyA->randomRange(5.0f, -5.0f);
     EXPECT_LE(reversed, 5.0f);
     EXPECT_GE(reversed, -5.0f);
-    random->drop();
+    random.reset();
     other.reset();
     copyA.reset();
 }

@@ -146,16 +146,15 @@ TEST(RangeReadFile, WindowsShareOneParent)
 
 TEST_F(DiskFileTest, WriteAppendAndReadBack)
 {
-    IWriteFile* out = createWriteFile(wpath("f.bin"), false);
-    ASSERT_NE(out, nullptr);
+    auto out = core::adopt<IWriteFile>(createWriteFile(wpath("f.bin"), false));
+    ASSERT_NE(out.get(), nullptr);
     EXPECT_EQ(out->write("hello", 5), 5);
-    out->drop();
 
-    out = createWriteFile(wpath("f.bin"), true);
-    ASSERT_NE(out, nullptr);
+    out = core::adopt<IWriteFile>(createWriteFile(wpath("f.bin"), true));
+    ASSERT_NE(out.get(), nullptr);
     EXPECT_TRUE(out->seek(0));
     EXPECT_EQ(out->write(" world", 6), 6); // append mode writes at the end whatever seek did
-    out->drop();
+    out.reset();
 
     auto in = core::adopt<IReadFile>(createReadFile(wpath("f.bin")));
     ASSERT_NE(in.get(), nullptr);
@@ -168,9 +167,9 @@ TEST_F(DiskFileTest, WriteAppendAndReadBack)
     EXPECT_EQ(in->getFileName(), wpath("f.bin"));
     in.reset();
 
-    out = createWriteFile(wpath("f.bin"), false);
-    ASSERT_NE(out, nullptr);
-    out->drop();
+    out = core::adopt<IWriteFile>(createWriteFile(wpath("f.bin"), false));
+    ASSERT_NE(out.get(), nullptr);
+    out.reset();
     EXPECT_EQ(readBytes("f.bin"), "");
 }
 

@@ -123,28 +123,19 @@ struct SSceneFiles
 {
     explicit SSceneFiles(const char* name) : folder(name)
     {
-        factory = new CNodeFactory();
+        factory = core::adopt(new CNodeFactory());
         factory->registerNodeType(u"GameNode", &createGameNode);
         factory->registerNodeType(u"AllValuesNode", [](const content::SContentRef& ref) -> CBaseNode* {
             return new CAllValuesNode(ref, nullptr, nullptr);
         });
-        processors = new CTestProcessorsManager();
-        sceneProcessor = new CSceneFileProcessor(factory);
-        processors->registerProcessor(sceneProcessor);
-        atlases = new CTestProcessor(content::CT_ATLAS_COLLECTION, content::CONTENT_SHARED);
-        processors->registerProcessor(atlases);
-        scene::test::registerObjectProcessors(processors);
-        fileSystem = content::test::makeTestFileSystem();
-        manager = new content::CContentManager(nullptr, fileSystem, processors);
-    }
-    ~SSceneFiles()
-    {
-        manager->drop();
-        fileSystem->drop();
-        sceneProcessor->drop();
-        atlases->drop();
-        processors->drop();
-        factory->drop();
+        processors = core::adopt(new CTestProcessorsManager());
+        sceneProcessor = core::adopt(new CSceneFileProcessor(factory.get()));
+        processors->registerProcessor(sceneProcessor.get());
+        atlases = core::adopt(new CTestProcessor(content::CT_ATLAS_COLLECTION, content::CONTENT_SHARED));
+        processors->registerProcessor(atlases.get());
+        scene::test::registerObjectProcessors(processors.get());
+        fileSystem = core::adopt(content::test::makeTestFileSystem());
+        manager = core::adopt(new content::CContentManager(nullptr, fileSystem.get(), processors.get()));
     }
 
     CBaseNode* load(const char* name)
@@ -170,12 +161,13 @@ struct SSceneFiles
     }
 
     CDataFolder folder;
-    CNodeFactory* factory;
-    CTestProcessorsManager* processors;
-    CSceneFileProcessor* sceneProcessor;
-    CTestProcessor* atlases;
-    io::IFileSystem* fileSystem;
-    content::CContentManager* manager;
+    // Released in the reverse order: the manager first, the factory last.
+    core::ref_ptr<CNodeFactory> factory;
+    core::ref_ptr<CTestProcessorsManager> processors;
+    core::ref_ptr<CTestProcessor> atlases;
+    core::ref_ptr<CSceneFileProcessor> sceneProcessor;
+    core::ref_ptr<io::IFileSystem> fileSystem;
+    core::ref_ptr<content::CContentManager> manager;
 };
 
 std::string text(const core::vector3df& v)
@@ -291,7 +283,7 @@ TEST(SceneFile, ReadsTreeAndWritesItBackAsOneFile)
     ASSERT_EQ(root->getChildCount(), 5u);
     EXPECT_NE(root->getChild(1), root->getChild(2));
     EXPECT_EQ(static_cast<CGameNode*>(root->getChild(0))->loaded, 1);
-    EXPECT_EQ(root->getChild(0)->getContentManager(), f.manager);
+    EXPECT_EQ(root->getChild(0)->getContentManager(), f.manager.get());
 
     const std::string written = f.save(root.get(), "Written.kscn");
     EXPECT_EQ(written.find("File="), std::string::npos);
@@ -311,30 +303,29 @@ TEST(SceneFile, ReadsTreeAndWritesItBackAsOneFile)
 TEST(SceneFile, DefaultsWriteNoPropertiesAndWrongTypesReadAsZero)
 {
     SSceneFiles f("defaults");
-    CBaseNode* node = new CBaseNode(content::SContentRef(), nullptr, nullptr);
-    const std::string written = f.save(node, "Plain.kscn");
+    auto node = core::adopt<CBaseNode>(new CBaseNode(content::SContentRef(), nullptr, nullptr));
+    const std::string written = f.save(node.get(), "Plain.kscn");
     EXPECT_EQ(written.find("Properties"), std::string::npos);
     EXPECT_EQ(written.find("States"), std::string::npos);
     EXPECT_NE(written.find("<SceneNode Type=\"BaseNode\">"), std::string::npos);
-    node->drop();
+    node.reset();
 
     auto container = core::adopt(new CPropertyContainer());
     container->setString("Position", "1;2;3");
     container->setInt("TintColor", 5);
     container->setString("Visible", "true");
     container->setVector3d("Scale", core::vector3df(1.0f, 1.0f, 1.0000001f));
-    node = new CBaseNode(content::SContentRef(), nullptr, nullptr);
-    loadBaseNodeProperties(node, container.get());
+    node = core::adopt<CBaseNode>(new CBaseNode(content::SContentRef(), nullptr, nullptr));
+    loadBaseNodeProperties(node.get(), container.get());
     EXPECT_EQ(node->getPosition(), core::vector3df(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(node->getTintColor().color, 0u);
     EXPECT_FALSE(node->isVisible());
     container->clear();
-    saveBaseNodeProperties(node, container.get());
+    saveBaseNodeProperties(node.get(), container.get());
     EXPECT_FALSE(container->contains("Scale")); // within the tolerance of 1
     EXPECT_TRUE(container->contains("Visible"));
     EXPECT_TRUE(container->contains("TintColor"));
     container.reset();
-    node->drop();
 }
 
 TEST(SceneFile, SelfIncludingFilesAreRefused)

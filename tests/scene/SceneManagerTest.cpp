@@ -81,16 +81,16 @@ TEST(SceneManager, ReceiverReleasedBeforeTheDrainStaysValid)
     sender->setSceneManager(manager.get(), nullptr);
     auto receiver = core::adopt(new CStateLogNode(nullptr, "receiver", &log));
 
-    CEvent* event = new CEventNodeStateApplied(sender, core::NameId("late"));
-    sender->postEvent(receiver.get(), ERM_SELF, event);
-    event->drop();
+    auto event = core::adopt<CEvent>(new CEventNodeStateApplied(sender, core::NameId("late")));
+    sender->postEvent(receiver.get(), ERM_SELF, event.get());
+    event.reset();
     receiver.reset(); // only the queue holds it now
     manager->update(0);
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries[0].state, "late");
 
     // Events still queued at destruction are released with the manager.
-    event = new CEventNodeStateApplied(sender, core::NameId("never"));
-    sender->postEvent(sender, ERM_SELF, event);
-    event->drop();
+    event = core::adopt<CEvent>(new CEventNodeStateApplied(sender, core::NameId("never")));
+    sender->postEvent(sender, ERM_SELF, event.get());
+    event.reset();
 }

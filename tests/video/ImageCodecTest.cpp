@@ -294,14 +294,11 @@ TEST(JpegCodec, TruncatedAndCorruptedFiles)
     // No cut or flipped byte ends the program or reads out of bounds.
     for (size_t cut = 0; cut < good.size(); cut += 7)
     {
-        CImageBuffer* part = readFile(Bytes(good.begin(), good.begin() + cut), "any.jpg");
-        if (part)
-            part->drop();
+        auto part = core::adopt<CImageBuffer>(readFile(Bytes(good.begin(), good.begin() + cut), "any.jpg"));
+        part.reset();
         Bytes flipped = good;
         flipped[cut] ^= 0xFF;
-        part = readFile(flipped, "flip.jpg");
-        if (part)
-            part->drop();
+        part = core::adopt<CImageBuffer>(readFile(flipped, "flip.jpg"));
     }
 }
 
@@ -352,27 +349,26 @@ TEST(ImageCodecManager, ChoosesTheReaderByExtensionThenContent)
     const Bytes png = fixtures::makeRgbPng(3, 2);
     std::string log;
     // A PNG named .jpg: the JPEG reader fails on it, the content finds PNG.
-    CImageBuffer* image = readFile(png, "dir.x/a.jpg", &log);
-    ASSERT_NE(image, nullptr);
+    auto image = core::adopt<CImageBuffer>(readFile(png, "dir.x/a.jpg", &log));
+    ASSERT_NE(image.get(), nullptr);
     EXPECT_EQ(image->getPixel(2, 1).color, 0xFF5028C8u);
     EXPECT_TRUE(contains(log, "JPEG FATAL ERROR")) << log;
-    image->drop();
 
-    image = readFile(png, "a.PNG", &log);
-    ASSERT_NE(image, nullptr);
+    image = core::adopt<CImageBuffer>(readFile(png, "a.PNG", &log));
+    ASSERT_NE(image.get(), nullptr);
     EXPECT_TRUE(log.empty()) << log; // found by extension at once
-    image->drop();
+    image.reset();
 
     // "jpeg" is no reader's extension: found by the JFIF marker only.
     const Bytes jfif = fixtures::makeFlatJpeg(8, 8, 10, 20, 30, true);
-    image = readFile(jfif, "a.jpeg");
-    ASSERT_NE(image, nullptr);
-    image->drop();
+    image = core::adopt<CImageBuffer>(readFile(jfif, "a.jpeg"));
+    ASSERT_NE(image.get(), nullptr);
+    image.reset();
     const Bytes camera = fixtures::makeFlatJpeg(8, 8, 10, 20, 30, false);
     EXPECT_EQ(readFile(camera, "a.jpeg"), nullptr);
-    image = readFile(camera, "a.jpg");
-    ASSERT_NE(image, nullptr);
-    image->drop();
+    image = core::adopt<CImageBuffer>(readFile(camera, "a.jpg"));
+    ASSERT_NE(image.get(), nullptr);
+    image.reset();
 
     EXPECT_EQ(readFile(Bytes(100, 0), "a.bin", &log), nullptr);
     EXPECT_TRUE(contains(log, "ERR: No image reader for file: a.bin")) << log;

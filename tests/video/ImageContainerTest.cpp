@@ -36,8 +36,8 @@ TEST(KimgImage, PngColourWithJpegAlpha)
     spec.tag = 1;
     const Bytes file = fixtures::makeKimg(spec);
 
-    CImageBuffer* image = readFile(file, "a.kimg");
-    ASSERT_NE(image, nullptr);
+    auto image = core::adopt<CImageBuffer>(readFile(file, "a.kimg"));
+    ASSERT_NE(image.get(), nullptr);
     EXPECT_EQ(image->getColorFormat(), ECF_A8R8G8B8);
     EXPECT_TRUE(image->getTag());
     for (u32 y = 0; y < 3; ++y)
@@ -47,31 +47,29 @@ TEST(KimgImage, PngColourWithJpegAlpha)
             EXPECT_EQ(c.color & 0xFFFFFF, SColor(0, x * 40, y * 40, 200).color);
             EXPECT_NEAR(static_cast<int>(c.getAlpha()), 0x60, 2);
         }
-    image->drop();
 
     // Found by its trailer under another name.
-    image = readFile(file, "a.png");
-    ASSERT_NE(image, nullptr);
-    image->drop();
+    image = core::adopt<CImageBuffer>(readFile(file, "a.png"));
+    ASSERT_NE(image.get(), nullptr);
+    image.reset();
 
     // A format without alpha: the alpha part is not read.
     spec.format = ECF_R5G6B5;
     spec.tag = 0;
-    image = readFile(fixtures::makeKimg(spec), "b.kimg");
-    ASSERT_NE(image, nullptr);
+    image = core::adopt<CImageBuffer>(readFile(fixtures::makeKimg(spec), "b.kimg"));
+    ASSERT_NE(image.get(), nullptr);
     EXPECT_EQ(image->getColorFormat(), ECF_R5G6B5);
     EXPECT_FALSE(image->getTag());
     EXPECT_EQ(image->getPixel(3, 2).color, SColor(255, 120 & 0xF8, 80 & 0xFC, 200 & 0xF8).color);
-    image->drop();
+    image.reset();
 
     // A1R5G5B5 result: the merged alpha reduced to its top bit.
     spec.format = ECF_A1R5G5B5;
     spec.alpha = fixtures::makeGreyJpeg(4, 3, 0xF0);
-    image = readFile(fixtures::makeKimg(spec), "c.kimg");
-    ASSERT_NE(image, nullptr);
+    image = core::adopt<CImageBuffer>(readFile(fixtures::makeKimg(spec), "c.kimg"));
+    ASSERT_NE(image.get(), nullptr);
     EXPECT_EQ(image->getColorFormat(), ECF_A1R5G5B5);
     EXPECT_EQ(image->getPixel(0, 0).getAlpha(), 255u);
-    image->drop();
 }
 
 TEST(KimgImage, JpegColourWithoutAlphaAndRawParts)
@@ -79,23 +77,23 @@ TEST(KimgImage, JpegColourWithoutAlphaAndRawParts)
     fixtures::KimgSpec spec;
     spec.color = fixtures::makeFlatJpeg(5, 4, 50, 100, 150);
     spec.colorKind = 3;
-    CImageBuffer* image = readFile(fixtures::makeKimg(spec), "a.kimg");
-    ASSERT_NE(image, nullptr);
+    auto image = core::adopt<CImageBuffer>(readFile(fixtures::makeKimg(spec), "a.kimg"));
+    ASSERT_NE(image.get(), nullptr);
     EXPECT_EQ(image->getColorFormat(), ECF_A8R8G8B8);
     expectNear(image->getPixel(4, 3).color, 0xFF326496, 3, "jpeg colour");
     EXPECT_EQ(image->getPixel(0, 0).getAlpha(), 255u);
-    image->drop();
+    image.reset();
 
     // Raw colour and raw alpha in A8R8G8B8: the alpha part's first byte (blue) wins.
     spec.color = fixtures::makeRawPart(2, 1, {1, 2, 3, 4, 5, 6, 7, 8});
     spec.colorKind = 1;
     spec.alpha = fixtures::makeRawPart(2, 1, {0x11, 0, 0, 0, 0x22, 0, 0, 0});
     spec.alphaKind = 1;
-    image = readFile(fixtures::makeKimg(spec), "raw.kimg");
-    ASSERT_NE(image, nullptr);
+    image = core::adopt<CImageBuffer>(readFile(fixtures::makeKimg(spec), "raw.kimg"));
+    ASSERT_NE(image.get(), nullptr);
     EXPECT_EQ(image->getPixel(0, 0).color, 0x11030201u);
     EXPECT_EQ(image->getPixel(1, 0).color, 0x22070605u);
-    image->drop();
+    image.reset();
 
     // Raw A4R4G4B4 goes through A8R8G8B8 and back; a raw alpha part is in
     // A4R4G4B4 too, a format the merge does not take, so the colour part's
@@ -103,11 +101,10 @@ TEST(KimgImage, JpegColourWithoutAlphaAndRawParts)
     spec.format = ECF_A4R4G4B4;
     spec.color = fixtures::makeRawPart(1, 1, {0x34, 0x12});
     spec.alpha = fixtures::makeRawPart(1, 1, {0xF0, 0xF0});
-    image = readFile(fixtures::makeKimg(spec), "a4.kimg");
-    ASSERT_NE(image, nullptr);
+    image = core::adopt<CImageBuffer>(readFile(fixtures::makeKimg(spec), "a4.kimg"));
+    ASSERT_NE(image.get(), nullptr);
     EXPECT_EQ(image->getColorFormat(), ECF_A4R4G4B4);
     EXPECT_EQ(image->getPixel(0, 0).color, 0x10203040u);
-    image->drop();
 }
 
 TEST(KimgImage, ShortRawPartWarnsAndKeepsTheImage)
@@ -180,25 +177,23 @@ TEST(JpgaImage, ColourAndAlphaPictures)
 {
     const Bytes color = fixtures::makeFlatJpeg(6, 4, 200, 50, 25);
     const Bytes alpha = fixtures::makeGreyJpeg(6, 4, 0x40);
-    CImageBuffer* image = readFile(fixtures::makeJpga(color, alpha), "a.jpga");
-    ASSERT_NE(image, nullptr);
+    auto image = core::adopt<CImageBuffer>(readFile(fixtures::makeJpga(color, alpha), "a.jpga"));
+    ASSERT_NE(image.get(), nullptr);
     EXPECT_EQ(image->getColorFormat(), ECF_A8R8G8B8);
     EXPECT_EQ(image->getDimension(), core::dimension2di(6, 4));
     for (u32 i = 0; i < 24; ++i)
         expectNear(image->getPixel(i % 6, i / 6).color, 0x40C83219, 3, "jpga pixel");
-    image->drop();
 
     // By content under another name.
-    image = readFile(fixtures::makeJpga(color, alpha), "a.dat");
-    ASSERT_NE(image, nullptr);
-    image->drop();
+    image = core::adopt<CImageBuffer>(readFile(fixtures::makeJpga(color, alpha), "a.dat"));
+    ASSERT_NE(image.get(), nullptr);
 
     // A smaller alpha picture is merged as far as it reaches.
-    image = readFile(fixtures::makeJpga(color, fixtures::makeGreyJpeg(2, 2, 0x80)), "small.jpga");
-    ASSERT_NE(image, nullptr);
+    image = core::adopt<CImageBuffer>(
+        readFile(fixtures::makeJpga(color, fixtures::makeGreyJpeg(2, 2, 0x80)), "small.jpga"));
+    ASSERT_NE(image.get(), nullptr);
     EXPECT_NEAR(static_cast<int>(image->getPixel(3, 0).getAlpha()), 0x80, 2);
     EXPECT_EQ(image->getPixel(4, 0).getAlpha(), 255u);
-    image->drop();
 }
 
 TEST(JpgaImage, BadFilesGiveNullAndALogLine)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/RefPtr.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/core/Logger.h"
 #include "engine/platform/Clock.h"
@@ -1037,7 +1038,7 @@ ITexture* CD3D9Driver::addRenderTargetTexture(const core::dimension2di& size, EC
     CD3D9Texture* texture = new CD3D9Texture(this, size, format);
     if (!texture->getDX9Texture())
     {
-        texture->drop();
+        texture->drop(); // failed: released
         return nullptr;
     }
     return texture;
@@ -1108,17 +1109,15 @@ s32 CD3D9Driver::addShaderMaterial(const c8* vertexProgram, const c8* pixelProgr
     s32 type = -1;
     if (m_version == 8)
     {
-        auto* renderer =
-            new CD3D8ShaderRenderer(m_device, this, vertexProgram, pixelProgram, callback, base, userData);
+        auto renderer =
+            core::adopt(new CD3D8ShaderRenderer(m_device, this, vertexProgram, pixelProgram, callback, base, userData));
         type = renderer->getMaterialType();
-        renderer->drop();
     }
     else
     {
-        auto* renderer =
-            new CD3D9AssemblyShaderRenderer(m_device, this, vertexProgram, pixelProgram, callback, base, userData);
+        auto renderer = core::adopt(
+            new CD3D9AssemblyShaderRenderer(m_device, this, vertexProgram, pixelProgram, callback, base, userData));
         type = renderer->getMaterialType();
-        renderer->drop();
     }
     return type;
 }
@@ -1132,11 +1131,10 @@ s32 CD3D9Driver::addHighLevelShaderMaterial(const c8* vertexProgram, const c8* v
                                                        pixelEntry, pixelTarget, callback, baseMaterial, userData);
     if (!m_device)
         return -1;
-    auto* renderer = new CD3D9HighLevelShaderRenderer(m_device, this, vertexProgram, vertexEntry, vertexTarget,
-                                                      pixelProgram, pixelEntry, pixelTarget, callback,
-                                                      getMaterialRenderer(baseMaterial), userData);
+    auto renderer = core::adopt(new CD3D9HighLevelShaderRenderer(
+        m_device, this, vertexProgram, vertexEntry, vertexTarget, pixelProgram, pixelEntry, pixelTarget, callback,
+        getMaterialRenderer(baseMaterial), userData));
     const s32 type = renderer->getMaterialType();
-    renderer->drop();
     return type;
 }
 

@@ -236,7 +236,7 @@ IVideoDriver* createInitialized(Driver* driver, const SKetraCreationParameters& 
 {
     if (!driver->initialize(parameters))
     {
-        driver->drop();
+        driver->drop(); // failed: released
         return nullptr;
     }
     return driver;

@@ -181,7 +181,7 @@ template <class T>
 void dropIfAny(T*& object)
 {
     if (object)
-        object->drop();
+        object->drop(); // the member's reference
     object = nullptr;
 }
 } // namespace

@@ -242,7 +242,7 @@ CD3D9Texture::~CD3D9Texture()
 void CD3D9Texture::dropImage()
 {
     if (m_image)
-        m_image->drop();
+        m_image->drop(); // the member's reference
     m_image = nullptr;
 }
 

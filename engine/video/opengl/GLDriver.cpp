@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/RefPtr.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/core/Logger.h"
 #include "engine/video/CreationParameters.h"
@@ -79,7 +80,7 @@ CGLDriver::~CGLDriver()
 {
     // Textures released from now on leave the driver alone.
     m_link->driver = nullptr;
-    m_link->drop();
+    m_link->drop(); // the member's reference
     deleteMaterialRenderers();
     // Textures in the units must not be touched after the context goes.
     for (const ITexture*& bound : m_boundTextures)
@@ -992,13 +993,11 @@ ITexture* CGLDriver::addRenderTargetTexture(const core::dimension2di& size, ECol
     if (queryFeature(EVDF_FRAMEBUFFER_OBJECT))
     {
         CGLFrameBufferTexture* texture = new CGLFrameBufferTexture(size, format, this);
-        CGLDepthTexture* depth = texture->isValid() ? new CGLDepthTexture(size, this) : nullptr;
-        if (depth && texture->attachDepth(depth))
+        auto depth = core::adopt<CGLDepthTexture>(texture->isValid() ? new CGLDepthTexture(size, this) : nullptr);
+        if (depth && texture->attachDepth(depth.get()))
             result = texture;
         else
-            texture->drop();
-        if (depth)
-            depth->drop();
+            texture->drop(); // failed: released
     }
     else
     {
@@ -1767,7 +1766,7 @@ CImageBuffer* CGLDriver::createScreenShot()
     u8* pixels = static_cast<u8*>(image->getData());
     if (!pixels)
     {
-        image->drop();
+        image->drop(); // failed: released
         return nullptr;
     }
     const bool invert = m_extensions.has(KGL_MESA_pack_invert);
@@ -1892,22 +1891,18 @@ bool CGLDriver::refuseNamedConstant()
 s32 CGLDriver::addHighLevelShaderMaterial(const c8* vertexProgram, const c8*, u32, const c8* pixelProgram,
                                           const c8*, u32, IShaderCallback* callback, s32 baseMaterial, s32 userData)
 {
-    CGLSLShaderRenderer* renderer = new CGLSLShaderRenderer(this, vertexProgram, pixelProgram, callback,
-                                                            getMaterialRenderer(static_cast<u32>(baseMaterial)),
-                                                            userData);
+    auto renderer = core::adopt(new CGLSLShaderRenderer(this, vertexProgram, pixelProgram, callback,
+                                                        getMaterialRenderer(static_cast<u32>(baseMaterial)), userData));
     const s32 type = renderer->getMaterialType();
-    renderer->drop();
     return type;
 }
 
 s32 CGLDriver::addShaderMaterial(const c8* vertexProgram, const c8* pixelProgram, IShaderCallback* callback,
                                  s32 baseMaterial, s32 userData)
 {
-    CGLAssemblerShaderRenderer* renderer =
-        new CGLAssemblerShaderRenderer(this, vertexProgram, pixelProgram, callback,
-                                       getMaterialRenderer(static_cast<u32>(baseMaterial)), userData);
+    auto renderer = core::adopt(new CGLAssemblerShaderRenderer(
+        this, vertexProgram, pixelProgram, callback, getMaterialRenderer(static_cast<u32>(baseMaterial)), userData));
     const s32 type = renderer->getMaterialType();
-    renderer->drop();
     return type;
 }
 
@@ -1916,7 +1911,7 @@ IVideoDriver* createOpenGLDriver(const SKetraCreationParameters& parameters, io:
     CGLDriver* driver = new CGLDriver(parameters, fileSystem);
     if (!driver->initDriver(parameters))
     {
-        driver->drop();
+        driver->drop(); // failed: released
         return nullptr;
     }
     return driver;

@@ -302,35 +302,34 @@ TEST_F(D3D9TextureTest, MipLevelsAreBoxFilteredDownToOnePixel)
 {
     // 4 x 1: the one-pixel-high level repeats its row instead of reading past it.
     const std::vector<u32> row = {0xFF000000, 0xFF0000FF, 0x80FF0000, 0x0000FF00};
-    ITexture* texture = textureOf(imageOf(4, 1, row));
+    auto texture = core::adopt<ITexture>(textureOf(imageOf(4, 1, row)));
     ASSERT_TRUE(texture->hasMipMaps());
-    d3dl::CRecordingTexture* levels = recorded(texture);
+    d3dl::CRecordingTexture* levels = recorded(texture.get());
     ASSERT_EQ(levels->getLevelCount(), 3u);
     EXPECT_EQ(pixelOf(levels, 1, 0, 0), 0xFF00007Fu);
     EXPECT_EQ(pixelOf(levels, 1, 1, 0), 0x407F7F00u);
     EXPECT_EQ(pixelOf(levels, 2, 0, 0), 0x9F3F3F3Fu);
-    texture->drop();
+    texture.reset();
 
     // 5 x 5 (odd): 2 x 2 then 1 x 1.
     std::vector<u32> square(25, 0xFF000000u);
     square[0] = 0xFFFFFFFFu;
-    texture = textureOf(imageOf(5, 5, square));
-    levels = recorded(texture);
+    texture = core::adopt<ITexture>(textureOf(imageOf(5, 5, square)));
+    levels = recorded(texture.get());
     ASSERT_EQ(levels->getLevelCount(), 3u);
     EXPECT_EQ(pixelOf(levels, 1, 0, 0), 0xFF3F3F3Fu);
     EXPECT_EQ(pixelOf(levels, 1, 1, 1), 0xFF000000u);
     EXPECT_EQ(pixelOf(levels, 2, 0, 0), 0xFF0F0F0Fu);
-    texture->drop();
+    texture.reset();
 
     // Without the flag one level is asked for and nothing is regenerated.
     driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
-    texture = textureOf(imageOf(4, 4));
-    EXPECT_EQ(recorded(texture)->getLevelCount(), 1u);
+    texture = core::adopt<ITexture>(textureOf(imageOf(4, 4)));
+    EXPECT_EQ(recorded(texture.get())->getLevelCount(), 1u);
     EXPECT_FALSE(texture->hasMipMaps());
     recorder().clearCalls();
     texture->regenerateMipMapLevels();
     EXPECT_TRUE(recorder().calls().empty());
-    texture->drop();
 }
 
 TEST_F(D3D9TextureTest, RefusedFormatsFallBackToSixteenBits)
