@@ -12,10 +12,10 @@ namespace game::test
 inline std::vector<int> campaignLevels()
 {
     std::vector<int> levels;
-    for (int level = 1; level <= 24; ++level)
-        levels.push_back(level);
-    for (int level = 31; level <= 40; ++level)
-        levels.push_back(level);
+    // Level 43 still opens only its stand-in dialog and has no map yet.
+    for (int level = 1; level <= 50; ++level)
+        if (level != 43)
+            levels.push_back(level);
     return levels;
 }
 

@@ -21,13 +21,18 @@ namespace
 {
 // A script that plays only the great tree, past the usual frame gate; with
 // ownTimer it also runs its step timer itself, as a level may.
+// A level whose own script only opens its dialog, so that nothing but the
+// sequence under test acts on the map (the level's real script is replaced,
+// but its start-up would already have sent enemies onto the fields).
+constexpr ketra::s32 kQuietLevel = 43;
+
 class CBigTreeScript : public game::QXLaterLevelScript
 {
 public:
     CBigTreeScript(const game::CBigTreeSequence& sequence, bool ownTimer)
         : QXLaterLevelScript(content::SContentRef(), nullptr, nullptr, true), m_sequence(sequence), m_ownTimer(ownTimer)
     {
-        levelNumber = 50;
+        levelNumber = kQuietLevel;
         TutorialStep = 1;
     }
 
@@ -89,7 +94,7 @@ protected:
     CBigTreeScript* startWith(const game::CBigTreeSequence& sequence, bool ownTimer, bool hintsSetting = true,
                               bool withTree = true, bool withFields = true)
     {
-        setLevel(50);
+        setLevel(kQuietLevel);
         dialog({});
         setHintsSetting(hintsSetting);
         text("Tree_withers", "The tree withers.");

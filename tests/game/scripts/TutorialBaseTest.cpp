@@ -133,8 +133,9 @@ TEST_F(TutorialBaseTest, LinesAlternateLeftAndRightAndTheLineAfterTheLastCloses)
     EXPECT_FALSE(objectsEnabled());
     EXPECT_TRUE(hudVisible("tutorial"));
     EXPECT_TRUE(hudVisible("tutorial_right"));
-    EXPECT_EQ(speakers("tutorial"), "teacher");
-    EXPECT_EQ(speakers("tutorial_right"), "worker");
+    // Level 50's speakers: the warrior on the left, the teacher on the right.
+    EXPECT_EQ(speakers("tutorial"), "warrior");
+    EXPECT_EQ(speakers("tutorial_right"), "teacher");
 
     struct SLine
     {
