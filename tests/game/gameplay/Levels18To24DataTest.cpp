@@ -5,16 +5,8 @@
 // never seeing a missing text or a stock below zero.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
-#include <string>
 #include <vector>
 
-#include "engine/content/Dictionary.h"
-#include "engine/scene/EngineRegistry.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/GraphMov.h"
 #include "game/level/NodeParts.h"
@@ -24,33 +16,13 @@
 #include "game/objects/ObjectAerostatNode.h"
 #include "game/objects/ObjectSwampNode.h"
 #include "game/objects/ObjectTeleportNode.h"
-#include "game/scripts/Tutorial.h"
-#include "tests/game/gameplay/RunnerFixture.h"
-#include "tools/level-runner/LevelRunner.h"
-#include "tools/level-runner/RunnerScript.h"
+#include "tests/game/gameplay/LevelDataFixture.h"
 
 using namespace ketra;
-using game::runner::CLevelRunner;
-using game::runner::SRunnerOptions;
-using game::test::kSourceData;
+using game::test::SNodeNeed;
 
 namespace
 {
-std::string readFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A node below the level root by path, and the states it must have.
-struct SNodeNeed
-{
-    std::vector<const char*> path;
-    std::vector<const char*> states;
-};
-
 struct SLevelNeeds
 {
     int level;
@@ -106,71 +78,22 @@ const SLevelNeeds kNeeds[] = {
      "wait 1000 objects.2.active == false\nstock wood 12\nwait 20000 end.started == true\n"},
 };
 
-class Levels18To24DataTest : public game::test::CRunnerHomeTest, public ::testing::WithParamInterface<SLevelNeeds>
+class Levels18To24DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevelNeeds>
 {
 protected:
-    Levels18To24DataTest() : CRunnerHomeTest("levels18to24_home_") {}
-
-    SRunnerOptions options() const
-    {
-        SRunnerOptions result;
-        result.dataFolder = kSourceData.string();
-        result.level = GetParam().level;
-        result.templateFile = "scenes/TemplateCollection.kscn";
-        return result;
-    }
-
-    static std::string play(CLevelRunner& runner, const std::string& commands, std::ostringstream& out)
-    {
-        std::vector<game::runner::SCommand> parsed;
-        std::string error;
-        if (!game::runner::parseScript(commands, parsed, error))
-            return error;
-        return runner.run(parsed, out, error) ? std::string() : error;
-    }
+    Levels18To24DataTest() : CLevelDataTest("levels18to24_home_") {}
 };
-
-std::string levelName(const ::testing::TestParamInfo<SLevelNeeds>& info)
-{
-    return "Level" + std::to_string(info.param.level);
-}
 
 TEST_P(Levels18To24DataTest, TheRunnerChecksTheLevelAndPlaysAMinuteCleanly)
 {
-    const int level = GetParam().level;
-    const std::string base = std::string(NIMBARA_LEVEL_RUNNER) + " --data " + kSourceData.string() + " --level " +
-                             std::to_string(level) + " ";
-    const std::filesystem::path report = m_home / "check.txt";
-    EXPECT_EQ(std::system((base + "--check >" + report.string() + " 2>/dev/null").c_str()), 0) << readFile(report);
-
-    const std::filesystem::path script = m_home / "play.txt";
-    std::ofstream(script) << "start\n"
-                          << "mouse up 683 300\nmouse up 683 300\nmouse up 683 300\nmouse up 683 300\n"
-                          << "mouse up 683 300\nmouse up 683 300\ntick 60000\n";
-    const std::filesystem::path log = m_home / "play.log";
-    EXPECT_EQ(std::system((base + "--templates scenes/TemplateCollection.kscn --script " + script.string() +
-                           " >/dev/null 2>" + log.string())
-                              .c_str()),
-              0);
-    const std::string text = readFile(log);
-    for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "Level script", " script: ",
-                               "Closing walk", "State chain loops"})
-        EXPECT_EQ(text.find(report), std::string::npos) << report << "\n" << text.substr(text.find(report), 2000);
+    expectTheRunnerChecksAndPlaysAMinuteCleanly(GetParam().level, false);
 }
 
 TEST_P(Levels18To24DataTest, EverythingTheScriptBindsToIsThere)
 {
     const SLevelNeeds& needs = GetParam();
-    CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
-    std::ostringstream out;
-    ASSERT_EQ(play(runner, "start", out), "");
-    game::GGamePlayScene* scene = runner.getScene();
+    game::GGamePlayScene* scene = openLevel(needs.level);
     ASSERT_NE(scene, nullptr);
-    game::QXTutorial* script = scene->getTutorial();
-    ASSERT_NE(script, nullptr);
-    EXPECT_EQ(script->getScriptLevel(), needs.level);
 
     const auto& objects = scene->getMapObjects();
     ASSERT_GE(objects.size(), needs.objects);
@@ -196,46 +119,17 @@ TEST_P(Levels18To24DataTest, EverythingTheScriptBindsToIsThere)
     ASSERT_NE(scene->getLevelGraph(), nullptr);
     EXPECT_GE(scene->getLevelGraph()->getEnemyPoints().size(), needs.enemyPoints);
     ASSERT_NE(scene->getCastle(), nullptr);
-    const s32 castle = scene->getCastle()->getPointId();
     if (needs.walkTarget >= 0)
-        EXPECT_FALSE(scene->getLevelGraph()->findPathIds(castle, needs.walkTarget).empty());
-    for (game::GObjectNode* object : objects)
-        EXPECT_FALSE(scene->getLevelGraph()->findPathIds(object->getPointId(), castle).empty())
-            << object->getName().getText().c_str();
-    for (const SNodeNeed& need : needs.nodes)
-    {
-        scene::CBaseNode* node = scene->getLevelRoot();
-        for (const char* name : need.path)
-            node = node ? node->findChild(core::NameId(name), 1) : nullptr;
-        ASSERT_NE(node, nullptr) << need.path.front();
-        for (const char* state : need.states)
-            EXPECT_NE(node->getStateAnimator(core::NameId(state)), nullptr) << need.path.back() << " " << state;
-    }
-
-    IDictionary* dictionary = getEngineRegistry()->getDictionary();
-    ASSERT_NE(dictionary, nullptr);
-    for (const char* key : needs.texts)
-        EXPECT_NE(core::stringc(dictionary->getText(core::stringc(key))), core::stringc("%") + key + "%") << key;
+        EXPECT_FALSE(scene->getLevelGraph()->findPathIds(scene->getCastle()->getPointId(), needs.walkTarget).empty());
+    expectEveryObjectLeadsHome(scene);
+    expectNodes(scene, needs.nodes);
+    expectTexts(needs.texts);
 }
 
 TEST_P(Levels18To24DataTest, APlayerClearsTheWayWithTheLevelsStock)
 {
-    const SLevelNeeds& needs = GetParam();
-    CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
-    std::ostringstream out;
-    ASSERT_EQ(play(runner, "start\nmouse up 683 300\nmouse up 683 300\nmouse up 683 300\nmouse up 683 300\n", out),
-              "");
-    ASSERT_FALSE(runner.getScene()->getTutorial()->isDialogActive());
-    ASSERT_EQ(play(runner, std::string("dump\n") + needs.play + "dump\n", out), "");
-    const std::string dumps = out.str();
-    // The level's own texts: its title, objectives, dialog and hints.
-    std::smatch missing;
-    EXPECT_FALSE(std::regex_search(dumps, missing, std::regex("%(Level|Obj|Dialog|Monolog|Water)[A-Za-z0-9_]*%")))
-        << missing.str();
-    EXPECT_FALSE(std::regex_search(dumps, std::regex(R"re("(food|wood|gold)":-)re"))) << "a stock below zero";
+    expectAPlayerWorksThrough(GetParam().level, GetParam().play);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Levels18To24DataTest, ::testing::ValuesIn(kNeeds), levelName);
+INSTANTIATE_TEST_SUITE_P(Levels, Levels18To24DataTest, ::testing::ValuesIn(kNeeds), game::test::levelName<SLevelNeeds>);
 } // namespace

@@ -1,14 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/content/Dictionary.h"
 #include "engine/core/NameId.h"
-#include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneNode.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/GraphMov.h"
@@ -19,12 +15,9 @@
 #include "game/units/EnemyController.h"
 #include "game/units/MainAltarNode.h"
 #include "game/units/WarriorController.h"
-#include "tests/game/gameplay/RunnerFixture.h"
-#include "tools/level-runner/LevelRunner.h"
+#include "tests/game/gameplay/LevelDataFixture.h"
 
 using namespace ketra;
-using game::runner::CLevelRunner;
-using game::runner::SRunnerOptions;
 
 namespace
 {
@@ -66,36 +59,16 @@ std::vector<SLevelNeeds> levelNeeds()
     };
 }
 
-class MiddleLevelsDataTest : public game::test::CRunnerHomeTest,
-                             public ::testing::WithParamInterface<SLevelNeeds>
+class MiddleLevelsDataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevelNeeds>
 {
 protected:
-    MiddleLevelsDataTest() : CRunnerHomeTest("middle_levels_home_") {}
-
-    static SRunnerOptions options(int level)
-    {
-        SRunnerOptions result;
-        result.dataFolder = NIMBARA_DATA_DIR;
-        result.level = level;
-        result.templateFile = "scenes/TemplateCollection.kscn";
-        return result;
-    }
+    MiddleLevelsDataTest() : CLevelDataTest("middle_levels_home_") {}
 };
 
 // The runner's own check finds every name a level file must have.
 TEST_P(MiddleLevelsDataTest, RunnerCheckPasses)
 {
-    const std::string command = std::string(NIMBARA_LEVEL_RUNNER) + " --data " + NIMBARA_DATA_DIR + " --level " +
-                                std::to_string(GetParam().level) + " --check 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    std::array<char, 256> buffer{};
-    while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe))
-        output += buffer.data();
-    const int status = pclose(pipe);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_EQ(output, "");
+    expectRunnerCheckPasses(GetParam().level, NIMBARA_DATA_DIR);
 }
 
 // Every list entry, node and enemy point the level's script binds to is in
@@ -103,7 +76,7 @@ TEST_P(MiddleLevelsDataTest, RunnerCheckPasses)
 TEST_P(MiddleLevelsDataTest, ScriptFindsWhatItBindsToAndTheLevelPlays)
 {
     const SLevelNeeds& needs = GetParam();
-    CLevelRunner runner(options(needs.level));
+    game::runner::CLevelRunner runner(options(needs.level, NIMBARA_DATA_DIR));
     std::string error;
     ASSERT_TRUE(runner.start(error)) << error;
     game::GGamePlayScene* level = runner.getScene();
@@ -138,11 +111,7 @@ TEST_P(MiddleLevelsDataTest, ScriptFindsWhatItBindsToAndTheLevelPlays)
     for (s32 point : level->getLevelGraph()->getWarriorPoints())
         EXPECT_FALSE(level->getLevelGraph()->findPathIds(point, castlePoint).empty());
 
-    IDictionary* dictionary = getEngineRegistry()->getDictionary();
-    ASSERT_NE(dictionary, nullptr);
-    for (const std::string& key : needs.keys)
-        EXPECT_NE(dictionary->getText(core::stringc(key.c_str())), core::stringw(core::stringc(("%" + key + "%").c_str())))
-            << key;
+    expectTexts(needs.keys);
 
     // A minute of play with the script's ogres about.
     runner.tick(60000);
@@ -150,7 +119,5 @@ TEST_P(MiddleLevelsDataTest, ScriptFindsWhatItBindsToAndTheLevelPlays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels4To10, MiddleLevelsDataTest, ::testing::ValuesIn(levelNeeds()),
-                         [](const ::testing::TestParamInfo<SLevelNeeds>& info) {
-                             return "Level" + std::to_string(info.param.level);
-                         });
+                         game::test::levelName<SLevelNeeds>);
 } // namespace
