@@ -27,18 +27,7 @@ public:
 
     void collectRenderList(RenderList& list) override
     {
-        if (!isVisible())
-            return;
-        if (isTransformDirty())
-            updateAbsoluteTransformation();
-        if (isTintDirty())
-            updateAbsoluteTintColor();
-        SRenderEntry entry;
-        entry.node = this;
-        entry.batchKey = m_key;
-        entry.depth = getAbsoluteTransformation()[14];
-        list.push_back(entry);
-        CBaseNode::collectRenderList(list);
+        collectSelfAndChildren(list, m_key, [] { return true; });
     }
 
 private:

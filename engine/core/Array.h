@@ -1,6 +1,7 @@
 #pragma once
 
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/Types.h"
@@ -111,20 +112,27 @@ public:
     }
     void push_front(const T& element) { insert(element, 0); }
 
+    // Constructs an element at the end from the arguments (braces for
+    // aggregates); grows as push_back does.
+    template <class... Args>
+    T& emplace_back(Args&&... args)
+    {
+        if (m_used < m_allocated) [[likely]]
+        {
+            construct(&m_data[m_used], std::forward<Args>(args)...);
+            m_sorted = false;
+            return m_data[m_used++];
+        }
+        return emplaceGrowing(make(std::forward<Args>(args)...));
+    }
+
     void insert(const T& element, u32 index = 0)
     {
         if (m_used + 1 > m_allocated)
         {
             // The element may live inside this array.
             const T copy(element);
-            u32 extra;
-            if (m_allocated < 5)
-                extra = 5;
-            else if (m_allocated < 500)
-                extra = m_used;
-            else
-                extra = m_used / 4;
-            reallocate(m_used + 1 + extra);
+            reallocate(m_used + 1 + growth());
             insertShifted(copy, index);
         }
         else if (&element >= m_data && &element < m_data + m_used)
@@ -281,6 +289,44 @@ public:
     }
 
 private:
+    // Room added beyond the one new element when the storage is full.
+    u32 growth() const
+    {
+        if (m_allocated < 5)
+            return 5;
+        if (m_allocated < 500)
+            return m_used;
+        return m_used / 4;
+    }
+
+    // The rare full case of emplace_back, kept out of line; the element is
+    // built before the storage moves since the arguments may refer to it.
+    [[gnu::noinline]] T& emplaceGrowing(T&& element)
+    {
+        reallocate(m_used + 1 + growth());
+        new (&m_data[m_used]) T(std::move(element));
+        m_sorted = false;
+        return m_data[m_used++];
+    }
+
+    template <class... Args>
+    static void construct(T* at, Args&&... args)
+    {
+        if constexpr (std::is_constructible_v<T, Args...>)
+            new (at) T(std::forward<Args>(args)...);
+        else
+            new (at) T{std::forward<Args>(args)...};
+    }
+
+    template <class... Args>
+    static T make(Args&&... args)
+    {
+        if constexpr (std::is_constructible_v<T, Args...>)
+            return T(std::forward<Args>(args)...);
+        else
+            return T{std::forward<Args>(args)...};
+    }
+
     void insertShifted(const T& element, u32 index)
     {
         if (index < m_used)

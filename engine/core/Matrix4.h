@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -77,13 +78,23 @@ public:
     {
         if (m_isIdentity)
             return true;
-        for (u32 i = 0; i < 16; ++i)
+        m_isIdentity = isIdentityUncached();
+        return m_isIdentity;
+    }
+
+    // Whether every element is within the rounding tolerance of the
+    // identity's, leaving the cached flag as it is.
+    bool isIdentityUncached() const
+    {
+        // Every element is tested; the ones a 2D transform changes come
+        // first so that most matrices are told apart after a test or two.
+        static constexpr u8 kOrder[16] = {12, 13, 0, 1, 4, 5, 14, 2, 3, 6, 7, 8, 9, 10, 11, 15};
+        for (const u8 i : kOrder)
         {
             const f32 expected = (i % 5 == 0) ? 1.0f : 0.0f;
             if (!equalsFloat(M[i], expected))
                 return false;
         }
-        m_isIdentity = true;
         return true;
     }
 
@@ -198,12 +209,12 @@ public:
     // Rotation about x, then y, then z (radians); the other elements stay.
     matrix4& setRotationRadians(const vector3df& v)
     {
-        const f64 cr = std::cos(v.x);
-        const f64 sr = std::sin(v.x);
-        const f64 cp = std::cos(v.y);
-        const f64 sp = std::sin(v.y);
-        const f64 cy = std::cos(v.z);
-        const f64 sy = std::sin(v.z);
+        const f64 cr = cosOf(v.x);
+        const f64 sr = sinOf(v.x);
+        const f64 cp = cosOf(v.y);
+        const f64 sp = sinOf(v.y);
+        const f64 cy = cosOf(v.z);
+        const f64 sy = sinOf(v.z);
         M[0] = static_cast<f32>(cp * cy);
         M[1] = static_cast<f32>(cp * sy);
         M[2] = static_cast<f32>(-sp);
@@ -250,6 +261,12 @@ public:
     f32 M[16];
 
 private:
+    // Single-precision sine and cosine; a zero angle (of either sign), the
+    // common case of 2D nodes, skips the library call with the same result.
+    static bool isZeroAngle(f32 angle) { return (std::bit_cast<u32>(angle) << 1) == 0; }
+    static f32 sinOf(f32 angle) { return isZeroAngle(angle) ? angle : std::sin(angle); }
+    static f32 cosOf(f32 angle) { return isZeroAngle(angle) ? 1.0f : std::cos(angle); }
+
     matrix4& multiply(const matrix4& a, const matrix4& b)
     {
         f32 r[16];

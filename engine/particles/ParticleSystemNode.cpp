@@ -415,11 +415,7 @@ void CParticleSystemNode::collectRenderList(RenderList& list)
     }
     if (frameTexture() && !m_particles.empty())
     {
-        SRenderEntry entry;
-        entry.node = this;
-        entry.batchKey = 0;
-        entry.depth = getAbsoluteTransformation()[14];
-        list.push_back(entry);
+        list.emplace_back(this, 0u, getAbsoluteTransformation()[14]);
     }
 }
 

@@ -108,6 +108,7 @@ void CBaseNode::copyFrom(const CBaseNode* source, CSceneManager*)
     m_scale = source->m_scale;
     m_bounds = source->m_bounds;
     m_pivotPoint = source->m_pivotPoint;
+    m_relativeDirty = true;
     m_tintColor = source->m_tintColor;
     m_layout = source->m_layout;
     m_canBeHit = source->m_canBeHit;
@@ -184,24 +185,28 @@ void CBaseNode::setTintColor(video::SColor color)
 void CBaseNode::setPosition(const core::vector3df& position)
 {
     m_position = position;
+    m_relativeDirty = true;
     m_transformDirty = true;
 }
 
 void CBaseNode::setDepth(f32 depth)
 {
     m_position.z = depth;
+    m_relativeDirty = true;
     m_transformDirty = true;
 }
 
 void CBaseNode::setRotation(const core::vector3df& degrees)
 {
     m_rotation = degrees;
+    m_relativeDirty = true;
     m_transformDirty = true;
 }
 
 void CBaseNode::setScale(const core::vector3df& scale)
 {
     m_scale = scale;
+    m_relativeDirty = true;
     m_transformDirty = true;
 }
 
@@ -214,6 +219,7 @@ void CBaseNode::setBounds(const core::vector3df& bounds)
 void CBaseNode::setPivotPoint(const core::vector2df& pivot)
 {
     m_pivotPoint = pivot;
+    m_relativeDirty = true;
     m_transformDirty = true;
 }
 
@@ -239,7 +245,13 @@ core::matrix4 CBaseNode::getRelativeTransformation() const
 
 void CBaseNode::updateAbsoluteTransformation()
 {
-    const core::matrix4 relative = getRelativeTransformation();
+    if (m_relativeDirty)
+    {
+        m_relativeTransformation = getRelativeTransformation();
+        m_relativeIsIdentity = m_relativeTransformation.isIdentityUncached();
+        m_relativeDirty = false;
+    }
+    const core::matrix4& relative = m_relativeTransformation;
     if (!m_parent)
     {
         m_absoluteTransformation = relative;
@@ -249,7 +261,7 @@ void CBaseNode::updateAbsoluteTransformation()
         const core::matrix4& parent = m_parent->m_absoluteTransformation;
         if (parent.isIdentity())
             m_absoluteTransformation = relative;
-        else if (relative.isIdentity())
+        else if (m_relativeIsIdentity)
             m_absoluteTransformation = parent;
         else
         {
@@ -298,17 +310,12 @@ void CBaseNode::collectRenderList(RenderList& list)
         updateAbsoluteTintColor();
     if (!m_childrenClipped)
     {
-        for (u32 i = 0; i < m_children.size(); ++i)
-            m_children[i]->collectRenderList(list);
+        collectChildren(list);
         return;
     }
     if (m_children.empty())
         return;
-    SRenderEntry entry;
-    entry.node = this;
-    entry.batchKey = 0;
-    entry.depth = m_absoluteTransformation[14];
-    list.push_back(entry);
+    list.emplace_back(this, 0u, m_absoluteTransformation[14]);
 }
 
 void CBaseNode::render(video::IVideoDriver* driver, void*)

@@ -299,15 +299,27 @@ protected:
             updateAbsoluteTintColor();
         if (drawsSelf() && getAbsoluteTintColor().getAlpha() != 0)
         {
-            SRenderEntry entry;
-            entry.node = this;
-            entry.batchKey = batchKey;
-            entry.depth = getAbsoluteTransformation()[14];
-            list.push_back(entry);
+            list.emplace_back(this, batchKey, getAbsoluteTransformation()[14]);
         }
-        const core::array<CBaseNode*>& children = getChildren();
-        for (u32 i = 0; i < children.size(); ++i)
+        collectChildren(list);
+    }
+
+    // Collects every child's entries in child order.
+    void collectChildren(RenderList& list)
+    {
+        const u32 count = m_children.size();
+        CBaseNode* const* children = m_children.const_pointer();
+        for (u32 i = 0; i < count; ++i)
+        {
+            // The walk is bound by memory: fetch a child a few steps ahead
+            // (the object and the line of its flags).
+            if (i + 3 < count)
+            {
+                __builtin_prefetch(children[i + 3]);
+                __builtin_prefetch(&children[i + 3]->m_transformDirty);
+            }
             children[i]->collectRenderList(list);
+        }
     }
 
 private:
@@ -325,31 +337,39 @@ private:
     void copyStatesInto(CBaseNode* target) const;
 
     core::NameId m_name;
+    // What the render-list pass reads on every node, kept together so that
+    // a still node costs few cache lines.
     core::matrix4 m_absoluteTransformation;
+    bool m_transformDirty = true;
+    bool m_tintDirty = true;
+    bool m_visible = true;
+    bool m_childrenClipped = false;
+    video::SColor m_absoluteTint{0xFFFFFFFFu};
+    core::array<CBaseNode*> m_children;
+    // The relative transformation as last built, rebuilt when position,
+    // rotation, scale or pivot change: a node moved with its parent only
+    // multiplies it again.
+    bool m_relativeDirty = true;
+    bool m_relativeIsIdentity = false;
+    core::matrix4 m_relativeTransformation;
     core::vector3df m_position{0.0f, 0.0f, 0.0f};
     core::vector3df m_rotation{0.0f, 0.0f, 0.0f};
     core::vector3df m_scale{1.0f, 1.0f, 1.0f};
     core::vector3df m_bounds{100.0f, 100.0f, 0.0f};
     core::vector2df m_pivotPoint{0.0f, 0.0f};
-    video::SColor m_absoluteTint{0xFFFFFFFFu};
     video::SColor m_tintColor{0xFFFFFFFFu};
     u32 m_layout = 0;
-    bool m_transformDirty = true;
-    bool m_tintDirty = true;
     CBaseNode* m_parent = nullptr;
-    core::array<CBaseNode*> m_children;
     core::map<core::NameId, CAnimator*> m_states;
     core::NameId m_defaultState;
     CAnimator* m_currentAnimator = nullptr;
     core::map<core::NameId, u32> m_pendingCompletions;
     CSceneManager* m_sceneManager = nullptr;
     CSceneNode* m_scene = nullptr;
-    bool m_visible = true;
     bool m_canBeHit = true;
     bool m_debugDataVisible = false;
     bool m_bubbleStateEvents = false;
     bool m_unlisted = false;
-    bool m_childrenClipped = false;
 
     // States being played on this node right now, innermost last: a state
     // that ends inside its own play and chains back into one of these is

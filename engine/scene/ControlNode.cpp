@@ -244,18 +244,12 @@ void CControlNode::collectRenderList(RenderList& list)
     {
         if (m_templateInstance)
             m_templateInstance->collectRenderList(list);
-        const core::array<CBaseNode*>& children = getChildren();
-        for (u32 i = 0; i < children.size(); ++i)
-            children[i]->collectRenderList(list);
+        collectChildren(list);
         return;
     }
     if (!m_templateInstance && getChildCount() == 0)
         return;
-    SRenderEntry entry;
-    entry.node = this;
-    entry.batchKey = 0;
-    entry.depth = getAbsoluteTransformation()[14];
-    list.push_back(entry);
+    list.emplace_back(this, 0u, getAbsoluteTransformation()[14]);
 }
 
 void CControlNode::render(video::IVideoDriver* driver, void*)

@@ -652,10 +652,7 @@ void CSceneManager::collectRenderList(RenderList& list)
         updateAbsoluteTransformation();
     if (isTintDirty())
         updateAbsoluteTintColor();
-    SRenderEntry entry;
-    entry.node = this;
-    entry.depth = getAbsoluteTransformation()[14];
-    list.push_back(entry);
+    list.emplace_back(this, 0u, getAbsoluteTransformation()[14]);
 }
 
 void CSceneManager::render(video::IVideoDriver* driver, void*)

@@ -63,6 +63,44 @@ TEST(Array, InsertEraseKeepOrder)
     EXPECT_EQ(self.size(), 8u);
 }
 
+TEST(Array, EmplaceBackGrowsAsPushBackAndConstructsInPlace)
+{
+    // The same capacities as pushing one by one.
+    array<int> pushed;
+    array<int> emplaced;
+    for (int i = 0; i < 1200; ++i)
+    {
+        pushed.push_back(i);
+        emplaced.emplace_back(i);
+        ASSERT_EQ(emplaced.allocated_size(), pushed.allocated_size()) << i;
+    }
+    EXPECT_EQ(emplaced, pushed);
+    EXPECT_FALSE(emplaced.isSorted());
+
+    // Aggregates take their members in order; the reference returned is the
+    // new last element.
+    struct SPair
+    {
+        int first = 0;
+        f32 second = 0.0f;
+    };
+    array<SPair> pairs;
+    SPair& added = pairs.emplace_back(3, 1.5f);
+    EXPECT_EQ(&added, &pairs.getLast());
+    EXPECT_EQ(pairs[0].first, 3);
+    EXPECT_EQ(pairs[0].second, 1.5f);
+
+    // An element of the array itself, with and without growth.
+    array<stringc> self;
+    for (int i = 0; i < 6; ++i)
+        self.emplace_back(stringc(i));
+    self.emplace_back(self[0]); // grows (6 -> 13)
+    self.emplace_back(self[6]);
+    ASSERT_EQ(self.size(), 8u);
+    EXPECT_EQ(self[6], stringc("0"));
+    EXPECT_EQ(self[7], stringc("0"));
+}
+
 TEST(Array, CopyIsDeepAndClearResets)
 {
     array<stringw> a;

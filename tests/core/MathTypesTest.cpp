@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Color.h"
 #include "engine/core/MathUtil.h"
@@ -131,6 +133,52 @@ TEST(MathTypes, MatrixIdentityFlag)
     EXPECT_FALSE(off.isIdentity());
     EXPECT_TRUE(getIdentityMatrix().isIdentity());
     EXPECT_EQ(&getIdentityMatrix(), &getIdentityMatrix());
+
+    // The uncached test answers alike but leaves the flag, which decides
+    // equality with the identity.
+    matrix4 probe;
+    probe[13] = 0.0000005f;
+    EXPECT_TRUE(probe.isIdentityUncached());
+    EXPECT_FALSE(probe == getIdentityMatrix());
+    EXPECT_TRUE(probe.isIdentity());
+    EXPECT_TRUE(probe == getIdentityMatrix());
+    matrix4 moved;
+    moved[12] = 3.0f;
+    EXPECT_FALSE(moved.isIdentityUncached());
+}
+
+TEST(MathTypes, RotationMatrixIsTheProductOfTheThreeTurnsBitForBit)
+{
+    // The rotation as the single-precision sines and cosines of each angle
+    // combined in double precision, zero angles of either sign included.
+    auto reference = [](const vector3df& v) {
+        const f64 cr = std::cos(v.x), sr = std::sin(v.x);
+        const f64 cp = std::cos(v.y), sp = std::sin(v.y);
+        const f64 cy = std::cos(v.z), sy = std::sin(v.z);
+        const f32 m[9] = {static_cast<f32>(cp * cy),
+                          static_cast<f32>(cp * sy),
+                          static_cast<f32>(-sp),
+                          static_cast<f32>(sr * sp * cy - cr * sy),
+                          static_cast<f32>(sr * sp * sy + cr * cy),
+                          static_cast<f32>(sr * cp),
+                          static_cast<f32>(cr * sp * cy + sr * sy),
+                          static_cast<f32>(cr * sp * sy - sr * cy),
+                          static_cast<f32>(cr * cp)};
+        return std::vector<f32>(m, m + 9);
+    };
+    const f32 angles[] = {0.0f, -0.0f, 1e-30f, -1e-30f, 0.5f, -2.0f, 3.1415927f, 1000.0f, -123456.0f};
+    for (const f32 x : angles)
+        for (const f32 y : {0.0f, -0.0f, 0.7f})
+            for (const f32 z : angles)
+            {
+                matrix4 m;
+                m.setRotationRadians(vector3df(x, y, z));
+                const std::vector<f32> expected = reference(vector3df(x, y, z));
+                const u32 index[9] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
+                for (u32 i = 0; i < 9; ++i)
+                    EXPECT_EQ(std::bit_cast<u32>(m[index[i]]), std::bit_cast<u32>(expected[i]))
+                        << x << " " << y << " " << z << " element " << index[i];
+            }
 }
 
 TEST(MathTypes, MatrixProductOrderAndTransforms)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/RefPtr.h"
@@ -176,6 +177,89 @@ TEST(BaseNode, TurnedAndScaledChainsComposeAsTheProductOfTheirTransforms)
     // Depths add along the chain.
     EXPECT_FLOAT_EQ(leaf->getAbsolutePosition().z, 2.5f);
     root->drop();
+}
+
+TEST(BaseNode, TransformsAfterEveryKindOfChangeEqualAFreshBuildBitForBit)
+{
+    struct STransform
+    {
+        core::vector3df position, rotation, scale;
+        core::vector2df pivot;
+    };
+    const STransform leaves[] = {
+        {{10.0f, 20.0f, 1.0f}, {0.0f, 0.0f, 30.0f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f}},
+        {{-5.0f, 3.0f, 0.0f}, {0.0f, 0.0f, -0.0f}, {-1.0f, 2.0f, 1.0f}, {4.0f, -2.0f}},
+        {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f}},
+        // Nearly the identity before the scale: the scale alone remains.
+        {{1e-7f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 1.0f}, {0.0f, 0.0f}},
+        {{3.0f, 4.0f, 5.0f}, {0.0f, 0.0f, 720.5f}, {1.0f, -1.0f, 1.0f}, {0.0f, 0.0f}},
+        {{3.0f, 4.0f, 5.0f}, {0.0f, 0.0f, 1e6f}, {0.5f, 0.25f, 1.0f}, {1e-7f, 0.0f}},
+        {{2.0f, 2.0f, 2.0f}, {10.0f, 0.0f, 90.0f}, {1.0f, 1.0f, 1.0f}, {1.0f, 1.0f}},
+        {{2.0f, 2.0f, 2.0f}, {-0.0f, 0.0f, -45.0f}, {1.0f, 1.0000005f, 1.0f}, {0.0f, 0.0f}},
+    };
+    const STransform panels[] = {
+        {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f}},
+        {{7.0f, -3.0f, 2.0f}, {0.0f, 0.0f, 15.0f}, {2.0f, -1.0f, 1.0f}, {0.5f, 0.0f}},
+    };
+    auto apply = [](CBaseNode* node, const STransform& t) {
+        node->setPosition(t.position);
+        node->setRotation(t.rotation);
+        node->setScale(t.scale);
+        node->setPivotPoint(t.pivot);
+    };
+    auto sameBits = [](const core::matrix4& a, const core::matrix4& b) {
+        return std::memcmp(a.pointer(), b.pointer(), sizeof(f32) * 16) == 0;
+    };
+    for (const STransform& panelEnd : panels)
+        for (const STransform& leafEnd : leaves)
+        {
+            // A tree drawn with other values first, then changed setter by
+            // setter, then moved through its panel.
+            CBaseNode* root = makeNode(nullptr, "root");
+            CBaseNode* panel = makeNode(root, "panel");
+            CBaseNode* leaf = makeNode(panel, "leaf");
+            apply(panel, {{1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 5.0f}, {3.0f, 3.0f, 1.0f}, {1.0f, 2.0f}});
+            apply(leaf, {{9.0f, 8.0f, 7.0f}, {0.0f, 0.0f, 60.0f}, {1.5f, 1.5f, 1.0f}, {3.0f, 3.0f}});
+            RenderList list;
+            root->collectRenderList(list);
+            leaf->setPosition(leafEnd.position);
+            root->collectRenderList(list);
+            leaf->setRotation(leafEnd.rotation);
+            root->collectRenderList(list);
+            leaf->setScale(leafEnd.scale);
+            root->collectRenderList(list);
+            leaf->setPivotPoint(leafEnd.pivot);
+            root->collectRenderList(list);
+            apply(panel, panelEnd);
+            root->collectRenderList(list);
+            leaf->setDepth(leafEnd.position.z + 1.0f);
+            root->collectRenderList(list);
+            leaf->setDepth(leafEnd.position.z);
+            root->collectRenderList(list);
+
+            // The same tree built once with the final values.
+            CBaseNode* freshRoot = makeNode(nullptr, "root");
+            CBaseNode* freshPanel = makeNode(freshRoot, "panel");
+            CBaseNode* freshLeaf = makeNode(freshPanel, "leaf");
+            apply(freshPanel, panelEnd);
+            apply(freshLeaf, leafEnd);
+            freshRoot->collectRenderList(list);
+
+            EXPECT_TRUE(sameBits(leaf->getAbsoluteTransformation(), freshLeaf->getAbsoluteTransformation()))
+                << leafEnd.rotation.z << " under " << panelEnd.rotation.z;
+            EXPECT_TRUE(sameBits(panel->getAbsoluteTransformation(), freshPanel->getAbsoluteTransformation()));
+
+            // A node copied over another takes the copy's transform once it
+            // is refreshed.
+            leaf->copyFrom(freshPanel, nullptr);
+            leaf->updateAbsoluteTransformationNow();
+            CBaseNode* twin = makeNode(panel, "twin");
+            apply(twin, panelEnd);
+            root->collectRenderList(list);
+            EXPECT_TRUE(sameBits(leaf->getAbsoluteTransformation(), twin->getAbsoluteTransformation()));
+            root->drop();
+            freshRoot->drop();
+        }
 }
 
 TEST(BaseNode, PointInsideIsStrictAndFollowsThePivot)
