@@ -184,6 +184,116 @@ constexpr EasingFunction kCurves[EasingTable::COUNT] = {
 
 EasingFunction EasingTable::get(u32 index) { return index < COUNT ? kCurves[index] : nullptr; }
 
+void EasingTable::evaluateMany(u32 index, f32 t, const f32* b, const f32* c, f32* out, u32 count)
+{
+    // The curves that call the math library: the part that depends on t
+    // alone is computed once, the rest exactly as the curve writes it.
+    auto each = [&](auto value) {
+        for (u32 n = 0; n < count; ++n)
+            out[n] = value(b[n], c[n]);
+    };
+    const EasingFunction curve = get(index);
+    if (curve == expoIn)
+    {
+        if (t == 0.0f)
+            return each([](f32 b, f32) { return b; });
+        const f32 e = exp2f32(10.0f * (t - 1.0f));
+        return each([e](f32 b, f32 c) { return c * e + b; });
+    }
+    if (curve == expoOut)
+    {
+        if (t == 1.0f)
+            return each([](f32 b, f32 c) { return b + c; });
+        const f32 e = 1.0f - exp2f32(-10.0f * t);
+        return each([e](f32 b, f32 c) { return c * e + b; });
+    }
+    if (curve == expoInOut)
+    {
+        if (t == 0.0f)
+            return each([](f32 b, f32) { return b; });
+        if (t == 1.0f)
+            return each([](f32 b, f32 c) { return b + c; });
+        const f32 d = t * 2.0f;
+        if (d < 1.0f)
+        {
+            const f32 e = exp2f32(10.0f * (d - 1.0f));
+            return each([e](f32 b, f32 c) { return c / 2.0f * e + b; });
+        }
+        const f32 e = 2.0f - exp2f32(-10.0f * (d - 1.0f));
+        return each([e](f32 b, f32 c) { return c / 2.0f * e + b; });
+    }
+    if (curve == sineIn)
+    {
+        const f32 k = std::cos(t * kHalfPi);
+        return each([k](f32 b, f32 c) { return -c * k + c + b; });
+    }
+    if (curve == sineOut)
+    {
+        const f32 k = std::sin(t * kHalfPi);
+        return each([k](f32 b, f32 c) { return c * k + b; });
+    }
+    if (curve == sineInOut)
+    {
+        const f32 k = std::cos(kPi * t) - 1.0f;
+        return each([k](f32 b, f32 c) { return -c / 2.0f * k + b; });
+    }
+    if (curve == circIn)
+    {
+        const f32 k = std::sqrt(1.0f - t * t) - 1.0f;
+        return each([k](f32 b, f32 c) { return -c * k + b; });
+    }
+    if (curve == circOut)
+    {
+        const f32 d = t - 1.0f;
+        const f32 k = std::sqrt(1.0f - d * d);
+        return each([k](f32 b, f32 c) { return c * k + b; });
+    }
+    if (curve == circInOut)
+    {
+        f32 d = t * 2.0f;
+        if (d < 1.0f)
+        {
+            const f32 k = std::sqrt(1.0f - d * d) - 1.0f;
+            return each([k](f32 b, f32 c) { return -c / 2.0f * k + b; });
+        }
+        d -= 2.0f;
+        const f32 k = std::sqrt(1.0f - d * d) + 1.0f;
+        return each([k](f32 b, f32 c) { return c / 2.0f * k + b; });
+    }
+    if (curve == elasticIn || curve == elasticOut || curve == elasticInOut)
+    {
+        if (t == 0.0f)
+            return each([](f32 b, f32) { return b; });
+        if (t == 1.0f)
+            return each([](f32 b, f32 c) { return b + c; });
+        if (curve == elasticIn)
+        {
+            const f32 d = t - 1.0f;
+            const f32 e = exp2f32(10.0f * d);
+            const f32 w = std::sin((d - 0.075f) * kTwoPi / 0.3f);
+            return each([e, w](f32 b, f32 c) { return -(c * e * w) + b; });
+        }
+        if (curve == elasticOut)
+        {
+            const f32 e = exp2f32(-10.0f * t);
+            const f32 w = std::sin((t - 0.075f) * kTwoPi / 0.3f);
+            return each([e, w](f32 b, f32 c) { return c * e * w + c + b; });
+        }
+        const f32 d = t * 2.0f - 1.0f;
+        const f32 w = std::sin((d - 0.1125f) * kTwoPi / 0.45f);
+        if (t * 2.0f < 1.0f)
+        {
+            const f32 e = exp2f32(10.0f * d);
+            return each([e, w](f32 b, f32 c) { return -0.5f * (c * e * w) + b; });
+        }
+        const f32 e = exp2f32(-10.0f * d);
+        return each([e, w](f32 b, f32 c) { return 0.5f * c * e * w + c + b; });
+    }
+    if (curve)
+        return each([curve, t](f32 b, f32 c) { return curve(t, b, c); });
+    each([](f32 b, f32) { return b; });
+}
+
 f32 EasingTable::evaluate(u32 index, f32 t, f32 b, f32 c)
 {
     const EasingFunction f = get(index);

@@ -21,5 +21,8 @@ public:
 
     // The curve's value, or b when the index has no curve.
     static f32 evaluate(u32 index, f32 t, f32 b, f32 c);
+    // evaluate for count pairs (b[n], c[n]) at the same t, bit for bit;
+    // the sines, powers and roots that depend on t alone are taken once.
+    static void evaluateMany(u32 index, f32 t, const f32* b, const f32* c, f32* out, u32 count);
 };
 } // namespace ketra::core

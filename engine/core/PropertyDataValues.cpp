@@ -284,8 +284,12 @@ bool CPropertyDataVector2d::interpolateEased(const IPropertyData* target, IPrope
     if (!ease || !canInterpolateWith(target, out))
         return false;
     const core::vector2df& to = static_cast<const CPropertyDataVector2d*>(target)->value;
-    static_cast<CPropertyDataVector2d*>(out)->value.set(ease(t, value.x, to.x - value.x),
-                                                       ease(t, value.y, to.y - value.y));
+    // The curve is taken once for both components.
+    const f32 from[2] = {value.x, value.y};
+    const f32 change[2] = {to.x - value.x, to.y - value.y};
+    f32 eased[2];
+    core::EasingTable::evaluateMany(easing, t, from, change, eased, 2);
+    static_cast<CPropertyDataVector2d*>(out)->value.set(eased[0], eased[1]);
     return true;
 }
 
@@ -335,8 +339,12 @@ bool CPropertyDataVector3d::interpolateEased(const IPropertyData* target, IPrope
     if (!ease || !canInterpolateWith(target, out))
         return false;
     const core::vector3df& to = static_cast<const CPropertyDataVector3d*>(target)->value;
-    static_cast<CPropertyDataVector3d*>(out)->value.set(
-        ease(t, value.x, to.x - value.x), ease(t, value.y, to.y - value.y), ease(t, value.z, to.z - value.z));
+    // The curve is taken once for the three components.
+    const f32 from[3] = {value.x, value.y, value.z};
+    const f32 change[3] = {to.x - value.x, to.y - value.y, to.z - value.z};
+    f32 eased[3];
+    core::EasingTable::evaluateMany(easing, t, from, change, eased, 3);
+    static_cast<CPropertyDataVector3d*>(out)->value.set(eased[0], eased[1], eased[2]);
     return true;
 }
 

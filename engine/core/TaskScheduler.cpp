@@ -129,6 +129,13 @@ void CTaskScheduler::update(u32 elapsedMs)
         // which leave empty entries in place), so indices stay valid.
         for (u32 i = 0; i < m_tasks.size(); ++i)
         {
+            // Tasks live apart on the heap: fetch a few ahead of the walk.
+            if (i + 4 < m_tasks.size())
+                if (const ITask* ahead = m_tasks[i + 4].task)
+                {
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+                }
             ITask* task = m_tasks[i].task;
             if (!task || task->getScheduler() != this)
                 continue;

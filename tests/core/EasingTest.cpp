@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 
 #include "engine/core/Easing.h"
@@ -77,4 +78,27 @@ TEST(Easing, IndexOutsideTheTable)
     EXPECT_EQ(EasingTable::get(31), nullptr);
     EXPECT_EQ(EasingTable::evaluate(31, 0.5f, 3.0f, 4.0f), 3.0f);
     EXPECT_EQ(EasingTable::evaluate(static_cast<u32>(-1), 0.5f, 3.0f, 4.0f), 3.0f);
+}
+
+TEST(Easing, ManyPairsAtOnceEqualEachCurveBitForBit)
+{
+    // Times inside, on and beyond both ends, and both halves of the in-out
+    // curves; starts and changes of every sign, zeros of both signs.
+    const f32 times[] = {0.0f,  -0.0f, 1e-7f, 0.05f, 0.25f, 0.4999999f, 0.5f,       0.5000001f,
+                         0.75f, 0.99f, 1.0f,  1.25f, -0.3f, 2.0f,       0.33333334f};
+    const f32 starts[] = {0.0f, -0.0f, 3.0f, -10.0f, 1e20f, 40.0f};
+    const f32 changes[] = {1.0f, -0.0f, 40.0f, -250.0f, 1e-30f, -3e5f};
+    constexpr u32 kPairs = sizeof(starts) / sizeof(starts[0]);
+    for (u32 index = 0; index <= EasingTable::COUNT; ++index)
+        for (const f32 t : times)
+        {
+            f32 out[kPairs];
+            EasingTable::evaluateMany(index, t, starts, changes, out, kPairs);
+            for (u32 n = 0; n < kPairs; ++n)
+            {
+                const f32 one = EasingTable::evaluate(index, t, starts[n], changes[n]);
+                EXPECT_EQ(std::bit_cast<u32>(out[n]), std::bit_cast<u32>(one))
+                    << "curve " << index << " t " << t << " pair " << n << ": " << out[n] << " vs " << one;
+            }
+        }
 }
