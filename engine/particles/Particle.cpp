@@ -33,7 +33,7 @@ u32 lifeTimeFromFloat(f32 milliseconds)
 
 namespace
 {
-void stepOne(SParticle& p, u32 ms, f32 dt, const core::array<video::SColor>& colors)
+void stepOne(SParticle& p, u32 ms, f32 dt, const video::SColor* colors, u32 n)
 {
     p.velocity.x += p.acceleration.x * dt;
     p.velocity.y += p.acceleration.y * dt;
@@ -43,7 +43,6 @@ void stepOne(SParticle& p, u32 ms, f32 dt, const core::array<video::SColor>& col
     p.angularVelocity += p.angularAcceleration * dt;
     p.angle += p.angularVelocity * dt;
 
-    const u32 n = colors.size();
     if (n >= 2)
     {
         // age < lifeTime here, so t lies in [0, 1).
@@ -80,20 +79,31 @@ void stepOne(SParticle& p, u32 ms, f32 dt, const core::array<video::SColor>& col
 void stepParticles(ParticleArray& particles, u32 ms, const core::array<video::SColor>& colors)
 {
     const f32 dt = static_cast<f32>(ms) * 0.001f;
+    // Walked through a plain pointer and count (the array's own size would
+    // be reloaded after every store into a particle); the count is written
+    // back once at the end.
+    SParticle* data = particles.pointer();
+    u32 count = particles.size();
+    const video::SColor* colorTable = colors.const_pointer();
+    const u32 colorCount = colors.size();
     u32 i = 0;
-    while (i < particles.size())
+    while (i < count)
     {
-        SParticle& p = particles[i];
+        SParticle& p = data[i];
         // Compared before adding, so that a long step cannot wrap the age.
         if (ms >= p.lifeTime || p.age >= p.lifeTime - ms)
         {
             // The last particle fills the gap and is stepped in this slot.
-            particles.eraseUnordered(i);
+            --count;
+            if (i != count)
+                p = data[count];
             continue;
         }
         p.age += ms;
-        stepOne(p, ms, dt, colors);
+        stepOne(p, ms, dt, colorTable, colorCount);
         ++i;
     }
+    if (count != particles.size())
+        particles.set_used(count);
 }
 } // namespace ketra::scene

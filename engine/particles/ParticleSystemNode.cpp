@@ -21,6 +21,16 @@ namespace ketra::scene
 {
 namespace
 {
+// One channel of SColorf::toSColor: value * 255 truncated toward zero, low
+// 8 bits kept; the usual 0..1 channel takes the short way.
+inline u32 channelByte(f32 value)
+{
+    const f32 v = value * 255.0f;
+    if (v >= 0.0f && v < 256.0f)
+        return static_cast<u32>(static_cast<s32>(v));
+    return static_cast<u32>(core::truncToS32(v)) & 0xFFu;
+}
+
 SAtlasTexture* atlasTextureOf(const PropertyDataPtr& value)
 {
     const CPropertyDataAtlasTexture* typed = propertyCast<CPropertyDataAtlasTexture>(value);
@@ -355,28 +365,40 @@ void CParticleSystemNode::writeQuads()
         frameHeight = (rect.lowerRight.y - rect.upperLeft.y) * static_cast<f32>(texture->getSize().height);
     }
     const video::SColor tint = getAbsoluteTintColor();
+    // A white tint leaves every channel as it is (x * 255 / 255 truncates
+    // back to x for every byte), so the common case skips the modulation.
+    const bool tinted = tint.color != 0xFFFFFFFFu;
     video::SVertex* vertices = m_mesh->vertices.pointer();
-    for (u32 i = 0; i < m_particles.size(); ++i)
+    const SParticle* particles = m_particles.const_pointer();
+    const u32 count = m_particles.size();
+    for (u32 i = 0; i < count; ++i)
     {
-        const SParticle& p = m_particles[i];
+        const SParticle& p = particles[i];
         const f32 half = p.scale * 0.5f;
         const f32 hw = frameWidth * half;
         const f32 hh = frameHeight * half;
-        const s32 degrees = core::truncToS32(p.angle);
-        core::vector2df a(-hw, -hh);
-        core::vector2df b(hw, -hh);
-        a.rotateBy(degrees);
-        b.rotateBy(degrees);
-        const video::SColor color = p.color.toSColor().modulate(tint);
+        // Both corners turn by the same whole degrees: one look-up of the
+        // sine and cosine, then the products of vector2d::rotateBy.
+        const u32 degrees = core::wrapDegrees(core::truncToS32(p.angle));
+        const f32 s = core::sinTable[degrees];
+        const f32 c = core::sinTable[degrees < 270u ? degrees + 90u : degrees - 270u];
+        const f32 ax = -hw * c - -hh * s;
+        const f32 ay = -hw * s + -hh * c;
+        const f32 bx = hw * c - -hh * s;
+        const f32 by = hw * s + -hh * c;
+        video::SColor color(channelByte(p.color.a), channelByte(p.color.r), channelByte(p.color.g),
+                            channelByte(p.color.b));
+        if (tinted)
+            color = color.modulate(tint);
         video::SVertex* quad = vertices + 4 * i;
-        quad[0].pos.x = p.position.x + a.x;
-        quad[0].pos.y = p.position.y + a.y;
-        quad[1].pos.x = p.position.x + b.x;
-        quad[1].pos.y = p.position.y + b.y;
-        quad[2].pos.x = p.position.x - a.x;
-        quad[2].pos.y = p.position.y - a.y;
-        quad[3].pos.x = p.position.x - b.x;
-        quad[3].pos.y = p.position.y - b.y;
+        quad[0].pos.x = p.position.x + ax;
+        quad[0].pos.y = p.position.y + ay;
+        quad[1].pos.x = p.position.x + bx;
+        quad[1].pos.y = p.position.y + by;
+        quad[2].pos.x = p.position.x - ax;
+        quad[2].pos.y = p.position.y - ay;
+        quad[3].pos.x = p.position.x - bx;
+        quad[3].pos.y = p.position.y - by;
         for (u32 k = 0; k < 4; ++k)
             quad[k].color = color;
     }
