@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/Logger.h"
 #include "engine/io/ReadFile.h"
@@ -33,6 +36,54 @@ void fillEntityTable()
 }
 
 inline bool isWhitespace(c16 c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// The first character from p on (before end) that is a or b; end when
+// there is none.  Long runs of text and values are compared eight
+// characters at a time.
+inline const c16* findEither(const c16* p, const c16* end, c16 a, c16 b)
+{
+#if defined(__SSE2__)
+    const __m128i wantA = _mm_set1_epi16(static_cast<short>(a));
+    const __m128i wantB = _mm_set1_epi16(static_cast<short>(b));
+    while (end - p >= 8)
+    {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chunk, wantA), _mm_cmpeq_epi16(chunk, wantB)));
+        if (hits != 0)
+            return p + (__builtin_ctz(static_cast<unsigned>(hits)) >> 1);
+        p += 8;
+    }
+#endif
+    while (p < end && *p != a && *p != b)
+        ++p;
+    return p;
+}
+
+// The first `size` bytes of the buffer become one 16-bit unit each.  The
+// last bytes are widened first: unit i lies at bytes 2i and 2i+1, never
+// below byte i, so no byte is overwritten before it is read.
+void widenInPlace(c16* buffer, size_t size)
+{
+    const u8* bytes = reinterpret_cast<const u8*>(buffer);
+    size_t i = size;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (i >= 16)
+    {
+        i -= 16;
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + i), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + i + 8), _mm_unpackhi_epi8(chunk, zero));
+    }
+#endif
+    while (i > 0)
+    {
+        --i;
+        buffer[i] = bytes[i];
+    }
+}
+
+inline const c16* findChar(const c16* p, const c16* end, c16 c) { return findEither(p, end, c, c); }
 
 inline u32 readBigEndian32(const u8* p)
 {
@@ -87,9 +138,12 @@ void CXmlTextReader::loadText(IReadFile* file)
     if (fileSize <= 0)
         return;
     // Room for the bytes, four zero bytes after them, as 16-bit units so that
-    // UTF-16 little-endian text can be used where it lies.
+    // UTF-16 little-endian text can be used where it lies; and for one unit
+    // per byte, so that text without a byte-order mark (the usual case) is
+    // widened where it lies too.
     const size_t units = (static_cast<size_t>(fileSize) + 4) / 2 + 1;
-    c16* storage = new (std::nothrow) c16[units];
+    const size_t wideUnits = static_cast<size_t>(fileSize) + 1;
+    c16* storage = new (std::nothrow) c16[units > wideUnits ? units : wideUnits];
     if (!storage)
     {
         logLine(core::stringw("Not enough memory to read XML file ") + m_fileName, LOG_ERROR);
@@ -186,11 +240,9 @@ void CXmlTextReader::loadText(IReadFile* file)
     else
     {
         // 8-bit text read as ISO 8859-1.
-        m_textBuffer = new c16[size + 1];
-        for (size_t i = 0; i < size; ++i)
-            m_textBuffer[i] = bytes[i];
-        m_textBuffer[size] = 0;
-        delete[] storage;
+        widenInPlace(storage, size);
+        storage[size] = 0;
+        m_textBuffer = storage;
         m_textBegin = m_textBuffer;
         m_textEnd = m_textBuffer + size;
     }
@@ -216,8 +268,7 @@ void CXmlTextReader::reportCutDocument()
 void CXmlTextReader::moveAfterTagEnd(const c16* p)
 {
     const c16* const end = m_textEnd;
-    while (p < end && *p != u'>')
-        ++p;
+    p = findChar(p, end, u'>');
     if (p >= end)
     {
         reportCutDocument();
@@ -230,10 +281,15 @@ void CXmlTextReader::moveAfterTagEnd(const c16* p)
 void CXmlTextReader::parseCurrentNode()
 {
     const c16* start = m_position;
-    const c16* p = start;
     const c16* const end = m_textEnd;
-    while (p < end && *p != u'<')
-        ++p;
+    // The first '&' of the text is noted on the way, so that text without
+    // references is copied without a second look.
+    const c16* p = findEither(start, end, u'<', u'&');
+    const c16* firstAmp = p;
+    if (p < end && *p == u'&')
+        p = findChar(p + 1, end, u'<');
+    else
+        firstAmp = p;
     if (p >= end)
     {
         // Trailing text is not reported; the previous node stays current.
@@ -250,7 +306,7 @@ void CXmlTextReader::parseCurrentNode()
         if (keep)
         {
             m_nodeType = EXN_TEXT;
-            replaceEntities(start, p, m_nodeName);
+            replaceEntities(start, p, firstAmp, m_nodeName);
             m_position = p;
             return;
         }
@@ -275,9 +331,7 @@ void CXmlTextReader::parseClosingTag(const c16* p)
     m_isEmptyElement = false;
     m_attributeCount = 0;
     const c16* const end = m_textEnd;
-    const c16* nameEnd = p < end ? p : end;
-    while (nameEnd < end && *nameEnd != u'>')
-        ++nameEnd;
+    const c16* nameEnd = findChar(p < end ? p : end, end, u'>');
     m_nodeName.assign(p < end ? p : end, static_cast<u32>(nameEnd - (p < end ? p : end)));
     moveAfterTagEnd(nameEnd);
 }
@@ -388,13 +442,17 @@ void CXmlTextReader::parseElement(const c16* p)
             break;
         const c16 quote = *p++;
         const c16* valueBegin = p;
-        while (p < end && *p != quote)
-            ++p;
+        p = findEither(p, end, quote, u'&');
+        const c16* firstAmp = p;
+        if (p < end && *p == u'&')
+            p = findChar(p + 1, end, quote);
+        else
+            firstAmp = p;
         if (p >= end)
             break; // a value without its closing quote is not kept
         SXmlAttribute& attribute = nextAttributeSlot();
         attribute.name.assign(attrNameBegin, static_cast<u32>(attrNameEnd - attrNameBegin));
-        replaceEntities(valueBegin, p, attribute.value);
+        replaceEntities(valueBegin, p, firstAmp, attribute.value);
         ++p;
     }
 
@@ -408,11 +466,9 @@ void CXmlTextReader::parseElement(const c16* p)
     moveAfterTagEnd(p);
 }
 
-void CXmlTextReader::replaceEntities(const c16* begin, const c16* end, core::stringw& out)
+void CXmlTextReader::replaceEntities(const c16* begin, const c16* end, const c16* firstAmp, core::stringw& out)
 {
-    const c16* amp = begin;
-    while (amp < end && *amp != u'&')
-        ++amp;
+    const c16* amp = firstAmp;
     if (amp >= end)
     {
         out.assign(begin, static_cast<u32>(end - begin));
@@ -445,9 +501,7 @@ void CXmlTextReader::replaceEntities(const c16* begin, const c16* end, core::str
             m_scratch.append(copied, static_cast<size_t>(amp + 1 - copied));
             copied = amp + 1;
         }
-        amp = copied;
-        while (amp < end && *amp != u'&')
-            ++amp;
+        amp = findChar(copied, end, u'&');
     }
     m_scratch.append(copied, static_cast<size_t>(end - copied));
     out.assign(m_scratch.data(), static_cast<u32>(m_scratch.size()));

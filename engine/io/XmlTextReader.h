@@ -50,8 +50,9 @@ private:
     // reported and read to its end.
     void moveAfterTagEnd(const c16* p);
 
-    // The text from begin to end with the entities of the table replaced.
-    void replaceEntities(const c16* begin, const c16* end, core::stringw& out);
+    // The text from begin to end with the entities of the table replaced;
+    // firstAmp is its first '&' (end or beyond when it has none).
+    void replaceEntities(const c16* begin, const c16* end, const c16* firstAmp, core::stringw& out);
     const SXmlAttribute* findAttribute(const core::stringw& name) const;
     SXmlAttribute& nextAttributeSlot();
 
