@@ -85,10 +85,13 @@ public:
     }
 
 private:
-    // CPU seconds per iteration (steadier than wall time on a shared machine).
+    // CPU seconds per iteration (steadier than wall time on a shared machine);
+    // cases that time themselves (the work of other processes) count the
+    // time they gave.
     static double timeOf(const Run& run)
     {
-        return run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        const double time = run.run_name.time_type == "manual_time" ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+        return time / benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
 
     double timeOfCase(const std::string& name) const

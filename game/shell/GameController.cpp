@@ -493,6 +493,7 @@ void GGameController::renderFrame(video::IVideoDriver* driver)
     driver->draw2DRectangle(black, m_layout.leftBar, nullptr);
     driver->draw2DRectangle(black, m_layout.rightBar, nullptr);
     driver->endScene();
+    ++m_framesPresented;
 }
 
 void GGameController::drawCheckPicture(video::IVideoDriver* driver)

@@ -122,6 +122,8 @@ public:
     ketra::s32 getLevelIndex() const { return m_levelIndex; }
     void setLevelIndex(ketra::s32 index) { m_levelIndex = index; }
     bool isRenderEnabled() const { return m_renderEnabled; }
+    // Frames drawn and shown since the start.
+    ketra::u32 getFramesPresented() const { return m_framesPresented; }
     const SWindowLayout& getLayout() const { return m_layout; }
     const ketra::video::CRenderMaterial& get2DMaterial() const { return m_material2D; }
     // No scene could be opened because there is no game data.
@@ -170,6 +172,7 @@ private:
     ketra::core::ref_ptr<GLogosConfig> m_cartoonConfig;
     bool m_renderEnabled = true;
     bool m_checkPicture = false;
+    ketra::u32 m_framesPresented = 0;
     void* m_parentWindowHandle = nullptr;
     // The device the controller started (or found): it ends with the controller.
     ketra::core::ref_ptr<ketra::CKetraDevice> m_device;

@@ -1,6 +1,8 @@
 // Program entry: refuses to start a second copy of the game, creates the game
 // controller, runs its start-up and turns the engine's loop until the window
 // closes.  Everything the game does happens inside the controller.
+#include <cstdlib>
+
 #include "engine/core/Array.h"
 #include "engine/core/Logger.h"
 #include "engine/core/String.h"
@@ -74,8 +76,17 @@ int main(int argc, char** argv)
             g_instanceGuard.setWindowHandle(window->getNativeHandle());
     }
 
+    // Start-up measurements set NIMBARA_QUIT_AFTER_FIRST_FRAME: the game then
+    // logs "First frame presented" once its first frame is shown and ends.
+    const char* quitAfterFirstFrame = std::getenv("NIMBARA_QUIT_AFTER_FIRST_FRAME");
+    const bool quitAfterFirst = quitAfterFirstFrame && *quitAfterFirstFrame && *quitAfterFirstFrame != '0';
     while (controller->run())
     {
+        if (quitAfterFirst && controller->getFramesPresented() > 0)
+        {
+            CLogger::getInstance()->log("First frame presented", LOG_INFO);
+            break;
+        }
     }
     return 0;
 }
