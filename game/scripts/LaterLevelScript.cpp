@@ -38,6 +38,13 @@ bool SCarriedNode::dropWhenFree(const core::vector3df& correction)
 {
     if (!isCarried() || carrier->isActive())
         return false;
+    return drop(correction);
+}
+
+bool SCarriedNode::drop(const core::vector3df& correction)
+{
+    if (!isCarried())
+        return false;
     dropped = true;
     node->setParent(savedParent);
     node->setPosition(savedPosition + correction);

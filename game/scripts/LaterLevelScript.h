@@ -28,6 +28,10 @@ struct SCarriedNode
     // True the one time the carrier is seen inactive: the node is then back
     // under its saved parent at the saved position plus the correction.
     bool dropWhenFree(const ketra::core::vector3df& correction = ketra::core::vector3df());
+    // Puts a carried node back now, whatever its carrier does (a level may
+    // set down one carrier's load when another carrier has gone).  False
+    // when it is not carried.
+    bool drop(const ketra::core::vector3df& correction = ketra::core::vector3df());
     bool isCarried() const { return node && carrier && !dropped; }
 };
 

@@ -35,7 +35,6 @@ namespace game
 // levels 36-40
 // (end of levels 36-40)
 // levels 41-45
-GAME_STAND_IN_SCRIPT(43)
 // (end of levels 41-45)
 // levels 46-50
 // (end of levels 46-50)

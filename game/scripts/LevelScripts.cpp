@@ -55,6 +55,7 @@
 // levels 41-45
 #include "game/scripts/TutorialLevel41.h"
 #include "game/scripts/TutorialLevel42.h"
+#include "game/scripts/TutorialLevel43.h"
 #include "game/scripts/TutorialLevel44.h"
 #include "game/scripts/TutorialLevel45.h"
 // (end of levels 41-45)

@@ -12,10 +12,8 @@ namespace game::test
 inline std::vector<int> campaignLevels()
 {
     std::vector<int> levels;
-    // Level 43 still opens only its stand-in dialog and has no map yet.
     for (int level = 1; level <= 50; ++level)
-        if (level != 43)
-            levels.push_back(level);
+        levels.push_back(level);
     return levels;
 }
 

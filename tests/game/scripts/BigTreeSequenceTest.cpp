@@ -21,10 +21,11 @@ namespace
 {
 // A script that plays only the great tree, past the usual frame gate; with
 // ownTimer it also runs its step timer itself, as a level may.
-// A level whose own script only opens its dialog, so that nothing but the
-// sequence under test acts on the map (the level's real script is replaced,
-// but its start-up would already have sent enemies onto the fields).
-constexpr ketra::s32 kQuietLevel = 43;
+// A level whose own script only opens its dialog and runs its clock, so
+// that nothing but the sequence under test acts on the map (the level's
+// real script is replaced, but its start-up would already have sent enemies
+// onto the fields or moved them).
+constexpr ketra::s32 kQuietLevel = 18;
 
 class CBigTreeScript : public game::QXLaterLevelScript
 {

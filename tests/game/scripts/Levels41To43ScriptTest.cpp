@@ -2,19 +2,26 @@
 // level 41's egg hint and its seven seconds with hints on and off, its
 // golems on cleared objects and by turns on an empty map, its altar hint;
 // level 42's objects switched off in pairs and the den's golem after 14
-// seconds of empty map; the farm limit of three.
+// seconds of empty map; level 43's great golems, each sent out while its
+// own gate lies open, its two hanging fields on their balloons and its
+// great tree; the farm limit of three.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/scene/Animator.h"
 #include "engine/scene/TextNode.h"
 #include "game/gameplay/GamePlayScene.h"
+#include "game/level/FieldNode.h"
 #include "game/level/GraphMov.h"
 #include "game/objects/ObjectNode.h"
+#include "game/objects/ObjectSwampNode.h"
 #include "game/scripts/TutorialLevel41.h"
 #include "game/scripts/TutorialLevel42.h"
+#include "game/scripts/TutorialLevel43.h"
 #include "game/units/EnemyController.h"
 #include "game/units/EnemyNode.h"
 #include "game/units/MainAltarNode.h"
@@ -310,6 +317,238 @@ TEST_F(Level42Test, TheDenSendsAGolemOnlyAfterFourteenSecondsOfEmptyMapOnceObjec
     EXPECT_EQ(enemyCount(), 0);
 }
 
+// ---- level 43
+// ----------------------------------------------------------------
+
+class Level43Test : public Levels41To43ScriptTest
+{
+protected:
+    // The rockfall (0), the two balloons (1, 2), the four gates (3-6), an
+    // obstacle (7) and the swamp (8); the hanging fields (0, 1), the field
+    // at the tree (2) and one more (3).  Enemy points 0, 1 and 2 lie on the
+    // gates given (on the level, 4, 5 and 6): a great golem that sets out
+    // from a gate finds a field only while that gate lies open.
+    void buildLevel(const std::vector<std::string>& lines = {}, std::array<unsigned, 3> spawnGates = {4, 5, 6})
+    {
+        setLevel(43);
+        dialog(lines);
+        withWarriors();
+        obstacle(560, 430);                                  // 0
+        object("GObjectAerostatNode", "aerostat", 700, 250); // 1
+        object("GObjectAerostatNode", "aerostat", 700, 600); // 2
+        std::vector<int> gates;
+        for (int i = 0; i < 4; ++i)
+            gates.push_back(obstacle(900 + 100 * i, 430)); // 3-6
+        obstacle(400, 650);                                // 7
+        object("GObjectSwampNode", "swamp", 1150, 300);    // 8
+        field("pumpkin_field", 650, 300, "");
+        field("pumpkin_field", 650, 560, "");
+        field("pumpkin_field", 1050, 200, ""); // 2: at the tree's roots
+        field("pumpkin_field", 1050, 650, "");
+        for (unsigned gate : spawnGates)
+            enemyPointOn(gates[gate - 3]);
+        levelChild(treeNode());
+    }
+    static std::string treeNode()
+    {
+        const std::string tint =
+            R"(<Animator Type="KeyFrame"><Properties><color Name="TintColor" Value="ffffffff"/></Properties>)"
+            R"(<KeyFrame t="0" Value0="ffffffff"/><KeyFrame t="500" Value0="ff808080"/></Animator>)";
+        return R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="big_tree"/></Properties>)"
+               R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="img"/></Properties><States>)"
+               R"(<State Name="down">)" +
+               tint + R"(</State><State Name="up">)" + tint + "</State></States></SceneNode></SceneNode>";
+    }
+    game::QXTutorial_level43* script43() const { return scriptAs<game::QXTutorial_level43>(); }
+    game::GFieldNode* fieldAt(unsigned index) const { return level()->getFields()[index]; }
+    static scene::CBaseNode* part(const game::GObjectNode* object, const char* name)
+    {
+        scene::CBaseNode* root = object ? object->getTemplateRoot() : nullptr;
+        return root ? root->findChild(core::NameId(name), 1) : nullptr;
+    }
+    static scene::CBaseNode* child(const scene::CBaseNode* node, const char* name)
+    {
+        return node ? node->findChild(core::NameId(name), 1) : nullptr;
+    }
+    static std::string stateOf(const scene::CBaseNode* node)
+    {
+        const scene::CAnimator* animator = node ? node->getCurrentAnimator() : nullptr;
+        return animator ? std::string(animator->getName().getText().c_str()) : std::string();
+    }
+    scene::CBaseNode* tree() const { return child(child(level()->getLevelRoot(), "big_tree"), "img"); }
+};
+
+// The gates' flags at the moment each great golem sets out, read from the
+// golems' choices: a golem that starts on a gate which stands finds no field
+// and makes for the castle (14); one on a gate that lies open takes a field
+// (13).  Each golem goes while its own gate (4, 5, 6 in turn) lies open and
+// the other three stand.
+struct SGateCase
+{
+    const char* name;
+    std::array<unsigned, 3> spawnGates;
+    std::array<int, 3> targets;
+};
+
+class Level43GateTest : public Level43Test, public ::testing::WithParamInterface<SGateCase>
+{
+};
+
+TEST_P(Level43GateTest, EachGreatGolemSetsOutWhileOnlyItsOwnGateLiesOpen)
+{
+    const SGateCase& c = GetParam();
+    buildLevel({}, c.spawnGates);
+    ASSERT_TRUE(start());
+    ASSERT_NE(script43(), nullptr);
+    EXPECT_EQ(spawns(), "supergolem@0 supergolem@1 supergolem@2");
+    const auto& enemies = level()->getEnemyController()->getEnemies();
+    ASSERT_EQ(enemies.size(), 3u);
+    for (unsigned i = 0; i < 3; ++i)
+        EXPECT_EQ(enemies[i]->getTargetCode(), c.targets[i]) << "golem " << i << " from gate " << c.spawnGates[i];
+    // All four gates lie open once the golems are under way.
+    for (unsigned gate = 3; gate <= 6; ++gate)
+        EXPECT_FALSE(objectActive(gate)) << gate;
+}
+
+INSTANTIATE_TEST_SUITE_P(InitFlagSequence, Level43GateTest,
+                         ::testing::Values(SGateCase{"OwnGates", {4, 5, 6}, {13, 13, 13}},
+                                           SGateCase{"NextGates", {5, 6, 4}, {14, 14, 14}},
+                                           SGateCase{"FormerGates", {6, 4, 5}, {14, 14, 14}},
+                                           SGateCase{"TheFord", {3, 3, 3}, {14, 14, 14}}),
+                         [](const ::testing::TestParamInfo<SGateCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Level43Test, TheOtherObjectsStandTheSwampTakesRainAndTheWarriorOpensTheDialog)
+{
+    buildLevel({"Golems!", "The tree!"});
+    ASSERT_TRUE(start());
+    auto* script = script43();
+    ASSERT_NE(script, nullptr);
+    for (unsigned other : {0u, 1u, 2u, 7u, 8u})
+        EXPECT_TRUE(objectActive(other)) << other;
+    EXPECT_TRUE(scene::nodeCast<game::GObjectSwampNode>(mapObject(8))->isRainReady());
+    EXPECT_EQ(speakers("tutorial"), "warrior");
+    EXPECT_EQ(speakers("tutorial_right"), "teacher");
+    EXPECT_EQ(script->getBigTree().getSwampIndex(), 8u);
+    EXPECT_EQ(script->getBigTree().getDelayMs(), 6000u);
+}
+
+TEST_F(Level43Test, TheBalloonsHoldTheFieldsSmallAndTheFirstBalloonsFlightSetsBothDown)
+{
+    buildLevel();
+    ASSERT_TRUE(start());
+    auto* script = script43();
+    ASSERT_NE(script, nullptr);
+    game::GFieldNode* fieldA = fieldAt(0);
+    game::GFieldNode* fieldB = fieldAt(1);
+    // The level's set-up has put every field under the level root.
+    scene::CBaseNode* fields = level()->getLevelRoot();
+    for (unsigned i : {0u, 1u})
+    {
+        SCOPED_TRACE(i);
+        game::GFieldNode* carried = fieldAt(i);
+        scene::CBaseNode* img = part(mapObject(1 + i), "img");
+        ASSERT_NE(img, nullptr);
+        EXPECT_EQ(scene::CBaseNode::getParentOf(carried), img);
+        EXPECT_EQ(carried->getPosition(), child(img, "6")->getPosition());
+        EXPECT_EQ(carried->getScale(), core::vector3df(0.7f, 0.7f, 1.0f));
+    }
+    EXPECT_EQ(script->getGardenA().savedParent, fields);
+    EXPECT_EQ(script->getGardenA().savedPosition, core::vector3df(650, 300, 0));
+    EXPECT_EQ(script->getGardenB().savedPosition, core::vector3df(650, 560, 0));
+
+    // The rockfall cleared: both balloons sink, once.
+    EXPECT_EQ(stateOf(part(mapObject(1), "img")), "");
+    setActive(0, false);
+    advance(60);
+    EXPECT_TRUE(script->areCarriersDown());
+    EXPECT_EQ(stateOf(part(mapObject(1), "img")), "down");
+    EXPECT_EQ(stateOf(part(mapObject(2), "img")), "down");
+
+    // The second balloon's flight alone sets nothing down.
+    setActive(2, false);
+    advance(60);
+    EXPECT_FALSE(script->areFieldsBack());
+    EXPECT_EQ(scene::CBaseNode::getParentOf(fieldB), part(mapObject(2), "img"));
+
+    // The first one's sets both down, each by its pivot and its own nudge.
+    fieldA->setPivotPoint(core::vector2df(10, 20));
+    fieldB->setPivotPoint(core::vector2df(4, 6));
+    setActive(1, false);
+    advance(60);
+    EXPECT_TRUE(script->areFieldsBack());
+    EXPECT_EQ(scene::CBaseNode::getParentOf(fieldA), fields);
+    EXPECT_EQ(scene::CBaseNode::getParentOf(fieldB), fields);
+    EXPECT_EQ(fieldA->getPosition(), core::vector3df(650 - (10 - 3), 300 - (20 - 3), 0));
+    EXPECT_EQ(fieldB->getPosition(), core::vector3df(650 - (4 + 1), 560 - (6 + 7), 0));
+    for (game::GFieldNode* back : {fieldA, fieldB})
+    {
+        EXPECT_EQ(back->getPivotPoint(), core::vector2df(0, 0));
+        EXPECT_EQ(back->getScale(), core::vector3df(1, 1, 1));
+    }
+    // Once only: a field moved afterwards stays where it is put.
+    fieldA->setPosition(core::vector3df(1, 1, 0));
+    setActive(1, true);
+    advance(60);
+    setActive(1, false);
+    advance(60);
+    EXPECT_EQ(fieldA->getPosition(), core::vector3df(1, 1, 0));
+}
+
+TEST_F(Level43Test, TheFieldsComeDownWithTheFirstBalloonWhateverTheSecondDoes)
+{
+    buildLevel();
+    ASSERT_TRUE(start());
+    auto* script = script43();
+    ASSERT_NE(script, nullptr);
+    // The first balloon flies before the rockfall is even cleared, while
+    // the second still stands.
+    setActive(1, false);
+    advance(60);
+    EXPECT_TRUE(script->areFieldsBack());
+    EXPECT_FALSE(script->areCarriersDown());
+    EXPECT_TRUE(objectActive(2));
+    scene::CBaseNode* fields = level()->getLevelRoot();
+    EXPECT_EQ(scene::CBaseNode::getParentOf(fieldAt(0)), fields);
+    EXPECT_EQ(scene::CBaseNode::getParentOf(fieldAt(1)), fields);
+    EXPECT_EQ(fieldAt(0)->getPosition(), core::vector3df(650 + 3, 300 + 3, 0));
+    EXPECT_EQ(fieldAt(1)->getPosition(), core::vector3df(650 - 1, 560 - 7, 0));
+}
+
+TEST_F(Level43Test, TheGreatTreeWithersOnItsFieldAndTheScrollComesSixSecondsAfterTheSwamp)
+{
+    buildLevel({"Golems!", "The tree!"});
+    ASSERT_TRUE(start());
+    auto* script = script43();
+    ASSERT_NE(script, nullptr);
+    // The dialog holds the tree's steps.
+    fieldAt(2)->block("golem", false);
+    advance(1000);
+    EXPECT_EQ(stateOf(tree()), "");
+    clickPanel();
+    clickPanel();
+    ASSERT_FALSE(script->isDialogActive());
+    ASSERT_TRUE(advanceUntil([&] { return script->getStep() == 2; }, 100));
+    EXPECT_EQ(stateOf(tree()), "down");
+    EXPECT_FALSE(hudVisible("tutorial_list")) << "no hint on this level";
+
+    advance(3000);
+    EXPECT_EQ(script->getStep(), 2) << "the golems still walk";
+    killEnemies();
+    ASSERT_TRUE(advanceUntil([&] { return script->getStep() == 3; }, 100));
+    setActive(0, false);
+    setActive(7, false);
+    advance(3000);
+    EXPECT_EQ(script->getStep(), 3) << "only the swamp raises the tree";
+    setActive(8, false);
+    ASSERT_TRUE(advanceUntil([&] { return script->getStep() == 4; }, 100));
+    EXPECT_EQ(stateOf(tree()), "up");
+    EXPECT_FALSE(level()->hasScroll(0));
+    const unsigned wait = timeUntil([&] { return level()->hasScroll(0); }, 7000);
+    EXPECT_GE(wait, 5940u);
+    EXPECT_LE(wait, 6060u);
+    EXPECT_EQ(script->getStep(), 5);
+}
+
 // ---- the farm limit
 // ------------------------------------------------------------
 
@@ -345,5 +584,5 @@ TEST_P(FarmLimitOfThreeTest, TheThirdFarmOrderClosesTheButton)
         EXPECT_EQ(level()->getLevelGraph()->farmButton, order < 3);
     }
 }
-INSTANTIATE_TEST_SUITE_P(Levels41And42, FarmLimitOfThreeTest, ::testing::Values(41, 42));
+INSTANTIATE_TEST_SUITE_P(Levels41To43, FarmLimitOfThreeTest, ::testing::Values(41, 42, 43));
 } // namespace

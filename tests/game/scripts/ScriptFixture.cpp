@@ -154,6 +154,12 @@ int CScriptFixture::enemyPoint(int x, int y)
     return static_cast<int>(m_enemyPoints.size()) - 1;
 }
 
+int CScriptFixture::enemyPointOn(int pointId)
+{
+    m_enemyPoints.push_back(pointId);
+    return static_cast<int>(m_enemyPoints.size()) - 1;
+}
+
 void CScriptFixture::text(const std::string& key, const std::string& value)
 {
     m_texts[key] = value;

@@ -74,6 +74,9 @@ protected:
     // An enemy point on a new path point; answers its index for
     // addEnemyOfKind.
     int enemyPoint(int x, int y);
+    // An enemy point on a path point that is already there (an object's,
+    // say); answers its index.
+    int enemyPointOn(int pointId);
     // The level gets a warrior controller (an enemy controller is always there).
     void withWarriors() { m_warriors = true; }
     // A dictionary text (replacing the game's own, if any).
