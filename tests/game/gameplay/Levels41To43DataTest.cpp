@@ -1,7 +1,7 @@
 // The data of levels 41 to 43 as their scripts need it: the runner's check,
 // a minute of play without a sanitizer report, no text left as a "%key%"
 // and no stock run below zero, and every map object, enemy point, node and
-// text the scripts bind to.
+// text the scripts bind to; level 43 played through to its end.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "game/gameplay/GamePlayScene.h"
+#include "game/level/FieldNode.h"
 #include "game/level/GraphMov.h"
 #include "game/objects/ObjectNode.h"
+#include "game/scripts/Tutorial.h"
+#include "game/units/EnemyController.h"
+#include "game/units/EnemyNode.h"
 #include "tests/game/gameplay/LevelDataFixture.h"
 
 using namespace ketra;
@@ -47,6 +51,20 @@ const SLevelNeeds kNeeds[] = {
      3,
      false,
      {"Level42Title", "Level42Text", "Obj42_1", "Obj42_2"}},
+    {43,
+     {{0, "GObjectDamNode"},
+      {1, "GObjectAerostatNode"},
+      {2, "GObjectAerostatNode"},
+      {3, "GObjectDamNode"},
+      {4, "GObjectDamNode"},
+      {5, "GObjectDamNode"},
+      {6, "GObjectDamNode"},
+      {7, "GObjectDamTreeNode"},
+      {8, "GObjectSwampNode"}},
+     3,
+     3,
+     false,
+     {"Level43Title", "Level43Text", "Obj43_1", "Obj43_2", "Obj43_3"}},
 };
 
 class Levels41To43DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevelNeeds>
@@ -87,4 +105,55 @@ TEST_P(Levels41To43DataTest, AMinuteOfPlayLeavesNoKeyShownAndNoStockBelowZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Levels41To43DataTest, ::testing::ValuesIn(kNeeds), game::test::levelName<SLevelNeeds>);
+
+// Level 43 from its dialog to its end: each great golem takes the field at
+// the end of its own road, the one at the tree's roots withers the tree;
+// with the golems gone (the damage lines stand for the lightning tower's
+// work), the rockfall cleared and the first balloon flown, the hanging
+// gardens lie in their beds and bear; rain on the swamp raises the tree and
+// six seconds later the scroll is found.
+class Level43DataTest : public game::test::CLevelDataTest
+{
+protected:
+    Level43DataTest() : CLevelDataTest("level43_home_") {}
+};
+
+TEST_F(Level43DataTest, APlayerSavesTheTreeAndBringsTheGardensDownWithTheLevelsStock)
+{
+    game::GGamePlayScene* scene =
+        openLevel(43, "start\nmouse up 683 300\nmouse up 683 300\nmouse up 683 300\nmouse up 683 300\n");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_FALSE(scene->getTutorial()->isDialogActive());
+    expectNodes(scene, {{{"big_tree", "img"}, {"down", "up"}}});
+    game::runner::CLevelRunner& runner = *m_runner;
+
+    ASSERT_EQ(play(runner, "wait 20000 script.step == 2\nexpect fields.2.blocked == true\n"), "");
+    const auto& enemies = scene->getEnemyController()->getEnemies();
+    ASSERT_EQ(enemies.size(), 3u);
+    const char* const roads[] = {"16fieldT", "19fieldX", "22fieldY"};
+    for (unsigned i = 0; i < 3; ++i)
+    {
+        ASSERT_NE(enemies[i]->getTargetField(), nullptr);
+        EXPECT_EQ(std::string(enemies[i]->getTargetField()->getName().getText().c_str()), roads[i]) << i;
+    }
+
+    EXPECT_EQ(play(runner, "damage enemy0 1000\ndamage enemy1 1000\ndamage enemy2 1000\nwait 5000 enemyCount == 0\n"
+                           "wait 1000 script.step == 3\n"
+                           "press_object 0\nwait 40000 objects.0.active == false\n"
+                           "press_object 1\nwait 60000 objects.1.active == false\ntick 100\n"),
+              "");
+    for (unsigned garden : {0u, 1u})
+    {
+        game::GFieldNode* field = scene->getFields()[garden];
+        EXPECT_EQ(scene::CBaseNode::getParentOf(field), scene->getLevelRoot()) << garden;
+        EXPECT_EQ(field->getScale(), core::vector3df(1, 1, 1)) << garden;
+    }
+    const u32 food = scene->getFood();
+    scene->orderField(scene->getFields()[0]);
+    EXPECT_EQ(play(runner, "wait 60000 stock.food > " + std::to_string(food) + "\n"), "") << "the garden bears";
+
+    EXPECT_EQ(play(runner, "drag 1 24swamp\nwait 30000 objects.8.active == false\nwait 8000 found.scrolls == 1\n"
+                           "stock food 30\nwait 20000 end.started == true\n"),
+              "");
+}
 } // namespace
