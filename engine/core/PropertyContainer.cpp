@@ -63,11 +63,6 @@ PropertyDataPtr CPropertyContainer::getByIndex(u32 index) const
     return index < m_entries.size() ? m_entries[index]->value : PropertyDataPtr();
 }
 
-IPropertyData* CPropertyContainer::peekByIndex(u32 index) const
-{
-    return index < m_entries.size() ? m_entries[index]->value.get() : nullptr;
-}
-
 const core::stringc& CPropertyContainer::getNameByIndex(u32 index) const
 {
     return index < m_entries.size() ? m_entries[index]->name : core::emptyStringC();

@@ -61,7 +61,10 @@ public:
     PropertyDataPtr getByIndex(u32 index) const;
     // The value at an index without a reference of its own (null past the
     // end or for an empty entry): valid while the entry keeps it.
-    IPropertyData* peekByIndex(u32 index) const;
+    IPropertyData* peekByIndex(u32 index) const
+    {
+        return index < m_entries.size() ? m_entries[index]->value.get() : nullptr;
+    }
     // The name at an index; the empty text past the end.
     const core::stringc& getNameByIndex(u32 index) const;
     s32 indexOf(const core::stringc& name) const;

@@ -1,6 +1,7 @@
 #include "engine/core/PropertyDataValues.h"
 
 #include <cstdio>
+#include <typeinfo>
 
 #include "engine/core/Easing.h"
 #include "engine/core/MathUtil.h"
@@ -11,6 +12,13 @@ namespace ketra
 {
 namespace
 {
+// Target and out of the very class of the value: they can be interpolated
+// with it (the answer of the type-id test, without its virtual calls).
+bool sameClass(const IPropertyData* self, const IPropertyData* target, const IPropertyData* out)
+{
+    return target && out && typeid(*target) == typeid(*self) && typeid(*out) == typeid(*self);
+}
+
 template <class T>
 void scanFloatsT(const T* text, f32* out, u32 count)
 {
@@ -94,7 +102,7 @@ bool CPropertyDataInt::equals(const IPropertyData& other) const
 
 bool CPropertyDataInt::interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const
 {
-    if (!canInterpolateWith(target, out))
+    if (!(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
     const s32 change = wrapSub(static_cast<const CPropertyDataInt*>(target)->value, value);
     static_cast<CPropertyDataInt*>(out)->value = wrapAdd(value, core::truncToS32(static_cast<f32>(change) * t));
@@ -104,7 +112,7 @@ bool CPropertyDataInt::interpolate(const IPropertyData* target, IPropertyData* o
 bool CPropertyDataInt::interpolateEased(const IPropertyData* target, IPropertyData* out, f32 t, u32 easing, f32,
                                         f32) const
 {
-    if (!canInterpolateWith(target, out))
+    if (!(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
     auto* o = static_cast<CPropertyDataInt*>(out);
     const core::EasingFunction ease = core::EasingTable::get(easing);
@@ -133,7 +141,7 @@ bool CPropertyDataBool::equals(const IPropertyData& other) const
 
 bool CPropertyDataBool::interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const
 {
-    if (!canInterpolateWith(target, out))
+    if (!(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
     auto* o = static_cast<CPropertyDataBool*>(out);
     const bool next = (t == 1.0f) ? static_cast<const CPropertyDataBool*>(target)->value : value;
@@ -157,7 +165,7 @@ bool CPropertyDataFloat::equals(const IPropertyData& other) const
 
 bool CPropertyDataFloat::interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const
 {
-    if (!canInterpolateWith(target, out))
+    if (!(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
     static_cast<CPropertyDataFloat*>(out)->value = lerp(value, static_cast<const CPropertyDataFloat*>(target)->value, t);
     return true;
@@ -166,7 +174,7 @@ bool CPropertyDataFloat::interpolate(const IPropertyData* target, IPropertyData*
 bool CPropertyDataFloat::interpolateEased(const IPropertyData* target, IPropertyData* out, f32 t, u32 easing, f32,
                                           f32) const
 {
-    if (!canInterpolateWith(target, out))
+    if (!(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
     const f32 to = static_cast<const CPropertyDataFloat*>(target)->value;
     static_cast<CPropertyDataFloat*>(out)->value = core::EasingTable::evaluate(easing, t, value, to - value);
@@ -193,7 +201,7 @@ bool CPropertyDataColor::equals(const IPropertyData& other) const
 
 bool CPropertyDataColor::interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const
 {
-    if (!canInterpolateWith(target, out))
+    if (!(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
     static_cast<CPropertyDataColor*>(out)->value =
         static_cast<const CPropertyDataColor*>(target)->value.getInterpolated(value, t);
@@ -231,7 +239,7 @@ bool CPropertyDataColorf::equals(const IPropertyData& other) const
 
 bool CPropertyDataColorf::interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const
 {
-    if (!canInterpolateWith(target, out))
+    if (!(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
     const video::SColorf& to = static_cast<const CPropertyDataColorf*>(target)->value;
     static_cast<CPropertyDataColorf*>(out)->value =
@@ -270,7 +278,7 @@ bool CPropertyDataVector2d::equals(const IPropertyData& other) const
 
 bool CPropertyDataVector2d::interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const
 {
-    if (!canInterpolateWith(target, out))
+    if (!(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
     const core::vector2df& to = static_cast<const CPropertyDataVector2d*>(target)->value;
     static_cast<CPropertyDataVector2d*>(out)->value.set(lerp(value.x, to.x, t), lerp(value.y, to.y, t));
@@ -281,7 +289,7 @@ bool CPropertyDataVector2d::interpolateEased(const IPropertyData* target, IPrope
                                              f32) const
 {
     const core::EasingFunction ease = core::EasingTable::get(easing);
-    if (!ease || !canInterpolateWith(target, out))
+    if (!ease || !(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
     const core::vector2df& to = static_cast<const CPropertyDataVector2d*>(target)->value;
     // The curve is taken once for both components.
@@ -324,7 +332,7 @@ bool CPropertyDataVector3d::equals(const IPropertyData& other) const
 
 bool CPropertyDataVector3d::interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const
 {
-    if (!canInterpolateWith(target, out))
+    if (!(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
     const core::vector3df& to = static_cast<const CPropertyDataVector3d*>(target)->value;
     static_cast<CPropertyDataVector3d*>(out)->value.set(lerp(value.x, to.x, t), lerp(value.y, to.y, t),
@@ -336,7 +344,7 @@ bool CPropertyDataVector3d::interpolateEased(const IPropertyData* target, IPrope
                                              f32) const
 {
     const core::EasingFunction ease = core::EasingTable::get(easing);
-    if (!ease || !canInterpolateWith(target, out))
+    if (!ease || !(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
     const core::vector3df& to = static_cast<const CPropertyDataVector3d*>(target)->value;
     // The curve is taken once for the three components.
@@ -379,7 +387,7 @@ bool CPropertyDataRect::equals(const IPropertyData& other) const
 
 bool CPropertyDataRect::interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const
 {
-    if (!canInterpolateWith(target, out))
+    if (!(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
     const core::rectf& to = static_cast<const CPropertyDataRect*>(target)->value;
     static_cast<CPropertyDataRect*>(out)->value =
@@ -399,7 +407,7 @@ bool CPropertyDataString::equals(const IPropertyData& other) const
 
 bool CPropertyDataString::interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const
 {
-    if (!canInterpolateWith(target, out) || !(t >= 1.0f))
+    if (!(sameClass(this, target, out) || canInterpolateWith(target, out)) || !(t >= 1.0f))
         return false;
     static_cast<CPropertyDataString*>(out)->value = static_cast<const CPropertyDataString*>(target)->value;
     return true;
@@ -413,7 +421,7 @@ bool CPropertyDataStringW::equals(const IPropertyData& other) const
 
 bool CPropertyDataStringW::interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const
 {
-    if (!canInterpolateWith(target, out) || !(t >= 1.0f))
+    if (!(sameClass(this, target, out) || canInterpolateWith(target, out)) || !(t >= 1.0f))
         return false;
     static_cast<CPropertyDataStringW*>(out)->value = static_cast<const CPropertyDataStringW*>(target)->value;
     return true;
@@ -435,7 +443,7 @@ bool CPropertyDataStringWArray::equals(const IPropertyData& other) const
 
 bool CPropertyDataStringWArray::interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const
 {
-    if (!canInterpolateWith(target, out) || !(t >= 1.0f))
+    if (!(sameClass(this, target, out) || canInterpolateWith(target, out)) || !(t >= 1.0f))
         return false;
     static_cast<CPropertyDataStringWArray*>(out)->value = static_cast<const CPropertyDataStringWArray*>(target)->value;
     return true;

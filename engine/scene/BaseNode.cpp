@@ -66,6 +66,15 @@ namespace
 {
 // Scale treated as none within this tolerance per component.
 constexpr f32 kUnitScaleTolerance = 1e-6f;
+
+// Whether the matrix's identity test can succeed, from the elements a 2D
+// transform moves first: most parents are told apart here without the full
+// test.  A node's absolute matrix is only ever written through copies and
+// the writing accessors, so its identity flag is never set for other values.
+bool mayBeIdentity(const core::matrix4& m)
+{
+    return core::equalsFloat(m.M[12], 0.0f) && core::equalsFloat(m.M[13], 0.0f) && core::equalsFloat(m.M[0], 1.0f);
+}
 } // namespace
 
 CBaseNode::CBaseNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager)
@@ -259,7 +268,7 @@ void CBaseNode::updateAbsoluteTransformation()
     else
     {
         const core::matrix4& parent = m_parent->m_absoluteTransformation;
-        if (parent.isIdentity())
+        if (mayBeIdentity(parent) && parent.isIdentity())
             m_absoluteTransformation = relative;
         else if (m_relativeIsIdentity)
             m_absoluteTransformation = parent;

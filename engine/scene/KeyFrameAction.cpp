@@ -73,8 +73,16 @@ void CKeyFrameAction::setNode(CBaseNode* node)
         return;
     const PropertyDescriptorList& descriptors = node->getPropertyDescriptors();
     m_propertyMap.clear();
+    m_setters.clear();
     for (u32 p = 0; p < m_properties->getCount(); ++p)
-        m_propertyMap.push_back(findPropertyDescriptor(descriptors, m_properties->getNameByIndex(p)));
+    {
+        const s32 index = findPropertyDescriptor(descriptors, m_properties->getNameByIndex(p));
+        m_propertyMap.push_back(index);
+        m_setters.push_back(index >= 0 && static_cast<u32>(index) < descriptors.size()
+                                ? descriptors[static_cast<u32>(index)].setter
+                                : nullptr);
+    }
+    m_settersNode = node;
     m_frameIndex = 0;
     m_timeInFrame = 0.0f;
 }
@@ -127,6 +135,15 @@ void CKeyFrameAction::setNodeValue(u32 property)
 {
     if (!m_node || property >= m_propertyMap.size() || m_propertyMap[property] < 0)
         return;
+    // The setter found with the map when the map was made for this node,
+    // else the node's descriptor (a map kept from another node).
+    if (m_node == m_settersNode && property < m_setters.size())
+    {
+        // A holder of its own keeps the value alive through the setter.
+        if (const PropertySetter setter = m_setters[property])
+            setter(m_node, m_properties->getByIndex(property));
+        return;
+    }
     m_node->setPropertyByIndex(m_propertyMap[property], m_properties->getByIndex(property));
 }
 

@@ -102,6 +102,10 @@ private:
     void checkJumps();
 
     core::array<s32> m_propertyMap;
+    // The node's setter per animated property (null: none), looked up with
+    // the map for m_settersNode.
+    core::array<PropertySetter> m_setters;
+    const CBaseNode* m_settersNode = nullptr;
     core::array<SKeyFrame> m_keyFrames;
     s32 m_frameIndex = 0;
     f32 m_timeInFrame = 0.0f;
