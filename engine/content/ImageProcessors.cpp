@@ -52,19 +52,29 @@ IContentObject* CImageTextureProcessor::load(CContentManager* manager, io::IRead
 {
     if (!manager || !file)
         return nullptr;
+    // A driver that made no texture of this image makes none the next time
+    // either (the Null driver makes none at all): decoding it again only to
+    // throw it away cost a whole decode for every request, and an atlas image
+    // is asked for by every collection and scene that names it.
+    if (m_untexturedFiles.count(file->getFileName()))
+        return nullptr;
     const auto content = core::adopt(manager->getContentFromFile(CT_IMAGE, file));
     video::CImageBuffer* image = dynamic_cast<video::CImageBuffer*>(content.get());
     if (!image)
         return nullptr;
     const auto texture = core::adopt(m_videoDriver ? m_videoDriver->createDeviceTexture(image) : nullptr);
     if (!texture)
+    {
+        m_untexturedFiles.insert(file->getFileName());
         return nullptr;
+    }
     return new scene::SImageTexture(ref, file->getFileName(), texture.get());
 }
 
 bool CImageTextureProcessor::onVideoDriverReleased(CEventSystemVideoDriverReleased*)
 {
     m_videoDriver = nullptr;
+    m_untexturedFiles.clear();
     return false;
 }
 
@@ -72,6 +82,7 @@ bool CImageTextureProcessor::onVideoDriverCreated(CEventSystemVideoDriverCreated
 {
     // Normally null after event 10; a driver still held is let go rather
     // than leaked.
+    m_untexturedFiles.clear();
     if (event->driver != m_videoDriver)
     {
         m_videoDriver.reset(event->driver);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+
 #include "engine/content/ContentProcessor.h"
 #include "engine/core/RefPtr.h"
 
@@ -42,6 +44,10 @@ public:
 
 private:
     core::ref_ptr<video::IVideoDriver> m_videoDriver;
+    // Files whose image the current driver made no texture of (the Null
+    // driver makes none): asked again, they answer null without being
+    // decoded again. Emptied when the driver changes.
+    std::set<core::stringw> m_untexturedFiles;
 };
 
 // 'atex': a whole image file as one atlas texture.

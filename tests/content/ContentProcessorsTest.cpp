@@ -16,6 +16,9 @@
 #include "engine/particles/EmitterFactory.h"
 #include "engine/particles/ParticleCollection.h"
 #include "engine/video/ImageBuffer.h"
+#include "engine/video/ImageCodecManager.h"
+#include "engine/io/WriteFile.h"
+#include "engine/video/NullDriver.h"
 
 using namespace ketra;
 using namespace ketra::content;
@@ -216,6 +219,40 @@ TEST(ContentProcessors, SoundPackIsSharedAndNamesItsSoundsFromItsFolder)
     EXPECT_TRUE(f.manager->saveContent(CT_SOUND_PACK, pack, w("out.xml"), nullptr));
     EXPECT_TRUE(data.exists("out.xml"));
     EXPECT_FALSE(f.manager->saveContent(CT_PARTICLE_EMITTER, pack, w("out2.xml"), nullptr));
+}
+
+// The Null driver makes no device textures: an image it made none of is not
+// decoded again when it is asked for again (here the file has been spoiled
+// meanwhile, and the second request reads nothing of it), so a data set
+// played without a screen does not decode every atlas image for each
+// collection and scene that names it.
+TEST(ContentProcessors, AnImageTheDriverMadeNoTextureOfIsNotDecodedAgain)
+{
+    CDataFolder data("untextured_images");
+    data.write("images/c.png", "");
+    auto fileSystem = core::adopt(makeTestFileSystem());
+    {
+        auto image = core::adopt(new video::CImageBuffer(SContentRef(), video::ECF_A8R8G8B8, core::dimension2di(4, 4)));
+        auto file = core::adopt<io::IWriteFile>(fileSystem->createAndWriteFile(w("images/c.png")));
+        ASSERT_NE(file.get(), nullptr);
+        ASSERT_TRUE(getImageCodecManager()->writeImageFile(image.get(), file.get()));
+    }
+    auto driver = core::adopt(video::createNullDriver(SKetraCreationParameters(), nullptr));
+    ASSERT_NE(driver, nullptr);
+    auto processors = core::adopt(new CContentProcessorsManager(driver.get(), nullptr, fileSystem.get(), nullptr));
+    auto manager = core::adopt(new CContentManager(nullptr, fileSystem.get(), processors.get()));
+    EXPECT_EQ(core::adopt<IContentObject>(manager->getContent(CT_IMAGE_TEXTURE, w("images/c.png"), false)).get(),
+              nullptr);
+
+    // Unused content goes between the requests, as between two steps of a
+    // loading scene.
+    manager->releaseUnused();
+    data.write("images/c.png", "not an image");
+    testing::internal::CaptureStdout();
+    auto again = core::adopt<IContentObject>(manager->getContent(CT_IMAGE_TEXTURE, w("images/c.png"), false));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(again.get(), nullptr);
+    EXPECT_EQ(out.find("Can't load image"), std::string::npos) << out;
 }
 
 TEST(ContentProcessors, MissingSubsystemsAndBrokenFilesGiveNull)

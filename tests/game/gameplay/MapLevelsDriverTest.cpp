@@ -1,0 +1,142 @@
+// The map of levels starts every level in the whole game on the built data:
+// with every level open in the player's profile, the presses on a level's
+// button select it and start it through the intro, the level's scene opens
+// and its start card starts its own script, and the game menu leads back to
+// the map through the main menu. The null driver keeps the many level
+// starts cheap; it makes no textures to hit, so each press is handed to the
+// top scene as its press handler receives it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/EventNode.h"
+#include "engine/core/RefPtr.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/io/Profile.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/scene/ControlNode.h"
+#include "game/gameplay/GamePlayScene.h"
+#include "game/scripts/Tutorial.h"
+#include "game/shell/BaseScene.h"
+#include "game/shell/IntroScene.h"
+#include "game/shell/LogosScene.h"
+#include "game/shell/MapScene.h"
+#include "tests/game/driver/GameDriver.h"
+
+using namespace ketra;
+using game::test::CGameDriver;
+
+namespace
+{
+struct SLevelRange
+{
+    int first;
+    int last;
+};
+
+std::string stackText(const CGameDriver& game)
+{
+    std::string text;
+    for (const std::string& name : game.sceneStack())
+        text += name + " ";
+    return text;
+}
+
+class MapLevelsDriverTest : public ::testing::TestWithParam<SLevelRange>
+{
+protected:
+    // Waits until the scene of the class is the top one and takes input.
+    bool reach(const char* sceneClass)
+    {
+        return m_game->advanceUntil([&] { return m_game->currentSceneClass() == sceneClass; }, 30000) &&
+               m_game->waitForScene(m_game->currentSceneName());
+    }
+
+    // The player's press on a control of the top scene.
+    void press(const std::string& path)
+    {
+        auto* scene = scene::nodeCast<game::GBaseScene>(m_game->currentScene());
+        ASSERT_NE(scene, nullptr) << stackText(*m_game);
+        auto* control = scene::nodeCast<scene::CControlNode>(m_game->findNode(path));
+        ASSERT_NE(control, nullptr) << path;
+        ASSERT_TRUE(m_game->isVisible(path)) << path;
+        auto event = core::ref_ptr<CEventNodeButtonNotify>::adopt(new CEventNodeButtonNotify(control));
+        scene->OnEventSceneNotifyPress(event.get());
+        m_game->frame();
+    }
+
+    std::unique_ptr<CGameDriver> m_game;
+};
+
+TEST_P(MapLevelsDriverTest, EachLevelsButtonStartsTheLevelWithItsScript)
+{
+    const std::filesystem::path data = game::test::builtDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "no built game data";
+    game::GLogosScene::resetPreloadStages();
+    game::GIntroScene::setFirstStart(true);
+    CGameDriver::SOptions options;
+    options.dataDir = data;
+    options.name = "map-levels-" + std::to_string(GetParam().first);
+    options.openGL = false;
+    options.frameMs = 30;
+    m_game = std::make_unique<CGameDriver>(options);
+    ASSERT_TRUE(m_game->start());
+    CProfileManager* profiles = m_game->device()->getProfileManager();
+    ASSERT_TRUE(profiles->addProfile(core::stringw(u"Robin")));
+    ASSERT_TRUE(profiles->setActiveProfile(profiles->getProfileCount() - 1));
+    CProfile* profile = profiles->getActiveProfile();
+    profile->setBool("Cartoon", true);
+    for (int level = 1; level <= game::GMapScene::LEVEL_COUNT; ++level)
+        profile->setInt(core::stringc(("Level" + std::to_string(level)).c_str()), game::GMapScene::LEVEL_GOLD);
+    ASSERT_TRUE(reach("GChoiceLevelScene"));
+
+    for (int number = GetParam().first; number <= GetParam().last; ++number)
+    {
+        SCOPED_TRACE("level " + std::to_string(number));
+        // A level whose scene is not in the data set yet cannot be started
+        // (the intro says so in the log and stays): it is passed over.
+        if (!std::filesystem::exists(data / "assets" / "scenes" / ("Scene" + std::to_string(number) + ".kscn")))
+            continue;
+        ASSERT_NO_FATAL_FAILURE(press("Scene/GameButton"));
+        ASSERT_TRUE(reach("GMapScene")) << stackText(*m_game);
+        auto* map = scene::nodeCast<game::GMapScene>(m_game->currentScene());
+        ASSERT_NE(map, nullptr);
+        // The first press selects the level, the second starts it.
+        const std::string button = "Scene/" + std::to_string(number);
+        if (map->getSelectedLevel() != number - 1)
+        {
+            ASSERT_NO_FATAL_FAILURE(press(button));
+            ASSERT_EQ(map->getSelectedLevel(), number - 1);
+            ASSERT_EQ(m_game->currentSceneClass(), "GMapScene");
+        }
+        ASSERT_NO_FATAL_FAILURE(press(button));
+        ASSERT_TRUE(reach("GGamePlayScene")) << stackText(*m_game);
+        auto* level = scene::nodeCast<game::GGamePlayScene>(m_game->currentScene());
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->getLevelNumber(), number);
+        ASSERT_NO_FATAL_FAILURE(press("Scene/Interface/start_panel"));
+        ASSERT_TRUE(m_game->advanceUntil([&] { return level->getTutorial() != nullptr; }, 5000));
+        EXPECT_EQ(level->getTutorial()->getScriptLevel(), number);
+
+        // Back to the map: the game menu, the main menu and its game button.
+        ASSERT_NO_FATAL_FAILURE(press("Scene/Interface/menu_button"));
+        ASSERT_TRUE(reach("GGameMenuScene")) << stackText(*m_game);
+        ASSERT_NO_FATAL_FAILURE(press("Scene/MainMenuButton"));
+        ASSERT_TRUE(reach("GQuitScene")) << stackText(*m_game);
+        ASSERT_NO_FATAL_FAILURE(press("Scene/MainMenuButton"));
+        ASSERT_TRUE(reach("GChoiceLevelScene")) << stackText(*m_game);
+    }
+}
+
+// Ten levels a test, so that the ranges run side by side.
+INSTANTIATE_TEST_SUITE_P(Levels, MapLevelsDriverTest,
+                         ::testing::Values(SLevelRange{1, 10}, SLevelRange{11, 20}, SLevelRange{21, 30},
+                                           SLevelRange{31, 40}, SLevelRange{41, 50}),
+                         [](const ::testing::TestParamInfo<SLevelRange>& info) {
+                             return "Levels" + std::to_string(info.param.first) + "To" +
+                                    std::to_string(info.param.last);
+                         });
+} // namespace
