@@ -46,16 +46,32 @@ const SLevelNeeds kNeeds[] = {
      "wait 90000 objects.0.active == false\ntick 40000\nexpect enemyCount <= 1\n"},
     {29, 2, {}, 0, 0, 4, 3, {{{"big_tree", "img"}, {"down", "up"}}},
      {"Dialog29_1", "Dialog29_4", "Level29Title", "Level29Text", "Obj29_1", "Obj29_2"},
-     // The ents can only reach the field at the tree's roots; once they are
-     // gone and the dam is open, the swamp takes the rain.
-     "expect enemyCount == 3\nwait 30000 fields.2.blocked == true\ndamage enemy0 1000\ndamage enemy1 1000\n"
+     // The ents can only reach the field at the tree's roots, and the tree
+     // withers once the script has seen the field taken (ents driven off in
+     // the same moment would leave it standing, and the scroll in it); once
+     // they are gone and the dam is open, the swamp takes the rain, the tree
+     // stands again and gives up the scroll six seconds later.
+     "expect enemyCount == 3\nwait 30000 fields.2.blocked == true\nwait 1000 script.step == 2\n"
+     "damage enemy0 1000\ndamage enemy1 1000\n"
      "damage enemy2 1000\nwait 5000 enemyCount == 0\npress_object 1\nwait 40000 objects.1.active == false\n"
-     "wait 60000 clouds.0.weather == 1\ndrag 1 9swamp\nwait 30000 objects.0.active == false\n"},
+     "wait 60000 clouds.0.weather == 1\ndrag 1 9swamp\nwait 30000 objects.0.active == false\n"
+     "tick 5900\nexpect found.scrolls == 0\nwait 300 found.scrolls == 1\nwait 20000 end.started == true\n"},
     {30, 4, {0}, -1, 3, 4, 1, {},
      {"Dialog30_1", "Dialog30_4", "Level30Title", "Level30Text", "Obj30_1", "Obj30_2"},
-     // The first fallen tree gives its store.
+     // Each fallen tree and the box give their store. The ent on the road is
+     // driven off first: a worker it meets on his way runs home and his
+     // order is given back, so the box would stay shut. A store on the way
+     // blocks an order, so the stores are fetched before the den is broken;
+     // the den sends an ent each minute while it stands.
      "expect enemyCount == 1\npress_object 1\nwait 40000 objects.1.active == false\n"
-     "wait 1000 pickups.0.visible == true\n"},
+     "wait 1000 pickups.0.visible == true\ndamage enemy0 1000\nwait 5000 enemyCount == 0\n"
+     "press_object 2\nwait 40000 objects.2.active == false\nwait 1000 pickups.1.visible == true\n"
+     "press_object 3\nwait 40000 objects.3.active == false\nwait 1000 pickups.2.visible == true\n"
+     "wait 30000 enemyCount == 1\ndamage enemy1 1000\nwait 5000 enemyCount == 0\n"
+     "pickup 0\npickup 1\npickup 2\nwait 40000 pickups.0.visible == false\n"
+     "wait 40000 pickups.1.visible == false\nwait 40000 pickups.2.visible == false\n"
+     "workers 3\npress_object 0\npress_object 0\npress_object 0\nwait 90000 objects.0.active == false\n"
+     "stock wood 20\nwait 20000 end.started == true\n"},
 };
 
 class Levels28To30DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevelNeeds>
