@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/content/AtlasTexture.h"
@@ -20,6 +21,7 @@
 #include "game/shell/LogosScene.h"
 #include "tests/game/driver/DataFixture.h"
 #include "tests/game/driver/GameDriver.h"
+#include "tests/game/gameplay/BuiltDataGame.h"
 
 using namespace ketra;
 using game::test::CDataFixture;
@@ -55,19 +57,10 @@ TEST(GameEndingOnBuiltData, WinningTheLastLevelShowsTheEndingThenItsResultsThenT
     fs::copy_file(kSampleLevel / "Level1Graph.xml", data.assets() / "scenes" / "Level50Graph.xml",
                   fs::copy_options::overwrite_existing);
 
-    game::GLogosScene::resetPreloadStages();
-    game::GIntroScene::setFirstStart(true);
-    CGameDriver::SOptions options;
-    options.dataDir = data.dir();
-    options.name = "game-ending";
-    options.openGL = true;
-    options.frameMs = 30;
-    CGameDriver game(options);
-    ASSERT_TRUE(game.start());
-    CProfileManager* profiles = game.device()->getProfileManager();
-    ASSERT_TRUE(profiles->addProfile(core::stringw(u"Robin")));
-    ASSERT_TRUE(profiles->setActiveProfile(profiles->getProfileCount() - 1));
-    CProfile* profile = profiles->getActiveProfile();
+    const std::unique_ptr<CGameDriver> started = game::test::startWithPlayer(data.dir(), "game-ending", true);
+    ASSERT_TRUE(started);
+    CGameDriver& game = *started;
+    CProfile* profile = game.device()->getProfileManager()->getActiveProfile();
     profile->setBool("Cartoon", true);
     for (int level = 1; level < 50; ++level)
         profile->setInt(core::stringc(("Level" + std::to_string(level)).c_str()), 1);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/core/EventNode.h"
@@ -23,19 +24,15 @@
 #include "game/shell/LevelResultsScene.h"
 #include "game/shell/LogosScene.h"
 #include "tests/game/driver/GameDriver.h"
+#include "tests/game/gameplay/BuiltDataGame.h"
 
 using namespace ketra;
 using game::test::CGameDriver;
+using game::test::pressOn;
+using game::test::stackText;
 
 namespace
 {
-std::string stackText(const CGameDriver& game)
-{
-    std::string text;
-    for (const std::string& name : game.sceneStack())
-        text += name + " ";
-    return text;
-}
 
 template <class T>
 T* topScene(CGameDriver& game)
@@ -43,34 +40,15 @@ T* topScene(CGameDriver& game)
     return scene::nodeCast<T>(game.currentScene());
 }
 
-// The player's press on a control, handed to its scene as the press
-// handler receives it (the null driver hits no pictures).
-void pressOn(CGameDriver& game, game::GBaseScene* scene, const std::string& path)
-{
-    auto* control = scene::nodeCast<scene::CControlNode>(game.findNode(path));
-    ASSERT_NE(control, nullptr) << path;
-    auto press = core::ref_ptr<CEventNodeButtonNotify>::adopt(new CEventNodeButtonNotify(control));
-    scene->OnEventSceneNotifyPress(press.get());
-}
-
 TEST(LevelEndOnBuiltData, AWonLevelOpensItsResultsOnceAndTheMapShowsTheNextLevelOpen)
 {
     const std::filesystem::path data = game::test::builtDataDir();
     if (data.empty())
         GTEST_SKIP() << "no built game data";
-    game::GLogosScene::resetPreloadStages();
-    game::GIntroScene::setFirstStart(true);
-    CGameDriver::SOptions options;
-    options.dataDir = data;
-    options.name = "level-end";
-    options.openGL = false;
-    options.frameMs = 30;
-    CGameDriver game(options);
-    ASSERT_TRUE(game.start());
-    CProfileManager* profiles = game.device()->getProfileManager();
-    ASSERT_TRUE(profiles->addProfile(core::stringw(u"Robin")));
-    ASSERT_TRUE(profiles->setActiveProfile(0u));
-    profiles->getActiveProfile()->setBool("Cartoon", true);
+    const std::unique_ptr<CGameDriver> started = game::test::startWithPlayer(data, "level-end", false);
+    ASSERT_TRUE(started);
+    CGameDriver& game = *started;
+    game.device()->getProfileManager()->getActiveProfile()->setBool("Cartoon", true);
     ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "GChoiceLevelScene"; }, 30000));
     ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
 
@@ -134,7 +112,7 @@ TEST(LevelEndOnBuiltData, AWonLevelOpensItsResultsOnceAndTheMapShowsTheNextLevel
     EXPECT_EQ(std::count(cues.begin(), cues.end(), "Level_End"), 1);
 
     // The profile holds the gold medal and level 2 open.
-    CProfile* profile = profiles->getActiveProfile();
+    CProfile* profile = game.device()->getProfileManager()->getActiveProfile();
     EXPECT_EQ(profile->getInt("Level1"), 1);
     EXPECT_EQ(profile->getInt("Level2"), 4);
 

@@ -24,9 +24,11 @@
 #include "game/shell/LogosScene.h"
 #include "game/shell/MapScene.h"
 #include "tests/game/driver/GameDriver.h"
+#include "tests/game/gameplay/BuiltDataGame.h"
 
 using namespace ketra;
 using game::test::CGameDriver;
+using game::test::stackText;
 
 namespace
 {
@@ -35,14 +37,6 @@ struct SLevelRange
     int first;
     int last;
 };
-
-std::string stackText(const CGameDriver& game)
-{
-    std::string text;
-    for (const std::string& name : game.sceneStack())
-        text += name + " ";
-    return text;
-}
 
 class MapLevelsDriverTest : public ::testing::TestWithParam<SLevelRange>
 {
@@ -59,11 +53,8 @@ protected:
     {
         auto* scene = scene::nodeCast<game::GBaseScene>(m_game->currentScene());
         ASSERT_NE(scene, nullptr) << stackText(*m_game);
-        auto* control = scene::nodeCast<scene::CControlNode>(m_game->findNode(path));
-        ASSERT_NE(control, nullptr) << path;
         ASSERT_TRUE(m_game->isVisible(path)) << path;
-        auto event = core::ref_ptr<CEventNodeButtonNotify>::adopt(new CEventNodeButtonNotify(control));
-        scene->OnEventSceneNotifyPress(event.get());
+        ASSERT_NO_FATAL_FAILURE(game::test::pressOn(*m_game, scene, path));
         m_game->frame();
     }
 
@@ -75,19 +66,9 @@ TEST_P(MapLevelsDriverTest, EachLevelsButtonStartsTheLevelWithItsScript)
     const std::filesystem::path data = game::test::builtDataDir();
     if (data.empty())
         GTEST_SKIP() << "no built game data";
-    game::GLogosScene::resetPreloadStages();
-    game::GIntroScene::setFirstStart(true);
-    CGameDriver::SOptions options;
-    options.dataDir = data;
-    options.name = "map-levels-" + std::to_string(GetParam().first);
-    options.openGL = false;
-    options.frameMs = 30;
-    m_game = std::make_unique<CGameDriver>(options);
-    ASSERT_TRUE(m_game->start());
-    CProfileManager* profiles = m_game->device()->getProfileManager();
-    ASSERT_TRUE(profiles->addProfile(core::stringw(u"Robin")));
-    ASSERT_TRUE(profiles->setActiveProfile(profiles->getProfileCount() - 1));
-    CProfile* profile = profiles->getActiveProfile();
+    m_game = game::test::startWithPlayer(data, "map-levels-" + std::to_string(GetParam().first), false);
+    ASSERT_TRUE(m_game);
+    CProfile* profile = m_game->device()->getProfileManager()->getActiveProfile();
     profile->setBool("Cartoon", true);
     for (int level = 1; level <= game::GMapScene::LEVEL_COUNT; ++level)
         profile->setInt(core::stringc(("Level" + std::to_string(level)).c_str()), game::GMapScene::LEVEL_GOLD);

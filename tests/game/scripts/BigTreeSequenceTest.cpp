@@ -70,17 +70,6 @@ void PrintTo(const STreeCase& c, std::ostream* out)
     *out << c.name;
 }
 
-std::string treeNode()
-{
-    const std::string tint =
-        R"(<Animator Type="KeyFrame"><Properties><color Name="TintColor" Value="ffffffff"/></Properties>)"
-        R"(<KeyFrame t="0" Value0="ffffffff"/><KeyFrame t="500" Value0="ff808080"/></Animator>)";
-    return R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="big_tree"/></Properties>)"
-           R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="img"/></Properties><States>)"
-           R"(<State Name="down">)" +
-           tint + R"(</State><State Name="up">)" + tint + "</State></States></SceneNode></SceneNode>";
-}
-
 std::string stateOf(const scene::CBaseNode* node)
 {
     const scene::CAnimator* animator = node ? node->getCurrentAnimator() : nullptr;
@@ -107,7 +96,7 @@ protected:
                 field("pumpkin_field", 400, 300 + 150 * i, "");
         enemyPoint(1250, 300);
         if (withTree)
-            levelChild(treeNode());
+            levelChild(bigTreeNode());
         if (!start())
             return nullptr;
         m_script = core::ref_ptr<CBigTreeScript>::adopt(new CBigTreeScript(sequence, ownTimer));

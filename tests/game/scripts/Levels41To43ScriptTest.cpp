@@ -347,17 +347,7 @@ protected:
         field("pumpkin_field", 1050, 650, "");
         for (unsigned gate : spawnGates)
             enemyPointOn(gates[gate - 3]);
-        levelChild(treeNode());
-    }
-    static std::string treeNode()
-    {
-        const std::string tint =
-            R"(<Animator Type="KeyFrame"><Properties><color Name="TintColor" Value="ffffffff"/></Properties>)"
-            R"(<KeyFrame t="0" Value0="ffffffff"/><KeyFrame t="500" Value0="ff808080"/></Animator>)";
-        return R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="big_tree"/></Properties>)"
-               R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="img"/></Properties><States>)"
-               R"(<State Name="down">)" +
-               tint + R"(</State><State Name="up">)" + tint + "</State></States></SceneNode></SceneNode>";
+        levelChild(bigTreeNode());
     }
     game::QXTutorial_level43* script43() const { return scriptAs<game::QXTutorial_level43>(); }
     game::GFieldNode* fieldAt(unsigned index) const { return level()->getFields()[index]; }

@@ -426,4 +426,15 @@ void CScriptFixture::killEnemies()
     level()->killAllEnemies();
     advance(3500);
 }
+std::string CScriptFixture::bigTreeNode()
+{
+    const std::string tint =
+        R"(<Animator Type="KeyFrame"><Properties><color Name="TintColor" Value="ffffffff"/></Properties>)"
+        R"(<KeyFrame t="0" Value0="ffffffff"/><KeyFrame t="500" Value0="ff808080"/></Animator>)";
+    return R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="big_tree"/></Properties>)"
+           R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="img"/></Properties><States>)"
+           R"(<State Name="down">)" +
+           tint + R"(</State><State Name="up">)" + tint + "</State></States></SceneNode></SceneNode>";
+}
+
 } // namespace game::test

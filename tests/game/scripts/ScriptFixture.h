@@ -94,6 +94,9 @@ protected:
     // level root itself (after the controllers).
     void altars(const std::string& xml) { m_altars += xml; }
     void levelChild(const std::string& xml) { m_levelChildren += xml; }
+    // The great tree ("big_tree") for levelChild(): its picture "img" with
+    // the "down" and "up" states the tree sequence plays (half a second each).
+    static std::string bigTreeNode();
     // The hints setting of the player.
     void setHintsSetting(bool on) { m_hintsSetting = on; }
 
