@@ -26,6 +26,7 @@ void CPropertyContainer::clear()
         delete m_entries[i];
     m_entries.clear();
     m_index.clear();
+    ++m_revision;
 }
 
 void CPropertyContainer::add(const core::stringc& name, const PropertyDataPtr& value)
@@ -35,13 +36,17 @@ void CPropertyContainer::add(const core::stringc& name, const PropertyDataPtr& v
     entry->value = value;
     m_entries.push_back(entry);
     m_index.set(name, static_cast<s32>(m_entries.size() - 1));
+    ++m_revision;
 }
 
 void CPropertyContainer::set(const core::stringc& name, const PropertyDataPtr& value)
 {
     const s32 index = indexOf(name);
     if (index >= 0)
+    {
         m_entries[static_cast<u32>(index)]->value = value;
+        ++m_revision;
+    }
     else
         add(name, value);
 }
@@ -49,7 +54,10 @@ void CPropertyContainer::set(const core::stringc& name, const PropertyDataPtr& v
 void CPropertyContainer::setByIndex(u32 index, const PropertyDataPtr& value)
 {
     if (index < m_entries.size())
+    {
         m_entries[index]->value = value;
+        ++m_revision;
+    }
 }
 
 PropertyDataPtr CPropertyContainer::get(const core::stringc& name) const
@@ -80,6 +88,7 @@ void CPropertyContainer::removeAt(s32 index)
         return;
     delete m_entries[static_cast<u32>(index)];
     m_entries.erase(static_cast<u32>(index));
+    ++m_revision;
     rebuildIndex();
 }
 

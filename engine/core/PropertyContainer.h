@@ -70,6 +70,10 @@ public:
     s32 indexOf(const core::stringc& name) const;
     bool contains(const core::stringc& name) const { return indexOf(name) != -1; }
     u32 getCount() const { return m_entries.size(); }
+    // Changes whenever an entry is added, removed or given another value
+    // object (not when a value object changes in place): whoever keeps
+    // value pointers of the container knows by it when to look again.
+    u32 getRevision() const { return m_revision; }
 
     // Removes the entry at the index (later entries move down).
     void removeAt(s32 index);
@@ -144,6 +148,7 @@ private:
 
     content::CContentManager* m_contentManager;
     core::array<Entry*> m_entries;
+    u32 m_revision = 0;
     core::map<core::stringc, s32> m_index;
 };
 } // namespace ketra

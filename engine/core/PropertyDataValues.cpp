@@ -167,8 +167,19 @@ bool CPropertyDataFloat::interpolate(const IPropertyData* target, IPropertyData*
 {
     if (!(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
-    static_cast<CPropertyDataFloat*>(out)->value = lerp(value, static_cast<const CPropertyDataFloat*>(target)->value, t);
+    static_cast<CPropertyDataFloat*>(out)->value =
+        blend(value, static_cast<const CPropertyDataFloat*>(target)->value, t);
     return true;
+}
+
+f32 CPropertyDataFloat::blend(f32 from, f32 to, f32 t)
+{
+    return lerp(from, to, t);
+}
+
+f32 CPropertyDataFloat::blendEased(f32 from, f32 to, f32 t, u32 easing)
+{
+    return core::EasingTable::evaluate(easing, t, from, to - from);
 }
 
 bool CPropertyDataFloat::interpolateEased(const IPropertyData* target, IPropertyData* out, f32 t, u32 easing, f32,
@@ -176,8 +187,8 @@ bool CPropertyDataFloat::interpolateEased(const IPropertyData* target, IProperty
 {
     if (!(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
-    const f32 to = static_cast<const CPropertyDataFloat*>(target)->value;
-    static_cast<CPropertyDataFloat*>(out)->value = core::EasingTable::evaluate(easing, t, value, to - value);
+    static_cast<CPropertyDataFloat*>(out)->value =
+        blendEased(value, static_cast<const CPropertyDataFloat*>(target)->value, t, easing);
     return true;
 }
 
@@ -204,7 +215,7 @@ bool CPropertyDataColor::interpolate(const IPropertyData* target, IPropertyData*
     if (!(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
     static_cast<CPropertyDataColor*>(out)->value =
-        static_cast<const CPropertyDataColor*>(target)->value.getInterpolated(value, t);
+        blend(value, static_cast<const CPropertyDataColor*>(target)->value, t);
     return true;
 }
 
@@ -241,10 +252,14 @@ bool CPropertyDataColorf::interpolate(const IPropertyData* target, IPropertyData
 {
     if (!(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
-    const video::SColorf& to = static_cast<const CPropertyDataColorf*>(target)->value;
     static_cast<CPropertyDataColorf*>(out)->value =
-        video::SColorf(lerp(value.r, to.r, t), lerp(value.g, to.g, t), lerp(value.b, to.b, t), lerp(value.a, to.a, t));
+        blend(value, static_cast<const CPropertyDataColorf*>(target)->value, t);
     return true;
+}
+
+video::SColorf CPropertyDataColorf::blend(const video::SColorf& from, const video::SColorf& to, f32 t)
+{
+    return video::SColorf(lerp(from.r, to.r, t), lerp(from.g, to.g, t), lerp(from.b, to.b, t), lerp(from.a, to.a, t));
 }
 
 // ---------------------------------------------------------------------------
@@ -280,9 +295,25 @@ bool CPropertyDataVector2d::interpolate(const IPropertyData* target, IPropertyDa
 {
     if (!(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
-    const core::vector2df& to = static_cast<const CPropertyDataVector2d*>(target)->value;
-    static_cast<CPropertyDataVector2d*>(out)->value.set(lerp(value.x, to.x, t), lerp(value.y, to.y, t));
+    static_cast<CPropertyDataVector2d*>(out)->value =
+        blend(value, static_cast<const CPropertyDataVector2d*>(target)->value, t);
     return true;
+}
+
+core::vector2df CPropertyDataVector2d::blend(const core::vector2df& from, const core::vector2df& to, f32 t)
+{
+    return core::vector2df(lerp(from.x, to.x, t), lerp(from.y, to.y, t));
+}
+
+core::vector2df CPropertyDataVector2d::blendEased(const core::vector2df& from, const core::vector2df& to, f32 t,
+                                                  u32 easing)
+{
+    // The curve is taken once for both components.
+    const f32 start[2] = {from.x, from.y};
+    const f32 change[2] = {to.x - from.x, to.y - from.y};
+    f32 eased[2];
+    core::EasingTable::evaluateMany(easing, t, start, change, eased, 2);
+    return core::vector2df(eased[0], eased[1]);
 }
 
 bool CPropertyDataVector2d::interpolateEased(const IPropertyData* target, IPropertyData* out, f32 t, u32 easing, f32,
@@ -291,13 +322,8 @@ bool CPropertyDataVector2d::interpolateEased(const IPropertyData* target, IPrope
     const core::EasingFunction ease = core::EasingTable::get(easing);
     if (!ease || !(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
-    const core::vector2df& to = static_cast<const CPropertyDataVector2d*>(target)->value;
-    // The curve is taken once for both components.
-    const f32 from[2] = {value.x, value.y};
-    const f32 change[2] = {to.x - value.x, to.y - value.y};
-    f32 eased[2];
-    core::EasingTable::evaluateMany(easing, t, from, change, eased, 2);
-    static_cast<CPropertyDataVector2d*>(out)->value.set(eased[0], eased[1]);
+    static_cast<CPropertyDataVector2d*>(out)->value =
+        blendEased(value, static_cast<const CPropertyDataVector2d*>(target)->value, t, easing);
     return true;
 }
 
@@ -334,10 +360,25 @@ bool CPropertyDataVector3d::interpolate(const IPropertyData* target, IPropertyDa
 {
     if (!(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
-    const core::vector3df& to = static_cast<const CPropertyDataVector3d*>(target)->value;
-    static_cast<CPropertyDataVector3d*>(out)->value.set(lerp(value.x, to.x, t), lerp(value.y, to.y, t),
-                                                       lerp(value.z, to.z, t));
+    static_cast<CPropertyDataVector3d*>(out)->value =
+        blend(value, static_cast<const CPropertyDataVector3d*>(target)->value, t);
     return true;
+}
+
+core::vector3df CPropertyDataVector3d::blend(const core::vector3df& from, const core::vector3df& to, f32 t)
+{
+    return core::vector3df(lerp(from.x, to.x, t), lerp(from.y, to.y, t), lerp(from.z, to.z, t));
+}
+
+core::vector3df CPropertyDataVector3d::blendEased(const core::vector3df& from, const core::vector3df& to, f32 t,
+                                                  u32 easing)
+{
+    // The curve is taken once for the three components.
+    const f32 start[3] = {from.x, from.y, from.z};
+    const f32 change[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+    f32 eased[3];
+    core::EasingTable::evaluateMany(easing, t, start, change, eased, 3);
+    return core::vector3df(eased[0], eased[1], eased[2]);
 }
 
 bool CPropertyDataVector3d::interpolateEased(const IPropertyData* target, IPropertyData* out, f32 t, u32 easing, f32,
@@ -346,13 +387,8 @@ bool CPropertyDataVector3d::interpolateEased(const IPropertyData* target, IPrope
     const core::EasingFunction ease = core::EasingTable::get(easing);
     if (!ease || !(sameClass(this, target, out) || canInterpolateWith(target, out)))
         return false;
-    const core::vector3df& to = static_cast<const CPropertyDataVector3d*>(target)->value;
-    // The curve is taken once for the three components.
-    const f32 from[3] = {value.x, value.y, value.z};
-    const f32 change[3] = {to.x - value.x, to.y - value.y, to.z - value.z};
-    f32 eased[3];
-    core::EasingTable::evaluateMany(easing, t, from, change, eased, 3);
-    static_cast<CPropertyDataVector3d*>(out)->value.set(eased[0], eased[1], eased[2]);
+    static_cast<CPropertyDataVector3d*>(out)->value =
+        blendEased(value, static_cast<const CPropertyDataVector3d*>(target)->value, t, easing);
     return true;
 }
 

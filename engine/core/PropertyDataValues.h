@@ -72,6 +72,11 @@ public:
     bool interpolateEased(const IPropertyData* target, IPropertyData* out, f32 t, u32 easing, f32 reserved1 = 0.0f,
                           f32 reserved2 = 0.0f) const override;
 
+    // What interpolate and interpolateEased write into their out value
+    // (the curve index being 1..30), for callers that keep plain values.
+    static f32 blend(f32 from, f32 to, f32 t);
+    static f32 blendEased(f32 from, f32 to, f32 t, u32 easing);
+
     f32 value;
 };
 
@@ -91,6 +96,9 @@ public:
     bool equals(const IPropertyData& other) const override;
     bool interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const override;
 
+    // What interpolate writes into its out value (eased ones too).
+    static video::SColor blend(video::SColor from, video::SColor to, f32 t) { return to.getInterpolated(from, t); }
+
     video::SColor value;
 };
 
@@ -109,6 +117,9 @@ public:
     void fromStringW(const core::stringw& text) override;
     bool equals(const IPropertyData& other) const override;
     bool interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const override;
+
+    // What interpolate writes into its out value (eased ones too).
+    static video::SColorf blend(const video::SColorf& from, const video::SColorf& to, f32 t);
 
     video::SColorf value;
 };
@@ -133,6 +144,11 @@ public:
     bool interpolateEased(const IPropertyData* target, IPropertyData* out, f32 t, u32 easing, f32 reserved1 = 0.0f,
                           f32 reserved2 = 0.0f) const override;
 
+    // What interpolate and interpolateEased write into their out value
+    // (the curve index being 1..30), for callers that keep plain values.
+    static core::vector2df blend(const core::vector2df& from, const core::vector2df& to, f32 t);
+    static core::vector2df blendEased(const core::vector2df& from, const core::vector2df& to, f32 t, u32 easing);
+
     core::vector2df value;
 };
 
@@ -154,6 +170,11 @@ public:
     bool interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const override;
     bool interpolateEased(const IPropertyData* target, IPropertyData* out, f32 t, u32 easing, f32 reserved1 = 0.0f,
                           f32 reserved2 = 0.0f) const override;
+
+    // What interpolate and interpolateEased write into their out value
+    // (the curve index being 1..30), for callers that keep plain values.
+    static core::vector3df blend(const core::vector3df& from, const core::vector3df& to, f32 t);
+    static core::vector3df blendEased(const core::vector3df& from, const core::vector3df& to, f32 t, u32 easing);
 
     core::vector3df value;
 };

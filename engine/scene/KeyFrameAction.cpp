@@ -1,9 +1,12 @@
 #include "engine/scene/KeyFrameAction.h"
 
+#include <bit>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyDataValues.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/XmlReader.h"
@@ -68,6 +71,7 @@ CKeyFrameAction::~CKeyFrameAction()
 
 void CKeyFrameAction::setNode(CBaseNode* node)
 {
+    m_tracksValid = false;
     CBaseAction::setNode(node);
     if (!node || !m_properties)
         return;
@@ -90,7 +94,7 @@ void CKeyFrameAction::setNode(CBaseNode* node)
 bool CKeyFrameAction::advance(s32& frameIndex, f32& time) const
 {
     bool looped = false;
-    const s32 count = static_cast<s32>(m_keyFrames.size());
+    const s32 count = static_cast<s32>(m_timings.size());
     // Whole turns of a loop are skipped at once: meeting a jump back a
     // second time gives the exact length of one turn (the key-frame times
     // passed since it was last taken), and the time left is reduced modulo
@@ -100,7 +104,7 @@ bool CKeyFrameAction::advance(s32& frameIndex, f32& time) const
     core::array<u64> passedAtJump; // per key frame, +1 (0: not taken yet)
     while (frameIndex + 1 < count)
     {
-        const SKeyFrame& next = m_keyFrames[static_cast<u32>(frameIndex + 1)];
+        const SFrameTiming& next = m_timings[static_cast<u32>(frameIndex + 1)];
         if (static_cast<f32>(next.t) > time)
             break;
         time -= static_cast<f32>(next.t);
@@ -108,7 +112,7 @@ bool CKeyFrameAction::advance(s32& frameIndex, f32& time) const
         ++frameIndex;
         // Jumps were checked when the key frames were read or added; one
         // out of range is passed over here all the same.
-        const s32 g = m_keyFrames[static_cast<u32>(frameIndex)].g;
+        const s32 g = m_timings[static_cast<u32>(frameIndex)].g;
         if (g >= 0 && g < count)
         {
             if (g < frameIndex)
@@ -157,7 +161,15 @@ void CKeyFrameAction::applyFrame(s32 k)
     {
         if (m_propertyMap[p] < 0 || p >= frame.values.size() || !frame.values[p])
             continue;
+        // The new working value is of the key frame's class, so the
+        // property's track stays as it is with the new value object.
+        const bool ready = tracksReady() && p < m_tracks.size();
         m_properties->setByIndex(p, frame.values[p].clone());
+        if (ready)
+        {
+            m_tracks[p].out = m_properties->peekByIndex(p);
+            m_tracksRevision = m_properties->getRevision();
+        }
         setNodeValue(p);
     }
 }
@@ -172,33 +184,224 @@ void CKeyFrameAction::interpolate(s32 k, u32 ms)
         applyFrame(k);
         return;
     }
-    const SKeyFrame& from = m_keyFrames[static_cast<u32>(k)];
-    const SKeyFrame& next = m_keyFrames[static_cast<u32>(k + 1)];
-    const u32 elapsed = ms < next.t ? ms : next.t;
-    if (elapsed == next.t)
+    const SFrameTiming& timing = m_timings[static_cast<u32>(k + 1)];
+    const u32 elapsed = ms < timing.t ? ms : timing.t;
+    if (elapsed == timing.t)
     {
         applyFrame(k + 1);
         return;
     }
-    if (next.i < 0 || next.i > 30)
+    const s32 easing = timing.i;
+    if (easing < 0 || easing > 30)
         return; // the values of key frame k stay
-    const f32 s = static_cast<f32>(elapsed) / static_cast<f32>(next.t);
+    const f32 s = static_cast<f32>(elapsed) / static_cast<f32>(timing.t);
+    const SKeyFrame& from = m_keyFrames[static_cast<u32>(k)];
+    const SKeyFrame& next = m_keyFrames[static_cast<u32>(k + 1)];
+    prepareTracks();
     const u32 properties = m_properties->getCount();
     for (u32 p = 0; p < properties && p < m_propertyMap.size(); ++p)
     {
-        if (m_propertyMap[p] < 0 || p >= from.values.size() || p >= next.values.size() || !from.values[p])
-            continue;
-        // The container keeps the value alive while it is written.
-        IPropertyData* out = m_properties->peekByIndex(p);
-        bool changed = false;
-        if (next.i == 0)
-            changed = from.values[p]->interpolate(next.values[p].get(), out, s);
-        else
-            changed = from.values[p]->interpolateEased(next.values[p].get(), out, s, static_cast<u32>(next.i), 0.0f,
-                                                       0.0f);
-        if (changed)
-            setNodeValue(p);
+        // Asked per property: a setter may have changed the action or its
+        // container, and the rest then goes through the value objects.
+        if (p < m_tracks.size() && tracksReady())
+        {
+            const STrack& track = m_tracks[p];
+            if (track.kind == ETK_UNMAPPED)
+                continue;
+            if (track.kind != ETK_VALUES)
+            {
+                interpolateTrack(track, k, easing, s);
+                continue;
+            }
+        }
+        interpolateValues(from, next, p, easing, s);
     }
+}
+
+void CKeyFrameAction::interpolateValues(const SKeyFrame& from, const SKeyFrame& next, u32 p, s32 easing, f32 s)
+{
+    if (m_propertyMap[p] < 0 || p >= from.values.size() || p >= next.values.size() || !from.values[p])
+        return;
+    // The container keeps the value alive while it is written.
+    IPropertyData* out = m_properties->peekByIndex(p);
+    bool changed = false;
+    if (easing == 0)
+        changed = from.values[p]->interpolate(next.values[p].get(), out, s);
+    else
+        changed = from.values[p]->interpolateEased(next.values[p].get(), out, s, static_cast<u32>(easing), 0.0f, 0.0f);
+    if (changed)
+        setNodeValue(p);
+}
+
+void CKeyFrameAction::interpolateTrack(const STrack& track, s32 k, s32 easing, f32 s)
+{
+    // The same arithmetic as the value classes' interpolate and
+    // interpolateEased (colours have no eased form: they go linearly).
+    const u32* a = m_keyValues.pointer() + static_cast<u32>(k) * m_valueStride + track.offset;
+    const u32* b = a + m_valueStride;
+    auto f = [](const u32* words, u32 n) { return std::bit_cast<f32>(words[n]); };
+    const u32 curve = static_cast<u32>(easing);
+    IPropertyData* out = track.out;
+    switch (track.kind)
+    {
+        case ETK_FLOAT:
+            static_cast<CPropertyDataFloat*>(out)->value =
+                curve == 0 ? CPropertyDataFloat::blend(f(a, 0), f(b, 0), s)
+                           : CPropertyDataFloat::blendEased(f(a, 0), f(b, 0), s, curve);
+            break;
+        case ETK_COLOR:
+            static_cast<CPropertyDataColor*>(out)->value =
+                CPropertyDataColor::blend(video::SColor(a[0]), video::SColor(b[0]), s);
+            break;
+        case ETK_COLORF:
+            static_cast<CPropertyDataColorf*>(out)->value =
+                CPropertyDataColorf::blend(video::SColorf(f(a, 0), f(a, 1), f(a, 2), f(a, 3)),
+                                           video::SColorf(f(b, 0), f(b, 1), f(b, 2), f(b, 3)), s);
+            break;
+        case ETK_VECTOR2D:
+        {
+            const core::vector2df from(f(a, 0), f(a, 1));
+            const core::vector2df to(f(b, 0), f(b, 1));
+            static_cast<CPropertyDataVector2d*>(out)->value =
+                curve == 0 ? CPropertyDataVector2d::blend(from, to, s)
+                           : CPropertyDataVector2d::blendEased(from, to, s, curve);
+            break;
+        }
+        case ETK_VECTOR3D:
+        {
+            const core::vector3df from(f(a, 0), f(a, 1), f(a, 2));
+            const core::vector3df to(f(b, 0), f(b, 1), f(b, 2));
+            static_cast<CPropertyDataVector3d*>(out)->value =
+                curve == 0 ? CPropertyDataVector3d::blend(from, to, s)
+                           : CPropertyDataVector3d::blendEased(from, to, s, curve);
+            break;
+        }
+        default:
+            return;
+    }
+    if (track.setter)
+    {
+        // A holder of its own keeps the value alive through the setter.
+        out->grab();
+        const PropertyDataPtr held(out);
+        track.setter(m_node, held);
+    }
+}
+
+bool CKeyFrameAction::tracksReady() const
+{
+    return m_tracksValid && m_node && m_node == m_tracksNode && m_properties == m_tracksContainer &&
+           m_properties->getRevision() == m_tracksRevision;
+}
+
+bool CKeyFrameAction::prepareTracks()
+{
+    if (tracksReady())
+        return true;
+    m_tracksValid = false;
+    if (!m_node || !m_properties || m_node != m_settersNode)
+        return false;
+    const u32 count = m_properties->getCount();
+    const u32 frames = m_keyFrames.size();
+    m_tracks.set_used(count);
+    u32 stride = 0;
+    for (u32 p = 0; p < count; ++p)
+    {
+        STrack& track = m_tracks[p];
+        track = STrack();
+        if (p >= m_propertyMap.size() || m_propertyMap[p] < 0)
+            continue;
+        track.setter = p < m_setters.size() ? m_setters[p] : nullptr;
+        track.out = m_properties->peekByIndex(p);
+        track.kind = ETK_VALUES;
+        if (!track.out)
+            continue;
+        // Only the exact classes: a derived class may interpolate its own way.
+        const std::type_info& type = typeid(*track.out);
+        if (type == typeid(CPropertyDataFloat))
+            track.kind = ETK_FLOAT;
+        else if (type == typeid(CPropertyDataColor))
+            track.kind = ETK_COLOR;
+        else if (type == typeid(CPropertyDataColorf))
+            track.kind = ETK_COLORF;
+        else if (type == typeid(CPropertyDataVector2d))
+            track.kind = ETK_VECTOR2D;
+        else if (type == typeid(CPropertyDataVector3d))
+            track.kind = ETK_VECTOR3D;
+        // Every key frame must hold a value of that same class.
+        for (u32 k = 0; k < frames && track.kind != ETK_VALUES; ++k)
+        {
+            const core::array<PropertyDataPtr>& values = m_keyFrames[k].values;
+            const IPropertyData* value = p < values.size() ? values[p].get() : nullptr;
+            if (!value || typeid(*value) != type)
+                track.kind = ETK_VALUES;
+        }
+        if (track.kind == ETK_VALUES)
+            continue;
+        track.offset = stride;
+        // Words of the value in the flat key values.
+        if (track.kind == ETK_FLOAT || track.kind == ETK_COLOR)
+            stride += 1;
+        else if (track.kind == ETK_VECTOR2D)
+            stride += 2;
+        else if (track.kind == ETK_VECTOR3D)
+            stride += 3;
+        else
+            stride += 4;
+    }
+    m_valueStride = stride;
+    m_keyValues.set_used(frames * stride);
+    for (u32 k = 0; k < frames; ++k)
+    {
+        u32* words = m_keyValues.pointer() + k * stride;
+        for (u32 p = 0; p < count; ++p)
+        {
+            const STrack& track = m_tracks[p];
+            u32* at = words + track.offset;
+            const IPropertyData* value = track.kind > ETK_VALUES ? m_keyFrames[k].values[p].get() : nullptr;
+            auto put = [&at](f32 x) { *at++ = std::bit_cast<u32>(x); };
+            switch (track.kind)
+            {
+                case ETK_FLOAT:
+                    put(static_cast<const CPropertyDataFloat*>(value)->value);
+                    break;
+                case ETK_COLOR:
+                    *at = static_cast<const CPropertyDataColor*>(value)->value.color;
+                    break;
+                case ETK_COLORF:
+                {
+                    const video::SColorf& c = static_cast<const CPropertyDataColorf*>(value)->value;
+                    put(c.r);
+                    put(c.g);
+                    put(c.b);
+                    put(c.a);
+                    break;
+                }
+                case ETK_VECTOR2D:
+                {
+                    const core::vector2df& v = static_cast<const CPropertyDataVector2d*>(value)->value;
+                    put(v.x);
+                    put(v.y);
+                    break;
+                }
+                case ETK_VECTOR3D:
+                {
+                    const core::vector3df& v = static_cast<const CPropertyDataVector3d*>(value)->value;
+                    put(v.x);
+                    put(v.y);
+                    put(v.z);
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+    }
+    m_tracksNode = m_node;
+    m_tracksContainer = m_properties;
+    m_tracksRevision = m_properties->getRevision();
+    m_tracksValid = true;
+    return true;
 }
 
 void CKeyFrameAction::seek(f32 timeMs, bool apply)
@@ -222,7 +425,7 @@ void CKeyFrameAction::seek(f32 timeMs, bool apply)
     if (!m_properties || !apply)
         return;
     const u32 next = static_cast<u32>(m_frameIndex + 1);
-    if (m_timeInFrame > 0.0f && next < m_keyFrames.size() && m_keyFrames[next].i == -1)
+    if (m_timeInFrame > 0.0f && next < m_timings.size() && m_timings[next].i == -1)
         applyFrame(m_frameIndex);
     else
         interpolate(m_frameIndex, toMilliseconds(m_timeInFrame));
@@ -256,9 +459,9 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     const bool looped = advance(m_frameIndex, m_timeInFrame);
     bool result = true;
     const u32 next = static_cast<u32>(m_frameIndex + 1);
-    if (next < m_keyFrames.size())
+    if (next < m_timings.size())
     {
-        if (m_keyFrames[next].i == -1 && m_frameIndex != before)
+        if (m_timings[next].i == -1 && m_frameIndex != before)
             applyFrame(m_frameIndex);
         else
             interpolate(m_frameIndex, toMilliseconds(m_timeInFrame));
@@ -336,12 +539,25 @@ void CKeyFrameAction::checkJumps()
             }
         }
     }
+    updateTimings();
+}
+
+void CKeyFrameAction::updateTimings()
+{
+    m_timings.set_used(m_keyFrames.size());
+    for (u32 k = 0; k < m_keyFrames.size(); ++k)
+    {
+        const SKeyFrame& frame = m_keyFrames[k];
+        m_timings[k] = SFrameTiming{frame.t, frame.g, frame.i};
+    }
+    m_tracksValid = false; // the key values go with the key frames
 }
 
 bool CKeyFrameAction::deserialize(io::IXmlReader* reader, content::CContentManager* contentManager,
                                   const core::stringw& elementName)
 {
     m_keyFrames.clear();
+    updateTimings();
     dropAndClear(m_properties);
     m_propertyMap.clear();
     m_frameIndex = 0;
@@ -460,6 +676,7 @@ CBaseAction* CKeyFrameAction::clone() const
     copy->m_timeShift = m_timeShift;
     copy->m_properties = m_properties ? m_properties->clone() : nullptr;
     copy->m_keyFrames = m_keyFrames;
+    copy->m_timings = m_timings;
     return copy;
 }
 
@@ -477,6 +694,7 @@ bool CKeyFrameAction::setKeyFrameValue(u32 index, u32 valueIndex, const Property
     if (index >= m_keyFrames.size() || valueIndex >= m_keyFrames[index].values.size())
         return false;
     m_keyFrames[index].values[valueIndex] = value;
+    m_tracksValid = false;
     return true;
 }
 
@@ -517,6 +735,7 @@ void CKeyFrameAction::setProperties(CPropertyContainer* properties)
         }
         frame.values = values;
     }
+    m_tracksValid = false;
     m_properties = properties;
     old.reset();
     m_propertyMap.clear();

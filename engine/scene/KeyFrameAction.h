@@ -95,11 +95,57 @@ public:
     bool advance(s32& frameIndex, f32& time) const;
 
 private:
+    // The timing of a key frame, kept apart from its values so that walking
+    // the key frames reads one short array.
+    struct SFrameTiming
+    {
+        u32 t = 0;
+        s32 g = -1;
+        s32 i = -1;
+    };
+
+    // How playback writes one animated property.
+    enum ETrackKind : u8
+    {
+        ETK_UNMAPPED, // the node has no such property
+        ETK_VALUES,   // through the key frames' value objects
+        ETK_FLOAT,    // the value classes below: from the flat key values
+        ETK_COLOR,
+        ETK_COLORF,
+        ETK_VECTOR2D,
+        ETK_VECTOR3D,
+    };
+
+    // One animated property as playback reaches it without going through
+    // the container and the key frames' value objects.
+    struct STrack
+    {
+        PropertySetter setter = nullptr;
+        // The container's working value (the container holds it).
+        IPropertyData* out = nullptr;
+        // First word of the property in a key frame's run of m_keyValues.
+        u32 offset = 0;
+        ETrackKind kind = ETK_UNMAPPED;
+    };
+
     void applyFrame(s32 k);
     void interpolate(s32 k, u32 ms);
+    // One property of a segment through the value objects.
+    void interpolateValues(const SKeyFrame& from, const SKeyFrame& next, u32 p, s32 easing, f32 s);
+    // One property of a segment from the flat key values.
+    void interpolateTrack(const STrack& track, s32 k, s32 easing, f32 s);
     void setNodeValue(u32 property);
     // Refuses jumps out of range and loops that take no time (log lines).
     void checkJumps();
+    // Copies the key frames' timings after the key frames changed.
+    void updateTimings();
+    // True when the tracks were made for this node, this container and
+    // its present value objects.
+    bool tracksReady() const;
+    // Makes the tracks again when they are not ready; false when playback
+    // must go through the value objects (no node, or a property map kept
+    // from another node).
+    bool prepareTracks();
 
     core::array<s32> m_propertyMap;
     // The node's setter per animated property (null: none), looked up with
@@ -107,6 +153,18 @@ private:
     core::array<PropertySetter> m_setters;
     const CBaseNode* m_settersNode = nullptr;
     core::array<SKeyFrame> m_keyFrames;
+    core::array<SFrameTiming> m_timings;
+    // Per animated property; made on first playback after the node, the
+    // key frames or the container's value objects changed.
+    core::array<STrack> m_tracks;
+    // The key frames' values of the tracks of plain value classes, one run
+    // of m_valueStride words per key frame, in key-frame order.
+    core::array<u32> m_keyValues;
+    u32 m_valueStride = 0;
+    bool m_tracksValid = false;
+    const CBaseNode* m_tracksNode = nullptr;
+    const CPropertyContainer* m_tracksContainer = nullptr;
+    u32 m_tracksRevision = 0;
     s32 m_frameIndex = 0;
     f32 m_timeInFrame = 0.0f;
     CPropertyContainer* m_properties = nullptr;

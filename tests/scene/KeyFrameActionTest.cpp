@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/scene/AnimationTestSupport.h"
+#include "engine/core/PropertyAdapters.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyDataValues.h"
 #include "engine/core/RefPtr.h"
 
 using namespace ketra;
@@ -326,4 +331,155 @@ TEST_F(KeyFrameAction, LongTimesInShortLoopsAreReachedWithoutStepsPerTurn)
     advance(0xFFFFFFF0u);
     EXPECT_LT(keyFrames->getTimeInFrame(), 10.0f);
     EXPECT_TRUE(slide->isAttached());
+}
+
+namespace
+{
+// One call of an animated property's setter: the property and the bits of
+// the value it was given.
+struct SSetterCall
+{
+    std::string property;
+    std::vector<u32> bits;
+    bool operator==(const SSetterCall& other) const = default;
+};
+
+// A node whose animated properties record every setter call, one property
+// per plain value class and an int (which key frames always interpolate
+// through its value objects).
+class CRecordingNode : public CBaseNode
+{
+    KETRA_DECLARE_PROPERTIES()
+
+public:
+    explicit CRecordingNode(CBaseNode* parent) : CBaseNode(content::SContentRef(), parent, nullptr) { drop(); }
+
+    std::vector<SSetterCall> calls;
+};
+
+const char* const kRecordedNames[] = {"Slide", "Shade", "Fade", "Glow", "Offset", "Level"};
+
+template <class T, int Slot>
+void recordSetter(IObjectWithProperties* object, const PropertyDataPtr& value)
+{
+    const T typed = readPropertyValue<T>(value);
+    std::vector<u32> bits((sizeof(T) + 3) / 4, 0u);
+    std::memcpy(bits.data(), &typed, sizeof(T));
+    static_cast<CRecordingNode*>(object)->calls.push_back({kRecordedNames[Slot], bits});
+}
+
+KETRA_PROPERTIES_BEGIN(CRecordingNode, CBaseNode)
+KETRA_PROPERTY("Slide", (recordSetter<core::vector3df, 0>), nullptr)
+KETRA_PROPERTY("Shade", (recordSetter<video::SColor, 1>), nullptr)
+KETRA_PROPERTY("Fade", (recordSetter<f32, 2>), nullptr)
+KETRA_PROPERTY("Glow", (recordSetter<video::SColorf, 3>), nullptr)
+KETRA_PROPERTY("Offset", (recordSetter<core::vector2df, 4>), nullptr)
+KETRA_PROPERTY("Level", (recordSetter<s32, 5>), nullptr)
+KETRA_PROPERTIES_END()
+
+// The same value class under another type: key frames holding such values
+// are interpolated by the value objects themselves, as every value was
+// before playback kept its own copy of the plain ones.
+template <class Base>
+class CThroughObjects : public Base
+{
+public:
+    using Base::Base;
+    IPropertyData* clone() const override { return new CThroughObjects(this->value); }
+};
+
+PropertyDataPtr throughObjects(const PropertyDataPtr& value)
+{
+    IPropertyData* v = value.get();
+    if (auto* x = dynamic_cast<CPropertyDataVector3d*>(v))
+        return PropertyDataPtr(new CThroughObjects<CPropertyDataVector3d>(x->value));
+    if (auto* x = dynamic_cast<CPropertyDataColor*>(v))
+        return PropertyDataPtr(new CThroughObjects<CPropertyDataColor>(x->value));
+    if (auto* x = dynamic_cast<CPropertyDataFloat*>(v))
+        return PropertyDataPtr(new CThroughObjects<CPropertyDataFloat>(x->value));
+    if (auto* x = dynamic_cast<CPropertyDataColorf*>(v))
+        return PropertyDataPtr(new CThroughObjects<CPropertyDataColorf>(x->value));
+    if (auto* x = dynamic_cast<CPropertyDataVector2d*>(v))
+        return PropertyDataPtr(new CThroughObjects<CPropertyDataVector2d>(x->value));
+    return value.clone();
+}
+
+// Every curve 0..30 once, a held segment and a loop back to key frame 1,
+// over all the recorded properties and one the node does not have.
+std::string everyCurveState()
+{
+    std::string xml = "<State Name=\"Curves\"><Animator Type=\"KeyFrame\" Period=\"1\"><Properties>"
+                      "<vector3d Name=\"Slide\" Value=\"0,0,0\"/><color Name=\"Shade\" Value=\"0\"/>"
+                      "<float Name=\"Missing\" Value=\"0\"/><float Name=\"Fade\" Value=\"0\"/>"
+                      "<colorf Name=\"Glow\" Value=\"0;0;0;0\"/><vector2d Name=\"Offset\" Value=\"0,0\"/>"
+                      "<int Name=\"Level\" Value=\"0\"/></Properties>";
+    for (int k = 0; k <= 33; ++k)
+    {
+        const f32 a = static_cast<f32>(k * 37 % 101) - 50.3f;
+        const f32 b = static_cast<f32>(k * 53 % 89) * 0.37f;
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "%08x", static_cast<unsigned>(0x9E3779B9u * static_cast<u32>(k + 1)));
+        std::string attributes = "t=\"" + std::to_string(k == 0 ? 0 : 40 + 7 * k) + "\"";
+        if (k >= 1 && k <= 31)
+            attributes += " i=\"" + std::to_string(k - 1) + "\"";
+        else if (k == 33)
+            attributes += " i=\"4\" g=\"1\"";
+        xml += "<KeyFrame " + attributes + " Value0=\"" + std::to_string(a) + "," + std::to_string(b) + "," +
+               std::to_string(a * b) + "\" Value1=\"" + colour + "\" Value2=\"1\" Value3=\"" + std::to_string(b - a) +
+               "\" Value4=\"" + std::to_string(b / 89.0f) + ";" + std::to_string(a / 51.0f) + ";0.5;" +
+               std::to_string(b) + "\" Value5=\"" + std::to_string(a) + "," + std::to_string(-b) + "\" Value6=\"" +
+               std::to_string(k * 1000 - 7000) + "\"/>";
+    }
+    return xml + "</Animator></State>";
+}
+} // namespace
+
+TEST_F(KeyFrameAction, PlaybackGivesTheValueObjectsResultsToTheBit)
+{
+    // Two nodes play the same state; the second one's key frames and
+    // working values are of derived classes, so its playback goes through
+    // the value objects.  Both must see the same setter calls with the same
+    // bits, in the same order.
+    CRecordingNode* plain = new CRecordingNode(scene);
+    CRecordingNode* objects = new CRecordingNode(scene);
+    CKeyFrameAction* actions[2] = {};
+    CRecordingNode* nodes[2] = {plain, objects};
+    for (int n = 0; n < 2; ++n)
+    {
+        CActionAnimator* state = addStateFromXml(nodes[n], everyCurveState());
+        actions[n] = nodeCast<CKeyFrameAction>(state->getActions()[0]);
+        ASSERT_NE(actions[n], nullptr);
+    }
+    CPropertyContainer* working = actions[1]->getProperties();
+    for (u32 p = 0; p < working->getCount(); ++p)
+    {
+        working->setByIndex(p, throughObjects(working->getByIndex(p)));
+        for (u32 k = 0; k < actions[1]->getKeyFrameCount(); ++k)
+            actions[1]->setKeyFrameValue(k, p, throughObjects(actions[1]->getKeyFrame(k).values[p]));
+    }
+    for (CRecordingNode* n : nodes)
+        n->playState(core::NameId("Curves"));
+
+    u32 seed = 12345;
+    for (int step = 0; step < 1500; ++step)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        advance(1 + (seed >> 24) % 23);
+        if (step == 700)
+        {
+            // A key frame's value changed while playing, as the game aims
+            // its projectiles.
+            const PropertyDataPtr aim = CPropertyDataVector3d::create(core::vector3df(12.5f, -3.25f, 0.1f));
+            actions[0]->setKeyFrameValue(9, 0, aim);
+            actions[1]->setKeyFrameValue(9, 0, throughObjects(aim));
+        }
+    }
+    ASSERT_GT(plain->calls.size(), 5000u);
+    ASSERT_EQ(plain->calls.size(), objects->calls.size());
+    for (size_t c = 0; c < plain->calls.size(); ++c)
+        ASSERT_EQ(plain->calls[c], objects->calls[c]) << "setter call " << c << " of " << plain->calls[c].property;
+    for (u32 p = 0; p < working->getCount(); ++p)
+        EXPECT_EQ(propertyToString(actions[0]->getProperties()->getByIndex(p)),
+                  propertyToString(working->getByIndex(p)))
+            << "working value " << p;
 }
