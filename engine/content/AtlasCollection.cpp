@@ -49,6 +49,7 @@ void CAtlasTextureCollection::load(io::IXmlReader* reader, u32)
 {
     m_regions.clear();
     m_imageFileNames.clear();
+    m_askedAgainInVain.clear();
     // Image textures of an earlier load stay held; this load's images follow
     // them, so region indices count from here.
     m_firstImage = m_imageTextures.size();
@@ -67,6 +68,7 @@ void CAtlasTextureCollection::load(io::IXmlReader* reader, u32)
         {
             const core::stringw fileName = reader->getAttributeValue(kFile);
             m_imageFileNames.push_back(fileName);
+            m_askedAgainInVain.push_back(false);
             m_imageTextures.push_back(
                 asImageTexture(owner->getContent(content::CT_IMAGE_TEXTURE, fileName, true)));
         }
@@ -102,9 +104,16 @@ void CAtlasTextureCollection::readRegion(io::IXmlReader* reader)
         return;
 
     SImageTexture* imageTexture = grabIfNotNull(m_imageTextures[m_firstImage + static_cast<u32>(index)]);
+    const bool tracked = static_cast<u32>(index) < m_askedAgainInVain.size();
     if (!imageTexture)
+    {
+        if (tracked && m_askedAgainInVain[static_cast<u32>(index)])
+            return;
         imageTexture = asImageTexture(
             owner->getContent(content::CT_IMAGE_TEXTURE, m_imageFileNames[static_cast<u32>(index)], true));
+        if (!imageTexture && tracked)
+            m_askedAgainInVain[static_cast<u32>(index)] = true;
+    }
     video::ITexture* texture = imageTexture ? imageTexture->getTexture() : nullptr;
     if (!texture)
     {

@@ -88,5 +88,10 @@ private:
     core::array<SImageTexture*> m_imageTextures;
     core::array<SAtlasTexture*> m_atlasTextures;
     u32 m_firstImage = 0;
+    // This load's images that were asked for again by a region and still
+    // gave no texture (every image on the Null driver): within one load
+    // nothing can change the answer, so their other regions pass over them
+    // without opening the file once more.
+    core::array<bool> m_askedAgainInVain;
 };
 } // namespace ketra::scene

@@ -137,6 +137,46 @@ TEST(AtlasCollection, BadIndicesAndMissingImagesArePassedOver)
     EXPECT_TRUE(orphan.getImageFileNames().empty());
 }
 
+// An image that gave no texture is asked for once more by its first region
+// only: its other regions of the same load pass over it without opening the
+// file again (a headless level loads hundreds of such regions), and the
+// next load asks afresh.
+TEST(AtlasCollection, AnImageWithoutATextureIsAskedForAgainOncePerLoad)
+{
+    CDataFolder data("atlas-untextured");
+    SAtlasContent content;
+    content.writePng("one.png", 16, 16, opaque);
+    data.write("gaps.xml", "<AtlasTextureCollection>\n"
+                           "  <a f=\"missing.png\"/>\n"
+                           "  <a f=\"one.png\"/>\n"
+                           "  <t n=\"gap1\" i=\"0\" r=\"0 0 4 4\"/>\n"
+                           "  <t n=\"kept\" i=\"1\" r=\"0 0 4 4\"/>\n"
+                           "  <t n=\"gap2\" i=\"0\" r=\"0 0 4 4\"/>\n"
+                           "  <t n=\"gap3\" i=\"0\" r=\"0 0 4 4\"/>\n"
+                           "</AtlasTextureCollection>\n");
+    const auto notFound = [](const std::string& out) {
+        size_t count = 0;
+        for (size_t at = out.find("Content file not found"); at != std::string::npos;
+             at = out.find("Content file not found", at + 1))
+            ++count;
+        return count;
+    };
+    for (int load = 0; load < 2; ++load)
+    {
+        testing::internal::CaptureStdout();
+        auto collection =
+            core::adopt<CAtlasTextureCollection>(content.get<CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "gaps.xml"));
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_NE(collection.get(), nullptr);
+        // The image's own line and its first region's.
+        EXPECT_EQ(notFound(out), 2u) << "load " << load << "\n" << out;
+        EXPECT_EQ(collection->getAtlasTextures().size(), 1u) << load;
+    }
+    EXPECT_NE(cached(content.manager, "kept"), nullptr);
+    for (const char* gap : {"gap1", "gap2", "gap3"})
+        EXPECT_EQ(cached(content.manager, gap), nullptr) << gap;
+}
+
 TEST(AtlasCollection, CoordinatesFollowTheTexturesRealSize)
 {
     CDataFolder data("atlas-padded");
