@@ -61,6 +61,10 @@ function(ketra_test_folder name dir)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(test_${name} PRIVATE KETRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # A test executable starts once for every test it holds: linked at a fixed
+  # address, it starts without the loader first patching its half a million
+  # absolute pointers and copying the pages they sit on.
+  target_link_options(test_${name} PRIVATE -no-pie)
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
