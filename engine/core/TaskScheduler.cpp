@@ -45,6 +45,7 @@ bool CTaskScheduler::addTask(ITask* task)
     task->grab();
     STaskEntry entry;
     entry.task = task;
+    entry.counted = task;
     entry.lastRun = m_now;
     if (m_updating)
         m_pendingAdditions.push_back(entry);
@@ -135,6 +136,7 @@ void CTaskScheduler::update(u32 elapsedMs)
                 {
                     __builtin_prefetch(ahead);
                     __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+                    __builtin_prefetch(m_tasks[i + 4].counted);
                 }
             ITask* task = m_tasks[i].task;
             if (!task || task->getScheduler() != this)
@@ -167,8 +169,15 @@ void CTaskScheduler::sweep()
     u32 i = 0;
     while (i < m_tasks.size())
     {
+        // As in the update: fetch a few tasks ahead of the walk.
+        if (i + 8 < m_tasks.size())
+            if (const ITask* ahead = m_tasks[i + 8].task)
+            {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(m_tasks[i + 8].counted);
+            }
         ITask* task = m_tasks[i].task;
-        if (!task || task->getScheduler() != this || task->getReferenceCount() == 1)
+        if (!task || task->getScheduler() != this || m_tasks[i].counted->getReferenceCount() == 1)
             releaseEntry(i); // the last entry moves here and is looked at next
         else
             ++i;

@@ -27,7 +27,10 @@ public:
 struct STaskEntry
 {
     ITask* task = nullptr; // null once the task died while listed
-    u64 lastRun = 0;       // virtual milliseconds
+    // The task's reference count, found once: the walks read it without
+    // looking up the virtual base, and can fetch it ahead.
+    const IReferenceCounted* counted = nullptr;
+    u64 lastRun = 0; // virtual milliseconds
 };
 
 class CTaskScheduler : public ITaskScheduler

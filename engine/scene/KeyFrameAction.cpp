@@ -157,13 +157,24 @@ void CKeyFrameAction::applyFrame(s32 k)
         return;
     const SKeyFrame& frame = m_keyFrames[static_cast<u32>(k)];
     const u32 count = m_properties->getCount();
+    prepareTracks();
     for (u32 p = 0; p < count && p < m_propertyMap.size(); ++p)
     {
         if (m_propertyMap[p] < 0 || p >= frame.values.size() || !frame.values[p])
             continue;
+        const bool ready = tracksReady() && p < m_tracks.size();
+        if (ready && m_tracks[p].kind > ETK_VALUES && m_tracks[p].out->getReferenceCount() == 1)
+        {
+            // Only the container holds the working value, which is of the
+            // key frame's class: nobody can tell it from a clone of the key
+            // frame's value, so it takes that value in place.
+            const STrack& track = m_tracks[p];
+            storeKeyValue(track, m_keyValues.pointer() + static_cast<u32>(k) * m_valueStride + track.offset);
+            setTrackValue(track);
+            continue;
+        }
         // The new working value is of the key frame's class, so the
         // property's track stays as it is with the new value object.
-        const bool ready = tracksReady() && p < m_tracks.size();
         m_properties->setByIndex(p, frame.values[p].clone());
         if (ready)
         {
@@ -197,7 +208,9 @@ void CKeyFrameAction::interpolate(s32 k, u32 ms)
     const f32 s = static_cast<f32>(elapsed) / static_cast<f32>(timing.t);
     const SKeyFrame& from = m_keyFrames[static_cast<u32>(k)];
     const SKeyFrame& next = m_keyFrames[static_cast<u32>(k + 1)];
-    prepareTracks();
+    if (prepareTracks())
+        for (u32 p = 0; p < m_tracks.size(); ++p)
+            __builtin_prefetch(m_tracks[p].out, 1);
     const u32 properties = m_properties->getCount();
     for (u32 p = 0; p < properties && p < m_propertyMap.size(); ++p)
     {
@@ -279,13 +292,44 @@ void CKeyFrameAction::interpolateTrack(const STrack& track, s32 k, s32 easing, f
         default:
             return;
     }
-    if (track.setter)
+    setTrackValue(track);
+}
+
+void CKeyFrameAction::storeKeyValue(const STrack& track, const u32* words)
+{
+    auto f = [words](u32 n) { return std::bit_cast<f32>(words[n]); };
+    IPropertyData* out = track.out;
+    switch (track.kind)
     {
-        // A holder of its own keeps the value alive through the setter.
-        out->grab();
-        const PropertyDataPtr held(out);
-        track.setter(m_node, held);
+        case ETK_FLOAT:
+            static_cast<CPropertyDataFloat*>(out)->value = f(0);
+            break;
+        case ETK_COLOR:
+            static_cast<CPropertyDataColor*>(out)->value = video::SColor(words[0]);
+            break;
+        case ETK_COLORF:
+            static_cast<CPropertyDataColorf*>(out)->value = video::SColorf(f(0), f(1), f(2), f(3));
+            break;
+        case ETK_VECTOR2D:
+            static_cast<CPropertyDataVector2d*>(out)->value = core::vector2df(f(0), f(1));
+            break;
+        case ETK_VECTOR3D:
+            static_cast<CPropertyDataVector3d*>(out)->value = core::vector3df(f(0), f(1), f(2));
+            break;
+        default:
+            break;
     }
+}
+
+void CKeyFrameAction::setTrackValue(const STrack& track)
+{
+    if (!track.setter)
+        return;
+    // A holder of its own keeps the value alive through the setter.
+    IPropertyData* out = track.out;
+    out->grab();
+    const PropertyDataPtr held(out);
+    track.setter(m_node, held);
 }
 
 bool CKeyFrameAction::tracksReady() const
@@ -451,6 +495,13 @@ bool CKeyFrameAction::update(u32 elapsedMs)
 {
     if (!m_node || !getScheduler() || elapsedMs == 0)
         return true;
+    // What a step reads lies apart from the action: ask for it all at
+    // once rather than one piece after the other.
+    __builtin_prefetch(m_timings.pointer());
+    __builtin_prefetch(m_tracks.pointer());
+    __builtin_prefetch(m_keyValues.pointer());
+    __builtin_prefetch(m_properties);
+    __builtin_prefetch(m_node);
     // The end report may reach code that releases the state and its
     // actions.
     grab();

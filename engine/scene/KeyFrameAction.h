@@ -134,6 +134,11 @@ private:
     void interpolateValues(const SKeyFrame& from, const SKeyFrame& next, u32 p, s32 easing, f32 s);
     // One property of a segment from the flat key values.
     void interpolateTrack(const STrack& track, s32 k, s32 easing, f32 s);
+    // Writes a key value of the track (its words in m_keyValues) into the
+    // track's working value.
+    static void storeKeyValue(const STrack& track, const u32* words);
+    // Hands the track's working value to the node's setter.
+    void setTrackValue(const STrack& track);
     void setNodeValue(u32 property);
     // Refuses jumps out of range and loops that take no time (log lines).
     void checkJumps();
@@ -147,12 +152,17 @@ private:
     // from another node).
     bool prepareTracks();
 
-    core::array<s32> m_propertyMap;
-    // The node's setter per animated property (null: none), looked up with
-    // the map for m_settersNode.
-    core::array<PropertySetter> m_setters;
-    const CBaseNode* m_settersNode = nullptr;
-    core::array<SKeyFrame> m_keyFrames;
+    // What a step reads comes first, next to the task's own fields, so that
+    // it lies in few cache lines.
+    s32 m_frameIndex = 0;
+    f32 m_timeInFrame = 0.0f;
+    f32 m_speed = 1.0f;
+    u32 m_valueStride = 0;
+    CPropertyContainer* m_properties = nullptr;
+    bool m_tracksValid = false;
+    u32 m_tracksRevision = 0;
+    const CBaseNode* m_tracksNode = nullptr;
+    const CPropertyContainer* m_tracksContainer = nullptr;
     core::array<SFrameTiming> m_timings;
     // Per animated property; made on first playback after the node, the
     // key frames or the container's value objects changed.
@@ -160,16 +170,13 @@ private:
     // The key frames' values of the tracks of plain value classes, one run
     // of m_valueStride words per key frame, in key-frame order.
     core::array<u32> m_keyValues;
-    u32 m_valueStride = 0;
-    bool m_tracksValid = false;
-    const CBaseNode* m_tracksNode = nullptr;
-    const CPropertyContainer* m_tracksContainer = nullptr;
-    u32 m_tracksRevision = 0;
-    s32 m_frameIndex = 0;
-    f32 m_timeInFrame = 0.0f;
-    CPropertyContainer* m_properties = nullptr;
+    core::array<SKeyFrame> m_keyFrames;
+    core::array<s32> m_propertyMap;
+    // The node's setter per animated property (null: none), looked up with
+    // the map for m_settersNode.
+    core::array<PropertySetter> m_setters;
+    const CBaseNode* m_settersNode = nullptr;
     s32 m_timeShift = 0;
-    f32 m_speed = 1.0f;
 };
 
 void registerKeyFrameActionType(class CNodeFactory* factory);
