@@ -81,13 +81,24 @@ TEST_F(PlayerCartoon, AFirstPlayShowsTheMovingCartoonThenTheMap)
     ASSERT_TRUE(seen(waitFor(mainMenu, 180), "1-menu.png")) << "the main menu never showed";
     click(683, 362);
 
-    // The first picture with its caption; its parts move: two pictures a
-    // moment apart differ in the sky (clouds and birds drift).
+    // The first picture with its caption; its parts move: two screenshots a
+    // moment apart of one picture (same caption, same frame colour, so not
+    // in a fade between pictures) differ in the sky (clouds and birds
+    // drift).  On a loaded machine a screenshot can take longer than a
+    // picture stays, so the two may be of a later picture.
     const SScreenShot first = waitFor([](const SScreenShot& s) { return seaPicture(s) && caption(s); }, 120);
     ASSERT_TRUE(seen(first, "2-cartoon.png")) << "the cartoon's first picture never showed";
+    SScreenShot previous = first;
     const SScreenShot later = waitFor(
-        [&first](const SScreenShot& s) { return seaPicture(s) && difference(first, s, 171, 0, 1195, 420) > 200; }, 20);
-    EXPECT_TRUE(seen(later, "3-cartoon-moved.png")) << "nothing moved over the picture";
+        [&previous](const SScreenShot& s) {
+            const bool samePicture = caption(s) && s.at(60, 400) == previous.at(60, 400) &&
+                                     difference(previous, s, 200, 640, 1166, 760) == 0;
+            const bool moved = samePicture && difference(previous, s, 171, 0, 1195, 420) > 200;
+            previous = s;
+            return moved;
+        },
+        60);
+    EXPECT_TRUE(seen(later, "3-cartoon-moved.png")) << "nothing moved over a picture";
 
     // Clicks skip the pictures; the map opens after the last one.
     SScreenShot mapShot = waitFor(map, 120, [](const SScreenShot& s) {
