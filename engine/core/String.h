@@ -94,9 +94,14 @@ public:
             return *this;
         if (length == npos)
         {
-            length = 0;
-            while (text[length])
-                ++length;
+            if constexpr (std::is_same_v<B, c8>)
+                length = static_cast<u32>(std::strlen(text));
+            else
+            {
+                length = 0;
+                while (text[length])
+                    ++length;
+            }
         }
         if (length >= npos - 1)
             return *this; // no text is that long; keeps the size arithmetic exact
@@ -108,8 +113,7 @@ public:
             m_data = new T[needed];
             m_allocated = needed;
         }
-        for (u32 i = 0; i < length; ++i)
-            m_data[i] = convertChar(text[i]);
+        copyConverted(m_data, text, length);
         m_data[length] = 0;
         m_used = needed;
         delete[] old;
@@ -186,17 +190,13 @@ public:
             // The text may live in our own buffer: copy it out first.
             T* fresh = new T[needed];
             std::memcpy(fresh, m_data, sizeof(T) * oldLength);
-            for (u32 i = 0; i < length; ++i)
-                fresh[oldLength + i] = convertChar(text[i]);
+            copyConverted(fresh + oldLength, text, length);
             delete[] m_data;
             m_data = fresh;
             m_allocated = needed;
         }
         else
-        {
-            for (u32 i = 0; i < length; ++i)
-                m_data[oldLength + i] = convertChar(text[i]);
-        }
+            copyConverted(m_data + oldLength, text, length);
         m_data[needed - 1] = 0;
         m_used = needed;
         return *this;
@@ -497,6 +497,23 @@ private:
             return static_cast<c8>(static_cast<u16>(c) & 0xFF); // keep the low byte
         else
             return static_cast<c16>(static_cast<s16>(static_cast<s8>(c))); // sign-extend
+    }
+
+    // Copies `length` characters, converted to our width.  Same width is a
+    // block copy; memmove because the text may lie in our own buffer.
+    template <typename B>
+    static void copyConverted(T* to, const B* text, u32 length)
+    {
+        if constexpr (std::is_same_v<T, B>)
+        {
+            if (length)
+                std::memmove(to, text, sizeof(T) * length);
+        }
+        else
+        {
+            for (u32 i = 0; i < length; ++i)
+                to[i] = convertChar(text[i]);
+        }
     }
 
     static auto ordered(T c)
