@@ -277,7 +277,14 @@ void CKetraDeviceWin32::resizeWindow()
 {
     if (m_externalWindow || !m_window)
         return;
-    m_window->setClientSize(m_parameters.windowSize.width, m_parameters.windowSize.height);
+    // A window already of the asked size is left alone: the windowing layer
+    // would wait up to a tenth of a second for a change that never comes.
+    s32 width = 0;
+    s32 height = 0;
+    m_window->getClientSize(width, height);
+    if (static_cast<u32>(width) != m_parameters.windowSize.width ||
+        static_cast<u32>(height) != m_parameters.windowSize.height)
+        m_window->setClientSize(m_parameters.windowSize.width, m_parameters.windowSize.height);
     if (!m_parameters.fullscreen)
     {
         m_window->raise(false);
