@@ -88,14 +88,17 @@ TEST_F(PlayerCartoon, AFirstPlayShowsTheMovingCartoonThenTheMap)
     // picture stays, so the two may be of a later picture.
     const SScreenShot first = waitFor([](const SScreenShot& s) { return seaPicture(s) && caption(s); }, 120);
     ASSERT_TRUE(seen(first, "2-cartoon.png")) << "the cartoon's first picture never showed";
-    SScreenShot previous = first;
+    SScreenShot shown = first; // the first screenshot of the picture on show
     const SScreenShot later = waitFor(
-        [&previous](const SScreenShot& s) {
-            const bool samePicture = caption(s) && s.at(60, 400) == previous.at(60, 400) &&
-                                     difference(previous, s, 200, 640, 1166, 760) == 0;
-            const bool moved = samePicture && difference(previous, s, 171, 0, 1195, 420) > 200;
-            previous = s;
-            return moved;
+        [&shown](const SScreenShot& s) {
+            const bool samePicture = caption(s) && s.at(60, 400) == shown.at(60, 400) &&
+                                     difference(shown, s, 200, 640, 1166, 760) == 0;
+            if (!samePicture)
+            {
+                shown = s;
+                return false;
+            }
+            return difference(shown, s, 171, 0, 1195, 420) > 200;
         },
         60);
     EXPECT_TRUE(seen(later, "3-cartoon-moved.png")) << "nothing moved over a picture";

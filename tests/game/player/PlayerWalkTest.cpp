@@ -161,7 +161,10 @@ TEST_F(PlayerWalk, LogosInTurnThenTheIntroWithItsBarThenTheMainMenu)
     for (int f : fills)
         seen += std::to_string(f) + " ";
     EXPECT_LT(fills.front(), 387) << seen;
-    EXPECT_GT(fills.back(), fills.front()) << "the bar did not grow: " << seen;
+    // A fast start can show the intro for a single screenshot only; the
+    // bar's growth can be seen only between two.
+    if (fills.size() > 1)
+        EXPECT_GT(fills.back(), fills.front()) << "the bar did not grow: " << seen;
 
     // The main menu with its buttons.
     if (!menu.valid())
