@@ -67,10 +67,10 @@ void CTaskScheduler::removeTask(ITask* task)
         // so nothing reads it later.
         for (u32 i = 0; i < m_tasks.size(); ++i)
             if (m_tasks[i].task == task)
-                m_tasks[i].task = nullptr;
+                m_tasks[i] = STaskEntry{};
         for (u32 i = 0; i < m_pendingAdditions.size(); ++i)
             if (m_pendingAdditions[i].task == task)
-                m_pendingAdditions[i].task = nullptr;
+                m_pendingAdditions[i] = STaskEntry{};
         for (s32 i = m_pendingRemovals.linear_search(task); i >= 0; i = m_pendingRemovals.linear_search(task))
             m_pendingRemovals.eraseUnordered(static_cast<u32>(i));
         // Outside an update the empty entries go at once; during one the
