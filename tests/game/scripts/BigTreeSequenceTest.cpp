@@ -70,12 +70,6 @@ void PrintTo(const STreeCase& c, std::ostream* out)
     *out << c.name;
 }
 
-std::string stateOf(const scene::CBaseNode* node)
-{
-    const scene::CAnimator* animator = node ? node->getCurrentAnimator() : nullptr;
-    return animator ? std::string(animator->getName().getText().c_str()) : std::string();
-}
-
 class BigTreeSequenceTest : public game::test::CScriptFixture
 {
 protected:
@@ -107,17 +101,6 @@ protected:
     {
         scene::CBaseNode* node = level()->getLevelRoot()->findChild(core::NameId("big_tree"), 1);
         return node ? node->findChild(core::NameId("img"), 1) : nullptr;
-    }
-    // Level time in runner steps until the condition holds (or the limit).
-    unsigned timeUntil(const std::function<bool()>& condition, unsigned limitMs)
-    {
-        unsigned spent = 0;
-        while (!condition() && spent <= limitMs)
-        {
-            advance(15);
-            spent += 15;
-        }
-        return spent;
     }
 
     core::ref_ptr<CBigTreeScript> m_script;

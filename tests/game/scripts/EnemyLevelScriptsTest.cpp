@@ -43,19 +43,11 @@ class EnemyLevelScriptsTest : public game::test::CScriptFixture
 {
 protected:
     int step() const { return script()->getStep(); }
-    unsigned timer() const { return script()->getStepTimer(); }
     // Ticks until the step changes; false when it did not within the limit.
     bool nextStep(unsigned limitMs = 60000)
     {
         const int before = step();
         return advanceUntil([&] { return step() != before; }, limitMs);
-    }
-    // One update of the level (the play scene runs its task every 30 ms of
-    // the runner's 15 ms steps).
-    void oneUpdate()
-    {
-        const unsigned before = level()->getElapsed();
-        advanceUntil([&] { return level()->getElapsed() != before; }, 200);
     }
     // Updates until the step changes: the timer on the update before and
     // after the change is added (the timer as the step's test saw it).
@@ -476,11 +468,11 @@ TEST_F(EnemyLevelScriptsTest, Level10AllowsOneFarmOrder)
     ASSERT_TRUE(start());
     const unsigned refreshes = level()->getBuildMenuRefreshes();
     oneUpdate();
-    EXPECT_TRUE(level()->getLevelGraph()->farmButton);
+    EXPECT_TRUE(farmButton());
     EXPECT_GT(level()->getBuildMenuRefreshes(), refreshes);
-    EXPECT_EQ(run("click " + std::to_string(place) + "build_place\nclick farm_build\nexpect farmsOrdered == 1"), "");
+    EXPECT_EQ(run(farmOrder(place, 1)), "");
     oneUpdate();
-    EXPECT_FALSE(level()->getLevelGraph()->farmButton);
+    EXPECT_FALSE(farmButton());
 }
 // Levels 6 and 8: the lair of map object 0 sends its first ogre when a
 // worker is given a place at it, and while it stands another on the step

@@ -28,36 +28,7 @@ namespace
 class Levels11To17ScriptTest : public game::test::CScriptFixture
 {
 protected:
-    // A native with its figure, waiting at a point joined to the castle.
-    int native(int x, int y)
-    {
-        return object("GObjectAborigenNode", "aborigenController", x, y,
-                      R"(<SceneNode Type="GPeopleNode"><Properties><string Name="Name" Value="worker"/></Properties></SceneNode>)"
-                      R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="bubble"/></Properties></SceneNode>)");
-    }
-    // A dam: a map object that stands in the way until a seam clears it.
-    int obstacle(int x, int y) { return object("GObjectDamNode", "dam", x, y); }
-    // Path points up to and including the id, the last one at (x, y).
-    void pointsUpTo(int id, int x, int y)
-    {
-        int last = 0;
-        while (last < id - 1)
-            last = point(300 + 10 * (last % 40), 720);
-        ASSERT_EQ(point(x, y), id);
-    }
-    bool objectActive(unsigned index) const { return level()->getMapObjects()[index]->isActive(); }
     game::GPeopleNode* figure(const game::CNativesWalkOff& walk, unsigned i) const { return walk.getFigure(i); }
-    // Level time in runner steps until the condition holds (or the limit).
-    unsigned timeUntil(const std::function<bool()>& condition, unsigned limitMs)
-    {
-        unsigned spent = 0;
-        while (!condition() && spent <= limitMs)
-        {
-            advance(15);
-            spent += 15;
-        }
-        return spent;
-    }
 };
 
 // ---- level 11 ----------------------------------------------------------------

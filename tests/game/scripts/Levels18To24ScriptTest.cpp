@@ -54,59 +54,13 @@ std::string moveState(const std::string& name, int x, int ms, const std::string&
            std::to_string(ms) + R"(" Value0=")" + to + R"("/></Animator></State>)";
 }
 
-std::string stateOf(const scene::CBaseNode* node)
-{
-    const scene::CAnimator* animator = node ? node->getCurrentAnimator() : nullptr;
-    return animator ? std::string(animator->getName().getText().c_str()) : std::string();
-}
-
 class Levels18To24ScriptTest : public game::test::CScriptFixture
 {
 protected:
-    // A native with its figure, waiting at a point joined to the castle.
-    int native(int x, int y)
-    {
-        return object("GObjectAborigenNode", "aborigenController", x, y,
-                      R"(<SceneNode Type="GPeopleNode"><Properties><string Name="Name" Value="worker"/></Properties></SceneNode>)"
-                      R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="bubble"/></Properties></SceneNode>)");
-    }
-    int obstacle(int x, int y) { return object("GObjectDamNode", "dam", x, y); }
-    int teleport(int x, int y) { return object("GObjectTeleportNode", "teleport_break", x, y); }
-    // Path points up to and including the id, the last one at (x, y).
-    void pointsUpTo(int id, int x, int y)
-    {
-        int last = 0;
-        while (last < id - 1)
-            last = point(300 + 10 * (last % 40), 720);
-        ASSERT_EQ(point(x, y), id);
-    }
-    bool objectActive(unsigned index) const { return level()->getMapObjects()[index]->isActive(); }
     scene::CBaseNode* rootChild(const char* name, const char* child = nullptr) const
     {
         scene::CBaseNode* node = level()->getLevelRoot()->findChild(core::NameId(name), 1);
         return node && child ? node->findChild(core::NameId(child), 1) : node;
-    }
-    // Level time in runner steps until the condition holds (or the limit).
-    unsigned timeUntil(const std::function<bool()>& condition, unsigned limitMs)
-    {
-        unsigned spent = 0;
-        while (!condition() && spent <= limitMs)
-        {
-            advance(15);
-            spent += 15;
-        }
-        return spent;
-    }
-    std::string glowOf(unsigned index) const
-    {
-        auto* teleport = scene::nodeCast<game::GObjectTeleportNode>(level()->getMapObjects()[index]);
-        scene::CBaseNode* anim = teleport ? game::templatePart(teleport, "anim") : nullptr;
-        if (!anim)
-            return "";
-        for (const char* colour : {"yellow", "red", "green", "blue"})
-            if (scene::CBaseNode* glow = anim->findChild(core::NameId(colour), 1); glow && glow->isVisible())
-                return colour;
-        return "";
     }
 };
 

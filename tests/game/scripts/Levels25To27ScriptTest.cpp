@@ -32,35 +32,6 @@ namespace
 class Levels25To27ScriptTest : public game::test::CScriptFixture
 {
 protected:
-    int native(int x, int y)
-    {
-        return object(
-            "GObjectAborigenNode", "aborigenController", x, y,
-            R"(<SceneNode Type="GPeopleNode"><Properties><string Name="Name" Value="worker"/></Properties></SceneNode>)"
-            R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="bubble"/></Properties></SceneNode>)");
-    }
-    int obstacle(int x, int y, bool visible = true) { return object("GObjectDamNode", "dam", x, y, "", visible); }
-    int teleport(int x, int y) { return object("GObjectTeleportNode", "teleport_break", x, y); }
-    // Path points up to and including the id, the last one at (x, y).
-    void pointsUpTo(int id, int x, int y)
-    {
-        int last = 0;
-        while (last < id - 1)
-            last = point(300 + 10 * (last % 40), 720);
-        ASSERT_EQ(point(x, y), id);
-    }
-    game::GObjectNode* mapObject(unsigned index) const { return level()->getMapObjects()[index]; }
-    // Level time in runner steps until the condition holds (or the limit).
-    unsigned timeUntil(const std::function<bool()>& condition, unsigned limitMs)
-    {
-        unsigned spent = 0;
-        while (!condition() && spent <= limitMs)
-        {
-            advance(15);
-            spent += 15;
-        }
-        return spent;
-    }
     // The kinds of the living enemies, in the order they came, with their
     // enemy points: "birdman@0 ent@1".
     std::string livingEnemies() const
@@ -71,24 +42,6 @@ protected:
                 text += (text.empty() ? "" : " ") + std::string(enemy->getKindName().c_str()) + "@" +
                         std::to_string(enemy->getSpawnIndex());
         return text;
-    }
-    int enemiesOfKind(const char* kind) const
-    {
-        int count = 0;
-        for (game::GEnemyNode* enemy : level()->getEnemyController()->getEnemies())
-            count += enemy->getKindName() == kind ? 1 : 0;
-        return count;
-    }
-    std::string glowOf(unsigned index) const
-    {
-        auto* teleport = scene::nodeCast<game::GObjectTeleportNode>(mapObject(index));
-        scene::CBaseNode* anim = teleport ? game::templatePart(teleport, "anim") : nullptr;
-        if (!anim)
-            return "";
-        for (const char* colour : {"yellow", "red", "green", "blue"})
-            if (scene::CBaseNode* glow = anim->findChild(core::NameId(colour), 1); glow && glow->isVisible())
-                return colour;
-        return "";
     }
 };
 
@@ -439,36 +392,30 @@ TEST_P(Levels25To27FarmLimitTest, TheFarmButtonClosesAtTheLimitAndARefundOpensIt
     const SFarmCase& c = GetParam();
     setLevel(c.level);
     dialog({});
-    std::vector<std::string> places;
+    std::vector<int> places;
     for (int i = 0; i < 3; ++i)
-        places.push_back(std::to_string(building("GBuildingNode", "build_place", 430, 250 + 120 * i)) + "build_place");
+        places.push_back(building("GBuildingNode", "build_place", 430, 250 + 120 * i));
     pickup("resource_wood", 1300, 700);
     enemyPoint(1350, 100);
     enemyPoint(1350, 700);
     enemyPoint(1350, 400);
-    property("bool", "farm_button", "false");
-    startStock(0, 30, 0);
-    ASSERT_TRUE(start());
-    ASSERT_TRUE(advanceUntil([&] { return level()->getLevelGraph()->farmButton; }, 1000))
-        << "the first update applies the rule";
+    ASSERT_TRUE(startWithFarmRule(30));
     // The castle's worker goes for the far pickup, so the farm orders wait
     // in the queue where a right click can take the last one back.
     const std::string far = level()->getPickups()[0]->getName().getText().c_str();
     ASSERT_EQ(run("order pickup " + far + " 0"), "");
     for (int ordered = 1; ordered <= c.limit; ++ordered)
     {
-        EXPECT_TRUE(level()->getLevelGraph()->farmButton) << ordered - 1 << " farms ordered";
+        EXPECT_TRUE(farmButton()) << ordered - 1 << " farms ordered";
         // The let-go after the choice closes the build menu, as a player's
         // click does.
-        ASSERT_EQ(run("click " + places[ordered - 1] +
-                      "\nclick farm_build\nmouse up 1300 100\nexpect farmsOrdered == " + std::to_string(ordered)),
-                  "");
+        ASSERT_EQ(run(farmOrder(places[ordered - 1], ordered, "mouse up 1300 100")), "");
         advance(30);
     }
-    EXPECT_FALSE(level()->getLevelGraph()->farmButton);
+    EXPECT_FALSE(farmButton());
     ASSERT_EQ(run("rclick\nexpect farmsOrdered == " + std::to_string(c.limit - 1)), "");
     advance(30);
-    EXPECT_TRUE(level()->getLevelGraph()->farmButton);
+    EXPECT_TRUE(farmButton());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels25To27, Levels25To27FarmLimitTest,

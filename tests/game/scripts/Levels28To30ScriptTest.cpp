@@ -26,33 +26,6 @@ namespace
 class Levels28To30ScriptTest : public game::test::CScriptFixture
 {
 protected:
-    // The enemies on the map as "kind@point" ("super" for a great one), in
-    // the order they came.
-    std::string spawns() const
-    {
-        std::string out;
-        const auto& enemies = level()->getEnemyController()->getEnemies();
-        for (unsigned i = 0; i < enemies.size(); ++i)
-            out += (out.empty() ? "" : " ") + std::string(enemies[i]->isSuper() ? "great " : "") +
-                   enemies[i]->getKindName().c_str() + "@" + std::to_string(enemies[i]->getSpawnIndex());
-        return out;
-    }
-    static std::string stateOf(const scene::CBaseNode* node)
-    {
-        const scene::CAnimator* animator = node ? node->getCurrentAnimator() : nullptr;
-        return animator ? std::string(animator->getName().getText().c_str()) : std::string();
-    }
-    // Level time in runner steps until the condition holds (or the limit).
-    unsigned timeUntil(const std::function<bool()>& condition, unsigned limitMs)
-    {
-        unsigned spent = 0;
-        while (!condition() && spent <= limitMs)
-        {
-            advance(15);
-            spent += 15;
-        }
-        return spent;
-    }
     void enemyPoints(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -83,7 +56,7 @@ TEST_F(Level28Test, FourEnemiesComeAtOnceAndTheDialogHoldsTheWait)
 {
     auto* script = buildAndStart({"Four at once!", "Warriors first."});
     ASSERT_NE(script, nullptr);
-    EXPECT_EQ(spawns(), "ogre@0 birdman@1 ent@2 ent@3");
+    EXPECT_EQ(spawns(true), "ogre@0 birdman@1 ent@2 ent@3");
     EXPECT_TRUE(script->isDialogActive());
     EXPECT_EQ(speakers("tutorial"), "teacher");
     EXPECT_EQ(speakers("tutorial_right"), "monkey");
@@ -119,7 +92,7 @@ TEST_F(Level28Test, AnEntComesAfterFifteenSecondsWithAtMostOneEnemyAboutUntilThe
     const unsigned wait = timeUntil([&] { return enemyCount() == 2; }, 16000);
     EXPECT_GE(before + wait, 14950u);
     EXPECT_LE(before + wait, 15050u);
-    EXPECT_EQ(spawns(), "ogre@0 ent@2");
+    EXPECT_EQ(spawns(true), "ogre@0 ent@2");
     EXPECT_EQ(script->getStepTimer(), 0u);
     advance(20000);
     EXPECT_EQ(enemyCount(), 2) << "two about: the next one waits";
@@ -139,14 +112,10 @@ TEST_F(Level28Test, OneFarmOrderLeavesTheFarmButtonOpenBelowTheLimitOfThree)
     object("GObjectLairNode", "lair", 1000, 600);
     enemyPoints(4);
     const int place = building("GBuildingNode", "build_place", 430, 300);
-    property("bool", "farm_button", "false");
-    startStock(0, 30, 0);
-    ASSERT_TRUE(start());
-    ASSERT_TRUE(advanceUntil([&] { return level()->getLevelGraph()->farmButton; }, 1000))
-        << "the first update applies the rule";
-    EXPECT_EQ(run("click " + std::to_string(place) + "build_place\nclick farm_build\nexpect farmsOrdered == 1"), "");
+    ASSERT_TRUE(startWithFarmRule(30));
+    EXPECT_EQ(run(farmOrder(place, 1)), "");
     advance(60);
-    EXPECT_TRUE(level()->getLevelGraph()->farmButton);
+    EXPECT_TRUE(farmButton());
 }
 
 // ---- level 29
@@ -173,7 +142,7 @@ TEST_F(Levels28To30ScriptTest, Level29WithersAndRaisesItsGreatTreeWithoutAHintAn
     ASSERT_TRUE(start());
     auto* script = scriptAs<game::QXTutorial_level29>();
     ASSERT_NE(script, nullptr);
-    EXPECT_EQ(spawns(), "great superent@0 great superent@1 great superent@2");
+    EXPECT_EQ(spawns(true), "great superent@0 great superent@1 great superent@2");
     EXPECT_TRUE(scene::nodeCast<game::GObjectSwampNode>(level()->getMapObjects()[0])->isRainReady());
     EXPECT_EQ(speakers("tutorial"), "monkey");
     EXPECT_EQ(speakers("tutorial_right"), "warrior");
@@ -254,7 +223,7 @@ TEST_P(Level30StoreTest, AClearedHidingPlaceUncoversItsStoreOnce)
     const SStoreCase& c = GetParam();
     auto* script = buildAndStart();
     ASSERT_NE(script, nullptr);
-    EXPECT_EQ(spawns(), "ent@0");
+    EXPECT_EQ(spawns(true), "ent@0");
     advance(60);
     EXPECT_EQ(shownPickups(), "000");
     setActive(c.object, false);
@@ -283,7 +252,7 @@ TEST_F(Level30Test, OnceAMinuteAnEntComesWhileTheDenStandsAndFewerThanFourAreAbo
     unsigned wait = timeUntil([&] { return enemyCount() == 2; }, 61000);
     EXPECT_GE(wait, 59950u);
     EXPECT_LE(wait, 60050u);
-    EXPECT_EQ(spawns(), "ent@0 ent@0");
+    EXPECT_EQ(spawns(true), "ent@0 ent@0");
     EXPECT_LT(script->getStepTimer(), 100u);
 
     // Four about at the next look: none comes, and the timer starts over.

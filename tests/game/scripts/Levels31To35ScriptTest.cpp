@@ -28,48 +28,12 @@ namespace
 class Levels31To35ScriptTest : public game::test::CScriptFixture
 {
 protected:
-    int obstacle(int x, int y) { return object("GObjectDamNode", "dam", x, y); }
     int balloon(int x, int y) { return object("GObjectAerostatNode", "aerostat", x, y); }
-    game::GObjectNode* mapObject(unsigned index) const { return level()->getMapObjects()[index]; }
-    bool objectActive(unsigned index) const { return mapObject(index)->isActive(); }
-    // The enemies on the map as "kind@point", in the order they came.
-    std::string spawns() const
-    {
-        std::string out;
-        const auto& enemies = level()->getEnemyController()->getEnemies();
-        for (unsigned i = 0; i < enemies.size(); ++i)
-            out += (out.empty() ? "" : " ") + std::string(enemies[i]->getKindName().c_str()) + "@" +
-                   std::to_string(enemies[i]->getSpawnIndex());
-        return out;
-    }
-    static std::string state(const scene::CBaseNode* node)
-    {
-        const scene::CAnimator* animator = node ? node->getCurrentAnimator() : nullptr;
-        return animator ? std::string(animator->getName().getText().c_str()) : std::string();
-    }
     // The part of a map object's look.
     static scene::CBaseNode* part(const game::GObjectNode* object, const char* name)
     {
         scene::CBaseNode* root = object ? object->getTemplateRoot() : nullptr;
         return root ? root->findChild(core::NameId(name), 1) : nullptr;
-    }
-    scene::CBaseNode* levelPart(std::initializer_list<const char*> path) const
-    {
-        scene::CBaseNode* node = level()->getLevelRoot();
-        for (const char* name : path)
-            node = node ? node->findChild(core::NameId(name), 1) : nullptr;
-        return node;
-    }
-    // Level time in runner steps until the condition holds (or the limit).
-    unsigned timeUntil(const std::function<bool()>& condition, unsigned limitMs)
-    {
-        unsigned spent = 0;
-        while (!condition() && spent <= limitMs)
-        {
-            advance(15);
-            spent += 15;
-        }
-        return spent;
     }
     // Every enemy on the map counted as a warrior's kill, then removed.
     void killAsWarriors()
@@ -233,14 +197,10 @@ TEST_P(FarmLimitTest, OneFarmOrderLeavesTheButtonOnlyBelowTheLimit)
     setLevel(levelNumber);
     dialog({});
     const int place = building("GBuildingNode", "build_place", 430, 300);
-    property("bool", "farm_button", "false");
-    startStock(0, 30, 0);
-    ASSERT_TRUE(start());
-    ASSERT_TRUE(advanceUntil([&] { return level()->getLevelGraph()->farmButton; }, 1000))
-        << "the first update applies the rule";
-    EXPECT_EQ(run("click " + std::to_string(place) + "build_place\nclick farm_build\nexpect farmsOrdered == 1"), "");
+    ASSERT_TRUE(startWithFarmRule(30));
+    EXPECT_EQ(run(farmOrder(place, 1)), "");
     advance(60);
-    EXPECT_EQ(level()->getLevelGraph()->farmButton, openAfterOne);
+    EXPECT_EQ(farmButton(), openAfterOne);
 }
 INSTANTIATE_TEST_SUITE_P(Levels31And32, FarmLimitTest,
                          ::testing::Values(std::pair{31, true}, std::pair{32, false}));
@@ -303,10 +263,10 @@ TEST_F(Level32Test, TheBalloonsHoldTheirLoadsAndSetThemBackWhereTheyLay)
     };
     for (const SStep& step : {SStep{0, 4}, SStep{1, 5}, SStep{2, 6}})
     {
-        EXPECT_EQ(state(part(mapObject(step.balloon), "img")), "");
+        EXPECT_EQ(stateOf(part(mapObject(step.balloon), "img")), "");
         setActive(step.cleared, false);
         advance(30);
-        EXPECT_EQ(state(part(mapObject(step.balloon), "img")), "down") << "balloon " << step.balloon;
+        EXPECT_EQ(stateOf(part(mapObject(step.balloon), "img")), "down") << "balloon " << step.balloon;
     }
     object1->setPivotPoint(core::vector2df(10, 6));
     setActive(4, false);
@@ -353,11 +313,11 @@ TEST_P(Level32HintsTest, TakingThePileOpensTheHandForTwoGolemsAndItClosesAfterTh
     ASSERT_NE(hand(), nullptr);
     advance(6000);
     EXPECT_EQ(enemyCount(), 0);
-    EXPECT_EQ(state(hand()), "");
+    EXPECT_EQ(stateOf(hand()), "");
 
     level()->getPickups()[0]->setVisible(false);
     ASSERT_TRUE(advanceUntil([&] { return !script->isHandPending(); }, 1000));
-    EXPECT_EQ(state(hand()), "open");
+    EXPECT_EQ(stateOf(hand()), "open");
     EXPECT_EQ(spawns(), "golem@0 golem@1");
     EXPECT_EQ(hudVisible("tutorial_list"), hints);
     if (hints)
@@ -375,7 +335,7 @@ TEST_P(Level32HintsTest, TakingThePileOpensTheHandForTwoGolemsAndItClosesAfterTh
     EXPECT_FALSE(script->isKillsPending());
     // killEnemies took 3500 ms: the hand closed 3000 ms after the kills.
     EXPECT_FALSE(script->isHandClosePending());
-    EXPECT_EQ(state(hand()), "close");
+    EXPECT_EQ(stateOf(hand()), "close");
 }
 INSTANTIATE_TEST_SUITE_P(HintsOnAndOff, Level32HintsTest, ::testing::Bool());
 
@@ -390,7 +350,7 @@ TEST_F(Level32Test, TheCloseTimerStartsAtTheSecondKillEvenWithTheHandShut)
     killAsWarriors();
     EXPECT_TRUE(script->isHandPending());
     EXPECT_FALSE(script->isHandClosePending());
-    EXPECT_EQ(state(hand()), "close");
+    EXPECT_EQ(stateOf(hand()), "close");
 }
 
 TEST_F(Level32Test, AnyHintListIsHiddenOnceTheTimerIsPastFiveSeconds)
@@ -533,21 +493,21 @@ TEST_F(Level34Test, TheRockShowsItsSwitchesAndOpensOnlyWithBothHeld)
         setActive(1, !test.holdA);
         setActive(2, !test.holdB);
         advance(60);
-        EXPECT_EQ(state(rockImage()), test.state) << test.holdA << test.holdB;
+        EXPECT_EQ(stateOf(rockImage()), test.state) << test.holdA << test.holdB;
         EXPECT_TRUE(script->isRockClosed());
     }
     setActive(1, false);
     setActive(2, false);
     advance(60);
     EXPECT_FALSE(script->isRockClosed());
-    EXPECT_EQ(state(rockImage()), "open");
+    EXPECT_EQ(stateOf(rockImage()), "open");
     EXPECT_FLOAT_EQ(levelPart({"rock"})->getPosition().z, 200.0f);
     EXPECT_TRUE(objectActive(3));
     EXPECT_LT(script->getStepTimer(), 60u) << "the timer restarts at the opening";
     // Once open it stays open, switches or not.
     setActive(1, true);
     advance(60);
-    EXPECT_EQ(state(rockImage()), "open");
+    EXPECT_EQ(stateOf(rockImage()), "open");
 
     // The way past it opens two seconds later.
     EXPECT_TRUE(objectActive(0));
@@ -625,7 +585,7 @@ TEST_F(Level35Test, TheBalloonSinksWithoutTheBarrierAndSetsItsLoadBackWhenDone)
     EXPECT_EQ(scene::CBaseNode::getParentOf(load), platform);
     setActive(2, false);
     advance(30);
-    EXPECT_EQ(state(platform), "down");
+    EXPECT_EQ(stateOf(platform), "down");
     EXPECT_EQ(scene::CBaseNode::getParentOf(load), platform);
     load->setPivotPoint(core::vector2df(10, 6));
     setActive(1, false);

@@ -30,33 +30,8 @@ namespace
 class Levels36To40ScriptTest : public game::test::CScriptFixture
 {
 protected:
-    // A map object that stands in the way until a seam clears it.
-    int obstacle(int x, int y, const std::string& parts = "", bool visible = true)
-    {
-        return object("GObjectDamNode", "dam", x, y, parts, visible);
-    }
     int cave(int x, int y) { return object("GObjectLairNode", "lair", x, y); }
-    game::GObjectNode* mapObject(unsigned index) const { return level()->getMapObjects()[index]; }
-    unsigned timer() const { return script()->getStepTimer(); }
     int kills() const { return level()->getWarriorController()->getEnemiesKilled(); }
-    // Level time in runner steps until the condition holds (or past the limit).
-    unsigned timeUntil(const std::function<bool()>& condition, unsigned limitMs)
-    {
-        unsigned spent = 0;
-        while (!condition() && spent <= limitMs)
-        {
-            advance(15);
-            spent += 15;
-        }
-        return spent;
-    }
-    // Every enemy on the map falls at once; the level runs on only as long
-    // as the fall takes.
-    void killAllNow()
-    {
-        level()->killAllEnemies();
-        ASSERT_TRUE(advanceUntil([&] { return enemyCount() == 0; }, 5000));
-    }
 };
 
 // ---- level 36 ----------------------------------------------------------------
@@ -124,19 +99,16 @@ protected:
     {
         setLevel(37);
         dialog({});
-        object("GObjectBoxNode", "box1", 930, 240); // 0: the crate
-        obstacle(820, 260, driftImg(withPlace));    // 1: the drift carrying it
-        obstacle(820, 600, "", false);              // 2: hidden until 3 is cleared
-        obstacle(680, 430);                         // 3
-        cave(1070, 250);                            // 4
-        cave(1070, 600);                            // 5
+        object("GObjectBoxNode", "box1", 930, 240);                     // 0: the crate
+        object("GObjectDamNode", "dam", 820, 260, driftImg(withPlace)); // 1: the drift carrying it
+        obstacle(820, 600, false);                                      // 2: hidden until 3 is cleared
+        obstacle(680, 430);                                             // 3
+        cave(1070, 250);                                                // 4
+        cave(1070, 600);                                                // 5
         for (int i = 0; i < 6; ++i)
             enemyPoint(1200, 120 + 100 * i);
     }
-    scene::CBaseNode* driftPart(const char* name) const
-    {
-        return game::templatePart(mapObject(1), name);
-    }
+    scene::CBaseNode* driftPart(const char* name) const { return game::templatePart(mapObject(1), name); }
 };
 
 TEST_F(Level37Test, TheCrateRidesOnTheDriftUntilTheDriftIsDugAway)

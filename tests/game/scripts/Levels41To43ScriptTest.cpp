@@ -34,37 +34,6 @@ namespace
 class Levels41To43ScriptTest : public game::test::CScriptFixture
 {
 protected:
-    int obstacle(int x, int y) { return object("GObjectDamNode", "dam", x, y); }
-    game::GObjectNode* mapObject(unsigned index) const { return level()->getMapObjects()[index]; }
-    bool objectActive(unsigned index) const { return mapObject(index)->isActive(); }
-    unsigned timer() const { return script()->getStepTimer(); }
-    // The enemies on the map as "kind@point", in the order they came.
-    std::string spawns() const
-    {
-        std::string out;
-        const auto& enemies = level()->getEnemyController()->getEnemies();
-        for (unsigned i = 0; i < enemies.size(); ++i)
-            out += (out.empty() ? "" : " ") + std::string(enemies[i]->getKindName().c_str()) + "@" +
-                   std::to_string(enemies[i]->getSpawnIndex());
-        return out;
-    }
-    // Level time in runner steps until the condition holds (or past the limit).
-    unsigned timeUntil(const std::function<bool()>& condition, unsigned limitMs)
-    {
-        unsigned spent = 0;
-        while (!condition() && spent <= limitMs)
-        {
-            advance(15);
-            spent += 15;
-        }
-        return spent;
-    }
-    // Every enemy falls; waits until the last one has left the map.
-    void killAllNow()
-    {
-        level()->killAllEnemies();
-        ASSERT_TRUE(advanceUntil([&] { return enemyCount() == 0; }, 5000));
-    }
     scene::CTextNode* hintText() const { return scene::nodeCast<scene::CTextNode>(hud("tutorial_list", "text")); }
 };
 
@@ -360,11 +329,6 @@ protected:
     {
         return node ? node->findChild(core::NameId(name), 1) : nullptr;
     }
-    static std::string stateOf(const scene::CBaseNode* node)
-    {
-        const scene::CAnimator* animator = node ? node->getCurrentAnimator() : nullptr;
-        return animator ? std::string(animator->getName().getText().c_str()) : std::string();
-    }
     scene::CBaseNode* tree() const { return child(child(level()->getLevelRoot(), "big_tree"), "img"); }
 };
 
@@ -557,21 +521,15 @@ TEST_P(FarmLimitOfThreeTest, TheThirdFarmOrderClosesTheButton)
         places.push_back(building("GBuildingNode", "build_place", 430 + 140 * i, 300));
     for (int i = 0; i < 4; ++i)
         enemyPoint(1250, 120 + 160 * i);
-    property("bool", "farm_button", "false");
-    startStock(0, 100, 0);
-    ASSERT_TRUE(start());
-    ASSERT_TRUE(advanceUntil([&] { return level()->getLevelGraph()->farmButton; }, 1000))
-        << "the first update applies the rule";
+    ASSERT_TRUE(startWithFarmRule(100));
     for (int order = 1; order <= 3; ++order)
     {
         SCOPED_TRACE(order);
-        EXPECT_EQ(run("click " + std::to_string(places[order - 1]) +
-                      "build_place\nclick farm_build\nexpect farmsOrdered == " + std::to_string(order)),
-                  "");
+        EXPECT_EQ(run(farmOrder(places[order - 1], order)), "");
         // A click beside the menu closes it and the map takes presses again.
         clickPanel();
         advance(60);
-        EXPECT_EQ(level()->getLevelGraph()->farmButton, order < 3);
+        EXPECT_EQ(farmButton(), order < 3);
     }
 }
 INSTANTIATE_TEST_SUITE_P(Levels41To43, FarmLimitOfThreeTest, ::testing::Values(41, 42, 43));

@@ -38,15 +38,6 @@ protected:
         for (int i = 0; i < points; ++i)
             enemyPoint(1200, 100 + 100 * i);
     }
-    game::GObjectNode* mapObject(unsigned index) const { return level()->getMapObjects()[index]; }
-    unsigned timer() const { return script()->getStepTimer(); }
-    // One update of the level: the play scene runs its task every 30 ms of
-    // the runner's 15 ms steps.
-    void oneUpdate()
-    {
-        const unsigned before = level()->getElapsed();
-        advanceUntil([&] { return level()->getElapsed() != before; }, 200);
-    }
     // The enemies on the map (dying ones too) as point and kind, oldest first.
     std::vector<SEnemy> enemies() const
     {
@@ -277,20 +268,14 @@ TEST_P(Levels44To46FarmLimitTest, TheSecondFarmOrderClosesTheFarmButton)
     const int second = building("GBuildingNode", "build_place", 430, 560);
     for (int i = 0; i < 6; ++i)
         enemyPoint(1250, 100 + 100 * i);
-    property("bool", "farm_button", "false");
-    startStock(0, 30, 0);
-    ASSERT_TRUE(start());
-    ASSERT_TRUE(advanceUntil([&] { return level()->getLevelGraph()->farmButton; }, 1000))
-        << "the first update applies the rule";
-    EXPECT_EQ(run("click " + std::to_string(first) + "build_place\nclick farm_build\nexpect farmsOrdered == 1"), "");
+    ASSERT_TRUE(startWithFarmRule(30));
+    EXPECT_EQ(run(farmOrder(first, 1)), "");
     oneUpdate();
-    EXPECT_TRUE(level()->getLevelGraph()->farmButton);
+    EXPECT_TRUE(farmButton());
     // A release on the map closes the menu and lets the other place be pressed.
-    EXPECT_EQ(run("mouse up 683 300\nclick " + std::to_string(second) +
-                  "build_place\nclick farm_build\nexpect farmsOrdered == 2"),
-              "");
+    EXPECT_EQ(run("mouse up 683 300\n" + farmOrder(second, 2)), "");
     oneUpdate();
-    EXPECT_FALSE(level()->getLevelGraph()->farmButton);
+    EXPECT_FALSE(farmButton());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Levels44To46FarmLimitTest, ::testing::Values(44, 45, 46),

@@ -28,54 +28,6 @@ namespace
 class Levels47To50ScriptTest : public game::test::CScriptFixture
 {
 protected:
-    int obstacle(int x, int y, bool visible = true) { return object("GObjectDamNode", "dam", x, y, "", visible); }
-    game::GObjectNode* mapObject(unsigned index) const { return level()->getMapObjects()[index]; }
-    // The enemies on the map as "kind@point", in the order they came.
-    std::string spawns() const
-    {
-        std::string out;
-        const auto& enemies = level()->getEnemyController()->getEnemies();
-        for (unsigned i = 0; i < enemies.size(); ++i)
-            out += (out.empty() ? "" : " ") + std::string(enemies[i]->getKindName().c_str()) + "@" +
-                   std::to_string(enemies[i]->getSpawnIndex());
-        return out;
-    }
-    int countOf(const char* kind) const
-    {
-        int count = 0;
-        const auto& enemies = level()->getEnemyController()->getEnemies();
-        for (unsigned i = 0; i < enemies.size(); ++i)
-            count += enemies[i]->getKindName() == kind ? 1 : 0;
-        return count;
-    }
-    static std::string state(const scene::CBaseNode* node)
-    {
-        const scene::CAnimator* animator = node ? node->getCurrentAnimator() : nullptr;
-        return animator ? std::string(animator->getName().getText().c_str()) : std::string();
-    }
-    scene::CBaseNode* levelPart(std::initializer_list<const char*> path) const
-    {
-        scene::CBaseNode* node = level()->getLevelRoot();
-        for (const char* name : path)
-            node = node ? node->findChild(core::NameId(name), 1) : nullptr;
-        return node;
-    }
-    // Level time in runner steps until the condition holds (or past the limit).
-    unsigned timeUntil(const std::function<bool()>& condition, unsigned limitMs)
-    {
-        unsigned spent = 0;
-        while (!condition() && spent <= limitMs)
-        {
-            advance(15);
-            spent += 15;
-        }
-        return spent;
-    }
-    void killAllNow()
-    {
-        level()->killAllEnemies();
-        ASSERT_TRUE(advanceUntil([&] { return enemyCount() == 0; }, 5000));
-    }
     void enemyPoints(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -198,21 +150,14 @@ TEST_P(Levels47To50FarmLimitTest, TheButtonClosesWithTheLastFarmTheLevelAllows)
     std::vector<int> places;
     for (int i = 0; i < c.limit; ++i)
         places.push_back(building("GBuildingNode", "build_place", 430 + 150 * i, 250));
-    property("bool", "farm_button", "false");
-    startStock(0, 100, 100);
-    ASSERT_TRUE(start());
-    ASSERT_TRUE(advanceUntil([&] { return level()->getLevelGraph()->farmButton; }, 1000))
-        << "the first update applies the rule";
+    ASSERT_TRUE(startWithFarmRule(100, 100));
     for (int ordered = 1; ordered <= c.limit; ++ordered)
     {
         SCOPED_TRACE(ordered);
         // The player's release after the press closes the build menu.
-        ASSERT_EQ(
-            run("click " + std::to_string(places[ordered - 1]) +
-                "build_place\nclick farm_build\nmouse up 100 740\nexpect farmsOrdered == " + std::to_string(ordered)),
-            "");
+        ASSERT_EQ(run(farmOrder(places[ordered - 1], ordered, "mouse up 100 740")), "");
         advance(60);
-        EXPECT_EQ(level()->getLevelGraph()->farmButton, ordered < c.limit);
+        EXPECT_EQ(farmButton(), ordered < c.limit);
     }
 }
 
@@ -302,14 +247,14 @@ TEST_P(Level47ClearingTest, EveryClearedObjectButTheFourthCallsABirdmanAndTheFou
     auto* script = script47();
     ASSERT_NE(script, nullptr);
     advance(60);
-    EXPECT_EQ(state(lightning()), "");
+    EXPECT_EQ(stateOf(lightning()), "");
     for (size_t g = 0; g < c.groups.size(); ++g)
     {
         SCOPED_TRACE(g);
         for (unsigned index : c.groups[g])
             setActive(index, false);
         advance(60);
-        EXPECT_EQ(countOf("birdman"), c.birdmen[g]);
+        EXPECT_EQ(enemiesOfKind("birdman"), c.birdmen[g]);
         EXPECT_EQ(script->isLightningStarted(), c.lightning[g]);
         EXPECT_FALSE(level()->hasScroll(0)) << "the scroll waits for the strike";
     }
@@ -351,7 +296,7 @@ TEST_F(Level47Test, TheScrollComesThreeSecondsAfterTheStrikeAndTheLightningStops
     setActive(4, false);
     const unsigned strike = timeUntil([&] { return script->isLightningStarted(); }, 1000);
     ASSERT_TRUE(script->isLightningStarted());
-    EXPECT_EQ(state(lightning()), "work");
+    EXPECT_EQ(stateOf(lightning()), "work");
     EXPECT_TRUE(lightning()->isVisible());
     EXPECT_LT(script->getStepTimer(), 60u) << "the strike restarts the step timer";
 
@@ -359,14 +304,14 @@ TEST_F(Level47Test, TheScrollComesThreeSecondsAfterTheStrikeAndTheLightningStops
     EXPECT_GE(wait, 2940u);
     EXPECT_LE(wait, 3090u);
     EXPECT_TRUE(script->isScrollDone());
-    EXPECT_EQ(state(lightning()), "default");
+    EXPECT_EQ(stateOf(lightning()), "default");
     EXPECT_FALSE(lightning()->isVisible());
 
     // Nothing strikes twice.
     setActive(5, false);
     advance(4000);
-    EXPECT_EQ(state(lightning()), "default");
-    EXPECT_EQ(countOf("birdman"), 5);
+    EXPECT_EQ(stateOf(lightning()), "default");
+    EXPECT_EQ(enemiesOfKind("birdman"), 5);
 }
 
 TEST_F(Level47Test, AShortObjectListNeverReachesTheStrike)
@@ -380,7 +325,7 @@ TEST_F(Level47Test, AShortObjectListNeverReachesTheStrike)
         setActive(index, false);
     advance(5000);
     EXPECT_EQ(script->getClearedCount(), 3);
-    EXPECT_EQ(countOf("birdman"), 3);
+    EXPECT_EQ(enemiesOfKind("birdman"), 3);
     EXPECT_FALSE(script->isLightningStarted());
     EXPECT_FALSE(level()->hasScroll(0));
 }

@@ -6,9 +6,13 @@
 #include "engine/device/KetraDevice.h"
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
+#include "engine/scene/Animator.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TextNode.h"
+#include "game/level/GraphMov.h"
+#include "game/level/NodeParts.h"
 #include "game/objects/ObjectNode.h"
+#include "game/objects/ObjectTeleportNode.h"
 #include "game/units/EnemyController.h"
 #include "game/units/EnemyNode.h"
 #include "tools/level-runner/RunnerScript.h"
@@ -426,6 +430,137 @@ void CScriptFixture::killEnemies()
     level()->killAllEnemies();
     advance(3500);
 }
+
+int CScriptFixture::native(int x, int y)
+{
+    return object(
+        "GObjectAborigenNode", "aborigenController", x, y,
+        R"(<SceneNode Type="GPeopleNode"><Properties><string Name="Name" Value="worker"/></Properties></SceneNode>)"
+        R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="bubble"/></Properties></SceneNode>)");
+}
+
+int CScriptFixture::obstacle(int x, int y, bool visible)
+{
+    return object("GObjectDamNode", "dam", x, y, "", visible);
+}
+
+int CScriptFixture::teleport(int x, int y)
+{
+    return object("GObjectTeleportNode", "teleport_break", x, y);
+}
+
+void CScriptFixture::pointsUpTo(int id, int x, int y)
+{
+    int last = 0;
+    while (last < id - 1)
+        last = point(300 + 10 * (last % 40), 720);
+    ASSERT_EQ(point(x, y), id);
+}
+
+void CScriptFixture::killAllNow()
+{
+    level()->killAllEnemies();
+    ASSERT_TRUE(advanceUntil([&] { return enemyCount() == 0; }, 5000));
+}
+
+unsigned CScriptFixture::timeUntil(const std::function<bool()>& condition, unsigned limitMs)
+{
+    unsigned spent = 0;
+    while (!condition() && spent <= limitMs)
+    {
+        advance(15);
+        spent += 15;
+    }
+    return spent;
+}
+
+void CScriptFixture::oneUpdate()
+{
+    const unsigned before = level()->getElapsed();
+    advanceUntil([&] { return level()->getElapsed() != before; }, 200);
+}
+
+bool CScriptFixture::startWithFarmRule(unsigned wood, unsigned gold)
+{
+    property("bool", "farm_button", "false");
+    startStock(0, wood, gold);
+    if (!start())
+        return false;
+    if (advanceUntil([&] { return farmButton(); }, 1000))
+        return true;
+    ADD_FAILURE() << "the first update applies the rule";
+    return false;
+}
+
+std::string CScriptFixture::farmOrder(int place, int ordered, const std::string& release)
+{
+    return "click " + std::to_string(place) + "build_place\nclick farm_build\n" +
+           (release.empty() ? "" : release + "\n") + "expect farmsOrdered == " + std::to_string(ordered);
+}
+
+bool CScriptFixture::farmButton() const
+{
+    return level()->getLevelGraph()->farmButton;
+}
+
+GObjectNode* CScriptFixture::mapObject(unsigned index) const
+{
+    return level()->getMapObjects()[index];
+}
+
+bool CScriptFixture::objectActive(unsigned index) const
+{
+    return mapObject(index)->isActive();
+}
+
+unsigned CScriptFixture::timer() const
+{
+    return script()->getStepTimer();
+}
+
+std::string CScriptFixture::spawns(bool markGreat) const
+{
+    std::string out;
+    for (GEnemyNode* enemy : level()->getEnemyController()->getEnemies())
+        out += (out.empty() ? "" : " ") + std::string(markGreat && enemy->isSuper() ? "great " : "") +
+               enemy->getKindName().c_str() + "@" + std::to_string(enemy->getSpawnIndex());
+    return out;
+}
+
+int CScriptFixture::enemiesOfKind(const char* kind) const
+{
+    int count = 0;
+    for (GEnemyNode* enemy : level()->getEnemyController()->getEnemies())
+        count += enemy->getKindName() == kind ? 1 : 0;
+    return count;
+}
+
+std::string CScriptFixture::stateOf(const scene::CBaseNode* node)
+{
+    const scene::CAnimator* animator = node ? node->getCurrentAnimator() : nullptr;
+    return animator ? std::string(animator->getName().getText().c_str()) : std::string();
+}
+
+scene::CBaseNode* CScriptFixture::levelPart(std::initializer_list<const char*> path) const
+{
+    scene::CBaseNode* node = level()->getLevelRoot();
+    for (const char* name : path)
+        node = node ? node->findChild(core::NameId(name), 1) : nullptr;
+    return node;
+}
+
+std::string CScriptFixture::glowOf(unsigned index) const
+{
+    auto* teleport = scene::nodeCast<GObjectTeleportNode>(mapObject(index));
+    scene::CBaseNode* anim = teleport ? templatePart(teleport, "anim") : nullptr;
+    if (!anim)
+        return "";
+    for (const char* colour : {"yellow", "red", "green", "blue"})
+        if (scene::CBaseNode* glow = anim->findChild(core::NameId(colour), 1); glow && glow->isVisible())
+            return colour;
+    return "";
+}
+
 std::string CScriptFixture::bigTreeNode()
 {
     const std::string tint =

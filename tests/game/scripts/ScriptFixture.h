@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,7 +17,8 @@
 namespace game
 {
 class GEnemyNode;
-}
+class GObjectNode;
+} // namespace game
 
 namespace game::test
 {
@@ -100,6 +102,16 @@ protected:
     // The hints setting of the player.
     void setHintsSetting(bool on) { m_hintsSetting = on; }
 
+    // ---- pieces many levels share, before start() ----
+    // A native with its figure, waiting at a point joined to the castle.
+    int native(int x, int y);
+    // A dam: a map object that stands in the way until a seam clears it.
+    int obstacle(int x, int y, bool visible = true);
+    // A broken teleport.
+    int teleport(int x, int y);
+    // Path points up to and including the id, the last one at (x, y).
+    void pointsUpTo(int id, int x, int y);
+
     // ---- running ----
     // Writes the level, opens it and gives it its first press.  False (with
     // a test failure naming the reason) when the level does not open.
@@ -148,6 +160,42 @@ protected:
     int enemyCount() const;
     // Every enemy takes its death blow; removes them after the fall.
     void killEnemies();
+    // Every enemy falls at once; the level runs on only as long as the fall
+    // takes.
+    void killAllNow();
+
+    // ---- waiting ----
+    // Level time in runner steps until the condition holds (or past the
+    // limit).
+    unsigned timeUntil(const std::function<bool()>& condition, unsigned limitMs);
+    // One update of the level: the play scene runs its task every 30 ms of
+    // the runner's 15 ms steps.
+    void oneUpdate();
+    // Starts the level with the farm button closed and that stock of wood
+    // and gold; false (with a test failure) when it does not open or its
+    // first update does not open the button by the level's farm rule.
+    bool startWithFarmRule(unsigned wood, unsigned gold = 0);
+    // The runner's commands that order a farm on the build place of that
+    // point and expect `ordered` farm orders; release: a command between
+    // the choice and the check ("mouse up 100 740").
+    static std::string farmOrder(int place, int ordered, const std::string& release = "");
+    bool farmButton() const;
+
+    // ---- reading the level ----
+    GObjectNode* mapObject(unsigned index) const;
+    bool objectActive(unsigned index) const;
+    unsigned timer() const;
+    // The enemies on the map as "kind@point", in the order they came;
+    // markGreat puts "great " before a great one.
+    std::string spawns(bool markGreat = false) const;
+    int enemiesOfKind(const char* kind) const;
+    // The name of the node's running animator; "" when none.
+    static std::string stateOf(const ketra::scene::CBaseNode* node);
+    // The node at the path of names below the level root.
+    ketra::scene::CBaseNode* levelPart(std::initializer_list<const char*> path) const;
+    // The colour of the lit glow of the teleport at that map index; "" when
+    // none is lit.
+    std::string glowOf(unsigned index) const;
 
 private:
     std::string sceneXml() const;

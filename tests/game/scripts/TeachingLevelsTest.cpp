@@ -51,7 +51,6 @@ protected:
     game::GResourceNode* pickupAt(unsigned i) const { return level()->getPickups()[i]; }
     game::GFieldNode* fieldAt(unsigned i) const { return level()->getFields()[i]; }
     void take(unsigned pickup) { pickupAt(pickup)->setVisible(false); }
-    bool farmButton() const { return level()->getLevelGraph()->farmButton; }
     bool arrowShown() const { return hudVisible("arrow_tutorial"); }
     // Advances until the script stands at the step; false after 60 s.
     bool reach(int wanted) { return advanceUntil([&] { return step() == wanted; }); }
