@@ -36,8 +36,11 @@ protected:
     u32 m_streamingThreshold = 0x40000;
 };
 
-// The OpenAL device (engine/audio/OpenALAudioDevice.cpp); null when it
-// cannot be opened.
+class COpenALDeviceOpening;
+
+// The OpenAL device (engine/audio/OpenALAudioDevice.cpp), taking the device
+// and context of the opening when one is given; null when it cannot be
+// opened.
 IAudioDevice* createOpenALAudioDevice(const SKetraAudioParameters& parameters, io::IFileSystem* fileSystem,
-                                      CSoundCodecManager* codecManager);
+                                      CSoundCodecManager* codecManager, COpenALDeviceOpening* opening = nullptr);
 } // namespace ketra::audio

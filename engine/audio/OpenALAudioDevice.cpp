@@ -81,27 +81,48 @@ void COpenALAudioDevice::stopUpdateThread()
     join();
 }
 
-bool COpenALAudioDevice::open()
+bool COpenALAudioDevice::open(COpenALDeviceOpening* opening)
 {
-    m_alcDevice = alcOpenDevice("Generic Software");
-    if (!m_alcDevice)
+    // Opened here, or taken from an opening that ran beforehand: the same
+    // calls in the same order, and the same lines about their failures.
+    COpenALDeviceOpening::SResult opened;
+    if (opening)
+    {
+        opened = opening->take();
+    }
+    else
+    {
+        opened.device = alcOpenDevice("Generic Software");
+        opened.genericDeviceFailed = opened.device == nullptr;
+    }
+    if (opened.genericDeviceFailed)
     {
         logError("Failed to open the OpenAL \"Generic Software\" audio device");
-        m_alcDevice = alcOpenDevice(nullptr);
-        if (!m_alcDevice)
+        if (!opening)
+            opened.device = alcOpenDevice(nullptr);
+        if (!opened.device && !opened.contextFailed)
         {
             logError("Failed to open the OpenAL best audio device");
             return false;
         }
     }
-    m_alcContext = alcCreateContext(m_alcDevice, nullptr);
-    if (!m_alcContext)
+    if (!opening && opened.device)
     {
-        alcCloseDevice(m_alcDevice);
-        m_alcDevice = nullptr;
+        opened.context = alcCreateContext(opened.device, nullptr);
+        if (!opened.context)
+        {
+            alcCloseDevice(opened.device);
+            opened.device = nullptr;
+            opened.contextFailed = true;
+        }
+    }
+    if (opened.contextFailed || !opened.device || !opened.context)
+    {
         logError("Failed to create the OpenAL audio context");
         return false;
     }
+    m_alcDevice = opened.device;
+    m_alcContext = opened.context;
     m_isOpen = true;
     m_bufferDataStatic = alcGetProcAddress(nullptr, "alBufferDataStatic");
     if (alcMakeContextCurrent(m_alcContext))
@@ -359,10 +380,10 @@ u32 COpenALAudioDevice::run()
 }
 
 IAudioDevice* createOpenALAudioDevice(const SKetraAudioParameters& parameters, io::IFileSystem* fileSystem,
-                                      CSoundCodecManager* codecManager)
+                                      CSoundCodecManager* codecManager, COpenALDeviceOpening* opening)
 {
     COpenALAudioDevice* device = new COpenALAudioDevice(parameters, fileSystem, codecManager);
-    if (!device->open())
+    if (!device->open(opening))
     {
         device->drop(); // failed: released
         return nullptr;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/OpenALDeviceOpening.h"
 #include "engine/core/Array.h"
 #include "engine/core/Mutex.h"
 #include "engine/core/Thread.h"
@@ -42,9 +43,10 @@ public:
                        CSoundCodecManager* codecManager);
     ~COpenALAudioDevice() override;
 
-    // Opens the device and context, starts the update thread when asked and
-    // fills the pools; false (with a log line) when it cannot.
-    bool open();
+    // Opens the device and context (or takes them from an opening started
+    // earlier), starts the update thread when asked and fills the pools;
+    // false (with a log line) when it cannot.
+    bool open(COpenALDeviceOpening* opening = nullptr);
 
     void setActive(bool active) override;
     bool isActive() const override { return m_isContextActive; }
@@ -112,8 +114,4 @@ private:
 
     mutable core::stringc m_name;
 };
-
-// Builds and opens the OpenAL device; null when it cannot be opened.
-IAudioDevice* createOpenALAudioDevice(const SKetraAudioParameters& parameters, io::IFileSystem* fileSystem,
-                                      CSoundCodecManager* codecManager);
 } // namespace ketra::audio

@@ -2,6 +2,7 @@
 
 #include "engine/content/ContentProcessor.h"
 #include "engine/content/ContentProcessorsManager.h"
+#include "engine/content/ImagePreloader.h"
 #include "engine/core/Logger.h"
 #include "engine/core/EventSystem.h"
 #include "engine/io/FileSystem.h"
@@ -308,6 +309,11 @@ void CContentManager::releaseUnused()
             entry = findEntryAbove(cached, key);
         }
     }
+}
+
+void CContentManager::setImagePreloader(CImagePreloader* preloader)
+{
+    m_imagePreloader.reset(preloader);
 }
 
 void CContentManager::clearCache()

@@ -23,6 +23,7 @@ class CImageBuffer;
 
 namespace ketra::content
 {
+class CImagePreloader;
 class IContentProcessorsManager;
 
 // Cached objects of one content type, by content name id.
@@ -115,6 +116,11 @@ public:
     io::IFileSystem* getFileSystem() const { return m_fileSystem.get(); }
     IContentProcessorsManager* getProcessorsManager() const { return m_processors.get(); }
 
+    // Pictures decoded ahead: an image file of a name it holds is taken
+    // from it instead of being decoded again.  Null lets it go.
+    void setImagePreloader(CImagePreloader* preloader);
+    CImagePreloader* getImagePreloader() const { return m_imagePreloader.get(); }
+
     // Objects cached under one type (null when the type has no map yet).
     const ContentCacheMap* getCacheOfType(u32 type) const;
 
@@ -130,6 +136,7 @@ private:
     core::ref_ptr<io::IFileSystem> m_fileSystem;
     bool m_caching = true;
     core::ref_ptr<IContentProcessorsManager> m_processors;
+    core::ref_ptr<CImagePreloader> m_imagePreloader;
     core::array<core::stringw> m_baseDirectories;
     core::map<u32, ContentCacheMap> m_cache;
 

@@ -1,7 +1,9 @@
 #include "engine/content/ImageProcessors.h"
 
 #include "engine/content/AtlasTexture.h"
+#include "engine/content/ContentManager.h"
 #include "engine/content/ContentServices.h"
+#include "engine/content/ImagePreloader.h"
 #include "engine/video/ImageTexture.h"
 #include "engine/core/Logger.h"
 #include "engine/io/ReadFile.h"
@@ -17,6 +19,13 @@ namespace ketra::content
 
 IContentObject* CImageProcessor::load(CContentManager* manager, io::IReadFile* file, const SContentRef& ref)
 {
+    // A picture decoded ahead from the same file is taken as it is.
+    CImagePreloader* preloader = manager ? manager->getImagePreloader() : nullptr;
+    if (video::CImageBuffer* preloaded = preloader && file ? preloader->take(file->getFileName()) : nullptr)
+    {
+        preloaded->adoptLoadReference(ref);
+        return preloaded;
+    }
     video::CImageCodecManager* codecs = getImageCodecManager();
     video::CImageBuffer* image = codecs && file ? codecs->readImageFile(file, manager, ref, 0) : nullptr;
     if (!image)

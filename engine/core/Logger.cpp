@@ -143,9 +143,19 @@ void CLogger::writeFile(const c16* text, u32 length)
     std::fflush(m_file);
 }
 
+namespace
+{
+thread_local bool t_quietThread = false;
+}
+
+void CLogger::setQuietOnThisThread(bool quiet)
+{
+    t_quietThread = quiet;
+}
+
 void CLogger::log(const core::stringw& text, s32 level)
 {
-    if (level < m_minimumLevel)
+    if (level < m_minimumLevel || t_quietThread)
         return;
     core::stringw line(getPrefix(level));
     line += text;

@@ -55,6 +55,10 @@ public:
 
     static const c8* getPrefix(s32 level);
 
+    // Lines logged by the calling thread are dropped while it is quiet: for
+    // work done ahead on a worker that is done again, and reported, later.
+    static void setQuietOnThisThread(bool quiet);
+
 private:
     void writeFile(const c16* text, u32 length);
     void keepEarlyLine(const core::stringw& line);

@@ -250,10 +250,19 @@ void CKetraDevice::frameStep(bool doUpdate, bool renderAlways, u32 interval, u32
 
 bool CKetraDevice::applyCreationParameters(const SKetraCreationParameters& parameters)
 {
+    // The audio device may start opening while the video part is made.
+    prepareAudioDevice(parameters.audio);
     if (!applyVideoParameters(parameters))
+    {
+        discardPreparedAudioDevice();
         return false;
+    }
     return applyAudioParameters(parameters.audio);
 }
+
+void CKetraDevice::prepareAudioDevice(const SKetraAudioParameters&) {}
+
+void CKetraDevice::discardPreparedAudioDevice() {}
 
 bool CKetraDevice::applyVideoParameters(const SKetraCreationParameters&)
 {

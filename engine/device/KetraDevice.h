@@ -71,6 +71,12 @@ public:
     // caller choose the window mode before the first driver is built.
     virtual bool openDisplay();
     virtual bool applyAudioParameters(const SKetraAudioParameters& parameters);
+    // Lets a device start the slow part of opening its audio device before
+    // the video part is made; the next applyAudioParameters takes it up.
+    // Nothing is logged and no event sent until then.  By default nothing.
+    virtual void prepareAudioDevice(const SKetraAudioParameters& parameters);
+    // Lets go of a prepared opening that will not be taken up.
+    virtual void discardPreparedAudioDevice();
     // One turn of the main loop; false when the program is to end.
     virtual bool run();
     virtual void closeDevice();

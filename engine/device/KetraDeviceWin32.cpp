@@ -348,7 +348,7 @@ bool CKetraDeviceWin32::createAudioDevice()
         break;
     case EAT_OPENAL:
         device = audio::createOpenALAudioDevice(m_parameters.audio, m_fileSystem.get(),
-                                                getEngineRegistry()->getSoundCodecManager());
+                                                getEngineRegistry()->getSoundCodecManager(), m_audioOpening.get());
         if (!device)
             logLine("Could not create OpenAL Audio Driver.", LOG_ERROR);
         break;
@@ -359,6 +359,8 @@ bool CKetraDeviceWin32::createAudioDevice()
         logLine("Unable to create audio driver of unknown type.", LOG_ERROR);
         break;
     }
+    // An opening not taken up (another driver was asked for) is closed.
+    m_audioOpening.reset();
     if (!device)
         return false;
     m_audioDevice = core::adopt(device);
@@ -394,6 +396,18 @@ bool CKetraDeviceWin32::applyVideoParameters(const SKetraCreationParameters& par
     if (m_window)
         m_window->raise(m_parameters.fullscreen);
     return result;
+}
+
+void CKetraDeviceWin32::prepareAudioDevice(const SKetraAudioParameters& parameters)
+{
+    m_audioOpening.reset();
+    if (parameters.driverType == EAT_OPENAL)
+        m_audioOpening = core::adopt(audio::startOpenALDeviceOpening());
+}
+
+void CKetraDeviceWin32::discardPreparedAudioDevice()
+{
+    m_audioOpening.reset();
 }
 
 bool CKetraDeviceWin32::applyAudioParameters(const SKetraAudioParameters& parameters)

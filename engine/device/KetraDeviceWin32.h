@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/audio/OpenALDeviceOpening.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/device/SurfacePresenter.h"
 #include "engine/platform/GLContext.h"
@@ -21,6 +22,8 @@ public:
     bool applyVideoParameters(const SKetraCreationParameters& parameters) override;
     bool openDisplay() override;
     bool applyAudioParameters(const SKetraAudioParameters& parameters) override;
+    void prepareAudioDevice(const SKetraAudioParameters& parameters) override;
+    void discardPreparedAudioDevice() override;
     bool run() override;
     void closeDevice() override;
     void setWindowCaption(const core::stringw& caption) override;
@@ -90,6 +93,9 @@ private:
     void postKey(bool down, const platform::SWindowMessage& message);
 
     platform::CWindow* m_window = nullptr;
+    // An OpenAL device being opened beside the video part, taken up by the
+    // next audio device made.
+    core::ref_ptr<audio::COpenALDeviceOpening> m_audioOpening;
     bool m_displayStarted = false;
     bool m_visible = true;
     bool m_active = true;

@@ -13,26 +13,23 @@ namespace ketra::io
 {
 namespace
 {
-// Shared by every reader of the program run: filled by the first reader and
-// extended by addEntity.
+// Shared by every reader of the program run, extended by addEntity.  Filled
+// when first reached, once even when readers on several threads reach it
+// together.
 core::array<core::stringw>& entityTable()
 {
-    static core::array<core::stringw> table;
+    static core::array<core::stringw> table = [] {
+        core::array<core::stringw> defaults;
+        defaults.push_back(core::stringw(u"&amp;"));
+        defaults.push_back(core::stringw(u"<lt;"));
+        defaults.push_back(core::stringw(u">gt;"));
+        defaults.push_back(core::stringw(u"\"quot;"));
+        defaults.push_back(core::stringw(u"'apos;"));
+        defaults.push_back(core::stringw(u"\r#xD;"));
+        defaults.push_back(core::stringw(u"\n#xA;"));
+        return defaults;
+    }();
     return table;
-}
-
-void fillEntityTable()
-{
-    core::array<core::stringw>& table = entityTable();
-    if (!table.empty())
-        return;
-    table.push_back(core::stringw(u"&amp;"));
-    table.push_back(core::stringw(u"<lt;"));
-    table.push_back(core::stringw(u">gt;"));
-    table.push_back(core::stringw(u"\"quot;"));
-    table.push_back(core::stringw(u"'apos;"));
-    table.push_back(core::stringw(u"\r#xD;"));
-    table.push_back(core::stringw(u"\n#xA;"));
 }
 
 inline bool isWhitespace(c16 c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
@@ -122,7 +119,6 @@ IXmlReader* createXmlReader(IReadFile* file)
 
 CXmlTextReader::CXmlTextReader(IReadFile* file)
 {
-    fillEntityTable();
     if (file)
     {
         m_fileName = file->getFileName();

@@ -58,6 +58,10 @@ public:
 
     ~CImageBuffer() override;
 
+    // A picture decoded before any load asked for it (ahead, on a worker)
+    // takes the content reference of the load that takes it up.
+    void adoptLoadReference(const content::SContentRef& ref) { setContentRef(ref); }
+
     CImageBuffer(const CImageBuffer&) = delete;
     CImageBuffer& operator=(const CImageBuffer&) = delete;
 

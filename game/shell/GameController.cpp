@@ -1,11 +1,15 @@
 #include "game/shell/GameController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "engine/core/AudioDevice.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ContentManager.h"
+#include "engine/content/ContentServices.h"
 #include "engine/content/Dictionary.h"
+#include "engine/content/ImagePreloader.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Matrix4.h"
 #include "engine/core/PropertyContainer.h"
@@ -17,6 +21,7 @@
 #include "engine/device/VideoModeList.h"
 #include "engine/io/ArchivePassword.h"
 #include "engine/io/FileSystem.h"
+#include "engine/io/Win32FileSystem.h"
 #include "engine/io/PathUtil.h"
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
@@ -189,6 +194,10 @@ bool GGameController::init()
         parameters.audio.driverType = m_audioDriverType;
         parameters.audio.useUpdateThread = true;
         chooseStartWindowMode(parameters);
+        // The first pictures are decoded while the window and drivers are
+        // made; the content manager takes them up once it exists.
+        if (m_videoDriverType != video::EDT_NULL)
+            startImagePreload();
         m_device->applyCreationParameters(parameters);
 
         // Settings: the folder names of the per-user and shared data
@@ -229,6 +238,8 @@ bool GGameController::init()
     setInstance(this);
     m_device->registerEventHandler(this, 0);
     m_contentManager = core::adopt(m_device->createContentManager());
+    m_contentManager->setImagePreloader(m_imagePreloader.get());
+    m_imagePreloader.reset();
     m_device->registerEventHandler(m_contentManager.get(), 1);
     m_taskScheduler = core::adopt(m_device->createTaskScheduler());
     m_device->registerEventHandler(m_taskScheduler.get(), 2);
@@ -291,14 +302,48 @@ void GGameController::setProfileDefaults()
 
 bool GGameController::mountGameData()
 {
+    return mountGameDataInto(m_device->getFileSystem());
+}
+
+bool GGameController::mountGameDataInto(io::IFileSystem* files)
+{
     // Loose files in "assets" are found before the archive's.
-    io::IFileSystem* files = m_device->getFileSystem();
     bool mounted = false;
     if (files->exists(core::stringw(u"assets"), false))
         mounted = files->addFileArchive(core::stringw(u"assets")) != nullptr;
     if (files->exists(core::stringw(u"data.kca"), false))
         mounted = (files->addFileArchive(core::stringw(u"data.kca"), io::getArchivePassword()) != nullptr) || mounted;
     return mounted;
+}
+
+void GGameController::startImagePreload()
+{
+    // A file system of the preloader's own, mounted as the game's is.
+    auto makeFiles = []() -> io::IFileSystem* {
+        io::IFileSystem* files = new io::CWin32FileSystem();
+        mountGameDataInto(files);
+        return files;
+    };
+    // The first scene's pictures, then the logos it shows, in their order.
+    auto collect = [](io::IFileSystem* files, core::array<core::stringw>& names) {
+        content::CImagePreloader::collectImageFiles(files, core::stringw(kFirstScene), names);
+        const core::stringw logosPath(u"logos/Logos.xml");
+        const auto reader = core::adopt(files->exists(logosPath) ? files->createXMLReader(logosPath) : nullptr);
+        if (!reader)
+            return;
+        const auto logos = core::adopt(new GLogosConfig());
+        logos->load(reader.get());
+        for (const GLogosConfig::SLogo& logo : logos->getLogos())
+            if (!logo.image.empty())
+                names.push_back(logo.image);
+    };
+    // The window's making keeps one processor busy.
+    const u32 processors = std::thread::hardware_concurrency();
+    const u32 threads = processors > 2 ? std::min<u32>(processors - 1, 3u) : 1u;
+    m_imagePreloader =
+        core::adopt(new content::CImagePreloader(makeFiles, collect, content::getImageCodecManager(), threads));
+    if (!m_imagePreloader->start())
+        m_imagePreloader.reset();
 }
 
 void GGameController::setSoundGroups()

@@ -22,8 +22,13 @@ class CTaskScheduler;
 namespace content
 {
 class CContentManager;
+class CImagePreloader;
 class IContentObject;
 } // namespace content
+namespace io
+{
+class IFileSystem;
+}
 namespace scene
 {
 class CSceneManager;
@@ -150,6 +155,10 @@ private:
     // Reads the file into the configuration when it opens.
     bool loadLogosFile(const ketra::core::stringw& path, GLogosConfig* config);
     bool mountGameData();
+    // Mounts "assets" and then "data.kca" into a file system.
+    static bool mountGameDataInto(ketra::io::IFileSystem* files);
+    // Starts decoding the first scene's pictures and the logos on workers.
+    void startImagePreload();
     bool openFirstScene(bool haveGameData);
     // Before the first driver: the window mode the start-up keeps (a small
     // desktop's full screen).
@@ -166,6 +175,8 @@ private:
     ketra::core::ref_ptr<ketra::scene::CSceneManager> m_sceneManager;
     ketra::core::ref_ptr<ketra::scene::CSceneManager> m_secondSceneManager;
     ketra::core::ref_ptr<ketra::content::CContentManager> m_contentManager;
+    // Until the content manager is made.
+    ketra::core::ref_ptr<ketra::content::CImagePreloader> m_imagePreloader;
     std::vector<ketra::core::ref_ptr<ketra::content::IContentObject>> m_keptAtlasCollections;
     std::vector<ketra::core::ref_ptr<ketra::content::IContentObject>> m_keptFonts;
     ketra::core::ref_ptr<GLogosConfig> m_logosConfig;

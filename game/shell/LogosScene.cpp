@@ -168,6 +168,9 @@ bool GLogosScene::selectNextLogo()
         }
         m_current->setAtlasTexture(nullptr);
     }
+    // Pictures decoded ahead for the start and never asked for go now.
+    if (controller && controller->getContentManager())
+        controller->getContentManager()->setImagePreloader(nullptr);
     m_finished = true;
     m_remaining = 1000;
     return false;

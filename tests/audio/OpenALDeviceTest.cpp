@@ -122,6 +122,47 @@ TEST(OpenALDevice, OpensTheDefaultDeviceAfterGenericSoftwareAndFillsThePools)
     EXPECT_TRUE(f.device->isActive());
 }
 
+TEST(OpenALDevice, AnOpeningStartedBeforehandGivesTheSameDeviceAndLines)
+{
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    const auto codecs = core::adopt(new CSoundCodecManager());
+    SKetraAudioParameters parameters;
+    parameters.driverType = EAT_OPENAL;
+
+    testing::internal::CaptureStdout();
+    IAudioDevice* plain = createOpenALAudioDevice(parameters, nullptr, codecs.get());
+    const std::string plainLog = testing::internal::GetCapturedStdout();
+    ASSERT_NE(plain, nullptr) << plainLog;
+    const std::string plainName = plain->getName().c_str();
+    plain->drop();
+
+    // The opening says nothing by itself; the device taking it says what
+    // the plain opening said, and works the same.
+    testing::internal::CaptureStdout();
+    const auto opening = core::adopt(startOpenALDeviceOpening());
+    ASSERT_TRUE(opening);
+    const std::string openingLog = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(openingLog, "");
+    testing::internal::CaptureStdout();
+    auto* device =
+        static_cast<COpenALAudioDevice*>(createOpenALAudioDevice(parameters, nullptr, codecs.get(), opening.get()));
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_NE(device, nullptr) << log;
+    EXPECT_EQ(log, plainLog);
+    EXPECT_EQ(std::string(device->getName().c_str()), plainName);
+    EXPECT_TRUE(device->isActive());
+    EXPECT_EQ(device->getFreeSourceCount(), COpenALAudioDevice::kMaxSources);
+    // Taken once: a second take gives nothing to own twice.
+    const COpenALDeviceOpening::SResult again = opening->take();
+    EXPECT_EQ(again.device, nullptr);
+    EXPECT_EQ(again.context, nullptr);
+    device->drop();
+
+    // An opening never taken closes what it opened.
+    const auto unused = core::adopt(startOpenALDeviceOpening());
+    ASSERT_TRUE(unused);
+}
+
 TEST(OpenALDevice, SizeAgainstTheStreamingThresholdChoosesStaticOrStream)
 {
     CScratch scratch;

@@ -1,0 +1,61 @@
+#include "engine/audio/OpenALDeviceOpening.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+namespace ketra::audio
+{
+COpenALDeviceOpening::~COpenALDeviceOpening()
+{
+    join();
+    if (m_taken)
+        return;
+    if (m_result.context)
+        alcDestroyContext(m_result.context);
+    if (m_result.device)
+        alcCloseDevice(m_result.device);
+}
+
+u32 COpenALDeviceOpening::run()
+{
+    SResult result;
+    result.device = alcOpenDevice("Generic Software");
+    if (!result.device)
+    {
+        result.genericDeviceFailed = true;
+        result.device = alcOpenDevice(nullptr);
+    }
+    if (result.device)
+    {
+        result.context = alcCreateContext(result.device, nullptr);
+        if (!result.context)
+        {
+            alcCloseDevice(result.device);
+            result.device = nullptr;
+            result.contextFailed = true;
+        }
+    }
+    m_result = result;
+    return 0;
+}
+
+COpenALDeviceOpening::SResult COpenALDeviceOpening::take()
+{
+    join();
+    if (m_taken)
+        return SResult{};
+    m_taken = true;
+    return m_result;
+}
+
+COpenALDeviceOpening* startOpenALDeviceOpening()
+{
+    auto* opening = new COpenALDeviceOpening();
+    if (!opening->start())
+    {
+        opening->drop();
+        return nullptr;
+    }
+    return opening;
+}
+} // namespace ketra::audio

@@ -1,0 +1,165 @@
+#include "tests/content/ContentTestSupport.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/content/ContentServices.h"
+#include "engine/content/ImagePreloader.h"
+#include "engine/content/ImageProcessors.h"
+#include "engine/core/RefPtr.h"
+#include "engine/io/FileSystem.h"
+#include "engine/io/PathUtil.h"
+#include "engine/video/ImageBuffer.h"
+#include "tests/video/ImageFixtures.h"
+
+using namespace ketra;
+using namespace ketra::content;
+using namespace ketra::content::test;
+using namespace fixtures;
+
+namespace
+{
+std::string asText(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A preloader over the working folder for the given names.
+core::ref_ptr<CImagePreloader> makePreloader(std::vector<std::string> names, u32 threads = 2)
+{
+    auto collect = [names](io::IFileSystem*, core::array<core::stringw>& out) {
+        for (const std::string& name : names)
+            out.push_back(w(name.c_str()));
+    };
+    return core::adopt(
+        new CImagePreloader([] { return makeTestFileSystem(); }, collect, getImageCodecManager(), threads));
+}
+
+// Images through the real image processor, cached by the manager.
+struct SImageManager
+{
+    SImageManager()
+    {
+        fileSystem = core::adopt(makeTestFileSystem());
+        processors = core::adopt(new CTestProcessorsManager());
+        images = core::adopt(new CImageProcessor());
+        processors->registerProcessor(images.get());
+        manager = core::adopt(new CContentManager(nullptr, fileSystem.get(), processors.get()));
+    }
+    core::ref_ptr<video::CImageBuffer> load(const char* name)
+    {
+        return core::adopt(dynamic_cast<video::CImageBuffer*>(manager->getContent(CT_IMAGE, w(name), false)));
+    }
+    core::ref_ptr<io::IFileSystem> fileSystem;
+    core::ref_ptr<CTestProcessorsManager> processors;
+    core::ref_ptr<CImageProcessor> images;
+    core::ref_ptr<CContentManager> manager;
+};
+
+bool samePixels(const video::CImageBuffer* a, const video::CImageBuffer* b)
+{
+    if (!a || !b || a->getDimension() != b->getDimension() || a->getColorFormat() != b->getColorFormat() ||
+        a->getPitch() != b->getPitch())
+        return false;
+    const size_t bytes = static_cast<size_t>(a->getPitch()) * static_cast<size_t>(a->getDimension().height);
+    return std::memcmp(a->getData(), b->getData(), bytes) == 0;
+}
+} // namespace
+
+TEST(ImagePreloader, ALoadTakesThePreloadedPictureOnceWithItsOwnReference)
+{
+    CDataFolder data("preload");
+    data.write("images/first.png", asText(makeRgbPng(5, 3)));
+    data.write("images/second.png", asText(makeRgbPng(2, 4)));
+
+    SImageManager plain;
+    const auto expected = plain.load("images/first.png");
+    ASSERT_TRUE(expected);
+
+    SImageManager f;
+    const auto preloader = makePreloader({"images/first.png", "images/second.png", "images/first.png"});
+    ASSERT_TRUE(preloader->start());
+    f.manager->setImagePreloader(preloader.get());
+    const auto first = f.load("images/first.png");
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(samePixels(first.get(), expected.get()));
+    // The picture belongs to the load: the manager's reference and name.
+    EXPECT_EQ(first->getContentManager(), f.manager.get());
+    EXPECT_EQ(first->getContentName(), expected->getContentName());
+    EXPECT_EQ(preloader->getWaitingCount(), 1u); // the second; the repeated name was read once
+
+    // Handed out once: a load after the cache let it go decodes again.
+    f.manager->clearCache();
+    f.manager->setImagePreloader(preloader.get());
+    const auto again = f.load("images/first.png");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again.get(), first.get());
+    EXPECT_TRUE(samePixels(again.get(), expected.get()));
+    EXPECT_EQ(preloader->getWaitingCount(), 1u);
+}
+
+TEST(ImagePreloader, FilesItCannotReadOrDecodeAreLeftToTheirLoadWhichReportsThem)
+{
+    CDataFolder data("preload-bad");
+    data.write("images/broken.png", "\x89PNG\r\n\x1a\nnot a picture");
+    data.write("images/good.png", asText(makeRgbPng(2, 2)));
+
+    testing::internal::CaptureStdout();
+    const auto preloader = makePreloader({"images/broken.png", "images/missing.png", "images/good.png"}, 1);
+    ASSERT_TRUE(preloader->start());
+    SImageManager f;
+    f.manager->setImagePreloader(preloader.get());
+    // Nothing is waiting once the good one is taken: the broken one gave no
+    // picture and the missing one was never read.
+    const auto good = f.load("images/good.png");
+    EXPECT_TRUE(good);
+    const std::string workers = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(workers, "");
+    EXPECT_EQ(preloader->getWaitingCount(), 0u);
+
+    // The broken file's load decodes it itself and says so, once.
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(f.load("images/broken.png"));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Can't load image: "), std::string::npos) << log;
+}
+
+TEST(ImagePreloader, WithoutAStartOrACodecManagerNothingIsPreloaded)
+{
+    CDataFolder data("preload-idle");
+    data.write("images/a.png", asText(makeRgbPng(2, 2)));
+    const auto idle = makePreloader({"images/a.png"});
+    const auto files = core::adopt(makeTestFileSystem());
+    const auto file = core::adopt(files->createAndOpenFile(w("images/a.png")));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(idle->take(file->getFileName()), nullptr);
+
+    const auto noCodecs = core::adopt(new CImagePreloader(
+        [] { return makeTestFileSystem(); }, [](io::IFileSystem*, core::array<core::stringw>&) {}, nullptr, 1));
+    EXPECT_FALSE(noCodecs->start());
+    EXPECT_EQ(noCodecs->take(file->getFileName()), nullptr);
+}
+
+TEST(ImagePreloader, CollectsThePicturesAnXmlFileNamesAsItsLoadResolvesThem)
+{
+    CDataFolder data("preload-collect");
+    data.write("scenes/First.kscn", "<SceneNode Class=\"SpriteNode\" Name=\"Root\"><Properties>"
+                                    "<atlasTexture Name=\"AtlasTexture\" Value=\"../images/bg/back.png\"/>"
+                                    "<atlasTexture Name=\"Other\" Value=\"atlas/menu.xml#button\"/>"
+                                    "<stringw Name=\"Text\" Value=\"png\"/>"
+                                    "<image Name=\"Logo\" Value=\"logo.JPG\"/>"
+                                    "<float Name=\"Alpha\" Value=\"1\"/>"
+                                    "</Properties></SceneNode>");
+    const auto files = core::adopt(makeTestFileSystem());
+    const auto scene = core::adopt(files->createAndOpenFile(w("scenes/First.kscn")));
+    ASSERT_TRUE(scene);
+    core::array<core::stringw> names;
+    CImagePreloader::collectImageFiles(files.get(), w("scenes/First.kscn"), names);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], core::resolvePath(scene->getFileName(), w("../images/bg/back.png")));
+    EXPECT_EQ(names[1], core::resolvePath(scene->getFileName(), w("logo.JPG")));
+
+    // A missing file adds nothing.
+    CImagePreloader::collectImageFiles(files.get(), w("scenes/Missing.kscn"), names);
+    EXPECT_EQ(names.size(), 2u);
+}
