@@ -23,42 +23,23 @@ using game::test::kSourceData;
 
 // The sample level (castle 0, junction 1, fields 2 and 3) with a balloon on
 // the junction whose flight rises for 2000 ms and comes down for 2000 ms.
-class AerostatRunnerTest : public game::test::CRunnerHomeTest
+class AerostatRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
-    AerostatRunnerTest() : CRunnerHomeTest("aerostat_home_") {}
+    AerostatRunnerTest() : CRunningLevelTest("aerostat_home_") {}
 
     void SetUp() override
     {
         CRunnerHomeTest::SetUp();
-        m_data = std::make_unique<game::test::CDataFixture>(game::test::CDataFixture::copyOf(
-            kSourceData, std::string("aerostat_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_data = std::make_unique<game::test::CDataFixture>(sampleCopy("aerostat_"));
         const std::string flight =
             R"(<States><State Name="up1" NextState="down1"><Animator Type="KeyFrame"><Properties><vector3d Name="Position" Value="420;450;0"/></Properties><KeyFrame t="0" Value0="420;450;0"/><KeyFrame t="2000" Value0="420;300;0"/></Animator></State>)"
             R"(<State Name="down1"><Animator Type="KeyFrame"><Properties><vector3d Name="Position" Value="420;300;0"/></Properties><KeyFrame t="0" Value0="420;300;0"/><KeyFrame t="2000" Value0="420;450;0"/></Animator></State></States>)";
-        replaceIn(m_data->assets() / "scenes" / "Scene1.kscn",
-                  R"(<string Name="Name" Value="objects"/></Properties></SceneNode>)",
-                  R"(<string Name="Name" Value="objects"/></Properties><SceneNode Type="GObjectAerostatNode"><Properties><string Name="Name" Value="1"/><vector3d Name="Position" Value="420;450;0"/><vector3d Name="Bounds" Value="80;120;0"/><string Name="TemplateName" Value="aerostat"/></Properties>)" +
-                      flight + "</SceneNode></SceneNode>");
-        replaceIn(m_data->assets() / "scenes" / "Level1Graph.xml", R"(Type="Obj_collect_food" Value="5")",
-                  R"(Type="Obj_collect_food" Value="500")");
-        SRunnerOptions options;
-        options.dataFolder = m_data->dir().string();
-        m_runner = std::make_unique<CLevelRunner>(options);
-        std::string error;
-        ASSERT_TRUE(m_runner->start(error)) << error;
+        addObjects(*m_data, junctionObject("GObjectAerostatNode", "aerostat", "80;120;0", flight));
+        raiseFoodGoal(*m_data);
+        ASSERT_TRUE(startRunner(options(m_data->dir())));
         m_balloon = dynamic_cast<game::GObjectAerostatNode*>(m_runner->getScene()->getMapObjects()[0]);
         ASSERT_NE(m_balloon, nullptr);
-    }
-
-    std::string play(const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return m_runner->run(commands, out, error) ? std::string() : error;
     }
 
     // Orders the flight and waits until the worker is in the basket.
@@ -72,8 +53,6 @@ protected:
         return m_balloon->getCarriedWorker();
     }
 
-    std::unique_ptr<game::test::CDataFixture> m_data;
-    std::unique_ptr<CLevelRunner> m_runner;
     game::GObjectAerostatNode* m_balloon = nullptr;
 };
 

@@ -35,30 +35,14 @@ protected:
 
     static SRunnerOptions options(const std::filesystem::path& data = kSourceData, int level = 1)
     {
-        SRunnerOptions result;
-        result.dataFolder = data.string();
-        result.level = level;
-        if (level != 1)
-            result.sceneFile = "scenes/Scene1.kscn";
-        return result;
-    }
-
-    static std::string play(CLevelRunner& runner, const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return runner.run(commands, out, error) ? std::string() : error;
+        return sampleAsLevel(data, level);
     }
 
     // A copy of the sample data with a text of one file replaced.
     static game::test::CDataFixture withChange(const std::string& tag, const char* file, const std::string& from,
                                                const std::string& to)
     {
-        auto data = game::test::CDataFixture::copyOf(
-            kSourceData, tag + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        auto data = sampleCopy(tag + "_");
         replaceIn(data.assets() / "scenes" / file, from, to);
         return data;
     }
@@ -70,18 +54,12 @@ protected:
                 return entry;
         return nullptr;
     }
-
-    static long count(const std::vector<std::string>& cues, const std::string& name)
-    {
-        return std::count(cues.begin(), cues.end(), name);
-    }
 };
 
 TEST_F(BuildMenuRunnerTest, StartPanelShowsTheLevelAndItsFirstPressStartsIt)
 {
     CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 # The stock the level file gives, the card shown, the map locked.
 expect stock.gold == 3
@@ -114,8 +92,7 @@ expect walkers.0.target == 2field
 TEST_F(BuildMenuRunnerTest, ReleaseOnTheCardItselfStartsTheLevelWithoutAnOrder)
 {
     CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     // A release no level node takes (the card's "Play" button) puts the
     // card away and starts the level; nothing is paid.
     EXPECT_EQ(play(runner, R"(
@@ -136,8 +113,7 @@ TEST_F(BuildMenuRunnerTest, OnlyTheLastLevelKeepsItsClosingCard)
     for (int number : {49, 50})
     {
         CLevelRunner runner(options(kSourceData, number));
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         EXPECT_EQ(runner.getScene()->isFinalPicturePending(), number == 50) << number;
     }
 }
@@ -178,8 +154,7 @@ expect walkers.length == 0
     for (const Case& c : cases)
     {
         CLevelRunner runner(options());
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         EXPECT_EQ(play(runner, std::string("click start_panel\nstock wood ") + c.wood + R"(
 click 6buildplace
 expect hud.menu.open == true
@@ -217,8 +192,7 @@ TEST_F(BuildMenuRunnerTest, MenuTintsEachCostByTheStockAndEnablesOnlyWhatThePric
         auto data = withChange("tints", "GameConfiguration.xml", R"(Name="farm1" Value="0;2;0")",
                                std::string("Name=\"farm1\" Value=\"") + c.price + "\"");
         CLevelRunner runner(options(data.dir()));
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         std::istringstream stock(c.stock), texts(c.texts), tints(c.tints);
         std::string gold, wood, food;
         stock >> gold >> wood >> food;
@@ -243,8 +217,7 @@ TEST_F(BuildMenuRunnerTest, PriceIsChargedTruncatedAndTheMenuFollowsTheStockOnly
     auto data = withChange("fraction", "GameConfiguration.xml", R"(Name="farm1" Value="0;2;0")",
                            R"(Name="farm1" Value="2.7;0;0")");
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 click start_panel
 # Closed: the entries keep what the last refresh gave them.
@@ -271,8 +244,7 @@ TEST_F(BuildMenuRunnerTest, EntriesTheLevelDoesNotOfferStayClosedWhateverTheStoc
                            R"(<bool Name="lightning_button" Value="false"/><bool Name="wind_button" Value="false"/>)"
                            R"(<bool Name="snow_button" Value="false"/>)");
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     std::string script = "click start_panel\nstock gold 100\nstock wood 100\nstock food 100\n";
     for (const char* phase : {"", "click 6buildplace\n"})
     {
@@ -289,8 +261,7 @@ TEST_F(BuildMenuRunnerTest, EntriesTheLevelDoesNotOfferStayClosedWhateverTheStoc
 TEST_F(BuildMenuRunnerTest, CancelledMillOrderGivesItsPriceBackAndOpensTheEntryAgain)
 {
     CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 click start_panel
 # The only worker has three harvests to do, so the mill order waits.
@@ -333,8 +304,7 @@ expect hud.menu.mill.enabled == true
 TEST_F(BuildMenuRunnerTest, BuildButtonWithNothingSelectedOrdersNothing)
 {
     CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
     ASSERT_EQ(play(runner, "click start_panel\n"), "");
     level->orderBuilding(game::BK_FARM);
@@ -366,8 +336,7 @@ TEST_F(BuildMenuRunnerTest, CompletedBuildingStandsAtItsOffsetAndDemolitionResto
     for (const Case& c : cases)
     {
         CLevelRunner runner(options());
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         game::GGamePlayScene* level = runner.getScene();
         ASSERT_EQ(play(runner, "click start_panel\nstock gold 0\nstock wood 0\nstock food 0\n"), "");
         game::GBuildingNode* place = building(runner, "6buildplace");
@@ -410,8 +379,7 @@ TEST_F(BuildMenuRunnerTest, CompletedBuildingStandsAtItsOffsetAndDemolitionResto
 TEST_F(BuildMenuRunnerTest, OnePerLevelBuildingClosesItsEntryUntilItIsPulledDown)
 {
     CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
     ASSERT_EQ(play(runner, "click start_panel\nstock gold 9\nstock wood 9\nstock food 9\n"), "");
     level->completeBuilding(building(runner, "6buildplace"), game::BK_MINE);
@@ -426,8 +394,7 @@ TEST_F(BuildMenuRunnerTest, OnePerLevelBuildingClosesItsEntryUntilItIsPulledDown
 TEST_F(BuildMenuRunnerTest, DemolishedMillAtLevelTwoGivesBackItsFirstPrice)
 {
     CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
     ASSERT_EQ(play(runner, "click start_panel\nstock gold 0\nstock wood 0\nstock food 0\n"), "");
     level->completeBuilding(building(runner, "6buildplace"), game::BK_MILL);
@@ -451,8 +418,7 @@ TEST_F(BuildMenuRunnerTest, UpgradeIsPaidAtExactlyItsPriceAndRefusedOneGoldShort
     for (const Case& c : cases)
     {
         CLevelRunner runner(options());
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         game::GGamePlayScene* level = runner.getScene();
         ASSERT_EQ(play(runner, std::string("click start_panel\nstock gold ") + c.gold + "\nstock wood 4\n"), "");
         level->completeBuilding(building(runner, "6buildplace"), game::BK_FARM);
@@ -471,8 +437,7 @@ TEST_F(BuildMenuRunnerTest, UpgradeIsPaidAtExactlyItsPriceAndRefusedOneGoldShort
 TEST_F(BuildMenuRunnerTest, MenuButtonOpensTheGameMenu)
 {
     CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, "click start_panel\nclick menu_button\ntick 30 x20\n"
                            "expect cues contains ButtonClick\nexpect navigations contains GameMenuScene\n"),
               "");
@@ -481,8 +446,7 @@ TEST_F(BuildMenuRunnerTest, MenuButtonOpensTheGameMenu)
 TEST_F(BuildMenuRunnerTest, HintsCanBeSwitchedOffForGoodFromTheLevel)
 {
     CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     CProfileManager* profiles = getDevice()->getProfileManager();
     ASSERT_TRUE(profiles->hasProfile(u"Tess") || profiles->addProfile(u"Tess"));
     ASSERT_TRUE(profiles->setActiveProfile(u"Tess"));
@@ -515,8 +479,7 @@ namespace
 TEST_F(BuildMenuRunnerTest, PressesBuildAMillUpgradeItAndPullItDown)
 {
     CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 click start_panel
 stock gold 10
@@ -563,8 +526,7 @@ expect hud.active_buildingVisible == false
 TEST_F(BuildMenuRunnerTest, FarmBuiltByAWorkerBringsTheCastleAnotherWorker)
 {
     CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 click start_panel
 click 6buildplace
@@ -593,8 +555,7 @@ protected:
 
 game::test::CDataFixture BuildMenuUnitsTest::unitsData()
 {
-    auto data = game::test::CDataFixture::copyOf(
-        kSourceData, std::string("units_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    auto data = sampleCopy("units_");
     const auto scenes = data.assets() / "scenes";
     auto part = [](const std::string& name, bool visible) {
         return R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value=")" + name +
@@ -631,8 +592,7 @@ TEST_F(BuildMenuUnitsTest, CastleRecruitsAWarriorForFiveFoodAndNotForFour)
 {
     auto data = unitsData();
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 click start_panel
 click 0castle
@@ -653,8 +613,7 @@ TEST_F(BuildMenuUnitsTest, MainAltarTakesItsRepairOrderAndCastsTheSpellOfItsButt
 {
     auto data = unitsData();
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 click start_panel
 expect mainAltar.broken == true

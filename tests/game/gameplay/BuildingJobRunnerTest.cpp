@@ -32,40 +32,18 @@ class BuildingJobRunnerTest : public game::test::CRunnerHomeTest
 protected:
     BuildingJobRunnerTest() : CRunnerHomeTest("jobs_home_") {}
 
-    static SRunnerOptions options(const std::filesystem::path& data)
-    {
-        SRunnerOptions result;
-        result.dataFolder = data.string();
-        result.level = 1;
-        result.stepMs = 15;
-        return result;
-    }
-
-    static std::string play(CLevelRunner& runner, const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return runner.run(commands, out, error) ? std::string() : error;
-    }
-
     // The sample level (its build place's template shows a half-way look
     // "2" and building dust) with a dam (6 food) on point 3.
     static game::test::CDataFixture siteData()
     {
-        auto data = game::test::CDataFixture::copyOf(
-            kSourceData, std::string("jobs_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        replaceIn(data.assets() / "scenes" / "Scene1.kscn",
-                  R"(<string Name="Name" Value="objects"/></Properties></SceneNode>)",
-                  R"(<string Name="Name" Value="objects"/></Properties>)"
-                  R"(<SceneNode Type="GObjectDamNode"><Properties><string Name="Name" Value="3dam"/><vector3d Name="Position" Value="560;580;0"/><vector3d Name="Bounds" Value="64;64;0"/><string Name="TemplateName" Value="dam"/></Properties>)"
-                  R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="hit"/></Properties></SceneNode></SceneNode></SceneNode>)");
+        auto data = sampleCopy("jobs_");
+        addObjects(
+            data,
+            R"(<SceneNode Type="GObjectDamNode"><Properties><string Name="Name" Value="3dam"/><vector3d Name="Position" Value="560;580;0"/><vector3d Name="Bounds" Value="64;64;0"/><string Name="TemplateName" Value="dam"/></Properties>)"
+            R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="hit"/></Properties></SceneNode></SceneNode>)");
         // The food these tests pay with would meet the food objective and end
         // the level.
-        replaceIn(data.assets() / "scenes" / "Level1Graph.xml", R"(Type="Obj_collect_food" Value="5")",
-                  R"(Type="Obj_collect_food" Value="500")");
+        raiseFoodGoal(data);
         return data;
     }
 
@@ -110,8 +88,7 @@ TEST_F(BuildingJobRunnerTest, BuildingJobTakesItsTimeAndEndsOnce)
     for (const Case& c : cases)
     {
         CLevelRunner runner(options(data.dir()));
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         runner.getScene()->getLevelGraph()->workSpeedFactor = c.speed;
         ASSERT_EQ(play(runner, std::string("start\n") + c.order + "\n"), "") << c.order;
         ASSERT_TRUE(untilWorking(runner)) << c.order;
@@ -137,8 +114,7 @@ TEST_F(BuildingJobRunnerTest, ConstructionPassesItsHalfWayLookOnce)
 {
     auto data = siteData();
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\norder work 6buildplace 0\n"), "");
     ASSERT_TRUE(untilWorking(runner));
     game::GBuildingNode* place = runner.getScene()->getCastle()->getBuildingWorkers()[0]->targetBuilding;
@@ -163,8 +139,7 @@ TEST_F(BuildingJobRunnerTest, DamWorkHidesTheDamAndFreesTheWay)
 {
     auto data = siteData();
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 start
 stock food 6
@@ -194,8 +169,7 @@ TEST_F(BuildingJobRunnerTest, ProcessingBuildingRaisesTheDeliveredAmountByItsLev
     auto data = game::test::CDataFixture::copyOf(kSourceData, "jobs_delivery");
     replaceIn(data.assets() / "scenes" / "Scene1.kscn", R"(Value="pumpkin_field")", R"(Value="mine_field")");
     // The food delivered here would meet the level's food objective.
-    replaceIn(data.assets() / "scenes" / "Level1Graph.xml", R"(Type="Obj_collect_food" Value="5")",
-              R"(Type="Obj_collect_food" Value="500")");
+    raiseFoodGoal(data);
     struct Case
     {
         s32 building; // -1: none
@@ -220,8 +194,7 @@ TEST_F(BuildingJobRunnerTest, ProcessingBuildingRaisesTheDeliveredAmountByItsLev
         const std::string label = std::string(c.field) + " building " + std::to_string(c.building) +
                                   (c.upgraded ? " upgraded" : "");
         CLevelRunner runner(options(data.dir()));
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         game::GGamePlayScene* level = runner.getScene();
         ASSERT_EQ(play(runner, "start\n"), "");
         // The wood pile on the way to the grove would block the order.
@@ -265,8 +238,7 @@ TEST_F(BuildingJobRunnerTest, EndlessSiteWorkNeverEndsByTime)
 {
     auto data = siteData();
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\n"), "");
     game::GObjectCastleNode* castle = runner.getScene()->getCastle();
     auto walker = core::adopt(new game::GCastlePeopleNode(content::SContentRef(), castle, castle->getSceneManager()));

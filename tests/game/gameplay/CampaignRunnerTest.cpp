@@ -33,6 +33,7 @@
 #include "game/units/WarriorNode.h"
 #include "game/units/WeatherNode.h"
 #include "tests/game/gameplay/CampaignLevels.h"
+#include "tests/game/gameplay/LevelDataFixture.h"
 #include "tests/game/gameplay/RunnerFixture.h"
 #include "tools/level-runner/LevelRunner.h"
 #include "tools/level-runner/RunnerScript.h"
@@ -46,20 +47,6 @@ namespace
 constexpr int kRounds = 10;
 constexpr int kFramesPerRound = 300;
 constexpr unsigned kStepMs = 15;
-
-// Every text below the node that shows a "%Key%" the dictionary lacks.
-void collectMissingKeys(const scene::CBaseNode* node, std::vector<std::string>& found)
-{
-    static const std::regex key("%[A-Za-z][A-Za-z0-9_]*%");
-    if (const auto* text = scene::nodeCast<const scene::CTextNode>(node))
-    {
-        const std::string shown = core::stringc(text->getShownText()).c_str();
-        if (std::regex_search(shown, key))
-            found.push_back(std::string(node->getName().getText().c_str()) + ": " + shown);
-    }
-    for (u32 i = 0; i < node->getChildCount(); ++i)
-        collectMissingKeys(node->getChild(i), found);
-}
 
 // The path of a node from the level scene down ("Scene/fields/2field");
 // "" when a step has no name (a node inside another's template).
@@ -76,22 +63,10 @@ std::string pathOf(const scene::CBaseNode* node, const scene::CBaseNode* root)
     return path;
 }
 
-class CampaignRunnerTest : public game::test::CRunnerHomeTest, public ::testing::WithParamInterface<int>
+class CampaignRunnerTest : public game::test::CRunningLevelTest, public ::testing::WithParamInterface<int>
 {
 protected:
-    CampaignRunnerTest() : CRunnerHomeTest("campaign_home_") {}
-
-    game::GGamePlayScene* level() const { return m_runner->getScene(); }
-
-    std::string play(const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return m_runner->run(commands, out, error) ? std::string() : error;
-    }
+    CampaignRunnerTest() : CRunningLevelTest("campaign_home_") {}
 
     // A finished press on a level control, as the scene's press handler
     // takes it; a hidden or switched-off control is not pressed.
@@ -130,8 +105,6 @@ protected:
             all.push_back(level()->getCastle());
         return all;
     }
-
-    std::unique_ptr<CLevelRunner> m_runner;
 };
 
 TEST_P(CampaignRunnerTest, AScriptedPlayerPlaysThreeThousandFramesCleanly)
@@ -142,9 +115,7 @@ TEST_P(CampaignRunnerTest, AScriptedPlayerPlaysThreeThousandFramesCleanly)
     options.level = number;
     options.stepMs = kStepMs;
     options.templateFile = "scenes/TemplateCollection.kscn";
-    m_runner = std::make_unique<CLevelRunner>(options);
-    std::string error;
-    ASSERT_TRUE(m_runner->start(error)) << error;
+    ASSERT_TRUE(startRunner(options));
     ASSERT_EQ(level()->getLevelNumber(), number);
     ASSERT_EQ(play("start"), "");
     for (int line = 0; line < 20 && level()->getTutorial() && level()->getTutorial()->isDialogActive(); ++line)
@@ -205,14 +176,7 @@ TEST_P(CampaignRunnerTest, AScriptedPlayerPlaysThreeThousandFramesCleanly)
         m_runner->tick(static_cast<unsigned>(kFramesPerRound) * kStepMs);
         frames += kFramesPerRound;
 
-        // A stock that went below zero wraps to a huge count.
-        EXPECT_LT(level()->getFood(), 100000u);
-        EXPECT_LT(level()->getWood(), 100000u);
-        EXPECT_LT(level()->getGold(), 100000u);
-        std::vector<std::string> missing;
-        collectMissingKeys(level(), missing);
-        for (const std::string& text : missing)
-            ADD_FAILURE() << "missing text: " << text;
+        game::test::expectNoWrappedStockNorMissingText(level());
         if (::testing::Test::HasFailure())
             break;
     }

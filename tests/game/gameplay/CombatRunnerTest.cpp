@@ -43,8 +43,7 @@ protected:
 
     game::test::CDataFixture combatData(int enemyTiming = -10000, int level = 1, bool enemyPointAtCastle = false)
     {
-        auto data = game::test::CDataFixture::copyOf(
-            kSourceData, std::string("combat_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        auto data = sampleCopy("combat_");
         const auto scenes = data.assets() / "scenes";
         replaceIn(scenes / "Scene1.kscn", R"(<string Name="Name" Value="6buildplace"/><vector3d Name="Position" Value="420;300;0"/></Properties></SceneNode>)",
                   R"(<string Name="Name" Value="6buildplace"/><vector3d Name="Position" Value="420;300;0"/></Properties></SceneNode>)"
@@ -139,17 +138,6 @@ protected:
         return result;
     }
 
-    // Runs the script; an empty text when every line held, else the failure.
-    static std::string play(CLevelRunner& runner, const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return runner.run(commands, out, error) ? std::string() : error;
-    }
-
     static std::string value(const CLevelRunner& runner, const std::string& path)
     {
         JsonValue found;
@@ -169,11 +157,6 @@ protected:
         return condition();
     }
 
-    static long count(const std::vector<std::string>& cues, const std::string& name)
-    {
-        return std::count(cues.begin(), cues.end(), name);
-    }
-
     static game::GEnemyController* enemies(CLevelRunner& runner) { return runner.getScene()->getEnemyController(); }
     static game::GWarriorController* warriors(CLevelRunner& runner)
     {
@@ -190,8 +173,7 @@ TEST_F(CombatRunnerTest, TimedOgresComeEveryEnemyTimingFromTheEnemyPoint)
 {
     auto data = combatData(15000);
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 start
 expect enemyCount == 0
@@ -223,8 +205,7 @@ TEST_F(CombatRunnerTest, NoTimedEnemiesWhenTheTimingIsMinusTenThousand)
 {
     auto data = combatData(-10000);
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 start
 tick 15 x6000
@@ -255,8 +236,7 @@ TEST_F(CombatRunnerTest, KindsSpawnWithTheirTemplateHealthDamageAndSpeed)
     };
     auto data = combatData();
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start"), "");
     for (const SCase& c : cases)
     {
@@ -284,8 +264,7 @@ TEST_F(CombatRunnerTest, OgreBlocksAFreeFieldCancelsItsOrdersAndRelaxesAfterThre
 {
     auto data = combatData();
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\nenemy 0 ogre"), "");
     game::GEnemyNode* ogre = enemy(runner, 0);
     ASSERT_NE(ogre, nullptr);
@@ -323,8 +302,7 @@ TEST_F(CombatRunnerTest, GolemWalksToTheCastlePointAndBackAgainAndAgain)
 {
     auto data = combatData();
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 start
 enemy 0 golem
@@ -351,8 +329,7 @@ TEST_F(CombatRunnerTest, DyingEnemyFreesOnlyTheFieldItHolds)
 {
     auto data = combatData();
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\nenemy 0 yeti"), "");
     game::GEnemyNode* yeti = enemy(runner, 0);
     game::GFieldNode* field = yeti->getTargetField();
@@ -374,8 +351,7 @@ TEST_F(CombatRunnerTest, DyingOnItsFieldFreesIt)
 {
     auto data = combatData();
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\nenemy 0 ogre"), "");
     game::GEnemyNode* ogre = enemy(runner, 0);
     game::GFieldNode* field = ogre->getTargetField();
@@ -407,8 +383,7 @@ TEST_F(CombatRunnerTest, FrostHalvesTheSpeedForFourSecondsAndASecondFrostOnlyRen
 {
     auto data = combatData();
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 start
 enemy 0 ogre
@@ -441,8 +416,7 @@ TEST_F(CombatRunnerTest, AddWarriorMakesTheStagesWarriorAndSendsItToTheWarriorPo
         SCOPED_TRACE(c.level);
         auto data = combatData(-10000, c.level);
         CLevelRunner runner(options(data, c.level));
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         EXPECT_EQ(play(runner, std::string(R"(
 start
 add_warrior
@@ -464,8 +438,7 @@ TEST_F(CombatRunnerTest, WarriorEngagesAnEnemyInItsZoneAndTheKillCountsOnce)
 {
     auto data = combatData();
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\nadd_warrior\ntick 3000\nenemy 0 ogre"), "");
     game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
     game::GEnemyNode* ogre = enemy(runner, 0);
@@ -494,8 +467,7 @@ TEST_F(CombatRunnerTest, KillByATowerDuringAFightCountsOnce)
 {
     auto data = combatData();
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\nadd_warrior\ntick 3000\nenemy 0 yeti"), "");
     game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
     ASSERT_TRUE(tickUntil(runner, [&] { return warrior->getState() == game::WRS_FIGHTING; }));
@@ -513,8 +485,7 @@ TEST_F(CombatRunnerTest, KnockedOutWarriorRunsHomeHealsTenSecondsAndComesBack)
 {
     auto data = combatData();
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\nadd_warrior\ntick 3000\nenemy 0 golem"), "");
     game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
     ASSERT_TRUE(tickUntil(runner, [&] { return warrior->getState() == game::WRS_FIGHTING; }));
@@ -545,8 +516,7 @@ TEST_F(CombatRunnerTest, HealingWarriorStartsNoFightAndComesOutAfterTheQuickHeal
 {
     auto data = combatData(-10000, 1, true);
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\nadd_warrior"), "");
     game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
     // At full health the press does nothing.
@@ -574,8 +544,7 @@ TEST_F(CombatRunnerTest, WarriorSentToAnEnemyThatIsRemovedMeanwhileGoesBackToPat
 {
     auto data = combatData();
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\nadd_warrior\nenemy 0 ogre\nsend_warrior enemy0"), "");
     game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
     EXPECT_EQ(warrior->getState(), game::WRS_RUNNING_TO_ENEMY);
@@ -591,8 +560,7 @@ TEST_F(CombatRunnerTest, PressOnABirdmanOnlyShowsTheRefusal)
 {
     auto data = combatData();
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 start
 add_warrior
@@ -608,8 +576,7 @@ TEST_F(CombatRunnerTest, SpeedSpellStopsAtTwentySecondsAndIsReadyAtForty)
 {
     auto data = combatData();
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 start
 expect mainAltar.broken == true
@@ -650,8 +617,7 @@ TEST_F(CombatRunnerTest, BrokenAltarIsRepairedByAWorkerForThreeWood)
 {
     auto data = combatData();
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\nstock wood 2"), "");
     game::GMainAltarNode* altar = runner.getScene()->getMainAltar();
     ASSERT_NE(altar, nullptr);
@@ -683,8 +649,7 @@ TEST_F(CombatRunnerTest, SpellsOfferedByLevelNumber)
         SCOPED_TRACE(c.level);
         auto data = combatData(-10000, c.level);
         CLevelRunner runner(options(data, c.level));
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         ASSERT_EQ(play(runner, "start\nrepair_altar"), "");
         EXPECT_EQ(value(runner, "mainAltar.speed.shown"), "true");
         EXPECT_EQ(value(runner, "mainAltar.grow.shown"), c.grow ? "true" : "false");
@@ -696,8 +661,7 @@ TEST_F(CombatRunnerTest, AttackSpellStrikesEveryLivingEnemyAndIsReadyAfterThirty
 {
     auto data = combatData(-10000, 41);
     CLevelRunner runner(options(data, 41));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 start
 repair_altar
@@ -726,8 +690,7 @@ TEST_F(CombatRunnerTest, EnemyCallsEveryFewSecondsUntilItDies)
 {
     auto data = combatData();
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\nenemy 0 yeti"), "");
     game::GGamePlayScene* level = runner.getScene();
     const u32 spawned = level->getElapsed();
@@ -751,8 +714,7 @@ TEST_F(CombatRunnerTest, OgreHitsTheWorkerInItsReachAndHeRunsHome)
 {
     auto data = combatData();
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     // The ogre needs about 12 s to its field; the worker is sent so that he
     // works there when it comes.
     ASSERT_EQ(play(runner, "start\nenemy 0 ogre\ntick 8000"), "");
@@ -793,8 +755,7 @@ TEST_F(CombatRunnerTest, OgreBossRuinsAFreeFieldEveryTenAndAHalfSecondsAndDiesTo
 {
     auto data = bossData();
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start"), "");
     game::GObjectOgreBossNode* boss = ogreBoss(runner);
     ASSERT_NE(boss, nullptr);
@@ -843,8 +804,7 @@ TEST_F(CombatRunnerTest, OgreBossAimsAtItsFirstAttackerAndKnocksHimOut)
 {
     auto data = bossData();
     CLevelRunner runner(options(data));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\nadd_warrior\ntick 3000"), "");
     game::GObjectOgreBossNode* boss = ogreBoss(runner);
     game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
@@ -875,8 +835,7 @@ TEST_F(CombatRunnerTest, DragonTargetDemolishedDuringTheFlightIsLeftAlone)
         SCOPED_TRACE(demolish ? "demolished" : "standing");
         auto data = bossData();
         CLevelRunner runner(options(data));
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         ASSERT_EQ(play(runner, "start"), "");
         game::GGamePlayScene* level = runner.getScene();
         game::GObjectDragonNode* dragon = dragonBoss(runner);

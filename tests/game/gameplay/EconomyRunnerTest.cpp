@@ -47,50 +47,28 @@ protected:
         return result;
     }
 
-    // Runs the script; an empty text when every line held, else the failure.
-    static std::string play(CLevelRunner& runner, const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return runner.run(commands, out, error) ? std::string() : error;
-    }
-
     // The sample level with two dams (6 food each) on the field points.
     static game::test::CDataFixture withDams()
     {
         // One copy per test: ctest runs the tests that use it side by side.
-        auto data = game::test::CDataFixture::copyOf(
-            kSourceData, std::string("dams_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        auto data = sampleCopy("dams_");
         auto dam = [](const char* name, const char* at) {
             return std::string(R"(<SceneNode Type="GObjectDamNode"><Properties><string Name="Name" Value=")") + name +
                    R"("/><vector3d Name="Position" Value=")" + at +
                    R"(;0"/><vector3d Name="Bounds" Value="64;64;0"/><string Name="TemplateName" Value="dam"/></Properties></SceneNode>)";
         };
-        replaceIn(data.assets() / "scenes" / "Scene1.kscn",
-                  R"(<string Name="Name" Value="objects"/></Properties></SceneNode>)",
-                  R"(<string Name="Name" Value="objects"/></Properties>)" + dam("3dam", "560;580") +
-                      dam("2dam", "560;340") + "</SceneNode>");
+        addObjects(data, dam("3dam", "560;580") + dam("2dam", "560;340"));
         // The stock these tests set would meet the food objective and end
         // the level.
-        replaceIn(data.assets() / "scenes" / "Level1Graph.xml", R"(Type="Obj_collect_food" Value="5")",
-                  R"(Type="Obj_collect_food" Value="500")");
+        raiseFoodGoal(data);
         return data;
-    }
-
-    static long count(const std::vector<std::string>& cues, const std::string& name)
-    {
-        return std::count(cues.begin(), cues.end(), name);
     }
 };
 
 TEST_F(EconomyRunnerTest, OrderGoesPendingConfirmedDispatchedAndTheWorkerBringsFoodHome)
 {
     CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 # Nothing runs before the start panel is pressed.
 order harvest 2field 0
@@ -133,8 +111,7 @@ expect orders.length == 0
 TEST_F(EconomyRunnerTest, PickupOnTheRouteDropsTheOrderAndPointsTheArrowAtIt)
 {
     CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 start
 order harvest 5grove 2
@@ -159,8 +136,7 @@ TEST_F(EconomyRunnerTest, RightButtonCancelsTheNewestOrderWithTheRightRefund)
 {
     auto data = withDams();
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 start
 rclick
@@ -197,8 +173,7 @@ TEST_F(EconomyRunnerTest, TwoPricedOrdersInOneTickNeverWrapTheStock)
 {
     auto data = withDams();
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 start
 stock food 6
@@ -219,8 +194,7 @@ expect walkers.0.job == building
 TEST_F(EconomyRunnerTest, TimerReachesSilverAfterOneMinuteAndTimeoutPlaysOnce)
 {
     CLevelRunner runner(options(kSourceData, 1000));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     // Gold 60 s, silver 90 s, bronze 150 s.
     EXPECT_EQ(play(runner, R"(
 start
@@ -261,8 +235,7 @@ expect medal == 3
 TEST_F(EconomyRunnerTest, OneLongTickPassesOnlyOneMedal)
 {
     CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
     level->updateLevelTimer(59000);
     EXPECT_EQ(level->getMedal(), 1);
@@ -275,8 +248,7 @@ TEST_F(EconomyRunnerTest, OneLongTickPassesOnlyOneMedal)
 TEST_F(EconomyRunnerTest, StockOperationsWriteCountersCountTotalsAndRefresh)
 {
     CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
     struct Step
     {
@@ -330,8 +302,7 @@ TEST_F(EconomyRunnerTest, InputSwitchKeepsBlockedNodesOffAndIsNotCounted)
     replaceIn(data.assets() / "scenes" / "Scene1.kscn", R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="artefact"/>)",
               R"(<SceneNode Type="SpriteNode"><Properties><string Name="Name" Value="rock"/></Properties></SceneNode><SceneNode Type="BaseNode"><Properties><string Name="Name" Value="artefact"/>)");
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
     game::GFieldNode* blocked = level->getFields()[0];
     game::GFieldNode* free = level->getFields()[1];
@@ -357,8 +328,7 @@ TEST_F(EconomyRunnerTest, InputSwitchKeepsBlockedNodesOffAndIsNotCounted)
 TEST_F(EconomyRunnerTest, LinedUpWorkersAreNotCountedBackIn)
 {
     CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\n"), "");
     game::GObjectCastleNode* castle = runner.getScene()->getCastle();
     castle->addWorker();
@@ -398,8 +368,7 @@ TEST_F(EconomyRunnerTest, CastleStageAndSnowFollowTheLevelNumber)
         level.level = c.level;
         level.sceneFile = "scenes/Scene1.kscn";
         CLevelRunner runner(level);
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         game::GObjectCastleNode* castle = runner.getScene()->getCastle();
         ASSERT_NE(castle, nullptr);
         EXPECT_EQ(castle->getCastleStage(), c.stage) << c.level;
@@ -432,8 +401,7 @@ TEST_F(EconomyRunnerTest, SendingAWorkerHomeRefundsOnlyAJobNotStarted)
     for (const Case& c : cases)
     {
         CLevelRunner runner(options());
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         ASSERT_EQ(play(runner, std::string("start\nstock wood 0\norder work 6buildplace 0\n") + c.walk), "");
         game::GObjectCastleNode* castle = runner.getScene()->getCastle();
         ASSERT_EQ(castle->getBuildingWorkers().size(), 1u);
@@ -448,8 +416,7 @@ TEST_F(EconomyRunnerTest, SendingAWorkerHomeRefundsOnlyAJobNotStarted)
 TEST_F(EconomyRunnerTest, ThreeHarvestsGiveThreeFoodStageByStageAndTheExhaustedFieldRefuses)
 {
     CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 start
 expect fields.0.name == 2field
@@ -499,8 +466,7 @@ TEST_F(EconomyRunnerTest, MarkersFollowTheRemainingHarvests)
     for (const Case c : {Case{0, 3}, Case{1, 2}, Case{2, 1}, Case{3, 0}})
     {
         CLevelRunner runner(options());
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         auto* field = ketra::scene::nodeCast<game::GFieldNode>(runner.getScene()->getFields()[0]);
         ASSERT_NE(field, nullptr);
         for (int i = 0; i < c.harvestsDone; ++i)
@@ -520,8 +486,7 @@ TEST_F(EconomyRunnerTest, MarkersFollowTheRemainingHarvests)
 TEST_F(EconomyRunnerTest, PickupIsFetchedOnceAndItsWoodDelivered)
 {
     CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 start
 # The level starts with 2 wood.
@@ -550,8 +515,7 @@ TEST_F(EconomyRunnerTest, WalkerCalledBackBeforeTakingAnythingComesHomeEmptyHand
     for (const char* order : {"order harvest 2field 0", "order pickup 4wood 2"})
     {
         CLevelRunner runner(options());
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         ASSERT_EQ(play(runner, std::string("start\n") + order + "\ntick 30 x3\nexpect walkers.0.state == GoingOut\n"),
                   "")
             << order;
@@ -577,8 +541,7 @@ expect pickups.0.unclaimed == true
 TEST_F(EconomyRunnerTest, PressesAloneHarvestTheFoodTheObjectiveAsks)
 {
     CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 start
 # The pile is fetched once however often it is pressed; it comes first so
@@ -638,8 +601,7 @@ TEST_F(EconomyRunnerTest, FetchedArtefactsUnlockTheirAltarsAndAreKeptInTheProfil
         replaceIn(scene, R"(<string Name="Name" Value="altars"/></Properties></SceneNode>)",
                   R"(<string Name="Name" Value="altars"/></Properties>)" + altar + "</SceneNode>");
         CLevelRunner runner(options(data.dir()));
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         ketra::CProfileManager* profiles = ketra::getDevice()->getProfileManager();
         // The player made for the first case is read back for the others.
         ASSERT_TRUE(profiles->hasProfile(u"Tess") || profiles->addProfile(u"Tess"));

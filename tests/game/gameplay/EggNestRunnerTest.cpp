@@ -23,38 +23,20 @@ using game::test::kSourceData;
 
 // The sample level (castle 0, junction 1, fields 2 and 3) with an egg nest
 // on the junction.
-class EggNestRunnerTest : public game::test::CRunnerHomeTest
+class EggNestRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
-    EggNestRunnerTest() : CRunnerHomeTest("egg_home_") {}
+    EggNestRunnerTest() : CRunningLevelTest("egg_home_") {}
 
     void SetUp() override
     {
         CRunnerHomeTest::SetUp();
-        m_data = std::make_unique<game::test::CDataFixture>(game::test::CDataFixture::copyOf(
-            kSourceData, std::string("egg_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        replaceIn(m_data->assets() / "scenes" / "Scene1.kscn",
-                  R"(<string Name="Name" Value="objects"/></Properties></SceneNode>)",
-                  R"(<string Name="Name" Value="objects"/></Properties><SceneNode Type="GObjectEggNode"><Properties><string Name="Name" Value="1"/><vector3d Name="Position" Value="420;450;0"/><vector3d Name="Bounds" Value="80;64;0"/><string Name="TemplateName" Value="egg"/></Properties></SceneNode></SceneNode>)");
-        replaceIn(m_data->assets() / "scenes" / "Level1Graph.xml", R"(Type="Obj_collect_food" Value="5")",
-                  R"(Type="Obj_collect_food" Value="500")");
-        SRunnerOptions options;
-        options.dataFolder = m_data->dir().string();
-        m_runner = std::make_unique<CLevelRunner>(options);
-        std::string error;
-        ASSERT_TRUE(m_runner->start(error)) << error;
+        m_data = std::make_unique<game::test::CDataFixture>(sampleCopy("egg_"));
+        addObjects(*m_data, junctionObject("GObjectEggNode", "egg", "80;64;0"));
+        raiseFoodGoal(*m_data);
+        ASSERT_TRUE(startRunner(options(m_data->dir())));
         m_nest = dynamic_cast<game::GObjectEggNode*>(m_runner->getScene()->getMapObjects()[0]);
         ASSERT_NE(m_nest, nullptr);
-    }
-
-    std::string play(const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return m_runner->run(commands, out, error) ? std::string() : error;
     }
 
     bool shown(const char* part) const
@@ -79,8 +61,6 @@ wait 30000 objects.0.active == false
                   "");
     }
 
-    std::unique_ptr<game::test::CDataFixture> m_data;
-    std::unique_ptr<CLevelRunner> m_runner;
     game::GObjectEggNode* m_nest = nullptr;
 };
 

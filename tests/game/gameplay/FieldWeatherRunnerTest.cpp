@@ -22,38 +22,20 @@ using game::test::kSourceData;
 
 // Clouds dropped on the sample level's fields: the pumpkin field 2field
 // (the first field) and the grove 5grove.
-class FieldWeatherRunnerTest : public game::test::CRunnerHomeTest
+class FieldWeatherRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
-    FieldWeatherRunnerTest() : CRunnerHomeTest("weather_fields_home_") {}
+    FieldWeatherRunnerTest() : CRunningLevelTest("weather_fields_home_") {}
 
     void SetUp() override
     {
         m_runner.reset();
         CRunnerHomeTest::SetUp();
-        SRunnerOptions options;
-        options.dataFolder = kSourceData.string();
-        options.level = 1;
-        options.stepMs = 15;
-        m_runner = std::make_unique<CLevelRunner>(options);
-        std::string error;
-        ASSERT_TRUE(m_runner->start(error)) << error;
+        ASSERT_TRUE(startRunner(options(kSourceData)));
         ASSERT_EQ(play("start\ntick 30\n"), "");
     }
 
     void TearDown() override { m_runner.reset(); }
-
-    std::string play(const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return m_runner->run(commands, out, error) ? std::string() : error;
-    }
-
-    game::GGamePlayScene* level() const { return m_runner->getScene(); }
 
     game::GFieldNode* field(const char* name) const
     {
@@ -87,8 +69,6 @@ protected:
                 return true;
         return false;
     }
-
-    std::unique_ptr<CLevelRunner> m_runner;
 };
 
 TEST_F(FieldWeatherRunnerTest, RainGrowsAnExhaustedPumpkinFieldBackAfterFiveSeconds)

@@ -70,6 +70,34 @@ inline void collectUnresolved(ketra::scene::CBaseNode* node, std::vector<std::st
         collectUnresolved(node->getChild(i), found);
 }
 
+// Every text below the node, shown or not, that shows a "%Key%" the
+// dictionary lacks.
+inline void collectMissingKeys(const ketra::scene::CBaseNode* node, std::vector<std::string>& found)
+{
+    static const std::regex key("%[A-Za-z][A-Za-z0-9_]*%");
+    if (const auto* text = ketra::scene::nodeCast<const ketra::scene::CTextNode>(node))
+    {
+        const std::string shown = ketra::core::stringc(text->getShownText()).c_str();
+        if (std::regex_search(shown, key))
+            found.push_back(std::string(node->getName().getText().c_str()) + ": " + shown);
+    }
+    for (ketra::u32 i = 0; i < node->getChildCount(); ++i)
+        collectMissingKeys(node->getChild(i), found);
+}
+
+// After a stretch of play: no stock went below zero (it would wrap to a huge
+// count) and no text shows a key the dictionary lacks.
+inline void expectNoWrappedStockNorMissingText(GGamePlayScene* level)
+{
+    EXPECT_LT(level->getFood(), 100000u);
+    EXPECT_LT(level->getWood(), 100000u);
+    EXPECT_LT(level->getGold(), 100000u);
+    std::vector<std::string> missing;
+    collectMissingKeys(level, missing);
+    for (const std::string& text : missing)
+        ADD_FAILURE() << "missing text: " << text;
+}
+
 class CLevelDataTest : public CRunnerHomeTest
 {
 protected:
@@ -94,11 +122,7 @@ protected:
         return runner.run(parsed, out, error) ? std::string() : error;
     }
 
-    static std::string play(runner::CLevelRunner& runner, const std::string& commands)
-    {
-        std::ostringstream out;
-        return play(runner, commands, out);
-    }
+    using CRunnerHomeTest::play;
 
     // Plays the lines one by one; "field i" and "pickup i" are the player's
     // clicks on a field or a pickup, every other line a runner command.

@@ -94,35 +94,13 @@ class LevelInputRunnerTest : public game::test::CRunnerHomeTest
 protected:
     LevelInputRunnerTest() : CRunnerHomeTest("input_home_") {}
 
-    static SRunnerOptions options(const std::filesystem::path& data)
-    {
-        SRunnerOptions result;
-        result.dataFolder = data.string();
-        result.level = 1;
-        return result;
-    }
-
-    static std::string play(CLevelRunner& runner, const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return runner.run(commands, out, error) ? std::string() : error;
-    }
-
     static std::string text(const CLevelRunner& runner, const std::string& path)
     {
         JsonValue value;
         return runner.dump().lookup(path, value) ? value.plainText() : "<none>";
     }
 
-    static game::test::CDataFixture copy(const std::string& what)
-    {
-        return game::test::CDataFixture::copyOf(
-            kSourceData, what + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
+    static game::test::CDataFixture copy(const std::string& what) { return sampleCopy(what + "_"); }
 
     // Puts level nodes into a group of the sample level.
     static void addToGroup(const game::test::CDataFixture& data, const char* group, const std::string& nodes)
@@ -194,8 +172,7 @@ TEST_F(LevelInputRunnerTest, NativeAndLockedWorkerRunOnlyOnceThePileOnTheirRoute
     auto data = copy("natives");
     addToGroup(data, "objects", native("5native", "880;450") + lockedWorker("5locked", "880;450"));
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, R"(
 expect objects.0.name == 5locked
 expect objects.1.name == 5native
@@ -278,8 +255,7 @@ TEST_F(LevelInputRunnerTest, ActiveMapObjectOnTheRouteHoldsTheNativeUntilItIsCle
     auto data = copy("dam_native");
     addToGroup(data, "objects", dam("1dam", "420;450") + native("3native", "560;580"));
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\ntick 30 x20\n"), "");
     auto* waiting = dynamic_cast<game::GObjectRunnerNode*>(object(runner, "3native"));
     ASSERT_NE(waiting, nullptr);
@@ -311,8 +287,7 @@ TEST_F(LevelInputRunnerTest, NativeWithoutAnyRouteToTheCastleKeepsWaiting)
               R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="7island"/><vector3d Name="Position" Value="1200;200;0"/></Properties></SceneNode>)");
     addToGroup(data, "objects", native("7native", "1200;200"));
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\ntick 30 x40\n"), "");
     auto* lost = dynamic_cast<game::GObjectRunnerNode*>(object(runner, "7native"));
     ASSERT_NE(lost, nullptr);
@@ -339,8 +314,7 @@ TEST_F(LevelInputRunnerTest, HoveringLevelNodesAndButtonsShowsTheirTooltips)
                   control("cave23", "400;100", hit) + control("big_tree", "500;100", hit) +
                   R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="artefact"/>)");
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\n"), "");
 
     struct Case
@@ -429,8 +403,7 @@ TEST_F(LevelInputRunnerTest, HoveringLevelNodesAndButtonsShowsTheirTooltips)
 TEST_F(LevelInputRunnerTest, WarriorPriceTurnsRedBelowFiveFood)
 {
     CLevelRunner runner(options(kSourceData));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     struct Case
     {
         unsigned food;
@@ -497,8 +470,7 @@ TEST_F(LevelInputRunnerTest, BuildButtonsShowTheirIncomeOnlyWhileTheMenuIsOpenAn
         std::ofstream(file) << content;
     }
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\n"), "");
     // The menu is not open: the buttons fall through and show nothing.
     EXPECT_TRUE(hover(runner, "farm_build", true));
@@ -576,8 +548,7 @@ expect hud.build_bubble.title_mid == Lightning tower
 TEST_F(LevelInputRunnerTest, EscapeOpensTheGameMenuAndOtherKeysDoNothing)
 {
     CLevelRunner runner(options(kSourceData));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 start
 key 13
@@ -595,8 +566,7 @@ expect navigations.0 == scenes/GameMenuScene.kscn
 TEST_F(LevelInputRunnerTest, LosingTheWindowFocusPausesTheLevelUnderTheGameMenu)
 {
     CLevelRunner runner(options(kSourceData));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\ntick 300\nexpect elapsed == 300\n"), "");
     getDevice()->postEvent(new CEventSystemFlowWindowActivate(0));
     ASSERT_EQ(play(runner, R"(
@@ -625,8 +595,7 @@ TEST_F(LevelInputRunnerTest, CloudDroppedOnTwoOverlappingTowersIsTakenByOneOnly)
     };
     addToGroup(data, "buildings", tower("7tower") + tower("8tower"));
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
     ASSERT_EQ(play(runner, "start\n"), "");
     std::vector<GTestTowerNode*> towers;
@@ -690,8 +659,7 @@ TEST_F(LevelInputRunnerTest, TowerThatUsesTheDroppedCloudUpAtOnceEndsTheDragClea
     addToGroup(data, "buildings",
                R"(<SceneNode Type="GTestTowerNode"><Properties><string Name="Name" Value="7tower"/><vector3d Name="Position" Value="700;200;0"/><vector3d Name="Bounds" Value="96;128;0"/><string Name="TemplateName" Value="sun_tower"/></Properties></SceneNode>)");
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
     ASSERT_EQ(play(runner, "start\n"), "");
     GTestTowerNode* tower = nullptr;
@@ -731,8 +699,7 @@ TEST_F(LevelInputRunnerTest, HoveredUnitsShowTheirHealthBars)
     replaceIn(scenes / "Level1Graph.xml", R"(<warriorP point="1"/>)",
               R"(<warriorP point="1"/><edge ID1="6" ID2="7"/><enemyP point="7" active_point="6"/>)");
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\nenemy 0 ogre\nenemy 0 ogre\nadd_warrior\ntick 30\n"), "");
     game::GGamePlayScene* level = runner.getScene();
     ASSERT_NE(level->getEnemyController(), nullptr);
@@ -791,8 +758,7 @@ namespace
 TEST_F(LevelInputRunnerTest, CloudLetGoOverEmptyGroundDriftsOnByWhereItWasDropped)
 {
     CLevelRunner runner(options(kSourceData));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\n"), "");
     game::GGamePlayScene* level = runner.getScene();
     // The window point of a level point, by the layout's offset and scale.
@@ -885,8 +851,7 @@ TEST_F(LevelInputRunnerTest, TwoOverlappingSunTowersTakeOneDroppedCloudEach)
     };
     addToGroup(data, "buildings", tower("7tower") + tower("8tower"));
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\ntick 30\n"), "");
     game::GGamePlayScene* level = runner.getScene();
     std::vector<game::GTowerNode*> towers;

@@ -62,8 +62,7 @@ protected:
 TEST_F(LevelRunnerTest, SampleLevelIsSetUpFromItsFiles)
 {
     CLevelRunner runner(sample());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     const JsonValue dump = runner.dump();
 
     // Groups are walked from their last child to the first.
@@ -114,8 +113,7 @@ TEST_F(LevelRunnerTest, SampleLevelIsSetUpFromItsFiles)
 TEST_F(LevelRunnerTest, LeavingTheLevelSetsTheNormalCursorAndScriptsCheckExpectations)
 {
     CLevelRunner runner(sample());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
     level->setCursor(game::CK_ATTACK);
     level->setCursor(9); // not a kind: nothing changes
@@ -125,6 +123,7 @@ TEST_F(LevelRunnerTest, LeavingTheLevelSetsTheNormalCursorAndScriptsCheckExpecta
     EXPECT_EQ(level->getCursorKind(), game::CK_NORMAL);
 
     std::vector<game::runner::SCommand> commands;
+    std::string error;
     ASSERT_TRUE(game::runner::parseScript("tick 15 x4\nexpect runnerTime == 60\nexpect fields.length == 3\n"
                                           "expect stock.food > 0\n",
                                           commands, error));
@@ -158,8 +157,7 @@ TEST_F(LevelRunnerTest, WrongClassesInGroupsAreSkippedAndNoBronzeTimeStopsNoMeda
               R"(Name="bronze_timing" Value="0")");
 
     CLevelRunner runner(sample(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     const JsonValue dump = runner.dump();
     EXPECT_EQ(names(dump, "fields"), (std::vector<std::string>{"2field", "5grove"}));
     EXPECT_EQ(text(dump, "castle.name"), "");
@@ -229,8 +227,7 @@ TEST_F(LevelRunnerTest, MusicFollowsTheLevelNumber)
         options.level = c.level;
         options.sceneFile = "scenes/Scene1.kscn";
         CLevelRunner runner(options);
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         EXPECT_EQ(text(runner.dump(), "cues"), c.cues) << c.level;
         EXPECT_EQ(text(runner.dump(), "graphPoints"), "7");
         EXPECT_EQ(text(runner.dump(), "timings.bronze"), "180000");
@@ -253,8 +250,7 @@ TEST_F(LevelRunnerTest, CloudsAltarsEnemiesAndTheLevelScript)
                   altarNode("1sun", "altar_sun") + altarNode("1rainB", "altar_rain") + "</SceneNode>");
 
     CLevelRunner runner(sample(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
     ASSERT_EQ(level->getAltars().size(), 3u);
     EXPECT_EQ(level->findRainAltar(), level->getAltars()[0]);

@@ -25,33 +25,12 @@ class MapObjectRunnerTest : public game::test::CRunnerHomeTest
 protected:
     MapObjectRunnerTest() : CRunnerHomeTest("objects_home_") {}
 
-    static SRunnerOptions options(const std::filesystem::path& data)
-    {
-        SRunnerOptions result;
-        result.dataFolder = data.string();
-        result.level = 1;
-        return result;
-    }
-
-    static std::string play(CLevelRunner& runner, const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return runner.run(commands, out, error) ? std::string() : error;
-    }
-
     // A copy of the sample level whose "objects" group holds the given
     // scene-file nodes.
     static game::test::CDataFixture withObjects(const std::string& nodes)
     {
-        auto data = game::test::CDataFixture::copyOf(
-            kSourceData, std::string("objects_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        replaceIn(data.assets() / "scenes" / "Scene1.kscn",
-                  R"(<string Name="Name" Value="objects"/></Properties></SceneNode>)",
-                  R"(<string Name="Name" Value="objects"/></Properties>)" + nodes + "</SceneNode>");
+        auto data = sampleCopy("objects_");
+        addObjects(data, nodes);
         return data;
     }
 
@@ -71,8 +50,7 @@ TEST_F(MapObjectRunnerTest, ActiveObjectOnTheRouteBlocksTheOrderAndShowsItsArrow
 {
     auto data = withObjects(object("GObjectDamNode", "1", "420;450", "dam"));
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
     ASSERT_EQ(level->getMapObjects().size(), 1u);
     game::GObjectNode* dam = level->getMapObjects()[0];
@@ -109,8 +87,7 @@ TEST_F(MapObjectRunnerTest, BlockerWithoutAnArrowBlocksAndLeavesTheArrowAlone)
 {
     auto data = withObjects(object("GObjectTeleportNode", "1", "420;450", "teleport"));
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     auto* teleport = scene::nodeCast<game::GObjectTeleportNode>(runner.getScene()->getMapObjects()[0]);
     ASSERT_NE(teleport, nullptr);
     teleport->setBroken(true);

@@ -77,8 +77,7 @@ TEST_P(MiddleLevelsDataTest, ScriptFindsWhatItBindsToAndTheLevelPlays)
 {
     const SLevelNeeds& needs = GetParam();
     game::runner::CLevelRunner runner(options(needs.level, NIMBARA_DATA_DIR));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
     ASSERT_NE(level, nullptr);
     level->startLevel();

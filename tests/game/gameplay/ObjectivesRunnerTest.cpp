@@ -183,16 +183,6 @@ protected:
         JsonValue value;
         return runner.dump().lookup(path, value) ? value.plainText() : "(none)";
     }
-
-    static std::string play(CLevelRunner& runner, const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return runner.run(commands, out, error) ? std::string() : error;
-    }
 };
 
 // The level's things the table changes, found once the level runs.
@@ -293,8 +283,7 @@ TEST_F(ObjectivesRunnerTest, EveryKindIsMetAtItsValueAndStaysMetPastIt)
     {
         SCOPED_TRACE(c.type);
         CLevelRunner runner(options(data.dir()));
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         SLevel level{runner.getScene()};
         ASSERT_NE(level.scene->getWarriorController(), nullptr);
         ASSERT_NE(level.scene->getMainAltar(), nullptr);
@@ -352,8 +341,7 @@ TEST_F(ObjectivesRunnerTest, KindsOfUnitsAndBuildingsAnswerTheLevelAsItStands)
     };
     auto data = withEverything();
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.type);
@@ -384,8 +372,7 @@ TEST_F(ObjectivesRunnerTest, NativesHomeMeetTheirKindsAlsoPastTheValue)
                   figure("GObjectAborigenNode", "3native", "560;580", "aborigenController") +
                   figure("GObjectLockedWorkerNode", "3locked", "560;580", "lockWorkerController"));
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* scene = runner.getScene();
     auto some = readObjective(R"(<Objective Type="Obj_save_some_aborigen" Value="1" InfoStr="Level"/>)");
     auto any = readObjective(R"(<Objective Type="Obj_save_aborigen" InfoStr="Level"/>)");
@@ -424,8 +411,7 @@ TEST_F(ObjectivesRunnerTest, APlainDamDoneIsNoCrossingFinished)
 {
     auto data = withEverything();
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     SLevel level{runner.getScene()};
     auto crossings = readObjective(R"(<Objective Type="Obj_repair_bridges_dam" Value="1" InfoStr="Level"/>)");
     auto dam = readObjective(R"(<Objective Type="Obj_break_dam" InfoStr="Level"/>)");
@@ -442,8 +428,7 @@ TEST_F(ObjectivesRunnerTest, KindsThatNeedAMissingUnitAreNeverMet)
     // smog: its smog is dispelled from the start.
     auto data = withObjectives("");
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     for (const char* type : {"Obj_kill_enemy", "Obj_kill_enemy_golem", "Obj_add_warrior", "Obj_add_some_warrior",
                              "Obj_repair_altar", "Obj_break_dam"})
     {
@@ -462,8 +447,7 @@ TEST_F(ObjectivesRunnerTest, ObjectivesElementKeepsOrderSkipsUnknownKindsAndRepl
 {
     auto data = withObjectives("");
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* scene = runner.getScene();
     scene->setGold(7);
 
@@ -512,8 +496,7 @@ TEST_F(ObjectivesRunnerTest, PanelShowsThreeLinesAndBringsTheWaitingOnesIn)
     <Objective Type="Obj_collect_food" Value="6" InfoStr="Level"/>
     <Objective Type="Obj_collect_gold" Value="20" InfoStr="Level"/>)");
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 # Nothing is shown before the level starts.
 expect tasks.0.text == ""
@@ -567,8 +550,7 @@ TEST_F(ObjectivesRunnerTest, AWaitThatNeverHoldsFailsAfterItsTimeWithTheLastValu
 {
     auto data = withObjectives(R"(<Objective Type="Obj_collect_food" Value="5" InfoStr="Level"/>)");
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, "start\nwait 300 levelEnded == true\n"),
               "line 2: wait levelEnded == true for 300 ms, but it is false");
     EXPECT_EQ(dumped(runner, "elapsed"), "300");
@@ -579,8 +561,7 @@ TEST_F(ObjectivesRunnerTest, TwoObjectivesMetTogetherLeaveOneUpdateApartAndTheLa
     auto data = withObjectives(R"(<Objective Type="Obj_collect_food" Value="2" InfoStr="Level"/>
     <Objective Type="Obj_collect_wood" Value="3" InfoStr="Level"/>)");
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     // One update of the level task: 30 ms.
     EXPECT_EQ(play(runner, R"(
 start
@@ -606,8 +587,7 @@ TEST_F(ObjectivesRunnerTest, SecondLineMetWhileTwoRemainLeavesTheFirstAlone)
     auto data = withObjectives(R"(<Objective Type="Obj_collect_food" Value="2" InfoStr="Level"/>
     <Objective Type="Obj_collect_wood" Value="3" InfoStr="Level"/>)");
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 start
 stock wood 3
@@ -629,8 +609,7 @@ TEST_F(ObjectivesRunnerTest, EndOfLevelStopsTheUnitsAndOpensTheResultsOnceWithTh
 {
     auto data = withEverything();
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* scene = runner.getScene();
     for (int i = 0; i < 4; ++i)
         scene->getWarriorController()->incrementEnemiesKilled();
@@ -692,8 +671,7 @@ TEST_F(ObjectivesRunnerTest, ALevelScriptHoldsTheEndWhileItPlaysItsOwn)
 {
     auto data = withObjectives(R"(<Objective Type="Obj_collect_food" Value="1" InfoStr="Level"/>)");
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     runner.getScene()->setLevelMayEnd(false);
     EXPECT_EQ(play(runner, R"(
 start
@@ -720,8 +698,7 @@ TEST_F(ObjectivesRunnerTest, LastLevelShowsTheClosingPanelAndOpensTheResultsAfte
 {
     auto data = withObjectives(R"(<Objective Type="Obj_collect_food" Value="1" InfoStr="Level"/>)", 50);
     CLevelRunner runner(options(data.dir(), 50));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     // The level's set-up marks the last level's closing panel as due.
     runner.getScene()->setFinalPicturePending(true);
     EXPECT_EQ(play(runner, R"(

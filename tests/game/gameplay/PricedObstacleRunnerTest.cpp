@@ -27,36 +27,14 @@ class PricedObstacleRunnerTest : public game::test::CRunnerHomeTest
 protected:
     PricedObstacleRunnerTest() : CRunnerHomeTest("priced_home_") {}
 
-    static SRunnerOptions options(const std::filesystem::path& data)
-    {
-        SRunnerOptions result;
-        result.dataFolder = data.string();
-        result.level = 1;
-        return result;
-    }
-
-    static std::string play(CLevelRunner& runner, const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return runner.run(commands, out, error) ? std::string() : error;
-    }
-
     // A copy of the sample level whose "objects" group holds the given
     // nodes.
     static game::test::CDataFixture withObjects(const std::string& nodes)
     {
-        auto data = game::test::CDataFixture::copyOf(
-            kSourceData, std::string("priced_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        replaceIn(data.assets() / "scenes" / "Scene1.kscn",
-                  R"(<string Name="Name" Value="objects"/></Properties></SceneNode>)",
-                  R"(<string Name="Name" Value="objects"/></Properties>)" + nodes + "</SceneNode>");
+        auto data = sampleCopy("priced_");
+        addObjects(data, nodes);
         // Food paid for an obstacle must not win the level.
-        replaceIn(data.assets() / "scenes" / "Level1Graph.xml", R"(Type="Obj_collect_food" Value="5")",
-                  R"(Type="Obj_collect_food" Value="500")");
+        raiseFoodGoal(data);
         return data;
     }
 
@@ -101,8 +79,7 @@ TEST_F(PricedObstacleRunnerTest, AcceptedAtItsPriceRefusedOneBelowAndOpenedAfter
         SCOPED_TRACE(c.templateName);
         auto data = withObjects(object(c.cls, "1", c.templateName));
         CLevelRunner runner(options(data.dir()));
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         const std::string res = c.resource;
         const std::string price = std::to_string(c.price);
         const std::string below = std::to_string(c.price - 1);
@@ -169,8 +146,7 @@ TEST_F(PricedObstacleRunnerTest, CancelRefundsAndTwoClicksInOneFrameNeverOverdra
 {
     auto data = withObjects(object("GObjectDamNode", "1", "dam") + object("GObjectBoxNode", "1", "box1"));
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
     ASSERT_EQ(level->getMapObjects().size(), 2u);
     game::GObjectNode* box = level->getMapObjects()[0];
@@ -207,8 +183,7 @@ TEST_F(PricedObstacleRunnerTest, TurnedBridgeKeepsItsMarkersUpright)
 {
     auto data = withObjects(object("GObjectBridgeNode", "1", "bridge3", "30"));
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GObjectNode* bridge = runner.getScene()->getMapObjects()[0];
     for (const char* name : {"g1", "n1"})
     {

@@ -42,10 +42,10 @@ std::string narrow(const core::stringw& text)
 // The farm, mill, lumber camp and mine on the sample level, built from the
 // game's own templates, with the HUD's tooltip filled in as the level's
 // interface has it.
-class ProducerBuildingsTest : public game::test::CRunnerHomeTest
+class ProducerBuildingsTest : public game::test::CRunningLevelTest
 {
 protected:
-    ProducerBuildingsTest() : CRunnerHomeTest("producers_home_") {}
+    ProducerBuildingsTest() : CRunningLevelTest("producers_home_") {}
 
     // Starts the sample level as level number `level`; false with a test
     // failure when it does not start.
@@ -56,14 +56,8 @@ protected:
         options.level = level;
         options.sceneFile = "scenes/Scene1.kscn";
         options.stepMs = 15;
-        m_runner.reset();
-        m_runner = std::make_unique<CLevelRunner>(options);
-        std::string error;
-        if (!m_runner->start(error))
-        {
-            ADD_FAILURE() << error;
+        if (!startRunner(options))
             return false;
-        }
         // The runner gives the level the game's templates.
         if (!scene()->getSceneManager()->getTemplateCollection())
         {
@@ -94,17 +88,6 @@ protected:
             auto icon = core::adopt(new scene::CBaseNode(content::SContentRef(), icons, icons->getSceneManager()));
             icon->setName(core::NameId(name));
         }
-    }
-
-    // Runs a runner script; an empty text when every line held.
-    std::string play(const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return m_runner->run(commands, out, error) ? std::string() : error;
     }
 
     // The building class its template name asks for.
@@ -179,8 +162,6 @@ protected:
                 out += icons->getChild(i)->getName().getText().c_str();
         return out;
     }
-
-    std::unique_ptr<CLevelRunner> m_runner;
 };
 
 TEST_F(ProducerBuildingsTest, KindsTypesAndStartValues)

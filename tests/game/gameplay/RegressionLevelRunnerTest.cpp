@@ -23,6 +23,7 @@
 #include "game/objects/MapObjects.h"
 #include "game/units/WeatherNode.h"
 #include "tests/game/driver/DataFixture.h"
+#include "tests/game/gameplay/LevelDataFixture.h"
 #include "tests/game/gameplay/RunnerFixture.h"
 #include "tools/level-runner/LevelRunner.h"
 
@@ -37,25 +38,10 @@ using game::test::kSourceData;
 const std::filesystem::path kRegressionLevel =
     std::filesystem::path(KETRA_SOURCE_DIR) / "tests" / "game" / "gameplay" / "regression";
 
-// Every text under the node that shows a dictionary key the dictionary
-// lacks ("%Key%").
-void collectMissingKeys(const scene::CBaseNode* node, std::vector<std::string>& found)
-{
-    static const std::regex key("%[A-Za-z][A-Za-z0-9_]*%");
-    if (const auto* text = scene::nodeCast<const scene::CTextNode>(node))
-    {
-        const std::string shown = core::stringc(text->getShownText()).c_str();
-        if (std::regex_search(shown, key))
-            found.push_back(std::string(node->getName().getText().c_str()) + ": " + shown);
-    }
-    for (u32 i = 0; i < node->getChildCount(); ++i)
-        collectMissingKeys(node->getChild(i), found);
-}
-
-class RegressionLevelRunnerTest : public game::test::CRunnerHomeTest
+class RegressionLevelRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
-    RegressionLevelRunnerTest() : CRunnerHomeTest("regression_home_") {}
+    RegressionLevelRunnerTest() : CRunningLevelTest("regression_home_") {}
 
     void SetUp() override
     {
@@ -65,28 +51,8 @@ protected:
         for (const char* file : {"Scene1.kscn", "Level1Graph.xml"})
             std::filesystem::copy_file(kRegressionLevel / file, m_data->assets() / "scenes" / file,
                                        std::filesystem::copy_options::overwrite_existing);
-        SRunnerOptions options;
-        options.dataFolder = m_data->dir().string();
-        options.level = 1;
-        m_runner = std::make_unique<CLevelRunner>(options);
-        std::string error;
-        ASSERT_TRUE(m_runner->start(error)) << error;
+        ASSERT_TRUE(startRunner(options(m_data->dir())));
     }
-
-    game::GGamePlayScene* level() const { return m_runner->getScene(); }
-
-    std::string play(const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return m_runner->run(commands, out, error) ? std::string() : error;
-    }
-
-    std::unique_ptr<game::test::CDataFixture> m_data;
-    std::unique_ptr<CLevelRunner> m_runner;
 };
 
 TEST_F(RegressionLevelRunnerTest, EveryObjectAndUnitPlaysTwentyThousandFramesCleanly)
@@ -163,14 +129,7 @@ TEST_F(RegressionLevelRunnerTest, EveryObjectAndUnitPlaysTwentyThousandFramesCle
         script << "tick 15 x" << kFramesPerRound << "\n";
         ASSERT_EQ(play(script.str()), "");
 
-        // A stock that went below zero wraps to a huge count.
-        EXPECT_LT(level()->getFood(), 100000u);
-        EXPECT_LT(level()->getWood(), 100000u);
-        EXPECT_LT(level()->getGold(), 100000u);
-        std::vector<std::string> missing;
-        collectMissingKeys(level(), missing);
-        for (const std::string& text : missing)
-            ADD_FAILURE() << "missing text: " << text;
+        game::test::expectNoWrappedStockNorMissingText(level());
         if (::testing::Test::HasFailure())
             break;
     }

@@ -27,7 +27,7 @@ using game::test::kSourceData;
 
 // The sample level with one repair or break site on the junction (point 1)
 // and stock enough for any of them.
-class RepairSiteRunnerTest : public game::test::CRunnerHomeTest
+class RepairSiteRunnerTest : public game::test::CRunningLevelTest
 {
 public:
     bool shown(const char* part) const
@@ -37,42 +37,19 @@ public:
     }
 
 protected:
-    RepairSiteRunnerTest() : CRunnerHomeTest("repair_home_") {}
+    RepairSiteRunnerTest() : CRunningLevelTest("repair_home_") {}
 
     void open(const char* className, const char* templateName)
     {
-        m_data = std::make_unique<game::test::CDataFixture>(game::test::CDataFixture::copyOf(
-            kSourceData, std::string("repair_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        replaceIn(m_data->assets() / "scenes" / "Scene1.kscn",
-                  R"(<string Name="Name" Value="objects"/></Properties></SceneNode>)",
-                  std::string(R"(<string Name="Name" Value="objects"/></Properties><SceneNode Type=")") + className +
-                      R"("><Properties><string Name="Name" Value="1"/><vector3d Name="Position" Value="420;450;0"/><vector3d Name="Bounds" Value="112;88;0"/><string Name="TemplateName" Value=")" +
-                      templateName + R"("/></Properties></SceneNode></SceneNode>)");
+        m_data = std::make_unique<game::test::CDataFixture>(sampleCopy("repair_"));
+        addObjects(*m_data, junctionObject(className, templateName, "112;88;0"));
         // The food a site eats must not win the level.
-        replaceIn(m_data->assets() / "scenes" / "Level1Graph.xml", R"(Type="Obj_collect_food" Value="5")",
-                  R"(Type="Obj_collect_food" Value="500")");
-        SRunnerOptions options;
-        options.dataFolder = m_data->dir().string();
-        options.level = 1;
-        m_runner = std::make_unique<CLevelRunner>(options);
-        std::string error;
-        ASSERT_TRUE(m_runner->start(error)) << error;
+        raiseFoodGoal(*m_data);
+        ASSERT_TRUE(startRunner(options(m_data->dir())));
         ASSERT_EQ(level()->getMapObjects().size(), 1u);
         m_site = dynamic_cast<game::GThreeWorkerSite*>(level()->getMapObjects()[0]);
         ASSERT_NE(m_site, nullptr);
         ASSERT_EQ(play("start\nstock food 100\nstock gold 100\n"), "");
-    }
-
-    game::GGamePlayScene* level() const { return m_runner->getScene(); }
-
-    std::string play(const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return m_runner->run(commands, out, error) ? std::string() : error;
     }
 
     // A change of "img": the new state and the remaining work before and
@@ -104,8 +81,6 @@ protected:
         ASSERT_FALSE(m_site->isActive()) << "not done within a minute";
     }
 
-    std::unique_ptr<game::test::CDataFixture> m_data;
-    std::unique_ptr<CLevelRunner> m_runner;
     game::GThreeWorkerSite* m_site = nullptr;
 };
 

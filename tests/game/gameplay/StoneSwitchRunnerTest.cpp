@@ -23,10 +23,10 @@ using game::test::kSourceData;
 
 // The sample level with three stone buttons on points 7, 8 and 9 off the
 // junction, and the passages each test puts on points 10 and 11.
-class StoneSwitchRunnerTest : public game::test::CRunnerHomeTest
+class StoneSwitchRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
-    StoneSwitchRunnerTest() : CRunnerHomeTest("switch_home_") {}
+    StoneSwitchRunnerTest() : CRunningLevelTest("switch_home_") {}
 
     static std::string object(const std::string& cls, const std::string& name, const std::string& position,
                               const std::string& templateName, const std::string& children = "")
@@ -72,11 +72,9 @@ protected:
 
     void startWith(const std::string& nodes)
     {
-        m_data = std::make_unique<game::test::CDataFixture>(game::test::CDataFixture::copyOf(
-            kSourceData, std::string("switch_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_data = std::make_unique<game::test::CDataFixture>(sampleCopy("switch_"));
+        addObjects(*m_data, nodes);
         const auto scenes = m_data->assets() / "scenes";
-        replaceIn(scenes / "Scene1.kscn", R"(<string Name="Name" Value="objects"/></Properties></SceneNode>)",
-                  R"(<string Name="Name" Value="objects"/></Properties>)" + nodes + "</SceneNode>");
         const char* const points[][2] = {{"7", "300;600;0"}, {"8", "420;640;0"}, {"9", "520;660;0"},
                                           {"10", "700;400;0"}, {"11", "700;200;0"}};
         std::string positions;
@@ -91,29 +89,12 @@ protected:
         replaceIn(scenes / "Level1Graph.xml", R"(<warriorP point="1"/>)",
                   R"(<warriorP point="1"/><edge ID1="1" ID2="7"/><edge ID1="1" ID2="8"/><edge ID1="1" ID2="9"/>)"
                   R"(<edge ID1="4" ID2="10"/><edge ID1="6" ID2="11"/>)");
-        SRunnerOptions options;
-        options.dataFolder = m_data->dir().string();
-        options.level = 1;
-        m_runner = std::make_unique<CLevelRunner>(options);
-        std::string error;
-        ASSERT_TRUE(m_runner->start(error)) << error;
+        ASSERT_TRUE(startRunner(options(m_data->dir())));
         ASSERT_EQ(play("start\n"), "");
         // Enough workers to hold three buttons at once.
         while (level()->getCastle()->getWorkerCount() < 4)
             level()->getCastle()->addWorker();
     }
-
-    std::string play(const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return m_runner->run(commands, out, error) ? std::string() : error;
-    }
-
-    game::GGamePlayScene* level() const { return m_runner->getScene(); }
 
     template <class T>
     T* objectNamed(const char* name) const
@@ -140,9 +121,6 @@ protected:
                 return error;
         return target->getStandingWorker() ? std::string() : std::string("nobody stands on ") + point;
     }
-
-    std::unique_ptr<game::test::CDataFixture> m_data;
-    std::unique_ptr<CLevelRunner> m_runner;
 };
 
 // One held button raises the bridge's first half; a release before the

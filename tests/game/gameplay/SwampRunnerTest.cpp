@@ -23,40 +23,20 @@ using game::test::kSourceData;
 
 // The sample level with a swamp on the junction (point 1), between the
 // castle and the fields.
-class SwampRunnerTest : public game::test::CRunnerHomeTest
+class SwampRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
-    SwampRunnerTest() : CRunnerHomeTest("swamp_home_") {}
+    SwampRunnerTest() : CRunningLevelTest("swamp_home_") {}
 
     void SetUp() override
     {
         CRunnerHomeTest::SetUp();
-        m_data = std::make_unique<game::test::CDataFixture>(game::test::CDataFixture::copyOf(
-            kSourceData, std::string("swamp_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        replaceIn(m_data->assets() / "scenes" / "Scene1.kscn",
-                  R"(<string Name="Name" Value="objects"/></Properties></SceneNode>)",
-                  R"(<string Name="Name" Value="objects"/></Properties><SceneNode Type="GObjectSwampNode"><Properties><string Name="Name" Value="1"/><vector3d Name="Position" Value="420;450;0"/><vector3d Name="Bounds" Value="112;64;0"/><string Name="TemplateName" Value="swamp"/></Properties></SceneNode></SceneNode>)");
-        SRunnerOptions options;
-        options.dataFolder = m_data->dir().string();
-        options.level = 1;
-        m_runner = std::make_unique<CLevelRunner>(options);
-        std::string error;
-        ASSERT_TRUE(m_runner->start(error)) << error;
+        m_data = std::make_unique<game::test::CDataFixture>(sampleCopy("swamp_"));
+        addObjects(*m_data, junctionObject("GObjectSwampNode", "swamp", "112;64;0"));
+        ASSERT_TRUE(startRunner(options(m_data->dir())));
         ASSERT_EQ(level()->getMapObjects().size(), 1u);
         m_swamp = scene::nodeCast<game::GObjectSwampNode>(level()->getMapObjects()[0]);
         ASSERT_NE(m_swamp, nullptr);
-    }
-
-    game::GGamePlayScene* level() const { return m_runner->getScene(); }
-
-    std::string play(const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return m_runner->run(commands, out, error) ? std::string() : error;
     }
 
     // The middle of the swamp's pool, where a cloud is dropped.
@@ -69,8 +49,6 @@ protected:
         return core::vector3df(at.x + size.x / 2, at.y + size.y / 2, 0);
     }
 
-    std::unique_ptr<game::test::CDataFixture> m_data;
-    std::unique_ptr<CLevelRunner> m_runner;
     game::GObjectSwampNode* m_swamp = nullptr;
 };
 

@@ -24,10 +24,10 @@ using game::test::kSourceData;
 // and teleports.  Teleport "20" catches walkers half-way between the
 // castle and the junction, teleport "21" on the junction itself, which
 // every way out of the castle crosses.
-class TeleportRunnerTest : public game::test::CRunnerHomeTest
+class TeleportRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
-    TeleportRunnerTest() : CRunnerHomeTest("teleport_home_") {}
+    TeleportRunnerTest() : CRunningLevelTest("teleport_home_") {}
 
     static std::string teleport(const std::string& name, const std::string& position, bool visible = true)
     {
@@ -42,11 +42,9 @@ protected:
 
     game::test::CDataFixture withObjects(const std::string& nodes)
     {
-        auto data = game::test::CDataFixture::copyOf(
-            kSourceData, std::string("teleport_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        auto data = sampleCopy("teleport_");
+        addObjects(data, nodes);
         const auto scenes = data.assets() / "scenes";
-        replaceIn(scenes / "Scene1.kscn", R"(<string Name="Name" Value="objects"/></Properties></SceneNode>)",
-                  R"(<string Name="Name" Value="objects"/></Properties>)" + nodes + "</SceneNode>");
         replaceIn(scenes / "Scene1.kscn", R"(<string Name="Name" Value="altars"/></Properties></SceneNode>)",
                   R"(<string Name="Name" Value="altars"/></Properties></SceneNode>)"
                   R"(<SceneNode Type="GEnemyController"><Properties><string Name="Name" Value="enemyController"/></Properties></SceneNode>)"
@@ -54,33 +52,15 @@ protected:
         replaceIn(scenes / "Level1Graph.xml", R"(<warriorP point="1"/>)",
                   R"(<warriorP point="1"/><enemyP point="0" active_point="0"/>)");
         // Wood paid for a repair must not end the level; neither may food.
-        replaceIn(scenes / "Level1Graph.xml", R"(Type="Obj_collect_food" Value="5")",
-                  R"(Type="Obj_collect_food" Value="500")");
+        raiseFoodGoal(data);
         return data;
     }
 
     void startWith(const std::string& nodes)
     {
         m_data = std::make_unique<game::test::CDataFixture>(withObjects(nodes));
-        SRunnerOptions options;
-        options.dataFolder = m_data->dir().string();
-        options.level = 1;
-        m_runner = std::make_unique<CLevelRunner>(options);
-        std::string error;
-        ASSERT_TRUE(m_runner->start(error)) << error;
+        ASSERT_TRUE(startRunner(options(m_data->dir())));
     }
-
-    std::string play(const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return m_runner->run(commands, out, error) ? std::string() : error;
-    }
-
-    game::GGamePlayScene* level() const { return m_runner->getScene(); }
 
     game::GObjectTeleportNode* teleportNamed(const char* name) const
     {
@@ -89,9 +69,6 @@ protected:
                 return scene::nodeCast<game::GObjectTeleportNode>(object);
         return nullptr;
     }
-
-    std::unique_ptr<game::test::CDataFixture> m_data;
-    std::unique_ptr<CLevelRunner> m_runner;
 };
 
 struct SCarryCase

@@ -37,16 +37,6 @@ protected:
         result.templateFile = "scenes/TemplateCollection.kscn";
         return result;
     }
-
-    static std::string play(CLevelRunner& runner, const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return runner.run(commands, out, error) ? std::string() : error;
-    }
 };
 
 TEST_F(TemplateHitRunnerTest, SpelledOutNodeWithAnEmptyTemplateIsHitOnItsLookOnly)
@@ -71,8 +61,7 @@ TEST_F(TemplateHitRunnerTest, SpelledOutNodeWithAnEmptyTemplateIsHitOnItsLookOnl
     for (const Case& c : cases)
     {
         CLevelRunner runner(options());
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         ASSERT_EQ(play(runner, "start\n"), "") << c.where;
         game::GBuildingNode* place = nullptr;
         for (game::GBuildingNode* building : runner.getScene()->getBuildings())
@@ -99,8 +88,7 @@ TEST_F(TemplateHitRunnerTest, SpelledOutNodeWithAnEmptyTemplateIsHitOnItsLookOnl
 TEST_F(TemplateHitRunnerTest, PressOnTheNodeNameSelectsIt)
 {
     CLevelRunner runner(options());
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\npress 6buildplace\n"), "");
     ASSERT_NE(runner.getScene()->getSelectedBuilding(), nullptr);
     EXPECT_TRUE(runner.getScene()->getSelectedBuilding()->isBuildPlace());

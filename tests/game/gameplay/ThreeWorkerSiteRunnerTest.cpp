@@ -31,38 +31,14 @@ class ThreeWorkerSiteRunnerTest : public game::test::CRunnerHomeTest
 protected:
     ThreeWorkerSiteRunnerTest() : CRunnerHomeTest("sites_home_") {}
 
-    static SRunnerOptions options(const std::filesystem::path& data, int level = 1)
-    {
-        SRunnerOptions result;
-        result.dataFolder = data.string();
-        result.level = level;
-        if (level != 1)
-            result.sceneFile = "scenes/Scene1.kscn";
-        return result;
-    }
-
-    static std::string play(CLevelRunner& runner, const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return runner.run(commands, out, error) ? std::string() : error;
-    }
-
     // A copy of the sample level whose "objects" group holds the given
     // nodes; its graph is also written for the given level number.
     static game::test::CDataFixture withObjects(const std::string& nodes, int level = 1)
     {
-        auto data = game::test::CDataFixture::copyOf(
-            kSourceData, std::string("sites_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        replaceIn(data.assets() / "scenes" / "Scene1.kscn",
-                  R"(<string Name="Name" Value="objects"/></Properties></SceneNode>)",
-                  R"(<string Name="Name" Value="objects"/></Properties>)" + nodes + "</SceneNode>");
+        auto data = sampleCopy("sites_");
+        addObjects(data, nodes);
         // The food the site eats must not win the level.
-        replaceIn(data.assets() / "scenes" / "Level1Graph.xml", R"(Type="Obj_collect_food" Value="5")",
-                  R"(Type="Obj_collect_food" Value="500")");
+        raiseFoodGoal(data);
         if (level != 1)
             std::filesystem::copy_file(data.assets() / "scenes" / "Level1Graph.xml",
                                        data.assets() / "scenes" / ("Level" + std::to_string(level) + "Graph.xml"),
@@ -114,8 +90,7 @@ TEST_F(ThreeWorkerSiteRunnerTest, LairPaysTenFoodAndThreeWorkersAreThreeTimesFas
         SCOPED_TRACE(test.workers);
         auto data = withObjects(object("GObjectLairNode", "lair"));
         CLevelRunner runner(options(data.dir()));
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         auto* lair = dynamic_cast<game::GObjectLairNode*>(runner.getScene()->getMapObjects()[0]);
         ASSERT_NE(lair, nullptr);
         std::string presses;
@@ -165,8 +140,7 @@ TEST_F(ThreeWorkerSiteRunnerTest, SpeedSpellTriplesOneWorkersPace)
 {
     auto data = withObjects(object("GObjectLairNode", "lair"));
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GObjectNode* lair = runner.getScene()->getMapObjects()[0];
     ASSERT_EQ(play(runner, "start\nstock food 100\npress_object 0\nwait 20000 objects.0.working == 1\n"), "");
     runner.getScene()->getLevelGraph()->workSpeedFactor = 3;
@@ -184,8 +158,7 @@ TEST_F(ThreeWorkerSiteRunnerTest, EmptyStockSendsWorkersHomeAndTheWorkWaits)
 {
     auto data = withObjects(object("GObjectLairNode", "lair"));
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     auto* lair = dynamic_cast<game::GObjectLairNode*>(runner.getScene()->getMapObjects()[0]);
     ASSERT_NE(lair, nullptr);
     ASSERT_EQ(play(runner, R"(
@@ -234,8 +207,7 @@ TEST_F(ThreeWorkerSiteRunnerTest, CancelButtonSendsAllWorkersHome)
 {
     auto data = withObjects(object("GObjectLairNode", "lair"));
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 start
 stock food 100
@@ -262,9 +234,8 @@ expect objects.0.active == true
 TEST_F(ThreeWorkerSiteRunnerTest, WinterLairLosesItsSnowAtTheSecondStage)
 {
     auto data = withObjects(object("GObjectLairNode", "lair"), 35);
-    CLevelRunner runner(options(data.dir(), 35));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    CLevelRunner runner(sampleAsLevel(data.dir(), 35));
+    ASSERT_TRUE(started(runner));
     auto* lair = dynamic_cast<game::GObjectLairNode*>(runner.getScene()->getMapObjects()[0]);
     ASSERT_NE(lair, nullptr);
     const scene::CBaseNode* snow = templatePart(lair, "snow");
@@ -293,8 +264,7 @@ TEST_F(ThreeWorkerSiteRunnerTest, SlotsNeverKeepWorkersWhoHaveGone)
 {
     auto data = withObjects(object("GObjectLairNode", "lair"));
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     auto* lair = dynamic_cast<game::GObjectLairNode*>(runner.getScene()->getMapObjects()[0]);
     game::GObjectCastleNode* castle = runner.getScene()->getCastle();
     ASSERT_EQ(play(runner, "start\nstock food 100\nworkers 3\npress_object 0\npress_object 0\ntick 30\n"
@@ -347,8 +317,7 @@ TEST_F(ThreeWorkerSiteRunnerTest, StoneBlockIsPushedAwayByThreeWorkers)
                       : "";
         auto data = withObjects(object("GObjectStoneBlockNode", "stone_block", left + push));
         CLevelRunner runner(options(data.dir()));
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         auto* block = dynamic_cast<game::GObjectStoneBlockNode*>(runner.getScene()->getMapObjects()[0]);
         ASSERT_NE(block, nullptr);
         game::GObjectCastleNode* castle = runner.getScene()->getCastle();
@@ -428,8 +397,7 @@ TEST_F(ThreeWorkerSiteRunnerTest, StoneBlockCancelledBeforeTheThirdSendsTheWaiti
 {
     auto data = withObjects(object("GObjectStoneBlockNode", "stone_block"));
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     auto* block = dynamic_cast<game::GObjectStoneBlockNode*>(runner.getScene()->getMapObjects()[0]);
     ASSERT_NE(block, nullptr);
     ASSERT_EQ(play(runner, R"(
@@ -461,8 +429,7 @@ TEST_F(ThreeWorkerSiteRunnerTest, EntBossRootsAFreeFieldButNeverFreesAHeldOne)
         SCOPED_TRACE(held ? "held" : "free");
         auto data = withObjects(object("GObjectEntBossNode", "ent_boss"));
         CLevelRunner runner(options(data.dir()));
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         auto* ent = dynamic_cast<game::GObjectEntBossNode*>(runner.getScene()->getMapObjects()[0]);
         ASSERT_NE(ent, nullptr);
         const auto& fields = runner.getScene()->getFields();

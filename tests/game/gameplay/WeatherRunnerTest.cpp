@@ -49,24 +49,6 @@ class WeatherRunnerTest : public game::test::CRunnerHomeTest
 protected:
     WeatherRunnerTest() : CRunnerHomeTest("weather_home_") {}
 
-    static SRunnerOptions options(const std::filesystem::path& data)
-    {
-        SRunnerOptions result;
-        result.dataFolder = data.string();
-        result.level = 1;
-        return result;
-    }
-
-    static std::string play(CLevelRunner& runner, const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return runner.run(commands, out, error) ? std::string() : error;
-    }
-
     static std::string node(const char* cls, const char* name, const char* at, const char* templateName)
     {
         return std::string(R"(<SceneNode Type=")") + cls + R"("><Properties><string Name="Name" Value=")" + name +
@@ -78,8 +60,7 @@ protected:
     // locked.  Buildings: the given towers.
     static game::test::CDataFixture weatherLevel(const std::string& towers, const std::string& objects = "")
     {
-        auto data = game::test::CDataFixture::copyOf(
-            kSourceData, std::string("weather_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        auto data = sampleCopy("weather_");
         const auto scene = data.assets() / "scenes" / "Scene1.kscn";
         replaceIn(scene, R"(<string Name="Name" Value="artefact"/></Properties></SceneNode>)",
                   R"(<string Name="Name" Value="artefact"/></Properties>)"
@@ -98,11 +79,6 @@ protected:
         replaceIn(data.assets() / "scenes" / "Level1Graph.xml", R"(<warriorP point="1"/>)",
                   R"(<warriorP point="1"/><enemyP point="1" active_point="1"/>)");
         return data;
-    }
-
-    static long count(const std::vector<std::string>& cues, const std::string& name)
-    {
-        return std::count(cues.begin(), cues.end(), name);
     }
 
     static game::GTowerNode* tower(game::GGamePlayScene* level, const char* name)
@@ -167,8 +143,7 @@ TEST_F(WeatherRunnerTest, AltarChargesOnceAndALockedAltarWaitsForItsUnlock)
 {
     auto data = weatherLevel("");
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
     game::GWeatherTowerNode* sun = level->findSunAltar();
     game::GWeatherTowerNode* rain = level->findRainAltar();
@@ -229,8 +204,7 @@ TEST_F(WeatherRunnerTest, DriftingCloudReturnsToItsAltarAfterTwoSeconds)
 {
     auto data = weatherLevel("");
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
     level->startLevel();
     runner.tick(5100);
@@ -258,8 +232,7 @@ TEST_F(WeatherRunnerTest, SunTowerShootsEnemiesInItsZoneEveryTwoSecondsForTenSec
 {
     auto data = weatherLevel(node("GTowerNode", "7", "600;150", "sun_tower"));
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
     game::GTowerNode* sunTower = tower(level, "7");
     ASSERT_NE(sunTower, nullptr);
@@ -344,8 +317,7 @@ TEST_F(WeatherRunnerTest, TowerRefusesTheWrongCloudAndShootsTheBossWithoutEnemie
                                  node("GTowerNode", "8", "900;150", "wind_tower"),
                              node("GObjectOgreBossNode", "5", "880;450", "ogre_boss"));
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
     game::GTowerNode* sunTower = tower(level, "7");
     game::GTowerNode* windTower = tower(level, "8");
@@ -393,8 +365,7 @@ TEST_F(WeatherRunnerTest, TowerLevelsGateTheWorkAndTheBadges)
 {
     auto data = weatherLevel(node("GTowerNode", "7", "600;150", "sun_tower"));
     CLevelRunner runner(options(data.dir()));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
     game::GTowerNode* sunTower = tower(level, "7");
     ASSERT_NE(sunTower, nullptr);
@@ -429,8 +400,7 @@ TEST_F(WeatherRunnerTest, TowerLevelsGateTheWorkAndTheBadges)
 TEST_F(WeatherRunnerTest, CloudTemplatesFallBackToTheEmptyCloud)
 {
     CLevelRunner runner(options(kSourceData));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
     scene::CSceneManager* manager = game::GGameController::getInstance()->getSceneManager();
     auto kept = core::ref_ptr<scene::CTemplateCollectionNode>(manager->getTemplateCollection());
@@ -467,16 +437,14 @@ TEST_F(WeatherRunnerTest, CloudNumbersGoOnAcrossLevels)
     const u32 first = game::GWeatherNode::getNextCloudNumber();
     {
         CLevelRunner runner(options(kSourceData));
-        std::string error;
-        ASSERT_TRUE(runner.start(error)) << error;
+        ASSERT_TRUE(started(runner));
         game::GWeatherNode* a = runner.getScene()->createWeatherNode(game::WK_SUN);
         game::GWeatherNode* b = runner.getScene()->createWeatherNode(game::WK_RAIN);
         EXPECT_EQ(a->getSpriteName(), core::NameId(("weather" + std::to_string(first)).c_str()));
         EXPECT_EQ(b->getSpriteName(), core::NameId(("weather" + std::to_string(first + 1)).c_str()));
     }
     CLevelRunner runner(options(kSourceData));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GWeatherNode* c = runner.getScene()->createWeatherNode(game::WK_SNOW);
     EXPECT_EQ(c->getSpriteName(), core::NameId(("weather" + std::to_string(first + 2)).c_str()));
 }
@@ -487,8 +455,7 @@ TEST_F(WeatherRunnerTest, CloudNumbersGoOnAcrossLevels)
 TEST_F(WeatherRunnerTest, EffectBarShrinksAndEndsWhenTheTimeIsOut)
 {
     CLevelRunner runner(options(kSourceData));
-    std::string error;
-    ASSERT_TRUE(runner.start(error)) << error;
+    ASSERT_TRUE(started(runner));
     game::GWeatherNode* cloud = runner.getScene()->createWeatherNode(game::WK_RAIN);
     scene::CBaseNode* full = cloud->getSprite()->findChild(core::NameId("timing_full"), 1);
     scene::CBaseNode* empty = cloud->getSprite()->findChild(core::NameId("timing_empty"), 1);

@@ -39,49 +39,25 @@ constexpr STerrain kIce{"GObjectIceNode", "ice", "128;80;0"};
 constexpr STerrain kWaterBridge{"GObjectWaterBridgeNode", "water_bridge1", "160;96;0"};
 constexpr STerrain kSmog{"GObjectSmogNode", "smog", "176;96;0"};
 
-class WeatherTerrainRunnerTest : public game::test::CRunnerHomeTest
+class WeatherTerrainRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
-    WeatherTerrainRunnerTest() : CRunnerHomeTest("terrain_home_") {}
+    WeatherTerrainRunnerTest() : CRunningLevelTest("terrain_home_") {}
 
     // Opens the sample level with the object on point 1; `extra` joins the
     // level scene's root (the ice's sheet lives there).
     void open(const STerrain& terrain, const std::string& extra = std::string())
     {
-        m_data = std::make_unique<game::test::CDataFixture>(game::test::CDataFixture::copyOf(
-            kSourceData,
-            std::string("terrain_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        const std::string object = std::string(R"(<SceneNode Type=")") + terrain.className +
-                                   R"("><Properties><string Name="Name" Value="1"/><vector3d Name="Position" Value="420;450;0"/><vector3d Name="Bounds" Value=")" +
-                                   terrain.bounds + R"("/><string Name="TemplateName" Value=")" +
-                                   terrain.templateName + R"("/></Properties></SceneNode>)";
+        m_data = std::make_unique<game::test::CDataFixture>(sampleCopy("terrain_"));
+        addObjects(*m_data, junctionObject(terrain.className, terrain.templateName, terrain.bounds));
         const auto scene = m_data->assets() / "scenes" / "Scene1.kscn";
-        replaceIn(scene, R"(<string Name="Name" Value="objects"/></Properties></SceneNode>)",
-                  R"(<string Name="Name" Value="objects"/></Properties>)" + object + "</SceneNode>");
         if (!extra.empty())
             replaceIn(scene, R"(<SceneNode Type="SceneNode"><Properties><string Name="Name" Value="Scene"/>)",
                       extra + R"(<SceneNode Type="SceneNode"><Properties><string Name="Name" Value="Scene"/>)");
-        SRunnerOptions options;
-        options.dataFolder = m_data->dir().string();
-        options.level = 1;
-        m_runner = std::make_unique<CLevelRunner>(options);
-        std::string error;
-        ASSERT_TRUE(m_runner->start(error)) << error;
+        ASSERT_TRUE(startRunner(options(m_data->dir())));
         ASSERT_EQ(level()->getMapObjects().size(), 1u);
         m_object = level()->getMapObjects()[0];
         ASSERT_EQ(play("start\nexpect objects.0.active == true\n"), "");
-    }
-
-    game::GGamePlayScene* level() const { return m_runner->getScene(); }
-
-    std::string play(const std::string& script)
-    {
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        if (!game::runner::parseScript(script, commands, error))
-            return error;
-        std::ostringstream out;
-        return m_runner->run(commands, out, error) ? std::string() : error;
     }
 
     // A cloud of the weather (one still drifting, else a new one), dragged
@@ -126,8 +102,6 @@ protected:
         return node && node->isVisible();
     }
 
-    std::unique_ptr<game::test::CDataFixture> m_data;
-    std::unique_ptr<CLevelRunner> m_runner;
     game::GObjectNode* m_object = nullptr;
 };
 

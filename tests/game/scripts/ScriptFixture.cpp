@@ -334,12 +334,7 @@ bool CScriptFixture::advanceUntil(const std::function<bool()>& condition, unsign
 
 std::string CScriptFixture::run(const std::string& commands)
 {
-    std::vector<runner::SCommand> parsed;
-    std::string error;
-    if (!runner::parseScript(commands, parsed, error))
-        return error;
-    std::ostringstream out;
-    return m_runner->run(parsed, out, error) ? std::string() : error;
+    return play(*m_runner, commands);
 }
 
 void CScriptFixture::clickPanel()
