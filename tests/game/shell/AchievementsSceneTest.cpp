@@ -110,17 +110,12 @@ std::string dictionary()
     return texts + "</Dictionary>\n";
 }
 
-class Achievements : public ::testing::Test
+class Achievements : public game::test::CMenuGameTest
 {
 protected:
     void SetUp() override
     {
-        GLogosScene::resetPreloadStages();
-        GIntroScene::setFirstStart(true);
-        m_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_data = std::make_unique<CDataFixture>(m_name);
-        game::test::writeMenuData(*m_data);
-        m_data->remove("logos/Logos.xml");
+        CMenuGameTest::SetUp();
         m_data->write("strings/Dictionary.xml", dictionary());
         m_data->write("scenes/MapScene.kscn",
                       menu::scene("GMapScene", "Map",
@@ -132,15 +127,7 @@ protected:
     // The game at the map with player "Anna" holding the values.
     CGameDriver& startAtMap(const std::vector<std::pair<std::string, int>>& values = {})
     {
-        CGameDriver::SOptions options;
-        options.dataDir = m_data->dir();
-        options.name = m_name;
-        m_driver = std::make_unique<CGameDriver>(options);
-        EXPECT_TRUE(m_driver->start());
-        if (ICursor* cursor = m_driver->device()->getCursorControl())
-            cursor->setPosition(core::position2di(1, 1));
-        profiles()->addProfile(core::stringw(u"Anna"));
-        profiles()->setActiveProfile(profiles()->getProfileCount() - 1);
+        startAs(u"Anna");
         setValues(values);
         profile()->setBool("Cartoon", true);
         EXPECT_TRUE(waitFor("MainMenu"));
@@ -161,16 +148,6 @@ protected:
         EXPECT_TRUE(waitFor("Achievements")) << m_driver->logText();
         return scene::nodeCast<GAchivmentsScene>(static_cast<scene::CBaseNode*>(m_driver->currentScene()));
     }
-
-    CProfileManager* profiles() const { return m_driver->device()->getProfileManager(); }
-    CProfile* profile() const { return profiles()->getActiveProfile(); }
-    GGameController* controller() const { return m_driver->controller(); }
-
-    std::string currentName() const { return m_driver->currentSceneName(); }
-
-    bool waitFor(const std::string& name, u32 maxMs = 8000) { return m_driver->waitForScene(name, maxMs); }
-
-    std::vector<std::string> stack() const { return m_driver->sceneNames(); }
 
     u32 tint(const std::string& path) const
     {
@@ -195,10 +172,6 @@ protected:
         scene::CBaseNode* node = m_driver->findNode("Scene/" + std::to_string(page) + "_flag");
         return node ? node->getPosition().z : -1.0f;
     }
-
-    std::string m_name;
-    std::unique_ptr<CDataFixture> m_data;
-    std::unique_ptr<CGameDriver> m_driver;
 };
 
 struct SCounterCase

@@ -49,17 +49,12 @@ std::string cartoonScene()
            "</SceneNode>\n";
 }
 
-class Cartoon : public ::testing::Test
+class Cartoon : public game::test::CMenuGameTest
 {
 protected:
     void SetUp() override
     {
-        GLogosScene::resetPreloadStages();
-        GIntroScene::setFirstStart(true);
-        m_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_data = std::make_unique<CDataFixture>(m_name);
-        game::test::writeMenuData(*m_data);
-        m_data->remove("logos/Logos.xml");
+        CMenuGameTest::SetUp();
         m_data->write("scenes/CartoonScene.kscn", cartoonScene());
         m_data->write("scenes/MapScene.kscn", menu::scene("GMapScene", "Map", ""));
         std::string dictionary = "<?xml version=\"1.0\"?>\n<Dictionary>\n";
@@ -90,16 +85,7 @@ protected:
     // The game at the main menu; the player's first game opens the cartoon.
     CGameDriver& startCartoon()
     {
-        CGameDriver::SOptions options;
-        options.dataDir = m_data->dir();
-        options.name = m_name;
-        m_driver = std::make_unique<CGameDriver>(options);
-        EXPECT_TRUE(m_driver->start());
-        if (ICursor* cursor = m_driver->device()->getCursorControl())
-            cursor->setPosition(core::position2di(1, 1));
-        CProfileManager* profiles = m_driver->device()->getProfileManager();
-        profiles->addProfile(core::stringw(u"Anna"));
-        profiles->setActiveProfile(profiles->getProfileCount() - 1);
+        startAs(u"Anna");
         EXPECT_TRUE(waitFor("MainMenu"));
         EXPECT_TRUE(m_driver->press("Scene/GameButton"));
         EXPECT_TRUE(m_driver->advanceUntil([&] { return cartoon() && cartoon()->getScriptStep() == 1; }, 8000));
@@ -110,10 +96,6 @@ protected:
     {
         return scene::nodeCast<GCartoonScene>(static_cast<scene::CBaseNode*>(m_driver->currentScene()));
     }
-
-    std::string currentName() const { return m_driver->currentSceneName(); }
-
-    bool waitFor(const std::string& name, u32 maxMs = 8000) { return m_driver->waitForScene(name, maxMs); }
 
     // The script parts shown, in the order of kParts.
     std::string shownParts() const
@@ -141,10 +123,6 @@ protected:
         ASSERT_TRUE(m_driver->advanceUntil([&] { return cartoon() && cartoon()->getScriptStep() == step; }, 2000))
             << step;
     }
-
-    std::string m_name;
-    std::unique_ptr<CDataFixture> m_data;
-    std::unique_ptr<CGameDriver> m_driver;
 };
 
 struct SStepCase

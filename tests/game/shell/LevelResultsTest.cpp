@@ -81,17 +81,12 @@ std::string resultsScene()
                            menu::button("RestartButton", 900, 700));
 }
 
-class LevelResults : public ::testing::Test
+class LevelResults : public game::test::CMenuGameTest
 {
 protected:
     void SetUp() override
     {
-        GLogosScene::resetPreloadStages();
-        GIntroScene::setFirstStart(true);
-        m_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_data = std::make_unique<CDataFixture>(m_name);
-        game::test::writeMenuData(*m_data);
-        m_data->remove("logos/Logos.xml");
+        CMenuGameTest::SetUp();
         m_data->write("strings/Dictionary.xml", "<?xml version=\"1.0\"?>\n<Dictionary>\n"
                                                 "  <s n=\"Level_Complete\">Level #p complete!</s>\n"
                                                 "  <s n=\"MainMenu_WelcomeTxt\">Hello, #p!</s>\n"
@@ -106,14 +101,8 @@ protected:
                                       menu::node("ButtonNode", menu::props("1", "100;100;5", "48;48;0")) +
                                       menu::node("ButtonNode", menu::props("2", "200;100;5", "48;48;0"))));
         // Button faces for the menus and the screens over a level.
-        std::string templates = "<?xml version=\"1.0\"?>\n<SceneNode Type=\"TemplateCollectionNode\">\n";
-        templates += menu::node("BaseNode", menu::props("menu_button", "0;0;0", "200;40;0"),
-                                menu::node("NineGridSpriteNode", menu::props("Face", "0;0;0", "200;40;0")));
-        for (const char* name : {"Map_flag_button", "Map_gold_button", "Map_silver_button", "Map_bronze_button"})
-            templates += menu::node("BaseNode", menu::props(name, "0;0;0", "48;48;0"),
-                                    menu::node("NineGridSpriteNode", menu::props("Face", "0;0;0", "48;48;0")));
-        m_data->write("scenes/TemplateCollectionMenu.kscn", templates + "</SceneNode>\n");
-        m_data->write("scenes/TemplateCollection.kscn", templates + "</SceneNode>\n");
+        game::test::writeButtonTemplates(
+            *m_data, {"Map_flag_button", "Map_gold_button", "Map_silver_button", "Map_bronze_button"});
         for (int image : kMedalImages)
             m_data->writePng("images/achivments/medal/" + std::to_string(image) + ".png", 8, 8,
                              video::SColor(255, 200, 150, 50));
@@ -122,17 +111,8 @@ protected:
     // The game at the main menu with player "Anna" holding the values.
     CGameDriver& start(const std::vector<std::pair<std::string, int>>& values)
     {
-        CGameDriver::SOptions options;
-        options.dataDir = m_data->dir();
-        options.name = m_name;
-        m_driver = std::make_unique<CGameDriver>(options);
-        EXPECT_TRUE(m_driver->start());
-        getEngineRegistry()->getNodeFactory()->registerNodeType(u"GTestLevelScene",
-                                                                &createGameNode<GTestLevelScene>);
-        if (ICursor* cursor = m_driver->device()->getCursorControl())
-            cursor->setPosition(core::position2di(1, 1));
-        profiles()->addProfile(core::stringw(u"Anna"));
-        profiles()->setActiveProfile(profiles()->getProfileCount() - 1);
+        startAs(u"Anna");
+        getEngineRegistry()->getNodeFactory()->registerNodeType(u"GTestLevelScene", &createGameNode<GTestLevelScene>);
         for (const auto& [key, value] : values)
             profile()->setInt(key.c_str(), value);
         profile()->setBool("Cartoon", true);
@@ -172,16 +152,6 @@ protected:
         return results;
     }
 
-    CProfileManager* profiles() const { return m_driver->device()->getProfileManager(); }
-    CProfile* profile() const { return profiles()->getActiveProfile(); }
-    GGameController* controller() const { return m_driver->controller(); }
-
-    std::string currentName() const { return m_driver->currentSceneName(); }
-
-    bool waitFor(const std::string& name, u32 maxMs = 8000) { return m_driver->waitForScene(name, maxMs); }
-
-    std::vector<std::string> stack() const { return m_driver->sceneNames(); }
-
     // The medal image numbers in the six slots ("-" for an empty slot).
     std::string slotPictures() const
     {
@@ -201,10 +171,6 @@ protected:
         }
         return pictures;
     }
-
-    std::string m_name;
-    std::unique_ptr<CDataFixture> m_data;
-    std::unique_ptr<CGameDriver> m_driver;
 };
 
 using Values = std::vector<std::pair<std::string, int>>;

@@ -78,49 +78,28 @@ std::string mapScene(int buttons = GMapScene::LEVEL_COUNT)
                        menu::tintState("navTo", menu::kMenuInTint) + menu::tintState("navFrom", menu::kMenuOutTint));
 }
 
-class MapScenes : public ::testing::Test
+class MapScenes : public game::test::CMenuGameTest
 {
 protected:
     void SetUp() override
     {
-        GLogosScene::resetPreloadStages();
-        GIntroScene::setFirstStart(true);
-        m_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_data = std::make_unique<CDataFixture>(m_name);
-        game::test::writeMenuData(*m_data);
-        m_data->remove("logos/Logos.xml");
+        CMenuGameTest::SetUp();
         m_data->write("scenes/MapScene.kscn", mapScene());
         m_data->write("scenes/AchivmentsScene.kscn", menu::scene("GOptionsScene", "Achievements", ""));
         // The level the intro opens in its level mode.
         for (int n : {1, 2, 12})
             m_data->write("scenes/Scene" + std::to_string(n) + ".kscn",
                           menu::scene("GTestLevelScene", "Level" + std::to_string(n), ""));
-        std::string templates = "<?xml version=\"1.0\"?>\n<SceneNode Type=\"TemplateCollectionNode\">\n";
-        templates += menu::node("BaseNode", menu::props("menu_button", "0;0;0", "200;40;0"),
-                                menu::node("NineGridSpriteNode", menu::props("Face", "0;0;0", "200;40;0")));
-        for (const char* name : {"Map_plain", "Map_flag_button", "Map_gold_button",
-                                 "Map_silver_button", "Map_bronze_button"})
-            templates += menu::node("BaseNode", menu::props(name, "0;0;0", "48;48;0"),
-                                    menu::node("NineGridSpriteNode", menu::props("Face", "0;0;0", "48;48;0")));
-        m_data->write("scenes/TemplateCollectionMenu.kscn", templates + "</SceneNode>\n");
-        m_data->write("scenes/TemplateCollection.kscn", templates + "</SceneNode>\n");
+        game::test::writeButtonTemplates(
+            *m_data, {"Map_plain", "Map_flag_button", "Map_gold_button", "Map_silver_button", "Map_bronze_button"});
     }
 
     // Starts the game with player "Anna" whose level values are given
     // ("Level1".. in order; the rest as the start-up set them).
     CGameDriver& startAtMap(const std::vector<int>& levels)
     {
-        CGameDriver::SOptions options;
-        options.dataDir = m_data->dir();
-        options.name = m_name;
-        m_driver = std::make_unique<CGameDriver>(options);
-        EXPECT_TRUE(m_driver->start());
-        getEngineRegistry()->getNodeFactory()->registerNodeType(u"GTestLevelScene",
-                                                                &createGameNode<GTestLevelScene>);
-        if (ICursor* cursor = m_driver->device()->getCursorControl())
-            cursor->setPosition(core::position2di(1, 1));
-        profiles()->addProfile(core::stringw(u"Anna"));
-        profiles()->setActiveProfile(profiles()->getProfileCount() - 1);
+        startAs(u"Anna");
+        getEngineRegistry()->getNodeFactory()->registerNodeType(u"GTestLevelScene", &createGameNode<GTestLevelScene>);
         CProfile* profile = profiles()->getActiveProfile();
         for (size_t i = 0; i < levels.size(); ++i)
             profile->setInt(core::stringc("Level") + core::stringc(static_cast<s32>(i + 1)), levels[i]);
@@ -130,15 +109,6 @@ protected:
         EXPECT_TRUE(waitFor("Map")) << m_driver->logText();
         return *m_driver;
     }
-
-    CProfileManager* profiles() const { return m_driver->device()->getProfileManager(); }
-    GGameController* controller() const { return m_driver->controller(); }
-
-    std::string currentName() const { return m_driver->currentSceneName(); }
-
-    bool waitFor(const std::string& name, u32 maxMs = 8000) { return m_driver->waitForScene(name, maxMs); }
-
-    std::vector<std::string> stack() const { return m_driver->sceneNames(); }
 
     GMapScene* map() const
     {
@@ -166,11 +136,6 @@ protected:
     }
 
     void pressLevel(int number) { ASSERT_TRUE(m_driver->press("Scene/" + std::to_string(number))); }
-    void settle() { m_driver->advance(300); }
-
-    std::string m_name;
-    std::unique_ptr<CDataFixture> m_data;
-    std::unique_ptr<CGameDriver> m_driver;
 };
 
 // One map: the level values, then what each button shows and where the

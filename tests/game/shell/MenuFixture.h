@@ -1,7 +1,18 @@
 #pragma once
 
-#include <string>
+#include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Cursor.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/io/ProfileManager.h"
+#include "game/shell/IntroScene.h"
+#include "game/shell/LogosScene.h"
+#include "tests/game/driver/GameDriver.h"
 #include "tests/game/shell/ShellFixture.h"
 
 namespace game::test
@@ -176,4 +187,82 @@ inline void writeMenuData(const CDataFixture& data)
         data.write(std::string("scenes/") + name + ".kscn", scene("SceneNode", name, ""));
     data.write("scenes/StubLevel.kscn", scene("SceneNode", "StubLevel", ""));
 }
+
+// The button faces of the menus and of the screens over a level, in both
+// template collections: "menu_button" and 48 by 48 map buttons of the names.
+inline void writeButtonTemplates(const CDataFixture& data, std::initializer_list<const char*> mapButtons)
+{
+    using namespace menu;
+    std::string templates = "<?xml version=\"1.0\"?>\n<SceneNode Type=\"TemplateCollectionNode\">\n";
+    templates += node("BaseNode", props("menu_button", "0;0;0", "200;40;0"),
+                      node("NineGridSpriteNode", props("Face", "0;0;0", "200;40;0")));
+    for (const char* name : mapButtons)
+        templates += node("BaseNode", props(name, "0;0;0", "48;48;0"),
+                          node("NineGridSpriteNode", props("Face", "0;0;0", "48;48;0")));
+    data.write("scenes/TemplateCollectionMenu.kscn", templates + "</SceneNode>\n");
+    data.write("scenes/TemplateCollection.kscn", templates + "</SceneNode>\n");
+}
+
+// A test of the menu scenes in the real game: a fresh first start on a data
+// folder of the test's name holding the menu data, without splash pictures
+// (the intro follows the logos scene at once).
+class CMenuGameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GLogosScene::resetPreloadStages();
+        GIntroScene::setFirstStart(true);
+        m_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_data = std::make_unique<CDataFixture>(m_name);
+        writeMenuData(*m_data);
+        m_data->remove("logos/Logos.xml");
+    }
+
+    // The driver with its folders made; the game is not started yet.
+    CGameDriver& driver()
+    {
+        CGameDriver::SOptions options;
+        options.dataDir = m_data->dir();
+        options.name = m_name;
+        m_driver = std::make_unique<CGameDriver>(options);
+        return *m_driver;
+    }
+
+    // Starts a new driver's game with the pointer kept in a corner where
+    // nothing is, and a new player made active.
+    CGameDriver& startAs(const std::u16string& player)
+    {
+        CGameDriver& game = driver();
+        EXPECT_TRUE(game.start());
+        parkPointer();
+        profiles()->addProfile(ketra::core::stringw(player.c_str()));
+        profiles()->setActiveProfile(profiles()->getProfileCount() - 1);
+        return game;
+    }
+
+    // A scene that has come in looks where the pointer is: keep the real
+    // pointer in a corner where nothing is.
+    void parkPointer()
+    {
+        if (ketra::ICursor* cursor = m_driver->device()->getCursorControl())
+            cursor->setPosition(ketra::core::position2di(1, 1));
+    }
+
+    ketra::CProfileManager* profiles() const { return m_driver->device()->getProfileManager(); }
+    ketra::CProfile* profile() const { return profiles()->getActiveProfile(); }
+    GGameController* controller() const { return m_driver->controller(); }
+    std::string currentName() const { return m_driver->currentSceneName(); }
+    // The names of the open scenes, from the first opened to the top.
+    std::vector<std::string> stack() const { return m_driver->sceneNames(); }
+    // Waits until the named scene is the current one and its transition has
+    // ended, so that it takes input.
+    bool waitFor(const std::string& name, ketra::u32 maxMs = 8000) { return m_driver->waitForScene(name, maxMs); }
+    // Settles what the last input started (queued events, transitions).
+    void settle() { m_driver->advance(300); }
+
+    std::string m_name;
+    std::unique_ptr<CDataFixture> m_data;
+    std::unique_ptr<CGameDriver> m_driver;
+};
 } // namespace game::test

@@ -58,36 +58,13 @@ u32 colour(const char* text)
     return static_cast<u32>(std::stoul(text, nullptr, 16));
 }
 
-class MenuScenes : public ::testing::Test
+class MenuScenes : public game::test::CMenuGameTest
 {
 protected:
-    void SetUp() override
-    {
-        GLogosScene::resetPreloadStages();
-        GIntroScene::setFirstStart(true);
-        m_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_data = std::make_unique<CDataFixture>(m_name);
-        game::test::writeMenuData(*m_data);
-        // No splash pictures: the intro follows the logos scene at once.
-        m_data->remove("logos/Logos.xml");
-    }
-
-    // The driver with its folders made; the game is not started yet.
-    CGameDriver& driver()
-    {
-        CGameDriver::SOptions options;
-        options.dataDir = m_data->dir();
-        options.name = m_name;
-        m_driver = std::make_unique<CGameDriver>(options);
-        return *m_driver;
-    }
-
     std::filesystem::path userFolder() const
     {
         return m_driver->workingFolder() / "user" / "BrennickEntertainment" / "BrennickNorth" / "Nimbara2";
     }
-
-    CProfileManager* profiles() const { return m_driver->device()->getProfileManager(); }
 
     // Starts the game with an active player of that name (none for an
     // empty name) and waits for the main menu to take input.
@@ -105,14 +82,6 @@ protected:
         return game;
     }
 
-    // A scene that has come in looks where the pointer is: keep the real
-    // pointer in a corner where nothing is.
-    void parkPointer()
-    {
-        if (ICursor* cursor = m_driver->device()->getCursorControl())
-            cursor->setPosition(core::position2di(1, 1));
-    }
-
     // The per-user profile file as text (it is written in 16-bit text).
     std::string savedProfiles() const
     {
@@ -120,18 +89,6 @@ protected:
         text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
         return text;
     }
-
-    std::string currentName() const { return m_driver->currentSceneName(); }
-
-    // The names of the open scenes, from the first opened to the top.
-    std::vector<std::string> stack() const { return m_driver->sceneNames(); }
-
-    // Waits until the named scene is the current one and its transition has
-    // ended, so that it takes input.
-    bool waitFor(const std::string& name, u32 maxMs = 8000) { return m_driver->waitForScene(name, maxMs); }
-
-    // Settles what the last input started (queued events, transitions).
-    void settle() { m_driver->advance(300); }
 
     template <class T>
     T* current() const
@@ -164,10 +121,6 @@ protected:
         const auto& played = m_driver->cuesPlayed();
         return static_cast<size_t>(std::count(played.begin(), played.end(), cue));
     }
-
-    std::string m_name;
-    std::unique_ptr<CDataFixture> m_data;
-    std::unique_ptr<CGameDriver> m_driver;
 };
 } // namespace
 
