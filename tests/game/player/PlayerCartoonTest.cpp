@@ -22,20 +22,6 @@ protected:
     void SetUp() override { setUpPlayer("player_shots_cartoon", true); }
 };
 
-bool gold(const SScreenShot& s, int x, int y)
-{
-    return s.red(x, y) > 200 && s.green(x, y) > 140 && s.blue(x, y) < 120;
-}
-
-// The main menu: its five gold buttons.
-bool mainMenu(const SScreenShot& s)
-{
-    for (int y : {362, 430, 498, 566, 634})
-        if (!gold(s, 585, y))
-            return false;
-    return true;
-}
-
 // The first picture: sky over the sea inside the wooden frame.
 bool seaPicture(const SScreenShot& s)
 {
@@ -52,12 +38,6 @@ bool caption(const SScreenShot& s)
         for (int x = 200; x < 1166; x += 2)
             dark += s.red(x, y) < 90 && s.green(x, y) < 80 && s.blue(x, y) < 70;
     return dark > 80;
-}
-
-// The map: the gold "Play" button at its bottom right.
-bool map(const SScreenShot& s)
-{
-    return gold(s, 965, 732) && gold(s, 1145, 732);
 }
 
 int difference(const SScreenShot& a, const SScreenShot& b, int x0, int y0, int x1, int y1)
@@ -104,8 +84,8 @@ TEST_F(PlayerCartoon, AFirstPlayShowsTheMovingCartoonThenTheMap)
     EXPECT_TRUE(seen(later, "3-cartoon-moved.png")) << "nothing moved over a picture";
 
     // Clicks skip the pictures; the map opens after the last one.
-    SScreenShot mapShot = waitFor(map, 120, [](const SScreenShot& s) {
-        if (!map(s))
+    SScreenShot mapShot = waitFor(mapScreen, 120, [](const SScreenShot& s) {
+        if (!mapScreen(s))
             click(683, 300);
     });
     ASSERT_TRUE(seen(mapShot, "4-map.png")) << "the map never opened after the cartoon";

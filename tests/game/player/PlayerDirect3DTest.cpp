@@ -16,48 +16,6 @@ using namespace game::test;
 namespace
 {
 namespace fs = std::filesystem;
-// The studio's card: warm paper.
-bool studioCard(const SScreenShot& s)
-{
-    for (auto [x, y] : {std::pair{60, 60}, std::pair{1300, 700}})
-        if (!(s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 160 && s.red(x, y) - s.blue(x, y) > 15))
-            return false;
-    return true;
-}
-
-// The engine's card: deep blue-green.
-bool engineCard(const SScreenShot& s)
-{
-    for (auto [x, y] : {std::pair{60, 60}, std::pair{1300, 700}})
-        if (!(s.blue(x, y) > s.red(x, y) + 40 && s.red(x, y) < 90))
-            return false;
-    return true;
-}
-
-// The intro's bar: the dark wooden trough around it, drawn from the atlas.
-bool introBar(const SScreenShot& s)
-{
-    for (auto [x, y] : {std::pair{486, 674}, std::pair{880, 674}, std::pair{683, 662}})
-        if (!(s.red(x, y) < 150 && s.red(x, y) > s.blue(x, y) + 20 && s.green(x, y) < 110))
-            return false;
-    return true;
-}
-
-// A menu button's face at the left of its caption: gold.
-bool goldAt(const SScreenShot& s, int x, int y)
-{
-    return s.red(x, y) > 200 && s.green(x, y) > 140 && s.blue(x, y) < 120;
-}
-
-// The main menu: the five gold buttons in the centre column.
-bool mainMenu(const SScreenShot& s)
-{
-    for (int y : {362, 430, 498, 566, 634})
-        if (!goldAt(s, 585, y))
-            return false;
-    return true;
-}
-
 struct SDriverCase
 {
     const char* word;

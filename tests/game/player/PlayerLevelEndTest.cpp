@@ -61,11 +61,6 @@ SNodeBox nodeBox(const fs::path& file, const std::string& name)
     return box;
 }
 
-bool gold(const SScreenShot& s, int x, int y)
-{
-    return s.red(x, y) > 200 && s.green(x, y) > 140 && s.blue(x, y) < 120;
-}
-
 bool parchment(const SScreenShot& s, int x, int y)
 {
     return s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 150 && s.blue(x, y) < 225;
@@ -107,21 +102,6 @@ bool arrowAt(const SScreenShot& s, int x, int y)
     return s.red(x, y - 45) > 220 && s.green(x, y - 45) > 170 && s.green(x, y - 45) < 215 && s.blue(x, y - 45) < 110;
 }
 
-// The main menu: its five gold buttons.
-bool mainMenu(const SScreenShot& s)
-{
-    for (int y : {362, 430, 498, 566, 634})
-        if (!gold(s, 585, y))
-            return false;
-    return true;
-}
-
-// The map: the gold "Play" button at its bottom right.
-bool map(const SScreenShot& s)
-{
-    return gold(s, 965, 732) && gold(s, 1145, 732);
-}
-
 // The level: the objectives panel's parchment at the top left, over the
 // meadow.
 bool level(const SScreenShot& s)
@@ -133,7 +113,7 @@ bool level(const SScreenShot& s)
 // drawn only when the HUD filled its templates).
 bool menuButton(const SScreenShot& s)
 {
-    return gold(s, 1210, 730) && gold(s, 1300, 735);
+    return goldAt(s, 1210, 730) && goldAt(s, 1300, 735);
 }
 
 // The level's start card: its empty parchment in the middle of the screen.
@@ -182,14 +162,14 @@ bool greenFace(const SScreenShot& s, int x, int y)
 // buttons.
 bool results(const SScreenShot& s)
 {
-    return parchment(s, 600, 500) && gold(s, 400, 632) && gold(s, 620, 632) && gold(s, 840, 632);
+    return parchment(s, 600, 500) && goldAt(s, 400, 632) && goldAt(s, 620, 632) && goldAt(s, 840, 632);
 }
 
 // The map after the level: the red flag has moved from level 1 to level 2.
 bool flagOnLevel2(const SScreenShot& s)
 {
     auto red = [&s](int x, int y) { return s.red(x, y) > 180 && s.green(x, y) < 130 && s.blue(x, y) < 100; };
-    return map(s) && red(332, 636) && !red(222, 624);
+    return mapScreen(s) && red(332, 636) && !red(222, 624);
 }
 
 class PlayerLevelEnd : public TPlayerTest<>
@@ -305,7 +285,7 @@ TEST_F(PlayerLevelEnd, TheFirstLevelIsPlayedByClicksFromTheMapToItsResults)
     EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
     ASSERT_TRUE(seen(waitFor(mainMenu, 180), "level-1-menu.png")) << "the main menu never showed";
     click(683, 362);
-    const SScreenShot mapBefore = waitFor(map, 120);
+    const SScreenShot mapBefore = waitFor(mapScreen, 120);
     ASSERT_TRUE(seen(mapBefore, "level-2-map.png")) << "the map never showed";
     EXPECT_FALSE(flagOnLevel2(mapBefore));
 

@@ -54,27 +54,9 @@ protected:
     }
 };
 
-bool gold(const SScreenShot& s, int x, int y)
-{
-    return s.red(x, y) > 200 && s.green(x, y) > 140 && s.blue(x, y) < 120;
-}
-
 bool parchment(const SScreenShot& s, int x, int y)
 {
     return s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 150 && s.blue(x, y) < 225;
-}
-
-bool mainMenu(const SScreenShot& s)
-{
-    for (int y : {362, 430, 498, 566, 634})
-        if (!gold(s, 585, y))
-            return false;
-    return true;
-}
-
-bool map(const SScreenShot& s)
-{
-    return gold(s, 965, 732) && gold(s, 1145, 732);
 }
 
 // The level's start card: its parchment in the middle of the screen, also
@@ -125,7 +107,7 @@ TEST_F(PlayerMiddleLevel, Level4OpensFromTheMapWithItsDialogAndItsMap)
     EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
     ASSERT_TRUE(seen(waitFor(mainMenu, 180), "middle-1-menu.png")) << "the main menu never showed";
     click(683, 362);
-    ASSERT_TRUE(seen(waitFor(map, 120), "middle-2-map.png")) << "the map never showed";
+    ASSERT_TRUE(seen(waitFor(mapScreen, 120), "middle-2-map.png")) << "the map never showed";
     click(1055, 732);
     ASSERT_TRUE(seen(waitFor([](const SScreenShot& s) { return level(s) || startCard(s); }, 120),
                      "middle-3-card.png"))

@@ -1,6 +1,7 @@
 #include "tests/game/player/ScreenProbe.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "engine/content/ContentServices.h"
 #include "engine/core/ContentRef.h"
@@ -116,5 +117,47 @@ bool SScreenShot::savePng(const std::string& path) const
     auto out = core::adopt(new io::CDiskWriteFile(core::stringw(core::stringc(path.c_str())), false));
     const bool written = content::getImageCodecManager()->writeImageFile(image.get(), out.get());
     return written;
+}
+
+bool goldAt(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y) > 200 && s.green(x, y) > 140 && s.blue(x, y) < 120;
+}
+
+bool studioCard(const SScreenShot& s)
+{
+    for (auto [x, y] : {std::pair{60, 60}, std::pair{1300, 700}})
+        if (!(s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 160 && s.red(x, y) - s.blue(x, y) > 15))
+            return false;
+    return true;
+}
+
+bool engineCard(const SScreenShot& s)
+{
+    for (auto [x, y] : {std::pair{60, 60}, std::pair{1300, 700}})
+        if (!(s.blue(x, y) > s.red(x, y) + 40 && s.red(x, y) < 90))
+            return false;
+    return true;
+}
+
+bool introBar(const SScreenShot& s)
+{
+    for (auto [x, y] : {std::pair{486, 674}, std::pair{880, 674}, std::pair{683, 662}})
+        if (!(s.red(x, y) < 150 && s.red(x, y) > s.blue(x, y) + 20 && s.green(x, y) < 110))
+            return false;
+    return true;
+}
+
+bool mainMenu(const SScreenShot& s)
+{
+    for (int y : {362, 430, 498, 566, 634})
+        if (!goldAt(s, 585, y))
+            return false;
+    return true;
+}
+
+bool mapScreen(const SScreenShot& s)
+{
+    return goldAt(s, 965, 732) && goldAt(s, 1145, 732);
 }
 } // namespace game::test

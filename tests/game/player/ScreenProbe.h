@@ -26,4 +26,18 @@ struct SScreenShot
     // Writes the picture as PNG through the engine's image writer.
     bool savePng(const std::string& path) const;
 };
+
+// The game's screens as a screenshot shows them, at 1366 by 768.
+// A menu button's face at the left of its caption, below its highlight: gold.
+bool goldAt(const SScreenShot& s, int x, int y);
+// The studio's card: warm paper.
+bool studioCard(const SScreenShot& s);
+// The engine's card: deep blue-green.
+bool engineCard(const SScreenShot& s);
+// The intro's bar: the dark wooden trough around it, drawn from the atlas.
+bool introBar(const SScreenShot& s);
+// The main menu: the five gold buttons in the centre column.
+bool mainMenu(const SScreenShot& s);
+// The map: the gold "Play" button at its bottom right.
+bool mapScreen(const SScreenShot& s);
 } // namespace game::test
