@@ -120,6 +120,30 @@ public:
         return *this;
     }
 
+    // Replaces the text by `length` bytes, each the character of the same
+    // number (ISO 8859-1 read into wide text; no sign is extended).
+    string& assignBytes(const u8* bytes, u32 length)
+    {
+        if (length >= npos - 1)
+            return *this;
+        const u32 needed = length + 1;
+        if (m_allocated < needed)
+        {
+            T* fresh = new T[needed];
+            delete[] m_data;
+            m_data = fresh;
+            m_allocated = needed;
+        }
+        // The bytes never lie in this string's own storage.
+        T* __restrict to = m_data;
+        const u8* __restrict from = bytes;
+        for (u32 i = 0; i < length; ++i)
+            to[i] = static_cast<T>(from[i]);
+        to[length] = 0;
+        m_used = needed;
+        return *this;
+    }
+
     string& operator=(const string& other)
     {
         if (this == &other)

@@ -34,9 +34,51 @@ core::array<core::stringw>& entityTable()
 
 inline bool isWhitespace(c16 c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
+// Characters that end the parts of a tag, one bit per role, so that a
+// name or a gap is scanned with one look-up per character.
+enum : u8
+{
+    kSpace = 1,
+    kTagEnd = 2,
+    kEquals = 4,
+    kQuote = 8,
+};
+
+struct SCharClasses
+{
+    u8 bits[256] = {};
+    constexpr SCharClasses()
+    {
+        bits[u' '] = bits[u'\t'] = bits[u'\r'] = bits[u'\n'] = kSpace;
+        bits[u'>'] = kTagEnd;
+        bits[u'='] = kEquals;
+        bits[u'"'] = bits[u'\''] = kQuote;
+    }
+};
+
+constexpr SCharClasses kCharClasses;
+
+inline u8 charClass(u8 c)
+{
+    return kCharClasses.bits[c];
+}
+inline u8 charClass(c16 c)
+{
+    return c < 256 ? kCharClasses.bits[c] : 0;
+}
+
+// The first character from p on (before end) in one of the classes.
+template <typename C>
+inline const C* skipUntil(const C* p, const C* end, u8 classes)
+{
+    while (p < end && !(charClass(*p) & classes))
+        ++p;
+    return p;
+}
+
 // The first character from p on (before end) that is a or b; end when
-// there is none.  Long runs of text and values are compared eight
-// characters at a time.
+// there is none.  Long runs of text and values are compared sixteen bytes
+// at a time.
 inline const c16* findEither(const c16* p, const c16* end, c16 a, c16 b)
 {
 #if defined(__SSE2__)
@@ -56,31 +98,72 @@ inline const c16* findEither(const c16* p, const c16* end, c16 a, c16 b)
     return p;
 }
 
-// The first `size` bytes of the buffer become one 16-bit unit each.  The
-// last bytes are widened first: unit i lies at bytes 2i and 2i+1, never
-// below byte i, so no byte is overwritten before it is read.
-void widenInPlace(c16* buffer, size_t size)
+// The same over 8-bit text; a and b are below 128 here.
+inline const u8* findEither(const u8* p, const u8* end, c16 a, c16 b)
 {
-    const u8* bytes = reinterpret_cast<const u8*>(buffer);
-    size_t i = size;
+    const u8 wantedA = static_cast<u8>(a);
+    const u8 wantedB = static_cast<u8>(b);
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    while (i >= 16)
+    const __m128i wantA = _mm_set1_epi8(static_cast<char>(wantedA));
+    const __m128i wantB = _mm_set1_epi8(static_cast<char>(wantedB));
+    while (end - p >= 16)
     {
-        i -= 16;
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + i), _mm_unpacklo_epi8(chunk, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + i + 8), _mm_unpackhi_epi8(chunk, zero));
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, wantA), _mm_cmpeq_epi8(chunk, wantB)));
+        if (hits != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+        p += 16;
     }
 #endif
-    while (i > 0)
-    {
-        --i;
-        buffer[i] = bytes[i];
-    }
+    while (p < end && *p != wantedA && *p != wantedB)
+        ++p;
+    return p;
 }
 
-inline const c16* findChar(const c16* p, const c16* end, c16 c) { return findEither(p, end, c, c); }
+template <typename C>
+inline const C* findChar(const C* p, const C* end, c16 c)
+{
+    return findEither(p, end, c, c);
+}
+
+inline void assignText(core::stringw& out, const c16* begin, const c16* end)
+{
+    out.assign(begin, static_cast<u32>(end - begin));
+}
+
+inline void assignText(core::stringw& out, const u8* begin, const u8* end)
+{
+    out.assignBytes(begin, static_cast<u32>(end - begin));
+}
+
+// Copies the characters from begin to end to `to`; answers the end of the copy.
+inline c16* copyWidened(c16* to, const c16* begin, const c16* end)
+{
+    std::memcpy(to, begin, static_cast<size_t>(end - begin) * sizeof(c16));
+    return to + (end - begin);
+}
+
+inline c16* copyWidened(c16* __restrict to, const u8* __restrict begin, const u8* end)
+{
+    const size_t n = static_cast<size_t>(end - begin);
+    for (size_t i = 0; i < n; ++i)
+        to[i] = begin[i];
+    return to + n;
+}
+
+// Whether the n characters at text are those of the entry name.
+inline bool sameCharacters(const c16* text, const c16* name, u32 n)
+{
+    return std::memcmp(text, name, n * sizeof(c16)) == 0;
+}
+
+inline bool sameCharacters(const u8* text, const c16* name, u32 n)
+{
+    for (u32 i = 0; i < n; ++i)
+        if (static_cast<c16>(text[i]) != name[i])
+            return false;
+    return true;
+}
 
 inline u32 readBigEndian32(const u8* p)
 {
@@ -133,13 +216,10 @@ void CXmlTextReader::loadText(IReadFile* file)
     const s32 fileSize = file->getSize();
     if (fileSize <= 0)
         return;
-    // Room for the bytes, four zero bytes after them, as 16-bit units so that
-    // UTF-16 little-endian text can be used where it lies; and for one unit
-    // per byte, so that text without a byte-order mark (the usual case) is
-    // widened where it lies too.
+    // Room for the bytes and four zero bytes after them, as 16-bit units so
+    // that UTF-16 little-endian text can be used where it lies.
     const size_t units = (static_cast<size_t>(fileSize) + 4) / 2 + 1;
-    const size_t wideUnits = static_cast<size_t>(fileSize) + 1;
-    c16* storage = new (std::nothrow) c16[units > wideUnits ? units : wideUnits];
+    c16* storage = new (std::nothrow) c16[units];
     if (!storage)
     {
         logLine(core::stringw("Not enough memory to read XML file ") + m_fileName, LOG_ERROR);
@@ -178,7 +258,7 @@ void CXmlTextReader::loadText(IReadFile* file)
         }
         m_textBuffer[count] = 0;
         delete[] storage;
-        m_textBegin = m_textBuffer;
+        m_position = m_textBuffer;
         m_textEnd = m_textBuffer + count;
     }
     else if (size >= 2 && ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0xFF && bytes[1] == 0xFE)))
@@ -198,8 +278,8 @@ void CXmlTextReader::loadText(IReadFile* file)
             }
         }
         m_textBuffer = storage;
-        m_textBegin = storage + 1;
-        m_textEnd = m_textBegin + count;
+        m_position = storage + 1;
+        m_textEnd = storage + 1 + count;
         storage[1 + count] = 0; // inside the zeroed tail or the odd last byte
     }
     else if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
@@ -230,26 +310,33 @@ void CXmlTextReader::loadText(IReadFile* file)
         }
         m_textBuffer[out] = 0;
         delete[] storage;
-        m_textBegin = m_textBuffer;
+        m_position = m_textBuffer;
         m_textEnd = m_textBuffer + out;
     }
     else
     {
-        // 8-bit text read as ISO 8859-1.
-        widenInPlace(storage, size);
-        storage[size] = 0;
+        // 8-bit text read as ISO 8859-1 where it lies; the zeroed tail ends it.
         m_textBuffer = storage;
-        m_textBegin = m_textBuffer;
-        m_textEnd = m_textBuffer + size;
+        m_narrowText = true;
+        m_position = bytes;
+        m_textEnd = bytes + size;
     }
-    m_position = m_textBegin;
 }
 
 bool CXmlTextReader::read()
 {
-    if (!m_position || m_position >= m_textEnd || *m_position == 0)
+    if (m_narrowText)
+    {
+        const u8* p = position<u8>();
+        if (!p || p >= textEnd<u8>() || *p == 0)
+            return false;
+        parseCurrentNode<u8>();
+        return true;
+    }
+    const c16* p = position<c16>();
+    if (!p || p >= textEnd<c16>() || *p == 0)
         return false;
-    parseCurrentNode();
+    parseCurrentNode<c16>();
     return true;
 }
 
@@ -261,9 +348,10 @@ void CXmlTextReader::reportCutDocument()
     logLine(core::stringw("XML document ends inside a tag: ") + m_fileName, LOG_WARNING);
 }
 
-void CXmlTextReader::moveAfterTagEnd(const c16* p)
+template <typename C>
+void CXmlTextReader::moveAfterTagEnd(const C* p)
 {
-    const c16* const end = m_textEnd;
+    const C* const end = textEnd<C>();
     p = findChar(p, end, u'>');
     if (p >= end)
     {
@@ -274,14 +362,15 @@ void CXmlTextReader::moveAfterTagEnd(const c16* p)
         m_position = p + 1;
 }
 
+template <typename C>
 void CXmlTextReader::parseCurrentNode()
 {
-    const c16* start = m_position;
-    const c16* const end = m_textEnd;
+    const C* start = position<C>();
+    const C* const end = textEnd<C>();
     // The first '&' of the text is noted on the way, so that text without
     // references is copied without a second look.
-    const c16* p = findEither(start, end, u'<', u'&');
-    const c16* firstAmp = p;
+    const C* p = findEither(start, end, u'<', u'&');
+    const C* firstAmp = p;
     if (p < end && *p == u'&')
         p = findChar(p + 1, end, u'<');
     else
@@ -296,7 +385,7 @@ void CXmlTextReader::parseCurrentNode()
     {
         bool keep = p - start >= 3;
         if (!keep)
-            for (const c16* q = start; q < p; ++q)
+            for (const C* q = start; q < p; ++q)
                 if (!isWhitespace(*q))
                     keep = true;
         if (keep)
@@ -308,7 +397,7 @@ void CXmlTextReader::parseCurrentNode()
         }
     }
     ++p; // past "<"
-    const c16 c = p < end ? *p : c16(0);
+    const c16 c = p < end ? static_cast<c16>(*p) : c16(0);
     if (c == u'/')
         parseClosingTag(p + 1);
     else if (c == u'?')
@@ -321,27 +410,31 @@ void CXmlTextReader::parseCurrentNode()
         parseElement(p);
 }
 
-void CXmlTextReader::parseClosingTag(const c16* p)
+template <typename C>
+void CXmlTextReader::parseClosingTag(const C* p)
 {
     m_nodeType = EXN_ELEMENT_END;
     m_isEmptyElement = false;
     m_attributeCount = 0;
-    const c16* const end = m_textEnd;
-    const c16* nameEnd = findChar(p < end ? p : end, end, u'>');
-    m_nodeName.assign(p < end ? p : end, static_cast<u32>(nameEnd - (p < end ? p : end)));
+    const C* const end = textEnd<C>();
+    const C* nameBegin = p < end ? p : end;
+    const C* nameEnd = findChar(nameBegin, end, u'>');
+    assignText(m_nodeName, nameBegin, nameEnd);
     moveAfterTagEnd(nameEnd);
 }
 
-void CXmlTextReader::parseQuestionMark(const c16* p)
+template <typename C>
+void CXmlTextReader::parseQuestionMark(const C* p)
 {
     m_nodeType = EXN_UNKNOWN;
     moveAfterTagEnd(p);
 }
 
-void CXmlTextReader::parseCData(const c16* bang)
+template <typename C>
+void CXmlTextReader::parseCData(const C* bang)
 {
     m_nodeType = EXN_CDATA;
-    const c16* const end = m_textEnd;
+    const C* const end = textEnd<C>();
     if (end - bang < 8)
     {
         // Cut within "![CDATA[": the node text stays as it was.
@@ -349,27 +442,28 @@ void CXmlTextReader::parseCData(const c16* bang)
         m_position = end;
         return;
     }
-    const c16* body = bang + 8;
-    for (const c16* q = body; q < end; ++q)
+    const C* body = bang + 8;
+    for (const C* q = body; q < end; ++q)
     {
         if (*q == u'>' && q - body >= 2 && q[-1] == u']' && q[-2] == u']')
         {
-            m_nodeName.assign(body, static_cast<u32>(q - 2 - body));
+            assignText(m_nodeName, body, q - 2);
             m_position = q + 1;
             return;
         }
     }
-    m_nodeName.assign(body, 0);
+    assignText(m_nodeName, body, body);
     reportCutDocument();
     m_position = end;
 }
 
-void CXmlTextReader::parseComment(const c16* bang)
+template <typename C>
+void CXmlTextReader::parseComment(const C* bang)
 {
     m_nodeType = EXN_COMMENT;
-    const c16* const end = m_textEnd;
+    const C* const end = textEnd<C>();
     s32 depth = 1;
-    const c16* q = bang + 1;
+    const C* q = bang + 1;
     for (; q < end; ++q)
     {
         if (*q == u'<')
@@ -379,38 +473,39 @@ void CXmlTextReader::parseComment(const c16* bang)
     }
     if (q >= end)
     {
-        m_nodeName.assign(bang, 0);
+        assignText(m_nodeName, bang, bang);
         reportCutDocument();
         m_position = end;
         return;
     }
     // The body lies between "<!--" and "-->"; constructs shorter than that
     // ("<!>") give an empty text.
-    const c16* finalPos = q + 1;
+    const C* finalPos = q + 1;
     const ptrdiff_t bodyLength = (finalPos - bang) - 6;
-    m_nodeName.assign(bang + (bodyLength > 0 ? 3 : 0), static_cast<u32>(bodyLength > 0 ? bodyLength : 0));
+    const C* body = bang + (bodyLength > 0 ? 3 : 0);
+    assignText(m_nodeName, body, body + (bodyLength > 0 ? bodyLength : 0));
     m_position = finalPos;
 }
 
-SXmlAttribute& CXmlTextReader::nextAttributeSlot()
+inline SXmlAttribute& CXmlTextReader::nextAttributeSlot()
 {
     if (m_attributeCount >= m_attributes.size())
         m_attributes.push_back(SXmlAttribute());
     return m_attributes[m_attributeCount++];
 }
 
-void CXmlTextReader::parseElement(const c16* p)
+template <typename C>
+void CXmlTextReader::parseElement(const C* p)
 {
     m_nodeType = EXN_ELEMENT;
     m_isEmptyElement = false;
     m_attributeCount = 0;
-    const c16* const end = m_textEnd;
+    const C* const end = textEnd<C>();
     if (p > end)
         p = end;
-    const c16* nameBegin = p;
-    while (p < end && *p != u'>' && !isWhitespace(*p))
-        ++p;
-    const c16* nameEnd = p;
+    const C* nameBegin = p;
+    p = skipUntil(p, end, kSpace | kTagEnd);
+    const C* nameEnd = p;
 
     while (p < end && *p != u'>')
     {
@@ -426,20 +521,18 @@ void CXmlTextReader::parseElement(const c16* p)
             ++p;
             break;
         }
-        const c16* attrNameBegin = p;
-        while (p < end && !isWhitespace(*p) && *p != u'=')
-            ++p;
-        const c16* attrNameEnd = p;
+        const C* attrNameBegin = p;
+        p = skipUntil(p, end, kSpace | kEquals);
+        const C* attrNameEnd = p;
         if (p < end)
             ++p; // the character after the name ("=" when written tightly)
-        while (p < end && *p != u'"' && *p != u'\'')
-            ++p;
+        p = skipUntil(p, end, kQuote);
         if (p >= end)
             break;
         const c16 quote = *p++;
-        const c16* valueBegin = p;
+        const C* valueBegin = p;
         p = findEither(p, end, quote, u'&');
-        const c16* firstAmp = p;
+        const C* firstAmp = p;
         if (p < end && *p == u'&')
             p = findChar(p + 1, end, quote);
         else
@@ -447,7 +540,7 @@ void CXmlTextReader::parseElement(const c16* p)
         if (p >= end)
             break; // a value without its closing quote is not kept
         SXmlAttribute& attribute = nextAttributeSlot();
-        attribute.name.assign(attrNameBegin, static_cast<u32>(attrNameEnd - attrNameBegin));
+        assignText(attribute.name, attrNameBegin, attrNameEnd);
         replaceEntities(valueBegin, p, firstAmp, attribute.value);
         ++p;
     }
@@ -458,49 +551,53 @@ void CXmlTextReader::parseElement(const c16* p)
         --nameEnd;
         m_isEmptyElement = true;
     }
-    m_nodeName.assign(nameBegin, static_cast<u32>(nameEnd - nameBegin));
+    assignText(m_nodeName, nameBegin, nameEnd);
     moveAfterTagEnd(p);
 }
 
-void CXmlTextReader::replaceEntities(const c16* begin, const c16* end, const c16* firstAmp, core::stringw& out)
+template <typename C>
+void CXmlTextReader::replaceEntities(const C* begin, const C* end, const C* firstAmp, core::stringw& out)
 {
-    const c16* amp = firstAmp;
+    const C* amp = firstAmp;
     if (amp >= end)
     {
-        out.assign(begin, static_cast<u32>(end - begin));
+        assignText(out, begin, end);
         return;
     }
     const core::array<core::stringw>& table = entityTable();
-    m_scratch.clear();
-    const c16* copied = begin;
+    // A reference is never shorter than the character it becomes, so the
+    // text does not grow.
+    const size_t room = static_cast<size_t>(end - begin);
+    if (m_scratch.size() < room)
+        m_scratch.resize(room);
+    c16* const first = m_scratch.data();
+    c16* written = first;
+    const C* copied = begin;
     // An ampersand among the last two characters cannot start a reference.
     while (amp < end && end - amp > 2)
     {
-        bool matched = false;
-        for (u32 i = 0; i < table.size() && !matched; ++i)
+        written = copyWidened(written, copied, amp);
+        copied = amp + 1;
+        c16 replacement = u'&';
+        const size_t left = static_cast<size_t>(end - copied);
+        for (u32 i = 0; i < table.size(); ++i)
         {
             const core::stringw& entry = table[i];
             if (entry.empty())
                 continue;
             const u32 nameLength = entry.size() - 1;
-            if (static_cast<size_t>(end - (amp + 1)) >= nameLength &&
-                std::memcmp(amp + 1, entry.c_str() + 1, nameLength * sizeof(c16)) == 0)
+            if (left >= nameLength && sameCharacters(copied, entry.c_str() + 1, nameLength))
             {
-                m_scratch.append(copied, static_cast<size_t>(amp - copied));
-                m_scratch.push_back(entry[0]);
-                copied = amp + 1 + nameLength;
-                matched = true;
+                replacement = entry[0];
+                copied += nameLength;
+                break;
             }
         }
-        if (!matched)
-        {
-            m_scratch.append(copied, static_cast<size_t>(amp + 1 - copied));
-            copied = amp + 1;
-        }
+        *written++ = replacement;
         amp = findChar(copied, end, u'&');
     }
-    m_scratch.append(copied, static_cast<size_t>(end - copied));
-    out.assign(m_scratch.data(), static_cast<u32>(m_scratch.size()));
+    written = copyWidened(written, copied, end);
+    out.assign(first, static_cast<u32>(written - first));
 }
 
 const SXmlAttribute* CXmlTextReader::findAttribute(const core::stringw& name) const

@@ -6,10 +6,11 @@
 
 namespace ketra::io
 {
-// The XML pull reader.  The whole document is read and turned into 16-bit
-// text when the reader is built: UTF-32 and UTF-16 of either byte order and
-// UTF-8 are told by their byte-order marks; anything else is read as
-// ISO 8859-1, one character per byte.  Every scan stops at the end of the
+// The XML pull reader.  The whole document is read when the reader is built:
+// UTF-32 and UTF-16 of either byte order and UTF-8 are told by their
+// byte-order marks and turned into 16-bit text; anything else is read as
+// ISO 8859-1, one character per byte, where it lies, and each reported
+// name, value and text is widened as it is taken.  Every scan stops at the end of the
 // text, so a cut or broken document ends the node stream cleanly.
 class CXmlTextReader : public IXmlReader
 {
@@ -39,27 +40,49 @@ public:
 
 private:
     void loadText(IReadFile* file);
+    // The parsing steps run over 16-bit text (C = c16) or over 8-bit text
+    // where it lies (C = u8, one character per byte).
+    template <typename C>
     void parseCurrentNode();
-    void parseClosingTag(const c16* p);
-    void parseQuestionMark(const c16* p);
-    void parseCData(const c16* p);
-    void parseComment(const c16* p);
-    void parseElement(const c16* p);
+    template <typename C>
+    void parseClosingTag(const C* p);
+    template <typename C>
+    void parseQuestionMark(const C* p);
+    template <typename C>
+    void parseCData(const C* p);
+    template <typename C>
+    void parseComment(const C* p);
+    template <typename C>
+    void parseElement(const C* p);
     void reportCutDocument();
     // Moves past the first '>' from p on; a document cut before it is
     // reported and read to its end.
-    void moveAfterTagEnd(const c16* p);
+    template <typename C>
+    void moveAfterTagEnd(const C* p);
 
     // The text from begin to end with the entities of the table replaced;
     // firstAmp is its first '&' (end or beyond when it has none).
-    void replaceEntities(const c16* begin, const c16* end, const c16* firstAmp, core::stringw& out);
+    template <typename C>
+    void replaceEntities(const C* begin, const C* end, const C* firstAmp, core::stringw& out);
     const SXmlAttribute* findAttribute(const core::stringw& name) const;
     SXmlAttribute& nextAttributeSlot();
 
+    template <typename C>
+    const C* position() const
+    {
+        return static_cast<const C*>(m_position);
+    }
+    template <typename C>
+    const C* textEnd() const
+    {
+        return static_cast<const C*>(m_textEnd);
+    }
+
     c16* m_textBuffer = nullptr;
-    const c16* m_position = nullptr;
-    const c16* m_textBegin = nullptr;
-    const c16* m_textEnd = nullptr;
+    // Into m_textBuffer: 8-bit characters when m_narrowText, else 16-bit ones.
+    const void* m_position = nullptr;
+    const void* m_textEnd = nullptr;
+    bool m_narrowText = false;
     XmlNodeType m_nodeType = EXN_NONE;
     core::stringw m_nodeName;
     bool m_isEmptyElement = false;

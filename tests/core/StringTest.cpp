@@ -52,6 +52,24 @@ TEST(String, WidthConversions)
     EXPECT_EQ(w[0], 0xFFE9) << "bytes are sign-extended";
     EXPECT_EQ(w[1], u'a');
 
+    // Bytes taken as ISO 8859-1 keep their number, in short and long runs,
+    // in the storage already held when it is large enough.
+    std::string latin1;
+    for (int i = 0; i < 40; ++i)
+        latin1 += static_cast<char>(0x60 + i * 4);
+    const u8* raw = reinterpret_cast<const u8*>(latin1.data());
+    for (u32 length : {0u, 1u, 7u, 16u, 17u, 40u})
+    {
+        w.assignBytes(raw, length);
+        ASSERT_EQ(w.size(), length);
+        for (u32 i = 0; i < length; ++i)
+            EXPECT_EQ(w[i], static_cast<c16>(0x60 + i * 4)) << length << " " << i;
+        EXPECT_EQ(w.c_str()[length], 0);
+    }
+    const c16* held = w.c_str();
+    w.assignBytes(raw, 3);
+    EXPECT_EQ(w.c_str(), held);
+
     // Concatenation with a C text of either width converts it the same way.
     EXPECT_EQ("+ " + stringw(3), stringw(u"+ 3"));
     EXPECT_EQ(u"x" + stringc("y"), stringc("xy"));

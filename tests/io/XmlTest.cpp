@@ -127,9 +127,39 @@ TEST(XmlReader, EveryEncodingGivesTheSameNodeStream)
     EXPECT_EQ(nodeStream(encodeUtf32(kDocument, false)), kDocumentNodes);
     EXPECT_EQ(nodeStream(encodeUtf32(kDocument, true)), kDocumentNodes);
 
-    // Without a mark every byte is one character (ISO 8859-1).
+    // Without a mark every byte is one character (ISO 8859-1): in names,
+    // values and texts with and without references, comments and CDATA.
     const std::string latin1 = "<a v=\"caf\xE9\">\xFC</a>";
     EXPECT_EQ(nodeStream(latin1), (std::vector<std::string>{"1:a v=[caf\\u00E9]", "3:\\u00FC", "2:a"}));
+    EXPECT_EQ(nodeStream("<\xE9l \xE0=\"\xFF&amp;\x80\">\xFC&lt;\xA0</\xE9l><!--\xFF--><![CDATA[\xFE]]>"),
+              (std::vector<std::string>{"1:\\u00E9l \\u00E0=[\\u00FF&\\u0080]", "3:\\u00FC<\\u00A0", "2:\\u00E9l",
+                                        "4:\\u00FF", "5:\\u00FE"}));
+}
+
+TEST(XmlReader, ReferencesAndQuotesAtEveryOffsetOfLongRuns)
+{
+    // Texts and values are scanned in blocks: a reference, a closing quote or
+    // the end of the file falls on every offset of a block, in 8-bit and in
+    // 16-bit documents.
+    const auto wide = [](const std::string& text) {
+        return encodeUtf16(std::u16string(text.begin(), text.end()), false);
+    };
+    for (size_t at = 0; at <= 40; ++at)
+    {
+        const std::string before(at, 'x');
+        const std::string after(40 - at, 'y');
+        const std::string document = "<a v=\"" + before + "&lt;" + after + "\">" + before + "&gt;" + after + "</a>";
+        const std::vector<std::string> nodes = {"1:a v=[" + before + "<" + after + "]", "3:" + before + ">" + after,
+                                                "2:a"};
+        EXPECT_EQ(nodeStream(document), nodes) << at;
+        EXPECT_EQ(nodeStream(wide(document)), nodes) << at;
+        // A value closed by the last character of the file is kept; one whose
+        // quote never comes is not.
+        for (const std::string& cut : {"<a v='" + before + "'", wide("<a v='" + before + "'")})
+            EXPECT_EQ(nodeStream(cut), (std::vector<std::string>{"1:a v=[" + before + "]"})) << at;
+        for (const std::string& cut : {"<a w='1' v='" + before, wide("<a w='1' v='" + before)})
+            EXPECT_EQ(nodeStream(cut), (std::vector<std::string>{"1:a w=[1]"})) << at;
+    }
 }
 
 TEST(XmlReader, Utf8NeedsItsMark)
@@ -173,15 +203,20 @@ TEST(XmlReader, EntitiesAreReplacedOnceAndOnlyFromTheTable)
     EXPECT_EQ(nodes[0], "1:a v=[&lt; &#65; & \"'>\\u000D\\u000A&lt]");
     EXPECT_EQ(nodes[1], "3:&amp;<");
 
-    // Names are never decoded; an added entity works for every reader.
-    std::string doc = "<a&amp; v='&euro;'/>";
+    // Names are never decoded; an added entity works for every reader.  In
+    // 8-bit text a byte matches the character of its number only.
+    std::string doc = "<a&amp; v='&euro;' w='&\xE9;' x='&\x01;'/>";
     CBufferFile file(doc.data(), static_cast<s32>(doc.size()), W("e.xml"), false);
     auto reader = core::adopt<IXmlReader>(createXmlReader(&file));
     EXPECT_EQ(reader->getEntityTable().size(), 7u);
     reader->addEntity(core::stringw(u"\u20ACeuro;"));
+    reader->addEntity(core::stringw(u"\u00C9\u00E9;"));
+    reader->addEntity(core::stringw(u"!\u0101;"));
     ASSERT_TRUE(reader->read());
     EXPECT_EQ(reader->getNodeName(), W("a&amp;"));
     EXPECT_EQ(reader->getAttributeValue(0u), core::stringw(u"\u20AC"));
+    EXPECT_EQ(reader->getAttributeValue(1u), core::stringw(u"\u00C9"));
+    EXPECT_EQ(reader->getAttributeValue(2u), core::stringw(u"&\u0001;"));
 }
 
 TEST(XmlReader, AttributeLookupAndTypedValues)
