@@ -5,6 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/io/BufferFile.h"
 #include "engine/core/XmlReader.h"
@@ -18,6 +21,18 @@
 
 namespace
 {
+#if defined(__GLIBC__)
+// The C library moves its threshold for mapping fresh pages up to the
+// largest block freed so far, so a case's 4 MB buffers would be fresh pages
+// or reused memory depending on which case ran before it.  Fixed thresholds
+// let every case reuse the memory of its previous iteration.
+[[maybe_unused]] const bool kFixedAllocatorThresholds = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    return true;
+}();
+#endif
+
 // About 4 MB: nested nodes with properties, states and key frames, one
 // element per line indented by tabs, as the engine writes scene files.
 const std::string& sceneDocument()
