@@ -85,38 +85,18 @@ bool COpenALAudioDevice::open(COpenALDeviceOpening* opening)
 {
     // Opened here, or taken from an opening that ran beforehand: the same
     // calls in the same order, and the same lines about their failures.
-    COpenALDeviceOpening::SResult opened;
-    if (opening)
-    {
-        opened = opening->take();
-    }
-    else
-    {
-        opened.device = alcOpenDevice("Generic Software");
-        opened.genericDeviceFailed = opened.device == nullptr;
-    }
+    const COpenALDeviceOpening::SResult opened =
+        opening ? opening->take() : COpenALDeviceOpening::openDeviceAndContext();
     if (opened.genericDeviceFailed)
     {
         logError("Failed to open the OpenAL \"Generic Software\" audio device");
-        if (!opening)
-            opened.device = alcOpenDevice(nullptr);
         if (!opened.device && !opened.contextFailed)
         {
             logError("Failed to open the OpenAL best audio device");
             return false;
         }
     }
-    if (!opening && opened.device)
-    {
-        opened.context = alcCreateContext(opened.device, nullptr);
-        if (!opened.context)
-        {
-            alcCloseDevice(opened.device);
-            opened.device = nullptr;
-            opened.contextFailed = true;
-        }
-    }
-    if (opened.contextFailed || !opened.device || !opened.context)
+    if (!opened.device || !opened.context)
     {
         logError("Failed to create the OpenAL audio context");
         return false;

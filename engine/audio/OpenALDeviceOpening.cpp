@@ -16,7 +16,7 @@ COpenALDeviceOpening::~COpenALDeviceOpening()
         alcCloseDevice(m_result.device);
 }
 
-u32 COpenALDeviceOpening::run()
+COpenALDeviceOpening::SResult COpenALDeviceOpening::openDeviceAndContext()
 {
     SResult result;
     result.device = alcOpenDevice("Generic Software");
@@ -35,7 +35,12 @@ u32 COpenALDeviceOpening::run()
             result.contextFailed = true;
         }
     }
-    m_result = result;
+    return result;
+}
+
+u32 COpenALDeviceOpening::run()
+{
+    m_result = openDeviceAndContext();
     return 0;
 }
 

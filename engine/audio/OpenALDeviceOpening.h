@@ -32,6 +32,11 @@ public:
     // who then owns them; later calls give an empty result.
     SResult take();
 
+    // The opening itself, on the calling thread: the "Generic Software"
+    // device, else the default one, then its context (a device without one
+    // is closed again).  The caller owns what it gives.
+    static SResult openDeviceAndContext();
+
 protected:
     u32 run() override;
 
