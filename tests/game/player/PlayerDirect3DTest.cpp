@@ -65,11 +65,15 @@ TEST_P(PlayerDirect3D, LogosIntroAndMainMenuComeOutOnTheDirect3DDriver)
         save(m_last, "2-engine-missing.png");
     ASSERT_TRUE(engine.valid()) << "the engine's card never showed\n" << readTextFile(output);
     save(engine, "2-engine.png");
-    const SScreenShot intro = waitFor(introBar);
+    // The intro now loads in a moment: on a busy machine it can come and go
+    // between two screenshots, so reaching the menu right after the engine's
+    // card counts as well (the walk through OpenGL holds the bar to growing).
+    const SScreenShot intro = waitFor([](const SScreenShot& s) { return introBar(s) || mainMenu(s); });
     if (!intro.valid() && m_last.valid())
         save(m_last, "3-intro-missing.png");
-    ASSERT_TRUE(intro.valid()) << "the intro's bar never showed\n" << readTextFile(output);
-    save(intro, "3-intro.png");
+    ASSERT_TRUE(intro.valid()) << "neither the intro's bar nor the main menu showed\n" << readTextFile(output);
+    if (introBar(intro))
+        save(intro, "3-intro.png");
 
     // The main menu: its sprites and texts, the sky above the title.
     const SScreenShot menu = waitFor(mainMenu);
