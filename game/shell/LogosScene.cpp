@@ -90,6 +90,7 @@ bool GLogosScene::skip()
 {
     if (m_skippable)
     {
+        CLogger::getInstance()->log(core::stringw(u"Logo cut short: ") + m_image, LOG_INFO);
         m_remaining = 0;
         m_skippable = false;
     }
@@ -146,6 +147,7 @@ bool GLogosScene::selectNextLogo()
         CLogger::getInstance()->trace("GLogosScene::selectNextLogo() - after createContent<scene::SAtlasTexture>");
         m_remaining = entry.time;
         m_skippable = entry.skippable;
+        m_image = entry.image;
         config->getLogos().erase(0);
         if (m_current)
         {

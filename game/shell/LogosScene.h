@@ -34,7 +34,7 @@ public:
     // Every left button press that reaches the scene is taken here.
     bool routeEventDown(ketra::s32 mode, ketra::CEvent* event) override;
 
-    // Ends a skippable picture; always true.
+    // Ends a skippable picture and logs which one it was; always true.
     virtual bool skip();
     // Shows the next picture; false when the list was empty.
     bool selectNextLogo();
@@ -65,6 +65,8 @@ private:
     void preloadStage3() {}
 
     bool m_skippable = false;
+    // The picture shown, for the log.
+    ketra::core::stringw m_image;
     ketra::s32 m_remaining = 0;
     ketra::scene::CSpriteNode* m_previous = nullptr;
     ketra::scene::CSpriteNode* m_current = nullptr;

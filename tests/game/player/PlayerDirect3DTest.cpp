@@ -59,12 +59,22 @@ TEST_P(PlayerDirect3D, LogosIntroAndMainMenuComeOutOnTheDirect3DDriver)
     EXPECT_TRUE(m_game->running());
     EXPECT_EQ(0, std::system("xdotool mousemove 683 384 click 1 mousemove 10 760"));
 
-    // Then the engine's card, then the intro with its bar.
-    const SScreenShot engine = waitFor(engineCard);
-    if (!engine.valid() && m_last.valid())
+    // Then the engine's card, then the intro with its bar.  A studio's card
+    // caught just before its end leaves the click to the engine's card,
+    // which it may cut short before a screenshot sees it: the game's log
+    // then names that card.
+    const SScreenShot engine =
+        waitFor([](const SScreenShot& s) { return engineCard(s) || introBar(s) || mainMenu(s); });
+    if (!engineCard(engine) && m_last.valid())
         save(m_last, "2-engine-missing.png");
-    ASSERT_TRUE(engine.valid()) << "the engine's card never showed\n" << readTextFile(output);
-    save(engine, "2-engine.png");
+    ASSERT_TRUE(engine.valid()) << "neither the engine's card nor the intro showed\n" << readTextFile(output);
+    if (engineCard(engine))
+        save(engine, "2-engine.png");
+    else
+    {
+        ASSERT_EQ("images/logos/engine.png", logoCutShort(output)) << "the engine's card never showed\n"
+                                                                   << readTextFile(output);
+    }
     // The intro now loads in a moment: on a busy machine it can come and go
     // between two screenshots, so reaching the menu right after the engine's
     // card counts as well (the walk through OpenGL holds the bar to growing).

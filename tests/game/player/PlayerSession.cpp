@@ -34,6 +34,17 @@ std::string readTextFile(const fs::path& path)
     return text.str();
 }
 
+std::string logoCutShort(const fs::path& output)
+{
+    const std::string text = readTextFile(output);
+    const std::string said = "Logo cut short: ";
+    const size_t at = text.find(said);
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + said.size();
+    return text.substr(from, text.find_first_of("\r\n", from) - from);
+}
+
 // ---- the program ---------------------------------------------------------------
 
 CGameProcess::CGameProcess(const SOptions& options)

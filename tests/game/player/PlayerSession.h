@@ -20,6 +20,9 @@ namespace game::test
 {
 bool haveTool(const char* name);
 std::string readTextFile(const std::filesystem::path& path);
+// The picture of the start's logos that a click cut short, as the game's
+// output names it; empty when none was.
+std::string logoCutShort(const std::filesystem::path& output);
 
 // The game program in its working folder, with its player data in `home`.
 class CGameProcess

@@ -86,7 +86,8 @@ TEST_F(PlayerWalk, LogosInTurnThenTheIntroWithItsBarThenTheMainMenu)
     savePlayer(m_data, home, std::string("player-maker-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     if (HasFatalFailure())
         return;
-    startGame(home);
+    const fs::path output = fs::current_path() / "player_walk_output.txt";
+    startGame(home, {}, output);
 
     // The studio's card first; a click cuts it short.
     const SScreenShot studio = waitFor(studioCard);
@@ -94,22 +95,33 @@ TEST_F(PlayerWalk, LogosInTurnThenTheIntroWithItsBarThenTheMainMenu)
     save(studio, "1-studio.png");
     xdotool("mousemove 683 384 click 1 mousemove 10 760");
 
-    // Then the engine's card.
-    const SScreenShot engine = waitFor(engineCard);
-    ASSERT_TRUE(engine.valid()) << "the engine's card never showed";
-    save(engine, "2-engine.png");
-
-    // The intro: its bar fills from the left and never shrinks.
+    // Then the engine's card.  A studio's card caught just before its end
+    // leaves the click to the engine's card, which it may cut short before a
+    // screenshot sees it: the game's log then names that card.
     std::vector<int> fills;
     SScreenShot firstIntro, lastIntro;
-    const SScreenShot menu = waitFor(mainMenu, 90, [&](const SScreenShot& shot) {
+    const auto seeIntro = [&](const SScreenShot& shot) {
         if (!introBar(shot))
             return;
         fills.push_back(barFill(shot));
         if (!firstIntro.valid())
             firstIntro = shot;
         lastIntro = shot;
-    });
+    };
+    const SScreenShot engine =
+        waitFor([](const SScreenShot& s) { return engineCard(s) || introBar(s) || mainMenu(s); });
+    ASSERT_TRUE(engine.valid()) << "neither the engine's card nor the intro showed";
+    if (engineCard(engine))
+        save(engine, "2-engine.png");
+    else
+    {
+        ASSERT_EQ("images/logos/engine.png", logoCutShort(output)) << "the engine's card never showed\n"
+                                                                   << readTextFile(output);
+    }
+    seeIntro(engine);
+
+    // The intro: its bar fills from the left and never shrinks.
+    const SScreenShot menu = mainMenu(engine) ? engine : waitFor(mainMenu, 90, seeIntro);
     ASSERT_FALSE(fills.empty()) << "the intro's bar never showed";
     save(firstIntro, "3-intro-first.png");
     save(lastIntro, "3-intro-last.png");

@@ -127,6 +127,7 @@ TEST_F(ShellScenes, LogosFollowOneAnotherWithTheirTimesAndSwapStates)
     game.click(500, 300);
     EXPECT_GT(logos->getRemaining(), 0);
     EXPECT_EQ(game.controller()->getLogosConfig()->getLogos().size(), 1u);
+    EXPECT_EQ(game.logText().find("Logo cut short"), std::string::npos);
 
     // It ends after its 300 ms; the third (0 ms) lasts one task run; then
     // the last picture moves to "Logo1" and "Logo2" is emptied.
@@ -153,6 +154,8 @@ TEST_F(ShellScenes, AClickCutsASkippablePictureShort)
     game.click(10, 10);
     ASSERT_TRUE(game.advanceUntil([&] { return tint("Scene/Logo2") == kLogo2SwapTint; }, 200));
     EXPECT_LT(game.gameTime() - clicked, 200u);
+    // The log names the picture cut short.
+    EXPECT_NE(game.logText().find("Logo cut short: images/logos/one.png"), std::string::npos) << game.logText();
 }
 
 TEST_F(ShellScenes, WithoutLogosFileTheIntroFollowsAfterOneSecond)
