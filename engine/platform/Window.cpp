@@ -1,11 +1,14 @@
 #include "engine/platform/Window.h"
 
+#include "engine/platform/X11Window.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xutil.h>
 #endif
 #include <cstdlib>
+#include <cstring>
 
 #include <algorithm>
 #include <csignal>
@@ -385,6 +388,12 @@ bool popMessage(SWindowMessage& message)
     return true;
 }
 
+bool usingX11()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "x11") == 0;
+}
+
 // Without a window manager nobody carries out a full-screen request: SDL
 // believes the window covers the display while the X window keeps its old
 // size.  Then the window is moved and sized over the display directly.
@@ -396,23 +405,8 @@ void coverDisplayWithoutWindowManager(SDL_Window* window)
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
     Display* display = info.info.x11.display;
-    const ::Window root = DefaultRootWindow(display);
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check != None)
-    {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long remaining = 0;
-        unsigned char* data = nullptr;
-        const bool present = XGetWindowProperty(display, root, check, 0, 1, False, AnyPropertyType, &type, &format,
-                                                &count, &remaining, &data) == Success &&
-                             data && count > 0;
-        if (data)
-            XFree(data);
-        if (present)
-            return; // a window manager handles full screen
-    }
+    if (x11WindowManagerRunning(display))
+        return; // a window manager handles full screen
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0)
         return;
@@ -492,23 +486,42 @@ CWindow* CWindow::create(const SWindowDescription& description)
         flags |= SDL_WINDOW_OPENGL;
     if (description.resizable && !description.fullscreen)
         flags |= SDL_WINDOW_RESIZABLE;
-    if (description.fullscreen)
+    int x = description.centered ? SDL_WINDOWPOS_CENTERED : description.x;
+    int y = description.centered ? SDL_WINDOWPOS_CENTERED : description.y;
+    int width = static_cast<int>(description.width);
+    int height = static_cast<int>(description.height);
+    // Without a window manager SDL's full-screen request goes unanswered and
+    // SDL waits a tenth of a second for an answer before the window shows:
+    // then the window is made borderless over the display at once, which is
+    // where such a request would leave it anyway.
+    SDL_Rect bounds;
+    const bool coverByHand = description.fullscreen && usingX11() && !x11WindowManagerRunning() &&
+                             SDL_GetDisplayBounds(0, &bounds) == 0;
+    if (coverByHand)
+    {
+        flags |= SDL_WINDOW_BORDERLESS;
+        x = bounds.x;
+        y = bounds.y;
+        width = bounds.w;
+        height = bounds.h;
+    }
+    else if (description.fullscreen)
+    {
         flags |= SDL_WINDOW_FULLSCREEN;
-    const int x = description.centered ? SDL_WINDOWPOS_CENTERED : description.x;
-    const int y = description.centered ? SDL_WINDOWPOS_CENTERED : description.y;
-    SDL_Window* window = SDL_CreateWindow(description.title.c_str(), x, y, static_cast<int>(description.width),
-                                          static_cast<int>(description.height), flags);
+    }
+    SDL_Window* window = SDL_CreateWindow(description.title.c_str(), x, y, width, height, flags);
     if (!window)
     {
         setError("Cannot create the window");
         return nullptr;
     }
-    if (description.fullscreen)
+    if (description.fullscreen && !coverByHand)
         coverDisplayWithoutWindowManager(window);
     CWindow* result = new CWindow();
     result->m_window = window;
     result->m_id = SDL_GetWindowID(window);
     result->m_fullscreen = description.fullscreen;
+    result->m_coveringByHand = coverByHand;
     g_windowIds.push_back(result->m_id);
     return result;
 }
@@ -610,9 +623,12 @@ void CWindow::setStyle(bool fullscreen, bool resizable)
     SDL_Window* window = static_cast<SDL_Window*>(m_window);
     if (fullscreen != m_fullscreen)
     {
+        // A window covering the display by hand is an ordinary window to
+        // SDL: leaving full screen is only taking its frame back below.
         if (SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN : 0) == 0 && fullscreen)
             coverDisplayWithoutWindowManager(window);
         m_fullscreen = fullscreen;
+        m_coveringByHand = false;
     }
     if (!fullscreen)
     {
@@ -845,6 +861,12 @@ EDisplayChangeResult setFullscreenMode(CWindow* window, const SDisplayMode& want
     if (!SDL_GetClosestDisplayMode(0, &request, &closest))
         return EDisplayChangeResult::BadMode;
     SDL_Window* sdlWindow = static_cast<SDL_Window*>(window->getBackendWindow());
+    // Covering the display by hand already shows the desktop's mode.
+    SDL_DisplayMode desktop;
+    if (window->m_coveringByHand && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && closest.w == desktop.w &&
+        closest.h == desktop.h)
+        return EDisplayChangeResult::Succeeded;
+    window->m_coveringByHand = false;
     if (SDL_SetWindowDisplayMode(sdlWindow, &closest) != 0 ||
         SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) != 0)
     {

@@ -183,13 +183,20 @@ public:
     void destroy();
     bool isDestroyed() const { return m_window == nullptr; }
 
+    // Full screen made by hand (no window manager to ask): a borderless
+    // window over the display at the desktop's mode, which SDL itself takes
+    // for an ordinary window.
+    bool coversDisplayByHand() const { return m_coveringByHand; }
+
 private:
+    friend EDisplayChangeResult setFullscreenMode(CWindow* window, const SDisplayMode& mode);
     CWindow() = default;
     void* m_window = nullptr;
     std::uint32_t m_id = 0;
     bool m_adopted = false;
     bool m_captured = false;
     bool m_fullscreen = false;
+    bool m_coveringByHand = false;
 };
 
 // Takes the next message without waiting; false when none is waiting.

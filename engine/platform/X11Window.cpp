@@ -96,6 +96,30 @@ bool x11DisplayAvailable()
     return display.get() != nullptr;
 }
 
+bool x11WindowManagerRunning()
+{
+    ScopedDisplay display;
+    return display.get() && x11WindowManagerRunning(display.get());
+}
+
+bool x11WindowManagerRunning(Display* display)
+{
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const bool present = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                                            &type, &format, &count, &remaining, &data) == Success &&
+                         data && count > 0;
+    if (data)
+        XFree(data);
+    return present;
+}
+
 bool x11BringWindowToFront(std::uint64_t windowId)
 {
     if (windowId == 0)

@@ -3,10 +3,19 @@
 #include <cstdint>
 #include <vector>
 
+struct _XDisplay;
+
 namespace ketra::platform
 {
 // Whether an X display can be reached (DISPLAY is set and opens).
 bool x11DisplayAvailable();
+
+// Whether a window manager runs on the display (it names its check window
+// on the root window, _NET_SUPPORTING_WM_CHECK).  Without one nobody carries
+// out a full-screen request.  The first form asks over a connection of its
+// own; false when the display cannot be reached.
+bool x11WindowManagerRunning();
+bool x11WindowManagerRunning(_XDisplay* display);
 
 // Brings the top-level X11 window with the given id to the front: a
 // minimized or unmapped window is mapped again, the window manager is asked

@@ -1465,7 +1465,8 @@ void CGLDriver::draw2DRectangleGradient(const core::recti& rect, SColor colorLef
         if (area.lowerRight.y < area.upperLeft.y)
             area.lowerRight.y = area.upperLeft.y;
     }
-    else if (isInverted(area))
+    // Nothing to fill: no state is changed either.
+    if (area.lowerRight.x <= area.upperLeft.x || area.lowerRight.y <= area.upperLeft.y)
         return;
 
     setRenderStates2DMode();
