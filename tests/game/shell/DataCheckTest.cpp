@@ -5,6 +5,7 @@
 
 #include "tests/game/driver/DataCheck.h"
 #include "tests/game/driver/DataFixture.h"
+#include "tests/game/driver/DepthCheck.h"
 #include "tests/game/driver/GameDriver.h"
 #include "tests/game/shell/ShellFixture.h"
 
@@ -117,4 +118,47 @@ TEST(GameDataCheck, ARenamedNodeOfTheBuiltDataIsReported)
     EXPECT_TRUE(contains(problems, "scenes/IntroScene.kscn: node Scene/ProgressEmpty is missing")) << joined(problems);
     EXPECT_TRUE(contains(problems, "scenes/MainMenuScene.kscn: node Scene/GameButton is missing"))
         << joined(problems);
+}
+
+TEST(GameDataCheck, OverlappingSpritesOfTheBuiltDataNeverShareADepth)
+{
+    const std::filesystem::path data = builtDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "no built game data";
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display: the null video driver makes no textures";
+    CGameDriver::SOptions options;
+    options.dataDir = data;
+    options.name = "built-depths";
+    CGameDriver game(options);
+    ASSERT_TRUE(game.start());
+    const std::vector<std::string> problems = checkEqualDepthOverlaps(game);
+    EXPECT_TRUE(problems.empty()) << problems.size() << " pairs:\n" << joined(problems);
+}
+
+TEST(GameDataCheck, ACardBackAtItsVeilsDepthIsReported)
+{
+    const std::filesystem::path built = builtDataDir();
+    if (built.empty())
+        GTEST_SKIP() << "no built game data";
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display: the null video driver makes no textures";
+    // The start card back at the depth of the veil its panel's template
+    // adds: the panel is hidden until a level starts, the veil comes from
+    // the template, and both are shown together.
+    CDataFixture copy = CDataFixture::copyOf(built, "built-depths-copy");
+    replaceIn(
+        copy.assets() / "scenes/Interface.kscn",
+        "Value=\"bg\"/><vector3d Name=\"Position\" Value=\"0;0;1\"/><vector3d Name=\"Bounds\" Value=\"1366;768;0\"/>",
+        "Value=\"bg\"/><vector3d Name=\"Position\" Value=\"0;0;0\"/><vector3d Name=\"Bounds\" Value=\"1366;768;0\"/>");
+    CGameDriver::SOptions options;
+    options.dataDir = copy.dir();
+    options.name = "built-depths-copy";
+    CGameDriver game(options);
+    ASSERT_TRUE(game.start());
+    const std::vector<std::string> problems = checkEqualDepthOverlaps(game);
+    ASSERT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_TRUE(contains(problems, "scenes/Interface.kscn: start_panel/[start_panel]/veil")) << joined(problems);
+    EXPECT_TRUE(contains(problems, "start_panel/bg (")) << joined(problems);
+    EXPECT_TRUE(contains(problems, "at depth 5500")) << joined(problems);
 }

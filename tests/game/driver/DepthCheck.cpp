@@ -1,0 +1,293 @@
+#include "tests/game/driver/DepthCheck.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "engine/content/AtlasTexture.h"
+#include "engine/content/ContentManager.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/scene/ControlNode.h"
+#include "engine/scene/RenderEntry.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SpriteNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "game/shell/GameController.h"
+#include "tests/game/driver/GameDriver.h"
+
+using namespace ketra;
+
+namespace game::test
+{
+namespace
+{
+std::string narrow(const core::stringw& text)
+{
+    std::string out;
+    for (u32 i = 0; i < text.size(); ++i)
+        out += static_cast<char>(text[i] < 128 ? text[i] : '?');
+    return out;
+}
+
+// The node's name path under the root; a control's template instance shows
+// as its template's name in brackets.
+std::string pathOf(const scene::CBaseNode* node, const scene::CBaseNode* root)
+{
+    std::string path;
+    for (const scene::CBaseNode* n = node; n && n != root; n = n->getParent())
+    {
+        std::string part = n->getName().getText().c_str();
+        const auto* control = dynamic_cast<const scene::CControlNode*>(n->getParent());
+        if (control && control->getTemplateRoot() == n)
+            part = "[" + std::string(control->getTemplateName().getText().c_str()) + "]";
+        else if (part.empty())
+            part = "?";
+        path = path.empty() ? part : part + "/" + path;
+    }
+    return path.empty() ? "(root)" : path;
+}
+
+struct SScreenRect
+{
+    f32 left, top, right, bottom;
+};
+
+// The node's drawn rectangle on screen: a sprite's quad, else its bounds.
+SScreenRect screenRect(scene::CBaseNode* node)
+{
+    core::vector3df corners[4];
+    if (const auto* sprite = scene::nodeCast<scene::CSpriteNode>(node))
+    {
+        for (u32 i = 0; i < 4; ++i)
+            corners[i] = sprite->getQuad()[i].pos;
+    }
+    else
+    {
+        const core::vector3df bounds = node->getBounds();
+        corners[1].x = corners[2].x = bounds.x;
+        corners[2].y = corners[3].y = bounds.y;
+        for (core::vector3df& corner : corners)
+            node->getAbsoluteTransformation().transformVector(corner);
+    }
+    SScreenRect rect{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (u32 i = 1; i < 4; ++i)
+    {
+        rect.left = std::min(rect.left, corners[i].x);
+        rect.right = std::max(rect.right, corners[i].x);
+        rect.top = std::min(rect.top, corners[i].y);
+        rect.bottom = std::max(rect.bottom, corners[i].y);
+    }
+    return rect;
+}
+
+bool overlap(const SScreenRect& a, const SScreenRect& b)
+{
+    return std::min(a.right, b.right) > std::max(a.left, b.left) &&
+           std::min(a.bottom, b.bottom) > std::max(a.top, b.top);
+}
+
+std::string textureName(const scene::CBaseNode* node)
+{
+    const scene::SAtlasTexture* atlas = nullptr;
+    if (const auto* sprite = dynamic_cast<const scene::CSpriteNode*>(node))
+        atlas = sprite->getAtlasTexture();
+    return atlas ? narrow(atlas->getContentName()) : "?";
+}
+
+class CFinder
+{
+public:
+    explicit CFinder(scene::CBaseNode* root) : m_root(root) {}
+
+    // Every node that starts a group of nodes shown together: the root and
+    // each hidden node below it.
+    void walk(scene::CBaseNode* node)
+    {
+        if (node != m_root && !node->isVisible())
+            checkGroup(node);
+        if (const auto* control = scene::nodeCast<scene::CControlNode>(node))
+            if (control->getTemplateRoot())
+                walk(control->getTemplateRoot());
+        for (u32 i = 0; i < node->getChildCount(); ++i)
+            walk(node->getChild(i));
+    }
+
+    void checkGroup(scene::CBaseNode* group)
+    {
+        const bool visible = group->isVisible();
+        group->setVisible(true);
+        scene::RenderList list;
+        group->collectRenderList(list);
+        checkList(list);
+        group->setVisible(visible);
+    }
+
+    std::vector<std::string> problems() const { return {m_problems.begin(), m_problems.end()}; }
+
+private:
+    // One sorted list: a clipping node's entry stands for its own list.
+    void checkList(const scene::RenderList& list)
+    {
+        for (u32 i = 0; i < list.size(); ++i)
+        {
+            const scene::SRenderEntry& a = list[i];
+            if (a.batchKey == 0)
+            {
+                if (a.node->isChildrenClipped() && !scene::nodeCast<scene::CSceneManager>(a.node))
+                    checkList(clippedList(a.node));
+                continue;
+            }
+            for (u32 j = i + 1; j < list.size(); ++j)
+            {
+                const scene::SRenderEntry& b = list[j];
+                if (b.batchKey == 0 || b.batchKey == a.batchKey || b.depth != a.depth)
+                    continue;
+                const SScreenRect ra = screenRect(a.node);
+                const SScreenRect rb = screenRect(b.node);
+                if (!overlap(ra, rb))
+                    continue;
+                std::string first = pathOf(a.node, m_root) + " (" + textureName(a.node) + ")";
+                std::string second = pathOf(b.node, m_root) + " (" + textureName(b.node) + ")";
+                if (second < first)
+                    std::swap(first, second);
+                std::ostringstream line;
+                line << first << " and " << second << " overlap by "
+                     << std::min(ra.right, rb.right) - std::max(ra.left, rb.left) << "x"
+                     << std::min(ra.bottom, rb.bottom) - std::max(ra.top, rb.top) << " at depth " << a.depth;
+                m_problems.insert(line.str());
+            }
+        }
+    }
+
+    static scene::RenderList clippedList(scene::CBaseNode* node)
+    {
+        scene::RenderList list;
+        if (auto* control = scene::nodeCast<scene::CControlNode>(node))
+            if (control->getTemplateRoot())
+                control->getTemplateRoot()->collectRenderList(list);
+        for (u32 i = 0; i < node->getChildCount(); ++i)
+            node->getChild(i)->collectRenderList(list);
+        return list;
+    }
+
+    scene::CBaseNode* m_root;
+    std::set<std::string> m_problems;
+};
+
+// Fills every control's template, outer controls first.
+void instantiateTemplates(scene::CBaseNode* node)
+{
+    if (auto* control = scene::nodeCast<scene::CControlNode>(node))
+    {
+        if (!control->getTemplateName().getText().empty())
+            control->instantiateTemplate();
+        if (control->getTemplateRoot())
+            instantiateTemplates(control->getTemplateRoot());
+    }
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        instantiateTemplates(node->getChild(i));
+}
+
+// The names of the templates the file's controls ask for.
+void collectTemplateNames(const scene::CBaseNode* node, std::vector<core::NameId>& names)
+{
+    if (const auto* control = dynamic_cast<const scene::CControlNode*>(node))
+        if (!control->getTemplateName().getText().empty())
+            names.push_back(control->getTemplateName());
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        collectTemplateNames(node->getChild(i), names);
+}
+} // namespace
+
+std::vector<std::string> findEqualDepthOverlaps(scene::CBaseNode* root)
+{
+    if (!root)
+        return {};
+    root->updateAbsoluteTransformation();
+    root->updateAbsoluteTintColor();
+    CFinder finder(root);
+    finder.checkGroup(root);
+    finder.walk(root);
+    return finder.problems();
+}
+
+std::vector<std::string> checkEqualDepthOverlaps(CGameDriver& game)
+{
+    content::CContentManager* manager = game.controller() ? game.controller()->getContentManager() : nullptr;
+    if (!manager)
+        return {"the game did not start"};
+    const std::filesystem::path assets = game.workingFolder() / "assets";
+    std::vector<std::string> sceneFiles;
+    if (std::filesystem::exists(assets))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(assets))
+            if (entry.path().extension() == ".kscn")
+                sceneFiles.push_back(std::filesystem::relative(entry.path(), assets).generic_string());
+    std::sort(sceneFiles.begin(), sceneFiles.end());
+
+    auto load = [&](const std::string& file) {
+        return core::adopt(dynamic_cast<scene::CBaseNode*>(
+            manager->getContent(content::CT_SCENE_NODE, core::stringw(core::stringc(file.c_str())), false)));
+    };
+    std::vector<core::ref_ptr<scene::CTemplateCollectionNode>> collections;
+    for (const std::string& file : sceneFiles)
+    {
+        const auto node = load(file);
+        if (auto* collection = scene::nodeCast<scene::CTemplateCollectionNode>(node.get()))
+            collections.push_back(core::share(collection));
+    }
+
+    std::vector<std::string> problems;
+    for (const std::string& file : sceneFiles)
+    {
+        const auto prototype = load(file);
+        if (!prototype)
+        {
+            problems.push_back(file + ": does not load as a scene");
+            continue;
+        }
+        std::vector<core::NameId> names;
+        collectTemplateNames(prototype.get(), names);
+        // The collection knowing most of them (level scenes also name
+        // templates their own nodes fill).
+        scene::CTemplateCollectionNode* chosen = nullptr;
+        size_t chosenKnown = 0;
+        for (const auto& collection : collections)
+        {
+            const size_t known = static_cast<size_t>(std::count_if(
+                names.begin(), names.end(), [&](core::NameId name) { return collection->findTemplate(name); }));
+            if (known > chosenKnown)
+            {
+                chosen = collection.get();
+                chosenKnown = known;
+            }
+        }
+        const auto sceneManager = core::adopt(game.device()->createSceneManager());
+        scene::CBaseNode* root = prototype->clone(sceneManager.get(), sceneManager.get());
+        root->setSceneManager(sceneManager.get(), nullptr);
+        if (chosen)
+        {
+            sceneManager->setTemplateCollection(chosen);
+            instantiateTemplates(root);
+        }
+        std::vector<std::string> found;
+        if (scene::nodeCast<scene::CTemplateCollectionNode>(root))
+        {
+            // Templates lie on top of each other in their collection; each
+            // is checked alone.
+            for (u32 i = 0; i < root->getChildCount(); ++i)
+                for (const std::string& line : findEqualDepthOverlaps(root->getChild(i)))
+                    found.push_back(std::string(root->getChild(i)->getName().getText().c_str()) + "/" + line);
+        }
+        else
+        {
+            found = findEqualDepthOverlaps(root);
+        }
+        for (const std::string& line : found)
+            problems.push_back(file + ": " + line);
+        sceneManager->setTemplateCollection(nullptr);
+        sceneManager->removeAllChildren();
+    }
+    return problems;
+}
+} // namespace game::test
