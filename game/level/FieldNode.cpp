@@ -178,6 +178,11 @@ void GFieldNode::refuse()
 
 bool GFieldNode::canTakeWorker(s32 pendingOrders)
 {
+    if (m_carried)
+    {
+        refuse();
+        return false;
+    }
     const s32 promised = m_markedWorkers + pendingOrders;
     if (m_rooted && promised == 0)
         return true;

@@ -40,8 +40,14 @@ public:
 
     // Whether one more harvest order is allowed now.  pendingOrders are
     // orders the castle holds for the field that have not shown their
-    // marker yet; they count as promised workers.
+    // marker yet; they count as promised workers.  A carried field takes
+    // none.
     bool canTakeWorker(ketra::s32 pendingOrders = 0);
+    // A field a level script has lifted out of its bed (a hanging garden
+    // under its balloon) is harvested nowhere: its workers would work at
+    // the empty bed.  Set down again, it takes workers as before.
+    void setCarried(bool carried) { m_carried = carried; }
+    bool isCarried() const { return m_carried; }
     void leaveWorkPlace();
     void showChopEffect(const ketra::core::vector3df& position, bool on);
     void finishHarvest();
@@ -83,6 +89,7 @@ private:
     bool m_blocked = false;
     bool m_frozen = false;
     bool m_rooted = false;
+    bool m_carried = false;
     ketra::s32 m_breakTimer = 0;
     ketra::u32 m_refusals = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/scene/Animator.h"
+#include "game/level/FieldNode.h"
 #include "game/level/NodeParts.h"
 #include "game/units/EnemyController.h"
 
@@ -31,6 +32,8 @@ bool SCarriedNode::carry(QXLaterLevelScript& script, scene::CBaseNode* carried, 
     dropped = false;
     carried->setParent(img);
     carried->setPosition(place->getPosition());
+    if (auto* field = scene::nodeCast<GFieldNode>(carried))
+        field->setCarried(true);
     return true;
 }
 
@@ -48,6 +51,8 @@ bool SCarriedNode::drop(const core::vector3df& correction)
     dropped = true;
     node->setParent(savedParent);
     node->setPosition(savedPosition + correction);
+    if (auto* field = scene::nodeCast<GFieldNode>(node))
+        field->setCarried(false);
     return true;
 }
 

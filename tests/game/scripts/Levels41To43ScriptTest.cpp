@@ -468,6 +468,40 @@ TEST_F(Level43Test, TheFieldsComeDownWithTheFirstBalloonWhateverTheSecondDoes)
     EXPECT_EQ(fieldAt(1)->getPosition(), core::vector3df(650 - 1, 560 - 7, 0));
 }
 
+TEST_F(Level43Test, AHangingFieldTakesNoWorkerUntilItsBalloonHasSetItInItsBed)
+{
+    buildLevel();
+    ASSERT_TRUE(start());
+    ASSERT_NE(script43(), nullptr);
+    // While the balloons hold the gardens, an order for either (a press on
+    // the garden under its balloon) sends nobody to its empty bed, even
+    // with the rockfall cleared and the balloons down: the garden shows
+    // its refusal sign.
+    setActive(0, false);
+    advance(60);
+    for (int round = 0; round < 2; ++round)
+    {
+        for (unsigned i : {0u, 1u})
+            level()->orderField(fieldAt(i));
+        advance(3000);
+        for (unsigned i : {0u, 1u})
+        {
+            EXPECT_EQ(fieldAt(i)->getMarkedWorkers(), 0) << i;
+            EXPECT_EQ(fieldAt(i)->getPlacedWorkers(), 0) << i;
+            EXPECT_EQ(fieldAt(i)->getRefusals(), static_cast<unsigned>(round + 1)) << i;
+        }
+    }
+    // The first balloon's flight sets both down: now they take workers.
+    setActive(1, false);
+    advance(60);
+    ASSERT_TRUE(script43()->areFieldsBack());
+    for (unsigned i : {0u, 1u})
+    {
+        level()->orderField(fieldAt(i));
+        EXPECT_TRUE(advanceUntil([&] { return fieldAt(i)->getMarkedWorkers() > 0; }, 3000)) << i;
+    }
+}
+
 TEST_F(Level43Test, TheGreatTreeWithersOnItsFieldAndTheScrollComesSixSecondsAfterTheSwamp)
 {
     buildLevel({"Golems!", "The tree!"});
