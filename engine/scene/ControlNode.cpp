@@ -689,8 +689,36 @@ bool CControlNode::onKeyUp(CEventInputKeyUp*)
 bool CControlNode::routeEventDown(s32 mode, CEvent* event)
 {
     if (event && (!m_enabled || !isVisible()) && event->isKindOf(EV_INPUT))
+    {
+        // The controls inside still follow the pointer out: one left hovered
+        // would keep what its hover shows (a tooltip) for good.
+        if (event->getTypeId() == CEventInputMouseMove::staticTypeId())
+            endHoversInside(static_cast<CEventInputMouse*>(event));
         return false;
+    }
     return CBaseNode::routeEventDown(mode, event);
+}
+
+void CControlNode::endHoversInside(const CEventInputMouse* event)
+{
+    const auto self = core::share(this);
+    core::array<CBaseNode*> below;
+    for (u32 i = 0; i < getChildCount(); ++i)
+        below.push_back(getChild(i));
+    while (!below.empty())
+    {
+        CBaseNode* node = below.getLast();
+        below.erase(below.size() - 1);
+        if (CControlNode* control = nodeCast<CControlNode>(node))
+        {
+            if (control->m_hoverTrack && control->m_hovered && !control->isHit(event))
+                control->setHovered(false);
+            control->endHoversInside(event);
+            continue;
+        }
+        for (u32 i = 0; i < node->getChildCount(); ++i)
+            below.push_back(node->getChild(i));
+    }
 }
 
 // ---- scene events ----------------------------------------------------------------

@@ -48,7 +48,8 @@ public:
     void saveProperties(CPropertyContainer* container) const override;
     void loadProperties(const CPropertyContainer* container) override;
 
-    // A disabled or hidden control passes no input to its children.
+    // A disabled or hidden control passes no input to its children; a
+    // pointer move still ends the hovers of those it left.
     bool routeEventDown(s32 mode, CEvent* event) override;
 
     // ---- control operations -------------------------------------------
@@ -146,6 +147,10 @@ private:
     void post(const core::ref_ptr<CEvent>& event);
     // Whether the point hits this control (template, then children).
     bool isHit(const CEventInputMouse* event);
+    // The pointer moved while this control passes no input to its children
+    // (disabled or hidden): the controls inside it that the pointer is no
+    // longer over end their hover.
+    void endHoversInside(const CEventInputMouse* event);
     core::NameId applyShowState(core::NameId state);
 
     core::NameId m_defaultFocusObject;
