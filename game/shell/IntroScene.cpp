@@ -333,6 +333,16 @@ void GIntroScene::goToCartoon()
     goTo(u"scenes/CartoonScene.kscn");
 }
 
+void GIntroScene::leaveForTheMap()
+{
+    // Otherwise the player would stay on this loading screen for good: back
+    // to the map the level is chosen on, with the menus' pictures and
+    // templates in place again.
+    loadMainMenuAtlases();
+    loadMenuTemplates();
+    goToMap();
+}
+
 void GIntroScene::goToGame()
 {
     CLogger* logger = CLogger::getInstance();
@@ -350,7 +360,8 @@ void GIntroScene::goToGame()
                                   : nullptr);
     if (!loaded)
     {
-        logger->log(core::stringw(u"Level scene not found: ") + name, LOG_WARNING);
+        logger->log(core::stringw(u"Level scene not found: ") + name + u"; back to the map", LOG_ERROR);
+        leaveForTheMap();
         return;
     }
     logger->log("------ 222", LOG_INFO);
@@ -359,7 +370,8 @@ void GIntroScene::goToGame()
                                                                               : nullptr;
     if (!level)
     {
-        logger->log(core::stringw(u"Level scene is not a play scene: ") + name, LOG_WARNING);
+        logger->log(core::stringw(u"Level scene is not a play scene: ") + name + u"; back to the map", LOG_ERROR);
+        leaveForTheMap();
         return;
     }
     logger->log("------ 333", LOG_INFO);

@@ -93,6 +93,8 @@ private:
     void keepCollectionInController(const char16_t* name);
     void loadTemplates(const char16_t* name);
     void goTo(const char16_t* name);
+    // The level cannot be opened: the map instead.
+    void leaveForTheMap();
     void updateBar();
 
     ketra::scene::CBaseNode* m_emptyBar = nullptr;

@@ -321,3 +321,55 @@ TEST_F(MapScenes, MissingNodesAreLoggedAndTheMapStillWorks)
     EXPECT_TRUE(waitFor("Level2"));
 }
 } // namespace
+
+namespace
+{
+// A level that cannot be opened, and the line the log gives for it.
+struct SBrokenLevelCase
+{
+    const char* what;
+    const char* scene; // the level's scene file, or nullptr for none
+    const char* logged;
+};
+} // namespace
+
+TEST_F(MapScenes, ALevelThatCannotBeOpenedLeadsBackToTheMapWithThePlayerKept)
+{
+    const std::vector<SBrokenLevelCase> cases = {
+        {"no scene file", nullptr, "ERR: Level scene not found: scenes/Scene2.kscn; back to the map"},
+        {"a scene file of no known node", "<SceneNode Type=\"NoSuchScene\"/>",
+         "ERR: Level scene not found: scenes/Scene2.kscn; back to the map"},
+        {"a scene file that is no XML", "\x01\x02 level two",
+         "ERR: Level scene not found: scenes/Scene2.kscn; back to the map"},
+        {"a scene of another kind", nullptr,
+         "ERR: Level scene is not a play scene: scenes/Scene2.kscn; back to the map"},
+    };
+    for (const SBrokenLevelCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        if (c.scene)
+            m_data->write("scenes/Scene2.kscn", c.scene);
+        else if (std::string(c.logged).find("not a play scene") != std::string::npos)
+            m_data->write("scenes/Scene2.kscn", menu::scene("GOptionsScene", "Level2", ""));
+        else
+            m_data->remove("scenes/Scene2.kscn");
+        CGameDriver& game = startAtMap({1, 4});
+        ASSERT_TRUE(profiles()->saveUserProfiles());
+        const std::string profileBefore = game.decodedUserProfile();
+        ASSERT_FALSE(profileBefore.empty());
+        pressLevel(2);
+
+        // Through the loading screen and back to the map, which still works.
+        ASSERT_TRUE(game.advanceUntil([&] { return currentName() == "Intro"; }, 8000));
+        ASSERT_TRUE(waitFor("Map", 20000)) << currentName() << "\n" << game.logText();
+        EXPECT_NE(game.logText().find(c.logged), std::string::npos) << game.logText();
+        EXPECT_EQ(game.decodedUserProfile(), profileBefore);
+        EXPECT_EQ(controller()->getLevelIndex(), 1);
+        pressLevel(1);
+        settle();
+        pressLevel(1);
+        EXPECT_TRUE(waitFor("Level1", 20000)) << currentName();
+        m_driver.reset();
+    }
+}
