@@ -7,6 +7,7 @@
 
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
+#include "engine/core/Utf8.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/RenderEntry.h"
@@ -22,14 +23,6 @@ namespace game::test
 {
 namespace
 {
-std::string narrow(const core::stringw& text)
-{
-    std::string out;
-    for (u32 i = 0; i < text.size(); ++i)
-        out += static_cast<char>(text[i] < 128 ? text[i] : '?');
-    return out;
-}
-
 // The node's name path under the root; a control's template instance shows
 // as its template's name in brackets.
 std::string pathOf(const scene::CBaseNode* node, const scene::CBaseNode* root)
@@ -92,7 +85,7 @@ std::string textureName(const scene::CBaseNode* node)
     const scene::SAtlasTexture* atlas = nullptr;
     if (const auto* sprite = dynamic_cast<const scene::CSpriteNode*>(node))
         atlas = sprite->getAtlasTexture();
-    return atlas ? narrow(atlas->getContentName()) : "?";
+    return atlas ? std::string(core::wideToUtf8(atlas->getContentName()).c_str()) : "?";
 }
 
 class CFinder
