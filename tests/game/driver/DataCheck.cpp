@@ -73,6 +73,18 @@ std::string childNames(const scene::CBaseNode* node)
 }
 } // namespace
 
+std::vector<std::string> gameSceneFiles(CGameDriver& game)
+{
+    const std::filesystem::path assets = game.workingFolder() / "assets";
+    std::vector<std::string> sceneFiles;
+    if (std::filesystem::exists(assets))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(assets))
+            if (entry.path().extension() == ".kscn")
+                sceneFiles.push_back(std::filesystem::relative(entry.path(), assets).generic_string());
+    std::sort(sceneFiles.begin(), sceneFiles.end());
+    return sceneFiles;
+}
+
 std::vector<std::string> checkGameData(CGameDriver& game, const std::vector<SDataBinding>& bindings)
 {
     std::vector<std::string> problems;
@@ -82,13 +94,7 @@ std::vector<std::string> checkGameData(CGameDriver& game, const std::vector<SDat
     CLoaded loaded(manager);
 
     // Every scene file loads.
-    const std::filesystem::path assets = game.workingFolder() / "assets";
-    std::vector<std::string> sceneFiles;
-    if (std::filesystem::exists(assets))
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(assets))
-            if (entry.path().extension() == ".kscn")
-                sceneFiles.push_back(std::filesystem::relative(entry.path(), assets).generic_string());
-    std::sort(sceneFiles.begin(), sceneFiles.end());
+    const std::vector<std::string> sceneFiles = gameSceneFiles(game);
     for (const std::string& file : sceneFiles)
         if (!dynamic_cast<scene::CBaseNode*>(loaded.get(content::CT_SCENE_NODE, file)))
             problems.push_back(file + ": does not load as a scene");

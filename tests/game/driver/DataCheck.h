@@ -35,4 +35,8 @@ const std::vector<SDataBinding>& gameDataBindings();
 // manager, then checks each row of the table; answers one line per problem
 // ("scenes/LogosScene.kscn: node Scene/Logo2 (SpriteNode) is missing").
 std::vector<std::string> checkGameData(CGameDriver& game, const std::vector<SDataBinding>& bindings);
+
+// The scene files of the running game's data, as paths under its assets
+// folder, in name order.
+std::vector<std::string> gameSceneFiles(CGameDriver& game);
 } // namespace game::test

@@ -15,6 +15,7 @@
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/shell/GameController.h"
+#include "tests/game/driver/DataCheck.h"
 #include "tests/game/driver/GameDriver.h"
 
 using namespace ketra;
@@ -210,13 +211,7 @@ std::vector<std::string> checkEqualDepthOverlaps(CGameDriver& game)
     content::CContentManager* manager = game.controller() ? game.controller()->getContentManager() : nullptr;
     if (!manager)
         return {"the game did not start"};
-    const std::filesystem::path assets = game.workingFolder() / "assets";
-    std::vector<std::string> sceneFiles;
-    if (std::filesystem::exists(assets))
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(assets))
-            if (entry.path().extension() == ".kscn")
-                sceneFiles.push_back(std::filesystem::relative(entry.path(), assets).generic_string());
-    std::sort(sceneFiles.begin(), sceneFiles.end());
+    const std::vector<std::string> sceneFiles = gameSceneFiles(game);
 
     auto load = [&](const std::string& file) {
         return core::adopt(dynamic_cast<scene::CBaseNode*>(
