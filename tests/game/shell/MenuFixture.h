@@ -215,8 +215,14 @@ protected:
         GIntroScene::setFirstStart(true);
         m_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         m_data = std::make_unique<CDataFixture>(m_name);
-        writeMenuData(*m_data);
-        m_data->remove("logos/Logos.xml");
+        writeData(*m_data);
+    }
+
+    // The test's data set: the menu data without splash pictures.
+    virtual void writeData(CDataFixture& data)
+    {
+        writeMenuData(data);
+        data.remove("logos/Logos.xml");
     }
 
     // The driver with its folders made; the game is not started yet.

@@ -22,6 +22,7 @@
 #include "game/shell/LogosConfig.h"
 #include "game/shell/LogosScene.h"
 #include "tests/game/driver/GameDriver.h"
+#include "tests/game/shell/MenuFixture.h"
 #include "tests/game/shell/ShellFixture.h"
 
 using namespace ketra;
@@ -31,26 +32,17 @@ using game::test::CGameDriver;
 
 namespace
 {
-class ShellScenes : public ::testing::Test
+// The start's scenes on the shell data set, splash pictures included.
+class ShellScenes : public game::test::CMenuGameTest
 {
 protected:
-    void SetUp() override
-    {
-        GLogosScene::resetPreloadStages();
-        GIntroScene::setFirstStart(true);
-        m_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_data = std::make_unique<CDataFixture>(m_name);
-        game::test::writeShellData(*m_data);
-    }
+    void writeData(CDataFixture& data) override { game::test::writeShellData(data); }
 
     CGameDriver& start()
     {
-        CGameDriver::SOptions options;
-        options.dataDir = m_data->dir();
-        options.name = m_name;
-        m_driver = std::make_unique<CGameDriver>(options);
-        EXPECT_TRUE(m_driver->start());
-        return *m_driver;
+        CGameDriver& game = driver();
+        EXPECT_TRUE(game.start());
+        return game;
     }
 
     template <class T>
@@ -79,10 +71,6 @@ protected:
         EXPECT_TRUE(m_driver->advanceUntil([&] { return current<GIntroScene>() != nullptr; }));
         return current<GIntroScene>();
     }
-
-    std::string m_name;
-    std::unique_ptr<CDataFixture> m_data;
-    std::unique_ptr<CGameDriver> m_driver;
 };
 
 constexpr u32 kSwap0Tint = 0xfffe0000u;
