@@ -274,7 +274,7 @@ bool CKetraDevice::applyAudioParameters(const SKetraAudioParameters&)
     return false;
 }
 
-bool CKetraDevice::openDisplay()
+bool CKetraDevice::openDisplay(u32)
 {
     return false;
 }

@@ -69,7 +69,9 @@ public:
     // Opens the display (once) so that the video-mode list knows the desktop
     // before a window or driver is made; false without a display.  Lets a
     // caller choose the window mode before the first driver is built.
-    virtual bool openDisplay();
+    // driverType names the driver the caller is about to make: what it needs
+    // of the system starts loading meanwhile.
+    virtual bool openDisplay(u32 driverType);
     virtual bool applyAudioParameters(const SKetraAudioParameters& parameters);
     // Lets a device start the slow part of opening its audio device before
     // the video part is made; the next applyAudioParameters takes it up.

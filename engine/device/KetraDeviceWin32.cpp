@@ -14,6 +14,7 @@
 #include "engine/io/Win32FileSystem.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/GLContext.h"
+#include "engine/platform/LargePageHeap.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/d3d/Direct3DFactory.h"
@@ -56,6 +57,13 @@ core::stringc numberText(s32 value)
 {
     return core::stringc(value);
 }
+
+// The Direct3D drivers draw through the layer's OpenGL back end.
+bool drawsThroughOpenGL(u32 driverType)
+{
+    return driverType == video::EDT_OPENGL || driverType == video::EDT_DIRECT3D8 ||
+           driverType == video::EDT_DIRECT3D9;
+}
 } // namespace
 
 s64 windowTableProc(const SWindowMessage& message)
@@ -76,7 +84,7 @@ CKetraDeviceWin32::CKetraDeviceWin32(const SKetraCreationParameters& parameters,
 
     // The display is only opened for a device that wants a window.
     if (m_parameters.driverType != video::EDT_NULL)
-        startDisplay();
+        startDisplay(m_parameters.driverType);
 
     createWindow();
     createAudioDevice();
@@ -98,11 +106,14 @@ CKetraDeviceWin32::~CKetraDeviceWin32()
         platform::shutdownVideo();
 }
 
-bool CKetraDeviceWin32::startDisplay()
+bool CKetraDeviceWin32::startDisplay(u32 driverType)
 {
     if (m_displayStarted)
         return true;
-    if (!platform::initVideo())
+    // Pictures and the driver's frame buffers are the large blocks of a
+    // device with a window.
+    platform::prepareHeapForLargeBlocks();
+    if (!platform::initVideo(drawsThroughOpenGL(driverType)))
     {
         logLine(core::stringc("Cannot reach the display: ") + platform::getLastError().c_str(), LOG_ERROR);
         return false;
@@ -112,9 +123,9 @@ bool CKetraDeviceWin32::startDisplay()
     return true;
 }
 
-bool CKetraDeviceWin32::openDisplay()
+bool CKetraDeviceWin32::openDisplay(u32 driverType)
 {
-    return startDisplay();
+    return startDisplay(driverType);
 }
 
 void CKetraDeviceWin32::readDisplayModes()
@@ -138,7 +149,7 @@ bool CKetraDeviceWin32::createWindow()
         m_parameters.windowHandle = m_window;
         return true;
     }
-    if (!startDisplay())
+    if (!startDisplay(m_parameters.driverType))
         return false;
 
     if (m_parameters.windowHandle)
@@ -178,7 +189,7 @@ bool CKetraDeviceWin32::createWindow()
         // their window carries an OpenGL frame buffer too.
         const bool direct3D = m_parameters.driverType == video::EDT_DIRECT3D8 ||
                               m_parameters.driverType == video::EDT_DIRECT3D9;
-        description.opengl = m_parameters.driverType == video::EDT_OPENGL || direct3D;
+        description.opengl = drawsThroughOpenGL(m_parameters.driverType);
         platform::SGLContextRequest request;
         if (description.opengl)
         {
@@ -386,7 +397,7 @@ bool CKetraDeviceWin32::applyVideoParameters(const SKetraCreationParameters& par
     if (m_parameters.fullscreen && m_parameters.fullscreenAtDesktopResolution)
     {
         if (m_parameters.driverType != video::EDT_NULL)
-            startDisplay();
+            startDisplay(m_parameters.driverType);
         const video::SVideoMode& desktop = m_videoModeList->getDesktopMode();
         if (desktop.width && desktop.height)
             m_parameters.windowSize = core::dimension2du(desktop.width, desktop.height);

@@ -20,7 +20,7 @@ public:
     ~CKetraDeviceWin32() override;
 
     bool applyVideoParameters(const SKetraCreationParameters& parameters) override;
-    bool openDisplay() override;
+    bool openDisplay(u32 driverType) override;
     bool applyAudioParameters(const SKetraAudioParameters& parameters) override;
     void prepareAudioDevice(const SKetraAudioParameters& parameters) override;
     void discardPreparedAudioDevice() override;
@@ -76,7 +76,8 @@ private:
     void onMouseButtonUp(const platform::SWindowMessage& message);
     void onMouseWheel(const platform::SWindowMessage& message);
     void destroyWindow();
-    bool startDisplay();
+    // Opens the display once, for a driver of the given type to come.
+    bool startDisplay(u32 driverType);
     void readDisplayModes();
     bool createWindow();
     // A window for OpenGL when the display has none with the requested

@@ -1,5 +1,6 @@
 #include "engine/platform/Window.h"
 
+#include "engine/platform/GLLibraryPreload.h"
 #include "engine/platform/X11Window.h"
 
 #include <SDL.h>
@@ -21,6 +22,8 @@ namespace ketra::platform
 namespace
 {
 int g_videoUsers = 0;
+// The events part started on its own ahead of the video part (initVideo).
+bool g_eventsStartedFirst = false;
 std::string g_lastError;
 std::deque<SWindowMessage> g_queue;
 std::vector<std::uint32_t> g_windowIds;
@@ -420,7 +423,7 @@ void coverDisplayWithoutWindowManager(SDL_Window* window)
 }
 } // namespace
 
-bool initVideo()
+bool initVideo(bool openGLToCome)
 {
     if (g_videoUsers > 0)
     {
@@ -443,6 +446,15 @@ bool initVideo()
     bool started = false;
     const char* display = std::getenv("DISPLAY");
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    // SDL loads its bus library as its first part starts, and that load
+    // would wait for the worker's: start that part alone first, so the rest
+    // of the start (talking to the display) overlaps the OpenGL libraries'
+    // loading.
+    if (openGLToCome && display && *display && SDL_InitSubSystem(SDL_INIT_EVENTS) == 0)
+    {
+        g_eventsStartedFirst = true;
+        startPreloadingGLLibraries();
+    }
     if (display && *display && !(chosen && *chosen))
     {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
@@ -458,6 +470,10 @@ bool initVideo()
     if (!started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         setError("Cannot start the video system");
+        finishPreloadingGLLibraries();
+        if (g_eventsStartedFirst)
+            SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        g_eventsStartedFirst = false;
         return false;
     }
     SDL_StartTextInput();
@@ -473,7 +489,11 @@ void shutdownVideo()
     if (--g_videoUsers == 0)
     {
         g_queue.clear();
+        finishPreloadingGLLibraries();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (g_eventsStartedFirst)
+            SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        g_eventsStartedFirst = false;
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
             SDL_Quit();
     }
@@ -481,6 +501,9 @@ void shutdownVideo()
 
 CWindow* CWindow::create(const SWindowDescription& description)
 {
+    // The window loads the OpenGL libraries: let a preload finish first.
+    if (description.opengl)
+        finishPreloadingGLLibraries();
     Uint32 flags = SDL_WINDOW_SHOWN;
     if (description.opengl)
         flags |= SDL_WINDOW_OPENGL;

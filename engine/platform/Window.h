@@ -124,8 +124,10 @@ enum class EDisplayChangeResult
 // display can be reached.  Every successful call is matched by shutdownVideo.
 // From then on SIGTERM and SIGINT (unless the program handles them itself)
 // arrive as the close command of the first window, or as the program's quit
-// when there is no window; a second signal ends the program at once.
-bool initVideo();
+// when there is no window; a second signal ends the program at once.  With
+// openGLToCome the system's OpenGL libraries load on a worker while the
+// display is reached (see GLLibraryPreload.h).
+bool initVideo(bool openGLToCome = false);
 void shutdownVideo();
 
 // A window of ours, or one adopted from a native handle.

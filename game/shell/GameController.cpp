@@ -589,7 +589,7 @@ void GGameController::chooseStartWindowMode(SKetraCreationParameters& parameters
     // A small desktop always ends up in full screen (updateWindowSize): made
     // so from the start, the first driver is the one the game keeps.
     if (parameters.driverType != video::EDT_NULL)
-        m_device->openDisplay();
+        m_device->openDisplay(parameters.driverType);
     const video::SVideoMode& desktop = m_device->getVideoModeList()->getDesktopMode();
     if (desktop.width == 0 || desktop.height == 0 || desktop.height > 800)
         return;

@@ -1,0 +1,43 @@
+#include "engine/platform/LargePageHeap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#endif
+
+namespace ketra::platform
+{
+void prepareHeapForLargeBlocks()
+{
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        constexpr std::size_t kLargePage = std::size_t(2) << 20;
+        // The C library's upper limit for blocks it takes from the heap.
+        constexpr std::size_t kLargestHeapBlock = std::size_t(32) << 20;
+        constexpr std::size_t kKeptFree = std::size_t(64) << 20;
+        if (mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestHeapBlock)) == 0 ||
+            mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFree)) == 0)
+            return;
+        // Grow the heap by one block, mark its whole large pages, and give it
+        // back: it stays as the heap's free top, where the next large blocks
+        // are cut from.
+        const std::size_t size = kLargestHeapBlock - kLargePage;
+        void* block = std::malloc(size);
+        if (!block)
+            return;
+        const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(block);
+        const std::uintptr_t start = (first + kLargePage - 1) & ~(kLargePage - 1);
+        const std::uintptr_t end = (first + size) & ~(kLargePage - 1);
+        if (end > start)
+            madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+        std::free(block);
+    });
+#endif
+}
+} // namespace ketra::platform

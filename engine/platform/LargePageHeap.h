@@ -1,0 +1,13 @@
+#pragma once
+
+namespace ketra::platform
+{
+// Makes the calling thread's heap hand out its large blocks (decoded
+// pictures, the video driver's textures and frame buffers) from memory the
+// system may back with large pages: a full-screen picture then costs a few
+// page faults instead of about a thousand.  Blocks below 32 MiB come from the
+// heap from then on, and up to 64 MiB of free heap is kept for reuse rather
+// than handed back.  Done once per process, on the thread that makes the
+// video driver; where the system offers no large pages nothing changes.
+void prepareHeapForLargeBlocks();
+} // namespace ketra::platform
