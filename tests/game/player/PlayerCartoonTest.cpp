@@ -22,19 +22,33 @@ protected:
     void SetUp() override { setUpPlayer("player_shots_cartoon", true); }
 };
 
-// The first picture: sky over the sea inside the wooden frame.
+// The script's parts move over the pictures (the exclamation mark, birds,
+// clouds, sheep), and a picture may stay a little dimmed when the script's
+// next state on the scene cuts its brightening short: the probes below stay
+// clear of every moving part and allow for the dimming.
+
+// The first two pictures: sky over the sea inside the wooden frame.  The
+// sea tells them from the later pictures, which have the same sky over
+// grass.
 bool seaPicture(const SScreenShot& s)
 {
-    auto sky = [&s](int x, int y) { return s.blue(x, y) > 200 && s.green(x, y) > 170 && s.red(x, y) < 160; };
+    auto sky = [&s](int x, int y) { return s.blue(x, y) > 180 && s.green(x, y) > 150 && s.red(x, y) < 160; };
+    auto sea = [&s](int x, int y) {
+        return s.blue(x, y) > 140 && s.blue(x, y) > s.green(x, y) + 20 && s.red(x, y) < 120;
+    };
     auto frame = [&s](int x, int y) { return s.red(x, y) < 110 && s.red(x, y) > s.blue(x, y) + 30; };
-    return sky(300, 300) && sky(900, 330) && frame(60, 400) && frame(1300, 400);
+    return sky(250, 380) && sky(1100, 350) && sea(300, 530) && sea(1000, 530) && frame(60, 400) && frame(1300, 400);
 }
+
+// The rows of the caption's line of text, which no moving part reaches.
+constexpr int kTextTop = 676;
+constexpr int kTextBottom = 706;
 
 // The caption's parchment with dark letters on it, at the bottom.
 bool caption(const SScreenShot& s)
 {
     int dark = 0;
-    for (int y = 640; y < 760; ++y)
+    for (int y = kTextTop; y < kTextBottom; ++y)
         for (int x = 200; x < 1166; x += 2)
             dark += s.red(x, y) < 90 && s.green(x, y) < 80 && s.blue(x, y) < 70;
     return dark > 80;
@@ -62,8 +76,8 @@ TEST_F(PlayerCartoon, AFirstPlayShowsTheMovingCartoonThenTheMap)
     click(683, 362);
 
     // The first picture with its caption; its parts move: two screenshots a
-    // moment apart of one picture (same caption, same frame colour, so not
-    // in a fade between pictures) differ in the sky (clouds and birds
+    // moment apart of one picture (same caption text, same frame colour, so
+    // not in a fade between pictures) differ in the sky (clouds and birds
     // drift).  On a loaded machine a screenshot can take longer than a
     // picture stays, so the two may be of a later picture.
     const SScreenShot first = waitFor([](const SScreenShot& s) { return seaPicture(s) && caption(s); }, 120);
@@ -72,7 +86,7 @@ TEST_F(PlayerCartoon, AFirstPlayShowsTheMovingCartoonThenTheMap)
     const SScreenShot later = waitFor(
         [&shown](const SScreenShot& s) {
             const bool samePicture = caption(s) && s.at(60, 400) == shown.at(60, 400) &&
-                                     difference(shown, s, 200, 640, 1166, 760) == 0;
+                                     difference(shown, s, 200, kTextTop, 1166, kTextBottom) == 0;
             if (!samePicture)
             {
                 shown = s;
