@@ -281,6 +281,9 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
     bool drawable = false;
     f32 tw = 0.0f;
     f32 th = 0.0f;
+    // The draw list is filled alongside; it is in order while each entry
+    // follows the one before.
+    bool ordered = true;
     CGlyphCache glyphs(m_font);
     // At most one quad per character.
     u32 characters = 0;
@@ -288,6 +291,8 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
         characters += m_lines[m].size();
     if (m_quads.allocated_size() < characters)
         m_quads.reallocate(characters);
+    if (m_drawList.allocated_size() < characters)
+        m_drawList.reallocate(characters);
 
     const f32 s = m_scale;
     const core::vector2df& gk = m_font->getGlobalKerning();
@@ -355,12 +360,18 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
             if (!drawable)
                 continue;
 
-            video::SQuad2D quad;
             if (imageTexture != lastTexture || !lastMaterial)
             {
                 lastMaterial = getPageMaterial(imageTexture);
                 lastTexture = imageTexture;
             }
+            // Written in place: a quad built aside and copied in costs more
+            // than the arithmetic.
+            SDrawEntry& entry = m_drawList.emplace_back();
+            entry.quad = m_quads.size();
+            entry.material = lastMaterial;
+            ordered = ordered && (entry.quad == 0 || m_drawList[entry.quad - 1] < entry);
+            video::SQuad2D& quad = m_quads.emplace_back();
             quad.material = lastMaterial;
             x += s * glyph.leadingX;
             const f32 left = x;
@@ -381,21 +392,11 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
             if (c == u' ' && m_horizontalAlignment == ALIGN_JUSTIFY && nextGap < gaps.size())
                 x += gaps[nextGap++];
             lineWidth += x - x0;
-            m_quads.push_back(quad);
         }
         m_lineWidths.push_back(lineWidth);
         y += lineStep;
     }
 
-    m_drawList.set_used(m_quads.size());
-    bool ordered = true;
-    for (u32 q = 0; q < m_quads.size(); ++q)
-    {
-        SDrawEntry& entry = m_drawList[q];
-        entry.quad = q;
-        entry.material = m_quads[q].material;
-        ordered = ordered && (q == 0 || m_drawList[q - 1] < entry);
-    }
     // Entries are distinct (by quad), so every sort gives the same order;
     // a text on one page is in that order already.
     if (!ordered)
