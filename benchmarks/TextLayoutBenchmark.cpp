@@ -52,8 +52,8 @@ public:
             m_glyphs.push_back(glyph);
         }
         m_lineHeight = 24.0f;
-        m_kerningPairs.set(pairKey(u'A', u'V'), -2);
-        m_kerningPairs.set(pairKey(u'T', u'o'), -3);
+        setKerningPair(u'A', u'V', -2);
+        setKerningPair(u'T', u'o', -3);
     }
     void load(io::IXmlReader*, u32) override {}
     void save(io::IXmlWriter*, u32) override {}

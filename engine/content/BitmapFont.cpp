@@ -127,7 +127,7 @@ void CBitmapFont::readKerning(io::IXmlReader* reader)
     const core::stringw& pair = reader->getAttributeValue(kCharacter);
     if (pair.size() != 2)
         return;
-    m_kerningPairs.set(pairKey(pair[0], pair[1]), reader->getAttributeValueAsInt(kAmount, 0));
+    setKerningPair(pair[0], pair[1], reader->getAttributeValueAsInt(kAmount, 0));
 }
 
 CFontBase* readFontDocument(content::CContentManager* manager, io::IXmlReader* reader,

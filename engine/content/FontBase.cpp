@@ -63,7 +63,13 @@ const SFontGlyph& CFontBase::getGlyph(c16 character) const
     return m_glyphs[static_cast<u32>(index)];
 }
 
-s32 CFontBase::getKerning(c16 first, c16 second) const
+void CFontBase::setKerningPair(u32 first, u32 second, s32 amount)
+{
+    m_kerningPairs.set(pairKey(first, second), amount);
+    m_kerningFirsts[(first >> 6) & (kKerningFirstWords - 1)] |= u64(1) << (first & 63);
+}
+
+s32 CFontBase::findKerning(c16 first, c16 second) const
 {
     const auto* node = m_kerningPairs.findNode(pairKey(first, second));
     return node ? node->getValue() : 0;

@@ -70,8 +70,14 @@ public:
     // The character's glyph, else the default glyph; a font without glyphs
     // answers an empty glyph on no page.
     const SFontGlyph& getGlyph(c16 character) const;
-    // Kerning of the pair in pixels, 0 when the pair has none.
-    s32 getKerning(c16 first, c16 second) const;
+    // Kerning of the pair in pixels, 0 when the pair has none.  Most
+    // characters begin no pair: those are answered without a search.
+    s32 getKerning(c16 first, c16 second) const
+    {
+        if (!((m_kerningFirsts[(first >> 6) & (kKerningFirstWords - 1)] >> (first & 63)) & 1)) [[likely]]
+            return 0;
+        return findKerning(first, second);
+    }
 
     const core::vector2df& getGlobalKerning() const { return m_globalKerning; }
     void setGlobalKerning(const core::vector2df& kerning) { m_globalKerning = kerning; }
@@ -87,6 +93,8 @@ public:
 
 protected:
     static u64 pairKey(u32 first, u32 second) { return (static_cast<u64>(first) << 32) | second; }
+    // Adds or replaces a kerning pair.
+    void setKerningPair(u32 first, u32 second, s32 amount);
 
     core::vector2df m_globalKerning{0.0f, 0.0f};
     f32 m_globalBaseline = 0.0f;
@@ -94,8 +102,16 @@ protected:
     core::array<SAtlasTexture*> m_pages;
     core::array<SFontGlyph> m_glyphs;
     core::map<u32, s32> m_glyphIndex;
+    s32 m_defaultGlyph = 0;
+
+private:
+    s32 findKerning(c16 first, c16 second) const;
+
     // Keyed by (first << 32 | second): ordered by first, then second.
     core::map<u64, s32> m_kerningPairs;
-    s32 m_defaultGlyph = 0;
+    // One bit per first character of a pair, folded onto 1024 bits: a clear
+    // bit means no pair begins with the character.
+    static constexpr u32 kKerningFirstWords = 16;
+    u64 m_kerningFirsts[kKerningFirstWords] = {};
 };
 } // namespace ketra::scene

@@ -26,42 +26,6 @@ f32 roundHalfUp(f32 value)
 
 const c16 kDefaultPunctuation[] = u"-.,;:!?";
 
-// The font's answers for the characters of one pass, each asked once: the
-// font does not change during a pass.
-class CGlyphCache
-{
-public:
-    explicit CGlyphCache(const CFontBase* font) : m_font(font) {}
-
-    const SFontGlyph& glyph(c16 c)
-    {
-        if (c >= kCached)
-            return m_font->getGlyph(c);
-        if (!m_glyphs[c])
-            m_glyphs[c] = &m_font->getGlyph(c);
-        return *m_glyphs[c];
-    }
-
-    // getCharDimension(c, false).x
-    f32 advance(c16 c)
-    {
-        if (c >= kCached)
-            return m_font->getCharDimension(c, false).x;
-        if (!m_haveAdvance[c])
-        {
-            m_advances[c] = m_font->getCharDimension(c, false).x;
-            m_haveAdvance[c] = true;
-        }
-        return m_advances[c];
-    }
-
-private:
-    static constexpr c16 kCached = 128;
-    const CFontBase* m_font;
-    const SFontGlyph* m_glyphs[kCached] = {};
-    f32 m_advances[kCached];
-    bool m_haveAdvance[kCached] = {};
-};
 } // namespace
 
 CTextLayout::CTextLayout()
@@ -164,6 +128,7 @@ void CTextLayout::wrapLines()
     const core::stringw& text = m_shownText;
     const u32 length = text.size();
     const bool measuring = m_wordWrap && m_font;
+    const f32 areaWidth = m_area.x;
     f32 x = 0.0f;
     // Characters the line keeps when broken here, less one; 0: none.
     u32 breakPoint = 0;
@@ -171,55 +136,90 @@ void CTextLayout::wrapLines()
     // The current line: lineLength characters of the text from lineStart.
     u32 lineStart = 0;
     u32 lineLength = 0;
-    CGlyphCache glyphs(m_font);
+
+    // What each character is to the wrapping, and when measured the room it
+    // takes, worked out once per character and pass.
+    enum : u8
+    {
+        KIND_UNKNOWN,
+        KIND_PLAIN,
+        KIND_SPACE,
+        // The line may end after it (a punctuation mark, or any character
+        // when every character may end a line).
+        KIND_MARK,
+        KIND_LINE_BREAK,
+    };
+    const f32 scale = m_scale;
+    const f32 spacing = m_kerning.x;
+    const auto kindOf = [&](c16 c) -> u8 {
+        if (isLineBreak(c))
+            return KIND_LINE_BREAK;
+        if (c == u' ')
+            return KIND_SPACE;
+        return charWrap || isMark(c) ? KIND_MARK : KIND_PLAIN;
+    };
+    const auto stepOf = [&](c16 c) {
+        return measuring ? scale * (spacing + m_font->getCharDimension(c, false).x) : 0.0f;
+    };
+    constexpr c16 kTableSize = 128;
+    u8 kinds[kTableSize] = {};
+    f32 steps[kTableSize];
 
     u32 i = 0;
     while (i < length)
     {
         const c16 c = text[i];
-        const bool hardBreak = isLineBreak(c);
-        if (hardBreak)
+        u8 kind;
+        f32 step;
+        if (c < kTableSize)
+        {
+            if (kinds[c] == KIND_UNKNOWN)
+            {
+                kinds[c] = kindOf(c);
+                steps[c] = kinds[c] == KIND_LINE_BREAK ? 0.0f : stepOf(c);
+            }
+            kind = kinds[c];
+            step = steps[c];
+        }
+        else
+        {
+            kind = kindOf(c);
+            step = stepOf(c);
+        }
+
+        bool newLine = false;
+        if (kind == KIND_LINE_BREAK)
         {
             m_hardBreaks.getLast() = true;
             if (c == u'\r' && i + 1 < length && text[i + 1] == u'\n')
                 ++i;
-        }
-
-        bool newLine = false;
-        if (measuring && hardBreak)
-        {
             // A line break takes no room: measuring it would wrap a line
             // that fits and mark the wrong line as ending in a break.
             newLine = true;
         }
         else if (measuring)
         {
-            x += m_scale * (m_kerning.x + glyphs.advance(text[i]));
-            if (x > m_area.x && breakPoint != 0)
+            x += step;
+            if (x > areaWidth && breakPoint != 0)
             {
                 if (breakPoint + 1 < lineLength)
                     lineLength = breakPoint + 1;
                 i = resume;
                 newLine = true;
             }
-            else
+            else if (kind == KIND_SPACE)
             {
-                if (c == u' ')
-                {
-                    // The line would end before the space.
-                    breakPoint = lineLength - 1;
-                    resume = i;
-                }
-                else if (charWrap || isMark(c))
-                {
-                    // The line would end after the character.
-                    breakPoint = lineLength;
-                    resume = i;
-                }
+                // The line would end before the space.
+                breakPoint = lineLength - 1;
+                resume = i;
+            }
+            else if (kind == KIND_MARK)
+            {
+                // The line would end after the character.
+                breakPoint = lineLength;
+                resume = i;
             }
         }
-        else
-            newLine = hardBreak;
 
         if (!newLine)
         {
@@ -281,18 +281,12 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
     bool drawable = false;
     f32 tw = 0.0f;
     f32 th = 0.0f;
-    // The draw list is filled alongside; it is in order while each entry
-    // follows the one before.
-    bool ordered = true;
-    CGlyphCache glyphs(m_font);
     // At most one quad per character.
     u32 characters = 0;
     for (u32 m = 0; m < m_lines.size(); ++m)
         characters += m_lines[m].size();
     if (m_quads.allocated_size() < characters)
         m_quads.reallocate(characters);
-    if (m_drawList.allocated_size() < characters)
-        m_drawList.reallocate(characters);
 
     const f32 s = m_scale;
     const core::vector2df& gk = m_font->getGlobalKerning();
@@ -300,9 +294,66 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
     const f32 lineStep = s * (m_font->getLineHeight() + gk.y + m_kerning.y);
     f32 y = getLineTop(0);
 
+    // What a character's quad is, worked out once per character and pass
+    // (the font and the settings do not change during a pass): its material
+    // (none: not drawn), its corners from the pen, its texture coordinates
+    // and the step after it before the pair's kerning.
+    struct SPlacedGlyph
+    {
+        const video::CRenderMaterial* material;
+        f32 leading, offsetY, width, height;
+        f32 uL, uR, vT, vB;
+        f32 step;
+    };
+    const auto place = [&](c16 c, SPlacedGlyph& placed) {
+        const SFontGlyph& glyph = m_font->getGlyph(c);
+        if (!havePage || glyph.page != pageIndex)
+        {
+            havePage = true;
+            pageIndex = glyph.page;
+            SAtlasTexture* page = m_font->getPage(glyph.page);
+            imageTexture = page ? page->getImageTexture() : nullptr;
+            video::ITexture* texture = imageTexture ? imageTexture->getTexture() : nullptr;
+            drawable = false;
+            if (texture)
+            {
+                const core::dimension2di& size = texture->getSize();
+                drawable = size.width > 0 && size.height > 0;
+                tw = static_cast<f32>(size.width);
+                th = static_cast<f32>(size.height);
+            }
+        }
+        placed.material = nullptr;
+        if (!drawable)
+            return;
+        if (imageTexture != lastTexture || !lastMaterial)
+        {
+            lastMaterial = getPageMaterial(imageTexture);
+            lastTexture = imageTexture;
+        }
+        placed.material = lastMaterial;
+        placed.leading = s * glyph.leadingX;
+        placed.offsetY = s * glyph.leadingY;
+        placed.width = s * glyph.width;
+        placed.height = s * glyph.height;
+        placed.uL = (glyph.left - 0.5f) / tw;
+        placed.uR = (glyph.right + 0.5f) / tw;
+        placed.vT = (glyph.top - 0.5f) / th;
+        placed.vB = (glyph.bottom + 0.5f) / th;
+        placed.step = m_kerning.x + glyph.trailingX + glyph.width + gk.x;
+    };
+    constexpr c16 kPlacedCount = 128;
+    SPlacedGlyph placedGlyphs[kPlacedCount];
+    bool isPlaced[kPlacedCount] = {};
+    // The draw list is needed only when the quads use more than one material.
+    const video::CRenderMaterial* firstMaterial = nullptr;
+    bool mixed = false;
+    const bool justify = m_horizontalAlignment == ALIGN_JUSTIFY;
+
     for (u32 m = 0; m < m_lines.size(); ++m)
     {
         const core::stringw& line = m_lines[m];
+        const u32 length = line.size();
         m_lineFirstQuad.push_back(m_quads.size());
         f32 x = getLineLeft(m);
         f32 lineWidth = 0.0f;
@@ -310,10 +361,10 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
         gaps.set_used(0);
         u32 nextGap = 0;
 
-        if (m + 1 < m_lines.size() && !m_hardBreaks[m] && m_horizontalAlignment == ALIGN_JUSTIFY)
+        if (m + 1 < m_lines.size() && !m_hardBreaks[m] && justify)
         {
             u32 spaces = 0;
-            for (u32 k = 0; k < line.size(); ++k)
+            for (u32 k = 0; k < length; ++k)
                 if (line[k] == u' ')
                     ++spaces;
             if (spaces > 0)
@@ -336,71 +387,70 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
             }
         }
 
-        for (u32 k = 0; k < line.size(); ++k)
+        for (u32 k = 0; k < length; ++k)
         {
             const c16 c = line[k];
             const f32 x0 = x;
-            const SFontGlyph& glyph = glyphs.glyph(c);
-            if (!havePage || glyph.page != pageIndex)
+            SPlacedGlyph other;
+            const SPlacedGlyph* placed = &other;
+            if (c < kPlacedCount) [[likely]]
             {
-                havePage = true;
-                pageIndex = glyph.page;
-                SAtlasTexture* page = m_font->getPage(glyph.page);
-                imageTexture = page ? page->getImageTexture() : nullptr;
-                video::ITexture* texture = imageTexture ? imageTexture->getTexture() : nullptr;
-                drawable = false;
-                if (texture)
+                placed = &placedGlyphs[c];
+                if (!isPlaced[c]) [[unlikely]]
                 {
-                    const core::dimension2di& size = texture->getSize();
-                    drawable = size.width > 0 && size.height > 0;
-                    tw = static_cast<f32>(size.width);
-                    th = static_cast<f32>(size.height);
+                    place(c, placedGlyphs[c]);
+                    isPlaced[c] = true;
                 }
             }
-            if (!drawable)
+            else
+                place(c, other);
+            if (!placed->material) [[unlikely]]
                 continue;
-
-            if (imageTexture != lastTexture || !lastMaterial)
+            if (placed->material != firstMaterial) [[unlikely]]
             {
-                lastMaterial = getPageMaterial(imageTexture);
-                lastTexture = imageTexture;
+                mixed = mixed || firstMaterial;
+                if (!firstMaterial)
+                    firstMaterial = placed->material;
             }
-            // Written in place: a quad built aside and copied in costs more
-            // than the arithmetic.
-            SDrawEntry& entry = m_drawList.emplace_back();
-            entry.quad = m_quads.size();
-            entry.material = lastMaterial;
-            ordered = ordered && (entry.quad == 0 || m_drawList[entry.quad - 1] < entry);
-            video::SQuad2D& quad = m_quads.emplace_back();
-            quad.material = lastMaterial;
-            x += s * glyph.leadingX;
-            const f32 left = x;
-            const f32 top = y + s * glyph.leadingY;
-            const f32 right = left + s * glyph.width;
-            const f32 bottom = top + s * glyph.height;
-            const f32 uL = (glyph.left - 0.5f) / tw;
-            const f32 uR = (glyph.right + 0.5f) / tw;
-            const f32 vT = (glyph.top - 0.5f) / th;
-            const f32 vB = (glyph.bottom + 0.5f) / th;
-            quad.vertices[0] = video::SVertex(left - 0.5f, baseline + top - 0.5f, 0.0f, tint, uL, vT);
-            quad.vertices[1] = video::SVertex(right + 0.5f, baseline + top - 0.5f, 0.0f, tint, uR, vT);
-            quad.vertices[2] = video::SVertex(right + 0.5f, baseline + bottom + 0.5f, 0.0f, tint, uR, vB);
-            quad.vertices[3] = video::SVertex(left - 0.5f, baseline + bottom + 0.5f, 0.0f, tint, uL, vB);
 
-            const f32 pair = k + 1 < line.size() ? static_cast<f32>(m_font->getKerning(c, line[k + 1])) : 0.0f;
-            x += s * (m_kerning.x + glyph.trailingX + glyph.width + gk.x + pair);
-            if (c == u' ' && m_horizontalAlignment == ALIGN_JUSTIFY && nextGap < gaps.size())
+            x += placed->leading;
+            const f32 left = x;
+            const f32 top = y + placed->offsetY;
+            const f32 right = left + placed->width;
+            const f32 bottom = top + placed->height;
+            // Built whole: a quad constructed empty and then written costs
+            // more than the arithmetic.
+            m_quads.emplace_back(video::SQuad2D{
+                placed->material,
+                {video::SVertex(left - 0.5f, baseline + top - 0.5f, 0.0f, tint, placed->uL, placed->vT),
+                 video::SVertex(right + 0.5f, baseline + top - 0.5f, 0.0f, tint, placed->uR, placed->vT),
+                 video::SVertex(right + 0.5f, baseline + bottom + 0.5f, 0.0f, tint, placed->uR, placed->vB),
+                 video::SVertex(left - 0.5f, baseline + bottom + 0.5f, 0.0f, tint, placed->uL, placed->vB)}});
+
+            const f32 pair = k + 1 < length ? static_cast<f32>(m_font->getKerning(c, line[k + 1])) : 0.0f;
+            x += s * (placed->step + pair);
+            if (c == u' ' && justify && nextGap < gaps.size())
                 x += gaps[nextGap++];
             lineWidth += x - x0;
         }
-        m_lineWidths.push_back(lineWidth);
+        // Handed over as a copy: an accumulator whose address is taken is kept
+        // in memory through the loop.
+        const f32 width = lineWidth;
+        m_lineWidths.push_back(width);
         y += lineStep;
     }
 
-    // Entries are distinct (by quad), so every sort gives the same order;
-    // a text on one page is in that order already.
-    if (!ordered)
+    // Quads of one material are drawn in text order, straight from the quad
+    // list.  Otherwise the draw list orders them by material; its entries
+    // are distinct (by quad), so every sort gives the same order.
+    if (mixed)
+    {
+        if (m_drawList.allocated_size() < m_quads.size())
+            m_drawList.reallocate(m_quads.size());
+        for (u32 q = 0; q < m_quads.size(); ++q)
+            m_drawList.push_back(SDrawEntry{q, m_quads[q].material});
         std::sort(m_drawList.pointer(), m_drawList.pointer() + m_drawList.size());
+    }
 }
 
 void CTextLayout::setQuadColor(video::SColor color)
@@ -414,8 +464,8 @@ void CTextLayout::addQuadsTo(video::CQuadBatch2D* batch) const
 {
     if (!batch)
         return;
-    for (u32 i = 0; i < m_drawList.size(); ++i)
-        batch->addQuad(m_quads[m_drawList[i].quad]);
+    for (u32 i = 0; i < m_quads.size(); ++i)
+        batch->addQuad(getDrawQuad(i));
 }
 
 // ---- geometry --------------------------------------------------------------

@@ -94,8 +94,11 @@ public:
     const core::array<f32>& getLineWidths() const { return m_lineWidths; }
     const core::array<video::SQuad2D>& getGlyphQuads() const { return m_quads; }
     // The quads ordered by material, quads of one page material together.
-    u32 getDrawCount() const { return m_drawList.size(); }
-    const video::SQuad2D& getDrawQuad(u32 index) const { return m_quads[m_drawList[index].quad]; }
+    u32 getDrawCount() const { return m_quads.size(); }
+    const video::SQuad2D& getDrawQuad(u32 index) const
+    {
+        return m_drawList.empty() ? m_quads[index] : m_quads[m_drawList[index].quad];
+    }
     u32 getPageMaterialCount() const { return m_pageMaterials.size(); }
     // Hands every quad of the draw list to the batch, in draw-list order.
     void addQuadsTo(video::CQuadBatch2D* batch) const;
@@ -159,6 +162,7 @@ private:
     // Number of quads before each line, one entry per line.
     core::array<u32> m_lineFirstQuad;
     core::array<video::SQuad2D> m_quads;
+    // Empty while every quad has one material (they are drawn in text order).
     core::array<SDrawEntry> m_drawList;
     // Working storage kept between calls.
     core::array<SLineRun> m_lineRuns;

@@ -43,6 +43,8 @@ TEST(BitmapFont, MeasuresLinesWithKerning)
     EXPECT_EQ(font->getPageCount(), 1u);
     EXPECT_EQ(font->getKerning(u'A', u'V'), -2);
     EXPECT_EQ(font->getKerning(u'V', u'A'), 0);
+    // A character 1024 after a pair's first one begins none.
+    EXPECT_EQ(font->getKerning(u'A' + 1024, u'V'), 0);
 
     struct SCase
     {

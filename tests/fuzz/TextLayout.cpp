@@ -50,8 +50,8 @@ public:
         }
         m_defaultGlyph = 8;
         m_lineHeight = 10.0f;
-        m_kerningPairs.set(pairKey(u'a', u'b'), -2);
-        m_kerningPairs.set(pairKey(u'b', u' '), 40);
+        setKerningPair(u'a', u'b', -2);
+        setKerningPair(u'b', u' ', 40);
     }
     void load(io::IXmlReader*, u32) override {}
     void save(io::IXmlWriter*, u32) override {}

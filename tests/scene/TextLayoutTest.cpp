@@ -259,6 +259,8 @@ TEST(TextLayout, GlyphQuadsCarryPositionsTextureCoordinatesAndPages)
     font->addGlyph(u'o', 8, 16, 7);
     font->setGlobalBaseline(5.0f);
     font->addPair(u'a', u'b', -3);
+    font->addPair(u'\u0451', u'a', 7);
+    EXPECT_EQ(font->getKerning(u'\u0451', u'a'), 7);
 
     CTextLayout layout;
     layout.setFont(font.get());
@@ -301,6 +303,15 @@ TEST(TextLayout, GlyphQuadsCarryPositionsTextureCoordinatesAndPages)
 
     layout.setQuadColor(video::SColor(0xFF00FF00));
     EXPECT_EQ(layout.getGlyphQuads()[3].vertices[2].color, video::SColor(0xFF00FF00));
+
+    // Laid out again on one page: drawn in text order, nothing left of the
+    // two-page order.
+    layout.setShownText(w("aaa"));
+    layout.wrapLines();
+    layout.layoutGlyphs(tint);
+    ASSERT_EQ(layout.getDrawCount(), 3u);
+    for (u32 i = 0; i < 3; ++i)
+        EXPECT_EQ(&layout.getDrawQuad(i), &layout.getGlyphQuads()[i]);
     layout.setFont(nullptr);
     EXPECT_EQ(layout.getPageMaterialCount(), 0u);
     page0.reset();

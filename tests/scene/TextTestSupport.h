@@ -68,7 +68,7 @@ public:
         for (u32 i = 0; characters[i]; ++i)
             addGlyph(characters[i], width, height, 0, static_cast<f32>(i) * width, 0.0f);
     }
-    void addPair(c16 first, c16 second, s32 amount) { m_kerningPairs.set(pairKey(first, second), amount); }
+    void addPair(c16 first, c16 second, s32 amount) { setKerningPair(first, second, amount); }
 
     void load(io::IXmlReader*, u32) override {}
     void save(io::IXmlWriter*, u32) override {}
