@@ -48,7 +48,7 @@ public:
             glyph.right = glyph.left + glyph.width;
             glyph.bottom = glyph.top + glyph.height;
             glyph.trailingX = 1.0f;
-            m_glyphIndex.insert(c, static_cast<s32>(m_glyphs.size()));
+            indexGlyph(c, static_cast<s32>(m_glyphs.size()));
             m_glyphs.push_back(glyph);
         }
         m_lineHeight = 24.0f;

@@ -37,7 +37,7 @@ void CBitmapFont::load(io::IXmlReader* reader, u32)
             m_pages[i]->drop(); // the list's reference
     m_pages.clear();
     m_glyphs.clear();
-    m_glyphIndex.clear();
+    clearGlyphIndex();
     if (!reader)
         return;
 
@@ -76,8 +76,8 @@ void CBitmapFont::load(io::IXmlReader* reader, u32)
             readKerning(reader);
     }
 
-    const auto* space = m_glyphIndex.findNode(u32(u' '));
-    m_defaultGlyph = space ? space->getValue() : 0;
+    const s32 space = findGlyphIndex(u' ');
+    m_defaultGlyph = space >= 0 ? space : 0;
     m_lineHeight = 0.0f;
     for (u32 i = 0; i < m_glyphs.size(); ++i)
     {
@@ -118,7 +118,7 @@ void CBitmapFont::readGlyph(io::IXmlReader* reader)
     const core::stringw& characterText = reader->getAttributeValue(kCharacter);
     const u32 character = characterText.empty() ? 0u : static_cast<u32>(characterText[0]);
     // The first glyph of a character is the one it keeps.
-    m_glyphIndex.insert(character, static_cast<s32>(m_glyphs.size()));
+    indexGlyph(character, static_cast<s32>(m_glyphs.size()));
     m_glyphs.push_back(glyph);
 }
 

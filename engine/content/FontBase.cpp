@@ -24,7 +24,10 @@ const SFontGlyph& emptyGlyph()
 constexpr f32 kBaselineTolerance = 0.000001f;
 } // namespace
 
-CFontBase::CFontBase(const content::SContentRef& ref) : content::IContentObject(ref, content::CONTENT_SHARED) {}
+CFontBase::CFontBase(const content::SContentRef& ref) : content::IContentObject(ref, content::CONTENT_SHARED)
+{
+    clearGlyphIndex();
+}
 
 CFontBase::~CFontBase()
 {
@@ -53,11 +56,37 @@ void CFontBase::loadProperties(const CPropertyContainer* container)
         m_globalBaseline = container->getFloat("GlobalBaseline");
 }
 
+void CFontBase::indexGlyph(u32 character, s32 index)
+{
+    if (character < kGlyphTableSize)
+    {
+        if (m_glyphTable[character] < 0)
+            m_glyphTable[character] = index;
+    }
+    else
+        m_glyphIndex.insert(character, index);
+}
+
+void CFontBase::clearGlyphIndex()
+{
+    m_glyphIndex.clear();
+    for (s32& index : m_glyphTable)
+        index = -1;
+}
+
+s32 CFontBase::findGlyphIndex(u32 character) const
+{
+    if (character < kGlyphTableSize)
+        return m_glyphTable[character];
+    const auto* node = m_glyphIndex.findNode(character);
+    return node ? node->getValue() : -1;
+}
+
 const SFontGlyph& CFontBase::getGlyph(c16 character) const
 {
-    s32 index = m_defaultGlyph;
-    if (const auto* node = m_glyphIndex.findNode(static_cast<u32>(character)))
-        index = node->getValue();
+    s32 index = findGlyphIndex(character);
+    if (index < 0)
+        index = m_defaultGlyph;
     if (index < 0 || static_cast<u32>(index) >= m_glyphs.size())
         return emptyGlyph();
     return m_glyphs[static_cast<u32>(index)];

@@ -95,17 +95,27 @@ protected:
     static u64 pairKey(u32 first, u32 second) { return (static_cast<u64>(first) << 32) | second; }
     // Adds or replaces a kerning pair.
     void setKerningPair(u32 first, u32 second, s32 amount);
+    // Gives the character the glyph of m_glyphs at the index; the first
+    // index given for a character is the one it keeps.
+    void indexGlyph(u32 character, s32 index);
+    void clearGlyphIndex();
+    // The index given for the character, -1 when none was.
+    s32 findGlyphIndex(u32 character) const;
 
     core::vector2df m_globalKerning{0.0f, 0.0f};
     f32 m_globalBaseline = 0.0f;
     f32 m_lineHeight = 0.0f;
     core::array<SAtlasTexture*> m_pages;
     core::array<SFontGlyph> m_glyphs;
-    core::map<u32, s32> m_glyphIndex;
     s32 m_defaultGlyph = 0;
 
 private:
     s32 findKerning(c16 first, c16 second) const;
+
+    // Characters past the table, by character; those in it, by their code.
+    static constexpr u32 kGlyphTableSize = 128;
+    core::map<u32, s32> m_glyphIndex;
+    s32 m_glyphTable[kGlyphTableSize];
 
     // Keyed by (first << 32 | second): ordered by first, then second.
     core::map<u64, s32> m_kerningPairs;

@@ -45,7 +45,7 @@ public:
             glyph.height = glyph.bottom;
             glyph.leadingX = static_cast<f32>(i % 2);
             glyph.trailingX = static_cast<f32>(i % 3);
-            m_glyphIndex.insert(characters[i], static_cast<s32>(m_glyphs.size()));
+            indexGlyph(characters[i], static_cast<s32>(m_glyphs.size()));
             m_glyphs.push_back(glyph);
         }
         m_defaultGlyph = 8;

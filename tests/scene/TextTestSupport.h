@@ -53,13 +53,13 @@ public:
     }
     void addGlyph(c16 character, const SFontGlyph& glyph)
     {
-        m_glyphIndex.insert(character, static_cast<s32>(m_glyphs.size()));
+        indexGlyph(character, static_cast<s32>(m_glyphs.size()));
         m_glyphs.push_back(glyph);
         const f32 height = glyph.bottom - glyph.top + glyph.leadingY + glyph.trailingY;
         if (height > m_lineHeight)
             m_lineHeight = height;
         if (character == u' ')
-            m_defaultGlyph = m_glyphIndex.findNode(u' ')->getValue();
+            m_defaultGlyph = findGlyphIndex(u' ');
     }
     // Every character of the text as a glyph of width by height, side by
     // side on page 0.
