@@ -23,9 +23,8 @@ protected:
 };
 
 // The script's parts move over the pictures (the exclamation mark, birds,
-// clouds, sheep), and a picture may stay a little dimmed when the script's
-// next state on the scene cuts its brightening short: the probes below stay
-// clear of every moving part and allow for the dimming.
+// clouds, sheep), and the scene brightens as the cartoon opens: the probes
+// below stay clear of every moving part and hold through the brightening.
 
 // The first two pictures: sky over the sea inside the wooden frame.  The
 // sea tells them from the later pictures, which have the same sky over
