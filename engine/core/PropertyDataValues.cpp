@@ -54,9 +54,6 @@ core::stringc joinFloats(const f32* values, u32 count)
     return text;
 }
 
-// a + (b - a) * t in single precision.
-f32 lerp(f32 a, f32 b, f32 t) { return a + (b - a) * t; }
-
 // 32-bit wrap-around arithmetic without signed overflow.
 s32 wrapSub(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) - static_cast<u32>(b)); }
 s32 wrapAdd(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) + static_cast<u32>(b)); }
@@ -172,11 +169,6 @@ bool CPropertyDataFloat::interpolate(const IPropertyData* target, IPropertyData*
     return true;
 }
 
-f32 CPropertyDataFloat::blend(f32 from, f32 to, f32 t)
-{
-    return lerp(from, to, t);
-}
-
 f32 CPropertyDataFloat::blendEased(f32 from, f32 to, f32 t, u32 easing)
 {
     return core::EasingTable::evaluate(easing, t, from, to - from);
@@ -257,11 +249,6 @@ bool CPropertyDataColorf::interpolate(const IPropertyData* target, IPropertyData
     return true;
 }
 
-video::SColorf CPropertyDataColorf::blend(const video::SColorf& from, const video::SColorf& to, f32 t)
-{
-    return video::SColorf(lerp(from.r, to.r, t), lerp(from.g, to.g, t), lerp(from.b, to.b, t), lerp(from.a, to.a, t));
-}
-
 // ---------------------------------------------------------------------------
 // vector2d
 
@@ -298,11 +285,6 @@ bool CPropertyDataVector2d::interpolate(const IPropertyData* target, IPropertyDa
     static_cast<CPropertyDataVector2d*>(out)->value =
         blend(value, static_cast<const CPropertyDataVector2d*>(target)->value, t);
     return true;
-}
-
-core::vector2df CPropertyDataVector2d::blend(const core::vector2df& from, const core::vector2df& to, f32 t)
-{
-    return core::vector2df(lerp(from.x, to.x, t), lerp(from.y, to.y, t));
 }
 
 core::vector2df CPropertyDataVector2d::blendEased(const core::vector2df& from, const core::vector2df& to, f32 t,
@@ -365,11 +347,6 @@ bool CPropertyDataVector3d::interpolate(const IPropertyData* target, IPropertyDa
     return true;
 }
 
-core::vector3df CPropertyDataVector3d::blend(const core::vector3df& from, const core::vector3df& to, f32 t)
-{
-    return core::vector3df(lerp(from.x, to.x, t), lerp(from.y, to.y, t), lerp(from.z, to.z, t));
-}
-
 core::vector3df CPropertyDataVector3d::blendEased(const core::vector3df& from, const core::vector3df& to, f32 t,
                                                   u32 easing)
 {
@@ -427,8 +404,8 @@ bool CPropertyDataRect::interpolate(const IPropertyData* target, IPropertyData* 
         return false;
     const core::rectf& to = static_cast<const CPropertyDataRect*>(target)->value;
     static_cast<CPropertyDataRect*>(out)->value =
-        core::rectf(lerp(value.upperLeft.x, to.upperLeft.x, t), lerp(value.upperLeft.y, to.upperLeft.y, t),
-                    lerp(value.lowerRight.x, to.lowerRight.x, t), lerp(value.lowerRight.y, to.lowerRight.y, t));
+        core::rectf(lerpValue(value.upperLeft.x, to.upperLeft.x, t), lerpValue(value.upperLeft.y, to.upperLeft.y, t),
+                    lerpValue(value.lowerRight.x, to.lowerRight.x, t), lerpValue(value.lowerRight.y, to.lowerRight.y, t));
     return true;
 }
 

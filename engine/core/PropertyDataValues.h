@@ -14,6 +14,10 @@
 
 namespace ketra
 {
+// a + (b - a) * t in single precision: what every linear blend of the value
+// classes writes.
+inline f32 lerpValue(f32 a, f32 b, f32 t) { return a + (b - a) * t; }
+
 class CPropertyDataInt : public IPropertyData
 {
     KETRA_TYPE_IDENTITY(EPT_INT, IPropertyData, "int", "CPropertyDataInt")
@@ -74,7 +78,7 @@ public:
 
     // What interpolate and interpolateEased write into their out value
     // (the curve index being 1..30), for callers that keep plain values.
-    static f32 blend(f32 from, f32 to, f32 t);
+    static f32 blend(f32 from, f32 to, f32 t) { return lerpValue(from, to, t); }
     static f32 blendEased(f32 from, f32 to, f32 t, u32 easing);
 
     f32 value;
@@ -119,7 +123,11 @@ public:
     bool interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const override;
 
     // What interpolate writes into its out value (eased ones too).
-    static video::SColorf blend(const video::SColorf& from, const video::SColorf& to, f32 t);
+    static video::SColorf blend(const video::SColorf& from, const video::SColorf& to, f32 t)
+    {
+        return video::SColorf(lerpValue(from.r, to.r, t), lerpValue(from.g, to.g, t), lerpValue(from.b, to.b, t),
+                              lerpValue(from.a, to.a, t));
+    }
 
     video::SColorf value;
 };
@@ -146,7 +154,10 @@ public:
 
     // What interpolate and interpolateEased write into their out value
     // (the curve index being 1..30), for callers that keep plain values.
-    static core::vector2df blend(const core::vector2df& from, const core::vector2df& to, f32 t);
+    static core::vector2df blend(const core::vector2df& from, const core::vector2df& to, f32 t)
+    {
+        return core::vector2df(lerpValue(from.x, to.x, t), lerpValue(from.y, to.y, t));
+    }
     static core::vector2df blendEased(const core::vector2df& from, const core::vector2df& to, f32 t, u32 easing);
 
     core::vector2df value;
@@ -173,7 +184,10 @@ public:
 
     // What interpolate and interpolateEased write into their out value
     // (the curve index being 1..30), for callers that keep plain values.
-    static core::vector3df blend(const core::vector3df& from, const core::vector3df& to, f32 t);
+    static core::vector3df blend(const core::vector3df& from, const core::vector3df& to, f32 t)
+    {
+        return core::vector3df(lerpValue(from.x, to.x, t), lerpValue(from.y, to.y, t), lerpValue(from.z, to.z, t));
+    }
     static core::vector3df blendEased(const core::vector3df& from, const core::vector3df& to, f32 t, u32 easing);
 
     core::vector3df value;

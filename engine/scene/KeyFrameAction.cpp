@@ -208,7 +208,7 @@ void CKeyFrameAction::interpolate(s32 k, u32 ms)
     const f32 s = static_cast<f32>(elapsed) / static_cast<f32>(timing.t);
     const SKeyFrame& from = m_keyFrames[static_cast<u32>(k)];
     const SKeyFrame& next = m_keyFrames[static_cast<u32>(k + 1)];
-    if (prepareTracks())
+    if (tracksReady() || prepareTracks())
         for (u32 p = 0; p < m_tracks.size(); ++p)
             __builtin_prefetch(m_tracks[p].out, 1);
     const u32 properties = m_properties->getCount();
@@ -246,7 +246,8 @@ void CKeyFrameAction::interpolateValues(const SKeyFrame& from, const SKeyFrame& 
         setNodeValue(p);
 }
 
-void CKeyFrameAction::interpolateTrack(const STrack& track, s32 k, s32 easing, f32 s)
+// Kept in the loop of interpolate, which is what every step runs.
+[[gnu::always_inline]] inline void CKeyFrameAction::interpolateTrack(const STrack& track, s32 k, s32 easing, f32 s)
 {
     // The same arithmetic as the value classes' interpolate and
     // interpolateEased (colours have no eased form: they go linearly).
@@ -507,7 +508,12 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     grab();
     const s32 before = m_frameIndex;
     m_timeInFrame += m_speed * static_cast<f32>(elapsedMs);
-    const bool looped = advance(m_frameIndex, m_timeInFrame);
+    // Most steps stay inside their segment: the key frames are walked only
+    // once the next one's time has come (advance stops at once otherwise).
+    bool looped = false;
+    const u32 following = static_cast<u32>(m_frameIndex + 1);
+    if (following < m_timings.size() && !(static_cast<f32>(m_timings[following].t) > m_timeInFrame))
+        looped = advance(m_frameIndex, m_timeInFrame);
     bool result = true;
     const u32 next = static_cast<u32>(m_frameIndex + 1);
     if (next < m_timings.size())
