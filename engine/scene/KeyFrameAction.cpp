@@ -322,7 +322,7 @@ void CKeyFrameAction::storeKeyValue(const STrack& track, const u32* words)
     }
 }
 
-void CKeyFrameAction::setTrackValue(const STrack& track)
+[[gnu::always_inline]] inline void CKeyFrameAction::setTrackValue(const STrack& track)
 {
     if (!track.setter)
         return;
