@@ -5,7 +5,8 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KETRA_TEST_BUILD:-$ROOT/build-test}"
-JOBS="$(nproc)"
+# KETRA_JOBS limits the build and test jobs on a shared machine.
+JOBS="${KETRA_JOBS:-$(nproc)}"
 
 bash "$ROOT/scripts/install-deps.sh"
 
