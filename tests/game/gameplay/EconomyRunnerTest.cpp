@@ -538,6 +538,44 @@ expect pickups.0.unclaimed == true
     }
 }
 
+// A harvester hit by an enemy on his way or at work gives his place and his
+// marker back: he brings nothing home, and the field takes three workers
+// again.
+TEST_F(EconomyRunnerTest, HarvesterHitByAnEnemyGivesHisPlaceBack)
+{
+    for (const char* walk : {"tick 30 x3\nexpect walkers.0.state == GoingOut\n",
+                             "tick 30 x60\nexpect walkers.0.state == Working\n"})
+    {
+        CLevelRunner runner(options());
+        ASSERT_TRUE(started(runner));
+        ASSERT_EQ(play(runner, std::string("start\norder harvest 2field 0\n") + walk +
+                                   "expect fields.0.marked == 1\nexpect fields.0.placed == 1\n"),
+                  "")
+            << walk;
+        game::GObjectCastleNode* castle = runner.getScene()->getCastle();
+        ASSERT_EQ(castle->getFieldWorkers().size(), 1u);
+        game::GCastlePeopleNode* walker = castle->getFieldWorkers()[0];
+        castle->onWorkerHit(walker);
+        EXPECT_TRUE(walker->fled);
+        EXPECT_EQ(play(runner, R"(
+expect walkers.0.state == GoingHome
+expect fields.0.marked == 0
+expect fields.0.placed == 0
+wait 20000 workersAtHome == 1
+expect stock.food == 0
+expect fields.0.stage == 0
+order harvest 2field 0
+order harvest 2field 0
+order harvest 2field 0
+expect orders.length == 3
+tick 30
+expect fields.0.marked == 3
+)"),
+                  "")
+            << walk;
+    }
+}
+
 TEST_F(EconomyRunnerTest, PressesAloneHarvestTheFoodTheObjectiveAsks)
 {
     CLevelRunner runner(options());
