@@ -650,7 +650,7 @@ void GObjectCastleNode::leaveField(GCastlePeopleNode* walker)
         return;
     field->leaveWorkPlace();
     if (walker->orderKind == RK_WOOD)
-        field->showChopEffect(walker->getPathOffset(), false);
+        field->showChopEffect(walker->getTargetOffset(), false);
 }
 
 void GObjectCastleNode::walkHome(GCastlePeopleNode* walker)
@@ -1028,7 +1028,7 @@ void GObjectCastleNode::stepFieldJob(GCastlePeopleNode* walker)
                 walker->setAnimationPrefix(core::stringc("chop_"));
             else if (walker->orderKind == RK_WOOD)
             {
-                field->showChopEffect(walker->getPathOffset(), true);
+                field->showChopEffect(walker->getTargetOffset(), true);
                 walker->setAnimationPrefix(core::stringc("chop_"));
             }
             else

@@ -576,6 +576,57 @@ expect fields.0.marked == 3
     }
 }
 
+// Two woodcutters at a grove: each one's chips fly at his own work place
+// from the moment he starts, and stop at once when he is called off (sent
+// home, or hit by an enemy).
+TEST_F(EconomyRunnerTest, WoodcuttersChipsFlyAtTheirOwnWorkPlaces)
+{
+    SRunnerOptions withLooks = options();
+    withLooks.templateFile = "scenes/TemplateCollection.kscn";
+    CLevelRunner runner(withLooks);
+    ASSERT_TRUE(started(runner));
+    // The wood pile in front of the grove goes first: it blocks the way.
+    ASSERT_EQ(play(runner, "start\nworkers 2\norder pickup 4wood 2\nwait 20000 stock.wood == 3\n"
+                           "order harvest 5grove 2\norder harvest 5grove 2\ntick 30 x2\n"),
+              "");
+    game::GGamePlayScene* level = runner.getScene();
+    game::GObjectCastleNode* castle = level->getCastle();
+    game::GFieldNode* grove = nullptr;
+    for (game::GFieldNode* field : level->getFields())
+        if (field->getName() == core::NameId("5grove"))
+            grove = field;
+    ASSERT_NE(grove, nullptr);
+    ASSERT_NE(grove->getTemplateRoot(), nullptr);
+    scene::CBaseNode* splitters = grove->getTemplateRoot()->findChild(core::NameId("splitters"), 1);
+    ASSERT_NE(splitters, nullptr);
+    ASSERT_EQ(castle->getFieldWorkers().size(), 2u);
+    const game::GCastlePeopleNode* walkers[2] = {castle->getFieldWorkers()[0], castle->getFieldWorkers()[1]};
+    // The first one dispatched stands at the grove's first work place, the
+    // second at its second.
+    const char* chipsAt[2] = {"1", "2"};
+    bool done[2] = {false, false};
+    for (unsigned spent = 0; spent < 20000 && !(done[0] && done[1]); spent += 15)
+    {
+        runner.tick(15);
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* walker = const_cast<game::GCastlePeopleNode*>(walkers[i]);
+            if (done[i] || walker->state != game::WS_WORKING)
+                continue;
+            done[i] = true;
+            scene::CBaseNode* chips = splitters->findChild(core::NameId(chipsAt[i]), 1);
+            ASSERT_NE(chips, nullptr);
+            EXPECT_TRUE(chips->isVisible()) << "chips " << chipsAt[i] << " on arrival";
+            if (i == 0)
+                castle->sendWorkerHome(walker);
+            else
+                castle->onWorkerHit(walker);
+            EXPECT_FALSE(chips->isVisible()) << "chips " << chipsAt[i] << " once called off";
+        }
+    }
+    EXPECT_TRUE(done[0] && done[1]);
+}
+
 TEST_F(EconomyRunnerTest, PressesAloneHarvestTheFoodTheObjectiveAsks)
 {
     CLevelRunner runner(options());
