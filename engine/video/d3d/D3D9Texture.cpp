@@ -214,9 +214,13 @@ CD3D9Texture::CD3D9Texture(CD3D9Driver* driver, const core::dimension2di& size, 
     m_isRenderTarget = true;
     m_sourceSize = size;
     m_textureSize = optimalSize(size);
+    if (driver->getVersion() == 8)
+    {
+        createVersion8RenderTarget();
+        return;
+    }
     EFormat d3dFormat;
-    // Version 8 render targets take the screen's format.
-    if (format == ECF_UNKNOWN || driver->getVersion() == 8)
+    if (format == ECF_UNKNOWN)
     {
         m_colorFormat = driver->getColorFormat();
         d3dFormat = driver->getBackBufferFormat();
@@ -241,6 +245,34 @@ CD3D9Texture::CD3D9Texture(CD3D9Driver* driver, const core::dimension2di& size, 
         logLine("Could not create render target texture: Out of Memory", LOG_INFO);
     else
         logLine("Could not create render target texture", LOG_INFO);
+}
+
+void CD3D9Texture::createVersion8RenderTarget()
+{
+    // Whatever format was asked for, the target takes the back buffer's.
+    ISurface* backBuffer = nullptr;
+    SSurfaceDesc desc;
+    const bool found = !failed(m_device->getBackBuffer(0, 0, BACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer;
+    if (found)
+    {
+        backBuffer->getDesc(&desc);
+        backBuffer->release();
+    }
+    if (!found || desc.format == FMT_UNKNOWN)
+    {
+        logLine("Could not create RenderTarget texture: could not get BackBuffer.", LOG_WARNING);
+        return;
+    }
+    const EFormat d3dFormat = desc.format == FMT_X8R8G8B8 ? FMT_A8R8G8B8 : desc.format;
+    if (failed(m_device->createTexture(static_cast<u32>(m_textureSize.width), static_cast<u32>(m_textureSize.height), 1,
+                                       USAGE_RENDERTARGET, d3dFormat, POOL_DEFAULT, &m_texture)))
+    {
+        m_texture = nullptr;
+        logLine("Could not create render target texture", LOG_INFO);
+        return;
+    }
+    m_colorFormat = CD3D9Driver::fromD3DFormat(d3dFormat);
+    m_pitch = static_cast<u32>(m_textureSize.width) * getFormatBytes(d3dFormat);
 }
 
 CD3D9Texture::~CD3D9Texture()

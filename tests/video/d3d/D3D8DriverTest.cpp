@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/core/RefPtr.h"
 #include "engine/video/ImageBuffer.h"
@@ -250,4 +252,51 @@ TEST(D3D8Driver, OneBitAlphaMipLevelsNeedAllFourPixelsOpaque)
         ASSERT_EQ(levels->getLevelCount(), 2u);
         EXPECT_EQ(*reinterpret_cast<const u16*>(levels->level(1)->pixels()), c.below) << std::hex << c.pixels[3];
     }
+}
+
+// A render target takes the back buffer's format whatever format it is
+// asked for; without a back buffer none is made.
+TEST(D3D8Driver, RenderTargetsTakeTheBackBuffersFormat)
+{
+    struct Case
+    {
+        d3dl::EFormat backBuffer;
+        EColorFormat asked;
+        const char* created;
+        EColorFormat colorFormat;
+        u32 pitch;
+    };
+    const Case cases[] = {
+        {d3dl::FMT_X8R8G8B8, ECF_R5G6B5, "createTexture(64, 32, 1, 1, A8R8G8B8, 0)", ECF_A8R8G8B8, 256},
+        {d3dl::FMT_A8R8G8B8, ECF_A1R5G5B5, "createTexture(64, 32, 1, 1, A8R8G8B8, 0)", ECF_A8R8G8B8, 256},
+        {d3dl::FMT_R5G6B5, ECF_A8R8G8B8, "createTexture(64, 32, 1, 1, R5G6B5, 0)", ECF_R5G6B5, 128},
+    };
+    for (const Case& c : cases)
+    {
+        recorder().reset();
+        recorder().config.backBufferFormat = c.backBuffer;
+        SCreated created = createD3D8();
+        ASSERT_NE(created.driver.get(), nullptr) << created.log;
+        recorder().clearCalls();
+        auto target = core::adopt<ITexture>(created.driver->addRenderTargetTexture(core::dimension2di(64, 32), c.asked));
+        ASSERT_NE(target.get(), nullptr);
+        EXPECT_TRUE(recorder().contains("getBackBuffer(0, 0)"));
+        EXPECT_EQ(recorder().callsStartingWith("createTexture"), std::vector<std::string>{c.created});
+        EXPECT_EQ(target->getColorFormat(), c.colorFormat);
+        EXPECT_EQ(target->getPitch(), c.pitch);
+    }
+
+    recorder().reset();
+    SCreated created = createD3D8();
+    ASSERT_NE(created.driver.get(), nullptr) << created.log;
+    recorder().clearCalls();
+    recorder().failCall("getBackBuffer", d3dl::E_FAILED);
+    testing::internal::CaptureStdout();
+    ITexture* target = created.driver->addRenderTargetTexture(core::dimension2di(64, 32), ECF_A8R8G8B8);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(target, nullptr);
+    EXPECT_TRUE(has(log, "WRN: Could not create RenderTarget texture: could not get BackBuffer.")) << log;
+    EXPECT_TRUE(recorder().callsStartingWith("createTexture").empty());
+    created.driver = nullptr;
+    EXPECT_EQ(recorder().liveObjects(), 0);
 }
