@@ -593,6 +593,31 @@ TEST_F(CombatRunnerTest, WarriorSentToAnEnemyThatDiesOnHisWayGoesBackToPatrol)
     }
 }
 
+// While the build menu is open the warriors, like the enemies, take no
+// presses; closing it gives them back, however often input was switched off.
+TEST_F(CombatRunnerTest, WarriorsFollowTheLevelInputSwitch)
+{
+    auto data = combatData();
+    CLevelRunner runner(options(data));
+    ASSERT_TRUE(started(runner));
+    ASSERT_EQ(play(runner, "start\nadd_warrior\nadd_warrior\nenemy 0 ogre"), "");
+    game::GGamePlayScene* level = runner.getScene();
+    const auto& list = warriors(runner)->getWarriors();
+    ASSERT_EQ(list.size(), 2u);
+    auto unitsHittable = [&](bool expected) {
+        for (game::GWarriorNode* warrior : list)
+            EXPECT_EQ(warrior->canBeHit(), expected) << warrior->getName().getText().c_str();
+        EXPECT_EQ(enemy(runner, 0)->canBeHit(), expected);
+    };
+    unitsHittable(true);
+    ASSERT_EQ(play(runner, "press 6buildplace\nexpect selected == 6buildplace"), "");
+    unitsHittable(false);
+    level->setObjectsEnabled(false);
+    unitsHittable(false);
+    level->setObjectsEnabled(true);
+    unitsHittable(true);
+}
+
 TEST_F(CombatRunnerTest, PressOnABirdmanOnlyShowsTheRefusal)
 {
     auto data = combatData();
