@@ -151,6 +151,8 @@ const std::vector<SDataBinding> kBindings = {
     {B::NODE, "scenes/Interface.kscn", "gold_icon/star", ""},
     {B::NODE, "scenes/Interface.kscn", "wood_icon/star", ""},
     {B::NODE, "scenes/Interface.kscn", "arrow_top", ""},
+    {B::NODE, "scenes/Interface.kscn", "arrow_top/img", "SpriteNode"},
+    {B::ATLAS_REGION, "atlasCollection/atlasCollectionBuildings.xml", "hint_arrow", nullptr},
     {B::NODE, "scenes/Scene1.kscn", "Scene/castle/0castle/workers", ""},
     {B::NODE, "scenes/Scene1.kscn", "Scene/castle/0castle/workers_count_text", "TextNode"},
     {B::NODE, "scenes/Interface.kscn", "timing_gold", "SpriteNode"},
