@@ -135,7 +135,15 @@ scene::CBaseNode* findPath(scene::CBaseNode* root, const std::string& path)
         size_t end = path.find('/', begin);
         if (end == std::string::npos)
             end = path.size();
-        node = node->findChild(core::NameId(path.substr(begin, end - begin).c_str()), -1);
+        const core::NameId name(path.substr(begin, end - begin).c_str());
+        scene::CBaseNode* found = node->findChild(name, -1);
+        // A part of a control's look ("5/num1", the digit of the tower on
+        // point 5) is found in its template.
+        if (!found)
+            if (auto* control = scene::nodeCast<scene::CControlNode>(node))
+                if (scene::CControlNode* look = control->getTemplateRoot())
+                    found = look->findChild(name, -1);
+        node = found;
         begin = end + 1;
     }
     return node;
