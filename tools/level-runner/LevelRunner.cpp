@@ -441,15 +441,16 @@ std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) co
     if (const std::string why = pressBlocker(control, shown); !why.empty())
         return why;
     shown->updateAbsoluteTransformation();
-    // The area a person aims at: the look of a level node, else the node,
-    // else the pictures of its template.
+    // The area a person aims at: the look of a level node, else the node;
+    // and the pictures of its template, which may lie beside the node's own
+    // area (a lair's picture stands above its point, a unit's above its feet).
     std::vector<scene::CBaseNode*> areas;
     int middleX = 0, middleY = 0;
     scene::CBaseNode* area = control;
     pointAt(control, middleX, middleY, &area);
     if (area->getBounds().x > 0 && area->getBounds().y > 0)
         areas.push_back(area);
-    else if (scene::CControlNode* root = control->getTemplateRoot())
+    if (scene::CControlNode* root = control->getTemplateRoot())
     {
         std::vector<scene::CBaseNode*> open{root};
         while (!open.empty())
