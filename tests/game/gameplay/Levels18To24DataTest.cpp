@@ -57,9 +57,9 @@ const SLevelNeeds kNeeds[] = {
     {20, 5, {}, {0, 1}, -1, -1, 0, 5, 0, -1,
      {{{"tutorial", "ship"}, {"stop1", "work1", "stop2", "work2", "stop3", "work3", "stop4", "work4"}}},
      {"Dialog20_1", "Dialog20_4", "Level20Title", "Obj20_1", "Obj20_2"},
-     "press_object 0\nwait 40000 objects.0.active == false\npress_object 2\nwait 40000 objects.2.active == false\n"
-     "stock food 20\npress_object 3\nwait 60000 objects.3.active == false\npress_object 4\n"
-     "wait 60000 objects.4.active == false\nwait 1000 end.mayEnd == true\nstock food 20\nwait 20000 end.started == true\n"},
+     "press_object 4\nwait 60000 objects.4.active == false\npress_object 0\nwait 40000 objects.0.active == false\n"
+     "stock food 20\npress_object 2\nwait 40000 objects.2.active == false\nstock food 20\npress_object 3\n"
+     "wait 60000 objects.3.active == false\nwait 20000 end.mayEnd == true\nwait 20000 end.started == true\n"},
     {21, 7, {}, {}, -1, -1, 3, 5, 4, -1, {},
      {"Dialog21_1", "Dialog21_4", "Level21Title", "Obj21_1", "Obj21_2"},
      "press_object 0\nwait 40000 objects.0.active == false\nwait 1000 enemyCount == 1\n"
