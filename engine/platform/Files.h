@@ -19,6 +19,8 @@ std::string toSystemPath(const char* path);
 void ignoreFileSizeLimitSignal();
 
 // Opens a file with a C stdio mode ("rb", "wb", "ab" ...); null on failure.
+// A file opened for reading only must be a regular file: a pipe, a device
+// or a folder under the name is not opened (and never waited on).
 std::FILE* openFile(const char* path, const char* mode);
 
 bool removeFile(const char* path);

@@ -4,8 +4,12 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <future>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -334,6 +338,31 @@ TEST_F(ProfileTest, UnfinishedSavesAreRemovedAtStartAndNothingElse)
     EXPECT_TRUE(std::filesystem::exists(path("user/profile.dat.tmp-New123")));
     EXPECT_TRUE(std::filesystem::exists(path("user/profile.dat")));
     EXPECT_TRUE(std::filesystem::exists(path("shared/profile.dat")));
+}
+
+// A pipe or a device named "profile.dat" is no profile: the start does not
+// wait on it.  Should the load hang anyway, a writer releases it so that the
+// test ends and fails.
+TEST_F(ProfileTest, NonRegularProfileFilesDoNotHoldTheStart)
+{
+    ASSERT_EQ(mkfifo(path("user/profile.dat").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(path("shared/profile.dat").c_str(), 0600), 0);
+    auto manager = core::adopt<CProfileManager>(makeManager(kKey));
+    std::promise<void> loaded;
+    std::future<void> done = loaded.get_future();
+    std::thread loader([&] {
+        manager->loadProfiles();
+        loaded.set_value();
+    });
+    const bool finished = done.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        for (const char* name : {"user/profile.dat", "shared/profile.dat"})
+            if (const int fd = open(path(name).c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                close(fd);
+    loader.join();
+    ASSERT_TRUE(finished) << "the load waited on a pipe";
+    EXPECT_EQ(manager->getProfileCount(), 0u);
+    EXPECT_NE(manager->getUserFileState(), CProfileManager::FILE_VALID);
 }
 
 TEST_F(ProfileTest, PlayersDefaultsAndTheActivePlayer)
