@@ -1,5 +1,6 @@
 #include "engine/io/ProfileManager.h"
 
+#include <cstring>
 #include <string>
 
 #include "engine/core/Logger.h"
@@ -13,6 +14,7 @@
 #include "engine/core/XmlWriter.h"
 #include "engine/core/RefPtr.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/platform/Files.h"
 
 namespace ketra
 {
@@ -331,13 +333,46 @@ void CProfileManager::keepAside(const core::stringw& path, SFileRecord& record)
     CLogger::getInstance()->log(line, LOG_ERROR);
 }
 
+void CProfileManager::noteUnopenedFile(const core::stringw& path, SFileRecord& record)
+{
+    record.state = FILE_MISSING;
+    if (path.isEmpty())
+        return;
+    const platform::PathInfo info = platform::inspectPath(core::wideToUtf8(path).c_str());
+    core::stringc reason;
+    switch (info.kind)
+    {
+    case platform::PathInfo::Missing:
+    case platform::PathInfo::DanglingLink:
+        return;
+    case platform::PathInfo::RegularFile:
+        reason = info.readError ? std::strerror(info.readError) : "it does not open";
+        break;
+    case platform::PathInfo::Folder:
+        reason = "it is a folder";
+        break;
+    case platform::PathInfo::OtherFile:
+        reason = "it is not a regular file";
+        break;
+    }
+    record.state = FILE_UNREADABLE;
+    record.saveBlocked = true;
+    core::stringw line(u"Profile file ");
+    line += path;
+    line += u" cannot be read (";
+    line += core::stringw(reason);
+    line += u"); it is left as it is and nothing will be saved over it.";
+    CLogger::getInstance()->log(line, LOG_ERROR);
+}
+
 io::IReadFile* CProfileManager::readProfileFile(const core::stringw& path, SFileRecord& record)
 {
+    record.saveBlocked = false;
     const auto file =
         core::adopt((m_fileSystem && !path.isEmpty()) ? m_fileSystem->createAndOpenFile(path) : nullptr);
     if (!file)
     {
-        record.state = FILE_MISSING;
+        noteUnopenedFile(path, record);
         return nullptr;
     }
     const s32 size = file->getSize();
@@ -384,7 +419,8 @@ bool CProfileManager::writeProfileFile(const core::stringw& path, bool shared, S
     if (path.isEmpty())
         reason = u"no folder for profiles";
     else if (record.saveBlocked)
-        reason = u"the damaged file there could not be kept aside";
+        reason = record.state == FILE_UNREADABLE ? u"the file there cannot be read and is kept as it is"
+                                                 : u"the damaged file there could not be kept aside";
     else
     {
         const auto document = core::adopt(newMemoryFile());

@@ -99,6 +99,36 @@ bool isFolder(const char* path)
     return ::stat(toSystemPath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+PathInfo inspectPath(const char* path)
+{
+    PathInfo info;
+    if (!path || !*path)
+        return info;
+    const std::string p = toSystemPath(path);
+    struct stat target;
+    if (::stat(p.c_str(), &target) != 0)
+    {
+        struct stat link;
+        if (::lstat(p.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            info.kind = PathInfo::DanglingLink;
+        return info;
+    }
+    if (S_ISDIR(target.st_mode))
+        info.kind = PathInfo::Folder;
+    else if (!S_ISREG(target.st_mode))
+        info.kind = PathInfo::OtherFile;
+    else
+    {
+        info.kind = PathInfo::RegularFile;
+        const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            info.readError = errno;
+        else
+            ::close(fd);
+    }
+    return info;
+}
+
 MakeFolderResult makeFolder(const char* path)
 {
     if (!path || !*path)

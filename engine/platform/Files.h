@@ -30,6 +30,25 @@ bool renameFile(const char* oldPath, const char* newPath);
 bool pathExists(const char* path);
 bool isFolder(const char* path);
 
+// What lies under a path, to tell a missing file from one that is there but
+// cannot be read.  Links are followed; one that leads nowhere is told apart.
+struct PathInfo
+{
+    enum Kind
+    {
+        Missing,
+        DanglingLink,
+        RegularFile,
+        Folder,
+        OtherFile, // a pipe, a device, a socket
+    };
+    Kind kind = Missing;
+    // For a regular file: the system's error when it is opened for reading
+    // (0 when it opens).
+    int readError = 0;
+};
+PathInfo inspectPath(const char* path);
+
 enum class MakeFolderResult
 {
     Created,

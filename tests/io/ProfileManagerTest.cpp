@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -363,6 +364,97 @@ TEST_F(ProfileTest, NonRegularProfileFilesDoNotHoldTheStart)
     ASSERT_TRUE(finished) << "the load waited on a pipe";
     EXPECT_EQ(manager->getProfileCount(), 0u);
     EXPECT_NE(manager->getUserFileState(), CProfileManager::FILE_VALID);
+}
+
+// A profile file the player's user may not read is no missing file: it is
+// reported and no save replaces it.  Root reads any file whatever its mode,
+// so as root the game runs in a child process as the user "nobody".
+TEST_F(ProfileTest, AFileTheUserMayNotReadIsNeverWrittenOver)
+{
+    auto writer = core::adopt<CProfileManager>(makeManager(kKey));
+    writer->addProfile(stringw(u"Anna"));
+    ASSERT_TRUE(writer->saveUserProfiles());
+    writer.reset();
+    const std::string saved = readBytes("user/profile.dat");
+    std::filesystem::permissions(path("user/profile.dat"), std::filesystem::perms::none);
+    constexpr uid_t kNobody = 65534;
+    const bool asRoot = geteuid() == 0;
+    if (asRoot)
+        for (const char* name : {"user", "user/profile.dat", "shared"})
+            ASSERT_EQ(chown(path(name).c_str(), kNobody, kNobody), 0) << name;
+
+    const std::string console = path("child-console.txt");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (!std::freopen(console.c_str(), "w", stdout))
+            _exit(10);
+        if (asRoot && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(11);
+        if (access(path("user").c_str(), X_OK) != 0)
+            _exit(20);
+        auto manager = core::adopt<CProfileManager>(makeManager(kKey));
+        manager->loadProfiles();
+        if (manager->getUserFileState() != CProfileManager::FILE_UNREADABLE)
+            _exit(12);
+        manager->addProfile(stringw(u"New"));
+        if (manager->saveUserProfiles())
+            _exit(13);
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string said = readBytes("child-console.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    if (WEXITSTATUS(status) == 20)
+        GTEST_SKIP() << "the user \"nobody\" cannot reach the test folder";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+
+    EXPECT_NE(said.find("ERR: Profile file "), std::string::npos) << said;
+    EXPECT_NE(said.find("profile.dat cannot be read (Permission denied); it is left as it is and nothing will be "
+                        "saved over it."),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find(": fail (the file there cannot be read and is kept as it is)"), std::string::npos) << said;
+    EXPECT_EQ(std::filesystem::status(path("user/profile.dat")).permissions(), std::filesystem::perms::none);
+    std::filesystem::permissions(path("user/profile.dat"), std::filesystem::perms::owner_read);
+    EXPECT_EQ(readBytes("user/profile.dat"), saved);
+}
+
+// Whatever is there under the name and is no regular file stays as it is.
+TEST_F(ProfileTest, ThingsThatAreNoFilesAreNeverWrittenOver)
+{
+    struct SCase
+    {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::filesystem::file_type type;
+    };
+    const SCase cases[] = {
+        {"a pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         std::filesystem::file_type::fifo},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         std::filesystem::file_type::directory},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path("user/profile.dat"));
+        c.make(path("user/profile.dat"));
+        auto manager = core::adopt<CProfileManager>(makeManager(kKey));
+        testing::internal::CaptureStdout();
+        manager->loadUserProfiles();
+        manager->addProfile(stringw(u"New"));
+        const bool saved = manager->saveUserProfiles();
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(manager->getUserFileState(), CProfileManager::FILE_UNREADABLE);
+        EXPECT_NE(said.find("profile.dat cannot be read (it is"), std::string::npos) << said;
+        EXPECT_EQ(std::filesystem::symlink_status(path("user/profile.dat")).type(), c.type);
+    }
 }
 
 TEST_F(ProfileTest, PlayersDefaultsAndTheActivePlayer)
