@@ -238,11 +238,24 @@ bool CProfileManager::isProfilesDocument(io::IReadFile* document)
     document->seek(0);
     if (!reader)
         return false;
-    bool found = false;
+    // The "Profiles" element must be there and end: a document cut short
+    // (or damaged past its start) is no profile file, however much of it
+    // still reads.
+    bool opened = false;
     const core::stringw profiles(u"Profiles");
-    while (!found && reader->read())
-        found = reader->getNodeType() == io::EXN_ELEMENT && reader->getNodeName() == profiles;
-    return found;
+    while (reader->read())
+    {
+        const io::XmlNodeType type = reader->getNodeType();
+        if (reader->getNodeName() != profiles)
+            continue;
+        if (type == io::EXN_ELEMENT && reader->isEmptyElement())
+            return true;
+        if (type == io::EXN_ELEMENT)
+            opened = true;
+        else if (type == io::EXN_ELEMENT_END && opened)
+            return true;
+    }
+    return false;
 }
 
 bool CProfileManager::readUserDocument(io::IReadFile* document)

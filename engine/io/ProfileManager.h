@@ -123,7 +123,7 @@ public:
     bool writeUserDocument(io::IWriteFile* document) const;
     bool writeSharedDocument(io::IWriteFile* document) const;
 
-    // Whether a document holds a "Profiles" element.
+    // Whether a document holds a whole "Profiles" element (opened and ended).
     static bool isProfilesDocument(io::IReadFile* document);
 
 private:

@@ -202,6 +202,46 @@ TEST_F(ProfileTest, DamagedFileIsKeptAsideAndReported)
     EXPECT_EQ(readBytes("user/profile.dat.bad.2"), "this is not XML at all");
 }
 
+// A plain profile file (written without a key) that was damaged is kept
+// aside like an enciphered one, whether a key is set or not, before any save
+// can replace it.
+TEST_F(ProfileTest, DamagedPlainFileIsKeptAside)
+{
+    auto writer = core::adopt<CProfileManager>(makeManager(""));
+    writer->addProfile(stringw(u"Anna"));
+    writer->addProfile(stringw(u"Bert"));
+    ASSERT_TRUE(writer->saveUserProfiles());
+    writer.reset();
+    const std::string plain = readBytes("user/profile.dat");
+    ASSERT_GT(plain.size(), 200u);
+
+    struct SDamage
+    {
+        const char* what;
+        std::string bytes;
+    };
+    const SDamage damages[] = {
+        {"cut short in the middle", plain.substr(0, plain.size() / 2)},
+        {"cut short before its end tag", plain.substr(0, plain.size() - 8)},
+        {"its end overwritten", plain.substr(0, plain.size() - 40) + std::string(40, '\x7f')},
+    };
+    for (const char* key : {"", kKey})
+        for (const SDamage& damage : damages)
+        {
+            SCOPED_TRACE(std::string(damage.what) + (*key ? " (key set)" : " (no key)"));
+            for (const char* name : {"user/profile.dat.bad", "user/profile.dat"})
+                std::filesystem::remove(path(name));
+            writeBytes("user/profile.dat", damage.bytes);
+            auto manager = core::adopt<CProfileManager>(makeManager(key));
+            EXPECT_FALSE(manager->loadUserProfiles());
+            EXPECT_EQ(manager->getUserFileState(), CProfileManager::FILE_DAMAGED);
+            EXPECT_EQ(readBytes("user/profile.dat.bad"), damage.bytes);
+            manager->addProfile(stringw(u"Cleo"));
+            ASSERT_TRUE(manager->saveUserProfiles());
+            EXPECT_EQ(readBytes("user/profile.dat.bad"), damage.bytes) << "the save leaves the kept copy alone";
+        }
+}
+
 TEST_F(ProfileTest, ShortFilesReadAsEmpty)
 {
     for (const std::string& bytes : {std::string(), std::string("\xFF"), std::string("\xFF\xFE\x3C")})
