@@ -470,7 +470,7 @@ void CProfileManager::removeStaleSaves(const core::stringw& path) const
 {
     if (path.isEmpty())
         return;
-    const int removed = platform::removeStaleTemporaryFiles(core::wideToUtf8(path).c_str(), kStaleSaveSeconds);
+    const int removed = platform::removeStaleTemporaryFiles(core::wideToUtf8(path).c_str());
     if (removed > 0)
     {
         core::stringw line(u"Removed ");

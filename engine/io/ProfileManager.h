@@ -144,9 +144,8 @@ private:
     // Tells a missing file from one that is there but does not open.
     void noteUnopenedFile(const core::stringw& path, SFileRecord& record);
     // Removes the temporary files that saves killed in flight left beside the
-    // file; ones younger than kStaleSaveSeconds may be another process's save.
+    // file (a save in flight in another process keeps its own).
     void removeStaleSaves(const core::stringw& path) const;
-    static constexpr int kStaleSaveSeconds = 60;
     void clearPlayers();
 
     io::CProfileCipher m_cipher;

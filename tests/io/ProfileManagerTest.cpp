@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -349,10 +350,11 @@ TEST_F(ProfileTest, UnfinishedSavesAreRemovedAtStartAndNothingElse)
     ASSERT_TRUE(writer->saveSharedProfile());
     writer.reset();
 
-    // Left by saves killed in flight (an hour old): removed.
+    // Left by saves killed in flight, an hour or a moment ago: removed.
     const char* const stale[] = {"user/profile.dat.tmp-Ab12Cd", "user/profile.dat.tmp-000000",
                                  "shared/profile.dat.tmp-zZ9yX8"};
-    // Not ours, not a file, or too young to be sure no one is writing it: kept.
+    const char* const justLeft = "user/profile.dat.tmp-Kill99";
+    // Not ours or not a file: kept.
     const char* const kept[] = {"user/profile.dat.tmp-Ab12C",  "user/profile.dat.tmp-Ab12Cd1",
                                 "user/profile.dat.tmp-Ab-2Cd", "user/other.dat.tmp-Ab12Cd",
                                 "user/profile.dat.bad",        "user/notes.txt",
@@ -367,13 +369,20 @@ TEST_F(ProfileTest, UnfinishedSavesAreRemovedAtStartAndNothingElse)
     for (const char* name : kept)
         std::filesystem::last_write_time(path(name), anHourAgo);
     std::filesystem::last_write_time(path("user/profile.dat.tmp-Folder"), anHourAgo);
+    writeBytes(justLeft, "partial");
+    // A save in flight in another process holds its file locked: kept.
     writeBytes("user/profile.dat.tmp-New123", "being written now");
+    const int inFlight = open(path("user/profile.dat.tmp-New123").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(inFlight, 0);
+    ASSERT_EQ(flock(inFlight, LOCK_EX), 0);
 
     auto manager = core::adopt<CProfileManager>(makeManager(kKey));
     EXPECT_TRUE(manager->loadProfiles());
+    close(inFlight);
     EXPECT_EQ(manager->getProfileCount(), 1u);
     for (const char* name : stale)
         EXPECT_FALSE(std::filesystem::exists(path(name))) << name;
+    EXPECT_FALSE(std::filesystem::exists(path(justLeft))) << "no need to wait before removing it";
     for (const char* name : kept)
         EXPECT_EQ(readBytes(name), "someone else's") << name;
     EXPECT_TRUE(std::filesystem::exists(path("user/profile.dat.tmp-New123")));
