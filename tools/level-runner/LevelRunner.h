@@ -69,7 +69,9 @@ public:
 
     // Advances the level by ms in whole update steps.
     void tick(unsigned ms);
-    JsonValue dump() const;
+    // The level as JSON; with only, just the parts holding that top-level
+    // key (what "wait" and "expect" look up, each step of a wait).
+    JsonValue dump(const std::string& only = std::string()) const;
 
     GGamePlayScene* getScene() const { return m_scene; }
     // Whether the last failure was a command or press the player mode
