@@ -356,8 +356,15 @@ void CProfileManager::noteUnopenedFile(const core::stringw& path, SFileRecord& r
     switch (info.kind)
     {
     case platform::PathInfo::Missing:
-    case platform::PathInfo::DanglingLink:
         return;
+    case platform::PathInfo::DanglingLink:
+    {
+        // Read as no file; a save puts a file in the link's place.
+        core::stringw line(u"Profile file links to a file that is not there, read as none: ");
+        line += path;
+        CLogger::getInstance()->log(line, LOG_WARNING);
+        return;
+    }
     case platform::PathInfo::RegularFile:
         reason = info.readError ? std::strerror(info.readError) : "it does not open";
         break;
@@ -389,6 +396,12 @@ io::IReadFile* CProfileManager::readProfileFile(const core::stringw& path, SFile
         return nullptr;
     }
     const s32 size = file->getSize();
+    if (size == 0)
+    {
+        core::stringw line(u"Profile file is empty, it holds no profiles: ");
+        line += path;
+        CLogger::getInstance()->log(line, LOG_WARNING);
+    }
     core::ref_ptr<io::IReadFile> document;
     if (!m_cipher.hasKey())
     {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <thread>
@@ -503,6 +505,48 @@ TEST_F(ProfileTest, ThingsThatAreNoFilesAreNeverWrittenOver)
         EXPECT_EQ(manager->getUserFileState(), CProfileManager::FILE_UNREADABLE);
         EXPECT_NE(said.find("profile.dat cannot be read (it is"), std::string::npos) << said;
         EXPECT_EQ(std::filesystem::symlink_status(path("user/profile.dat")).type(), c.type);
+    }
+}
+
+// A profile file that holds nothing is said in one line each: the game
+// starts without players, and the log tells why.
+TEST_F(ProfileTest, ProfileFilesThatHoldNothingAreReported)
+{
+    struct SCase
+    {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* line;
+        CProfileManager::EFileState state;
+        bool saves;
+    };
+    const SCase cases[] = {
+        {"an empty file", [](const std::string& p) { std::ofstream(p, std::ios::binary); },
+         "WRN: Profile file is empty, it holds no profiles: ", CProfileManager::FILE_VALID, true},
+        {"a link to /dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "ERR: Profile file ", CProfileManager::FILE_UNREADABLE, false},
+        {"a link to nothing", [](const std::string& p) { std::filesystem::create_symlink(p + ".gone", p); },
+         "WRN: Profile file links to a file that is not there, read as none: ", CProfileManager::FILE_MISSING,
+         true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path("user"));
+        std::filesystem::create_directories(path("user"));
+        c.make(path("user/profile.dat"));
+        auto manager = core::adopt<CProfileManager>(makeManager(kKey));
+        testing::internal::CaptureStdout();
+        manager->loadUserProfiles();
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(manager->getProfileCount(), 0u);
+        EXPECT_EQ(manager->getUserFileState(), c.state);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(said.find(c.line), 0u) << said;
+        EXPECT_NE(said.find("profile.dat"), std::string::npos) << said;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(manager->saveUserProfiles(), c.saves);
+        testing::internal::GetCapturedStdout();
     }
 }
 
