@@ -45,11 +45,18 @@ COpenALAudioDevice::COpenALAudioDevice(const SKetraAudioParameters& parameters, 
 
 COpenALAudioDevice::~COpenALAudioDevice()
 {
+    close();
+    dropAndClear(m_link);
+}
+
+void COpenALAudioDevice::close()
+{
     // The thread's run uses this object: it must end before anything here
     // goes (the thread base would join only after this part is gone).
     stopUpdateThread();
-    m_link->device = nullptr;
-    dropAndClear(m_link);
+    // Sounds that outlive the device fall silent from here on.
+    if (m_link)
+        m_link->device = nullptr;
 
     // Another device may have made its own context current since: the ids
     // are deleted in this device's context (the same numbers name that
@@ -58,17 +65,32 @@ COpenALAudioDevice::~COpenALAudioDevice()
     const bool ownIsCurrent = m_alcContext && current == m_alcContext;
     if (m_alcContext && !ownIsCurrent)
         alcMakeContextCurrent(m_alcContext);
-    if (m_alcContext && !m_allSources.empty())
-        KETRA_AL(alDeleteSources(static_cast<ALsizei>(m_allSources.size()), m_allSources.pointer()));
-    if (m_alcContext && !m_allBuffers.empty())
-        KETRA_AL(alDeleteBuffers(static_cast<ALsizei>(m_allBuffers.size()), m_allBuffers.pointer()));
+    {
+        core::CMutexLock lock(m_sourceLock);
+        if (m_alcContext && !m_allSources.empty())
+            KETRA_AL(alDeleteSources(static_cast<ALsizei>(m_allSources.size()), m_allSources.pointer()));
+        m_allSources.clear();
+        m_freeSources.clear();
+    }
+    {
+        core::CMutexLock lock(m_bufferLock);
+        if (m_alcContext && !m_allBuffers.empty())
+            KETRA_AL(alDeleteBuffers(static_cast<ALsizei>(m_allBuffers.size()), m_allBuffers.pointer()));
+        m_allBuffers.clear();
+        m_freeBuffers.clear();
+    }
     if (m_alcContext)
     {
         alcMakeContextCurrent(ownIsCurrent ? nullptr : current);
         alcDestroyContext(m_alcContext);
+        m_alcContext = nullptr;
     }
+    m_isContextActive = false;
     if (m_alcDevice)
+    {
         alcCloseDevice(m_alcDevice);
+        m_alcDevice = nullptr;
+    }
 }
 
 void COpenALAudioDevice::stopUpdateThread()
@@ -152,7 +174,7 @@ void COpenALAudioDevice::setActive(bool active)
 {
     if (active)
     {
-        if (!alcMakeContextCurrent(m_alcContext))
+        if (!m_alcContext || !alcMakeContextCurrent(m_alcContext))
             return;
         alcProcessContext(m_alcContext);
         m_isContextActive = true;
@@ -323,6 +345,8 @@ bool COpenALAudioDevice::isStreamActive(COpenALStreamSound* stream)
 
 void COpenALAudioDevice::update()
 {
+    if (!isOpen())
+        return; // closed: nothing is played or refilled any more
     core::array<COpenALStreamSound*> streams;
     {
         // The pending entries move while lock B is held, so that a stream

@@ -48,6 +48,11 @@ public:
     // false (with a log line) when it cannot.
     bool open(COpenALDeviceOpening* opening = nullptr);
 
+    // Ends the update thread, silences every sound and lets the pools, the
+    // context and the device go, in that order; the object then answers
+    // as a device without sound.  The destructor closes too.
+    void close() override;
+
     void setActive(bool active) override;
     bool isActive() const override { return m_isContextActive; }
     ISound* createSound(io::IReadFile* file, const content::SContentRef& contentRef) override;

@@ -63,7 +63,7 @@ ISound* CSoundCue::getCurrentSound() const
 }
 
 void CSoundCue::load(io::IXmlReader* reader, content::CContentManager* contentManager,
-                     core::array<core::stringw>* soundFiles)
+                     core::array<core::stringw>* soundFiles, u32* nestedCues)
 {
     if (!reader)
         return;
@@ -100,7 +100,15 @@ void CSoundCue::load(io::IXmlReader* reader, content::CContentManager* contentMa
             const io::XmlNodeType type = reader->getNodeType();
             if (type == io::EXN_ELEMENT_END && reader->getNodeName() == core::stringw(u"SoundCue"))
                 break;
-            if (type != io::EXN_ELEMENT || reader->getNodeName() != core::stringw(u"Sound"))
+            if (type != io::EXN_ELEMENT)
+                continue;
+            if (reader->getNodeName() == core::stringw(u"SoundCue"))
+            {
+                if (nestedCues)
+                    ++*nestedCues;
+                continue;
+            }
+            if (reader->getNodeName() != core::stringw(u"Sound"))
                 continue;
             const core::stringw fileName = reader->getAttributeValue(core::stringw(u"Filename"));
             if (soundFiles && !fileName.empty())

@@ -37,9 +37,11 @@ public:
     // Reads the attributes and the "Sound" children of the "SoundCue"
     // element the reader stands on.  The names of the sound files, resolved
     // against the content manager's base directory, go to soundFiles when
-    // it is given, loaded or not.
+    // it is given, loaded or not.  Cues written inside this one are passed
+    // over (their sounds are not this cue's) and counted in nestedCues when
+    // it is given.
     void load(io::IXmlReader* reader, content::CContentManager* contentManager,
-              core::array<core::stringw>* soundFiles = nullptr);
+              core::array<core::stringw>* soundFiles = nullptr, u32* nestedCues = nullptr);
 
     // A new instance for the manager (one reference, the caller's).
     CSoundCue* createInstance(CSoundManager* manager) const;

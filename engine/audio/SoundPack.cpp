@@ -2,6 +2,7 @@
 
 #include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundManager.h"
+#include "engine/core/Logger.h"
 #include "engine/core/XmlReader.h"
 
 namespace ketra::audio
@@ -26,6 +27,7 @@ bool CSoundPack::load(io::IXmlReader* reader)
     clear();
     if (!reader)
         return false;
+    u32 nestedCues = 0;
     while (reader->read())
     {
         const io::XmlNodeType type = reader->getNodeType();
@@ -41,10 +43,21 @@ bool CSoundPack::load(io::IXmlReader* reader)
         SCueEntry entry;
         entry.name = core::NameId(narrow);
         CSoundCue* cue = new CSoundCue(entry.name);
-        cue->load(reader, getContentManager(), &entry.soundFiles);
+        cue->load(reader, getContentManager(), &entry.soundFiles, &nestedCues);
         m_cues.push_back(cue);
         m_entries.push_back(entry);
     }
+    if (nestedCues > 0)
+    {
+        core::stringw line(u"Sound pack has sound cues inside other cues, passed over: ");
+        line += getContentName();
+        line += u" (";
+        line += core::stringw(core::stringc(nestedCues));
+        line += u")";
+        logLine(line, LOG_WARNING);
+    }
+    if (m_cues.empty())
+        logLine(core::stringw(u"Sound pack holds no sound cues: ") + getContentName(), LOG_WARNING);
     return !m_cues.empty();
 }
 

@@ -37,7 +37,8 @@ public:
 
     // Reads the cues up to the end element "SoundPack" (or the end of the
     // document); their sounds come from the owning content manager.
-    // Answers whether any cue was read.
+    // Answers whether any cue was read.  A pack without cues, or with cues
+    // written inside other cues (passed over), is reported in one line.
     bool load(io::IXmlReader* reader);
 
     // Registers every cue in file order; a name already registered keeps

@@ -1,5 +1,7 @@
 #include "engine/content/BitmapFont.h"
 
+#include <cmath>
+
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
 #include "engine/core/RefPtr.h"
@@ -28,6 +30,29 @@ void logFontProblem(const c16* what, const core::stringw& fontName)
     text += fontName;
     logLine(text, LOG_WARNING);
 }
+
+// Sets numbers that are not finite to 0; false when there was one.
+bool keepFinite(f32* numbers, u32 count)
+{
+    bool finite = true;
+    for (u32 i = 0; i < count; ++i)
+        if (!std::isfinite(numbers[i]))
+        {
+            numbers[i] = 0.0f;
+            finite = false;
+        }
+    return finite;
+}
+
+void appendGlyphCount(core::stringw& line, u32 count, const c16* what)
+{
+    if (count == 0)
+        return;
+    if (line.lastChar() != u'(')
+        line += u", ";
+    line += core::stringw(core::stringc(count));
+    line += what;
+}
 } // namespace
 
 void CBitmapFont::load(io::IXmlReader* reader, u32)
@@ -42,6 +67,7 @@ void CBitmapFont::load(io::IXmlReader* reader, u32)
         return;
 
     content::CContentManager* owner = getContentManager();
+    u32 glyphsWithBadNumbers = 0;
     // The end of "Font" does not stop the reading: the document ends it.
     while (reader->read())
     {
@@ -70,8 +96,8 @@ void CBitmapFont::load(io::IXmlReader* reader, u32)
                 page->getImageTexture()->getTexture()->dropImage();
             m_pages.push_back(page);
         }
-        else if (name == u"c")
-            readGlyph(reader);
+        else if (name == u"c" && !readGlyph(reader))
+            ++glyphsWithBadNumbers;
         else if (name == u"k")
             readKerning(reader);
     }
@@ -88,9 +114,58 @@ void CBitmapFont::load(io::IXmlReader* reader, u32)
     }
     if (m_glyphs.empty())
         logFontProblem(u"Font has no glyphs: ", getContentName());
+    checkGlyphs(glyphsWithBadNumbers);
 }
 
-void CBitmapFont::readGlyph(io::IXmlReader* reader)
+void CBitmapFont::checkGlyphs(u32 glyphsWithBadNumbers)
+{
+    u32 negativePage = 0;
+    u32 missingPage = 0;
+    u32 outsidePage = 0;
+    for (u32 i = 0; i < m_glyphs.size(); ++i)
+    {
+        SFontGlyph& glyph = m_glyphs[i];
+        if (glyph.page < 0)
+        {
+            ++negativePage;
+            continue;
+        }
+        if (static_cast<u32>(glyph.page) >= m_pages.size())
+        {
+            ++missingPage;
+            continue;
+        }
+        const SAtlasTexture* page = m_pages[static_cast<u32>(glyph.page)];
+        const video::ITexture* texture =
+            page && page->getImageTexture() ? page->getImageTexture()->getTexture() : nullptr;
+        if (!texture)
+            continue; // a page that did not load draws nothing anyway
+        const core::dimension2di& size = texture->getOriginalSize();
+        const bool inside = glyph.left >= 0.0f && glyph.top >= 0.0f && glyph.left <= glyph.right &&
+                            glyph.top <= glyph.bottom && glyph.right <= static_cast<f32>(size.width) &&
+                            glyph.bottom <= static_cast<f32>(size.height);
+        if (!inside)
+        {
+            // Measured as written, never drawn: it would show pixels of
+            // other glyphs or of no glyph at all.
+            glyph.page = -1;
+            ++outsidePage;
+        }
+    }
+    if (negativePage + missingPage + outsidePage + glyphsWithBadNumbers == 0)
+        return;
+    core::stringw line(u"Font has damaged glyphs: ");
+    line += getContentName();
+    line += u" (";
+    appendGlyphCount(line, negativePage, u" with a negative page index, not drawn");
+    appendGlyphCount(line, missingPage, u" on a page the font does not have, not drawn");
+    appendGlyphCount(line, outsidePage, u" outside their page, not drawn");
+    appendGlyphCount(line, glyphsWithBadNumbers, u" with numbers out of range, read as 0");
+    line += u")";
+    logLine(line, LOG_WARNING);
+}
+
+bool CBitmapFont::readGlyph(io::IXmlReader* reader)
 {
     f32 rect[4];
     f32 leading[2];
@@ -98,6 +173,10 @@ void CBitmapFont::readGlyph(io::IXmlReader* reader)
     scanNumberList(reader->getAttributeValue(kRect), rect, 4);
     scanNumberList(reader->getAttributeValue(kLeading), leading, 2);
     scanNumberList(reader->getAttributeValue(kTrailing), trailing, 2);
+    const bool rectFinite = keepFinite(rect, 4);
+    const bool leadingFinite = keepFinite(leading, 2);
+    const bool trailingFinite = keepFinite(trailing, 2);
+    const bool finite = rectFinite && leadingFinite && trailingFinite;
     SFontGlyph glyph;
     glyph.page = reader->getAttributeValueAsInt(kPage, 0);
     glyph.left = rect[0];
@@ -110,16 +189,12 @@ void CBitmapFont::readGlyph(io::IXmlReader* reader)
     glyph.trailingY = trailing[1];
     glyph.width = glyph.right - glyph.left;
     glyph.height = glyph.bottom - glyph.top;
-    if (glyph.page < 0)
-    {
-        // Kept so that the text measures the same, but never drawn.
-        logFontProblem(u"Font glyph has a negative page index: ", getContentName());
-    }
     const core::stringw& characterText = reader->getAttributeValue(kCharacter);
     const u32 character = characterText.empty() ? 0u : static_cast<u32>(characterText[0]);
     // The first glyph of a character is the one it keeps.
     indexGlyph(character, static_cast<s32>(m_glyphs.size()));
     m_glyphs.push_back(glyph);
+    return finite;
 }
 
 void CBitmapFont::readKerning(io::IXmlReader* reader)

@@ -24,13 +24,19 @@ public:
 
     // Reads the rest of the document.  Page names resolve against the
     // content manager's current base directory (the caller pushes the font
-    // file's name).  Kerning pairs of an earlier load stay.
+    // file's name).  Kerning pairs of an earlier load stay.  Glyphs on a
+    // page the font lacks or outside their page are kept for measuring but
+    // never drawn; numbers out of range read as 0.  Each font reports its
+    // damaged glyphs in one line.
     void load(io::IXmlReader* reader, u32 parameter = 0) override;
     // Fonts are not written.
     void save(io::IXmlWriter*, u32) override {}
 
 private:
-    void readGlyph(io::IXmlReader* reader);
+    // False when a number of the glyph was out of range (read as 0).
+    bool readGlyph(io::IXmlReader* reader);
+    // Takes glyphs that cannot be drawn off their page and reports them.
+    void checkGlyphs(u32 glyphsWithBadNumbers);
     void readKerning(io::IXmlReader* reader);
 };
 

@@ -101,6 +101,7 @@ core::stringw CDictionary::formatText(const core::stringc& key, const core::stri
 
 bool CDictionary::load(io::IXmlReader* reader)
 {
+    m_lastLoad = SLoadResult();
     if (!reader)
         return false;
     while (reader->read())
@@ -110,19 +111,19 @@ bool CDictionary::load(io::IXmlReader* reader)
         const core::stringw& name = reader->getNodeName();
         if (name == u"Dictionary")
         {
-            if (!reader->isEmptyElement())
-                readEntries(reader);
+            if (!reader->isEmptyElement() && !readEntries(reader))
+                m_lastLoad.cutShort = true;
         }
         else if (name == u"texts")
         {
-            if (!reader->isEmptyElement())
-                readPhrases(reader);
+            if (!reader->isEmptyElement() && !readPhrases(reader))
+                m_lastLoad.cutShort = true;
         }
     }
     return true;
 }
 
-void CDictionary::readEntries(io::IXmlReader* reader)
+bool CDictionary::readEntries(io::IXmlReader* reader)
 {
     core::stringc key;
     bool pending = false;
@@ -131,7 +132,7 @@ void CDictionary::readEntries(io::IXmlReader* reader)
         const io::XmlNodeType type = reader->getNodeType();
         const core::stringw& name = reader->getNodeName();
         if (type == io::EXN_ELEMENT_END && name == u"Dictionary")
-            return;
+            return true;
         if (type == io::EXN_ELEMENT && name == u"s")
         {
             key = core::stringc(reader->getAttributeValue(core::stringw(u"n")));
@@ -143,17 +144,20 @@ void CDictionary::readEntries(io::IXmlReader* reader)
             if (isBlank(reader->getNodeData()))
                 continue;
             m_texts.set(key, reader->getNodeData());
+            ++m_lastLoad.textsRead;
             pending = false;
         }
         else if (type == io::EXN_ELEMENT_END && pending && name == u"s")
         {
             m_texts.set(key, core::stringw());
+            ++m_lastLoad.textsRead;
             pending = false;
         }
     }
+    return false;
 }
 
-void CDictionary::readPhrases(io::IXmlReader* reader)
+bool CDictionary::readPhrases(io::IXmlReader* reader)
 {
     static const core::stringw tagName(u"tag");
     static const core::stringw textName(u"text");
@@ -162,9 +166,13 @@ void CDictionary::readPhrases(io::IXmlReader* reader)
         const io::XmlNodeType type = reader->getNodeType();
         const core::stringw& name = reader->getNodeName();
         if (type == io::EXN_ELEMENT_END && name == u"texts")
-            return;
+            return true;
         if (type == io::EXN_ELEMENT && name == u"phrase")
+        {
             m_texts.set(core::stringc(reader->getAttributeValue(tagName)), reader->getAttributeValue(textName));
+            ++m_lastLoad.textsRead;
+        }
     }
+    return false;
 }
 } // namespace ketra

@@ -49,10 +49,22 @@ public:
     u32 getTextCount() const { return m_texts.size(); }
     bool hasText(const core::stringc& key) const { return m_texts.findNode(key) != nullptr; }
 
+    // What the last load found: the texts it read (a key read twice counts
+    // twice) and whether a "Dictionary" or "texts" element was still open
+    // when the document ended.
+    struct SLoadResult
+    {
+        u32 textsRead = 0;
+        bool cutShort = false;
+    };
+    const SLoadResult& getLastLoad() const { return m_lastLoad; }
+
 private:
-    void readEntries(io::IXmlReader* reader);
-    void readPhrases(io::IXmlReader* reader);
+    // Each answers whether the element's closing tag was met.
+    bool readEntries(io::IXmlReader* reader);
+    bool readPhrases(io::IXmlReader* reader);
 
     core::map<core::stringc, core::stringw> m_texts;
+    SLoadResult m_lastLoad;
 };
 } // namespace ketra

@@ -174,7 +174,12 @@ void CImagePreloader::collectImageFiles(io::IFileSystem* files, const core::stri
                                         core::array<core::stringw>& names)
 {
     const auto file = core::adopt(files ? files->createAndOpenFile(xmlPath) : nullptr);
-    const auto reader = core::adopt(file ? files->createXMLReader(file.get()) : nullptr);
+    collectImageFiles(files, file.get(), names);
+}
+
+void CImagePreloader::collectImageFiles(io::IFileSystem* files, io::IReadFile* file, core::array<core::stringw>& names)
+{
+    const auto reader = core::adopt(files && file ? files->createXMLReader(file) : nullptr);
     if (!reader)
         return;
     static const c16* const kExtensions[] = {u".png", u".jpg", u".jpeg", u".kimg", u".jpga"};

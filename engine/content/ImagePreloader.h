@@ -17,6 +17,7 @@ class CThread;
 namespace ketra::io
 {
 class IFileSystem;
+class IReadFile;
 }
 namespace ketra::video
 {
@@ -76,6 +77,8 @@ public:
     // name collectors; a missing or broken file adds what was read of it.
     static void collectImageFiles(io::IFileSystem* files, const core::stringw& xmlPath,
                                   core::array<core::stringw>& names);
+    // The same over a file already open (read from where it stands).
+    static void collectImageFiles(io::IFileSystem* files, io::IReadFile* file, core::array<core::stringw>& names);
 
 private:
     struct SEntry

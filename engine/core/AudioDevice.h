@@ -40,6 +40,10 @@ public:
     virtual ISound* createSoundFromFile(const core::stringw& path, const content::SContentRef& contentRef) = 0;
     virtual const core::stringc& getName() const = 0;
     virtual bool onUpdate(CEventSystemFlowUpdate* event) = 0;
+    // Lets the system's audio device go at once, in order, while the object
+    // stays for those that hold it: from then on nothing sounds.  For an
+    // end that cannot wait for every holder (the display lost, say).
+    virtual void close() {}
 };
 } // namespace audio
 } // namespace ketra

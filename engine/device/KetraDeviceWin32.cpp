@@ -119,8 +119,17 @@ bool CKetraDeviceWin32::startDisplay(u32 driverType)
         return false;
     }
     m_displayStarted = true;
+    platform::setDisplayLostHandler(&CKetraDeviceWin32::onDisplayLost);
     readDisplayModes();
     return true;
+}
+
+void CKetraDeviceWin32::onDisplayLost()
+{
+    logLine("The display was lost: the audio device is closed and the program ends.", LOG_ERROR);
+    CKetraDevice* device = getGlobalDevice();
+    if (audio::IAudioDevice* audio = device ? device->getAudioDevice() : nullptr)
+        audio->close();
 }
 
 bool CKetraDeviceWin32::openDisplay(u32 driverType)

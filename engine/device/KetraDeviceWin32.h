@@ -36,6 +36,12 @@ public:
     // Window null is the device's window (a platform::CWindow otherwise).
     bool present(video::CImageBuffer* image, void* window, const core::recti* sourceRect) override;
 
+    // What the loss of the display does before the process ends (the
+    // platform runs it then): the global device's audio device is closed
+    // in order, so that its thread does not meet the sound system's own end
+    // at exit.  Safe to call at any time.
+    static void onDisplayLost();
+
     // One channel's ramp of 256 entries from its gamma, the brightness and
     // the contrast; and the gamma a ramp shows (1 when none can be read).
     static void buildGammaRamp(f32 gamma, f32 brightness, f32 contrast, u16* ramp);

@@ -1,5 +1,6 @@
 #include "engine/io/ProfileManager.h"
 
+#include <cstring>
 #include <string>
 
 #include "engine/core/Logger.h"
@@ -13,6 +14,7 @@
 #include "engine/core/XmlWriter.h"
 #include "engine/core/RefPtr.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/platform/Files.h"
 
 namespace ketra
 {
@@ -236,11 +238,24 @@ bool CProfileManager::isProfilesDocument(io::IReadFile* document)
     document->seek(0);
     if (!reader)
         return false;
-    bool found = false;
+    // The "Profiles" element must be there and end: a document cut short
+    // (or damaged past its start) is no profile file, however much of it
+    // still reads.
+    bool opened = false;
     const core::stringw profiles(u"Profiles");
-    while (!found && reader->read())
-        found = reader->getNodeType() == io::EXN_ELEMENT && reader->getNodeName() == profiles;
-    return found;
+    while (reader->read())
+    {
+        const io::XmlNodeType type = reader->getNodeType();
+        if (reader->getNodeName() != profiles)
+            continue;
+        if (type == io::EXN_ELEMENT && reader->isEmptyElement())
+            return true;
+        if (type == io::EXN_ELEMENT)
+            opened = true;
+        else if (type == io::EXN_ELEMENT_END && opened)
+            return true;
+    }
+    return false;
 }
 
 bool CProfileManager::readUserDocument(io::IReadFile* document)
@@ -331,16 +346,62 @@ void CProfileManager::keepAside(const core::stringw& path, SFileRecord& record)
     CLogger::getInstance()->log(line, LOG_ERROR);
 }
 
+void CProfileManager::noteUnopenedFile(const core::stringw& path, SFileRecord& record)
+{
+    record.state = FILE_MISSING;
+    if (path.isEmpty())
+        return;
+    const platform::PathInfo info = platform::inspectPath(core::wideToUtf8(path).c_str());
+    core::stringc reason;
+    switch (info.kind)
+    {
+    case platform::PathInfo::Missing:
+        return;
+    case platform::PathInfo::DanglingLink:
+    {
+        // Read as no file; a save puts a file in the link's place.
+        core::stringw line(u"Profile file links to a file that is not there, read as none: ");
+        line += path;
+        CLogger::getInstance()->log(line, LOG_WARNING);
+        return;
+    }
+    case platform::PathInfo::RegularFile:
+        reason = info.readError ? std::strerror(info.readError) : "it does not open";
+        break;
+    case platform::PathInfo::Folder:
+        reason = "it is a folder";
+        break;
+    case platform::PathInfo::OtherFile:
+        reason = "it is not a regular file";
+        break;
+    }
+    record.state = FILE_UNREADABLE;
+    record.saveBlocked = true;
+    core::stringw line(u"Profile file ");
+    line += path;
+    line += u" cannot be read (";
+    line += core::stringw(reason);
+    line += u"); it is left as it is and nothing will be saved over it.";
+    CLogger::getInstance()->log(line, LOG_ERROR);
+}
+
 io::IReadFile* CProfileManager::readProfileFile(const core::stringw& path, SFileRecord& record)
 {
+    record.saveBlocked = false;
     const auto file =
         core::adopt((m_fileSystem && !path.isEmpty()) ? m_fileSystem->createAndOpenFile(path) : nullptr);
     if (!file)
     {
-        record.state = FILE_MISSING;
+        noteUnopenedFile(path, record);
         return nullptr;
     }
     const s32 size = file->getSize();
+    if (size == 0)
+    {
+        core::stringw line(u"Profile file is empty, it holds no profiles: ");
+        line += path;
+        CLogger::getInstance()->log(line, LOG_WARNING);
+    }
     core::ref_ptr<io::IReadFile> document;
     if (!m_cipher.hasKey())
     {
@@ -384,7 +445,8 @@ bool CProfileManager::writeProfileFile(const core::stringw& path, bool shared, S
     if (path.isEmpty())
         reason = u"no folder for profiles";
     else if (record.saveBlocked)
-        reason = u"the damaged file there could not be kept aside";
+        reason = record.state == FILE_UNREADABLE ? u"the file there cannot be read and is kept as it is"
+                                                 : u"the damaged file there could not be kept aside";
     else
     {
         const auto document = core::adopt(newMemoryFile());
@@ -421,7 +483,7 @@ void CProfileManager::removeStaleSaves(const core::stringw& path) const
 {
     if (path.isEmpty())
         return;
-    const int removed = platform::removeStaleTemporaryFiles(core::wideToUtf8(path).c_str(), kStaleSaveSeconds);
+    const int removed = platform::removeStaleTemporaryFiles(core::wideToUtf8(path).c_str());
     if (removed > 0)
     {
         core::stringw line(u"Removed ");

@@ -24,9 +24,11 @@ class CPropertyContainer;
 // enciphered with the profile key and closed by a CRC-32 (ProfileCipher).
 //
 // Files are never lost: a save writes a temporary file beside the old one
-// and renames it over only when every byte is on the disk, and a file that
+// and renames it over only when every byte is on the disk, a file that
 // fails its check (and is no plain profile file either) is renamed aside
-// ("profile.dat.bad") and reported before anything can be written over it.
+// ("profile.dat.bad") and reported before anything can be written over it,
+// and a file that is there but cannot be read is reported and never
+// written over.
 // Main thread only.
 class CProfileManager : public IReferenceCounted
 {
@@ -39,6 +41,7 @@ public:
         FILE_VALID,        // enciphered with the key and its check matched, or no key is set
         FILE_PLAIN,        // a file without cipher, read while a key is set
         FILE_DAMAGED,      // failed its check: kept aside and reported
+        FILE_UNREADABLE,   // there but not readable (no permission, not a regular file): left alone
     };
 
     // The settings container is the device's; the key can be taken from it
@@ -120,7 +123,7 @@ public:
     bool writeUserDocument(io::IWriteFile* document) const;
     bool writeSharedDocument(io::IWriteFile* document) const;
 
-    // Whether a document holds a "Profiles" element.
+    // Whether a document holds a whole "Profiles" element (opened and ended).
     static bool isProfilesDocument(io::IReadFile* document);
 
 private:
@@ -128,8 +131,8 @@ private:
     {
         EFileState state = FILE_NOT_READ;
         core::stringw keptAside;
-        // A damaged file that could not be moved aside must not be
-        // overwritten either.
+        // A damaged file that could not be moved aside, or a file that
+        // cannot be read, must not be overwritten.
         bool saveBlocked = false;
     };
 
@@ -138,10 +141,11 @@ private:
     io::IReadFile* readProfileFile(const core::stringw& path, SFileRecord& record);
     bool writeProfileFile(const core::stringw& path, bool shared, SFileRecord& record);
     void keepAside(const core::stringw& path, SFileRecord& record);
+    // Tells a missing file from one that is there but does not open.
+    void noteUnopenedFile(const core::stringw& path, SFileRecord& record);
     // Removes the temporary files that saves killed in flight left beside the
-    // file; ones younger than kStaleSaveSeconds may be another process's save.
+    // file (a save in flight in another process keeps its own).
     void removeStaleSaves(const core::stringw& path) const;
-    static constexpr int kStaleSaveSeconds = 60;
     void clearPlayers();
 
     io::CProfileCipher m_cipher;

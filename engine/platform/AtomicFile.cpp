@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cctype>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,11 +78,31 @@ bool replaceFileAtomically(const char* path, const void* data, std::size_t size,
         setError(error, "the path is a folder", EISDIR);
         return false;
     }
-    std::string temp = target + ".tmp-XXXXXX";
-    const int fd = mkstemp(temp.data());
+    // The temporary file stays locked while it is written and renamed: an
+    // unlocked one is left from a save that died (see
+    // removeStaleTemporaryFiles).  One removed between its making and its
+    // locking is made anew.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt)
+    {
+        temp = target + ".tmp-XXXXXX";
+        fd = mkstemp(temp.data());
+        if (fd < 0)
+        {
+            setError(error, "cannot create a temporary file", errno);
+            return false;
+        }
+        struct stat made{};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &made) == 0 && made.st_nlink == 0)
+        {
+            ::close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0)
     {
-        setError(error, "cannot create a temporary file", errno);
+        setError(error, "cannot create a temporary file", EAGAIN);
         return false;
     }
     // Keep the mode of the file being replaced, or the usual one for a new file.
@@ -102,19 +122,17 @@ bool replaceFileAtomically(const char* path, const void* data, std::size_t size,
         code = errno;
         failure = "flush failed";
     }
-    if (::close(fd) != 0 && !failure)
-    {
-        code = errno;
-        failure = "close failed";
-    }
+    // Renamed while still locked; every byte is on the disk by then.
     if (!failure && ::rename(temp.c_str(), target.c_str()) != 0)
     {
         code = errno;
         failure = "rename failed";
     }
     if (failure)
-    {
         ::unlink(temp.c_str());
+    ::close(fd);
+    if (failure)
+    {
         setError(error, failure, code);
         return false;
     }
@@ -128,7 +146,7 @@ bool replaceFileAtomically(const char* path, const void* data, std::size_t size,
     return true;
 }
 
-int removeStaleTemporaryFiles(const char* path, int minimumAgeSeconds)
+int removeStaleTemporaryFiles(const char* path)
 {
     if (!path || !*path)
         return 0;
@@ -139,7 +157,6 @@ int removeStaleTemporaryFiles(const char* path, int minimumAgeSeconds)
     std::vector<FolderEntry> entries;
     if (!listFolder(folder.c_str(), entries))
         return 0;
-    const time_t now = ::time(nullptr);
     int removed = 0;
     for (const FolderEntry& entry : entries)
     {
@@ -151,14 +168,19 @@ int removeStaleTemporaryFiles(const char* path, int minimumAgeSeconds)
             ours = ours && std::isalnum(static_cast<unsigned char>(entry.name[i]));
         if (!ours)
             continue;
+        // A save in flight holds its file locked; the lock of one that died
+        // went with its process.
         const std::string candidate = folder + "/" + entry.name;
-        struct stat info{};
-        if (::lstat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        const int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
             continue;
-        if (info.st_mtime > now - minimumAgeSeconds)
-            continue;
-        if (::unlink(candidate.c_str()) == 0)
+        struct stat opened{};
+        struct stat named{};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(candidate.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+            named.st_dev == opened.st_dev && ::unlink(candidate.c_str()) == 0)
             ++removed;
+        ::close(fd);
     }
     return removed;
 }

@@ -7,7 +7,8 @@
 namespace ketra::platform
 {
 // Writes the bytes to a new temporary file in the folder of `path`, checks
-// every write, flushes it to the disk and renames it over `path`.  On any
+// every write, flushes it to the disk and renames it over `path`; the
+// temporary file is locked (flock) from its making to its renaming.  On any
 // failure the temporary file is removed, the old file at `path` is left as it
 // was and false is returned (`error` tells why when given).
 // A write over the process's file-size limit fails like any other write.
@@ -16,9 +17,9 @@ bool replaceFileAtomically(const char* path, const void* data, std::size_t size,
 // Removes the temporary files that replaceFileAtomically leaves for `path`
 // when the process dies in the middle ("<name>.tmp-" and six letters or
 // digits, regular files only, in the folder of `path`).  Nothing else in the
-// folder is touched, nor a file changed less than `minimumAgeSeconds` ago
-// (another process may be writing it).  Answers how many were removed.
-int removeStaleTemporaryFiles(const char* path, int minimumAgeSeconds);
+// folder is touched, nor a file that is locked (a save in flight in another
+// process).  Answers how many were removed.
+int removeStaleTemporaryFiles(const char* path);
 
 // Renames the file at `path` to a free name beside it: path + suffix, or
 // path + suffix + "." + N for the first free N from 2.  Answers the new path,

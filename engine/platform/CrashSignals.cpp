@@ -281,6 +281,34 @@ bool showMessage(const char* text, bool question)
     _exit(128 + signalNumber);
 }
 
+[[noreturn]] void failToCreate(TextBuffer& message, int error, int signalNumber)
+{
+    message.add("Failed to create the mini-dump file '");
+    message.add(g_state.reportName);
+    message.add("' (error ");
+    message.addSigned(error);
+    message.add(")");
+    showMessage(g_state.message, false);
+    endProcess(signalNumber);
+}
+
+// Gives a file opened with O_TMPFILE its name; an older file of that name
+// is replaced.  0, or the system's error.
+int linkUnnamedFile(int fd, const char* name)
+{
+    char path[64];
+    TextBuffer text(path, sizeof(path));
+    text.add("/proc/self/fd/");
+    text.addNumber(static_cast<unsigned long>(fd));
+    if (linkat(AT_FDCWD, path, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != EEXIST)
+        return errno;
+    if (unlink(name) != 0)
+        return errno;
+    return linkat(AT_FDCWD, path, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
 void onFatalSignal(int signalNumber, siginfo_t* info, void* context)
 {
     const long self = static_cast<long>(syscall(SYS_gettid));
@@ -307,23 +335,24 @@ void onFatalSignal(int signalNumber, siginfo_t* info, void* context)
         endProcess(signalNumber);
     }
 
-    const int fd = open(g_state.reportName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The report is written without a name and linked in under its name
+    // only when whole: a process that ends meanwhile (another thread's exit
+    // running on) or a disk that refuses the bytes leaves no empty or cut
+    // report behind.  Where the file system cannot do that, the named file
+    // is written and removed again when the writing fails.
+    int fd = open(g_state.folder[0] ? g_state.folder : ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    const bool unnamed = fd >= 0;
+    if (!unnamed)
+        fd = open(g_state.reportName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-    {
-        const int error = errno;
-        message.add("Failed to create the mini-dump file '");
-        message.add(g_state.reportName);
-        message.add("' (error ");
-        message.addSigned(error);
-        message.add(")");
-        showMessage(g_state.message, false);
-        endProcess(signalNumber);
-    }
+        failToCreate(message, errno, signalNumber);
     const bool written = writeReport(fd, signalNumber, info, context, seconds);
     const int writeError = errno;
-    close(fd);
     if (!written)
     {
+        close(fd);
+        if (!unnamed)
+            unlink(g_state.reportName);
         message.add("Failed to save the mini-dump file to '");
         message.add(g_state.reportName);
         message.add("' (error ");
@@ -332,6 +361,16 @@ void onFatalSignal(int signalNumber, siginfo_t* info, void* context)
         showMessage(g_state.message, false);
         endProcess(signalNumber);
     }
+    if (unnamed)
+    {
+        const int linkError = linkUnnamedFile(fd, g_state.reportName);
+        if (linkError != 0)
+        {
+            close(fd);
+            failToCreate(message, linkError, signalNumber);
+        }
+    }
+    close(fd);
 
     message.add("There was an unexpected error:\n\nWould you like to create a mini-dump file?\n\n");
     message.add(g_state.reportName);

@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +41,27 @@ std::FILE* openFile(const char* path, const char* mode)
     if (!path || !*path || !mode)
         return nullptr;
     const std::string p = toSystemPath(path);
+    if (mode[0] == 'r' && !std::strchr(mode, '+'))
+    {
+        // Opened without waiting: a pipe or a device under the name would
+        // otherwise block here until someone writes to it.  Only regular
+        // files are read.
+        const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return nullptr;
+        struct stat info;
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        {
+            ::close(fd);
+            errno = EINVAL;
+            return nullptr;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        std::FILE* file = ::fdopen(fd, mode);
+        if (!file)
+            ::close(fd);
+        return file;
+    }
     // Folders open as streams on POSIX; callers expect only files here.
     struct stat info;
     if (::stat(p.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
@@ -74,6 +97,36 @@ bool isFolder(const char* path)
         return false;
     struct stat info;
     return ::stat(toSystemPath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+PathInfo inspectPath(const char* path)
+{
+    PathInfo info;
+    if (!path || !*path)
+        return info;
+    const std::string p = toSystemPath(path);
+    struct stat target;
+    if (::stat(p.c_str(), &target) != 0)
+    {
+        struct stat link;
+        if (::lstat(p.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            info.kind = PathInfo::DanglingLink;
+        return info;
+    }
+    if (S_ISDIR(target.st_mode))
+        info.kind = PathInfo::Folder;
+    else if (!S_ISREG(target.st_mode))
+        info.kind = PathInfo::OtherFile;
+    else
+    {
+        info.kind = PathInfo::RegularFile;
+        const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            info.readError = errno;
+        else
+            ::close(fd);
+    }
+    return info;
 }
 
 MakeFolderResult makeFolder(const char* path)

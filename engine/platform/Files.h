@@ -19,6 +19,8 @@ std::string toSystemPath(const char* path);
 void ignoreFileSizeLimitSignal();
 
 // Opens a file with a C stdio mode ("rb", "wb", "ab" ...); null on failure.
+// A file opened for reading only must be a regular file: a pipe, a device
+// or a folder under the name is not opened (and never waited on).
 std::FILE* openFile(const char* path, const char* mode);
 
 bool removeFile(const char* path);
@@ -27,6 +29,25 @@ bool renameFile(const char* oldPath, const char* newPath);
 // True when anything (file or folder) exists under the path.
 bool pathExists(const char* path);
 bool isFolder(const char* path);
+
+// What lies under a path, to tell a missing file from one that is there but
+// cannot be read.  Links are followed; one that leads nowhere is told apart.
+struct PathInfo
+{
+    enum Kind
+    {
+        Missing,
+        DanglingLink,
+        RegularFile,
+        Folder,
+        OtherFile, // a pipe, a device, a socket
+    };
+    Kind kind = Missing;
+    // For a regular file: the system's error when it is opened for reading
+    // (0 when it opens).
+    int readError = 0;
+};
+PathInfo inspectPath(const char* path);
 
 enum class MakeFolderResult
 {

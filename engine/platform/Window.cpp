@@ -478,6 +478,9 @@ bool initVideo(bool openGLToCome)
     }
     SDL_StartTextInput();
     installCloseSignals();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0)
+        x11TrapDisplayLoss();
     ++g_videoUsers;
     return true;
 }

@@ -130,6 +130,12 @@ enum class EDisplayChangeResult
 bool initVideo(bool openGLToCome = false);
 void shutdownVideo();
 
+// Runs once, on the thread that met it, when the connection to the display
+// is lost (the X server went away): the program then ends with status 1
+// whatever the handler does, so the handler closes what must not be left to
+// the exit (the audio device).  Null sets none.
+void setDisplayLostHandler(void (*handler)());
+
 // A window of ours, or one adopted from a native handle.
 class CWindow
 {

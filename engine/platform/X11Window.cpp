@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <atomic>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -11,6 +12,23 @@ namespace ketra::platform
 {
 namespace
 {
+std::atomic<void (*)()> g_displayLostHandler{nullptr};
+std::atomic<bool> g_displayLost{false};
+
+// Xlib ends the process (exit status 1) when this returns: what must be
+// closed in order before the exit runs here, once.
+int onDisplayLost(Display*)
+{
+    if (!g_displayLost.exchange(true))
+    {
+        static const char kLine[] = "The connection to the display was lost; the program ends.\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+        if (void (*handler)() = g_displayLostHandler.load())
+            handler();
+    }
+    return 0;
+}
+
 // Errors of the requests below (a window that has gone away) are expected:
 // they are noted here instead of ending the process, Xlib's default.
 bool g_requestFailed = false;
@@ -89,6 +107,16 @@ bool isIconic(Display* display, Window window)
     return iconic;
 }
 } // namespace
+
+void setDisplayLostHandler(void (*handler)())
+{
+    g_displayLostHandler.store(handler);
+}
+
+void x11TrapDisplayLoss()
+{
+    XSetIOErrorHandler(onDisplayLost);
+}
 
 bool x11DisplayAvailable()
 {

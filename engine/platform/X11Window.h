@@ -10,6 +10,11 @@ namespace ketra::platform
 // Whether an X display can be reached (DISPLAY is set and opens).
 bool x11DisplayAvailable();
 
+// Traps the loss of the connection to the X server (Xlib's fatal I/O
+// error): the handler set with setDisplayLostHandler runs once, then Xlib
+// ends the process with status 1 as it would have.
+void x11TrapDisplayLoss();
+
 // Whether a window manager runs on the display (it names its check window
 // on the root window, _NET_SUPPORTING_WM_CHECK).  Without one nobody carries
 // out a full-screen request.  The first form asks over a connection of its

@@ -1,5 +1,7 @@
 #include "game/level/GameConfiguration.h"
 
+#include <cmath>
+
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/RefPtr.h"
@@ -13,7 +15,53 @@ namespace game
 namespace
 {
 const c16 kConfigurationFile[] = u"scenes/GameConfiguration.xml";
+
+core::stringw numberText(f32 value)
+{
+    return core::stringw(core::stringc(value));
 }
+
+core::stringw vectorText(const core::vector3df& value)
+{
+    return numberText(value.x) + u";" + numberText(value.y) + u";" + numberText(value.z);
+}
+
+void logConfigurationProblem(const core::stringw& text)
+{
+    logLine(core::stringw(u"Game configuration: ") + text, LOG_WARNING);
+}
+
+// A speed must be a number of 0 or more: anything else takes the built-in
+// value.  A speed of 0 is kept (a speed written as another type reads so)
+// but said, since nothing given it moves.
+void checkSpeed(const c8* key, f32& field, f32 builtIn)
+{
+    const core::stringw name = core::stringw(u"\"") + core::stringw(core::stringc(key)) + u"\"";
+    if (!std::isfinite(field) || field < 0.0f)
+    {
+        logConfigurationProblem(name + u" is " + numberText(field) + u", not a speed; the built-in " +
+                                numberText(builtIn) + u" is used");
+        field = builtIn;
+    }
+    else if (field == 0.0f)
+        logConfigurationProblem(u"the speed " + name + u" is 0");
+}
+
+// A price below nothing would pay the player for building: such parts are
+// made 0, and parts that are no number too.
+void checkCost(const c8* key, core::vector3df& field)
+{
+    core::vector3df safe = field;
+    for (f32* part : {&safe.x, &safe.y, &safe.z})
+        if (!std::isfinite(*part) || *part < 0.0f)
+            *part = 0.0f;
+    if (safe.x == field.x && safe.y == field.y && safe.z == field.z)
+        return;
+    logConfigurationProblem(core::stringw(u"\"") + core::stringw(core::stringc(key)) + u"\" costs less than nothing (" +
+                            vectorText(field) + u"); " + vectorText(safe) + u" is used");
+    field = safe;
+}
+} // namespace
 
 GGameConfiguration::GGameConfiguration() = default;
 GGameConfiguration::~GGameConfiguration() = default;
@@ -44,21 +92,26 @@ void GGameConfiguration::readConfigurationProperties(CPropertyContainer* propert
 {
     if (!properties)
         return;
-    auto readFloat = [properties](const c8* key, f32& field) {
-        if (properties->contains(core::stringc(key)))
-            field = properties->getFloat(core::stringc(key));
+    const GGameConfiguration builtIn;
+    auto readSpeed = [properties](const c8* key, f32& field, f32 builtInSpeed) {
+        if (!properties->contains(core::stringc(key)))
+            return;
+        field = properties->getFloat(core::stringc(key));
+        checkSpeed(key, field, builtInSpeed);
     };
     auto readVector = [properties](const c8* key, core::vector3df& field) {
-        if (properties->contains(core::stringc(key)))
-            field = properties->getVector3d(core::stringc(key));
+        if (!properties->contains(core::stringc(key)))
+            return;
+        field = properties->getVector3d(core::stringc(key));
+        checkCost(key, field);
     };
     auto readInt = [properties](const c8* key, s32& field) {
         if (properties->contains(core::stringc(key)))
             field = properties->getInt(core::stringc(key));
     };
-    readFloat("worker_speed_run", workerSpeedRun);
-    readFloat("worker_speed_walk", workerSpeedWalk);
-    readFloat("worker_speed_panic", workerSpeedPanic);
+    readSpeed("worker_speed_run", workerSpeedRun, builtIn.workerSpeedRun);
+    readSpeed("worker_speed_walk", workerSpeedWalk, builtIn.workerSpeedWalk);
+    readSpeed("worker_speed_panic", workerSpeedPanic, builtIn.workerSpeedPanic);
     readVector("farm1", farm1Cost);
     readVector("farm2", farm2Cost);
     readVector("mill1", mill1Cost);

@@ -32,7 +32,9 @@ public:
     void loadGameConfiguration(ketra::io::IXmlReader* reader);
 
     // Copies the known keys of one container into the fields; a missing key
-    // keeps the field, a value of another type reads as zero.
+    // keeps the field, a value of another type reads as zero.  A speed that
+    // is negative or no number takes its built-in value, a cost part below
+    // 0 (or no number) becomes 0; each is logged, as is a speed of 0.
     void readConfigurationProperties(ketra::CPropertyContainer* properties);
 
     // Opens "scenes/GameConfiguration.xml" through the file system and loads

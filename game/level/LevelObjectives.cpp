@@ -1,5 +1,6 @@
 #include "game/level/LevelObjectives.h"
 
+#include "engine/core/Logger.h"
 #include "engine/core/XmlReader.h"
 
 using namespace ketra;
@@ -34,6 +35,13 @@ void GLevelObjectives::load(io::IXmlReader* reader)
             {
                 created->load(reader);
                 objectives.push_back(created);
+            }
+            else
+            {
+                // The level is won without it: said, so that the data is mended.
+                logLine(core::stringw(u"Level objective of an unknown type skipped: \"") +
+                            reader->getAttributeValue(typeName) + u"\"",
+                        LOG_WARNING);
             }
         }
         else if (type == io::EXN_ELEMENT_END && reader->getNodeName() == objectivesName)

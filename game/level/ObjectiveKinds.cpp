@@ -35,21 +35,33 @@ core::stringw dictionaryText(const core::stringc& key, const core::stringw& argu
 
 // "Value" read as a float and truncated toward zero; a value outside the
 // type's range is held at its nearest end, so that no conversion is
-// undefined.
+// undefined, and a value that is no number reads as 0.  Either is logged
+// with the objective's type.
 template <class V>
-V readValue(io::IXmlReader* reader)
+V readValue(io::IXmlReader* reader, const c8* type)
 {
     const f32 value = reader->getAttributeValueAsFloat(core::stringw(u"Value"), 0.f);
-    if (!(value == value))
-        return 0;
     constexpr f64 low = static_cast<f64>(std::numeric_limits<V>::min());
     constexpr f64 high = static_cast<f64>(std::numeric_limits<V>::max());
     const f64 wide = static_cast<f64>(value);
-    if (wide <= low)
-        return std::numeric_limits<V>::min();
-    if (wide >= high)
-        return std::numeric_limits<V>::max();
-    return static_cast<V>(wide);
+    V result;
+    if (!(value == value))
+        result = 0;
+    else if (wide < low)
+        result = std::numeric_limits<V>::min();
+    else if (wide > high)
+        result = std::numeric_limits<V>::max();
+    else
+        return static_cast<V>(wide);
+    core::stringw line(u"Objective ");
+    line += core::stringw(core::stringc(type));
+    line += u" has an unusable \"Value\" ";
+    line += reader->getAttributeValue(core::stringw(u"Value"));
+    line += u", ";
+    line += core::stringw(result);
+    line += u" is used";
+    logLine(line, LOG_WARNING);
+    return result;
 }
 
 // value - count, never below 0.
@@ -118,7 +130,7 @@ public:
     }
     void load(io::IXmlReader* reader) override
     {
-        m_value = readValue<u32>(reader);
+        m_value = readValue<u32>(reader, m_type);
         readText(reader, core::stringw(m_value));
     }
 
@@ -135,7 +147,7 @@ public:
     void load(io::IXmlReader* reader) override
     {
         if (m_readsValue)
-            m_value = readValue<u32>(reader);
+            m_value = readValue<u32>(reader, m_type);
         readText(reader, core::stringw());
     }
 
@@ -166,7 +178,7 @@ public:
     void load(io::IXmlReader* reader) override
     {
         m_count = 0;
-        this->m_value = readValue<V>(reader);
+        this->m_value = readValue<V>(reader, this->m_type);
         this->readText(reader, core::stringw(remainder(this->m_value, m_count)));
     }
 

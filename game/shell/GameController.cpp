@@ -401,13 +401,24 @@ void GGameController::loadConfigurationFiles()
 
     io::IFileSystem* files = m_device->getFileSystem();
     const core::stringw path(u"strings/Dictionary.xml");
-    if (!files->exists(path))
-        return;
-    auto reader = core::adopt(files->createXMLReader(path));
+    auto reader = core::adopt(files->exists(path) ? files->createXMLReader(path) : nullptr);
     if (!reader)
+    {
+        logLine(core::stringw(u"Dictionary not found, texts show their keys: ") + path, LOG_ERROR);
         return;
+    }
     CDictionary* dictionary = getEngineRegistry()->getDictionary();
     dictionary->load(reader.get());
+    const CDictionary::SLoadResult& loaded = dictionary->getLastLoad();
+    if (loaded.textsRead == 0)
+        logLine(core::stringw(u"Dictionary holds no texts, texts show their keys: ") + path, LOG_ERROR);
+    else if (loaded.cutShort)
+        logLine(core::stringw(u"Dictionary is cut short (texts read: ") + core::stringw(loaded.textsRead) +
+                    u"), the texts it lacks show their keys: " + path,
+                LOG_ERROR);
+    // The window keeps its title unless the dictionary names one.
+    if (!dictionary->hasText("TitleName"))
+        return;
     const core::stringw caption = dictionary->getText("TitleName");
     m_device->getSettings()->setStringW("TitleCaption", caption);
     m_device->setWindowCaption(caption);

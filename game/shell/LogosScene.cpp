@@ -71,7 +71,18 @@ bool GLogosScene::update(u32 elapsedMs)
     {
         // The intro replaces this scene; keep it alive to the end of the run.
         const auto self = core::share(this);
-        openIntroScene(0);
+        if (!m_introAsked)
+        {
+            m_introAsked = true;
+            if (!openIntroScene(0))
+            {
+                // Without the intro the player would stay before an empty
+                // picture: the menu the intro leads to comes at once.
+                CLogger::getInstance()->log("Going on to the main menu without the intro.", LOG_WARNING);
+                navigateTo(core::stringw(u"scenes/MainMenuScene.kscn"), false, core::NameId("NavFrom"),
+                           core::NameId("NavTo"));
+            }
+        }
         selectNextLogo();
         return true;
     }

@@ -71,5 +71,8 @@ private:
     ketra::scene::CSpriteNode* m_previous = nullptr;
     ketra::scene::CSpriteNode* m_current = nullptr;
     bool m_finished = false;
+    // The intro is asked for once: when it does not open, the main menu
+    // follows in its place.
+    bool m_introAsked = false;
 };
 } // namespace game

@@ -37,10 +37,15 @@ void GSelectPlayerInputNameScene::onLoaded()
     GBaseScene::onLoaded();
     m_nameText = nullptr;
     m_okButton = nullptr;
+    m_prompt = nullptr;
     scene::CBaseNode* root = players::sceneRoot(this);
     if (!root)
         return;
     m_nameText = scene::nodeCast<scene::CTextNode>(players::child(root, "NameText"));
+    // The scene may come again from the content cache showing a failure.
+    m_prompt = scene::nodeCast<scene::CTextNode>(players::child(root, "Prompt"));
+    if (m_prompt)
+        m_prompt->setText(core::stringw(u"%InputName_Prompt%"));
     m_okButton = scene::nodeCast<scene::CControlNode>(players::child(root, "OkButton"));
     scene::CEditNode* edit = scene::nodeCast<scene::CEditNode>(players::child(root, "EditNode"));
     // The name is what the player typed: shown without the dictionary.
@@ -131,10 +136,22 @@ void GSelectPlayerInputNameScene::createPlayer()
         if (profiles->getProfileCount() >= GSelectPlayerScene::kMaxPlayers)
             CLogger::getInstance()->log("New player refused: there are already as many players as there can be.",
                                         LOG_WARNING);
-        else
-            profiles->addProfile(getName());
-        if (!profiles->saveUserProfiles())
-            CLogger::getInstance()->log("New player: the players could not be saved.", LOG_WARNING);
+        else if (profiles->addProfile(getName()) && !profiles->saveUserProfiles())
+        {
+            // A player that is not on the disk would be gone at the next
+            // start: he is taken back out, the entry stays open and says
+            // why, and OK tries again.
+            CLogger::getInstance()->log("New player: the players could not be saved; the player was not made.",
+                                        LOG_WARNING);
+            const CProfile* active = profiles->getActiveProfile();
+            const core::stringw activeName = active ? active->getName() : core::stringw();
+            profiles->removeProfileByName(getName());
+            if (active)
+                profiles->setActiveProfile(activeName);
+            if (m_prompt)
+                m_prompt->setText(core::stringw(u"%InputName_SaveFailed%"));
+            return;
+        }
     }
     navigateBack(0, core::NameId("NavBackFrom"), core::NameId("NavBackTo"));
 }

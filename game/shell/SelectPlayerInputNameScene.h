@@ -46,6 +46,8 @@ private:
     ketra::scene::CEditNode* editNode() const;
 
     ketra::scene::CTextNode* m_nameText = nullptr;
+    // The line above the field: the prompt, or why the last OK failed.
+    ketra::scene::CTextNode* m_prompt = nullptr;
     ketra::scene::CControlNode* m_okButton = nullptr;
 };
 } // namespace game

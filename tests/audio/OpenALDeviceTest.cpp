@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <AL/al.h>
+#include <AL/alc.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -544,4 +545,49 @@ TEST(OpenALDevice, ReleasingAnOlderDeviceLeavesTheNewerOnesSounds)
     const u32 source = static_cast<COpenALStaticSound*>(sound.get())->getSourceId();
     EXPECT_EQ(sourceInt(source, AL_BUFFER),
               static_cast<ALint>(static_cast<COpenALStaticSound*>(sound.get())->getBufferObject()->getBufferId()));
+}
+
+// Closing at once (the display lost, the program about to end) while
+// sounds play and others still hold the device: the update thread ends,
+// the context and the device go, and what is left falls silent and can
+// still be used and released without touching OpenAL's freed objects.
+TEST(OpenALDevice, ClosingWhileSoundsPlayLeavesEveryHolderSilentAndSafe)
+{
+    CScratch scratch;
+    SDevice f(true);
+    ASSERT_NE(f.device, nullptr);
+    ASSERT_TRUE(f.device->usesUpdateThread());
+    auto still = core::adopt<ISound>(f.load(scratch, "s.wav", wav16(22050)));
+    f.device->setStreamingThreshold(0);
+    auto streamed = core::adopt<ISound>(f.load(scratch, "t.ogg", oggTone(0x20001)));
+    ASSERT_NE(still.get(), nullptr);
+    ASSERT_NE(dynamic_cast<COpenALStreamSound*>(streamed.get()), nullptr);
+    ASSERT_TRUE(still->play());
+    ASSERT_TRUE(streamed->play());
+    ASSERT_TRUE(updateUntil(nullptr, [&] { return f.device->isStreamActive(
+                                                    static_cast<COpenALStreamSound*>(streamed.get())); }));
+    ASSERT_NE(alcGetCurrentContext(), nullptr);
+
+    f.device->close();
+    EXPECT_FALSE(f.device->isOpen());
+    EXPECT_FALSE(f.device->isActive());
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+    EXPECT_EQ(f.device->getFreeSourceCount(), 0u);
+    EXPECT_EQ(f.device->getFreeBufferCount(), 0u);
+    EXPECT_EQ(f.device->getLink()->device, nullptr);
+
+    // What holds the device goes on without sound.
+    EXPECT_FALSE(still->play());
+    EXPECT_FALSE(streamed->play());
+    still->stop();
+    streamed->stop();
+    scratch.write("later.wav", wav16(10));
+    auto file = core::adopt<io::IReadFile>(io::createReadFile(scratch.wpath("later.wav")));
+    EXPECT_EQ(f.device->createSound(file.get(), content::SContentRef()), nullptr);
+    f.device->update();
+    f.device->setActive(true);
+    EXPECT_FALSE(f.device->isActive());
+    f.device->close(); // a second close changes nothing
+    still.reset();
+    streamed.reset();
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/audio/OpenALAudioDevice.h"
@@ -165,5 +167,49 @@ TEST(SoundPack, WithoutAnAudioDeviceEveryCueIsEmpty)
 
         // A broken pack file reads what comes before the damage.
         auto broken = core::adopt<CSoundPack>(f.loadPack("<SoundPack><SoundCue Name=\"A\"><Sound Filename="));
+    }
+}
+
+// Cues lost in a damaged pack are said in one line: cues written inside
+// other cues (nested deeply or not), or a pack without any cue.
+TEST(SoundPack, LostCuesAreReportedOnce)
+{
+    auto codecs = core::adopt(new CSoundCodecManager());
+    auto audio = core::adopt(new CNullAudioDevice(SKetraAudioParameters(), nullptr, codecs.get()));
+    std::string deep = "<SoundPack>";
+    for (int i = 0; i < 2000; ++i)
+        deep += "<SoundCue Name=\"C" + std::to_string(i) + "\">";
+    for (int i = 0; i < 2000; ++i)
+        deep += "</SoundCue>";
+    deep += "<SoundCue Name=\"After\"/></SoundPack>";
+    struct SCase
+    {
+        const char* what;
+        std::string pack;
+        const char* line;
+        u32 cues;
+    };
+    const SCase cases[] = {
+        {"cues nested deeply", deep, "WRN: Sound pack has sound cues inside other cues, passed over: "
+                                     "sounds/SoundPack.xml (1999)\n", 2},
+        {"no cue at all", "<SoundPack><Sound Filename=\"click.wav\"/></SoundPack>",
+         "WRN: Sound pack holds no sound cues: sounds/SoundPack.xml\n", 0},
+        {"a pack cut short", "<SoundPack><Sound",
+         "WRN: XML document ends inside a tag: sounds/SoundPack.xml\n"
+         "WRN: Sound pack holds no sound cues: sounds/SoundPack.xml\n",
+         0},
+        {"a whole pack", "<SoundPack><SoundCue Name=\"A\"/></SoundPack>", "", 1},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SContent f(audio.get());
+        testing::internal::CaptureStdout();
+        auto pack = core::adopt<CSoundPack>(f.loadPack(c.pack));
+        std::string said = testing::internal::GetCapturedStdout();
+        said.erase(std::remove(said.begin(), said.end(), '\r'), said.end()); // console lines end in "\r\n"
+        ASSERT_NE(pack.get(), nullptr);
+        EXPECT_EQ(pack->getCueCount(), c.cues);
+        EXPECT_EQ(said, c.line);
     }
 }

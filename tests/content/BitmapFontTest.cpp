@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/PropertyContainer.h"
@@ -119,6 +121,58 @@ TEST(BitmapFont, ReadsPropertiesPagesAndGlyphTables)
     font->saveProperties(saved.get());
     EXPECT_EQ(saved->getVector2d("GlobalKerning"), core::vector2df(1.0f, 2.0f));
     EXPECT_FLOAT_EQ(saved->getFloat("GlobalBaseline"), 3.5f);
+}
+
+// A glyph that names a page the font lacks or lies outside its page (64 x
+// 32) is kept for measuring but never drawn, and each font says so in one
+// line; numbers too large to be numbers read as 0.
+TEST(BitmapFont, DamagedGlyphFieldsAreReportedOnceAndNotDrawn)
+{
+    struct SCase
+    {
+        const char* glyph;
+        const char* line;
+        f32 width;
+        bool drawn;
+    };
+    const std::string huge(400, '9');
+    const std::string hugeGlyph = "<c c=\"B\" r=\"0 0 " + huge + " 8\"/>";
+    const SCase cases[] = {
+        {"<c c=\"B\" r=\"0 0 8 8\" i=\"-1\"/>", "1 with a negative page index, not drawn", 8, false},
+        {"<c c=\"B\" r=\"0 0 8 8\" i=\"1\"/>", "1 on a page the font does not have, not drawn", 8, false},
+        {"<c c=\"B\" r=\"0 0 8 8\" i=\"2147483647\"/>", "1 on a page the font does not have, not drawn", 8, false},
+        {"<c c=\"B\" r=\"60 0 70 8\"/>", "1 outside their page, not drawn", 10, false},
+        {"<c c=\"B\" r=\"0 30 8 40\"/>", "1 outside their page, not drawn", 8, false},
+        {"<c c=\"B\" r=\"-4 0 8 8\"/>", "1 outside their page, not drawn", 12, false},
+        {"<c c=\"B\" r=\"8 8 0 0\"/>", "1 outside their page, not drawn", -8, false},
+        {hugeGlyph.c_str(), "1 with numbers out of range, read as 0", 0, true},
+        {"<c c=\"B\" r=\"0 0 8 8\"/>", nullptr, 8, true},
+    };
+    int index = 0;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.glyph);
+        CDataFolder data("font-damaged");
+        SAtlasContent content;
+        testing::internal::CaptureStdout();
+        const std::string name = "damaged" + std::to_string(index++) + ".kfnt";
+        auto font = core::adopt<CFontBase>(loadFont(content, data, name.c_str(), std::string(kOneGlyph) + c.glyph));
+        std::string out = testing::internal::GetCapturedStdout();
+        out.erase(std::remove(out.begin(), out.end(), '\r'), out.end()); // console lines end in "\r\n"
+        ASSERT_NE(font.get(), nullptr);
+        const scene::SFontGlyph& glyph = font->getGlyph(u'B');
+        EXPECT_FLOAT_EQ(glyph.width, c.width);
+        EXPECT_TRUE(std::isfinite(font->getDimension(core::stringw(u"AB"), core::vector2df(0, 0)).x));
+        EXPECT_EQ(font->getPage(glyph.page) != nullptr, c.drawn);
+        if (!c.line)
+        {
+            EXPECT_EQ(out.find("damaged glyphs"), std::string::npos) << out;
+            continue;
+        }
+        EXPECT_EQ(out.find("WRN: Font has damaged glyphs: fonts/" + name + " (" + c.line + ")\n"), 0u)
+            << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    }
 }
 
 TEST(BitmapFont, PropertyThresholdsAndWrongTypes)

@@ -175,6 +175,23 @@ TEST(CrashHandler, CrashLeavesAReportBesideTheProgramAndEndsNonZero)
     }
 }
 
+// A report the disk refuses (no byte may be written) is told and leaves no
+// file behind: an empty report would only hide that there was nothing to
+// read.
+TEST(CrashHandler, AReportTheDiskRefusesLeavesNoFileBehind)
+{
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display ? display : "";
+    CrashRun run;
+    run.run("nospace", false);
+    if (!savedDisplay.empty())
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+    ASSERT_TRUE(run.status != -1 && WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 128 + SIGSEGV);
+    EXPECT_TRUE(run.reportName.empty()) << "left behind: " << run.reportName << " (" << run.report.size()
+                                        << " bytes)";
+}
+
 TEST(CrashHandler, ReportThatCannotBeCreatedIsToldAndStillEndsNonZero)
 {
     char temp[] = "/tmp/ketra-crash-XXXXXX";

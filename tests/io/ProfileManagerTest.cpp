@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -197,6 +205,46 @@ TEST_F(ProfileTest, DamagedFileIsKeptAsideAndReported)
     EXPECT_EQ(readBytes("user/profile.dat.bad.2"), "this is not XML at all");
 }
 
+// A plain profile file (written without a key) that was damaged is kept
+// aside like an enciphered one, whether a key is set or not, before any save
+// can replace it.
+TEST_F(ProfileTest, DamagedPlainFileIsKeptAside)
+{
+    auto writer = core::adopt<CProfileManager>(makeManager(""));
+    writer->addProfile(stringw(u"Anna"));
+    writer->addProfile(stringw(u"Bert"));
+    ASSERT_TRUE(writer->saveUserProfiles());
+    writer.reset();
+    const std::string plain = readBytes("user/profile.dat");
+    ASSERT_GT(plain.size(), 200u);
+
+    struct SDamage
+    {
+        const char* what;
+        std::string bytes;
+    };
+    const SDamage damages[] = {
+        {"cut short in the middle", plain.substr(0, plain.size() / 2)},
+        {"cut short before its end tag", plain.substr(0, plain.size() - 8)},
+        {"its end overwritten", plain.substr(0, plain.size() - 40) + std::string(40, '\x7f')},
+    };
+    for (const char* key : {"", kKey})
+        for (const SDamage& damage : damages)
+        {
+            SCOPED_TRACE(std::string(damage.what) + (*key ? " (key set)" : " (no key)"));
+            for (const char* name : {"user/profile.dat.bad", "user/profile.dat"})
+                std::filesystem::remove(path(name));
+            writeBytes("user/profile.dat", damage.bytes);
+            auto manager = core::adopt<CProfileManager>(makeManager(key));
+            EXPECT_FALSE(manager->loadUserProfiles());
+            EXPECT_EQ(manager->getUserFileState(), CProfileManager::FILE_DAMAGED);
+            EXPECT_EQ(readBytes("user/profile.dat.bad"), damage.bytes);
+            manager->addProfile(stringw(u"Cleo"));
+            ASSERT_TRUE(manager->saveUserProfiles());
+            EXPECT_EQ(readBytes("user/profile.dat.bad"), damage.bytes) << "the save leaves the kept copy alone";
+        }
+}
+
 TEST_F(ProfileTest, ShortFilesReadAsEmpty)
 {
     for (const std::string& bytes : {std::string(), std::string("\xFF"), std::string("\xFF\xFE\x3C")})
@@ -304,10 +352,11 @@ TEST_F(ProfileTest, UnfinishedSavesAreRemovedAtStartAndNothingElse)
     ASSERT_TRUE(writer->saveSharedProfile());
     writer.reset();
 
-    // Left by saves killed in flight (an hour old): removed.
+    // Left by saves killed in flight, an hour or a moment ago: removed.
     const char* const stale[] = {"user/profile.dat.tmp-Ab12Cd", "user/profile.dat.tmp-000000",
                                  "shared/profile.dat.tmp-zZ9yX8"};
-    // Not ours, not a file, or too young to be sure no one is writing it: kept.
+    const char* const justLeft = "user/profile.dat.tmp-Kill99";
+    // Not ours or not a file: kept.
     const char* const kept[] = {"user/profile.dat.tmp-Ab12C",  "user/profile.dat.tmp-Ab12Cd1",
                                 "user/profile.dat.tmp-Ab-2Cd", "user/other.dat.tmp-Ab12Cd",
                                 "user/profile.dat.bad",        "user/notes.txt",
@@ -322,18 +371,183 @@ TEST_F(ProfileTest, UnfinishedSavesAreRemovedAtStartAndNothingElse)
     for (const char* name : kept)
         std::filesystem::last_write_time(path(name), anHourAgo);
     std::filesystem::last_write_time(path("user/profile.dat.tmp-Folder"), anHourAgo);
+    writeBytes(justLeft, "partial");
+    // A save in flight in another process holds its file locked: kept.
     writeBytes("user/profile.dat.tmp-New123", "being written now");
+    const int inFlight = open(path("user/profile.dat.tmp-New123").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(inFlight, 0);
+    ASSERT_EQ(flock(inFlight, LOCK_EX), 0);
 
     auto manager = core::adopt<CProfileManager>(makeManager(kKey));
     EXPECT_TRUE(manager->loadProfiles());
+    close(inFlight);
     EXPECT_EQ(manager->getProfileCount(), 1u);
     for (const char* name : stale)
         EXPECT_FALSE(std::filesystem::exists(path(name))) << name;
+    EXPECT_FALSE(std::filesystem::exists(path(justLeft))) << "no need to wait before removing it";
     for (const char* name : kept)
         EXPECT_EQ(readBytes(name), "someone else's") << name;
     EXPECT_TRUE(std::filesystem::exists(path("user/profile.dat.tmp-New123")));
     EXPECT_TRUE(std::filesystem::exists(path("user/profile.dat")));
     EXPECT_TRUE(std::filesystem::exists(path("shared/profile.dat")));
+}
+
+// A pipe or a device named "profile.dat" is no profile: the start does not
+// wait on it.  Should the load hang anyway, a writer releases it so that the
+// test ends and fails.
+TEST_F(ProfileTest, NonRegularProfileFilesDoNotHoldTheStart)
+{
+    ASSERT_EQ(mkfifo(path("user/profile.dat").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(path("shared/profile.dat").c_str(), 0600), 0);
+    auto manager = core::adopt<CProfileManager>(makeManager(kKey));
+    std::promise<void> loaded;
+    std::future<void> done = loaded.get_future();
+    std::thread loader([&] {
+        manager->loadProfiles();
+        loaded.set_value();
+    });
+    const bool finished = done.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        for (const char* name : {"user/profile.dat", "shared/profile.dat"})
+            if (const int fd = open(path(name).c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                close(fd);
+    loader.join();
+    ASSERT_TRUE(finished) << "the load waited on a pipe";
+    EXPECT_EQ(manager->getProfileCount(), 0u);
+    EXPECT_NE(manager->getUserFileState(), CProfileManager::FILE_VALID);
+}
+
+// A profile file the player's user may not read is no missing file: it is
+// reported and no save replaces it.  Root reads any file whatever its mode,
+// so as root the game runs in a child process as the user "nobody".
+TEST_F(ProfileTest, AFileTheUserMayNotReadIsNeverWrittenOver)
+{
+    auto writer = core::adopt<CProfileManager>(makeManager(kKey));
+    writer->addProfile(stringw(u"Anna"));
+    ASSERT_TRUE(writer->saveUserProfiles());
+    writer.reset();
+    const std::string saved = readBytes("user/profile.dat");
+    std::filesystem::permissions(path("user/profile.dat"), std::filesystem::perms::none);
+    constexpr uid_t kNobody = 65534;
+    const bool asRoot = geteuid() == 0;
+    if (asRoot)
+        for (const char* name : {"user", "user/profile.dat", "shared"})
+            ASSERT_EQ(chown(path(name).c_str(), kNobody, kNobody), 0) << name;
+
+    const std::string console = path("child-console.txt");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (!std::freopen(console.c_str(), "w", stdout))
+            _exit(10);
+        if (asRoot && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(11);
+        if (access(path("user").c_str(), X_OK) != 0)
+            _exit(20);
+        auto manager = core::adopt<CProfileManager>(makeManager(kKey));
+        manager->loadProfiles();
+        if (manager->getUserFileState() != CProfileManager::FILE_UNREADABLE)
+            _exit(12);
+        manager->addProfile(stringw(u"New"));
+        if (manager->saveUserProfiles())
+            _exit(13);
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string said = readBytes("child-console.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    if (WEXITSTATUS(status) == 20)
+        GTEST_SKIP() << "the user \"nobody\" cannot reach the test folder";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+
+    EXPECT_NE(said.find("ERR: Profile file "), std::string::npos) << said;
+    EXPECT_NE(said.find("profile.dat cannot be read (Permission denied); it is left as it is and nothing will be "
+                        "saved over it."),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find(": fail (the file there cannot be read and is kept as it is)"), std::string::npos) << said;
+    EXPECT_EQ(std::filesystem::status(path("user/profile.dat")).permissions(), std::filesystem::perms::none);
+    std::filesystem::permissions(path("user/profile.dat"), std::filesystem::perms::owner_read);
+    EXPECT_EQ(readBytes("user/profile.dat"), saved);
+}
+
+// Whatever is there under the name and is no regular file stays as it is.
+TEST_F(ProfileTest, ThingsThatAreNoFilesAreNeverWrittenOver)
+{
+    struct SCase
+    {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::filesystem::file_type type;
+    };
+    const SCase cases[] = {
+        {"a pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         std::filesystem::file_type::fifo},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         std::filesystem::file_type::directory},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path("user/profile.dat"));
+        c.make(path("user/profile.dat"));
+        auto manager = core::adopt<CProfileManager>(makeManager(kKey));
+        testing::internal::CaptureStdout();
+        manager->loadUserProfiles();
+        manager->addProfile(stringw(u"New"));
+        const bool saved = manager->saveUserProfiles();
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(manager->getUserFileState(), CProfileManager::FILE_UNREADABLE);
+        EXPECT_NE(said.find("profile.dat cannot be read (it is"), std::string::npos) << said;
+        EXPECT_EQ(std::filesystem::symlink_status(path("user/profile.dat")).type(), c.type);
+    }
+}
+
+// A profile file that holds nothing is said in one line each: the game
+// starts without players, and the log tells why.
+TEST_F(ProfileTest, ProfileFilesThatHoldNothingAreReported)
+{
+    struct SCase
+    {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* line;
+        CProfileManager::EFileState state;
+        bool saves;
+    };
+    const SCase cases[] = {
+        {"an empty file", [](const std::string& p) { std::ofstream(p, std::ios::binary); },
+         "WRN: Profile file is empty, it holds no profiles: ", CProfileManager::FILE_VALID, true},
+        {"a link to /dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "ERR: Profile file ", CProfileManager::FILE_UNREADABLE, false},
+        {"a link to nothing", [](const std::string& p) { std::filesystem::create_symlink(p + ".gone", p); },
+         "WRN: Profile file links to a file that is not there, read as none: ", CProfileManager::FILE_MISSING,
+         true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path("user"));
+        std::filesystem::create_directories(path("user"));
+        c.make(path("user/profile.dat"));
+        auto manager = core::adopt<CProfileManager>(makeManager(kKey));
+        testing::internal::CaptureStdout();
+        manager->loadUserProfiles();
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(manager->getProfileCount(), 0u);
+        EXPECT_EQ(manager->getUserFileState(), c.state);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(said.find(c.line), 0u) << said;
+        EXPECT_NE(said.find("profile.dat"), std::string::npos) << said;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(manager->saveUserProfiles(), c.saves);
+        testing::internal::GetCapturedStdout();
+    }
 }
 
 TEST_F(ProfileTest, PlayersDefaultsAndTheActivePlayer)

@@ -1,10 +1,14 @@
 // Installs the crash handler as the game does and then crashes in the way
 // named by the first argument: "segv" (a write to address 16), "abort",
-// "overflow" (endless recursion) or "thread" (a write to address 16 on a
-// second thread).  Prints "installed" first.
+// "overflow" (endless recursion), "thread" (a write to address 16 on a
+// second thread) or "nospace" (a write to address 16 after the process may
+// no longer write a byte to a file, as on a full disk).  Prints "installed"
+// first.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
 #include <thread>
 
 #include "engine/device/CrashHandler.h"
@@ -40,6 +44,15 @@ int main(int argc, char** argv)
         std::abort();
     if (std::strcmp(mode, "overflow") == 0)
         return recurse(0, argc > 2 ? std::atoi(argv[2]) : -1);
+    if (std::strcmp(mode, "nospace") == 0)
+    {
+        // A write past the limit fails (EFBIG) instead of ending the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
     if (std::strcmp(mode, "thread") == 0)
     {
         std::thread worker(writeToBadAddress);

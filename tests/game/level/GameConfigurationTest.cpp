@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "game/level/GameConfiguration.h"
 #include "tests/game/level/LevelTestSupport.h"
 
@@ -91,6 +94,48 @@ TEST_P(GameConfigurationCases, LoadsAsDocumented)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GameConfigurationCases, ::testing::ValuesIn(kCases));
+
+// Speeds and prices that mean nothing are said in one line each and get a
+// safe value: the built-in speed, or nothing to pay for that resource.
+TEST(GameConfiguration, UnusableValuesAreReportedAndMadeSafe)
+{
+    struct SCase
+    {
+        const char* property;
+        const char* line;
+        bool (*check)(const GGameConfiguration&);
+    };
+    const SCase cases[] = {
+        {R"(<float Name="worker_speed_walk" Value="0"/>)", "WRN: Game configuration: the speed \"worker_speed_walk\" is 0\n",
+         [](const GGameConfiguration& c) { return c.workerSpeedWalk == 0.0f; }},
+        {R"(<float Name="worker_speed_run" Value="-2"/>)",
+         "WRN: Game configuration: \"worker_speed_run\" is -2, not a speed; the built-in 1.5 is used\n",
+         [](const GGameConfiguration& c) { return c.workerSpeedRun == 1.5f; }},
+        {R"(<float Name="worker_speed_panic" Value="1e39"/>)",
+         "WRN: Game configuration: \"worker_speed_panic\" is inf, not a speed; the built-in 2 is used\n",
+         [](const GGameConfiguration& c) { return c.workerSpeedPanic == 2.0f; }},
+        {R"(<vector3d Name="mill2" Value="4;-5;6"/>)",
+         "WRN: Game configuration: \"mill2\" costs less than nothing (4;-5;6); 4;0;6 is used\n",
+         [](const GGameConfiguration& c) { return sameVector(c.mill2Cost, 4, 0, 6); }},
+        {R"(<vector3d Name="sun_tower1" Value="-1;-1;-1"/>)",
+         "WRN: Game configuration: \"sun_tower1\" costs less than nothing (-1;-1;-1); 0;0;0 is used\n",
+         [](const GGameConfiguration& c) { return sameVector(c.sunTower1Cost, 0, 0, 0); }},
+        {R"(<float Name="worker_speed_walk" Value="0.5"/>)", "",
+         [](const GGameConfiguration& c) { return c.workerSpeedWalk == 0.5f; }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.property);
+        auto reader = game::test::readerOver(std::string("<Level><Properties>") + c.property + "</Properties></Level>");
+        GGameConfiguration configuration;
+        testing::internal::CaptureStdout();
+        configuration.loadGameConfiguration(reader.get());
+        std::string said = testing::internal::GetCapturedStdout();
+        said.erase(std::remove(said.begin(), said.end(), '\r'), said.end()); // console lines end in "\r\n"
+        EXPECT_EQ(said, c.line);
+        EXPECT_TRUE(c.check(configuration));
+    }
+}
 
 TEST(GameConfiguration, StopsAtTheClosingLevelTag)
 {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,39 @@ TEST(GraphMov, StopsAtTheClosingLevelPathsTag)
     auto reader = game::test::readerOver(R"(<Root><LevelPaths></LevelPaths><edge ID1="0" ID2="1"/></Root>)");
     graph.loadLevelGraph(reader.get());
     EXPECT_EQ(graph.points[0]->neighbours.size(), 0u);
+}
+
+// An objective the level cannot use is said in one line: a kind that does
+// not exist is skipped (the level would be won without it), a value that is
+// no number or out of range is held at a safe one.
+TEST(GraphMov, BadObjectivesAreReported)
+{
+    struct SCase
+    {
+        const char* objective;
+        const char* line;
+        u32 kept;
+    };
+    const SCase cases[] = {
+        {R"(<Objective Type="Obj_collect_golds" Value="5"/>)",
+         "WRN: Level objective of an unknown type skipped: \"Obj_collect_golds\"\n", 0},
+        {R"(<Objective Value="5"/>)", "WRN: Level objective of an unknown type skipped: \"\"\n", 0},
+        {R"(<Objective Type="Obj_collect_gold" Value="-5"/>)",
+         "WRN: Objective Obj_collect_gold has an unusable \"Value\" -5, 0 is used\n", 1},
+        {R"(<Objective Type="Obj_kill_enemy" Value="1e12"/>)",
+         "WRN: Objective Obj_kill_enemy has an unusable \"Value\" 1e12, 2147483647 is used\n", 1},
+        {R"(<Objective Type="Obj_water_well" Value="3"/>)", "", 1},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.objective);
+        testing::internal::CaptureStdout();
+        auto graph = graphOf(1, std::string("<Objectives>") + c.objective + "</Objectives>");
+        std::string said = testing::internal::GetCapturedStdout();
+        said.erase(std::remove(said.begin(), said.end(), '\r'), said.end()); // console lines end in "\r\n"
+        EXPECT_EQ(said, c.line);
+        EXPECT_EQ(graph->getObjectives()->objectives.size(), c.kept);
+    }
 }
 
 TEST(GraphMov, MissingFileGivesAnEmptyGraph)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/audio/SoundManager.h"
+#include "engine/content/Dictionary.h"
 #include "engine/content/ContentManager.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/RefPtr.h"
@@ -18,6 +19,7 @@
 #include "engine/io/FileSystem.h"
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
+#include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "game/shell/GameController.h"
 #include "tests/video/RecordingDriver.h"
@@ -279,6 +281,76 @@ TEST_F(GameControllerStartup, GameDataWithoutTheFirstSceneFailsTheStart)
     // The dictionary was read before the scene was asked for.
     EXPECT_EQ(m_controller->getDevice()->getSettings()->getStringW("TitleCaption"), core::stringw(u"Nimbara Test"));
 }
+
+// A dictionary that is missing or damaged is said in one line at the start
+// (the texts show their keys), and the caption keeps its title unless the
+// dictionary names one.
+struct SDictionaryCase
+{
+    const char* what;
+    std::string file; // empty: no file
+    const char* line;
+    const char16_t* caption;
+};
+
+class DamagedDictionary : public GameControllerStartup, public ::testing::WithParamInterface<SDictionaryCase>
+{
+};
+
+TEST_P(DamagedDictionary, IsReportedInOneLine)
+{
+    const SDictionaryCase& c = GetParam();
+    std::filesystem::create_directories(m_folder / "assets" / "strings");
+    if (!c.file.empty())
+        std::ofstream(m_folder / "assets" / "strings" / "Dictionary.xml", std::ios::binary) << c.file;
+    getEngineRegistry()->getDictionary()->clear();
+    start();
+    ASSERT_NE(m_controller, nullptr);
+    EXPECT_EQ(m_controller->getDevice()->getSettings()->getStringW("TitleCaption"), core::stringw(c.caption));
+    // The XML reader may add its own line on the damage it met.
+    std::vector<std::string> said;
+    for (const std::string& line : logLines())
+        if (line.find("Dictionary") != std::string::npos && line.find("XML document") == std::string::npos)
+            said.push_back(line);
+    if (!*c.line)
+    {
+        EXPECT_TRUE(said.empty()) << said.front();
+        return;
+    }
+    ASSERT_EQ(said.size(), 1u) << c.what;
+    EXPECT_EQ(said[0].find(c.line), 0u) << said[0];
+}
+
+std::string repeated(const std::string& text, size_t times)
+{
+    std::string result;
+    result.reserve(text.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+const char* const kNoTexts = "ERR: Dictionary holds no texts, texts show their keys: strings/Dictionary.xml";
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedDictionary,
+    ::testing::Values(
+        SDictionaryCase{"missing", "", "ERR: Dictionary not found, texts show their keys: strings/Dictionary.xml",
+                        u"Nimbara 2"},
+        SDictionaryCase{"cut short",
+                        "<?xml version=\"1.0\"?><Dictionary><s n=\"TitleName\">Nimbara Test</s><s n=\"Play\">Pl",
+                        "ERR: Dictionary is cut short (", u"Nimbara Test"},
+        SDictionaryCase{"nested deeply", repeated("<a>", 200000), kNoTexts, u"Nimbara 2"},
+        SDictionaryCase{"a huge attribute", "<Dictionary><s n=\"" + std::string(4 << 20, 'A'), kNoTexts,
+                        u"Nimbara 2"},
+        SDictionaryCase{"an entity bomb",
+                        "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;"
+                        "&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><d>&c;</d>",
+                        kNoTexts, u"Nimbara 2"},
+        SDictionaryCase{"8-bit text behind a UTF-16 mark",
+                        "\xFF\xFE<Dictionary><s n=\"TitleName\">Nimbara Test</s></Dictionary>", kNoTexts,
+                        u"Nimbara 2"},
+        SDictionaryCase{"whole", "<Dictionary><s n=\"TitleName\">Nimbara Test</s></Dictionary>", "",
+                        u"Nimbara Test"}));
 
 TEST_F(GameControllerStartup, WindowModeFollowsTheDesktopAndTheFullScreenOption)
 {

@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "engine/content/Dictionary.h"
 #include "engine/core/Cursor.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/Utf8.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/gui/EditNode.h"
 #include "engine/gui/GuiEvents.h"
 #include "engine/gui/ListNode.h"
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
+#include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TextNode.h"
 #include "game/shell/DeletePlayerScene.h"
@@ -353,6 +358,55 @@ TEST_F(PlayerScenes, CancelCreatesNothingAndKeepsTheSelection)
     game().advance(300);
     ASSERT_NE(top<GSelectPlayerInputNameScene>(), nullptr);
     EXPECT_EQ(narrow(top<GSelectPlayerInputNameScene>()->getName()), "");
+}
+
+// A new player that cannot be saved (a file stands where the players'
+// folder was, as a full disk refuses the save) is not made: the entry stays
+// open and says so, the list and the active player are as they were, and
+// OK once the disk takes the save makes him.
+TEST_F(PlayerScenes, ANewPlayerThatCannotBeSavedIsNotMadeAndTheEntrySaysWhy)
+{
+    GSelectPlayerScene* selection = openSelection({u"Ann"});
+    ASSERT_NE(selection, nullptr);
+    ASSERT_TRUE(profiles()->setActiveProfile(0));
+    game().press("Scene/NewPlayerButton");
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerInputNameScene>() != nullptr; }));
+    ASSERT_TRUE(settled());
+    GSelectPlayerInputNameScene* entry = top<GSelectPlayerInputNameScene>();
+    auto* prompt = scene::nodeCast<scene::CTextNode>(game().findNode("Scene/Prompt"));
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(narrow(prompt->getText()), "%InputName_Prompt%");
+    game().typeText(u"Dee");
+
+    const std::filesystem::path folder =
+        std::filesystem::path(core::wideToUtf8(profiles()->getUserProfilePath()).c_str()).parent_path();
+    const std::filesystem::path away = folder.string() + ".away";
+    std::filesystem::rename(folder, away);
+    { std::ofstream(folder) << "not a folder"; }
+    game().press("Scene/OkButton");
+    game().advance(500);
+    EXPECT_EQ(top<GSelectPlayerInputNameScene>(), entry);
+    EXPECT_EQ(playerNames(), u"Ann|");
+    ASSERT_NE(profiles()->getActiveProfile(), nullptr);
+    EXPECT_EQ(narrow(profiles()->getActiveProfile()->getName()), "Ann");
+    EXPECT_EQ(narrow(prompt->getText()), "%InputName_SaveFailed%");
+    EXPECT_TRUE(getEngineRegistry()->getDictionary()->hasText("InputName_SaveFailed"));
+    EXPECT_NE(game().logText().find("New player: the players could not be saved"), std::string::npos);
+
+    std::filesystem::remove(folder);
+    std::filesystem::rename(away, folder);
+    game().press("Scene/OkButton");
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerScene>() == selection; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(playerNames(), u"Ann|Dee|");
+    EXPECT_NE(savedProfiles().find("<Profile Name=\"Dee\">"), std::string::npos) << savedProfiles();
+    // The entry opened again shows its prompt.
+    game().press("Scene/NewPlayerButton");
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerInputNameScene>() != nullptr; }));
+    ASSERT_TRUE(settled());
+    prompt = scene::nodeCast<scene::CTextNode>(game().findNode("Scene/Prompt"));
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(narrow(prompt->getText()), "%InputName_Prompt%");
 }
 
 TEST_F(PlayerScenes, SevenPlayersDisableNewPlayerAndDeletingOneEnablesIt)

@@ -485,3 +485,48 @@ TEST_F(ShellScenes, TheDriverReadsTheSavedProfileBack)
     EXPECT_NE(text.find("<Profile Name=\"Ada\" Active=\"true\">"), std::string::npos) << text;
     EXPECT_NE(text.find("<int Name=\"Level2\" Value=\"3\""), std::string::npos) << text;
 }
+
+// An intro that does not open (missing, or a root of no known class) is
+// tried once when the logos end: one line each from the loader and the
+// logos, and the game goes on to the main menu instead of leaving the
+// player before an empty picture.
+TEST_F(ShellScenes, AnIntroThatDoesNotOpenIsReportedOnceAndTheMainMenuFollows)
+{
+    struct SCase
+    {
+        const char* what;
+        const char* intro; // null: no file
+        const char* loaderLine;
+    };
+    const SCase cases[] = {
+        {"missing", nullptr, "Content file not found: scenes/IntroScene.kscn"},
+        {"a root of no known class",
+         "<?xml version=\"1.0\"?>\n<SceneNode Type=\"GNoSuchScene\">\n  <SceneNode Type=\"BaseNode\"><Properties>"
+         "<string Name=\"Name\" Value=\"Scene\"/></Properties></SceneNode>\n</SceneNode>\n",
+         "Scene file has no node of a known class: scenes/IntroScene.kscn"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.intro)
+            m_data->write("scenes/IntroScene.kscn", c.intro);
+        else
+            m_data->remove("scenes/IntroScene.kscn");
+        CGameDriver& game = start();
+        ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "SceneNode"; }, 20000))
+            << game.currentSceneClass();
+        // Long after, the intro has not been asked for again.
+        game.advance(20000);
+        const std::string log = game.logText();
+        auto count = [&log](const std::string& text) {
+            size_t n = 0;
+            for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(count(c.loaderLine), 1u) << log;
+        EXPECT_EQ(count("The intro scene \"scenes/IntroScene.kscn\" could not be opened"), 1u) << log;
+        EXPECT_EQ(game.currentSceneClass(), "SceneNode");
+        m_driver.reset();
+    }
+}
