@@ -86,14 +86,15 @@ TESTS_CPU=$(( $(children_cpu) - TESTS_CPU_START ))
 
 # What the run cost, so that the next change sees its own: the wall time,
 # the CPU time of the build and of the tests, and the ten slowest tests (a
-# test run again counts with its longest run).
+# test run again counts with its longest run).  Each step reads its whole
+# input: a reader that stopped early would end the script on SIGPIPE.
 echo
 echo "Wall time: $(( (SECONDS - START_SECONDS) / 60 )) min $(( (SECONDS - START_SECONDS) % 60 )) s"
 echo "CPU time (user + system): build $(cpu_text "$BUILD_CPU"), tests $(cpu_text "$TESTS_CPU")"
 echo "The ten slowest tests (wall time):"
 sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) \.*.* ([0-9]+\.[0-9]+) sec.*$/\2 \1/p' "$BUILD/test-run.txt" |
   awk '{ if (!($2 in t) || $1 > t[$2]) t[$2] = $1 } END { for (n in t) printf "  %8.1f s  %s\n", t[n], n }' |
-  sort -k1,1nr | head -n 10
+  sort -k1,1nr | sed -n '1,10p'
 # The run closes on ctest's own count.
 echo
 grep -E '^[0-9]+% tests passed' "$BUILD/test-run.txt" | tail -n 1 || true
