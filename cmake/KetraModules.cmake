@@ -44,7 +44,11 @@ endfunction()
 # One test executable per test folder; every TEST runs in a process of its own
 # (listed before the run), so process-wide registries start fresh.  SERIAL
 # runs the folder's tests while no other test runs (for tests that watch the
-# whole X screen).  TIMEOUT (seconds, 120 by default) is each test's limit.
+# whole X screen).  TIMEOUT (seconds, 120 by default) is each test's budget
+# of processor time: a test process (and each process it starts) is stopped
+# once it has used that much of its own, so a loaded machine gives the same
+# results, only later.  The wall-clock limit, five times the budget, stops
+# only a test that hangs without using the processor.
 function(ketra_test_folder name dir)
   cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -65,8 +69,15 @@ function(ketra_test_folder name dir)
   # address, it starts without the loader first patching its half a million
   # absolute pointers and copying the pages they sit on.
   target_link_options(test_${name} PRIVATE -no-pie)
+  # Every run of the executable (the listing too) goes through the budget.
+  set_target_properties(test_${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR "sh;${PROJECT_SOURCE_DIR}/cmake/cpu-budget.sh;${ARG_TIMEOUT}")
+  math(EXPR wall_limit "${ARG_TIMEOUT} * 5")
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
+    # The listing is one start of the program: seconds when the machine is idle,
+    # many more when it is loaded.
+    DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ${serial})
+    PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT ${wall_limit} ${serial})
 endfunction()

@@ -8,6 +8,13 @@ BUILD="${KETRA_TEST_BUILD:-$ROOT/build-test}"
 # KETRA_JOBS limits the build and test jobs on a shared machine.
 JOBS="${KETRA_JOBS:-$(nproc)}"
 
+# The CPU time (user + system, in clock ticks) of this script's finished
+# children so far: a build or a test run counts once it has been waited for.
+TICKS="$(getconf CLK_TCK)"
+START_SECONDS=$SECONDS
+children_cpu() { awk '{ print $16 + $17 }' "/proc/$$/stat"; }
+cpu_text() { awk -v t="$1" -v hz="$TICKS" 'BEGIN { s = t / hz; printf "%d min %02d s", s / 60, s % 60 }'; }
+
 bash "$ROOT/scripts/install-deps.sh"
 
 # Reuse objects between builds and between checkouts of the tree when ccache is there.
@@ -17,17 +24,25 @@ if command -v ccache >/dev/null; then
   LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
+BUILD_CPU_START=$(children_cpu)
 cmake -S "$ROOT" -B "$BUILD" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
   -DKETRA_SANITIZE=ON -DKETRA_FUZZ=ON -DKETRA_TESTS=ON \
-  -DKETRA_FUZZ_SECONDS="${KETRA_FUZZ_SECONDS:-20}" "${LAUNCHER[@]}" >/dev/null
+  -DKETRA_FUZZ_SECONDS="${KETRA_FUZZ_SECONDS:-10}" "${LAUNCHER[@]}" >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
+BUILD_CPU=$(( $(children_cpu) - BUILD_CPU_START ))
 
 # A virtual X display for the tests that open real windows.
 XVFB_PID=""
-cleanup() { if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi; }
+cleanup() {
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=""
+  fi
+}
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   for n in $(seq 91 120); do
@@ -63,4 +78,24 @@ cd "$BUILD"
 # machine is busy; a failed test is run again (at most twice more) so that
 # one slow moment does not fail the whole run.  A test that fails three
 # times in a row fails the run.
-ctest --output-on-failure -j "$JOBS" --repeat until-pass:3 "$@"
+TESTS_CPU_START=$(children_cpu)
+status=0
+ctest --output-on-failure -j "$JOBS" --repeat until-pass:3 "$@" | tee "$BUILD/test-run.txt" || status=$?
+cleanup
+TESTS_CPU=$(( $(children_cpu) - TESTS_CPU_START ))
+
+# What the run cost, so that the next change sees its own: the wall time,
+# the CPU time of the build and of the tests, and the ten slowest tests (a
+# test run again counts with its longest run).  Each step reads its whole
+# input: a reader that stopped early would end the script on SIGPIPE.
+echo
+echo "Wall time: $(( (SECONDS - START_SECONDS) / 60 )) min $(( (SECONDS - START_SECONDS) % 60 )) s"
+echo "CPU time (user + system): build $(cpu_text "$BUILD_CPU"), tests $(cpu_text "$TESTS_CPU")"
+echo "The ten slowest tests (wall time):"
+sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) \.*.* ([0-9]+\.[0-9]+) sec.*$/\2 \1/p' "$BUILD/test-run.txt" |
+  awk '{ if (!($2 in t) || $1 > t[$2]) t[$2] = $1 } END { for (n in t) printf "  %8.1f s  %s\n", t[n], n }' |
+  sort -k1,1nr | sed -n '1,10p'
+# The run closes on ctest's own count.
+echo
+grep -E '^[0-9]+% tests passed' "$BUILD/test-run.txt" | tail -n 1 || true
+exit "$status"

@@ -252,11 +252,14 @@ TEST(DataSet, PackedArchiveGivesTheSameBytesAsTheAssetsTree)
 TEST(DataSet, GeneratorRepeatsItsBytes)
 {
     // A second run over the same sources, compared file by file with the
-    // build's own run.
+    // build's own run.  The build's run has had the leak check; this one only
+    // repeats the bytes, without it and without holding freed memory back
+    // (a tenth of its processor time), still under the address checker.
     const fs::path again = fs::temp_directory_path() / ("datagen-again-" + std::to_string(::getpid()));
     fs::remove_all(again);
-    const std::string command = "LSAN_OPTIONS=suppressions='" + std::string(KETRA_SOURCE_DIR) +
-                                "/tools/datagen/lsan.supp' '" + std::string(NIMBARA_DATAGEN) + "' '" +
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string command = "ASAN_OPTIONS='" + std::string(asan ? asan : "") +
+                                ":detect_leaks=0:quarantine_size_mb=0' '" + std::string(NIMBARA_DATAGEN) + "' '" +
                                 kSources.string() + "' '" + again.string() + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::set<std::string> built, repeated;

@@ -25,6 +25,26 @@ std::string readTextFile(const std::filesystem::path& path);
 // output names it; empty when none was.
 std::string logoCutShort(const std::filesystem::path& output);
 
+// The clock of a wait's limit: the wall time since it started less the time
+// the game's main thread (and the test's own) spent ready to run but kept
+// from a processor by other work.  On an idle machine it is the wall time;
+// on a loaded one a limit stretches by as much as the test was held up, so
+// a wait fails on a lack of progress, not on a busy machine.
+class CProgressClock
+{
+public:
+    // `pid`: the game's process, or 0 when there is none.
+    explicit CProgressClock(int pid = 0);
+    // Seconds of progress since the clock started.
+    double seconds() const;
+
+private:
+    int m_pid;
+    std::chrono::steady_clock::time_point m_start;
+    double m_ownAtStart;
+    double m_gameAtStart;
+};
+
 // The game program in its working folder, with its player data in `home`.
 class CGameProcess
 {
@@ -49,8 +69,10 @@ public:
     CGameProcess& operator=(const CGameProcess&) = delete;
 
     bool running();
+    // The process id while it runs, 0 after.
+    int pid() const { return m_pid > 0 ? m_pid : 0; }
     // Waits for the program to end by itself: its exit status, or -1 when it
-    // still runs after the given time (or ended by a signal).
+    // still runs after the given seconds of progress (or ended by a signal).
     int waitForExit(int seconds);
     // A close request, then the end: its exit status (-1 when killed after
     // 20 s or ended by a signal).
@@ -128,13 +150,13 @@ protected:
     }
 
     // Screenshots until one passes the condition (answered), or an invalid
-    // picture after the deadline or when the program has ended; `each` sees
-    // every picture.
+    // picture after the given seconds of progress (see CProgressClock) or
+    // when the program has ended; `each` sees every picture.
     SScreenShot waitFor(const std::function<bool(const SScreenShot&)>& condition, int seconds = 90,
                         const std::function<void(const SScreenShot&)>& each = nullptr)
     {
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < deadline)
+        const CProgressClock clock(m_game ? m_game->pid() : 0);
+        while (clock.seconds() < seconds)
         {
             keepFocus();
             SScreenShot shot = SScreenShot::take();
