@@ -50,6 +50,7 @@
 #include "game/units/MainAltarNode.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WeatherNode.h"
+#include "game/units/TowerNode.h"
 #include "game/units/WeatherTowerNode.h"
 
 using namespace ketra;
@@ -350,9 +351,12 @@ bool CLevelRunner::pointAtNode(const std::string& path, int& x, int& y, std::str
                 break;
             }
     }
-    else if (control && (scene::nodeCast<GFieldNode>(control) || scene::nodeCast<GResourceNode>(control)))
+    else if (control && (scene::nodeCast<GFieldNode>(control) || scene::nodeCast<GResourceNode>(control) ||
+                         scene::nodeCast<GTowerNode>(control)))
     {
-        if (scene::CBaseNode* area = filledTemplateRoot(control)->findChild(core::NameId("img"), 1))
+        // A tower takes a cloud dropped on its level digit.
+        const char* part = scene::nodeCast<GTowerNode>(control) ? "num1" : "img";
+        if (scene::CBaseNode* area = filledTemplateRoot(control)->findChild(core::NameId(part), 1))
         {
             control->updateAbsoluteTransformation();
             node = area;

@@ -225,6 +225,22 @@ TEST_F(WeatherRunnerTest, DriftingCloudReturnsToItsAltarAfterTwoSeconds)
     EXPECT_EQ(cloud->getSprite()->getPosition().y, home.y);
 }
 
+// The runner's drag of a cloud onto a tower drops it where the tower takes
+// clouds, on its level badge, as a player's drag does.
+TEST_F(WeatherRunnerTest, RunnerDragDropsTheCloudOnTheTowersBadge)
+{
+    auto data = weatherLevel(node("GTowerNode", "7", "600;150", "sun_tower"));
+    CLevelRunner runner(options(data.dir()));
+    ASSERT_TRUE(started(runner));
+    game::GGamePlayScene* level = runner.getScene();
+    game::GTowerNode* sunTower = tower(level, "7");
+    ASSERT_NE(sunTower, nullptr);
+    EXPECT_EQ(play(runner, "start\ntick 5100\nexpect clouds.length == 1\ndrag 3 Scene/7\n"), "");
+    ASSERT_EQ(level->getClouds().size(), 1u);
+    EXPECT_EQ(sunTower->getWeatherNode(), level->getClouds()[0]);
+    EXPECT_TRUE(level->getClouds()[0]->isWorking());
+}
+
 // A sun cloud on a sun tower: the tower shoots every 2000 ms at the first
 // enemy inside its zone only, a kill is counted once, and after 10000 ms
 // the cloud is gone and the sun altar charges the next one.
