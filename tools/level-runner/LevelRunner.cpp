@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 
 #include "engine/audio/SoundManager.h"
 #include "engine/audio/SoundPack.h"
@@ -443,7 +444,7 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
     case SCommand::Kind::Expect:
     {
         JsonValue value;
-        if (!dump().lookup(command.path, value))
+        if (!dumpFor(command.path).lookup(command.path, value))
         {
             error = "expect: the dump has no " + command.path;
             return false;
@@ -463,7 +464,7 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
         for (unsigned waited = 0;; waited += step)
         {
             JsonValue value;
-            if (dump().lookup(command.path, value))
+            if (dumpFor(command.path).lookup(command.path, value))
             {
                 last = value.plainText();
                 if (compareValues(last, command.op, command.value))
@@ -702,8 +703,23 @@ bool CLevelRunner::runUnitCommand(const SCommand& command, std::string& error)
     return true;
 }
 
-JsonValue CLevelRunner::dump() const
+JsonValue CLevelRunner::dumpFor(const std::string& path) const
 {
+    return dump(path.substr(0, path.find('.')));
+}
+
+JsonValue CLevelRunner::dump(const std::string& section) const
+{
+    // A wait reads the dump on every update step: only the members it reads
+    // are filled then.
+    const auto wanted = [&section](std::initializer_list<const char*> keys) {
+        if (section.empty())
+            return true;
+        for (const char* key : keys)
+            if (section == key)
+                return true;
+        return false;
+    };
     JsonValue root = JsonValue::object();
     GGamePlayScene* level = m_scene;
     root.set("level", m_options.level);
@@ -711,321 +727,344 @@ JsonValue CLevelRunner::dump() const
     if (!level)
         return root;
 
-    JsonValue& stock = root.set("stock", JsonValue::object());
-    stock.set("food", level->getFood());
-    stock.set("gold", level->getGold());
-    stock.set("wood", level->getWood());
-    JsonValue& totals = root.set("totals", JsonValue::object());
-    totals.set("resourcesCollected", level->getResourcesCollected());
-    totals.set("foodCollected", level->getFoodCollected());
-    totals.set("goldCollected", level->getGoldCollected());
-    totals.set("menuRefreshes", level->getBuildMenuRefreshes());
-    totals.set("buildingsBuilt", level->getBuildingsBuilt());
-    totals.set("rescued", level->getRescuedCount());
-    totals.set("repaired", level->getRepairedCount());
-
-    GObjectCastleNode* castle = level->getCastle();
-    JsonValue& castleJson = root.set("castle", JsonValue::object());
-    castleJson.set("name", nameOf(castle));
-    castleJson.set("point", castle ? castle->getPointId() : -1);
-    root.set("workers", castle ? castle->getWorkerCount() : 0);
-    root.set("workersAtHome", castle ? castle->getWorkersAtHome() : 0u);
-    JsonValue orders = JsonValue::list();
-    JsonValue walkers = JsonValue::list();
-    if (castle)
+    if (wanted({"stock", "totals"}))
     {
-        auto targetName = [](const GCastlePeopleNode* record) {
-            return nameOf(record->targetBuilding ? record->targetBuilding : record->targetField);
-        };
-        for (GCastlePeopleNode* record : castle->getOrders())
+        JsonValue& stock = root.set("stock", JsonValue::object());
+        stock.set("food", level->getFood());
+        stock.set("gold", level->getGold());
+        stock.set("wood", level->getWood());
+        JsonValue& totals = root.set("totals", JsonValue::object());
+        totals.set("resourcesCollected", level->getResourcesCollected());
+        totals.set("foodCollected", level->getFoodCollected());
+        totals.set("goldCollected", level->getGoldCollected());
+        totals.set("menuRefreshes", level->getBuildMenuRefreshes());
+        totals.set("buildingsBuilt", level->getBuildingsBuilt());
+        totals.set("rescued", level->getRescuedCount());
+        totals.set("repaired", level->getRepairedCount());
+    }
+
+    if (wanted({"castle", "workers", "workersAtHome", "orders", "walkers"}))
+    {
+        GObjectCastleNode* castle = level->getCastle();
+        JsonValue& castleJson = root.set("castle", JsonValue::object());
+        castleJson.set("name", nameOf(castle));
+        castleJson.set("point", castle ? castle->getPointId() : -1);
+        root.set("workers", castle ? castle->getWorkerCount() : 0);
+        root.set("workersAtHome", castle ? castle->getWorkersAtHome() : 0u);
+        JsonValue orders = JsonValue::list();
+        JsonValue walkers = JsonValue::list();
+        if (castle)
         {
-            JsonValue entry = JsonValue::object();
-            entry.set("target", targetName(record));
-            entry.set("kind", record->orderKind);
-            entry.set("pending", record->pending);
-            entry.set("blocked", record->blocked);
-            orders.append(entry);
-        }
-        static const char* const kStates[] = {"AtHome", "GoingOut", "Working", "GoingHome", "Held", "LinedUp"};
-        for (const auto* list : {&castle->getBuildingWorkers(), &castle->getFieldWorkers()})
-            for (GCastlePeopleNode* walker : *list)
+            auto targetName = [](const GCastlePeopleNode* record) {
+                return nameOf(record->targetBuilding ? record->targetBuilding : record->targetField);
+            };
+            for (GCastlePeopleNode* record : castle->getOrders())
             {
                 JsonValue entry = JsonValue::object();
-                entry.set("target", targetName(walker));
-                entry.set("kind", walker->orderKind);
-                entry.set("job", list == &castle->getBuildingWorkers() ? "building" : "field");
-                entry.set("state", walker->state >= 0 && walker->state <= 5 ? kStates[walker->state] : "?");
-                entry.set("direction", std::string(walker->getDirectionName().c_str()));
-                entry.set("prefix", std::string(walker->getAnimationPrefix().c_str()));
-                entry.set("shielded", walker->shielded);
-                entry.set("parent", nameOf(walker->getParent()));
-                entry.set("x", static_cast<double>(walker->getPosition().x + walker->getPathOffset().x));
-                entry.set("y", static_cast<double>(walker->getPosition().y + walker->getPathOffset().y));
-                entry.set("speed", static_cast<double>(walker->getSpeed()));
-                entry.set("hidden", walker->getTintColor().getAlpha() != 255);
-                entry.set("zone", walker->getZoneId());
-                walkers.append(entry);
+                entry.set("target", targetName(record));
+                entry.set("kind", record->orderKind);
+                entry.set("pending", record->pending);
+                entry.set("blocked", record->blocked);
+                orders.append(entry);
             }
-    }
-    root.set("orders", orders);
-    root.set("walkers", walkers);
-
-    JsonValue& buildings = root.set("buildings", JsonValue::list());
-    for (GBuildingNode* building : level->getBuildings())
-    {
-        JsonValue entry = JsonValue::object();
-        entry.set("name", nameOf(building));
-        entry.set("template", templateOf(building));
-        entry.set("kind", building->getKind());
-        entry.set("point", building->getPointId());
-        entry.set("level", building->getLevel());
-        entry.set("x", static_cast<double>(building->getPosition().x));
-        entry.set("y", static_cast<double>(building->getPosition().y));
-        entry.set("buildPlace", building->isBuildPlace());
-        entry.set("enabled", building->canBeHit());
-        entry.set("looks", visibleParts(building));
-        buildings.append(entry);
-    }
-    root.set("selected", nameOf(level->getSelectedBuilding()));
-    root.set("farmsOrdered", level->getFarmsOrdered());
-    root.set("mill", nameOf(level->getMill()));
-    root.set("mine", nameOf(level->getMine()));
-    root.set("lumberCamp", nameOf(level->getLumberCamp()));
-    JsonValue& fields = root.set("fields", JsonValue::list());
-    for (GFieldNode* field : level->getFields())
-    {
-        JsonValue entry = JsonValue::object();
-        entry.set("name", nameOf(field));
-        entry.set("template", templateOf(field));
-        entry.set("type", field->getFieldType());
-        entry.set("stage", field->getStage());
-        entry.set("point", field->getPointId());
-        entry.set("marked", field->getMarkedWorkers());
-        entry.set("placed", field->getPlacedWorkers());
-        entry.set("blocked", field->isBlocked());
-        entry.set("refusals", field->getRefusals());
-        entry.set("looks", visibleParts(field));
-        fields.append(entry);
-    }
-    JsonValue& found = root.set("found", JsonValue::object());
-    found.set("unknownArtefact", level->isUnknownArtefactFound());
-    found.set("scrolls", static_cast<s32>(level->hasScroll(0)) + level->hasScroll(1) + level->hasScroll(2));
-    CProfileManager* profiles = getDevice() ? getDevice()->getProfileManager() : nullptr;
-    CProfile* profile = profiles ? profiles->getActiveProfile() : nullptr;
-    JsonValue& achievements = root.set("achievements", JsonValue::object());
-    for (const char* flag : {"achiv_artef_rain", "achiv_artef_sun", "achiv_artef_wind", "achiv_artef_snow",
-                             "achiv_artef_lightning"})
-        achievements.set(flag, profile && profile->getBool(core::stringc(flag)));
-    JsonValue& pickups = root.set("pickups", JsonValue::list());
-    for (GResourceNode* pickup : level->getPickups())
-    {
-        JsonValue entry = JsonValue::object();
-        entry.set("name", nameOf(pickup));
-        entry.set("template", templateOf(pickup));
-        entry.set("point", pickup->getPointId());
-        entry.set("visible", pickup->isVisible());
-        entry.set("unclaimed", pickup->isUnclaimed());
-        pickups.append(entry);
-    }
-    JsonValue& objects = root.set("objects", JsonValue::list());
-    for (GObjectNode* object : level->getMapObjects())
-    {
-        JsonValue entry = JsonValue::object();
-        entry.set("name", nameOf(object));
-        entry.set("template", templateOf(object));
-        entry.set("class", narrow(object->getClassName()));
-        entry.set("kind", object->getKind());
-        entry.set("objectType", object->getObjectType());
-        entry.set("active", object->isActive());
-        entry.set("point", object->getPointId());
-        if (const auto* figure = dynamic_cast<const GObjectRunnerNode*>(object))
-        {
-            entry.set("running", figure->isRunning());
-            entry.set("arrived", figure->hasArrived());
-            entry.set("routeBlocked", figure->isRouteBlocked());
-        }
-        entry.set("visible", object->isVisible());
-        entry.set("input", object->canBeHit());
-        const scene::CBaseNode* marker = templatePart(object, "g1");
-        entry.set("marker", marker != nullptr && marker->isVisible());
-        entry.set("requested", object->getRequestedWorkers());
-        auto markersShown = [object](bool onNode) {
-            int shown = 0;
-            for (const char* name : {"g1", "g2", "g3"})
-            {
-                const scene::CBaseNode* part = onNode ? object->findChild(core::NameId(name), 1) : nullptr;
-                if (!part)
-                    part = templatePart(object, name);
-                shown += part && part->isVisible() ? 1 : 0;
-            }
-            return shown;
-        };
-        const scene::CBaseNode* cancel = object->getCancelButton();
-        if (cancel)
-        {
-            entry.set("cancelName", std::string(cancel->getName().getText().c_str()));
-            entry.set("cancelShown", cancel->isVisible());
-        }
-        if (const auto* site = dynamic_cast<const GThreeWorkerSite*>(object))
-        {
-            entry.set("assigned", site->getAssignedWorkers());
-            entry.set("working", site->getWorkingWorkers());
-            entry.set("remaining", site->getRemainingWork());
-            entry.set("total", site->getTotalWork());
-            entry.set("unitsLeft", site->getUnitsLeft());
-            entry.set("started", site->isStarted());
-            entry.set("img", std::string(site->getImageState().c_str()));
-            entry.set("markers", markersShown(site->getTraits().partsOnNode));
-            entry.set("inputAllowed", object->isHitAllowed());
-        }
-        if (const auto* block = dynamic_cast<const GObjectStoneBlockNode*>(object))
-        {
-            entry.set("assigned", block->getAssignedWorkers());
-            entry.set("working", block->getWorkingWorkers());
-            entry.set("pushing", block->isPushing());
-            entry.set("pushDone", block->isPushDone());
-            entry.set("markers", markersShown(false));
-            const scene::CBaseNode* img = templatePart(object, "img");
-            entry.set("imgShown", img != nullptr && img->isVisible());
-        }
-        if (const auto* teleport = scene::nodeCast<GObjectTeleportNode>(object))
-            entry.set("broken", teleport->isBroken());
-        // What the weather did to the terrain it changes.
-        entry.set("cloud", object->getWeatherNode() != nullptr);
-        entry.set("looks", visibleParts(object));
-        if (const auto* well = scene::nodeCast<GObjectWellNode>(object))
-            entry.set("roots", well->hasRoots());
-        if (const auto* bridge = scene::nodeCast<GObjectWaterBridgeNode>(object))
-            entry.set("open", bridge->isOpen());
-        objects.append(entry);
-    }
-    JsonValue& altars = root.set("altars", JsonValue::list());
-    for (GWeatherTowerNode* altar : level->getAltars())
-    {
-        JsonValue entry = JsonValue::object();
-        entry.set("name", nameOf(altar));
-        entry.set("weather", altar->getWeatherKind());
-        entry.set("locked", altar->isLocked());
-        entry.set("charging", altar->isCharging());
-        altars.append(entry);
-    }
-    JsonValue& clouds = root.set("clouds", JsonValue::list());
-    for (GWeatherNode* cloud : level->getClouds())
-    {
-        JsonValue entry = JsonValue::object();
-        entry.set("name", std::string(cloud->getSpriteName().getText().c_str()));
-        entry.set("weather", cloud->getWeatherKind());
-        entry.set("flying", cloud->isFlying());
-        entry.set("held", cloud->isHeld());
-        entry.set("working", cloud->isWorking());
-        entry.set("dragged", cloud == level->getDraggedCloud());
-        clouds.append(entry);
-    }
-
-    dumpUnits(root);
-
-    JsonValue& objectives = root.set("objectives", JsonValue::list());
-    if (GGraphMov* graph = level->getLevelGraph())
-    {
-        for (ILevelObjective* objective : graph->getObjectives()->objectives)
-        {
-            JsonValue entry = JsonValue::object();
-            entry.set("complete", objective->isComplete(level));
-            entry.set("text", narrow(objective->getText(level)));
-            entry.set("progress", narrow(objective->getProgressText(level)));
-            objectives.append(entry);
-        }
-        JsonValue& timings = root.set("timings", JsonValue::object());
-        timings.set("gold", graph->goldTiming);
-        timings.set("silver", graph->silverTiming);
-        timings.set("bronze", graph->bronzeTiming);
-        timings.set("enemy", graph->enemyTiming);
-        root.set("graphPoints", static_cast<unsigned>(graph->points.size()));
-    }
-
-    JsonValue& hud = root.set("hud", JsonValue::object());
-    if (scene::CSceneNode* interface = level->getInterfaceScene())
-    {
-        hud.set("parent", nameOf(interface->getParent()));
-        if (auto* text = scene::nodeCast<scene::CTextNode>(interface->findChild(core::NameId("level_text"), 1)))
-            hud.set("level_text", narrow(text->getText()));
-        for (const char* name : {"food_text", "gold_text", "wood_text"})
-            if (auto* text = scene::nodeCast<scene::CTextNode>(interface->findChild(core::NameId(name), 1)))
-                hud.set(name, narrow(text->getText()));
-        // The build menu: for each entry its closed sign, its button and its
-        // cost bubble with the three cost texts and their tints.
-        JsonValue& menu = hud.set("menu", JsonValue::object());
-        menu.set("open", level->isBuildMenuOpen());
-        if (scene::CBaseNode* panel = interface->findChild(core::NameId("active_panel"), 1))
-        {
-            menu.set("visible", panel->isVisible());
-            static const char* const kEntries[][4] = {
-                {"farm", "close_farm", "farm_build", "farm_bubble"},
-                {"mill", "close_mill", "mill_build", "mill_bubble"},
-                {"mine", "close_mine", "mine_build", "mine_bubble"},
-                {"lumbercamp", "close_lumbercamp", "lumbercamp_build", "lumber_bubble"},
-                {"sun", "close_sun", "sun_build", "sun_bubble"},
-                {"lightning", "close_lightning", "lightning_build", "lightning_bubble"},
-                {"wind", "close_wind", "wind_build", "wind_bubble"},
-                {"snow", "close_snow", "snow_build", "snow_bubble"}};
-            for (const auto& names : kEntries)
-            {
-                JsonValue entry = JsonValue::object();
-                if (scene::CBaseNode* sign = panel->findChild(core::NameId(names[1]), 1))
-                    entry.set("closed", sign->isVisible());
-                if (auto* button = scene::nodeCast<scene::CButtonNode>(panel->findChild(core::NameId(names[2]), 1)))
-                    entry.set("enabled", button->isEnabled());
-                if (scene::CBaseNode* bubble = panel->findChild(core::NameId(names[3]), 1))
-                {
-                    entry.set("bubble", bubble->isVisible());
-                    for (const char* cost : {"gold", "wood", "food"})
-                        if (auto* text = scene::nodeCast<scene::CTextNode>(bubble->findChild(core::NameId(cost), 1)))
-                        {
-                            entry.set(cost, narrow(text->getText()));
-                            entry.set(std::string(cost) + "Tint", colourName(text->getTintColor()));
-                        }
-                }
-                menu.set(names[0], entry);
-            }
-        }
-        for (const char* name : {"bubble", "del_bubble", "start_panel", "tutor_panel", "active_building"})
-            if (scene::CBaseNode* node = interface->findChild(core::NameId(name), 1))
-                hud.set(std::string(name) + "Visible", node->isVisible());
-        if (scene::CBaseNode* bubble = interface->findChild(core::NameId("bubble"), 1))
-            for (const char* name : {"1_text", "2_text", "3_text"})
-                if (auto* text = scene::nodeCast<scene::CTextNode>(bubble->findChild(core::NameId(name), 1)))
+            static const char* const kStates[] = {"AtHome", "GoingOut", "Working", "GoingHome", "Held", "LinedUp"};
+            for (const auto* list : {&castle->getBuildingWorkers(), &castle->getFieldWorkers()})
+                for (GCastlePeopleNode* walker : *list)
                 {
                     JsonValue entry = JsonValue::object();
-                    entry.set("text", narrow(text->getText()));
-                    entry.set("tint", colourName(text->getTintColor()));
-                    hud.set(std::string("bubble_") + name, entry);
+                    entry.set("target", targetName(walker));
+                    entry.set("kind", walker->orderKind);
+                    entry.set("job", list == &castle->getBuildingWorkers() ? "building" : "field");
+                    entry.set("state", walker->state >= 0 && walker->state <= 5 ? kStates[walker->state] : "?");
+                    entry.set("direction", std::string(walker->getDirectionName().c_str()));
+                    entry.set("prefix", std::string(walker->getAnimationPrefix().c_str()));
+                    entry.set("shielded", walker->shielded);
+                    entry.set("parent", nameOf(walker->getParent()));
+                    entry.set("x", static_cast<double>(walker->getPosition().x + walker->getPathOffset().x));
+                    entry.set("y", static_cast<double>(walker->getPosition().y + walker->getPathOffset().y));
+                    entry.set("speed", static_cast<double>(walker->getSpeed()));
+                    entry.set("hidden", walker->getTintColor().getAlpha() != 255);
+                    entry.set("zone", walker->getZoneId());
+                    walkers.append(entry);
                 }
-        if (scene::CBaseNode* arrow = interface->findChild(core::NameId("arrow_top"), 1))
+        }
+        root.set("orders", orders);
+        root.set("walkers", walkers);
+    }
+
+    if (wanted({"buildings", "selected", "farmsOrdered", "mill", "mine", "lumberCamp"}))
+    {
+        JsonValue& buildings = root.set("buildings", JsonValue::list());
+        for (GBuildingNode* building : level->getBuildings())
         {
             JsonValue entry = JsonValue::object();
-            entry.set("x", static_cast<double>(arrow->getPosition().x));
-            entry.set("y", static_cast<double>(arrow->getPosition().y));
-            entry.set("visible", arrow->isVisible());
-            hud.set("arrow_top", entry);
+            entry.set("name", nameOf(building));
+            entry.set("template", templateOf(building));
+            entry.set("kind", building->getKind());
+            entry.set("point", building->getPointId());
+            entry.set("level", building->getLevel());
+            entry.set("x", static_cast<double>(building->getPosition().x));
+            entry.set("y", static_cast<double>(building->getPosition().y));
+            entry.set("buildPlace", building->isBuildPlace());
+            entry.set("enabled", building->canBeHit());
+            entry.set("looks", visibleParts(building));
+            buildings.append(entry);
         }
-        // A tooltip bubble: where it stands, which parts show and what they say.
-        for (const char* name : {"focus_bubble", "bubble", "del_bubble"})
+        root.set("selected", nameOf(level->getSelectedBuilding()));
+        root.set("farmsOrdered", level->getFarmsOrdered());
+        root.set("mill", nameOf(level->getMill()));
+        root.set("mine", nameOf(level->getMine()));
+        root.set("lumberCamp", nameOf(level->getLumberCamp()));
+    }
+    if (wanted({"fields"}))
+    {
+        JsonValue& fields = root.set("fields", JsonValue::list());
+        for (GFieldNode* field : level->getFields())
         {
-            scene::CBaseNode* bubble = interface->findChild(core::NameId(name), 1);
-            if (!bubble)
-                continue;
             JsonValue entry = JsonValue::object();
-            entry.set("visible", bubble->isVisible());
-            entry.set("x", static_cast<double>(bubble->getPosition().x));
-            entry.set("y", static_cast<double>(bubble->getPosition().y));
-            entry.set("z", static_cast<double>(bubble->getPosition().z));
-            entry.set("shown", visibleChildren(bubble));
-            addTexts(entry, bubble);
-            hud.set(name, entry);
+            entry.set("name", nameOf(field));
+            entry.set("template", templateOf(field));
+            entry.set("type", field->getFieldType());
+            entry.set("stage", field->getStage());
+            entry.set("point", field->getPointId());
+            entry.set("marked", field->getMarkedWorkers());
+            entry.set("placed", field->getPlacedWorkers());
+            entry.set("blocked", field->isBlocked());
+            entry.set("refusals", field->getRefusals());
+            entry.set("looks", visibleParts(field));
+            fields.append(entry);
         }
-        if (scene::CBaseNode* panel = interface->findChild(core::NameId("active_panel"), 1))
-            if (scene::CBaseNode* bubble = panel->findChild(core::NameId("bubble"), 1))
+    }
+    if (wanted({"found", "achievements"}))
+    {
+        JsonValue& found = root.set("found", JsonValue::object());
+        found.set("unknownArtefact", level->isUnknownArtefactFound());
+        found.set("scrolls", static_cast<s32>(level->hasScroll(0)) + level->hasScroll(1) + level->hasScroll(2));
+        CProfileManager* profiles = getDevice() ? getDevice()->getProfileManager() : nullptr;
+        CProfile* profile = profiles ? profiles->getActiveProfile() : nullptr;
+        JsonValue& achievements = root.set("achievements", JsonValue::object());
+        for (const char* flag :
+             {"achiv_artef_rain", "achiv_artef_sun", "achiv_artef_wind", "achiv_artef_snow", "achiv_artef_lightning"})
+            achievements.set(flag, profile && profile->getBool(core::stringc(flag)));
+    }
+    if (wanted({"pickups"}))
+    {
+        JsonValue& pickups = root.set("pickups", JsonValue::list());
+        for (GResourceNode* pickup : level->getPickups())
+        {
+            JsonValue entry = JsonValue::object();
+            entry.set("name", nameOf(pickup));
+            entry.set("template", templateOf(pickup));
+            entry.set("point", pickup->getPointId());
+            entry.set("visible", pickup->isVisible());
+            entry.set("unclaimed", pickup->isUnclaimed());
+            pickups.append(entry);
+        }
+    }
+    if (wanted({"objects"}))
+    {
+        JsonValue& objects = root.set("objects", JsonValue::list());
+        for (GObjectNode* object : level->getMapObjects())
+        {
+            JsonValue entry = JsonValue::object();
+            entry.set("name", nameOf(object));
+            entry.set("template", templateOf(object));
+            entry.set("class", narrow(object->getClassName()));
+            entry.set("kind", object->getKind());
+            entry.set("objectType", object->getObjectType());
+            entry.set("active", object->isActive());
+            entry.set("point", object->getPointId());
+            if (const auto* figure = dynamic_cast<const GObjectRunnerNode*>(object))
             {
+                entry.set("running", figure->isRunning());
+                entry.set("arrived", figure->hasArrived());
+                entry.set("routeBlocked", figure->isRouteBlocked());
+            }
+            entry.set("visible", object->isVisible());
+            entry.set("input", object->canBeHit());
+            const scene::CBaseNode* marker = templatePart(object, "g1");
+            entry.set("marker", marker != nullptr && marker->isVisible());
+            entry.set("requested", object->getRequestedWorkers());
+            auto markersShown = [object](bool onNode) {
+                int shown = 0;
+                for (const char* name : {"g1", "g2", "g3"})
+                {
+                    const scene::CBaseNode* part = onNode ? object->findChild(core::NameId(name), 1) : nullptr;
+                    if (!part)
+                        part = templatePart(object, name);
+                    shown += part && part->isVisible() ? 1 : 0;
+                }
+                return shown;
+            };
+            const scene::CBaseNode* cancel = object->getCancelButton();
+            if (cancel)
+            {
+                entry.set("cancelName", std::string(cancel->getName().getText().c_str()));
+                entry.set("cancelShown", cancel->isVisible());
+            }
+            if (const auto* site = dynamic_cast<const GThreeWorkerSite*>(object))
+            {
+                entry.set("assigned", site->getAssignedWorkers());
+                entry.set("working", site->getWorkingWorkers());
+                entry.set("remaining", site->getRemainingWork());
+                entry.set("total", site->getTotalWork());
+                entry.set("unitsLeft", site->getUnitsLeft());
+                entry.set("started", site->isStarted());
+                entry.set("img", std::string(site->getImageState().c_str()));
+                entry.set("markers", markersShown(site->getTraits().partsOnNode));
+                entry.set("inputAllowed", object->isHitAllowed());
+            }
+            if (const auto* block = dynamic_cast<const GObjectStoneBlockNode*>(object))
+            {
+                entry.set("assigned", block->getAssignedWorkers());
+                entry.set("working", block->getWorkingWorkers());
+                entry.set("pushing", block->isPushing());
+                entry.set("pushDone", block->isPushDone());
+                entry.set("markers", markersShown(false));
+                const scene::CBaseNode* img = templatePart(object, "img");
+                entry.set("imgShown", img != nullptr && img->isVisible());
+            }
+            if (const auto* teleport = scene::nodeCast<GObjectTeleportNode>(object))
+                entry.set("broken", teleport->isBroken());
+            // What the weather did to the terrain it changes.
+            entry.set("cloud", object->getWeatherNode() != nullptr);
+            entry.set("looks", visibleParts(object));
+            if (const auto* well = scene::nodeCast<GObjectWellNode>(object))
+                entry.set("roots", well->hasRoots());
+            if (const auto* bridge = scene::nodeCast<GObjectWaterBridgeNode>(object))
+                entry.set("open", bridge->isOpen());
+            objects.append(entry);
+        }
+    }
+    if (wanted({"altars"}))
+    {
+        JsonValue& altars = root.set("altars", JsonValue::list());
+        for (GWeatherTowerNode* altar : level->getAltars())
+        {
+            JsonValue entry = JsonValue::object();
+            entry.set("name", nameOf(altar));
+            entry.set("weather", altar->getWeatherKind());
+            entry.set("locked", altar->isLocked());
+            entry.set("charging", altar->isCharging());
+            altars.append(entry);
+        }
+    }
+    if (wanted({"clouds"}))
+    {
+        JsonValue& clouds = root.set("clouds", JsonValue::list());
+        for (GWeatherNode* cloud : level->getClouds())
+        {
+            JsonValue entry = JsonValue::object();
+            entry.set("name", std::string(cloud->getSpriteName().getText().c_str()));
+            entry.set("weather", cloud->getWeatherKind());
+            entry.set("flying", cloud->isFlying());
+            entry.set("held", cloud->isHeld());
+            entry.set("working", cloud->isWorking());
+            entry.set("dragged", cloud == level->getDraggedCloud());
+            clouds.append(entry);
+        }
+    }
+
+    if (wanted({"enemyCount", "enemySpawnCountdown", "enemies", "warriorCount", "enemiesKilled", "golemsKilled",
+                "warriors", "mainAltar", "workSpeedFactor"}))
+        dumpUnits(root);
+
+    if (wanted({"objectives", "timings", "graphPoints"}))
+    {
+        JsonValue& objectives = root.set("objectives", JsonValue::list());
+        if (GGraphMov* graph = level->getLevelGraph())
+        {
+            for (ILevelObjective* objective : graph->getObjectives()->objectives)
+            {
+                JsonValue entry = JsonValue::object();
+                entry.set("complete", objective->isComplete(level));
+                entry.set("text", narrow(objective->getText(level)));
+                entry.set("progress", narrow(objective->getProgressText(level)));
+                objectives.append(entry);
+            }
+            JsonValue& timings = root.set("timings", JsonValue::object());
+            timings.set("gold", graph->goldTiming);
+            timings.set("silver", graph->silverTiming);
+            timings.set("bronze", graph->bronzeTiming);
+            timings.set("enemy", graph->enemyTiming);
+            root.set("graphPoints", static_cast<unsigned>(graph->points.size()));
+        }
+    }
+
+    if (wanted({"hud"}))
+    {
+        JsonValue& hud = root.set("hud", JsonValue::object());
+        if (scene::CSceneNode* interface = level->getInterfaceScene())
+        {
+            hud.set("parent", nameOf(interface->getParent()));
+            if (auto* text = scene::nodeCast<scene::CTextNode>(interface->findChild(core::NameId("level_text"), 1)))
+                hud.set("level_text", narrow(text->getText()));
+            for (const char* name : {"food_text", "gold_text", "wood_text"})
+                if (auto* text = scene::nodeCast<scene::CTextNode>(interface->findChild(core::NameId(name), 1)))
+                    hud.set(name, narrow(text->getText()));
+            // The build menu: for each entry its closed sign, its button and its
+            // cost bubble with the three cost texts and their tints.
+            JsonValue& menu = hud.set("menu", JsonValue::object());
+            menu.set("open", level->isBuildMenuOpen());
+            if (scene::CBaseNode* panel = interface->findChild(core::NameId("active_panel"), 1))
+            {
+                menu.set("visible", panel->isVisible());
+                static const char* const kEntries[][4] = {
+                    {"farm", "close_farm", "farm_build", "farm_bubble"},
+                    {"mill", "close_mill", "mill_build", "mill_bubble"},
+                    {"mine", "close_mine", "mine_build", "mine_bubble"},
+                    {"lumbercamp", "close_lumbercamp", "lumbercamp_build", "lumber_bubble"},
+                    {"sun", "close_sun", "sun_build", "sun_bubble"},
+                    {"lightning", "close_lightning", "lightning_build", "lightning_bubble"},
+                    {"wind", "close_wind", "wind_build", "wind_bubble"},
+                    {"snow", "close_snow", "snow_build", "snow_bubble"}};
+                for (const auto& names : kEntries)
+                {
+                    JsonValue entry = JsonValue::object();
+                    if (scene::CBaseNode* sign = panel->findChild(core::NameId(names[1]), 1))
+                        entry.set("closed", sign->isVisible());
+                    if (auto* button = scene::nodeCast<scene::CButtonNode>(panel->findChild(core::NameId(names[2]), 1)))
+                        entry.set("enabled", button->isEnabled());
+                    if (scene::CBaseNode* bubble = panel->findChild(core::NameId(names[3]), 1))
+                    {
+                        entry.set("bubble", bubble->isVisible());
+                        for (const char* cost : {"gold", "wood", "food"})
+                            if (auto* text =
+                                    scene::nodeCast<scene::CTextNode>(bubble->findChild(core::NameId(cost), 1)))
+                            {
+                                entry.set(cost, narrow(text->getText()));
+                                entry.set(std::string(cost) + "Tint", colourName(text->getTintColor()));
+                            }
+                    }
+                    menu.set(names[0], entry);
+                }
+            }
+            for (const char* name : {"bubble", "del_bubble", "start_panel", "tutor_panel", "active_building"})
+                if (scene::CBaseNode* node = interface->findChild(core::NameId(name), 1))
+                    hud.set(std::string(name) + "Visible", node->isVisible());
+            if (scene::CBaseNode* bubble = interface->findChild(core::NameId("bubble"), 1))
+                for (const char* name : {"1_text", "2_text", "3_text"})
+                    if (auto* text = scene::nodeCast<scene::CTextNode>(bubble->findChild(core::NameId(name), 1)))
+                    {
+                        JsonValue entry = JsonValue::object();
+                        entry.set("text", narrow(text->getText()));
+                        entry.set("tint", colourName(text->getTintColor()));
+                        hud.set(std::string("bubble_") + name, entry);
+                    }
+            if (scene::CBaseNode* arrow = interface->findChild(core::NameId("arrow_top"), 1))
+            {
+                JsonValue entry = JsonValue::object();
+                entry.set("x", static_cast<double>(arrow->getPosition().x));
+                entry.set("y", static_cast<double>(arrow->getPosition().y));
+                entry.set("visible", arrow->isVisible());
+                hud.set("arrow_top", entry);
+            }
+            // A tooltip bubble: where it stands, which parts show and what they say.
+            for (const char* name : {"focus_bubble", "bubble", "del_bubble"})
+            {
+                scene::CBaseNode* bubble = interface->findChild(core::NameId(name), 1);
+                if (!bubble)
+                    continue;
                 JsonValue entry = JsonValue::object();
                 entry.set("visible", bubble->isVisible());
                 entry.set("x", static_cast<double>(bubble->getPosition().x));
@@ -1033,137 +1072,167 @@ JsonValue CLevelRunner::dump() const
                 entry.set("z", static_cast<double>(bubble->getPosition().z));
                 entry.set("shown", visibleChildren(bubble));
                 addTexts(entry, bubble);
-                hud.set("build_bubble", entry);
+                hud.set(name, entry);
             }
-        for (const char* name : {"timing_gold", "timing_silver", "timing_bronze", "timing_m1", "timing_m2"})
-        {
-            scene::CBaseNode* node = interface->findChild(core::NameId(name), 1);
-            if (!node)
-                continue;
-            JsonValue entry = JsonValue::object();
-            entry.set("x", static_cast<double>(node->getPosition().x));
-            entry.set("width", static_cast<double>(node->getBounds().x));
-            entry.set("visible", node->isVisible());
-            hud.set(name, entry);
-        }
-    }
-
-    // The level script: its step and timer, its dialog and hints, and the
-    // HUD panels it shows.
-    JsonValue& script = root.set("script", JsonValue::object());
-    if (QXTutorial* tutorial = level->getTutorial())
-    {
-        script.set("level", tutorial->getScriptLevel());
-        script.set("step", tutorial->getStep());
-        script.set("timer", tutorial->getStepTimer());
-        script.set("dialog", tutorial->isDialogActive());
-        script.set("dialogLine", tutorial->getDialogLine());
-        script.set("partDialog", tutorial->isPartDialogActive());
-        script.set("hints", tutorial->areHintsEnabled());
-    }
-    if (scene::CSceneNode* interface = level->getInterfaceScene())
-        for (const char* name : {"tutorial", "tutorial_right", "tutorial_list", "arrow_tutorial", "artef_panel"})
-        {
-            scene::CBaseNode* panel = interface->findChild(core::NameId(name), 1);
-            if (!panel)
-                continue;
-            JsonValue entry = JsonValue::object();
-            entry.set("visible", panel->isVisible());
-            entry.set("x", static_cast<double>(panel->getPosition().x));
-            entry.set("y", static_cast<double>(panel->getPosition().y));
-            entry.set("z", static_cast<double>(panel->getPosition().z));
-            if (scene::CBaseNode* people = panel->findChild(core::NameId("ppl"), 1))
-                entry.set("speaker", visibleChildren(people));
-            scene::CBaseNode* bubble = panel->findChild(core::NameId("bubble"), 1);
-            if (bubble)
-                entry.set("bubble", bubble->isVisible());
-            if (auto* text = scene::nodeCast<scene::CTextNode>((bubble ? bubble : panel)->findChild(core::NameId("text"), 1)))
-                entry.set("text", narrow(text->getText()));
-            entry.set("shown", visibleChildren(panel));
-            script.set(name, entry);
-        }
-
-    // The objectives panel's lines in HUD order ("task0" for finished ones)
-    // and the end sequence.
-    JsonValue& tasks = root.set("tasks", JsonValue::list());
-    if (scene::CSceneNode* interface = level->getInterfaceScene())
-        for (u32 i = 0; i < interface->getChildCount(); ++i)
-        {
-            scene::CBaseNode* line = interface->getChild(i);
-            const std::string name = nameOf(line);
-            if (name.rfind("task", 0) != 0 || name.size() < 5 || name[4] < '0' || name[4] > '9')
-                continue;
-            JsonValue entry = JsonValue::object();
-            entry.set("name", name);
-            auto* text = scene::nodeCast<scene::CTextNode>(line);
-            entry.set("text", text ? narrow(text->getText()) : std::string());
-            entry.set("visible", line->isVisible());
-            scene::CBaseNode* mark = line->findChild(core::NameId("m"), 1);
-            entry.set("mark", mark && mark->isVisible());
-            tasks.append(entry);
-        }
-    JsonValue& end = root.set("end", JsonValue::object());
-    end.set("mayEnd", level->isLevelMayEnd());
-    end.set("started", level->isEndStarted());
-    end.set("timer", level->getEndTimer());
-    end.set("enemiesLeft", level->getEnemiesLeftAtEnd());
-    end.set("finalPicturePending", level->isFinalPicturePending());
-    end.set("resultsOpened", level->isResultsOpened());
-    if (scene::CSceneNode* interface = level->getInterfaceScene())
-        for (const auto& [name, key] : {std::pair{"salut", "salutVisible"}, std::pair{"start_panel", "startPanelVisible"}})
-            if (scene::CBaseNode* node = interface->findChild(core::NameId(name), 1))
-                end.set(key, node->isVisible());
-    if (scene::CSceneNode* interface = level->getInterfaceScene())
-        if (auto* closing = scene::nodeCast<scene::CTextNode>(interface->findChild(core::NameId("50lvl"), -1)))
-        {
-            end.set("closingText", narrow(closing->getText()));
-            end.set("closingVisible", closing->isVisible());
-        }
-    // Every open scene of the scene manager, and the figures the results
-    // scene was given.
-    // Filled first and set after: a reference into the root would not
-    // outlive the next member set on it.
-    JsonValue scenes = JsonValue::list();
-    JsonValue results = JsonValue::object();
-    if (m_controller && m_controller->getSceneManager())
-    {
-        scene::CSceneManager* manager = m_controller->getSceneManager();
-        for (u32 i = 0; i < manager->getChildCount(); ++i)
-        {
-            auto* open = scene::nodeCast<scene::CSceneNode>(manager->getChild(i));
-            if (!open)
-                continue;
-            scenes.append(nameOf(open));
-            if (auto* shown = scene::nodeCast<GLevelResultsScene>(open))
+            if (scene::CBaseNode* panel = interface->findChild(core::NameId("active_panel"), 1))
+                if (scene::CBaseNode* bubble = panel->findChild(core::NameId("bubble"), 1))
+                {
+                    JsonValue entry = JsonValue::object();
+                    entry.set("visible", bubble->isVisible());
+                    entry.set("x", static_cast<double>(bubble->getPosition().x));
+                    entry.set("y", static_cast<double>(bubble->getPosition().y));
+                    entry.set("z", static_cast<double>(bubble->getPosition().z));
+                    entry.set("shown", visibleChildren(bubble));
+                    addTexts(entry, bubble);
+                    hud.set("build_bubble", entry);
+                }
+            for (const char* name : {"timing_gold", "timing_silver", "timing_bronze", "timing_m1", "timing_m2"})
             {
-                results.set("completed", shown->isLevelCompleted());
-                results.set("playTime", static_cast<double>(shown->getPlayTime()));
-                results.set("levelIndex", shown->getLevelIndex());
-                results.set("medal", shown->getMedal());
-                results.set("resourcesCollected", shown->getResourcesCollected());
-                results.set("buildingsBuilt", shown->getBuildingsBuilt());
-                results.set("enemiesKilled", shown->getEnemiesKilled());
-                results.set("foodCollected", shown->getFoodCollected());
-                results.set("goldCollected", shown->getGoldCollected());
-                results.set("rescued", shown->getRescuedCount());
-                results.set("repaired", shown->getRepairedCount());
+                scene::CBaseNode* node = interface->findChild(core::NameId(name), 1);
+                if (!node)
+                    continue;
+                JsonValue entry = JsonValue::object();
+                entry.set("x", static_cast<double>(node->getPosition().x));
+                entry.set("width", static_cast<double>(node->getBounds().x));
+                entry.set("visible", node->isVisible());
+                hud.set(name, entry);
             }
         }
     }
-    root.set("scenes", scenes);
-    root.set("results", results);
+
+    if (wanted({"script"}))
+    {
+        // The level script: its step and timer, its dialog and hints, and the
+        // HUD panels it shows.
+        JsonValue& script = root.set("script", JsonValue::object());
+        if (QXTutorial* tutorial = level->getTutorial())
+        {
+            script.set("level", tutorial->getScriptLevel());
+            script.set("step", tutorial->getStep());
+            script.set("timer", tutorial->getStepTimer());
+            script.set("dialog", tutorial->isDialogActive());
+            script.set("dialogLine", tutorial->getDialogLine());
+            script.set("partDialog", tutorial->isPartDialogActive());
+            script.set("hints", tutorial->areHintsEnabled());
+        }
+        if (scene::CSceneNode* interface = level->getInterfaceScene())
+            for (const char* name : {"tutorial", "tutorial_right", "tutorial_list", "arrow_tutorial", "artef_panel"})
+            {
+                scene::CBaseNode* panel = interface->findChild(core::NameId(name), 1);
+                if (!panel)
+                    continue;
+                JsonValue entry = JsonValue::object();
+                entry.set("visible", panel->isVisible());
+                entry.set("x", static_cast<double>(panel->getPosition().x));
+                entry.set("y", static_cast<double>(panel->getPosition().y));
+                entry.set("z", static_cast<double>(panel->getPosition().z));
+                if (scene::CBaseNode* people = panel->findChild(core::NameId("ppl"), 1))
+                    entry.set("speaker", visibleChildren(people));
+                scene::CBaseNode* bubble = panel->findChild(core::NameId("bubble"), 1);
+                if (bubble)
+                    entry.set("bubble", bubble->isVisible());
+                if (auto* text = scene::nodeCast<scene::CTextNode>(
+                        (bubble ? bubble : panel)->findChild(core::NameId("text"), 1)))
+                    entry.set("text", narrow(text->getText()));
+                entry.set("shown", visibleChildren(panel));
+                script.set(name, entry);
+            }
+    }
+
+    if (wanted({"tasks"}))
+    {
+        // The objectives panel's lines in HUD order ("task0" for finished ones)
+        // and the end sequence.
+        JsonValue& tasks = root.set("tasks", JsonValue::list());
+        if (scene::CSceneNode* interface = level->getInterfaceScene())
+            for (u32 i = 0; i < interface->getChildCount(); ++i)
+            {
+                scene::CBaseNode* line = interface->getChild(i);
+                const std::string name = nameOf(line);
+                if (name.rfind("task", 0) != 0 || name.size() < 5 || name[4] < '0' || name[4] > '9')
+                    continue;
+                JsonValue entry = JsonValue::object();
+                entry.set("name", name);
+                auto* text = scene::nodeCast<scene::CTextNode>(line);
+                entry.set("text", text ? narrow(text->getText()) : std::string());
+                entry.set("visible", line->isVisible());
+                scene::CBaseNode* mark = line->findChild(core::NameId("m"), 1);
+                entry.set("mark", mark && mark->isVisible());
+                tasks.append(entry);
+            }
+    }
+    if (wanted({"end"}))
+    {
+        JsonValue& end = root.set("end", JsonValue::object());
+        end.set("mayEnd", level->isLevelMayEnd());
+        end.set("started", level->isEndStarted());
+        end.set("timer", level->getEndTimer());
+        end.set("enemiesLeft", level->getEnemiesLeftAtEnd());
+        end.set("finalPicturePending", level->isFinalPicturePending());
+        end.set("resultsOpened", level->isResultsOpened());
+        if (scene::CSceneNode* interface = level->getInterfaceScene())
+            for (const auto& [name, key] :
+                 {std::pair{"salut", "salutVisible"}, std::pair{"start_panel", "startPanelVisible"}})
+                if (scene::CBaseNode* node = interface->findChild(core::NameId(name), 1))
+                    end.set(key, node->isVisible());
+        if (scene::CSceneNode* interface = level->getInterfaceScene())
+            if (auto* closing = scene::nodeCast<scene::CTextNode>(interface->findChild(core::NameId("50lvl"), -1)))
+            {
+                end.set("closingText", narrow(closing->getText()));
+                end.set("closingVisible", closing->isVisible());
+            }
+    }
+    if (wanted({"scenes", "results"}))
+    {
+        // Every open scene of the scene manager, and the figures the results
+        // scene was given.
+        // Filled first and set after: a reference into the root would not
+        // outlive the next member set on it.
+        JsonValue scenes = JsonValue::list();
+        JsonValue results = JsonValue::object();
+        if (m_controller && m_controller->getSceneManager())
+        {
+            scene::CSceneManager* manager = m_controller->getSceneManager();
+            for (u32 i = 0; i < manager->getChildCount(); ++i)
+            {
+                auto* open = scene::nodeCast<scene::CSceneNode>(manager->getChild(i));
+                if (!open)
+                    continue;
+                scenes.append(nameOf(open));
+                if (auto* shown = scene::nodeCast<GLevelResultsScene>(open))
+                {
+                    results.set("completed", shown->isLevelCompleted());
+                    results.set("playTime", static_cast<double>(shown->getPlayTime()));
+                    results.set("levelIndex", shown->getLevelIndex());
+                    results.set("medal", shown->getMedal());
+                    results.set("resourcesCollected", shown->getResourcesCollected());
+                    results.set("buildingsBuilt", shown->getBuildingsBuilt());
+                    results.set("enemiesKilled", shown->getEnemiesKilled());
+                    results.set("foodCollected", shown->getFoodCollected());
+                    results.set("goldCollected", shown->getGoldCollected());
+                    results.set("rescued", shown->getRescuedCount());
+                    results.set("repaired", shown->getRepairedCount());
+                }
+            }
+        }
+        root.set("scenes", scenes);
+        root.set("results", results);
+    }
 
     root.set("levelEnded", level->isLevelEnded());
     root.set("waitingForStart", level->isWaitingForStart());
     root.set("medal", level->getMedal());
     root.set("elapsed", level->getElapsed());
     root.set("runnerTime", m_elapsed);
-    JsonValue& cues = root.set("cues", JsonValue::list());
-    for (const std::string& cue : m_cues)
-        cues.append(cue);
-    JsonValue& navigations = root.set("navigations", JsonValue::list());
-    for (const std::string& navigation : m_navigations)
-        navigations.append(navigation);
+    if (wanted({"cues", "navigations"}))
+    {
+        JsonValue& cues = root.set("cues", JsonValue::list());
+        for (const std::string& cue : m_cues)
+            cues.append(cue);
+        JsonValue& navigations = root.set("navigations", JsonValue::list());
+        for (const std::string& navigation : m_navigations)
+            navigations.append(navigation);
+    }
     JsonValue& cursor = root.set("cursor", JsonValue::object());
     cursor.set("kind", level->getCursorKind());
     cursor.set("custom", level->hasCustomCursors());

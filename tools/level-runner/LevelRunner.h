@@ -57,7 +57,13 @@ public:
 
     // Advances the level by ms in whole update steps.
     void tick(unsigned ms);
-    JsonValue dump() const;
+    JsonValue dump() const { return dump(std::string()); }
+    // The whole dump when section is empty, else only its top-level member
+    // of that name (and the members filled along with it).
+    JsonValue dump(const std::string& section) const;
+    // What an expect or wait on the path reads: the member its first part
+    // names.
+    JsonValue dumpFor(const std::string& path) const;
 
     GGamePlayScene* getScene() const { return m_scene; }
     const std::vector<std::string>& getCuesPlayed() const { return m_cues; }
