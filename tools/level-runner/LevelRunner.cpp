@@ -1,9 +1,11 @@
 #include "tools/level-runner/LevelRunner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <vector>
 
 #include "engine/audio/SoundManager.h"
 #include "engine/audio/SoundPack.h"
@@ -53,6 +55,7 @@
 #include "game/units/WeatherNode.h"
 #include "game/units/TowerNode.h"
 #include "game/units/WeatherTowerNode.h"
+#include "tools/level-runner/PlayerPointer.h"
 
 using namespace ketra;
 
@@ -341,6 +344,12 @@ bool CLevelRunner::pointAtNode(const std::string& path, int& x, int& y, std::str
         error = "no node " + path;
         return false;
     }
+    pointAt(node, x, y);
+    return true;
+}
+
+void CLevelRunner::pointAt(scene::CBaseNode* node, int& x, int& y, scene::CBaseNode** area) const
+{
     // A level node without a template is pressed on its look; a field or
     // pickup whose template gives it an "img" is pressed on that.
     if (auto* control = scene::nodeCast<scene::CControlNode>(node); control && !filledTemplateRoot(control))
@@ -370,11 +379,21 @@ bool CLevelRunner::pointAtNode(const std::string& path, int& x, int& y, std::str
     node->getAbsoluteTransformation().transformVector(middle);
     x = static_cast<int>(middle.x);
     y = static_cast<int>(middle.y);
-    return true;
+    if (area)
+        *area = node;
 }
 
 bool CLevelRunner::run(const std::vector<SCommand>& commands, std::ostream& out, std::string& error)
 {
+    m_refused = false;
+    if (m_options.player)
+        for (const SCommand& command : commands)
+            if (!isPlayerCommand(command.kind))
+            {
+                refuse(std::string(commandWord(command.kind)) + " sets the level's state directly", error);
+                error = "line " + std::to_string(command.line) + ": " + error;
+                return false;
+            }
     for (const SCommand& command : commands)
     {
         if (!runOne(command, out, error))
@@ -386,9 +405,174 @@ bool CLevelRunner::run(const std::vector<SCommand>& commands, std::ostream& out,
     return true;
 }
 
+bool CLevelRunner::refuse(const std::string& why, std::string& error)
+{
+    m_refused = true;
+    error = why + ": refused in player mode";
+    return false;
+}
+
+scene::CSceneNode* CLevelRunner::shownScene() const
+{
+    scene::CSceneManager* manager = m_controller ? m_controller->getSceneManager() : nullptr;
+    scene::CSceneNode* shown = manager ? manager->getCurrentScene() : nullptr;
+    // Input reaches no scene while one comes in or goes.
+    return shown && !manager->isInTransition(shown) ? shown : nullptr;
+}
+
+scene::CBaseNode* CLevelRunner::hudOf(scene::CSceneNode* shown) const
+{
+    return shown == m_scene ? m_scene->getInterfaceScene() : nullptr;
+}
+
+void CLevelRunner::rest()
+{
+    const unsigned step = m_options.stepMs ? m_options.stepMs : 15;
+    for (unsigned rested = 0; rested < 300; rested += step)
+        tick(step);
+}
+
+std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) const
+{
+    scene::CSceneNode* shown = shownScene();
+    if (const std::string why = pressBlocker(control, shown); !why.empty())
+        return why;
+    shown->updateAbsoluteTransformation();
+    // The area a person aims at: the look of a level node, else the node,
+    // else the pictures of its template.
+    std::vector<scene::CBaseNode*> areas;
+    int middleX = 0, middleY = 0;
+    scene::CBaseNode* area = control;
+    pointAt(control, middleX, middleY, &area);
+    if (area->getBounds().x > 0 && area->getBounds().y > 0)
+        areas.push_back(area);
+    else if (scene::CControlNode* root = control->getTemplateRoot())
+    {
+        std::vector<scene::CBaseNode*> open{root};
+        while (!open.empty())
+        {
+            scene::CBaseNode* node = open.back();
+            open.pop_back();
+            if (!node->isVisible())
+                continue;
+            if (node != root && node->getBounds().x > 0 && node->getBounds().y > 0)
+                areas.push_back(node);
+            for (u32 i = 0; i < node->getChildCount(); ++i)
+                open.push_back(node->getChild(i));
+        }
+    }
+    // The middle first, then points of a grid over each area nearer the
+    // middle before farther ones.
+    struct SPoint
+    {
+        float distance;
+        int x, y;
+    };
+    std::vector<SPoint> points{{0.0f, middleX, middleY}};
+    constexpr int kGrid = 8;
+    for (scene::CBaseNode* each : areas)
+    {
+        const core::vector3df bounds = each->getBounds();
+        for (int i = 1; i < kGrid; ++i)
+            for (int j = 1; j < kGrid; ++j)
+            {
+                core::vector3df at(bounds.x * static_cast<float>(i) / kGrid, bounds.y * static_cast<float>(j) / kGrid,
+                                   0);
+                each->getAbsoluteTransformation().transformVector(at);
+                const float dx = at.x - static_cast<float>(middleX), dy = at.y - static_cast<float>(middleY);
+                points.push_back({dx * dx + dy * dy, static_cast<int>(at.x), static_cast<int>(at.y)});
+            }
+    }
+    std::stable_sort(points.begin(), points.end(),
+                     [](const SPoint& a, const SPoint& b) { return a.distance < b.distance; });
+    std::string why;
+    for (const SPoint& point : points)
+    {
+        const std::string miss = pointerMiss(control, shown, hudOf(shown),
+                                             core::vector2df(static_cast<float>(point.x), static_cast<float>(point.y)));
+        if (miss.empty())
+        {
+            x = point.x;
+            y = point.y;
+            return std::string();
+        }
+        if (why.empty())
+            why = miss;
+    }
+    return why;
+}
+
+bool CLevelRunner::pressAsPlayer(scene::CBaseNode* node, const std::string& what, bool release, std::string& error)
+{
+    auto* control = scene::nodeCast<scene::CControlNode>(node);
+    for (scene::CBaseNode* above = node; above && !control; above = above->getParent())
+        control = scene::nodeCast<scene::CControlNode>(above);
+    if (!control)
+        return refuse(what + ": nothing there takes a press", error);
+    // Held while the pointer rests: the level may drop it meanwhile.
+    const auto held = core::share(control);
+    int x = 0, y = 0;
+    if (const std::string why = aimAt(control, x, y); !why.empty())
+        return refuse(what + ": " + why, error);
+    sendMouse(26, x, y);
+    rest();
+    // The level went on meanwhile: the press counts where the pointer is
+    // now; a target that moved away is followed.
+    scene::CSceneNode* shown = shownScene();
+    std::string why = pressBlocker(control, shown);
+    if (why.empty())
+        shown->updateAbsoluteTransformation();
+    if (why.empty() &&
+        !pointerMiss(control, shown, hudOf(shown), core::vector2df(static_cast<float>(x), static_cast<float>(y)))
+             .empty())
+    {
+        why = aimAt(control, x, y);
+        if (why.empty())
+            sendMouse(26, x, y);
+    }
+    if (!why.empty())
+        return refuse(what + ": " + why + " once the pointer had rested", error);
+
+    // Without textures the engine's own hit test misses pictures; the
+    // control then gets the press as the engine would have handed it on,
+    // and the button itself still goes to the scene unless another control
+    // would wrongly take it.
+    const SPointerHit engine =
+        findPointerHit(shown, core::vector2df(static_cast<float>(x), static_cast<float>(y)), false);
+    const bool handedOn = engine.taker != control;
+    const bool buttonEvents = !handedOn || !engine.taker || engine.taker == shown;
+    if (buttonEvents)
+        sendMouse(27, x, y);
+    if (handedOn && control->getPressMode() != 2)
+    {
+        control->setPressed(true);
+        control->setFocused(true);
+        if (control->getPressMode() == 1 || control->getPressMode() == 3)
+            control->press();
+    }
+    tick(m_options.stepMs);
+    if (!release)
+        return true;
+    if (handedOn && control->getPressMode() != 1)
+    {
+        if (control->getPressMode() == 2)
+        {
+            control->setPressed(true);
+            control->setFocused(true);
+        }
+        control->press();
+    }
+    if (buttonEvents)
+        sendMouse(30, x, y);
+    tick(m_options.stepMs);
+    return true;
+}
+
 bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::string& error)
 {
     int x = 0, y = 0;
+    if (m_options.player && !isPlayerCommand(command.kind))
+        return refuse(std::string(commandWord(command.kind)) + " sets the level's state directly", error);
     switch (command.kind)
     {
     case SCommand::Kind::Tick:
@@ -396,6 +580,16 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
             tick(command.ms);
         return true;
     case SCommand::Kind::Press:
+        if (m_options.player)
+        {
+            scene::CBaseNode* node = findPath(m_scene, command.node);
+            if (!node)
+            {
+                error = "no node " + command.node;
+                return false;
+            }
+            return pressAsPlayer(node, "press " + command.node, true, error);
+        }
         if (!pointAtNode(command.node, x, y, error))
             return false;
         sendMouse(26, x, y);
@@ -426,6 +620,8 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
         return true;
     case SCommand::Kind::MousePress:
         sendMouse(26, command.x, command.y);
+        if (m_options.player)
+            rest();
         sendMouse(27, command.x, command.y);
         tick(m_options.stepMs);
         sendMouse(30, command.x, command.y);
@@ -531,6 +727,23 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
         }
         if (!pointAtNode(command.node, x, y, error))
             return false;
+        if (m_options.player)
+        {
+            // Pressed on the cloud, the level picks it up; the pointer then
+            // carries it over to the node and lets it go there.
+            if (!pressAsPlayer(cloud->getSprite(), "drag " + std::to_string(command.key), false, error))
+                return false;
+            const int fromX = m_mouseX, fromY = m_mouseY;
+            constexpr int kMoves = 10;
+            for (int i = 1; i <= kMoves; ++i)
+            {
+                sendMouse(26, fromX + (x - fromX) * i / kMoves, fromY + (y - fromY) * i / kMoves);
+                tick(m_options.stepMs);
+            }
+            sendMouse(30, x, y);
+            tick(m_options.stepMs);
+            return true;
+        }
         // A press on the cloud focuses it: the level picks it up.
         cloud->getSprite()->setFocused(true);
         tick(m_options.stepMs);
@@ -548,6 +761,8 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
             error = "no control " + command.node;
             return false;
         }
+        if (m_options.player)
+            return pressAsPlayer(control, "click " + command.node, true, error);
         bool pressable = control->isEnabled() && control->canBeHit();
         for (scene::CBaseNode* node = control; node && pressable; node = node->getParent())
             pressable = node->isVisible();
@@ -579,6 +794,14 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
             return false;
         }
         GObjectNode* object = objects[static_cast<u32>(command.key)];
+        if (m_options.player)
+        {
+            const std::string what = std::string(commandWord(command.kind)) + " " + std::to_string(command.key);
+            scene::CBaseNode* target = command.kind == SCommand::Kind::PressObject ? object : object->getCancelButton();
+            if (!target)
+                return refuse(what + ": the object has no cancel button", error);
+            return pressAsPlayer(target, what, true, error);
+        }
         if (command.kind == SCommand::Kind::PressObject)
         {
             m_scene->orderObject(object);
@@ -686,6 +909,15 @@ bool CLevelRunner::runUnitCommand(const SCommand& command, std::string& error)
         {
             error = "the level has no main altar";
             return false;
+        }
+        if (m_options.player && command.kind == SCommand::Kind::Cast)
+        {
+            scene::CButtonNode* button = command.what == "speed"  ? altar->getSpeedButton()
+                                         : command.what == "grow" ? altar->getGrowButton()
+                                                                  : altar->getAttackButton();
+            if (!button)
+                return refuse("cast " + command.what + ": the main altar has no such button", error);
+            return pressAsPlayer(button, "cast " + command.what, true, error);
         }
         if (command.kind == SCommand::Kind::RepairAltar)
             altar->setBroken(false);

@@ -2,16 +2,17 @@
 //
 //   nimbara-level-runner --data <folder> [--level N] [--scene <file>] [--seed S] [--step MS]
 //                        [--templates <template collection file>]
-//                        [--script <file> | -] [--check]
+//                        [--script <file> | -] [--check] [--player]
 //
 // The script (standard input with "-") holds one command a line: tick, press,
 // hover, unhover, mouse, rclick, key, expect and dump, and for setting up a
 // case: start (the start panel's press), order work|harvest|pickup <node>
 // <kind> (an order placed at the castle) and stock food|gold|wood <n> (the
-// stock set).  Exit code 0 when every
-// command passed, 1 on a failed expect or a bad command, 2 when the level
-// could not be opened; with --check, 1 when names are missing (listed one a
-// line).
+// stock set).  With --player only what a player does with the mouse and
+// keyboard is accepted.  Exit code 0 when every command passed, 1 on a
+// failed expect or a bad command, 2 when the level could not be opened or
+// the player mode refused a command; with --check, 1 when names are missing
+// (listed one a line).
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,8 @@ int main(int argc, char** argv)
             scriptFile = value("--script");
         else if (arg == "--check")
             check = true;
+        else if (arg == "--player")
+            options.player = true;
         else
         {
             std::fprintf(stderr, "unknown option %s\n", arg.c_str());
@@ -64,7 +67,7 @@ int main(int argc, char** argv)
     if (options.dataFolder.empty() || options.level < 1)
     {
         std::fprintf(stderr, "usage: nimbara-level-runner --data <folder> [--level N] [--scene <file>] [--seed S] "
-                             "[--step MS] [--templates <file>] [--script <file>|-] [--check]\n");
+                             "[--step MS] [--templates <file>] [--script <file>|-] [--check] [--player]\n");
         return 2;
     }
 
@@ -125,7 +128,7 @@ int main(int argc, char** argv)
     if (!passed)
     {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+        return runner.wasRefused() ? 2 : 1;
     }
     return 0;
 }
