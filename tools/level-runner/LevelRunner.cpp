@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <initializer_list>
 #include <vector>
 
 #include "engine/audio/SoundManager.h"
@@ -144,6 +143,12 @@ scene::CBaseNode* findPath(scene::CBaseNode* root, const std::string& path)
         begin = end + 1;
     }
     return node;
+}
+
+// The first key of a dotted dump path.
+std::string topKey(const std::string& path)
+{
+    return path.substr(0, path.find('.'));
 }
 
 const char* const kLevelGroups[] = {"positions", "artefact", "buildings", "fields", "castle", "objects", "altars"};
@@ -641,7 +646,7 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
     case SCommand::Kind::Expect:
     {
         JsonValue value;
-        if (!dumpFor(command.path).lookup(command.path, value))
+        if (!dump(topKey(command.path)).lookup(command.path, value))
         {
             error = "expect: the dump has no " + command.path;
             return false;
@@ -661,7 +666,7 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
         for (unsigned waited = 0;; waited += step)
         {
             JsonValue value;
-            if (dumpFor(command.path).lookup(command.path, value))
+            if (dump(topKey(command.path)).lookup(command.path, value))
             {
                 last = value.plainText();
                 if (compareValues(last, command.op, command.value))
@@ -936,36 +941,33 @@ bool CLevelRunner::runUnitCommand(const SCommand& command, std::string& error)
     return true;
 }
 
-JsonValue CLevelRunner::dumpFor(const std::string& path) const
+JsonValue CLevelRunner::dump(const std::string& only) const
 {
-    return dump(path.substr(0, path.find('.')));
-}
-
-JsonValue CLevelRunner::dump(const std::string& section) const
-{
-    // A wait reads the dump on every update step: only the members it reads
-    // are filled then.
-    const auto wanted = [&section](std::initializer_list<const char*> keys) {
-        if (section.empty())
-            return true;
-        for (const char* key : keys)
-            if (section == key)
-                return true;
-        return false;
-    };
     JsonValue root = JsonValue::object();
     GGamePlayScene* level = m_scene;
     root.set("level", m_options.level);
     root.set("file", levelFileOf(m_options));
     if (!level)
         return root;
+    // The parts holding one of the keys, or all of them when none is named.
+    auto wants = [&only](std::initializer_list<const char*> keys) {
+        if (only.empty())
+            return true;
+        for (const char* key : keys)
+            if (only == key)
+                return true;
+        return false;
+    };
 
-    if (wanted({"stock", "totals"}))
+    if (wants({"stock"}))
     {
         JsonValue& stock = root.set("stock", JsonValue::object());
         stock.set("food", level->getFood());
         stock.set("gold", level->getGold());
         stock.set("wood", level->getWood());
+    }
+    if (wants({"totals"}))
+    {
         JsonValue& totals = root.set("totals", JsonValue::object());
         totals.set("resourcesCollected", level->getResourcesCollected());
         totals.set("foodCollected", level->getFoodCollected());
@@ -976,7 +978,7 @@ JsonValue CLevelRunner::dump(const std::string& section) const
         totals.set("repaired", level->getRepairedCount());
     }
 
-    if (wanted({"castle", "workers", "workersAtHome", "orders", "walkers"}))
+    if (wants({"castle", "workers", "workersAtHome", "orders", "walkers"}))
     {
         GObjectCastleNode* castle = level->getCastle();
         JsonValue& castleJson = root.set("castle", JsonValue::object());
@@ -1025,7 +1027,7 @@ JsonValue CLevelRunner::dump(const std::string& section) const
         root.set("walkers", walkers);
     }
 
-    if (wanted({"buildings", "selected", "farmsOrdered", "mill", "mine", "lumberCamp"}))
+    if (wants({"buildings"}))
     {
         JsonValue& buildings = root.set("buildings", JsonValue::list());
         for (GBuildingNode* building : level->getBuildings())
@@ -1043,13 +1045,13 @@ JsonValue CLevelRunner::dump(const std::string& section) const
             entry.set("looks", visibleParts(building));
             buildings.append(entry);
         }
-        root.set("selected", nameOf(level->getSelectedBuilding()));
-        root.set("farmsOrdered", level->getFarmsOrdered());
-        root.set("mill", nameOf(level->getMill()));
-        root.set("mine", nameOf(level->getMine()));
-        root.set("lumberCamp", nameOf(level->getLumberCamp()));
     }
-    if (wanted({"fields"}))
+    root.set("selected", nameOf(level->getSelectedBuilding()));
+    root.set("farmsOrdered", level->getFarmsOrdered());
+    root.set("mill", nameOf(level->getMill()));
+    root.set("mine", nameOf(level->getMine()));
+    root.set("lumberCamp", nameOf(level->getLumberCamp()));
+    if (wants({"fields"}))
     {
         JsonValue& fields = root.set("fields", JsonValue::list());
         for (GFieldNode* field : level->getFields())
@@ -1068,7 +1070,7 @@ JsonValue CLevelRunner::dump(const std::string& section) const
             fields.append(entry);
         }
     }
-    if (wanted({"found", "achievements"}))
+    if (wants({"found", "achievements"}))
     {
         JsonValue& found = root.set("found", JsonValue::object());
         found.set("unknownArtefact", level->isUnknownArtefactFound());
@@ -1080,7 +1082,7 @@ JsonValue CLevelRunner::dump(const std::string& section) const
              {"achiv_artef_rain", "achiv_artef_sun", "achiv_artef_wind", "achiv_artef_snow", "achiv_artef_lightning"})
             achievements.set(flag, profile && profile->getBool(core::stringc(flag)));
     }
-    if (wanted({"pickups"}))
+    if (wants({"pickups"}))
     {
         JsonValue& pickups = root.set("pickups", JsonValue::list());
         for (GResourceNode* pickup : level->getPickups())
@@ -1094,7 +1096,7 @@ JsonValue CLevelRunner::dump(const std::string& section) const
             pickups.append(entry);
         }
     }
-    if (wanted({"objects"}))
+    if (wants({"objects"}))
     {
         JsonValue& objects = root.set("objects", JsonValue::list());
         for (GObjectNode* object : level->getMapObjects())
@@ -1169,7 +1171,7 @@ JsonValue CLevelRunner::dump(const std::string& section) const
             objects.append(entry);
         }
     }
-    if (wanted({"altars"}))
+    if (wants({"altars"}))
     {
         JsonValue& altars = root.set("altars", JsonValue::list());
         for (GWeatherTowerNode* altar : level->getAltars())
@@ -1182,7 +1184,7 @@ JsonValue CLevelRunner::dump(const std::string& section) const
             altars.append(entry);
         }
     }
-    if (wanted({"clouds"}))
+    if (wants({"clouds"}))
     {
         JsonValue& clouds = root.set("clouds", JsonValue::list());
         for (GWeatherNode* cloud : level->getClouds())
@@ -1198,11 +1200,11 @@ JsonValue CLevelRunner::dump(const std::string& section) const
         }
     }
 
-    if (wanted({"enemyCount", "enemySpawnCountdown", "enemies", "warriorCount", "enemiesKilled", "golemsKilled",
-                "warriors", "mainAltar", "workSpeedFactor"}))
+    if (wants({"enemyCount", "enemySpawnCountdown", "enemies", "warriorCount", "enemiesKilled", "golemsKilled",
+               "warriors", "mainAltar", "workSpeedFactor"}))
         dumpUnits(root);
 
-    if (wanted({"objectives", "timings", "graphPoints"}))
+    if (wants({"objectives", "timings", "graphPoints"}))
     {
         JsonValue& objectives = root.set("objectives", JsonValue::list());
         if (GGraphMov* graph = level->getLevelGraph())
@@ -1224,7 +1226,7 @@ JsonValue CLevelRunner::dump(const std::string& section) const
         }
     }
 
-    if (wanted({"hud"}))
+    if (wants({"hud"}))
     {
         JsonValue& hud = root.set("hud", JsonValue::object());
         if (scene::CSceneNode* interface = level->getInterfaceScene())
@@ -1333,10 +1335,10 @@ JsonValue CLevelRunner::dump(const std::string& section) const
         }
     }
 
-    if (wanted({"script"}))
+    // The level script: its step and timer, its dialog and hints, and the
+    // HUD panels it shows.
+    if (wants({"script"}))
     {
-        // The level script: its step and timer, its dialog and hints, and the
-        // HUD panels it shows.
         JsonValue& script = root.set("script", JsonValue::object());
         if (QXTutorial* tutorial = level->getTutorial())
         {
@@ -1372,10 +1374,10 @@ JsonValue CLevelRunner::dump(const std::string& section) const
             }
     }
 
-    if (wanted({"tasks"}))
+    // The objectives panel's lines in HUD order ("task0" for finished ones)
+    // and the end sequence.
+    if (wants({"tasks"}))
     {
-        // The objectives panel's lines in HUD order ("task0" for finished ones)
-        // and the end sequence.
         JsonValue& tasks = root.set("tasks", JsonValue::list());
         if (scene::CSceneNode* interface = level->getInterfaceScene())
             for (u32 i = 0; i < interface->getChildCount(); ++i)
@@ -1394,7 +1396,7 @@ JsonValue CLevelRunner::dump(const std::string& section) const
                 tasks.append(entry);
             }
     }
-    if (wanted({"end"}))
+    if (wants({"end"}))
     {
         JsonValue& end = root.set("end", JsonValue::object());
         end.set("mayEnd", level->isLevelMayEnd());
@@ -1415,12 +1417,12 @@ JsonValue CLevelRunner::dump(const std::string& section) const
                 end.set("closingVisible", closing->isVisible());
             }
     }
-    if (wanted({"scenes", "results"}))
+    // Every open scene of the scene manager, and the figures the results
+    // scene was given.
+    // Filled first and set after: a reference into the root would not
+    // outlive the next member set on it.
+    if (wants({"scenes", "results"}))
     {
-        // Every open scene of the scene manager, and the figures the results
-        // scene was given.
-        // Filled first and set after: a reference into the root would not
-        // outlive the next member set on it.
         JsonValue scenes = JsonValue::list();
         JsonValue results = JsonValue::object();
         if (m_controller && m_controller->getSceneManager())
@@ -1457,7 +1459,8 @@ JsonValue CLevelRunner::dump(const std::string& section) const
     root.set("medal", level->getMedal());
     root.set("elapsed", level->getElapsed());
     root.set("runnerTime", m_elapsed);
-    if (wanted({"cues", "navigations"}))
+    // The cues and the navigations grow all through a play.
+    if (wants({"cues", "navigations"}))
     {
         JsonValue& cues = root.set("cues", JsonValue::list());
         for (const std::string& cue : m_cues)

@@ -69,13 +69,9 @@ public:
 
     // Advances the level by ms in whole update steps.
     void tick(unsigned ms);
-    JsonValue dump() const { return dump(std::string()); }
-    // The whole dump when section is empty, else only its top-level member
-    // of that name (and the members filled along with it).
-    JsonValue dump(const std::string& section) const;
-    // What an expect or wait on the path reads: the member its first part
-    // names.
-    JsonValue dumpFor(const std::string& path) const;
+    // The level as JSON; with only, just the parts holding that top-level
+    // key (what "wait" and "expect" look up, each step of a wait).
+    JsonValue dump(const std::string& only = std::string()) const;
 
     GGamePlayScene* getScene() const { return m_scene; }
     // Whether the last failure was a command or press the player mode

@@ -121,12 +121,12 @@ TEST_F(LevelRunnerTest, ExpectAndWaitReadEachMemberAsTheWholeDumpHasIt)
     ASSERT_GE(whole.keys().size(), 30u);
     for (const std::string& key : whole.keys())
     {
-        const JsonValue part = runner.dumpFor(key + ".length");
+        const JsonValue part = runner.dump(key);
         ASSERT_NE(part.find(key), nullptr) << key;
         EXPECT_EQ(part.find(key)->write(false), whole.find(key)->write(false)) << key;
     }
     // The cues played so far, which grow all through a play, come only when asked for.
-    EXPECT_EQ(runner.dumpFor("stock.food").find("cues"), nullptr);
+    EXPECT_EQ(runner.dump("stock").find("cues"), nullptr);
     EXPECT_EQ(play(runner, "expect stock.food >= 0\nexpect cues.length > 0\n"), "");
 }
 
