@@ -444,8 +444,9 @@ std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) co
         return why;
     shown->updateAbsoluteTransformation();
     // The area a person aims at: the look of a level node, else the node,
-    // and the pictures of its template, which may stand out of the node's
-    // area (a lair's cave rises above its place).
+    // and the pictures of its template that take the pointer, which may
+    // stand out of the node's area (a lair's cave rises above its place, a
+    // unit's figure above its feet).
     std::vector<scene::CBaseNode*> areas;
     int middleX = 0, middleY = 0;
     scene::CBaseNode* area = control;
@@ -459,7 +460,7 @@ std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) co
         {
             scene::CBaseNode* node = open.back();
             open.pop_back();
-            if (!node->isVisible())
+            if (!node->isVisible() || !node->canBeHit())
                 continue;
             if (node != root && node->getBounds().x > 0 && node->getBounds().y > 0)
                 areas.push_back(node);
@@ -467,14 +468,15 @@ std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) co
                 open.push_back(node->getChild(i));
         }
     }
-    // The middle first, then points of a grid over each area nearer the
-    // middle before farther ones.
+    // The middle first, then the middle of each area and points of a grid
+    // over it, nearer that middle before farther ones: a point deep in a
+    // picture stays on it while a unit walks on during the rest.
     struct SPoint
     {
         float distance;
         int x, y;
     };
-    std::vector<SPoint> points{{0.0f, middleX, middleY}};
+    std::vector<SPoint> points{{-1.0f, middleX, middleY}};
     constexpr int kGrid = 8;
     for (scene::CBaseNode* each : areas)
     {
@@ -482,11 +484,12 @@ std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) co
         for (int i = 1; i < kGrid; ++i)
             for (int j = 1; j < kGrid; ++j)
             {
+                const float di = static_cast<float>(i - kGrid / 2) * bounds.x / kGrid;
+                const float dj = static_cast<float>(j - kGrid / 2) * bounds.y / kGrid;
                 core::vector3df at(bounds.x * static_cast<float>(i) / kGrid, bounds.y * static_cast<float>(j) / kGrid,
                                    0);
                 each->getAbsoluteTransformation().transformVector(at);
-                const float dx = at.x - static_cast<float>(middleX), dy = at.y - static_cast<float>(middleY);
-                points.push_back({dx * dx + dy * dy, static_cast<int>(at.x), static_cast<int>(at.y)});
+                points.push_back({di * di + dj * dj, static_cast<int>(at.x), static_cast<int>(at.y)});
             }
     }
     std::stable_sort(points.begin(), points.end(),
