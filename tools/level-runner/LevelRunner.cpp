@@ -52,7 +52,6 @@
 #include "game/units/MainAltarNode.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WeatherNode.h"
-#include "game/units/TowerNode.h"
 #include "game/units/WeatherTowerNode.h"
 #include "tools/level-runner/PlayerPointer.h"
 
@@ -139,7 +138,15 @@ scene::CBaseNode* findPath(scene::CBaseNode* root, const std::string& path)
         size_t end = path.find('/', begin);
         if (end == std::string::npos)
             end = path.size();
-        node = node->findChild(core::NameId(path.substr(begin, end - begin).c_str()), -1);
+        const core::NameId name(path.substr(begin, end - begin).c_str());
+        scene::CBaseNode* found = node->findChild(name, -1);
+        // A part of a control's look ("5/num1", the digit of the tower on
+        // point 5) is found in its template.
+        if (!found)
+            if (auto* control = scene::nodeCast<scene::CControlNode>(node))
+                if (scene::CControlNode* look = control->getTemplateRoot())
+                    found = look->findChild(name, -1);
+        node = found;
         begin = end + 1;
     }
     return node;
@@ -366,12 +373,9 @@ void CLevelRunner::pointAt(scene::CBaseNode* node, int& x, int& y, scene::CBaseN
                 break;
             }
     }
-    else if (control && (scene::nodeCast<GFieldNode>(control) || scene::nodeCast<GResourceNode>(control) ||
-                         scene::nodeCast<GTowerNode>(control)))
+    else if (control && (scene::nodeCast<GFieldNode>(control) || scene::nodeCast<GResourceNode>(control)))
     {
-        // A tower takes a cloud dropped on its level digit.
-        const char* part = scene::nodeCast<GTowerNode>(control) ? "num1" : "img";
-        if (scene::CBaseNode* area = filledTemplateRoot(control)->findChild(core::NameId(part), 1))
+        if (scene::CBaseNode* area = filledTemplateRoot(control)->findChild(core::NameId("img"), 1))
         {
             control->updateAbsoluteTransformation();
             node = area;
@@ -443,10 +447,10 @@ std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) co
     if (const std::string why = pressBlocker(control, shown); !why.empty())
         return why;
     shown->updateAbsoluteTransformation();
-    // The area a person aims at: the look of a level node, else the node,
-    // and the pictures of its template that take the pointer, which may
-    // stand out of the node's area (a lair's cave rises above its place, a
-    // unit's figure above its feet).
+    // The area a person aims at: the look of a level node, else the node;
+    // and the pictures of its template that take the pointer, which may lie
+    // beside the node's own area (a lair's picture stands above its point, a
+    // unit's above its feet).
     std::vector<scene::CBaseNode*> areas;
     int middleX = 0, middleY = 0;
     scene::CBaseNode* area = control;

@@ -225,22 +225,6 @@ TEST_F(WeatherRunnerTest, DriftingCloudReturnsToItsAltarAfterTwoSeconds)
     EXPECT_EQ(cloud->getSprite()->getPosition().y, home.y);
 }
 
-// The runner's drag of a cloud onto a tower drops it where the tower takes
-// clouds, on its level badge, as a player's drag does.
-TEST_F(WeatherRunnerTest, RunnerDragDropsTheCloudOnTheTowersBadge)
-{
-    auto data = weatherLevel(node("GTowerNode", "7", "600;150", "sun_tower"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
-    game::GGamePlayScene* level = runner.getScene();
-    game::GTowerNode* sunTower = tower(level, "7");
-    ASSERT_NE(sunTower, nullptr);
-    EXPECT_EQ(play(runner, "start\ntick 5100\nexpect clouds.length == 1\ndrag 3 Scene/7\n"), "");
-    ASSERT_EQ(level->getClouds().size(), 1u);
-    EXPECT_EQ(sunTower->getWeatherNode(), level->getClouds()[0]);
-    EXPECT_TRUE(level->getClouds()[0]->isWorking());
-}
-
 // A sun cloud on a sun tower: the tower shoots every 2000 ms at the first
 // enemy inside its zone only, a kill is counted once, and after 10000 ms
 // the cloud is gone and the sun altar charges the next one.
@@ -322,6 +306,33 @@ TEST_F(WeatherRunnerTest, SunTowerShootsEnemiesInItsZoneEveryTwoSecondsForTenSec
     EXPECT_EQ(level->getClouds().size(), 1u);
     EXPECT_EQ(sunTower->getWeatherNode(), nullptr);
     EXPECT_EQ(sunTower->getShotsFired(), 4u);
+}
+
+// A script names a part of a control's look by its path under the control:
+// a cloud dragged onto the tower's badge ("7/num1") arms the tower, one let
+// go over the middle of the tower's picture does not.
+TEST_F(WeatherRunnerTest, ScriptDragsACloudOntoAPartOfTheTowersLook)
+{
+    struct Case
+    {
+        const char* target;
+        bool armed;
+    };
+    for (const Case& c : {Case{"7/num1", true}, Case{"7", false}})
+    {
+        auto data = weatherLevel(node("GTowerNode", "7", "600;150", "sun_tower"));
+        CLevelRunner runner(options(data.dir()));
+        ASSERT_TRUE(started(runner));
+        game::GTowerNode* sunTower = tower(runner.getScene(), "7");
+        ASSERT_NE(sunTower, nullptr);
+        ASSERT_EQ(play(runner, "start\ntick 5100\ndrag 3 " + std::string(c.target) + "\n"), "") << c.target;
+        EXPECT_EQ(sunTower->getWeatherNode() != nullptr, c.armed) << c.target;
+    }
+    // A name that is neither a child nor a part of the look is still an error.
+    auto data = weatherLevel(node("GTowerNode", "7", "600;150", "sun_tower"));
+    CLevelRunner runner(options(data.dir()));
+    ASSERT_TRUE(started(runner));
+    EXPECT_NE(play(runner, "start\ntick 5100\ndrag 3 7/nothing\n"), "");
 }
 
 // A tower takes only a cloud of its own weather, dropped on its badge, and
