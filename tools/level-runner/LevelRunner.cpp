@@ -448,8 +448,9 @@ std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) co
         return why;
     shown->updateAbsoluteTransformation();
     // The area a person aims at: the look of a level node, else the node;
-    // and the pictures of its template, which may lie beside the node's own
-    // area (a lair's picture stands above its point, a unit's above its feet).
+    // and the pictures of its template that take the pointer, which may lie
+    // beside the node's own area (a lair's picture stands above its point, a
+    // unit's above its feet).
     std::vector<scene::CBaseNode*> areas;
     int middleX = 0, middleY = 0;
     scene::CBaseNode* area = control;
@@ -463,7 +464,7 @@ std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) co
         {
             scene::CBaseNode* node = open.back();
             open.pop_back();
-            if (!node->isVisible())
+            if (!node->isVisible() || !node->canBeHit())
                 continue;
             if (node != root && node->getBounds().x > 0 && node->getBounds().y > 0)
                 areas.push_back(node);
@@ -471,14 +472,15 @@ std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) co
                 open.push_back(node->getChild(i));
         }
     }
-    // The middle first, then points of a grid over each area nearer the
-    // middle before farther ones.
+    // The middle first, then the middle of each area and points of a grid
+    // over it, nearer that middle before farther ones: a point deep in a
+    // picture stays on it while a unit walks on during the rest.
     struct SPoint
     {
         float distance;
         int x, y;
     };
-    std::vector<SPoint> points{{0.0f, middleX, middleY}};
+    std::vector<SPoint> points{{-1.0f, middleX, middleY}};
     constexpr int kGrid = 8;
     for (scene::CBaseNode* each : areas)
     {
@@ -486,11 +488,12 @@ std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) co
         for (int i = 1; i < kGrid; ++i)
             for (int j = 1; j < kGrid; ++j)
             {
+                const float di = static_cast<float>(i - kGrid / 2) * bounds.x / kGrid;
+                const float dj = static_cast<float>(j - kGrid / 2) * bounds.y / kGrid;
                 core::vector3df at(bounds.x * static_cast<float>(i) / kGrid, bounds.y * static_cast<float>(j) / kGrid,
                                    0);
                 each->getAbsoluteTransformation().transformVector(at);
-                const float dx = at.x - static_cast<float>(middleX), dy = at.y - static_cast<float>(middleY);
-                points.push_back({dx * dx + dy * dy, static_cast<int>(at.x), static_cast<int>(at.y)});
+                points.push_back({di * di + dj * dj, static_cast<int>(at.x), static_cast<int>(at.y)});
             }
     }
     std::stable_sort(points.begin(), points.end(),
@@ -1463,12 +1466,16 @@ JsonValue CLevelRunner::dump(const std::string& only) const
     root.set("medal", level->getMedal());
     root.set("elapsed", level->getElapsed());
     root.set("runnerTime", m_elapsed);
-    JsonValue& cues = root.set("cues", JsonValue::list());
-    for (const std::string& cue : m_cues)
-        cues.append(cue);
-    JsonValue& navigations = root.set("navigations", JsonValue::list());
-    for (const std::string& navigation : m_navigations)
-        navigations.append(navigation);
+    // The cues and the navigations grow all through a play.
+    if (wants({"cues", "navigations"}))
+    {
+        JsonValue& cues = root.set("cues", JsonValue::list());
+        for (const std::string& cue : m_cues)
+            cues.append(cue);
+        JsonValue& navigations = root.set("navigations", JsonValue::list());
+        for (const std::string& navigation : m_navigations)
+            navigations.append(navigation);
+    }
     JsonValue& cursor = root.set("cursor", JsonValue::object());
     cursor.set("kind", level->getCursorKind());
     cursor.set("custom", level->hasCustomCursors());

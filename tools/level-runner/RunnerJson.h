@@ -43,6 +43,8 @@ public:
     JsonValue& append(JsonValue value);
     JsonValue& set(const std::string& key, JsonValue value);
 
+    // An object's keys in insertion order.
+    const std::vector<std::string>& keys() const { return m_keys; }
     // The member or element, null when absent.
     const JsonValue* find(const std::string& key) const;
     const JsonValue* at(size_t index) const;

@@ -1250,7 +1250,7 @@ const std::vector<SDataBinding> kBindings = {
     {B::NODE, "scenes/Scene26.kscn", "Scene/objects/12teleG1", "GObjectTeleportNode"},
     {B::NODE, "scenes/Scene26.kscn", "Scene/objects/13teleG2", "GObjectTeleportNode"},
     {B::SCENE_FILE, "scenes/Scene27.kscn", "GGamePlayScene", nullptr},
-    {B::NODE, "scenes/Scene27.kscn", "Scene/objects/6bridge", "GObjectBridgeNode"},
+    {B::NODE, "scenes/Scene27.kscn", "Scene/objects/10dam", "GObjectDamNode"},
     {B::DICTIONARY_KEY, nullptr, "Level25Title", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Dialog25_1", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Monolog25_1", nullptr},

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/core/EventInput.h"
+#include "engine/core/EventSystem.h"
 #include "engine/core/NameId.h"
 #include "engine/core/RefPtr.h"
+#include "engine/device/KetraDevice.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/FieldNode.h"
 #include "game/level/GraphMov.h"
@@ -868,6 +872,70 @@ TEST_F(CombatRunnerTest, APlayerPressesTheFiguresOfAnEnemyAndAWarrior)
     EXPECT_EQ(play(runner, "click warrior0\n"), "");
     EXPECT_FALSE(runner.wasRefused());
     EXPECT_EQ(warrior->getState(), game::WRS_RUNNING_HOME);
+}
+
+// The mouse as the level gets it: where the pointer went and where the
+// left button went down, each with the game time it came at.
+class CPointerRecorder : public IEventHandler
+{
+public:
+    struct SEntry
+    {
+        bool down;
+        s32 x, y;
+        u32 at;
+    };
+    CPointerRecorder() { m_categoryMask = EC_ALL; }
+    bool onEvent(CEvent* event) override
+    {
+        if (auto* update = eventCast<CEventSystemFlowUpdate>(event))
+            time += update->elapsed;
+        else if (auto* move = eventCast<CEventInputMouseMove>(event))
+            entries.push_back({false, move->x, move->y, time});
+        else if (auto* down = eventCast<CEventInputMouseLeftDown>(event))
+            entries.push_back({true, down->x, down->y, time});
+        return false;
+    }
+    u32 time = 0;
+    std::vector<SEntry> entries;
+};
+
+// A player's press on a walking enemy aims at the middle of its figure, so
+// the pointer is still on the figure after resting there, and the button
+// goes down where the pointer rested 300 ms.
+TEST_F(CombatRunnerTest, APlayersPressOnAWalkingEnemyRestsWhereItPresses)
+{
+    auto data = combatData();
+    SRunnerOptions playerOptions = options(data);
+    playerOptions.player = true;
+    CLevelRunner runner(playerOptions);
+    ASSERT_TRUE(started(runner));
+    ASSERT_EQ(play(runner, "start\ntick 60\n"), "");
+    warriors(runner)->addWarrior();
+    ASSERT_TRUE(enemies(runner)->addEnemyOfKind(0, "ogre"));
+    ASSERT_EQ(play(runner, "tick 1500\n"), "");
+    game::GEnemyNode* ogre = enemy(runner, 0);
+    ASSERT_EQ(ogre->getState(), game::ES_WALKING);
+
+    CPointerRecorder recorder;
+    getDevice()->registerEventHandler(&recorder, -100);
+    const std::string result = play(runner, "click enemy0\n");
+    getDevice()->unregisterEventHandler(&recorder);
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(warriors(runner)->getWarriors()[0]->getState(), game::WRS_RUNNING_TO_ENEMY);
+
+    const auto down = std::find_if(recorder.entries.begin(), recorder.entries.end(),
+                                   [](const CPointerRecorder::SEntry& entry) { return entry.down; });
+    ASSERT_NE(down, recorder.entries.end());
+    ASSERT_NE(down, recorder.entries.begin());
+    const CPointerRecorder::SEntry& rested = *std::prev(down);
+    EXPECT_EQ(rested.x, down->x);
+    EXPECT_EQ(rested.y, down->y);
+    EXPECT_GE(down->at - rested.at, 300u);
+    // One move onto the figure: the walking ogre did not leave the pointer.
+    EXPECT_EQ(std::count_if(recorder.entries.begin(), down,
+                            [](const CPointerRecorder::SEntry& entry) { return !entry.down; }),
+              1);
 }
 
 game::GObjectOgreBossNode* ogreBoss(CLevelRunner& runner)

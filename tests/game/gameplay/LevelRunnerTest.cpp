@@ -110,6 +110,26 @@ TEST_F(LevelRunnerTest, SampleLevelIsSetUpFromItsFiles)
     EXPECT_EQ(level->getBuildings().size(), 1u);
 }
 
+// An expect or a wait reads only the member its path names: that member
+// comes out as the whole dump has it, for every member.
+TEST_F(LevelRunnerTest, ExpectAndWaitReadEachMemberAsTheWholeDumpHasIt)
+{
+    CLevelRunner runner(sample());
+    ASSERT_TRUE(started(runner));
+    EXPECT_EQ(play(runner, "start\npress 2field\ntick 2000\n"), "");
+    const JsonValue whole = runner.dump();
+    ASSERT_GE(whole.keys().size(), 30u);
+    for (const std::string& key : whole.keys())
+    {
+        const JsonValue part = runner.dump(key);
+        ASSERT_NE(part.find(key), nullptr) << key;
+        EXPECT_EQ(part.find(key)->write(false), whole.find(key)->write(false)) << key;
+    }
+    // The cues played so far, which grow all through a play, come only when asked for.
+    EXPECT_EQ(runner.dump("stock").find("cues"), nullptr);
+    EXPECT_EQ(play(runner, "expect stock.food >= 0\nexpect cues.length > 0\n"), "");
+}
+
 TEST_F(LevelRunnerTest, LeavingTheLevelSetsTheNormalCursorAndScriptsCheckExpectations)
 {
     CLevelRunner runner(sample());

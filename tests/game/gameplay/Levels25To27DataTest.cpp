@@ -87,7 +87,7 @@ const SLevelNeeds kNeeds[] = {
      "press_object 2\npress_object 2\npress_object 2\nwait 60000 objects.2.active == false\n"
      "wait 40000 end.started == true\n"},
     {27,
-     {{0, "GObjectBridgeNode"}, {1, "GObjectDamNode"}},
+     {{0, "GObjectDamNode"}},
      {},
      2,
      -1,
@@ -104,7 +104,7 @@ const SLevelNeeds kNeeds[] = {
      "wait 1000 enemyCount == 2\ndamage enemy17 1000\ndamage enemy18 1000\n"
      "wait 1000 enemyCount == 2\ndamage enemy19 1000\ndamage enemy20 1000\n"
      "wait 5000 enemiesKilled == 21\nwait 5000 enemyCount == 0\n"
-     "press_object 0\nwait 60000 objects.0.active == false\npress_object 1\nwait 40000 objects.1.active == false\n"
+     "press_object 0\nwait 40000 objects.0.active == false\n"
      "stock food 25\nwait 40000 end.started == true\n"},
 };
 
