@@ -48,6 +48,7 @@
 #include "engine/gui/ButtonNode.h"
 #include "game/units/EnemyController.h"
 #include "game/units/MainAltarNode.h"
+#include "game/units/TowerNode.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WeatherNode.h"
 #include "game/units/WeatherTowerNode.h"
@@ -368,6 +369,21 @@ bool CLevelRunner::pointAtNode(const std::string& path, int& x, int& y, std::str
     return true;
 }
 
+bool CLevelRunner::dropPointAtNode(const std::string& path, int& x, int& y, std::string& error) const
+{
+    auto* tower = scene::nodeCast<GTowerNode>(findPath(m_scene, path));
+    scene::CBaseNode* digit = tower ? templatePart(tower, "num1") : nullptr;
+    if (!digit)
+        return pointAtNode(path, x, y, error);
+    digit->updateAbsoluteTransformation();
+    const core::vector3df bounds = digit->getBounds();
+    core::vector3df middle(bounds.x / 2, bounds.y / 2, 0);
+    digit->getAbsoluteTransformation().transformVector(middle);
+    x = static_cast<int>(middle.x);
+    y = static_cast<int>(middle.y);
+    return true;
+}
+
 bool CLevelRunner::run(const std::vector<SCommand>& commands, std::ostream& out, std::string& error)
 {
     for (const SCommand& command : commands)
@@ -524,7 +540,7 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
             error = "no cloud of weather " + std::to_string(command.key);
             return false;
         }
-        if (!pointAtNode(command.node, x, y, error))
+        if (!dropPointAtNode(command.node, x, y, error))
             return false;
         // A press on the cloud focuses it: the level picks it up.
         cloud->getSprite()->setFocused(true);

@@ -69,6 +69,9 @@ private:
     bool runUnitCommand(const SCommand& command, std::string& error);
     void dumpUnits(JsonValue& root) const;
     bool pointAtNode(const std::string& path, int& x, int& y, std::string& error) const;
+    // Where a cloud is let go over the node: a tower takes clouds only on
+    // its level digit, anything else where a press would go.
+    bool dropPointAtNode(const std::string& path, int& x, int& y, std::string& error) const;
     void sendMouse(int kind, int x, int y);
 
     SRunnerOptions m_options;

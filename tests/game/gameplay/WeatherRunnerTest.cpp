@@ -308,6 +308,25 @@ TEST_F(WeatherRunnerTest, SunTowerShootsEnemiesInItsZoneEveryTwoSecondsForTenSec
     EXPECT_EQ(sunTower->getShotsFired(), 4u);
 }
 
+// The runner's drag of a cloud onto a tower lets it go over the tower's
+// badge, the only place where a tower takes a cloud.
+TEST_F(WeatherRunnerTest, RunnerDragOntoATowerLetsTheCloudGoOverItsBadge)
+{
+    auto data = weatherLevel(node("GTowerNode", "7", "600;150", "sun_tower"));
+    CLevelRunner runner(options(data.dir()));
+    ASSERT_TRUE(started(runner));
+    game::GGamePlayScene* level = runner.getScene();
+    game::GTowerNode* sunTower = tower(level, "7");
+    ASSERT_NE(sunTower, nullptr);
+    level->startLevel();
+    runner.tick(5100);
+    ASSERT_EQ(level->getClouds().size(), 1u);
+    game::GWeatherNode* cloud = level->getClouds()[0];
+    ASSERT_EQ(play(runner, "drag 3 7\n"), "");
+    EXPECT_EQ(sunTower->getWeatherNode(), cloud);
+    EXPECT_TRUE(cloud->isWorking());
+}
+
 // A tower takes only a cloud of its own weather, dropped on its badge, and
 // only while it holds none; a tower with a cloud shoots a boss when no
 // enemy is in reach.
