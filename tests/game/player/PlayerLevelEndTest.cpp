@@ -1,7 +1,9 @@
 // The real program on the built data, on an X display of the test's own:
 // the first level is opened from the map and played by clicks as its
 // teaching dialog and hints ask, to the level's end: the results show and
-// the map then shows the next level open.  The clicks go where the level's
+// the map then shows the next level open.  Every click is a person's: the
+// pointer onto the thing, a rest, the button down and up without a move;
+// each press on a thing of the level is taken the first time.  The clicks go where the level's
 // own files put its things; the test watches through screenshots probed at
 // known pixels (saved in player_shots/) and through the program's log.
 #include <gtest/gtest.h>
@@ -208,24 +210,14 @@ protected:
 
     bool logged(const std::string& text) const { return readTextFile(m_output).find(text) != std::string::npos; }
 
-    // Clicks the point until the level has taken a press on the node there
-    // (a click while the objects are not yet open to the pointer is lost):
-    // the click is repeated every three seconds until the press is in the
-    // log.
+    // A click as a person makes it on the node at the point (onto it, a
+    // rest, the button down and up without a move): the level takes one
+    // press on it.
     bool pressNode(int x, int y, const std::string& name)
     {
         const int before = presses(name);
-        auto last = Clock::now();
         click(x, y);
-        return waitFor([&](const SScreenShot&) { return presses(name) > before; }, 60,
-                       [&](const SScreenShot&) {
-                           if (Clock::now() - last > std::chrono::seconds(3) && presses(name) == before)
-                           {
-                               last = Clock::now();
-                               click(x, y);
-                           }
-                       })
-            .valid();
+        return waitFor([&](const SScreenShot&) { return presses(name) > before; }, 30).valid();
     }
 
     // Clicks the point every three seconds until the condition holds (for a
@@ -358,21 +350,20 @@ TEST_F(PlayerLevelEnd, TheFirstLevelIsPlayedByClicksFromTheMapToItsResults)
                      "level-11-cloud.png"))
         << "the altar's cloud and its hint never showed";
 
-    // The cloud dragged onto the field: a press picks it up, the pointer
-    // carries it, the release over the field waters it.
-    for (int attempt = 0; attempt < 5 && !logged("weather press"); ++attempt)
-    {
-        xdotool("mousemove " + std::to_string(cloudX) + " " + std::to_string(cloudY) + " mousedown 1");
-        if (!waitFor([&](const SScreenShot&) { return logged("weather press"); }, 5).valid())
-            xdotool("mouseup 1");
-    }
-    ASSERT_TRUE(logged("weather press")) << "the cloud could not be picked up";
-    xdotool("mousemove " + std::to_string((cloudX + field.x) / 2) + " " + std::to_string((cloudY + field.y) / 2) +
-            " mousemove " + std::to_string(field.x) + " " + std::to_string(field.y));
+    // The cloud dragged onto the field: the pointer rests on it, the button
+    // goes down and picks it up, the hand carries it over in a few moves
+    // and lets go over the field, which it waters.
+    pointAt(cloudX, cloudY, 400);
+    xdotool("mousedown 1");
+    ASSERT_TRUE(waitFor([&](const SScreenShot&) { return logged("weather press"); }, 10).valid())
+        << "the cloud could not be picked up";
+    for (int step = 1; step <= 4; ++step)
+        pointAt(cloudX + (field.x - cloudX) * step / 4, cloudY + (field.y - cloudY) * step / 4, 60);
     ASSERT_TRUE(seen(waitFor([&](const SScreenShot& s) { return skyBlue(s, field.x, field.y, 50) > 1500; }, 30),
                      "level-12-drag.png"))
         << "the cloud did not follow the pointer";
-    xdotool("mouseup 1 mousemove 10 760");
+    xdotool("mouseup 1");
+    xdotool("mousemove 10 760");
     ASSERT_TRUE(waitFor([&](const SScreenShot&) { return logged("cloud taken by 9field"); }, 30).valid())
         << "the field did not take the cloud";
 
