@@ -739,7 +739,29 @@ expect golemsKilled == 1
 expect mainAltar.attack.active == true
 )"),
               "");
-    runner.tick(29910);
+    // A bolt strikes where each enemy stands; the fourth stays idle, and
+    // all of them are gone a second later.
+    scene::CSceneNode* hud = runner.getScene()->getInterfaceScene();
+    scene::CBaseNode* lightning = hud ? hud->findChild(core::NameId("lightning"), 1) : nullptr;
+    ASSERT_NE(lightning, nullptr);
+    for (u32 i = 0; i < 4; ++i)
+    {
+        scene::CBaseNode* strike = lightning->findChild(core::NameId(("strike" + std::to_string(i + 1)).c_str()), 1);
+        ASSERT_NE(strike, nullptr);
+        EXPECT_EQ(strike->isVisible(), i < 3) << i;
+        if (i < 3)
+        {
+            game::GEnemyNode* struck = enemy(runner, i);
+            struck->updateAbsoluteTransformation();
+            strike->updateAbsoluteTransformation();
+            EXPECT_NEAR(strike->getAbsolutePosition().x, struck->getAbsolutePosition().x, 0.01f) << i;
+            EXPECT_NEAR(strike->getAbsolutePosition().y, struck->getAbsolutePosition().y, 0.01f) << i;
+        }
+    }
+    runner.tick(1000);
+    for (u32 i = 0; i < lightning->getChildCount(); ++i)
+        EXPECT_FALSE(lightning->getChild(i)->isVisible()) << i;
+    runner.tick(28910);
     EXPECT_EQ(count(runner.getCuesPlayed(), "Skill_Ready"), 0);
     runner.tick(90);
     EXPECT_EQ(count(runner.getCuesPlayed(), "Skill_Ready"), 1);

@@ -114,10 +114,12 @@ TEST_F(EconomyRunnerTest, PickupOnTheRouteDropsTheOrderAndPointsTheArrowAtIt)
     ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 start
+expect hud.arrow_top.visible == false
 order harvest 5grove 2
 expect orders.0.blocked == true
 expect hud.arrow_top.x == 735
 expect hud.arrow_top.y == 450
+expect hud.arrow_top.visible == true
 tick 30
 expect orders.length == 0
 expect walkers.length == 0
@@ -128,8 +130,37 @@ order pickup 4wood 2
 expect orders.0.blocked == false
 tick 30
 expect walkers.0.target == 4wood
+# The arrow pulses a while, then goes.
+expect hud.arrow_top.visible == true
+tick 30 x80
+expect hud.arrow_top.visible == false
 )"),
               "");
+}
+
+// Stock that comes in flashes the star of its counter's icon, which then
+// goes again; the other counters stay still.
+TEST_F(EconomyRunnerTest, StockComingInFlashesItsCountersStar)
+{
+    CLevelRunner runner(options());
+    ASSERT_TRUE(started(runner));
+    scene::CSceneNode* hud = runner.getScene()->getInterfaceScene();
+    ASSERT_NE(hud, nullptr);
+    auto star = [hud](const char* icon) {
+        scene::CBaseNode* found = hud->findChild(core::NameId(icon), 1);
+        return found ? found->findChild(core::NameId("star"), 1) : nullptr;
+    };
+    ASSERT_NE(star("wood_icon"), nullptr);
+    ASSERT_NE(star("food_icon"), nullptr);
+    ASSERT_EQ(play(runner, "start\norder pickup 4wood 2\n"), "");
+    EXPECT_FALSE(star("wood_icon")->isVisible());
+    for (unsigned spent = 0; spent < 20000 && runner.getScene()->getWood() < 3; spent += 15)
+        runner.tick(15);
+    ASSERT_EQ(runner.getScene()->getWood(), 3u);
+    EXPECT_TRUE(star("wood_icon")->isVisible());
+    EXPECT_FALSE(star("food_icon")->isVisible());
+    runner.tick(1200);
+    EXPECT_FALSE(star("wood_icon")->isVisible());
 }
 
 TEST_F(EconomyRunnerTest, RightButtonCancelsTheNewestOrderWithTheRightRefund)
