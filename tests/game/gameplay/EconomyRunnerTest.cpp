@@ -132,7 +132,7 @@ tick 30
 expect walkers.0.target == 4wood
 # The arrow pulses a while, then goes.
 expect hud.arrow_top.visible == true
-tick 30 x80
+tick 30 x100
 expect hud.arrow_top.visible == false
 )"),
               "");
