@@ -456,14 +456,15 @@ std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) co
         return why;
     shown->updateAbsoluteTransformation();
     // The area a person aims at: the look of a level node, else the node,
-    // else the pictures of its template.
+    // and the pictures of its template, which may stand out of the node's
+    // area (a lair's cave rises above its place).
     std::vector<scene::CBaseNode*> areas;
     int middleX = 0, middleY = 0;
     scene::CBaseNode* area = control;
     pointAt(control, middleX, middleY, &area);
     if (area->getBounds().x > 0 && area->getBounds().y > 0)
         areas.push_back(area);
-    else if (scene::CControlNode* root = control->getTemplateRoot())
+    if (scene::CControlNode* root = control->getTemplateRoot())
     {
         std::vector<scene::CBaseNode*> open{root};
         while (!open.empty())
