@@ -815,6 +815,35 @@ TEST_F(CombatRunnerTest, OgreHitsTheWorkerInItsReachAndHeRunsHome)
     EXPECT_GE(count(runner.getCuesPlayed(), "Scary"), 1);
 }
 
+// A player presses the figures of enemies and warriors: a press on an ogre
+// sends the warrior after it, a press on the wounded warrior sends him home
+// to heal.
+TEST_F(CombatRunnerTest, APlayerPressesTheFiguresOfAnEnemyAndAWarrior)
+{
+    auto data = combatData();
+    SRunnerOptions playerOptions = options(data);
+    playerOptions.player = true;
+    CLevelRunner runner(playerOptions);
+    ASSERT_TRUE(started(runner));
+    ASSERT_EQ(play(runner, "start\ntick 60\n"), "");
+    warriors(runner)->addWarrior();
+    ASSERT_TRUE(enemies(runner)->addEnemyOfKind(0, "ogre"));
+    ASSERT_EQ(play(runner, "tick 1500\n"), "");
+    game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
+    ASSERT_EQ(warrior->getState(), game::WRS_PATROLLING);
+
+    EXPECT_EQ(play(runner, "click enemy0\n"), "");
+    EXPECT_FALSE(runner.wasRefused());
+    EXPECT_EQ(warrior->getState(), game::WRS_RUNNING_TO_ENEMY);
+
+    ASSERT_TRUE(tickUntil(runner, [&] { return enemies(runner)->getEnemyCount() == 0; }, 30000));
+    ASSERT_TRUE(tickUntil(runner, [&] { return warrior->getState() == game::WRS_PATROLLING; }, 5000));
+    ASSERT_LT(warrior->getHealth(), warrior->getMaxHealth());
+    EXPECT_EQ(play(runner, "click warrior0\n"), "");
+    EXPECT_FALSE(runner.wasRefused());
+    EXPECT_EQ(warrior->getState(), game::WRS_RUNNING_HOME);
+}
+
 game::GObjectOgreBossNode* ogreBoss(CLevelRunner& runner)
 {
     for (game::GObjectNode* object : runner.getScene()->getMapObjects())
