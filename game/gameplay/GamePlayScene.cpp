@@ -8,6 +8,7 @@
 #include "engine/core/Cursor.h"
 #include "engine/core/EventNode.h"
 #include "engine/device/KetraDevice.h"
+#include "engine/gui/ButtonNode.h"
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/EngineRegistry.h"
@@ -511,6 +512,13 @@ void GGamePlayScene::bindBuildings(scene::CBaseNode* group)
         m_buildings.push_back(building);
         if (levelZero)
             building->setLevel(0);
+        // The altar's spell buttons are drawn over it; as later children of
+        // the level root they also take the presses over it.
+        if (building == m_mainAltar)
+            for (scene::CButtonNode* button :
+                 {m_mainAltar->getSpeedButton(), m_mainAltar->getGrowButton(), m_mainAltar->getAttackButton()})
+                if (button && button->getParent() == m_levelRoot)
+                    button->setParent(m_levelRoot);
     }
 }
 

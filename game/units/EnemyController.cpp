@@ -395,6 +395,11 @@ void GEnemyController::hitWorkers(GEnemyNode* enemy)
     scene::CBaseNode* zone = templatePart(enemy, "zone");
     if (!castle || !zone)
         return;
+    // Places are worked out when the level is drawn: an enemy or a worker
+    // made or moved since then would be tested where it is no longer (a
+    // new one at the window's corner, where both of them are).
+    if (enemy->isTransformDirty())
+        enemy->updateAbsoluteTransformation();
     // Sending a worker home changes the castle's lists: walk a copy and ask
     // again for each worker whether the castle still has it out.
     core::array<GCastlePeopleNode*> workers = castle->getBuildingWorkers();
@@ -411,6 +416,8 @@ void GEnemyController::hitWorkers(GEnemyNode* enemy)
     {
         if (!stillOut(walker) || walker->shielded)
             continue;
+        if (walker->isTransformDirty())
+            walker->updateAbsoluteTransformation();
         const core::vector3df at = walker->getAbsolutePosition();
         if (zone->isPointInside(core::vector2df(at.x, at.y)))
             castle->onWorkerHit(walker);

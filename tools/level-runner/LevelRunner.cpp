@@ -50,7 +50,6 @@
 #include "engine/gui/ButtonNode.h"
 #include "game/units/EnemyController.h"
 #include "game/units/MainAltarNode.h"
-#include "game/units/TowerNode.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WeatherNode.h"
 #include "game/units/WeatherTowerNode.h"
@@ -139,7 +138,15 @@ scene::CBaseNode* findPath(scene::CBaseNode* root, const std::string& path)
         size_t end = path.find('/', begin);
         if (end == std::string::npos)
             end = path.size();
-        node = node->findChild(core::NameId(path.substr(begin, end - begin).c_str()), -1);
+        const core::NameId name(path.substr(begin, end - begin).c_str());
+        scene::CBaseNode* found = node->findChild(name, -1);
+        // A part of a control's look ("5/num1", the digit of the tower on
+        // point 5) is found in its template.
+        if (!found)
+            if (auto* control = scene::nodeCast<scene::CControlNode>(node))
+                if (scene::CControlNode* look = control->getTemplateRoot())
+                    found = look->findChild(name, -1);
+        node = found;
         begin = end + 1;
     }
     return node;
@@ -385,21 +392,6 @@ void CLevelRunner::pointAt(scene::CBaseNode* node, int& x, int& y, scene::CBaseN
         *area = node;
 }
 
-bool CLevelRunner::dropPointAtNode(const std::string& path, int& x, int& y, std::string& error) const
-{
-    auto* tower = scene::nodeCast<GTowerNode>(findPath(m_scene, path));
-    scene::CBaseNode* digit = tower ? templatePart(tower, "num1") : nullptr;
-    if (!digit)
-        return pointAtNode(path, x, y, error);
-    digit->updateAbsoluteTransformation();
-    const core::vector3df bounds = digit->getBounds();
-    core::vector3df middle(bounds.x / 2, bounds.y / 2, 0);
-    digit->getAbsoluteTransformation().transformVector(middle);
-    x = static_cast<int>(middle.x);
-    y = static_cast<int>(middle.y);
-    return true;
-}
-
 bool CLevelRunner::run(const std::vector<SCommand>& commands, std::ostream& out, std::string& error)
 {
     m_refused = false;
@@ -455,9 +447,9 @@ std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) co
     if (const std::string why = pressBlocker(control, shown); !why.empty())
         return why;
     shown->updateAbsoluteTransformation();
-    // The area a person aims at: the look of a level node, else the node,
-    // and the pictures of its template, which may stand out of the node's
-    // area (a lair's cave rises above its place).
+    // The area a person aims at: the look of a level node, else the node;
+    // and the pictures of its template, which may lie beside the node's own
+    // area (a lair's picture stands above its point, a unit's above its feet).
     std::vector<scene::CBaseNode*> areas;
     int middleX = 0, middleY = 0;
     scene::CBaseNode* area = control;
@@ -743,7 +735,7 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
             error = "no cloud of weather " + std::to_string(command.key);
             return false;
         }
-        if (!dropPointAtNode(command.node, x, y, error))
+        if (!pointAtNode(command.node, x, y, error))
             return false;
         if (m_options.player)
         {

@@ -86,9 +86,6 @@ private:
     bool runUnitCommand(const SCommand& command, std::string& error);
     void dumpUnits(JsonValue& root) const;
     bool pointAtNode(const std::string& path, int& x, int& y, std::string& error) const;
-    // Where a cloud is let go over the node: a tower takes clouds only on
-    // its level digit, anything else where a press would go.
-    bool dropPointAtNode(const std::string& path, int& x, int& y, std::string& error) const;
     // The middle of the node's area in window pixels; area (when given) gets
     // the node whose rectangle that is.
     void pointAt(ketra::scene::CBaseNode* node, int& x, int& y, ketra::scene::CBaseNode** area = nullptr) const;

@@ -815,6 +815,32 @@ TEST_F(CombatRunnerTest, OgreHitsTheWorkerInItsReachAndHeRunsHome)
     EXPECT_GE(count(runner.getCuesPlayed(), "Scary"), 1);
 }
 
+// A worker sent out and an enemy that comes in the same frame are far
+// apart (the castle and the enemy point): he is not hit, though neither of
+// them has been drawn where it stands yet.
+TEST_F(CombatRunnerTest, WorkerSentOutInTheFrameAnEnemyComesIsNotHitByIt)
+{
+    auto data = combatData(3000);
+    CLevelRunner runner(options(data));
+    ASSERT_TRUE(started(runner));
+    ASSERT_EQ(play(runner, "start"), "");
+    // The order waits for the castle's next frame, the one in which the
+    // timed ogre comes.
+    ASSERT_TRUE(tickUntil(runner, [&] { return enemies(runner)->getSpawnCountdown() <= 30; }, 5000));
+    ASSERT_EQ(enemies(runner)->getEnemyCount(), 0);
+    ASSERT_EQ(play(runner, "order harvest 2field 0"), "");
+    game::GObjectCastleNode* castle = runner.getScene()->getCastle();
+    ASSERT_TRUE(tickUntil(runner, [&] { return enemies(runner)->getEnemyCount() > 0; }, 100));
+    ASSERT_EQ(castle->getFieldWorkers().size(), 1u) << "the worker went out in the ogre's first frame";
+    core::ref_ptr<game::GCastlePeopleNode> worker(castle->getFieldWorkers()[0]);
+    EXPECT_FALSE(worker->fled);
+    EXPECT_EQ(worker->state, game::WS_GOING_OUT);
+    EXPECT_EQ(count(runner.getCuesPlayed(), "Scary"), 0);
+    ASSERT_EQ(play(runner, "tick 300"), "");
+    EXPECT_FALSE(worker->fled);
+    EXPECT_EQ(worker->state, game::WS_GOING_OUT);
+}
+
 // A player presses the figures of enemies and warriors: a press on an ogre
 // sends the warrior after it, a press on the wounded warrior sends him home
 // to heal.

@@ -15,6 +15,7 @@
 #include "game/scripts/Tutorial.h"
 #include "game/units/EnemyController.h"
 #include "game/units/EnemyNode.h"
+#include "game/units/MainAltarNode.h"
 #include "tests/game/gameplay/LevelDataFixture.h"
 
 using namespace ketra;
@@ -155,5 +156,54 @@ TEST_F(Level43DataTest, APlayerSavesTheTreeAndBringsTheGardensDownWithTheLevelsS
     EXPECT_EQ(play(runner, "drag 1 24swamp\nwait 30000 objects.8.active == false\nwait 8000 found.scrolls == 1\n"
                            "stock food 30\nwait 20000 end.started == true\n"),
               "");
+}
+// Level 41's main altar, repaired: its spell buttons, drawn over the altar,
+// follow it among the level's nodes, so that a player's press on each of them
+// casts its spell instead of falling to the altar beneath.
+class Level41DataTest : public game::test::CLevelDataTest
+{
+protected:
+    Level41DataTest() : CLevelDataTest("level41_home_") {}
+};
+
+TEST_F(Level41DataTest, APlayerCastsEverySpellOfTheRepairedAltar)
+{
+    auto options = this->options(41);
+    options.player = true;
+    m_runner = std::make_unique<game::runner::CLevelRunner>(options);
+    std::string error;
+    ASSERT_TRUE(m_runner->start(error)) << error;
+    game::runner::CLevelRunner& runner = *m_runner;
+    ASSERT_EQ(play(runner, "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
+                           "mouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
+                           "wait 2000 script.dialog == false\nwait 10000 script.tutorial_list.visible == false\n"),
+              "");
+    game::GGamePlayScene* scene = runner.getScene();
+    ASSERT_NE(scene->getMainAltar(), nullptr);
+    const auto& roots = scene->getLevelRoot()->getChildren();
+    s32 altarAt = -1;
+    for (u32 i = 0; i < roots.size(); ++i)
+        if (roots[i] == static_cast<scene::CBaseNode*>(scene->getMainAltar()))
+            altarAt = static_cast<s32>(i);
+    ASSERT_GE(altarAt, 0);
+    for (const char* name : {"speedButton", "growButton", "attackButton"})
+    {
+        s32 buttonAt = -1;
+        for (u32 i = 0; i < roots.size(); ++i)
+            if (roots[i]->getName() == core::NameId(name))
+                buttonAt = static_cast<s32>(i);
+        EXPECT_GT(buttonAt, altarAt) << name;
+    }
+
+    // The altar's hint goes after its seven seconds.
+    ASSERT_EQ(play(runner, "click 7altar\nwait 30000 mainAltar.broken == false\n"
+                           "wait 2000 script.tutorial_list.visible == true\n"
+                           "wait 10000 script.tutorial_list.visible == false\n"),
+              "");
+    for (const char* spell : {"speed", "grow", "attack"})
+    {
+        EXPECT_EQ(play(runner, std::string("cast ") + spell + "\n"), "") << spell;
+        EXPECT_EQ(play(runner, std::string("expect mainAltar.") + spell + ".active == true\n"), "") << spell;
+    }
 }
 } // namespace

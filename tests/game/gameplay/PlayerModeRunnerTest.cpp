@@ -127,22 +127,6 @@ TEST_F(PlayerModeRunnerTest, APressOnWhatAPlayerCannotPressIsRefused)
     EXPECT_EQ(dumped("walkers.0.target"), overName);
 }
 
-// A map object whose picture stands out of its node's area (a lair's cave
-// rises above its place) is pressed on the picture.
-TEST_F(PlayerModeRunnerTest, APressFindsAPictureOutsideTheNodesArea)
-{
-    m_data = std::make_unique<game::test::CDataFixture>(sampleCopy("player_lair_"));
-    addObjects(*m_data, junctionObject("GObjectLairNode", "lair", "112;88;0"));
-    raiseFoodGoal(*m_data);
-    SRunnerOptions options = this->options(m_data->dir());
-    options.templateFile = "scenes/TemplateCollection.kscn";
-    options.player = true;
-    ASSERT_TRUE(startRunner(options));
-    level()->setFood(10);
-    EXPECT_EQ(play("start\npress_object 0\ntick 100\nexpect objects.0.requested == 1\n"), "");
-    EXPECT_FALSE(m_runner->wasRefused());
-}
-
 TEST_F(PlayerModeRunnerTest, APlayerWinsTheSampleLevelWithPressesThatRestOnTheirTarget)
 {
     ASSERT_TRUE(startPlayer());
@@ -169,6 +153,24 @@ expect results.completed == true
 expect results.medal == 1
 )"),
               "");
+}
+
+// A lair's picture stands above its point, mostly outside the node's own
+// area: the pointer is aimed at the picture, and the press orders a worker.
+TEST_F(PlayerModeRunnerTest, APressReachesAMapObjectWhosePictureStandsBesideItsPoint)
+{
+    m_data = std::make_unique<game::test::CDataFixture>(sampleCopy("player_mode_"));
+    addObjects(*m_data, junctionObject("GObjectLairNode", "lair", "112;88;0"));
+    raiseFoodGoal(*m_data);
+    SRunnerOptions options = this->options(m_data->dir());
+    options.templateFile = "scenes/TemplateCollection.kscn";
+    options.player = true;
+    ASSERT_TRUE(startRunner(options));
+    ASSERT_EQ(play("start\n"), "");
+    // Food for the lair's work; the sample level's goal is kept out of reach.
+    level()->setFood(3);
+    EXPECT_EQ(play("press_object 0\nwait 2000 walkers.0.target == 1\n"), "");
+    EXPECT_FALSE(m_runner->wasRefused());
 }
 
 TEST_F(PlayerModeRunnerTest, TheProgramExitsWithTwoOnARefusal)

@@ -308,23 +308,31 @@ TEST_F(WeatherRunnerTest, SunTowerShootsEnemiesInItsZoneEveryTwoSecondsForTenSec
     EXPECT_EQ(sunTower->getShotsFired(), 4u);
 }
 
-// The runner's drag of a cloud onto a tower lets it go over the tower's
-// badge, the only place where a tower takes a cloud.
-TEST_F(WeatherRunnerTest, RunnerDragOntoATowerLetsTheCloudGoOverItsBadge)
+// A script names a part of a control's look by its path under the control:
+// a cloud dragged onto the tower's badge ("7/num1") arms the tower, one let
+// go over the middle of the tower's picture does not.
+TEST_F(WeatherRunnerTest, ScriptDragsACloudOntoAPartOfTheTowersLook)
 {
+    struct Case
+    {
+        const char* target;
+        bool armed;
+    };
+    for (const Case& c : {Case{"7/num1", true}, Case{"7", false}})
+    {
+        auto data = weatherLevel(node("GTowerNode", "7", "600;150", "sun_tower"));
+        CLevelRunner runner(options(data.dir()));
+        ASSERT_TRUE(started(runner));
+        game::GTowerNode* sunTower = tower(runner.getScene(), "7");
+        ASSERT_NE(sunTower, nullptr);
+        ASSERT_EQ(play(runner, "start\ntick 5100\ndrag 3 " + std::string(c.target) + "\n"), "") << c.target;
+        EXPECT_EQ(sunTower->getWeatherNode() != nullptr, c.armed) << c.target;
+    }
+    // A name that is neither a child nor a part of the look is still an error.
     auto data = weatherLevel(node("GTowerNode", "7", "600;150", "sun_tower"));
     CLevelRunner runner(options(data.dir()));
     ASSERT_TRUE(started(runner));
-    game::GGamePlayScene* level = runner.getScene();
-    game::GTowerNode* sunTower = tower(level, "7");
-    ASSERT_NE(sunTower, nullptr);
-    level->startLevel();
-    runner.tick(5100);
-    ASSERT_EQ(level->getClouds().size(), 1u);
-    game::GWeatherNode* cloud = level->getClouds()[0];
-    ASSERT_EQ(play(runner, "drag 3 7\n"), "");
-    EXPECT_EQ(sunTower->getWeatherNode(), cloud);
-    EXPECT_TRUE(cloud->isWorking());
+    EXPECT_NE(play(runner, "start\ntick 5100\ndrag 3 7/nothing\n"), "");
 }
 
 // A tower takes only a cloud of its own weather, dropped on its badge, and
