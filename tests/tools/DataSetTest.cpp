@@ -148,6 +148,28 @@ TEST(DataSet, ButtonStatesDifferAndThePressedButtonSitsLower)
     collection->drop();
 }
 
+TEST(DataSet, AnOpenObjectivesBulletIsAnEmptyBoxNotATick)
+{
+    SInAssets here;
+    SAtlasContent content;
+    auto collection = core::adopt<scene::CAtlasTextureCollection>(
+        content.get<scene::CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "atlasCollection/atlasCollectionInterface.xml"));
+    ASSERT_NE(collection.get(), nullptr);
+    auto atlas = core::adopt<scene::SAtlasTexture>(content.get<scene::SAtlasTexture>(CT_ATLAS_TEXTURE, "task_mark"));
+    ASSERT_NE(atlas.get(), nullptr);
+    video::ITexture* texture = scene::driverTextureOf(atlas.get());
+    const core::rectf& rect = atlas->getTextureRect();
+    const s32 left = static_cast<s32>(rect.upperLeft.x * texture->getSize().width + 0.5f);
+    const s32 top = static_cast<s32>(rect.upperLeft.y * texture->getSize().height + 0.5f);
+    // Light inside (nothing ticked), no red anywhere.
+    for (s32 y = 5; y <= 12; ++y)
+        for (s32 x = 4; x <= 12; ++x)
+        {
+            const video::SColor c = texture->getImage()->getPixel(static_cast<u32>(left + x), static_cast<u32>(top + y));
+            EXPECT_GT(c.getRed() + c.getGreen() + c.getBlue(), 600u) << x << "," << y;
+        }
+}
+
 TEST(DataSet, IntroFontsLoadAndMeasureText)
 {
     SInAssets here;
