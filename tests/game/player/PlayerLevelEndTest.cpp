@@ -116,10 +116,10 @@ bool menuButton(const SScreenShot& s)
     return goldAt(s, 1210, 730) && goldAt(s, 1300, 735);
 }
 
-// The level's start card: its empty parchment in the middle of the screen.
+// The level's start card: its parchment around the level's picture.
 bool startCard(const SScreenShot& s)
 {
-    return parchment(s, 683, 300) && parchment(s, 600, 380);
+    return parchment(s, 450, 300) && parchment(s, 900, 380);
 }
 
 // The opening dialog's left speech bubble (cream, below its text).

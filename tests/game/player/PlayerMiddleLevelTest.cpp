@@ -67,7 +67,7 @@ bool startCard(const SScreenShot& s)
         return parchment(s, x, y) || (s.red(x, y) > 170 && s.green(x, y) > 160 && s.blue(x, y) > 110 &&
                                       s.red(x, y) > s.blue(x, y) + 25);
     };
-    return card(683, 300) && card(600, 380);
+    return card(450, 300) && card(900, 380);
 }
 
 // The level: the objectives panel's parchment at the top left (below its
