@@ -122,11 +122,12 @@ bool startCard(const SScreenShot& s)
     return parchment(s, 450, 300) && parchment(s, 900, 380);
 }
 
-// The opening dialog's left speech bubble (cream, below its text).
+// The opening dialog's left speech bubble (cream, below its text, where
+// the right one does not reach).
 bool leftBubble(const SScreenShot& s)
 {
     auto cream = [&s](int x, int y) { return s.red(x, y) > 245 && s.green(x, y) > 238 && s.blue(x, y) > 215; };
-    return cream(400, 587) && cream(700, 587);
+    return cream(620, 190) && cream(700, 190);
 }
 
 // The hint panel at the top of the screen, right of the objectives.
