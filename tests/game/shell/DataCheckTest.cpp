@@ -11,6 +11,7 @@
 #include "tests/game/driver/DataFixture.h"
 #include "tests/game/driver/DepthCheck.h"
 #include "tests/game/driver/GameDriver.h"
+#include "tests/game/driver/LayoutCheck.h"
 #include "tests/game/driver/TextFitCheck.h"
 #include "tests/game/shell/ShellFixture.h"
 
@@ -231,4 +232,20 @@ TEST(GameDataCheck, ATextIsMeasuredAgainstItsBoxAsItIsLaidOut)
         else
             EXPECT_NE(answer.find(c.expected), std::string::npos) << answer;
     }
+}
+
+TEST(GameDataCheck, TheLevelsLeaveTheHudFreeAndTheHudPartsEachOther)
+{
+    const std::filesystem::path data = builtDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "no built game data";
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display: the null video driver makes no textures";
+    CGameDriver::SOptions options;
+    options.dataDir = data;
+    options.name = "built-layouts";
+    CGameDriver game(options);
+    ASSERT_TRUE(game.start());
+    const std::vector<std::string> problems = checkLevelLayouts(game);
+    EXPECT_TRUE(problems.empty()) << problems.size() << " overlaps:\n" << joined(problems);
 }
