@@ -37,8 +37,9 @@ public:
 
     // The image (any image format; the alpha channel masks) becomes the
     // cursor with its hot spot in image pixels; null gives the standard
-    // arrow.  The new cursor stays in force until the next call.  False
-    // when it could not be made or the pointer could not be nudged.
+    // arrow.  The new cursor stays in force until the next call; the
+    // pointer does not move.  False when it could not be made or the
+    // window's place is not known.
     virtual bool setCursorImage(video::CImageBuffer* image, s32 hotSpotX, s32 hotSpotY) = 0;
 };
 } // namespace ketra

@@ -84,7 +84,7 @@ void CWin32Cursor::updatePosition()
 {
     int screenX = 0, screenY = 0;
     s32 left = 0, top = 0;
-    if (readWindowCorner(left, top) && platform::getPointerScreenPosition(screenX, screenY))
+    if (readWindowCorner(left, top) && platform::getPointerScreenPosition(backendWindow(), screenX, screenY))
         storePosition(screenX - m_borderX - left, screenY - m_borderY - top);
     else
         storePosition(-1, -1);
@@ -142,14 +142,11 @@ bool CWin32Cursor::setCursorImage(video::CImageBuffer* image, s32 hotSpotX, s32 
         platform::freeCursor(m_cursor);
     m_cursor = cursor;
 
-    // Nudging the pointer makes the window show the new cursor at once.
+    // The window shows the new cursor at once.  The pointer stays where the
+    // player holds it: moved under the hand, even by a pixel and back, it
+    // may land off what the player points at (and a press goes elsewhere).
     updatePosition();
     s32 left = 0, top = 0;
-    if (!readWindowCorner(left, top))
-        return false;
-    const s32 x = m_borderX + m_x + left;
-    const s32 y = m_borderY + m_y + top;
-    platform::warpPointer(x + 1, y + 1);
-    return platform::warpPointer(x, y);
+    return readWindowCorner(left, top);
 }
 } // namespace ketra

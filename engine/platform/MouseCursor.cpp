@@ -1,6 +1,7 @@
 #include "engine/platform/MouseCursor.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 namespace ketra::platform
 {
@@ -65,10 +66,34 @@ bool showCursor(bool visible)
     return SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE) >= 0;
 }
 
-bool getPointerScreenPosition(int& x, int& y)
+bool getPointerScreenPosition(void* window, int& x, int& y)
 {
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         return false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // On X11 SDL answers from a copy of the position that only the motion of
+    // an input device renews: a pointer that another program moved (test
+    // tools and remote desktops warp it) leaves that copy behind for good.
+    // The server knows where the pointer is.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window && SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window), &info) && info.subsystem == SDL_SYSWM_X11)
+    {
+        Display* display = info.info.x11.display;
+        ::Window root = None, child = None;
+        int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+        unsigned int buttons = 0;
+        if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY,
+                          &buttons))
+        {
+            x = rootX;
+            y = rootY;
+            return true;
+        }
+    }
+#else
+    (void)window;
+#endif
     SDL_GetGlobalMouseState(&x, &y);
     return true;
 }

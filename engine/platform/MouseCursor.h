@@ -32,8 +32,10 @@ void* currentCursor();
 // Shows or hides the cursor over the application's windows.
 bool showCursor(bool visible);
 
-// The pointer's position on the screen.
-bool getPointerScreenPosition(int& x, int& y);
+// The pointer's position on the screen, where it is now (also when another
+// program moved it).  The window (a backend window, or null) names the
+// display to ask.
+bool getPointerScreenPosition(void* window, int& x, int& y);
 
 // Moves the pointer to a screen position.
 bool warpPointer(int x, int y);

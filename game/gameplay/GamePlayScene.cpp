@@ -896,6 +896,9 @@ void GGamePlayScene::setObjectsEnabled(bool enabled)
         m_pickups[i]->setEnabled(enabled);
     if (m_castle)
         m_castle->setEnabled(enabled);
+    if (m_warriorController)
+        for (GWarriorNode* warrior : m_warriorController->getWarriors())
+            warrior->setCanBeHit(enabled);
     if (m_enemyController)
     {
         const core::array<GEnemyNode*>& enemies = m_enemyController->getEnemies();

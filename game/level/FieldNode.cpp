@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/audio/SoundManager.h"
 #include "engine/content/Dictionary.h"
@@ -13,6 +14,7 @@
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/NodeParts.h"
 #include "game/units/WeatherNode.h"
+#include "game/units/WeatherTowerNode.h"
 
 using namespace ketra;
 
@@ -601,6 +603,13 @@ void GFieldNode::setFocused(bool on)
             text->setText(translated(line));
             text->setVisible(true);
         }
+        // The altar whose cloud the field asks for points itself out.
+        const bool wantsSun = std::strcmp(line, "Sun_field") == 0;
+        const bool wantsRain = std::strcmp(line, "Water_field") == 0 || std::strcmp(line, "Water_tree") == 0;
+        if (GWeatherTowerNode* altar = wantsSun    ? m_gameScene->findSunAltar()
+                                       : wantsRain ? m_gameScene->findRainAltar()
+                                                   : nullptr)
+            altar->showHint();
         return;
     }
     if (scene::CTextNode* income = textOf(bubble, "inc_text"))

@@ -62,6 +62,9 @@ public:
     ketra::s32 getObjectType() const override { return OT_NATIVE; }
     // Hides the HUD's focus bubble whatever the argument.
     void setFocused(bool focused) override;
+    // True from the moment the way to him is clear and he starts his run to
+    // the castle, and still once he is home.
+    bool isReached() const { return isRunning() || hasArrived(); }
     bool isRescued() const { return hasArrived(); }
 
 protected:

@@ -641,6 +641,18 @@ void GObjectCastleNode::giveJobBack(GCastlePeopleNode* walker)
         m_gameScene->refundOrder(target, walker->orderKind);
 }
 
+void GObjectCastleNode::leaveField(GCastlePeopleNode* walker)
+{
+    // A harvester called off on his way or at work gives his place and his
+    // marker back, and a woodcutter's chips stop.
+    auto* field = scene::nodeCast<GFieldNode>(walker->targetField);
+    if (!field || (walker->state != WS_GOING_OUT && walker->state != WS_WORKING))
+        return;
+    field->leaveWorkPlace();
+    if (walker->orderKind == RK_WOOD)
+        field->showChopEffect(walker->getTargetOffset(), false);
+}
+
 void GObjectCastleNode::walkHome(GCastlePeopleNode* walker)
 {
     walker->setAnimationPrefix(core::stringc());
@@ -662,14 +674,8 @@ void GObjectCastleNode::sendWorkerHome(GCastlePeopleNode* walker)
         }
         playCue("Delete_Target");
     }
-    else if (auto* field = scene::nodeCast<GFieldNode>(walker->targetField))
-    {
-        if (walker->state == WS_GOING_OUT || walker->state == WS_WORKING)
-        {
-            field->leaveWorkPlace();
-            field->showChopEffect(walker->getPathOffset(), false);
-        }
-    }
+    else if (walker->targetField)
+        leaveField(walker);
     else if (GBuildingNode* target = walker->targetBuilding)
     {
         if (!isSelfManagedSite(target->getKind()))
@@ -720,6 +726,8 @@ void GObjectCastleNode::onWorkerHit(GCastlePeopleNode* walker)
         }
         playCue("Delete_Target");
     }
+    else if (walker->targetField)
+        leaveField(walker);
     else if (GBuildingNode* target = walker->targetBuilding)
     {
         if (!isSelfManagedSite(target->getKind()))
@@ -1020,7 +1028,7 @@ void GObjectCastleNode::stepFieldJob(GCastlePeopleNode* walker)
                 walker->setAnimationPrefix(core::stringc("chop_"));
             else if (walker->orderKind == RK_WOOD)
             {
-                field->showChopEffect(walker->getPathOffset(), true);
+                field->showChopEffect(walker->getTargetOffset(), true);
                 walker->setAnimationPrefix(core::stringc("chop_"));
             }
             else

@@ -101,6 +101,7 @@ private:
     void dropRecord(ketra::core::array<GCastlePeopleNode*>& list, ketra::u32 index);
     void refreshFigures();
     void giveJobBack(GCastlePeopleNode* walker);
+    void leaveField(GCastlePeopleNode* walker);
     void walkHome(GCastlePeopleNode* walker);
     void moveBetween(GCastlePeopleNode* walker, bool toBuilding);
     ketra::s32 oldestConfirmed() const;

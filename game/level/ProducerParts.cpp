@@ -93,6 +93,8 @@ void showYieldTooltip(const GBuildingNode* building, const core::vector3df& offs
     }
     if (scene::CTextNode* count = textOf(bubble, "inc_count_text"))
     {
+        // A yield, not a price: black, whatever tint the last price left.
+        count->setTintColor(video::SColor(255, 0, 0, 0));
         count->setText(core::stringw(u"x ") + numberText(amount));
         count->setVisible(true);
     }

@@ -97,9 +97,8 @@ void QXTutorial_level1::runStep()
         stepTimer = 0;
         break;
     case 4:
-        // Reached: a worker's way freed the native and he runs home (or is
-        // home already).
-        if (auto* native = mapObject<GObjectAborigenNode>(1); !native || !(native->isRunning() || native->isRescued()))
+        // Reached: a worker's way freed the native and he runs home.
+        if (auto* native = mapObject<GObjectAborigenNode>(1); !native || !native->isReached())
             break;
         TutorialStep = 5;
         stepTimer = 0;

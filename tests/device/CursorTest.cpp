@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "PointerLock.h"
@@ -219,7 +220,8 @@ TEST_F(CursorTest, PositionSetIsThePositionReadBack)
     EXPECT_TRUE(eventually([&] {
         cursor->setPosition(position2di(5, 6));
         int screenX = 0, screenY = 0;
-        return ketra::platform::getPointerScreenPosition(screenX, screenY) && screenX == clientX + 5 &&
+        return ketra::platform::getPointerScreenPosition(m_window->getBackendWindow(), screenX, screenY) &&
+               screenX == clientX + 5 &&
                screenY == clientY + 6;
     }));
 
@@ -236,6 +238,47 @@ TEST_F(CursorTest, PositionSetIsThePositionReadBack)
     cursor->drop();
 }
 
+// A pointer moved by another program (as test tools and remote desktops
+// move it) is read where it is, and a new cursor picture leaves it there.
+TEST_F(CursorTest, APointerMovedByAnotherProgramIsReadWhereItIsAndANewPictureLeavesItThere)
+{
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs xdotool";
+    auto cursor = ketra::core::adopt(new CWin32Cursor(m_window));
+    cursor->setFullscreen(false);
+    ketra::s32 clientX = 0, clientY = 0;
+    m_window->getPosition(clientX, clientY);
+    ketra::video::CImageBuffer* image = makeImage(12, 10, 3);
+    const position2di places[] = {{100, 80}, {30, 150}};
+    for (const position2di& place : places)
+    {
+        position2di read;
+        EXPECT_TRUE(eventually([&] {
+            // Our own move first: the pointer was last seen there.
+            cursor->setPosition(position2di(10, 10));
+            cursor->updatePosition();
+            pump();
+            const std::string move = "xdotool mousemove " + std::to_string(clientX + place.x) + " " +
+                                     std::to_string(clientY + place.y);
+            if (std::system(move.c_str()) != 0)
+                return false;
+            pump();
+            cursor->updatePosition();
+            read = cursor->getPosition();
+            if (read != place)
+                return false;
+            // The picture changes under the resting pointer.
+            if (!cursor->setCursorImage(image, 2, 2))
+                return false;
+            pump();
+            cursor->updatePosition();
+            read = cursor->getPosition();
+            return read == place;
+        })) << place.x << "," << place.y << " read as " << read.x << "," << read.y;
+    }
+    image->drop();
+}
+
 TEST_F(CursorTest, WithoutWindowPositionIsUnknown)
 {
     auto cursor = ketra::core::adopt(new CWin32Cursor(nullptr));
@@ -245,7 +288,7 @@ TEST_F(CursorTest, WithoutWindowPositionIsUnknown)
     EXPECT_EQ(cursor->getPosition(), position2di(3, 4));
     cursor->updatePosition();
     EXPECT_EQ(cursor->getPosition(), position2di(-1, -1));
-    // The cursor changes, but there is no window to nudge the pointer in.
+    // The cursor changes, but without a window it has no place.
     EXPECT_FALSE(cursor->setCursorImage(nullptr, 0, 0));
 }
 

@@ -1,8 +1,10 @@
 #include "tools/level-runner/LevelRunner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "engine/audio/SoundManager.h"
 #include "engine/audio/SoundPack.h"
@@ -51,6 +53,7 @@
 #include "game/units/WarriorController.h"
 #include "game/units/WeatherNode.h"
 #include "game/units/WeatherTowerNode.h"
+#include "tools/level-runner/PlayerPointer.h"
 
 using namespace ketra;
 
@@ -139,6 +142,12 @@ scene::CBaseNode* findPath(scene::CBaseNode* root, const std::string& path)
         begin = end + 1;
     }
     return node;
+}
+
+// The first key of a dotted dump path.
+std::string topKey(const std::string& path)
+{
+    return path.substr(0, path.find('.'));
 }
 
 const char* const kLevelGroups[] = {"positions", "artefact", "buildings", "fields", "castle", "objects", "altars"};
@@ -339,6 +348,12 @@ bool CLevelRunner::pointAtNode(const std::string& path, int& x, int& y, std::str
         error = "no node " + path;
         return false;
     }
+    pointAt(node, x, y);
+    return true;
+}
+
+void CLevelRunner::pointAt(scene::CBaseNode* node, int& x, int& y, scene::CBaseNode** area) const
+{
     // A level node without a template is pressed on its look; a field or
     // pickup whose template gives it an "img" is pressed on that.
     if (auto* control = scene::nodeCast<scene::CControlNode>(node); control && !filledTemplateRoot(control))
@@ -365,11 +380,21 @@ bool CLevelRunner::pointAtNode(const std::string& path, int& x, int& y, std::str
     node->getAbsoluteTransformation().transformVector(middle);
     x = static_cast<int>(middle.x);
     y = static_cast<int>(middle.y);
-    return true;
+    if (area)
+        *area = node;
 }
 
 bool CLevelRunner::run(const std::vector<SCommand>& commands, std::ostream& out, std::string& error)
 {
+    m_refused = false;
+    if (m_options.player)
+        for (const SCommand& command : commands)
+            if (!isPlayerCommand(command.kind))
+            {
+                refuse(std::string(commandWord(command.kind)) + " sets the level's state directly", error);
+                error = "line " + std::to_string(command.line) + ": " + error;
+                return false;
+            }
     for (const SCommand& command : commands)
     {
         if (!runOne(command, out, error))
@@ -381,9 +406,174 @@ bool CLevelRunner::run(const std::vector<SCommand>& commands, std::ostream& out,
     return true;
 }
 
+bool CLevelRunner::refuse(const std::string& why, std::string& error)
+{
+    m_refused = true;
+    error = why + ": refused in player mode";
+    return false;
+}
+
+scene::CSceneNode* CLevelRunner::shownScene() const
+{
+    scene::CSceneManager* manager = m_controller ? m_controller->getSceneManager() : nullptr;
+    scene::CSceneNode* shown = manager ? manager->getCurrentScene() : nullptr;
+    // Input reaches no scene while one comes in or goes.
+    return shown && !manager->isInTransition(shown) ? shown : nullptr;
+}
+
+scene::CBaseNode* CLevelRunner::hudOf(scene::CSceneNode* shown) const
+{
+    return shown == m_scene ? m_scene->getInterfaceScene() : nullptr;
+}
+
+void CLevelRunner::rest()
+{
+    const unsigned step = m_options.stepMs ? m_options.stepMs : 15;
+    for (unsigned rested = 0; rested < 300; rested += step)
+        tick(step);
+}
+
+std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) const
+{
+    scene::CSceneNode* shown = shownScene();
+    if (const std::string why = pressBlocker(control, shown); !why.empty())
+        return why;
+    shown->updateAbsoluteTransformation();
+    // The area a person aims at: the look of a level node, else the node,
+    // else the pictures of its template.
+    std::vector<scene::CBaseNode*> areas;
+    int middleX = 0, middleY = 0;
+    scene::CBaseNode* area = control;
+    pointAt(control, middleX, middleY, &area);
+    if (area->getBounds().x > 0 && area->getBounds().y > 0)
+        areas.push_back(area);
+    else if (scene::CControlNode* root = control->getTemplateRoot())
+    {
+        std::vector<scene::CBaseNode*> open{root};
+        while (!open.empty())
+        {
+            scene::CBaseNode* node = open.back();
+            open.pop_back();
+            if (!node->isVisible())
+                continue;
+            if (node != root && node->getBounds().x > 0 && node->getBounds().y > 0)
+                areas.push_back(node);
+            for (u32 i = 0; i < node->getChildCount(); ++i)
+                open.push_back(node->getChild(i));
+        }
+    }
+    // The middle first, then points of a grid over each area nearer the
+    // middle before farther ones.
+    struct SPoint
+    {
+        float distance;
+        int x, y;
+    };
+    std::vector<SPoint> points{{0.0f, middleX, middleY}};
+    constexpr int kGrid = 8;
+    for (scene::CBaseNode* each : areas)
+    {
+        const core::vector3df bounds = each->getBounds();
+        for (int i = 1; i < kGrid; ++i)
+            for (int j = 1; j < kGrid; ++j)
+            {
+                core::vector3df at(bounds.x * static_cast<float>(i) / kGrid, bounds.y * static_cast<float>(j) / kGrid,
+                                   0);
+                each->getAbsoluteTransformation().transformVector(at);
+                const float dx = at.x - static_cast<float>(middleX), dy = at.y - static_cast<float>(middleY);
+                points.push_back({dx * dx + dy * dy, static_cast<int>(at.x), static_cast<int>(at.y)});
+            }
+    }
+    std::stable_sort(points.begin(), points.end(),
+                     [](const SPoint& a, const SPoint& b) { return a.distance < b.distance; });
+    std::string why;
+    for (const SPoint& point : points)
+    {
+        const std::string miss = pointerMiss(control, shown, hudOf(shown),
+                                             core::vector2df(static_cast<float>(point.x), static_cast<float>(point.y)));
+        if (miss.empty())
+        {
+            x = point.x;
+            y = point.y;
+            return std::string();
+        }
+        if (why.empty())
+            why = miss;
+    }
+    return why;
+}
+
+bool CLevelRunner::pressAsPlayer(scene::CBaseNode* node, const std::string& what, bool release, std::string& error)
+{
+    auto* control = scene::nodeCast<scene::CControlNode>(node);
+    for (scene::CBaseNode* above = node; above && !control; above = above->getParent())
+        control = scene::nodeCast<scene::CControlNode>(above);
+    if (!control)
+        return refuse(what + ": nothing there takes a press", error);
+    // Held while the pointer rests: the level may drop it meanwhile.
+    const auto held = core::share(control);
+    int x = 0, y = 0;
+    if (const std::string why = aimAt(control, x, y); !why.empty())
+        return refuse(what + ": " + why, error);
+    sendMouse(26, x, y);
+    rest();
+    // The level went on meanwhile: the press counts where the pointer is
+    // now; a target that moved away is followed.
+    scene::CSceneNode* shown = shownScene();
+    std::string why = pressBlocker(control, shown);
+    if (why.empty())
+        shown->updateAbsoluteTransformation();
+    if (why.empty() &&
+        !pointerMiss(control, shown, hudOf(shown), core::vector2df(static_cast<float>(x), static_cast<float>(y)))
+             .empty())
+    {
+        why = aimAt(control, x, y);
+        if (why.empty())
+            sendMouse(26, x, y);
+    }
+    if (!why.empty())
+        return refuse(what + ": " + why + " once the pointer had rested", error);
+
+    // Without textures the engine's own hit test misses pictures; the
+    // control then gets the press as the engine would have handed it on,
+    // and the button itself still goes to the scene unless another control
+    // would wrongly take it.
+    const SPointerHit engine =
+        findPointerHit(shown, core::vector2df(static_cast<float>(x), static_cast<float>(y)), false);
+    const bool handedOn = engine.taker != control;
+    const bool buttonEvents = !handedOn || !engine.taker || engine.taker == shown;
+    if (buttonEvents)
+        sendMouse(27, x, y);
+    if (handedOn && control->getPressMode() != 2)
+    {
+        control->setPressed(true);
+        control->setFocused(true);
+        if (control->getPressMode() == 1 || control->getPressMode() == 3)
+            control->press();
+    }
+    tick(m_options.stepMs);
+    if (!release)
+        return true;
+    if (handedOn && control->getPressMode() != 1)
+    {
+        if (control->getPressMode() == 2)
+        {
+            control->setPressed(true);
+            control->setFocused(true);
+        }
+        control->press();
+    }
+    if (buttonEvents)
+        sendMouse(30, x, y);
+    tick(m_options.stepMs);
+    return true;
+}
+
 bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::string& error)
 {
     int x = 0, y = 0;
+    if (m_options.player && !isPlayerCommand(command.kind))
+        return refuse(std::string(commandWord(command.kind)) + " sets the level's state directly", error);
     switch (command.kind)
     {
     case SCommand::Kind::Tick:
@@ -391,6 +581,16 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
             tick(command.ms);
         return true;
     case SCommand::Kind::Press:
+        if (m_options.player)
+        {
+            scene::CBaseNode* node = findPath(m_scene, command.node);
+            if (!node)
+            {
+                error = "no node " + command.node;
+                return false;
+            }
+            return pressAsPlayer(node, "press " + command.node, true, error);
+        }
         if (!pointAtNode(command.node, x, y, error))
             return false;
         sendMouse(26, x, y);
@@ -421,6 +621,8 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
         return true;
     case SCommand::Kind::MousePress:
         sendMouse(26, command.x, command.y);
+        if (m_options.player)
+            rest();
         sendMouse(27, command.x, command.y);
         tick(m_options.stepMs);
         sendMouse(30, command.x, command.y);
@@ -439,7 +641,7 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
     case SCommand::Kind::Expect:
     {
         JsonValue value;
-        if (!dump().lookup(command.path, value))
+        if (!dump(topKey(command.path)).lookup(command.path, value))
         {
             error = "expect: the dump has no " + command.path;
             return false;
@@ -459,7 +661,7 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
         for (unsigned waited = 0;; waited += step)
         {
             JsonValue value;
-            if (dump().lookup(command.path, value))
+            if (dump(topKey(command.path)).lookup(command.path, value))
             {
                 last = value.plainText();
                 if (compareValues(last, command.op, command.value))
@@ -526,6 +728,23 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
         }
         if (!pointAtNode(command.node, x, y, error))
             return false;
+        if (m_options.player)
+        {
+            // Pressed on the cloud, the level picks it up; the pointer then
+            // carries it over to the node and lets it go there.
+            if (!pressAsPlayer(cloud->getSprite(), "drag " + std::to_string(command.key), false, error))
+                return false;
+            const int fromX = m_mouseX, fromY = m_mouseY;
+            constexpr int kMoves = 10;
+            for (int i = 1; i <= kMoves; ++i)
+            {
+                sendMouse(26, fromX + (x - fromX) * i / kMoves, fromY + (y - fromY) * i / kMoves);
+                tick(m_options.stepMs);
+            }
+            sendMouse(30, x, y);
+            tick(m_options.stepMs);
+            return true;
+        }
         // A press on the cloud focuses it: the level picks it up.
         cloud->getSprite()->setFocused(true);
         tick(m_options.stepMs);
@@ -543,6 +762,8 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
             error = "no control " + command.node;
             return false;
         }
+        if (m_options.player)
+            return pressAsPlayer(control, "click " + command.node, true, error);
         bool pressable = control->isEnabled() && control->canBeHit();
         for (scene::CBaseNode* node = control; node && pressable; node = node->getParent())
             pressable = node->isVisible();
@@ -574,6 +795,14 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
             return false;
         }
         GObjectNode* object = objects[static_cast<u32>(command.key)];
+        if (m_options.player)
+        {
+            const std::string what = std::string(commandWord(command.kind)) + " " + std::to_string(command.key);
+            scene::CBaseNode* target = command.kind == SCommand::Kind::PressObject ? object : object->getCancelButton();
+            if (!target)
+                return refuse(what + ": the object has no cancel button", error);
+            return pressAsPlayer(target, what, true, error);
+        }
         if (command.kind == SCommand::Kind::PressObject)
         {
             m_scene->orderObject(object);
@@ -682,6 +911,15 @@ bool CLevelRunner::runUnitCommand(const SCommand& command, std::string& error)
             error = "the level has no main altar";
             return false;
         }
+        if (m_options.player && command.kind == SCommand::Kind::Cast)
+        {
+            scene::CButtonNode* button = command.what == "speed"  ? altar->getSpeedButton()
+                                         : command.what == "grow" ? altar->getGrowButton()
+                                                                  : altar->getAttackButton();
+            if (!button)
+                return refuse("cast " + command.what + ": the main altar has no such button", error);
+            return pressAsPlayer(button, "cast " + command.what, true, error);
+        }
         if (command.kind == SCommand::Kind::RepairAltar)
             altar->setBroken(false);
         else if (command.what == "speed")
@@ -698,7 +936,7 @@ bool CLevelRunner::runUnitCommand(const SCommand& command, std::string& error)
     return true;
 }
 
-JsonValue CLevelRunner::dump() const
+JsonValue CLevelRunner::dump(const std::string& only) const
 {
     JsonValue root = JsonValue::object();
     GGamePlayScene* level = m_scene;
@@ -706,322 +944,357 @@ JsonValue CLevelRunner::dump() const
     root.set("file", levelFileOf(m_options));
     if (!level)
         return root;
+    // The parts holding one of the keys, or all of them when none is named.
+    auto wants = [&only](std::initializer_list<const char*> keys) {
+        if (only.empty())
+            return true;
+        for (const char* key : keys)
+            if (only == key)
+                return true;
+        return false;
+    };
 
-    JsonValue& stock = root.set("stock", JsonValue::object());
-    stock.set("food", level->getFood());
-    stock.set("gold", level->getGold());
-    stock.set("wood", level->getWood());
-    JsonValue& totals = root.set("totals", JsonValue::object());
-    totals.set("resourcesCollected", level->getResourcesCollected());
-    totals.set("foodCollected", level->getFoodCollected());
-    totals.set("goldCollected", level->getGoldCollected());
-    totals.set("menuRefreshes", level->getBuildMenuRefreshes());
-    totals.set("buildingsBuilt", level->getBuildingsBuilt());
-    totals.set("rescued", level->getRescuedCount());
-    totals.set("repaired", level->getRepairedCount());
-
-    GObjectCastleNode* castle = level->getCastle();
-    JsonValue& castleJson = root.set("castle", JsonValue::object());
-    castleJson.set("name", nameOf(castle));
-    castleJson.set("point", castle ? castle->getPointId() : -1);
-    root.set("workers", castle ? castle->getWorkerCount() : 0);
-    root.set("workersAtHome", castle ? castle->getWorkersAtHome() : 0u);
-    JsonValue orders = JsonValue::list();
-    JsonValue walkers = JsonValue::list();
-    if (castle)
+    if (wants({"stock"}))
     {
-        auto targetName = [](const GCastlePeopleNode* record) {
-            return nameOf(record->targetBuilding ? record->targetBuilding : record->targetField);
-        };
-        for (GCastlePeopleNode* record : castle->getOrders())
+        JsonValue& stock = root.set("stock", JsonValue::object());
+        stock.set("food", level->getFood());
+        stock.set("gold", level->getGold());
+        stock.set("wood", level->getWood());
+    }
+    if (wants({"totals"}))
+    {
+        JsonValue& totals = root.set("totals", JsonValue::object());
+        totals.set("resourcesCollected", level->getResourcesCollected());
+        totals.set("foodCollected", level->getFoodCollected());
+        totals.set("goldCollected", level->getGoldCollected());
+        totals.set("menuRefreshes", level->getBuildMenuRefreshes());
+        totals.set("buildingsBuilt", level->getBuildingsBuilt());
+        totals.set("rescued", level->getRescuedCount());
+        totals.set("repaired", level->getRepairedCount());
+    }
+
+    if (wants({"castle", "workers", "workersAtHome", "orders", "walkers"}))
+    {
+        GObjectCastleNode* castle = level->getCastle();
+        JsonValue& castleJson = root.set("castle", JsonValue::object());
+        castleJson.set("name", nameOf(castle));
+        castleJson.set("point", castle ? castle->getPointId() : -1);
+        root.set("workers", castle ? castle->getWorkerCount() : 0);
+        root.set("workersAtHome", castle ? castle->getWorkersAtHome() : 0u);
+        JsonValue orders = JsonValue::list();
+        JsonValue walkers = JsonValue::list();
+        if (castle)
         {
-            JsonValue entry = JsonValue::object();
-            entry.set("target", targetName(record));
-            entry.set("kind", record->orderKind);
-            entry.set("pending", record->pending);
-            entry.set("blocked", record->blocked);
-            orders.append(entry);
-        }
-        static const char* const kStates[] = {"AtHome", "GoingOut", "Working", "GoingHome", "Held", "LinedUp"};
-        for (const auto* list : {&castle->getBuildingWorkers(), &castle->getFieldWorkers()})
-            for (GCastlePeopleNode* walker : *list)
+            auto targetName = [](const GCastlePeopleNode* record) {
+                return nameOf(record->targetBuilding ? record->targetBuilding : record->targetField);
+            };
+            for (GCastlePeopleNode* record : castle->getOrders())
             {
                 JsonValue entry = JsonValue::object();
-                entry.set("target", targetName(walker));
-                entry.set("kind", walker->orderKind);
-                entry.set("job", list == &castle->getBuildingWorkers() ? "building" : "field");
-                entry.set("state", walker->state >= 0 && walker->state <= 5 ? kStates[walker->state] : "?");
-                entry.set("direction", std::string(walker->getDirectionName().c_str()));
-                entry.set("prefix", std::string(walker->getAnimationPrefix().c_str()));
-                entry.set("shielded", walker->shielded);
-                entry.set("parent", nameOf(walker->getParent()));
-                entry.set("x", static_cast<double>(walker->getPosition().x + walker->getPathOffset().x));
-                entry.set("y", static_cast<double>(walker->getPosition().y + walker->getPathOffset().y));
-                entry.set("speed", static_cast<double>(walker->getSpeed()));
-                entry.set("hidden", walker->getTintColor().getAlpha() != 255);
-                entry.set("zone", walker->getZoneId());
-                walkers.append(entry);
+                entry.set("target", targetName(record));
+                entry.set("kind", record->orderKind);
+                entry.set("pending", record->pending);
+                entry.set("blocked", record->blocked);
+                orders.append(entry);
             }
+            static const char* const kStates[] = {"AtHome", "GoingOut", "Working", "GoingHome", "Held", "LinedUp"};
+            for (const auto* list : {&castle->getBuildingWorkers(), &castle->getFieldWorkers()})
+                for (GCastlePeopleNode* walker : *list)
+                {
+                    JsonValue entry = JsonValue::object();
+                    entry.set("target", targetName(walker));
+                    entry.set("kind", walker->orderKind);
+                    entry.set("job", list == &castle->getBuildingWorkers() ? "building" : "field");
+                    entry.set("state", walker->state >= 0 && walker->state <= 5 ? kStates[walker->state] : "?");
+                    entry.set("direction", std::string(walker->getDirectionName().c_str()));
+                    entry.set("prefix", std::string(walker->getAnimationPrefix().c_str()));
+                    entry.set("shielded", walker->shielded);
+                    entry.set("parent", nameOf(walker->getParent()));
+                    entry.set("x", static_cast<double>(walker->getPosition().x + walker->getPathOffset().x));
+                    entry.set("y", static_cast<double>(walker->getPosition().y + walker->getPathOffset().y));
+                    entry.set("speed", static_cast<double>(walker->getSpeed()));
+                    entry.set("hidden", walker->getTintColor().getAlpha() != 255);
+                    entry.set("zone", walker->getZoneId());
+                    walkers.append(entry);
+                }
+        }
+        root.set("orders", orders);
+        root.set("walkers", walkers);
     }
-    root.set("orders", orders);
-    root.set("walkers", walkers);
 
-    JsonValue& buildings = root.set("buildings", JsonValue::list());
-    for (GBuildingNode* building : level->getBuildings())
+    if (wants({"buildings"}))
     {
-        JsonValue entry = JsonValue::object();
-        entry.set("name", nameOf(building));
-        entry.set("template", templateOf(building));
-        entry.set("kind", building->getKind());
-        entry.set("point", building->getPointId());
-        entry.set("level", building->getLevel());
-        entry.set("x", static_cast<double>(building->getPosition().x));
-        entry.set("y", static_cast<double>(building->getPosition().y));
-        entry.set("buildPlace", building->isBuildPlace());
-        entry.set("enabled", building->canBeHit());
-        entry.set("looks", visibleParts(building));
-        buildings.append(entry);
+        JsonValue& buildings = root.set("buildings", JsonValue::list());
+        for (GBuildingNode* building : level->getBuildings())
+        {
+            JsonValue entry = JsonValue::object();
+            entry.set("name", nameOf(building));
+            entry.set("template", templateOf(building));
+            entry.set("kind", building->getKind());
+            entry.set("point", building->getPointId());
+            entry.set("level", building->getLevel());
+            entry.set("x", static_cast<double>(building->getPosition().x));
+            entry.set("y", static_cast<double>(building->getPosition().y));
+            entry.set("buildPlace", building->isBuildPlace());
+            entry.set("enabled", building->canBeHit());
+            entry.set("looks", visibleParts(building));
+            buildings.append(entry);
+        }
     }
     root.set("selected", nameOf(level->getSelectedBuilding()));
     root.set("farmsOrdered", level->getFarmsOrdered());
     root.set("mill", nameOf(level->getMill()));
     root.set("mine", nameOf(level->getMine()));
     root.set("lumberCamp", nameOf(level->getLumberCamp()));
-    JsonValue& fields = root.set("fields", JsonValue::list());
-    for (GFieldNode* field : level->getFields())
+    if (wants({"fields"}))
     {
-        JsonValue entry = JsonValue::object();
-        entry.set("name", nameOf(field));
-        entry.set("template", templateOf(field));
-        entry.set("type", field->getFieldType());
-        entry.set("stage", field->getStage());
-        entry.set("point", field->getPointId());
-        entry.set("marked", field->getMarkedWorkers());
-        entry.set("placed", field->getPlacedWorkers());
-        entry.set("blocked", field->isBlocked());
-        entry.set("refusals", field->getRefusals());
-        entry.set("looks", visibleParts(field));
-        fields.append(entry);
-    }
-    JsonValue& found = root.set("found", JsonValue::object());
-    found.set("unknownArtefact", level->isUnknownArtefactFound());
-    found.set("scrolls", static_cast<s32>(level->hasScroll(0)) + level->hasScroll(1) + level->hasScroll(2));
-    CProfileManager* profiles = getDevice() ? getDevice()->getProfileManager() : nullptr;
-    CProfile* profile = profiles ? profiles->getActiveProfile() : nullptr;
-    JsonValue& achievements = root.set("achievements", JsonValue::object());
-    for (const char* flag : {"achiv_artef_rain", "achiv_artef_sun", "achiv_artef_wind", "achiv_artef_snow",
-                             "achiv_artef_lightning"})
-        achievements.set(flag, profile && profile->getBool(core::stringc(flag)));
-    JsonValue& pickups = root.set("pickups", JsonValue::list());
-    for (GResourceNode* pickup : level->getPickups())
-    {
-        JsonValue entry = JsonValue::object();
-        entry.set("name", nameOf(pickup));
-        entry.set("template", templateOf(pickup));
-        entry.set("point", pickup->getPointId());
-        entry.set("visible", pickup->isVisible());
-        entry.set("unclaimed", pickup->isUnclaimed());
-        pickups.append(entry);
-    }
-    JsonValue& objects = root.set("objects", JsonValue::list());
-    for (GObjectNode* object : level->getMapObjects())
-    {
-        JsonValue entry = JsonValue::object();
-        entry.set("name", nameOf(object));
-        entry.set("template", templateOf(object));
-        entry.set("class", narrow(object->getClassName()));
-        entry.set("kind", object->getKind());
-        entry.set("objectType", object->getObjectType());
-        entry.set("active", object->isActive());
-        entry.set("point", object->getPointId());
-        if (const auto* figure = dynamic_cast<const GObjectRunnerNode*>(object))
-        {
-            entry.set("running", figure->isRunning());
-            entry.set("arrived", figure->hasArrived());
-            entry.set("routeBlocked", figure->isRouteBlocked());
-        }
-        entry.set("visible", object->isVisible());
-        entry.set("input", object->canBeHit());
-        const scene::CBaseNode* marker = templatePart(object, "g1");
-        entry.set("marker", marker != nullptr && marker->isVisible());
-        entry.set("requested", object->getRequestedWorkers());
-        auto markersShown = [object](bool onNode) {
-            int shown = 0;
-            for (const char* name : {"g1", "g2", "g3"})
-            {
-                const scene::CBaseNode* part = onNode ? object->findChild(core::NameId(name), 1) : nullptr;
-                if (!part)
-                    part = templatePart(object, name);
-                shown += part && part->isVisible() ? 1 : 0;
-            }
-            return shown;
-        };
-        const scene::CBaseNode* cancel = object->getCancelButton();
-        if (cancel)
-        {
-            entry.set("cancelName", std::string(cancel->getName().getText().c_str()));
-            entry.set("cancelShown", cancel->isVisible());
-        }
-        if (const auto* site = dynamic_cast<const GThreeWorkerSite*>(object))
-        {
-            entry.set("assigned", site->getAssignedWorkers());
-            entry.set("working", site->getWorkingWorkers());
-            entry.set("remaining", site->getRemainingWork());
-            entry.set("total", site->getTotalWork());
-            entry.set("unitsLeft", site->getUnitsLeft());
-            entry.set("started", site->isStarted());
-            entry.set("img", std::string(site->getImageState().c_str()));
-            entry.set("markers", markersShown(site->getTraits().partsOnNode));
-            entry.set("inputAllowed", object->isHitAllowed());
-        }
-        if (const auto* block = dynamic_cast<const GObjectStoneBlockNode*>(object))
-        {
-            entry.set("assigned", block->getAssignedWorkers());
-            entry.set("working", block->getWorkingWorkers());
-            entry.set("pushing", block->isPushing());
-            entry.set("pushDone", block->isPushDone());
-            entry.set("markers", markersShown(false));
-            const scene::CBaseNode* img = templatePart(object, "img");
-            entry.set("imgShown", img != nullptr && img->isVisible());
-        }
-        if (const auto* teleport = scene::nodeCast<GObjectTeleportNode>(object))
-            entry.set("broken", teleport->isBroken());
-        // What the weather did to the terrain it changes.
-        entry.set("cloud", object->getWeatherNode() != nullptr);
-        entry.set("looks", visibleParts(object));
-        if (const auto* well = scene::nodeCast<GObjectWellNode>(object))
-            entry.set("roots", well->hasRoots());
-        if (const auto* bridge = scene::nodeCast<GObjectWaterBridgeNode>(object))
-            entry.set("open", bridge->isOpen());
-        objects.append(entry);
-    }
-    JsonValue& altars = root.set("altars", JsonValue::list());
-    for (GWeatherTowerNode* altar : level->getAltars())
-    {
-        JsonValue entry = JsonValue::object();
-        entry.set("name", nameOf(altar));
-        entry.set("weather", altar->getWeatherKind());
-        entry.set("locked", altar->isLocked());
-        entry.set("charging", altar->isCharging());
-        altars.append(entry);
-    }
-    JsonValue& clouds = root.set("clouds", JsonValue::list());
-    for (GWeatherNode* cloud : level->getClouds())
-    {
-        JsonValue entry = JsonValue::object();
-        entry.set("name", std::string(cloud->getSpriteName().getText().c_str()));
-        entry.set("weather", cloud->getWeatherKind());
-        entry.set("flying", cloud->isFlying());
-        entry.set("held", cloud->isHeld());
-        entry.set("working", cloud->isWorking());
-        entry.set("dragged", cloud == level->getDraggedCloud());
-        clouds.append(entry);
-    }
-
-    dumpUnits(root);
-
-    JsonValue& objectives = root.set("objectives", JsonValue::list());
-    if (GGraphMov* graph = level->getLevelGraph())
-    {
-        for (ILevelObjective* objective : graph->getObjectives()->objectives)
+        JsonValue& fields = root.set("fields", JsonValue::list());
+        for (GFieldNode* field : level->getFields())
         {
             JsonValue entry = JsonValue::object();
-            entry.set("complete", objective->isComplete(level));
-            entry.set("text", narrow(objective->getText(level)));
-            entry.set("progress", narrow(objective->getProgressText(level)));
-            objectives.append(entry);
+            entry.set("name", nameOf(field));
+            entry.set("template", templateOf(field));
+            entry.set("type", field->getFieldType());
+            entry.set("stage", field->getStage());
+            entry.set("point", field->getPointId());
+            entry.set("marked", field->getMarkedWorkers());
+            entry.set("placed", field->getPlacedWorkers());
+            entry.set("blocked", field->isBlocked());
+            entry.set("refusals", field->getRefusals());
+            entry.set("looks", visibleParts(field));
+            fields.append(entry);
         }
-        JsonValue& timings = root.set("timings", JsonValue::object());
-        timings.set("gold", graph->goldTiming);
-        timings.set("silver", graph->silverTiming);
-        timings.set("bronze", graph->bronzeTiming);
-        timings.set("enemy", graph->enemyTiming);
-        root.set("graphPoints", static_cast<unsigned>(graph->points.size()));
+    }
+    if (wants({"found", "achievements"}))
+    {
+        JsonValue& found = root.set("found", JsonValue::object());
+        found.set("unknownArtefact", level->isUnknownArtefactFound());
+        found.set("scrolls", static_cast<s32>(level->hasScroll(0)) + level->hasScroll(1) + level->hasScroll(2));
+        CProfileManager* profiles = getDevice() ? getDevice()->getProfileManager() : nullptr;
+        CProfile* profile = profiles ? profiles->getActiveProfile() : nullptr;
+        JsonValue& achievements = root.set("achievements", JsonValue::object());
+        for (const char* flag :
+             {"achiv_artef_rain", "achiv_artef_sun", "achiv_artef_wind", "achiv_artef_snow", "achiv_artef_lightning"})
+            achievements.set(flag, profile && profile->getBool(core::stringc(flag)));
+    }
+    if (wants({"pickups"}))
+    {
+        JsonValue& pickups = root.set("pickups", JsonValue::list());
+        for (GResourceNode* pickup : level->getPickups())
+        {
+            JsonValue entry = JsonValue::object();
+            entry.set("name", nameOf(pickup));
+            entry.set("template", templateOf(pickup));
+            entry.set("point", pickup->getPointId());
+            entry.set("visible", pickup->isVisible());
+            entry.set("unclaimed", pickup->isUnclaimed());
+            pickups.append(entry);
+        }
+    }
+    if (wants({"objects"}))
+    {
+        JsonValue& objects = root.set("objects", JsonValue::list());
+        for (GObjectNode* object : level->getMapObjects())
+        {
+            JsonValue entry = JsonValue::object();
+            entry.set("name", nameOf(object));
+            entry.set("template", templateOf(object));
+            entry.set("class", narrow(object->getClassName()));
+            entry.set("kind", object->getKind());
+            entry.set("objectType", object->getObjectType());
+            entry.set("active", object->isActive());
+            entry.set("point", object->getPointId());
+            if (const auto* figure = dynamic_cast<const GObjectRunnerNode*>(object))
+            {
+                entry.set("running", figure->isRunning());
+                entry.set("arrived", figure->hasArrived());
+                entry.set("routeBlocked", figure->isRouteBlocked());
+            }
+            entry.set("visible", object->isVisible());
+            entry.set("input", object->canBeHit());
+            const scene::CBaseNode* marker = templatePart(object, "g1");
+            entry.set("marker", marker != nullptr && marker->isVisible());
+            entry.set("requested", object->getRequestedWorkers());
+            auto markersShown = [object](bool onNode) {
+                int shown = 0;
+                for (const char* name : {"g1", "g2", "g3"})
+                {
+                    const scene::CBaseNode* part = onNode ? object->findChild(core::NameId(name), 1) : nullptr;
+                    if (!part)
+                        part = templatePart(object, name);
+                    shown += part && part->isVisible() ? 1 : 0;
+                }
+                return shown;
+            };
+            const scene::CBaseNode* cancel = object->getCancelButton();
+            if (cancel)
+            {
+                entry.set("cancelName", std::string(cancel->getName().getText().c_str()));
+                entry.set("cancelShown", cancel->isVisible());
+            }
+            if (const auto* site = dynamic_cast<const GThreeWorkerSite*>(object))
+            {
+                entry.set("assigned", site->getAssignedWorkers());
+                entry.set("working", site->getWorkingWorkers());
+                entry.set("remaining", site->getRemainingWork());
+                entry.set("total", site->getTotalWork());
+                entry.set("unitsLeft", site->getUnitsLeft());
+                entry.set("started", site->isStarted());
+                entry.set("img", std::string(site->getImageState().c_str()));
+                entry.set("markers", markersShown(site->getTraits().partsOnNode));
+                entry.set("inputAllowed", object->isHitAllowed());
+            }
+            if (const auto* block = dynamic_cast<const GObjectStoneBlockNode*>(object))
+            {
+                entry.set("assigned", block->getAssignedWorkers());
+                entry.set("working", block->getWorkingWorkers());
+                entry.set("pushing", block->isPushing());
+                entry.set("pushDone", block->isPushDone());
+                entry.set("markers", markersShown(false));
+                const scene::CBaseNode* img = templatePart(object, "img");
+                entry.set("imgShown", img != nullptr && img->isVisible());
+            }
+            if (const auto* teleport = scene::nodeCast<GObjectTeleportNode>(object))
+                entry.set("broken", teleport->isBroken());
+            // What the weather did to the terrain it changes.
+            entry.set("cloud", object->getWeatherNode() != nullptr);
+            entry.set("looks", visibleParts(object));
+            if (const auto* well = scene::nodeCast<GObjectWellNode>(object))
+                entry.set("roots", well->hasRoots());
+            if (const auto* bridge = scene::nodeCast<GObjectWaterBridgeNode>(object))
+                entry.set("open", bridge->isOpen());
+            objects.append(entry);
+        }
+    }
+    if (wants({"altars"}))
+    {
+        JsonValue& altars = root.set("altars", JsonValue::list());
+        for (GWeatherTowerNode* altar : level->getAltars())
+        {
+            JsonValue entry = JsonValue::object();
+            entry.set("name", nameOf(altar));
+            entry.set("weather", altar->getWeatherKind());
+            entry.set("locked", altar->isLocked());
+            entry.set("charging", altar->isCharging());
+            altars.append(entry);
+        }
+    }
+    if (wants({"clouds"}))
+    {
+        JsonValue& clouds = root.set("clouds", JsonValue::list());
+        for (GWeatherNode* cloud : level->getClouds())
+        {
+            JsonValue entry = JsonValue::object();
+            entry.set("name", std::string(cloud->getSpriteName().getText().c_str()));
+            entry.set("weather", cloud->getWeatherKind());
+            entry.set("flying", cloud->isFlying());
+            entry.set("held", cloud->isHeld());
+            entry.set("working", cloud->isWorking());
+            entry.set("dragged", cloud == level->getDraggedCloud());
+            clouds.append(entry);
+        }
     }
 
-    JsonValue& hud = root.set("hud", JsonValue::object());
-    if (scene::CSceneNode* interface = level->getInterfaceScene())
+    if (wants({"enemyCount", "enemySpawnCountdown", "enemies", "warriorCount", "enemiesKilled", "golemsKilled",
+               "warriors", "mainAltar", "workSpeedFactor"}))
+        dumpUnits(root);
+
+    if (wants({"objectives", "timings", "graphPoints"}))
     {
-        hud.set("parent", nameOf(interface->getParent()));
-        if (auto* text = scene::nodeCast<scene::CTextNode>(interface->findChild(core::NameId("level_text"), 1)))
-            hud.set("level_text", narrow(text->getText()));
-        for (const char* name : {"food_text", "gold_text", "wood_text"})
-            if (auto* text = scene::nodeCast<scene::CTextNode>(interface->findChild(core::NameId(name), 1)))
-                hud.set(name, narrow(text->getText()));
-        // The build menu: for each entry its closed sign, its button and its
-        // cost bubble with the three cost texts and their tints.
-        JsonValue& menu = hud.set("menu", JsonValue::object());
-        menu.set("open", level->isBuildMenuOpen());
-        if (scene::CBaseNode* panel = interface->findChild(core::NameId("active_panel"), 1))
+        JsonValue& objectives = root.set("objectives", JsonValue::list());
+        if (GGraphMov* graph = level->getLevelGraph())
         {
-            menu.set("visible", panel->isVisible());
-            static const char* const kEntries[][4] = {
-                {"farm", "close_farm", "farm_build", "farm_bubble"},
-                {"mill", "close_mill", "mill_build", "mill_bubble"},
-                {"mine", "close_mine", "mine_build", "mine_bubble"},
-                {"lumbercamp", "close_lumbercamp", "lumbercamp_build", "lumber_bubble"},
-                {"sun", "close_sun", "sun_build", "sun_bubble"},
-                {"lightning", "close_lightning", "lightning_build", "lightning_bubble"},
-                {"wind", "close_wind", "wind_build", "wind_bubble"},
-                {"snow", "close_snow", "snow_build", "snow_bubble"}};
-            for (const auto& names : kEntries)
+            for (ILevelObjective* objective : graph->getObjectives()->objectives)
             {
                 JsonValue entry = JsonValue::object();
-                if (scene::CBaseNode* sign = panel->findChild(core::NameId(names[1]), 1))
-                    entry.set("closed", sign->isVisible());
-                if (auto* button = scene::nodeCast<scene::CButtonNode>(panel->findChild(core::NameId(names[2]), 1)))
-                    entry.set("enabled", button->isEnabled());
-                if (scene::CBaseNode* bubble = panel->findChild(core::NameId(names[3]), 1))
-                {
-                    entry.set("bubble", bubble->isVisible());
-                    for (const char* cost : {"gold", "wood", "food"})
-                        if (auto* text = scene::nodeCast<scene::CTextNode>(bubble->findChild(core::NameId(cost), 1)))
-                        {
-                            entry.set(cost, narrow(text->getText()));
-                            entry.set(std::string(cost) + "Tint", colourName(text->getTintColor()));
-                        }
-                }
-                menu.set(names[0], entry);
+                entry.set("complete", objective->isComplete(level));
+                entry.set("text", narrow(objective->getText(level)));
+                entry.set("progress", narrow(objective->getProgressText(level)));
+                objectives.append(entry);
             }
+            JsonValue& timings = root.set("timings", JsonValue::object());
+            timings.set("gold", graph->goldTiming);
+            timings.set("silver", graph->silverTiming);
+            timings.set("bronze", graph->bronzeTiming);
+            timings.set("enemy", graph->enemyTiming);
+            root.set("graphPoints", static_cast<unsigned>(graph->points.size()));
         }
-        for (const char* name : {"bubble", "del_bubble", "start_panel", "tutor_panel", "active_building"})
-            if (scene::CBaseNode* node = interface->findChild(core::NameId(name), 1))
-                hud.set(std::string(name) + "Visible", node->isVisible());
-        if (scene::CBaseNode* bubble = interface->findChild(core::NameId("bubble"), 1))
-            for (const char* name : {"1_text", "2_text", "3_text"})
-                if (auto* text = scene::nodeCast<scene::CTextNode>(bubble->findChild(core::NameId(name), 1)))
+    }
+
+    if (wants({"hud"}))
+    {
+        JsonValue& hud = root.set("hud", JsonValue::object());
+        if (scene::CSceneNode* interface = level->getInterfaceScene())
+        {
+            hud.set("parent", nameOf(interface->getParent()));
+            if (auto* text = scene::nodeCast<scene::CTextNode>(interface->findChild(core::NameId("level_text"), 1)))
+                hud.set("level_text", narrow(text->getText()));
+            for (const char* name : {"food_text", "gold_text", "wood_text"})
+                if (auto* text = scene::nodeCast<scene::CTextNode>(interface->findChild(core::NameId(name), 1)))
+                    hud.set(name, narrow(text->getText()));
+            // The build menu: for each entry its closed sign, its button and its
+            // cost bubble with the three cost texts and their tints.
+            JsonValue& menu = hud.set("menu", JsonValue::object());
+            menu.set("open", level->isBuildMenuOpen());
+            if (scene::CBaseNode* panel = interface->findChild(core::NameId("active_panel"), 1))
+            {
+                menu.set("visible", panel->isVisible());
+                static const char* const kEntries[][4] = {
+                    {"farm", "close_farm", "farm_build", "farm_bubble"},
+                    {"mill", "close_mill", "mill_build", "mill_bubble"},
+                    {"mine", "close_mine", "mine_build", "mine_bubble"},
+                    {"lumbercamp", "close_lumbercamp", "lumbercamp_build", "lumber_bubble"},
+                    {"sun", "close_sun", "sun_build", "sun_bubble"},
+                    {"lightning", "close_lightning", "lightning_build", "lightning_bubble"},
+                    {"wind", "close_wind", "wind_build", "wind_bubble"},
+                    {"snow", "close_snow", "snow_build", "snow_bubble"}};
+                for (const auto& names : kEntries)
                 {
                     JsonValue entry = JsonValue::object();
-                    entry.set("text", narrow(text->getText()));
-                    entry.set("tint", colourName(text->getTintColor()));
-                    hud.set(std::string("bubble_") + name, entry);
+                    if (scene::CBaseNode* sign = panel->findChild(core::NameId(names[1]), 1))
+                        entry.set("closed", sign->isVisible());
+                    if (auto* button = scene::nodeCast<scene::CButtonNode>(panel->findChild(core::NameId(names[2]), 1)))
+                        entry.set("enabled", button->isEnabled());
+                    if (scene::CBaseNode* bubble = panel->findChild(core::NameId(names[3]), 1))
+                    {
+                        entry.set("bubble", bubble->isVisible());
+                        for (const char* cost : {"gold", "wood", "food"})
+                            if (auto* text =
+                                    scene::nodeCast<scene::CTextNode>(bubble->findChild(core::NameId(cost), 1)))
+                            {
+                                entry.set(cost, narrow(text->getText()));
+                                entry.set(std::string(cost) + "Tint", colourName(text->getTintColor()));
+                            }
+                    }
+                    menu.set(names[0], entry);
                 }
-        if (scene::CBaseNode* arrow = interface->findChild(core::NameId("arrow_top"), 1))
-        {
-            JsonValue entry = JsonValue::object();
-            entry.set("x", static_cast<double>(arrow->getPosition().x));
-            entry.set("y", static_cast<double>(arrow->getPosition().y));
-            entry.set("visible", arrow->isVisible());
-            hud.set("arrow_top", entry);
-        }
-        // A tooltip bubble: where it stands, which parts show and what they say.
-        for (const char* name : {"focus_bubble", "bubble", "del_bubble"})
-        {
-            scene::CBaseNode* bubble = interface->findChild(core::NameId(name), 1);
-            if (!bubble)
-                continue;
-            JsonValue entry = JsonValue::object();
-            entry.set("visible", bubble->isVisible());
-            entry.set("x", static_cast<double>(bubble->getPosition().x));
-            entry.set("y", static_cast<double>(bubble->getPosition().y));
-            entry.set("z", static_cast<double>(bubble->getPosition().z));
-            entry.set("shown", visibleChildren(bubble));
-            addTexts(entry, bubble);
-            hud.set(name, entry);
-        }
-        if (scene::CBaseNode* panel = interface->findChild(core::NameId("active_panel"), 1))
-            if (scene::CBaseNode* bubble = panel->findChild(core::NameId("bubble"), 1))
+            }
+            for (const char* name : {"bubble", "del_bubble", "start_panel", "tutor_panel", "active_building"})
+                if (scene::CBaseNode* node = interface->findChild(core::NameId(name), 1))
+                    hud.set(std::string(name) + "Visible", node->isVisible());
+            if (scene::CBaseNode* bubble = interface->findChild(core::NameId("bubble"), 1))
+                for (const char* name : {"1_text", "2_text", "3_text"})
+                    if (auto* text = scene::nodeCast<scene::CTextNode>(bubble->findChild(core::NameId(name), 1)))
+                    {
+                        JsonValue entry = JsonValue::object();
+                        entry.set("text", narrow(text->getText()));
+                        entry.set("tint", colourName(text->getTintColor()));
+                        hud.set(std::string("bubble_") + name, entry);
+                    }
+            if (scene::CBaseNode* arrow = interface->findChild(core::NameId("arrow_top"), 1))
             {
+                JsonValue entry = JsonValue::object();
+                entry.set("x", static_cast<double>(arrow->getPosition().x));
+                entry.set("y", static_cast<double>(arrow->getPosition().y));
+                entry.set("visible", arrow->isVisible());
+                hud.set("arrow_top", entry);
+            }
+            // A tooltip bubble: where it stands, which parts show and what they say.
+            for (const char* name : {"focus_bubble", "bubble", "del_bubble"})
+            {
+                scene::CBaseNode* bubble = interface->findChild(core::NameId(name), 1);
+                if (!bubble)
+                    continue;
                 JsonValue entry = JsonValue::object();
                 entry.set("visible", bubble->isVisible());
                 entry.set("x", static_cast<double>(bubble->getPosition().x));
@@ -1029,125 +1302,152 @@ JsonValue CLevelRunner::dump() const
                 entry.set("z", static_cast<double>(bubble->getPosition().z));
                 entry.set("shown", visibleChildren(bubble));
                 addTexts(entry, bubble);
-                hud.set("build_bubble", entry);
+                hud.set(name, entry);
             }
-        for (const char* name : {"timing_gold", "timing_silver", "timing_bronze", "timing_m1", "timing_m2"})
-        {
-            scene::CBaseNode* node = interface->findChild(core::NameId(name), 1);
-            if (!node)
-                continue;
-            JsonValue entry = JsonValue::object();
-            entry.set("x", static_cast<double>(node->getPosition().x));
-            entry.set("width", static_cast<double>(node->getBounds().x));
-            entry.set("visible", node->isVisible());
-            hud.set(name, entry);
+            if (scene::CBaseNode* panel = interface->findChild(core::NameId("active_panel"), 1))
+                if (scene::CBaseNode* bubble = panel->findChild(core::NameId("bubble"), 1))
+                {
+                    JsonValue entry = JsonValue::object();
+                    entry.set("visible", bubble->isVisible());
+                    entry.set("x", static_cast<double>(bubble->getPosition().x));
+                    entry.set("y", static_cast<double>(bubble->getPosition().y));
+                    entry.set("z", static_cast<double>(bubble->getPosition().z));
+                    entry.set("shown", visibleChildren(bubble));
+                    addTexts(entry, bubble);
+                    hud.set("build_bubble", entry);
+                }
+            for (const char* name : {"timing_gold", "timing_silver", "timing_bronze", "timing_m1", "timing_m2"})
+            {
+                scene::CBaseNode* node = interface->findChild(core::NameId(name), 1);
+                if (!node)
+                    continue;
+                JsonValue entry = JsonValue::object();
+                entry.set("x", static_cast<double>(node->getPosition().x));
+                entry.set("width", static_cast<double>(node->getBounds().x));
+                entry.set("visible", node->isVisible());
+                hud.set(name, entry);
+            }
         }
     }
 
     // The level script: its step and timer, its dialog and hints, and the
     // HUD panels it shows.
-    JsonValue& script = root.set("script", JsonValue::object());
-    if (QXTutorial* tutorial = level->getTutorial())
+    if (wants({"script"}))
     {
-        script.set("level", tutorial->getScriptLevel());
-        script.set("step", tutorial->getStep());
-        script.set("timer", tutorial->getStepTimer());
-        script.set("dialog", tutorial->isDialogActive());
-        script.set("dialogLine", tutorial->getDialogLine());
-        script.set("partDialog", tutorial->isPartDialogActive());
-        script.set("hints", tutorial->areHintsEnabled());
-    }
-    if (scene::CSceneNode* interface = level->getInterfaceScene())
-        for (const char* name : {"tutorial", "tutorial_right", "tutorial_list", "arrow_tutorial", "artef_panel"})
+        JsonValue& script = root.set("script", JsonValue::object());
+        if (QXTutorial* tutorial = level->getTutorial())
         {
-            scene::CBaseNode* panel = interface->findChild(core::NameId(name), 1);
-            if (!panel)
-                continue;
-            JsonValue entry = JsonValue::object();
-            entry.set("visible", panel->isVisible());
-            entry.set("x", static_cast<double>(panel->getPosition().x));
-            entry.set("y", static_cast<double>(panel->getPosition().y));
-            entry.set("z", static_cast<double>(panel->getPosition().z));
-            if (scene::CBaseNode* people = panel->findChild(core::NameId("ppl"), 1))
-                entry.set("speaker", visibleChildren(people));
-            scene::CBaseNode* bubble = panel->findChild(core::NameId("bubble"), 1);
-            if (bubble)
-                entry.set("bubble", bubble->isVisible());
-            if (auto* text = scene::nodeCast<scene::CTextNode>((bubble ? bubble : panel)->findChild(core::NameId("text"), 1)))
-                entry.set("text", narrow(text->getText()));
-            entry.set("shown", visibleChildren(panel));
-            script.set(name, entry);
+            script.set("level", tutorial->getScriptLevel());
+            script.set("step", tutorial->getStep());
+            script.set("timer", tutorial->getStepTimer());
+            script.set("dialog", tutorial->isDialogActive());
+            script.set("dialogLine", tutorial->getDialogLine());
+            script.set("partDialog", tutorial->isPartDialogActive());
+            script.set("hints", tutorial->areHintsEnabled());
         }
+        if (scene::CSceneNode* interface = level->getInterfaceScene())
+            for (const char* name : {"tutorial", "tutorial_right", "tutorial_list", "arrow_tutorial", "artef_panel"})
+            {
+                scene::CBaseNode* panel = interface->findChild(core::NameId(name), 1);
+                if (!panel)
+                    continue;
+                JsonValue entry = JsonValue::object();
+                entry.set("visible", panel->isVisible());
+                entry.set("x", static_cast<double>(panel->getPosition().x));
+                entry.set("y", static_cast<double>(panel->getPosition().y));
+                entry.set("z", static_cast<double>(panel->getPosition().z));
+                if (scene::CBaseNode* people = panel->findChild(core::NameId("ppl"), 1))
+                    entry.set("speaker", visibleChildren(people));
+                scene::CBaseNode* bubble = panel->findChild(core::NameId("bubble"), 1);
+                if (bubble)
+                    entry.set("bubble", bubble->isVisible());
+                if (auto* text = scene::nodeCast<scene::CTextNode>(
+                        (bubble ? bubble : panel)->findChild(core::NameId("text"), 1)))
+                    entry.set("text", narrow(text->getText()));
+                entry.set("shown", visibleChildren(panel));
+                script.set(name, entry);
+            }
+    }
 
     // The objectives panel's lines in HUD order ("task0" for finished ones)
     // and the end sequence.
-    JsonValue& tasks = root.set("tasks", JsonValue::list());
-    if (scene::CSceneNode* interface = level->getInterfaceScene())
-        for (u32 i = 0; i < interface->getChildCount(); ++i)
-        {
-            scene::CBaseNode* line = interface->getChild(i);
-            const std::string name = nameOf(line);
-            if (name.rfind("task", 0) != 0 || name.size() < 5 || name[4] < '0' || name[4] > '9')
-                continue;
-            JsonValue entry = JsonValue::object();
-            entry.set("name", name);
-            auto* text = scene::nodeCast<scene::CTextNode>(line);
-            entry.set("text", text ? narrow(text->getText()) : std::string());
-            entry.set("visible", line->isVisible());
-            scene::CBaseNode* mark = line->findChild(core::NameId("m"), 1);
-            entry.set("mark", mark && mark->isVisible());
-            tasks.append(entry);
-        }
-    JsonValue& end = root.set("end", JsonValue::object());
-    end.set("mayEnd", level->isLevelMayEnd());
-    end.set("started", level->isEndStarted());
-    end.set("timer", level->getEndTimer());
-    end.set("enemiesLeft", level->getEnemiesLeftAtEnd());
-    end.set("finalPicturePending", level->isFinalPicturePending());
-    end.set("resultsOpened", level->isResultsOpened());
-    if (scene::CSceneNode* interface = level->getInterfaceScene())
-        for (const auto& [name, key] : {std::pair{"salut", "salutVisible"}, std::pair{"start_panel", "startPanelVisible"}})
-            if (scene::CBaseNode* node = interface->findChild(core::NameId(name), 1))
-                end.set(key, node->isVisible());
-    if (scene::CSceneNode* interface = level->getInterfaceScene())
-        if (auto* closing = scene::nodeCast<scene::CTextNode>(interface->findChild(core::NameId("50lvl"), -1)))
-        {
-            end.set("closingText", narrow(closing->getText()));
-            end.set("closingVisible", closing->isVisible());
-        }
+    if (wants({"tasks"}))
+    {
+        JsonValue& tasks = root.set("tasks", JsonValue::list());
+        if (scene::CSceneNode* interface = level->getInterfaceScene())
+            for (u32 i = 0; i < interface->getChildCount(); ++i)
+            {
+                scene::CBaseNode* line = interface->getChild(i);
+                const std::string name = nameOf(line);
+                if (name.rfind("task", 0) != 0 || name.size() < 5 || name[4] < '0' || name[4] > '9')
+                    continue;
+                JsonValue entry = JsonValue::object();
+                entry.set("name", name);
+                auto* text = scene::nodeCast<scene::CTextNode>(line);
+                entry.set("text", text ? narrow(text->getText()) : std::string());
+                entry.set("visible", line->isVisible());
+                scene::CBaseNode* mark = line->findChild(core::NameId("m"), 1);
+                entry.set("mark", mark && mark->isVisible());
+                tasks.append(entry);
+            }
+    }
+    if (wants({"end"}))
+    {
+        JsonValue& end = root.set("end", JsonValue::object());
+        end.set("mayEnd", level->isLevelMayEnd());
+        end.set("started", level->isEndStarted());
+        end.set("timer", level->getEndTimer());
+        end.set("enemiesLeft", level->getEnemiesLeftAtEnd());
+        end.set("finalPicturePending", level->isFinalPicturePending());
+        end.set("resultsOpened", level->isResultsOpened());
+        if (scene::CSceneNode* interface = level->getInterfaceScene())
+            for (const auto& [name, key] :
+                 {std::pair{"salut", "salutVisible"}, std::pair{"start_panel", "startPanelVisible"}})
+                if (scene::CBaseNode* node = interface->findChild(core::NameId(name), 1))
+                    end.set(key, node->isVisible());
+        if (scene::CSceneNode* interface = level->getInterfaceScene())
+            if (auto* closing = scene::nodeCast<scene::CTextNode>(interface->findChild(core::NameId("50lvl"), -1)))
+            {
+                end.set("closingText", narrow(closing->getText()));
+                end.set("closingVisible", closing->isVisible());
+            }
+    }
     // Every open scene of the scene manager, and the figures the results
     // scene was given.
     // Filled first and set after: a reference into the root would not
     // outlive the next member set on it.
-    JsonValue scenes = JsonValue::list();
-    JsonValue results = JsonValue::object();
-    if (m_controller && m_controller->getSceneManager())
+    if (wants({"scenes", "results"}))
     {
-        scene::CSceneManager* manager = m_controller->getSceneManager();
-        for (u32 i = 0; i < manager->getChildCount(); ++i)
+        JsonValue scenes = JsonValue::list();
+        JsonValue results = JsonValue::object();
+        if (m_controller && m_controller->getSceneManager())
         {
-            auto* open = scene::nodeCast<scene::CSceneNode>(manager->getChild(i));
-            if (!open)
-                continue;
-            scenes.append(nameOf(open));
-            if (auto* shown = scene::nodeCast<GLevelResultsScene>(open))
+            scene::CSceneManager* manager = m_controller->getSceneManager();
+            for (u32 i = 0; i < manager->getChildCount(); ++i)
             {
-                results.set("completed", shown->isLevelCompleted());
-                results.set("playTime", static_cast<double>(shown->getPlayTime()));
-                results.set("levelIndex", shown->getLevelIndex());
-                results.set("medal", shown->getMedal());
-                results.set("resourcesCollected", shown->getResourcesCollected());
-                results.set("buildingsBuilt", shown->getBuildingsBuilt());
-                results.set("enemiesKilled", shown->getEnemiesKilled());
-                results.set("foodCollected", shown->getFoodCollected());
-                results.set("goldCollected", shown->getGoldCollected());
-                results.set("rescued", shown->getRescuedCount());
-                results.set("repaired", shown->getRepairedCount());
+                auto* open = scene::nodeCast<scene::CSceneNode>(manager->getChild(i));
+                if (!open)
+                    continue;
+                scenes.append(nameOf(open));
+                if (auto* shown = scene::nodeCast<GLevelResultsScene>(open))
+                {
+                    results.set("completed", shown->isLevelCompleted());
+                    results.set("playTime", static_cast<double>(shown->getPlayTime()));
+                    results.set("levelIndex", shown->getLevelIndex());
+                    results.set("medal", shown->getMedal());
+                    results.set("resourcesCollected", shown->getResourcesCollected());
+                    results.set("buildingsBuilt", shown->getBuildingsBuilt());
+                    results.set("enemiesKilled", shown->getEnemiesKilled());
+                    results.set("foodCollected", shown->getFoodCollected());
+                    results.set("goldCollected", shown->getGoldCollected());
+                    results.set("rescued", shown->getRescuedCount());
+                    results.set("repaired", shown->getRepairedCount());
+                }
             }
         }
+        root.set("scenes", scenes);
+        root.set("results", results);
     }
-    root.set("scenes", scenes);
-    root.set("results", results);
 
     root.set("levelEnded", level->isLevelEnded());
     root.set("waitingForStart", level->isWaitingForStart());

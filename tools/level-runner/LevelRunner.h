@@ -8,6 +8,13 @@
 #include "tools/level-runner/RunnerJson.h"
 #include "tools/level-runner/RunnerScript.h"
 
+namespace ketra::scene
+{
+class CBaseNode;
+class CControlNode;
+class CSceneNode;
+} // namespace ketra::scene
+
 namespace game
 {
 class GGameController;
@@ -31,6 +38,10 @@ struct SRunnerOptions
     // the level then gets a template root, so parts spelled out in the level
     // file are found only through the fallback to the node's own children.
     std::string templateFile;
+    // Only what a player does with the mouse and keyboard: commands that set
+    // the level's state are refused, and a press goes onto what the pointer
+    // finds there, after the pointer has rested on it.
+    bool player = false;
 };
 
 // Plays one level without a window: the game controller with the Null video
@@ -51,15 +62,21 @@ public:
 
     // Runs the commands in order; "dump" writes the JSON to out.  Stops at
     // the first failed "expect" or unknown node, answering false with the
-    // line and the reason in error.
+    // line and the reason in error.  In player mode a script holding a
+    // command a player does not have is refused before it runs.
     bool run(const std::vector<SCommand>& commands, std::ostream& out, std::string& error);
     bool runOne(const SCommand& command, std::ostream& out, std::string& error);
 
     // Advances the level by ms in whole update steps.
     void tick(unsigned ms);
-    JsonValue dump() const;
+    // The level as JSON; with only, just the parts holding that top-level
+    // key (what "wait" and "expect" look up, each step of a wait).
+    JsonValue dump(const std::string& only = std::string()) const;
 
     GGamePlayScene* getScene() const { return m_scene; }
+    // Whether the last failure was a command or press the player mode
+    // refused.
+    bool wasRefused() const { return m_refused; }
     const std::vector<std::string>& getCuesPlayed() const { return m_cues; }
 
 private:
@@ -69,7 +86,25 @@ private:
     bool runUnitCommand(const SCommand& command, std::string& error);
     void dumpUnits(JsonValue& root) const;
     bool pointAtNode(const std::string& path, int& x, int& y, std::string& error) const;
+    // The middle of the node's area in window pixels; area (when given) gets
+    // the node whose rectangle that is.
+    void pointAt(ketra::scene::CBaseNode* node, int& x, int& y, ketra::scene::CBaseNode** area = nullptr) const;
     void sendMouse(int kind, int x, int y);
+    bool refuse(const std::string& why, std::string& error);
+    // The player's press: the pointer onto a point where the pointer's hit
+    // test finds the node, a rest there, then the left button pressed and,
+    // with release, let go at the same point.  Refused (false) when the node
+    // is hidden, disabled, covered or not found by the pointer there.
+    bool pressAsPlayer(ketra::scene::CBaseNode* node, const std::string& what, bool release, std::string& error);
+    // A point on the control where the pointer's press reaches it, the
+    // middle of its area first; else why there is none.
+    std::string aimAt(ketra::scene::CControlNode* control, int& x, int& y) const;
+    // The scene input reaches now (none during a transition).
+    ketra::scene::CSceneNode* shownScene() const;
+    // The level's HUD while the level is the scene shown.
+    ketra::scene::CBaseNode* hudOf(ketra::scene::CSceneNode* shown) const;
+    // The pointer rests where it is for 300 ms of game time.
+    void rest();
 
     SRunnerOptions m_options;
     GGameController* m_controller = nullptr;
@@ -79,6 +114,7 @@ private:
     unsigned m_elapsed = 0;
     int m_mouseX = 0;
     int m_mouseY = 0;
+    bool m_refused = false;
 };
 
 // The names a level file must have and lacks: the level root "Scene" and

@@ -33,6 +33,112 @@ bool readDouble(const std::string& text, double& out)
 const char* const kOps[] = {"==", "!=", "<", "<=", ">", ">=", "contains"};
 } // namespace
 
+const char* commandWord(SCommand::Kind kind)
+{
+    using Kind = SCommand::Kind;
+    switch (kind)
+    {
+        case Kind::Tick:
+            return "tick";
+        case Kind::Press:
+            return "press";
+        case Kind::Hover:
+            return "hover";
+        case Kind::Unhover:
+            return "unhover";
+        case Kind::MouseMove:
+            return "mouse move";
+        case Kind::MouseUp:
+            return "mouse up";
+        case Kind::MousePress:
+            return "mouse press";
+        case Kind::RightClick:
+            return "rclick";
+        case Kind::Key:
+            return "key";
+        case Kind::Expect:
+            return "expect";
+        case Kind::Dump:
+            return "dump";
+        case Kind::Start:
+            return "start";
+        case Kind::Order:
+            return "order";
+        case Kind::SetStock:
+            return "stock";
+        case Kind::Wait:
+            return "wait";
+        case Kind::AddWarrior:
+            return "add_warrior";
+        case Kind::AddEnemy:
+            return "enemy";
+        case Kind::Damage:
+            return "damage";
+        case Kind::Freeze:
+            return "freeze";
+        case Kind::SendWarrior:
+            return "send_warrior";
+        case Kind::Heal:
+            return "heal";
+        case Kind::Cast:
+            return "cast";
+        case Kind::RepairAltar:
+            return "repair_altar";
+        case Kind::Drag:
+            return "drag";
+        case Kind::Click:
+            return "click";
+        case Kind::Workers:
+            return "workers";
+        case Kind::PressObject:
+            return "press_object";
+        case Kind::CancelObject:
+            return "cancel_object";
+    }
+    return "?";
+}
+
+bool isPlayerCommand(SCommand::Kind kind)
+{
+    // No default: a new command must be sorted in here.
+    using Kind = SCommand::Kind;
+    switch (kind)
+    {
+        case Kind::Tick:
+        case Kind::Press:
+        case Kind::Hover:
+        case Kind::Unhover:
+        case Kind::MouseMove:
+        case Kind::MouseUp:
+        case Kind::MousePress:
+        case Kind::RightClick:
+        case Kind::Key:
+        case Kind::Expect:
+        case Kind::Dump:
+        case Kind::Start:
+        case Kind::Wait:
+        case Kind::Click:
+        case Kind::PressObject:
+        case Kind::CancelObject:
+        // Cast and drag go through the altar's button and the cloud's press.
+        case Kind::Cast:
+        case Kind::Drag:
+            return true;
+        case Kind::Order:
+        case Kind::SetStock:
+        case Kind::AddWarrior:
+        case Kind::AddEnemy:
+        case Kind::Damage:
+        case Kind::Freeze:
+        case Kind::SendWarrior:
+        case Kind::Heal:
+        case Kind::RepairAltar:
+        case Kind::Workers:
+            return false;
+    }
+    return false;
+}
+
 bool parseScript(const std::string& text, std::vector<SCommand>& commands, std::string& error)
 {
     std::istringstream in(text);

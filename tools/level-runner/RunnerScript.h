@@ -10,40 +10,41 @@ struct SCommand
 {
     enum class Kind
     {
-        Tick,      // tick <ms> [xN]
-        Press,     // press <node>
-        Hover,     // hover <node>
-        Unhover,   // unhover <node>
-        MouseMove, // mouse move <x> <y>
-        MouseUp,   // mouse up <x> <y>
-        RightClick,// rclick
-        Key,       // key <virtual key code>
-        Expect,    // expect <path> <op> <value...>
-        Dump,      // dump
-        Start,     // start: the start panel's press, the level begins
-        Order,     // order work|harvest|pickup <node> <order kind>
-        SetStock,  // stock food|gold|wood <amount>
-        Wait,      // wait <max ms> <path> <op> <value...>: ticks until it holds
-        AddWarrior,   // add_warrior: the warrior controller recruits one
-        AddEnemy,     // enemy <enemy point index> <kind>
-        Damage,       // damage <enemy> <amount>: a hit as a tower deals it
-        Freeze,       // freeze <enemy>
-        SendWarrior,  // send_warrior <enemy>: the press on an enemy
-        Heal,         // heal <warrior>: the press on a warrior
-        Cast,         // cast speed|grow|attack: the main altar's spell buttons
-        RepairAltar,  // repair_altar: the main altar's repair is done
-        MousePress,   // mouse press <x> <y>: a left press and let-go at that point
-        Drag,      // drag <weather kind> <node>: the first cloud of that
-                   // weather (1 rain .. 5 snow) is picked up as a press on
-                   // it does and let go over the node's middle
-        Click,     // click <node>: a control fires its press, as a finished
-                   // press on it would, without a hit test (the Null driver
-                   // gives sprites no textures, so templated looks are never
-                   // hit); a disabled, hidden or unhittable control ignores it
-        Workers,      // workers <count>: the castle gets workers until it has count
-        PressObject,  // press_object <index>: the scene's handling of a press
-                      // on map object index (its click, and the order it takes)
-        CancelObject  // cancel_object <index>: a press on the object's cancel button
+        Tick,        // tick <ms> [xN]
+        Press,       // press <node>
+        Hover,       // hover <node>
+        Unhover,     // unhover <node>
+        MouseMove,   // mouse move <x> <y>
+        MouseUp,     // mouse up <x> <y>
+        RightClick,  // rclick
+        Key,         // key <virtual key code>
+        Expect,      // expect <path> <op> <value...>
+        Dump,        // dump
+        Start,       // start: the start panel's press, the level begins
+        Order,       // order work|harvest|pickup <node> <order kind>
+        SetStock,    // stock food|gold|wood <amount>
+        Wait,        // wait <max ms> <path> <op> <value...>: ticks until it holds
+        AddWarrior,  // add_warrior: the warrior controller recruits one
+        AddEnemy,    // enemy <enemy point index> <kind>
+        Damage,      // damage <enemy> <amount>: a hit as a tower deals it
+        Freeze,      // freeze <enemy>
+        SendWarrior, // send_warrior <enemy>: the press on an enemy
+        Heal,        // heal <warrior>: the press on a warrior
+        Cast,        // cast speed|grow|attack: the main altar's spell buttons
+        RepairAltar, // repair_altar: the main altar's repair is done
+        MousePress,  // mouse press <x> <y>: a left press and let-go at that point
+        Drag,        // drag <weather kind> <node>: the first cloud of that
+                     // weather (1 rain .. 5 snow) is picked up as a press on
+                     // it does and let go over the node's middle
+        Click,       // click <node>: a control fires its press, as a finished
+                     // press on it would, without a hit test (the Null driver
+                     // gives sprites no textures, so templated looks are never
+                     // hit); a disabled, hidden or unhittable control ignores it.
+                     // In player mode it is a press like "press".
+        Workers,     // workers <count>: the castle gets workers until it has count
+        PressObject, // press_object <index>: the scene's handling of a press
+                     // on map object index (its click, and the order it takes)
+        CancelObject // cancel_object <index>: a press on the object's cancel button
     };
 
     Kind kind = Kind::Dump;
@@ -61,6 +62,12 @@ struct SCommand
     // enemy: the kind; cast: "speed", "grow" or "attack".
     std::string what;
 };
+
+// The word that starts the command's line.
+const char* commandWord(SCommand::Kind kind);
+// Whether a player has the command: what the mouse and keyboard do, waiting
+// and looking; not the commands that set the level's state directly.
+bool isPlayerCommand(SCommand::Kind kind);
 
 // Reads a script: one command per line; blank lines and lines starting
 // with '#' are skipped.  On a bad line answers false with the line number

@@ -2,16 +2,21 @@
 //
 //   nimbara-level-runner --data <folder> [--level N] [--scene <file>] [--seed S] [--step MS]
 //                        [--templates <template collection file>]
-//                        [--script <file> | -] [--check]
+//                        [--script <file> | -] [--check] [--player] [--win]
 //
 // The script (standard input with "-") holds one command a line: tick, press,
 // hover, unhover, mouse, rclick, key, expect and dump, and for setting up a
 // case: start (the start panel's press), order work|harvest|pickup <node>
 // <kind> (an order placed at the castle) and stock food|gold|wood <n> (the
-// stock set).  Exit code 0 when every
-// command passed, 1 on a failed expect or a bad command, 2 when the level
-// could not be opened; with --check, 1 when names are missing (listed one a
-// line).
+// stock set).  With --player only what a player does with the mouse and
+// keyboard is accepted.  With --win the script is a winning play: it must
+// end with the level won and its results open, within the bronze time and
+// with the medal its first line declares ("# medal: gold"); a line with the
+// game time of the win and the medal times follows the results.  Exit code
+// 0 when every command passed (and the play won), 1 on a failed expect, a
+// bad command or a play that did not win, 2 when the level could not be
+// opened or the player mode refused a command; with --check, 1 when names
+// are missing (listed one a line).
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +27,14 @@
 #include <unistd.h>
 
 #include "tools/level-runner/LevelRunner.h"
+#include "tools/level-runner/PlayVerdict.h"
 
 int main(int argc, char** argv)
 {
     game::runner::SRunnerOptions options;
     std::string scriptFile;
     bool check = false;
+    bool win = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -55,6 +62,10 @@ int main(int argc, char** argv)
             scriptFile = value("--script");
         else if (arg == "--check")
             check = true;
+        else if (arg == "--player")
+            options.player = true;
+        else if (arg == "--win")
+            win = true;
         else
         {
             std::fprintf(stderr, "unknown option %s\n", arg.c_str());
@@ -64,7 +75,8 @@ int main(int argc, char** argv)
     if (options.dataFolder.empty() || options.level < 1)
     {
         std::fprintf(stderr, "usage: nimbara-level-runner --data <folder> [--level N] [--scene <file>] [--seed S] "
-                             "[--step MS] [--templates <file>] [--script <file>|-] [--check]\n");
+                             "[--step MS] [--templates <file>] [--script <file>|-] [--check] [--player] "
+                             "[--win]\n");
         return 2;
     }
 
@@ -112,6 +124,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    const int declared = game::runner::declaredMedal(script);
+    if (win && declared == 0)
+    {
+        std::fprintf(stderr, "the play declares no medal on its first line (# medal: gold|silver|bronze)\n");
+        return 1;
+    }
     game::runner::CLevelRunner runner(options);
     if (!runner.start(error))
     {
@@ -125,7 +143,19 @@ int main(int argc, char** argv)
     if (!passed)
     {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+        return runner.wasRefused() ? 2 : 1;
+    }
+    if (win)
+    {
+        std::string report;
+        const bool won = game::runner::judgeWin(runner, declared, report);
+        std::fprintf(results, "%s\n", report.c_str());
+        std::fflush(results);
+        if (!won)
+        {
+            std::fprintf(stderr, "%s\n", report.c_str());
+            return 1;
+        }
     }
     return 0;
 }

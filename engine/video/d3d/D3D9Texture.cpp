@@ -77,11 +77,25 @@ u32 average(u32 a, u32 b, u32 c, u32 d)
     return result;
 }
 
+// The version 8 filter of A1R5G5B5 levels: each 5-bit colour field is the
+// sum of the four divided by 4, rounded down, and the alpha bit is set only
+// when all four pixels have it.
+u32 averageA1R5G5B5(u32 a, u32 b, u32 c, u32 d)
+{
+    u32 result = a & b & c & d & 0x8000u;
+    for (u32 shift = 0; shift < 15; shift += 5)
+    {
+        const u32 sum = ((a >> shift) & 0x1F) + ((b >> shift) & 0x1F) + ((c >> shift) & 0x1F) + ((d >> shift) & 0x1F);
+        result |= (sum / 4) << shift;
+    }
+    return result;
+}
+
 // Each lower pixel from the 2x2 block above it; a block that would reach past
 // a one-pixel-wide or -high upper level repeats its last row or column.
-template <class Read, class Write>
+template <class Read, class Blend, class Write>
 void boxFilter(const SSurfaceDesc& upper, const SLockedRect& upperBits, const SSurfaceDesc& lower,
-               const SLockedRect& lowerBits, Read read, Write write)
+               const SLockedRect& lowerBits, Read read, Blend blend, Write write)
 {
     for (u32 y = 0; y < lower.height; ++y)
         for (u32 x = 0; x < lower.width; ++x)
@@ -91,7 +105,7 @@ void boxFilter(const SSurfaceDesc& upper, const SLockedRect& upperBits, const SS
             const u32 y0 = std::min(y * 2, upper.height - 1);
             const u32 y1 = std::min(y * 2 + 1, upper.height - 1);
             const u8* rows = static_cast<const u8*>(upperBits.bits);
-            const u32 color = average(read(rows + static_cast<size_t>(y0) * upperBits.pitch, x0),
+            const u32 color = blend(read(rows + static_cast<size_t>(y0) * upperBits.pitch, x0),
                                       read(rows + static_cast<size_t>(y0) * upperBits.pitch, x1),
                                       read(rows + static_cast<size_t>(y1) * upperBits.pitch, x0),
                                       read(rows + static_cast<size_t>(y1) * upperBits.pitch, x1));
@@ -200,9 +214,13 @@ CD3D9Texture::CD3D9Texture(CD3D9Driver* driver, const core::dimension2di& size, 
     m_isRenderTarget = true;
     m_sourceSize = size;
     m_textureSize = optimalSize(size);
+    if (driver->getVersion() == 8)
+    {
+        createVersion8RenderTarget();
+        return;
+    }
     EFormat d3dFormat;
-    // Version 8 render targets take the screen's format.
-    if (format == ECF_UNKNOWN || driver->getVersion() == 8)
+    if (format == ECF_UNKNOWN)
     {
         m_colorFormat = driver->getColorFormat();
         d3dFormat = driver->getBackBufferFormat();
@@ -227,6 +245,34 @@ CD3D9Texture::CD3D9Texture(CD3D9Driver* driver, const core::dimension2di& size, 
         logLine("Could not create render target texture: Out of Memory", LOG_INFO);
     else
         logLine("Could not create render target texture", LOG_INFO);
+}
+
+void CD3D9Texture::createVersion8RenderTarget()
+{
+    // Whatever format was asked for, the target takes the back buffer's.
+    ISurface* backBuffer = nullptr;
+    SSurfaceDesc desc;
+    const bool found = !failed(m_device->getBackBuffer(0, 0, BACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer;
+    if (found)
+    {
+        backBuffer->getDesc(&desc);
+        backBuffer->release();
+    }
+    if (!found || desc.format == FMT_UNKNOWN)
+    {
+        logLine("Could not create RenderTarget texture: could not get BackBuffer.", LOG_WARNING);
+        return;
+    }
+    const EFormat d3dFormat = desc.format == FMT_X8R8G8B8 ? FMT_A8R8G8B8 : desc.format;
+    if (failed(m_device->createTexture(static_cast<u32>(m_textureSize.width), static_cast<u32>(m_textureSize.height), 1,
+                                       USAGE_RENDERTARGET, d3dFormat, POOL_DEFAULT, &m_texture)))
+    {
+        m_texture = nullptr;
+        logLine("Could not create render target texture", LOG_INFO);
+        return;
+    }
+    m_colorFormat = CD3D9Driver::fromD3DFormat(d3dFormat);
+    m_pitch = static_cast<u32>(m_textureSize.width) * getFormatBytes(d3dFormat);
 }
 
 CD3D9Texture::~CD3D9Texture()
@@ -362,14 +408,21 @@ bool CD3D9Texture::createMipMaps(u32 level)
     else if (upperDesc.format == FMT_A8R8G8B8)
         boxFilter(
             upperDesc, upperBits, lowerDesc, lowerBits,
-            [](const u8* row, u32 x) { return reinterpret_cast<const u32*>(row)[x]; },
+            [](const u8* row, u32 x) { return reinterpret_cast<const u32*>(row)[x]; }, average,
             [](u8* row, u32 x, u32 color) { reinterpret_cast<u32*>(row)[x] = color; });
+    else if (upperDesc.format == FMT_A1R5G5B5 && m_driver->getVersion() == 8)
+        boxFilter(
+            upperDesc, upperBits, lowerDesc, lowerBits,
+            [](const u8* row, u32 x) { return static_cast<u32>(reinterpret_cast<const u16*>(row)[x]); },
+            averageA1R5G5B5,
+            [](u8* row, u32 x, u32 color) { reinterpret_cast<u16*>(row)[x] = static_cast<u16>(color); });
     else if (upperDesc.format == FMT_R5G6B5 || upperDesc.format == FMT_A1R5G5B5)
     {
         const bool a1r5g5b5 = m_colorFormat == ECF_A1R5G5B5;
         boxFilter(
             upperDesc, upperBits, lowerDesc, lowerBits,
             [a1r5g5b5](const u8* row, u32 x) { return widen16(reinterpret_cast<const u16*>(row)[x], a1r5g5b5); },
+            average,
             [a1r5g5b5](u8* row, u32 x, u32 color) { reinterpret_cast<u16*>(row)[x] = narrow16(color, a1r5g5b5); });
     }
     else

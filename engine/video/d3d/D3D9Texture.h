@@ -42,6 +42,8 @@ public:
 private:
     core::dimension2di optimalSize(const core::dimension2di& size) const;
     bool copyImage();
+    // The render target of the version 8 driver, in the back buffer's format.
+    void createVersion8RenderTarget();
 
     CImageBuffer* m_image = nullptr;
     d3d::IDevice* m_device;

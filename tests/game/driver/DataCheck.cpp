@@ -247,6 +247,8 @@ std::vector<std::string> checkGameData(CGameDriver& game, const std::vector<SDat
             if (node && !wanted.empty() && narrow(node->getClassName()) != wanted)
                 problems.push_back(file + ": node " + name + " is a " + narrow(node->getClassName()) + ", not a " +
                                    wanted);
+            if (node && b.state && !node->getStateAnimator(core::NameId(b.state)))
+                problems.push_back(file + ": node " + name + " has no state " + b.state);
             break;
         }
         case SDataBinding::TEMPLATE:

@@ -20,7 +20,8 @@ struct SDataBinding
     {
         SCENE_FILE,     // file: a scene file; name: the class of its root
         NODE,           // file: a scene file; name: a path of direct children
-                        // ("Scene/Logo2"); className: the node's class ("" any)
+                        // ("Scene/Logo2"); className: the node's class ("" any);
+                        // state: a state the node plays (none when null)
         TEMPLATE,       // file: a template collection file; name: a template
         DICTIONARY_KEY, // name: a key of "strings/Dictionary.xml"
         SOUND_CUE,      // name: a cue of "sounds/SoundPack.xml"
@@ -31,6 +32,7 @@ struct SDataBinding
     const char* file;
     const char* name;
     const char* className;
+    const char* state = nullptr;
 };
 
 // The table of every name the game binds to (one row per name; a new

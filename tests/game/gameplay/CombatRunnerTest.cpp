@@ -556,6 +556,68 @@ TEST_F(CombatRunnerTest, WarriorSentToAnEnemyThatIsRemovedMeanwhileGoesBackToPat
     EXPECT_EQ(warriors(runner)->getEnemiesKilled(), 1);
 }
 
+// The enemy a warrior runs to (walking, or settled on the field it took)
+// dies on his way and still lies there when he arrives: he goes back to
+// patrolling at walking pace and leaves the dying enemy alone.
+TEST_F(CombatRunnerTest, WarriorSentToAnEnemyThatDiesOnHisWayGoesBackToPatrol)
+{
+    auto data = combatData();
+    for (const bool settled : {false, true})
+    {
+        CLevelRunner runner(options(data));
+        ASSERT_TRUE(started(runner));
+        ASSERT_EQ(play(runner, "start\nadd_warrior\nenemy 0 ogre"), "");
+        game::GEnemyNode* ogre = enemy(runner, 0);
+        if (settled)
+            ASSERT_TRUE(tickUntil(runner, [&] { return ogre->getState() == game::ES_AT_TARGET; }));
+        ASSERT_EQ(play(runner, "send_warrior enemy0\ndamage enemy0 1000"), "");
+        game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
+        ASSERT_TRUE(ogre->isDying());
+        ASSERT_EQ(warrior->getState(), game::WRS_RUNNING_TO_ENEMY) << settled;
+        ASSERT_TRUE(tickUntil(runner, [&] { return warrior->getState() != game::WRS_RUNNING_TO_ENEMY; }, 2500));
+        // He came while the enemy still lay dying on the level.
+        ASSERT_EQ(enemy(runner, 0), ogre) << settled;
+        EXPECT_EQ(warrior->getState(), game::WRS_PATROLLING) << settled;
+        EXPECT_EQ(warrior->getSpeed(), 1.5f) << settled;
+        EXPECT_EQ(warrior->getAnimationPrefix(), core::stringc()) << settled;
+        EXPECT_FALSE(warrior->isEngaged()) << settled;
+        EXPECT_EQ(warrior->getEnemy(), nullptr) << settled;
+        // Nor does he take it up while it lies there.
+        bool fought = false;
+        EXPECT_TRUE(tickUntil(runner, [&] {
+            fought = fought || warrior->getState() == game::WRS_FIGHTING;
+            return enemy(runner, 0) != ogre;
+        }, 3500));
+        EXPECT_FALSE(fought) << settled;
+        EXPECT_EQ(warriors(runner)->getEnemiesKilled(), 1) << settled;
+    }
+}
+
+// While the build menu is open the warriors, like the enemies, take no
+// presses; closing it gives them back, however often input was switched off.
+TEST_F(CombatRunnerTest, WarriorsFollowTheLevelInputSwitch)
+{
+    auto data = combatData();
+    CLevelRunner runner(options(data));
+    ASSERT_TRUE(started(runner));
+    ASSERT_EQ(play(runner, "start\nadd_warrior\nadd_warrior\nenemy 0 ogre"), "");
+    game::GGamePlayScene* level = runner.getScene();
+    const auto& list = warriors(runner)->getWarriors();
+    ASSERT_EQ(list.size(), 2u);
+    auto unitsHittable = [&](bool expected) {
+        for (game::GWarriorNode* warrior : list)
+            EXPECT_EQ(warrior->canBeHit(), expected) << warrior->getName().getText().c_str();
+        EXPECT_EQ(enemy(runner, 0)->canBeHit(), expected);
+    };
+    unitsHittable(true);
+    ASSERT_EQ(play(runner, "press 6buildplace\nexpect selected == 6buildplace"), "");
+    unitsHittable(false);
+    level->setObjectsEnabled(false);
+    unitsHittable(false);
+    level->setObjectsEnabled(true);
+    unitsHittable(true);
+}
+
 TEST_F(CombatRunnerTest, PressOnABirdmanOnlyShowsTheRefusal)
 {
     auto data = combatData();
@@ -677,7 +739,29 @@ expect golemsKilled == 1
 expect mainAltar.attack.active == true
 )"),
               "");
-    runner.tick(29910);
+    // A bolt strikes where each enemy stands; the fourth stays idle, and
+    // all of them are gone a second later.
+    scene::CSceneNode* hud = runner.getScene()->getInterfaceScene();
+    scene::CBaseNode* lightning = hud ? hud->findChild(core::NameId("lightning"), 1) : nullptr;
+    ASSERT_NE(lightning, nullptr);
+    for (u32 i = 0; i < 4; ++i)
+    {
+        scene::CBaseNode* strike = lightning->findChild(core::NameId(("strike" + std::to_string(i + 1)).c_str()), 1);
+        ASSERT_NE(strike, nullptr);
+        EXPECT_EQ(strike->isVisible(), i < 3) << i;
+        if (i < 3)
+        {
+            game::GEnemyNode* struck = enemy(runner, i);
+            struck->updateAbsoluteTransformation();
+            strike->updateAbsoluteTransformation();
+            EXPECT_NEAR(strike->getAbsolutePosition().x, struck->getAbsolutePosition().x, 0.01f) << i;
+            EXPECT_NEAR(strike->getAbsolutePosition().y, struck->getAbsolutePosition().y, 0.01f) << i;
+        }
+    }
+    runner.tick(1000);
+    for (u32 i = 0; i < lightning->getChildCount(); ++i)
+        EXPECT_FALSE(lightning->getChild(i)->isVisible()) << i;
+    runner.tick(28910);
     EXPECT_EQ(count(runner.getCuesPlayed(), "Skill_Ready"), 0);
     runner.tick(90);
     EXPECT_EQ(count(runner.getCuesPlayed(), "Skill_Ready"), 1);

@@ -114,10 +114,12 @@ TEST_F(EconomyRunnerTest, PickupOnTheRouteDropsTheOrderAndPointsTheArrowAtIt)
     ASSERT_TRUE(started(runner));
     EXPECT_EQ(play(runner, R"(
 start
+expect hud.arrow_top.visible == false
 order harvest 5grove 2
 expect orders.0.blocked == true
 expect hud.arrow_top.x == 735
 expect hud.arrow_top.y == 450
+expect hud.arrow_top.visible == true
 tick 30
 expect orders.length == 0
 expect walkers.length == 0
@@ -128,8 +130,37 @@ order pickup 4wood 2
 expect orders.0.blocked == false
 tick 30
 expect walkers.0.target == 4wood
+# The arrow pulses a while, then goes.
+expect hud.arrow_top.visible == true
+tick 30 x100
+expect hud.arrow_top.visible == false
 )"),
               "");
+}
+
+// Stock that comes in flashes the star of its counter's icon, which then
+// goes again; the other counters stay still.
+TEST_F(EconomyRunnerTest, StockComingInFlashesItsCountersStar)
+{
+    CLevelRunner runner(options());
+    ASSERT_TRUE(started(runner));
+    scene::CSceneNode* hud = runner.getScene()->getInterfaceScene();
+    ASSERT_NE(hud, nullptr);
+    auto star = [hud](const char* icon) {
+        scene::CBaseNode* found = hud->findChild(core::NameId(icon), 1);
+        return found ? found->findChild(core::NameId("star"), 1) : nullptr;
+    };
+    ASSERT_NE(star("wood_icon"), nullptr);
+    ASSERT_NE(star("food_icon"), nullptr);
+    ASSERT_EQ(play(runner, "start\norder pickup 4wood 2\n"), "");
+    EXPECT_FALSE(star("wood_icon")->isVisible());
+    for (unsigned spent = 0; spent < 20000 && runner.getScene()->getWood() < 3; spent += 15)
+        runner.tick(15);
+    ASSERT_EQ(runner.getScene()->getWood(), 3u);
+    EXPECT_TRUE(star("wood_icon")->isVisible());
+    EXPECT_FALSE(star("food_icon")->isVisible());
+    runner.tick(1200);
+    EXPECT_FALSE(star("wood_icon")->isVisible());
 }
 
 TEST_F(EconomyRunnerTest, RightButtonCancelsTheNewestOrderWithTheRightRefund)
@@ -536,6 +567,95 @@ expect pickups.0.unclaimed == true
                   "")
             << order;
     }
+}
+
+// A harvester hit by an enemy on his way or at work gives his place and his
+// marker back: he brings nothing home, and the field takes three workers
+// again.
+TEST_F(EconomyRunnerTest, HarvesterHitByAnEnemyGivesHisPlaceBack)
+{
+    for (const char* walk : {"tick 30 x3\nexpect walkers.0.state == GoingOut\n",
+                             "tick 30 x60\nexpect walkers.0.state == Working\n"})
+    {
+        CLevelRunner runner(options());
+        ASSERT_TRUE(started(runner));
+        ASSERT_EQ(play(runner, std::string("start\norder harvest 2field 0\n") + walk +
+                                   "expect fields.0.marked == 1\nexpect fields.0.placed == 1\n"),
+                  "")
+            << walk;
+        game::GObjectCastleNode* castle = runner.getScene()->getCastle();
+        ASSERT_EQ(castle->getFieldWorkers().size(), 1u);
+        game::GCastlePeopleNode* walker = castle->getFieldWorkers()[0];
+        castle->onWorkerHit(walker);
+        EXPECT_TRUE(walker->fled);
+        EXPECT_EQ(play(runner, R"(
+expect walkers.0.state == GoingHome
+expect fields.0.marked == 0
+expect fields.0.placed == 0
+wait 20000 workersAtHome == 1
+expect stock.food == 0
+expect fields.0.stage == 0
+order harvest 2field 0
+order harvest 2field 0
+order harvest 2field 0
+expect orders.length == 3
+tick 30
+expect fields.0.marked == 3
+)"),
+                  "")
+            << walk;
+    }
+}
+
+// Two woodcutters at a grove: each one's chips fly at his own work place
+// from the moment he starts, and stop at once when he is called off (sent
+// home, or hit by an enemy).
+TEST_F(EconomyRunnerTest, WoodcuttersChipsFlyAtTheirOwnWorkPlaces)
+{
+    SRunnerOptions withLooks = options();
+    withLooks.templateFile = "scenes/TemplateCollection.kscn";
+    CLevelRunner runner(withLooks);
+    ASSERT_TRUE(started(runner));
+    // The wood pile in front of the grove goes first: it blocks the way.
+    ASSERT_EQ(play(runner, "start\nworkers 2\norder pickup 4wood 2\nwait 20000 stock.wood == 3\n"
+                           "order harvest 5grove 2\norder harvest 5grove 2\ntick 30 x2\n"),
+              "");
+    game::GGamePlayScene* level = runner.getScene();
+    game::GObjectCastleNode* castle = level->getCastle();
+    game::GFieldNode* grove = nullptr;
+    for (game::GFieldNode* field : level->getFields())
+        if (field->getName() == core::NameId("5grove"))
+            grove = field;
+    ASSERT_NE(grove, nullptr);
+    ASSERT_NE(grove->getTemplateRoot(), nullptr);
+    scene::CBaseNode* splitters = grove->getTemplateRoot()->findChild(core::NameId("splitters"), 1);
+    ASSERT_NE(splitters, nullptr);
+    ASSERT_EQ(castle->getFieldWorkers().size(), 2u);
+    const game::GCastlePeopleNode* walkers[2] = {castle->getFieldWorkers()[0], castle->getFieldWorkers()[1]};
+    // The first one dispatched stands at the grove's first work place, the
+    // second at its second.
+    const char* chipsAt[2] = {"1", "2"};
+    bool done[2] = {false, false};
+    for (unsigned spent = 0; spent < 20000 && !(done[0] && done[1]); spent += 15)
+    {
+        runner.tick(15);
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* walker = const_cast<game::GCastlePeopleNode*>(walkers[i]);
+            if (done[i] || walker->state != game::WS_WORKING)
+                continue;
+            done[i] = true;
+            scene::CBaseNode* chips = splitters->findChild(core::NameId(chipsAt[i]), 1);
+            ASSERT_NE(chips, nullptr);
+            EXPECT_TRUE(chips->isVisible()) << "chips " << chipsAt[i] << " on arrival";
+            if (i == 0)
+                castle->sendWorkerHome(walker);
+            else
+                castle->onWorkerHit(walker);
+            EXPECT_FALSE(chips->isVisible()) << "chips " << chipsAt[i] << " once called off";
+        }
+    }
+    EXPECT_TRUE(done[0] && done[1]);
 }
 
 TEST_F(EconomyRunnerTest, PressesAloneHarvestTheFoodTheObjectiveAsks)

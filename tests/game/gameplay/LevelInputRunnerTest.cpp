@@ -257,20 +257,27 @@ TEST_F(LevelInputRunnerTest, ActiveMapObjectOnTheRouteHoldsTheNativeUntilItIsCle
     CLevelRunner runner(options(data.dir()));
     ASSERT_TRUE(started(runner));
     ASSERT_EQ(play(runner, "start\ntick 30 x20\n"), "");
-    auto* waiting = dynamic_cast<game::GObjectRunnerNode*>(object(runner, "3native"));
+    auto* waiting = dynamic_cast<game::GObjectAborigenNode*>(object(runner, "3native"));
     ASSERT_NE(waiting, nullptr);
     EXPECT_TRUE(waiting->isRouteBlocked());
     EXPECT_FALSE(waiting->isRunning());
+    EXPECT_FALSE(waiting->isReached());
 
     object(runner, "1dam")->setActive(false);
     runner.tick(30);
     EXPECT_FALSE(waiting->isRouteBlocked());
     EXPECT_FALSE(waiting->isRunning());
+    EXPECT_FALSE(waiting->isReached());
     runner.tick(30);
     EXPECT_TRUE(waiting->isRunning());
+    // Reached from the start of his run on, and still once he is home.
+    EXPECT_TRUE(waiting->isReached());
+    EXPECT_FALSE(waiting->isRescued());
     for (int i = 0; i < 400 && !waiting->hasArrived(); ++i)
         runner.tick(30);
     EXPECT_TRUE(waiting->hasArrived());
+    EXPECT_TRUE(waiting->isRescued());
+    EXPECT_TRUE(waiting->isReached());
     EXPECT_EQ(text(runner, "totals.rescued"), "1");
     // A native changes no worker count.
     EXPECT_EQ(text(runner, "workers"), "1");

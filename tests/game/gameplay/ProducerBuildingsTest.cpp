@@ -492,7 +492,12 @@ TEST_F(ProducerBuildingsTest, HoverShowsTheYieldOfProcessingBuildingsOnly)
         game::GBuildingNode* building = build(c.templateName);
         if (c.upgraded)
             building->upgrade();
+        // A price shown before left the count red; a yield reads in black.
+        auto* count = scene::nodeCast<scene::CTextNode>(bubble->findChild(core::NameId("inc_count_text"), 1));
+        ASSERT_NE(count, nullptr);
+        count->setTintColor(video::SColor(255, 255, 0, 0));
         building->setFocused(true);
+        EXPECT_EQ(count->getTintColor().color, video::SColor(255, 0, 0, 0).color) << c.templateName;
         EXPECT_TRUE(building->getFocusedFlag());
         EXPECT_TRUE(bubble->isVisible()) << c.templateName;
         EXPECT_EQ(bubble->getPosition(), c.at) << c.templateName;

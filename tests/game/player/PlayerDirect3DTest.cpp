@@ -57,7 +57,7 @@ TEST_P(PlayerDirect3D, LogosIntroAndMainMenuComeOutOnTheDirect3DDriver)
     ASSERT_TRUE(studio.valid()) << "the studio's card never showed\n" << readTextFile(output);
     save(studio, "1-studio.png");
     EXPECT_TRUE(m_game->running());
-    EXPECT_EQ(0, std::system("xdotool mousemove 683 384 click 1 mousemove 10 760"));
+    click(683, 384);
 
     // Then the engine's card, then the intro with its bar.  A studio's card
     // caught just before its end leaves the click to the engine's card,

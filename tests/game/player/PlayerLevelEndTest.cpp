@@ -1,7 +1,9 @@
 // The real program on the built data, on an X display of the test's own:
 // the first level is opened from the map and played by clicks as its
 // teaching dialog and hints ask, to the level's end: the results show and
-// the map then shows the next level open.  The clicks go where the level's
+// the map then shows the next level open.  Every click is a person's: the
+// pointer onto the thing, a rest, the button down and up without a move;
+// each press on a thing of the level is taken the first time.  The clicks go where the level's
 // own files put its things; the test watches through screenshots probed at
 // known pixels (saved in player_shots/) and through the program's log.
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/game/player/LevelOneScreen.h"
 #include "tests/game/player/PlayerSession.h"
 
 using namespace game::test;
@@ -19,63 +22,6 @@ using namespace game::test;
 namespace
 {
 namespace fs = std::filesystem;
-
-// A node's place and size as a scene file gives them (its "Position" and
-// "Bounds" properties; zero where one is not given).
-struct SNodeBox
-{
-    bool found = false;
-    int x = 0, y = 0, width = 0, height = 0;
-
-    int centreX() const { return x + width / 2; }
-    int centreY() const { return y + height / 2; }
-};
-
-bool readVector(const std::string& properties, const std::string& name, int& a, int& b)
-{
-    const std::string key = "Name=\"" + name + "\" Value=\"";
-    const size_t at = properties.find(key);
-    if (at == std::string::npos)
-        return false;
-    const size_t start = at + key.size();
-    const size_t split = properties.find(';', start);
-    if (split == std::string::npos)
-        return false;
-    a = static_cast<int>(std::stof(properties.substr(start, split - start)));
-    b = static_cast<int>(std::stof(properties.substr(split + 1)));
-    return true;
-}
-
-// The first node of the file with that name.
-SNodeBox nodeBox(const fs::path& file, const std::string& name)
-{
-    SNodeBox box;
-    const std::string text = readTextFile(file);
-    const size_t at = text.find("<string Name=\"Name\" Value=\"" + name + "\"/>");
-    if (at == std::string::npos)
-        return box;
-    const std::string properties = text.substr(at, text.find("</Properties>", at) - at);
-    box.found = true;
-    readVector(properties, "Position", box.x, box.y);
-    readVector(properties, "Bounds", box.width, box.height);
-    return box;
-}
-
-bool parchment(const SScreenShot& s, int x, int y)
-{
-    return s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 150 && s.blue(x, y) < 225;
-}
-
-// Pixels of a rectangle around a point that pass a test.
-int countAround(const SScreenShot& s, int cx, int cy, int halfWidth, int halfHeight,
-                const std::function<bool(int, int, int)>& test)
-{
-    int count = 0;
-    for (int y = cy - halfHeight; y < cy + halfHeight; ++y)
-        for (int x = cx - halfWidth; x < cx + halfWidth; ++x)
-            count += test(s.red(x, y), s.green(x, y), s.blue(x, y));
-    return count;
-}
 
 // A pickup's picture (baskets, wood) is drawn with dark outlines; once a
 // worker has taken it only the path is left there.
@@ -94,56 +40,6 @@ int skyBlue(const SScreenShot& s, int x, int y, int half)
 int pumpkins(const SScreenShot& s, int x, int y)
 {
     return countAround(s, x, y, 50, 35, [](int r, int g, int b) { return r > 230 && g > 165 && g < 188 && b < 75; });
-}
-
-// The hint arrow stands with its tip at the point: its gold shaft above it.
-bool arrowAt(const SScreenShot& s, int x, int y)
-{
-    return s.red(x, y - 45) > 220 && s.green(x, y - 45) > 170 && s.green(x, y - 45) < 215 && s.blue(x, y - 45) < 110;
-}
-
-// The level: the objectives panel's parchment at the top left, over the
-// meadow.
-bool level(const SScreenShot& s)
-{
-    return parchment(s, 30, 120) && parchment(s, 380, 120) && s.green(700, 150) > s.red(700, 150) + 20;
-}
-
-// The HUD's gold "Menu" button at the bottom right (a templated control:
-// drawn only when the HUD filled its templates).
-bool menuButton(const SScreenShot& s)
-{
-    return goldAt(s, 1210, 730) && goldAt(s, 1300, 735);
-}
-
-// The level's start card: its parchment around the level's picture.
-bool startCard(const SScreenShot& s)
-{
-    return parchment(s, 450, 300) && parchment(s, 900, 380);
-}
-
-// The opening dialog's left speech bubble (cream, below its text, where
-// the right one does not reach).
-bool leftBubble(const SScreenShot& s)
-{
-    auto cream = [&s](int x, int y) { return s.red(x, y) > 245 && s.green(x, y) > 238 && s.blue(x, y) > 215; };
-    return cream(620, 190) && cream(700, 190);
-}
-
-// The hint panel at the top of the screen, right of the objectives.
-bool hintPanel(const SScreenShot& s)
-{
-    return parchment(s, 440, 175) && parchment(s, 930, 175);
-}
-
-// The objectives panel's lines that still carry text (a met objective's
-// line goes and the ones below move up).
-int objectiveLines(const SScreenShot& s)
-{
-    int lines = 0;
-    for (int top : {72, 104, 136})
-        lines += countAround(s, 210, top + 13, 170, 13, [](int r, int g, int) { return r < 120 && g < 100; }) > 100;
-    return lines;
 }
 
 // The build menu along the bottom: its parchment.
@@ -209,24 +105,14 @@ protected:
 
     bool logged(const std::string& text) const { return readTextFile(m_output).find(text) != std::string::npos; }
 
-    // Clicks the point until the level has taken a press on the node there
-    // (a click while the objects are not yet open to the pointer is lost):
-    // the click is repeated every three seconds until the press is in the
-    // log.
+    // A click as a person makes it on the node at the point (onto it, a
+    // rest, the button down and up without a move): the level takes one
+    // press on it.
     bool pressNode(int x, int y, const std::string& name)
     {
         const int before = presses(name);
-        auto last = Clock::now();
         click(x, y);
-        return waitFor([&](const SScreenShot&) { return presses(name) > before; }, 60,
-                       [&](const SScreenShot&) {
-                           if (Clock::now() - last > std::chrono::seconds(3) && presses(name) == before)
-                           {
-                               last = Clock::now();
-                               click(x, y);
-                           }
-                       })
-            .valid();
+        return waitFor([&](const SScreenShot&) { return presses(name) > before; }, 30).valid();
     }
 
     // Clicks the point every three seconds until the condition holds (for a
@@ -325,6 +211,14 @@ TEST_F(PlayerLevelEnd, TheFirstLevelIsPlayedByClicksFromTheMapToItsResults)
     ASSERT_TRUE(seen(waitFor([](const SScreenShot& s) { return objectiveLines(s) == 2; }, 60), "level-7-native.png"))
         << "the native did not get home";
 
+    // The second basket lies beyond the wood pile: a press on it sends no
+    // worker while the pile blocks the road, and an arrow over the pile
+    // tells why.
+    ASSERT_TRUE(pressNode(basket2.x, basket2.y, "8basket2")) << "the second basket took no press";
+    ASSERT_TRUE(seen(waitFor([&](const SScreenShot& s) { return arrowAt(s, wood.x + 15, wood.y); }, 10),
+                     "level-7b-blocked.png"))
+        << "no arrow showed what blocks the way to the second basket";
+
     // The scroll and the wood pile: the scroll's objective goes.
     ASSERT_TRUE(pressNode(scroll.x, scroll.y, "4scroll")) << "the scroll took no press";
     ASSERT_TRUE(pressNode(wood.x, wood.y, "5wood")) << "the wood pile took no press";
@@ -359,21 +253,20 @@ TEST_F(PlayerLevelEnd, TheFirstLevelIsPlayedByClicksFromTheMapToItsResults)
                      "level-11-cloud.png"))
         << "the altar's cloud and its hint never showed";
 
-    // The cloud dragged onto the field: a press picks it up, the pointer
-    // carries it, the release over the field waters it.
-    for (int attempt = 0; attempt < 5 && !logged("weather press"); ++attempt)
-    {
-        xdotool("mousemove " + std::to_string(cloudX) + " " + std::to_string(cloudY) + " mousedown 1");
-        if (!waitFor([&](const SScreenShot&) { return logged("weather press"); }, 5).valid())
-            xdotool("mouseup 1");
-    }
-    ASSERT_TRUE(logged("weather press")) << "the cloud could not be picked up";
-    xdotool("mousemove " + std::to_string((cloudX + field.x) / 2) + " " + std::to_string((cloudY + field.y) / 2) +
-            " mousemove " + std::to_string(field.x) + " " + std::to_string(field.y));
+    // The cloud dragged onto the field: the pointer rests on it, the button
+    // goes down and picks it up, the hand carries it over in a few moves
+    // and lets go over the field, which it waters.
+    pointAt(cloudX, cloudY, 400);
+    xdotool("mousedown 1");
+    ASSERT_TRUE(waitFor([&](const SScreenShot&) { return logged("weather press"); }, 10).valid())
+        << "the cloud could not be picked up";
+    for (int step = 1; step <= 4; ++step)
+        pointAt(cloudX + (field.x - cloudX) * step / 4, cloudY + (field.y - cloudY) * step / 4, 60);
     ASSERT_TRUE(seen(waitFor([&](const SScreenShot& s) { return skyBlue(s, field.x, field.y, 50) > 1500; }, 30),
                      "level-12-drag.png"))
         << "the cloud did not follow the pointer";
-    xdotool("mouseup 1 mousemove 10 760");
+    xdotool("mouseup 1");
+    xdotool("mousemove 10 760");
     ASSERT_TRUE(waitFor([&](const SScreenShot&) { return logged("cloud taken by 9field"); }, 30).valid())
         << "the field did not take the cloud";
 

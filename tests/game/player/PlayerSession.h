@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/game/driver/GameDriver.h"
@@ -176,10 +177,20 @@ protected:
     {
         EXPECT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
     }
-    // A click at a window point, then the pointer out of the way.
+    // The pointer onto a window point, then a rest there, as a hand rests
+    // before it presses (or while its owner reads a tooltip).
+    static void pointAt(int x, int y, int restMs = 350)
+    {
+        xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+        std::this_thread::sleep_for(std::chrono::milliseconds(restMs));
+    }
+    // A click as a person makes it: onto the point, a rest, the button down
+    // and up without a move; then the pointer out of the way.
     static void click(int x, int y)
     {
-        xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1 mousemove 10 760");
+        pointAt(x, y);
+        xdotool("click 1");
+        xdotool("mousemove 10 760");
     }
 
     std::filesystem::path m_data;

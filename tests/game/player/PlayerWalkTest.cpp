@@ -93,7 +93,7 @@ TEST_F(PlayerWalk, LogosInTurnThenTheIntroWithItsBarThenTheMainMenu)
     const SScreenShot studio = waitFor(studioCard);
     ASSERT_TRUE(studio.valid()) << "the studio's card never showed";
     save(studio, "1-studio.png");
-    xdotool("mousemove 683 384 click 1 mousemove 10 760");
+    click(683, 384);
 
     // Then the engine's card.  A studio's card caught just before its end
     // leaves the click to the engine's card, which it may cut short before a
@@ -181,7 +181,7 @@ TEST_F(PlayerWalk, MainMenuOptionsBackQuitYesEndsTheProgram)
 
     // Options: the panel with its two sliders at the middle, full screen on,
     // the cursor off, the hints on.
-    xdotool("mousemove 683 426 click 1 mousemove 10 760");
+    click(683, 426);
     const SScreenShot options = waitFor(optionsShown, 30);
     if (!options.valid())
         save(m_last, "walk-2-options-missing.png");
@@ -189,9 +189,14 @@ TEST_F(PlayerWalk, MainMenuOptionsBackQuitYesEndsTheProgram)
     save(options, "walk-2-options.png");
     EXPECT_TRUE(brass(options, 803, 296)) << "the music knob sits at the middle";
 
-    // The music knob dragged to the end of its trough.
-    xdotool("mousemove 803 296 mousedown 1 mousemove 850 296 mousemove 900 296 mousemove 950 296 mouseup 1 "
-            "mousemove 10 760");
+    // The music knob dragged to the end of its trough: the pointer rests on
+    // it, the button goes down, the hand moves and lets go.
+    pointAt(803, 296);
+    xdotool("mousedown 1");
+    xdotool("mousemove 850 296 mousemove 900 296");
+    pointAt(950, 296, 300);
+    xdotool("mouseup 1");
+    xdotool("mousemove 10 760");
     const SScreenShot dragged =
         waitFor([](const SScreenShot& s) { return brass(s, 937, 296) && trough(s, 790, 296); }, 30);
     if (!dragged.valid())
@@ -200,7 +205,7 @@ TEST_F(PlayerWalk, MainMenuOptionsBackQuitYesEndsTheProgram)
     save(dragged, "walk-3-slider.png");
 
     // The hints switched off: the switch turns red.
-    xdotool("mousemove 700 480 click 1 mousemove 10 760");
+    click(700, 480);
     const SScreenShot toggled = waitFor([](const SScreenShot& s) { return switchRed(s, 735, 488); }, 30);
     if (!toggled.valid())
         save(m_last, "walk-4-switch-missing.png");
@@ -209,7 +214,7 @@ TEST_F(PlayerWalk, MainMenuOptionsBackQuitYesEndsTheProgram)
 
     // Back to the main menu, bright again.  The pointer keeps moving in the
     // corner: a scene shows hover looks by the pointer's moves it receives.
-    xdotool("mousemove 683 580 click 1 mousemove 10 760");
+    click(683, 580);
     int wiggle = 0;
     const SScreenShot back = waitFor(mainMenu, 30, [&](const SScreenShot&) {
         xdotool(++wiggle % 2 ? "mousemove 12 758" : "mousemove 10 760");
@@ -220,13 +225,14 @@ TEST_F(PlayerWalk, MainMenuOptionsBackQuitYesEndsTheProgram)
     save(back, "walk-5-back.png");
 
     // Quit, then "Yes": the program ends by itself with status 0.
-    xdotool("mousemove 683 630 click 1 mousemove 10 760");
+    click(683, 630);
     const SScreenShot quit = waitFor(quitShown, 30);
     if (!quit.valid())
         save(m_last, "walk-6-quit-missing.png");
     ASSERT_TRUE(quit.valid()) << "the quit dialog never showed";
     save(quit, "walk-6-quit.png");
-    xdotool("mousemove 573 440 click 1");
+    pointAt(573, 440);
+    xdotool("click 1");
     EXPECT_EQ(m_game->waitForExit(30), 0) << "the program did not end cleanly after \"Yes\"";
 }
 
@@ -320,7 +326,10 @@ TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
         ASSERT_TRUE(waitFor([](const SScreenShot& s) { return inkColumns(s) > 4; }, 60,
                             [](const SScreenShot& s) {
                                 if (inkColumns(s) <= 4)
-                                    xdotool("mousemove 683 370 click 1 mousemove 10 760 key x");
+                                {
+                                    click(683, 370);
+                                    xdotool("key x");
+                                }
                             })
                         .valid())
             << "the name field took no letter";
@@ -348,15 +357,13 @@ TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
     // every two seconds (wherever the walk clicks, a late second click lands
     // on nothing).
     auto clickUntil = [&](int x, int y, const std::function<bool(const SScreenShot&)>& condition) {
-        const std::string click =
-            "mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1 mousemove 10 760";
         auto last = Clock::now();
-        xdotool(click);
+        click(x, y);
         return waitFor(condition, 60, [&](const SScreenShot& s) {
                    if (!condition(s) && Clock::now() - last > std::chrono::seconds(2))
                    {
                        last = Clock::now();
-                       xdotool(click);
+                       click(x, y);
                    }
                })
             .valid();

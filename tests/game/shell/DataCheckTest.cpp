@@ -126,6 +126,18 @@ TEST(GameDataCheck, ARenamedNodeOfTheBuiltDataIsReported)
         << joined(problems);
 }
 
+TEST(GameDataCheck, AStateTheCodePlaysIsRequiredOfItsNode)
+{
+    const std::filesystem::path built = builtDataDir();
+    if (built.empty())
+        GTEST_SKIP() << "no built game data";
+    CDataFixture copy = CDataFixture::copyOf(built, "state-copy");
+    replaceIn(copy.assets() / "scenes/Interface.kscn", "<State Name=\"micro_work\">", "<State Name=\"pulse\">");
+    const std::vector<std::string> problems = check(copy.dir(), "state-copy", gameDataBindings());
+    EXPECT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_TRUE(contains(problems, "scenes/Interface.kscn: node arrow_top has no state micro_work")) << joined(problems);
+}
+
 TEST(GameDataCheck, OverlappingSpritesOfTheBuiltDataNeverShareADepth)
 {
     const std::filesystem::path data = builtDataDir();

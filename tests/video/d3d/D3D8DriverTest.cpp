@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "engine/core/RefPtr.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/Texture.h"
 #include "engine/video/d3d/D3D8Driver.h"
+#include "engine/video/d3d/D3D9Texture.h"
 #include "tests/video/d3d/D3DTestDriver.h"
 
 using namespace ketra;
@@ -214,4 +220,83 @@ TEST(D3D8Driver, FailedRenderTargetKeepsTheOldTarget)
     EXPECT_TRUE(texture->hasMipMaps());
     EXPECT_FALSE(has(log, "Unsupported mipmap format")) << log;
     texture->drop();
+}
+
+// A1R5G5B5 mip levels average each 5-bit field of the four pixels above
+// (rounded down) and keep the alpha bit only when all four have it.
+TEST(D3D8Driver, OneBitAlphaMipLevelsNeedAllFourPixelsOpaque)
+{
+    struct Case
+    {
+        u16 pixels[4];
+        u16 below;
+    };
+    const Case cases[] = {
+        {{0xFFFF, 0xFFFF, 0xFFFF, 0x0000}, 0x5EF7},
+        {{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, 0xFFFF},
+        {{0xFFFF, 0xFFFF, 0xFFFF, 0xFBDE}, 0xFBDE},
+        {{0x8000, 0x801F, 0x83E0, 0xFC00}, 0x9CE7},
+    };
+    recorder().reset();
+    SCreated created = createD3D8();
+    ASSERT_NE(created.driver.get(), nullptr) << created.log;
+    for (const Case& c : cases)
+    {
+        auto image = core::adopt(new CImageBuffer(content::SContentRef(), ECF_A1R5G5B5, core::dimension2di(2, 2)));
+        std::copy(std::begin(c.pixels), std::end(c.pixels), static_cast<u16*>(image->getData()));
+        auto texture = core::adopt<ITexture>(created.driver->addTexture(image.get()));
+        ASSERT_NE(texture.get(), nullptr);
+        ASSERT_EQ(texture->getColorFormat(), ECF_A1R5G5B5);
+        ASSERT_TRUE(texture->hasMipMaps());
+        auto* levels = static_cast<d3dl::CRecordingTexture*>(static_cast<CD3D9Texture*>(texture.get())->getDX9Texture());
+        ASSERT_EQ(levels->getLevelCount(), 2u);
+        EXPECT_EQ(*reinterpret_cast<const u16*>(levels->level(1)->pixels()), c.below) << std::hex << c.pixels[3];
+    }
+}
+
+// A render target takes the back buffer's format whatever format it is
+// asked for; without a back buffer none is made.
+TEST(D3D8Driver, RenderTargetsTakeTheBackBuffersFormat)
+{
+    struct Case
+    {
+        d3dl::EFormat backBuffer;
+        EColorFormat asked;
+        const char* created;
+        EColorFormat colorFormat;
+        u32 pitch;
+    };
+    const Case cases[] = {
+        {d3dl::FMT_X8R8G8B8, ECF_R5G6B5, "createTexture(64, 32, 1, 1, A8R8G8B8, 0)", ECF_A8R8G8B8, 256},
+        {d3dl::FMT_A8R8G8B8, ECF_A1R5G5B5, "createTexture(64, 32, 1, 1, A8R8G8B8, 0)", ECF_A8R8G8B8, 256},
+        {d3dl::FMT_R5G6B5, ECF_A8R8G8B8, "createTexture(64, 32, 1, 1, R5G6B5, 0)", ECF_R5G6B5, 128},
+    };
+    for (const Case& c : cases)
+    {
+        recorder().reset();
+        recorder().config.backBufferFormat = c.backBuffer;
+        SCreated created = createD3D8();
+        ASSERT_NE(created.driver.get(), nullptr) << created.log;
+        recorder().clearCalls();
+        auto target = core::adopt<ITexture>(created.driver->addRenderTargetTexture(core::dimension2di(64, 32), c.asked));
+        ASSERT_NE(target.get(), nullptr);
+        EXPECT_TRUE(recorder().contains("getBackBuffer(0, 0)"));
+        EXPECT_EQ(recorder().callsStartingWith("createTexture"), std::vector<std::string>{c.created});
+        EXPECT_EQ(target->getColorFormat(), c.colorFormat);
+        EXPECT_EQ(target->getPitch(), c.pitch);
+    }
+
+    recorder().reset();
+    SCreated created = createD3D8();
+    ASSERT_NE(created.driver.get(), nullptr) << created.log;
+    recorder().clearCalls();
+    recorder().failCall("getBackBuffer", d3dl::E_FAILED);
+    testing::internal::CaptureStdout();
+    ITexture* target = created.driver->addRenderTargetTexture(core::dimension2di(64, 32), ECF_A8R8G8B8);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(target, nullptr);
+    EXPECT_TRUE(has(log, "WRN: Could not create RenderTarget texture: could not get BackBuffer.")) << log;
+    EXPECT_TRUE(recorder().callsStartingWith("createTexture").empty());
+    created.driver = nullptr;
+    EXPECT_EQ(recorder().liveObjects(), 0);
 }

@@ -1,0 +1,154 @@
+// The verdict on a winning play: the level won with its results open, before
+// its bronze time, with at least the medal the play declares.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "game/gameplay/GamePlayScene.h"
+#include "tests/game/gameplay/RunnerFixture.h"
+#include "tools/level-runner/LevelRunner.h"
+#include "tools/level-runner/PlayVerdict.h"
+
+using game::runner::declaredMedal;
+using game::runner::judgeWin;
+using game::runner::SRunnerOptions;
+
+namespace
+{
+// The sample level's win: five food from the fields, about 35 s of game time.
+const char* const kSampleWin = "start\npress 4wood\npress 2field\npress 2field\npress 2field\n"
+                               "press 3field\npress 3field\nwait 60000 levelEnded == true\n";
+
+class PlayVerdictRunnerTest : public game::test::CRunningLevelTest
+{
+protected:
+    PlayVerdictRunnerTest() : CRunningLevelTest("play_verdict_home_") {}
+
+    // The sample level in player mode, on the given data copy or the
+    // runner tests' own data.
+    bool startPlayer(const std::filesystem::path& data = game::test::kSourceData)
+    {
+        SRunnerOptions options = this->options(data);
+        options.templateFile = "scenes/TemplateCollection.kscn";
+        options.player = true;
+        return startRunner(options);
+    }
+
+    // The sample data with the level's medal times changed.
+    void copyWithTimes(const char* gold, const char* bronze)
+    {
+        m_data = std::make_unique<game::test::CDataFixture>(sampleCopy("verdict_"));
+        const std::filesystem::path graph = m_data->assets() / "scenes" / "Level1Graph.xml";
+        replaceIn(graph, R"(Name="gold_timing" Value="60000")",
+                  std::string(R"(Name="gold_timing" Value=")") + gold + "\"");
+        replaceIn(graph, R"(Name="bronze_timing" Value="150000")",
+                  std::string(R"(Name="bronze_timing" Value=")") + bronze + "\"");
+    }
+};
+
+TEST(PlayVerdict, ReadsTheMedalThePlayDeclaresOnItsFirstLine)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"# medal: gold\nstart\n", 1}, {"# medal: silver\r\n", 2},
+        {"#  medal:  bronze  \n", 3},  {"# medal: platinum\n", 0},
+        {"# medal:gold\n", 0},         {"# medal: gold silver\n", 0},
+        {"start\n# medal: gold\n", 0}, {"", 0},
+        {"# Medal: gold\n", 0},
+    };
+    for (const auto& [script, medal] : cases)
+        EXPECT_EQ(declaredMedal(script), medal) << script;
+}
+
+TEST_F(PlayVerdictRunnerTest, AWinInGoldTimeEarnsTheDeclaredGold)
+{
+    ASSERT_TRUE(startPlayer());
+    ASSERT_EQ(play(kSampleWin), "");
+    std::string report;
+    EXPECT_TRUE(judgeWin(*m_runner, 1, report)) << report;
+    // The level's elapsed time stopped at the win; the results opened after.
+    const std::string won = "level 1: won at " + std::to_string(level()->getElapsed() / 1000) + ".";
+    EXPECT_EQ(report.rfind(won, 0), 0u) << report;
+    EXPECT_NE(report.find(" s with gold (declared gold); gold 60.0 s, silver 90.0 s, bronze 150.0 s"),
+              std::string::npos)
+        << report;
+    EXPECT_TRUE(level()->isResultsOpened());
+}
+
+TEST_F(PlayVerdictRunnerTest, AWinBelowTheDeclaredMedalOrPastBronzeIsNoPass)
+{
+    struct Case
+    {
+        const char* gold;
+        const char* bronze;
+        int declared;
+        bool passes;
+        const char* tail;
+    } cases[] = {
+        // Past a 10 s gold time the win earns silver.
+        {"10000", "150000", 1, false,
+         " with silver (declared gold); gold 10.0 s, silver 90.0 s, bronze 150.0 s; less than "
+         "the declared medal"},
+        {"10000", "150000", 2, true, " with silver (declared silver); gold 10.0 s, silver 90.0 s, bronze 150.0 s"},
+        // A win past a 20 s bronze time is too late whatever medal it shows.
+        {"10000", "20000", 3, false,
+         " with silver (declared bronze); gold 10.0 s, silver 90.0 s, bronze 20.0 s; not won "
+         "in time: past the bronze time"},
+    };
+    for (const Case& c : cases)
+    {
+        copyWithTimes(c.gold, c.bronze);
+        ASSERT_TRUE(startPlayer(m_data->dir()));
+        ASSERT_EQ(play(kSampleWin), "");
+        std::string report;
+        EXPECT_EQ(judgeWin(*m_runner, c.declared, report), c.passes) << report;
+        EXPECT_NE(report.find(c.tail), std::string::npos) << report;
+        m_runner.reset();
+    }
+}
+
+TEST_F(PlayVerdictRunnerTest, ALevelThatDidNotEndOrOpenedNoResultsIsNoWin)
+{
+    ASSERT_TRUE(startPlayer());
+    ASSERT_EQ(play("start\npress 2field\n"), "");
+    std::string report;
+    EXPECT_FALSE(judgeWin(*m_runner, 3, report));
+    EXPECT_EQ(report.rfind("level 1: not won: the level has not ended at 0.", 0), 0u) << report;
+    EXPECT_NE(report.find(" s, objectives left: Gather 5 food for the castle"), std::string::npos) << report;
+
+    // A level whose end is held back for good: won, but its results never
+    // open however long the verdict waits.
+    level()->setLevelMayEnd(false);
+    ASSERT_EQ(play("press 4wood\npress 2field\npress 2field\npress 3field\npress 3field\n"
+                   "wait 60000 levelEnded == true\n"),
+              "");
+    EXPECT_FALSE(judgeWin(*m_runner, 3, report));
+    EXPECT_NE(report.find(" s but its results did not open"), std::string::npos) << report;
+    EXPECT_FALSE(level()->isResultsOpened());
+}
+
+TEST_F(PlayVerdictRunnerTest, TheProgramFailsAPlayThatDoesNotWinOrDeclaresNoMedal)
+{
+    const std::filesystem::path script = m_home / "play.txt";
+    const std::filesystem::path output = m_home / "out.txt";
+    auto exitCode = [&] {
+        const std::string command = std::string(NIMBARA_LEVEL_RUNNER) + " --data " + game::test::kSourceData.string() +
+                                    " --level 1 --player --win --script " + script.string() + " >" + output.string() +
+                                    " 2>/dev/null";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::ofstream(script) << "# medal: bronze\nstart\n";
+    EXPECT_EQ(exitCode(), 1);
+    std::ifstream in(output);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line.rfind("level 1: not won: the level has not ended", 0), 0u) << line;
+
+    std::ofstream(script) << "start\n";
+    EXPECT_EQ(exitCode(), 1);
+}
+} // namespace

@@ -1,0 +1,117 @@
+#include "tools/level-runner/PlayVerdict.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "tools/level-runner/LevelRunner.h"
+#include "tools/level-runner/RunnerJson.h"
+
+namespace game::runner
+{
+namespace
+{
+constexpr unsigned kResultsWaitMs = 30000;
+constexpr unsigned kWaitStepMs = 15;
+
+double number(const JsonValue& dump, const std::string& path)
+{
+    JsonValue value;
+    return dump.lookup(path, value) && value.kind() == JsonValue::Kind::Number ? value.asNumber() : -1;
+}
+
+bool flag(const JsonValue& dump, const std::string& path)
+{
+    JsonValue value;
+    return dump.lookup(path, value) && value.kind() == JsonValue::Kind::Bool && value.asBool();
+}
+
+std::string seconds(double ms)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1f s", ms / 1000.0);
+    return text;
+}
+} // namespace
+
+int declaredMedal(const std::string& script)
+{
+    std::istringstream in(script);
+    std::string line;
+    std::getline(in, line);
+    std::istringstream words(line);
+    std::string hash, key, medal, rest;
+    if (!(words >> hash >> key >> medal) || words >> rest || hash != "#" || key != "medal:")
+        return 0;
+    for (int i = 1; i <= 3; ++i)
+        if (medal == medalName(i))
+            return i;
+    return 0;
+}
+
+const char* medalName(int medal)
+{
+    switch (medal)
+    {
+        case 1:
+            return "gold";
+        case 2:
+            return "silver";
+        case 3:
+            return "bronze";
+        default:
+            return "none";
+    }
+}
+
+bool judgeWin(CLevelRunner& runner, int declared, std::string& report)
+{
+    JsonValue dump = runner.dump();
+    const std::string level = "level " + std::to_string(static_cast<int>(number(dump, "level"))) + ": ";
+    if (!flag(dump, "levelEnded"))
+    {
+        std::string left;
+        const JsonValue* objectives = dump.find("objectives");
+        for (size_t i = 0; objectives && i < objectives->size(); ++i)
+            if (const JsonValue* objective = objectives->at(i); objective && !flag(*objective, "complete"))
+                if (const JsonValue* text = objective->find("text"))
+                    left += (left.empty() ? "" : "; ") + text->asText();
+        report = level + "not won: the level has not ended at " + seconds(number(dump, "elapsed")) +
+                 (left.empty() ? std::string() : ", objectives left: " + left);
+        return false;
+    }
+    for (unsigned waited = 0; !flag(dump, "end.resultsOpened") && waited < kResultsWaitMs; waited += kWaitStepMs)
+    {
+        runner.tick(kWaitStepMs);
+        dump = runner.dump("end");
+    }
+    dump = runner.dump();
+    const double won = number(dump, "elapsed");
+    JsonValue completed;
+    if (!flag(dump, "end.resultsOpened") || !dump.lookup("results.completed", completed))
+    {
+        report = level + "not won: the level ended at " + seconds(won) + " but its results did not open";
+        return false;
+    }
+    if (!completed.asBool())
+    {
+        report = level + "not won: the results opened without the level completed";
+        return false;
+    }
+    const double bronze = number(dump, "timings.bronze");
+    const int medal = static_cast<int>(number(dump, "results.medal"));
+    report = level + "won at " + seconds(won) + " with " + medalName(medal) + " (declared " + medalName(declared) +
+             "); gold " + seconds(number(dump, "timings.gold")) + ", silver " +
+             seconds(number(dump, "timings.silver")) + ", bronze " + seconds(bronze);
+    if (won >= bronze)
+    {
+        report += "; not won in time: past the bronze time";
+        return false;
+    }
+    if (medal < 1 || medal > declared)
+    {
+        report += "; less than the declared medal";
+        return false;
+    }
+    return true;
+}
+} // namespace game::runner

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace game::runner
+{
+class CLevelRunner;
+
+// The medal a play declares on its first line, "# medal: gold", "silver" or
+// "bronze": 1, 2 or 3 as the level counts medals; 0 when the line is
+// missing or names none.
+int declaredMedal(const std::string& script);
+
+// The name of a medal as the level counts it ("gold" for 1).
+const char* medalName(int medal);
+
+// Judges a play that ran clean: the level must have ended won and opened its
+// results (a level that ended is given up to 30 s of game time to open
+// them), the win must come before the level's bronze time and earn at least
+// the declared medal.  report gets one line: the game time of the win, the
+// medal and the level's medal times, or why the play is no win.
+bool judgeWin(CLevelRunner& runner, int declared, std::string& report);
+} // namespace game::runner
