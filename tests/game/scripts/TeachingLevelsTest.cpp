@@ -171,7 +171,8 @@ TEST_F(Level1Test, TheFirstFieldStartsUsedUpAndTheFirstHintPointsAtPickup1)
 }
 
 // The hint arrow pulses: its 700 ms loop grows it by a quarter and back,
-// again and again.
+// smoothly (not a jump to its full size that it then holds), again and
+// again.
 TEST_F(Level1Test, TheHintArrowPulsesWhileItPoints)
 {
     ASSERT_TRUE(startPastDialog());
@@ -179,14 +180,22 @@ TEST_F(Level1Test, TheHintArrowPulsesWhileItPoints)
     ASSERT_TRUE(arrowShown());
     scene::CBaseNode* arrow = hud("arrow_tutorial");
     float smallest = 10, largest = 0;
+    int samples = 0, between = 0, full = 0;
     for (int ms = 0; ms < 1500; ms += 15)
     {
         advance(15);
-        smallest = std::min(smallest, arrow->getScale().x);
-        largest = std::max(largest, arrow->getScale().x);
+        const float scale = arrow->getScale().x;
+        smallest = std::min(smallest, scale);
+        largest = std::max(largest, scale);
+        ++samples;
+        between += scale > 1.05f && scale < 1.2f;
+        full += scale >= 1.2f;
     }
     EXPECT_LT(smallest, 1.05f);
     EXPECT_GT(largest, 1.2f);
+    // Growing and shrinking most of the time, near its full size briefly.
+    EXPECT_GT(between, samples / 3) << between << " of " << samples;
+    EXPECT_LT(full, samples / 3) << full << " of " << samples;
     // Still pulsing after two loops.
     float later = 0;
     for (int ms = 0; ms < 700; ms += 15)
