@@ -531,6 +531,10 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     }
     if (m_running && (looped || !result))
         notifyFinished(toSignedMilliseconds(m_timeInFrame), looped);
+    // Started again by its own end report (a state that chains into
+    // itself): it runs on, and must not be taken out as finished.
+    if (!result && m_running && getScheduler())
+        result = true;
     drop(); // the hold taken above
     return result;
 }

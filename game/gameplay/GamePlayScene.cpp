@@ -631,8 +631,7 @@ bool GGamePlayScene::update(u32 elapsedMs)
             sounds->setGroupPaused(true, 2);
             sounds->setGroupPaused(true, 3);
         }
-        navigateTo(core::stringw(u"scenes/GameMenuScene.kscn"), false, core::NameId("NavTo"),
-                   core::NameId("NavFrom"));
+        openGameMenu();
         return true;
     }
     if (m_waitingForStart)

@@ -314,6 +314,9 @@ private:
     // The end sequence's steps (GamePlaySceneEnd.cpp).
     void showEndGamePanel();
     void openLevelResults();
+    // The pause menu over the level, which stays drawn (and still) beneath
+    // it: Escape, the HUD's menu button and a lost window focus open it.
+    void openGameMenu();
     // Opens the HUD's focus bubble at a point with a dictionary text in one
     // of its children, every other child hidden.
     void openFocusBubble(const ketra::core::vector3df& at, const char* key, const char* childName);

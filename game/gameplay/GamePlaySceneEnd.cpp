@@ -191,7 +191,8 @@ void GGamePlayScene::openLevelResults()
     // Enemies the end of the level killed are no kills of the player's.
     if (m_warriorController)
         results->setEnemiesKilled(m_warriorController->getEnemiesKilled() - m_enemiesLeftAtEnd);
-    navigateToScene(results, false, core::NameId("NavFrom"), core::NameId("NavTo"));
+    // The results stand over the won level, which stays drawn beneath.
+    navigateToScene(results, true, core::NameId("NavFrom"), core::NameId("NavTo"));
     loaded->drop(); // the scene manager holds the scene now
 }
 } // namespace game

@@ -51,8 +51,13 @@ bool GGamePlayScene::onPressed(CEventNodePressed*)
 bool GGamePlayScene::onKeyUp(CEventInputKeyUp* event)
 {
     if (event && event->key == kEscape)
-        navigateTo(core::stringw(u"scenes/GameMenuScene.kscn"), true);
+        openGameMenu();
     return true;
+}
+
+void GGamePlayScene::openGameMenu()
+{
+    navigateTo(core::stringw(u"scenes/GameMenuScene.kscn"), true, core::NameId("NavFrom"), core::NameId("NavTo"));
 }
 
 bool GGamePlayScene::OnEventSceneNotifyClick(CEventNodeClickedNotify*)

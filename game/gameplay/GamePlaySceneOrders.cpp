@@ -110,7 +110,7 @@ bool GGamePlayScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
     {
         if (audio::CSoundManager* manager = sounds())
             manager->play(core::NameId("ButtonClick"), true, 0);
-        navigateTo(core::stringw(u"scenes/GameMenuScene.kscn"), false, core::NameId("NavTo"), core::NameId("NavFrom"));
+        openGameMenu();
         return true;
     }
 

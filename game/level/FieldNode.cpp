@@ -456,6 +456,14 @@ void GFieldNode::unblock()
     m_blocked = false;
 }
 
+void GFieldNode::startUsedUp()
+{
+    block(core::stringc(), true);
+    m_breakTimer = 0;
+    applyExhaustedLook();
+    unblock();
+}
+
 void GFieldNode::growBack()
 {
     m_stage = 0;

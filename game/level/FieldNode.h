@@ -54,6 +54,10 @@ public:
     void clearRoots();
     void block(const ketra::core::stringc& blockerName, bool instant);
     void unblock();
+    // A field that starts its level used up (it bears again after rain):
+    // stage 3 with its used-up look from the start, without the breaking
+    // effect of a field worked bare.
+    void startUsedUp();
     void restore();
 
     ketra::s32 getFieldType() const { return m_fieldKind; }

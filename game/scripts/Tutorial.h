@@ -122,6 +122,12 @@ protected:
     {
         return entry<T>(scene ? &scene->getBuildings() : nullptr, index, "building");
     }
+    // Building i while the list holds it; null, and nothing said, while a
+    // place is out of the list (its building is under way).
+    GBuildingNode* listedBuilding(ketra::u32 index) const
+    {
+        return scene && index < scene->getBuildings().size() ? building(index) : nullptr;
+    }
     // An arrow target: the node's position plus an offset, at the arrow's
     // depth 5050 (a zero vector for a null node).
     static ketra::core::vector3df arrowTarget(const ketra::scene::CBaseNode* node, ketra::f32 dx = 0,

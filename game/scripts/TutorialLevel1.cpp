@@ -20,12 +20,10 @@ void QXTutorial_level1::init(GGamePlayScene* playScene)
 {
     QXTutorial::init(playScene);
     TutorialStep = 0;
-    // The first field starts used up: it has to be watered before it bears.
+    // The first field starts used up, and looks it while the opening
+    // dialog calls it dry: it has to be watered before it bears.
     if (GFieldNode* first = field(0))
-    {
-        first->block(core::stringc(), false);
-        first->unblock();
-    }
+        first->startUsedUp();
     pickupArrow = arrowTarget(pickup(1), 20, 0);
     fieldArrow = arrowTarget(field(0), 50, 20);
     mineArrow = arrowTarget(field(2), 40, 10);
@@ -89,9 +87,9 @@ void QXTutorial_level1::runStep()
     case 2:
         if (!pickupGone(1))
             break;
+        // The basket is gone: the hint and its arrow go with it.
         TutorialStep = 3;
         hideHints();
-        pointArrow(pickupArrow, "micro_work");
         stepTimer = 0;
         break;
     case 3:
@@ -211,7 +209,8 @@ void QXTutorial_level1::runStep()
         }
         break;
     case 20:
-        if (GBuildingNode* place = building(0); !place || place->getKind() != BK_FARM)
+        // While the farm is under way its place is out of the list.
+        if (GBuildingNode* place = listedBuilding(0); !place || place->getKind() != BK_FARM)
             break;
         TutorialStep = 21;
         hint("Monolog1_12");

@@ -165,8 +165,8 @@ void QXTutorial_level2::runStep()
         break;
     case 18:
     {
-        const GBuildingNode* first = building(0);
-        const GBuildingNode* second = building(1);
+        const GBuildingNode* first = listedBuilding(0);
+        const GBuildingNode* second = listedBuilding(1);
         if (!(first && first->getKind() == BK_MINE) && !(second && second->getKind() == BK_MINE))
             break;
         TutorialStep = 19;

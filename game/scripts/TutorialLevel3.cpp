@@ -117,7 +117,7 @@ void QXTutorial_level3::runStep()
         if (!objectCleared(12))
             break;
         TutorialStep = 13;
-        if (GBuildingNode* place = building(0); !(place && place->getKind() == BK_MILL))
+        if (GBuildingNode* place = listedBuilding(0); !(place && place->getKind() == BK_MILL))
         {
             hint("Monolog3_5", "monkey");
             pointArrow(buildArrow, "big_work");
@@ -125,7 +125,7 @@ void QXTutorial_level3::runStep()
         stepTimer = 0;
         break;
     case 13:
-        if (GBuildingNode* place = building(0); !place || place->getKind() != BK_MILL)
+        if (GBuildingNode* place = listedBuilding(0); !place || place->getKind() != BK_MILL)
             break;
         TutorialStep = 14;
         hideHints();

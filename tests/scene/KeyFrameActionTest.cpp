@@ -252,6 +252,27 @@ TEST_F(KeyFrameAction, NegativeTimeShiftStartsSomewhereInsideTheAnimation)
     }
 }
 
+// A state whose next state is itself plays again and again: the action
+// started anew by its own end report keeps running.
+TEST_F(KeyFrameAction, AStateChainedToItselfLoopsOnAndOn)
+{
+    addStateFromXml(node, "<State Name=\"Pulse\" NextState=\"Pulse\"><Animator Type=\"KeyFrame\"><Properties>"
+                          "<vector3d Name=\"Position\" Value=\"0,0,0\"/></Properties>" +
+                              frame("t=\"0\"", 0) + frame("t=\"100\" i=\"0\"", 100) + "</Animator></State>");
+    node->playState(core::NameId("Pulse"));
+    for (int turn = 0; turn < 5; ++turn)
+    {
+        SCOPED_TRACE(turn);
+        advance(50);
+        EXPECT_NEAR(x(), 50.0f, 1.0f);
+        advance(50);
+        // The end reached, the next turn starts over.
+        EXPECT_TRUE(x() == 100.0f || x() == 0.0f) << x();
+    }
+    advance(30);
+    EXPECT_NEAR(x(), 30.0f, 1.0f);
+}
+
 TEST_F(KeyFrameAction, WrittenStateReadsBackTheSame)
 {
     const std::string xml =

@@ -16,6 +16,7 @@
 #include "engine/audio/SoundPack.h"
 #include "engine/core/RefPtr.h"
 #include "engine/device/KetraDeviceWin32.h"
+#include "engine/content/ContentServices.h"
 #include "engine/io/ArchivePassword.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/Win32FileSystem.h"
@@ -146,6 +147,43 @@ TEST(DataSet, ButtonStatesDifferAndThePressedButtonSitsLower)
     EXPECT_EQ(probe("button_normal", 120, 2).getAlpha(), probe("button_pressed", 120, 4).getAlpha());
     EXPECT_LT(probe("button_pressed", 120, 1).getAlpha(), probe("button_normal", 120, 1).getAlpha());
     collection->drop();
+}
+
+TEST(DataSet, EveryLevelHasItsStartCardPicture)
+{
+    for (int level = 1; level <= 50; ++level)
+    {
+        const fs::path file = kData / "assets/images/start_panel/img" / (std::to_string(level) + ".png");
+        auto read = core::adopt<io::IReadFile>(io::createReadFile(core::utf8ToWide(file.string().c_str())));
+        ASSERT_NE(read.get(), nullptr) << file;
+        auto picture = core::adopt<video::CImageBuffer>(content::getImageCodecManager()->readImageFile(read.get(), nullptr, content::SContentRef()));
+        ASSERT_NE(picture.get(), nullptr) << file;
+        EXPECT_EQ(picture->getDimension(), core::dimension2di(300, 160)) << file;
+        // Drawn to its corners' frame, not left empty.
+        EXPECT_EQ(picture->getPixel(150, 80).getAlpha(), 255u) << file;
+    }
+}
+
+TEST(DataSet, AnOpenObjectivesBulletIsAnEmptyBoxNotATick)
+{
+    SInAssets here;
+    SAtlasContent content;
+    auto collection = core::adopt<scene::CAtlasTextureCollection>(
+        content.get<scene::CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "atlasCollection/atlasCollectionInterface.xml"));
+    ASSERT_NE(collection.get(), nullptr);
+    auto atlas = core::adopt<scene::SAtlasTexture>(content.get<scene::SAtlasTexture>(CT_ATLAS_TEXTURE, "task_mark"));
+    ASSERT_NE(atlas.get(), nullptr);
+    video::ITexture* texture = scene::driverTextureOf(atlas.get());
+    const core::rectf& rect = atlas->getTextureRect();
+    const s32 left = static_cast<s32>(rect.upperLeft.x * texture->getSize().width + 0.5f);
+    const s32 top = static_cast<s32>(rect.upperLeft.y * texture->getSize().height + 0.5f);
+    // Light inside (nothing ticked), no red anywhere.
+    for (s32 y = 5; y <= 12; ++y)
+        for (s32 x = 4; x <= 12; ++x)
+        {
+            const video::SColor c = texture->getImage()->getPixel(static_cast<u32>(left + x), static_cast<u32>(top + y));
+            EXPECT_GT(c.getRed() + c.getGreen() + c.getBlue(), 600u) << x << "," << y;
+        }
 }
 
 TEST(DataSet, IntroFontsLoadAndMeasureText)
@@ -293,6 +331,12 @@ TEST(DataSet, GeneratorRefusesBrokenSourcesWithAMessageAndNoArchive)
         {"sounds/Sounds.xml", "<Sounds><Cue Name=\"A\"/><Cue Name=\"A\"/></Sounds>", "named twice: A"},
         {"fonts/Fonts.xml", "<Fonts><Font File=\"fonts/x.kfnt\" Face=\"Missing.ttf\" Size=\"18\"/></Fonts>",
          "cannot open the face"},
+        {"pictures/Pictures.xml",
+         "<Pictures><Picture File=\"images/p.png\" Ground=\"art/missing.svg\"/></Pictures>", "cannot read"},
+        {"pictures/Pictures.xml",
+         "<Pictures><Picture File=\"images/p.png\" Ground=\"pictures/ground.svg\"/>"
+         "<Piece Art=\"art/none.svg\" X=\"1\" Y=\"1\" Height=\"4\"/></Pictures>",
+         "art/none.svg"},
     };
     const fs::path root = fs::temp_directory_path() / ("datagen-broken-" + std::to_string(::getpid()));
     for (const SCase& c : cases)
@@ -302,6 +346,8 @@ TEST(DataSet, GeneratorRefusesBrokenSourcesWithAMessageAndNoArchive)
         std::ofstream(root / "src" / c.file) << c.text;
         std::ofstream(root / "src/art/kit/b.tsvg")
             << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ${W} 8\"/>";
+        fs::create_directories(root / "src/pictures");
+        std::ofstream(root / "src/pictures/ground.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\"><rect width=\"8\" height=\"8\"/></svg>";
         const std::string command = "LSAN_OPTIONS=suppressions='" + std::string(KETRA_SOURCE_DIR) +
                                     "/tools/datagen/lsan.supp' '" + std::string(NIMBARA_DATAGEN) + "' '" +
                                     (root / "src").string() + "' '" + (root / "out").string() + "' 2>'" +
@@ -335,6 +381,14 @@ TEST(DataSet, GeneratorBuildsEachKindOfSourceFromASmallFolder)
     write("images/bg/photo.jpg.svg", square);
     write("images/plain.svg", square);
     write("logos/brand.svg", square);
+    // A picture made of the square as its ground and, on its left half, a
+    // blue disc sharing the square's ids (each keeps its own).
+    write("pictures/disc.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><defs><linearGradient "
+                              "id=\"g\"><stop offset=\"0\" stop-color=\"#4FA3C7\"/></linearGradient></defs><circle "
+                              "cx=\"5\" cy=\"5\" r=\"5\" fill=\"url(#g)\"/></svg>");
+    write("pictures/Pictures.xml", "<Pictures Width=\"40\" Height=\"20\"><Picture File=\"images/made/one.png\" "
+                                   "Ground=\"art/kit/red.svg\" View=\"0 0 20 10\"/><Piece Art=\"pictures/disc.svg\" "
+                                   "X=\"4\" Y=\"4\" Height=\"12\"/></Pictures>");
     const std::string command = "LSAN_OPTIONS=suppressions='" + std::string(KETRA_SOURCE_DIR) +
                                 "/tools/datagen/lsan.supp' '" + std::string(NIMBARA_DATAGEN) + "' '" +
                                 (root / "src").string() + "' '" + (root / "out").string() + "' >/dev/null";
@@ -344,6 +398,20 @@ TEST(DataSet, GeneratorBuildsEachKindOfSourceFromASmallFolder)
     EXPECT_EQ(readAll(assets / "images/bg/photo.jpg").substr(0, 2), "\xFF\xD8");
     EXPECT_EQ(readAll(assets / "images/plain.png").substr(1, 3), "PNG");
     EXPECT_EQ(readAll(assets / "logos/brand.png").substr(1, 3), "PNG");
+    {
+        auto file = core::adopt<io::IReadFile>(
+            io::createReadFile(core::utf8ToWide((assets / "images/made/one.png").string().c_str())));
+        ASSERT_NE(file.get(), nullptr);
+        auto picture = core::adopt<video::CImageBuffer>(content::getImageCodecManager()->readImageFile(file.get(), nullptr, content::SContentRef()));
+        ASSERT_NE(picture.get(), nullptr);
+        EXPECT_EQ(picture->getDimension(), core::dimension2di(40, 20));
+        const video::SColor ground = picture->getPixel(30, 10);
+        const video::SColor disc = picture->getPixel(10, 10);
+        EXPECT_GT(ground.getRed(), 200u);
+        EXPECT_LT(ground.getBlue(), 100u);
+        EXPECT_GT(disc.getBlue(), 150u);
+        EXPECT_LT(disc.getRed(), 120u);
+    }
     EXPECT_TRUE(fs::exists(root / "out" / "data.kca"));
     EXPECT_NE(readAll(assets / "more/kit_again.xml").find("f=\"../atlases/kit_0.png\""), std::string::npos);
 

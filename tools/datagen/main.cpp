@@ -17,6 +17,7 @@
 #include "tools/datagen/Common.h"
 #include "tools/datagen/Fonts.h"
 #include "tools/datagen/Icon.h"
+#include "tools/datagen/Pictures.h"
 #include "tools/datagen/Sounds.h"
 
 using namespace datagen;
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
     buildAtlases(data / "art", building);
     buildImages(data / "images", building, "images");
     buildImages(data / "logos", building, "logos");
+    buildPictures(data / "pictures" / "Pictures.xml", data, building);
     buildFonts(data / "fonts" / "Fonts.xml", fontFolder, building);
     buildSounds(data / "sounds" / "Sounds.xml", building);
     // The window's icon lies beside the data, in the game's working folder.

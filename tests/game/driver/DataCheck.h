@@ -1,7 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace ketra::scene
+{
+class CBaseNode;
+}
 
 namespace game::test
 {
@@ -41,4 +47,14 @@ std::vector<std::string> checkGameData(CGameDriver& game, const std::vector<SDat
 // The scene files of the running game's data, as paths under its assets
 // folder, in name order.
 std::vector<std::string> gameSceneFiles(CGameDriver& game);
+
+// Loads every scene file of the running game's data (or those `wanted`
+// says yes to), each into a scene manager of its own with its controls
+// filled from whichever template collection knows most of their templates,
+// and hands it to the check; answers the check's lines and one line per
+// file that does not load.
+std::vector<std::string> forEachFilledScene(
+    CGameDriver& game,
+    const std::function<std::vector<std::string>(const std::string& file, ketra::scene::CBaseNode* root)>& check,
+    const std::function<bool(const std::string& file)>& wanted = nullptr);
 } // namespace game::test

@@ -169,29 +169,6 @@ private:
     std::set<std::string> m_problems;
 };
 
-// Fills every control's template, outer controls first.
-void instantiateTemplates(scene::CBaseNode* node)
-{
-    if (auto* control = scene::nodeCast<scene::CControlNode>(node))
-    {
-        if (!control->getTemplateName().getText().empty())
-            control->instantiateTemplate();
-        if (control->getTemplateRoot())
-            instantiateTemplates(control->getTemplateRoot());
-    }
-    for (u32 i = 0; i < node->getChildCount(); ++i)
-        instantiateTemplates(node->getChild(i));
-}
-
-// The names of the templates the file's controls ask for.
-void collectTemplateNames(const scene::CBaseNode* node, std::vector<core::NameId>& names)
-{
-    if (const auto* control = dynamic_cast<const scene::CControlNode*>(node))
-        if (!control->getTemplateName().getText().empty())
-            names.push_back(control->getTemplateName());
-    for (u32 i = 0; i < node->getChildCount(); ++i)
-        collectTemplateNames(node->getChild(i), names);
-}
 } // namespace
 
 std::vector<std::string> findEqualDepthOverlaps(scene::CBaseNode* root)
@@ -208,56 +185,7 @@ std::vector<std::string> findEqualDepthOverlaps(scene::CBaseNode* root)
 
 std::vector<std::string> checkEqualDepthOverlaps(CGameDriver& game)
 {
-    content::CContentManager* manager = game.controller() ? game.controller()->getContentManager() : nullptr;
-    if (!manager)
-        return {"the game did not start"};
-    const std::vector<std::string> sceneFiles = gameSceneFiles(game);
-
-    auto load = [&](const std::string& file) {
-        return core::adopt(dynamic_cast<scene::CBaseNode*>(
-            manager->getContent(content::CT_SCENE_NODE, core::stringw(core::stringc(file.c_str())), false)));
-    };
-    std::vector<core::ref_ptr<scene::CTemplateCollectionNode>> collections;
-    for (const std::string& file : sceneFiles)
-    {
-        const auto node = load(file);
-        if (auto* collection = scene::nodeCast<scene::CTemplateCollectionNode>(node.get()))
-            collections.push_back(core::share(collection));
-    }
-
-    std::vector<std::string> problems;
-    for (const std::string& file : sceneFiles)
-    {
-        const auto prototype = load(file);
-        if (!prototype)
-        {
-            problems.push_back(file + ": does not load as a scene");
-            continue;
-        }
-        std::vector<core::NameId> names;
-        collectTemplateNames(prototype.get(), names);
-        // The collection knowing most of them (level scenes also name
-        // templates their own nodes fill).
-        scene::CTemplateCollectionNode* chosen = nullptr;
-        size_t chosenKnown = 0;
-        for (const auto& collection : collections)
-        {
-            const size_t known = static_cast<size_t>(std::count_if(
-                names.begin(), names.end(), [&](core::NameId name) { return collection->findTemplate(name); }));
-            if (known > chosenKnown)
-            {
-                chosen = collection.get();
-                chosenKnown = known;
-            }
-        }
-        const auto sceneManager = core::adopt(game.device()->createSceneManager());
-        scene::CBaseNode* root = prototype->clone(sceneManager.get(), sceneManager.get());
-        root->setSceneManager(sceneManager.get(), nullptr);
-        if (chosen)
-        {
-            sceneManager->setTemplateCollection(chosen);
-            instantiateTemplates(root);
-        }
+    return forEachFilledScene(game, [](const std::string& file, scene::CBaseNode* root) {
         std::vector<std::string> found;
         if (scene::nodeCast<scene::CTemplateCollectionNode>(root))
         {
@@ -271,11 +199,9 @@ std::vector<std::string> checkEqualDepthOverlaps(CGameDriver& game)
         {
             found = findEqualDepthOverlaps(root);
         }
-        for (const std::string& line : found)
-            problems.push_back(file + ": " + line);
-        sceneManager->setTemplateCollection(nullptr);
-        sceneManager->removeAllChildren();
-    }
-    return problems;
+        for (std::string& line : found)
+            line = file + ": " + line;
+        return found;
+    });
 }
 } // namespace game::test

@@ -7,6 +7,8 @@
 // top scene as its press handler receives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -109,6 +111,20 @@ TEST_P(MapLevelsDriverTest, EachLevelsButtonStartsTheLevelWithItsScript)
         ASSERT_TRUE(reach("GQuitScene")) << stackText(*m_game);
         ASSERT_NO_FATAL_FAILURE(press("Scene/MainMenuButton"));
         ASSERT_TRUE(reach("GChoiceLevelScene")) << stackText(*m_game);
+    }
+    // Every file a level load asks for is in the data set (the pictures
+    // of an atlas page, which the null driver makes no textures of, are
+    // named without a folder).
+    const std::string log = m_game->logText();
+    const std::string notFound = "Content file not found: ";
+    for (size_t at = log.find(notFound); at != std::string::npos; at = log.find(notFound, at + 1))
+    {
+        const size_t from = at + notFound.size();
+        size_t to = log.find('\n', from);
+        for (const char* next : {"WRN: ", "INF: ", "ERR: "})
+            to = std::min(to, log.find(next, from));
+        const std::string name = log.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        EXPECT_EQ(name.find('/'), std::string::npos) << notFound << name;
     }
 }
 

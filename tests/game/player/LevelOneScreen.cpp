@@ -71,13 +71,13 @@ bool menuButton(const SScreenShot& s)
 
 bool startCard(const SScreenShot& s)
 {
-    return parchment(s, 683, 300) && parchment(s, 600, 380);
+    return parchment(s, 450, 300) && parchment(s, 900, 380);
 }
 
 bool leftBubble(const SScreenShot& s)
 {
     auto cream = [&s](int x, int y) { return s.red(x, y) > 245 && s.green(x, y) > 238 && s.blue(x, y) > 215; };
-    return cream(400, 587) && cream(700, 587);
+    return cream(620, 190) && cream(700, 190);
 }
 
 bool hintPanel(const SScreenShot& s)

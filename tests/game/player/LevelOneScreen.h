@@ -36,9 +36,10 @@ bool level(const SScreenShot& s);
 // The HUD's gold "Menu" button at the bottom right (a templated control:
 // drawn only when the HUD filled its templates).
 bool menuButton(const SScreenShot& s);
-// The level's start card: its empty parchment in the middle of the screen.
+// The level's start card: its parchment around the level's picture.
 bool startCard(const SScreenShot& s);
-// The opening dialog's left speech bubble (cream, below its text).
+// The opening dialog's left speech bubble (cream, below its text, where
+// the right one does not reach).
 bool leftBubble(const SScreenShot& s);
 // The hint panel at the top of the screen, right of the objectives.
 bool hintPanel(const SScreenShot& s);

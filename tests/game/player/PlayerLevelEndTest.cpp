@@ -45,7 +45,7 @@ int pumpkins(const SScreenShot& s, int x, int y)
 // The build menu along the bottom: its parchment.
 bool buildMenu(const SScreenShot& s)
 {
-    return parchment(s, 700, 700) && parchment(s, 1000, 700);
+    return parchment(s, 700, 640) && parchment(s, 1000, 640);
 }
 
 // A build button that can be pressed has a light green face; one the stock

@@ -4,6 +4,7 @@
 // in player_shots/).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -67,22 +68,30 @@ bool startCard(const SScreenShot& s)
         return parchment(s, x, y) || (s.red(x, y) > 170 && s.green(x, y) > 160 && s.blue(x, y) > 110 &&
                                       s.red(x, y) > s.blue(x, y) + 25);
     };
-    return card(683, 300) && card(600, 380);
+    return card(450, 300) && card(900, 380);
 }
 
 // The level: the objectives panel's parchment at the top left (below its
 // lines), over grass.
 bool level(const SScreenShot& s)
 {
-    return parchment(s, 100, 160) && parchment(s, 380, 160) && s.green(700, 150) > s.red(700, 150) + 20;
+    return parchment(s, 100, 160) && parchment(s, 380, 160) && s.green(650, 380) > s.red(650, 380) + 20;
 }
 
-// The dialog's speaker panels stand in the bottom corners; once they are
-// gone the grass shows there again.
-bool cornersFree(const SScreenShot& s)
+// The dialog's speakers stand along the top: the right one's portrait
+// frame in the top right corner.
+bool speakers(const SScreenShot& s)
 {
-    auto grass = [&s](int x, int y) { return s.green(x, y) > s.red(x, y) + 20 && s.green(x, y) > s.blue(x, y) + 60; };
-    return level(s) && grass(200, 600) && grass(1150, 660);
+    auto frame = [&s](int x, int y) {
+        return std::abs(s.red(x, y) - 139) < 16 && std::abs(s.green(x, y) - 94) < 16 && std::abs(s.blue(x, y) - 52) < 16;
+    };
+    return frame(1199, 150) && frame(1340, 150);
+}
+
+// The dialog gone: the level without its speakers.
+bool dialogGone(const SScreenShot& s)
+{
+    return level(s) && !speakers(s);
 }
 
 // The objectives panel's first line carries its text.
@@ -114,10 +123,10 @@ TEST_F(PlayerMiddleLevel, Level4OpensFromTheMapWithItsDialogAndItsMap)
         << "level 4 never showed";
     click(683, 556);
     // The opening dialog: clicks anywhere take it line by line away.
-    const SScreenShot dialog = waitFor([](const SScreenShot& s) { return level(s) && !cornersFree(s); }, 60);
+    const SScreenShot dialog = waitFor([](const SScreenShot& s) { return level(s) && speakers(s); }, 60);
     ASSERT_TRUE(seen(dialog, "middle-4-dialog.png")) << "level 4's dialog did not show";
     for (int line = 0; line < 5; ++line)
         click(683, 700);
-    ASSERT_TRUE(seen(waitFor(cornersFree, 60), "middle-5-level.png")) << "the dialog did not go away";
+    ASSERT_TRUE(seen(waitFor(dialogGone, 60), "middle-5-level.png")) << "the dialog did not go away";
     EXPECT_TRUE(seen(waitFor(objectiveLine, 30), "middle-6-objectives.png")) << "no objective line";
 }

@@ -3,6 +3,7 @@
 // they show with hints on and off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/EventNode.h"
@@ -86,7 +87,11 @@ protected:
         pickup("resource_food", 720, 650);                             // pickup 2
         pickup("artef_svitok", 420, 390);                              // pickup 3: the scroll
         pickup("resource_wood", 560, 650);                             // pickup 4
-        field("pumpkin_field", 590, 380, " ");                         // field 0
+        // field 0, with the pictures of its three growth stages
+        field("pumpkin_field", 590, 380,
+              R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="farm1"/></Properties></SceneNode>)"
+              R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="farm2"/></Properties></SceneNode>)"
+              R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="farm3"/></Properties></SceneNode>)");
         field("tree_field", 760, 330, " ");                            // field 1
         field("mine_field", 930, 300, " ");                            // field 2
         building("GBuildingNode", "build_place", 270, 330);            // building 0
@@ -135,7 +140,15 @@ protected:
 
 TEST_F(Level1Test, TheFirstFieldStartsUsedUpAndTheFirstHintPointsAtPickup1)
 {
-    ASSERT_TRUE(startPastDialog());
+    // While the opening dialog calls it dry, the field shows no pumpkins.
+    dialog({"One", "Two"});
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(script()->isDialogActive());
+    for (const char* stage : {"farm1", "farm2", "farm3"})
+        EXPECT_FALSE(game::templatePart(fieldAt(0), stage)->isVisible()) << stage;
+    clickPanel();
+    clickPanel();
+    ASSERT_FALSE(script()->isDialogActive());
     EXPECT_EQ(fieldAt(0)->getStage(), 3);
     EXPECT_FALSE(fieldAt(0)->isBlocked());
     oneTick();
@@ -148,10 +161,49 @@ TEST_F(Level1Test, TheFirstFieldStartsUsedUpAndTheFirstHintPointsAtPickup1)
     EXPECT_FLOAT_EQ(at.x, pickupAt(1)->getPosition().x + 20);
     EXPECT_FLOAT_EQ(at.y, pickupAt(1)->getPosition().y);
     EXPECT_FLOAT_EQ(at.z, 5050);
+    // The basket taken, the hint and its arrow go: nothing points at the
+    // empty road.
     take(1);
     oneTick();
     EXPECT_EQ(step(), 3);
     EXPECT_FALSE(hudVisible("tutorial_list"));
+    EXPECT_FALSE(arrowShown());
+}
+
+// The hint arrow pulses: its 700 ms loop grows it by a quarter and back,
+// smoothly (not a jump to its full size that it then holds), again and
+// again.
+TEST_F(Level1Test, TheHintArrowPulsesWhileItPoints)
+{
+    ASSERT_TRUE(startPastDialog());
+    oneTick();
+    ASSERT_TRUE(arrowShown());
+    scene::CBaseNode* arrow = hud("arrow_tutorial");
+    float smallest = 10, largest = 0;
+    int samples = 0, between = 0, full = 0;
+    for (int ms = 0; ms < 1500; ms += 15)
+    {
+        advance(15);
+        const float scale = arrow->getScale().x;
+        smallest = std::min(smallest, scale);
+        largest = std::max(largest, scale);
+        ++samples;
+        between += scale > 1.05f && scale < 1.2f;
+        full += scale >= 1.2f;
+    }
+    EXPECT_LT(smallest, 1.05f);
+    EXPECT_GT(largest, 1.2f);
+    // Growing and shrinking most of the time, near its full size briefly.
+    EXPECT_GT(between, samples / 3) << between << " of " << samples;
+    EXPECT_LT(full, samples / 3) << full << " of " << samples;
+    // Still pulsing after two loops.
+    float later = 0;
+    for (int ms = 0; ms < 700; ms += 15)
+    {
+        advance(15);
+        later = std::max(later, arrow->getScale().x);
+    }
+    EXPECT_GT(later, 1.2f);
 }
 
 TEST_F(Level1Test, TheWholeWalkWithGoldStoredAtStep17SkipsTheMineHint)
@@ -278,9 +330,10 @@ TEST_F(Level1Test, TheBoxShowsItsArtefactOnlyOnce)
 }
 
 // A build place leaves the building list while its farm is under way; the
-// script, which looks building 0 up every tick at step 20, says once that
-// it is missing, not every tick.
-TEST_F(Level1Test, ABuildPlaceUnderWayIsReportedMissingOnce)
+// script, which looks building 0 up every tick at step 20, waits without a
+// word (the place is no missing part of the level) and goes on once the
+// farm stands.
+TEST_F(Level1Test, ABuildPlaceUnderWayIsWaitedForWithoutAWord)
 {
     walkToTheAltar();
     walkToTheHarvest(1);
@@ -293,11 +346,10 @@ TEST_F(Level1Test, ABuildPlaceUnderWayIsReportedMissingOnce)
     ::testing::internal::CaptureStdout();
     advance(600);
     const std::string log = ::testing::internal::GetCapturedStdout();
-    const std::string warning = "level 1 script: building 0 is not in the level";
-    const size_t first = log.find(warning);
-    EXPECT_NE(first, std::string::npos) << log;
-    EXPECT_EQ(log.find(warning, first + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find("is not in the level"), std::string::npos) << log;
     EXPECT_EQ(step(), 20);
+    level()->completeBuilding(place, game::BK_FARM);
+    EXPECT_TRUE(reach(21));
 }
 
 // ---- level 2 ----

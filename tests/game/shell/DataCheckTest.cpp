@@ -3,10 +3,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/content/ContentManager.h"
+#include "engine/core/RefPtr.h"
+#include "engine/scene/TextNode.h"
+#include "game/shell/GameController.h"
 #include "tests/game/driver/DataCheck.h"
 #include "tests/game/driver/DataFixture.h"
 #include "tests/game/driver/DepthCheck.h"
 #include "tests/game/driver/GameDriver.h"
+#include "tests/game/driver/LayoutCheck.h"
+#include "tests/game/driver/TextFitCheck.h"
 #include "tests/game/shell/ShellFixture.h"
 
 using namespace game::test;
@@ -173,4 +179,85 @@ TEST(GameDataCheck, ACardBackAtItsVeilsDepthIsReported)
     EXPECT_TRUE(contains(problems, "scenes/Interface.kscn: start_panel/[start_panel]/veil")) << joined(problems);
     EXPECT_TRUE(contains(problems, "start_panel/bg (")) << joined(problems);
     EXPECT_TRUE(contains(problems, "at depth 5500")) << joined(problems);
+}
+
+TEST(GameDataCheck, TextsOfTheBuiltDataStayInsideTheirBoxes)
+{
+    const std::filesystem::path data = builtDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "no built game data";
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display: the null video driver makes no font textures";
+    CGameDriver::SOptions options;
+    options.dataDir = data;
+    options.name = "built-texts";
+    CGameDriver game(options);
+    ASSERT_TRUE(game.start());
+    const std::vector<std::string> problems = checkTextFits(game);
+    EXPECT_TRUE(problems.empty()) << problems.size() << " texts:\n" << joined(problems);
+}
+
+TEST(GameDataCheck, ATextIsMeasuredAgainstItsBoxAsItIsLaidOut)
+{
+    const std::filesystem::path data = builtDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "no built game data";
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display: the null video driver makes no font textures";
+    CGameDriver::SOptions options;
+    options.dataDir = data;
+    options.name = "text-box";
+    CGameDriver game(options);
+    ASSERT_TRUE(game.start());
+    struct SCase
+    {
+        const char16_t* text;
+        float width, height;
+        bool wrap;
+        int horizontal;
+        const char* expected; // a part of the answer; "" when the text fits
+    };
+    const std::u16string line = u"Free the worker, break the dam and build a mine in the hills.";
+    for (const SCase& c : {
+             SCase{line.c_str(), 600, 40, false, 1, ""},
+             SCase{line.c_str(), 300, 40, false, 1, "px past the right edge of its 300x40 box"},
+             SCase{line.c_str(), 300, 40, false, 2, "px past the left edge"},
+             SCase{line.c_str(), 300, 80, true, 2, ""},
+             SCase{line.c_str(), 300, 24, true, 2, "px past the top edge"},
+             SCase{u"Welcome", 40, 40, true, 1, "px past the right edge"},
+         })
+    {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.width)) + "x" + std::to_string(static_cast<int>(c.height)));
+        auto text = ketra::core::adopt(new ketra::scene::CTextNode(
+            ketra::content::SContentRef(game.controller()->getContentManager(), ketra::core::stringw(u"")), nullptr,
+            nullptr));
+        text->setFontByName(ketra::core::stringw(u"fonts/font_dark.kfnt"));
+        text->setWordWrap(c.wrap);
+        text->setHorizontalAlignment(c.horizontal);
+        text->setVerticalAlignment(2);
+        text->setBounds(ketra::core::vector3df(c.width, c.height, 0));
+        text->setText(ketra::core::stringw(c.text));
+        ASSERT_FALSE(text->getLayout().getGlyphQuads().empty());
+        const std::string answer = textOverflow(text.get());
+        if (*c.expected == 0)
+            EXPECT_EQ(answer, "");
+        else
+            EXPECT_NE(answer.find(c.expected), std::string::npos) << answer;
+    }
+}
+
+TEST(GameDataCheck, TheLevelsLeaveTheHudFreeAndTheHudPartsEachOther)
+{
+    const std::filesystem::path data = builtDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "no built game data";
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display: the null video driver makes no textures";
+    CGameDriver::SOptions options;
+    options.dataDir = data;
+    options.name = "built-layouts";
+    CGameDriver game(options);
+    ASSERT_TRUE(game.start());
+    const std::vector<std::string> problems = checkLevelLayouts(game);
+    EXPECT_TRUE(problems.empty()) << problems.size() << " overlaps:\n" << joined(problems);
 }

@@ -1,0 +1,296 @@
+#include "tests/game/driver/LayoutCheck.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "engine/gui/NineGridSpriteNode.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/RenderEntry.h"
+#include "engine/scene/ControlNode.h"
+#include "engine/scene/SpriteNode.h"
+#include "tests/game/driver/DataCheck.h"
+#include "tests/game/driver/GameDriver.h"
+
+using namespace ketra;
+
+namespace game::test
+{
+namespace
+{
+SScreenBox boundsBox(const scene::CBaseNode* node)
+{
+    core::vector3df corners[4];
+    const core::vector3df bounds = node->getBounds();
+    corners[1].x = corners[2].x = bounds.x;
+    corners[2].y = corners[3].y = bounds.y;
+    SScreenBox box;
+    for (u32 i = 0; i < 4; ++i)
+    {
+        node->getAbsoluteTransformation().transformVector(corners[i]);
+        box.left = i == 0 ? corners[i].x : std::min(box.left, corners[i].x);
+        box.right = i == 0 ? corners[i].x : std::max(box.right, corners[i].x);
+        box.top = i == 0 ? corners[i].y : std::min(box.top, corners[i].y);
+        box.bottom = i == 0 ? corners[i].y : std::max(box.bottom, corners[i].y);
+    }
+    return box;
+}
+
+void add(SScreenBox& to, const SScreenBox& box)
+{
+    if (box.empty())
+        return;
+    if (to.empty())
+    {
+        to = box;
+        return;
+    }
+    to.left = std::min(to.left, box.left);
+    to.top = std::min(to.top, box.top);
+    to.right = std::max(to.right, box.right);
+    to.bottom = std::max(to.bottom, box.bottom);
+}
+
+// The node's absolute transformation made current down from its root, as a
+// frame would make it (hidden ancestors included).
+void refreshFromRoot(scene::CBaseNode* node)
+{
+    std::vector<scene::CBaseNode*> chain;
+    for (scene::CBaseNode* n = node; n; n = n->getParent())
+        chain.push_back(n);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        (*it)->updateAbsoluteTransformation();
+}
+
+struct SNamedBox
+{
+    std::string name;
+    SScreenBox box;
+};
+
+std::string describe(const std::string& a, const std::string& b, const SScreenBox& shared)
+{
+    std::ostringstream line;
+    line << a << " overlaps " << b << " by " << static_cast<int>(shared.right - shared.left) << "x"
+         << static_cast<int>(shared.bottom - shared.top);
+    return line.str();
+}
+
+void checkPairs(const std::vector<SNamedBox>& these, const std::vector<SNamedBox>& those, const std::string& prefix,
+                std::vector<std::string>& problems)
+{
+    for (const SNamedBox& a : these)
+        for (const SNamedBox& b : those)
+        {
+            const SScreenBox shared = a.box.overlap(b.box);
+            if (!shared.empty())
+                problems.push_back(prefix + describe(a.name, b.name, shared));
+        }
+}
+
+// The level number of "scenes/Scene" + N + ".kscn"; 0 for other files.
+int levelOf(const std::string& file)
+{
+    const std::string head = "scenes/Scene", tail = ".kscn";
+    if (file.size() <= head.size() + tail.size() || file.compare(0, head.size(), head) != 0 ||
+        file.compare(file.size() - tail.size(), tail.size(), tail) != 0)
+        return 0;
+    const std::string digits = file.substr(head.size(), file.size() - head.size() - tail.size());
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), ::isdigit))
+        return 0;
+    return std::atoi(digits.c_str());
+}
+// The number a level node's name starts with (its path point); -1 without.
+int pointOf(const scene::CBaseNode* node)
+{
+    const std::string name = node->getName().getText().c_str();
+    size_t digits = 0;
+    while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits])))
+        ++digits;
+    return digits == 0 ? -1 : std::atoi(name.substr(0, digits).c_str());
+}
+
+// The edges of a level's path graph file, as pairs of point ids.
+std::vector<std::pair<int, int>> graphEdges(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    std::vector<std::pair<int, int>> edges;
+    const std::regex edge("<edge ID1=\"([0-9]+)\" ID2=\"([0-9]+)\"");
+    for (std::sregex_iterator it(xml.begin(), xml.end(), edge), end; it != end; ++it)
+        edges.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
+    return edges;
+}
+
+// Whether the segment from a to b passes through the box (Liang-Barsky).
+bool crosses(const core::vector3df& a, const core::vector3df& b, const SScreenBox& box)
+{
+    f32 from = 0, to = 1;
+    const f32 dx = b.x - a.x, dy = b.y - a.y;
+    const f32 p[4] = {-dx, dx, -dy, dy};
+    const f32 q[4] = {a.x - box.left, box.right - a.x, a.y - box.top, box.bottom - a.y};
+    for (int i = 0; i < 4; ++i)
+    {
+        if (p[i] == 0)
+        {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const f32 t = q[i] / p[i];
+        if (p[i] < 0)
+            from = std::max(from, t);
+        else
+            to = std::min(to, t);
+    }
+    return from < to;
+}
+} // namespace
+
+SScreenBox SScreenBox::overlap(const SScreenBox& other) const
+{
+    SScreenBox shared{std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+                      std::min(bottom, other.bottom)};
+    return shared.empty() ? SScreenBox() : shared;
+}
+
+SScreenBox drawnBox(scene::CBaseNode* node)
+{
+    SScreenBox box;
+    if (!node)
+        return box;
+    const bool visible = node->isVisible();
+    node->setVisible(true);
+    refreshFromRoot(node);
+    scene::RenderList list;
+    node->collectRenderList(list);
+    for (u32 i = 0; i < list.size(); ++i)
+    {
+        scene::CBaseNode* drawn = list[i].node;
+        if (const auto* sprite = scene::nodeCast<scene::CSpriteNode>(drawn))
+        {
+            const video::SVertex* quad = sprite->getQuad();
+            SScreenBox quadBox{quad[0].pos.x, quad[0].pos.y, quad[0].pos.x, quad[0].pos.y};
+            for (u32 c = 1; c < 4; ++c)
+            {
+                quadBox.left = std::min(quadBox.left, quad[c].pos.x);
+                quadBox.right = std::max(quadBox.right, quad[c].pos.x);
+                quadBox.top = std::min(quadBox.top, quad[c].pos.y);
+                quadBox.bottom = std::max(quadBox.bottom, quad[c].pos.y);
+            }
+            add(box, quadBox);
+        }
+        else if (scene::nodeCast<scene::CNineGridSpriteNode>(drawn))
+            add(box, boundsBox(drawn));
+    }
+    if (box.empty())
+        box = boundsBox(node);
+    node->setVisible(visible);
+    return box;
+}
+
+std::vector<std::string> checkLevelLayouts(CGameDriver& game)
+{
+    std::vector<SNamedBox> hud, counters, dialog;
+    SNamedBox buildMenu;
+    const std::string interfaceFile = "scenes/Interface.kscn";
+
+    auto check = [&](const std::string& file, scene::CBaseNode* root) {
+        std::vector<std::string> problems;
+        auto part = [&](const std::string& path) -> scene::CBaseNode* {
+            scene::CBaseNode* node = root;
+            size_t from = 0;
+            while (node && from <= path.size())
+            {
+                const size_t to = std::min(path.find('/', from), path.size());
+                node = node->findChild(core::NameId(path.substr(from, to - from).c_str()), 1);
+                from = to + 1;
+            }
+            if (!node)
+                problems.push_back(file + ": " + path + " is missing");
+            return node;
+        };
+        if (file == interfaceFile)
+        {
+            for (const char* name : {"food_icon", "food_text", "gold_icon", "gold_text", "wood_icon", "wood_text"})
+                if (scene::CBaseNode* node = part(name))
+                    counters.push_back({name, drawnBox(node)});
+            hud = counters;
+            for (const char* name : {"task_panel", "timing_gold", "level_text", "menu_button", "delete_tutorial"})
+                if (scene::CBaseNode* node = part(name))
+                    hud.push_back({name, drawnBox(node)});
+            if (scene::CBaseNode* node = part("active_panel/bg"))
+                buildMenu = {"the build menu", drawnBox(node)};
+            for (const char* name :
+                 {"tutorial/ppl/teacher", "tutorial/bubble", "tutorial_right/ppl/teacher", "tutorial_right/bubble"})
+                if (scene::CBaseNode* node = part(name))
+                    dialog.push_back({name, drawnBox(node)});
+            checkPairs({buildMenu}, counters, file + ": ", problems);
+            checkPairs(dialog, hud, file + ": ", problems);
+            return problems;
+        }
+        const int level = levelOf(file);
+        scene::CBaseNode* levelRoot = part("Scene");
+        if (!levelRoot)
+            return problems;
+        std::vector<SNamedBox> things;
+        for (const char* group : {"castle", "buildings", "fields", "objects", "resource", "altars"})
+            if (scene::CBaseNode* nodes = levelRoot->findChild(core::NameId(group), 1))
+                for (u32 i = 0; i < nodes->getChildCount(); ++i)
+                {
+                    scene::CBaseNode* thing = nodes->getChild(i);
+                    things.push_back({std::string(group) + "/" + thing->getName().getText().c_str(), drawnBox(thing)});
+                }
+        checkPairs(things, hud, file + ": ", problems);
+        if (level == 1 || level == 2)
+            checkPairs(dialog, things, file + ": ", problems);
+
+        // In the teaching levels walkers keep out of a grove's crowns unless
+        // they go to the grove.
+        if (level != 1 && level != 2)
+            return problems;
+        std::map<int, core::vector3df> points;
+        if (scene::CBaseNode* positions = levelRoot->findChild(core::NameId("positions"), 1))
+            for (u32 i = 0; i < positions->getChildCount(); ++i)
+                if (pointOf(positions->getChild(i)) >= 0)
+                    points[pointOf(positions->getChild(i))] = positions->getChild(i)->getPosition();
+        const auto edges =
+            graphEdges(game.workingFolder() / "assets" / "scenes" / ("Level" + std::to_string(level) + "Graph.xml"));
+        if (scene::CBaseNode* fields = levelRoot->findChild(core::NameId("fields"), 1))
+            for (u32 i = 0; i < fields->getChildCount(); ++i)
+            {
+                auto* grove = scene::nodeCast<scene::CControlNode>(fields->getChild(i));
+                if (!grove || std::string(grove->getTemplateName().getText().c_str()) != "tree_field")
+                    continue;
+                // The crowns: the picture less its trunks and shadow below.
+                SScreenBox crowns = drawnBox(grove);
+                crowns.bottom -= (crowns.bottom - crowns.top) * 0.35f;
+                // A grove on the way to further points is walked through.
+                const long ways = std::count_if(edges.begin(), edges.end(), [&](const std::pair<int, int>& edge) {
+                    return edge.first == pointOf(grove) || edge.second == pointOf(grove);
+                });
+                if (ways > 1)
+                    problems.push_back(file + ": walkers on their way on pass through the crowns of fields/" +
+                                       grove->getName().getText().c_str());
+                for (const auto& [one, other] : edges)
+                {
+                    if (one == pointOf(grove) || other == pointOf(grove) || !points.count(one) || !points.count(other))
+                        continue;
+                    if (crosses(points[one], points[other], crowns))
+                        problems.push_back(file + ": the path from point " + std::to_string(one) + " to " +
+                                           std::to_string(other) + " runs through the crowns of fields/" +
+                                           grove->getName().getText().c_str());
+                }
+            }
+        return problems;
+    };
+    return forEachFilledScene(game, check,
+                              [&](const std::string& file) { return file == interfaceFile || levelOf(file) > 0; });
+}
+} // namespace game::test

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ketra::scene
+{
+class CBaseNode;
+}
+
+namespace game::test
+{
+class CGameDriver;
+
+// A rectangle on screen, in design pixels.
+struct SScreenBox
+{
+    float left = 0, top = 0, right = 0, bottom = 0;
+
+    bool empty() const { return right <= left || bottom <= top; }
+    // The width and height the two share; empty when they do not meet.
+    SScreenBox overlap(const SScreenBox& other) const;
+};
+
+// What a node draws when shown: the box around the quads of its visible
+// sprites and nine-grid sprites (its template's included), or its bounds
+// when it draws none.  Needs a video driver that makes textures.
+SScreenBox drawnBox(ketra::scene::CBaseNode* node);
+
+// Checks the level's HUD (from "scenes/Interface.kscn") against the levels
+// (the map objects, fields, buildings, pickups, altars and castle of each
+// "scenes/Scene" + N + ".kscn", hidden ones as they show when revealed):
+// - nothing of a level lies under the HUD's counters, buttons, objectives
+//   panel or medal bar;
+// - the build menu leaves the counters free;
+// - the dialog's portraits and bubbles leave the HUD free and, in the
+//   teaching levels 1 and 2, every thing of the level;
+// - in the teaching levels 1 and 2, no path between two other points runs
+//   through a grove's crowns.
+// One line per overlap.
+std::vector<std::string> checkLevelLayouts(CGameDriver& game);
+} // namespace game::test

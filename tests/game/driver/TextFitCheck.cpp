@@ -1,0 +1,204 @@
+#include "tests/game/driver/TextFitCheck.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "engine/content/Dictionary.h"
+#include "engine/core/String.h"
+#include "engine/core/Utf8.h"
+#include "engine/scene/ControlNode.h"
+#include "engine/scene/EngineRegistry.h"
+#include "engine/scene/TemplateCollectionNode.h"
+#include "engine/scene/TextNode.h"
+#include "engine/video/QuadBatch2D.h"
+#include "tests/game/driver/DataCheck.h"
+#include "tests/game/driver/GameDriver.h"
+
+using namespace ketra;
+
+namespace game::test
+{
+namespace
+{
+// A glyph's quad reaches half a pixel beyond its picture on every side.
+constexpr f32 kSlack = 1.5f;
+
+std::string pathOf(const scene::CBaseNode* node, const scene::CBaseNode* root)
+{
+    std::string path;
+    for (const scene::CBaseNode* n = node; n && n != root; n = n->getParent())
+    {
+        std::string part = n->getName().getText().c_str();
+        const auto* control = dynamic_cast<const scene::CControlNode*>(n->getParent());
+        if (control && control->getTemplateRoot() == n)
+            part = "[" + std::string(control->getTemplateName().getText().c_str()) + "]";
+        else if (part.empty())
+            part = "?";
+        path = path.empty() ? part : part + "/" + path;
+    }
+    return path.empty() ? "(root)" : path;
+}
+
+std::string quoted(const core::stringw& text)
+{
+    std::string shown = core::wideToUtf8(text).c_str();
+    if (shown.size() > 40)
+        shown = shown.substr(0, 37) + "...";
+    return "\"" + shown + "\"";
+}
+
+void walk(scene::CBaseNode* node, scene::CBaseNode* root, std::vector<std::string>& problems)
+{
+    if (!node->isVisible())
+        return;
+    if (auto* text = scene::nodeCast<scene::CTextNode>(node))
+    {
+        const std::string overflow = textOverflow(text);
+        if (!overflow.empty())
+            problems.push_back(pathOf(node, root) + " " + quoted(text->getShownText()) + " " + overflow);
+    }
+    if (const auto* control = scene::nodeCast<scene::CControlNode>(node))
+        if (control->getTemplateRoot())
+            walk(control->getTemplateRoot(), root, problems);
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        walk(node->getChild(i), root, problems);
+}
+
+scene::CBaseNode* findPath(scene::CBaseNode* root, const std::string& path)
+{
+    scene::CBaseNode* node = root;
+    size_t from = 0;
+    while (node && from <= path.size())
+    {
+        const size_t to = std::min(path.find('/', from), path.size());
+        node = node->findChild(core::NameId(path.substr(from, to - from).c_str()), 1);
+        from = to + 1;
+    }
+    return node;
+}
+
+// The keys of the dictionary made of the prefix, the level number and up to
+// two more numbers ("Dialog2_3", "Dialog2_1_2"), in number order.
+std::vector<std::string> numberedKeys(const IDictionary& dictionary, const std::string& prefix, bool twoNumbers)
+{
+    std::vector<std::string> keys;
+    auto add = [&](const std::string& key) {
+        const std::string missing = "%" + key + "%";
+        if (std::string(core::wideToUtf8(dictionary.getText(core::stringc(key.c_str()))).c_str()) != missing)
+            keys.push_back(key);
+    };
+    for (int level = 1; level <= 50; ++level)
+        for (int a = 0; a <= 30; ++a)
+        {
+            const std::string key = prefix + std::to_string(level) + "_" + std::to_string(a);
+            add(key);
+            if (twoNumbers)
+                for (int b = 0; b <= 30; ++b)
+                    add(key + "_" + std::to_string(b));
+        }
+    return keys;
+}
+} // namespace
+
+std::string textOverflow(scene::CTextNode* text)
+{
+    if (!text || text->getShownText().empty())
+        return {};
+    const core::vector3df& box = text->getBounds();
+    if (box.x <= 0.0f || box.y <= 0.0f)
+        return {};
+    const core::array<video::SQuad2D>& quads = text->getLayout().getGlyphQuads();
+    if (quads.empty())
+        return {};
+    f32 left = quads[0].vertices[0].pos.x, right = left, top = quads[0].vertices[0].pos.y, bottom = top;
+    for (u32 i = 0; i < quads.size(); ++i)
+        for (const video::SVertex& vertex : quads[i].vertices)
+        {
+            left = std::min(left, vertex.pos.x);
+            right = std::max(right, vertex.pos.x);
+            top = std::min(top, vertex.pos.y);
+            bottom = std::max(bottom, vertex.pos.y);
+        }
+    std::ostringstream out;
+    auto past = [&](f32 by, const char* edge) {
+        if (by > kSlack)
+            out << (out.tellp() > 0 ? ", " : "") << "runs " << static_cast<int>(by + 0.5f) << " px past the " << edge
+                << " edge";
+    };
+    past(-left, "left");
+    past(right - box.x, "right");
+    past(-top, "top");
+    past(bottom - box.y, "bottom");
+    if (out.tellp() > 0)
+        out << " of its " << static_cast<int>(box.x) << "x" << static_cast<int>(box.y) << " box";
+    return out.str();
+}
+
+std::vector<std::string> findTextOverflows(scene::CBaseNode* root)
+{
+    std::vector<std::string> problems;
+    if (!root)
+        return problems;
+    walk(root, root, problems);
+    return problems;
+}
+
+std::vector<std::string> checkTextFits(CGameDriver& game)
+{
+    const IDictionary* dictionary = getEngineRegistry()->getDictionary();
+    if (!dictionary)
+        return {"the game has no dictionary"};
+
+    // What the HUD's texts are given while a level is played.
+    struct SShownTexts
+    {
+        const char* node;
+        std::vector<std::string> keys;
+    };
+    std::vector<SShownTexts> hudTexts = {{"start_panel/title", {}}, {"start_panel/text", {}}};
+    for (int level = 1; level <= 50; ++level)
+    {
+        hudTexts[0].keys.push_back("Level" + std::to_string(level) + "Title");
+        hudTexts[1].keys.push_back("Level" + std::to_string(level) + "Text");
+    }
+    const std::vector<std::string> dialogLines = numberedKeys(*dictionary, "Dialog", true);
+    hudTexts.push_back({"tutorial/bubble/text", dialogLines});
+    hudTexts.push_back({"tutorial_right/bubble/text", dialogLines});
+    std::vector<std::string> hints = numberedKeys(*dictionary, "Monolog", true);
+    hints.insert(hints.end(), {"Dialog2_1_1", "Dialog2_1_2"});
+    hudTexts.push_back({"tutorial_list/text", hints});
+
+    return forEachFilledScene(game, [&](const std::string& file, scene::CBaseNode* root) {
+        std::vector<std::string> problems;
+        if (scene::nodeCast<scene::CTemplateCollectionNode>(root))
+        {
+            for (u32 i = 0; i < root->getChildCount(); ++i)
+                for (const std::string& line : findTextOverflows(root->getChild(i)))
+                    problems.push_back(file + ": " + root->getChild(i)->getName().getText().c_str() + "/" + line);
+            return problems;
+        }
+        for (const std::string& line : findTextOverflows(root))
+            problems.push_back(file + ": " + line);
+        if (file != "scenes/Interface.kscn")
+            return problems;
+        for (const SShownTexts& shown : hudTexts)
+        {
+            auto* text = scene::nodeCast<scene::CTextNode>(findPath(root, shown.node));
+            if (!text)
+            {
+                problems.push_back(file + ": " + shown.node + " is no text node");
+                continue;
+            }
+            for (const std::string& key : shown.keys)
+            {
+                text->setText(core::stringw(core::stringc(("%" + key + "%").c_str())));
+                const std::string overflow = textOverflow(text);
+                if (!overflow.empty())
+                    problems.push_back(file + ": " + shown.node + " with " + key + " " + quoted(text->getShownText()) +
+                                       " " + overflow);
+            }
+        }
+        return problems;
+    });
+}
+} // namespace game::test

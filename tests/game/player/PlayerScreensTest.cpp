@@ -1,0 +1,192 @@
+// The real program on the built data, on an X display of the test's own:
+// screens opened over other screens, used as a person uses them.  The
+// achievements over the map; in the first level, the game menu by Escape
+// and by the HUD's menu button, then its restart and quit confirmations.
+// Every click rests on its target first, and every dialog is seen by its
+// own pixels at the button that is clicked next (screenshots in
+// player_shots/).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "tests/game/player/PlayerSession.h"
+
+using namespace game::test;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+bool parchment(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 150 && s.blue(x, y) < 225;
+}
+
+// Grass, bright or under a dialog's veil, as opposed to the flat grey of a
+// frame with nothing drawn beneath the veil.
+bool grass(const SScreenShot& s, int x, int y)
+{
+    return s.green(x, y) > s.red(x, y) + 15 && s.green(x, y) > s.blue(x, y) + 30;
+}
+
+// ---- the screens ----
+
+// The level: the objectives panel's parchment at the top left (below its
+// lines), over the meadow.
+bool level(const SScreenShot& s)
+{
+    return parchment(s, 30, 172) && parchment(s, 200, 172) && grass(s, 700, 240);
+}
+
+// A yes/no confirmation over the game menu: its own two buttons where the
+// menu has its panel's parchment beside its buttons.
+bool confirmation(const SScreenShot& s)
+{
+    return goldAt(s, 505, 446) && goldAt(s, 855, 446) && parchment(s, 450, 280) && parchment(s, 910, 490);
+}
+
+// The level's start card: its parchment around the level's picture, and
+// its green "Play".
+bool startCard(const SScreenShot& s)
+{
+    return parchment(s, 450, 300) && parchment(s, 900, 380) && s.green(600, 560) > s.red(600, 560) + 40 &&
+           s.green(600, 560) > s.blue(600, 560) + 80 && !confirmation(s);
+}
+
+// The first hint's panel at the top, right of the objectives.
+bool hintPanel(const SScreenShot& s)
+{
+    return parchment(s, 440, 175) && parchment(s, 930, 175);
+}
+
+// A gold button, or the lighter gold of one the pointer rests on.
+bool button(const SScreenShot& s, int x, int y)
+{
+    return goldAt(s, x, y) || (s.red(x, y) > 230 && s.green(x, y) > 190 && s.blue(x, y) < 150);
+}
+
+// The game menu: its six gold buttons in the middle column, the level
+// beneath it under the menu's veil (grass left and right of the panel) and
+// none of the level's HUD over the veil (the hint panel's right end and
+// the HUD's menu button dimmed).
+bool gameMenu(const SScreenShot& s)
+{
+    for (int y : {206, 284, 362, 440, 518, 596})
+        if (!button(s, 585, y))
+            return false;
+    return grass(s, 1100, 400) && grass(s, 150, 300) && !parchment(s, 930, 175) && !goldAt(s, 1230, 727);
+}
+
+// The achievements over the map: the panel covers the map's flag of level
+// 1 (drawn over the panel, it showed its red there); its own "Back" is gold.
+bool achievementsOverMap(const SScreenShot& s)
+{
+    return goldAt(s, 585, 672) && parchment(s, 225, 624) && parchment(s, 222, 628);
+}
+
+class PlayerScreens : public TPlayerTest<>
+{
+protected:
+    void SetUp() override
+    {
+        setUpPlayer("player_shots");
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_output = fs::current_path() / "screens_output.txt";
+    }
+
+    // A person's click: onto the target, a rest, then press and release
+    // without moving.
+    static void restClick(int x, int y)
+    {
+        xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        xdotool("click 1");
+    }
+
+    // Clicks a point of the screen shown (`shown`) and waits for the next
+    // one; a click lost while the screen still takes no input (it fades
+    // in on a busy machine) is made again after `every`, but only while
+    // that screen still shows.
+    bool clickTo(int x, int y, const std::function<bool(const SScreenShot&)>& shown,
+                 const std::function<bool(const SScreenShot&)>& next, const std::string& shot, int seconds = 60,
+                 std::chrono::milliseconds every = std::chrono::seconds(3))
+    {
+        auto last = std::chrono::steady_clock::now();
+        restClick(x, y);
+        return seen(waitFor(next, seconds,
+                            [&](const SScreenShot& s) {
+                                if (shown(s) && !next(s) && std::chrono::steady_clock::now() - last > every)
+                                {
+                                    last = std::chrono::steady_clock::now();
+                                    restClick(x, y);
+                                }
+                            }),
+                    shot);
+    }
+
+    fs::path m_output;
+};
+} // namespace
+
+TEST_F(PlayerScreens, ScreensOverTheMapAndTheLevelAreDrawnAboveItAndAnswerTheirOwnButtons)
+{
+    const fs::path home = fs::current_path() / "screens_home";
+    savePlayer(m_data, home, "screens-player-maker", u"Robin", true);
+    if (HasFatalFailure())
+        return;
+    startGame(home, {}, m_output, false);
+
+    // The achievements over the map hide the map's flag and buttons; "Back"
+    // returns to the map.
+    xdotool("mousemove 10 760");
+    ASSERT_TRUE(seen(waitFor(mainMenu, 180), "screens-1-menu.png")) << "the main menu never showed";
+    ASSERT_TRUE(clickTo(683, 356, mainMenu, mapScreen, "screens-2-map.png", 120)) << "the map never showed";
+    ASSERT_TRUE(clickTo(683, 730, mapScreen, achievementsOverMap, "screens-3-achievements.png"))
+        << "the achievements were not drawn over the map";
+    ASSERT_TRUE(clickTo(683, 666, achievementsOverMap, mapScreen, "screens-4-map.png"))
+        << "the achievements' Back did not return";
+
+    // Level 1 from the map, its start card put away and its teaching dialog
+    // clicked through to the first hint.
+    ASSERT_TRUE(clickTo(1055, 730, mapScreen, startCard, "screens-5-card.png", 120)) << "the level never showed";
+    ASSERT_TRUE(clickTo(683, 556, startCard, level, "screens-6-dialog.png")) << "the start card stayed";
+    // (one click a line)
+    ASSERT_TRUE(clickTo(683, 250, level, hintPanel, "screens-7-hint.png", 60, std::chrono::milliseconds(600)))
+        << "the dialog never gave way to the hint";
+
+    // Escape: the game menu over the level, nothing of the HUD over it;
+    // "Resume" returns to the level.
+    xdotool("key Escape");
+    ASSERT_TRUE(seen(waitFor(gameMenu, 30), "screens-8-menu-escape.png")) << "Escape did not show the game menu";
+    ASSERT_TRUE(clickTo(683, 200, gameMenu, hintPanel, "screens-9-resumed.png")) << "Resume did not return";
+
+    // The HUD's menu button: the same menu, the level drawn beneath it.
+    ASSERT_TRUE(clickTo(1275, 721, hintPanel, gameMenu, "screens-10-menu-button.png"))
+        << "the menu button showed no menu";
+
+    // "Restart level" asks; "No" returns to the menu.
+    ASSERT_TRUE(clickTo(683, 278, gameMenu, confirmation, "screens-11-restart.png"))
+        << "no restart question over the menu";
+    ASSERT_TRUE(clickTo(855, 440, confirmation, gameMenu, "screens-12-restart-no.png"))
+        << "No did not return to the menu";
+    // "Yes" starts the level again: its start card comes back.
+    ASSERT_TRUE(clickTo(683, 278, gameMenu, confirmation, "screens-13-restart.png"))
+        << "no restart question over the menu";
+    ASSERT_TRUE(clickTo(505, 440, confirmation, startCard, "screens-14-restarted.png", 120))
+        << "the level did not start again";
+
+    // "Quit game" asks; "No" returns to the menu, "Yes" ends the program.
+    ASSERT_TRUE(clickTo(683, 556, startCard, level, "screens-15-level.png")) << "the start card stayed";
+    xdotool("key Escape");
+    ASSERT_TRUE(seen(waitFor(gameMenu, 30), "screens-16-menu.png")) << "Escape did not show the game menu";
+    ASSERT_TRUE(clickTo(683, 590, gameMenu, confirmation, "screens-17-quit.png")) << "no quit question over the menu";
+    ASSERT_TRUE(clickTo(855, 440, confirmation, gameMenu, "screens-18-quit-no.png")) << "No did not return to the menu";
+    ASSERT_TRUE(clickTo(683, 590, gameMenu, confirmation, "screens-19-quit.png")) << "no quit question over the menu";
+    restClick(505, 440);
+    EXPECT_EQ(m_game->waitForExit(60), 0) << "Yes did not end the program";
+}

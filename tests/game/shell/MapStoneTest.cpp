@@ -1,0 +1,57 @@
+// The map of levels on the built data, drawn by OpenGL: a level's button
+// takes the pointer all over the stepping stone it stands on, not only on
+// the pixels of its flag or medal.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/device/KetraDevice.h"
+#include "engine/io/Profile.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/scene/ControlNode.h"
+#include "tests/game/driver/GameDriver.h"
+#include "tests/game/gameplay/BuiltDataGame.h"
+
+using namespace ketra;
+using game::test::CGameDriver;
+using game::test::stackText;
+
+TEST(MapStones, EachLevelsButtonTakesThePointerAllOverItsStone)
+{
+    const std::filesystem::path data = game::test::builtDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "no built game data";
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display: the null video driver makes no pictures to hit";
+    const std::unique_ptr<CGameDriver> game = game::test::startWithPlayer(data, "map-stones", true);
+    ASSERT_TRUE(game);
+    CProfile* profile = game->device()->getProfileManager()->getActiveProfile();
+    profile->setBool("Cartoon", true);
+    profile->setInt("Level1", 1); // won with gold: a medal
+    profile->setInt("Level2", 4); // open: a flag
+    ASSERT_TRUE(game->advanceUntil([&] { return game->currentSceneClass() == "GChoiceLevelScene"; }, 30000));
+    ASSERT_TRUE(game->waitForScene(game->currentSceneName()));
+    auto* menu = scene::nodeCast<game::GBaseScene>(game->currentScene());
+    ASSERT_NO_FATAL_FAILURE(game::test::pressOn(*game, menu, "Scene/GameButton"));
+    ASSERT_TRUE(game->advanceUntil([&] { return game->currentSceneClass() == "GMapScene"; }, 30000))
+        << stackText(*game);
+    ASSERT_TRUE(game->waitForScene(game->currentSceneName()));
+
+    for (const char* level : {"1", "2"})
+    {
+        auto* button = scene::nodeCast<scene::CControlNode>(game->findNode(std::string("Scene/") + level));
+        ASSERT_NE(button, nullptr) << level;
+        // The stone lies under the button's lower half: its left and right
+        // ends and its front edge.
+        for (const core::vector2df& local : {core::vector2df(3, 40), core::vector2df(45, 40), core::vector2df(24, 49)})
+        {
+            core::vector3df point(local.x, local.y, 0);
+            button->getAbsoluteTransformation().transformVector(point);
+            EXPECT_TRUE(button->hitTest(core::vector2df(point.x, point.y)))
+                << "level " << level << " at " << local.x << "," << local.y;
+        }
+    }
+}
