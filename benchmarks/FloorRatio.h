@@ -24,9 +24,9 @@ namespace ketra::bench
 {
 struct SFloorPair
 {
-    const char* path;
-    const char* engineCase;
-    const char* floorCase;
+    std::string path;
+    std::string engineCase;
+    std::string floorCase;
     double goal;
 };
 
@@ -44,6 +44,14 @@ struct SFloorPairRegistration
     }
 };
 
+// For cases registered at run time (benchmark::RegisterBenchmark), before
+// the benchmarks run.
+inline void addFloorRatio(const std::string& path, const std::string& engineCase, const std::string& floorCase,
+                          double goal)
+{
+    floorPairs().push_back({path, engineCase, floorCase, goal});
+}
+
 // Prints as the console does and keeps the time per iteration of every case
 // (the median when cases repeat).
 class CRatioReporter : public benchmark::ConsoleReporter
@@ -54,9 +62,12 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
         {
-            if (run.error_occurred)
-                continue;
             const std::string name = run.run_name.str();
+            if (run.error_occurred)
+            {
+                m_errors[name] = run.error_message;
+                continue;
+            }
             if (run.run_type == Run::RT_Aggregate)
             {
                 if (run.aggregate_name == "median")
@@ -76,9 +87,19 @@ public:
             const double engine = timeOfCase(pair.engineCase);
             const double floor = timeOfCase(pair.floorCase);
             if (engine <= 0.0 || floor <= 0.0)
+            {
+                // A case that failed (a differential check, a missing
+                // display) prints why instead of a ratio.
+                for (const std::string& name : {pair.engineCase, pair.floorCase})
+                {
+                    const auto error = m_errors.find(name);
+                    if (error != m_errors.end())
+                        std::printf("%-48s not measured: %s\n", pair.path.c_str(), error->second.c_str());
+                }
                 continue;
+            }
             const double ratio = floor / engine;
-            std::printf("%-48s %12s %12s %8.3fx %7.2fx%s\n", pair.path, text(engine).c_str(), text(floor).c_str(), ratio,
+            std::printf("%-48s %12s %12s %8.3fx %7.2fx%s\n", pair.path.c_str(), text(engine).c_str(), text(floor).c_str(), ratio,
                         pair.goal, ratio >= pair.goal ? "" : "  below goal");
         }
         std::fflush(stdout);
@@ -86,11 +107,13 @@ public:
 
 private:
     // CPU seconds per iteration (steadier than wall time on a shared machine);
-    // cases that time themselves (the work of other processes) count the
-    // time they gave.
+    // cases timed by the wall clock (UseRealTime: work done on other
+    // threads or processes, such as a rasteriser's) and cases that time
+    // themselves count the wall time.
     static double timeOf(const Run& run)
     {
-        const double time = run.run_name.time_type == "manual_time" ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+        const bool wall = run.run_name.time_type == "manual_time" || run.run_name.time_type == "real_time";
+        const double time = wall ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
         return time / benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
 
@@ -120,6 +143,7 @@ private:
     }
 
     std::map<std::string, double> m_medians;
+    std::map<std::string, std::string> m_errors;
     std::map<std::string, std::vector<double>> m_samples;
 };
 

@@ -114,7 +114,7 @@ void BM_FloorEasedValues(benchmark::State& st)
 }
 BENCHMARK(BM_FloorEasedValues)->Arg(1000);
 KETRA_FLOOR_RATIO("key-frame playback, 1000 nodes, one frame", "BM_KeyFramePlayback/1000", "BM_FloorEasedValues/1000",
-                  0.3);
+                  0.5);
 
 void BM_ReadKeyFrameState(benchmark::State& st)
 {

@@ -1,10 +1,14 @@
 // CPU time of one level frame: the first level of the built data set with
-// its HUD, 200 walkers on the level's movement graph and 50 buildings more,
-// one update step and one render through the Null video driver.  Its goal
-// is an absolute one (under 2 ms per frame), printed beside the time.
+// its HUD, N walkers on the level's movement graph (the benchmark's
+// argument: 200, 2,000 and 20,000) and 50 buildings more, one update step
+// and one render through the Null video driver.  Its goals are absolute
+// ones, printed beside the times: a frame of 2,000 walkers under 0.5 ms, and
+// the cost per walker at 20,000 within 1.5 times its cost at 200 (the tree
+// of walkers must not fall out of the caches as it grows).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,16 +24,19 @@ using namespace ketra;
 
 namespace
 {
-constexpr int kWalkers = 200;
 constexpr int kBuildings = 50;
-constexpr double kGoalMs = 2.0;
+constexpr double kGoalMsAt2000 = 0.5;
+constexpr double kGoalGrowth = 1.5;
 
-double g_medianFrameMs = 0.0;
+// Median CPU milliseconds per frame by walker count.
+std::map<int, double> g_medianFrameMs;
 
 struct SLevel
 {
     game::runner::CLevelRunner* runner = nullptr;
     std::vector<game::GPeopleNode*> walkers;
+    std::vector<s32> legs;
+    game::GObjectCastleNode* castle = nullptr;
     game::GGraphMov* graph = nullptr;
     s32 points = 0;
 };
@@ -61,18 +68,7 @@ bool startLevel(SLevel& level, std::string& error)
         error = "the level has no castle, graph or building";
         return false;
     }
-    // Walkers look as the castle's workers do and walk from point to point.
-    for (int i = 0; i < kWalkers; ++i)
-    {
-        auto* walker = new game::GPeopleNode(content::SContentRef(), castle, castle->getSceneManager());
-        walker->setTemplateName(core::NameId("worker"));
-        walker->setVisible(true);
-        walker->setSpeed(1.0f + static_cast<f32>(i % 5) * 0.25f);
-        s32 leg = i;
-        sendOn(walker, level.graph, level.points, leg);
-        level.walkers.push_back(walker);
-        walker->drop();
-    }
+    level.castle = castle;
     // Buildings: copies of the level's first one, spread over the level.
     scene::CBaseNode* model = scene->getBuildings()[0];
     scene::CBaseNode* parent = model->getParent();
@@ -89,6 +85,32 @@ bool startLevel(SLevel& level, std::string& error)
     return true;
 }
 
+// Walkers look as the castle's workers do and walk from point to point; the
+// level keeps count of them (walkers past the count leave the level).
+void setWalkerCount(SLevel& level, size_t count)
+{
+    while (level.walkers.size() > count)
+    {
+        level.walkers.back()->removeFromParent();
+        level.walkers.pop_back();
+        level.legs.pop_back();
+    }
+    while (level.walkers.size() < count)
+    {
+        const int i = static_cast<int>(level.walkers.size());
+        auto* walker = new game::GPeopleNode(content::SContentRef(), level.castle, level.castle->getSceneManager());
+        walker->setTemplateName(core::NameId("worker"));
+        walker->setVisible(true);
+        walker->setSpeed(1.0f + static_cast<f32>(i % 5) * 0.25f);
+        s32 leg = i;
+        sendOn(walker, level.graph, level.points, leg);
+        level.walkers.push_back(walker);
+        level.legs.push_back(i + 1);
+        walker->drop();
+    }
+    level.runner->tick(15);
+}
+
 void BM_LevelFrame(benchmark::State& state)
 {
     static SLevel level;
@@ -99,9 +121,8 @@ void BM_LevelFrame(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    std::vector<s32> legs(level.walkers.size());
-    for (size_t i = 0; i < legs.size(); ++i)
-        legs[i] = static_cast<s32>(i) + 1;
+    setWalkerCount(level, static_cast<size_t>(state.range(0)));
+    std::vector<s32>& legs = level.legs;
     for (auto _ : state)
     {
         // One walk step for every walker; one that arrived sets out again.
@@ -111,7 +132,7 @@ void BM_LevelFrame(benchmark::State& state)
         level.runner->tick(15);
     }
 }
-BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LevelFrame)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Prints as the console does and writes the goal beside the median.
 class CGoalReporter : public benchmark::ConsoleReporter
@@ -122,16 +143,40 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                g_medianFrameMs = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            {
+                const std::string name = run.run_name.str();
+                const int walkers = std::stoi(name.substr(name.find('/') + 1));
+                g_medianFrameMs[walkers] =
+                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        if (g_medianFrameMs <= 0.0)
+        if (g_medianFrameMs.empty())
             return;
-        std::printf("\n%-48s %12s %9s\n", "path", "CPU/frame", "goal");
-        std::printf("%-48s %9.3f ms %6s%.1f ms%s\n", "level frame, 200 walkers, 50 buildings, HUD", g_medianFrameMs,
-                    "< ", kGoalMs, g_medianFrameMs < kGoalMs ? "" : "  above goal");
+        const double perWalkerAt200 =
+            g_medianFrameMs.count(200) ? g_medianFrameMs[200] * 1e3 / 200.0 : 0.0;
+        std::printf("\n%-40s %12s %12s %22s\n", "level frame, 50 buildings, HUD", "CPU/frame", "per walker", "goal");
+        for (const auto& [walkers, ms] : g_medianFrameMs)
+        {
+            const double perWalker = ms * 1e3 / walkers;
+            char path[64];
+            std::snprintf(path, sizeof path, "%d walkers", walkers);
+            char goal[64] = "";
+            bool met = true;
+            if (walkers == 2000)
+            {
+                std::snprintf(goal, sizeof goal, "frame < %.1f ms", kGoalMsAt2000);
+                met = ms < kGoalMsAt2000;
+            }
+            else if (walkers == 20000 && perWalkerAt200 > 0.0)
+            {
+                std::snprintf(goal, sizeof goal, "%.2fx of 200's <= %.1fx", perWalker / perWalkerAt200, kGoalGrowth);
+                met = perWalker <= kGoalGrowth * perWalkerAt200;
+            }
+            std::printf("%-40s %9.3f ms %9.3f us %22s%s\n", path, ms, perWalker, goal, met ? "" : "  below goal");
+        }
         std::fflush(stdout);
     }
 };

@@ -207,7 +207,7 @@ void BM_FloorParticleStep(benchmark::State& state)
     state.SetItemsProcessed(static_cast<s64>(stepped));
 }
 BENCHMARK(BM_FloorParticleStep);
-KETRA_FLOOR_RATIO("particle node step + quads", "BM_NodeStep", "BM_FloorParticleStep", 0.8);
+KETRA_FLOOR_RATIO("particle node step + quads", "BM_NodeStep", "BM_FloorParticleStep", 0.9);
 } // namespace
 
 KETRA_BENCHMARK_MAIN_WITH_RATIOS()

@@ -117,7 +117,7 @@ void BM_FloorQuadWrites(benchmark::State& state)
     state.SetItemsProcessed(static_cast<s64>(state.iterations()) * count);
 }
 BENCHMARK(BM_FloorQuadWrites)->Arg(10000);
-KETRA_FLOOR_RATIO("quad batch, 10,000 quads one material", "BM_QuadsOneMaterial/10000", "BM_FloorQuadWrites/10000", 0.6);
+KETRA_FLOOR_RATIO("quad batch, 10,000 quads one material", "BM_QuadsOneMaterial/10000", "BM_FloorQuadWrites/10000", 0.9);
 
 // Corner form with a freshly built (equal) material per quad: the
 // field-by-field comparison runs on every quad.

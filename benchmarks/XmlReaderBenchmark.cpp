@@ -139,7 +139,7 @@ void BM_PugiXml(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_PugiXml)->Unit(benchmark::kMillisecond);
-KETRA_FLOOR_RATIO("XML reader, 4 MB scene document (vs pugixml)", "BM_KetraXmlReader", "BM_PugiXml", 1.0);
+KETRA_FLOOR_RATIO("XML reader, 4 MB scene document (vs pugixml)", "BM_KetraXmlReader", "BM_PugiXml", 1.1);
 #endif
 } // namespace
 

@@ -28,6 +28,7 @@ core::stringw CDictionary::getText(const core::stringc& key) const
 void CDictionary::setText(const core::stringc& key, const core::stringw& text)
 {
     m_texts.set(key, text);
+    markChanged();
 }
 
 core::stringw CDictionary::translateText(const core::stringw& text) const
@@ -120,6 +121,7 @@ bool CDictionary::load(io::IXmlReader* reader)
                 m_lastLoad.cutShort = true;
         }
     }
+    markChanged();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "engine/core/Map.h"
 #include "engine/core/ReferenceCounted.h"
 #include "engine/core/String.h"
@@ -33,6 +35,23 @@ public:
     // "texts" with "phrase" entries) into the table; false for a null reader.
     virtual bool load(io::IXmlReader* reader) = 0;
     virtual void clear() = 0;
+
+    // A number that changes with every change of the texts (implementations
+    // call markChanged) and that no other dictionary has had: what was read
+    // of a dictionary holds while its revision stays.
+    u32 getRevision() const { return m_revision; }
+
+protected:
+    void markChanged() { m_revision = nextRevision(); }
+
+private:
+    static u32 nextRevision()
+    {
+        static std::atomic<u32> counter{0};
+        return ++counter;
+    }
+
+    u32 m_revision = nextRevision();
 };
 
 class CDictionary : public IDictionary
@@ -44,7 +63,11 @@ public:
                              const core::stringw& arg3, const core::stringw& arg4) const override;
     void setText(const core::stringc& key, const core::stringw& text) override;
     bool load(io::IXmlReader* reader) override;
-    void clear() override { m_texts.clear(); }
+    void clear() override
+    {
+        m_texts.clear();
+        markChanged();
+    }
 
     u32 getTextCount() const { return m_texts.size(); }
     bool hasText(const core::stringc& key) const { return m_texts.findNode(key) != nullptr; }

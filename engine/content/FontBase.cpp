@@ -96,6 +96,16 @@ void CFontBase::setKerningPair(u32 first, u32 second, s32 amount)
 {
     m_kerningPairs.set(pairKey(first, second), amount);
     m_kerningFirsts[(first >> 6) & (kKerningFirstWords - 1)] |= u64(1) << (first & 63);
+    if (first >= kFlatKerningSize || second >= kFlatKerningSize)
+        return;
+    if (m_flatKerningRowOf[first] == 0)
+    {
+        const u32 rows = m_flatKerning.size() / kFlatKerningSize;
+        for (u32 i = 0; i < kFlatKerningSize; ++i)
+            m_flatKerning.push_back(0);
+        m_flatKerningRowOf[first] = static_cast<u8>(rows + 1);
+    }
+    m_flatKerning[(m_flatKerningRowOf[first] - 1u) * kFlatKerningSize + second] = amount;
 }
 
 s32 CFontBase::findKerning(c16 first, c16 second) const

@@ -70,11 +70,17 @@ public:
     // The character's glyph, else the default glyph; a font without glyphs
     // answers an empty glyph on no page.
     const SFontGlyph& getGlyph(c16 character) const;
-    // Kerning of the pair in pixels, 0 when the pair has none.  Most
-    // characters begin no pair: those are answered without a search.
+    // Kerning of the pair in pixels, 0 when the pair has none.  Pairs of
+    // two ASCII characters are read from a flat table; of the others, most
+    // begin no pair and are answered without a search.
     s32 getKerning(c16 first, c16 second) const
     {
-        if (!((m_kerningFirsts[(first >> 6) & (kKerningFirstWords - 1)] >> (first & 63)) & 1)) [[likely]]
+        if ((first | second) < kFlatKerningSize) [[likely]]
+        {
+            const u32 row = m_flatKerningRowOf[first];
+            return row == 0 ? 0 : m_flatKerning[(row - 1) * kFlatKerningSize + second];
+        }
+        if (!((m_kerningFirsts[(first >> 6) & (kKerningFirstWords - 1)] >> (first & 63)) & 1))
             return 0;
         return findKerning(first, second);
     }
@@ -123,5 +129,11 @@ private:
     // bit means no pair begins with the character.
     static constexpr u32 kKerningFirstWords = 16;
     u64 m_kerningFirsts[kKerningFirstWords] = {};
+    // The pairs of two characters below kFlatKerningSize again: a row of
+    // amounts (by second character) for each first character that begins
+    // one; m_flatKerningRowOf holds the row's number plus one, 0 for none.
+    static constexpr u32 kFlatKerningSize = 128;
+    u8 m_flatKerningRowOf[kFlatKerningSize] = {};
+    core::array<s32> m_flatKerning;
 };
 } // namespace ketra::scene

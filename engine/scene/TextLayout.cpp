@@ -89,6 +89,27 @@ video::CRenderMaterial* CTextLayout::getPageMaterial(SImageTexture* texture)
 
 // ---- wrapping --------------------------------------------------------------
 
+void CTextLayout::readWrapSettings()
+{
+    m_charWrap = false;
+    m_marks = kDefaultPunctuation;
+    if (m_dictionary)
+    {
+        m_charWrap = m_dictionary->getText("IsCharWrapOn") == u"true";
+        const core::stringw givenMarks = m_dictionary->getText("PunctuationMarks");
+        if (givenMarks != u"%PunctuationMarks%")
+            m_marks = givenMarks;
+    }
+    for (bool& mark : m_asciiMarks)
+        mark = false;
+    for (u32 k = 0; k < m_marks.size(); ++k)
+        if (m_marks[k] < 128)
+            m_asciiMarks[m_marks[k]] = true;
+    m_wrapSettingsRead = true;
+    m_wrapDictionary = m_dictionary;
+    m_wrapRevision = m_dictionary ? m_dictionary->getRevision() : 0;
+}
+
 void CTextLayout::wrapLines()
 {
     // Every line is a run of the shown text; the runs are found first and
@@ -98,25 +119,14 @@ void CTextLayout::wrapLines()
     m_lineRuns.set_used(0);
     m_hardBreaks.push_back(false);
 
-    bool charWrap = false;
-    const c16* marks = kDefaultPunctuation;
-    u32 markCount = sizeof kDefaultPunctuation / sizeof kDefaultPunctuation[0] - 1;
-    core::stringw givenMarks;
-    if (m_dictionary)
-    {
-        charWrap = m_dictionary->getText("IsCharWrapOn") == u"true";
-        givenMarks = m_dictionary->getText("PunctuationMarks");
-        if (givenMarks != u"%PunctuationMarks%")
-        {
-            marks = givenMarks.c_str();
-            markCount = givenMarks.size();
-        }
-    }
-    bool asciiMarks[128] = {};
-    for (u32 k = 0; k < markCount; ++k)
-        if (marks[k] < 128)
-            asciiMarks[marks[k]] = true;
-    auto isMark = [marks, markCount, &asciiMarks](c16 c) {
+    if (!m_wrapSettingsRead || m_dictionary != m_wrapDictionary ||
+        (m_dictionary && m_dictionary->getRevision() != m_wrapRevision))
+        readWrapSettings();
+    const bool charWrap = m_charWrap;
+    const c16* marks = m_marks.c_str();
+    const u32 markCount = m_marks.size();
+    const bool* asciiMarks = m_asciiMarks;
+    auto isMark = [marks, markCount, asciiMarks](c16 c) {
         if (c < 128)
             return asciiMarks[c];
         for (u32 k = 0; k < markCount; ++k)

@@ -143,6 +143,9 @@ private:
     };
 
     void clearPageMaterials();
+    // Reads "IsCharWrapOn" and "PunctuationMarks" when the dictionary is
+    // another one or has changed since they were read.
+    void readWrapSettings();
     video::CRenderMaterial* getPageMaterial(SImageTexture* texture);
 
     CFontBase* m_font = nullptr;
@@ -154,6 +157,14 @@ private:
     core::vector2df m_area{100.0f, 100.0f};
     const IDictionary* m_dictionary = nullptr;
     video::CRenderMaterial m_textMaterial;
+    // What the dictionary said of wrapping, and of which dictionary and
+    // revision.
+    bool m_wrapSettingsRead = false;
+    const IDictionary* m_wrapDictionary = nullptr;
+    u32 m_wrapRevision = 0;
+    bool m_charWrap = false;
+    core::stringw m_marks;
+    bool m_asciiMarks[128] = {};
 
     core::stringw m_shownText;
     core::array<core::stringw> m_lines;

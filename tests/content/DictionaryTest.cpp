@@ -118,3 +118,31 @@ TEST(Dictionary, LoadsBothLayoutsAndMerges)
     EXPECT_EQ(dictionary.getText("lines"), w("a\nb"));
 }
 } // namespace ketra
+
+namespace ketra
+{
+// Readers keep what they read of a dictionary while its revision stays: every
+// change gives a revision no dictionary had before.
+TEST(Dictionary, RevisionChangesWithEveryChangeOfTheTexts)
+{
+    CDictionary a;
+    CDictionary b;
+    EXPECT_NE(a.getRevision(), b.getRevision());
+    u32 last = a.getRevision();
+    const auto changed = [&] {
+        const bool fresh = a.getRevision() != last && a.getRevision() != b.getRevision();
+        last = a.getRevision();
+        return fresh;
+    };
+    EXPECT_FALSE(changed());
+    a.getText("Missing");
+    a.translateText(w("%Missing%"));
+    EXPECT_FALSE(changed());
+    a.setText("Key", w("text"));
+    EXPECT_TRUE(changed());
+    EXPECT_TRUE(loadText(a, "<Dictionary><s n=\"Other\">more</s></Dictionary>"));
+    EXPECT_TRUE(changed());
+    a.clear();
+    EXPECT_TRUE(changed());
+}
+} // namespace ketra

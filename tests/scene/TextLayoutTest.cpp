@@ -129,6 +129,63 @@ TEST(TextLayout, WordWrapBreaksAtSpacesMarksAndCharacters)
     EXPECT_EQ(t.wrap("abcdefgh"), (Lines{"abcdefgh"}));
 }
 
+// What the dictionary says of wrapping is kept between passes: a change of
+// its texts, another dictionary or none must be seen by the next pass.
+TEST(TextLayout, WordWrapFollowsTheDictionaryAsItChanges)
+{
+    SLayout t(45);
+    t.layout.setWordWrap(true);
+    EXPECT_EQ(t.wrap("one,two"), (Lines{"one,", "two"}));
+    t.dictionary.setText("PunctuationMarks", w("/"));
+    EXPECT_EQ(t.wrap("one,two"), (Lines{"one,two"}));
+    EXPECT_EQ(t.wrap("one/two"), (Lines{"one/", "two"}));
+    t.dictionary.setText("IsCharWrapOn", w("true"));
+    EXPECT_EQ(t.wrap("abcdefgh"), (Lines{"abcd", "efgh"}));
+
+    CDictionary other;
+    t.layout.setDictionary(&other);
+    EXPECT_EQ(t.wrap("abcdefgh"), (Lines{"abcdefgh"}));
+    EXPECT_EQ(t.wrap("one,two"), (Lines{"one,", "two"}));
+    t.layout.setDictionary(&t.dictionary);
+    EXPECT_EQ(t.wrap("abcdefgh"), (Lines{"abcd", "efgh"}));
+    t.dictionary.clear();
+    EXPECT_EQ(t.wrap("abcdefgh"), (Lines{"abcdefgh"}));
+    t.layout.setDictionary(nullptr);
+    EXPECT_EQ(t.wrap("one/two"), (Lines{"one/two"}));
+    EXPECT_EQ(t.wrap("one,two"), (Lines{"one,", "two"}));
+}
+
+// Pairs of two ASCII characters are read from a flat table, the others
+// from the font's tree: both answer every pair as it was last set.
+TEST(TextLayout, KerningPairsAnswerAsSetInsideAndOutsideTheAsciiTable)
+{
+    auto font = core::adopt(new CTestFont());
+    // A pair for every ASCII first character (every row of the table).
+    for (c16 first = 0; first < 128; ++first)
+        font->addPair(first, static_cast<c16>(127 - first), static_cast<s32>(first) - 64);
+    font->addPair(u'A', u'V', -2);
+    font->addPair(u'A', u'V', -5); // replaces
+    font->addPair(u'A', u'\u00e9', 3);
+    font->addPair(u'\u00e9', u'A', 4);
+    font->addPair(u'\u0451', u'\u0451', -7);
+    font->addPair(u'T', u'o', 100000);
+    struct SCase
+    {
+        c16 first;
+        c16 second;
+        s32 amount;
+    };
+    const SCase cases[] = {
+        {u'A', u'V', -5},          {u'V', u'A', 0},          {u'A', u'\u00e9', 3},   {u'\u00e9', u'A', 4},
+        {u'\u00e9', u'\u00e9', 0}, {u'\u0451', u'\u0451', -7}, {u'A', u'\u0451', 0},   {u'T', u'o', 100000},
+        {0, 127, -64},             {127, 0, 63},             {u'a', u'b', 0},         {u'A' + 1024, u'V', 0},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(font->getKerning(c.first, c.second), c.amount) << static_cast<int>(c.first) << " " << static_cast<int>(c.second);
+    for (c16 first = 0; first < 128; ++first)
+        EXPECT_EQ(font->getKerning(first, static_cast<c16>(127 - first)), static_cast<s32>(first) - 64) << static_cast<int>(first);
+}
+
 TEST(TextLayout, JustificationSpreadsTheRestOverTheSpaces)
 {
     struct SCase
