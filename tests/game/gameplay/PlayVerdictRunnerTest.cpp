@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 
@@ -152,3 +153,27 @@ TEST_F(PlayVerdictRunnerTest, TheProgramFailsAPlayThatDoesNotWinOrDeclaresNoMeda
     EXPECT_EQ(exitCode(), 1);
 }
 } // namespace
+
+// The campaign's plays: every level of the fifty and the sample level has its
+// winning play, each declares a medal, and a player who knows the levels
+// earns gold on at least forty of them.
+TEST(CampaignPlays, EveryLevelHasAWinningPlayAndFortyDeclareGold)
+{
+    const std::filesystem::path plays = NIMBARA_PLAYS_DIR;
+    auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_TRUE(std::filesystem::is_regular_file(plays / "sample.txt"));
+    EXPECT_NE(declaredMedal(read(plays / "sample.txt")), 0);
+    int golds = 0;
+    for (int level = 1; level <= 50; ++level)
+    {
+        const std::filesystem::path file = plays / ("level" + std::to_string(level) + ".txt");
+        ASSERT_TRUE(std::filesystem::is_regular_file(file)) << "level " << level << " has no play";
+        const int medal = declaredMedal(read(file));
+        EXPECT_NE(medal, 0) << "level " << level << " declares no medal";
+        golds += medal == 1 ? 1 : 0;
+    }
+    EXPECT_GE(golds, 40);
+}
