@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace game::runner
@@ -246,15 +247,17 @@ bool parseScript(const std::string& text, std::vector<SCommand>& commands, std::
             command.kind = word == "wait" ? SCommand::Kind::Wait : SCommand::Kind::Expect;
             command.path = args[first];
             command.op = args[first + 1];
-            // The value is the rest of the line after the operator.
+            // The value is the rest of the line after the operator; the
+            // words are told apart by the same white space as above.
+            const char* const blank = " \t\r\v\f";
             size_t at = 0;
             for (size_t token = 0; token < first + 3; ++token)
             {
-                at = raw.find_first_not_of(" \t", at);
-                at = raw.find_first_of(" \t", at);
+                at = raw.find_first_not_of(blank, at);
+                at = raw.find_first_of(blank, at);
             }
-            command.value = raw.substr(raw.find_first_not_of(" \t", at));
-            while (!command.value.empty() && (command.value.back() == ' ' || command.value.back() == '\t'))
+            command.value = raw.substr(raw.find_first_not_of(blank, at));
+            while (!command.value.empty() && std::strchr(blank, command.value.back()))
                 command.value.pop_back();
             if (command.value.size() >= 2 && command.value.front() == '"' && command.value.back() == '"')
                 command.value = command.value.substr(1, command.value.size() - 2);

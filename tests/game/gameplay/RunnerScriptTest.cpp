@@ -60,6 +60,21 @@ TEST(RunnerScript, ReadsAWaitAsAnExpectWithItsLongestWait)
     EXPECT_EQ(commands[0].value, "Food still to gather: 5");
 }
 
+// Words are told apart by any white space, a carriage return or form feed
+// between the operator and the value too.
+TEST(RunnerScript, ReadsAWaitWhoseWordsAreSeparatedByOtherWhiteSpace)
+{
+    for (const char* line : {"wait 5000 stock.food >=\r5\n", "wait 5000 stock.food\f>= 5\v\n"})
+    {
+        std::vector<SCommand> commands;
+        std::string error;
+        ASSERT_TRUE(parseScript(line, commands, error)) << error;
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(commands[0].op, ">=");
+        EXPECT_EQ(commands[0].value, "5");
+    }
+}
+
 TEST(RunnerScript, ReadsAClickOnANode)
 {
     std::vector<SCommand> commands;
