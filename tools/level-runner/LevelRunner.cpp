@@ -525,8 +525,14 @@ bool CLevelRunner::pressAsPlayer(scene::CBaseNode* node, const std::string& what
     // Held while the pointer rests: the level may drop it meanwhile.
     const auto held = core::share(control);
     int x = 0, y = 0;
-    if (const std::string why = aimAt(control, x, y); !why.empty())
-        return refuse(what + ": " + why, error);
+    if (!aimAt(control, x, y).empty())
+    {
+        // A hand takes a moment to reach the target: a panel fading out on
+        // the way (a build menu just answered) is gone when it gets there.
+        rest();
+        if (const std::string why = aimAt(control, x, y); !why.empty())
+            return refuse(what + ": " + why, error);
+    }
     sendMouse(26, x, y);
     rest();
     // The level went on meanwhile: the press counts where the pointer is
