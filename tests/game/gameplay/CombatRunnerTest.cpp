@@ -45,6 +45,16 @@ class CombatRunnerTest : public game::test::CRunnerHomeTest
 protected:
     CombatRunnerTest() : CRunnerHomeTest("combat_home_") {}
 
+    // A player's level with a warrior on patrol and an ogre walking in.
+    void meetAnOgreInPlayerMode(CLevelRunner& runner)
+    {
+        ASSERT_TRUE(started(runner));
+        ASSERT_EQ(play(runner, "start\ntick 60\n"), "");
+        warriors(runner)->addWarrior();
+        ASSERT_TRUE(enemies(runner)->addEnemyOfKind(0, "ogre"));
+        ASSERT_EQ(play(runner, "tick 1500\n"), "");
+    }
+
     game::test::CDataFixture combatData(int enemyTiming = -10000, int level = 1, bool enemyPointAtCastle = false)
     {
         auto data = sampleCopy("combat_");
@@ -854,11 +864,7 @@ TEST_F(CombatRunnerTest, APlayerPressesTheFiguresOfAnEnemyAndAWarrior)
     SRunnerOptions playerOptions = options(data);
     playerOptions.player = true;
     CLevelRunner runner(playerOptions);
-    ASSERT_TRUE(started(runner));
-    ASSERT_EQ(play(runner, "start\ntick 60\n"), "");
-    warriors(runner)->addWarrior();
-    ASSERT_TRUE(enemies(runner)->addEnemyOfKind(0, "ogre"));
-    ASSERT_EQ(play(runner, "tick 1500\n"), "");
+    ASSERT_NO_FATAL_FAILURE(meetAnOgreInPlayerMode(runner));
     game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
     ASSERT_EQ(warrior->getState(), game::WRS_PATROLLING);
 
@@ -909,11 +915,7 @@ TEST_F(CombatRunnerTest, APlayersPressOnAWalkingEnemyRestsWhereItPresses)
     SRunnerOptions playerOptions = options(data);
     playerOptions.player = true;
     CLevelRunner runner(playerOptions);
-    ASSERT_TRUE(started(runner));
-    ASSERT_EQ(play(runner, "start\ntick 60\n"), "");
-    warriors(runner)->addWarrior();
-    ASSERT_TRUE(enemies(runner)->addEnemyOfKind(0, "ogre"));
-    ASSERT_EQ(play(runner, "tick 1500\n"), "");
+    ASSERT_NO_FATAL_FAILURE(meetAnOgreInPlayerMode(runner));
     game::GEnemyNode* ogre = enemy(runner, 0);
     ASSERT_EQ(ogre->getState(), game::ES_WALKING);
 
