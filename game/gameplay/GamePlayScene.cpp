@@ -826,11 +826,6 @@ void GGamePlayScene::setWood(u32 amount)
     writeCounter("wood_text", m_wood);
 }
 
-bool GGamePlayScene::isPrepaidOrder(s32 orderKind)
-{
-    return (orderKind >= 0 && orderKind <= 3) || (orderKind >= 5 && orderKind <= 8);
-}
-
 void GGamePlayScene::refundOrder(GBuildingNode* target, s32 orderKind)
 {
     core::vector3df price;

@@ -5,6 +5,7 @@
 
 #include <vector>
 #include "game/level/BuildingNode.h"
+#include "game/level/LevelServices.h"
 #include "game/shell/BaseScene.h"
 
 namespace ketra
@@ -37,17 +38,6 @@ class GObjectCastleNode;
 class GEnemyController;
 class QXTutorial;
 
-// Mouse cursor kinds of the level.
-enum CursorKind : ketra::s32
-{
-    CK_NORMAL = 0,
-    CK_TAKE = 1,
-    CK_HIT = 2,
-    CK_BUILD = 3,
-    CK_ATTACK = 4,
-    CK_HEAL = 5,
-};
-
 // The scene in which one level is played: it owns the game configuration
 // and the level's movement graph, loads the HUD, binds the level's nodes by
 // their template names into typed lists when it is first shown, keeps the
@@ -57,7 +47,7 @@ enum CursorKind : ketra::s32
 // with the groups "positions", "artefact", "buildings", "fields", "castle",
 // "objects" and "altars", and optionally "resource", "warriorController" and
 // "enemyController".
-class GGamePlayScene : public GBaseScene
+class GGamePlayScene : public GBaseScene, public GLevelServices
 {
     KETRA_TYPE_IDENTITY(TypeIds::GamePlayScene, GBaseScene, "GGamePlayScene", "GGamePlayScene")
     KETRA_DECLARE_EVENT_MAP()
@@ -86,6 +76,8 @@ public:
     // Gives the script the active player's "TutorialActive" (on without a
     // player).
     void applyHintsSetting();
+    // Hands a level thing's event to the script (nothing without one).
+    void sendScriptEvent(ScriptEvent event) override;
 
     // The level task: one tick of the level (script, timer and medals,
     // every level object in a fixed order, the clouds).
@@ -103,19 +95,17 @@ public:
     // Adding plays "Add_Resource", flashes the kind's icon and counts the
     // amount as collected; adding and spending refresh the build menus;
     // setting only writes the stock and its counter.
-    void addFood(ketra::u32 amount);
-    void addGold(ketra::u32 amount);
-    void addWood(ketra::u32 amount);
-    void spendFood(ketra::u32 amount);
-    void spendGold(ketra::u32 amount);
-    void spendWood(ketra::u32 amount);
+    void addFood(ketra::u32 amount) override;
+    void addGold(ketra::u32 amount) override;
+    void addWood(ketra::u32 amount) override;
+    void spendFood(ketra::u32 amount) override;
+    void spendGold(ketra::u32 amount) override;
+    void spendWood(ketra::u32 amount) override;
     void setFood(ketra::u32 amount);
     void setGold(ketra::u32 amount);
     void setWood(ketra::u32 amount);
     // Gives back the price of an order the castle drops unfinished.
-    void refundOrder(GBuildingNode* target, ketra::s32 orderKind);
-    // Orders whose price the build menu took before the order was placed.
-    static bool isPrepaidOrder(ketra::s32 orderKind);
+    void refundOrder(GBuildingNode* target, ketra::s32 orderKind) override;
     // Brings every price shown in the HUD in line with the stock: an open
     // upgrade bubble or tooltip, and while the build menu is open its
     // entries (closed signs, buttons pressable only while the stock pays,
@@ -131,7 +121,7 @@ public:
     void orderBuilding(ketra::s32 kind);
     // A worker finished the job on a build place: the building of the kind
     // replaces it.  Other kinds do nothing.
-    void completeBuilding(GBuildingNode* target, ketra::s32 kind);
+    void completeBuilding(GBuildingNode* target, ketra::s32 kind) override;
     // Pays the building's upgrade price and upgrades it; nothing when the
     // stock does not cover it.
     void upgradeBuilding(GBuildingNode* building);
@@ -187,20 +177,20 @@ public:
     ketra::core::vector3df toScenePoint(ketra::s32 x, ketra::s32 y) const;
 
     // ---- cursors, altars, clouds, enemies ----
-    void setCursor(ketra::s32 kind);
-    GWeatherNode* createWeatherNode(ketra::s32 weatherKind);
-    void removeWeatherNode(GWeatherNode* cloud);
-    GWeatherTowerNode* findRainAltar() const { return findAltar(WK_RAIN); }
-    GWeatherTowerNode* findLightningAltar() const { return findAltar(WK_LIGHTNING); }
-    GWeatherTowerNode* findSunAltar() const { return findAltar(WK_SUN); }
-    GWeatherTowerNode* findWindAltar() const { return findAltar(WK_WIND); }
-    GWeatherTowerNode* findSnowAltar() const { return findAltar(WK_SNOW); }
-    void unlockRainAltars() { unlockAltars(WK_RAIN); }
-    void unlockLightningAltars() { unlockAltars(WK_LIGHTNING); }
-    void unlockSunAltars() { unlockAltars(WK_SUN); }
-    void unlockWindAltars() { unlockAltars(WK_WIND); }
-    void unlockSnowAltars() { unlockAltars(WK_SNOW); }
-    void killAllEnemies();
+    void setCursor(ketra::s32 kind) override;
+    GWeatherNode* createWeatherNode(ketra::s32 weatherKind) override;
+    void removeWeatherNode(GWeatherNode* cloud) override;
+    GWeatherTowerNode* findRainAltar() const override { return findAltar(WK_RAIN); }
+    GWeatherTowerNode* findLightningAltar() const override { return findAltar(WK_LIGHTNING); }
+    GWeatherTowerNode* findSunAltar() const override { return findAltar(WK_SUN); }
+    GWeatherTowerNode* findWindAltar() const override { return findAltar(WK_WIND); }
+    GWeatherTowerNode* findSnowAltar() const override { return findAltar(WK_SNOW); }
+    void unlockRainAltars() override { unlockAltars(WK_RAIN); }
+    void unlockLightningAltars() override { unlockAltars(WK_LIGHTNING); }
+    void unlockSunAltars() override { unlockAltars(WK_SUN); }
+    void unlockWindAltars() override { unlockAltars(WK_WIND); }
+    void unlockSnowAltars() override { unlockAltars(WK_SNOW); }
+    void killAllEnemies() override;
 
     // ---- objectives and the end of the level ----
     // One step of the objectives panel: the first three objectives show
@@ -226,31 +216,32 @@ public:
     bool isResultsOpened() const { return m_resultsOpened; }
 
     // ---- accessors ----
-    ketra::scene::CSceneNode* getInterfaceScene() const { return m_hud; }
-    ketra::scene::CSceneNode* getLevelRoot() const { return m_levelRoot; }
-    GObjectCastleNode* getCastle() const { return m_castle; }
-    GMainAltarNode* getMainAltar() const { return m_mainAltar; }
-    GWarriorController* getWarriorController() const { return m_warriorController; }
-    GEnemyController* getEnemyController() const { return m_enemyController; }
-    GGraphMov* getLevelGraph() const { return m_graph; }
-    GGameConfiguration* getGameConfiguration() const { return m_configuration; }
+    ketra::scene::CSceneNode* getSceneNode() override { return this; }
+    ketra::scene::CSceneNode* getInterfaceScene() const override { return m_hud; }
+    ketra::scene::CSceneNode* getLevelRoot() const override { return m_levelRoot; }
+    GObjectCastleNode* getCastle() const override { return m_castle; }
+    GMainAltarNode* getMainAltar() const override { return m_mainAltar; }
+    GWarriorController* getWarriorController() const override { return m_warriorController; }
+    GEnemyController* getEnemyController() const override { return m_enemyController; }
+    GGraphMov* getLevelGraph() const override { return m_graph; }
+    GGameConfiguration* getGameConfiguration() const override { return m_configuration; }
     QXTutorial* getTutorial() const { return m_tutorial; }
-    ketra::u32 getFood() const { return m_food; }
-    ketra::u32 getGold() const { return m_gold; }
-    ketra::u32 getWood() const { return m_wood; }
-    GFarmNode* getMill() const { return m_mill; }
-    GMineNode* getMine() const { return m_mine; }
-    GLumberCampNode* getLumberCamp() const { return m_lumberCamp; }
-    ketra::s32 getLevelNumber() const;
-    ketra::scene::CBaseNode* getFocusBubble() const;
-    ketra::scene::CBaseNode* getActiveBuildingMarker() const;
-    void countRepair() { ++m_repaired; }
+    ketra::u32 getFood() const override { return m_food; }
+    ketra::u32 getGold() const override { return m_gold; }
+    ketra::u32 getWood() const override { return m_wood; }
+    GFarmNode* getMill() const override { return m_mill; }
+    GMineNode* getMine() const override { return m_mine; }
+    GLumberCampNode* getLumberCamp() const override { return m_lumberCamp; }
+    ketra::s32 getLevelNumber() const override;
+    ketra::scene::CBaseNode* getFocusBubble() const override;
+    ketra::scene::CBaseNode* getActiveBuildingMarker() const override;
+    void countRepair() override { ++m_repaired; }
     // Sets the active player's achievement flag and saves the profile.
-    void saveAchievement(const char* flag);
-    void setUnknownArtefactFound() { m_unknownArtefact = true; }
-    bool isUnknownArtefactFound() const { return m_unknownArtefact; }
+    void saveAchievement(const char* flag) override;
+    void setUnknownArtefactFound() override { m_unknownArtefact = true; }
+    bool isUnknownArtefactFound() const override { return m_unknownArtefact; }
     // Sets the first scroll flag still clear; a fourth scroll sets nothing.
-    void addScroll()
+    void addScroll() override
     {
         for (bool& scroll : m_scrolls)
             if (!scroll)
@@ -259,17 +250,17 @@ public:
                 return;
             }
     }
-    bool hasScroll(ketra::u32 index) const { return index < 3 && m_scrolls[index]; }
+    bool hasScroll(ketra::u32 index) const override { return index < 3 && m_scrolls[index]; }
     // Level scripts set the first scroll flag themselves.
     void setFirstScroll(bool found) { m_scrolls[0] = found; }
-    void countRescue() { ++m_rescued; }
+    void countRescue() override { ++m_rescued; }
 
     const ketra::core::array<GWeatherNode*>& getClouds() const { return m_clouds; }
-    const ketra::core::array<GBuildingNode*>& getBuildings() const { return m_buildings; }
-    const ketra::core::array<GResourceNode*>& getPickups() const { return m_pickups; }
-    const ketra::core::array<GObjectNode*>& getMapObjects() const { return m_mapObjects; }
-    const ketra::core::array<GFieldNode*>& getFields() const { return m_fields; }
-    const ketra::core::array<GWeatherTowerNode*>& getAltars() const { return m_altars; }
+    const ketra::core::array<GBuildingNode*>& getBuildings() const override { return m_buildings; }
+    const ketra::core::array<GResourceNode*>& getPickups() const override { return m_pickups; }
+    const ketra::core::array<GObjectNode*>& getMapObjects() const override { return m_mapObjects; }
+    const ketra::core::array<GFieldNode*>& getFields() const override { return m_fields; }
+    const ketra::core::array<GWeatherTowerNode*>& getAltars() const override { return m_altars; }
 
     bool isLevelEnded() const { return m_levelEnded; }
     bool isSetUpPending() const { return m_setUpPending; }

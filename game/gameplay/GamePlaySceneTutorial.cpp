@@ -57,4 +57,10 @@ void GGamePlayScene::applyHintsSetting()
     CProfile* profile = profiles ? profiles->getActiveProfile() : nullptr;
     m_tutorial->setHintsEnabled(profile ? profile->getBool("TutorialActive") : true);
 }
+
+void GGamePlayScene::sendScriptEvent(ScriptEvent event)
+{
+    if (m_tutorial)
+        m_tutorial->onEvent(event);
+}
 } // namespace game

@@ -9,7 +9,7 @@
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TextNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/GameConfiguration.h"
 #include "game/level/NodeParts.h"
 #include "game/units/PeopleNode.h"
@@ -68,7 +68,7 @@ bool GBuildingNode::update(u32)
     return true;
 }
 
-void GBuildingNode::init(GGamePlayScene* scene)
+void GBuildingNode::init(GLevelServices* scene)
 {
     m_gameScene = scene;
     // Only a plain building node is a free build place; the classes built

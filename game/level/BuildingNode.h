@@ -14,7 +14,7 @@ class CSpriteNode;
 
 namespace game
 {
-class GGamePlayScene;
+class GLevelServices;
 class GPeopleNode;
 class GWeatherNode;
 
@@ -83,7 +83,7 @@ public:
     virtual ketra::s32 getLevel() const { return m_level; }
     // Binds the node to the level: a build place reads its point id from the
     // number its name starts with and hides its "bubble".
-    virtual void init(GGamePlayScene* scene);
+    virtual void init(GLevelServices* scene);
     virtual void stopWorker() {}
     virtual void resumeWorker() {}
     virtual GPeopleNode* getWorker() const { return m_worker; }
@@ -135,7 +135,7 @@ public:
 
     ketra::s32 getKind() const { return m_kind; }
     ketra::s32 getPointId() const { return m_pointId; }
-    GGamePlayScene* getGameScene() const { return m_gameScene; }
+    GLevelServices* getGameScene() const { return m_gameScene; }
     ketra::scene::CButtonNode* getUpgradeButton() const { return m_upgradeButton; }
     ketra::scene::CButtonNode* getDeleteButton() const { return m_deleteButton; }
     bool isBuildPlace() const { return m_isBuildPlace; }
@@ -146,7 +146,7 @@ public:
 protected:
     bool m_inputAllowed = true;
     bool m_focusedFlag = false;
-    GGamePlayScene* m_gameScene = nullptr;
+    GLevelServices* m_gameScene = nullptr;
     GPeopleNode* m_worker = nullptr;
     ketra::scene::CSpriteNode* m_timingBar = nullptr;
     GWeatherNode* m_weatherNode = nullptr;

@@ -3,7 +3,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/NumberText.h"
 #include "engine/gui/ButtonNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ProducerParts.h"
@@ -33,7 +33,7 @@ scene::CBaseNode* GFarmNode::clone(scene::CBaseNode* parent, scene::CSceneManage
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GFarmNode::init(GGamePlayScene* scene)
+void GFarmNode::init(GLevelServices* scene)
 {
     m_gameScene = scene;
     m_pointId = core::parseInt(getName().getText().c_str());

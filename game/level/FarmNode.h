@@ -22,7 +22,7 @@ public:
     bool update(ketra::u32 elapsedMs) override;
     bool upgrade() override;
     void setLevel(ketra::s32 level) override;
-    void init(GGamePlayScene* scene) override;
+    void init(GLevelServices* scene) override;
     bool applyWeather(GWeatherNode*, const ketra::core::vector3df&) override { return false; }
     void setSelected(bool selected) override;
     void setFocused(bool focused) override;

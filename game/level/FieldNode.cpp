@@ -11,7 +11,7 @@
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/TextNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 #include "game/units/WeatherNode.h"
 #include "game/units/WeatherTowerNode.h"
@@ -91,7 +91,7 @@ scene::CBaseNode* GFieldNode::splitter(const char* name) const
     return splitters ? splitters->findChild(core::NameId(name), 1) : nullptr;
 }
 
-void GFieldNode::init(GGamePlayScene* scene)
+void GFieldNode::init(GLevelServices* scene)
 {
     m_gameScene = scene;
     m_kind = BK_FIELD;

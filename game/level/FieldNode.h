@@ -22,7 +22,7 @@ public:
     };
 
     bool update(ketra::u32 elapsedMs) override;
-    void init(GGamePlayScene* scene) override;
+    void init(GLevelServices* scene) override;
     void setFocused(bool on) override;
     // The field's area: a "look" spelled out in the level file, else the
     // rectangle of its template's "img".

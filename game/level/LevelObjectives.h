@@ -12,7 +12,7 @@ class IXmlReader;
 
 namespace game
 {
-class GGamePlayScene;
+class GLevelServices;
 
 // One goal of a level.  It keeps no link to the scene: every evaluation is
 // handed the scene and reads what it needs there.  isComplete comes before
@@ -22,9 +22,9 @@ class ILevelObjective
 public:
     virtual ~ILevelObjective() = default;
     virtual void update() {}
-    virtual bool isComplete(GGamePlayScene* scene) = 0;
-    virtual ketra::core::stringw getText(GGamePlayScene* scene) = 0;
-    virtual ketra::core::stringw getProgressText(GGamePlayScene* scene) = 0;
+    virtual bool isComplete(GLevelServices* scene) = 0;
+    virtual ketra::core::stringw getText(GLevelServices* scene) = 0;
+    virtual ketra::core::stringw getProgressText(GLevelServices* scene) = 0;
     virtual ketra::core::stringw getInfoText() { return ketra::core::stringw(); }
     // Reads the kind's attributes from the "Objective" element the reader
     // stands on.

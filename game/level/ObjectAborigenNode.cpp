@@ -5,7 +5,7 @@
 #include "engine/core/NumberText.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/SpriteNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/CastlePeopleNode.h"
 #include "game/level/GraphMov.h"
 #include "game/level/NodeParts.h"
@@ -51,7 +51,7 @@ bool GObjectRunnerNode::isRouteBlocked() const
     return !m_orderRecord || m_orderRecord->blocked;
 }
 
-void GObjectRunnerNode::init(GGamePlayScene* scene)
+void GObjectRunnerNode::init(GLevelServices* scene)
 {
     // Scene, object type and the point id from the node's name.
     bindObject(scene, getObjectType());

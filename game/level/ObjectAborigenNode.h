@@ -19,7 +19,7 @@ public:
                       ketra::scene::CSceneManager* sceneManager);
     ~GObjectRunnerNode() override;
 
-    void init(GGamePlayScene* scene) override;
+    void init(GLevelServices* scene) override;
     bool update(ketra::u32 elapsedMs) override;
 
     bool isRunning() const { return m_running; }

@@ -9,7 +9,7 @@
 #include "engine/gui/ButtonNode.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/FarmNode.h"
 #include "game/level/FieldNode.h"
 #include "game/level/LumberCampNode.h"
@@ -23,7 +23,6 @@
 #include "game/objects/ObjectWellNode.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ResourceNode.h"
-#include "game/scripts/Tutorial.h"
 #include "game/units/MainAltarNode.h"
 #include "game/units/WarriorController.h"
 
@@ -107,7 +106,7 @@ void GObjectCastleNode::refreshFigures()
         figures->getChild(i)->setVisible(true);
 }
 
-void GObjectCastleNode::init(GGamePlayScene* scene)
+void GObjectCastleNode::init(GLevelServices* scene)
 {
     m_workersAtHome = 1;
     m_workerCount = 1;
@@ -136,10 +135,11 @@ void GObjectCastleNode::init(GGamePlayScene* scene)
             if (scene::CBaseNode* node = templatePart(this, name))
                 node->setPosition(node->getPosition() - core::vector3df(0, 20, 0));
 
-    scene::CBaseNode* levelRoot = scene ? scene->findChild(core::NameId("Scene"), 1) : nullptr;
+    scene::CBaseNode* levelRoot = scene ? scene->getSceneNode()->findChild(core::NameId("Scene"), 1) : nullptr;
     if (!m_warriorButton && levelRoot)
     {
-        m_warriorButton = new scene::CButtonNode(content::SContentRef(), levelRoot, scene->getSceneManager());
+        m_warriorButton =
+            new scene::CButtonNode(content::SContentRef(), levelRoot, scene->getSceneNode()->getSceneManager());
         m_pointId = pointOfName(this);
         core::vector3df at = getPosition() + core::vector3df(160, 70, 0);
         at.z = 100;
@@ -580,7 +580,7 @@ void GObjectCastleNode::cancelLastOrder()
         {
             // Not confirmed yet: no marker was shown and no price taken at
             // the castle; only what the build menu paid comes back.
-            if (m_gameScene && GGamePlayScene::isPrepaidOrder(record->orderKind))
+            if (m_gameScene && GLevelServices::isPrepaidOrder(record->orderKind))
                 m_gameScene->refundOrder(target, record->orderKind);
         }
         else
@@ -1132,8 +1132,7 @@ void GObjectCastleNode::deliver(GCastlePeopleNode* walker)
         add(static_cast<u32>(processing->getDeliveryAmount()));
         // The level script hears of gold the mine brought in.
         if (kind == RK_GOLD)
-            if (QXTutorial* script = m_gameScene->getTutorial())
-                script->onEvent(53);
+            m_gameScene->sendScriptEvent(SE_GOLD_DELIVERED);
         playPart(processing, child, "add");
         if (kind == RK_WOOD)
             playPart(processing, "tree", "work");

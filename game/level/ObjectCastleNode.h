@@ -28,7 +28,7 @@ public:
 
     bool update(ketra::u32 elapsedMs) override;
     bool upgrade() override { return false; }
-    void init(GGamePlayScene* scene) override;
+    void init(GLevelServices* scene) override;
     bool applyWeather(GWeatherNode*, const ketra::core::vector3df&) override { return false; }
     void setSelected(bool on) override;
     void setFocused(bool focused) override;

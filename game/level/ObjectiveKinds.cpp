@@ -4,7 +4,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/XmlReader.h"
 #include "engine/scene/EngineRegistry.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/LevelObjectives.h"
 #include "game/level/ObjectAborigenNode.h"
 #include "game/level/ObjectCastleNode.h"
@@ -85,7 +85,7 @@ template <class V>
 class GObjectiveData : public ILevelObjective
 {
 public:
-    core::stringw getText(GGamePlayScene*) override { return m_text; }
+    core::stringw getText(GLevelServices*) override { return m_text; }
     core::stringw getInfoText() override { return m_infoText; }
 
 protected:
@@ -118,12 +118,12 @@ protected:
 };
 
 // Hold at least "Value" of one resource in the stock.
-template <u32 (GGamePlayScene::*Stock)() const>
+template <u32 (GLevelServices::*Stock)() const>
 class GCollectObjective : public GObjectiveData<u32>
 {
 public:
-    bool isComplete(GGamePlayScene* scene) override { return scene && (scene->*Stock)() >= m_value; }
-    core::stringw getProgressText(GGamePlayScene* scene) override
+    bool isComplete(GLevelServices* scene) override { return scene && (scene->*Stock)() >= m_value; }
+    core::stringw getProgressText(GLevelServices* scene) override
     {
         const u32 held = scene ? (scene->*Stock)() : 0;
         return dictionaryText(core::stringc(m_type), core::stringw(remainder(m_value, held)));
@@ -143,7 +143,7 @@ protected:
 class GStoredObjective : public GObjectiveData<u32>
 {
 public:
-    core::stringw getProgressText(GGamePlayScene*) override { return m_text; }
+    core::stringw getProgressText(GLevelServices*) override { return m_text; }
     void load(io::IXmlReader* reader) override
     {
         if (m_readsValue)
@@ -166,12 +166,12 @@ template <class V>
 class GCountingObjective : public GObjectiveData<V>
 {
 public:
-    bool isComplete(GGamePlayScene* scene) override
+    bool isComplete(GLevelServices* scene) override
     {
         m_count = scene ? countIn(scene) : 0;
         return m_count >= this->m_value;
     }
-    core::stringw getProgressText(GGamePlayScene*) override
+    core::stringw getProgressText(GLevelServices*) override
     {
         return dictionaryText(core::stringc(this->m_type), core::stringw(remainder(this->m_value, m_count)));
     }
@@ -184,7 +184,7 @@ public:
 
 protected:
     using GObjectiveData<V>::GObjectiveData;
-    virtual V countIn(GGamePlayScene* scene) = 0;
+    virtual V countIn(GLevelServices* scene) = 0;
 
     V m_count = 0;
 };
@@ -192,7 +192,7 @@ protected:
 // ---- what the tests read ----------------------------------------------------
 
 template <class Test>
-bool someObject(GGamePlayScene* scene, Test test)
+bool someObject(GLevelServices* scene, Test test)
 {
     for (GObjectNode* object : scene->getMapObjects())
         if (object && test(object))
@@ -201,7 +201,7 @@ bool someObject(GGamePlayScene* scene, Test test)
 }
 
 template <class Test>
-u32 countObjects(GGamePlayScene* scene, Test test)
+u32 countObjects(GLevelServices* scene, Test test)
 {
     u32 count = 0;
     for (GObjectNode* object : scene->getMapObjects())
@@ -226,7 +226,7 @@ bool isFreedWorker(GObjectNode* object)
     return worker && worker->isFreed();
 }
 
-bool hasBuilding(GGamePlayScene* scene, s32 kind)
+bool hasBuilding(GLevelServices* scene, s32 kind)
 {
     for (GBuildingNode* building : scene->getBuildings())
         if (building && building->getKind() == kind)
@@ -234,7 +234,7 @@ bool hasBuilding(GGamePlayScene* scene, s32 kind)
     return false;
 }
 
-bool hasUnlockedAltar(GGamePlayScene* scene, s32 weather)
+bool hasUnlockedAltar(GLevelServices* scene, s32 weather)
 {
     for (GWeatherTowerNode* altar : scene->getAltars())
         if (altar && altar->getWeatherKind() == weather && !altar->isLocked())
@@ -249,7 +249,7 @@ template <s32 Kind>
 class GBuildObjective : public GStoredObjective
 {
 public:
-    bool isComplete(GGamePlayScene* scene) override { return scene && hasBuilding(scene, Kind); }
+    bool isComplete(GLevelServices* scene) override { return scene && hasBuilding(scene, Kind); }
 
 protected:
     using GStoredObjective::GStoredObjective;
@@ -260,7 +260,7 @@ template <s32 Weather>
 class GArtefactObjective : public GStoredObjective
 {
 public:
-    bool isComplete(GGamePlayScene* scene) override { return scene && hasUnlockedAltar(scene, Weather); }
+    bool isComplete(GLevelServices* scene) override { return scene && hasUnlockedAltar(scene, Weather); }
 
 protected:
     using GStoredObjective::GStoredObjective;
@@ -271,7 +271,7 @@ template <s32 Kind>
 class GObjectDoneObjective : public GStoredObjective
 {
 public:
-    bool isComplete(GGamePlayScene* scene) override
+    bool isComplete(GLevelServices* scene) override
     {
         return scene && someObject(scene, [](GObjectNode* o) { return o->getKind() == Kind && !o->isActive(); });
     }
@@ -285,7 +285,7 @@ template <s32 Type>
 class GObjectTypeDoneObjective : public GStoredObjective
 {
 public:
-    bool isComplete(GGamePlayScene* scene) override
+    bool isComplete(GLevelServices* scene) override
     {
         return scene &&
                someObject(scene, [](GObjectNode* o) { return o->getObjectType() == Type && !o->isActive(); });
@@ -301,7 +301,7 @@ class GObjectsDoneObjective : public GCountingObjective<u32>
 {
 protected:
     using GCountingObjective::GCountingObjective;
-    u32 countIn(GGamePlayScene* scene) override
+    u32 countIn(GLevelServices* scene) override
     {
         return countObjects(scene, [](GObjectNode* o) { return o->getKind() == Kind && !o->isActive(); });
     }
@@ -310,17 +310,17 @@ protected:
 
 // ---- the kinds --------------------------------------------------------------------
 
-class GFoodLevelObjective : public GCollectObjective<&GGamePlayScene::getFood>
+class GFoodLevelObjective : public GCollectObjective<&GLevelServices::getFood>
 {
 public:
     GFoodLevelObjective() : GCollectObjective("Obj_collect_food") {}
 };
-class GWoodLevelObjective : public GCollectObjective<&GGamePlayScene::getWood>
+class GWoodLevelObjective : public GCollectObjective<&GLevelServices::getWood>
 {
 public:
     GWoodLevelObjective() : GCollectObjective("Obj_collect_wood") {}
 };
-class GGoldLevelObjective : public GCollectObjective<&GGamePlayScene::getGold>
+class GGoldLevelObjective : public GCollectObjective<&GLevelServices::getGold>
 {
 public:
     GGoldLevelObjective() : GCollectObjective("Obj_collect_gold") {}
@@ -330,7 +330,7 @@ class GSaveAborigenObjective : public GStoredObjective
 {
 public:
     GSaveAborigenObjective() : GStoredObjective("Obj_save_aborigen") {}
-    bool isComplete(GGamePlayScene* scene) override { return scene && someObject(scene, isRescuedNative); }
+    bool isComplete(GLevelServices* scene) override { return scene && someObject(scene, isRescuedNative); }
 };
 
 class GSaveSomeAborigenObjective : public GCountingObjective<u32>
@@ -339,14 +339,14 @@ public:
     GSaveSomeAborigenObjective() : GCountingObjective("Obj_save_some_aborigen") {}
 
 protected:
-    u32 countIn(GGamePlayScene* scene) override { return countObjects(scene, isRescuedNative); }
+    u32 countIn(GLevelServices* scene) override { return countObjects(scene, isRescuedNative); }
 };
 
 class GSaveWorkerObjective : public GStoredObjective
 {
 public:
     GSaveWorkerObjective() : GStoredObjective("Obj_save_worker") {}
-    bool isComplete(GGamePlayScene* scene) override { return scene && someObject(scene, isFreedWorker); }
+    bool isComplete(GLevelServices* scene) override { return scene && someObject(scene, isFreedWorker); }
 };
 
 class GAddWorkerObjective : public GCountingObjective<u32>
@@ -355,7 +355,7 @@ public:
     GAddWorkerObjective() : GCountingObjective("Obj_add_worker") {}
 
 protected:
-    u32 countIn(GGamePlayScene* scene) override
+    u32 countIn(GLevelServices* scene) override
     {
         if (!scene->getCastle())
         {
@@ -371,7 +371,7 @@ class GAddWarriorObjective : public GStoredObjective
 {
 public:
     GAddWarriorObjective() : GStoredObjective("Obj_add_warrior", false) {}
-    bool isComplete(GGamePlayScene* scene) override
+    bool isComplete(GLevelServices* scene) override
     {
         if (!scene)
             return false;
@@ -390,7 +390,7 @@ public:
     GAddSomeWarriorObjective() : GCountingObjective("Obj_add_some_warrior") {}
 
 protected:
-    u32 countIn(GGamePlayScene* scene) override
+    u32 countIn(GLevelServices* scene) override
     {
         if (!scene->getWarriorController())
         {
@@ -408,7 +408,7 @@ public:
     GKillEnemyObjective() : GCountingObjective("Obj_kill_enemy") {}
 
 protected:
-    s32 countIn(GGamePlayScene* scene) override
+    s32 countIn(GLevelServices* scene) override
     {
         if (!scene->getWarriorController())
         {
@@ -425,7 +425,7 @@ public:
     GKillEnemyGolemObjective() : GCountingObjective("Obj_kill_enemy_golem") {}
 
 protected:
-    s32 countIn(GGamePlayScene* scene) override
+    s32 countIn(GLevelServices* scene) override
     {
         if (!scene->getWarriorController())
         {
@@ -466,14 +466,14 @@ class GUnknownArtefact1Objective : public GStoredObjective
 {
 public:
     GUnknownArtefact1Objective() : GStoredObjective("Obj_unknown_artefact1") {}
-    bool isComplete(GGamePlayScene* scene) override { return scene && scene->isUnknownArtefactFound(); }
+    bool isComplete(GLevelServices* scene) override { return scene && scene->isUnknownArtefactFound(); }
 };
 
 class GScrollObjective : public GStoredObjective
 {
 public:
     GScrollObjective() : GStoredObjective("Obj_scroll") {}
-    bool isComplete(GGamePlayScene* scene) override { return scene && scene->hasScroll(0); }
+    bool isComplete(GLevelServices* scene) override { return scene && scene->hasScroll(0); }
 };
 
 class GBuildFarmObjective : public GBuildObjective<BK_FARM>
@@ -521,7 +521,7 @@ class GRepairAltarObjective : public GStoredObjective
 {
 public:
     GRepairAltarObjective() : GStoredObjective("Obj_repair_altar") {}
-    bool isComplete(GGamePlayScene* scene) override
+    bool isComplete(GLevelServices* scene) override
     {
         if (!scene)
             return false;
@@ -550,7 +550,7 @@ class GDispelSmogObjective : public GStoredObjective
 {
 public:
     GDispelSmogObjective() : GStoredObjective("Obj_dispel_smog") {}
-    bool isComplete(GGamePlayScene* scene) override
+    bool isComplete(GLevelServices* scene) override
     {
         return scene && !someObject(scene, [](GObjectNode* o) { return o->getObjectType() == OT_SMOG && o->isActive(); });
     }
@@ -613,7 +613,7 @@ public:
     GRepairBridgesObjective() : GCountingObjective("Obj_repair_bridges") {}
 
 protected:
-    u32 countIn(GGamePlayScene* scene) override
+    u32 countIn(GLevelServices* scene) override
     {
         return countObjects(scene, [](GObjectNode* o) { return o->getObjectType() == OT_BRIDGE && !o->isActive(); });
     }
@@ -626,7 +626,7 @@ public:
     GRepairBridgesDamObjective() : GCountingObjective("Obj_repair_bridges_dam") {}
 
 protected:
-    u32 countIn(GGamePlayScene* scene) override
+    u32 countIn(GLevelServices* scene) override
     {
         return countObjects(scene, [](GObjectNode* o) {
             return o->getObjectType() == OT_DAM && o->getTemplateName().getText() != "dam" && !o->isActive();

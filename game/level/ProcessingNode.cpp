@@ -3,7 +3,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/NumberText.h"
 #include "engine/gui/ButtonNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/LumberCampNode.h"
 #include "game/level/MineNode.h"
 #include "game/level/NodeParts.h"
@@ -38,7 +38,7 @@ GProcessingNode::GProcessingNode(const content::SContentRef& ref, scene::CBaseNo
     logLine(look.constructorLine, LOG_INFO);
 }
 
-void GProcessingNode::init(GGamePlayScene* scene)
+void GProcessingNode::init(GLevelServices* scene)
 {
     m_gameScene = scene;
     m_kind = m_look.kind;

@@ -8,7 +8,7 @@
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TextNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/BuildingNode.h"
 #include "game/level/NodeParts.h"
 
@@ -38,13 +38,13 @@ core::stringw translated(const char* key)
 }
 } // namespace
 
-scene::CButtonNode* makeButton(GGamePlayScene* scene, const core::vector3df& at, const char* templateName,
+scene::CButtonNode* makeButton(GLevelServices* scene, const core::vector3df& at, const char* templateName,
                                const core::stringc& name)
 {
-    scene::CBaseNode* levelRoot = scene ? scene->findChild(core::NameId("Scene"), 1) : nullptr;
+    scene::CBaseNode* levelRoot = scene ? scene->getSceneNode()->findChild(core::NameId("Scene"), 1) : nullptr;
     if (!levelRoot)
         return nullptr;
-    auto* button = new scene::CButtonNode(content::SContentRef(), levelRoot, scene->getSceneManager());
+    auto* button = new scene::CButtonNode(content::SContentRef(), levelRoot, scene->getSceneNode()->getSceneManager());
     core::vector3df place = at;
     place.z = 100;
     button->setPosition(place);
@@ -56,7 +56,7 @@ scene::CButtonNode* makeButton(GGamePlayScene* scene, const core::vector3df& at,
 
 void placeMarker(const GBuildingNode* building, f32 dx, f32 dy, f32 depth, bool visible)
 {
-    GGamePlayScene* scene = building ? building->getGameScene() : nullptr;
+    GLevelServices* scene = building ? building->getGameScene() : nullptr;
     scene::CBaseNode* marker = scene ? scene->getActiveBuildingMarker() : nullptr;
     if (!marker)
         return;
@@ -76,7 +76,7 @@ void placeMarker(const GBuildingNode* building, f32 dx, f32 dy, f32 depth, bool 
 void showYieldTooltip(const GBuildingNode* building, const core::vector3df& offset, const char* titleKey,
                       const char* icon, s32 amount, bool visible)
 {
-    GGamePlayScene* scene = building ? building->getGameScene() : nullptr;
+    GLevelServices* scene = building ? building->getGameScene() : nullptr;
     scene::CBaseNode* bubble = scene ? scene->getFocusBubble() : nullptr;
     if (!bubble)
         return;
@@ -127,7 +127,7 @@ void setYieldText(const GBuildingNode* building, const char* part, s32 amount)
         text->setText(core::stringw(u"+") + numberText(amount));
 }
 
-bool isWinterLevel(const GGamePlayScene* scene)
+bool isWinterLevel(const GLevelServices* scene)
 {
     const s32 level = scene ? scene->getLevelNumber() : 0;
     return level >= 31 && level <= 40;

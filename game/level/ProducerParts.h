@@ -12,7 +12,7 @@ class CButtonNode;
 namespace game
 {
 class GBuildingNode;
-class GGamePlayScene;
+class GLevelServices;
 
 // What the farm, the mill, the lumber camp and the mine share: their buttons
 // on the level map, the selection marker over them, their yield tooltip and
@@ -21,7 +21,7 @@ namespace producer
 {
 // A hidden button on the level map (the scene's "Scene" node) at the given
 // place, with its template and name; null without a level map.
-ketra::scene::CButtonNode* makeButton(GGamePlayScene* scene, const ketra::core::vector3df& at,
+ketra::scene::CButtonNode* makeButton(GLevelServices* scene, const ketra::core::vector3df& at,
                                       const char* templateName, const ketra::core::stringc& name);
 
 // Places the HUD's selection marker over the building, offset by (dx, dy)
@@ -43,6 +43,6 @@ void showSubPart(const GBuildingNode* building, const char* part, const char* ch
 void setYieldText(const GBuildingNode* building, const char* part, ketra::s32 amount);
 
 // True on the winter levels (31 to 40).
-bool isWinterLevel(const GGamePlayScene* scene);
+bool isWinterLevel(const GLevelServices* scene);
 } // namespace producer
 } // namespace game

@@ -5,7 +5,7 @@
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TextNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 
 using namespace ketra;
@@ -53,7 +53,7 @@ void showText(scene::CBaseNode* bubble, const char* name, const char* key)
 }
 } // namespace
 
-void GResourceNode::init(GGamePlayScene* scene)
+void GResourceNode::init(GLevelServices* scene)
 {
     m_gameScene = scene;
     m_kind = BK_PICKUP;

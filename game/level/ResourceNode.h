@@ -13,7 +13,7 @@ class GResourceNode : public GBuildingNode
     GAME_NODE_CLASS(GResourceNode, GBuildingNode, TypeIds::ResourceNode, "GResourceNode")
 public:
     bool update(ketra::u32) override { return true; }
-    void init(GGamePlayScene* scene) override;
+    void init(GLevelServices* scene) override;
     void setFocused(bool on) override;
     bool isFocused() const override { return m_focusedFlag; }
     // Points the HUD's hint arrow "arrow_top" at the pickup.

@@ -12,7 +12,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/FieldNode.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
@@ -58,7 +58,7 @@ void showHealth(scene::CSpriteNode* bar, const core::vector3df& fullSize, f32 sh
     bar->updateAbsoluteTransformationNow();
 }
 
-GFieldNode* randomFreeField(GGamePlayScene* scene, core::vector3df& aim)
+GFieldNode* randomFreeField(GLevelServices* scene, core::vector3df& aim)
 {
     if (!scene)
         return nullptr;
@@ -109,7 +109,7 @@ void launchBullet(const scene::CBaseNode* boss, const core::vector3df& target)
     bullet->playState(work);
 }
 
-void ruinField(GGamePlayScene* scene, GFieldNode* field)
+void ruinField(GLevelServices* scene, GFieldNode* field)
 {
     if (!field)
         return;
@@ -128,7 +128,7 @@ void playCueOnce(const char* cue)
 
 void showBubble(GObjectNode* boss, bool focused, const core::vector3df& offset, const char* titleKey)
 {
-    GGamePlayScene* scene = boss->getGameScene();
+    GLevelServices* scene = boss->getGameScene();
     scene::CBaseNode* bubble = scene ? scene->getFocusBubble() : nullptr;
     if (!bubble)
         return;

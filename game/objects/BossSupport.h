@@ -12,7 +12,7 @@ class CSpriteNode;
 namespace game
 {
 class GFieldNode;
-class GGamePlayScene;
+class GLevelServices;
 class GObjectNode;
 
 // What the two bosses share: their parts, their fireball and their bubble.
@@ -28,7 +28,7 @@ ketra::scene::CSpriteNode* healthBar(const ketra::scene::CBaseNode* boss, ketra:
 void showHealth(ketra::scene::CSpriteNode* bar, const ketra::core::vector3df& fullSize, ketra::f32 share);
 // A random field that is not blocked, and the point on it a fireball aims
 // at (level coordinates); null when every field is blocked.
-GFieldNode* randomFreeField(GGamePlayScene* scene, ketra::core::vector3df& aim);
+GFieldNode* randomFreeField(GLevelServices* scene, ketra::core::vector3df& aim);
 // A level point in the boss's own frame, at depth 1000.
 ketra::core::vector3df toBossFrame(const ketra::scene::CBaseNode* boss, const ketra::core::vector3df& point);
 // Sets the end of the "bullet" flight (the second action of its "work"
@@ -36,7 +36,7 @@ ketra::core::vector3df toBossFrame(const ketra::scene::CBaseNode* boss, const ke
 void launchBullet(const ketra::scene::CBaseNode* boss, const ketra::core::vector3df& target);
 // The fireball landed on a field: its crop is lost and its orders dropped;
 // it is usable again at once.
-void ruinField(GGamePlayScene* scene, GFieldNode* field);
+void ruinField(GLevelServices* scene, GFieldNode* field);
 // Plays a cue unless it is playing.
 void playCueOnce(const char* cue);
 // The title bubble while hovered.

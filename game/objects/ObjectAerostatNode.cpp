@@ -4,7 +4,7 @@
 #include "engine/scene/Animator.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/TextNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/CastlePeopleNode.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
@@ -35,7 +35,7 @@ scene::CBaseNode* GObjectAerostatNode::clone(scene::CBaseNode* parent, scene::CS
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectAerostatNode::init(GGamePlayScene* scene)
+void GObjectAerostatNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
     m_kind = 39;
@@ -125,7 +125,7 @@ bool GObjectAerostatNode::update(u32 elapsedMs)
 
 void GObjectAerostatNode::setFocused(bool focused)
 {
-    GGamePlayScene* level = m_gameScene;
+    GLevelServices* level = m_gameScene;
     if (!level)
         return;
     scene::CBaseNode* bubble = level->getFocusBubble();

@@ -20,7 +20,7 @@ public:
                                    ketra::scene::CSceneManager* sceneManager = nullptr) const override;
 
     bool update(ketra::u32 elapsedMs) override;
-    void init(GGamePlayScene* scene) override;
+    void init(GLevelServices* scene) override;
     void setSelected(bool) override {}
     void setFocused(bool focused) override;
     bool onClick() override;

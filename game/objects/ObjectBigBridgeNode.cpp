@@ -1,7 +1,7 @@
 #include "game/objects/ObjectBigBridgeNode.h"
 
 #include "engine/core/Logger.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 
 using namespace ketra;

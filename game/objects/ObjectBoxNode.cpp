@@ -1,7 +1,7 @@
 #include "game/objects/ObjectBoxNode.h"
 
 #include "engine/core/Logger.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 
 using namespace ketra;
@@ -19,7 +19,7 @@ scene::CBaseNode* GObjectBoxNode::clone(scene::CBaseNode* parent, scene::CSceneM
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectBoxNode::init(GGamePlayScene* scene)
+void GObjectBoxNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
     m_kind = 10;

@@ -19,7 +19,7 @@ public:
     ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
                                    ketra::scene::CSceneManager* sceneManager = nullptr) const override;
 
-    void init(GGamePlayScene* scene) override;
+    void init(GLevelServices* scene) override;
     void setFocused(bool focused) override;
     void showHint() override;
     bool onClick() override;

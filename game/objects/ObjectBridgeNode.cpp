@@ -1,7 +1,7 @@
 #include "game/objects/ObjectBridgeNode.h"
 
 #include "engine/core/Logger.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 
 using namespace ketra;
@@ -21,7 +21,7 @@ scene::CBaseNode* GObjectBridgeNode::clone(scene::CBaseNode* parent, scene::CSce
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectBridgeNode::init(GGamePlayScene* scene)
+void GObjectBridgeNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_BRIDGE);
     m_kind = 9;

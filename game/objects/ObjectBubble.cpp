@@ -6,7 +6,7 @@
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TextNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/units/WeatherTowerNode.h"
 
 using namespace ketra;
@@ -26,13 +26,13 @@ core::vector2df levelPointOf(const scene::CBaseNode& node, const core::vector3df
     return core::vector2df((absolute.x - origin.x) / sx, absolute.y / sy);
 }
 
-void hideBubble(GGamePlayScene* scene)
+void hideBubble(GLevelServices* scene)
 {
     if (scene::CBaseNode* bubble = scene ? scene->getFocusBubble() : nullptr)
         bubble->setVisible(false);
 }
 
-void showTextBubble(GGamePlayScene* scene, bool focused, const core::vector2df& at, const char* titleKey,
+void showTextBubble(GLevelServices* scene, bool focused, const core::vector2df& at, const char* titleKey,
                     const char* hintKey)
 {
     scene::CBaseNode* bubble = scene ? scene->getFocusBubble() : nullptr;
@@ -64,7 +64,7 @@ void playObjectCue(const char* name)
             sounds->play(core::NameId(name), false, 0);
 }
 
-void showAltarHint(GGamePlayScene* scene, s32 weatherKind)
+void showAltarHint(GLevelServices* scene, s32 weatherKind)
 {
     if (!scene)
         return;

@@ -11,7 +11,7 @@ class CBaseNode;
 namespace game
 {
 class GObjectNode;
-class GGamePlayScene;
+class GLevelServices;
 
 // The level point of an absolute position: the scene manager's shift and
 // scale taken off x, only its scale off y (its y shift is not subtracted).
@@ -21,15 +21,15 @@ ketra::core::vector2df levelPointOf(const ketra::scene::CBaseNode& node, const k
 // HUD's "focus_bubble" moved to the given level point at depth 5100, shown
 // with the focus, every child hidden but "title" (when a key is given) and
 // "title_mid" with the dictionary texts of their keys.
-void showTextBubble(GGamePlayScene* scene, bool focused, const ketra::core::vector2df& at, const char* titleKey,
+void showTextBubble(GLevelServices* scene, bool focused, const ketra::core::vector2df& at, const char* titleKey,
                     const char* hintKey);
 
 // Hides the HUD's "focus_bubble".
-void hideBubble(GGamePlayScene* scene);
+void hideBubble(GLevelServices* scene);
 
 // Shows the hint of the scene's first altar of a weather kind; nothing
 // when the level has none.
-void showAltarHint(GGamePlayScene* scene, ketra::s32 weatherKind);
+void showAltarHint(GLevelServices* scene, ketra::s32 weatherKind);
 
 // Plays a sound cue (also when it is playing already, default fade).
 void playObjectCue(const char* name);

@@ -5,7 +5,7 @@
 #include "engine/content/Dictionary.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/TextNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/FieldNode.h"
 #include "game/level/NodeParts.h"
 #include "game/units/WeatherNode.h"
@@ -122,7 +122,7 @@ bool GObjectCrystalNode::update(u32 elapsedMs)
 
 void GObjectCrystalNode::setFocused(bool focused)
 {
-    GGamePlayScene* level = m_gameScene;
+    GLevelServices* level = m_gameScene;
     if (!level || !m_inputAllowed)
         return;
     m_focusedFlag = focused;

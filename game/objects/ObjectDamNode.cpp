@@ -1,7 +1,7 @@
 #include "game/objects/ObjectDamNode.h"
 
 #include "engine/core/Logger.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 
 using namespace ketra;
@@ -21,7 +21,7 @@ scene::CBaseNode* GObjectDamNode::clone(scene::CBaseNode* parent, scene::CSceneM
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectDamNode::init(GGamePlayScene* scene)
+void GObjectDamNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_DAM);
     m_kind = 23;

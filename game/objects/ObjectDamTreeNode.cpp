@@ -1,7 +1,7 @@
 #include "game/objects/ObjectDamTreeNode.h"
 
 #include "engine/core/Logger.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 
 using namespace ketra;
@@ -19,7 +19,7 @@ scene::CBaseNode* GObjectDamTreeNode::clone(scene::CBaseNode* parent, scene::CSc
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectDamTreeNode::init(GGamePlayScene* scene)
+void GObjectDamTreeNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
     m_kind = 24;

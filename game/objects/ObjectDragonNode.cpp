@@ -1,7 +1,7 @@
 #include "game/objects/ObjectDragonNode.h"
 
 #include "engine/scene/SpriteNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/FieldNode.h"
 #include "game/objects/BossSupport.h"
 #include "game/units/TowerNode.h"
@@ -37,7 +37,7 @@ scene::CBaseNode* GObjectDragonNode::clone(scene::CBaseNode* parent, scene::CSce
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectDragonNode::init(GGamePlayScene* scene)
+void GObjectDragonNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
     m_kind = 31;

@@ -8,7 +8,7 @@
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/TextNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 
 using namespace ketra;
@@ -44,7 +44,7 @@ scene::CBaseNode* GObjectEggNode::clone(scene::CBaseNode* parent, scene::CSceneM
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectEggNode::init(GGamePlayScene* scene)
+void GObjectEggNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
     m_kind = 25;
@@ -155,7 +155,7 @@ void GObjectEggNode::takeOneEgg()
 
 void GObjectEggNode::setFocused(bool focused)
 {
-    GGamePlayScene* level = m_gameScene;
+    GLevelServices* level = m_gameScene;
     if (!level)
         return;
     scene::CBaseNode* bubble = level->getFocusBubble();

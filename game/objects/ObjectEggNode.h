@@ -19,7 +19,7 @@ public:
                                    ketra::scene::CSceneManager* sceneManager = nullptr) const override;
 
     bool update(ketra::u32) override { return true; }
-    void init(GGamePlayScene* scene) override;
+    void init(GLevelServices* scene) override;
     void setSelected(bool) override {}
     void setFocused(bool focused) override;
     void onWorkStarted() override { m_beingWorked = true; }

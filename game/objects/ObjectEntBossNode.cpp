@@ -3,7 +3,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/scene/EngineRegistry.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/FieldNode.h"
 #include "game/level/ObjectCastleNode.h"
 
@@ -51,7 +51,7 @@ scene::CBaseNode* GObjectEntBossNode::clone(scene::CBaseNode* parent, scene::CSc
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectEntBossNode::init(GGamePlayScene* scene)
+void GObjectEntBossNode::init(GLevelServices* scene)
 {
     GThreeWorkerSite::init(scene);
     logLine("@@@@@@@@lair 111111111111111r", LOG_INFO);

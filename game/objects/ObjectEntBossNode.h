@@ -21,7 +21,7 @@ public:
     ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
                                    ketra::scene::CSceneManager* sceneManager = nullptr) const override;
     bool update(ketra::u32 elapsedMs) override;
-    void init(GGamePlayScene* scene) override;
+    void init(GLevelServices* scene) override;
 
     // Picks the field of the next rooting and plays the attack.
     void attackField();

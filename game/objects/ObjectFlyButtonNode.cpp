@@ -1,7 +1,7 @@
 #include "game/objects/ObjectFlyButtonNode.h"
 
 #include "engine/scene/Animator.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 
 using namespace ketra;
@@ -20,7 +20,7 @@ scene::CBaseNode* GObjectFlyButtonNode::clone(scene::CBaseNode* parent, scene::C
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectFlyButtonNode::init(GGamePlayScene* scene)
+void GObjectFlyButtonNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
     m_kind = kKind;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/Logger.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 #include "game/objects/ObjectBubble.h"
 #include "game/objects/WeatherTerrain.h"
@@ -32,7 +32,7 @@ scene::CBaseNode* GObjectIceNode::clone(scene::CBaseNode* parent, scene::CSceneM
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectIceNode::init(GGamePlayScene* scene)
+void GObjectIceNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
     m_kind = kIceKind;
@@ -54,7 +54,7 @@ scene::CBaseNode* GObjectIceNode::findIceSheet() const
     if (!m_gameScene)
         return nullptr;
     const core::NameId name(("ice" + std::to_string(m_pointId)).c_str());
-    if (scene::CBaseNode* sheet = m_gameScene->findChild(name, 1))
+    if (scene::CBaseNode* sheet = m_gameScene->getSceneNode()->findChild(name, 1))
         return sheet;
     // A level may keep the sheet with its other pictures.
     scene::CBaseNode* levelRoot = m_gameScene->getLevelRoot();

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/core/Logger.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 
 using namespace ketra;
 
@@ -49,7 +49,7 @@ scene::CBaseNode* GObjectLairNode::clone(scene::CBaseNode* parent, scene::CScene
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectLairNode::init(GGamePlayScene* scene)
+void GObjectLairNode::init(GLevelServices* scene)
 {
     GThreeWorkerSite::init(scene);
     const s32 level = scene ? scene->getLevelNumber() : 0;

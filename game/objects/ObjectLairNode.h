@@ -18,7 +18,7 @@ public:
                     ketra::scene::CSceneManager* sceneManager);
     ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
                                    ketra::scene::CSceneManager* sceneManager = nullptr) const override;
-    void init(GGamePlayScene* scene) override;
+    void init(GLevelServices* scene) override;
 
 protected:
     void beforeStage(const SSiteStage& stage) override;

@@ -4,7 +4,7 @@
 #include "engine/core/NumberText.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/scene/SceneNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/units/WeatherNode.h"
 
 using namespace ketra;
@@ -27,7 +27,7 @@ bool GObjectNode::update(u32)
     return true;
 }
 
-void GObjectNode::init(GGamePlayScene* scene)
+void GObjectNode::init(GLevelServices* scene)
 {
     // The point id is read as for every level node: objects are named by
     // the number of their path-graph point.
@@ -35,7 +35,7 @@ void GObjectNode::init(GGamePlayScene* scene)
     m_objectType = OT_OTHER;
 }
 
-void GObjectNode::bindObject(GGamePlayScene* scene, s32 objectType)
+void GObjectNode::bindObject(GLevelServices* scene, s32 objectType)
 {
     m_gameScene = scene;
     m_objectType = objectType;
@@ -63,7 +63,7 @@ void GObjectNode::releaseCloud()
     if (m_gameScene)
         m_gameScene->removeWeatherNode(cloud);
 }
-void GObjectNode::placeCancelButton(scene::CBaseNode* found, scene::CButtonNode*& button, GGamePlayScene* scene) const
+void GObjectNode::placeCancelButton(scene::CBaseNode* found, scene::CButtonNode*& button, GLevelServices* scene) const
 {
     if (!button)
         if (auto* taken = scene::nodeCast<scene::CButtonNode>(found))
@@ -74,7 +74,7 @@ void GObjectNode::placeCancelButton(scene::CBaseNode* found, scene::CButtonNode*
     if (!button)
         return;
     button->setName(core::NameId((core::stringc("clear_button") + core::stringc(m_pointId)).c_str()));
-    if (scene::CBaseNode* level = scene ? scene->findChild(core::NameId("Scene"), 1) : nullptr)
+    if (scene::CBaseNode* level = scene ? scene->getSceneNode()->findChild(core::NameId("Scene"), 1) : nullptr)
     {
         const core::vector3df own = button->getPosition();
         button->setParent(level);

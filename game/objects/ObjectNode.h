@@ -49,7 +49,7 @@ public:
     bool upgrade() override { return true; }
     void setLevel(ketra::s32) override {}
     // Stores the scene; a plain object has no object type of its own.
-    void init(GGamePlayScene* scene) override;
+    void init(GLevelServices* scene) override;
     bool applyWeather(GWeatherNode*, const ketra::core::vector3df&) override { return false; }
     void previewWeather(GWeatherNode*, const ketra::core::vector3df&, bool) override {}
     void setSelected(bool) override {}
@@ -87,7 +87,7 @@ public:
 protected:
     // The binding every map-object class does before its own: the scene,
     // the object type, the point id read from the node's name.
-    void bindObject(GGamePlayScene* scene, ketra::s32 objectType);
+    void bindObject(GLevelServices* scene, ketra::s32 objectType);
     // Points the HUD's hint arrow ("arrow_top") at a level point: depth
     // 4000, state "micro_work".
     void showHintArrowAt(const ketra::core::vector2df& at) const;
@@ -99,7 +99,7 @@ protected:
     // point and moves it into the level beside the object, hidden: there it
     // is drawn and pressed, and the scene knows it by its name.
     void placeCancelButton(ketra::scene::CBaseNode* found, ketra::scene::CButtonNode*& button,
-                           GGamePlayScene* scene) const;
+                           GLevelServices* scene) const;
 
     ketra::s32 m_objectType = OT_OTHER;
     ketra::u32 m_requestedWorkers = 0;

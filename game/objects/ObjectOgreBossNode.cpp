@@ -3,7 +3,7 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/SpriteNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/FieldNode.h"
 #include "game/objects/BossSupport.h"
 #include "game/units/WarriorController.h"
@@ -41,7 +41,7 @@ scene::CBaseNode* GObjectOgreBossNode::clone(scene::CBaseNode* parent, scene::CS
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectOgreBossNode::init(GGamePlayScene* scene)
+void GObjectOgreBossNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
     m_kind = 30;

@@ -31,7 +31,7 @@ public:
                                    ketra::scene::CSceneManager* sceneManager = nullptr) const override;
 
     bool update(ketra::u32 elapsedMs) override;
-    void init(GGamePlayScene* scene) override;
+    void init(GLevelServices* scene) override;
     void setSelected(bool) override {}
     void setFocused(bool focused) override;
     // Where the warrior just sent stands (the signs tell how many come).

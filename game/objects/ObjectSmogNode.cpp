@@ -1,7 +1,7 @@
 #include "game/objects/ObjectSmogNode.h"
 
 #include "engine/core/Logger.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 #include "game/objects/ObjectBubble.h"
 #include "game/objects/WeatherTerrain.h"
@@ -30,7 +30,7 @@ scene::CBaseNode* GObjectSmogNode::clone(scene::CBaseNode* parent, scene::CScene
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectSmogNode::init(GGamePlayScene* scene)
+void GObjectSmogNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_SMOG);
     m_active = true;

@@ -1,6 +1,6 @@
 #include "game/objects/ObjectStatueNode.h"
 
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 
 using namespace ketra;
 

@@ -7,7 +7,7 @@
 #include "engine/gui/ButtonNode.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/TextNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/CastlePeopleNode.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
@@ -68,7 +68,7 @@ bool GObjectStoneBlockNode::hasLeftPart() const
     return findChild(core::NameId("left"), 1) != nullptr;
 }
 
-void GObjectStoneBlockNode::init(GGamePlayScene* scene)
+void GObjectStoneBlockNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
     m_kind = 33;
@@ -366,7 +366,7 @@ void GObjectStoneBlockNode::dropStaleSlots()
 
 void GObjectStoneBlockNode::setFocused(bool focused)
 {
-    GGamePlayScene* level = m_gameScene;
+    GLevelServices* level = m_gameScene;
     if (!level)
         return;
     scene::CBaseNode* bubble = level->getFocusBubble();

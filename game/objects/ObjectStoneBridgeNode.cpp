@@ -1,7 +1,7 @@
 #include "game/objects/ObjectStoneBridgeNode.h"
 
 #include "engine/core/NumberText.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/objects/ObjectBubble.h"
@@ -22,7 +22,7 @@ scene::CBaseNode* GObjectStoneBridgeNode::clone(scene::CBaseNode* parent, scene:
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectStoneBridgeNode::init(GGamePlayScene* scene)
+void GObjectStoneBridgeNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
     m_kind = kKind;

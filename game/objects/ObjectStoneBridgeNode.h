@@ -24,7 +24,7 @@ public:
                                    ketra::scene::CSceneManager* sceneManager = nullptr) const override;
 
     bool update(ketra::u32 elapsedMs) override;
-    void init(GGamePlayScene* scene) override;
+    void init(GLevelServices* scene) override;
     void setFocused(bool focused) override;
     void showHint() override;
     // The next waiting place of a held worker, in level coordinates.

@@ -1,6 +1,6 @@
 #include "game/objects/ObjectStoneButtonNode.h"
 
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/objects/ObjectBubble.h"
@@ -28,7 +28,7 @@ scene::CBaseNode* GObjectStoneButtonNode::clone(scene::CBaseNode* parent, scene:
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectStoneButtonNode::init(GGamePlayScene* scene)
+void GObjectStoneButtonNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
     m_kind = kStoneButtonKind;

@@ -1,6 +1,6 @@
 #include "game/objects/ObjectStoneGatesNode.h"
 
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 #include "game/objects/ObjectBubble.h"
 
@@ -20,7 +20,7 @@ scene::CBaseNode* GObjectStoneGatesNode::clone(scene::CBaseNode* parent, scene::
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectStoneGatesNode::init(GGamePlayScene* scene)
+void GObjectStoneGatesNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
     m_kind = kKind;

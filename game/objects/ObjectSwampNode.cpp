@@ -10,9 +10,8 @@
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TextNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
-#include "game/scripts/Tutorial.h"
 #include "game/units/EnemyController.h"
 #include "game/units/EnemyNode.h"
 #include "game/units/WeatherNode.h"
@@ -26,8 +25,6 @@ namespace
 {
 constexpr f32 kSunMs = 10000;
 constexpr f32 kRainMs = 5000;
-// The level-script event of a swamp that took the sun.
-constexpr s32 kSwampTookSun = 63;
 
 bool contains(scene::CBaseNode* sprite, const core::vector3df& point)
 {
@@ -66,7 +63,7 @@ scene::CBaseNode* GObjectSwampNode::clone(scene::CBaseNode* parent, scene::CScen
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectSwampNode::init(GGamePlayScene* scene)
+void GObjectSwampNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_SWAMP);
     m_ready = true;
@@ -127,8 +124,8 @@ bool GObjectSwampNode::applyWeather(GWeatherNode* cloud, const core::vector3df& 
                 if ((m_sound = sounds->play(core::NameId("Swamp"), false, 0)) != nullptr)
                     m_sound->grab();
         placeCloud(cloud, at, 35, 20);
-        if (m_gameScene && m_gameScene->getTutorial())
-            m_gameScene->getTutorial()->onEvent(kSwampTookSun);
+        if (m_gameScene)
+            m_gameScene->sendScriptEvent(SE_SWAMP_TOOK_SUN);
         return true;
     default:
         return false;

@@ -26,7 +26,7 @@ public:
                                    ketra::scene::CSceneManager* sceneManager = nullptr) const override;
 
     bool update(ketra::u32 elapsedMs) override;
-    void init(GGamePlayScene* scene) override;
+    void init(GLevelServices* scene) override;
     bool applyWeather(GWeatherNode* cloud, const ketra::core::vector3df& point) override;
     void previewWeather(GWeatherNode* cloud, const ketra::core::vector3df& point, bool dragging) override;
     void setFocused(bool focused) override;

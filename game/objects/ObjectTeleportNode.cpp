@@ -1,7 +1,7 @@
 #include "game/objects/ObjectTeleportNode.h"
 
 #include "engine/scene/SpriteNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/units/EnemyController.h"
@@ -49,7 +49,7 @@ scene::CBaseNode* GObjectTeleportNode::clone(scene::CBaseNode* parent, scene::CS
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectTeleportNode::init(GGamePlayScene* scene)
+void GObjectTeleportNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
     m_kind = kTeleportKind;

@@ -1,7 +1,7 @@
 #include "game/objects/ObjectTreeBridgeNode.h"
 
 #include "engine/core/Logger.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 #include "game/objects/ObjectBubble.h"
 #include "game/objects/WeatherTerrain.h"
@@ -31,7 +31,7 @@ scene::CBaseNode* GObjectTreeBridgeNode::clone(scene::CBaseNode* parent, scene::
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectTreeBridgeNode::init(GGamePlayScene* scene)
+void GObjectTreeBridgeNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
     m_kind = kTreeBridgeKind;

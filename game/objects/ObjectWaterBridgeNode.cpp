@@ -3,7 +3,7 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Logger.h"
 #include "engine/device/KetraDevice.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 #include "game/objects/ObjectBubble.h"
 #include "game/objects/WeatherTerrain.h"
@@ -39,7 +39,7 @@ scene::CBaseNode* GObjectWaterBridgeNode::clone(scene::CBaseNode* parent, scene:
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectWaterBridgeNode::init(GGamePlayScene* scene)
+void GObjectWaterBridgeNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_WATER_BRIDGE);
     m_open = false;

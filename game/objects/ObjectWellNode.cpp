@@ -1,6 +1,6 @@
 #include "game/objects/ObjectWellNode.h"
 
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 #include "game/objects/ObjectBubble.h"
 #include "game/objects/WeatherTerrain.h"
@@ -33,7 +33,7 @@ scene::CBaseNode* GObjectWellNode::clone(scene::CBaseNode* parent, scene::CScene
     return scene::cloneNode(*this, parent, sceneManager);
 }
 
-void GObjectWellNode::init(GGamePlayScene* scene)
+void GObjectWellNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
     m_kind = BK_WELL;

@@ -1,6 +1,6 @@
 #include "game/objects/ObjectWoodGatesNode.h"
 
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 
 using namespace ketra;
 

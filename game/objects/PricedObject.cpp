@@ -7,7 +7,7 @@
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/TextNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 #include "game/objects/ObjectNode.h"
 
@@ -31,7 +31,7 @@ bool orderUnderWay(const GObjectNode& object)
 
 u32 stockFor(const GObjectNode& object, const SObjectPrice& price)
 {
-    const GGamePlayScene* level = object.getGameScene();
+    const GLevelServices* level = object.getGameScene();
     if (!level || !price.resource)
         return 0;
     if (std::strcmp(price.resource, "food") == 0)
@@ -55,7 +55,7 @@ bool acceptPricedClick(GObjectNode& object, const SObjectPrice& price)
         playPart(&object, "n1", "open");
         return false;
     }
-    if (GGamePlayScene* level = object.getGameScene())
+    if (GLevelServices* level = object.getGameScene())
         level->setCursor(CK_NORMAL);
     return true;
 }
@@ -63,7 +63,7 @@ bool acceptPricedClick(GObjectNode& object, const SObjectPrice& price)
 void showPriceBubble(GObjectNode& object, bool focused, const core::vector2df& offset, const char* titleKey,
                      const SObjectPrice& price)
 {
-    GGamePlayScene* level = object.getGameScene();
+    GLevelServices* level = object.getGameScene();
     if (!level)
         return;
     scene::CBaseNode* bubble = level->getFocusBubble();

@@ -12,7 +12,7 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/CastlePeopleNode.h"
 #include "game/level/GraphMov.h"
 #include "game/level/NodeParts.h"
@@ -97,7 +97,7 @@ core::stringc GThreeWorkerSite::getImageState() const
     return state ? state->getName().getText() : core::stringc();
 }
 
-void GThreeWorkerSite::init(GGamePlayScene* scene)
+void GThreeWorkerSite::init(GLevelServices* scene)
 {
     bindObject(scene, m_traits.objectType);
     m_kind = m_traits.kind;
@@ -434,7 +434,7 @@ void GThreeWorkerSite::complete()
 
 void GThreeWorkerSite::setFocused(bool focused)
 {
-    GGamePlayScene* level = m_gameScene;
+    GLevelServices* level = m_gameScene;
     if (!level)
         return;
     scene::CBaseNode* bubble = level->getFocusBubble();

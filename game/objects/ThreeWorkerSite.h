@@ -75,7 +75,7 @@ public:
     ~GThreeWorkerSite() override;
 
     bool update(ketra::u32 elapsedMs) override;
-    void init(GGamePlayScene* scene) override;
+    void init(GLevelServices* scene) override;
     void setSelected(bool) override {}
     void setFocused(bool focused) override;
     ketra::s32 getWorkerCount() override { return m_assigned; }

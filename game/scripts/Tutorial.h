@@ -62,8 +62,8 @@ public:
     // dialog, closes the hint panel (only a click on the panel itself) or
     // the artefact panel, or puts everything away.
     virtual void onPanelClick(bool fromList);
-    // Something happened on the level: 53 a mine delivered gold, 62 an altar
-    // finished charging, 63 a swamp took a sun cloud, 102 an enemy left.
+    // Something happened on the level: a ScriptEvent (ScriptEvents.h) sent
+    // through the scene.
     using ketra::scene::CBaseNode::onEvent;
     virtual void onEvent(ketra::s32 code);
     // The opening dialog between two speakers (portrait names under "ppl").

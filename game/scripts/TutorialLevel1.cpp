@@ -232,7 +232,7 @@ void QXTutorial_level1::runStep()
 
 void QXTutorial_level1::onEvent(s32 code)
 {
-    if (code != 62 || !waitingForAltar)
+    if (code != SE_ALTAR_CHARGED || !waitingForAltar)
         return;
     waitingForAltar = false;
     if (hintsEnabled)

@@ -21,7 +21,7 @@ public:
 
     void init(GGamePlayScene* playScene) override;
     bool update(ketra::u32 elapsedMs) override;
-    // 62 (a weather altar is charged), the first time only: hints at the
+    // SE_ALTAR_CHARGED, the first time only: hints at the
     // rain altar and the field, and the level goes on at step 15.
     void onEvent(ketra::s32 code) override;
 

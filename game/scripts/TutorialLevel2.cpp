@@ -211,7 +211,7 @@ void QXTutorial_level2::afterSteps()
 
 void QXTutorial_level2::onEvent(s32 code)
 {
-    if (code != 62 || !waitingForAltar || TutorialStep != 14)
+    if (code != SE_ALTAR_CHARGED || !waitingForAltar || TutorialStep != 14)
         return;
     waitingForAltar = false;
     TutorialStep = 15;

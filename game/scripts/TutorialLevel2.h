@@ -22,7 +22,7 @@ public:
 
     void init(GGamePlayScene* playScene) override;
     bool update(ketra::u32 elapsedMs) override;
-    // 62 (a weather altar is charged) is taken only at step 14.
+    // SE_ALTAR_CHARGED is taken only at step 14.
     void onEvent(ketra::s32 code) override;
 
     bool isWaitingForAltar() const { return waitingForAltar; }

@@ -6,14 +6,13 @@
 #include "engine/core/RefPtr.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SpriteNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/FieldNode.h"
 #include "game/level/GraphMov.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
 #include "game/objects/ObjectNode.h"
-#include "game/scripts/Tutorial.h"
 #include "game/units/WarriorController.h"
 
 using namespace ketra;
@@ -26,7 +25,6 @@ constexpr s32 kNoTimedEnemies = -10000;
 constexpr s32 kDeathTime = 3000;
 constexpr s32 kSettleTime = 3000;
 constexpr s32 kBlowTime = 1000;
-constexpr s32 kEventEnemyRemoved = 102;
 
 core::CRandomGenerator* random()
 {
@@ -97,7 +95,7 @@ GGraphMov* GEnemyController::graph() const
     return m_gameScene ? m_gameScene->getLevelGraph() : nullptr;
 }
 
-void GEnemyController::init(GGamePlayScene* scene)
+void GEnemyController::init(GLevelServices* scene)
 {
     m_gameScene = scene;
     GGraphMov* levelGraph = graph();
@@ -431,8 +429,8 @@ void GEnemyController::remove(u32 index)
     m_enemies[index] = m_enemies[m_enemies.size() - 1];
     m_enemies.set_used(m_enemies.size() - 1);
     enemy.reset();
-    if (QXTutorial* script = m_gameScene ? m_gameScene->getTutorial() : nullptr)
-        script->onEvent(kEventEnemyRemoved);
+    if (m_gameScene)
+        m_gameScene->sendScriptEvent(SE_ENEMY_LEFT);
 }
 
 bool GEnemyController::update(u32 elapsedMs)

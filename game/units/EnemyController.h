@@ -26,7 +26,7 @@ public:
     ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
                                    ketra::scene::CSceneManager* sceneManager = nullptr) const override;
 
-    void init(GGamePlayScene* scene) override;
+    void init(GLevelServices* scene) override;
     bool update(ketra::u32 elapsedMs) override;
 
     // A random ogre at a random enemy point; null when the level has no

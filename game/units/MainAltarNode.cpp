@@ -8,7 +8,7 @@
 #include "engine/scene/Animator.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/TextNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/FieldNode.h"
 #include "game/level/GraphMov.h"
 #include "game/level/NodeParts.h"
@@ -67,7 +67,7 @@ void GMainAltarNode::releaseButtons()
         }
 }
 
-void GMainAltarNode::init(GGamePlayScene* scene)
+void GMainAltarNode::init(GLevelServices* scene)
 {
     GBuildingNode::init(scene);
     m_kind = BK_MAIN_ALTAR;

@@ -12,7 +12,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TextNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/GameConfiguration.h"
 #include "game/level/NodeParts.h"
 #include "game/objects/MapObjects.h"
@@ -97,7 +97,7 @@ s32 GTowerNode::getCloudKind() const
     return towerKindOf(m_kind).cloud;
 }
 
-void GTowerNode::init(GGamePlayScene* scene)
+void GTowerNode::init(GLevelServices* scene)
 {
     m_attackState = 0;
     m_gameScene = scene;

@@ -25,7 +25,7 @@ public:
     bool update(ketra::u32 elapsedMs) override;
     bool upgrade() override;
     void setLevel(ketra::s32 level) override;
-    void init(GGamePlayScene* scene) override;
+    void init(GLevelServices* scene) override;
     bool applyWeather(GWeatherNode* cloud, const ketra::core::vector3df& point) override;
     void previewWeather(GWeatherNode* cloud, const ketra::core::vector3df& point, bool show) override;
     void setSelected(bool on) override;

@@ -7,7 +7,7 @@
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SpriteNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/GraphMov.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
@@ -99,7 +99,7 @@ s32 GWarriorController::castlePoint() const
     return castle ? castle->getPointId() : 0;
 }
 
-void GWarriorController::init(GGamePlayScene* scene)
+void GWarriorController::init(GLevelServices* scene)
 {
     m_gameScene = scene;
     GGraphMov* levelGraph = graph();

@@ -7,9 +7,8 @@
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/SpriteNode.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
-#include "game/scripts/Tutorial.h"
 #include "game/units/WeatherNode.h"
 
 using namespace ketra;
@@ -52,7 +51,7 @@ s32 GWeatherTowerNode::weatherOfName(const core::stringc& name)
     return 0;
 }
 
-void GWeatherTowerNode::init(GGamePlayScene* scene)
+void GWeatherTowerNode::init(GLevelServices* scene)
 {
     GBuildingNode::init(scene);
     showPart(this, "anim", false);
@@ -160,8 +159,8 @@ bool GWeatherTowerNode::updateCharging(u32 elapsedMs)
         m_weatherNode->setHeld(true);
         m_weatherNode->setCanBeHit(true);
     }
-    if (QXTutorial* script = m_gameScene ? m_gameScene->getTutorial() : nullptr)
-        script->onEvent(62);
+    if (m_gameScene)
+        m_gameScene->sendScriptEvent(SE_ALTAR_CHARGED);
     return false;
 }
 

@@ -23,7 +23,7 @@ public:
                                    ketra::scene::CSceneManager* sceneManager = nullptr) const override;
 
     bool update(ketra::u32 elapsedMs) override;
-    void init(GGamePlayScene* scene) override;
+    void init(GLevelServices* scene) override;
     void setSelected(bool) override {}
     // A cloud of the altar's weather that drifted for 2000 ms comes back.
     void setWeatherNode(GWeatherNode* cloud) override;
