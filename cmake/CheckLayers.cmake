@@ -1,7 +1,16 @@
-# Fails when a source of the engine or the game includes a header of a folder
-# above its own.  The folders from the bottom up:
-#   platform < core < io < video < content < scene < gui, particles, audio < device < game
+# Fails when a source of the engine or the game includes a header of a layer
+# above its own, or of another layer on the same rank.  The engine's layers
+# are its folders, from the bottom up:
+#   platform < core < io < video < content < scene < gui, particles, audio < device
 # Subfolders (video/opengl, video/d3d, ...) belong to their top folder.
+# The game stands above the engine, in layers of its folders:
+#   game_shell      shell/: scenes, the controller, node class ids, sound cues
+#   game_model      level/, objects/, units/: the level's things, which ask
+#                   the level for what they need through GLevelServices
+#   game_play       gameplay/, scripts/: the play scene and the level scripts
+#                   that drive it
+#   game_classes    shell/GameNodeClasses.cpp, the class table that names
+#                   every node class of the game
 #
 #   cmake -DROOT=<tree> -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -20,16 +29,28 @@ set(rank_gui 6)
 set(rank_particles 6)
 set(rank_audio 6)
 set(rank_device 7)
-set(rank_game 8)
+set(rank_game_shell 8)
+set(rank_game_model 9)
+set(rank_game_play 10)
+set(rank_game_classes 11)
+
+set(game_layer_shell game_shell)
+set(game_layer_level game_model)
+set(game_layer_objects game_model)
+set(game_layer_units game_model)
+set(game_layer_gameplay game_play)
+set(game_layer_scripts game_play)
 
 # The layer of a path relative to the tree ("engine/<folder>/..." or
-# "game/..."); empty for anything else.
+# "game/<folder>/..."); empty for anything else.
 function(layer_of path out)
   set(layer "")
-  if(path MATCHES "^engine/([^/]+)/")
+  if(path STREQUAL "game/shell/GameNodeClasses.cpp")
+    set(layer "game_classes")
+  elseif(path MATCHES "^engine/([^/]+)/")
     set(layer "${CMAKE_MATCH_1}")
-  elseif(path MATCHES "^game/")
-    set(layer "game")
+  elseif(path MATCHES "^game/([^/]+)/")
+    set(layer "${game_layer_${CMAKE_MATCH_1}}")
   endif()
   if(layer AND NOT DEFINED rank_${layer})
     set(layer "")

@@ -1,0 +1,3 @@
+#pragma once
+#include "game/shell/BaseScene.h"
+#include "game/units/Walker.h"

@@ -1,0 +1,2 @@
+#include "game/gameplay/Scene.h"
+#include "game/units/Walker.h"
