@@ -9,16 +9,11 @@ namespace ketra::audio
 {
 CNullAudioDevice::CNullAudioDevice(const SKetraAudioParameters& parameters, io::IFileSystem* fileSystem,
                                    CSoundCodecManager* codecManager)
-    : m_parameters(parameters), m_fileSystem(grabIfNotNull(fileSystem)),
-      m_codecManager(grabIfNotNull(codecManager))
+    : m_parameters(parameters), m_fileSystem(fileSystem), m_codecManager(codecManager)
 {
 }
 
-CNullAudioDevice::~CNullAudioDevice()
-{
-    dropAndClear(m_codecManager);
-    dropAndClear(m_fileSystem);
-}
+CNullAudioDevice::~CNullAudioDevice() = default;
 
 ISound* CNullAudioDevice::createSound(io::IReadFile*, const content::SContentRef&)
 {

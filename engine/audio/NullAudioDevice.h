@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/AudioDevice.h"
+#include "engine/core/RefPtr.h"
 #include "engine/video/CreationParameters.h"
 
 namespace ketra::audio
@@ -23,16 +24,16 @@ public:
     const core::stringc& getName() const override;
     bool onUpdate(CEventSystemFlowUpdate*) override { return false; }
 
-    io::IFileSystem* getFileSystem() const { return m_fileSystem; }
-    CSoundCodecManager* getCodecManager() const { return m_codecManager; }
+    io::IFileSystem* getFileSystem() const { return m_fileSystem.get(); }
+    CSoundCodecManager* getCodecManager() const { return m_codecManager.get(); }
     const SKetraAudioParameters& getParameters() const { return m_parameters; }
 
 protected:
     SKetraAudioParameters m_parameters;
     // One reference held.
-    io::IFileSystem* m_fileSystem;
+    core::ref_ptr<io::IFileSystem> m_fileSystem;
     // One reference held.
-    CSoundCodecManager* m_codecManager;
+    core::ref_ptr<CSoundCodecManager> m_codecManager;
     u32 m_streamingThreshold = 0x40000;
 };
 

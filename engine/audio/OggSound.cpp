@@ -71,10 +71,10 @@ ov_callbacks COggVorbisDecoder::getCallbacks()
     return callbacks;
 }
 
-COggVorbisDecoder::COggVorbisDecoder(io::IReadFile* file) : m_file(grabIfNotNull(file))
+COggVorbisDecoder::COggVorbisDecoder(io::IReadFile* file) : m_file(file)
 {
     std::memset(&m_stream, 0, sizeof(m_stream));
-    if (!m_file || ov_open_callbacks(m_file, &m_stream, nullptr, 0, getCallbacks()) != 0)
+    if (!m_file || ov_open_callbacks(m_file.get(), &m_stream, nullptr, 0, getCallbacks()) != 0)
         return;
     m_open = true;
     const vorbis_info* info = ov_info(&m_stream, -1);
@@ -107,7 +107,6 @@ COggVorbisDecoder::~COggVorbisDecoder()
 {
     if (m_open)
         ov_clear(&m_stream);
-    dropAndClear(m_file);
 }
 
 bool COggVorbisDecoder::rewind()
@@ -160,12 +159,7 @@ CSoundDecoder* COggSoundLoader::createDecoder(io::IReadFile* file, const content
 {
     if (!file)
         return nullptr;
-    COggVorbisDecoder* decoder = new COggVorbisDecoder(file);
-    if (decoder->getFrameCount() == 0)
-    {
-        decoder->drop(); // failed: released
-        return nullptr;
-    }
-    return decoder;
+    auto decoder = core::adopt(new COggVorbisDecoder(file));
+    return decoder->getFrameCount() == 0 ? nullptr : decoder.release();
 }
 } // namespace ketra::audio

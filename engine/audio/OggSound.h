@@ -4,6 +4,7 @@
 
 #include "engine/audio/SoundDecoder.h"
 #include "engine/audio/SoundLoader.h"
+#include "engine/core/RefPtr.h"
 
 namespace ketra::io
 {
@@ -29,7 +30,7 @@ public:
     static ov_callbacks getCallbacks();
 
 private:
-    io::IReadFile* m_file;
+    core::ref_ptr<io::IReadFile> m_file;
     OggVorbis_File m_stream;
     bool m_open = false;
 };

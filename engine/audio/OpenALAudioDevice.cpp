@@ -39,14 +39,13 @@ bool removeFirst(core::array<COpenALStreamSound*>& list, COpenALStreamSound* str
 COpenALAudioDevice::COpenALAudioDevice(const SKetraAudioParameters& parameters, io::IFileSystem* fileSystem,
                                        CSoundCodecManager* codecManager)
     : CNullAudioDevice(parameters, fileSystem, codecManager), m_useUpdateThread(parameters.useUpdateThread),
-      m_link(new COpenALDeviceLink(this))
+      m_link(core::adopt(new COpenALDeviceLink(this)))
 {
 }
 
 COpenALAudioDevice::~COpenALAudioDevice()
 {
     close();
-    dropAndClear(m_link);
 }
 
 void COpenALAudioDevice::close()
@@ -227,22 +226,17 @@ ISound* COpenALAudioDevice::createSound(io::IReadFile* file, const content::SCon
 {
     if (!isOpen() || !file || !m_codecManager)
         return nullptr;
-    CSoundDecoder* decoder = m_codecManager->createDecoder(file, contentRef);
-    if (!decoder)
+    const auto decoder = core::adopt(m_codecManager->createDecoder(file, contentRef));
+    if (!decoder || decoder->getFrameCount() == 0)
         return nullptr;
-    if (decoder->getFrameCount() == 0)
-    {
-        decoder->drop(); // failed: released
-        return nullptr;
-    }
     ISound* sound = nullptr;
     const u64 size = static_cast<u64>(decoder->getFrameCount()) * static_cast<u64>(decoder->getChannels()) *
                      static_cast<u64>(bytesPerSample(decoder->getFormat()));
     if (size > m_streamingThreshold)
-        sound = new COpenALStreamSound(contentRef, this, decoder, kFramesPerStreamBuffer);
+        sound = new COpenALStreamSound(contentRef, this, decoder.get(), kFramesPerStreamBuffer);
     else
     {
-        auto data = core::adopt(new CSoundData(decoder));
+        auto data = core::adopt(new CSoundData(decoder.get()));
         if (data->getData())
         {
             auto buffer = core::adopt(new COpenALSoundBuffer(this, data.get()));
@@ -252,8 +246,7 @@ ISound* COpenALAudioDevice::createSound(io::IReadFile* file, const content::SCon
             CLogger::getInstance()->log(core::stringw(u"Could not decode the sound file: ") + file->getFileName(),
                                         LOG_ERROR);
     }
-    decoder->drop(); // the sounds hold their own reference
-    return sound;
+    return sound; // the sounds hold their own reference to the decoder
 }
 
 // ---- pools ------------------------------------------------------------------
@@ -386,12 +379,7 @@ u32 COpenALAudioDevice::run()
 IAudioDevice* createOpenALAudioDevice(const SKetraAudioParameters& parameters, io::IFileSystem* fileSystem,
                                       CSoundCodecManager* codecManager, COpenALDeviceOpening* opening)
 {
-    COpenALAudioDevice* device = new COpenALAudioDevice(parameters, fileSystem, codecManager);
-    if (!device->open(opening))
-    {
-        device->drop(); // failed: released
-        return nullptr;
-    }
-    return device;
+    auto device = core::adopt(new COpenALAudioDevice(parameters, fileSystem, codecManager));
+    return device->open(opening) ? device.release() : nullptr;
 }
 } // namespace ketra::audio

@@ -82,7 +82,7 @@ public:
     core::CMutex& getActiveLock() { return m_activeLock; }
     // OpenAL's "alBufferDataStatic" where the implementation has it.
     void* getBufferDataStatic() const { return m_bufferDataStatic; }
-    COpenALDeviceLink* getLink() const { return m_link; }
+    COpenALDeviceLink* getLink() const { return m_link.get(); }
 
 protected:
     u32 run() override;
@@ -111,7 +111,7 @@ private:
     core::CMutex m_activeLock;
 
     void* m_bufferDataStatic = nullptr;
-    COpenALDeviceLink* m_link;
+    core::ref_ptr<COpenALDeviceLink> m_link;
 
     // Wakes the update thread early when the device closes.
     std::mutex m_wakeMutex;

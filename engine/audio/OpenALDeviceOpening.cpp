@@ -3,6 +3,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include "engine/core/RefPtr.h"
+
 namespace ketra::audio
 {
 COpenALDeviceOpening::~COpenALDeviceOpening()
@@ -55,12 +57,7 @@ COpenALDeviceOpening::SResult COpenALDeviceOpening::take()
 
 COpenALDeviceOpening* startOpenALDeviceOpening()
 {
-    auto* opening = new COpenALDeviceOpening();
-    if (!opening->start())
-    {
-        opening->drop();
-        return nullptr;
-    }
-    return opening;
+    auto opening = core::adopt(new COpenALDeviceOpening());
+    return opening->start() ? opening.release() : nullptr;
 }
 } // namespace ketra::audio

@@ -95,7 +95,7 @@ CSoundData::~CSoundData()
 // ---- buffer object ----------------------------------------------------------------
 
 COpenALSoundBuffer::COpenALSoundBuffer(COpenALAudioDevice* device, CSoundData* data)
-    : m_link(device ? grabIfNotNull(device->getLink()) : nullptr), m_pcmData(grabIfNotNull(data))
+    : m_link(device ? device->getLink() : nullptr), m_pcmData(data)
 {
     if (!device || !data || !data->getData())
         return;
@@ -117,31 +117,30 @@ COpenALSoundBuffer::COpenALSoundBuffer(COpenALAudioDevice* device, CSoundData* d
     }
     KETRA_AL(alBufferData(id, alFormat, data->getData(), static_cast<ALsizei>(data->getByteSize()),
                           data->getSampleRate()));
-    dropAndClear(m_pcmData);
+    m_pcmData = nullptr;
 }
 
 COpenALSoundBuffer::~COpenALSoundBuffer()
 {
     if (m_link && m_link->device && m_bufferId)
         m_link->device->releaseBuffers(1, &m_bufferId);
-    dropAndClear(m_link);
-    dropAndClear(m_pcmData);
+    m_link = nullptr;
+    m_pcmData = nullptr;
 }
 
 // ---- static sound ---------------------------------------------------------------------
 
 COpenALStaticSound::COpenALStaticSound(const content::SContentRef& ref, COpenALAudioDevice* device,
                                        COpenALSoundBuffer* buffer)
-    : ISound(ref, content::CONTENT_CLONED), m_link(device ? grabIfNotNull(device->getLink()) : nullptr),
-      m_bufferObject(grabIfNotNull(buffer))
+    : ISound(ref, content::CONTENT_CLONED), m_link(device ? device->getLink() : nullptr), m_bufferObject(buffer)
 {
 }
 
 COpenALStaticSound::~COpenALStaticSound()
 {
     stop();
-    dropAndClear(m_bufferObject);
-    dropAndClear(m_link);
+    m_bufferObject = nullptr;
+    m_link = nullptr;
 }
 
 COpenALAudioDevice* COpenALStaticSound::device() const
@@ -151,7 +150,7 @@ COpenALAudioDevice* COpenALStaticSound::device() const
 
 ISound* COpenALStaticSound::clone()
 {
-    COpenALStaticSound* copy = new COpenALStaticSound(getContentRef(), device(), m_bufferObject);
+    COpenALStaticSound* copy = new COpenALStaticSound(getContentRef(), device(), m_bufferObject.get());
     copy->m_volume = m_volume;
     copy->m_looping = m_looping;
     return copy;
@@ -231,8 +230,8 @@ void COpenALStaticSound::setLooping(bool looping)
 
 COpenALStreamSound::COpenALStreamSound(const content::SContentRef& ref, COpenALAudioDevice* device,
                                        CSoundDecoder* decoder, s32 framesPerBuffer)
-    : ISound(ref, content::CONTENT_NOT_CACHEABLE), m_link(device ? grabIfNotNull(device->getLink()) : nullptr),
-      m_decoder(grabIfNotNull(decoder)), m_framesPerBuffer(framesPerBuffer > 0 ? framesPerBuffer : 1)
+    : ISound(ref, content::CONTENT_NOT_CACHEABLE), m_link(device ? device->getLink() : nullptr), m_decoder(decoder),
+      m_framesPerBuffer(framesPerBuffer > 0 ? framesPerBuffer : 1)
 {
     if (!m_decoder)
         return;
@@ -258,9 +257,9 @@ COpenALStreamSound::~COpenALStreamSound()
         owner->releaseBuffers(kBufferCount, m_bufferIds);
     }
     m_sourceId = 0;
-    dropAndClear(m_decoder);
+    m_decoder = nullptr;
     delete[] m_stagingBuffer;
-    dropAndClear(m_link);
+    m_link = nullptr;
 }
 
 COpenALAudioDevice* COpenALStreamSound::device() const
@@ -273,17 +272,12 @@ ISound* COpenALStreamSound::clone()
     content::CContentManager* manager = getContentManager();
     if (!manager)
         return nullptr;
-    content::IContentObject* object = manager->getContent(content::CT_SOUND, getContentName(), true);
-    ISound* sound = dynamic_cast<ISound*>(object);
+    auto sound = manager->loadContent<ISound>(content::CT_SOUND, getContentName(), true);
     if (!sound)
-    {
-        if (object)
-            object->drop(); // not a sound: released
         return nullptr;
-    }
     sound->setVolume(m_volume);
     sound->setLooping(m_looping);
-    return sound;
+    return sound.release(); // the clone's reference goes to the caller
 }
 
 s32 COpenALStreamSound::getState() const

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Sound.h"
 #include "engine/audio/SoundTypes.h"
 #include "engine/core/String.h"
@@ -61,10 +62,10 @@ public:
     u32 getBufferId() const { return m_bufferId; }
 
 private:
-    COpenALDeviceLink* m_link;
+    core::ref_ptr<COpenALDeviceLink> m_link;
     u32 m_bufferId = 0;
     // Held only while OpenAL plays straight from this memory.
-    CSoundData* m_pcmData = nullptr;
+    core::ref_ptr<CSoundData> m_pcmData;
 };
 
 // A sound decoded at once: one shared buffer, a source from the pool while
@@ -86,13 +87,13 @@ public:
     void setLooping(bool looping) override;
 
     u32 getSourceId() const { return m_sourceId; }
-    COpenALSoundBuffer* getBufferObject() const { return m_bufferObject; }
+    COpenALSoundBuffer* getBufferObject() const { return m_bufferObject.get(); }
 
 private:
     COpenALAudioDevice* device() const;
 
-    COpenALDeviceLink* m_link;
-    COpenALSoundBuffer* m_bufferObject;
+    core::ref_ptr<COpenALDeviceLink> m_link;
+    core::ref_ptr<COpenALSoundBuffer> m_bufferObject;
     u32 m_sourceId = 0;
     f32 m_volume = 1.0f;
     bool m_looping = false;
@@ -135,12 +136,12 @@ private:
     bool fillStaging();
     bool fillBuffer(u32 bufferId);
 
-    COpenALDeviceLink* m_link;
+    core::ref_ptr<COpenALDeviceLink> m_link;
     bool m_registered = false;
     u32 m_sourceId = 0;
     s32 m_alFormat = 0;
     u32 m_bufferIds[kBufferCount] = {0, 0, 0, 0};
-    CSoundDecoder* m_decoder;
+    core::ref_ptr<CSoundDecoder> m_decoder;
     u8* m_stagingBuffer = nullptr;
     s32 m_stagedFrames = 0;
     s32 m_framesPerBuffer;

@@ -24,28 +24,20 @@ CSoundCodecManager::CSoundCodecManager()
 
 CSoundCodecManager::~CSoundCodecManager()
 {
-    for (u32 i = 0; i < m_loaders.size(); ++i)
-        m_loaders[i]->drop(); // the list's reference
-    for (u32 i = 0; i < m_writers.size(); ++i)
-        m_writers[i]->drop(); // the list's reference
+    m_loaders.clear();
+    m_writers.clear();
 }
 
 void CSoundCodecManager::addLoader(ISoundLoader* loader)
 {
     if (loader)
-    {
-        loader->grab();
-        m_loaders.push_back(loader);
-    }
+        m_loaders.push_back(core::share(loader));
 }
 
 void CSoundCodecManager::addWriter(ISoundWriter* writer)
 {
     if (writer)
-    {
-        writer->grab();
-        m_writers.push_back(writer);
-    }
+        m_writers.push_back(core::share(writer));
 }
 
 CSoundDecoder* CSoundCodecManager::createDecoder(io::IReadFile* file, const content::SContentRef& ref)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/ContentRef.h"
 #include "engine/core/EventHandler.h"
 
@@ -41,7 +42,7 @@ public:
     u32 getWriterCount() const { return m_writers.size(); }
 
 private:
-    core::array<ISoundLoader*> m_loaders;
-    core::array<ISoundWriter*> m_writers;
+    core::array<core::ref_ptr<ISoundLoader>> m_loaders;
+    core::array<core::ref_ptr<ISoundWriter>> m_writers;
 };
 } // namespace ketra::audio

@@ -36,11 +36,7 @@ CSoundCue::CSoundCue(core::NameId name) : m_name(name)
     updateVolume();
 }
 
-CSoundCue::~CSoundCue()
-{
-    for (u32 i = 0; i < m_sounds.size(); ++i)
-        m_sounds[i]->drop(); // the list's reference
-}
+CSoundCue::~CSoundCue() = default;
 
 bool CSoundCue::onEvent(CEvent* event)
 {
@@ -51,15 +47,14 @@ void CSoundCue::addSound(ISound* sound)
 {
     if (!sound)
         return;
-    sound->grab();
-    m_sounds.push_back(sound);
+    m_sounds.push_back(core::share(sound));
 }
 
 ISound* CSoundCue::getCurrentSound() const
 {
     if (m_currentSound < 0 || static_cast<u32>(m_currentSound) >= m_sounds.size())
         return nullptr;
-    return m_sounds[static_cast<u32>(m_currentSound)];
+    return m_sounds[static_cast<u32>(m_currentSound)].get();
 }
 
 void CSoundCue::load(io::IXmlReader* reader, content::CContentManager* contentManager,
@@ -115,14 +110,8 @@ void CSoundCue::load(io::IXmlReader* reader, content::CContentManager* contentMa
                 soundFiles->push_back(contentManager ? contentManager->resolveFromBaseDirectory(fileName) : fileName);
             if (!contentManager)
                 continue;
-            content::IContentObject* object = contentManager->getContent(content::CT_SOUND, fileName, true);
-            if (ISound* sound = dynamic_cast<ISound*>(object))
-            {
+            if (auto sound = contentManager->loadContent<ISound>(content::CT_SOUND, fileName, true))
                 m_sounds.push_back(sound);
-                continue;
-            }
-            if (object)
-                object->drop(); // not a sound: released
         }
     }
 
@@ -141,7 +130,7 @@ CSoundCue* CSoundCue::createInstance(CSoundManager* manager) const
     instance->m_trackPlayStates = m_trackPlayStates;
     for (u32 i = 0; i < m_sounds.size(); ++i)
     {
-        if (ISound* copy = m_sounds[i]->clone())
+        if (auto copy = core::adopt(m_sounds[i]->clone()))
             instance->m_sounds.push_back(copy);
     }
     instance->updateVolume();
@@ -171,14 +160,11 @@ CSoundCue* CSoundCue::play(s32 fadeInMs)
 {
     if (!m_manager || !m_manager->canStartInstance(this))
         return nullptr;
-    CSoundCue* instance = createInstance(m_manager);
+    const auto instance = core::adopt(createInstance(m_manager));
     if (!instance)
         return nullptr;
     if (!instance->startRandomSound())
-    {
-        instance->drop(); // failed: released
         return nullptr;
-    }
     if (fadeInMs > 0)
     {
         instance->m_fadeState = 1;
@@ -188,9 +174,8 @@ CSoundCue* CSoundCue::play(s32 fadeInMs)
     }
     if (m_manager->getGroupSettings(m_groupId).paused)
         instance->setPaused(true);
-    m_manager->addInstance(instance);
-    instance->drop(); // the manager holds the instance now
-    return instance;
+    m_manager->addInstance(instance.get());
+    return instance.get(); // the manager holds the instance now
 }
 
 s32 CSoundCue::stop(s32 fadeOutMs)

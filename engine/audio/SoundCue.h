@@ -3,6 +3,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/EventHandler.h"
 #include "engine/core/NameId.h"
+#include "engine/core/RefPtr.h"
 
 namespace ketra::io
 {
@@ -83,7 +84,7 @@ public:
     // The cue takes a reference; null is ignored.
     void addSound(ISound* sound);
     u32 getSoundCount() const { return m_sounds.size(); }
-    ISound* getSound(u32 index) const { return m_sounds[index]; }
+    ISound* getSound(u32 index) const { return m_sounds[index].get(); }
 
 private:
     CSoundManager* m_manager = nullptr;
@@ -97,7 +98,7 @@ private:
     s32 m_fadeState = 0;
     s32 m_fadePosMs = 0;
     s32 m_fadeLengthMs = 0;
-    core::array<ISound*> m_sounds;
+    core::array<core::ref_ptr<ISound>> m_sounds;
     s32 m_currentSound = -1;
 };
 } // namespace ketra::audio

@@ -36,7 +36,7 @@ CSoundNode::~CSoundNode()
     if (m_instance)
     {
         m_instance->stop(m_fadeOutTime);
-        dropAndClear(m_instance);
+        m_instance = nullptr;
     }
 }
 
@@ -52,7 +52,7 @@ void CSoundNode::setSoundCueName(core::NameId name)
     if (m_instance)
     {
         m_instance->stop(m_fadeOutTime);
-        dropAndClear(m_instance);
+        m_instance = nullptr;
     }
     m_cueName = name;
     refresh();
@@ -71,7 +71,7 @@ void CSoundNode::refresh()
     if (m_cueName.isEmpty() || m_instance)
         return;
     if (audio::CSoundManager* manager = soundManager())
-        m_instance = grabIfNotNull(manager->play(m_cueName, false, 0));
+        m_instance.reset(manager->play(m_cueName, false, 0));
 }
 
 void CSoundNode::setPlaying(bool play)
@@ -88,9 +88,8 @@ void CSoundNode::setPlaying(bool play)
     if (m_instance->getState() == 2)
         return;
     // Ended or paused: a new instance from the held one, without fade-in.
-    audio::CSoundCue* fresh = grabIfNotNull(m_instance->play(0));
-    dropAndClear(m_instance);
-    m_instance = fresh;
+    auto fresh = core::share(m_instance->play(0));
+    m_instance = std::move(fresh);
 }
 
 void CSoundNode::collectRenderList(RenderList& list)

@@ -43,7 +43,7 @@ public:
     void setFadeOutTime(s32 milliseconds) { m_fadeOutTime = milliseconds < 1 ? 0 : milliseconds; }
 
     // The instance started for this node (not an added reference), or null.
-    audio::CSoundCue* getInstance() const { return m_instance; }
+    audio::CSoundCue* getInstance() const { return m_instance.get(); }
 
     // Starts or stops the cue as the flag says, while the node is attached
     // and visible.
@@ -51,7 +51,7 @@ public:
 
 private:
     core::NameId m_cueName;
-    audio::CSoundCue* m_instance = nullptr;
+    core::ref_ptr<audio::CSoundCue> m_instance;
     bool m_play = false;
     s32 m_fadeOutTime = 0;
 };

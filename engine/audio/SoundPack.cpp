@@ -16,8 +16,6 @@ CSoundPack::~CSoundPack()
 
 void CSoundPack::clear()
 {
-    for (u32 i = 0; i < m_cues.size(); ++i)
-        m_cues[i]->drop(); // the list's reference
     m_cues.clear();
     m_entries.clear();
 }
@@ -42,7 +40,7 @@ bool CSoundPack::load(io::IXmlReader* reader)
             narrow.append(static_cast<c8>(wide[i] & 0xFF));
         SCueEntry entry;
         entry.name = core::NameId(narrow);
-        CSoundCue* cue = new CSoundCue(entry.name);
+        auto cue = core::adopt(new CSoundCue(entry.name));
         cue->load(reader, getContentManager(), &entry.soundFiles, &nestedCues);
         m_cues.push_back(cue);
         m_entries.push_back(entry);
@@ -66,6 +64,6 @@ void CSoundPack::addCuesTo(CSoundManager* manager)
     if (!manager)
         return;
     for (u32 i = 0; i < m_cues.size(); ++i)
-        manager->registerCue(m_cues[i]);
+        manager->registerCue(m_cues[i].get());
 }
 } // namespace ketra::audio

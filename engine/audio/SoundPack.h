@@ -2,6 +2,7 @@
 
 #include "engine/core/ContentObject.h"
 #include "engine/core/Array.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/NameId.h"
 
 namespace ketra::io
@@ -46,13 +47,13 @@ public:
     void addCuesTo(CSoundManager* manager);
 
     u32 getCueCount() const { return m_cues.size(); }
-    CSoundCue* getSoundCue(u32 index) const { return m_cues[index]; }
+    CSoundCue* getSoundCue(u32 index) const { return m_cues[index].get(); }
     const SCueEntry& getCue(u32 index) const { return m_entries[index]; }
 
 private:
     void clear();
 
-    core::array<CSoundCue*> m_cues;
+    core::array<core::ref_ptr<CSoundCue>> m_cues;
     core::array<SCueEntry> m_entries;
 };
 } // namespace ketra::audio

@@ -9,15 +9,12 @@
 
 namespace ketra::content
 {
-CSoundProcessor::CSoundProcessor(audio::IAudioDevice* device) : m_audioDevice(grabIfNotNull(device))
+CSoundProcessor::CSoundProcessor(audio::IAudioDevice* device) : m_audioDevice(device)
 {
     m_categoryMask = EC_SYSTEM;
 }
 
-CSoundProcessor::~CSoundProcessor()
-{
-    dropAndClear(m_audioDevice);
-}
+CSoundProcessor::~CSoundProcessor() = default;
 
 IContentObject* CSoundProcessor::load(CContentManager*, io::IReadFile* file, const SContentRef& ref)
 {
@@ -40,7 +37,7 @@ void CSoundProcessor::onCachedContentEvent(CEvent* event, ContentCacheMap& cache
 
 bool CSoundProcessor::onAudioDriverReleased(CEventSystemAudioDriverReleased*)
 {
-    dropAndClear(m_audioDevice);
+    m_audioDevice = nullptr;
     return false;
 }
 
@@ -48,8 +45,8 @@ bool CSoundProcessor::onAudioDriverCreated(CEventSystemAudioDriverCreated* event
 {
     if (event->device != m_audioDevice)
     {
-        dropAndClear(m_audioDevice);
-        m_audioDevice = grabIfNotNull(event->device);
+        m_audioDevice = nullptr;
+        m_audioDevice.reset(event->device);
     }
     return false;
 }

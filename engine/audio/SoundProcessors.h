@@ -26,10 +26,10 @@ public:
     bool onAudioDriverReleased(CEventSystemAudioDriverReleased* event) override;
     bool onAudioDriverCreated(CEventSystemAudioDriverCreated* event) override;
 
-    audio::IAudioDevice* getAudioDevice() const { return m_audioDevice; }
+    audio::IAudioDevice* getAudioDevice() const { return m_audioDevice.get(); }
 
 private:
-    audio::IAudioDevice* m_audioDevice = nullptr;
+    core::ref_ptr<audio::IAudioDevice> m_audioDevice;
 };
 
 // 'sndp': sound packs.

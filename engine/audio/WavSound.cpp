@@ -140,9 +140,9 @@ bool readWavFormat(io::IReadFile* file, SWavFormatInfo& info)
 
 // ---- decoder ----------------------------------------------------------------
 
-CWavDecoder::CWavDecoder(io::IReadFile* file) : m_file(grabIfNotNull(file))
+CWavDecoder::CWavDecoder(io::IReadFile* file) : m_file(file)
 {
-    if (!m_file || !readWavFormat(m_file, m_info))
+    if (!m_file || !readWavFormat(m_file.get(), m_info))
         return;
     m_channels = m_info.channels;
     m_sampleRate = static_cast<s32>(m_info.sampleRate);
@@ -155,10 +155,7 @@ CWavDecoder::CWavDecoder(io::IReadFile* file) : m_file(grabIfNotNull(file))
         m_name.append(static_cast<c8>(name[i] & 0xFF));
 }
 
-CWavDecoder::~CWavDecoder()
-{
-    dropAndClear(m_file);
-}
+CWavDecoder::~CWavDecoder() = default;
 
 bool CWavDecoder::rewind()
 {
@@ -203,13 +200,8 @@ CSoundDecoder* CWavSoundLoader::createDecoder(io::IReadFile* file, const content
 {
     if (!file)
         return nullptr;
-    CWavDecoder* decoder = new CWavDecoder(file);
-    if (decoder->getFrameCount() == 0)
-    {
-        decoder->drop(); // failed: released
-        return nullptr;
-    }
-    return decoder;
+    auto decoder = core::adopt(new CWavDecoder(file));
+    return decoder->getFrameCount() == 0 ? nullptr : decoder.release();
 }
 
 bool CWavSoundWriter::isWritableFileName(const core::stringw& fileName) const

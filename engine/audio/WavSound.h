@@ -2,6 +2,7 @@
 
 #include "engine/audio/SoundDecoder.h"
 #include "engine/audio/SoundLoader.h"
+#include "engine/core/RefPtr.h"
 
 namespace ketra::io
 {
@@ -49,7 +50,7 @@ public:
     const SWavFormatInfo& getFormatInfo() const { return m_info; }
 
 private:
-    io::IReadFile* m_file;
+    core::ref_ptr<io::IReadFile> m_file;
     SWavFormatInfo m_info;
     // Bytes of the "data" chunk delivered since the last rewind.
     u32 m_position = 0;

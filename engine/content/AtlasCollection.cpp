@@ -20,14 +20,6 @@ const core::stringw kIndex(u"i");
 const core::stringw kRect(u"r");
 const core::stringw kLeading(u"b");
 const core::stringw kTrailing(u"a");
-
-SImageTexture* asImageTexture(content::IContentObject* object)
-{
-    SImageTexture* texture = dynamic_cast<SImageTexture*>(object);
-    if (!texture && object)
-        object->drop(); // not of the asked kind: released
-    return texture;
-}
 } // namespace
 
 CAtlasTextureCollection::CAtlasTextureCollection(const content::SContentRef& ref)
@@ -35,15 +27,7 @@ CAtlasTextureCollection::CAtlasTextureCollection(const content::SContentRef& ref
 {
 }
 
-CAtlasTextureCollection::~CAtlasTextureCollection()
-{
-    for (u32 i = 0; i < m_atlasTextures.size(); ++i)
-        if (m_atlasTextures[i])
-            m_atlasTextures[i]->drop(); // the list's reference
-    for (u32 i = 0; i < m_imageTextures.size(); ++i)
-        if (m_imageTextures[i])
-            m_imageTextures[i]->drop(); // the list's reference
-}
+CAtlasTextureCollection::~CAtlasTextureCollection() = default;
 
 void CAtlasTextureCollection::load(io::IXmlReader* reader, u32)
 {
@@ -69,8 +53,7 @@ void CAtlasTextureCollection::load(io::IXmlReader* reader, u32)
             const core::stringw fileName = reader->getAttributeValue(kFile);
             m_imageFileNames.push_back(fileName);
             m_askedAgainInVain.push_back(false);
-            m_imageTextures.push_back(
-                asImageTexture(owner->getContent(content::CT_IMAGE_TEXTURE, fileName, true)));
+            m_imageTextures.push_back(owner->loadContent<SImageTexture>(fileName, true));
         }
         else if (name == u"t")
             readRegion(reader);
@@ -103,24 +86,19 @@ void CAtlasTextureCollection::readRegion(io::IXmlReader* reader)
         m_firstImage + static_cast<u32>(index) >= m_imageTextures.size())
         return;
 
-    SImageTexture* imageTexture = grabIfNotNull(m_imageTextures[m_firstImage + static_cast<u32>(index)]);
+    core::ref_ptr<SImageTexture> imageTexture = m_imageTextures[m_firstImage + static_cast<u32>(index)];
     const bool tracked = static_cast<u32>(index) < m_askedAgainInVain.size();
     if (!imageTexture)
     {
         if (tracked && m_askedAgainInVain[static_cast<u32>(index)])
             return;
-        imageTexture = asImageTexture(
-            owner->getContent(content::CT_IMAGE_TEXTURE, m_imageFileNames[static_cast<u32>(index)], true));
+        imageTexture = owner->loadContent<SImageTexture>(m_imageFileNames[static_cast<u32>(index)], true);
         if (!imageTexture && tracked)
             m_askedAgainInVain[static_cast<u32>(index)] = true;
     }
     video::ITexture* texture = imageTexture ? imageTexture->getTexture() : nullptr;
     if (!texture)
-    {
-        if (imageTexture)
-            imageTexture->drop(); // failed: released
         return;
-    }
 
     s32 left = core::truncToS32(rect[0]);
     s32 top = core::truncToS32(rect[1]);
@@ -139,21 +117,17 @@ void CAtlasTextureCollection::readRegion(io::IXmlReader* reader)
     // it, which may be larger than the image (padded to a power of two).
     const core::dimension2di& textureSize = texture->getSize();
     if (textureSize.width <= 0 || textureSize.height <= 0)
-    {
-        imageTexture->drop(); // failed: released
         return;
-    }
     const f32 tw = static_cast<f32>(textureSize.width);
     const f32 th = static_cast<f32>(textureSize.height);
     const core::rectf textureRect(static_cast<f32>(left) / tw, static_cast<f32>(top) / th,
                                   static_cast<f32>(right) / tw, static_cast<f32>(bottom) / th);
 
-    SAtlasTexture* atlas =
-        new SAtlasTexture(content::SContentRef(owner, regionName), imageTexture, textureRect,
-                          core::vector2df(leading[0], leading[1]), core::vector2df(trailing[0], trailing[1]));
-    owner->addToCache(atlas);
+    auto atlas = core::adopt(new SAtlasTexture(content::SContentRef(owner, regionName), imageTexture.get(),
+                                               textureRect, core::vector2df(leading[0], leading[1]),
+                                               core::vector2df(trailing[0], trailing[1])));
+    owner->addToCache(atlas.get());
     m_atlasTextures.push_back(atlas);
-    imageTexture->drop(); // the atlas holds its own reference
 }
 
 void CAtlasTextureCollection::save(io::IXmlWriter* writer, u32)

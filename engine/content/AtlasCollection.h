@@ -2,6 +2,7 @@
 
 #include "engine/core/ContentObject.h"
 #include "engine/core/Array.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
 
 namespace ketra::io
@@ -77,16 +78,16 @@ public:
 
     const core::array<SAtlasRegion>& getRegions() const { return m_regions; }
     const core::array<core::stringw>& getImageFileNames() const { return m_imageFileNames; }
-    const core::array<SImageTexture*>& getImageTextures() const { return m_imageTextures; }
-    const core::array<SAtlasTexture*>& getAtlasTextures() const { return m_atlasTextures; }
+    const core::array<core::ref_ptr<SImageTexture>>& getImageTextures() const { return m_imageTextures; }
+    const core::array<core::ref_ptr<SAtlasTexture>>& getAtlasTextures() const { return m_atlasTextures; }
 
 private:
     void readRegion(io::IXmlReader* reader);
 
     core::array<SAtlasRegion> m_regions;
     core::array<core::stringw> m_imageFileNames;
-    core::array<SImageTexture*> m_imageTextures;
-    core::array<SAtlasTexture*> m_atlasTextures;
+    core::array<core::ref_ptr<SImageTexture>> m_imageTextures;
+    core::array<core::ref_ptr<SAtlasTexture>> m_atlasTextures;
     u32 m_firstImage = 0;
     // This load's images that were asked for again by a region and still
     // gave no texture (every image on the Null driver): within one load

@@ -11,16 +11,13 @@ namespace ketra::scene
 SAtlasTexture::SAtlasTexture(const content::SContentRef& ref, SImageTexture* imageTexture,
                              const core::rectf& textureRect, const core::vector2df& leadingMargin,
                              const core::vector2df& trailingMargin)
-    : content::IContentObject(ref, content::CONTENT_SHARED), m_imageTexture(grabIfNotNull(imageTexture)),
+    : content::IContentObject(ref, content::CONTENT_SHARED), m_imageTexture(imageTexture),
       m_textureRect(textureRect), m_leadingMargin(leadingMargin), m_trailingMargin(trailingMargin)
 {
     splitName(ref.getName(), m_namePrefix, m_frameNumber, m_nameSuffix);
 }
 
-SAtlasTexture::~SAtlasTexture()
-{
-    dropAndClear(m_imageTexture);
-}
+SAtlasTexture::~SAtlasTexture() = default;
 
 SAtlasTexture* SAtlasTexture::createWholeImage(const content::SContentRef& ref, SImageTexture* imageTexture)
 {

@@ -2,6 +2,7 @@
 
 #include "engine/core/ContentObject.h"
 #include "engine/core/Rect.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
 #include "engine/core/Vector2d.h"
 
@@ -42,7 +43,7 @@ public:
 
     u32 getContentType() const override { return CONTENT_TYPE; }
 
-    SImageTexture* getImageTexture() const { return m_imageTexture; }
+    SImageTexture* getImageTexture() const { return m_imageTexture.get(); }
     const core::rectf& getTextureRect() const { return m_textureRect; }
     const core::vector2df& getLeadingMargin() const { return m_leadingMargin; }
     const core::vector2df& getTrailingMargin() const { return m_trailingMargin; }
@@ -54,7 +55,7 @@ public:
     static void splitName(const core::stringw& name, core::stringw& prefix, s32& frame, core::stringw& suffix);
 
 private:
-    SImageTexture* m_imageTexture = nullptr;
+    core::ref_ptr<SImageTexture> m_imageTexture;
     core::rectf m_textureRect;
     core::vector2df m_leadingMargin;
     core::vector2df m_trailingMargin;

@@ -57,9 +57,6 @@ void appendGlyphCount(core::stringw& line, u32 count, const c16* what)
 
 void CBitmapFont::load(io::IXmlReader* reader, u32)
 {
-    for (u32 i = 0; i < m_pages.size(); ++i)
-        if (m_pages[i])
-            m_pages[i]->drop(); // the list's reference
     m_pages.clear();
     m_glyphs.clear();
     clearGlyphIndex();
@@ -82,15 +79,9 @@ void CBitmapFont::load(io::IXmlReader* reader, u32)
         }
         else if (name == u"Texture")
         {
-            SAtlasTexture* page = nullptr;
+            core::ref_ptr<SAtlasTexture> page;
             if (owner)
-            {
-                content::IContentObject* content =
-                    owner->getContent(content::CT_ATLAS_TEXTURE, reader->getAttributeValue(kFileName), true);
-                page = dynamic_cast<SAtlasTexture*>(content);
-                if (!page && content)
-                    content->drop(); // not of the asked kind: released
-            }
+                page = owner->loadContent<SAtlasTexture>(reader->getAttributeValue(kFileName), true);
             // The glyph pixels are not needed in main memory once on the card.
             if (page && page->getImageTexture() && page->getImageTexture()->getTexture())
                 page->getImageTexture()->getTexture()->dropImage();
@@ -135,7 +126,7 @@ void CBitmapFont::checkGlyphs(u32 glyphsWithBadNumbers)
             ++missingPage;
             continue;
         }
-        const SAtlasTexture* page = m_pages[static_cast<u32>(glyph.page)];
+        const SAtlasTexture* page = m_pages[static_cast<u32>(glyph.page)].get();
         const video::ITexture* texture =
             page && page->getImageTexture() ? page->getImageTexture()->getTexture() : nullptr;
         if (!texture)

@@ -114,7 +114,7 @@ bool CContentManager::routeEventDown(s32, CEvent* event)
 
 // --- requests -------------------------------------------------------------
 
-IContentObject* CContentManager::getContent(u32 type, const core::stringw& requested, bool resolveFromBase)
+IContentObject* CContentManager::createContent(u32 type, const core::stringw& requested, bool resolveFromBase)
 {
     if (requested.empty())
         return nullptr;

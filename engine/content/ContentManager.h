@@ -41,8 +41,16 @@ public:
     // The content name is the file's own name.  The file stays the caller's.
     virtual IContentObject* getContentFromFile(u32 type, io::IReadFile* file) = 0;
 
-    // One reference for the caller, or null.
-    virtual IContentObject* getContent(u32 type, const core::stringw& name, bool resolveFromBase) = 0;
+    // Served from the cache or loaded: a new reference the caller owns, or
+    // null.
+    virtual IContentObject* createContent(u32 type, const core::stringw& name, bool resolveFromBase) = 0;
+
+    // The old name of createContent, still used outside the engine; it
+    // too hands out a new reference the caller owns.
+    IContentObject* getContent(u32 type, const core::stringw& name, bool resolveFromBase)
+    {
+        return createContent(type, name, resolveFromBase);
+    }
 
     // No reference added; the owner of the reference is ignored.
     virtual IContentObject* findCached(u32 type, const SContentRef& ref) const = 0;
@@ -62,21 +70,39 @@ public:
     virtual core::stringw makeRelativeToBaseDirectory(const core::stringw& name) const = 0;
 
     // Typed request: the type code of T, the result converted to T (an
-    // object of another class than asked for gives null and is dropped).
+    // object of another class than asked for gives null and is released).
+    // loadContent hands out a holder; createContent the bare new reference.
+    template <class T>
+    core::ref_ptr<T> loadContent(const core::stringw& name, bool resolveFromBase = false);
     template <class T>
     T* createContent(const core::stringw& name, bool resolveFromBase = false);
+
+    // The same with the type code given, for a class several codes make.
+    template <class T = IContentObject>
+    core::ref_ptr<T> loadContent(u32 type, const core::stringw& name, bool resolveFromBase);
 };
+
+template <class T>
+core::ref_ptr<T> IContentManager::loadContent(u32 type, const core::stringw& name, bool resolveFromBase)
+{
+    auto object = core::adopt(createContent(type, name, resolveFromBase));
+    T* typed = dynamic_cast<T*>(object.get());
+    if (!typed)
+        return nullptr; // none, or not of the asked kind: released
+    (void)object.release();
+    return core::adopt(typed);
+}
+
+template <class T>
+core::ref_ptr<T> IContentManager::loadContent(const core::stringw& name, bool resolveFromBase)
+{
+    return loadContent<T>(SContentTypeOf<T>::value, name, resolveFromBase);
+}
 
 template <class T>
 T* IContentManager::createContent(const core::stringw& name, bool resolveFromBase)
 {
-    IContentObject* object = getContent(SContentTypeOf<T>::value, name, resolveFromBase);
-    if (!object)
-        return nullptr;
-    T* typed = dynamic_cast<T*>(object);
-    if (!typed)
-        object->drop(); // not of the asked kind: released
-    return typed;
+    return loadContent<T>(name, resolveFromBase).release();
 }
 
 class CContentManager : public IContentManager
@@ -97,7 +123,9 @@ public:
     bool isCaching() const override { return m_caching; }
 
     IContentObject* getContentFromFile(u32 type, io::IReadFile* file) override;
-    IContentObject* getContent(u32 type, const core::stringw& name, bool resolveFromBase) override;
+    using IContentManager::createContent;
+    using IContentManager::loadContent;
+    IContentObject* createContent(u32 type, const core::stringw& name, bool resolveFromBase) override;
     IContentObject* findCached(u32 type, const SContentRef& ref) const override;
     bool saveContent(u32 type, IContentObject* object, const core::stringw& path, void* parameter) override;
 

@@ -11,12 +11,9 @@ KETRA_EVENT_HANDLER(CEventSystemAudioDriverReleased::staticTypeId(), &ThisClass:
 KETRA_EVENT_HANDLER(CEventSystemAudioDriverCreated::staticTypeId(), &ThisClass::onAudioDriverCreated)
 KETRA_EVENT_MAP_END()
 
-CXmlContentProcessor::CXmlContentProcessor(io::IFileSystem* fileSystem) : m_fileSystem(grabIfNotNull(fileSystem)) {}
+CXmlContentProcessor::CXmlContentProcessor(io::IFileSystem* fileSystem) : m_fileSystem(fileSystem) {}
 
-CXmlContentProcessor::~CXmlContentProcessor()
-{
-    dropAndClear(m_fileSystem);
-}
+CXmlContentProcessor::~CXmlContentProcessor() = default;
 
 io::IXmlReader* CXmlContentProcessor::createReader(io::IReadFile* file) const
 {

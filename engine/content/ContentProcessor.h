@@ -54,6 +54,6 @@ protected:
     // A reader over the file (one reference), or null.
     io::IXmlReader* createReader(io::IReadFile* file) const;
 
-    io::IFileSystem* m_fileSystem = nullptr;
+    core::ref_ptr<io::IFileSystem> m_fileSystem;
 };
 } // namespace ketra::content

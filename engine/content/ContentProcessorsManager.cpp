@@ -75,18 +75,13 @@ CContentProcessorsManager::CContentProcessorsManager(video::IVideoDriver* driver
     services.nodeFactory = m_nodeFactory;
     for (const SProcessorMakerEntry& entry : processorMakers())
     {
-        if (IContentProcessor* processor = entry.maker(services))
-        {
-            registerProcessor(processor);
-            processor->drop(); // the list holds its own reference
-        }
+        if (const auto processor = core::adopt(entry.maker(services)))
+            registerProcessor(processor.get()); // the list holds its own reference
     }
 }
 
 CContentProcessorsManager::~CContentProcessorsManager()
 {
-    for (u32 i = 0; i < m_processors.size(); ++i)
-        m_processors[i]->drop(); // the list's reference
     m_processors.clear();
     m_videoDriver = nullptr;
     m_audioDevice = nullptr;
@@ -97,7 +92,7 @@ IContentProcessor* CContentProcessorsManager::getProcessor(u32 type) const
 {
     for (u32 i = 0; i < m_processors.size(); ++i)
         if (m_processors[i]->getType() == type)
-            return m_processors[i];
+            return m_processors[i].get();
     return nullptr;
 }
 
@@ -111,8 +106,7 @@ void CContentProcessorsManager::registerProcessor(IContentProcessor* processor)
                                       processor->getType(), " is already present");
         return;
     }
-    processor->grab(); // the list's reference
-    m_processors.push_back(processor);
+    m_processors.push_back(core::share(processor));
 }
 
 bool CContentProcessorsManager::routeEventDown(s32, CEvent* event)

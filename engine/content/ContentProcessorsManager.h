@@ -77,7 +77,7 @@ public:
     void registerProcessor(IContentProcessor* processor) override;
 
     u32 getProcessorCount() const { return m_processors.size(); }
-    IContentProcessor* getProcessorAt(u32 index) const { return m_processors[index]; }
+    IContentProcessor* getProcessorAt(u32 index) const { return m_processors[index].get(); }
     video::IVideoDriver* getVideoDriver() const { return m_videoDriver.get(); }
     audio::IAudioDevice* getAudioDevice() const { return m_audioDevice.get(); }
 
@@ -91,6 +91,6 @@ private:
     core::ref_ptr<audio::IAudioDevice> m_audioDevice;
     core::ref_ptr<io::IFileSystem> m_fileSystem;
     scene::CNodeFactory* m_nodeFactory = nullptr;
-    core::array<IContentProcessor*> m_processors;
+    core::array<core::ref_ptr<IContentProcessor>> m_processors;
 };
 } // namespace ketra::content

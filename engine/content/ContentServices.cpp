@@ -1,41 +1,29 @@
 #include "engine/content/ContentServices.h"
 
+#include "engine/core/RefPtr.h"
 #include "engine/video/ImageCodecManager.h"
 
 namespace ketra::content
 {
 namespace
 {
-template <class T>
-struct SHeldService
+core::ref_ptr<video::CImageCodecManager>& imageCodecManagerHolder()
 {
-    ~SHeldService() { dropAndClear(object); }
-    void set(T* next)
-    {
-        grabIfNotNull(next);
-        dropAndClear(object);
-        object = next;
-    }
-    T* object = nullptr;
-};
-
-SHeldService<video::CImageCodecManager>& imageCodecManagerHolder()
-{
-    static SHeldService<video::CImageCodecManager> holder;
+    static core::ref_ptr<video::CImageCodecManager> holder;
     return holder;
 }
 } // namespace
 
 video::CImageCodecManager* getImageCodecManager()
 {
-    SHeldService<video::CImageCodecManager>& holder = imageCodecManagerHolder();
-    if (!holder.object)
-        holder.object = new video::CImageCodecManager();
-    return holder.object;
+    core::ref_ptr<video::CImageCodecManager>& holder = imageCodecManagerHolder();
+    if (!holder)
+        holder = core::adopt(new video::CImageCodecManager());
+    return holder.get();
 }
 
 void setImageCodecManager(video::CImageCodecManager* manager)
 {
-    imageCodecManagerHolder().set(manager);
+    imageCodecManagerHolder().reset(manager);
 }
 } // namespace ketra::content

@@ -29,12 +29,7 @@ CFontBase::CFontBase(const content::SContentRef& ref) : content::IContentObject(
     clearGlyphIndex();
 }
 
-CFontBase::~CFontBase()
-{
-    for (u32 i = 0; i < m_pages.size(); ++i)
-        if (m_pages[i])
-            m_pages[i]->drop(); // the list's reference
-}
+CFontBase::~CFontBase() = default;
 
 void CFontBase::saveProperties(CPropertyContainer* container) const
 {
@@ -118,7 +113,7 @@ SAtlasTexture* CFontBase::getPage(s32 index) const
 {
     if (index < 0 || static_cast<u32>(index) >= m_pages.size())
         return nullptr;
-    return m_pages[static_cast<u32>(index)];
+    return m_pages[static_cast<u32>(index)].get();
 }
 
 core::vector2df CFontBase::getCharDimension(c16 character, bool raw) const

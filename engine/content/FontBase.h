@@ -3,6 +3,7 @@
 #include "engine/core/ContentObject.h"
 #include "engine/core/Array.h"
 #include "engine/core/Map.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
 #include "engine/core/Vector2d.h"
 #include "engine/io/SerializableObject.h"
@@ -111,7 +112,7 @@ protected:
     core::vector2df m_globalKerning{0.0f, 0.0f};
     f32 m_globalBaseline = 0.0f;
     f32 m_lineHeight = 0.0f;
-    core::array<SAtlasTexture*> m_pages;
+    core::array<core::ref_ptr<SAtlasTexture>> m_pages;
     core::array<SFontGlyph> m_glyphs;
     s32 m_defaultGlyph = 0;
 

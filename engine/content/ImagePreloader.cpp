@@ -29,10 +29,8 @@ CImagePreloader::CImagePreloader(FileSystemMaker makeFileSystem, NameCollector c
 CImagePreloader::~CImagePreloader()
 {
     for (u32 i = 0; i < m_threads.size(); ++i)
-    {
         m_threads[i]->join();
-        m_threads[i]->drop();
-    }
+    m_threads.clear();
     for (SEntry& entry : m_entries)
         if (entry.image)
             entry.image->drop();
@@ -44,12 +42,10 @@ bool CImagePreloader::start()
         return false;
     for (u32 i = 0; i < m_threadCount; ++i)
     {
-        auto* thread = new core::CThread(i == 0 ? &CImagePreloader::runCollector : &CImagePreloader::runDecoder, this);
+        auto thread = core::adopt(
+            new core::CThread(i == 0 ? &CImagePreloader::runCollector : &CImagePreloader::runDecoder, this));
         if (!thread->start())
-        {
-            thread->drop();
             break;
-        }
         m_threads.push_back(thread);
     }
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -101,7 +101,7 @@ private:
     NameCollector m_collectNames;
     core::ref_ptr<video::CImageCodecManager> m_codecs;
     u32 m_threadCount;
-    core::array<core::CThread*> m_threads;
+    core::array<core::ref_ptr<core::CThread>> m_threads;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -121,7 +121,7 @@ void CImageTextureProcessor::onCachedContentEvent(CEvent* event, ContentCacheMap
         CContentManager* owner = object ? object->getContentManager() : nullptr;
         if (!owner)
             continue;
-        const auto content = core::adopt(owner->getContent(CT_IMAGE, object->getFileName(), false));
+        const auto content = owner->loadContent(CT_IMAGE, object->getFileName(), false);
         video::CImageBuffer* image = dynamic_cast<video::CImageBuffer*>(content.get());
         if (!image)
             continue;

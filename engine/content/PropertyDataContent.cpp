@@ -16,14 +16,11 @@ namespace
 // Replaces a held content object: the same object stays, another is
 // grabbed before the old one is dropped.
 template <class T>
-bool replaceHeld(T*& held, T* object)
+bool replaceHeld(core::ref_ptr<T>& held, T* object)
 {
     if (held == object)
         return false;
-    if (object)
-        object->grab();
-    auto old = core::adopt<T>(held);
-    held = object;
+    held.reset(object);
     return true;
 }
 
@@ -34,21 +31,6 @@ core::stringw relativeName(const content::IContentObject* object, content::CCont
         return core::stringw();
     const core::stringw& name = object->getContentName();
     return manager ? manager->makeRelativeToBaseDirectory(name) : name;
-}
-
-// The object of that type and name, resolved against the current base
-// directory, with the one reference the content manager gave; null when it
-// does not load or is of another class.
-template <class T>
-T* loadNamed(content::CContentManager* manager, u32 type, const core::stringw& name)
-{
-    content::IContentObject* object = manager->getContent(type, name, true);
-    if (!object)
-        return nullptr;
-    T* typed = dynamic_cast<T*>(object);
-    if (!typed)
-        object->drop(); // not of the asked kind: released
-    return typed;
 }
 
 template <class Value, class Object>
@@ -76,17 +58,14 @@ CPropertyDataFont::CPropertyDataFont(scene::CFontBase* font)
     setFont(font);
 }
 
-CPropertyDataFont::~CPropertyDataFont()
-{
-    dropAndClear(m_font);
-}
+CPropertyDataFont::~CPropertyDataFont() = default;
 
 IPropertyData* CPropertyDataFont::clone() const
 {
     // An empty value keeps its content manager, as an empty atlas texture
     // does: key frames are clones of an empty template that then read
     // their own names.
-    return m_font ? new CPropertyDataFont(m_font) : new CPropertyDataFont(m_contentManager);
+    return m_font ? new CPropertyDataFont(m_font.get()) : new CPropertyDataFont(m_contentManager);
 }
 
 void CPropertyDataFont::setFont(scene::CFontBase* font)
@@ -97,7 +76,7 @@ void CPropertyDataFont::setFont(scene::CFontBase* font)
 
 core::stringw CPropertyDataFont::toStringW() const
 {
-    return relativeName(m_font, m_contentManager);
+    return relativeName(m_font.get(), m_contentManager);
 }
 
 core::stringc CPropertyDataFont::toString() const
@@ -114,7 +93,7 @@ void CPropertyDataFont::fromStringW(const core::stringw& text)
 {
     if (!m_contentManager)
         return;
-    setFont(core::adopt(loadNamed<scene::CFontBase>(m_contentManager, content::CT_FONT, text)).get());
+    setFont(m_contentManager->loadContent<scene::CFontBase>(content::CT_FONT, text, true).get());
 }
 
 bool CPropertyDataFont::equals(const IPropertyData& other) const
@@ -139,14 +118,11 @@ CPropertyDataSound::CPropertyDataSound(audio::ISound* sound)
     setSound(sound);
 }
 
-CPropertyDataSound::~CPropertyDataSound()
-{
-    dropAndClear(m_sound);
-}
+CPropertyDataSound::~CPropertyDataSound() = default;
 
 IPropertyData* CPropertyDataSound::clone() const
 {
-    return m_sound ? new CPropertyDataSound(m_sound) : new CPropertyDataSound(m_contentManager);
+    return m_sound ? new CPropertyDataSound(m_sound.get()) : new CPropertyDataSound(m_contentManager);
 }
 
 void CPropertyDataSound::setSound(audio::ISound* sound)
@@ -157,7 +133,7 @@ void CPropertyDataSound::setSound(audio::ISound* sound)
 
 core::stringw CPropertyDataSound::toStringW() const
 {
-    return relativeName(m_sound, m_contentManager);
+    return relativeName(m_sound.get(), m_contentManager);
 }
 
 core::stringc CPropertyDataSound::toString() const
@@ -174,7 +150,7 @@ void CPropertyDataSound::fromStringW(const core::stringw& text)
 {
     if (!m_contentManager)
         return;
-    setSound(core::adopt(loadNamed<audio::ISound>(m_contentManager, content::CT_SOUND, text)).get());
+    setSound(m_contentManager->loadContent<audio::ISound>(content::CT_SOUND, text, true).get());
 }
 
 bool CPropertyDataSound::equals(const IPropertyData& other) const
@@ -203,27 +179,20 @@ CPropertyDataAtlasTexture::CPropertyDataAtlasTexture(scene::SAtlasTexture* textu
 CPropertyDataAtlasTexture::~CPropertyDataAtlasTexture()
 {
     clearFrames();
-    dropAndClear(m_texture);
+    m_texture = nullptr;
 }
 
 void CPropertyDataAtlasTexture::clearFrames()
 {
-    for (u32 i = 0; i < m_frames.size(); ++i)
-        if (m_frames[i])
-            m_frames[i]->drop(); // the list's reference
     m_frames.clear();
 }
 
 IPropertyData* CPropertyDataAtlasTexture::clone() const
 {
-    CPropertyDataAtlasTexture* copy = m_texture ? new CPropertyDataAtlasTexture(m_texture)
+    CPropertyDataAtlasTexture* copy = m_texture ? new CPropertyDataAtlasTexture(m_texture.get())
                                                 : new CPropertyDataAtlasTexture(m_contentManager);
     for (u32 i = 0; i < m_frames.size(); ++i)
-    {
-        if (m_frames[i])
-            m_frames[i]->grab();
         copy->m_frames.push_back(m_frames[i]);
-    }
     return copy;
 }
 
@@ -235,7 +204,7 @@ void CPropertyDataAtlasTexture::setAtlasTexture(scene::SAtlasTexture* texture)
 
 core::stringw CPropertyDataAtlasTexture::toStringW() const
 {
-    return relativeName(m_texture, m_texture ? m_texture->getContentManager() : nullptr);
+    return relativeName(m_texture.get(), m_texture ? m_texture->getContentManager() : nullptr);
 }
 
 core::stringc CPropertyDataAtlasTexture::toString() const
@@ -252,8 +221,7 @@ void CPropertyDataAtlasTexture::fromStringW(const core::stringw& text)
 {
     if (!m_contentManager || text.empty())
         return;
-    setAtlasTexture(
-        core::adopt(loadNamed<scene::SAtlasTexture>(m_contentManager, content::CT_ATLAS_TEXTURE, text)).get());
+    setAtlasTexture(m_contentManager->loadContent<scene::SAtlasTexture>(content::CT_ATLAS_TEXTURE, text, true).get());
 }
 
 bool CPropertyDataAtlasTexture::equals(const IPropertyData& other) const
@@ -262,7 +230,7 @@ bool CPropertyDataAtlasTexture::equals(const IPropertyData& other) const
     return o && o->m_texture == m_texture;
 }
 
-scene::SAtlasTexture* CPropertyDataAtlasTexture::loadFrame(const scene::SAtlasTexture* texture, s32 frame)
+core::ref_ptr<scene::SAtlasTexture> CPropertyDataAtlasTexture::loadFrame(const scene::SAtlasTexture* texture, s32 frame)
 {
     content::CContentManager* manager = texture ? texture->getContentManager() : nullptr;
     if (!manager)
@@ -273,13 +241,7 @@ scene::SAtlasTexture* CPropertyDataAtlasTexture::loadFrame(const scene::SAtlasTe
     core::stringw name = texture->getNamePrefix();
     name += core::stringw(digits);
     name += texture->getNameSuffix();
-    content::IContentObject* object = manager->getContent(content::CT_ATLAS_TEXTURE, name, false);
-    if (!object)
-        return nullptr;
-    scene::SAtlasTexture* typed = dynamic_cast<scene::SAtlasTexture*>(object);
-    if (!typed)
-        object->drop(); // not of the asked kind: released
-    return typed;
+    return manager->loadContent<scene::SAtlasTexture>(content::CT_ATLAS_TEXTURE, name, false);
 }
 
 void CPropertyDataAtlasTexture::prepareInterpolation(const IPropertyData* target)
@@ -295,7 +257,7 @@ void CPropertyDataAtlasTexture::prepareInterpolation(const IPropertyData* target
     const s32 step = last > first ? 1 : -1;
     for (s32 frame = first;; frame += step)
     {
-        m_frames.push_back(loadFrame(m_texture, frame));
+        m_frames.push_back(loadFrame(m_texture.get(), frame));
         if (frame == last)
             break;
     }
@@ -307,10 +269,10 @@ bool CPropertyDataAtlasTexture::interpolate(const IPropertyData* target, IProper
     auto* result = propertyCast<CPropertyDataAtlasTexture>(out);
     if (!to || !result)
         return false;
-    scene::SAtlasTexture* candidate = m_texture;
+    scene::SAtlasTexture* candidate = m_texture.get();
     if (t >= 1.0f)
     {
-        candidate = to->m_texture;
+        candidate = to->m_texture.get();
     }
     else if (m_texture && to->m_texture && m_texture->getFrameNumber() != -1 && to->m_texture->getFrameNumber() != -1)
     {
@@ -320,11 +282,11 @@ bool CPropertyDataAtlasTexture::interpolate(const IPropertyData* target, IProper
         const u32 index = static_cast<u32>(step < 0 ? -step : step);
         if (index < m_frames.size() && m_frames[index])
         {
-            candidate = m_frames[index];
+            candidate = m_frames[index].get();
         }
         else
         {
-            const auto loaded = core::adopt(loadFrame(m_texture, first + step));
+            const auto loaded = loadFrame(m_texture.get(), first + step);
             if (loaded == result->m_texture)
                 return false;
             result->setAtlasTexture(loaded.get());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/PropertyData.h"
 
 namespace ketra
@@ -48,12 +49,12 @@ public:
     // out takes the target's font at t >= 1, else this one's.
     bool interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const override;
 
-    scene::CFontBase* getFont() const { return m_font; }
+    scene::CFontBase* getFont() const { return m_font.get(); }
     void setFont(scene::CFontBase* font);
     content::CContentManager* getContentManager() const { return m_contentManager; }
 
 private:
-    scene::CFontBase* m_font = nullptr;
+    core::ref_ptr<scene::CFontBase> m_font;
     content::CContentManager* m_contentManager = nullptr;
 };
 
@@ -74,12 +75,12 @@ public:
     bool equals(const IPropertyData& other) const override;
     bool interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const override;
 
-    audio::ISound* getSound() const { return m_sound; }
+    audio::ISound* getSound() const { return m_sound.get(); }
     void setSound(audio::ISound* sound);
     content::CContentManager* getContentManager() const { return m_contentManager; }
 
 private:
-    audio::ISound* m_sound = nullptr;
+    core::ref_ptr<audio::ISound> m_sound;
     content::CContentManager* m_contentManager = nullptr;
 };
 
@@ -113,20 +114,19 @@ public:
     // Loads the frames from this value's number to the target's.
     void prepareInterpolation(const IPropertyData* target) override;
 
-    scene::SAtlasTexture* getAtlasTexture() const { return m_texture; }
+    scene::SAtlasTexture* getAtlasTexture() const { return m_texture.get(); }
     void setAtlasTexture(scene::SAtlasTexture* texture);
     content::CContentManager* getContentManager() const { return m_contentManager; }
-    const core::array<scene::SAtlasTexture*>& getFrames() const { return m_frames; }
+    const core::array<core::ref_ptr<scene::SAtlasTexture>>& getFrames() const { return m_frames; }
 
-    // The texture of the same name with another frame number (one reference
-    // for the caller), or null.
-    static scene::SAtlasTexture* loadFrame(const scene::SAtlasTexture* texture, s32 frame);
+    // The texture of the same name with another frame number, or null.
+    static core::ref_ptr<scene::SAtlasTexture> loadFrame(const scene::SAtlasTexture* texture, s32 frame);
 
 private:
     void clearFrames();
 
-    core::array<scene::SAtlasTexture*> m_frames; // entries may be null
-    scene::SAtlasTexture* m_texture = nullptr;
+    core::array<core::ref_ptr<scene::SAtlasTexture>> m_frames; // entries may be null
+    core::ref_ptr<scene::SAtlasTexture> m_texture;
     content::CContentManager* m_contentManager = nullptr;
 };
 

@@ -17,12 +17,11 @@ const c8* const kDashes = "\r---------------------------------------------------
 constexpr std::size_t kMaxEarlyLines = 4096;
 }
 
-CLogger::CLogger() : m_mutex(new core::CMutex()) {}
+CLogger::CLogger() : m_mutex(core::adopt(new core::CMutex())) {}
 
 CLogger::~CLogger()
 {
     close();
-    m_mutex->drop(); // the member's reference
 }
 
 CLogger* CLogger::getInstance() { return core::CSingleton<CLogger>::getInstance(); }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/Mutex.h"
-#include "engine/core/ReferenceCounted.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
 
 namespace ketra
@@ -66,7 +66,7 @@ private:
 
     s32 m_minimumLevel = LOG_INFO;
     std::FILE* m_file = nullptr;
-    core::CMutex* m_mutex;
+    core::ref_ptr<core::CMutex> m_mutex;
     // Lines logged before any file was open, bounded; dropped ones counted.
     bool m_everOpened = false;
     std::vector<core::stringw> m_earlyLines;

@@ -13,18 +13,12 @@ IPropertyData* createValue(content::CContentManager*)
     return new T;
 }
 
-// The installed factory (holding a reference) and the built-in one.
+// The installed factory and the built-in one (declared so that the
+// installed one goes first).
 struct SSharedFactory
 {
-    CPropertyDataFactory* installed = nullptr;
-    CPropertyDataFactory* builtIn = nullptr;
-    ~SSharedFactory()
-    {
-        if (installed)
-            installed->drop(); // the shared factory's reference
-        if (builtIn)
-            builtIn->drop(); // the shared factory's reference
-    }
+    core::ref_ptr<CPropertyDataFactory> builtIn;
+    core::ref_ptr<CPropertyDataFactory> installed;
 };
 
 SSharedFactory& sharedFactory()
@@ -70,21 +64,17 @@ CPropertyDataFactory* CPropertyDataFactory::getShared()
 {
     SSharedFactory& shared = sharedFactory();
     if (shared.installed)
-        return shared.installed;
+        return shared.installed.get();
     if (!shared.builtIn)
-        shared.builtIn = new CPropertyDataFactory;
-    return shared.builtIn;
+        shared.builtIn = core::adopt(new CPropertyDataFactory);
+    return shared.builtIn.get();
 }
 
 void CPropertyDataFactory::setShared(CPropertyDataFactory* factory)
 {
     SSharedFactory& shared = sharedFactory();
-    if (factory == shared.installed)
+    if (factory == shared.installed.get())
         return;
-    if (factory)
-        factory->grab();
-    if (shared.installed)
-        shared.installed->drop(); // the old factory's reference
-    shared.installed = factory;
+    shared.installed.reset(factory);
 }
 } // namespace ketra

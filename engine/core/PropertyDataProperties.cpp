@@ -30,34 +30,24 @@ void skipElement(io::IXmlReader* reader)
 }
 } // namespace
 
-CPropertyDataProperties::CPropertyDataProperties(CPropertyContainer* container) : m_container(container)
-{
-    if (m_container)
-        m_container->grab();
-}
+CPropertyDataProperties::CPropertyDataProperties() = default;
 
-CPropertyDataProperties::~CPropertyDataProperties()
-{
-    if (m_container)
-        m_container->drop(); // the member's reference
-}
+CPropertyDataProperties::CPropertyDataProperties(CPropertyContainer* container) : m_container(container) {}
+
+CPropertyDataProperties::~CPropertyDataProperties() = default;
 
 void CPropertyDataProperties::setContainer(CPropertyContainer* container)
 {
-    if (container == m_container)
+    if (container == m_container.get())
         return;
-    if (container)
-        container->grab();
-    if (m_container)
-        m_container->drop(); // the old container's reference
-    m_container = container;
+    m_container.reset(container);
 }
 
 IPropertyData* CPropertyDataProperties::clone() const
 {
     auto* copy = new CPropertyDataProperties;
     if (m_container)
-        copy->m_container = m_container->clone();
+        copy->m_container = core::adopt(m_container->clone());
     return copy;
 }
 
@@ -80,7 +70,7 @@ void CPropertyDataProperties::readXml(io::IXmlReader* reader)
         return;
     }
     if (!m_container)
-        m_container = new CPropertyContainer(nullptr);
+        m_container = core::adopt(new CPropertyContainer(nullptr));
     ++gReadDepth;
     m_container->load(reader, true, core::stringw(u"properties"));
     --gReadDepth;

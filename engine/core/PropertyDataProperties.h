@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/PropertyData.h"
+#include "engine/core/RefPtr.h"
 
 namespace ketra
 {
@@ -13,7 +14,7 @@ class CPropertyDataProperties : public IPropertyData
     KETRA_TYPE_IDENTITY(EPT_PROPERTIES, IPropertyData, "properties", "CPropertyDataProperties")
 
 public:
-    CPropertyDataProperties() = default;
+    CPropertyDataProperties();
     // The container is grabbed.
     explicit CPropertyDataProperties(CPropertyContainer* container);
     ~CPropertyDataProperties() override;
@@ -22,7 +23,7 @@ public:
         return PropertyDataPtr(new CPropertyDataProperties(container));
     }
 
-    CPropertyContainer* getContainer() const { return m_container; }
+    CPropertyContainer* getContainer() const { return m_container.get(); }
     void setContainer(CPropertyContainer* container);
 
     // Holds a clone of the container (nothing when none is held).
@@ -40,6 +41,6 @@ public:
     void writeXml(io::IXmlWriter* writer, const core::stringc& name) const override;
 
 private:
-    CPropertyContainer* m_container = nullptr;
+    core::ref_ptr<CPropertyContainer> m_container;
 };
 } // namespace ketra

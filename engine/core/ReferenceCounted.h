@@ -7,6 +7,18 @@ namespace ketra
 // Base of almost every engine and game object: the count starts at 1 (the
 // creator's reference), grab adds one and drop deletes the object at zero.
 // Counts are plain integers; objects are used from one thread.
+//
+// Who owns what, throughout the engine and the game:
+// - `new` and functions named create* hand out a new reference the caller
+//   owns: take it into a holder with `core::adopt` (or drop it).
+// - Functions named get* (and find*) lend: the caller grabs to keep.
+// - Holders are `core::ref_ptr` (RefPtr.h): owning members and lists are
+//   ref_ptr or arrays of ref_ptr; a function answering a ref_ptr hands over
+//   that holder's reference.  A temporary hold over a call that may release
+//   the object is `core::share` (`core::shareAll` for a list).
+// - Raw pointers borrow.  grab and drop by hand remain only where a
+//   reference crosses a line a holder cannot: an intrusive list, a C
+//   callback, or a transfer documented at the function.
 class IReferenceCounted
 {
 public:

@@ -7,23 +7,12 @@ namespace ketra::core
 u32 CTimerSource::getRealTime() { return platform::getMonotonicMilliseconds(); }
 
 CTimer::CTimer(ITimerSource* source)
+    : m_source(source ? core::share(source) : core::adopt<ITimerSource>(new CTimerSource()))
 {
-    if (source)
-    {
-        source->grab();
-        m_source = source;
-    }
-    else
-    {
-        m_source = new CTimerSource();
-    }
     m_startTime = m_tickTime = getRealTime();
 }
 
-CTimer::~CTimer()
-{
-    m_source->drop(); // the member's reference
-}
+CTimer::~CTimer() = default;
 
 void CTimer::stop()
 {

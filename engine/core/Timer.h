@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/ReferenceCounted.h"
+#include "engine/core/RefPtr.h"
 
 namespace ketra::core
 {
@@ -63,10 +63,10 @@ public:
     // Sets the game clock and restarts its reference at the real time.
     void setTime(u32 milliseconds);
 
-    ITimerSource* getSource() const { return m_source; }
+    ITimerSource* getSource() const { return m_source.get(); }
 
 private:
-    ITimerSource* m_source;
+    core::ref_ptr<ITimerSource> m_source;
     s32 m_stopCount = 0;
     u32 m_startTime = 0;
     u32 m_frozenTime = 0;

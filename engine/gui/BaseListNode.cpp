@@ -10,23 +10,19 @@ namespace ketra::scene
 {
 SListItem::~SListItem()
 {
-    for (u32 i = 0; i < images.size(); ++i)
-        if (images[i])
-            images[i]->drop(); // the list's reference
-    if (userObject)
-        userObject->drop(); // the item's reference
+    images.clear();
+    userObject = nullptr;
 }
 
 SListItem* SListItem::copy() const
 {
     SListItem* other = new SListItem();
     other->texts = texts;
-    for (u32 i = 0; i < images.size(); ++i)
-        other->images.push_back(grabIfNotNull(images[i]));
+    other->images = images;
     other->templateName = templateName;
     other->checked = checked;
     other->enabled = enabled;
-    other->userObject = grabIfNotNull(userObject);
+    other->userObject = userObject;
     return other;
 }
 
@@ -80,10 +76,10 @@ CBaseNode* CBaseListNode::clone(CBaseNode* parent, CSceneManager* sceneManager) 
 
 void CBaseListNode::releaseParts()
 {
-    dropAndClear(m_element);
-    dropAndClear(m_prevButton);
-    dropAndClear(m_nextButton);
-    dropAndClear(m_slider);
+    m_element = nullptr;
+    m_prevButton = nullptr;
+    m_nextButton = nullptr;
+    m_slider = nullptr;
 }
 
 // ---- settings and items ---------------------------------------------------------
@@ -153,15 +149,15 @@ void CBaseListNode::instantiateTemplate()
     CControlNode* root = getTemplateRoot();
     if (!root)
         return;
-    m_element = grabIfNotNull(root->findChild(core::NameId("Element"), 1));
+    m_element = core::share(root->findChild(core::NameId("Element"), 1));
     if (m_element)
     {
         m_element->setVisible(false);
         m_element->setCanBeHit(false);
     }
-    m_prevButton = grabIfNotNull(root->findChild(core::NameId("PrevButton"), 1));
-    m_nextButton = grabIfNotNull(root->findChild(core::NameId("NextButton"), 1));
-    m_slider = grabIfNotNull(nodeCast<CSliderNode>(root->findChild(core::NameId("Slider"), 1)));
+    m_prevButton = core::share(root->findChild(core::NameId("PrevButton"), 1));
+    m_nextButton = core::share(root->findChild(core::NameId("NextButton"), 1));
+    m_slider = core::share(nodeCast<CSliderNode>(root->findChild(core::NameId("Slider"), 1)));
 }
 
 void CBaseListNode::collectRenderList(RenderList& list)
@@ -202,7 +198,7 @@ bool CBaseListNode::routeEventDown(s32 mode, CEvent* event)
         return false;
     const auto self = core::share(this);
     bool taken = false;
-    CBaseNode* parts[3] = {m_prevButton, m_nextButton, m_slider};
+    CBaseNode* parts[3] = {m_prevButton.get(), m_nextButton.get(), m_slider.get()};
     for (u32 i = 0; i < 3 && !taken; ++i)
     {
         CBaseNode* part = parts[i];

@@ -15,18 +15,18 @@ struct SListItem
     SListItem() = default;
     SListItem(const SListItem&) = delete;
     SListItem& operator=(const SListItem&) = delete;
-    // Drops the images and the user object.
+    // Lets the images go, then the user object.
     ~SListItem();
 
-    // A copy holding the same images and user object (one reference more).
+    // A copy sharing the same images and user object.
     SListItem* copy() const;
 
     core::array<core::stringw> texts;
-    core::array<SAtlasTexture*> images; // null entries allowed
+    core::array<core::ref_ptr<SAtlasTexture>> images; // null entries allowed
     core::NameId templateName;
     bool checked = false;
     bool enabled = true;
-    IReferenceCounted* userObject = nullptr;
+    core::ref_ptr<IReferenceCounted> userObject;
 };
 
 // How a list lays out its items; scene files store the number.
@@ -84,10 +84,10 @@ public:
     void setListButtonsVisible(bool visible);
 
     CBaseNode* getRowsHolder() const { return m_rowsHolder; }
-    CBaseNode* getElement() const { return m_element; }
-    CBaseNode* getPrevButton() const { return m_prevButton; }
-    CBaseNode* getNextButton() const { return m_nextButton; }
-    CSliderNode* getSlider() const { return m_slider; }
+    CBaseNode* getElement() const { return m_element.get(); }
+    CBaseNode* getPrevButton() const { return m_prevButton.get(); }
+    CBaseNode* getNextButton() const { return m_nextButton.get(); }
+    CSliderNode* getSlider() const { return m_slider.get(); }
     s32 getColumns() const { return m_columns; }
     s32 getRows() const { return m_rows; }
 
@@ -113,9 +113,9 @@ protected:
     CBaseNode* m_rowsHolder = nullptr;
     s32 m_columns = 0;
     s32 m_rows = 0;
-    CBaseNode* m_element = nullptr;
-    CBaseNode* m_prevButton = nullptr;
-    CBaseNode* m_nextButton = nullptr;
-    CSliderNode* m_slider = nullptr;
+    core::ref_ptr<CBaseNode> m_element;
+    core::ref_ptr<CBaseNode> m_prevButton;
+    core::ref_ptr<CBaseNode> m_nextButton;
+    core::ref_ptr<CSliderNode> m_slider;
 };
 } // namespace ketra::scene

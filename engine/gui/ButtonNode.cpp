@@ -51,7 +51,7 @@ CButtonNode::CButtonNode(const content::SContentRef& ref, CBaseNode* parent, CSc
 CButtonNode::~CButtonNode()
 {
     releaseParts();
-    dropAndClear(m_image);
+    m_image = nullptr;
 }
 
 CBaseNode* CButtonNode::clone(CBaseNode* parent, CSceneManager* sceneManager) const
@@ -61,8 +61,8 @@ CBaseNode* CButtonNode::clone(CBaseNode* parent, CSceneManager* sceneManager) co
 
 void CButtonNode::releaseParts()
 {
-    dropAndClear(m_textPart);
-    dropAndClear(m_imagePart);
+    m_textPart = nullptr;
+    m_imagePart = nullptr;
 }
 
 void CButtonNode::setText(const core::stringw& text)
@@ -75,13 +75,9 @@ void CButtonNode::setText(const core::stringw& text)
 void CButtonNode::setImage(SAtlasTexture* image)
 {
     if (image != m_image)
-    {
-        grabIfNotNull(image);
-        dropAndClear(m_image);
-        m_image = image;
-    }
+        m_image.reset(image);
     if (m_imagePart)
-        m_imagePart->setAtlasTexture(m_image);
+        m_imagePart->setAtlasTexture(m_image.get());
 }
 
 void CButtonNode::instantiateTemplate()
@@ -92,14 +88,12 @@ void CButtonNode::instantiateTemplate()
     releaseParts();
     if (CControlNode* root = getTemplateRoot())
     {
-        m_textPart = nodeCast<CTextNode>(root->findChild(core::NameId("Text"), 1));
-        m_imagePart = nodeCast<CSpriteNode>(root->findChild(core::NameId("Image"), 1));
-        grabIfNotNull(m_textPart);
-        grabIfNotNull(m_imagePart);
+        m_textPart = core::share(nodeCast<CTextNode>(root->findChild(core::NameId("Text"), 1)));
+        m_imagePart = core::share(nodeCast<CSpriteNode>(root->findChild(core::NameId("Image"), 1)));
     }
     if (m_textPart)
         m_textPart->setText(m_text);
-    setImage(m_image);
+    setImage(m_image.get());
 }
 
 bool CButtonNode::onDictionaryChanged(CEvent* event)

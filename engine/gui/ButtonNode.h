@@ -33,18 +33,18 @@ public:
     const core::stringw& getText() const { return m_text; }
     // Holds a reference; passed to the image part.
     void setImage(SAtlasTexture* image);
-    SAtlasTexture* getImage() const { return m_image; }
+    SAtlasTexture* getImage() const { return m_image.get(); }
 
-    CTextNode* getTextPart() const { return m_textPart; }
-    CSpriteNode* getImagePart() const { return m_imagePart; }
+    CTextNode* getTextPart() const { return m_textPart.get(); }
+    CSpriteNode* getImagePart() const { return m_imagePart.get(); }
 
 private:
     void releaseParts();
 
     core::stringw m_text;
-    SAtlasTexture* m_image = nullptr;
-    CTextNode* m_textPart = nullptr;
-    CSpriteNode* m_imagePart = nullptr;
+    core::ref_ptr<SAtlasTexture> m_image;
+    core::ref_ptr<CTextNode> m_textPart;
+    core::ref_ptr<CSpriteNode> m_imagePart;
 };
 
 // A button that, when pressed, goes back to the scene the current scene

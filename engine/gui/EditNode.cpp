@@ -92,8 +92,8 @@ CBaseNode* CEditNode::clone(CBaseNode* parent, CSceneManager* sceneManager) cons
 
 void CEditNode::releaseParts()
 {
-    dropAndClear(m_textPart);
-    dropAndClear(m_cursorPart);
+    m_textPart = nullptr;
+    m_cursorPart = nullptr;
 }
 
 u32 CEditNode::now() const
@@ -229,13 +229,13 @@ void CEditNode::instantiateTemplate()
     releaseParts();
     if (CControlNode* root = getTemplateRoot())
     {
-        m_textPart = grabIfNotNull(nodeCast<CTextNode>(root->findChild(core::NameId("Text"), 1)));
+        m_textPart = core::share(nodeCast<CTextNode>(root->findChild(core::NameId("Text"), 1)));
         // What is typed is shown as typed: a "%" opens no dictionary key,
         // and the cursor's columns are the text's own.
         if (m_textPart)
             m_textPart->setLiteral(true);
         if (m_textPart)
-            m_cursorPart = grabIfNotNull(m_textPart->findChild(core::NameId("Cursor"), 1));
+            m_cursorPart = core::share(m_textPart->findChild(core::NameId("Cursor"), 1));
     }
     if (m_cursorPart)
         m_cursorPart->setVisible(isFocused());

@@ -45,8 +45,8 @@ public:
 
     s32 getCursorLine() const { return m_cursorLine; }
     s32 getCursorColumn() const { return m_cursorColumn; }
-    CTextNode* getTextPart() const { return m_textPart; }
-    CBaseNode* getCursorPart() const { return m_cursorPart; }
+    CTextNode* getTextPart() const { return m_textPart.get(); }
+    CBaseNode* getCursorPart() const { return m_cursorPart.get(); }
 
 private:
     void releaseParts();
@@ -59,8 +59,8 @@ private:
     // Takes the text back from the part after an edit and reports it.
     void finishEdit();
 
-    CTextNode* m_textPart = nullptr;
-    CBaseNode* m_cursorPart = nullptr;
+    core::ref_ptr<CTextNode> m_textPart;
+    core::ref_ptr<CBaseNode> m_cursorPart;
     s32 m_cursorLine = 0;
     s32 m_cursorColumn = -1;
     u32 m_lastSetTime = 0;

@@ -323,7 +323,7 @@ void CListNode::updateItems()
             CSpriteNode* sprite =
                 index < row->getChildCount() ? nodeCast<CSpriteNode>(row->getChild(index)) : nullptr;
             if (sprite)
-                sprite->setAtlasTexture(j < entry->images.size() ? entry->images[j] : nullptr);
+                sprite->setAtlasTexture(j < entry->images.size() ? entry->images[j].get() : nullptr);
         }
         if (control)
             control->setEnabled(entry->enabled);
@@ -355,9 +355,9 @@ void CListNode::updateListButtons()
 {
     if (m_circular)
         return;
-    if (CControlNode* prev = nodeCast<CControlNode>(m_prevButton))
+    if (CControlNode* prev = nodeCast<CControlNode>(m_prevButton.get()))
         prev->setEnabled(m_topItem != 0);
-    if (CControlNode* next = nodeCast<CControlNode>(m_nextButton))
+    if (CControlNode* next = nodeCast<CControlNode>(m_nextButton.get()))
         next->setEnabled(clampTop(m_topItem + 1) != m_topItem);
 }
 
@@ -421,10 +421,7 @@ void CListNode::setItemImage(s32 index, s32 part, SAtlasTexture* image)
         return;
     while (entry->images.size() <= static_cast<u32>(part))
         entry->images.push_back(nullptr);
-    SAtlasTexture*& slot = entry->images[static_cast<u32>(part)];
-    grabIfNotNull(image);
-    dropAndClear(slot);
-    slot = image;
+    entry->images[static_cast<u32>(part)].reset(image);
 }
 
 SAtlasTexture* CListNode::getItemImage(s32 index, s32 part) const
@@ -432,7 +429,7 @@ SAtlasTexture* CListNode::getItemImage(s32 index, s32 part) const
     const SListItem* entry = item(index);
     if (!entry || part < 0 || static_cast<u32>(part) >= entry->images.size())
         return nullptr;
-    return entry->images[static_cast<u32>(part)];
+    return entry->images[static_cast<u32>(part)].get();
 }
 
 void CListNode::setItemUserObject(s32 index, IReferenceCounted* object)
@@ -440,15 +437,13 @@ void CListNode::setItemUserObject(s32 index, IReferenceCounted* object)
     SListItem* entry = item(index);
     if (!entry)
         return;
-    grabIfNotNull(object);
-    dropAndClear(entry->userObject);
-    entry->userObject = object;
+    entry->userObject.reset(object);
 }
 
 IReferenceCounted* CListNode::getItemUserObject(s32 index) const
 {
     const SListItem* entry = item(index);
-    return entry ? entry->userObject : nullptr;
+    return entry ? entry->userObject.get() : nullptr;
 }
 
 void CListNode::insertItem(s32 index)
@@ -655,7 +650,7 @@ bool CListNode::onItemUnhovered(CEventNodeUnhoveredNotify* event)
 
 bool CListNode::onSliderValueChanged(CEventNodeValueChanged* event)
 {
-    if (!event || !m_slider || event->control != m_slider)
+    if (!event || !m_slider || event->control != m_slider.get())
         return false;
     s32 perLine = 0, visible = 0, lines = 0;
     getPaging(perLine, visible, lines);

@@ -82,8 +82,8 @@ CProgressBarNode::CProgressBarNode(const content::SContentRef& ref, CBaseNode* p
 
 CProgressBarNode::~CProgressBarNode()
 {
-    dropAndClear(m_slidingArea);
-    dropAndClear(m_knob);
+    m_slidingArea = nullptr;
+    m_knob = nullptr;
 }
 
 CBaseNode* CProgressBarNode::clone(CBaseNode* parent, CSceneManager* sceneManager) const
@@ -93,22 +93,22 @@ CBaseNode* CProgressBarNode::clone(CBaseNode* parent, CSceneManager* sceneManage
 
 void CProgressBarNode::bindParts(bool includeTemplate)
 {
-    dropAndClear(m_slidingArea);
-    dropAndClear(m_knob);
+    m_slidingArea = nullptr;
+    m_knob = nullptr;
     const core::NameId areaName("SlidingArea");
     const core::NameId knobName("Knob");
-    m_slidingArea = findChild(areaName, 1);
-    m_knob = findChild(knobName, 1);
+    CBaseNode* slidingArea = findChild(areaName, 1);
+    CBaseNode* knob = findChild(knobName, 1);
     if (includeTemplate)
         if (CControlNode* root = getTemplateRoot())
         {
-            if (!m_slidingArea)
-                m_slidingArea = root->findChild(areaName, 1);
-            if (!m_knob)
-                m_knob = root->findChild(knobName, 1);
+            if (!slidingArea)
+                slidingArea = root->findChild(areaName, 1);
+            if (!knob)
+                knob = root->findChild(knobName, 1);
         }
-    grabIfNotNull(m_slidingArea);
-    grabIfNotNull(m_knob);
+    m_slidingArea.reset(slidingArea);
+    m_knob.reset(knob);
 }
 
 void CProgressBarNode::onLoaded()

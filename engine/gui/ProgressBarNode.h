@@ -64,8 +64,8 @@ public:
     s32 getKnobType() const { return m_knobType; }
     // Stored only: shown at the next value change.
     void setKnobType(s32 type) { m_knobType = type; }
-    CBaseNode* getSlidingArea() const { return m_slidingArea; }
-    CBaseNode* getKnob() const { return m_knob; }
+    CBaseNode* getSlidingArea() const { return m_slidingArea.get(); }
+    CBaseNode* getKnob() const { return m_knob.get(); }
 
 private:
     // Looks the parts up among the own children, then (when asked) among
@@ -74,8 +74,8 @@ private:
 
     // Held with a reference: a part removed from the tree must not leave
     // the bar pointing at a freed node.
-    CBaseNode* m_slidingArea = nullptr;
-    CBaseNode* m_knob = nullptr;
+    core::ref_ptr<CBaseNode> m_slidingArea;
+    core::ref_ptr<CBaseNode> m_knob;
     s32 m_knobType = 0;
 };
 } // namespace ketra::scene

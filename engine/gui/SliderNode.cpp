@@ -50,10 +50,10 @@ CBaseNode* CSliderNode::clone(CBaseNode* parent, CSceneManager* sceneManager) co
 
 void CSliderNode::releaseParts()
 {
-    dropAndClear(m_slidingArea);
-    dropAndClear(m_knob);
-    dropAndClear(m_nextButton);
-    dropAndClear(m_prevButton);
+    m_slidingArea = nullptr;
+    m_knob = nullptr;
+    m_nextButton = nullptr;
+    m_prevButton = nullptr;
 }
 
 // ---- value ---------------------------------------------------------------------
@@ -333,7 +333,7 @@ bool CSliderNode::routeEventDown(s32 mode, CEvent* event)
         return false;
     const bool pointerEvent = event->getTypeId() == CEventInputMouseMove::staticTypeId() ||
                               event->getTypeId() == CEventInputMouseLeftDown::staticTypeId();
-    CBaseNode* parts[3] = {m_prevButton, m_nextButton, m_knob};
+    CBaseNode* parts[3] = {m_prevButton.get(), m_nextButton.get(), m_knob.get()};
     for (u32 i = 0; i < 3; ++i)
     {
         CBaseNode* part = parts[i];
@@ -356,10 +356,10 @@ void CSliderNode::instantiateTemplate()
     releaseParts();
     if (CControlNode* root = getTemplateRoot())
     {
-        m_slidingArea = grabIfNotNull(root->findChild(core::NameId("SlidingArea"), 1));
-        m_knob = grabIfNotNull(root->findChild(core::NameId("Knob"), 1));
-        m_nextButton = grabIfNotNull(root->findChild(core::NameId("NextButton"), 1));
-        m_prevButton = grabIfNotNull(root->findChild(core::NameId("PrevButton"), 1));
+        m_slidingArea = core::share(root->findChild(core::NameId("SlidingArea"), 1));
+        m_knob = core::share(root->findChild(core::NameId("Knob"), 1));
+        m_nextButton = core::share(root->findChild(core::NameId("NextButton"), 1));
+        m_prevButton = core::share(root->findChild(core::NameId("PrevButton"), 1));
     }
     updateKnob();
 }

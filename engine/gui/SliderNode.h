@@ -54,10 +54,10 @@ public:
     s32 getKnobType() const { return m_knobType; }
     void setKnobType(s32 type) { m_knobType = type; }
 
-    CBaseNode* getSlidingArea() const { return m_slidingArea; }
-    CBaseNode* getKnob() const { return m_knob; }
-    CBaseNode* getNextButton() const { return m_nextButton; }
-    CBaseNode* getPrevButton() const { return m_prevButton; }
+    CBaseNode* getSlidingArea() const { return m_slidingArea.get(); }
+    CBaseNode* getKnob() const { return m_knob.get(); }
+    CBaseNode* getNextButton() const { return m_nextButton.get(); }
+    CBaseNode* getPrevButton() const { return m_prevButton.get(); }
 
     virtual void updateKnob();
     // Sets the value under a screen point inside the sliding area.
@@ -78,10 +78,10 @@ private:
     // Posts event 68 when the value differs from the one before.
     void reportChange(f32 before);
 
-    CBaseNode* m_slidingArea = nullptr;
-    CBaseNode* m_knob = nullptr;
-    CBaseNode* m_nextButton = nullptr;
-    CBaseNode* m_prevButton = nullptr;
+    core::ref_ptr<CBaseNode> m_slidingArea;
+    core::ref_ptr<CBaseNode> m_knob;
+    core::ref_ptr<CBaseNode> m_nextButton;
+    core::ref_ptr<CBaseNode> m_prevButton;
     gui::SValueRange m_range;
     f32 m_pageSize = 0.0f;
     f32 m_deltaValue = 5.0f;

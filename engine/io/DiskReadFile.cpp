@@ -1,5 +1,6 @@
 #include "engine/io/DiskReadFile.h"
 
+#include "engine/core/RefPtr.h"
 #include "engine/io/DiskFileAccess.h"
 
 namespace ketra::io
@@ -39,10 +40,7 @@ bool CDiskReadFile::isOpen() const { return m_file != nullptr; }
 
 IReadFile* createReadFile(const core::stringw& fileName)
 {
-    CDiskReadFile* file = new CDiskReadFile(fileName);
-    if (file->isOpen())
-        return file;
-    file->drop(); // failed: released
-    return nullptr;
+    auto file = core::adopt(new CDiskReadFile(fileName));
+    return file->isOpen() ? file.release() : nullptr;
 }
 } // namespace ketra::io

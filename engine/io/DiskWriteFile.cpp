@@ -1,5 +1,7 @@
 #include "engine/io/DiskWriteFile.h"
 
+#include "engine/core/RefPtr.h"
+
 #include "engine/io/DiskFileAccess.h"
 
 namespace ketra::io
@@ -35,10 +37,7 @@ const core::stringw& CDiskWriteFile::getFileName() const { return m_fileName; }
 
 IWriteFile* createWriteFile(const core::stringw& fileName, bool append)
 {
-    CDiskWriteFile* file = new CDiskWriteFile(fileName, append);
-    if (file->isOpen())
-        return file;
-    file->drop(); // failed: released
-    return nullptr;
+    auto file = core::adopt(new CDiskWriteFile(fileName, append));
+    return file->isOpen() ? file.release() : nullptr;
 }
 } // namespace ketra::io

@@ -29,11 +29,8 @@ CFileSystemBase::CFileSystemBase(const IFileSystemSettings* settings) : m_settin
 
 CFileSystemBase::~CFileSystemBase()
 {
-    for (u32 i = 0; i < m_loaders.size(); ++i)
-        m_loaders[i]->drop(); // the list's reference
-    for (u32 i = 0; i < m_archives.size(); ++i)
-        m_archives[i]->drop(); // the list's reference
-    dropAndClear(m_random);
+    m_loaders.clear();
+    m_archives.clear();
 }
 
 core::stringw CFileSystemBase::getSetting(const c8* name) const
@@ -73,17 +70,15 @@ bool CFileSystemBase::rename(const core::stringw& oldPath, const core::stringw& 
 
 void CFileSystemBase::setRandomGenerator(core::CRandomGenerator* generator)
 {
-    if (generator == m_random)
+    if (generator == m_random.get())
         return;
-    grabIfNotNull(generator);
-    dropAndClear(m_random);
-    m_random = generator;
+    m_random.reset(generator);
 }
 
 core::stringw CFileSystemBase::makeUniqueFileName(const core::stringw& directory, const core::stringw& prefix)
 {
     if (!m_random)
-        m_random = new core::CRandomGenerator();
+        m_random = core::adopt(new core::CRandomGenerator());
     for (;;)
     {
         c8 digits[16];
@@ -161,7 +156,7 @@ IVirtualFilesReader* CFileSystemBase::addFileArchive(const core::stringw& path, 
         logLine(core::stringw("Could not create archive for: ") + path, LOG_ERROR);
         return nullptr;
     }
-    m_archives.push_back(archive);
+    m_archives.push_back(core::adopt(archive));
     return archive;
 }
 
@@ -184,7 +179,7 @@ IVirtualFilesReader* CFileSystemBase::addFileArchive(IReadFile* file, const c8* 
         logLine(core::stringw("Could not create archive for: ") + file->getFileName(), LOG_ERROR);
         return nullptr;
     }
-    m_archives.push_back(archive);
+    m_archives.push_back(core::adopt(archive));
     return archive;
 }
 
@@ -194,6 +189,7 @@ void CFileSystemBase::removeFileArchive(IVirtualFilesReader* archive)
     {
         if (m_archives[i] == archive)
         {
+            (void)m_archives[i].release(); // the reference passes to the caller
             m_archives.erase(i);
             return;
         }
@@ -204,13 +200,13 @@ u32 CFileSystemBase::getFileArchiveCount() const { return m_archives.size(); }
 
 IVirtualFilesReader* CFileSystemBase::getFileArchive(u32 index)
 {
-    return index < m_archives.size() ? m_archives[index] : nullptr;
+    return index < m_archives.size() ? m_archives[index].get() : nullptr;
 }
 
 void CFileSystemBase::addArchiveLoader(IArchiveLoader* loader)
 {
     if (loader)
-        m_loaders.push_back(loader);
+        m_loaders.push_back(core::adopt(loader));
 }
 
 IXmlReader* CFileSystemBase::createXMLReader(IReadFile* file)

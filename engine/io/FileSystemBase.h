@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/FileSystem.h"
 
 namespace ketra::core
@@ -63,11 +64,11 @@ public:
 
 protected:
     const IFileSystemSettings* m_settings;
-    core::array<IArchiveLoader*> m_loaders;
-    core::array<IVirtualFilesReader*> m_archives;
+    core::array<core::ref_ptr<IArchiveLoader>> m_loaders;
+    core::array<core::ref_ptr<IVirtualFilesReader>> m_archives;
     core::stringw m_userDataDirectory;
     core::stringw m_sharedDataDirectory;
     core::stringw m_cacheDirectory;
-    core::CRandomGenerator* m_random = nullptr;
+    core::ref_ptr<core::CRandomGenerator> m_random;
 };
 } // namespace ketra::io

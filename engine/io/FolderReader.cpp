@@ -29,11 +29,8 @@ IReadFile* CVirtualFilesReaderFolder::createAndOpenFile(const core::stringw& pat
 {
     if (!isNameInsideArchive(path))
         return nullptr;
-    CFolderEntryReadFile* file = new CFolderEntryReadFile(m_name + path, path);
-    if (file->isOpen())
-        return file;
-    file->drop(); // failed: released
-    return nullptr;
+    auto file = core::adopt(new CFolderEntryReadFile(m_name + path, path));
+    return file->isOpen() ? file.release() : nullptr;
 }
 
 s32 CVirtualFilesReaderFolder::findFile(const core::stringw& path)

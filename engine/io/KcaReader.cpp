@@ -30,7 +30,7 @@ bool readExactly(IReadFile* file, void* buffer, u32 size)
 } // namespace
 
 CVirtualFilesReaderKca::CVirtualFilesReaderKca(IReadFile* file, const c8* password)
-    : CSortedEntriesReader("kca"), m_password(password ? password : ""), m_file(grabIfNotNull(file))
+    : CSortedEntriesReader("kca"), m_password(password ? password : ""), m_file(file)
 {
     if (!m_file)
         return;
@@ -45,7 +45,7 @@ CVirtualFilesReaderKca::CVirtualFilesReaderKca(IReadFile* file, const c8* passwo
     m_entries.sort();
 }
 
-CVirtualFilesReaderKca::~CVirtualFilesReaderKca() { dropAndClear(m_file); }
+CVirtualFilesReaderKca::~CVirtualFilesReaderKca() = default;
 
 void CVirtualFilesReaderKca::decipherBytes(u8* bytes, u32 count, u32& keyIndex) const
 {
@@ -66,7 +66,7 @@ void CVirtualFilesReaderKca::decipherBytes(u8* bytes, u32 count, u32& keyIndex) 
 bool CVirtualFilesReaderKca::readDirectory()
 {
     u8 header[kHeaderSize];
-    if (!readExactly(m_file, header, kHeaderSize) || !isMagic(header))
+    if (!readExactly(m_file.get(), header, kHeaderSize) || !isMagic(header))
         return false;
     const u32 directoryOffset = get32(header + 4);
     const u32 count = get32(header + 8);
@@ -80,11 +80,11 @@ bool CVirtualFilesReaderKca::readDirectory()
     for (u32 i = 0; i < count; ++i)
     {
         u8 lengthBytes[2];
-        if (!readExactly(m_file, lengthBytes, 2))
+        if (!readExactly(m_file.get(), lengthBytes, 2))
             return false;
         decipherBytes(lengthBytes, 2, m_keyIndex);
         const u32 nameLength = static_cast<u32>(lengthBytes[0] | (lengthBytes[1] << 8));
-        if (!readExactly(m_file, record.data(), nameLength + 8))
+        if (!readExactly(m_file.get(), record.data(), nameLength + 8))
             return false;
         decipherBytes(record.data(), nameLength + 8, m_keyIndex);
 
@@ -121,7 +121,7 @@ IReadFile* CVirtualFilesReaderKca::createAndOpenFile(u32 index)
     u8* data = new (std::nothrow) u8[entry.size];
     if (!data)
         return nullptr;
-    if (!m_file->seek(static_cast<s32>(entry.offset)) || !readExactly(m_file, data, entry.size))
+    if (!m_file->seek(static_cast<s32>(entry.offset)) || !readExactly(m_file.get(), data, entry.size))
     {
         delete[] data;
         return nullptr;

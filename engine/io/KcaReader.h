@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/ArchiveLoader.h"
 #include "engine/io/SortedEntriesReader.h"
 
@@ -33,7 +34,7 @@ private:
 
     core::stringc m_password;
     u32 m_keyIndex = 0;
-    IReadFile* m_file;
+    core::ref_ptr<IReadFile> m_file;
 };
 
 class CKcaArchiveLoader : public CArchiveFileLoader

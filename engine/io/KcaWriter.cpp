@@ -121,7 +121,7 @@ bool writeKcaArchive(IWriteFile* out, const core::array<SKcaSource>& sources, co
     for (u32 i = 0; ok && i < sources.size(); ++i)
     {
         offsets.push_back(position);
-        IReadFile* file = createReadFile(sources[i].diskPath);
+        const auto file = core::adopt(createReadFile(sources[i].diskPath));
         if (!file)
         {
             ok = false;
@@ -138,7 +138,6 @@ bool writeKcaArchive(IWriteFile* out, const core::array<SKcaSource>& sources, co
                 ok = writer.write(chunk.data(), want);
             left -= want;
         }
-        file->drop(); // done with the source file
         if (!ok)
             logLine(core::stringw("Could not pack file: ") + sources[i].diskPath, LOG_ERROR);
         position += sizes[i];

@@ -8,10 +8,9 @@ CRangeReadFile::CRangeReadFile(const core::stringw& fileName, IReadFile* parent,
     // A window that would run past the largest position ends there.
     const s64 end = static_cast<s64>(m_start) + (length < 0 ? 0 : length);
     m_end = end > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<s32>(end);
-    grabIfNotNull(m_parent);
 }
 
-CRangeReadFile::~CRangeReadFile() { dropAndClear(m_parent); }
+CRangeReadFile::~CRangeReadFile() = default;
 
 s32 CRangeReadFile::read(void* buffer, u32 sizeToRead)
 {

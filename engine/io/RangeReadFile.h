@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/io/ReadFile.h"
 
 namespace ketra::io
@@ -23,6 +24,6 @@ private:
     s32 m_start;
     s32 m_end;
     s32 m_position = 0;
-    IReadFile* m_parent;
+    core::ref_ptr<IReadFile> m_parent;
 };
 } // namespace ketra::io

@@ -6,9 +6,9 @@ namespace ketra::io
 {
 IXmlWriter* createXmlWriter(IWriteFile* file) { return new CXmlTextWriter(file); }
 
-CXmlTextWriter::CXmlTextWriter(IWriteFile* file) : m_file(grabIfNotNull(file)) {}
+CXmlTextWriter::CXmlTextWriter(IWriteFile* file) : m_file(file) {}
 
-CXmlTextWriter::~CXmlTextWriter() { dropAndClear(m_file); }
+CXmlTextWriter::~CXmlTextWriter() = default;
 
 void CXmlTextWriter::put(c16 c)
 {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/XmlWriter.h"
 
 namespace ketra::io
@@ -38,7 +39,7 @@ private:
     void closeElement(bool empty);
     void flush();
 
-    IWriteFile* m_file;
+    core::ref_ptr<IWriteFile> m_file;
     s32 m_depth = 0;
     bool m_textWrittenLast = false;
     std::string m_out;

@@ -36,7 +36,7 @@ bool readExactly(IReadFile* file, void* buffer, u32 size)
 }
 } // namespace
 
-CVirtualFilesReaderZip::CVirtualFilesReaderZip(IReadFile* file) : CSortedEntriesReader("zip"), m_file(grabIfNotNull(file))
+CVirtualFilesReaderZip::CVirtualFilesReaderZip(IReadFile* file) : CSortedEntriesReader("zip"), m_file(file)
 {
     if (!m_file)
         return;
@@ -48,13 +48,13 @@ CVirtualFilesReaderZip::CVirtualFilesReaderZip(IReadFile* file) : CSortedEntries
     m_entries.sort();
 }
 
-CVirtualFilesReaderZip::~CVirtualFilesReaderZip() { dropAndClear(m_file); }
+CVirtualFilesReaderZip::~CVirtualFilesReaderZip() = default;
 
 bool CVirtualFilesReaderZip::scanLocalHeader()
 {
     const s32 headerOffset = m_file->getPos();
     u8 raw[30] = {};
-    if (!readExactly(m_file, raw, 30))
+    if (!readExactly(m_file.get(), raw, 30))
         return false;
     SZipLocalHeader header;
     header.signature = get32(raw);
@@ -72,7 +72,7 @@ bool CVirtualFilesReaderZip::scanLocalHeader()
     header.extraFieldLength = get16(raw + 28);
 
     std::string nameBytes(header.fileNameLength, '\0');
-    if (!readExactly(m_file, nameBytes.data(), header.fileNameLength))
+    if (!readExactly(m_file.get(), nameBytes.data(), header.fileNameLength))
         return false;
     SZipFileEntry entry;
     entry.fullName.assign(nameBytes.data(), header.fileNameLength);
@@ -105,7 +105,7 @@ bool CVirtualFilesReaderZip::scanLocalHeader()
     if (header.generalFlags & kFlagDataDescriptor)
     {
         u8 descriptor[4] = {};
-        if (m_file->seek(static_cast<s32>(dataEnd), false) && readExactly(m_file, descriptor, 4))
+        if (m_file->seek(static_cast<s32>(dataEnd), false) && readExactly(m_file.get(), descriptor, 4))
             next += get32(descriptor) == kDescriptorSignature ? 16 : 12;
     }
     if (next > m_file->getSize() || !m_file->seek(static_cast<s32>(next), false))
@@ -128,7 +128,7 @@ bool CVirtualFilesReaderZip::takeSizesFromCentralDirectory(s32 headerOffset, SZi
         const s32 size = m_file->getSize();
         const s32 tailSize = size < 22 + 65535 ? size : 22 + 65535;
         u8* tail = new (std::nothrow) u8[static_cast<size_t>(tailSize > 0 ? tailSize : 1)];
-        if (tail && tailSize >= 22 && m_file->seek(size - tailSize) && readExactly(m_file, tail, static_cast<u32>(tailSize)))
+        if (tail && tailSize >= 22 && m_file->seek(size - tailSize) && readExactly(m_file.get(), tail, static_cast<u32>(tailSize)))
         {
             for (s32 i = tailSize - 22; i >= 0; --i)
             {
@@ -141,7 +141,7 @@ bool CVirtualFilesReaderZip::takeSizesFromCentralDirectory(s32 headerOffset, SZi
                 for (u16 k = 0; k < count; ++k)
                 {
                     u8 record[46];
-                    if (!readExactly(m_file, record, 46) || get32(record) != kCentralHeaderSignature)
+                    if (!readExactly(m_file.get(), record, 46) || get32(record) != kCentralHeaderSignature)
                         break;
                     m_central.push_back(SCentralSizes{get32(record + 42), get32(record + 16), get32(record + 20),
                                                       get32(record + 24)});
@@ -176,7 +176,7 @@ IReadFile* CVirtualFilesReaderZip::createAndOpenFile(u32 index)
     switch (entry.header.compressionMethod)
     {
     case 0:
-        return createRangeReadFile(entry.name, m_file, entry.dataOffset, static_cast<s32>(entry.header.compressedSize));
+        return createRangeReadFile(entry.name, m_file.get(), entry.dataOffset, static_cast<s32>(entry.header.compressedSize));
     case 8:
         return inflateEntry(entry);
     default:
@@ -202,7 +202,7 @@ IReadFile* CVirtualFilesReaderZip::inflateEntry(const SZipFileEntry& entry)
         delete[] in;
         return nullptr;
     }
-    if (!m_file->seek(entry.dataOffset) || !readExactly(m_file, in, packedSize))
+    if (!m_file->seek(entry.dataOffset) || !readExactly(m_file.get(), in, packedSize))
     {
         delete[] out;
         delete[] in;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/ArchiveLoader.h"
 #include "engine/io/SortedEntriesReader.h"
 
@@ -48,7 +49,7 @@ protected:
     bool takeSizesFromCentralDirectory(s32 headerOffset, SZipLocalHeader& header);
     IReadFile* inflateEntry(const SZipFileEntry& entry);
 
-    IReadFile* m_file;
+    core::ref_ptr<IReadFile> m_file;
     bool m_centralDirectoryRead = false;
     // Local header offset and sizes of each central directory record.
     struct SCentralSizes

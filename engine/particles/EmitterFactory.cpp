@@ -1,5 +1,7 @@
 #include "engine/particles/EmitterFactory.h"
 
+#include "engine/core/RefPtr.h"
+
 #include "engine/particles/PointEmitter.h"
 #include "engine/particles/RectangleEmitter.h"
 
@@ -39,32 +41,23 @@ CBaseEmitter* CEmitterFactory::createEmitter(const core::stringw& typeName, cons
 
 namespace
 {
-struct SSharedEmitterFactory
+core::ref_ptr<CEmitterFactory>& sharedEmitterFactory()
 {
-    ~SSharedEmitterFactory() { dropAndClear(factory); }
-    CEmitterFactory* factory = nullptr;
-};
-
-SSharedEmitterFactory& sharedEmitterFactory()
-{
-    static SSharedEmitterFactory holder;
+    static core::ref_ptr<CEmitterFactory> holder;
     return holder;
 }
 } // namespace
 
 CEmitterFactory* getEmitterFactory()
 {
-    SSharedEmitterFactory& holder = sharedEmitterFactory();
-    if (!holder.factory)
-        holder.factory = new CEmitterFactory();
-    return holder.factory;
+    core::ref_ptr<CEmitterFactory>& holder = sharedEmitterFactory();
+    if (!holder)
+        holder = core::adopt(new CEmitterFactory());
+    return holder.get();
 }
 
 void setEmitterFactory(CEmitterFactory* factory)
 {
-    SSharedEmitterFactory& holder = sharedEmitterFactory();
-    grabIfNotNull(factory);
-    dropAndClear(holder.factory);
-    holder.factory = factory;
+    sharedEmitterFactory().reset(factory);
 }
 } // namespace ketra::scene

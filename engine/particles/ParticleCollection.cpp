@@ -20,32 +20,23 @@ CParticleCollection::~CParticleCollection()
 
 void CParticleCollection::clear()
 {
-    for (auto it = m_emitters.begin(); it != m_emitters.end(); ++it)
-        it->getValue()->drop(); // the table's reference
     m_emitters.clear();
 }
 
 bool CParticleCollection::addEmitter(CBaseEmitter* emitter)
 {
-    if (!emitter || !m_emitters.insert(emitter->getName(), emitter).inserted)
-        return false;
-    emitter->grab();
-    return true;
+    return emitter && m_emitters.insert(emitter->getName(), core::share(emitter)).inserted;
 }
 
 CBaseEmitter* CParticleCollection::findEmitter(const core::stringc& name) const
 {
     const auto* entry = m_emitters.findNode(name);
-    return entry ? entry->getValue() : nullptr;
+    return entry ? entry->getValue().get() : nullptr;
 }
 
 bool CParticleCollection::removeEmitter(const core::stringc& name)
 {
-    auto emitter = core::adopt<CBaseEmitter>(findEmitter(name));
-    if (!emitter)
-        return false;
-    m_emitters.erase(name);
-    return true;
+    return m_emitters.erase(name);
 }
 
 bool CParticleCollection::load(io::IXmlReader* reader, CEmitterFactory* factory)
@@ -64,19 +55,19 @@ bool CParticleCollection::load(io::IXmlReader* reader, CEmitterFactory* factory)
         if (type != io::EXN_ELEMENT || reader->getNodeName() != u"ParticleEmitter")
             continue;
         // An unknown type creates nothing; its contents pass by unread.
-        CBaseEmitter* emitter =
+        const auto emitter = core::adopt(
             factory ? factory->createEmitter(reader->getAttributeValue(core::stringw(u"Type")),
                                              content::SContentRef(manager, core::stringw()))
-                    : nullptr;
+                    : nullptr);
         if (!emitter)
             continue;
         emitter->loadFromXml(reader);
         if (!emitter->getName().empty())
         {
-            manager->addToCacheAs(content::SContentRef(manager, core::stringw(emitter->getName())), emitter);
-            addEmitter(emitter);
+            // The cache and the table take their own references.
+            manager->addToCacheAs(content::SContentRef(manager, core::stringw(emitter->getName())), emitter.get());
+            addEmitter(emitter.get());
         }
-        emitter->drop(); // the cache and the table hold their own references
     }
     return true;
 }

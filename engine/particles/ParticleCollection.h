@@ -2,6 +2,7 @@
 
 #include "engine/core/ContentObject.h"
 #include "engine/core/Map.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
 
 namespace ketra::io
@@ -49,10 +50,10 @@ public:
     bool removeEmitter(const core::stringc& name);
     u32 getEmitterCount() const { return m_emitters.size(); }
     // Name order; no references added.
-    const core::map<core::stringc, CBaseEmitter*>& getEmitters() const { return m_emitters; }
+    const core::map<core::stringc, core::ref_ptr<CBaseEmitter>>& getEmitters() const { return m_emitters; }
     void clear();
 
 private:
-    core::map<core::stringc, CBaseEmitter*> m_emitters;
+    core::map<core::stringc, core::ref_ptr<CBaseEmitter>> m_emitters;
 };
 } // namespace ketra::scene

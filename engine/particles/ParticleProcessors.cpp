@@ -49,7 +49,7 @@ IContentObject* CParticleEmitterProcessor::load(CContentManager* manager, io::IR
     if (!reader)
         return nullptr;
     scene::CEmitterFactory* factory = scene::getEmitterFactory();
-    scene::CBaseEmitter* last = nullptr;
+    core::ref_ptr<scene::CBaseEmitter> last;
     while (reader->read())
     {
         const io::XmlNodeType type = reader->getNodeType();
@@ -57,8 +57,8 @@ IContentObject* CParticleEmitterProcessor::load(CContentManager* manager, io::IR
             break;
         if (type != io::EXN_ELEMENT || reader->getNodeName() != u"ParticleEmitter")
             continue;
-        scene::CBaseEmitter* emitter =
-            factory ? factory->create(reader->getAttributeValue(core::stringw(u"Type")), ref) : nullptr;
+        auto emitter = core::adopt(
+            factory ? factory->create(reader->getAttributeValue(core::stringw(u"Type")), ref) : nullptr);
         if (!emitter)
             continue;
         if (manager)
@@ -67,14 +67,12 @@ IContentObject* CParticleEmitterProcessor::load(CContentManager* manager, io::IR
         if (manager)
             manager->popBaseDirectory();
         if (manager && !emitter->getName().empty())
-            manager->addToCacheAs(SContentRef(manager, core::stringw(emitter->getName())), emitter);
+            manager->addToCacheAs(SContentRef(manager, core::stringw(emitter->getName())), emitter.get());
         // An earlier emitter of the file lives on only through the cache;
         // one the cache did not take is released here instead of leaking.
-        if (last)
-            last->drop();
-        last = emitter;
+        last = std::move(emitter);
     }
-    return last;
+    return last.release(); // the loader's reference goes to the caller
 }
 
 bool CParticleEmitterProcessor::save(CContentManager*, IContentObject*, io::IWriteFile* file, void*)

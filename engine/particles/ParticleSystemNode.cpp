@@ -92,14 +92,14 @@ CParticleSystemNode::CParticleSystemNode(const content::SContentRef& ref, CBaseN
     m_material.additiveBlending = 0;
     // Emitters append up to this capacity and never grow the array.
     m_particles.reallocate(kParticleCapacity);
-    m_mesh = new CParticleMeshBuffer();
+    m_mesh = core::adopt(new CParticleMeshBuffer());
 }
 
 CParticleSystemNode::~CParticleSystemNode()
 {
     setEmitter(nullptr);
-    dropAndClear(m_texture);
-    dropAndClear(m_mesh);
+    m_texture = nullptr;
+    m_mesh = nullptr;
 }
 
 CBaseNode* CParticleSystemNode::clone(CBaseNode* parent, CSceneManager* sceneManager) const
@@ -118,15 +118,15 @@ void CParticleSystemNode::setEmitter(CBaseEmitter* emitter)
 {
     if (emitter == m_emitter)
         return;
-    grabIfNotNull(emitter);
+    auto held = core::share(emitter);
     if (m_emitter)
     {
         // It must not go on writing into this node's particles.
         m_emitter->removeFromScheduler();
         m_emitter->setParticles(nullptr);
-        dropAndClear(m_emitter);
+        m_emitter = nullptr;
     }
-    m_emitter = emitter;
+    m_emitter = std::move(held);
     if (!emitter)
         return;
     emitter->setParticles(&m_particles);
@@ -140,16 +140,14 @@ void CParticleSystemNode::setEmitterName(const core::stringw& name)
     content::CContentManager* manager = getContentManager();
     if (!manager || name.empty())
         return;
-    content::IContentObject* object = nullptr;
+    core::ref_ptr<content::IContentObject> object;
     if (content::IContentObject* cached =
             manager->findCached(content::CT_PARTICLE_EMITTER, content::SContentRef(manager, name)))
-        object = cached->cloneContent();
+        object = core::adopt(cached->cloneContent());
     else
-        object = manager->getContent(content::CT_PARTICLE_EMITTER, name, true);
-    CBaseEmitter* emitter = dynamic_cast<CBaseEmitter*>(object);
-    setEmitter(emitter);
-    if (object)
-        object->drop(); // the node holds its own reference
+        object = manager->loadContent(content::CT_PARTICLE_EMITTER, name, true);
+    // The node holds its own reference.
+    setEmitter(dynamic_cast<CBaseEmitter*>(object.get()));
 }
 
 core::stringw CParticleSystemNode::getEmitterName() const
@@ -208,9 +206,7 @@ video::ITexture* CParticleSystemNode::frameTexture() const
 
 void CParticleSystemNode::setTexture(SAtlasTexture* texture)
 {
-    grabIfNotNull(texture);
-    dropAndClear(m_texture);
-    m_texture = texture;
+    m_texture.reset(texture);
     m_material.setTexture(0, texture ? texture->getImageTexture() : nullptr);
     if (texture)
         updateTextureCoords();
@@ -461,7 +457,7 @@ void CParticleSystemNode::render(video::IVideoDriver* driver, void*)
     }
     driver->setTransform(video::ETS_WORLD, world);
     driver->setMaterial(m_material);
-    driver->drawMeshBuffer(m_mesh);
+    driver->drawMeshBuffer(m_mesh.get());
     driver->setTransform(video::ETS_WORLD, core::getIdentityMatrix());
 }
 
@@ -480,7 +476,7 @@ void CParticleSystemNode::copyFrom(const CBaseNode* source, CSceneManager* scene
         setEmitter(dynamic_cast<CBaseEmitter*>(copy.get()));
     }
     m_material = other->m_material;
-    setTexture(other->m_texture);
+    setTexture(other->m_texture.get());
     m_material.additiveBlending = other->m_material.additiveBlending;
     setEnabled(other->m_enabled);
     setEmitterEnabled(other->m_emitterEnabled);
@@ -498,7 +494,7 @@ void CParticleSystemNode::saveProperties(CPropertyContainer* container) const
     if (m_emitter)
         container->setStringW("EmitterName", getEmitterName());
     if (m_texture)
-        container->set("ParticleTexture", CPropertyDataAtlasTexture::create(m_texture));
+        container->set("ParticleTexture", CPropertyDataAtlasTexture::create(m_texture.get()));
     if (getAdditiveBlending())
         container->setBool("AdditiveBlending", true);
     if (!m_enabled)

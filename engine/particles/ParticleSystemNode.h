@@ -67,7 +67,7 @@ public:
     // Empty without an emitter; the emitter's Name when it came from a
     // collection; otherwise its file name relative to the base directory.
     core::stringw getEmitterName() const;
-    CBaseEmitter* getEmitter() const { return m_emitter; }
+    CBaseEmitter* getEmitter() const { return m_emitter.get(); }
     // Takes a reference to the emitter (null: none) and links it to this
     // node's particles; the old one leaves its scheduler and is released.
     void setEmitter(CBaseEmitter* emitter);
@@ -77,7 +77,7 @@ public:
 
     // ---- look -----------------------------------------------------------
 
-    SAtlasTexture* getTexture() const { return m_texture; }
+    SAtlasTexture* getTexture() const { return m_texture.get(); }
     // Holds a reference; layer 0 takes the frame's texture and every quad
     // its texture coordinates.
     void setTexture(SAtlasTexture* texture);
@@ -113,7 +113,7 @@ public:
     const ParticleArray& getParticles() const { return m_particles; }
     ParticleArray& getParticles() { return m_particles; }
     const core::array<video::SColor>& getColors() const { return m_colors; }
-    const CParticleMeshBuffer* getMesh() const { return m_mesh; }
+    const CParticleMeshBuffer* getMesh() const { return m_mesh.get(); }
 
 private:
     core::ITaskScheduler* sceneScheduler() const;
@@ -125,9 +125,9 @@ private:
     void updateMeshCapacity();
     void writeQuads();
 
-    SAtlasTexture* m_texture = nullptr;
+    core::ref_ptr<SAtlasTexture> m_texture;
     video::CRenderMaterial m_material;
-    CBaseEmitter* m_emitter = nullptr;
+    core::ref_ptr<CBaseEmitter> m_emitter;
     CBaseNode* m_globalParent = nullptr; // not held
     core::array<video::SColor> m_colors;
     bool m_enabled = true;
@@ -137,7 +137,7 @@ private:
     bool m_global = false;
     core::NameId m_globalParentName;
     ParticleArray m_particles;
-    CParticleMeshBuffer* m_mesh = nullptr;
+    core::ref_ptr<CParticleMeshBuffer> m_mesh;
 };
 
 // Registers "ParticleSystemNode" with the factory (the first registration

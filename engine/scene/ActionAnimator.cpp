@@ -23,13 +23,9 @@ void forEachAction(const core::array<CBaseAction*>& list, F&& f)
 {
     if (list.empty())
         return;
-    core::array<CBaseAction*> snapshot(list);
+    const auto snapshot = core::shareAll(list);
     for (u32 i = 0; i < snapshot.size(); ++i)
-        snapshot[i]->grab();
-    for (u32 i = 0; i < snapshot.size(); ++i)
-        f(snapshot[i]);
-    for (u32 i = 0; i < snapshot.size(); ++i)
-        snapshot[i]->drop(); // the hold taken above
+        f(snapshot[i].get());
 }
 
 core::stringw nameText(core::NameId name)
@@ -93,7 +89,7 @@ bool CActionAnimator::removeAction(CBaseAction* action)
         const s32 index = lists[l]->linear_search(action);
         if (index < 0)
             continue;
-        action->grab();
+        const auto held = core::share(action);
         if (l == 0)
             action->stop(false, true);
         // The report may have changed the list.
@@ -105,7 +101,6 @@ bool CActionAnimator::removeAction(CBaseAction* action)
             action->setNode(nullptr);
             action->drop(); // the list's reference
         }
-        action->drop(); // the hold taken above
         return true;
     }
     return false;
@@ -147,16 +142,16 @@ CAnimator* CActionAnimator::clone() const
     for (u32 l = 0; l < 3; ++l)
         for (u32 i = 0; i < lists[l]->size(); ++i)
         {
-            CBaseAction* action = (*lists[l])[i]->clone();
+            // The copy takes its own reference.
+            const auto action = core::adopt((*lists[l])[i]->clone());
             if (!action)
                 continue;
             if (l == 0)
-                copy->addAction(action);
+                copy->addAction(action.get());
             else if (l == 1)
-                copy->addStartAction(action);
+                copy->addStartAction(action.get());
             else
-                copy->addEndAction(action);
-            action->drop(); // the copy holds its own reference
+                copy->addEndAction(action.get());
         }
     return copy;
 }
@@ -220,18 +215,18 @@ bool CActionAnimator::deserialize(io::IXmlReader* reader, CSceneManager*, CBaseN
             continue;
         const core::stringw typeName = reader->getAttributeValue(core::stringw(u"Type"));
         const core::stringc actionName(reader->getAttributeValue(core::stringw(u"Name")));
-        CBaseAction* action = factory ? factory->createAction(typeName, ref) : nullptr;
+        // The list takes its own reference.
+        const auto action = core::adopt(factory ? factory->createAction(typeName, ref) : nullptr);
         if (!action)
             continue; // its inner elements are met here and ignored
         action->setName(core::NameId(actionName));
         action->deserialize(reader, contentManager, elementName);
         if (list == 0)
-            addAction(action);
+            addAction(action.get());
         else if (list == 1)
-            addStartAction(action);
+            addStartAction(action.get());
         else
-            addEndAction(action);
-        action->drop(); // the list holds its own reference
+            addEndAction(action.get());
     }
     return true;
 }

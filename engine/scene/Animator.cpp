@@ -22,9 +22,8 @@ constexpr u32 kAnimatorCategoryMask = EC_NODE | 4096u;
 // Hands a fresh event to the node's own onEvent and releases it.
 bool sendToNode(CAnimator* animator, CEvent* event)
 {
-    const bool taken = animator->routeEventUp(ERM_SELF, event);
-    event->drop(); // the fresh event's creation reference
-    return taken;
+    const auto fresh = core::adopt(event);
+    return animator->routeEventUp(ERM_SELF, fresh.get());
 }
 } // namespace
 

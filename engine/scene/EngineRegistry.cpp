@@ -50,8 +50,9 @@ void addEngineRegistryStep(s32 order, EngineRegistryStep make, EngineRegistrySte
 
 CNamedObjectMap::~CNamedObjectMap()
 {
+    // Released in the order of their names.
     for (auto it = m_objects.begin(); it != m_objects.end(); ++it)
-        it->getValue()->drop(); // the table's reference
+        it->getValue() = nullptr;
     m_objects.clear();
 }
 
@@ -59,15 +60,14 @@ bool CNamedObjectMap::registerObject(const core::stringc& name, IReferenceCounte
 {
     if (!object || m_objects.contains(name))
         return false;
-    object->grab();
-    m_objects.insert(name, object);
+    m_objects.insert(name, core::share(object));
     return true;
 }
 
 IReferenceCounted* CNamedObjectMap::findObject(const core::stringc& name) const
 {
     auto it = m_objects.find(name);
-    return it != m_objects.end() ? it->getValue() : nullptr;
+    return it != m_objects.end() ? it->getValue().get() : nullptr;
 }
 
 // ---- registry --------------------------------------------------------------
@@ -107,7 +107,7 @@ CEngineRegistry::CEngineRegistry()
 void CEngineRegistry::own(IReferenceCounted* object)
 {
     if (object)
-        m_owned.push_back(object);
+        m_owned.push_back(core::adopt(object));
 }
 
 void CEngineRegistry::setSoundCodecManager(audio::CSoundCodecManager* manager, IReferenceCounted* owned)
@@ -139,8 +139,6 @@ CEngineRegistry::~CEngineRegistry()
     if (s_instance == this)
         s_instance = nullptr;
     // The members go in the order they were made.
-    for (u32 i = 0; i < m_owned.size(); ++i)
-        m_owned[i]->drop(); // the list's reference
     m_owned.clear();
     m_propertyDataFactory = nullptr;
     m_soundCodecManager = nullptr;

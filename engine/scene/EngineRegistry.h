@@ -2,6 +2,7 @@
 
 #include "engine/core/EventHandler.h"
 #include "engine/core/Map.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
 
 namespace ketra
@@ -56,7 +57,7 @@ public:
     u32 getObjectCount() const { return m_objects.size(); }
 
 private:
-    core::map<core::stringc, IReferenceCounted*> m_objects;
+    core::map<core::stringc, core::ref_ptr<IReferenceCounted>> m_objects;
 };
 
 // The process-wide holder of the engine's factories and shared tables that
@@ -109,7 +110,7 @@ private:
     core::CRandomGenerator* m_randomGenerator = nullptr;
     audio::CSoundCodecManager* m_soundCodecManager = nullptr;
     // Every member's creation reference, in the order the members were made.
-    core::array<IReferenceCounted*> m_owned;
+    core::array<core::ref_ptr<IReferenceCounted>> m_owned;
 };
 
 // The registry, built on first use.

@@ -127,7 +127,7 @@ void readChild(CBaseNode* node, io::IXmlReader* reader, CNodeFactory* factory)
             return;
         }
         CFileInRead guard(resolved);
-        const auto object = core::adopt(manager->getContent(content::CT_SCENE_NODE, file, true));
+        const auto object = manager->loadContent(content::CT_SCENE_NODE, file, true);
         if (CBaseNode* child = dynamic_cast<CBaseNode*>(object.get()))
             node->addChild(child);
         return;
@@ -217,7 +217,7 @@ void readSceneUses(CBaseNode* node, io::IXmlReader* reader)
             continue;
         // Loading puts the collection's atlas textures into the cache, where
         // nodes find them by name; the reference loading gives is let go.
-        const auto loaded = core::adopt(manager->getContent(content::CT_ATLAS_COLLECTION, value, true));
+        const auto loaded = manager->loadContent(content::CT_ATLAS_COLLECTION, value, true);
     }
 }
 

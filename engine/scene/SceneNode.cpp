@@ -36,19 +36,12 @@ CSceneNode* CSceneNode::navigateTo(const core::stringw& fileName, bool leavingSt
     content::CContentManager* manager = getContentManager();
     if (fileName.empty() || !manager)
         return nullptr;
-    content::IContentObject* object = manager->getContent(content::CT_SCENE_NODE, fileName, true);
-    if (!object)
-        return nullptr;
-    CSceneNode* scene = dynamic_cast<CSceneNode*>(object);
+    const auto scene = manager->loadContent<CSceneNode>(content::CT_SCENE_NODE, fileName, true);
     if (!scene)
-    {
-        object->drop(); // not a scene: released
         return nullptr;
-    }
-    const bool opened = navigateToScene(scene, leavingStaysVisible, leavingState, arrivingState);
     // The scene manager holds its own reference to an opened scene.
-    scene->drop();
-    return opened ? scene : nullptr;
+    const bool opened = navigateToScene(scene.get(), leavingStaysVisible, leavingState, arrivingState);
+    return opened ? scene.get() : nullptr;
 }
 
 bool CSceneNode::navigateToScene(CSceneNode* scene, bool leavingStaysVisible, core::NameId leavingState,
@@ -102,12 +95,8 @@ void CSceneNode::stopChildrenState(core::NameId state)
     const core::array<CBaseNode*>& own = getChildren();
     for (u32 i = 0; i < own.size(); ++i)
         children.push_back(own[i]);
-    for (u32 i = 0; i < children.size(); ++i)
-        children[i]->grab();
-    for (u32 i = 0; i < children.size(); ++i)
-    {
-        children[i]->stopState(state, true);
-        children[i]->drop(); // the hold taken above
-    }
+    const auto held = core::shareAll(children);
+    for (u32 i = 0; i < held.size(); ++i)
+        held[i]->stopState(state, true);
 }
 } // namespace ketra::scene

@@ -47,12 +47,10 @@ void CSetPropsAction::seek(f32, bool apply)
 {
     if (!apply || !m_node || !m_properties)
         return;
-    CBaseNode* node = m_node;
-    node->grab();
+    const auto node = core::share(m_node);
     for (u32 p = 0; p < m_properties->getCount() && p < m_propertyMap.size(); ++p)
         if (m_propertyMap[p] >= 0)
             node->setPropertyByIndex(m_propertyMap[p], m_properties->getByIndex(p));
-    node->drop(); // the hold taken above
 }
 
 bool CSetPropsAction::deserialize(io::IXmlReader* reader, content::CContentManager* contentManager,

@@ -61,8 +61,7 @@ void CSetStatesAction::seek(f32, bool apply)
     if (!apply || !m_node)
         return;
     // Playing states may run handlers that change the tree or this list.
-    CBaseNode* node = m_node;
-    node->grab();
+    const auto node = core::share(m_node);
     const core::array<SStateTarget> entries(m_entries);
     for (u32 e = 0; e < entries.size(); ++e)
     {
@@ -73,14 +72,9 @@ void CSetStatesAction::seek(f32, bool apply)
             continue;
         }
         for (u32 c = 0; c < entry.children.size(); ++c)
-            if (CBaseNode* child = node->findChild(entry.children[c], -1))
-            {
-                child->grab();
+            if (const auto child = core::share(node->findChild(entry.children[c], -1)))
                 child->playState(entry.state, nullptr, core::NameId());
-                child->drop(); // the hold taken above
-            }
     }
-    node->drop(); // the hold taken above
 }
 
 bool CSetStatesAction::deserialize(io::IXmlReader* reader, content::CContentManager*,

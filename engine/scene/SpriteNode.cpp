@@ -23,20 +23,16 @@ constexpr u32 kHitAlpha = 20;
 // The atlas texture a property value holds; a value of another class is
 // read as a name and asked of the node's content manager (against its
 // current base directory), so that texts naming an atlas texture still
-// work.  One reference for the caller, or null.
-SAtlasTexture* atlasTextureOfValue(const CBaseNode* node, const PropertyDataPtr& value)
+// work.  Null when there is none.
+core::ref_ptr<SAtlasTexture> atlasTextureOfValue(const CBaseNode* node, const PropertyDataPtr& value)
 {
     if (const CPropertyDataAtlasTexture* typed = propertyCast<CPropertyDataAtlasTexture>(value))
-        return grabIfNotNull(typed->getAtlasTexture());
+        return core::share(typed->getAtlasTexture());
     const core::stringw name = propertyToStringW(value);
     content::CContentManager* manager = node->getContentManager();
     if (name.empty() || !manager)
         return nullptr;
-    content::IContentObject* object = manager->getContent(content::CT_ATLAS_TEXTURE, name, true);
-    SAtlasTexture* atlas = dynamic_cast<SAtlasTexture*>(object);
-    if (!atlas && object)
-        object->drop(); // not of the asked kind: released
-    return atlas;
+    return manager->loadContent<SAtlasTexture>(content::CT_ATLAS_TEXTURE, name, true);
 }
 
 // The sprite's atlas texture as a value: written to scene files as its
@@ -53,7 +49,7 @@ void setAtlasTextureProperty(IObjectWithProperties* object, const PropertyDataPt
     CSpriteNode* sprite = detail::downCast<CSpriteNode>(object);
     if (!sprite)
         return;
-    auto atlas = core::adopt<SAtlasTexture>(atlasTextureOfValue(sprite, value));
+    const auto atlas = atlasTextureOfValue(sprite, value);
     sprite->setAtlasTexture(atlas.get());
 }
 
@@ -401,7 +397,7 @@ void CSpriteNode::loadProperties(const CPropertyContainer* container)
         setAdditiveBlending(container->getBool("AdditiveBlending"));
     if (container->contains("AtlasTexture"))
     {
-        auto atlas = core::adopt<SAtlasTexture>(atlasTextureOfValue(this, container->get("AtlasTexture")));
+        const auto atlas = atlasTextureOfValue(this, container->get("AtlasTexture"));
         setAtlasTexture(atlas.get());
     }
 }

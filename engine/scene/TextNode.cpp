@@ -30,26 +30,22 @@ core::stringw translate(const core::stringw& text)
 }
 
 // The font a property value names, from the node's content manager
-// (against its current base directory).  One reference, or null.
-CFontBase* fontOfName(const CBaseNode* node, const core::stringw& name)
+// (against its current base directory), or null.
+core::ref_ptr<CFontBase> fontOfName(const CBaseNode* node, const core::stringw& name)
 {
     content::CContentManager* manager = node->getContentManager();
     if (name.empty() || !manager)
         return nullptr;
-    content::IContentObject* object = manager->getContent(content::CT_FONT, name, true);
-    CFontBase* font = dynamic_cast<CFontBase*>(object);
-    if (!font && object)
-        object->drop(); // not of the asked kind: released
-    return font;
+    return manager->loadContent<CFontBase>(content::CT_FONT, name, true);
 }
 
 // The font a property value holds; a value of another class is read as a
-// font name, so that texts naming a font still work.  One reference, or
-// null.
-CFontBase* fontOfValue(const CBaseNode* node, const PropertyDataPtr& value)
+// font name, so that texts naming a font still work.  Null when there is
+// none.
+core::ref_ptr<CFontBase> fontOfValue(const CBaseNode* node, const PropertyDataPtr& value)
 {
     if (const CPropertyDataFont* typed = propertyCast<CPropertyDataFont>(value))
-        return grabIfNotNull(typed->getFont());
+        return core::share(typed->getFont());
     return fontOfName(node, propertyToStringW(value));
 }
 
@@ -67,7 +63,7 @@ void setFontProperty(IObjectWithProperties* object, const PropertyDataPtr& value
     CTextNode* node = detail::downCast<CTextNode>(object);
     if (!node)
         return;
-    auto font = core::adopt<CFontBase>(fontOfValue(node, value));
+    const auto font = fontOfValue(node, value);
     node->setFont(font.get());
 }
 
@@ -183,7 +179,7 @@ void CTextNode::setFont(CFontBase* font)
 
 void CTextNode::setFontByName(const core::stringw& name)
 {
-    auto font = core::adopt<CFontBase>(fontOfName(this, name));
+    const auto font = fontOfName(this, name);
     setFont(font.get());
 }
 
@@ -429,7 +425,7 @@ void CTextNode::loadProperties(const CPropertyContainer* container)
         setWordWrap(container->getBool("WordWrap"));
     if (container->contains("Font"))
     {
-        auto font = core::adopt<CFontBase>(fontOfValue(this, container->get("Font")));
+        const auto font = fontOfValue(this, container->get("Font"));
         setFont(font.get());
     }
     if (container->contains("Text"))
@@ -445,10 +441,7 @@ bool CTextNode::onDictionaryChanged(CEvent*)
     m_layout.setShownText(m_literal ? m_rawText : translate(m_rawText));
     const core::stringw name = font->getContentName();
     manager->removeFromCache(font);
-    content::IContentObject* object = manager->getContent(content::CT_FONT, name, true);
-    auto reloaded = core::adopt<CFontBase>(dynamic_cast<CFontBase*>(object));
-    if (!reloaded && object)
-        object->drop(); // not of the asked kind: released
+    const auto reloaded = manager->loadContent<CFontBase>(content::CT_FONT, name, true);
     // Held before the request's reference goes: without caching nothing
     // else keeps the new font alive.
     setFont(reloaded.get());

@@ -37,9 +37,9 @@ CImageBuffer* readPngEntry(const u8* data, u32 size, const core::stringw& name)
     file.reset();
     if (!decoded || decoded->getColorFormat() == ECF_A8R8G8B8)
         return decoded;
-    CImageBuffer* converted = new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, decoded);
-    decoded->drop(); // the converted copy replaces it
-    return converted;
+    // The converted copy replaces the decoded picture.
+    const auto held = core::adopt(decoded);
+    return new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, decoded);
 }
 
 // A Windows bitmap without its file header: the colour rows, then the

@@ -42,27 +42,18 @@ void logImageFileError(const c8* text, io::IWriteFile* file) { logWithFileName(t
 
 CImageCodecManager::CImageCodecManager()
 {
-    IImageFileReader* readers[] = {new CJpegImageLoader(), new CJpgaImageLoader(), new CPngImageLoader(),
-                                   new CKimgImageLoader()};
-    for (IImageFileReader* reader : readers)
-    {
-        addImageReader(reader);
-        reader->drop(); // the list holds its own reference
-    }
-    IImageFileWriter* writers[] = {new CJpegImageWriter(), new CPngImageWriter()};
-    for (IImageFileWriter* writer : writers)
-    {
-        addImageWriter(writer);
-        writer->drop(); // the list holds its own reference
-    }
+    m_readers.push_back(core::adopt<IImageFileReader>(new CJpegImageLoader()));
+    m_readers.push_back(core::adopt<IImageFileReader>(new CJpgaImageLoader()));
+    m_readers.push_back(core::adopt<IImageFileReader>(new CPngImageLoader()));
+    m_readers.push_back(core::adopt<IImageFileReader>(new CKimgImageLoader()));
+    m_writers.push_back(core::adopt<IImageFileWriter>(new CJpegImageWriter()));
+    m_writers.push_back(core::adopt<IImageFileWriter>(new CPngImageWriter()));
 }
 
 CImageCodecManager::~CImageCodecManager()
 {
-    for (u32 i = 0; i < m_readers.size(); ++i)
-        m_readers[i]->drop(); // the list's reference
-    for (u32 i = 0; i < m_writers.size(); ++i)
-        m_writers[i]->drop(); // the list's reference
+    m_readers.clear();
+    m_writers.clear();
 }
 
 CImageBuffer* CImageCodecManager::readImageFile(io::IReadFile* file, void*, const content::SContentRef& ref,
@@ -120,18 +111,12 @@ bool CImageCodecManager::writeImageFile(CImageBuffer* image, io::IWriteFile* fil
 void CImageCodecManager::addImageReader(IImageFileReader* reader)
 {
     if (reader)
-    {
-        reader->grab();
-        m_readers.push_back(reader);
-    }
+        m_readers.push_back(core::share(reader));
 }
 
 void CImageCodecManager::addImageWriter(IImageFileWriter* writer)
 {
     if (writer)
-    {
-        writer->grab();
-        m_writers.push_back(writer);
-    }
+        m_writers.push_back(core::share(writer));
 }
 } // namespace ketra::video

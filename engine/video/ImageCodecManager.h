@@ -3,6 +3,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/ContentRef.h"
 #include "engine/core/EventHandler.h"
+#include "engine/core/RefPtr.h"
 #include "engine/video/ImageCodec.h"
 
 namespace ketra::video
@@ -33,7 +34,7 @@ public:
     u32 getWriterCount() const { return m_writers.size(); }
 
 private:
-    core::array<IImageFileReader*> m_readers;
-    core::array<IImageFileWriter*> m_writers;
+    core::array<core::ref_ptr<IImageFileReader>> m_readers;
+    core::array<core::ref_ptr<IImageFileWriter>> m_writers;
 };
 } // namespace ketra::video

@@ -69,18 +69,16 @@ CImageBuffer* CJpgaImageLoader::readImage(io::IReadFile* file, const content::SC
     }
     const s32 split = static_cast<s32>(alphaOffset);
 
-    CImageBuffer* color = readJpegPart(file, "rgb.jpga", static_cast<s32>(HEADER_SIZE), split - static_cast<s32>(HEADER_SIZE));
+    const auto color = core::adopt(
+        readJpegPart(file, "rgb.jpga", static_cast<s32>(HEADER_SIZE), split - static_cast<s32>(HEADER_SIZE)));
     auto alpha = core::adopt<CImageBuffer>(color ? readJpegPart(file, "alpha.jpga", split, fileSize - split) : nullptr);
     if (!color || !alpha)
     {
-        if (color)
-            color->drop(); // failed: released
         logImageFileError("JPGA part holds no picture: ", file);
         return nullptr;
     }
-    auto* result = new CImageBuffer(ref, ECF_A8R8G8B8, color);
+    auto* result = new CImageBuffer(ref, ECF_A8R8G8B8, color.get()); // a copy
     mergeAlphaPicture(result, alpha.get());
-    color->drop(); // the result is a copy
     return result;
 }
 } // namespace ketra::video

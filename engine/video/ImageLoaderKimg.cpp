@@ -135,47 +135,39 @@ CImageBuffer* CKimgImageLoader::readImage(io::IReadFile* file, const content::SC
     }
     const EColorFormat format = static_cast<EColorFormat>(formatValue);
 
-    CImageBuffer* color = readPart(file, "rgb.kimg", 0, static_cast<s32>(colorSize), colorKind, format, ref);
+    auto color = core::adopt(readPart(file, "rgb.kimg", 0, static_cast<s32>(colorSize), colorKind, format, ref));
     if (!color)
     {
         logImageFileError("KIMG colour part holds no picture: ", file);
         return nullptr;
     }
 
-    CImageBuffer* alpha = nullptr;
+    core::ref_ptr<CImageBuffer> alpha;
     if (alphaKind != PART_NONE && formatHasAlpha(format))
-        alpha = readPart(file, "alpha.kimg", static_cast<s32>(colorSize), static_cast<s32>(partsSize - colorSize),
-                         alphaKind, format, content::SContentRef());
+        alpha = core::adopt(readPart(file, "alpha.kimg", static_cast<s32>(colorSize),
+                                     static_cast<s32>(partsSize - colorSize), alphaKind, format,
+                                     content::SContentRef()));
 
-    CImageBuffer* result = nullptr;
+    // The result is the colour picture itself or a converted copy.
+    core::ref_ptr<CImageBuffer> result;
     if (alpha)
     {
         if (color->getColorFormat() != ECF_A8R8G8B8)
-        {
-            CImageBuffer* converted = new CImageBuffer(ref, ECF_A8R8G8B8, color);
-            color->drop(); // the converted copy replaces it
-            color = converted;
-        }
-        mergeAlphaPicture(color, alpha);
+            color = core::adopt(new CImageBuffer(ref, ECF_A8R8G8B8, color.get())); // the copy replaces it
+        mergeAlphaPicture(color.get(), alpha.get());
         if (format == ECF_A8R8G8B8)
-        {
             result = color;
-            result->grab();
-        }
         else
-            result = new CImageBuffer(ref, format, color);
-        alpha->drop(); // merged: released
+            result = core::adopt(new CImageBuffer(ref, format, color.get()));
+        alpha = nullptr; // merged: released
     }
     else if (color->getColorFormat() == format)
-    {
         result = color;
-        result->grab();
-    }
     else
-        result = new CImageBuffer(ref, format, color);
-    color->drop(); // the result holds its own reference or a copy
+        result = core::adopt(new CImageBuffer(ref, format, color.get()));
+    color = nullptr;
 
     result->setTag(tag);
-    return result;
+    return result.release();
 }
 } // namespace ketra::video

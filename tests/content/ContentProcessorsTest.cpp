@@ -370,6 +370,24 @@ TEST(ContentProcessors, FontsAreSharedAndAtlasCollectionsReadAnew)
     EXPECT_EQ(f.manager->popBaseDirectory(), w(""));
 }
 
+TEST(ContentProcessors, TypedRequestHoldsTheObjectOfTheAskedClassOrNothing)
+{
+    CDataFolder data("typed");
+    data.write("fonts/a.kfnt", "<Font Type=\"Bitmap\">\n  <c c=\"A\" r=\"0 0 10 20\" i=\"0\"/>\n</Font>\n");
+    SProcessorsFixture f;
+
+    const auto font = f.manager->loadContent<scene::CFontBase>(w("fonts/a.kfnt"));
+    ASSERT_NE(font.get(), nullptr);
+    EXPECT_EQ(font->getReferenceCount(), 2); // the cache's and the holder's
+
+    // A class other than the object's, or no file: nothing, and no
+    // reference left behind.
+    EXPECT_EQ(f.manager->loadContent<video::CImageBuffer>(CT_FONT, w("fonts/a.kfnt"), false).get(), nullptr);
+    EXPECT_EQ(font->getReferenceCount(), 2);
+    EXPECT_EQ(f.manager->loadContent<scene::CFontBase>(w("fonts/none.kfnt")).get(), nullptr);
+    EXPECT_EQ(f.manager->loadContent(CT_FONT, w("fonts/a.kfnt"), false).get(), font.get());
+}
+
 TEST(ContentProcessors, SceneTreesAreClonedFromTheCachedPrototype)
 {
     CDataFolder data("scenes");

@@ -29,8 +29,9 @@ public:
         auto texture = core::adopt<video::ITexture>(new content::test::CSizedTexture(64, 64));
         auto image = core::adopt(new scene::SImageTexture(content::SContentRef(), core::stringw(), texture.get()));
         texture.reset();
-        m_pages.push_back(new scene::SAtlasTexture(content::SContentRef(), image.get(), core::rectf(0, 0, 1, 1),
-                                                   core::vector2df(0, 0), core::vector2df(0, 0)));
+        m_pages.push_back(core::adopt(new scene::SAtlasTexture(content::SContentRef(), image.get(),
+                                                               core::rectf(0, 0, 1, 1), core::vector2df(0, 0),
+                                                               core::vector2df(0, 0))));
         m_pages.push_back(nullptr);
         image.reset();
         const c16 characters[] = u"abcdefgh ,.-!?xyz";

@@ -242,7 +242,7 @@ TEST(SpriteNode, PaddedTextureKeepsTheImagesSize)
         content.get<CAtlasTextureCollection>(content::CT_ATLAS_COLLECTION, "odd.xml"));
     ASSERT_NE(collection.get(), nullptr);
     auto sprite = core::adopt(new CSpriteNode(content::SContentRef(content.manager, w("")), nullptr, nullptr));
-    sprite->setAtlasTexture(collection->getAtlasTextures()[0]);
+    sprite->setAtlasTexture(collection->getAtlasTextures()[0].get());
     RenderList list;
     sprite->collectRenderList(list);
     EXPECT_EQ(sprite->getBoundsRef(), core::vector3df(50.0f, 50.0f, 0.0f));

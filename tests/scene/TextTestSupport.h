@@ -35,8 +35,7 @@ public:
     // Holds the page (null allowed).
     void addPage(SAtlasTexture* page)
     {
-        grabIfNotNull(page);
-        m_pages.push_back(page);
+        m_pages.push_back(core::share(page));
     }
     // A glyph whose rectangle starts at (left, top) on its page.
     void addGlyph(c16 character, f32 width, f32 height, s32 page = 0, f32 left = 0.0f, f32 top = 0.0f)

@@ -992,12 +992,12 @@ ITexture* CGLDriver::addRenderTargetTexture(const core::dimension2di& size, ECol
     ITexture* result = nullptr;
     if (queryFeature(EVDF_FRAMEBUFFER_OBJECT))
     {
-        CGLFrameBufferTexture* texture = new CGLFrameBufferTexture(size, format, this);
+        auto texture = core::adopt(new CGLFrameBufferTexture(size, format, this));
         auto depth = core::adopt<CGLDepthTexture>(texture->isValid() ? new CGLDepthTexture(size, this) : nullptr);
         if (depth && texture->attachDepth(depth.get()))
-            result = texture;
+            result = texture.release();
         else
-            texture->drop(); // failed: released
+            texture = nullptr; // failed: released before its depth
     }
     else
     {
@@ -1763,13 +1763,10 @@ CImageBuffer* CGLDriver::createScreenShot()
     const core::dimension2di size(static_cast<s32>(m_screenSize.width), static_cast<s32>(m_screenSize.height));
     if (size.width <= 0 || size.height <= 0)
         return nullptr;
-    CImageBuffer* image = new CImageBuffer(content::SContentRef(), ECF_R8G8B8, size);
+    auto image = core::adopt(new CImageBuffer(content::SContentRef(), ECF_R8G8B8, size));
     u8* pixels = static_cast<u8*>(image->getData());
     if (!pixels)
-    {
-        image->drop(); // failed: released
         return nullptr;
-    }
     const bool invert = m_extensions.has(KGL_MESA_pack_invert);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (invert)
@@ -1791,7 +1788,7 @@ CImageBuffer* CGLDriver::createScreenShot()
             std::memcpy(b, row.pointer(), pitch);
         }
     }
-    return image;
+    return image.release();
 }
 
 void CGLDriver::uploadClipEquation(u32 index)
@@ -1909,12 +1906,7 @@ s32 CGLDriver::addShaderMaterial(const c8* vertexProgram, const c8* pixelProgram
 
 IVideoDriver* createOpenGLDriver(const SKetraCreationParameters& parameters, io::IFileSystem* fileSystem)
 {
-    CGLDriver* driver = new CGLDriver(parameters, fileSystem);
-    if (!driver->initDriver(parameters))
-    {
-        driver->drop(); // failed: released
-        return nullptr;
-    }
-    return driver;
+    auto driver = core::adopt(new CGLDriver(parameters, fileSystem));
+    return driver->initDriver(parameters) ? driver.release() : nullptr;
 }
 } // namespace ketra::video
