@@ -53,6 +53,7 @@ void CFontBase::loadProperties(const CPropertyContainer* container)
 
 void CFontBase::indexGlyph(u32 character, s32 index)
 {
+    ++m_glyphRevision;
     if (character < kGlyphTableSize)
     {
         if (m_glyphTable[character] < 0)
@@ -64,6 +65,7 @@ void CFontBase::indexGlyph(u32 character, s32 index)
 
 void CFontBase::clearGlyphIndex()
 {
+    ++m_glyphRevision;
     m_glyphIndex.clear();
     for (s32& index : m_glyphTable)
         index = -1;

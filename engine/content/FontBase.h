@@ -96,6 +96,9 @@ public:
     // Null for a page that did not load or an index out of range.
     SAtlasTexture* getPage(s32 index) const;
     u32 getGlyphCount() const { return m_glyphs.size(); }
+    // Changes whenever a character is given a glyph or the index is
+    // cleared: tables made from the glyphs are stale once it moves.
+    u32 getGlyphRevision() const { return m_glyphRevision; }
     s32 getDefaultGlyph() const { return m_defaultGlyph; }
 
 protected:
@@ -123,6 +126,7 @@ private:
     static constexpr u32 kGlyphTableSize = 128;
     core::map<u32, s32> m_glyphIndex;
     s32 m_glyphTable[kGlyphTableSize];
+    u32 m_glyphRevision = 0;
 
     // Keyed by (first << 32 | second): ordered by first, then second.
     core::map<u64, s32> m_kerningPairs;

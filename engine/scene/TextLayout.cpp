@@ -1,6 +1,7 @@
 #include "engine/scene/TextLayout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/content/AtlasTexture.h"
@@ -25,6 +26,24 @@ f32 roundHalfUp(f32 value)
 }
 
 const c16 kDefaultPunctuation[] = u"-.,;:!?";
+
+// What a character is to the wrapping.
+enum EWrapKind : u8
+{
+    KIND_UNKNOWN,
+    KIND_PLAIN,
+    KIND_SPACE,
+    // The line may end after it (a punctuation mark, or any character when
+    // every character may end a line).
+    KIND_MARK,
+    KIND_LINE_BREAK,
+};
+
+// The characters a trimmed line loses at its ends.
+bool isTrimmed(c16 c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
 
 } // namespace
 
@@ -63,6 +82,157 @@ void CTextLayout::clearPageMaterials()
     for (auto it = m_pageMaterials.begin(); it != m_pageMaterials.end(); ++it)
         delete it->getValue();
     m_pageMaterials.clear();
+    clearGlyphSlots(); // they point to the materials
+}
+
+void CTextLayout::writeLines() const
+{
+    const u32 lineCount = m_lineRuns.size();
+    if (m_lines.size() > lineCount)
+        m_lines.set_used(lineCount);
+    for (u32 l = 0; l < lineCount; ++l)
+    {
+        if (l == m_lines.size())
+            m_lines.push_back(core::stringw());
+        if (m_lineRuns[l].length == 0)
+            m_lines[l].assign(u"", 0);
+        else
+            m_lines[l].assign(m_shownText.c_str() + m_lineRuns[l].start, m_lineRuns[l].length);
+    }
+    m_linesPending = false;
+}
+
+// ---- glyph slots -----------------------------------------------------------
+
+void CTextLayout::clearGlyphSlots()
+{
+    m_slots.set_used(0);
+    m_pageStates.set_used(0);
+    std::fill(m_slotOf.begin(), m_slotOf.end(), kNoSlot);
+}
+
+void CTextLayout::checkGlyphSlots()
+{
+    if (m_slotOf.empty())
+    {
+        m_slotOf.set_used(kSlotTableSize);
+        std::fill(m_slotOf.begin(), m_slotOf.end(), kNoSlot);
+    }
+    const u32 revision = m_font ? m_font->getGlyphRevision() : 0;
+    const u32 glyphs = m_font ? m_font->getGlyphCount() : 0;
+    const u32 scale = std::bit_cast<u32>(m_scale);
+    const u32 spacing = std::bit_cast<u32>(m_kerning.x);
+    const u32 globalKerning = m_font ? std::bit_cast<u32>(m_font->getGlobalKerning().x) : 0;
+    if (m_font == m_slotsFont && revision == m_slotsGlyphRevision && glyphs == m_slotsGlyphCount &&
+        scale == m_slotsScale && spacing == m_slotsSpacing && globalKerning == m_slotsGlobalKerning) [[likely]]
+        return;
+    clearGlyphSlots();
+    m_slotsFont = m_font;
+    m_slotsGlyphRevision = revision;
+    m_slotsGlyphCount = glyphs;
+    m_slotsScale = scale;
+    m_slotsSpacing = spacing;
+    m_slotsGlobalKerning = globalKerning;
+}
+
+void CTextLayout::checkPages()
+{
+    for (const SPageState& state : m_pageStates)
+    {
+        SAtlasTexture* page = m_font->getPage(state.index);
+        SImageTexture* image = page ? page->getImageTexture() : nullptr;
+        video::ITexture* texture = image ? image->getTexture() : nullptr;
+        bool same = page == state.page && image == state.image && texture == state.texture;
+        if (same && texture)
+        {
+            const core::dimension2di& size = texture->getSize();
+            same = size.width == state.width && size.height == state.height;
+        }
+        // A page material that lost its texture is made again.
+        if (same && state.material)
+            same = state.material->layerCount > 0 && state.material->getTexture(0);
+        if (!same)
+        {
+            clearGlyphSlots();
+            return;
+        }
+    }
+}
+
+const CTextLayout::SPageState& CTextLayout::pageState(s32 index)
+{
+    for (const SPageState& state : m_pageStates)
+        if (state.index == index)
+            return state;
+    SPageState state;
+    state.index = index;
+    state.page = m_font->getPage(index);
+    state.image = state.page ? state.page->getImageTexture() : nullptr;
+    video::ITexture* texture = state.image ? state.image->getTexture() : nullptr;
+    state.texture = texture;
+    if (texture)
+    {
+        const core::dimension2di& size = texture->getSize();
+        state.width = size.width;
+        state.height = size.height;
+        if (size.width > 0 && size.height > 0)
+            state.material = getPageMaterial(state.image);
+    }
+    m_pageStates.push_back(state);
+    return m_pageStates.getLast();
+}
+
+u32 CTextLayout::slotOf(c16 c)
+{
+    u16 index = m_slotOf[c];
+    if (index == kNoSlot)
+    {
+        index = static_cast<u16>(m_slots.size());
+        m_slots.push_back(SGlyphSlot());
+        m_slotOf[c] = index;
+    }
+    return index;
+}
+
+void CTextLayout::classify(c16 c, SGlyphSlot& slot) const
+{
+    bool mark = m_charWrap;
+    if (!mark && c < 128)
+        mark = m_asciiMarks[c];
+    else if (!mark)
+        for (u32 k = 0; k < m_marks.size() && !mark; ++k)
+            mark = m_marks[k] == c;
+    if (isLineBreak(c))
+        slot.kind = KIND_LINE_BREAK;
+    else if (c == u' ')
+        slot.kind = KIND_SPACE;
+    else
+        slot.kind = mark ? KIND_MARK : KIND_PLAIN;
+    slot.wrapStep = slot.kind != KIND_LINE_BREAK && m_font
+                        ? m_scale * (m_kerning.x + m_font->getCharDimension(c, false).x)
+                        : 0.0f;
+}
+
+void CTextLayout::placeGlyph(c16 c, SGlyphSlot& slot)
+{
+    const SFontGlyph& glyph = m_font->getGlyph(c);
+    const SPageState& page = pageState(glyph.page);
+    slot.quadReady = true;
+    slot.material = page.material;
+    if (!slot.material)
+        return;
+    const f32 s = m_scale;
+    const f32 tw = static_cast<f32>(page.width);
+    const f32 th = static_cast<f32>(page.height);
+    slot.leading = s * glyph.leadingX;
+    slot.offsetY = s * glyph.leadingY;
+    slot.width = s * glyph.width;
+    slot.height = s * glyph.height;
+    slot.uL = (glyph.left - 0.5f) / tw;
+    slot.uR = (glyph.right + 0.5f) / tw;
+    slot.vT = (glyph.top - 0.5f) / th;
+    slot.vB = (glyph.bottom + 0.5f) / th;
+    slot.step = m_kerning.x + glyph.trailingX + glyph.width + m_font->getGlobalKerning().x;
 }
 
 video::CRenderMaterial* CTextLayout::getPageMaterial(SImageTexture* texture)
@@ -106,15 +276,15 @@ void CTextLayout::readWrapSettings()
         if (m_marks[k] < 128)
             m_asciiMarks[m_marks[k]] = true;
     m_wrapSettingsRead = true;
+    clearGlyphSlots(); // their kinds
     m_wrapDictionary = m_dictionary;
     m_wrapRevision = m_dictionary ? m_dictionary->getRevision() : 0;
 }
 
 void CTextLayout::wrapLines()
 {
-    // Every line is a run of the shown text; the runs are found first and
-    // the line texts written once at the end, into the strings (and the
-    // storage) the last call left.
+    // Every line is a run of the shown text; the line texts are written
+    // only when asked for.
     m_hardBreaks.set_used(0);
     m_lineRuns.set_used(0);
     m_hardBreaks.push_back(false);
@@ -122,23 +292,14 @@ void CTextLayout::wrapLines()
     if (!m_wrapSettingsRead || m_dictionary != m_wrapDictionary ||
         (m_dictionary && m_dictionary->getRevision() != m_wrapRevision))
         readWrapSettings();
-    const bool charWrap = m_charWrap;
-    const c16* marks = m_marks.c_str();
-    const u32 markCount = m_marks.size();
-    const bool* asciiMarks = m_asciiMarks;
-    auto isMark = [marks, markCount, asciiMarks](c16 c) {
-        if (c < 128)
-            return asciiMarks[c];
-        for (u32 k = 0; k < markCount; ++k)
-            if (marks[k] == c)
-                return true;
-        return false;
-    };
+    checkGlyphSlots();
 
     const core::stringw& text = m_shownText;
+    const c16* chars = text.c_str();
     const u32 length = text.size();
     const bool measuring = m_wordWrap && m_font;
     const f32 areaWidth = m_area.x;
+    const u16* slotTable = m_slotOf.pointer();
     f32 x = 0.0f;
     // Characters the line keeps when broken here, less one; 0: none.
     u32 breakPoint = 0;
@@ -147,61 +308,36 @@ void CTextLayout::wrapLines()
     u32 lineStart = 0;
     u32 lineLength = 0;
 
-    // What each character is to the wrapping, and when measured the room it
-    // takes, worked out once per character and pass.
-    enum : u8
-    {
-        KIND_UNKNOWN,
-        KIND_PLAIN,
-        KIND_SPACE,
-        // The line may end after it (a punctuation mark, or any character
-        // when every character may end a line).
-        KIND_MARK,
-        KIND_LINE_BREAK,
-    };
-    const f32 scale = m_scale;
-    const f32 spacing = m_kerning.x;
-    const auto kindOf = [&](c16 c) -> u8 {
-        if (isLineBreak(c))
-            return KIND_LINE_BREAK;
-        if (c == u' ')
-            return KIND_SPACE;
-        return charWrap || isMark(c) ? KIND_MARK : KIND_PLAIN;
-    };
-    const auto stepOf = [&](c16 c) {
-        return measuring ? scale * (spacing + m_font->getCharDimension(c, false).x) : 0.0f;
-    };
-    constexpr c16 kTableSize = 128;
-    u8 kinds[kTableSize] = {};
-    f32 steps[kTableSize];
-
     u32 i = 0;
     while (i < length)
     {
-        const c16 c = text[i];
+        const c16 c = chars[i];
         u8 kind;
         f32 step;
-        if (c < kTableSize)
+        if (c < kSlotTableSize) [[likely]]
         {
-            if (kinds[c] == KIND_UNKNOWN)
+            u32 index = slotTable[c];
+            if (index == kNoSlot || m_slots[index].kind == KIND_UNKNOWN) [[unlikely]]
             {
-                kinds[c] = kindOf(c);
-                steps[c] = kinds[c] == KIND_LINE_BREAK ? 0.0f : stepOf(c);
+                index = slotOf(c);
+                classify(c, m_slots[index]);
             }
-            kind = kinds[c];
-            step = steps[c];
+            kind = m_slots[index].kind;
+            step = m_slots[index].wrapStep;
         }
         else
         {
-            kind = kindOf(c);
-            step = stepOf(c);
+            SGlyphSlot other;
+            classify(c, other);
+            kind = other.kind;
+            step = other.wrapStep;
         }
 
         bool newLine = false;
-        if (kind == KIND_LINE_BREAK)
+        if (kind == KIND_LINE_BREAK) [[unlikely]]
         {
             m_hardBreaks.getLast() = true;
-            if (c == u'\r' && i + 1 < length && text[i + 1] == u'\n')
+            if (c == u'\r' && i + 1 < length && chars[i + 1] == u'\n')
                 ++i;
             // A line break takes no room: measuring it would wrap a line
             // that fits and mark the wrong line as ending in a break.
@@ -210,7 +346,7 @@ void CTextLayout::wrapLines()
         else if (measuring)
         {
             x += step;
-            if (x > areaWidth && breakPoint != 0)
+            if (x > areaWidth && breakPoint != 0) [[unlikely]]
             {
                 if (breakPoint + 1 < lineLength)
                     lineLength = breakPoint + 1;
@@ -231,7 +367,7 @@ void CTextLayout::wrapLines()
             }
         }
 
-        if (!newLine)
+        if (!newLine) [[likely]]
         {
             if (lineLength == 0)
                 lineStart = i;
@@ -245,28 +381,24 @@ void CTextLayout::wrapLines()
         x = 0.0f;
         breakPoint = 0;
         // One space after a break is dropped.
-        if (i + 1 < length && text[i + 1] == u' ')
+        if (i + 1 < length && chars[i + 1] == u' ')
             ++i;
         ++i;
     }
     m_lineRuns.push_back(SLineRun{lineStart, lineLength});
 
-    const u32 lineCount = m_lineRuns.size();
-    if (m_lines.size() > lineCount)
-        m_lines.set_used(lineCount);
-    for (u32 l = 0; l < lineCount; ++l)
-    {
-        if (l == m_lines.size())
-            m_lines.push_back(core::stringw());
-        if (m_lineRuns[l].length == 0)
-            m_lines[l].assign(u"", 0);
-        else
-            m_lines[l].assign(text.c_str() + m_lineRuns[l].start, m_lineRuns[l].length);
-    }
-
     if (m_horizontalAlignment == ALIGN_CENTER || m_horizontalAlignment == ALIGN_JUSTIFY)
-        for (u32 l = 0; l < m_lines.size(); ++l)
-            m_lines[l].trim();
+        for (SLineRun& run : m_lineRuns)
+        {
+            while (run.length > 0 && isTrimmed(chars[run.start]))
+            {
+                ++run.start;
+                --run.length;
+            }
+            while (run.length > 0 && isTrimmed(chars[run.start + run.length - 1]))
+                --run.length;
+        }
+    m_linesPending = true;
 }
 
 // ---- glyph placement -------------------------------------------------------
@@ -280,21 +412,13 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
     m_lineFirstQuad.set_used(0);
     if (!m_font)
         return;
-    // Glyphs of one page follow each other: the page material looked up
-    // last is asked for first.
-    SImageTexture* lastTexture = nullptr;
-    video::CRenderMaterial* lastMaterial = nullptr;
-    // Likewise the page of the glyph before and what it leads to.
-    bool havePage = false;
-    s32 pageIndex = 0;
-    SImageTexture* imageTexture = nullptr;
-    bool drawable = false;
-    f32 tw = 0.0f;
-    f32 th = 0.0f;
+    checkGlyphSlots();
+    checkPages();
     // At most one quad per character.
+    const u32 lineCount = m_lineRuns.size();
     u32 characters = 0;
-    for (u32 m = 0; m < m_lines.size(); ++m)
-        characters += m_lines[m].size();
+    for (u32 m = 0; m < lineCount; ++m)
+        characters += m_lineRuns[m].length;
     if (m_quads.allocated_size() < characters)
         m_quads.reallocate(characters);
 
@@ -303,67 +427,17 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
     const f32 baseline = m_font->getGlobalBaseline();
     const f32 lineStep = s * (m_font->getLineHeight() + gk.y + m_kerning.y);
     f32 y = getLineTop(0);
+    const u16* slotTable = m_slotOf.pointer();
 
-    // What a character's quad is, worked out once per character and pass
-    // (the font and the settings do not change during a pass): its material
-    // (none: not drawn), its corners from the pen, its texture coordinates
-    // and the step after it before the pair's kerning.
-    struct SPlacedGlyph
-    {
-        const video::CRenderMaterial* material;
-        f32 leading, offsetY, width, height;
-        f32 uL, uR, vT, vB;
-        f32 step;
-    };
-    const auto place = [&](c16 c, SPlacedGlyph& placed) {
-        const SFontGlyph& glyph = m_font->getGlyph(c);
-        if (!havePage || glyph.page != pageIndex)
-        {
-            havePage = true;
-            pageIndex = glyph.page;
-            SAtlasTexture* page = m_font->getPage(glyph.page);
-            imageTexture = page ? page->getImageTexture() : nullptr;
-            video::ITexture* texture = imageTexture ? imageTexture->getTexture() : nullptr;
-            drawable = false;
-            if (texture)
-            {
-                const core::dimension2di& size = texture->getSize();
-                drawable = size.width > 0 && size.height > 0;
-                tw = static_cast<f32>(size.width);
-                th = static_cast<f32>(size.height);
-            }
-        }
-        placed.material = nullptr;
-        if (!drawable)
-            return;
-        if (imageTexture != lastTexture || !lastMaterial)
-        {
-            lastMaterial = getPageMaterial(imageTexture);
-            lastTexture = imageTexture;
-        }
-        placed.material = lastMaterial;
-        placed.leading = s * glyph.leadingX;
-        placed.offsetY = s * glyph.leadingY;
-        placed.width = s * glyph.width;
-        placed.height = s * glyph.height;
-        placed.uL = (glyph.left - 0.5f) / tw;
-        placed.uR = (glyph.right + 0.5f) / tw;
-        placed.vT = (glyph.top - 0.5f) / th;
-        placed.vB = (glyph.bottom + 0.5f) / th;
-        placed.step = m_kerning.x + glyph.trailingX + glyph.width + gk.x;
-    };
-    constexpr c16 kPlacedCount = 128;
-    SPlacedGlyph placedGlyphs[kPlacedCount];
-    bool isPlaced[kPlacedCount] = {};
     // The draw list is needed only when the quads use more than one material.
     const video::CRenderMaterial* firstMaterial = nullptr;
     bool mixed = false;
     const bool justify = m_horizontalAlignment == ALIGN_JUSTIFY;
 
-    for (u32 m = 0; m < m_lines.size(); ++m)
+    for (u32 m = 0; m < lineCount; ++m)
     {
-        const core::stringw& line = m_lines[m];
-        const u32 length = line.size();
+        const c16* line = lineChars(m);
+        const u32 length = m_lineRuns[m].length;
         m_lineFirstQuad.push_back(m_quads.size());
         f32 x = getLineLeft(m);
         f32 lineWidth = 0.0f;
@@ -371,7 +445,7 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
         gaps.set_used(0);
         u32 nextGap = 0;
 
-        if (m + 1 < m_lines.size() && !m_hardBreaks[m] && justify)
+        if (justify && m + 1 < lineCount && !m_hardBreaks[m])
         {
             u32 spaces = 0;
             for (u32 k = 0; k < length; ++k)
@@ -382,7 +456,8 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
                 // The rest is already in scaled units: scaling it again would
                 // leave scaled lines short of the edge or widen only some
                 // of their spaces.
-                f32 rest = m_area.x - s * m_font->getDimension(line, core::vector2df(0.0f, 0.0f)).x;
+                f32 rest = m_area.x - s * m_font->getDimension(getLines()[m], core::vector2df(0.0f, 0.0f)).x;
+                line = lineChars(m); // the lines may have just been written
                 const f32 gap = std::floor(rest / static_cast<f32>(spaces) + 0.5f);
                 for (u32 k = 0; k < spaces; ++k)
                 {
@@ -401,19 +476,20 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
         {
             const c16 c = line[k];
             const f32 x0 = x;
-            SPlacedGlyph other;
-            const SPlacedGlyph* placed = &other;
-            if (c < kPlacedCount) [[likely]]
+            SGlyphSlot other;
+            const SGlyphSlot* placed = &other;
+            if (c < kSlotTableSize) [[likely]]
             {
-                placed = &placedGlyphs[c];
-                if (!isPlaced[c]) [[unlikely]]
+                u32 index = slotTable[c];
+                if (index == kNoSlot || !m_slots[index].quadReady) [[unlikely]]
                 {
-                    place(c, placedGlyphs[c]);
-                    isPlaced[c] = true;
+                    index = slotOf(c);
+                    placeGlyph(c, m_slots[index]);
                 }
+                placed = &m_slots[index];
             }
             else
-                place(c, other);
+                placeGlyph(c, other);
             if (!placed->material) [[unlikely]]
                 continue;
             if (placed->material != firstMaterial) [[unlikely]]
@@ -484,8 +560,8 @@ f32 CTextLayout::getLineLeft(u32 line) const
 {
     f32 width = 0.0f;
     const bool aligned = m_horizontalAlignment == ALIGN_CENTER || m_horizontalAlignment == ALIGN_RIGHT;
-    if (aligned && m_font && line < m_lines.size())
-        width = m_scale * m_font->getDimension(m_lines[line], m_kerning).x;
+    if (aligned && m_font && line < m_lineRuns.size())
+        width = m_scale * m_font->getDimension(getLines()[line], m_kerning).x;
     f32 x = 0.0f;
     if (m_horizontalAlignment == ALIGN_CENTER)
         x = (m_area.x - width) * 0.5f;
@@ -503,7 +579,7 @@ f32 CTextLayout::getLineTop(u32 line) const
         g = m_scale * m_font->getLineHeight();
         h = m_scale * (m_kerning.y + m_font->getGlobalKerning().y);
     }
-    const u32 count = m_lines.size();
+    const u32 count = m_lineRuns.size();
     f32 height = 0.0f;
     if (m_verticalAlignment == 2 || m_verticalAlignment == 3)
         height = count <= 1 ? g : g + (h + g) * static_cast<f32>(count - 1);
@@ -524,7 +600,7 @@ f32 CTextLayout::getLineWidth(u32 line) const
 
 f32 CTextLayout::getTextHeight() const
 {
-    const f32 count = static_cast<f32>(m_lines.size());
+    const f32 count = static_cast<f32>(m_lineRuns.size());
     if (!m_font)
         return count * m_scale * m_kerning.y;
     return count * (m_scale * (m_kerning.y + m_font->getGlobalKerning().y) + m_scale * m_font->getLineHeight());
@@ -559,7 +635,7 @@ s32 CTextLayout::getCharIndexAt(const core::vector2df& point, s32* outLine, s32*
     if (!m_font)
         return -1;
     const f32 lineHeight = m_scale * m_font->getLineHeight();
-    const s32 count = static_cast<s32>(m_lines.size());
+    const s32 count = static_cast<s32>(m_lineRuns.size());
     const s32 line =
         core::truncToS32((point.y - (m_area.y - static_cast<f32>(count) * lineHeight) * 0.5f) / lineHeight);
     if (line < 0 || count == 0)
@@ -575,7 +651,7 @@ s32 CTextLayout::getCharIndexAt(const core::vector2df& point, s32* outLine, s32*
         u32 glyph = getFirstGlyphOfLine(static_cast<u32>(line));
         const u32 lastGlyph = getFirstGlyphOfLine(static_cast<u32>(line) + 1);
         s32 column = 0;
-        const s32 length = static_cast<s32>(m_lines[static_cast<u32>(line)].size());
+        const s32 length = static_cast<s32>(m_lineRuns[static_cast<u32>(line)].length);
         // Only this line's quads are read.
         while (column < length && glyph < lastGlyph)
         {
@@ -594,7 +670,7 @@ s32 CTextLayout::getCharIndexAt(const core::vector2df& point, s32* outLine, s32*
     if (outLine)
         *outLine = count - 1;
     if (outColumn)
-        *outColumn = static_cast<s32>(m_lines[static_cast<u32>(count - 1)].size()) - 1;
+        *outColumn = static_cast<s32>(m_lineRuns[static_cast<u32>(count - 1)].length) - 1;
     return static_cast<s32>(m_quads.size());
 }
 } // namespace ketra::scene

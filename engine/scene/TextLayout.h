@@ -19,6 +19,7 @@ class IDictionary;
 namespace ketra::scene
 {
 class CFontBase;
+struct SAtlasTexture;
 struct SImageTexture;
 
 // Turns a shown text into lines and textured glyph quads for a text node:
@@ -75,7 +76,13 @@ public:
     const video::CRenderMaterial& getTextMaterial() const { return m_textMaterial; }
     void setTextMaterial(const video::CRenderMaterial& material) { m_textMaterial = material; }
 
-    void setShownText(const core::stringw& text) { m_shownText = text; }
+    void setShownText(const core::stringw& text)
+    {
+        // The lines of the text laid out last are written before it goes.
+        if (m_linesPending)
+            writeLines();
+        m_shownText = text;
+    }
     const core::stringw& getShownText() const { return m_shownText; }
 
     // ---- passes --------------------------------------------------------
@@ -88,8 +95,14 @@ public:
 
     // ---- results -------------------------------------------------------
 
-    u32 getLineCount() const { return m_lines.size(); }
-    const core::array<core::stringw>& getLines() const { return m_lines; }
+    u32 getLineCount() const { return m_lineRuns.size(); }
+    // The line texts are written when first asked for after a wrap.
+    const core::array<core::stringw>& getLines() const
+    {
+        if (m_linesPending)
+            writeLines();
+        return m_lines;
+    }
     const core::array<bool>& getHardBreaks() const { return m_hardBreaks; }
     const core::array<f32>& getLineWidths() const { return m_lineWidths; }
     const core::array<video::SQuad2D>& getGlyphQuads() const { return m_quads; }
@@ -142,7 +155,56 @@ private:
         u32 length = 0;
     };
 
+    // What a character is to the wrapping and to its quad, made once for
+    // the font and settings in use and kept between calls.
+    struct SGlyphSlot
+    {
+        // Null: not drawn (its page has no texture).
+        const video::CRenderMaterial* material = nullptr;
+        f32 leading = 0.0f, offsetY = 0.0f, width = 0.0f, height = 0.0f;
+        f32 uL = 0.0f, uR = 0.0f, vT = 0.0f, vB = 0.0f;
+        // The pen's step after the quad, before the pair's kerning and the
+        // scale.
+        f32 step = 0.0f;
+        // The room the wrapping gives the character.
+        f32 wrapStep = 0.0f;
+        // 0 until the wrapping has classed the character.
+        u8 kind = 0;
+        bool quadReady = false;
+    };
+
+    // A font page as the slots' quads saw it.
+    struct SPageState
+    {
+        s32 index = 0;
+        SAtlasTexture* page = nullptr;
+        SImageTexture* image = nullptr;
+        const void* texture = nullptr;
+        s32 width = 0;
+        s32 height = 0;
+        video::CRenderMaterial* material = nullptr;
+    };
+
     void clearPageMaterials();
+    void writeLines() const;
+    // The characters of a line (m_lineRuns[line].length of them).
+    const c16* lineChars(u32 line) const
+    {
+        return m_linesPending ? m_shownText.c_str() + m_lineRuns[line].start : m_lines[line].c_str();
+    }
+    // Forgets the slots when the font, its glyphs, the scale or the
+    // spacing are not those they were made for.
+    void checkGlyphSlots();
+    // Forgets the slots when a page they read changed.
+    void checkPages();
+    void clearGlyphSlots();
+    // The slot of a character below kSlotTableSize, made when missing.
+    u32 slotOf(c16 c);
+    // Fills what the wrapping reads of a slot.
+    void classify(c16 c, SGlyphSlot& slot) const;
+    // Fills what the quad reads of a slot.
+    void placeGlyph(c16 c, SGlyphSlot& slot);
+    const SPageState& pageState(s32 index);
     // Reads "IsCharWrapOn" and "PunctuationMarks" when the dictionary is
     // another one or has changed since they were read.
     void readWrapSettings();
@@ -167,7 +229,9 @@ private:
     bool m_asciiMarks[128] = {};
 
     core::stringw m_shownText;
-    core::array<core::stringw> m_lines;
+    // Written from m_lineRuns when asked for (m_linesPending).
+    mutable core::array<core::stringw> m_lines;
+    mutable bool m_linesPending = false;
     core::array<bool> m_hardBreaks;
     core::array<f32> m_lineWidths;
     // Number of quads before each line, one entry per line.
@@ -175,11 +239,27 @@ private:
     core::array<video::SQuad2D> m_quads;
     // Empty while every quad has one material (they are drawn in text order).
     core::array<SDrawEntry> m_drawList;
-    // Working storage kept between calls.
+    // The lines as runs of the shown text (trimmed where the alignment
+    // trims them).
     core::array<SLineRun> m_lineRuns;
+    // Working storage kept between calls.
     core::array<f32> m_gaps;
     // Owned materials: a quad points to its page's material, which must not
     // move while the quads live.
     core::map<SImageTexture*, video::CRenderMaterial*> m_pageMaterials;
+
+    // The slot of each character below kSlotTableSize (kNoSlot: none yet),
+    // and what the slots were made for.
+    static constexpr u32 kSlotTableSize = 256;
+    static constexpr u16 kNoSlot = 0xFFFF;
+    core::array<u16> m_slotOf;
+    core::array<SGlyphSlot> m_slots;
+    core::array<SPageState> m_pageStates;
+    const CFontBase* m_slotsFont = nullptr;
+    u32 m_slotsGlyphRevision = 0;
+    u32 m_slotsGlyphCount = 0;
+    u32 m_slotsScale = 0;
+    u32 m_slotsSpacing = 0;
+    u32 m_slotsGlobalKerning = 0;
 };
 } // namespace ketra::scene
