@@ -22,6 +22,7 @@
 #include "game/level/GameConfiguration.h"
 #include "game/level/GraphMov.h"
 #include "game/level/LumberCampNode.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/MineNode.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectAborigenNode.h"
@@ -838,37 +839,37 @@ void GGamePlayScene::refundOrder(GBuildingNode* target, s32 orderKind)
     bool backToList = false;
     switch (orderKind)
     {
-    case 0:
+    case BK_FARM:
         price = config->farm1Cost;
         --m_farmsOrdered;
         backToList = true;
         break;
-    case 1:
+    case BK_MILL:
         m_graph->millButton = true;
         price = config->mill1Cost;
         backToList = true;
         break;
-    case 2:
+    case BK_LUMBER_CAMP:
         m_graph->lumbercampButton = true;
         price = config->lumbercamp1Cost;
         backToList = true;
         break;
-    case 3:
+    case BK_MINE:
         m_graph->mineButton = true;
         price = config->mine1Cost;
         backToList = true;
         break;
-    case 5: price = config->sunTower1Cost; backToList = true; break;
-    case 6: price = config->lightningTower1Cost; backToList = true; break;
-    case 7: price = config->windTower1Cost; backToList = true; break;
-    case 8: price = config->snowTower1Cost; backToList = true; break;
-    case 4: price = core::vector3df(0, 3, 0); break;
-    case 9: price = core::vector3df(0, 5, 0); break;
-    case 10: price = core::vector3df(0, 0, 3); break;
-    case 23: price = core::vector3df(0, 0, 6); break;
-    case 24: price = core::vector3df(3, 0, 0); break;
-    case 25: price = core::vector3df(0, 0, 3); break;
-    case 38: price = core::vector3df(0, 3, 0); break;
+    case BK_SUN_TOWER: price = config->sunTower1Cost; backToList = true; break;
+    case BK_LIGHTNING_TOWER: price = config->lightningTower1Cost; backToList = true; break;
+    case BK_WIND_TOWER: price = config->windTower1Cost; backToList = true; break;
+    case BK_SNOW_TOWER: price = config->snowTower1Cost; backToList = true; break;
+    case BK_MAIN_ALTAR: price = core::vector3df(0, 3, 0); break;
+    case BK_BRIDGE: price = core::vector3df(0, 5, 0); break;
+    case BK_BOX: price = core::vector3df(0, 0, 3); break;
+    case MK_DAM: price = core::vector3df(0, 0, 6); break;
+    case MK_DAM_TREE: price = core::vector3df(3, 0, 0); break;
+    case MK_EGG: price = core::vector3df(0, 0, 3); break;
+    case MK_TELEPORT: price = core::vector3df(0, 3, 0); break;
     default: return;
     }
     if (price.x > 0)

@@ -6,6 +6,7 @@
 #include "engine/io/ProfileManager.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/FieldNode.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
@@ -273,7 +274,7 @@ void GGamePlayScene::orderObject(GObjectNode* object)
 {
     if (!object || !m_castle || !object->onClick())
         return;
-    if (object->getKind() == 25)
+    if (object->getKind() == MK_EGG)
     {
         scene::CBaseNode* full = templatePart(object, "full");
         if (full && !full->isVisible())

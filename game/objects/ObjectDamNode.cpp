@@ -1,11 +1,13 @@
 #include "game/objects/ObjectDamNode.h"
 
+#include "game/level/MapObjectKinds.h"
+
 using namespace ketra;
 
 namespace game
 {
 const SPricedTraits GObjectDamNode::kTraits = {
-    23,
+    MK_DAM,
     OT_DAM,
     {"food", 6},
     "Dam",

@@ -1,11 +1,13 @@
 #include "game/objects/ObjectDamTreeNode.h"
 
+#include "game/level/MapObjectKinds.h"
+
 using namespace ketra;
 
 namespace game
 {
 const SPricedTraits GObjectDamTreeNode::kTraits = {
-    24,
+    MK_DAM_TREE,
     OT_OTHER,
     {"gold", 3},
     "Dam_tree",

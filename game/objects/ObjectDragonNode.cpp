@@ -2,6 +2,7 @@
 
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/FieldNode.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/objects/BossSupport.h"
 #include "game/units/TowerNode.h"
 
@@ -21,7 +22,7 @@ bool isTowerKind(s32 kind)
 } // namespace
 
 const SBossTraits GObjectDragonNode::kTraits = {
-    31,
+    MK_DRAGON,
     3000,
     1500,
     "Boss_Dragon",

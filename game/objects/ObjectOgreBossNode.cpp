@@ -4,6 +4,7 @@
 #include "engine/device/KetraDevice.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/FieldNode.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/objects/BossSupport.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WarriorNode.h"
@@ -27,7 +28,7 @@ void playCue(const char* cue)
 } // namespace
 
 const SBossTraits GObjectOgreBossNode::kTraits = {
-    30,
+    MK_OGRE_BOSS,
     1500,
     500,
     "Boss_Ogr",

@@ -3,6 +3,7 @@
 #include "engine/gui/ButtonNode.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/CastlePeopleNode.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 
@@ -17,7 +18,7 @@ constexpr s32 kSetDownMs = 500;
 } // namespace
 
 const SSiteTraits GObjectStoneBlockNode::kTraits = {
-    33,
+    MK_STONE_BLOCK,
     OT_OTHER,
     false,
     "ppl",
