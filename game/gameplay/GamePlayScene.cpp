@@ -145,6 +145,22 @@ void logWrongClass(const char* group, scene::CBaseNode* node, const char* expect
     line += expected;
     logLine(line, LOG_ERROR);
 }
+
+// Hands every child of a level group that is a T to `take`, last child
+// first (taking one may move it out of the group); a child of another class
+// is logged and skipped.
+template <class T, class Take>
+void forEachOfClass(scene::CBaseNode* group, const char* groupName, const char* className, Take take)
+{
+    for (u32 i = group->getChildCount(); i > 0; --i)
+    {
+        scene::CBaseNode* child = group->getChild(i - 1);
+        if (T* node = asNode<T>(child))
+            take(node);
+        else
+            logWrongClass(groupName, child, className);
+    }
+}
 } // namespace
 
 KETRA_EVENT_MAP_BEGIN(GGamePlayScene, GBaseScene)
@@ -367,21 +383,11 @@ void GGamePlayScene::setUpLevel()
         bindBuildings(buildings);
 
     if (scene::CBaseNode* fields = levelGroup("fields", true))
-    {
-        for (u32 i = fields->getChildCount(); i > 0; --i)
-        {
-            scene::CBaseNode* child = fields->getChild(i - 1);
-            GFieldNode* field = asNode<GFieldNode>(child);
-            if (!field)
-            {
-                logWrongClass("fields", child, "GFieldNode");
-                continue;
-            }
+        forEachOfClass<GFieldNode>(fields, "fields", "GFieldNode", [this](GFieldNode* field) {
             field->init(this);
             m_fields.push_back(field);
             field->setParent(m_levelRoot);
-        }
-    }
+        });
 
     if (scene::CBaseNode* castleGroup = levelGroup("castle", true))
     {
@@ -399,20 +405,10 @@ void GGamePlayScene::setUpLevel()
         bindObjects(objects);
 
     if (scene::CBaseNode* resource = levelGroup("resource", false))
-    {
-        for (u32 i = resource->getChildCount(); i > 0; --i)
-        {
-            scene::CBaseNode* child = resource->getChild(i - 1);
-            GResourceNode* pickup = asNode<GResourceNode>(child);
-            if (!pickup)
-            {
-                logWrongClass("resource", child, "GResourceNode");
-                continue;
-            }
+        forEachOfClass<GResourceNode>(resource, "resource", "GResourceNode", [this](GResourceNode* pickup) {
             adopt(pickup);
             m_pickups.push_back(pickup);
-        }
-    }
+        });
 
     if (scene::CBaseNode* warriors = levelGroup("warriorController", false))
     {
@@ -437,20 +433,10 @@ void GGamePlayScene::setUpLevel()
     }
 
     if (scene::CBaseNode* altars = levelGroup("altars", true))
-    {
-        for (u32 i = altars->getChildCount(); i > 0; --i)
-        {
-            scene::CBaseNode* child = altars->getChild(i - 1);
-            GWeatherTowerNode* altar = asNode<GWeatherTowerNode>(child);
-            if (!altar)
-            {
-                logWrongClass("altars", child, "GWeatherTowerNode");
-                continue;
-            }
+        forEachOfClass<GWeatherTowerNode>(altars, "altars", "GWeatherTowerNode", [this](GWeatherTowerNode* altar) {
             adopt(altar);
             m_altars.push_back(altar);
-        }
-    }
+        });
 
     setUpMedalBar();
     playLevelMusic();
