@@ -22,6 +22,7 @@
 #include "game/level/GameConfiguration.h"
 #include "game/level/GraphMov.h"
 #include "game/level/LumberCampNode.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/MineNode.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectAborigenNode.h"
@@ -143,6 +144,22 @@ void logWrongClass(const char* group, scene::CBaseNode* node, const char* expect
     line += " is not a ";
     line += expected;
     logLine(line, LOG_ERROR);
+}
+
+// Hands every child of a level group that is a T to `take`, last child
+// first (taking one may move it out of the group); a child of another class
+// is logged and skipped.
+template <class T, class Take>
+void forEachOfClass(scene::CBaseNode* group, const char* groupName, const char* className, Take take)
+{
+    for (u32 i = group->getChildCount(); i > 0; --i)
+    {
+        scene::CBaseNode* child = group->getChild(i - 1);
+        if (T* node = asNode<T>(child))
+            take(node);
+        else
+            logWrongClass(groupName, child, className);
+    }
 }
 } // namespace
 
@@ -366,21 +383,11 @@ void GGamePlayScene::setUpLevel()
         bindBuildings(buildings);
 
     if (scene::CBaseNode* fields = levelGroup("fields", true))
-    {
-        for (u32 i = fields->getChildCount(); i > 0; --i)
-        {
-            scene::CBaseNode* child = fields->getChild(i - 1);
-            GFieldNode* field = asNode<GFieldNode>(child);
-            if (!field)
-            {
-                logWrongClass("fields", child, "GFieldNode");
-                continue;
-            }
+        forEachOfClass<GFieldNode>(fields, "fields", "GFieldNode", [this](GFieldNode* field) {
             field->init(this);
             m_fields.push_back(field);
             field->setParent(m_levelRoot);
-        }
-    }
+        });
 
     if (scene::CBaseNode* castleGroup = levelGroup("castle", true))
     {
@@ -398,20 +405,10 @@ void GGamePlayScene::setUpLevel()
         bindObjects(objects);
 
     if (scene::CBaseNode* resource = levelGroup("resource", false))
-    {
-        for (u32 i = resource->getChildCount(); i > 0; --i)
-        {
-            scene::CBaseNode* child = resource->getChild(i - 1);
-            GResourceNode* pickup = asNode<GResourceNode>(child);
-            if (!pickup)
-            {
-                logWrongClass("resource", child, "GResourceNode");
-                continue;
-            }
+        forEachOfClass<GResourceNode>(resource, "resource", "GResourceNode", [this](GResourceNode* pickup) {
             adopt(pickup);
             m_pickups.push_back(pickup);
-        }
-    }
+        });
 
     if (scene::CBaseNode* warriors = levelGroup("warriorController", false))
     {
@@ -436,20 +433,10 @@ void GGamePlayScene::setUpLevel()
     }
 
     if (scene::CBaseNode* altars = levelGroup("altars", true))
-    {
-        for (u32 i = altars->getChildCount(); i > 0; --i)
-        {
-            scene::CBaseNode* child = altars->getChild(i - 1);
-            GWeatherTowerNode* altar = asNode<GWeatherTowerNode>(child);
-            if (!altar)
-            {
-                logWrongClass("altars", child, "GWeatherTowerNode");
-                continue;
-            }
+        forEachOfClass<GWeatherTowerNode>(altars, "altars", "GWeatherTowerNode", [this](GWeatherTowerNode* altar) {
             adopt(altar);
             m_altars.push_back(altar);
-        }
-    }
+        });
 
     setUpMedalBar();
     playLevelMusic();
@@ -833,37 +820,37 @@ void GGamePlayScene::refundOrder(GBuildingNode* target, s32 orderKind)
     bool backToList = false;
     switch (orderKind)
     {
-    case 0:
+    case BK_FARM:
         price = config->farm1Cost;
         --m_farmsOrdered;
         backToList = true;
         break;
-    case 1:
+    case BK_MILL:
         m_graph->millButton = true;
         price = config->mill1Cost;
         backToList = true;
         break;
-    case 2:
+    case BK_LUMBER_CAMP:
         m_graph->lumbercampButton = true;
         price = config->lumbercamp1Cost;
         backToList = true;
         break;
-    case 3:
+    case BK_MINE:
         m_graph->mineButton = true;
         price = config->mine1Cost;
         backToList = true;
         break;
-    case 5: price = config->sunTower1Cost; backToList = true; break;
-    case 6: price = config->lightningTower1Cost; backToList = true; break;
-    case 7: price = config->windTower1Cost; backToList = true; break;
-    case 8: price = config->snowTower1Cost; backToList = true; break;
-    case 4: price = core::vector3df(0, 3, 0); break;
-    case 9: price = core::vector3df(0, 5, 0); break;
-    case 10: price = core::vector3df(0, 0, 3); break;
-    case 23: price = core::vector3df(0, 0, 6); break;
-    case 24: price = core::vector3df(3, 0, 0); break;
-    case 25: price = core::vector3df(0, 0, 3); break;
-    case 38: price = core::vector3df(0, 3, 0); break;
+    case BK_SUN_TOWER: price = config->sunTower1Cost; backToList = true; break;
+    case BK_LIGHTNING_TOWER: price = config->lightningTower1Cost; backToList = true; break;
+    case BK_WIND_TOWER: price = config->windTower1Cost; backToList = true; break;
+    case BK_SNOW_TOWER: price = config->snowTower1Cost; backToList = true; break;
+    case BK_MAIN_ALTAR: price = core::vector3df(0, 3, 0); break;
+    case BK_BRIDGE: price = core::vector3df(0, 5, 0); break;
+    case BK_BOX: price = core::vector3df(0, 0, 3); break;
+    case MK_DAM: price = core::vector3df(0, 0, 6); break;
+    case MK_DAM_TREE: price = core::vector3df(3, 0, 0); break;
+    case MK_EGG: price = core::vector3df(0, 0, 3); break;
+    case MK_TELEPORT: price = core::vector3df(0, 3, 0); break;
     default: return;
     }
     if (price.x > 0)

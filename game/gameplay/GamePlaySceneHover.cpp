@@ -10,6 +10,7 @@
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/TextNode.h"
 #include "game/gameplay/GamePlayScene.h"
+#include "game/gameplay/LevelTargets.h"
 #include "game/level/FieldNode.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
@@ -325,62 +326,38 @@ bool GGamePlayScene::OnEventSceneNotifyHover(CEventNodeHoveredNotify* event)
         showWarriorPriceTooltip(node);
         return true;
     }
-    for (GBuildingNode* building : m_buildings)
+    const SLevelTarget target = findLevelTarget(*this, name);
+    switch (target.kind)
     {
-        if (building->getName() == name)
-        {
-            building->setFocused(true);
-            playCue("Hit");
-            return true;
-        }
-        if (scene::CButtonNode* upgrade = building->getUpgradeButton(); upgrade && upgrade->getName() == name)
-        {
-            building->showUpgradeBubble(true);
-            return true;
-        }
-        if (scene::CButtonNode* remove = building->getDeleteButton(); remove && remove->getName() == name)
-        {
-            building->showDeleteBubble(true);
-            return true;
-        }
+    case SLevelTarget::LT_BUILDING:
+        target.building->setFocused(true);
+        playCue("Hit");
+        return true;
+    case SLevelTarget::LT_UPGRADE: target.building->showUpgradeBubble(true); return true;
+    case SLevelTarget::LT_DELETE: target.building->showDeleteBubble(true); return true;
+    case SLevelTarget::LT_OBJECT:
+        target.object->setFocused(true);
+        logLine("hit_sound1", LOG_INFO);
+        playCue("Hit");
+        logLine("hit_sound2", LOG_INFO);
+        return true;
+    case SLevelTarget::LT_CANCEL:
+        openFocusBubble(node->getPosition() + core::vector3df(10, 5, 0), "FreeWorkers", "title_mid");
+        return true;
+    case SLevelTarget::LT_PICKUP:
+        target.pickup->setFocused(true);
+        playCue("Hit");
+        return true;
+    case SLevelTarget::LT_FIELD:
+        target.field->setFocused(true);
+        playCue("Hit");
+        return true;
+    case SLevelTarget::LT_CLOUD:
+        target.cloud->setHighlighted(true);
+        setCursor(CK_HIT);
+        return true;
+    case SLevelTarget::LT_NONE: break;
     }
-    for (GObjectNode* object : m_mapObjects)
-    {
-        if (object->getName() == name)
-        {
-            object->setFocused(true);
-            logLine("hit_sound1", LOG_INFO);
-            playCue("Hit");
-            logLine("hit_sound2", LOG_INFO);
-            return true;
-        }
-        if (scene::CBaseNode* cancel = object->getCancelButton(); cancel && cancel->getName() == name)
-        {
-            openFocusBubble(node->getPosition() + core::vector3df(10, 5, 0), "FreeWorkers", "title_mid");
-            return true;
-        }
-    }
-    for (GResourceNode* pickup : m_pickups)
-        if (pickup->getName() == name)
-        {
-            pickup->setFocused(true);
-            playCue("Hit");
-            return true;
-        }
-    for (GFieldNode* field : m_fields)
-        if (field->getName() == name)
-        {
-            field->setFocused(true);
-            playCue("Hit");
-            return true;
-        }
-    for (GWeatherNode* cloud : m_clouds)
-        if (cloud->getSprite() && cloud->getSprite()->getName() == name)
-        {
-            cloud->setHighlighted(true);
-            setCursor(CK_HIT);
-            return true;
-        }
     if (GWarriorNode* warrior = findWarrior(m_warriorController, name); warrior && warrior->getState() != WRS_FIGHTING)
     {
         showHealthBar(warrior, true);
@@ -440,53 +417,24 @@ bool GGamePlayScene::OnEventSceneNotifyUnhover(CEventNodeUnhoveredNotify* event)
         m_castle->setFocused(false);
         return true;
     }
-    for (GBuildingNode* building : m_buildings)
+    const SLevelTarget target = findLevelTarget(*this, name);
+    switch (target.kind)
     {
-        if (building->getName() == name)
-        {
-            building->setFocused(false);
-            return true;
-        }
-        if (scene::CButtonNode* upgrade = building->getUpgradeButton(); upgrade && upgrade->getName() == name)
-        {
-            building->showUpgradeBubble(false);
-            return true;
-        }
-        if (scene::CButtonNode* remove = building->getDeleteButton(); remove && remove->getName() == name)
-        {
-            building->showDeleteBubble(false);
-            return true;
-        }
+    case SLevelTarget::LT_BUILDING: target.building->setFocused(false); return true;
+    case SLevelTarget::LT_UPGRADE: target.building->showUpgradeBubble(false); return true;
+    case SLevelTarget::LT_DELETE: target.building->showDeleteBubble(false); return true;
+    case SLevelTarget::LT_OBJECT: target.object->setFocused(false); return true;
+    // The pointer leaves a cancel button: its bubble goes, and the units
+    // below may still answer the name.
+    case SLevelTarget::LT_CANCEL: hideFocusBubble(); break;
+    case SLevelTarget::LT_PICKUP: target.pickup->setFocused(false); return true;
+    case SLevelTarget::LT_FIELD: target.field->setFocused(false); return true;
+    case SLevelTarget::LT_CLOUD:
+        target.cloud->setHighlighted(false);
+        setCursor(CK_NORMAL);
+        return true;
+    case SLevelTarget::LT_NONE: break;
     }
-    for (GObjectNode* object : m_mapObjects)
-    {
-        if (object->getName() == name)
-        {
-            object->setFocused(false);
-            return true;
-        }
-        if (scene::CBaseNode* cancel = object->getCancelButton(); cancel && cancel->getName() == name)
-            hideFocusBubble();
-    }
-    for (GResourceNode* pickup : m_pickups)
-        if (pickup->getName() == name)
-        {
-            pickup->setFocused(false);
-            return true;
-        }
-    for (GFieldNode* field : m_fields)
-        if (field->getName() == name)
-        {
-            field->setFocused(false);
-            return true;
-        }
-    for (GWeatherNode* cloud : m_clouds)
-        if (cloud->getSprite() && cloud->getSprite()->getName() == name)
-        {
-            cloud->setHighlighted(false);
-            setCursor(CK_NORMAL);
-            return true;
-        }
     if (GWarriorNode* warrior = findWarrior(m_warriorController, name); warrior && warrior->getState() != WRS_FIGHTING)
     {
         showHealthBar(warrior, false);

@@ -5,7 +5,9 @@
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
 #include "game/gameplay/GamePlayScene.h"
+#include "game/gameplay/LevelTargets.h"
 #include "game/level/FieldNode.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
@@ -130,31 +132,17 @@ bool GGamePlayScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
                 return true;
             }
 
-    for (GFieldNode* field : m_fields)
-        if (field->getName() == name)
-        {
-            orderField(field);
-            return true;
-        }
-    for (GResourceNode* pickup : m_pickups)
-        if (pickup->getName() == name)
-        {
-            orderPickup(pickup);
-            return true;
-        }
-    for (GObjectNode* object : m_mapObjects)
+    const SLevelTarget target = findLevelTarget(*this, name);
+    switch (target.kind)
     {
-        if (object->getName() == name)
-        {
-            orderObject(object);
-            object->setSelected(true);
-            return true;
-        }
-        if (scene::CBaseNode* cancel = object->getCancelButton(); cancel && cancel->getName() == name)
-        {
-            object->cancelWork();
-            return true;
-        }
+    case SLevelTarget::LT_FIELD: orderField(target.field); return true;
+    case SLevelTarget::LT_PICKUP: orderPickup(target.pickup); return true;
+    case SLevelTarget::LT_OBJECT:
+        orderObject(target.object);
+        target.object->setSelected(true);
+        return true;
+    case SLevelTarget::LT_CANCEL: target.object->cancelWork(); return true;
+    default: break;
     }
 
     const struct
@@ -190,40 +178,35 @@ bool GGamePlayScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
         }
 
     m_selectedBuilding = nullptr;
-    for (u32 i = 0; i < m_buildings.size(); ++i)
+    if (GBuildingNode* building = target.building; target.kind == SLevelTarget::LT_BUILDING)
     {
-        GBuildingNode* building = m_buildings[i];
-        if (building->getName() == name)
+        if (building->isBuildPlace())
         {
-            if (building->isBuildPlace())
-            {
-                if (scene::CBaseNode* panel = hudChild("active_panel"))
-                    panel->playState(core::NameId("open"));
-                if (audio::CSoundManager* manager = sounds())
-                    manager->play(core::NameId("Panel"), false, 0);
-                refreshBuildMenus();
-                setObjectsEnabled(false);
-            }
-            building->setSelected(true);
-            m_selectedBuilding = building;
-            if (building == m_mainAltar)
-            {
-                if (m_castle && m_mainAltar->canOrderRepair())
-                    m_castle->orderWork(m_mainAltar, m_mainAltar->getKind());
-                return true;
-            }
-            continue;
+            if (scene::CBaseNode* panel = hudChild("active_panel"))
+                panel->playState(core::NameId("open"));
+            if (audio::CSoundManager* manager = sounds())
+                manager->play(core::NameId("Panel"), false, 0);
+            refreshBuildMenus();
+            setObjectsEnabled(false);
         }
-        if (scene::CButtonNode* upgrade = building->getUpgradeButton(); upgrade && upgrade->getName() == name)
+        building->setSelected(true);
+        m_selectedBuilding = building;
+        if (building == m_mainAltar)
         {
-            upgradeBuilding(building);
+            if (m_castle && m_mainAltar->canOrderRepair())
+                m_castle->orderWork(m_mainAltar, m_mainAltar->getKind());
             return true;
         }
-        if (scene::CButtonNode* remove = building->getDeleteButton(); remove && remove->getName() == name)
-        {
-            demolishBuilding(building);
-            return true;
-        }
+    }
+    else if (target.kind == SLevelTarget::LT_UPGRADE)
+    {
+        upgradeBuilding(building);
+        return true;
+    }
+    else if (target.kind == SLevelTarget::LT_DELETE)
+    {
+        demolishBuilding(building);
+        return true;
     }
 
     if (m_castle && m_castle->getName() == name)
@@ -273,7 +256,7 @@ void GGamePlayScene::orderObject(GObjectNode* object)
 {
     if (!object || !m_castle || !object->onClick())
         return;
-    if (object->getKind() == 25)
+    if (object->getKind() == MK_EGG)
     {
         scene::CBaseNode* full = templatePart(object, "full");
         if (full && !full->isVisible())

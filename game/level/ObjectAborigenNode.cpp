@@ -8,6 +8,7 @@
 #include "game/level/LevelServices.h"
 #include "game/level/CastlePeopleNode.h"
 #include "game/level/GraphMov.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
@@ -21,7 +22,6 @@ namespace
 {
 constexpr f32 kRunSpeed = 8.0f;
 constexpr f32 kTeleportSpeed = 100.0f;
-constexpr s32 kTeleportKind = 38;
 
 void playCue(const char* name)
 {
@@ -138,7 +138,7 @@ void GObjectRunnerNode::passTeleports()
     const core::vector2df point(at.x, at.y);
     for (GObjectNode* object : m_gameScene->getMapObjects())
     {
-        if (object->getKind() != kTeleportKind)
+        if (object->getKind() != MK_TELEPORT)
             continue;
         auto* zone = scene::nodeCast<scene::CSpriteNode>(templatePart(object, "zone"));
         if (!zone)

@@ -13,6 +13,7 @@
 #include "game/level/FarmNode.h"
 #include "game/level/FieldNode.h"
 #include "game/level/LumberCampNode.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/MineNode.h"
 #include "game/level/GraphMov.h"
 #include "game/objects/ObjectBoxNode.h"
@@ -49,7 +50,7 @@ bool isSelfManagedSite(s32 kind)
 {
     switch (kind)
     {
-    case 26: case 27: case 28: case 29: case 32: case 33: case 34: case 39: case 40: return true;
+    case MK_LAIR: case MK_ENT_BOSS: case MK_STATUE: case MK_WOOD_GATES: case MK_BIG_BRIDGE: case MK_STONE_BLOCK: case MK_STONE_BUTTON: case MK_AEROSTAT: case MK_CRYSTAL: return true;
     default: return false;
     }
 }
@@ -308,13 +309,13 @@ core::vector3df GObjectCastleNode::orderPrice(s32 orderKind)
 {
     switch (orderKind)
     {
-    case 23: return core::vector3df(0, 0, 6);
-    case 24: return core::vector3df(3, 0, 0);
-    case 25: return core::vector3df(0, 0, 3);
-    case 9: return core::vector3df(0, 5, 0);
-    case 10: return core::vector3df(0, 0, 3);
-    case 4:
-    case 38: return core::vector3df(0, 3, 0);
+    case MK_DAM: return core::vector3df(0, 0, 6);
+    case MK_DAM_TREE: return core::vector3df(3, 0, 0);
+    case MK_EGG: return core::vector3df(0, 0, 3);
+    case BK_BRIDGE: return core::vector3df(0, 5, 0);
+    case BK_BOX: return core::vector3df(0, 0, 3);
+    case BK_MAIN_ALTAR:
+    case MK_TELEPORT: return core::vector3df(0, 3, 0);
     default: return core::vector3df();
     }
 }
@@ -717,7 +718,7 @@ void GObjectCastleNode::onWorkerHit(GCastlePeopleNode* walker)
     walker->stopWorkSound();
     if (walker->targetField && walker->isPickup)
     {
-        if (walker->targetField->getKind() == 25)
+        if (walker->targetField->getKind() == MK_EGG)
             walker->targetField->releaseWorkerMarker();
         else if (auto* item = scene::nodeCast<scene::CControlNode>(walker->targetField))
         {
@@ -777,14 +778,13 @@ namespace
 {
 // Work time of a site that releases its workers itself.
 const u32 kEndlessWork = 900000;
-const s32 kStoneButtonKind = 34;
 
 // Sites that show their own progress instead of the walker's bar.
 bool showsOwnProgress(s32 kind)
 {
     switch (kind)
     {
-    case 26: case 27: case 28: case 29: case 32: case 33: case 34: case 40: return true;
+    case MK_LAIR: case MK_ENT_BOSS: case MK_STATUE: case MK_WOOD_GATES: case MK_BIG_BRIDGE: case MK_STONE_BLOCK: case MK_STONE_BUTTON: case MK_CRYSTAL: return true;
     default: return false;
     }
 }
@@ -801,13 +801,13 @@ SSiteWork siteWork(s32 kind)
 {
     switch (kind)
     {
-    case 23: case 25: case 38: return {"Hammer_Stone", 10000};
-    case 24: case 9: return {"Hammer_Wood", 10000};
-    case 39: return {nullptr, kEndlessWork};
-    case 26: case 27: case 40: case 28: case 32: return {"Hammer_Stone", kEndlessWork};
-    case 29: return {"Hammer_Wood", kEndlessWork};
-    case 33: case 34: return {nullptr, kEndlessWork};
-    case 11: return {"Hammer_Wood", 3000};
+    case MK_DAM: case MK_EGG: case MK_TELEPORT: return {"Hammer_Stone", 10000};
+    case MK_DAM_TREE: case BK_BRIDGE: return {"Hammer_Wood", 10000};
+    case MK_AEROSTAT: return {nullptr, kEndlessWork};
+    case MK_LAIR: case MK_ENT_BOSS: case MK_CRYSTAL: case MK_STATUE: case MK_BIG_BRIDGE: return {"Hammer_Stone", kEndlessWork};
+    case MK_WOOD_GATES: return {"Hammer_Wood", kEndlessWork};
+    case MK_STONE_BLOCK: case MK_STONE_BUTTON: return {nullptr, kEndlessWork};
+    case BK_WELL: return {"Hammer_Wood", 3000};
     default: return {"Hammer_Stone", 3000};
     }
 }
@@ -846,7 +846,7 @@ bool GObjectCastleNode::tickBuildingWork(GCastlePeopleNode* walker, u32 ms)
 {
     // A worker on a stone button stands there for the whole time; the
     // other sites let their workers go themselves.
-    if (walker->workDuration == kEndlessWork && walker->orderKind != kStoneButtonKind)
+    if (walker->workDuration == kEndlessWork && walker->orderKind != MK_STONE_BUTTON)
         return true;
     walker->workElapsed += ms;
     advanceBar(walker);
@@ -889,29 +889,29 @@ void GObjectCastleNode::arriveAtSite(GCastlePeopleNode* walker)
     startWorkTimer(work.durationMs, walker);
     switch (kind)
     {
-    case 23:
-    case 24:
-    case 25:
+    case MK_DAM:
+    case MK_DAM_TREE:
+    case MK_EGG:
         // The obstacle shows the work on it.
         playPart(target, "dust", "work");
         playPart(target, "effect", "work");
         playPart(target, "full", "work");
         showPart(target, "hit", false);
         break;
-    case 39:
+    case MK_AEROSTAT:
         if (target)
             target->playState(core::NameId("up1"));
         break;
-    case 33:
+    case MK_STONE_BLOCK:
         walker->setAnimationPrefix(core::stringc("push_"));
         walker->playAnimation();
         break;
-    case 34:
+    case MK_STONE_BUTTON:
         walker->setAnimationPrefix(core::stringc("static"));
         walker->setDirectionName(core::stringc());
         walker->playAnimation();
         break;
-    case 11:
+    case BK_WELL:
         walker->setAnimationPrefix(core::stringc("chop_"));
         walker->playAnimation();
         break;
@@ -929,16 +929,16 @@ void GObjectCastleNode::finishSiteWork(GCastlePeopleNode* walker)
     const s32 kind = walker->orderKind;
     switch (kind)
     {
-    case 23:
-    case 24:
-    case 25:
+    case MK_DAM:
+    case MK_DAM_TREE:
+    case MK_EGG:
         if (auto* object = scene::nodeCast<GObjectNode>(target))
         {
             object->setActive(false);
             // The nest lies open with its eggs.
-            if (auto* nest = dynamic_cast<GObjectEggNode*>(object); nest && kind == 25)
+            if (auto* nest = dynamic_cast<GObjectEggNode*>(object); nest && kind == MK_EGG)
                 nest->onWorkerArrived(walker);
-            if (kind != 25)
+            if (kind != MK_EGG)
             {
                 // The opened obstacle leaves the map with its marker.
                 object->releaseWorkerMarker();
@@ -946,30 +946,30 @@ void GObjectCastleNode::finishSiteWork(GCastlePeopleNode* walker)
             }
         }
         break;
-    case 4:
+    case BK_MAIN_ALTAR:
         if (auto* altar = scene::nodeCast<GMainAltarNode>(target))
             altar->setBroken(false);
         if (target)
             target->releaseWorkerMarker();
         break;
-    case 9:
+    case BK_BRIDGE:
         if (auto* bridge = scene::nodeCast<GObjectBridgeNode>(target))
             bridge->repair();
         break;
-    case 10:
+    case BK_BOX:
         if (auto* box = scene::nodeCast<GObjectBoxNode>(target))
             box->open();
         break;
-    case 11:
+    case BK_WELL:
         // The roots are chopped away: the well waits for its rain.
         if (auto* well = scene::nodeCast<GObjectWellNode>(target))
             well->clearRoots();
         break;
-    case 38:
+    case MK_TELEPORT:
         if (auto* teleport = scene::nodeCast<GObjectTeleportNode>(target))
             teleport->setBroken(false);
         break;
-    case 34:
+    case MK_STONE_BUTTON:
         // The worker's time on the button is over: he walks home and the
         // button lets its passage down, as when he is sent home.
         if (auto* button = scene::nodeCast<GObjectStoneButtonNode>(target))

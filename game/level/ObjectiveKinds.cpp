@@ -6,6 +6,7 @@
 #include "engine/scene/EngineRegistry.h"
 #include "game/level/LevelServices.h"
 #include "game/level/LevelObjectives.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/ObjectAborigenNode.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/objects/ObjectNode.h"
@@ -556,52 +557,52 @@ public:
     }
 };
 
-class GOpenStoneGatesObjective : public GObjectDoneObjective<37>
+class GOpenStoneGatesObjective : public GObjectDoneObjective<MK_STONE_GATES>
 {
 public:
     GOpenStoneGatesObjective() : GObjectDoneObjective("Obj_open_stone_gates") {}
 };
-class GBreakWoodGatesObjective : public GObjectDoneObjective<29>
+class GBreakWoodGatesObjective : public GObjectDoneObjective<MK_WOOD_GATES>
 {
 public:
     GBreakWoodGatesObjective() : GObjectDoneObjective("Obj_break_wood_gates") {}
 };
-class GBreakSpellObjective : public GObjectDoneObjective<27>
+class GBreakSpellObjective : public GObjectDoneObjective<MK_ENT_BOSS>
 {
 public:
     GBreakSpellObjective() : GObjectDoneObjective("Obj_break_spell") {}
 };
-class GKillOgreBossObjective : public GObjectDoneObjective<30>
+class GKillOgreBossObjective : public GObjectDoneObjective<MK_OGRE_BOSS>
 {
 public:
     GKillOgreBossObjective() : GObjectDoneObjective("Obj_kill_big_ogre") {}
 };
-class GKillDragonBossObjective : public GObjectDoneObjective<31>
+class GKillDragonBossObjective : public GObjectDoneObjective<MK_DRAGON>
 {
 public:
     GKillDragonBossObjective() : GObjectDoneObjective("Obj_kill_dragon") {}
 };
-class GFlyAerostatObjective : public GObjectDoneObjective<39>
+class GFlyAerostatObjective : public GObjectDoneObjective<MK_AEROSTAT>
 {
 public:
     GFlyAerostatObjective() : GObjectDoneObjective("Obj_fly_aerostat") {}
 };
-class GBreakLairObjective : public GObjectDoneObjective<26>
+class GBreakLairObjective : public GObjectDoneObjective<MK_LAIR>
 {
 public:
     GBreakLairObjective() : GObjectDoneObjective("Obj_break_lair") {}
 };
-class GRepairBigBridgeObjective : public GObjectDoneObjective<32>
+class GRepairBigBridgeObjective : public GObjectDoneObjective<MK_BIG_BRIDGE>
 {
 public:
     GRepairBigBridgeObjective() : GObjectDoneObjective("Obj_repair_big_bridge") {}
 };
-class GRepairStatueObjective : public GObjectDoneObjective<28>
+class GRepairStatueObjective : public GObjectDoneObjective<MK_STATUE>
 {
 public:
     GRepairStatueObjective() : GObjectDoneObjective("Obj_repair_statue") {}
 };
-class GRepairCrystalObjective : public GObjectDoneObjective<40>
+class GRepairCrystalObjective : public GObjectDoneObjective<MK_CRYSTAL>
 {
 public:
     GRepairCrystalObjective() : GObjectDoneObjective("Obj_repair_crystal") {}

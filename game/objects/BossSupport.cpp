@@ -146,3 +146,123 @@ void showBubble(GObjectNode* boss, bool focused, const core::vector3df& offset, 
     }
 }
 } // namespace game::boss
+
+namespace game
+{
+namespace
+{
+constexpr u32 kAttackTime = 10000;
+constexpr u32 kFlightTime = 400;
+} // namespace
+
+GBossNode::GBossNode(const content::SContentRef& ref, scene::CBaseNode* parent, scene::CSceneManager* sceneManager,
+                     const SBossTraits& traits)
+    : GObjectNode(ref, parent, sceneManager), m_traits(traits), m_health(traits.fullHealth)
+{
+    m_kind = traits.kind;
+}
+
+void GBossNode::init(GGamePlayScene* scene)
+{
+    bindObject(scene, OT_OTHER);
+    m_kind = m_traits.kind;
+    m_active = true;
+    m_attackCount = m_explosionCount = m_launchCount = 0;
+    m_targetField = nullptr;
+    m_bar = boss::healthBar(this, m_barFull);
+    m_health = m_traits.fullHealth;
+    m_target = core::vector3df();
+}
+
+bool GBossNode::update(u32 elapsedMs)
+{
+    if (!m_active)
+        return true;
+    m_attackCount += elapsedMs;
+    if (m_attackCount >= kAttackTime)
+    {
+        attack();
+        return true;
+    }
+    if (m_launchCount != 0)
+    {
+        m_launchCount += elapsedMs;
+        if (m_launchCount >= m_traits.launchDelay)
+            launchFireball();
+    }
+    if (m_explosionCount != 0)
+    {
+        m_explosionCount += elapsedMs;
+        if (m_explosionCount >= kFlightTime)
+            explode();
+    }
+    return true;
+}
+
+void GBossNode::attack()
+{
+    m_attackCount = 0;
+    m_launchCount = 1;
+    m_explosionCount = 0;
+    core::vector3df aim;
+    if (!chooseTarget(aim))
+    {
+        // Nothing to aim at this time.
+        m_attackCount = m_launchCount = m_explosionCount = 0;
+        return;
+    }
+    boss::playCueOnce(m_traits.attackCue);
+    boss::playPart(this, "worker", "attack");
+    m_target = boss::toBossFrame(this, aim);
+}
+
+void GBossNode::launchFireball()
+{
+    m_attackCount = 0;
+    m_launchCount = 0;
+    m_explosionCount = 1;
+    boss::launchBullet(this, m_target);
+}
+
+void GBossNode::explode()
+{
+    boss::playCueOnce("Fireball_Hit");
+    for (u32 i = 0; i < m_traits.blastPartCount; ++i)
+        if (scene::CBaseNode* node = boss::part(this, m_traits.blastParts[i]))
+        {
+            node->setPosition(m_target);
+            node->playState(core::NameId("work"));
+        }
+    if (m_traits.hideBulletOnLanding)
+        boss::showPart(this, "bullet", false);
+    m_explosionCount = 0;
+    land();
+}
+
+bool GBossNode::takeDamage(s32 damage)
+{
+    if (!m_active)
+        return true;
+    m_health -= damage;
+    if (m_health <= 0)
+    {
+        m_active = false;
+        setFocused(false);
+        for (u32 i = 0; i < m_traits.deathHideCount; ++i)
+            boss::showPart(this, m_traits.deathHides[i], false);
+        boss::playPart(this, "worker", "death");
+        return true;
+    }
+    boss::showHealth(m_bar, m_barFull, static_cast<f32>(m_health) / static_cast<f32>(m_traits.fullHealth));
+    return false;
+}
+
+void GBossNode::setFocused(bool focused)
+{
+    m_focusedFlag = focused;
+    if (m_gameScene)
+        m_gameScene->setCursor(focused ? m_traits.focusCursor : CK_NORMAL);
+    boss::showPart(this, "hit", focused);
+    boss::showBubble(this, focused, m_traits.bubbleOffset, m_traits.titleKey);
+}
+} // namespace game

@@ -6,6 +6,7 @@
 #include "engine/scene/TextNode.h"
 #include "game/level/LevelServices.h"
 #include "game/level/CastlePeopleNode.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 
@@ -27,7 +28,7 @@ GObjectAerostatNode::GObjectAerostatNode(const content::SContentRef& ref, scene:
                                          scene::CSceneManager* sceneManager)
     : GObjectNode(ref, parent, sceneManager)
 {
-    m_kind = 39;
+    m_kind = MK_AEROSTAT;
 }
 
 scene::CBaseNode* GObjectAerostatNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -38,7 +39,7 @@ scene::CBaseNode* GObjectAerostatNode::clone(scene::CBaseNode* parent, scene::CS
 void GObjectAerostatNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
-    m_kind = 39;
+    m_kind = MK_AEROSTAT;
     m_landingPoint = m_pointId;
     m_active = true;
     m_upSeen = false;

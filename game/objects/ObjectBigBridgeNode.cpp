@@ -2,6 +2,7 @@
 
 #include "engine/core/Logger.h"
 #include "game/level/LevelServices.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
 
 using namespace ketra;
@@ -9,7 +10,7 @@ using namespace ketra;
 namespace game
 {
 const SSiteTraits GObjectBigBridgeNode::kTraits = {
-    32,
+    MK_BIG_BRIDGE,
     OT_OTHER,
     false,
     "gold",

@@ -1,34 +1,29 @@
 #pragma once
 
-#include "game/objects/ObjectNode.h"
 #include "game/objects/PricedObject.h"
 
 namespace game
 {
 // A broken bridge: a worker repairs it for 5 wood in 10 seconds; the
 // repaired bridge stays on the map without input and counts as a repair.
-class GObjectBridgeNode : public GObjectNode
+class GObjectBridgeNode : public GPricedObjectNode
 {
     KETRA_TYPE_IDENTITY(TypeIds::ObjectBridgeNode, GObjectNode, "GObjectBridgeNode", "GObjectBridgeNode")
 
 public:
-    static constexpr SObjectPrice kPrice{"wood", 5};
+    static const SPricedTraits kTraits;
 
     GObjectBridgeNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
-                      ketra::scene::CSceneManager* sceneManager);
+                     ketra::scene::CSceneManager* sceneManager);
     ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
                                    ketra::scene::CSceneManager* sceneManager = nullptr) const override;
 
     void init(GLevelServices* scene) override;
-    void setFocused(bool focused) override;
-    void showHint() override;
-    bool onClick() override;
     void onWorkStarted() override;
     // The work is done: the bridge is shown repaired, takes no more input and
     // counts one repair.  Nothing on a bridge already repaired.
     void repair();
 
-    // The dictionary key of the info bubble's title.
-    const char* titleKey() const;
+    const char* titleKey() const override;
 };
 } // namespace game

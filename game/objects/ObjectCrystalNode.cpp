@@ -7,6 +7,7 @@
 #include "engine/scene/TextNode.h"
 #include "game/level/LevelServices.h"
 #include "game/level/FieldNode.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
 #include "game/units/WeatherNode.h"
 #include "game/units/WeatherTowerNode.h"
@@ -22,7 +23,7 @@ constexpr f32 kSunMs = 3000;
 } // namespace
 
 const SSiteTraits GObjectCrystalNode::kTraits = {
-    40,
+    MK_CRYSTAL,
     OT_OTHER,
     false,
     "gold",

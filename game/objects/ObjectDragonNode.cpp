@@ -1,8 +1,8 @@
 #include "game/objects/ObjectDragonNode.h"
 
-#include "engine/scene/SpriteNode.h"
 #include "game/level/LevelServices.h"
 #include "game/level/FieldNode.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/objects/BossSupport.h"
 #include "game/units/TowerNode.h"
 
@@ -12,10 +12,8 @@ namespace game
 {
 namespace
 {
-constexpr u32 kAttackTime = 10000;
-constexpr u32 kLaunchDelay = 1500;
-constexpr u32 kFlightTime = 400;
-constexpr s32 kFullHealth = 3000;
+const char* const kBlastParts[] = {"blast"};
+const char* const kDeathHides[] = {"timing"};
 
 bool isTowerKind(s32 kind)
 {
@@ -23,11 +21,25 @@ bool isTowerKind(s32 kind)
 }
 } // namespace
 
+const SBossTraits GObjectDragonNode::kTraits = {
+    MK_DRAGON,
+    3000,
+    1500,
+    "Boss_Dragon",
+    kBlastParts,
+    1,
+    true,
+    kDeathHides,
+    1,
+    CK_HIT,
+    core::vector3df(-20, -30, 0),
+    "Dragon_boss",
+};
+
 GObjectDragonNode::GObjectDragonNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                      scene::CSceneManager* sceneManager)
-    : GObjectNode(ref, parent, sceneManager)
+    : GBossNode(ref, parent, sceneManager, kTraits)
 {
-    m_kind = 31;
 }
 
 GObjectDragonNode::~GObjectDragonNode() = default;
@@ -39,50 +51,14 @@ scene::CBaseNode* GObjectDragonNode::clone(scene::CBaseNode* parent, scene::CSce
 
 void GObjectDragonNode::init(GLevelServices* scene)
 {
-    bindObject(scene, OT_OTHER);
-    m_kind = 31;
-    m_active = true;
-    m_attackCount = m_explosionCount = m_launchCount = 0;
-    m_targetField = nullptr;
+    GBossNode::init(scene);
     m_targetTower = nullptr;
-    m_bar = boss::healthBar(this, m_barFull);
-    m_health = kFullHealth;
-    m_target = core::vector3df();
 }
 
-bool GObjectDragonNode::update(u32 elapsedMs)
+bool GObjectDragonNode::chooseTarget(core::vector3df& aim)
 {
-    if (!m_active)
-        return true;
-    m_attackCount += elapsedMs;
-    if (m_attackCount >= kAttackTime)
-    {
-        attack();
-        return true;
-    }
-    if (m_launchCount != 0)
-    {
-        m_launchCount += elapsedMs;
-        if (m_launchCount >= kLaunchDelay)
-            launchFireball();
-    }
-    if (m_explosionCount != 0)
-    {
-        m_explosionCount += elapsedMs;
-        if (m_explosionCount >= kFlightTime)
-            explode();
-    }
-    return true;
-}
-
-void GObjectDragonNode::attack()
-{
-    m_attackCount = 0;
-    m_launchCount = 1;
-    m_explosionCount = 0;
     m_targetTower = nullptr;
     m_targetField = nullptr;
-    core::vector3df aim;
     if (m_gameScene)
         for (GBuildingNode* building : m_gameScene->getBuildings())
             if (isTowerKind(building->getKind()) && building->getWeatherNode())
@@ -90,28 +66,10 @@ void GObjectDragonNode::attack()
                 {
                     m_targetTower = core::ref_ptr<GTowerNode>(tower);
                     aim = tower->getAbsolutePosition();
-                    break;
+                    return true;
                 }
-    if (!m_targetTower)
-    {
-        m_targetField = boss::randomFreeField(m_gameScene, aim);
-        if (!m_targetField)
-        {
-            m_attackCount = m_launchCount = m_explosionCount = 0;
-            return;
-        }
-    }
-    boss::playCueOnce("Boss_Dragon");
-    boss::playPart(this, "worker", "attack");
-    m_target = boss::toBossFrame(this, aim);
-}
-
-void GObjectDragonNode::launchFireball()
-{
-    m_attackCount = 0;
-    m_launchCount = 0;
-    m_explosionCount = 1;
-    boss::launchBullet(this, m_target);
+    m_targetField = boss::randomFreeField(m_gameScene, aim);
+    return m_targetField != nullptr;
 }
 
 GTowerNode* GObjectDragonNode::liveTargetTower() const
@@ -125,47 +83,13 @@ GTowerNode* GObjectDragonNode::liveTargetTower() const
     return nullptr;
 }
 
-void GObjectDragonNode::explode()
+void GObjectDragonNode::land()
 {
-    boss::playCueOnce("Fireball_Hit");
-    if (scene::CBaseNode* blast = boss::part(this, "blast"))
-    {
-        blast->setPosition(m_target);
-        blast->playState(core::NameId("work"));
-    }
-    boss::showPart(this, "bullet", false);
-    m_explosionCount = 0;
     if (m_targetField)
         boss::ruinField(m_gameScene, m_targetField);
     else if (GTowerNode* tower = liveTargetTower())
         tower->removeWeatherEffect();
     m_targetField = nullptr;
     m_targetTower = nullptr;
-}
-
-bool GObjectDragonNode::takeDamage(s32 damage)
-{
-    if (!m_active)
-        return true;
-    m_health -= damage;
-    if (m_health <= 0)
-    {
-        m_active = false;
-        setFocused(false);
-        boss::showPart(this, "timing", false);
-        boss::playPart(this, "worker", "death");
-        return true;
-    }
-    boss::showHealth(m_bar, m_barFull, static_cast<f32>(m_health) / static_cast<f32>(kFullHealth));
-    return false;
-}
-
-void GObjectDragonNode::setFocused(bool focused)
-{
-    m_focusedFlag = focused;
-    if (m_gameScene)
-        m_gameScene->setCursor(focused ? CK_HIT : CK_NORMAL);
-    boss::showPart(this, "hit", focused);
-    boss::showBubble(this, focused, core::vector3df(-20, -30, 0), "Dragon_boss");
 }
 } // namespace game

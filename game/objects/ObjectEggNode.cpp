@@ -9,6 +9,7 @@
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/TextNode.h"
 #include "game/level/LevelServices.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
 
 using namespace ketra;
@@ -36,7 +37,7 @@ GObjectEggNode::GObjectEggNode(const content::SContentRef& ref, scene::CBaseNode
                                scene::CSceneManager* sceneManager)
     : GObjectNode(ref, parent, sceneManager)
 {
-    m_kind = 25;
+    m_kind = MK_EGG;
 }
 
 scene::CBaseNode* GObjectEggNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -47,7 +48,7 @@ scene::CBaseNode* GObjectEggNode::clone(scene::CBaseNode* parent, scene::CSceneM
 void GObjectEggNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
-    m_kind = 25;
+    m_kind = MK_EGG;
     m_active = true;
     m_eggsLeft = 3;
     m_allTaken = false;

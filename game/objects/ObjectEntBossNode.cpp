@@ -5,6 +5,7 @@
 #include "engine/scene/EngineRegistry.h"
 #include "game/level/LevelServices.h"
 #include "game/level/FieldNode.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/ObjectCastleNode.h"
 
 using namespace ketra;
@@ -17,7 +18,7 @@ constexpr u32 kAttackEvery = 25000;
 } // namespace
 
 const SSiteTraits GObjectEntBossNode::kTraits = {
-    27,
+    MK_ENT_BOSS,
     OT_OTHER,
     true,
     "food",

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Animator.h"
 #include "game/level/LevelServices.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
 
 using namespace ketra;
@@ -12,7 +13,7 @@ GObjectFlyButtonNode::GObjectFlyButtonNode(const content::SContentRef& ref, scen
                                            scene::CSceneManager* sceneManager)
     : GObjectNode(ref, parent, sceneManager)
 {
-    m_kind = kKind;
+    m_kind = MK_FLY_BUTTON;
 }
 
 scene::CBaseNode* GObjectFlyButtonNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -23,7 +24,7 @@ scene::CBaseNode* GObjectFlyButtonNode::clone(scene::CBaseNode* parent, scene::C
 void GObjectFlyButtonNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
-    m_kind = kKind;
+    m_kind = MK_FLY_BUTTON;
     m_active = true;
 }
 

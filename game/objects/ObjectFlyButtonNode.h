@@ -11,7 +11,6 @@ class GObjectFlyButtonNode : public GObjectNode
     KETRA_TYPE_IDENTITY(TypeIds::ObjectFlyButtonNode, GObjectNode, "GObjectFlyButtonNode", "GObjectFlyButtonNode")
 
 public:
-    static constexpr ketra::s32 kKind = 22;
 
     GObjectFlyButtonNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
                          ketra::scene::CSceneManager* sceneManager);

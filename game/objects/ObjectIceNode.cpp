@@ -4,6 +4,7 @@
 
 #include "engine/core/Logger.h"
 #include "game/level/LevelServices.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
 #include "game/objects/ObjectBubble.h"
 #include "game/objects/WeatherTerrain.h"
@@ -17,14 +18,13 @@ namespace
 {
 constexpr u32 kFreezeMs = 10000;
 // The kind of work the ice stands for.
-constexpr s32 kIceKind = 20;
 } // namespace
 
 GObjectIceNode::GObjectIceNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                scene::CSceneManager* sceneManager)
     : GObjectNode(ref, parent, sceneManager)
 {
-    m_kind = kIceKind;
+    m_kind = MK_ICE;
 }
 
 scene::CBaseNode* GObjectIceNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -35,7 +35,7 @@ scene::CBaseNode* GObjectIceNode::clone(scene::CBaseNode* parent, scene::CSceneM
 void GObjectIceNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
-    m_kind = kIceKind;
+    m_kind = MK_ICE;
     m_ready = true;
     m_active = true;
 }
@@ -54,7 +54,7 @@ scene::CBaseNode* GObjectIceNode::findIceSheet() const
     if (!m_gameScene)
         return nullptr;
     const core::NameId name(("ice" + std::to_string(m_pointId)).c_str());
-    if (scene::CBaseNode* sheet = m_gameScene->getSceneNode()->findChild(name, 1))
+    if (scene::CBaseNode* sheet = m_gameScene->findChild(name, 1))
         return sheet;
     // A level may keep the sheet with its other pictures.
     scene::CBaseNode* levelRoot = m_gameScene->getLevelRoot();

@@ -4,6 +4,7 @@
 
 #include "engine/core/Logger.h"
 #include "game/level/LevelServices.h"
+#include "game/level/MapObjectKinds.h"
 
 using namespace ketra;
 
@@ -15,7 +16,7 @@ const SSiteStage kLairStages[] = {{15000, "1", "2"}, {10000, "2", "3"}, {5000, "
 } // namespace
 
 const SSiteTraits GObjectLairNode::kTraits = {
-    26,
+    MK_LAIR,
     OT_LAIR,
     false,
     "food",

@@ -2,9 +2,9 @@
 
 #include "engine/audio/SoundManager.h"
 #include "engine/device/KetraDevice.h"
-#include "engine/scene/SpriteNode.h"
 #include "game/level/LevelServices.h"
 #include "game/level/FieldNode.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/objects/BossSupport.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WarriorNode.h"
@@ -15,11 +15,9 @@ namespace game
 {
 namespace
 {
-constexpr u32 kAttackTime = 10000;
-constexpr u32 kLaunchDelay = 500;
-constexpr u32 kFlightTime = 400;
-constexpr s32 kFullHealth = 1500;
 constexpr s32 kFireballDamage = 1000;
+const char* const kBlastParts[] = {"blast", "smoke"};
+const char* const kDeathHides[] = {"g1", "g2", "timing", "shadow"};
 
 void playCue(const char* cue)
 {
@@ -29,11 +27,25 @@ void playCue(const char* cue)
 }
 } // namespace
 
+const SBossTraits GObjectOgreBossNode::kTraits = {
+    MK_OGRE_BOSS,
+    1500,
+    500,
+    "Boss_Ogr",
+    kBlastParts,
+    2,
+    false,
+    kDeathHides,
+    4,
+    CK_ATTACK,
+    core::vector3df(0, -10, 0),
+    "Big_ogre",
+};
+
 GObjectOgreBossNode::GObjectOgreBossNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                          scene::CSceneManager* sceneManager)
-    : GObjectNode(ref, parent, sceneManager)
+    : GBossNode(ref, parent, sceneManager, kTraits)
 {
-    m_kind = 30;
 }
 
 scene::CBaseNode* GObjectOgreBossNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -43,89 +55,27 @@ scene::CBaseNode* GObjectOgreBossNode::clone(scene::CBaseNode* parent, scene::CS
 
 void GObjectOgreBossNode::init(GLevelServices* scene)
 {
-    bindObject(scene, OT_OTHER);
-    m_kind = 30;
-    m_active = true;
-    m_attackCount = m_explosionCount = m_launchCount = 0;
-    m_targetField = nullptr;
-    m_bar = boss::healthBar(this, m_barFull);
-    m_health = kFullHealth;
-    m_target = core::vector3df();
+    GBossNode::init(scene);
     m_attacker1 = m_attacker2 = m_victim = nullptr;
     m_attackerCount = 0;
 }
 
-bool GObjectOgreBossNode::update(u32 elapsedMs)
+bool GObjectOgreBossNode::chooseTarget(core::vector3df& aim)
 {
-    if (!m_active)
-        return true;
-    m_attackCount += elapsedMs;
-    if (m_attackCount >= kAttackTime)
-    {
-        attack();
-        return true;
-    }
-    if (m_launchCount != 0)
-    {
-        m_launchCount += elapsedMs;
-        if (m_launchCount >= kLaunchDelay)
-            launchFireball();
-    }
-    if (m_explosionCount != 0)
-    {
-        m_explosionCount += elapsedMs;
-        if (m_explosionCount >= kFlightTime)
-            explode();
-    }
-    return true;
-}
-
-void GObjectOgreBossNode::attack()
-{
-    m_attackCount = 0;
-    m_launchCount = 1;
-    m_explosionCount = 0;
-    core::vector3df aim;
     if (m_attacker1 || m_attacker2)
     {
         m_victim = m_attacker1 ? m_attacker1 : m_attacker2;
         aim = m_victim->getAbsolutePosition();
         m_targetField = nullptr;
+        return true;
     }
-    else
-    {
-        m_targetField = boss::randomFreeField(m_gameScene, aim);
-        m_victim = nullptr;
-        if (!m_targetField)
-        {
-            // Nothing to aim at this time.
-            m_attackCount = m_launchCount = m_explosionCount = 0;
-            return;
-        }
-    }
-    boss::playCueOnce("Boss_Ogr");
-    boss::playPart(this, "worker", "attack");
-    m_target = boss::toBossFrame(this, aim);
+    m_targetField = boss::randomFreeField(m_gameScene, aim);
+    m_victim = nullptr;
+    return m_targetField != nullptr;
 }
 
-void GObjectOgreBossNode::launchFireball()
+void GObjectOgreBossNode::land()
 {
-    m_attackCount = 0;
-    m_launchCount = 0;
-    m_explosionCount = 1;
-    boss::launchBullet(this, m_target);
-}
-
-void GObjectOgreBossNode::explode()
-{
-    boss::playCueOnce("Fireball_Hit");
-    for (const char* name : {"blast", "smoke"})
-        if (scene::CBaseNode* node = boss::part(this, name))
-        {
-            node->setPosition(m_target);
-            node->playState(core::NameId("work"));
-        }
-    m_explosionCount = 0;
     if (m_victim)
     {
         GWarriorNode* victim = m_victim;
@@ -139,33 +89,6 @@ void GObjectOgreBossNode::explode()
         boss::ruinField(m_gameScene, m_targetField);
         m_targetField = nullptr;
     }
-}
-
-bool GObjectOgreBossNode::takeDamage(s32 damage)
-{
-    if (!m_active)
-        return true;
-    m_health -= damage;
-    if (m_health <= 0)
-    {
-        m_active = false;
-        setFocused(false);
-        for (const char* name : {"g1", "g2", "timing", "shadow"})
-            boss::showPart(this, name, false);
-        boss::playPart(this, "worker", "death");
-        return true;
-    }
-    boss::showHealth(m_bar, m_barFull, static_cast<f32>(m_health) / static_cast<f32>(kFullHealth));
-    return false;
-}
-
-void GObjectOgreBossNode::setFocused(bool focused)
-{
-    m_focusedFlag = focused;
-    if (m_gameScene)
-        m_gameScene->setCursor(focused ? CK_ATTACK : CK_NORMAL);
-    boss::showPart(this, "hit", focused);
-    boss::showBubble(this, focused, core::vector3df(0, -10, 0), "Big_ogre");
 }
 
 core::vector3df GObjectOgreBossNode::takeWorkPosition()

@@ -1,6 +1,7 @@
 #include "game/objects/ObjectStatueNode.h"
 
 #include "game/level/LevelServices.h"
+#include "game/level/MapObjectKinds.h"
 
 using namespace ketra;
 
@@ -12,7 +13,7 @@ const SSiteStage kStatueStages[] = {{30000, "1", "2"}, {20000, "2", "3"}, {10000
 } // namespace
 
 const SSiteTraits GObjectStatueNode::kTraits = {
-    28,
+    MK_STATUE,
     OT_OTHER,
     false,
     "food",

@@ -2,6 +2,7 @@
 
 #include "engine/core/NumberText.h"
 #include "game/level/LevelServices.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/objects/ObjectBubble.h"
@@ -14,7 +15,7 @@ GObjectStoneBridgeNode::GObjectStoneBridgeNode(const content::SContentRef& ref, 
                                                scene::CSceneManager* sceneManager)
     : GObjectNode(ref, parent, sceneManager)
 {
-    m_kind = kKind;
+    m_kind = MK_STONE_BRIDGE;
 }
 
 scene::CBaseNode* GObjectStoneBridgeNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -25,7 +26,7 @@ scene::CBaseNode* GObjectStoneBridgeNode::clone(scene::CBaseNode* parent, scene:
 void GObjectStoneBridgeNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
-    m_kind = kKind;
+    m_kind = MK_STONE_BRIDGE;
     m_active = true;
     m_stage = 0;
     m_placeCounter = 1;

@@ -15,7 +15,6 @@ class GObjectStoneBridgeNode : public GObjectNode
                         "GObjectStoneBridgeNode")
 
 public:
-    static constexpr ketra::s32 kKind = 36;
     static constexpr ketra::s32 kLastPlace = 7;
 
     GObjectStoneBridgeNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,

@@ -1,6 +1,7 @@
 #include "game/objects/ObjectStoneButtonNode.h"
 
 #include "game/level/LevelServices.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/objects/ObjectBubble.h"
@@ -13,14 +14,13 @@ namespace game
 {
 namespace
 {
-constexpr s32 kStoneButtonKind = 34;
 } // namespace
 
 GObjectStoneButtonNode::GObjectStoneButtonNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                                scene::CSceneManager* sceneManager)
     : GObjectNode(ref, parent, sceneManager)
 {
-    m_kind = kStoneButtonKind;
+    m_kind = MK_STONE_BUTTON;
 }
 
 scene::CBaseNode* GObjectStoneButtonNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -31,7 +31,7 @@ scene::CBaseNode* GObjectStoneButtonNode::clone(scene::CBaseNode* parent, scene:
 void GObjectStoneButtonNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
-    m_kind = kStoneButtonKind;
+    m_kind = MK_STONE_BUTTON;
     m_worker = nullptr;
     m_active = true;
 }
@@ -41,8 +41,8 @@ GObjectNode* GObjectStoneButtonNode::firstPassage() const
     if (!m_gameScene)
         return nullptr;
     for (GObjectNode* object : m_gameScene->getMapObjects())
-        if (object && (object->getKind() == GObjectStoneBridgeNode::kKind ||
-                       object->getKind() == GObjectStoneGatesNode::kKind))
+        if (object && (object->getKind() == MK_STONE_BRIDGE ||
+                       object->getKind() == MK_STONE_GATES))
             return object;
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "game/objects/ObjectStoneGatesNode.h"
 
 #include "game/level/LevelServices.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
 #include "game/objects/ObjectBubble.h"
 
@@ -12,7 +13,7 @@ GObjectStoneGatesNode::GObjectStoneGatesNode(const content::SContentRef& ref, sc
                                              scene::CSceneManager* sceneManager)
     : GObjectNode(ref, parent, sceneManager)
 {
-    m_kind = kKind;
+    m_kind = MK_STONE_GATES;
 }
 
 scene::CBaseNode* GObjectStoneGatesNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -23,7 +24,7 @@ scene::CBaseNode* GObjectStoneGatesNode::clone(scene::CBaseNode* parent, scene::
 void GObjectStoneGatesNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
-    m_kind = kKind;
+    m_kind = MK_STONE_GATES;
     m_active = true;
     m_stage = 0;
     m_dustTimer = 0;

@@ -12,7 +12,6 @@ class GObjectStoneGatesNode : public GObjectNode
     KETRA_TYPE_IDENTITY(TypeIds::ObjectStoneGatesNode, GObjectNode, "GObjectStoneGatesNode", "GObjectStoneGatesNode")
 
 public:
-    static constexpr ketra::s32 kKind = 37;
     static constexpr ketra::u32 kDustMs = 1500;
 
     GObjectStoneGatesNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,

@@ -2,6 +2,7 @@
 
 #include "engine/scene/SpriteNode.h"
 #include "game/level/LevelServices.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/units/EnemyController.h"
@@ -15,7 +16,6 @@ namespace game
 {
 namespace
 {
-constexpr s32 kTeleportKind = 38;
 
 bool partVisible(const GObjectNode* object, const char* name)
 {
@@ -41,7 +41,7 @@ GObjectTeleportNode::GObjectTeleportNode(const content::SContentRef& ref, scene:
                                          scene::CSceneManager* sceneManager)
     : GObjectNode(ref, parent, sceneManager)
 {
-    m_kind = kTeleportKind;
+    m_kind = MK_TELEPORT;
 }
 
 scene::CBaseNode* GObjectTeleportNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -52,7 +52,7 @@ scene::CBaseNode* GObjectTeleportNode::clone(scene::CBaseNode* parent, scene::CS
 void GObjectTeleportNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
-    m_kind = kTeleportKind;
+    m_kind = MK_TELEPORT;
     // A teleport stands open until a script breaks it.
     m_active = false;
     m_broken = false;

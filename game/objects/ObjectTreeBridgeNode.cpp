@@ -2,6 +2,7 @@
 
 #include "engine/core/Logger.h"
 #include "game/level/LevelServices.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
 #include "game/objects/ObjectBubble.h"
 #include "game/objects/WeatherTerrain.h"
@@ -15,14 +16,13 @@ namespace
 {
 constexpr u32 kGrowMs = 10000;
 // The kind of work a tree bridge stands for.
-constexpr s32 kTreeBridgeKind = 21;
 } // namespace
 
 GObjectTreeBridgeNode::GObjectTreeBridgeNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                              scene::CSceneManager* sceneManager)
     : GObjectNode(ref, parent, sceneManager)
 {
-    m_kind = kTreeBridgeKind;
+    m_kind = MK_TREE_BRIDGE;
     logLine("@@@@@@@@swamp node constructor", LOG_INFO);
 }
 
@@ -34,7 +34,7 @@ scene::CBaseNode* GObjectTreeBridgeNode::clone(scene::CBaseNode* parent, scene::
 void GObjectTreeBridgeNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
-    m_kind = kTreeBridgeKind;
+    m_kind = MK_TREE_BRIDGE;
     m_ready = true;
     m_active = true;
 }

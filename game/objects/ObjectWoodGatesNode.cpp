@@ -1,6 +1,7 @@
 #include "game/objects/ObjectWoodGatesNode.h"
 
 #include "game/level/LevelServices.h"
+#include "game/level/MapObjectKinds.h"
 
 using namespace ketra;
 
@@ -14,7 +15,7 @@ const SSiteStage kGatesStages[] = {
 } // namespace
 
 const SSiteTraits GObjectWoodGatesNode::kTraits = {
-    29,
+    MK_WOOD_GATES,
     OT_OTHER,
     false,
     "food",

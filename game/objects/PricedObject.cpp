@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/audio/SoundManager.h"
+#include "engine/core/Logger.h"
 #include "engine/content/Dictionary.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/EngineRegistry.h"
@@ -110,5 +111,67 @@ void showPriceBubble(GObjectNode& object, bool focused, const core::vector2df& o
             if (scene::CBaseNode* picture = pictures->findChild(core::NameId(name), 1))
                 picture->setVisible(std::strcmp(name, price.resource) == 0);
     }
+}
+
+GPricedObjectNode::GPricedObjectNode(const content::SContentRef& ref, scene::CBaseNode* parent,
+                                     scene::CSceneManager* sceneManager, const SPricedTraits& traits)
+    : GObjectNode(ref, parent, sceneManager), m_traits(traits)
+{
+    m_kind = traits.kind;
+    m_objectType = traits.objectType;
+    if (traits.madeLog)
+        logLine(traits.madeLog, LOG_INFO);
+}
+
+void GPricedObjectNode::init(GGamePlayScene* scene)
+{
+    bindObject(scene, m_traits.objectType);
+    m_kind = m_traits.kind;
+}
+
+void GPricedObjectNode::setFocused(bool focused)
+{
+    if (m_active && !orderUnderWay(*this))
+        m_focusedFlag = focused;
+    showPriceBubble(*this, focused, m_traits.bubbleOffset, titleKey(), m_traits.price);
+}
+
+void GPricedObjectNode::showHint()
+{
+    const core::vector3df at = getPosition();
+    showHintArrowAt(core::vector2df(at.x + m_traits.hintOffset.x, at.y + m_traits.hintOffset.y));
+}
+
+bool GPricedObjectNode::onClick()
+{
+    // An opened obstacle is paid for no more, even when a script keeps it shown.
+    if (!m_active)
+        return false;
+    if (!acceptPricedClick(*this, m_traits.price))
+        return false;
+    if (m_traits.acceptedFocus == SPricedTraits::AF_DROPPED)
+        setFocused(false);
+    else if (m_traits.acceptedFocus == SPricedTraits::AF_FORGOTTEN)
+        m_focusedFlag = false;
+    return true;
+}
+
+bool GPricedObjectNode::finishWork(const char* shown, const char* hidden)
+{
+    if (!m_active)
+        return false;
+    m_active = false;
+    setCanBeHit(false);
+    if (scene::CBaseNode* done = templatePart(this, shown))
+    {
+        done->setCanBeHit(false);
+        done->setVisible(true);
+    }
+    for (const char* name : {hidden, "hit", "g1"})
+        showPart(this, name, false);
+    if (scene::CBaseNode* dust = templatePart(this, "dust"))
+        dust->stopStateAnimators(false);
+    setHitAllowed(false);
+    return true;
 }
 } // namespace game

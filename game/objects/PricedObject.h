@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/core/Vector2d.h"
+#include "game/objects/ObjectNode.h"
 
 namespace game
 {
-class GObjectNode;
 
 // What the objects a worker opens or repairs for a price share: the price,
 // the click that judges it against the stock, and the info bubble that
@@ -33,4 +33,53 @@ bool acceptPricedClick(GObjectNode& object, const SObjectPrice& price);
 // when the stock is short (black otherwise) and the resource's picture.
 void showPriceBubble(GObjectNode& object, bool focused, const ketra::core::vector2df& offset, const char* titleKey,
                      const SObjectPrice& price);
+
+// What tells the one-worker priced obstacles apart: their kind, price,
+// bubble and hint, and what an accepted click does to the focus.
+struct SPricedTraits
+{
+    ketra::s32 kind;
+    ketra::s32 objectType;
+    SObjectPrice price;
+    // The bubble's title unless the look chooses another.
+    const char* titleKey;
+    ketra::core::vector2df bubbleOffset;
+    ketra::core::vector2df hintOffset;
+    // Logged when one is made; nothing when null.
+    const char* madeLog;
+    enum EAcceptedFocus
+    {
+        // The focus stays as it was.
+        AF_KEPT,
+        // The focus is dropped at once, and the bubble with it.
+        AF_DROPPED,
+        // The focus is forgotten; the bubble stays until it next changes.
+        AF_FORGOTTEN,
+    };
+    EAcceptedFocus acceptedFocus;
+};
+
+// An obstacle one worker opens, repairs or breaks for a price: a box, a
+// bridge, a dam, a fallen tree.
+class GPricedObjectNode : public GObjectNode
+{
+public:
+    GPricedObjectNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
+                      ketra::scene::CSceneManager* sceneManager, const SPricedTraits& traits);
+
+    void init(GGamePlayScene* scene) override;
+    void setFocused(bool focused) override;
+    void showHint() override;
+    bool onClick() override;
+
+    // The dictionary key of the info bubble's title.
+    virtual const char* titleKey() const { return m_traits.titleKey; }
+
+protected:
+    // The work is done: `shown` replaces `hidden`, and the object takes no
+    // more input.  False on an object already done.
+    bool finishWork(const char* shown, const char* hidden);
+
+    const SPricedTraits& m_traits;
+};
 } // namespace game

@@ -142,7 +142,7 @@ bool GThreeWorkerSite::onClick()
     if (m_assigned >= 3 || (m_traits.refuseAtMost ? players <= requested : players == requested) ||
         !m_inputAllowed)
         return false;
-    if (stock() == 0)
+    if (m_traits.paid && stock() == 0)
     {
         playCue("Need_Resource");
         playIt("n1", "open");
@@ -279,7 +279,8 @@ void GThreeWorkerSite::onWorkerLeft(GCastlePeopleNode* worker)
             m_working = m_working > 0 ? m_working - 1 : 0;
             m_positionTaken[i] = false;
             showIt(kMarkers[i], false);
-            playCue("Delete_Target");
+            if (m_traits.cueOnLeave)
+                playCue("Delete_Target");
             removeRequestedWorker();
             freed = true;
         }
@@ -290,7 +291,8 @@ void GThreeWorkerSite::onWorkerLeft(GCastlePeopleNode* worker)
         if (number >= 1 && number <= 3)
         {
             showIt(kMarkers[number - 1], false);
-            playCue("Delete_Target");
+            if (m_traits.cueOnLeave)
+                playCue("Delete_Target");
             m_assigned = m_assigned > 0 ? m_assigned - 1 : 0;
             m_positionTaken[number - 1] = false;
             removeRequestedWorker();
@@ -328,7 +330,7 @@ void GThreeWorkerSite::dropStaleSlots()
                 }
         if (present)
             continue;
-        logLine(core::stringc("site ") + getName().getText() + " lets go of a worker who has left", LOG_INFO);
+        logLine(core::stringc(m_traits.logName) + getName().getText() + " lets go of a worker who has left", LOG_INFO);
         m_slots[i] = nullptr;
         m_assigned = m_assigned > 0 ? m_assigned - 1 : 0;
         m_working = m_working > 0 ? m_working - 1 : 0;
@@ -374,7 +376,7 @@ bool GThreeWorkerSite::update(u32 elapsedMs)
     dropStaleSlots();
     if (m_completed)
         return true;
-    if (stock() == 0 && m_working > 0)
+    if (m_traits.paid && stock() == 0 && m_working > 0)
         stopAllWork();
     else if (m_working > 0)
     {
@@ -446,7 +448,7 @@ void GThreeWorkerSite::setFocused(bool focused)
         return;
     }
     m_focusedFlag = focused;
-    level->setCursor(focused ? CK_BUILD : CK_NORMAL);
+    level->setCursor(focused ? (m_traits.hitCursor ? CK_HIT : CK_BUILD) : CK_NORMAL);
     if (m_traits.hitOnFocus)
         if (scene::CBaseNode* hit = part("hit"))
             hit->setVisible(focused);
@@ -477,8 +479,8 @@ void GThreeWorkerSite::fillBubble(scene::CBaseNode* bubble)
     }
     if (scene::CTextNode* count = bubbleText(bubble, "inc_count_text"))
     {
-        count->setTintColor(stock() == 0 ? video::SColor(255, 255, 0, 0) : video::SColor(255, 0, 0, 0));
-        count->setText(core::stringw(m_unitsLeft));
+        count->setTintColor(needUnmet() ? video::SColor(255, 255, 0, 0) : video::SColor(255, 0, 0, 0));
+        count->setText(core::stringw(neededCount()));
         count->setVisible(true);
     }
     if (scene::CBaseNode* pictures = bubble->findChild(core::NameId("res_img"), 1))

@@ -57,6 +57,15 @@ struct SSiteTraits
     // The hint arrow's offset; no arrow when hasHint is false.
     bool hasHint;
     ketra::core::vector2df hintOffset;
+    // Every 2000 worker-ms are paid from the stock; a site that costs
+    // nothing neither asks for its resource nor stops when it runs out.
+    bool paid = true;
+    // "Delete_Target" plays when a worker leaves.
+    bool cueOnLeave = true;
+    // The focus shows the hit cursor instead of the build cursor.
+    bool hitCursor = false;
+    // What the log calls the site when it lets go of a worker who has left.
+    const char* logName = "site ";
 };
 
 // A map object that up to three castle workers serve together: a lair to
@@ -92,7 +101,7 @@ public:
 
     void startWorkTimer(ketra::s32 totalWork);
     void advanceWork(ketra::s32 workerMs);
-    void stopAllWork();
+    virtual void stopAllWork();
 
     // Read by the level scripts and the runner.
     ketra::s32 getAssignedWorkers() const { return m_assigned; }
@@ -122,6 +131,10 @@ protected:
     virtual void complete();
     // The info bubble's texts once shown; the scheme's need lines.
     virtual void fillBubble(ketra::scene::CBaseNode* bubble);
+    // The bubble's count and whether it shows in red: by default the units
+    // still to pay and an empty stock.
+    virtual ketra::s32 neededCount() const { return m_unitsLeft; }
+    virtual bool needUnmet() const { return stock() == 0; }
     // Called right after a stage has changed "img".
     virtual void beforeStage(const SSiteStage&) {}
     // Clears slots whose worker the castle no longer has at this site.

@@ -14,6 +14,7 @@
 #include "engine/scene/TextNode.h"
 #include "game/level/LevelServices.h"
 #include "game/level/GameConfiguration.h"
+#include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
 #include "game/objects/MapObjects.h"
 #include "game/units/EnemyController.h"
@@ -150,7 +151,7 @@ GObjectNode* GTowerNode::getBoss() const
     GObjectNode* boss = nullptr;
     if (m_gameScene)
         for (GObjectNode* object : m_gameScene->getMapObjects())
-            if (object->getKind() == 30 || object->getKind() == 31)
+            if (object->getKind() == MK_OGRE_BOSS || object->getKind() == MK_DRAGON)
                 boss = object;
     return boss;
 }

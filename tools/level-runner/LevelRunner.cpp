@@ -1150,7 +1150,17 @@ JsonValue CLevelRunner::dump(const std::string& only) const
                 entry.set("cancelName", std::string(cancel->getName().getText().c_str()));
                 entry.set("cancelShown", cancel->isVisible());
             }
-            if (const auto* site = dynamic_cast<const GThreeWorkerSite*>(object))
+            if (const auto* block = dynamic_cast<const GObjectStoneBlockNode*>(object))
+            {
+                entry.set("assigned", block->getAssignedWorkers());
+                entry.set("working", block->getWorkingWorkers());
+                entry.set("pushing", block->isPushing());
+                entry.set("pushDone", block->isPushDone());
+                entry.set("markers", markersShown(false));
+                const scene::CBaseNode* img = templatePart(object, "img");
+                entry.set("imgShown", img != nullptr && img->isVisible());
+            }
+            else if (const auto* site = dynamic_cast<const GThreeWorkerSite*>(object))
             {
                 entry.set("assigned", site->getAssignedWorkers());
                 entry.set("working", site->getWorkingWorkers());
@@ -1161,16 +1171,6 @@ JsonValue CLevelRunner::dump(const std::string& only) const
                 entry.set("img", std::string(site->getImageState().c_str()));
                 entry.set("markers", markersShown(site->getTraits().partsOnNode));
                 entry.set("inputAllowed", object->isHitAllowed());
-            }
-            if (const auto* block = dynamic_cast<const GObjectStoneBlockNode*>(object))
-            {
-                entry.set("assigned", block->getAssignedWorkers());
-                entry.set("working", block->getWorkingWorkers());
-                entry.set("pushing", block->isPushing());
-                entry.set("pushDone", block->isPushDone());
-                entry.set("markers", markersShown(false));
-                const scene::CBaseNode* img = templatePart(object, "img");
-                entry.set("imgShown", img != nullptr && img->isVisible());
             }
             if (const auto* teleport = scene::nodeCast<GObjectTeleportNode>(object))
                 entry.set("broken", teleport->isBroken());

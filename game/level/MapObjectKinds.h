@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/core/Types.h"
+
+namespace game
+{
+// Kind numbers of the map objects a worker or the warriors deal with,
+// beside the buildings' (BK_BRIDGE, BK_BOX and BK_WELL are map objects as
+// well).  A castle order carries the kind of its target.
+enum MapObjectKind : ketra::s32
+{
+    MK_ICE = 20,
+    MK_TREE_BRIDGE = 21,
+    MK_FLY_BUTTON = 22,
+    MK_DAM = 23,
+    MK_DAM_TREE = 24,
+    MK_EGG = 25,
+    MK_LAIR = 26,
+    MK_ENT_BOSS = 27,
+    MK_STATUE = 28,
+    MK_WOOD_GATES = 29,
+    MK_OGRE_BOSS = 30,
+    MK_DRAGON = 31,
+    MK_BIG_BRIDGE = 32,
+    MK_STONE_BLOCK = 33,
+    MK_STONE_BUTTON = 34,
+    MK_STONE_BRIDGE = 36,
+    MK_STONE_GATES = 37,
+    MK_TELEPORT = 38,
+    MK_AEROSTAT = 39,
+    MK_CRYSTAL = 40,
+};
+} // namespace game
