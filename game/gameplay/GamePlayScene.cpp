@@ -360,11 +360,9 @@ void GGamePlayScene::setUpLevel()
 
     if (game && game->getContentManager())
     {
-        content::IContentObject* loaded = game->getContentManager()->getContent(
-            content::CT_SCENE_NODE, core::stringw(u"scenes/Interface.kscn"), false);
-        m_hud = dynamic_cast<scene::CSceneNode*>(loaded);
-        if (!m_hud && loaded)
-            loaded->drop(); // not a scene: released
+        m_hud = game->getContentManager()
+                    ->loadContent<scene::CSceneNode>(core::stringw(u"scenes/Interface.kscn"), false)
+                    .release(); // the HUD's reference
     }
     if (m_hud)
     {
@@ -597,11 +595,9 @@ void GGamePlayScene::loadCursorImages()
         return;
     for (s32 kind : kCursorLoadOrder)
     {
-        content::IContentObject* loaded =
-            contents->getContent(content::CT_IMAGE, core::stringw(kCursorImages[kind].file), false);
-        m_cursorImages[kind] = dynamic_cast<video::CImageBuffer*>(loaded);
-        if (!m_cursorImages[kind] && loaded)
-            loaded->drop(); // not an image: released
+        m_cursorImages[kind] =
+            contents->loadContent<video::CImageBuffer>(core::stringw(kCursorImages[kind].file), false)
+                .release(); // the list's reference
     }
 }
 

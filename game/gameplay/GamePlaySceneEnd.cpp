@@ -40,10 +40,8 @@ void setPicture(scene::CBaseNode* node, const char16_t* file)
     auto* sprite = scene::nodeCast<scene::CSpriteNode>(node);
     if (!contents || !sprite)
         return;
-    auto loaded = core::adopt<content::IContentObject>(
-        contents->getContent(content::CT_ATLAS_TEXTURE, core::stringw(file), true));
-    if (auto* texture = dynamic_cast<scene::SAtlasTexture*>(loaded.get()))
-        sprite->setAtlasTexture(texture);
+    if (const auto texture = contents->loadContent<scene::SAtlasTexture>(core::stringw(file), true))
+        sprite->setAtlasTexture(texture.get());
     else
         CLogger::getInstance()->log(core::stringw(u"Closing panel picture not found: ") + core::stringw(file),
                                     LOG_WARNING);
@@ -167,15 +165,13 @@ void GGamePlayScene::openLevelResults()
     m_resultsOpened = true;
     GGameController* game = GGameController::getInstance();
     content::CContentManager* contents = game ? game->getContentManager() : nullptr;
-    content::IContentObject* loaded =
-        contents ? contents->getContent(content::CT_SCENE_NODE, core::stringw(u"scenes/LevelResultsScene.kscn"), false)
-                 : nullptr;
-    auto* results = scene::nodeCast<GLevelResultsScene>(dynamic_cast<scene::CBaseNode*>(loaded));
+    core::ref_ptr<scene::CBaseNode> loaded;
+    if (contents)
+        loaded = contents->loadContent<scene::CBaseNode>(core::stringw(u"scenes/LevelResultsScene.kscn"), false);
+    auto* results = scene::nodeCast<GLevelResultsScene>(loaded.get());
     if (!results)
     {
         logLine("The level results \"scenes/LevelResultsScene.kscn\" could not be opened", LOG_ERROR);
-        if (loaded)
-            loaded->drop(); // failed: released
         return;
     }
     results->setLevelCompleted(true);
@@ -192,7 +188,7 @@ void GGamePlayScene::openLevelResults()
     if (m_warriorController)
         results->setEnemiesKilled(m_warriorController->getEnemiesKilled() - m_enemiesLeftAtEnd);
     // The results stand over the won level, which stays drawn beneath.
+    // The scene manager takes its own reference.
     navigateToScene(results, true, core::NameId("NavFrom"), core::NameId("NavTo"));
-    loaded->drop(); // the scene manager holds the scene now
 }
 } // namespace game
