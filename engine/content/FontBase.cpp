@@ -3,6 +3,10 @@
 #include "engine/content/AtlasTexture.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
+#include "engine/video/ImageTexture.h"
+#include "engine/video/Texture.h"
+
+#include <bit>
 
 namespace ketra::scene
 {
@@ -109,6 +113,104 @@ s32 CFontBase::findKerning(c16 first, c16 second) const
 {
     const auto* node = m_kerningPairs.findNode(pairKey(first, second));
     return node ? node->getValue() : 0;
+}
+
+bool CFontBase::layoutTableHolds(const SLayoutGlyphTable& table, u32 scale, u32 spacing) const
+{
+    if (table.scale != scale || table.spacing != spacing ||
+        table.globalKerning != std::bit_cast<u32>(m_globalKerning.x) || table.glyphRevision != m_glyphRevision ||
+        table.glyphCount != m_glyphs.size() || table.defaultGlyph != m_defaultGlyph ||
+        table.pages.size() != m_pages.size())
+        return false;
+    for (u32 p = 0; p < m_pages.size(); ++p)
+    {
+        const SLayoutPage& seen = table.pages[p];
+        SAtlasTexture* page = m_pages[p];
+        SImageTexture* image = page ? page->getImageTexture() : nullptr;
+        video::ITexture* texture = image ? image->getTexture() : nullptr;
+        if (page != seen.page || image != seen.image || texture != seen.texture)
+            return false;
+        if (texture)
+        {
+            const core::dimension2di& size = texture->getSize();
+            if (size.width != seen.width || size.height != seen.height)
+                return false;
+        }
+    }
+    return true;
+}
+
+const SLayoutGlyphTable& CFontBase::getLayoutGlyphs(f32 scale, f32 spacing) const
+{
+    const u32 scaleBits = std::bit_cast<u32>(scale);
+    const u32 spacingBits = std::bit_cast<u32>(spacing);
+    for (const auto& table : m_layoutTables)
+        if (table && table->scale == scaleBits && table->spacing == spacingBits)
+        {
+            if (layoutTableHolds(*table, scaleBits, spacingBits)) [[likely]]
+                return *table;
+            break;
+        }
+    // Made again in the slot of the same scale and spacing, else in turn.
+    u32 slot = m_nextLayoutTable;
+    for (u32 t = 0; t < kLayoutTables; ++t)
+        if (m_layoutTables[t] && m_layoutTables[t]->scale == scaleBits && m_layoutTables[t]->spacing == spacingBits)
+            slot = t;
+    if (slot == m_nextLayoutTable)
+        m_nextLayoutTable = (m_nextLayoutTable + 1) % kLayoutTables;
+    if (!m_layoutTables[slot])
+        m_layoutTables[slot] = std::make_unique<SLayoutGlyphTable>();
+    SLayoutGlyphTable& table = *m_layoutTables[slot];
+    table.scale = scaleBits;
+    table.spacing = spacingBits;
+    table.globalKerning = std::bit_cast<u32>(m_globalKerning.x);
+    table.glyphRevision = m_glyphRevision;
+    table.glyphCount = m_glyphs.size();
+    table.defaultGlyph = m_defaultGlyph;
+    table.pages.set_used(0);
+    for (u32 p = 0; p < m_pages.size(); ++p)
+    {
+        SLayoutPage seen;
+        seen.page = m_pages[p];
+        seen.image = seen.page ? seen.page->getImageTexture() : nullptr;
+        video::ITexture* texture = seen.image ? seen.image->getTexture() : nullptr;
+        seen.texture = texture;
+        if (texture)
+        {
+            const core::dimension2di& size = texture->getSize();
+            seen.width = size.width;
+            seen.height = size.height;
+            seen.drawable = size.width > 0 && size.height > 0;
+        }
+        table.pages.push_back(seen);
+    }
+    for (u32 c = 0; c < SLayoutGlyphTable::kCount; ++c)
+        makeLayoutGlyph(static_cast<c16>(c), scale, spacing, table, table.glyphs[c]);
+    return table;
+}
+
+void CFontBase::makeLayoutGlyph(c16 character, f32 scale, f32 spacing, const SLayoutGlyphTable& table,
+                                SLayoutGlyph& out) const
+{
+    const SFontGlyph& glyph = getGlyph(character);
+    out = SLayoutGlyph();
+    out.page = glyph.page;
+    out.wrapStep = scale * (spacing + getCharDimension(character, false).x);
+    if (glyph.page < 0 || static_cast<u32>(glyph.page) >= table.pages.size() ||
+        !table.pages[static_cast<u32>(glyph.page)].drawable)
+        return;
+    const SLayoutPage& page = table.pages[static_cast<u32>(glyph.page)];
+    const f32 tw = static_cast<f32>(page.width);
+    const f32 th = static_cast<f32>(page.height);
+    out.leading = scale * glyph.leadingX;
+    out.offsetY = scale * glyph.leadingY;
+    out.width = scale * glyph.width;
+    out.height = scale * glyph.height;
+    out.uL = (glyph.left - 0.5f) / tw;
+    out.uR = (glyph.right + 0.5f) / tw;
+    out.vT = (glyph.top - 0.5f) / th;
+    out.vB = (glyph.bottom + 0.5f) / th;
+    out.step = spacing + glyph.trailingX + glyph.width + m_globalKerning.x;
 }
 
 SAtlasTexture* CFontBase::getPage(s32 index) const

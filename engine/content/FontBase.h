@@ -8,6 +8,8 @@
 #include "engine/core/Vector2d.h"
 #include "engine/io/SerializableObject.h"
 
+#include <memory>
+
 namespace ketra
 {
 class CPropertyContainer;
@@ -21,6 +23,7 @@ class IXmlWriter;
 namespace ketra::scene
 {
 struct SAtlasTexture;
+struct SImageTexture;
 
 // One glyph: its rectangle on its page texture in texture pixels, the space
 // before it (x) and above it (y), the space after it (x) and below it (y).
@@ -37,6 +40,46 @@ struct SFontGlyph
     f32 trailingY = 0.0f;
     f32 width = 0.0f;
     f32 height = 0.0f;
+};
+
+// What laying out a character reads of its glyph at one scale and one
+// spacing: its quad's corners from the pen (scaled), its texture
+// coordinates, the pen's step after it before the pair's kerning and the
+// scale, and the room the wrapping gives it (its advance and the spacing,
+// scaled).  The texture coordinates hold only on a drawable page.
+struct SLayoutGlyph
+{
+    s32 page = -1;
+    f32 leading = 0.0f, offsetY = 0.0f, width = 0.0f, height = 0.0f;
+    f32 uL = 0.0f, uR = 0.0f, vT = 0.0f, vB = 0.0f;
+    f32 step = 0.0f;
+    f32 wrapStep = 0.0f;
+};
+
+// A page as the layout glyphs saw it: drawable when it has a texture of a
+// size.
+struct SLayoutPage
+{
+    SAtlasTexture* page = nullptr;
+    SImageTexture* image = nullptr;
+    const void* texture = nullptr;
+    s32 width = 0;
+    s32 height = 0;
+    bool drawable = false;
+};
+
+// The layout glyphs of the characters below kCount, and the pages.
+struct SLayoutGlyphTable
+{
+    static constexpr u32 kCount = 256;
+    u32 scale = 0;
+    u32 spacing = 0;
+    u32 globalKerning = 0;
+    u32 glyphRevision = 0;
+    u32 glyphCount = 0;
+    s32 defaultGlyph = 0;
+    core::array<SLayoutPage> pages;
+    SLayoutGlyph glyphs[kCount];
 };
 
 // Glyph tables of a font on one or more page textures, with kerning pairs,
@@ -101,6 +144,15 @@ public:
     u32 getGlyphRevision() const { return m_glyphRevision; }
     s32 getDefaultGlyph() const { return m_defaultGlyph; }
 
+    // The layout glyphs of the characters below SLayoutGlyphTable::kCount
+    // at the scale and spacing, made once and kept while the glyphs, the
+    // global kerning and the pages stay as they were.  The table holds
+    // until the next call.
+    const SLayoutGlyphTable& getLayoutGlyphs(f32 scale, f32 spacing) const;
+    // The layout glyph of any character, with the table's pages.
+    void makeLayoutGlyph(c16 character, f32 scale, f32 spacing, const SLayoutGlyphTable& table,
+                         SLayoutGlyph& out) const;
+
 protected:
     static u64 pairKey(u32 first, u32 second) { return (static_cast<u64>(first) << 32) | second; }
     // Adds or replaces a kerning pair.
@@ -121,6 +173,12 @@ protected:
 
 private:
     s32 findKerning(c16 first, c16 second) const;
+    bool layoutTableHolds(const SLayoutGlyphTable& table, u32 scale, u32 spacing) const;
+
+    // Layout glyph tables of the last scales and spacings asked for.
+    static constexpr u32 kLayoutTables = 4;
+    mutable std::unique_ptr<SLayoutGlyphTable> m_layoutTables[kLayoutTables];
+    mutable u32 m_nextLayoutTable = 0;
 
     // Characters past the table, by character; those in it, by their code.
     static constexpr u32 kGlyphTableSize = 128;

@@ -82,7 +82,8 @@ void CTextLayout::clearPageMaterials()
     for (auto it = m_pageMaterials.begin(); it != m_pageMaterials.end(); ++it)
         delete it->getValue();
     m_pageMaterials.clear();
-    clearGlyphSlots(); // they point to the materials
+    m_lastPageImage = nullptr;
+    m_lastPageMaterial = nullptr;
 }
 
 void CTextLayout::writeLines() const
@@ -102,137 +103,38 @@ void CTextLayout::writeLines() const
     m_linesPending = false;
 }
 
-// ---- glyph slots -----------------------------------------------------------
-
-void CTextLayout::clearGlyphSlots()
+bool CTextLayout::isListedMark(c16 c) const
 {
-    m_slots.set_used(0);
-    m_pageStates.set_used(0);
-    std::fill(m_slotOf.begin(), m_slotOf.end(), kNoSlot);
+    for (u32 k = 0; k < m_marks.size(); ++k)
+        if (m_marks[k] == c)
+            return true;
+    return false;
 }
 
-void CTextLayout::checkGlyphSlots()
+const video::CRenderMaterial* CTextLayout::pageMaterialOf(const SLayoutPage& page)
 {
-    if (m_slotOf.empty())
-    {
-        m_slotOf.set_used(kSlotTableSize);
-        std::fill(m_slotOf.begin(), m_slotOf.end(), kNoSlot);
-    }
-    const u32 revision = m_font ? m_font->getGlyphRevision() : 0;
-    const u32 glyphs = m_font ? m_font->getGlyphCount() : 0;
-    const u32 scale = std::bit_cast<u32>(m_scale);
-    const u32 spacing = std::bit_cast<u32>(m_kerning.x);
-    const u32 globalKerning = m_font ? std::bit_cast<u32>(m_font->getGlobalKerning().x) : 0;
-    if (m_font == m_slotsFont && revision == m_slotsGlyphRevision && glyphs == m_slotsGlyphCount &&
-        scale == m_slotsScale && spacing == m_slotsSpacing && globalKerning == m_slotsGlobalKerning) [[likely]]
-        return;
-    clearGlyphSlots();
-    m_slotsFont = m_font;
-    m_slotsGlyphRevision = revision;
-    m_slotsGlyphCount = glyphs;
-    m_slotsScale = scale;
-    m_slotsSpacing = spacing;
-    m_slotsGlobalKerning = globalKerning;
+    if (page.image == m_lastPageImage && m_lastPageMaterial) [[likely]]
+        return m_lastPageMaterial;
+    video::CRenderMaterial* material = getPageMaterial(page.image);
+    // Kept only once it has its texture: a material without one is made
+    // again from the text material at its next use.
+    const bool settled = material->layerCount > 0 && material->getTexture(0);
+    m_lastPageImage = settled ? page.image : nullptr;
+    m_lastPageMaterial = settled ? material : nullptr;
+    return material;
 }
 
-void CTextLayout::checkPages()
+[[gnu::always_inline]] inline u8 CTextLayout::wrapKindOf(c16 c) const
 {
-    for (const SPageState& state : m_pageStates)
-    {
-        SAtlasTexture* page = m_font->getPage(state.index);
-        SImageTexture* image = page ? page->getImageTexture() : nullptr;
-        video::ITexture* texture = image ? image->getTexture() : nullptr;
-        bool same = page == state.page && image == state.image && texture == state.texture;
-        if (same && texture)
-        {
-            const core::dimension2di& size = texture->getSize();
-            same = size.width == state.width && size.height == state.height;
-        }
-        // A page material that lost its texture is made again.
-        if (same && state.material)
-            same = state.material->layerCount > 0 && state.material->getTexture(0);
-        if (!same)
-        {
-            clearGlyphSlots();
-            return;
-        }
-    }
-}
-
-const CTextLayout::SPageState& CTextLayout::pageState(s32 index)
-{
-    for (const SPageState& state : m_pageStates)
-        if (state.index == index)
-            return state;
-    SPageState state;
-    state.index = index;
-    state.page = m_font->getPage(index);
-    state.image = state.page ? state.page->getImageTexture() : nullptr;
-    video::ITexture* texture = state.image ? state.image->getTexture() : nullptr;
-    state.texture = texture;
-    if (texture)
-    {
-        const core::dimension2di& size = texture->getSize();
-        state.width = size.width;
-        state.height = size.height;
-        if (size.width > 0 && size.height > 0)
-            state.material = getPageMaterial(state.image);
-    }
-    m_pageStates.push_back(state);
-    return m_pageStates.getLast();
-}
-
-u32 CTextLayout::slotOf(c16 c)
-{
-    u16 index = m_slotOf[c];
-    if (index == kNoSlot)
-    {
-        index = static_cast<u16>(m_slots.size());
-        m_slots.push_back(SGlyphSlot());
-        m_slotOf[c] = index;
-    }
-    return index;
-}
-
-void CTextLayout::classify(c16 c, SGlyphSlot& slot) const
-{
-    bool mark = m_charWrap;
-    if (!mark && c < 128)
-        mark = m_asciiMarks[c];
-    else if (!mark)
-        for (u32 k = 0; k < m_marks.size() && !mark; ++k)
-            mark = m_marks[k] == c;
     if (isLineBreak(c))
-        slot.kind = KIND_LINE_BREAK;
-    else if (c == u' ')
-        slot.kind = KIND_SPACE;
-    else
-        slot.kind = mark ? KIND_MARK : KIND_PLAIN;
-    slot.wrapStep = slot.kind != KIND_LINE_BREAK && m_font
-                        ? m_scale * (m_kerning.x + m_font->getCharDimension(c, false).x)
-                        : 0.0f;
-}
-
-void CTextLayout::placeGlyph(c16 c, SGlyphSlot& slot)
-{
-    const SFontGlyph& glyph = m_font->getGlyph(c);
-    const SPageState& page = pageState(glyph.page);
-    slot.quadReady = true;
-    slot.material = page.material;
-    if (!slot.material)
-        return;
-    const f32 s = m_scale;
-    const f32 tw = static_cast<f32>(page.width);
-    const f32 th = static_cast<f32>(page.height);
-    slot.leading = s * glyph.leadingX;
-    slot.offsetY = s * glyph.leadingY;
-    slot.width = s * glyph.width;
-    slot.height = s * glyph.height;
-    slot.uL = (glyph.left - 0.5f) / tw;
-    slot.uR = (glyph.right + 0.5f) / tw;
-    slot.vT = (glyph.top - 0.5f) / th;
-    slot.vB = (glyph.bottom + 0.5f) / th;
-    slot.step = m_kerning.x + glyph.trailingX + glyph.width + m_font->getGlobalKerning().x;
+        return KIND_LINE_BREAK;
+    if (c == u' ')
+        return KIND_SPACE;
+    if (m_charWrap)
+        return KIND_MARK;
+    if (c < 128)
+        return m_asciiMarks[c] ? KIND_MARK : KIND_PLAIN;
+    return isListedMark(c) ? KIND_MARK : KIND_PLAIN;
 }
 
 video::CRenderMaterial* CTextLayout::getPageMaterial(SImageTexture* texture)
@@ -276,7 +178,6 @@ void CTextLayout::readWrapSettings()
         if (m_marks[k] < 128)
             m_asciiMarks[m_marks[k]] = true;
     m_wrapSettingsRead = true;
-    clearGlyphSlots(); // their kinds
     m_wrapDictionary = m_dictionary;
     m_wrapRevision = m_dictionary ? m_dictionary->getRevision() : 0;
 }
@@ -292,14 +193,14 @@ void CTextLayout::wrapLines()
     if (!m_wrapSettingsRead || m_dictionary != m_wrapDictionary ||
         (m_dictionary && m_dictionary->getRevision() != m_wrapRevision))
         readWrapSettings();
-    checkGlyphSlots();
 
     const core::stringw& text = m_shownText;
     const c16* chars = text.c_str();
     const u32 length = text.size();
     const bool measuring = m_wordWrap && m_font;
     const f32 areaWidth = m_area.x;
-    const u16* slotTable = m_slotOf.pointer();
+    const SLayoutGlyph* glyphs =
+        measuring ? m_font->getLayoutGlyphs(m_scale, m_kerning.x).glyphs : nullptr;
     f32 x = 0.0f;
     // Characters the line keeps when broken here, less one; 0: none.
     u32 breakPoint = 0;
@@ -312,26 +213,7 @@ void CTextLayout::wrapLines()
     while (i < length)
     {
         const c16 c = chars[i];
-        u8 kind;
-        f32 step;
-        if (c < kSlotTableSize) [[likely]]
-        {
-            u32 index = slotTable[c];
-            if (index == kNoSlot || m_slots[index].kind == KIND_UNKNOWN) [[unlikely]]
-            {
-                index = slotOf(c);
-                classify(c, m_slots[index]);
-            }
-            kind = m_slots[index].kind;
-            step = m_slots[index].wrapStep;
-        }
-        else
-        {
-            SGlyphSlot other;
-            classify(c, other);
-            kind = other.kind;
-            step = other.wrapStep;
-        }
+        const u8 kind = wrapKindOf(c);
 
         bool newLine = false;
         if (kind == KIND_LINE_BREAK) [[unlikely]]
@@ -345,7 +227,10 @@ void CTextLayout::wrapLines()
         }
         else if (measuring)
         {
-            x += step;
+            if (c < SLayoutGlyphTable::kCount) [[likely]]
+                x += glyphs[c].wrapStep;
+            else
+                x += m_scale * (m_kerning.x + m_font->getCharDimension(c, false).x);
             if (x > areaWidth && breakPoint != 0) [[unlikely]]
             {
                 if (breakPoint + 1 < lineLength)
@@ -412,8 +297,7 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
     m_lineFirstQuad.set_used(0);
     if (!m_font)
         return;
-    checkGlyphSlots();
-    checkPages();
+    const SLayoutGlyphTable& table = m_font->getLayoutGlyphs(m_scale, m_kerning.x);
     // At most one quad per character.
     const u32 lineCount = m_lineRuns.size();
     u32 characters = 0;
@@ -427,7 +311,9 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
     const f32 baseline = m_font->getGlobalBaseline();
     const f32 lineStep = s * (m_font->getLineHeight() + gk.y + m_kerning.y);
     f32 y = getLineTop(0);
-    const u16* slotTable = m_slotOf.pointer();
+    // The material of the page of the glyph before (null: not drawn).
+    s32 pageIndex = -2;
+    const video::CRenderMaterial* pageMaterial = nullptr;
 
     // The draw list is needed only when the quads use more than one material.
     const video::CRenderMaterial* firstMaterial = nullptr;
@@ -476,27 +362,28 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
         {
             const c16 c = line[k];
             const f32 x0 = x;
-            SGlyphSlot other;
-            const SGlyphSlot* placed = &other;
-            if (c < kSlotTableSize) [[likely]]
-            {
-                u32 index = slotTable[c];
-                if (index == kNoSlot || !m_slots[index].quadReady) [[unlikely]]
-                {
-                    index = slotOf(c);
-                    placeGlyph(c, m_slots[index]);
-                }
-                placed = &m_slots[index];
-            }
+            SLayoutGlyph other;
+            const SLayoutGlyph* placed = &other;
+            if (c < SLayoutGlyphTable::kCount) [[likely]]
+                placed = &table.glyphs[c];
             else
-                placeGlyph(c, other);
-            if (!placed->material) [[unlikely]]
+                m_font->makeLayoutGlyph(c, s, m_kerning.x, table, other);
+            if (placed->page != pageIndex) [[unlikely]]
+            {
+                pageIndex = placed->page;
+                pageMaterial = nullptr;
+                if (pageIndex >= 0 && static_cast<u32>(pageIndex) < table.pages.size() &&
+                    table.pages[static_cast<u32>(pageIndex)].drawable)
+                    pageMaterial = pageMaterialOf(table.pages[static_cast<u32>(pageIndex)]);
+            }
+            const video::CRenderMaterial* material = pageMaterial;
+            if (!material) [[unlikely]]
                 continue;
-            if (placed->material != firstMaterial) [[unlikely]]
+            if (material != firstMaterial) [[unlikely]]
             {
                 mixed = mixed || firstMaterial;
                 if (!firstMaterial)
-                    firstMaterial = placed->material;
+                    firstMaterial = material;
             }
 
             x += placed->leading;
@@ -507,7 +394,7 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
             // Built whole: a quad constructed empty and then written costs
             // more than the arithmetic.
             m_quads.emplace_back(video::SQuad2D{
-                placed->material,
+                material,
                 {video::SVertex(left - 0.5f, baseline + top - 0.5f, 0.0f, tint, placed->uL, placed->vT),
                  video::SVertex(right + 0.5f, baseline + top - 0.5f, 0.0f, tint, placed->uR, placed->vT),
                  video::SVertex(right + 0.5f, baseline + bottom + 0.5f, 0.0f, tint, placed->uR, placed->vB),

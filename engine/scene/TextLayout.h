@@ -21,6 +21,7 @@ namespace ketra::scene
 class CFontBase;
 struct SAtlasTexture;
 struct SImageTexture;
+struct SLayoutPage;
 
 // Turns a shown text into lines and textured glyph quads for a text node:
 // wrapLines splits the text at line breaks and, with word wrap, where a line
@@ -155,36 +156,6 @@ private:
         u32 length = 0;
     };
 
-    // What a character is to the wrapping and to its quad, made once for
-    // the font and settings in use and kept between calls.
-    struct SGlyphSlot
-    {
-        // Null: not drawn (its page has no texture).
-        const video::CRenderMaterial* material = nullptr;
-        f32 leading = 0.0f, offsetY = 0.0f, width = 0.0f, height = 0.0f;
-        f32 uL = 0.0f, uR = 0.0f, vT = 0.0f, vB = 0.0f;
-        // The pen's step after the quad, before the pair's kerning and the
-        // scale.
-        f32 step = 0.0f;
-        // The room the wrapping gives the character.
-        f32 wrapStep = 0.0f;
-        // 0 until the wrapping has classed the character.
-        u8 kind = 0;
-        bool quadReady = false;
-    };
-
-    // A font page as the slots' quads saw it.
-    struct SPageState
-    {
-        s32 index = 0;
-        SAtlasTexture* page = nullptr;
-        SImageTexture* image = nullptr;
-        const void* texture = nullptr;
-        s32 width = 0;
-        s32 height = 0;
-        video::CRenderMaterial* material = nullptr;
-    };
-
     void clearPageMaterials();
     void writeLines() const;
     // The characters of a line (m_lineRuns[line].length of them).
@@ -192,19 +163,12 @@ private:
     {
         return m_linesPending ? m_shownText.c_str() + m_lineRuns[line].start : m_lines[line].c_str();
     }
-    // Forgets the slots when the font, its glyphs, the scale or the
-    // spacing are not those they were made for.
-    void checkGlyphSlots();
-    // Forgets the slots when a page they read changed.
-    void checkPages();
-    void clearGlyphSlots();
-    // The slot of a character below kSlotTableSize, made when missing.
-    u32 slotOf(c16 c);
-    // Fills what the wrapping reads of a slot.
-    void classify(c16 c, SGlyphSlot& slot) const;
-    // Fills what the quad reads of a slot.
-    void placeGlyph(c16 c, SGlyphSlot& slot);
-    const SPageState& pageState(s32 index);
+    // The page material of a drawable page of the font's layout glyphs.
+    const video::CRenderMaterial* pageMaterialOf(const SLayoutPage& page);
+    // What the wrapping takes a character for.
+    u8 wrapKindOf(c16 c) const;
+    bool isListedMark(c16 c) const;
+
     // Reads "IsCharWrapOn" and "PunctuationMarks" when the dictionary is
     // another one or has changed since they were read.
     void readWrapSettings();
@@ -247,19 +211,8 @@ private:
     // Owned materials: a quad points to its page's material, which must not
     // move while the quads live.
     core::map<SImageTexture*, video::CRenderMaterial*> m_pageMaterials;
-
-    // The slot of each character below kSlotTableSize (kNoSlot: none yet),
-    // and what the slots were made for.
-    static constexpr u32 kSlotTableSize = 256;
-    static constexpr u16 kNoSlot = 0xFFFF;
-    core::array<u16> m_slotOf;
-    core::array<SGlyphSlot> m_slots;
-    core::array<SPageState> m_pageStates;
-    const CFontBase* m_slotsFont = nullptr;
-    u32 m_slotsGlyphRevision = 0;
-    u32 m_slotsGlyphCount = 0;
-    u32 m_slotsScale = 0;
-    u32 m_slotsSpacing = 0;
-    u32 m_slotsGlobalKerning = 0;
+    // The page material asked for last, by its page's image.
+    const SImageTexture* m_lastPageImage = nullptr;
+    const video::CRenderMaterial* m_lastPageMaterial = nullptr;
 };
 } // namespace ketra::scene
