@@ -162,7 +162,7 @@ GBossNode::GBossNode(const content::SContentRef& ref, scene::CBaseNode* parent, 
     m_kind = traits.kind;
 }
 
-void GBossNode::init(GGamePlayScene* scene)
+void GBossNode::init(GLevelServices* scene)
 {
     bindObject(scene, OT_OTHER);
     m_kind = m_traits.kind;

@@ -13,7 +13,7 @@ class CSpriteNode;
 namespace game
 {
 class GFieldNode;
-class GGamePlayScene;
+class GLevelServices;
 
 // What the two bosses share: their parts, their fireball and their bubble.
 namespace boss

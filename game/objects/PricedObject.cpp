@@ -123,7 +123,7 @@ GPricedObjectNode::GPricedObjectNode(const content::SContentRef& ref, scene::CBa
         logLine(traits.madeLog, LOG_INFO);
 }
 
-void GPricedObjectNode::init(GGamePlayScene* scene)
+void GPricedObjectNode::init(GLevelServices* scene)
 {
     bindObject(scene, m_traits.objectType);
     m_kind = m_traits.kind;

@@ -67,7 +67,7 @@ public:
     GPricedObjectNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
                       ketra::scene::CSceneManager* sceneManager, const SPricedTraits& traits);
 
-    void init(GGamePlayScene* scene) override;
+    void init(GLevelServices* scene) override;
     void setFocused(bool focused) override;
     void showHint() override;
     bool onClick() override;
