@@ -164,6 +164,12 @@ void CBaseListNode::collectRenderList(RenderList& list)
 {
     if (!isVisible())
         return;
+    // The rows holder is collected after the control's own walk: the
+    // subtree with it is brought up to date first.
+    if (isTransformDirty())
+        updateAbsoluteTransformation();
+    if (isTintDirty())
+        updateAbsoluteTintColor();
     CControlNode::collectRenderList(list);
     if (m_rowsHolder && !isChildrenClipped())
         m_rowsHolder->collectRenderList(list);

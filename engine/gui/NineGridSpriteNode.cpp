@@ -117,16 +117,16 @@ void CNineGridSpriteNode::setBottomRightDelta(const core::vector2df& delta)
     m_geometryDirty = true;
 }
 
-void CNineGridSpriteNode::updateAbsoluteTransformation()
+void CNineGridSpriteNode::updateOwnAbsoluteTransformation()
 {
-    CBaseNode::updateAbsoluteTransformation();
+    CBaseNode::updateOwnAbsoluteTransformation();
     // The vertices are kept in absolute coordinates.
     m_geometryDirty = true;
 }
 
-void CNineGridSpriteNode::updateAbsoluteTintColor()
+void CNineGridSpriteNode::updateOwnAbsoluteTintColor()
 {
-    CBaseNode::updateAbsoluteTintColor();
+    CBaseNode::updateOwnAbsoluteTintColor();
     const video::SColor tint = getAbsoluteTintColor();
     for (video::SQuad2D& quad : m_quads)
         for (video::SVertex& vertex : quad.vertices)

@@ -27,8 +27,6 @@ public:
     void collectRenderList(RenderList& list) override;
     void render(video::IVideoDriver* driver, void* reserved = nullptr) override;
     bool hitTest(const core::vector2df& point) override;
-    void updateAbsoluteTransformation() override;
-    void updateAbsoluteTintColor() override;
     void saveProperties(CPropertyContainer* container) const override;
     void loadProperties(const CPropertyContainer* container) override;
 
@@ -50,6 +48,11 @@ public:
     bool isGeometryDirty() const { return m_geometryDirty; }
     // Recomputes the quads now (nothing without an image texture).
     void rebuildGeometry();
+
+
+protected:
+    void updateOwnAbsoluteTransformation() override;
+    void updateOwnAbsoluteTintColor() override;
 
 private:
     SAtlasTexture* m_atlasTexture = nullptr;

@@ -254,6 +254,13 @@ core::matrix4 CBaseNode::getRelativeTransformation() const
 
 void CBaseNode::updateAbsoluteTransformation()
 {
+    updateOwnAbsoluteTransformation();
+    for (u32 i = 0; i < m_children.size(); ++i)
+        m_children[i]->updateAbsoluteTransformation();
+}
+
+void CBaseNode::updateOwnAbsoluteTransformation()
+{
     if (m_relativeDirty)
     {
         m_relativeTransformation = getRelativeTransformation();
@@ -294,16 +301,19 @@ void CBaseNode::updateAbsoluteTransformation()
             m[14] = r14;
         }
     }
-    for (u32 i = 0; i < m_children.size(); ++i)
-        m_children[i]->updateAbsoluteTransformation();
     m_transformDirty = false;
 }
 
 void CBaseNode::updateAbsoluteTintColor()
 {
-    m_absoluteTint = m_parent ? m_parent->m_absoluteTint.modulate(m_tintColor) : m_tintColor;
+    updateOwnAbsoluteTintColor();
     for (u32 i = 0; i < m_children.size(); ++i)
         m_children[i]->updateAbsoluteTintColor();
+}
+
+void CBaseNode::updateOwnAbsoluteTintColor()
+{
+    m_absoluteTint = m_parent ? m_parent->m_absoluteTint.modulate(m_tintColor) : m_tintColor;
     m_tintDirty = false;
 }
 
@@ -313,15 +323,23 @@ void CBaseNode::collectRenderList(RenderList& list)
 {
     if (!m_visible)
         return;
+    if (!m_childrenClipped)
+    {
+        const bool moved = m_transformDirty;
+        if (moved)
+            updateOwnAbsoluteTransformation();
+        const bool tinted = m_tintDirty;
+        if (tinted)
+            updateOwnAbsoluteTintColor();
+        collectChildren(list, moved, tinted);
+        return;
+    }
+    // The children are collected when the node draws: the subtree is
+    // brought up to date now.
     if (m_transformDirty)
         updateAbsoluteTransformation();
     if (m_tintDirty)
         updateAbsoluteTintColor();
-    if (!m_childrenClipped)
-    {
-        collectChildren(list);
-        return;
-    }
     if (m_children.empty())
         return;
     list.emplace_back(this, 0u, m_absoluteTransformation[14]);

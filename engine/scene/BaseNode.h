@@ -100,6 +100,8 @@ public:
     virtual void stopChildrenAnimators(bool jumpToEnd);
 
     virtual core::vector3df getBounds() const { return m_bounds; }
+    // Refresh the absolute transform (tint) of the node and of its whole
+    // subtree.
     virtual void updateAbsoluteTransformation();
     virtual void updateAbsoluteTintColor();
 
@@ -288,24 +290,32 @@ protected:
     // transform and tint, lists the node under batchKey when drawsSelf()
     // holds after that and its tint is not fully transparent, then collects
     // the children.
+    //
+    // The walk refreshes each node on its way down: a dirty node computes
+    // only its own transform (tint) from its parent's and hands the change
+    // to its children, which refresh when they are collected in turn; a
+    // hidden child, which is not walked, takes the whole change at once.
     template <class DrawsSelf>
     void collectSelfAndChildren(RenderList& list, u32 batchKey, DrawsSelf drawsSelf)
     {
-        if (!isVisible())
+        if (!m_visible)
             return;
-        if (isTransformDirty())
-            updateAbsoluteTransformation();
-        if (isTintDirty())
-            updateAbsoluteTintColor();
-        if (drawsSelf() && getAbsoluteTintColor().getAlpha() != 0)
+        const bool moved = m_transformDirty;
+        if (moved)
+            updateOwnAbsoluteTransformation();
+        const bool tinted = m_tintDirty;
+        if (tinted)
+            updateOwnAbsoluteTintColor();
+        if (drawsSelf() && m_absoluteTint.getAlpha() != 0)
         {
-            list.emplace_back(this, batchKey, getAbsoluteTransformation()[14]);
+            list.emplace_back(this, batchKey, m_absoluteTransformation[14]);
         }
-        collectChildren(list);
+        collectChildren(list, moved, tinted);
     }
 
-    // Collects every child's entries in child order.
-    void collectChildren(RenderList& list)
+    // Collects every child's entries in child order; moved and tinted say
+    // that this node's absolute transform or tint has just changed.
+    void collectChildren(RenderList& list, bool moved, bool tinted)
     {
         const u32 count = m_children.size();
         CBaseNode* const* children = m_children.const_pointer();
@@ -318,9 +328,35 @@ protected:
                 __builtin_prefetch(children[i + 3]);
                 __builtin_prefetch(&children[i + 3]->m_transformDirty);
             }
-            children[i]->collectRenderList(list);
+            CBaseNode* child = children[i];
+            if (moved || tinted)
+                child->followParent(moved, tinted);
+            child->collectRenderList(list);
         }
     }
+
+    // Takes the change of the parent's absolute transform or tint: marks a
+    // visible node dirty for the walk that reaches it next, refreshes a
+    // hidden one with its subtree now.
+    void followParent(bool moved, bool tinted)
+    {
+        if (m_visible)
+        {
+            m_transformDirty = m_transformDirty || moved;
+            m_tintDirty = m_tintDirty || tinted;
+            return;
+        }
+        if (moved)
+            updateAbsoluteTransformation();
+        if (tinted)
+            updateAbsoluteTintColor();
+    }
+
+    // The node's own absolute transform (tint) from its parent's and what
+    // the node derives from it; the subtree is left as it is.  Classes that
+    // keep data built from the absolute transform (tint) rebuild it here.
+    virtual void updateOwnAbsoluteTransformation();
+    virtual void updateOwnAbsoluteTintColor();
 
 private:
     // Leaves the parent and the scene manager, the whole subtree with it.

@@ -236,17 +236,29 @@ void CControlNode::collectRenderList(RenderList& list)
 {
     if (!isVisible())
         return;
+    if (!isChildrenClipped())
+    {
+        // The walk refreshes the template instance and the children as it
+        // reaches them.
+        const bool moved = isTransformDirty();
+        if (moved)
+            updateOwnAbsoluteTransformation();
+        const bool tinted = isTintDirty();
+        if (tinted)
+            updateOwnAbsoluteTintColor();
+        if (CControlNode* instance = m_templateInstance.get())
+        {
+            if (moved || tinted)
+                instance->followParent(moved, tinted);
+            instance->collectRenderList(list);
+        }
+        collectChildren(list, moved, tinted);
+        return;
+    }
     if (isTransformDirty())
         updateAbsoluteTransformation();
     if (isTintDirty())
         updateAbsoluteTintColor();
-    if (!isChildrenClipped())
-    {
-        if (m_templateInstance)
-            m_templateInstance->collectRenderList(list);
-        collectChildren(list);
-        return;
-    }
     if (!m_templateInstance && getChildCount() == 0)
         return;
     list.emplace_back(this, 0u, getAbsoluteTransformation()[14]);

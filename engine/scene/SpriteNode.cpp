@@ -239,15 +239,15 @@ void CSpriteNode::rebuildQuad()
     place(m_quad[3], x0, y1, uLeft, vBottom);
 }
 
-void CSpriteNode::updateAbsoluteTransformation()
+void CSpriteNode::updateOwnAbsoluteTransformation()
 {
-    CBaseNode::updateAbsoluteTransformation();
+    CBaseNode::updateOwnAbsoluteTransformation();
     rebuildQuad();
 }
 
-void CSpriteNode::updateAbsoluteTintColor()
+void CSpriteNode::updateOwnAbsoluteTintColor()
 {
-    CBaseNode::updateAbsoluteTintColor();
+    CBaseNode::updateOwnAbsoluteTintColor();
     const video::SColor tint = getAbsoluteTintColor();
     for (video::SVertex& vertex : m_quad)
         vertex.color = tint;

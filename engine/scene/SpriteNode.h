@@ -40,8 +40,6 @@ public:
     void collectRenderList(RenderList& list) override;
     void render(video::IVideoDriver* driver, void* reserved = nullptr) override;
     bool hitTest(const core::vector2df& point) override;
-    void updateAbsoluteTransformation() override;
-    void updateAbsoluteTintColor() override;
     void copyFrom(const CBaseNode* source, CSceneManager* sceneManager) override;
     void saveProperties(CPropertyContainer* container) const override;
     void loadProperties(const CPropertyContainer* container) override;
@@ -78,6 +76,11 @@ public:
     // Recomputes the quad from the atlas texture, stretch, pivot, flips and
     // the absolute transformation.
     void rebuildQuad();
+
+
+protected:
+    void updateOwnAbsoluteTransformation() override;
+    void updateOwnAbsoluteTintColor() override;
 
 private:
     SAtlasTexture* m_atlasTexture = nullptr;

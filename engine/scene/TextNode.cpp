@@ -359,9 +359,9 @@ bool CTextNode::hitTest(const core::vector2df& point)
     return isVisible() && isPointInside(point);
 }
 
-void CTextNode::updateAbsoluteTintColor()
+void CTextNode::updateOwnAbsoluteTintColor()
 {
-    CBaseNode::updateAbsoluteTintColor();
+    CBaseNode::updateOwnAbsoluteTintColor();
     m_layout.setQuadColor(getAbsoluteTintColor());
 }
 

@@ -30,7 +30,7 @@ public:
     // node's absolute space.
     void render(video::IVideoDriver* driver, void* reserved = nullptr) override;
     bool hitTest(const core::vector2df& point) override;
-    void updateAbsoluteTintColor() override;
+    void updateOwnAbsoluteTintColor() override;
     void copyFrom(const CBaseNode* source, CSceneManager* sceneManager) override;
     void saveProperties(CPropertyContainer* container) const override;
     void loadProperties(const CPropertyContainer* container) override;

@@ -262,6 +262,65 @@ TEST(BaseNode, TransformsAfterEveryKindOfChangeEqualAFreshBuildBitForBit)
         }
 }
 
+// One collection after a move or a tint brings every node below up to date,
+// walked or not: a visible chain, a hidden subtree and a clipped one hold
+// what a full refresh of a fresh tree gives, bit for bit.
+TEST(BaseNode, OneCollectionRefreshesWalkedHiddenAndClippedSubtrees)
+{
+    struct SBranch
+    {
+        const char* name;
+        bool visible;
+        bool clipped;
+    };
+    const SBranch branches[] = {{"shown", true, false}, {"hidden", false, false}, {"clipped", true, true}};
+    auto build = [&](CBaseNode* root) {
+        CBaseNode* panel = makeNode(root, "panel");
+        for (const SBranch& branch : branches)
+        {
+            CBaseNode* top = makeNode(panel, branch.name);
+            top->setVisible(branch.visible);
+            top->setChildrenClipped(branch.clipped);
+            top->setPosition(core::vector3df(3.0f, 4.0f, 1.0f));
+            top->setRotation(core::vector3df(0.0f, 0.0f, 30.0f));
+            CBaseNode* leaf = makeNode(makeNode(top, "middle"), "leaf");
+            leaf->setPosition(core::vector3df(-7.5f, 2.25f, 2.0f));
+            leaf->setTintColor(video::SColor(200, 100, 150, 250));
+        }
+        return panel;
+    };
+    auto root = core::adopt<CBaseNode>(makeNode(nullptr, "root"));
+    CBaseNode* panel = build(root.get());
+    RenderList list;
+    root->collectRenderList(list);
+    panel->setPosition(core::vector3df(40.0f, -12.5f, 3.0f));
+    panel->setRotation(core::vector3df(0.0f, 0.0f, 17.0f));
+    panel->setTintColor(video::SColor(128, 255, 0, 90));
+    list.set_used(0);
+    root->collectRenderList(list);
+
+    auto freshRoot = core::adopt<CBaseNode>(makeNode(nullptr, "root"));
+    CBaseNode* freshPanel = build(freshRoot.get());
+    freshPanel->setPosition(panel->getPosition());
+    freshPanel->setRotation(panel->getRotation());
+    freshPanel->setTintColor(panel->getTintColor());
+    freshRoot->updateAbsoluteTransformationNow();
+    freshRoot->updateAbsoluteTintColor();
+
+    for (const SBranch& branch : branches)
+    {
+        const core::NameId name(branch.name);
+        const CBaseNode* leaf = panel->findChild(name, 1)->findChild(core::NameId("leaf"));
+        const CBaseNode* freshLeaf = freshPanel->findChild(name, 1)->findChild(core::NameId("leaf"));
+        EXPECT_FALSE(leaf->isTransformDirty() || leaf->isTintDirty()) << branch.name;
+        EXPECT_EQ(std::memcmp(leaf->getAbsoluteTransformation().pointer(),
+                              freshLeaf->getAbsoluteTransformation().pointer(), 16 * sizeof(f32)),
+                  0)
+            << branch.name;
+        EXPECT_EQ(leaf->getAbsoluteTintColor().color, freshLeaf->getAbsoluteTintColor().color) << branch.name;
+    }
+}
+
 TEST(BaseNode, PointInsideIsStrictAndFollowsThePivot)
 {
     auto node = core::adopt<CBaseNode>(makeNode(nullptr, "n"));
