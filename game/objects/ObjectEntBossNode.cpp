@@ -5,6 +5,7 @@
 #include "engine/scene/EngineRegistry.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/FieldNode.h"
+#include "game/level/KeptTraceLines.h"
 #include "game/level/ObjectCastleNode.h"
 
 using namespace ketra;
@@ -43,7 +44,7 @@ GObjectEntBossNode::GObjectEntBossNode(const content::SContentRef& ref, scene::C
                                        scene::CSceneManager* sceneManager)
     : GThreeWorkerSite(ref, parent, sceneManager, kTraits)
 {
-    logLine("@@@@@@@@lair node constructor", LOG_INFO);
+    logKeptTraceLine("@@@@@@@@lair node constructor");
 }
 
 scene::CBaseNode* GObjectEntBossNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const

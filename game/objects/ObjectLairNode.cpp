@@ -4,6 +4,7 @@
 
 #include "engine/core/Logger.h"
 #include "game/gameplay/GamePlayScene.h"
+#include "game/level/KeptTraceLines.h"
 
 using namespace ketra;
 
@@ -41,7 +42,7 @@ GObjectLairNode::GObjectLairNode(const content::SContentRef& ref, scene::CBaseNo
                                  scene::CSceneManager* sceneManager)
     : GThreeWorkerSite(ref, parent, sceneManager, kTraits)
 {
-    logLine("@@@@@@@@lair node constructor", LOG_INFO);
+    logKeptTraceLine("@@@@@@@@lair node constructor");
 }
 
 scene::CBaseNode* GObjectLairNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const

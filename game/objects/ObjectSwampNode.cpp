@@ -11,6 +11,7 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TextNode.h"
 #include "game/gameplay/GamePlayScene.h"
+#include "game/level/KeptTraceLines.h"
 #include "game/level/NodeParts.h"
 #include "game/scripts/Tutorial.h"
 #include "game/units/EnemyController.h"
@@ -53,7 +54,7 @@ GObjectSwampNode::GObjectSwampNode(const content::SContentRef& ref, scene::CBase
     : GObjectNode(ref, parent, sceneManager)
 {
     m_objectType = OT_SWAMP;
-    logLine("@@@@@@@@swamp node constructor", LOG_INFO);
+    logKeptTraceLine("@@@@@@@@swamp node constructor");
 }
 
 GObjectSwampNode::~GObjectSwampNode()

@@ -2,6 +2,7 @@
 
 #include "engine/core/Logger.h"
 #include "game/gameplay/GamePlayScene.h"
+#include "game/level/KeptTraceLines.h"
 #include "game/level/NodeParts.h"
 #include "game/objects/ObjectBubble.h"
 #include "game/objects/WeatherTerrain.h"
@@ -23,7 +24,7 @@ GObjectTreeBridgeNode::GObjectTreeBridgeNode(const content::SContentRef& ref, sc
     : GObjectNode(ref, parent, sceneManager)
 {
     m_kind = kTreeBridgeKind;
-    logLine("@@@@@@@@swamp node constructor", LOG_INFO);
+    logKeptTraceLine("@@@@@@@@swamp node constructor");
 }
 
 scene::CBaseNode* GObjectTreeBridgeNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const

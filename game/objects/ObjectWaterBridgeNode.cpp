@@ -4,6 +4,7 @@
 #include "engine/core/Logger.h"
 #include "engine/device/KetraDevice.h"
 #include "game/gameplay/GamePlayScene.h"
+#include "game/level/KeptTraceLines.h"
 #include "game/level/NodeParts.h"
 #include "game/objects/ObjectBubble.h"
 #include "game/objects/WeatherTerrain.h"
@@ -31,7 +32,7 @@ GObjectWaterBridgeNode::GObjectWaterBridgeNode(const content::SContentRef& ref, 
     : GObjectNode(ref, parent, sceneManager)
 {
     m_objectType = OT_WATER_BRIDGE;
-    logLine("@@@@@@@@swamp node constructor", LOG_INFO);
+    logKeptTraceLine("@@@@@@@@swamp node constructor");
 }
 
 scene::CBaseNode* GObjectWaterBridgeNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
