@@ -14,6 +14,7 @@
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
+#include "game/level/SoundCues.h"
 #include "game/objects/ObjectNode.h"
 #include "game/units/EnemyController.h"
 #include "game/units/EnemyNode.h"
@@ -32,13 +33,6 @@ const video::SColor kBlack(255, 0, 0, 0);
 constexpr f32 kBubbleDepth = 5100.0f;
 constexpr s32 kEnemyFighting = 2;
 constexpr s32 kEnemyDying = 3;
-
-void playCue(const char* name)
-{
-    if (CKetraDevice* device = getDevice())
-        if (audio::CSoundManager* sounds = device->getSoundManager())
-            sounds->play(core::NameId(name), false, 0);
-}
 
 core::stringw dictionaryText(const char* key)
 {
@@ -330,7 +324,7 @@ bool GGamePlayScene::OnEventSceneNotifyHover(CEventNodeHoveredNotify* event)
         if (building->getName() == name)
         {
             building->setFocused(true);
-            playCue("Hit");
+            playCue(SoundCueIds::Hit);
             return true;
         }
         if (scene::CButtonNode* upgrade = building->getUpgradeButton(); upgrade && upgrade->getName() == name)
@@ -350,7 +344,7 @@ bool GGamePlayScene::OnEventSceneNotifyHover(CEventNodeHoveredNotify* event)
         {
             object->setFocused(true);
             logLine("hit_sound1", LOG_INFO);
-            playCue("Hit");
+            playCue(SoundCueIds::Hit);
             logLine("hit_sound2", LOG_INFO);
             return true;
         }
@@ -364,14 +358,14 @@ bool GGamePlayScene::OnEventSceneNotifyHover(CEventNodeHoveredNotify* event)
         if (pickup->getName() == name)
         {
             pickup->setFocused(true);
-            playCue("Hit");
+            playCue(SoundCueIds::Hit);
             return true;
         }
     for (GFieldNode* field : m_fields)
         if (field->getName() == name)
         {
             field->setFocused(true);
-            playCue("Hit");
+            playCue(SoundCueIds::Hit);
             return true;
         }
     for (GWeatherNode* cloud : m_clouds)

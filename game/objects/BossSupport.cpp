@@ -16,6 +16,7 @@
 #include "game/level/FieldNode.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
+#include "game/level/SoundCues.h"
 #include "game/objects/ObjectNode.h"
 
 using namespace ketra;
@@ -117,13 +118,6 @@ void ruinField(GGamePlayScene* scene, GFieldNode* field)
     if (GObjectCastleNode* castle = scene ? scene->getCastle() : nullptr)
         castle->cancelFieldOrders(field->getPointId());
     field->unblock();
-}
-
-void playCueOnce(const char* cue)
-{
-    if (CKetraDevice* device = getDevice())
-        if (audio::CSoundManager* sounds = device->getSoundManager())
-            sounds->play(core::NameId(cue), true, 0);
 }
 
 void showBubble(GObjectNode* boss, bool focused, const core::vector3df& offset, const char* titleKey)

@@ -37,8 +37,6 @@ void launchBullet(const ketra::scene::CBaseNode* boss, const ketra::core::vector
 // The fireball landed on a field: its crop is lost and its orders dropped;
 // it is usable again at once.
 void ruinField(GGamePlayScene* scene, GFieldNode* field);
-// Plays a cue unless it is playing.
-void playCueOnce(const char* cue);
 // The title bubble while hovered.
 void showBubble(GObjectNode* boss, bool focused, const ketra::core::vector3df& offset, const char* titleKey);
 } // namespace boss

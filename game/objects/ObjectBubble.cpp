@@ -7,6 +7,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TextNode.h"
 #include "game/gameplay/GamePlayScene.h"
+#include "game/level/SoundCues.h"
 #include "game/units/WeatherTowerNode.h"
 
 using namespace ketra;
@@ -55,13 +56,6 @@ void showTextBubble(GGamePlayScene* scene, bool focused, const core::vector2df& 
             text->setText(dictionary->getText(core::stringc(line[1])));
         text->setVisible(true);
     }
-}
-
-void playObjectCue(const char* name)
-{
-    if (CKetraDevice* device = getDevice())
-        if (audio::CSoundManager* sounds = device->getSoundManager())
-            sounds->play(core::NameId(name), false, 0);
 }
 
 void showAltarHint(GGamePlayScene* scene, s32 weatherKind)

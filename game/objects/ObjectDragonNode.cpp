@@ -3,6 +3,7 @@
 #include "engine/scene/SpriteNode.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/FieldNode.h"
+#include "game/level/SoundCues.h"
 #include "game/objects/BossSupport.h"
 #include "game/units/TowerNode.h"
 
@@ -101,7 +102,7 @@ void GObjectDragonNode::attack()
             return;
         }
     }
-    boss::playCueOnce("Boss_Dragon");
+    playCue(SoundCueIds::BossDragon, true);
     boss::playPart(this, "worker", "attack");
     m_target = boss::toBossFrame(this, aim);
 }
@@ -127,7 +128,7 @@ GTowerNode* GObjectDragonNode::liveTargetTower() const
 
 void GObjectDragonNode::explode()
 {
-    boss::playCueOnce("Fireball_Hit");
+    playCue(SoundCueIds::FireballHit, true);
     if (scene::CBaseNode* blast = boss::part(this, "blast"))
     {
         blast->setPosition(m_target);

@@ -7,6 +7,7 @@
 #include "game/level/FieldNode.h"
 #include "game/level/KeptTraceLines.h"
 #include "game/level/ObjectCastleNode.h"
+#include "game/level/SoundCues.h"
 
 using namespace ketra;
 
@@ -81,7 +82,7 @@ void GObjectEntBossNode::attackField()
         core::CRandomGenerator* random = registry ? registry->getRandomGenerator() : nullptr;
         m_targetField = (*fields)[(random ? random->next() : 0) % fields->size()];
     }
-    playCue("Boss_Ogr");
+    playCue(SoundCueIds::BossOgr);
     playIt("ruki", "work");
     playIt("rot", "work");
 }

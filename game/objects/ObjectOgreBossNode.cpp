@@ -5,6 +5,7 @@
 #include "engine/scene/SpriteNode.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/FieldNode.h"
+#include "game/level/SoundCues.h"
 #include "game/objects/BossSupport.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WarriorNode.h"
@@ -21,12 +22,6 @@ constexpr u32 kFlightTime = 400;
 constexpr s32 kFullHealth = 1500;
 constexpr s32 kFireballDamage = 1000;
 
-void playCue(const char* cue)
-{
-    if (CKetraDevice* device = getDevice())
-        if (audio::CSoundManager* sounds = device->getSoundManager())
-            sounds->play(core::NameId(cue), false, 0);
-}
 } // namespace
 
 GObjectOgreBossNode::GObjectOgreBossNode(const content::SContentRef& ref, scene::CBaseNode* parent,
@@ -103,7 +98,7 @@ void GObjectOgreBossNode::attack()
             return;
         }
     }
-    boss::playCueOnce("Boss_Ogr");
+    playCue(SoundCueIds::BossOgr, true);
     boss::playPart(this, "worker", "attack");
     m_target = boss::toBossFrame(this, aim);
 }
@@ -118,7 +113,7 @@ void GObjectOgreBossNode::launchFireball()
 
 void GObjectOgreBossNode::explode()
 {
-    boss::playCueOnce("Fireball_Hit");
+    playCue(SoundCueIds::FireballHit, true);
     for (const char* name : {"blast", "smoke"})
         if (scene::CBaseNode* node = boss::part(this, name))
         {
@@ -190,7 +185,7 @@ void GObjectOgreBossNode::reserveAttackerMarker()
         second->setVisible(true);
     else
         return;
-    playCue("Add_Target");
+    playCue(SoundCueIds::AddTarget);
 }
 
 void GObjectOgreBossNode::addAttacker(GWarriorNode* warrior)
@@ -212,12 +207,12 @@ void GObjectOgreBossNode::removeAttacker(GWarriorNode* warrior)
     if (m_attacker2 == warrior)
     {
         m_attacker2 = nullptr;
-        playCue("Delete_Target");
+        playCue(SoundCueIds::DeleteTarget);
     }
     else if (m_attacker1 == warrior)
     {
         m_attacker1 = nullptr;
-        playCue("Delete_Target");
+        playCue(SoundCueIds::DeleteTarget);
     }
     scene::CBaseNode* second = boss::part(this, "g2");
     if (second && second->isVisible())

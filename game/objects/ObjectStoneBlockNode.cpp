@@ -11,6 +11,7 @@
 #include "game/level/CastlePeopleNode.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
+#include "game/level/SoundCues.h"
 
 using namespace ketra;
 
@@ -21,13 +22,6 @@ namespace
 const char* const kMarkers[3] = {"g1", "g2", "g3"};
 constexpr s32 kPushMs = 3000;
 constexpr s32 kSetDownMs = 500;
-
-void playCue(const char* name)
-{
-    if (CKetraDevice* device = getDevice())
-        if (audio::CSoundManager* sounds = device->getSoundManager())
-            sounds->play(core::NameId(name), false, 0);
-}
 
 scene::CTextNode* bubbleText(scene::CBaseNode* bubble, const char* name)
 {
@@ -127,7 +121,7 @@ void GObjectStoneBlockNode::showWorkerMarkers(bool show)
             {
                 node->setVisible(true);
                 node->playState(core::NameId("open"));
-                playCue("Add_Target");
+                playCue(SoundCueIds::AddTarget);
                 addRequestedWorker();
                 return;
             }
@@ -138,7 +132,7 @@ void GObjectStoneBlockNode::showWorkerMarkers(bool show)
     m_assigned = 0;
     playPart(this, "n1", "open");
     hideMarkers();
-    playCue("Delete_Target");
+    playCue(SoundCueIds::DeleteTarget);
     for (bool& taken : m_positionTaken)
         taken = false;
 }
@@ -152,7 +146,7 @@ void GObjectStoneBlockNode::releaseWorkerMarker()
         {
             node->setVisible(false);
             removeRequestedWorker();
-            playCue("Delete_Target");
+            playCue(SoundCueIds::DeleteTarget);
             return;
         }
     }
@@ -291,7 +285,7 @@ void GObjectStoneBlockNode::stopAllWork()
     for (bool& taken : m_positionTaken)
         taken = false;
     hideMarkers();
-    playCue("Delete_Target");
+    playCue(SoundCueIds::DeleteTarget);
     if (m_cancelButton)
         m_cancelButton->setVisible(false);
 }

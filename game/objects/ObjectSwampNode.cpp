@@ -13,6 +13,7 @@
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/KeptTraceLines.h"
 #include "game/level/NodeParts.h"
+#include "game/level/SoundCues.h"
 #include "game/scripts/Tutorial.h"
 #include "game/units/EnemyController.h"
 #include "game/units/EnemyNode.h"
@@ -125,7 +126,7 @@ bool GObjectSwampNode::applyWeather(GWeatherNode* cloud, const core::vector3df& 
         stopSound();
         if (CKetraDevice* device = getDevice())
             if (audio::CSoundManager* sounds = device->getSoundManager())
-                if ((m_sound = sounds->play(core::NameId("Swamp"), false, 0)) != nullptr)
+                if ((m_sound = sounds->play(SoundCueIds::Swamp, false, 0)) != nullptr)
                     m_sound->grab();
         placeCloud(cloud, at, 35, 20);
         if (m_gameScene && m_gameScene->getTutorial())
