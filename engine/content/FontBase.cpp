@@ -125,7 +125,7 @@ bool CFontBase::layoutTableHolds(const SLayoutGlyphTable& table, u32 scale, u32 
     for (u32 p = 0; p < m_pages.size(); ++p)
     {
         const SLayoutPage& seen = table.pages[p];
-        SAtlasTexture* page = m_pages[p];
+        SAtlasTexture* page = m_pages[p].get();
         SImageTexture* image = page ? page->getImageTexture() : nullptr;
         video::ITexture* texture = image ? image->getTexture() : nullptr;
         if (page != seen.page || image != seen.image || texture != seen.texture)
@@ -171,7 +171,7 @@ const SLayoutGlyphTable& CFontBase::getLayoutGlyphs(f32 scale, f32 spacing) cons
     for (u32 p = 0; p < m_pages.size(); ++p)
     {
         SLayoutPage seen;
-        seen.page = m_pages[p];
+        seen.page = m_pages[p].get();
         seen.image = seen.page ? seen.page->getImageTexture() : nullptr;
         video::ITexture* texture = seen.image ? seen.image->getTexture() : nullptr;
         seen.texture = texture;

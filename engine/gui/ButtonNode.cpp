@@ -112,7 +112,7 @@ void CButtonNode::copyFrom(const CBaseNode* source, CSceneManager* sceneManager)
     if (!button || button == this)
         return;
     setText(button->m_text);
-    setImage(button->m_image);
+    setImage(button->m_image.get());
 }
 
 void CButtonNode::saveProperties(CPropertyContainer* container) const
@@ -123,7 +123,7 @@ void CButtonNode::saveProperties(CPropertyContainer* container) const
     if (!m_text.empty())
         container->setStringW("Text", m_text);
     if (m_image)
-        container->set("Image", gui::atlasTextureValue(m_image));
+        container->set("Image", gui::atlasTextureValue(m_image.get()));
 }
 
 void CButtonNode::loadProperties(const CPropertyContainer* container)

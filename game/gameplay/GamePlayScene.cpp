@@ -28,6 +28,7 @@
 #include "game/level/ObjectAborigenNode.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
+#include "game/level/SoundCues.h"
 #include "game/objects/MapObjects.h"
 #include "game/scripts/Tutorial.h"
 #include "game/shell/GameController.h"
@@ -666,7 +667,7 @@ bool GGamePlayScene::updateLevelTimer(u32 elapsedMs)
     {
         m_timeoutPlayed = true;
         if (audio::CSoundManager* sounds = getDevice() ? getDevice()->getSoundManager() : nullptr)
-            sounds->play(core::NameId("Timeout"), false, 0);
+            sounds->play(SoundCueIds::Timeout, false, 0);
     }
     if (m_remaining <= 0)
         return true;
@@ -726,7 +727,7 @@ void GGamePlayScene::flashIcon(const char* iconName)
 void GGamePlayScene::added(const char* textName, const char* iconName, u32 value)
 {
     if (audio::CSoundManager* sounds = getDevice() ? getDevice()->getSoundManager() : nullptr)
-        sounds->play(core::NameId("Add_Resource"), false, 0);
+        sounds->play(SoundCueIds::AddResource, false, 0);
     writeCounter(textName, value);
     flashIcon(iconName);
     refreshBuildMenus();

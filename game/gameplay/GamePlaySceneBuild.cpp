@@ -21,6 +21,7 @@
 #include "game/level/MineNode.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
+#include "game/level/SoundCues.h"
 #include "game/objects/ObjectNode.h"
 #include "game/shell/GameController.h"
 #include "game/units/MainAltarNode.h"
@@ -97,13 +98,6 @@ const video::SColor kRed(255, 255, 0, 0);
 GGameController* controller()
 {
     return GGameController::getInstance();
-}
-
-void playCue(const char* name)
-{
-    if (CKetraDevice* device = getDevice())
-        if (audio::CSoundManager* sounds = device->getSoundManager())
-            sounds->play(core::NameId(name), false, 0);
 }
 
 scene::CBaseNode* childOf(const scene::CBaseNode* parent, const char* name)
@@ -373,7 +367,7 @@ void GGamePlayScene::completeBuilding(GBuildingNode* target, s32 kind)
     }
     default: break;
     }
-    playCue("Building_Ready");
+    playCue(SoundCueIds::BuildingReady);
 }
 
 void GGamePlayScene::upgradeBuilding(GBuildingNode* building)
@@ -427,7 +421,7 @@ void GGamePlayScene::demolishBuilding(GBuildingNode* building)
     auto* place = new GBuildingNode(content::SContentRef(), m_hud, game ? game->getSceneManager() : nullptr);
     place->setTemplateName(core::NameId("build_place"));
     playPart(place, "break", "work");
-    playCue("Tree_Falling");
+    playCue(SoundCueIds::TreeFalling);
     place->setName(core::NameId(core::stringc(pointId).c_str()));
     place->setPosition(core::vector3df(at.x - entry->offsetX, at.y - entry->offsetY, at.z));
     place->init(this);

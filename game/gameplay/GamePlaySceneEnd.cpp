@@ -11,6 +11,7 @@
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/CastlePeopleNode.h"
 #include "game/level/ObjectCastleNode.h"
+#include "game/level/SoundCues.h"
 #include "game/shell/GameController.h"
 #include "game/shell/LevelResultsScene.h"
 #include "game/units/EnemyController.h"
@@ -94,7 +95,7 @@ void GGamePlayScene::updateEndOfLevel(u32 elapsedMs)
         {
             for (s32 group : {0, 2, 3})
                 sounds->stopGroup(group);
-            sounds->play(core::NameId("Level_End"), false, 0);
+            sounds->play(SoundCueIds::LevelEnd, false, 0);
         }
         if (scene::CBaseNode* fireworks = hudChild("salut"))
         {

@@ -15,6 +15,7 @@
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
+#include "game/level/SoundCues.h"
 #include "game/objects/ObjectNode.h"
 #include "game/units/EnemyController.h"
 #include "game/units/EnemyNode.h"
@@ -33,13 +34,6 @@ const video::SColor kBlack(255, 0, 0, 0);
 constexpr f32 kBubbleDepth = 5100.0f;
 constexpr s32 kEnemyFighting = 2;
 constexpr s32 kEnemyDying = 3;
-
-void playCue(const char* name)
-{
-    if (CKetraDevice* device = getDevice())
-        if (audio::CSoundManager* sounds = device->getSoundManager())
-            sounds->play(core::NameId(name), false, 0);
-}
 
 core::stringw dictionaryText(const char* key)
 {
@@ -331,14 +325,14 @@ bool GGamePlayScene::OnEventSceneNotifyHover(CEventNodeHoveredNotify* event)
     {
     case SLevelTarget::LT_BUILDING:
         target.building->setFocused(true);
-        playCue("Hit");
+        playCue(SoundCueIds::Hit);
         return true;
     case SLevelTarget::LT_UPGRADE: target.building->showUpgradeBubble(true); return true;
     case SLevelTarget::LT_DELETE: target.building->showDeleteBubble(true); return true;
     case SLevelTarget::LT_OBJECT:
         target.object->setFocused(true);
         logLine("hit_sound1", LOG_INFO);
-        playCue("Hit");
+        playCue(SoundCueIds::Hit);
         logLine("hit_sound2", LOG_INFO);
         return true;
     case SLevelTarget::LT_CANCEL:
@@ -346,11 +340,11 @@ bool GGamePlayScene::OnEventSceneNotifyHover(CEventNodeHoveredNotify* event)
         return true;
     case SLevelTarget::LT_PICKUP:
         target.pickup->setFocused(true);
-        playCue("Hit");
+        playCue(SoundCueIds::Hit);
         return true;
     case SLevelTarget::LT_FIELD:
         target.field->setFocused(true);
-        playCue("Hit");
+        playCue(SoundCueIds::Hit);
         return true;
     case SLevelTarget::LT_CLOUD:
         target.cloud->setHighlighted(true);

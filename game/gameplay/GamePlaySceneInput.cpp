@@ -10,6 +10,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/FieldNode.h"
+#include "game/level/SoundCues.h"
 #include "game/objects/ObjectNode.h"
 #include "game/scripts/Tutorial.h"
 #include "game/shell/GameController.h"
@@ -169,7 +170,7 @@ bool GGamePlayScene::onMouseLeftUp(CEventInputMouseLeftUp* event)
     if (isBuildMenuOpen())
     {
         if (audio::CSoundManager* sounds = getDevice() ? getDevice()->getSoundManager() : nullptr)
-            sounds->play(core::NameId("Panel"), false, 0);
+            sounds->play(SoundCueIds::Panel, false, 0);
         if (scene::CBaseNode* panel = hudChild("active_panel"))
             panel->playState(core::NameId("close"));
         setObjectsEnabled(true);

@@ -11,6 +11,7 @@
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
+#include "game/level/SoundCues.h"
 #include "game/objects/MapObjects.h"
 #include "game/scripts/Tutorial.h"
 #include "game/units/EnemyController.h"
@@ -111,7 +112,7 @@ bool GGamePlayScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
     if (name == core::NameId("menu_button"))
     {
         if (audio::CSoundManager* manager = sounds())
-            manager->play(core::NameId("ButtonClick"), true, 0);
+            manager->play(SoundCueIds::ButtonClick, true, 0);
         openGameMenu();
         return true;
     }
@@ -185,7 +186,7 @@ bool GGamePlayScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
             if (scene::CBaseNode* panel = hudChild("active_panel"))
                 panel->playState(core::NameId("open"));
             if (audio::CSoundManager* manager = sounds())
-                manager->play(core::NameId("Panel"), false, 0);
+                manager->play(SoundCueIds::Panel, false, 0);
             refreshBuildMenus();
             setObjectsEnabled(false);
         }

@@ -5,6 +5,7 @@
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/GraphMov.h"
 #include "game/level/LevelObjectives.h"
+#include "game/level/SoundCues.h"
 
 using namespace ketra;
 
@@ -20,12 +21,6 @@ namespace
 core::NameId lineName(u32 number)
 {
     return core::NameId((core::stringc("task") + core::stringc(number)).c_str());
-}
-
-void playCue(const char* cue)
-{
-    if (audio::CSoundManager* sounds = getDevice() ? getDevice()->getSoundManager() : nullptr)
-        sounds->play(core::NameId(cue), false, 0);
 }
 
 void playOn(scene::CBaseNode* node, const char* state)
@@ -77,7 +72,7 @@ void GGamePlayScene::updateObjectivesPanel()
 
 void GGamePlayScene::completeObjective(u32 index, u32 total)
 {
-    playCue("Task_Ready");
+    playCue(SoundCueIds::TaskReady);
     if (scene::CBaseNode* line = panelLine(index + 1))
     {
         line->setVisible(false);
@@ -86,7 +81,7 @@ void GGamePlayScene::completeObjective(u32 index, u32 total)
     if (total == 1)
         m_levelEnded = true;
     if (index == 0 && total >= 4)
-        playCue("Add_Task");
+        playCue(SoundCueIds::AddTask);
 
     // The visible lines below move up one place.
     const u32 lastShown = total < 3 ? total : 3;

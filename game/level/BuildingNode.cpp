@@ -12,6 +12,7 @@
 #include "game/level/LevelServices.h"
 #include "game/level/GameConfiguration.h"
 #include "game/level/NodeParts.h"
+#include "game/level/SoundCues.h"
 #include "game/units/PeopleNode.h"
 
 using namespace ketra;
@@ -22,13 +23,6 @@ namespace
 {
 const video::SColor kRed(255, 255, 0, 0);
 const video::SColor kBlack(255, 0, 0, 0);
-
-void playCue(const char* name)
-{
-    if (CKetraDevice* device = getDevice())
-        if (audio::CSoundManager* sounds = device->getSoundManager())
-            sounds->play(core::NameId(name), false, 0);
-}
 
 core::stringw numberText(f32 value)
 {
@@ -233,13 +227,13 @@ void GBuildingNode::showWorkerMarkers(bool show)
         showPart(this, "g1", true);
         showPart(this, "n1", false);
         playPart(this, "g1", "open");
-        playCue("Add_Target");
+        playCue(SoundCueIds::AddTarget);
     }
     else
     {
         showPart(this, "g1", false);
         playPart(this, "n1", "open");
-        playCue("Delete_Target");
+        playCue(SoundCueIds::DeleteTarget);
     }
 }
 

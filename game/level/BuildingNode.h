@@ -75,8 +75,6 @@ public:
                                    ketra::scene::CSceneManager* sceneManager = nullptr) const override;
 
     bool update(ketra::u32 elapsedMs) override;
-    virtual bool hook1() { return true; }
-    virtual bool hook2() { return false; }
     // False: the node cannot be upgraded.
     virtual bool upgrade() { return false; }
     virtual void setLevel(ketra::s32 level) { m_level = level; }
@@ -84,16 +82,10 @@ public:
     // Binds the node to the level: a build place reads its point id from the
     // number its name starts with and hides its "bubble".
     virtual void init(GLevelServices* scene);
-    virtual void stopWorker() {}
-    virtual void resumeWorker() {}
     virtual GPeopleNode* getWorker() const { return m_worker; }
     // True when the node takes the cloud.
     virtual bool applyWeather(GWeatherNode* cloud, const ketra::core::vector3df& point);
     virtual void previewWeather(GWeatherNode* cloud, const ketra::core::vector3df& point, bool dragging);
-    virtual void hook12() {}
-    virtual void hook13() {}
-    virtual void hook14() {}
-    virtual bool hook15() { return true; }
     // Places the HUD's selection marker over the node and shows or hides it.
     virtual void setSelected(bool selected);
     // The hover tooltip of a build place.  Level objects take no keyboard
@@ -107,7 +99,6 @@ public:
     virtual void showDeleteBubble(bool show);
     virtual void setWeatherNode(GWeatherNode* cloud) { m_weatherNode = cloud; }
     virtual GWeatherNode* getWeatherNode() const { return m_weatherNode; }
-    virtual void sendWorkerOut() {}
     // Hittable while enabled and while input is allowed.
     void setEnabled(bool enabled) override;
     // A node whose look is spelled out in the level file (no template
@@ -124,7 +115,6 @@ public:
     virtual ketra::core::stringc getWorkPlaceName() { return ketra::core::stringc(); }
     virtual void releaseWorkerMarker();
     virtual void showHint() {}
-    virtual bool hook32(ketra::u32) { return true; }
 
     // Allows or forbids input for good (until allowed again) and applies it.
     void setHitAllowed(bool allowed);

@@ -1,4 +1,5 @@
 #include "game/level/CastlePeopleNode.h"
+#include "game/level/KeptTraceLines.h"
 
 #include "engine/audio/SoundCue.h"
 #include "engine/core/Logger.h"
@@ -16,7 +17,7 @@ GCastlePeopleNode::GCastlePeopleNode(const content::SContentRef& ref, scene::CBa
 GCastlePeopleNode::~GCastlePeopleNode()
 {
     dropAndClear(workSound);
-    logLine("destr man", LOG_INFO);
+    logKeptTraceLine("destr man");
 }
 
 scene::CBaseNode* GCastlePeopleNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -28,9 +29,9 @@ void GCastlePeopleNode::stopWorkSound()
 {
     if (!workSound)
         return;
-    logLine("__________snd stop1___________", LOG_INFO);
+    logKeptTraceLine("__________snd stop1___________");
     workSound->stop(0);
     dropAndClear(workSound);
-    logLine("__________snd stop2___________", LOG_INFO);
+    logKeptTraceLine("__________snd stop2___________");
 }
 } // namespace game

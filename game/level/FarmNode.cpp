@@ -7,6 +7,7 @@
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ProducerParts.h"
+#include "game/level/SoundCues.h"
 
 using namespace ketra;
 
@@ -129,7 +130,7 @@ void GFarmNode::setSelected(bool selected)
     if (m_deleteButton)
         m_deleteButton->setVisible(selected);
     if (selected)
-        producer::playCueOnce(m_kind == BK_FARM ? "Press_House" : "Press_Mill");
+        playCue(m_kind == BK_FARM ? SoundCueIds::PressHouse : SoundCueIds::PressMill, true);
     if (m_kind == BK_FARM)
         producer::placeMarker(this, 0, 10, 0, selected);
     else

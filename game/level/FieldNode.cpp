@@ -13,6 +13,7 @@
 #include "engine/scene/TextNode.h"
 #include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
+#include "game/level/SoundCues.h"
 #include "game/units/WeatherNode.h"
 #include "game/units/WeatherTowerNode.h"
 
@@ -22,13 +23,6 @@ namespace game
 {
 namespace
 {
-void playCue(const char* name)
-{
-    if (CKetraDevice* device = getDevice())
-        if (audio::CSoundManager* sounds = device->getSoundManager())
-            sounds->play(core::NameId(name), false, 0);
-}
-
 void showIt(scene::CBaseNode* node, bool visible)
 {
     if (node)
@@ -211,7 +205,7 @@ void GFieldNode::showWorkerMarkers(bool on)
     if (!on)
     {
         showIt(part("g1"), false);
-        playCue("Delete_Target");
+        playCue(SoundCueIds::DeleteTarget);
         refuse();
         return;
     }
@@ -221,7 +215,7 @@ void GFieldNode::showWorkerMarkers(bool on)
             return;
         showIt(part("g1"), true);
         play(part("g1"), "open");
-        playCue("Add_Target");
+        playCue(SoundCueIds::AddTarget);
         m_markedWorkers = 1;
         return;
     }
@@ -232,7 +226,7 @@ void GFieldNode::showWorkerMarkers(bool on)
     scene::CBaseNode* marker = part(kMarkers[slot < 0 ? 0 : slot > 2 ? 2 : slot]);
     showIt(marker, true);
     play(marker, "open");
-    playCue("Add_Target");
+    playCue(SoundCueIds::AddTarget);
     ++m_markedWorkers;
 }
 
@@ -243,7 +237,7 @@ void GFieldNode::releaseWorkerMarker()
         if (scene::CBaseNode* marker = part(name); marker && marker->isVisible())
         {
             marker->setVisible(false);
-            playCue("Delete_Target");
+            playCue(SoundCueIds::DeleteTarget);
             return;
         }
 }
@@ -300,7 +294,7 @@ void GFieldNode::stageStep()
 {
     ++m_stage;
     if (m_fieldKind == FK_TREE)
-        playCue("Tree_Falling");
+        playCue(SoundCueIds::TreeFalling);
     const s32 stage = m_stage;
     auto swap = [this](const char* from, const char* to) {
         showIt(part(from), false);
@@ -389,7 +383,7 @@ void GFieldNode::finishHarvest()
         showIt(part("mine0"), false);
         showIt(part("mine3"), true);
         play(part("anim"), "work");
-        playCue("Add_Gold");
+        playCue(SoundCueIds::AddGold);
         play(part("dust"), "default");
     }
 }

@@ -12,6 +12,7 @@
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
+#include "game/level/SoundCues.h"
 #include "game/units/PeopleNode.h"
 
 using namespace ketra;
@@ -23,12 +24,6 @@ namespace
 constexpr f32 kRunSpeed = 8.0f;
 constexpr f32 kTeleportSpeed = 100.0f;
 
-void playCue(const char* name)
-{
-    if (CKetraDevice* device = getDevice())
-        if (audio::CSoundManager* sounds = device->getSoundManager())
-            sounds->play(core::NameId(name), false, 0);
-}
 } // namespace
 
 GObjectRunnerNode::GObjectRunnerNode(const content::SContentRef& ref, scene::CBaseNode* parent,
@@ -231,7 +226,7 @@ void GObjectAborigenNode::startRunning()
     if (m_worker)
         m_worker->setAnimationPrefix("run_");
     walkToCastle();
-    playCue("Aborigen");
+    playCue(SoundCueIds::Aborigen);
 }
 
 void GObjectAborigenNode::arrive()
@@ -257,7 +252,7 @@ scene::CBaseNode* GObjectLockedWorkerNode::clone(scene::CBaseNode* parent,
 
 void GObjectLockedWorkerNode::startRunning()
 {
-    playCue("Add_Worker");
+    playCue(SoundCueIds::AddWorker);
     walkToCastle();
 }
 

@@ -12,10 +12,13 @@
 #include "game/level/LevelServices.h"
 #include "game/level/FarmNode.h"
 #include "game/level/FieldNode.h"
+#include "game/level/GraphMov.h"
 #include "game/level/LumberCampNode.h"
 #include "game/level/MapObjectKinds.h"
 #include "game/level/MineNode.h"
-#include "game/level/GraphMov.h"
+#include "game/level/NodeParts.h"
+#include "game/level/ResourceNode.h"
+#include "game/level/SoundCues.h"
 #include "game/objects/ObjectBoxNode.h"
 #include "game/objects/ObjectBridgeNode.h"
 #include "game/objects/ObjectEggNode.h"
@@ -33,13 +36,6 @@ namespace game
 {
 namespace
 {
-void playCue(const char* name)
-{
-    if (CKetraDevice* device = getDevice())
-        if (audio::CSoundManager* sounds = device->getSoundManager())
-            sounds->play(core::NameId(name), false, 0);
-}
-
 s32 pointOfName(const scene::CBaseNode* node)
 {
     return node ? core::parseInt(node->getName().getText().c_str()) : 0;
@@ -209,7 +205,7 @@ void GObjectCastleNode::addWorkerFromBuilding(GBuildingNode* building)
 {
     if (!building)
         return;
-    playCue("Add_Worker");
+    playCue(SoundCueIds::AddWorker);
     ++m_workerCount;
     GCastlePeopleNode* walker = makeWalker(building, nullptr, building->getKind());
     walker->moveTo(building->getPointId(), m_pointId, graph(), core::vector3df());
@@ -673,7 +669,7 @@ void GObjectCastleNode::sendWorkerHome(GCastlePeopleNode* walker)
             showPart(item, "g1", false);
             playPart(item, "n1", "open");
         }
-        playCue("Delete_Target");
+        playCue(SoundCueIds::DeleteTarget);
     }
     else if (walker->targetField)
         leaveField(walker);
@@ -706,7 +702,7 @@ void GObjectCastleNode::onWorkerHit(GCastlePeopleNode* walker)
     {
         if (health)
             health->setVisible(true);
-        playCue("Scary");
+        playCue(SoundCueIds::Scary);
         if (walker->deliveryStage == 1)
         {
             walker->deliveryStage = 0;
@@ -725,7 +721,7 @@ void GObjectCastleNode::onWorkerHit(GCastlePeopleNode* walker)
             showPart(item, "g1", false);
             playPart(item, "n1", "open");
         }
-        playCue("Delete_Target");
+        playCue(SoundCueIds::DeleteTarget);
     }
     else if (walker->targetField)
         leaveField(walker);
@@ -742,7 +738,7 @@ void GObjectCastleNode::onWorkerHit(GCastlePeopleNode* walker)
                 giveJobBack(walker);
         }
     }
-    playCue("Scary");
+    playCue(SoundCueIds::Scary);
     walker->state = WS_GOING_HOME;
     walkHome(walker);
     if (GObjectNode* site = selfManagedTarget(walker))
@@ -1010,7 +1006,7 @@ void GObjectCastleNode::stepFieldJob(GCastlePeopleNode* walker)
     case WS_GOING_OUT:
         if (walker->isPickup)
         {
-            playCue("Resource");
+            playCue(SoundCueIds::Resource);
             walker->state = WS_GOING_HOME;
             walker->setAnimationPrefix(core::stringc("cargo_"));
             if (auto* item = scene::nodeCast<GResourceNode>(walker->targetField))
@@ -1142,7 +1138,7 @@ void GObjectCastleNode::deliver(GCastlePeopleNode* walker)
     walker->setVisible(false);
     if (kind >= 15 && kind <= 19)
     {
-        playCue("Artefact");
+        playCue(SoundCueIds::Artefact);
         static const char* const kFlags[5] = {"achiv_artef_rain", "achiv_artef_sun", "achiv_artef_wind",
                                               "achiv_artef_snow", "achiv_artef_lightning"};
         switch (kind)
@@ -1157,12 +1153,12 @@ void GObjectCastleNode::deliver(GCastlePeopleNode* walker)
     }
     else if (kind == 41)
     {
-        playCue("Artefact");
+        playCue(SoundCueIds::Artefact);
         m_gameScene->setUnknownArtefactFound();
     }
     else if (kind == 42)
     {
-        playCue("Artefact");
+        playCue(SoundCueIds::Artefact);
         m_gameScene->addScroll();
     }
 }

@@ -8,6 +8,7 @@
 #include "game/level/MineNode.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ProducerParts.h"
+#include "game/level/SoundCues.h"
 
 using namespace ketra;
 
@@ -17,11 +18,11 @@ namespace
 {
 const SProcessingLook kLumberCamp = {
     BK_LUMBER_CAMP, "lumber camp node constructor", {120, 50, 0}, "upgrade_lumber", true, 0, 2, "addWood",
-    "Press_Lumbercamp", 70, 105, 5, true, {65, 50, 0}, "Sawmill", "wood"};
+    &SoundCueIds::PressLumbercamp, 70, 105, 5, true, {65, 50, 0}, "Sawmill", "wood"};
 
 const SProcessingLook kMine = {
     BK_MINE, "mine node constructor", {100, 20, 0}, "upgrade_mine", false, 1, 1, "addGold",
-    "Press_Mine", 45, 40, 0, false, {35, 10, 0}, "Factory", "gold"};
+    &SoundCueIds::PressMine, 45, 40, 0, false, {35, 10, 0}, "Factory", "gold"};
 
 core::stringc digitName(s32 level)
 {
@@ -87,11 +88,11 @@ void GProcessingNode::setSelected(bool selected)
     if (m_upgradeButton && m_level < 2)
         m_upgradeButton->setVisible(selected);
     if (m_look.cueBeforeDeleteButton && selected)
-        producer::playCueOnce(m_look.selectionCue);
+        playCue(*m_look.selectionCue, true);
     if (m_deleteButton)
         m_deleteButton->setVisible(selected);
     if (!m_look.cueBeforeDeleteButton && selected)
-        producer::playCueOnce(m_look.selectionCue);
+        playCue(*m_look.selectionCue, true);
     producer::placeMarker(this, m_look.markerX, m_look.markerY, m_look.markerDepth, selected);
 }
 

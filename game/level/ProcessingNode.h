@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/NameId.h"
 #include "game/level/BuildingNode.h"
 
 namespace game
@@ -16,7 +17,7 @@ struct SProcessingLook
     ketra::s32 firstDigitHidden;
     ketra::s32 lastDigitHidden;
     const char* yieldPart;
-    const char* selectionCue;
+    const ketra::core::NameId* selectionCue;
     ketra::f32 markerX;
     ketra::f32 markerY;
     ketra::f32 markerDepth;

@@ -11,6 +11,7 @@
 #include "game/level/LevelServices.h"
 #include "game/level/BuildingNode.h"
 #include "game/level/NodeParts.h"
+#include "game/level/SoundCues.h"
 
 using namespace ketra;
 
@@ -105,13 +106,6 @@ void showYieldTooltip(const GBuildingNode* building, const core::vector3df& offs
             if (scene::CBaseNode* picture = icons->findChild(core::NameId(name), 1))
                 picture->setVisible(core::stringc(name) == icon);
     }
-}
-
-void playCueOnce(const char* name)
-{
-    if (CKetraDevice* device = getDevice())
-        if (audio::CSoundManager* sounds = device->getSoundManager())
-            sounds->play(core::NameId(name), true, 0);
 }
 
 void showSubPart(const GBuildingNode* building, const char* part, const char* child, bool visible)

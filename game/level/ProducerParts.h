@@ -33,8 +33,6 @@ void placeMarker(const GBuildingNode* building, ketra::f32 dx, ketra::f32 dy, ke
 void showYieldTooltip(const GBuildingNode* building, const ketra::core::vector3df& offset, const char* titleKey,
                       const char* icon, ketra::s32 amount, bool visible);
 
-// Plays a cue unless it is already playing.
-void playCueOnce(const char* name);
 
 // Shows or hides a child of a part of the building's look.
 void showSubPart(const GBuildingNode* building, const char* part, const char* child, bool visible);

@@ -16,6 +16,7 @@
 #include "game/level/FieldNode.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
+#include "game/level/SoundCues.h"
 #include "game/objects/ObjectNode.h"
 
 using namespace ketra;
@@ -119,13 +120,6 @@ void ruinField(GLevelServices* scene, GFieldNode* field)
     field->unblock();
 }
 
-void playCueOnce(const char* cue)
-{
-    if (CKetraDevice* device = getDevice())
-        if (audio::CSoundManager* sounds = device->getSoundManager())
-            sounds->play(core::NameId(cue), true, 0);
-}
-
 void showBubble(GObjectNode* boss, bool focused, const core::vector3df& offset, const char* titleKey)
 {
     GLevelServices* scene = boss->getGameScene();
@@ -211,7 +205,7 @@ void GBossNode::attack()
         m_attackCount = m_launchCount = m_explosionCount = 0;
         return;
     }
-    boss::playCueOnce(m_traits.attackCue);
+    playCue(*m_traits.attackCue, true);
     boss::playPart(this, "worker", "attack");
     m_target = boss::toBossFrame(this, aim);
 }
@@ -226,7 +220,7 @@ void GBossNode::launchFireball()
 
 void GBossNode::explode()
 {
-    boss::playCueOnce("Fireball_Hit");
+    playCue(SoundCueIds::FireballHit, true);
     for (u32 i = 0; i < m_traits.blastPartCount; ++i)
         if (scene::CBaseNode* node = boss::part(this, m_traits.blastParts[i]))
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/NameId.h"
 #include "engine/core/String.h"
 #include "engine/core/Vector3d.h"
 #include "game/objects/ObjectNode.h"
@@ -37,8 +38,6 @@ void launchBullet(const ketra::scene::CBaseNode* boss, const ketra::core::vector
 // The fireball landed on a field: its crop is lost and its orders dropped;
 // it is usable again at once.
 void ruinField(GLevelServices* scene, GFieldNode* field);
-// Plays a cue unless it is playing.
-void playCueOnce(const char* cue);
 // The title bubble while hovered.
 void showBubble(GObjectNode* boss, bool focused, const ketra::core::vector3df& offset, const char* titleKey);
 } // namespace boss
@@ -51,7 +50,7 @@ struct SBossTraits
     // From the aim to the launch, in ms.
     ketra::u32 launchDelay;
     // Plays (unless playing) when the boss aims.
-    const char* attackCue;
+    const ketra::core::NameId* attackCue;
     // The parts that go to the landing point and play "work" there.
     const char* const* blastParts;
     ketra::u32 blastPartCount;

@@ -7,6 +7,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TextNode.h"
 #include "game/level/LevelServices.h"
+#include "game/level/SoundCues.h"
 #include "game/units/WeatherTowerNode.h"
 
 using namespace ketra;

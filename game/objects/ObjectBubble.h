@@ -31,6 +31,4 @@ void hideBubble(GLevelServices* scene);
 // when the level has none.
 void showAltarHint(GLevelServices* scene, ketra::s32 weatherKind);
 
-// Plays a sound cue (also when it is playing already, default fade).
-void playObjectCue(const char* name);
 } // namespace game

@@ -3,6 +3,7 @@
 #include "game/level/LevelServices.h"
 #include "game/level/FieldNode.h"
 #include "game/level/MapObjectKinds.h"
+#include "game/level/SoundCues.h"
 #include "game/objects/BossSupport.h"
 #include "game/units/TowerNode.h"
 
@@ -25,7 +26,7 @@ const SBossTraits GObjectDragonNode::kTraits = {
     MK_DRAGON,
     3000,
     1500,
-    "Boss_Dragon",
+    &SoundCueIds::BossDragon,
     kBlastParts,
     1,
     true,

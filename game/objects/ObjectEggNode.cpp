@@ -11,6 +11,7 @@
 #include "game/level/LevelServices.h"
 #include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
+#include "game/level/SoundCues.h"
 
 using namespace ketra;
 
@@ -19,13 +20,6 @@ namespace game
 namespace
 {
 constexpr u32 kPrice = 3;
-
-void playCue(const char* name)
-{
-    if (CKetraDevice* device = getDevice())
-        if (audio::CSoundManager* sounds = device->getSoundManager())
-            sounds->play(core::NameId(name), false, 0);
-}
 
 scene::CTextNode* bubbleText(scene::CBaseNode* bubble, const char* name)
 {
@@ -83,7 +77,7 @@ bool GObjectEggNode::onClick()
         return false;
     if (shown("full") && (!m_gameScene || m_gameScene->getFood() < kPrice))
     {
-        playCue("Need_Resource");
+        playCue(SoundCueIds::NeedResource);
         playPart(this, "n1", "open");
         return false;
     }
@@ -98,7 +92,7 @@ void GObjectEggNode::showWorkerMarkers(bool show)
     {
         showPart(this, "g1", false);
         playPart(this, "n1", "open");
-        playCue("Delete_Target");
+        playCue(SoundCueIds::DeleteTarget);
         return;
     }
     showPart(this, "hit", false);
@@ -114,7 +108,7 @@ void GObjectEggNode::showWorkerMarkers(bool show)
     showPart(this, marker, true);
     playPart(this, marker, "open");
     showPart(this, "n1", false);
-    playCue("Add_Target");
+    playCue(SoundCueIds::AddTarget);
 }
 
 void GObjectEggNode::releaseWorkerMarker()

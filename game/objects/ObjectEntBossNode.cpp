@@ -5,8 +5,10 @@
 #include "engine/scene/EngineRegistry.h"
 #include "game/level/LevelServices.h"
 #include "game/level/FieldNode.h"
+#include "game/level/KeptTraceLines.h"
 #include "game/level/MapObjectKinds.h"
 #include "game/level/ObjectCastleNode.h"
+#include "game/level/SoundCues.h"
 
 using namespace ketra;
 
@@ -44,7 +46,7 @@ GObjectEntBossNode::GObjectEntBossNode(const content::SContentRef& ref, scene::C
                                        scene::CSceneManager* sceneManager)
     : GThreeWorkerSite(ref, parent, sceneManager, kTraits)
 {
-    logLine("@@@@@@@@lair node constructor", LOG_INFO);
+    logKeptTraceLine("@@@@@@@@lair node constructor");
 }
 
 scene::CBaseNode* GObjectEntBossNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -81,7 +83,7 @@ void GObjectEntBossNode::attackField()
         core::CRandomGenerator* random = registry ? registry->getRandomGenerator() : nullptr;
         m_targetField = (*fields)[(random ? random->next() : 0) % fields->size()];
     }
-    playCue("Boss_Ogr");
+    playCue(SoundCueIds::BossOgr);
     playIt("ruki", "work");
     playIt("rot", "work");
 }

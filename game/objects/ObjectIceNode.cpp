@@ -54,7 +54,7 @@ scene::CBaseNode* GObjectIceNode::findIceSheet() const
     if (!m_gameScene)
         return nullptr;
     const core::NameId name(("ice" + std::to_string(m_pointId)).c_str());
-    if (scene::CBaseNode* sheet = m_gameScene->findChild(name, 1))
+    if (scene::CBaseNode* sheet = m_gameScene->getSceneNode()->findChild(name, 1))
         return sheet;
     // A level may keep the sheet with its other pictures.
     scene::CBaseNode* levelRoot = m_gameScene->getLevelRoot();

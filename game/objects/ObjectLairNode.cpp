@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/Logger.h"
+#include "game/level/KeptTraceLines.h"
 #include "game/level/LevelServices.h"
 #include "game/level/MapObjectKinds.h"
 
@@ -42,7 +43,7 @@ GObjectLairNode::GObjectLairNode(const content::SContentRef& ref, scene::CBaseNo
                                  scene::CSceneManager* sceneManager)
     : GThreeWorkerSite(ref, parent, sceneManager, kTraits)
 {
-    logLine("@@@@@@@@lair node constructor", LOG_INFO);
+    logKeptTraceLine("@@@@@@@@lair node constructor");
 }
 
 scene::CBaseNode* GObjectLairNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const

@@ -5,6 +5,7 @@
 #include "game/level/LevelServices.h"
 #include "game/level/FieldNode.h"
 #include "game/level/MapObjectKinds.h"
+#include "game/level/SoundCues.h"
 #include "game/objects/BossSupport.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WarriorNode.h"
@@ -19,19 +20,13 @@ constexpr s32 kFireballDamage = 1000;
 const char* const kBlastParts[] = {"blast", "smoke"};
 const char* const kDeathHides[] = {"g1", "g2", "timing", "shadow"};
 
-void playCue(const char* cue)
-{
-    if (CKetraDevice* device = getDevice())
-        if (audio::CSoundManager* sounds = device->getSoundManager())
-            sounds->play(core::NameId(cue), false, 0);
-}
 } // namespace
 
 const SBossTraits GObjectOgreBossNode::kTraits = {
     MK_OGRE_BOSS,
     1500,
     500,
-    "Boss_Ogr",
+    &SoundCueIds::BossOgr,
     kBlastParts,
     2,
     false,
@@ -113,7 +108,7 @@ void GObjectOgreBossNode::reserveAttackerMarker()
         second->setVisible(true);
     else
         return;
-    playCue("Add_Target");
+    playCue(SoundCueIds::AddTarget);
 }
 
 void GObjectOgreBossNode::addAttacker(GWarriorNode* warrior)
@@ -135,12 +130,12 @@ void GObjectOgreBossNode::removeAttacker(GWarriorNode* warrior)
     if (m_attacker2 == warrior)
     {
         m_attacker2 = nullptr;
-        playCue("Delete_Target");
+        playCue(SoundCueIds::DeleteTarget);
     }
     else if (m_attacker1 == warrior)
     {
         m_attacker1 = nullptr;
-        playCue("Delete_Target");
+        playCue(SoundCueIds::DeleteTarget);
     }
     scene::CBaseNode* second = boss::part(this, "g2");
     if (second && second->isVisible())

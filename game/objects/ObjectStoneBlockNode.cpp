@@ -6,6 +6,7 @@
 #include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
+#include "game/level/SoundCues.h"
 
 using namespace ketra;
 

@@ -4,6 +4,7 @@
 #include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
+#include "game/level/SoundCues.h"
 #include "game/objects/ObjectBubble.h"
 #include "game/objects/ObjectStoneBridgeNode.h"
 #include "game/objects/ObjectStoneGatesNode.h"
@@ -81,7 +82,7 @@ void GObjectStoneButtonNode::release()
 {
     m_active = true;
     showPart(this, "g1", false);
-    playObjectCue("Delete_Target");
+    playCue(SoundCueIds::DeleteTarget);
     if (!m_worker)
         return;
     if (GObjectNode* passage = firstPassage())

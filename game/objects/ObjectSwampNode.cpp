@@ -10,8 +10,10 @@
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TextNode.h"
+#include "game/level/KeptTraceLines.h"
 #include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
+#include "game/level/SoundCues.h"
 #include "game/units/EnemyController.h"
 #include "game/units/EnemyNode.h"
 #include "game/units/WeatherNode.h"
@@ -50,7 +52,7 @@ GObjectSwampNode::GObjectSwampNode(const content::SContentRef& ref, scene::CBase
     : GObjectNode(ref, parent, sceneManager)
 {
     m_objectType = OT_SWAMP;
-    logLine("@@@@@@@@swamp node constructor", LOG_INFO);
+    logKeptTraceLine("@@@@@@@@swamp node constructor");
 }
 
 GObjectSwampNode::~GObjectSwampNode()
@@ -121,7 +123,7 @@ bool GObjectSwampNode::applyWeather(GWeatherNode* cloud, const core::vector3df& 
         stopSound();
         if (CKetraDevice* device = getDevice())
             if (audio::CSoundManager* sounds = device->getSoundManager())
-                if ((m_sound = sounds->play(core::NameId("Swamp"), false, 0)) != nullptr)
+                if ((m_sound = sounds->play(SoundCueIds::Swamp, false, 0)) != nullptr)
                     m_sound->grab();
         placeCloud(cloud, at, 35, 20);
         if (m_gameScene)

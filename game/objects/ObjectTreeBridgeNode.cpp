@@ -1,6 +1,7 @@
 #include "game/objects/ObjectTreeBridgeNode.h"
 
 #include "engine/core/Logger.h"
+#include "game/level/KeptTraceLines.h"
 #include "game/level/LevelServices.h"
 #include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
@@ -23,7 +24,7 @@ GObjectTreeBridgeNode::GObjectTreeBridgeNode(const content::SContentRef& ref, sc
     : GObjectNode(ref, parent, sceneManager)
 {
     m_kind = MK_TREE_BRIDGE;
-    logLine("@@@@@@@@swamp node constructor", LOG_INFO);
+    logKeptTraceLine("@@@@@@@@swamp node constructor");
 }
 
 scene::CBaseNode* GObjectTreeBridgeNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const

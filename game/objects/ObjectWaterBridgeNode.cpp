@@ -3,8 +3,10 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Logger.h"
 #include "engine/device/KetraDevice.h"
+#include "game/level/KeptTraceLines.h"
 #include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
+#include "game/level/SoundCues.h"
 #include "game/objects/ObjectBubble.h"
 #include "game/objects/WeatherTerrain.h"
 #include "game/units/WeatherNode.h"
@@ -31,7 +33,7 @@ GObjectWaterBridgeNode::GObjectWaterBridgeNode(const content::SContentRef& ref, 
     : GObjectNode(ref, parent, sceneManager)
 {
     m_objectType = OT_WATER_BRIDGE;
-    logLine("@@@@@@@@swamp node constructor", LOG_INFO);
+    logKeptTraceLine("@@@@@@@@swamp node constructor");
 }
 
 scene::CBaseNode* GObjectWaterBridgeNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -55,7 +57,7 @@ bool GObjectWaterBridgeNode::applyWeather(GWeatherNode* cloud, const core::vecto
     if (cloud->getWeatherKind() != WK_RAIN || m_open)
         return false;
     setWeatherNode(cloud);
-    playObjectCue("Bridge");
+    playCue(SoundCueIds::Bridge);
     playPart(this, "img_bg", "open");
     playPart(this, "img_hg", "work");
     showPart(this, "hit", false);
@@ -74,7 +76,7 @@ bool GObjectWaterBridgeNode::update(u32 elapsedMs)
         m_open = !m_open;
         if (CKetraDevice* device = getDevice())
             if (audio::CSoundManager* sounds = device->getSoundManager())
-                sounds->stopCue(core::NameId("Bridge"));
+                sounds->stopCue(SoundCueIds::Bridge);
         m_active = !m_open;
         showEndHit(this, "1", !m_open);
         showEndHit(this, "2", m_open);

@@ -10,6 +10,7 @@
 #include "engine/scene/TextNode.h"
 #include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
+#include "game/level/SoundCues.h"
 #include "game/objects/ObjectNode.h"
 
 using namespace ketra;
@@ -52,7 +53,7 @@ bool acceptPricedClick(GObjectNode& object, const SObjectPrice& price)
     {
         if (CKetraDevice* device = getDevice())
             if (audio::CSoundManager* sounds = device->getSoundManager())
-                sounds->play(core::NameId("Need_Resource"), false, 0);
+                sounds->play(SoundCueIds::NeedResource, false, 0);
         playPart(&object, "n1", "open");
         return false;
     }

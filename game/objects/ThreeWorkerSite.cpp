@@ -17,6 +17,7 @@
 #include "game/level/GraphMov.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
+#include "game/level/SoundCues.h"
 
 using namespace ketra;
 
@@ -64,13 +65,6 @@ void GThreeWorkerSite::playIt(const char* name, const char* state) const
 {
     if (scene::CBaseNode* node = part(name))
         node->playState(core::NameId(state));
-}
-
-void GThreeWorkerSite::playCue(const char* name)
-{
-    if (CKetraDevice* device = getDevice())
-        if (audio::CSoundManager* sounds = device->getSoundManager())
-            sounds->play(core::NameId(name), false, 0);
 }
 
 u32 GThreeWorkerSite::stock() const
@@ -144,7 +138,7 @@ bool GThreeWorkerSite::onClick()
         return false;
     if (m_traits.paid && stock() == 0)
     {
-        playCue("Need_Resource");
+        playCue(SoundCueIds::NeedResource);
         playIt("n1", "open");
         return false;
     }
@@ -172,7 +166,7 @@ void GThreeWorkerSite::showWorkerMarkers(bool show)
             {
                 node->setVisible(true);
                 node->playState(core::NameId("open"));
-                playCue("Add_Target");
+                playCue(SoundCueIds::AddTarget);
                 addRequestedWorker();
                 return;
             }
@@ -183,7 +177,7 @@ void GThreeWorkerSite::showWorkerMarkers(bool show)
     m_assigned = 0;
     playIt("n1", "open");
     hideMarkers();
-    playCue("Delete_Target");
+    playCue(SoundCueIds::DeleteTarget);
     for (bool& taken : m_positionTaken)
         taken = false;
 }
@@ -204,7 +198,7 @@ void GThreeWorkerSite::releaseWorkerMarker()
             node->setVisible(false);
             removeRequestedWorker();
             if (m_traits.cueOnRelease)
-                playCue("Delete_Target");
+                playCue(SoundCueIds::DeleteTarget);
             return;
         }
     }
@@ -280,7 +274,7 @@ void GThreeWorkerSite::onWorkerLeft(GCastlePeopleNode* worker)
             m_positionTaken[i] = false;
             showIt(kMarkers[i], false);
             if (m_traits.cueOnLeave)
-                playCue("Delete_Target");
+                playCue(SoundCueIds::DeleteTarget);
             removeRequestedWorker();
             freed = true;
         }
@@ -292,7 +286,7 @@ void GThreeWorkerSite::onWorkerLeft(GCastlePeopleNode* worker)
         {
             showIt(kMarkers[number - 1], false);
             if (m_traits.cueOnLeave)
-                playCue("Delete_Target");
+                playCue(SoundCueIds::DeleteTarget);
             m_assigned = m_assigned > 0 ? m_assigned - 1 : 0;
             m_positionTaken[number - 1] = false;
             removeRequestedWorker();
@@ -366,7 +360,7 @@ void GThreeWorkerSite::stopAllWork()
     hideMarkers();
     if (m_traits.hasDust)
         playIt("dust", "stop");
-    playCue("Delete_Target");
+    playCue(SoundCueIds::DeleteTarget);
     if (m_cancelButton)
         m_cancelButton->setVisible(false);
 }

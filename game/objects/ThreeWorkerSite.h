@@ -122,7 +122,6 @@ protected:
     ketra::scene::CBaseNode* part(const char* name) const;
     void showIt(const char* name, bool visible) const;
     void playIt(const char* name, const char* state) const;
-    static void playCue(const char* name);
     ketra::u32 stock() const;
     void spendUnit();
     // The work positions: index 0 to 2.

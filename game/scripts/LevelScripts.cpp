@@ -1,8 +1,4 @@
 // The script factory: one entry per level, in level order.
-//
-// Adding a level's script: include its header below, then delete the
-// level's line from LevelScriptStandIns.h.  The table needs no change.
-#include "game/scripts/LevelScriptStandIns.h"
 #include "game/scripts/Tutorial.h"
 #include "game/scripts/TutorialLevel1.h"
 #include "game/scripts/TutorialLevel2.h"
@@ -21,7 +17,6 @@
 #include "game/scripts/TutorialLevel15.h"
 #include "game/scripts/TutorialLevel16.h"
 #include "game/scripts/TutorialLevel17.h"
-// levels 18-24
 #include "game/scripts/TutorialLevel18.h"
 #include "game/scripts/TutorialLevel19.h"
 #include "game/scripts/TutorialLevel20.h"
@@ -29,43 +24,32 @@
 #include "game/scripts/TutorialLevel22.h"
 #include "game/scripts/TutorialLevel23.h"
 #include "game/scripts/TutorialLevel24.h"
-// (end of levels 18-24)
-// levels 25-30
 #include "game/scripts/TutorialLevel25.h"
 #include "game/scripts/TutorialLevel26.h"
 #include "game/scripts/TutorialLevel27.h"
 #include "game/scripts/TutorialLevel28.h"
 #include "game/scripts/TutorialLevel29.h"
 #include "game/scripts/TutorialLevel30.h"
-// (end of levels 25-30)
-// levels 31-35
 #include "game/scripts/TutorialLevel31.h"
 #include "game/scripts/TutorialLevel32.h"
 #include "game/scripts/TutorialLevel33.h"
 #include "game/scripts/TutorialLevel34.h"
 #include "game/scripts/TutorialLevel35.h"
-// (end of levels 31-35)
-// levels 36-40
 #include "game/scripts/TutorialLevel36.h"
 #include "game/scripts/TutorialLevel37.h"
 #include "game/scripts/TutorialLevel38.h"
 #include "game/scripts/TutorialLevel39.h"
 #include "game/scripts/TutorialLevel40.h"
-// (end of levels 36-40)
-// levels 41-45
 #include "game/scripts/TutorialLevel41.h"
 #include "game/scripts/TutorialLevel42.h"
 #include "game/scripts/TutorialLevel43.h"
 #include "game/scripts/TutorialLevel44.h"
 #include "game/scripts/TutorialLevel45.h"
-// (end of levels 41-45)
-// levels 46-50
 #include "game/scripts/TutorialLevel46.h"
 #include "game/scripts/TutorialLevel47.h"
 #include "game/scripts/TutorialLevel48.h"
 #include "game/scripts/TutorialLevel49.h"
 #include "game/scripts/TutorialLevel50.h"
-// (end of levels 46-50)
 
 using namespace ketra;
 

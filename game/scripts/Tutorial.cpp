@@ -6,6 +6,7 @@
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TextNode.h"
+#include "game/level/SoundCues.h"
 
 using namespace ketra;
 
@@ -118,7 +119,7 @@ void QXTutorial::setHudVisible(const char* name, bool visible) const
 void QXTutorial::playDialogCue() const
 {
     if (audio::CSoundManager* sounds = getDevice() ? getDevice()->getSoundManager() : nullptr)
-        sounds->play(core::NameId("Dialog"), false, 0);
+        sounds->play(SoundCueIds::Dialog, false, 0);
 }
 
 void QXTutorial::logMissingEntry(const char* what, u32 index, bool wrongClass) const

@@ -12,9 +12,10 @@
 #include "engine/gui/ButtonNode.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/video/VideoDriver.h"
+#include "game/level/SoundCueIds.h"
 #include "game/shell/GameController.h"
 #include "game/shell/IntroScene.h"
-#include "game/shell/SoundCueIds.h"
+#include "game/shell/ShellSupport.h"
 
 using namespace ketra;
 
@@ -22,14 +23,6 @@ namespace game
 {
 namespace
 {
-void playCue(core::NameId cue)
-{
-    GGameController* controller = GGameController::getInstance();
-    CKetraDevice* device = controller ? controller->getDevice() : nullptr;
-    if (audio::CSoundManager* sounds = device ? device->getSoundManager() : nullptr)
-        sounds->play(cue, false, 0);
-}
-
 bool isButton(const scene::CBaseNode* node)
 {
     return scene::nodeIs<scene::CButtonNode>(node);
@@ -167,7 +160,7 @@ bool GBaseScene::OnEventSceneNotifyTabB(CEventNodeTabB*)
 bool GBaseScene::OnEventSceneNotifyClick(CEventNodeClickedNotify* event)
 {
     if (event && isButton(event->control))
-        playCue(SoundCueIds::ButtonClick);
+        shell::playCue(SoundCueIds::ButtonClick, false);
     return false;
 }
 
@@ -179,7 +172,7 @@ bool GBaseScene::OnEventSceneNotifyPress(CEventNodeButtonNotify*)
 bool GBaseScene::OnEventSceneNotifyHover(CEventNodeHoveredNotify* event)
 {
     if (event && isButton(event->newNode))
-        playCue(SoundCueIds::Hit);
+        shell::playCue(SoundCueIds::Hit, false);
     return false;
 }
 
@@ -217,7 +210,7 @@ bool GBaseScene::OnEventSceneNotifyListItemPressed(CEventNodeListItemPressed* ev
     if (event && event->list)
         CLogger::getInstance()->trace(core::stringw(u"List item was pressed: ") +
                                       core::stringw(event->list->getName().getText()));
-    playCue(SoundCueIds::ButtonClick);
+    shell::playCue(SoundCueIds::ButtonClick, false);
     return false;
 }
 

@@ -8,10 +8,10 @@
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TextNode.h"
+#include "game/level/SoundCueIds.h"
 #include "game/shell/GameController.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/ShellSupport.h"
-#include "game/shell/SoundCueIds.h"
 
 using namespace ketra;
 

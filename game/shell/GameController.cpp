@@ -32,6 +32,7 @@
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/QuadBatch2D.h"
 #include "engine/video/VideoDriver.h"
+#include "game/level/KeptTraceLines.h"
 #include "game/shell/GameNodeClasses.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LogosConfig.h"
@@ -268,11 +269,11 @@ bool GGameController::init()
         return false;
 
     // Window mode and cursor.
-    logger->log("111", LOG_INFO);
+    logKeptTraceLine("111");
     updateWindowSize();
-    logger->log("222", LOG_INFO);
+    logKeptTraceLine("222");
     updateCursor();
-    logger->log("333", LOG_INFO);
+    logKeptTraceLine("333");
     return true;
 }
 

@@ -130,7 +130,6 @@ public:
     // Frames drawn and shown since the start.
     ketra::u32 getFramesPresented() const { return m_framesPresented; }
     const SWindowLayout& getLayout() const { return m_layout; }
-    const ketra::video::CRenderMaterial& get2DMaterial() const { return m_material2D; }
     // No scene could be opened because there is no game data.
     bool isShowingCheckPicture() const { return m_checkPicture; }
 

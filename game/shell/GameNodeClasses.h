@@ -91,8 +91,7 @@ ketra::scene::CBaseNode* createGameNode(const ketra::content::SContentRef& ref)
 }
 
 // One registered class: the name scene files give it, its type id and its
-// creator (null while the class is not written yet; such a name finds no
-// creator in the factory).
+// creator.
 struct SGameNodeClass
 {
     const char16_t* name;
@@ -103,7 +102,7 @@ struct SGameNodeClass
 // The registration table, in the order of registration (59 classes).
 const SGameNodeClass* getGameNodeClasses(ketra::u32& count);
 
-// Registers every class of the table that has a creator, in table order,
-// so that scene files can create them by class name.
+// Registers every class of the table, in table order, so that scene files
+// can create them by class name.
 void registerGameNodeClasses(ketra::scene::CNodeFactory* factory);
 } // namespace game

@@ -7,8 +7,8 @@
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
+#include "game/level/SoundCueIds.h"
 #include "game/shell/GameController.h"
-#include "game/shell/SoundCueIds.h"
 
 using namespace ketra;
 

@@ -6,9 +6,9 @@
 #include "engine/gui/ButtonNode.h"
 #include "engine/gui/SliderNode.h"
 #include "engine/io/ProfileManager.h"
+#include "game/level/SoundCueIds.h"
 #include "game/shell/GameController.h"
 #include "game/shell/ShellSupport.h"
-#include "game/shell/SoundCueIds.h"
 
 using namespace ketra;
 

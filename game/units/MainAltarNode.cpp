@@ -12,6 +12,7 @@
 #include "game/level/FieldNode.h"
 #include "game/level/GraphMov.h"
 #include "game/level/NodeParts.h"
+#include "game/level/SoundCues.h"
 
 using namespace ketra;
 
@@ -26,13 +27,6 @@ constexpr s32 kAttackCooldown = 30000;
 constexpr s32 kSpeedEffectEnd = 20000;
 constexpr s32 kFastWork = 3;
 constexpr u32 kRepairWood = 3;
-
-void playCue(const char* name)
-{
-    if (CKetraDevice* device = getDevice())
-        if (audio::CSoundManager* sounds = device->getSoundManager())
-            sounds->play(core::NameId(name), false, 0);
-}
 
 scene::CTextNode* textChild(scene::CBaseNode* parent, const char* name)
 {
@@ -213,7 +207,7 @@ void GMainAltarNode::setFocused(bool on)
 
 void GMainAltarNode::startCooldown(scene::CButtonNode* button, bool& active, s32& remaining, s32 total)
 {
-    playCue("Skill_Work");
+    playCue(SoundCueIds::SkillWork);
     if (button)
     {
         button->setEnabled(false);
@@ -233,7 +227,7 @@ bool GMainAltarNode::endCooldown(scene::CButtonNode* button, bool& active, s32 r
 {
     if (remaining > 0)
         return false;
-    playCue("Skill_Ready");
+    playCue(SoundCueIds::SkillReady);
     active = false;
     if (button)
         button->setEnabled(true);
@@ -276,7 +270,7 @@ void GMainAltarNode::updateSpeedCooldown(u32 elapsedMs)
     GGraphMov* graph = m_gameScene ? m_gameScene->getLevelGraph() : nullptr;
     if (m_speedRemaining <= kSpeedEffectEnd && graph && graph->workSpeedFactor == kFastWork)
     {
-        playCue("Skill_Stop");
+        playCue(SoundCueIds::SkillStop);
         graph->workSpeedFactor = 1;
     }
     endCooldown(m_speedButton, m_speedActive, m_speedRemaining);

@@ -16,6 +16,7 @@
 #include "game/level/GameConfiguration.h"
 #include "game/level/MapObjectKinds.h"
 #include "game/level/NodeParts.h"
+#include "game/level/SoundCues.h"
 #include "game/objects/MapObjects.h"
 #include "game/units/EnemyController.h"
 #include "game/units/EnemyNode.h"
@@ -309,7 +310,7 @@ void GTowerNode::setSelected(bool on)
 {
     if (on)
         if (audio::CSoundManager* manager = sounds())
-            manager->play(core::NameId("Press_Tower"), true, 0);
+            manager->play(SoundCueIds::PressTower, true, 0);
     if (m_deleteButton)
         m_deleteButton->setVisible(on);
     scene::CBaseNode* marker = m_gameScene ? m_gameScene->getActiveBuildingMarker() : nullptr;

@@ -12,6 +12,7 @@
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
+#include "game/level/SoundCues.h"
 #include "game/objects/ObjectNode.h"
 #include "game/objects/ObjectOgreBossNode.h"
 #include "game/units/EnemyController.h"
@@ -29,13 +30,6 @@ constexpr s32 kBlowDamage = 40;
 constexpr s32 kBossBlowDamage = 20;
 constexpr s32 kQuickHealTime = 1500;
 constexpr s32 kHealTime = 10000;
-
-void playCue(const char* name)
-{
-    if (CKetraDevice* device = getDevice())
-        if (audio::CSoundManager* sounds = device->getSoundManager())
-            sounds->play(core::NameId(name), false, 0);
-}
 
 u32 nextRandom()
 {
@@ -200,7 +194,7 @@ GWarriorNode* GWarriorController::addWarrior()
     warrior->m_from = castle->getPointId();
     warrior->m_to = 0;
 
-    playCue("Add_Warrior");
+    playCue(SoundCueIds::AddWarrior);
 
     bool reachable = false;
     const s32 point = chooseWarriorPoint(warrior->m_from, reachable);
@@ -308,7 +302,7 @@ void GWarriorController::onArrival(GWarriorNode* warrior)
         break;
     case WRS_HEALING:
     {
-        playCue("Add_Warrior");
+        playCue(SoundCueIds::AddWarrior);
         if (GObjectCastleNode* castle = m_gameScene ? m_gameScene->getCastle() : nullptr)
             castle->hideWarriorFigure(warrior->m_index);
         warrior->m_state = WRS_PATROLLING;
@@ -460,7 +454,7 @@ bool GWarriorController::damageWarrior(GWarriorNode* warrior, s32 damage)
         return false;
     }
     // Knocked out: home at full health, showing a sliver of a bar on the way.
-    playCue("Warrior_Scary");
+    playCue(SoundCueIds::WarriorScary);
     warrior->m_health = warrior->m_maxHealth;
     sendHome(warrior, false);
     if (warrior->m_maxHealth > 0)

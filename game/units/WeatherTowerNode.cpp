@@ -9,6 +9,7 @@
 #include "engine/scene/SpriteNode.h"
 #include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
+#include "game/level/SoundCues.h"
 #include "game/units/WeatherNode.h"
 
 using namespace ketra;
@@ -146,7 +147,7 @@ bool GWeatherTowerNode::updateCharging(u32 elapsedMs)
 
     if (CKetraDevice* device = getDevice())
         if (audio::CSoundManager* sounds = device->getSoundManager())
-            sounds->play(core::NameId("Weather_Ready"), true, 0);
+            sounds->play(SoundCueIds::WeatherReady, true, 0);
     m_chargeElapsed = 0;
     showPart(this, "timing", false);
     playPart(this, "dust", "work");

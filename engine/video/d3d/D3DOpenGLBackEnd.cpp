@@ -10,6 +10,7 @@
 #include "engine/platform/Window.h"
 #include "engine/video/d3d/D3DMemorySurface.h"
 #include "engine/video/d3d/D3DShaderTranslator.h"
+#include "engine/video/opengl/GLCheck.h"
 #include "engine/video/opengl/GLCommon.h"
 
 // The OpenGL back end of the Direct3D layer: devices draw through an OpenGL
@@ -67,6 +68,7 @@ struct SEntryPoints
     {
         if (!(target == GL_VERTEX_PROGRAM_ARB ? vertexPrograms : fragmentPrograms))
             return 0;
+        const CGLExpectedErrors expected;
         while (glGetError() != GL_NO_ERROR)
         {
         }
@@ -468,6 +470,7 @@ public:
         : m_context(context), m_window(window), m_parameters(parameters)
     {
         m_entry.load();
+        m_driverReportsErrors = enableGLDebugOutput();
         s32 width = 0;
         s32 height = 0;
         window->getClientSize(width, height);
@@ -561,6 +564,10 @@ public:
     HResult endScene() override
     {
         glFlush();
+#ifndef NDEBUG
+        if (!m_driverReportsErrors)
+            checkGLError("the scene's calls", __FILE__, __LINE__);
+#endif
         return OK;
     }
     HResult present(const SRect*, const SRect*, void*, const void*) override
@@ -1288,6 +1295,8 @@ private:
     platform::CGLContext* m_context;
     platform::CWindow* m_window;
     SPresentParameters m_parameters;
+    // The context's debug output logs each failing call (debug builds).
+    bool m_driverReportsErrors = false;
     SEntryPoints m_entry;
     u32 m_width = 0;
     u32 m_height = 0;

@@ -193,6 +193,8 @@ bool CGLDriver::initDriver(const SKetraCreationParameters& parameters)
 
 bool CGLDriver::genericInit(const core::dimension2du& windowSize, bool stencilBuffer)
 {
+    m_driverReportsErrors = enableGLDebugOutput();
+
     // "OpenGL " and the version number without the vendor's details.
     const c8* version = reinterpret_cast<const c8*>(glGetString(GL_VERSION));
     core::stringc versionText = version ? version : "";
@@ -304,6 +306,10 @@ bool CGLDriver::endScene()
 {
     CNullDriver::endScene();
     glFlush();
+#ifndef NDEBUG
+    if (!m_driverReportsErrors)
+        checkGLError("the frame's calls", __FILE__, __LINE__);
+#endif
     return m_context ? m_context->swapBuffers() : false;
 }
 

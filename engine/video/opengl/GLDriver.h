@@ -231,6 +231,8 @@ private:
     EColorFormat m_frameBufferFormat = ECF_R8G8B8;
     u32 m_currentTarget = ERT_FRAME_BUFFER;
     bool m_doubleBuffer = true;
+    // The context's debug output logs each failing call (debug builds).
+    bool m_driverReportsErrors = false;
     bool m_stereoBuffer = false;
     core::array<SHardwareLight> m_hardwareLights;
     platform::CGLContext* m_context = nullptr;

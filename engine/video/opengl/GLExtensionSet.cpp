@@ -4,6 +4,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/platform/GLContext.h"
+#include "engine/video/opengl/GLCheck.h"
 
 namespace ketra::video
 {
@@ -215,6 +216,7 @@ void CGLExtensionSet::load(bool stencil)
 
     if (has(KGL_ARB_shading_language_100) || version >= 200)
     {
+        const CGLExpectedErrors expected;
         glGetError();
         const GLubyte* text = glGetString(GL_SHADING_LANGUAGE_VERSION);
         if (glGetError() == GL_INVALID_ENUM || !text)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Logger.h"
+#include "engine/video/opengl/GLCheck.h"
 #include "engine/video/opengl/GLDriver.h"
 
 namespace ketra::video
@@ -52,6 +53,7 @@ bool CGLAssemblerShaderRenderer::loadProgram(GLenum target, const c8* text, GLui
 
     genPrograms(1, &name);
     bindProgram(target, name);
+    const CGLExpectedErrors expected;
     while (glGetError() != GL_NO_ERROR)
     {
     }

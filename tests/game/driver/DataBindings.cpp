@@ -555,7 +555,8 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "Snow_tower", nullptr},
     {B::SOUND_CUE, nullptr, "Aborigen", nullptr},
     {B::SOUND_CUE, nullptr, "Panel", nullptr},
-    {B::DICTIONARY_KEY, nullptr, "Dragon_boss", nullptr},    // The obstacles workers open for a price: their templates, the parts
+    {B::DICTIONARY_KEY, nullptr, "Dragon_boss",
+     nullptr}, // The obstacles workers open for a price: their templates, the parts
     // their clicks, markers and opening use, their art and texts.
     {B::TEMPLATE, "scenes/TemplateCollection.kscn", "dam", nullptr},
     {B::TEMPLATE, "scenes/TemplateCollection.kscn", "barrier2", nullptr},
@@ -1205,7 +1206,6 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "Gates", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Way_open", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Way_close", nullptr},
-    // levels 18-24
     // Level 19: the stone block the tree hides, and the balloon's seats.
     {B::NODE, "scenes/Scene19.kscn", "Scene/stone_block", ""},
     {B::NODE, "scenes/TemplateCollection.kscn", "aerostat/aborigen", ""},
@@ -1229,8 +1229,6 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "Dialog22_1", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Dialog23_1", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Dialog24_1", nullptr},
-    // (end of levels 18-24)
-    // levels 25-30
     // Level 25: the natives, their gates and switches; level 26: the dam, nests and teleports; level 27: the bridge.
     {B::SCENE_FILE, "scenes/Scene25.kscn", "GGamePlayScene", nullptr},
     {B::NODE, "scenes/Scene25.kscn", "Scene/objects/18gate", "GObjectStoneGatesNode"},
@@ -1295,8 +1293,6 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "Dialog30_2", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Dialog30_3", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Dialog30_4", nullptr},
-    // (end of levels 25-30)
-    // levels 31-35
     // The snow levels: their scenes, the golem's hand, the rock, the places a balloon holds its load, art and texts.
     {B::SCENE_FILE, "scenes/Scene31.kscn", "GGamePlayScene", nullptr},
     {B::SCENE_FILE, "scenes/Scene32.kscn", "GGamePlayScene", nullptr},
@@ -1319,8 +1315,6 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "Monolog31_2", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Monolog32_1", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Monolog34_1", nullptr},
-    // (end of levels 31-35)
-    // levels 36-40
     {B::SCENE_FILE, "scenes/Scene36.kscn", "GGamePlayScene", nullptr},
     {B::NODE, "scenes/Scene36.kscn", "Scene/objects/9cave", "GObjectLairNode"},
     {B::SCENE_FILE, "scenes/Scene37.kscn", "GGamePlayScene", nullptr},
@@ -1362,8 +1356,6 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "Dialog40_2", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Dialog40_3", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Dialog40_4", nullptr},
-    // (end of levels 36-40)
-    // levels 41-45
     // Level 41: the egg picture of its opening hint, the nests, the altar and the rockfall.
     {B::SCENE_FILE, "scenes/Scene41.kscn", "GGamePlayScene", nullptr},
     {B::NODE, "scenes/Interface.kscn", "tutorial_list/egg", "SpriteNode"},
@@ -1444,8 +1436,6 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "Dialog45_2", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Dialog45_3", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Dialog45_4", nullptr},
-    // (end of levels 41-45)
-    // levels 46-50
     // Level 46: the rockfall before the quarry and its far half.
     {B::SCENE_FILE, "scenes/Scene46.kscn", "GGamePlayScene", nullptr},
     {B::NODE, "scenes/Scene46.kscn", "Scene/objects/7rock", "GObjectDamNode"},
@@ -1506,9 +1496,6 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "Dialog50_2", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Dialog50_3", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Dialog50_4", nullptr},
-    // (end of levels 46-50)
-    // terrain objects (tree bridge, well, ice, water bridge, smog)
-    // (end of terrain objects)
 };
 } // namespace
 

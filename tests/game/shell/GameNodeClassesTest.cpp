@@ -53,8 +53,8 @@ std::string narrow(const char16_t* text)
     return out;
 }
 
-// The classes written so far, with the cast each must pass.  A class that
-// lands adds its row here and a creator to the registration table.
+// Every class of the game, with the cast each must pass.  A new class adds
+// its row here and to the registration table.
 struct SWrittenClass
 {
     const char16_t* name;

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "game/shell/SoundCueIds.h"
+#include "game/level/SoundCueIds.h"
 
 using namespace game;
 

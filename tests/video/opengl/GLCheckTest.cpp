@@ -34,6 +34,40 @@ TEST_F(GLCheckTest, AFailedCallIsLoggedWithItsErrorTextAndPlace)
 
     EXPECT_EQ(logOf([] { KETRA_GL(glEnable(GL_BLEND)); }), "");
 }
+
+// A failing call made without the check is logged by the driver's own
+// report, as it is made; one whose error the caller expects and reads is not.
+TEST_F(GLCheckTest, TheDriverReportsEveryFailedCallUnlessItsErrorIsExpected)
+{
+    ASSERT_TRUE(enableGLDebugOutput()) << "the test display's OpenGL offers no debug output";
+    struct SCase
+    {
+        const char* what;
+        void (*calls)();
+        bool logged;
+    };
+    const SCase cases[] = {
+        {"bare failing call", [] { glEnable(0x7FFF); }, true},
+        {"expected error",
+         [] {
+             const CGLExpectedErrors expected;
+             glEnable(0x7FFF);
+         },
+         false},
+        {"working call", [] { glEnable(GL_BLEND); }, false},
+    };
+    for (const SCase& c : cases)
+    {
+        const std::string log = logOf(c.calls);
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
+        EXPECT_EQ(log.find("OpenGL error reported by the driver: ") != std::string::npos, c.logged)
+            << c.what << ": " << log;
+        if (c.logged)
+            EXPECT_NE(log.find("GL_INVALID_ENUM"), std::string::npos) << log;
+    }
+}
 #endif
 
 // Every state the materials can ask for is set without an error from the

@@ -1,4 +1,4 @@
-#include "game/shell/SoundCueIds.h"
+#include "game/level/SoundCueIds.h"
 
 namespace game::SoundCueIds
 {
