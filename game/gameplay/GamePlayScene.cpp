@@ -164,25 +164,26 @@ GGamePlayScene::GGamePlayScene(const content::SContentRef& ref, scene::CBaseNode
         m_visibleLeft = -layout->getPosition().x / scaleX;
         m_visibleRight = (screenWidth - layout->getPosition().x) / scaleX;
     }
-    m_configuration = new GGameConfiguration();
+    m_configuration = core::adopt(new GGameConfiguration());
     m_configuration->loadFromFile(device ? device->getFileSystem() : nullptr);
 }
 
 GGamePlayScene::~GGamePlayScene()
 {
-    for (u32 i = m_clouds.size(); i > 0; --i)
-        m_clouds[i - 1]->drop(); // the list's reference
-    m_clouds.clear();
+    // Everything the scene owns is let go here, in this order, so that the
+    // children released further down see empty slots.
+    while (!m_clouds.empty())
+        m_clouds.erase(m_clouds.size() - 1); // the newest first
     logLine("------ GAME PLAY SCENE DESTRUCTOR", LOG_INFO);
 
-    for (video::CImageBuffer*& image : m_cursorImages)
-        dropAndClear(image);
-    dropAndClear(m_configuration);
-    dropAndClear(m_graph);
+    for (core::ref_ptr<video::CImageBuffer>& image : m_cursorImages)
+        image = nullptr;
+    m_configuration = nullptr;
+    m_graph = nullptr;
     if (m_tutorial)
     {
         m_tutorial->removeFromParent();
-        dropAndClear(m_tutorial);
+        m_tutorial = nullptr;
     }
     m_castle = nullptr;
     m_warriorController = nullptr;
@@ -200,7 +201,7 @@ GGamePlayScene::~GGamePlayScene()
     {
         logLine(core::stringc(m_hud->getChildCount()), LOG_INFO);
         m_hud->removeAllChildren();
-        dropAndClear(m_hud);
+        m_hud = nullptr;
     }
     core::stringc last("------ END DESTRUCTOR ");
     last += core::stringc(controller() ? controller()->getLevelIndex() : 0);
@@ -239,7 +240,7 @@ scene::CBaseNode* GGamePlayScene::getActiveBuildingMarker() const
 
 video::CImageBuffer* GGamePlayScene::getCursorImage(s32 kind) const
 {
-    return kind >= 0 && kind < 6 ? m_cursorImages[kind] : nullptr;
+    return kind >= 0 && kind < 6 ? m_cursorImages[kind].get() : nullptr;
 }
 
 void GGamePlayScene::saveAchievement(const char* flag)
@@ -308,7 +309,7 @@ scene::CBaseNode* GGamePlayScene::levelGroup(const char* name, bool required) co
     return group;
 }
 
-void GGamePlayScene::adopt(GBuildingNode* node)
+void GGamePlayScene::initAndMoveToLevelRoot(GBuildingNode* node)
 {
     node->init(this);
     node->setParent(m_levelRoot);
@@ -328,7 +329,7 @@ void GGamePlayScene::setUpLevel()
     if (scene::CBaseNode* artefact = sceneChild ? sceneChild->findChild(core::NameId("artefact"), 1) : nullptr)
         artefact->setVisible(false);
 
-    m_graph = new GGraphMov();
+    m_graph = core::adopt(new GGraphMov());
     m_graph->buildPointsFromScene(positions);
     m_graph->loadFromFile(device ? device->getFileSystem() : nullptr, getLevelNumber());
     m_levelTime = m_remaining = static_cast<f32>(m_graph->bronzeTiming);
@@ -345,7 +346,7 @@ void GGamePlayScene::setUpLevel()
     {
         content::IContentObject* loaded = game->getContentManager()->getContent(
             content::CT_SCENE_NODE, core::stringw(u"scenes/Interface.kscn"), false);
-        m_hud = dynamic_cast<scene::CSceneNode*>(loaded);
+        m_hud.adoptReset(dynamic_cast<scene::CSceneNode*>(loaded));
         if (!m_hud && loaded)
             loaded->drop(); // not a scene: released
     }
@@ -387,7 +388,7 @@ void GGamePlayScene::setUpLevel()
         scene::CBaseNode* first = castleGroup->getChildCount() ? castleGroup->getChild(0) : nullptr;
         m_castle = asNode<GObjectCastleNode>(first);
         if (m_castle)
-            adopt(m_castle);
+            initAndMoveToLevelRoot(m_castle);
         else if (first)
             logWrongClass("castle", first, "GObjectCastleNode");
         else
@@ -408,7 +409,7 @@ void GGamePlayScene::setUpLevel()
                 logWrongClass("resource", child, "GResourceNode");
                 continue;
             }
-            adopt(pickup);
+            initAndMoveToLevelRoot(pickup);
             m_pickups.push_back(pickup);
         }
     }
@@ -418,7 +419,7 @@ void GGamePlayScene::setUpLevel()
         m_warriorController = asNode<GWarriorController>(warriors);
         if (m_warriorController)
         {
-            adopt(m_warriorController);
+            initAndMoveToLevelRoot(m_warriorController);
             if (m_castle)
                 m_castle->incrementWarriorsShown();
         }
@@ -430,7 +431,7 @@ void GGamePlayScene::setUpLevel()
     {
         m_enemyController = asNode<GEnemyController>(enemies);
         if (m_enemyController)
-            adopt(m_enemyController);
+            initAndMoveToLevelRoot(m_enemyController);
         else
             logWrongClass("Scene", enemies, "GEnemyController");
     }
@@ -446,7 +447,7 @@ void GGamePlayScene::setUpLevel()
                 logWrongClass("altars", child, "GWeatherTowerNode");
                 continue;
             }
-            adopt(altar);
+            initAndMoveToLevelRoot(altar);
             m_altars.push_back(altar);
         }
     }
@@ -508,7 +509,7 @@ void GGamePlayScene::bindBuildings(scene::CBaseNode* group)
             logWrongClass("buildings", child, "building of its template");
             continue;
         }
-        adopt(building);
+        initAndMoveToLevelRoot(building);
         m_buildings.push_back(building);
         if (levelZero)
             building->setLevel(0);
@@ -541,7 +542,7 @@ void GGamePlayScene::bindObjects(scene::CBaseNode* group)
                 logWrongClass("objects", child, "map object of its template");
                 break;
             }
-            adopt(object);
+            initAndMoveToLevelRoot(object);
             m_mapObjects.push_back(object);
             break;
         }
@@ -612,7 +613,7 @@ void GGamePlayScene::loadCursorImages()
     {
         content::IContentObject* loaded =
             contents->getContent(content::CT_IMAGE, core::stringw(kCursorImages[kind].file), false);
-        m_cursorImages[kind] = dynamic_cast<video::CImageBuffer*>(loaded);
+        m_cursorImages[kind].adoptReset(dynamic_cast<video::CImageBuffer*>(loaded));
         if (!m_cursorImages[kind] && loaded)
             loaded->drop(); // not an image: released
     }
@@ -665,7 +666,7 @@ bool GGamePlayScene::update(u32 elapsedMs)
         m_enemyController->update(elapsedMs);
     for (u32 i = 0; i < m_clouds.size(); ++i)
     {
-        GWeatherNode* cloud = m_clouds[i];
+        GWeatherNode* cloud = m_clouds[i].get();
         if (!cloud->isFlying() || !cloud->flyStep(elapsedMs))
             continue;
         for (u32 a = 0; a < m_altars.size(); ++a)
@@ -834,7 +835,7 @@ bool GGamePlayScene::isPrepaidOrder(s32 orderKind)
 void GGamePlayScene::refundOrder(GBuildingNode* target, s32 orderKind)
 {
     core::vector3df price;
-    const GGameConfiguration* config = m_configuration;
+    const GGameConfiguration* config = m_configuration.get();
     bool backToList = false;
     switch (orderKind)
     {
@@ -938,16 +939,25 @@ void GGamePlayScene::setCursor(s32 kind)
         return;
     ICursor* cursor = getDevice() ? getDevice()->getCursorControl() : nullptr;
     if (cursor && m_cursorImages[kind])
-        cursor->setCursorImage(m_cursorImages[kind], kCursorImages[kind].hotSpotX, kCursorImages[kind].hotSpotY);
+        cursor->setCursorImage(m_cursorImages[kind].get(), kCursorImages[kind].hotSpotX, kCursorImages[kind].hotSpotY);
 }
 
 GWeatherNode* GGamePlayScene::createWeatherNode(s32 weatherKind)
 {
     GGameController* game = controller();
-    auto* cloud = new GWeatherNode(content::SContentRef(), m_levelRoot, game ? game->getSceneManager() : nullptr,
-                                   weatherKind);
+    auto cloud = core::adopt(new GWeatherNode(content::SContentRef(), m_levelRoot,
+                                              game ? game->getSceneManager() : nullptr, weatherKind));
     m_clouds.push_back(cloud);
-    return cloud;
+    return cloud.get();
+}
+
+core::array<GWeatherNode*> GGamePlayScene::getClouds() const
+{
+    core::array<GWeatherNode*> clouds;
+    clouds.reallocate(m_clouds.size());
+    for (const core::ref_ptr<GWeatherNode>& cloud : m_clouds)
+        clouds.push_back(cloud.get());
+    return clouds;
 }
 
 void GGamePlayScene::removeWeatherNode(GWeatherNode* cloud)
@@ -981,8 +991,9 @@ void GGamePlayScene::removeWeatherNode(GWeatherNode* cloud)
         m_draggedCloud = nullptr;
         setObjectsEnabled(true);
     }
+    // The list's reference goes once the list no longer names the cloud.
+    const core::ref_ptr<GWeatherNode> removed = std::move(m_clouds[static_cast<u32>(index)]);
     m_clouds.erase(static_cast<u32>(index));
-    cloud->drop(); // the list's reference
 }
 
 GWeatherTowerNode* GGamePlayScene::findAltar(s32 kind) const

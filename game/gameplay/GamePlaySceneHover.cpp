@@ -374,7 +374,7 @@ bool GGamePlayScene::OnEventSceneNotifyHover(CEventNodeHoveredNotify* event)
             playCue("Hit");
             return true;
         }
-    for (GWeatherNode* cloud : m_clouds)
+    for (const core::ref_ptr<GWeatherNode>& cloud : m_clouds)
         if (cloud->getSprite() && cloud->getSprite()->getName() == name)
         {
             cloud->setHighlighted(true);
@@ -480,7 +480,7 @@ bool GGamePlayScene::OnEventSceneNotifyUnhover(CEventNodeUnhoveredNotify* event)
             field->setFocused(false);
             return true;
         }
-    for (GWeatherNode* cloud : m_clouds)
+    for (const core::ref_ptr<GWeatherNode>& cloud : m_clouds)
         if (cloud->getSprite() && cloud->getSprite()->getName() == name)
         {
             cloud->setHighlighted(false);

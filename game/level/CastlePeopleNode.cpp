@@ -15,7 +15,6 @@ GCastlePeopleNode::GCastlePeopleNode(const content::SContentRef& ref, scene::CBa
 
 GCastlePeopleNode::~GCastlePeopleNode()
 {
-    dropAndClear(workSound);
     logLine("destr man", LOG_INFO);
 }
 
@@ -30,7 +29,7 @@ void GCastlePeopleNode::stopWorkSound()
         return;
     logLine("__________snd stop1___________", LOG_INFO);
     workSound->stop(0);
-    dropAndClear(workSound);
+    workSound = nullptr;
     logLine("__________snd stop2___________", LOG_INFO);
 }
 } // namespace game

@@ -38,13 +38,13 @@ core::stringw translated(const char* key)
 }
 } // namespace
 
-scene::CButtonNode* makeButton(GGamePlayScene* scene, const core::vector3df& at, const char* templateName,
-                               const core::stringc& name)
+core::ref_ptr<scene::CButtonNode> makeButton(GGamePlayScene* scene, const core::vector3df& at, const char* templateName,
+                                             const core::stringc& name)
 {
     scene::CBaseNode* levelRoot = scene ? scene->findChild(core::NameId("Scene"), 1) : nullptr;
     if (!levelRoot)
         return nullptr;
-    auto* button = new scene::CButtonNode(content::SContentRef(), levelRoot, scene->getSceneManager());
+    auto button = core::adopt(new scene::CButtonNode(content::SContentRef(), levelRoot, scene->getSceneManager()));
     core::vector3df place = at;
     place.z = 100;
     button->setPosition(place);

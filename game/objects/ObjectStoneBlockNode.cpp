@@ -42,10 +42,7 @@ GObjectStoneBlockNode::GObjectStoneBlockNode(const content::SContentRef& ref, sc
     m_kind = 33;
 }
 
-GObjectStoneBlockNode::~GObjectStoneBlockNode()
-{
-    dropAndClear(m_cancelButton);
-}
+GObjectStoneBlockNode::~GObjectStoneBlockNode() = default;
 
 scene::CBaseNode* GObjectStoneBlockNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
 {
@@ -89,7 +86,7 @@ void GObjectStoneBlockNode::init(GGamePlayScene* scene)
 
 scene::CBaseNode* GObjectStoneBlockNode::getCancelButton() const
 {
-    return m_cancelButton;
+    return m_cancelButton.get();
 }
 
 bool GObjectStoneBlockNode::onClick()

@@ -70,6 +70,6 @@ private:
     ketra::s32 m_pushTimer = 0;
     bool m_pushDone = false;
     bool m_positionTaken[3] = {false, false, false};
-    ketra::scene::CButtonNode* m_cancelButton = nullptr;
+    ketra::core::ref_ptr<ketra::scene::CButtonNode> m_cancelButton;
 };
 } // namespace game

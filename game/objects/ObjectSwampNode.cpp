@@ -89,7 +89,6 @@ void GObjectSwampNode::stopSound()
     if (!m_sound)
         return;
     m_sound->stop(0);
-    m_sound->drop(); // the member's reference
     m_sound = nullptr;
 }
 
@@ -124,8 +123,7 @@ bool GObjectSwampNode::applyWeather(GWeatherNode* cloud, const core::vector3df& 
         stopSound();
         if (CKetraDevice* device = getDevice())
             if (audio::CSoundManager* sounds = device->getSoundManager())
-                if ((m_sound = sounds->play(core::NameId("Swamp"), false, 0)) != nullptr)
-                    m_sound->grab();
+                m_sound = core::share(sounds->play(core::NameId("Swamp"), false, 0));
         placeCloud(cloud, at, 35, 20);
         if (m_gameScene && m_gameScene->getTutorial())
             m_gameScene->getTutorial()->onEvent(kSwampTookSun);
