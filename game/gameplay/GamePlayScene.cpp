@@ -182,25 +182,26 @@ GGamePlayScene::GGamePlayScene(const content::SContentRef& ref, scene::CBaseNode
         m_visibleLeft = -layout->getPosition().x / scaleX;
         m_visibleRight = (screenWidth - layout->getPosition().x) / scaleX;
     }
-    m_configuration = new GGameConfiguration();
+    m_configuration = core::adopt(new GGameConfiguration());
     m_configuration->loadFromFile(device ? device->getFileSystem() : nullptr);
 }
 
 GGamePlayScene::~GGamePlayScene()
 {
-    for (u32 i = m_clouds.size(); i > 0; --i)
-        m_clouds[i - 1]->drop(); // the list's reference
-    m_clouds.clear();
+    // Everything the scene owns is let go here, in this order, so that the
+    // children released further down see empty slots.
+    while (!m_clouds.empty())
+        m_clouds.erase(m_clouds.size() - 1); // the newest first
     logLine("------ GAME PLAY SCENE DESTRUCTOR", LOG_INFO);
 
-    for (video::CImageBuffer*& image : m_cursorImages)
-        dropAndClear(image);
-    dropAndClear(m_configuration);
-    dropAndClear(m_graph);
+    for (core::ref_ptr<video::CImageBuffer>& image : m_cursorImages)
+        image = nullptr;
+    m_configuration = nullptr;
+    m_graph = nullptr;
     if (m_tutorial)
     {
         m_tutorial->removeFromParent();
-        dropAndClear(m_tutorial);
+        m_tutorial = nullptr;
     }
     m_castle = nullptr;
     m_warriorController = nullptr;
@@ -218,7 +219,7 @@ GGamePlayScene::~GGamePlayScene()
     {
         logLine(core::stringc(m_hud->getChildCount()), LOG_INFO);
         m_hud->removeAllChildren();
-        dropAndClear(m_hud);
+        m_hud = nullptr;
     }
     core::stringc last("------ END DESTRUCTOR ");
     last += core::stringc(controller() ? controller()->getLevelIndex() : 0);
@@ -257,7 +258,7 @@ scene::CBaseNode* GGamePlayScene::getActiveBuildingMarker() const
 
 video::CImageBuffer* GGamePlayScene::getCursorImage(s32 kind) const
 {
-    return kind >= 0 && kind < 6 ? m_cursorImages[kind] : nullptr;
+    return kind >= 0 && kind < 6 ? m_cursorImages[kind].get() : nullptr;
 }
 
 void GGamePlayScene::saveAchievement(const char* flag)
@@ -326,7 +327,7 @@ scene::CBaseNode* GGamePlayScene::levelGroup(const char* name, bool required) co
     return group;
 }
 
-void GGamePlayScene::adopt(GBuildingNode* node)
+void GGamePlayScene::initAndMoveToLevelRoot(GBuildingNode* node)
 {
     node->init(this);
     node->setParent(m_levelRoot);
@@ -346,7 +347,7 @@ void GGamePlayScene::setUpLevel()
     if (scene::CBaseNode* artefact = sceneChild ? sceneChild->findChild(core::NameId("artefact"), 1) : nullptr)
         artefact->setVisible(false);
 
-    m_graph = new GGraphMov();
+    m_graph = core::adopt(new GGraphMov());
     m_graph->buildPointsFromScene(positions);
     m_graph->loadFromFile(device ? device->getFileSystem() : nullptr, getLevelNumber());
     m_levelTime = m_remaining = static_cast<f32>(m_graph->bronzeTiming);
@@ -361,9 +362,7 @@ void GGamePlayScene::setUpLevel()
 
     if (game && game->getContentManager())
     {
-        m_hud = game->getContentManager()
-                    ->loadContent<scene::CSceneNode>(core::stringw(u"scenes/Interface.kscn"), false)
-                    .release(); // the HUD's reference
+        m_hud = game->getContentManager()->loadContent<scene::CSceneNode>(core::stringw(u"scenes/Interface.kscn"), false);
     }
     if (m_hud)
     {
@@ -393,7 +392,7 @@ void GGamePlayScene::setUpLevel()
         scene::CBaseNode* first = castleGroup->getChildCount() ? castleGroup->getChild(0) : nullptr;
         m_castle = asNode<GObjectCastleNode>(first);
         if (m_castle)
-            adopt(m_castle);
+            initAndMoveToLevelRoot(m_castle);
         else if (first)
             logWrongClass("castle", first, "GObjectCastleNode");
         else
@@ -405,7 +404,7 @@ void GGamePlayScene::setUpLevel()
 
     if (scene::CBaseNode* resource = levelGroup("resource", false))
         forEachOfClass<GResourceNode>(resource, "resource", "GResourceNode", [this](GResourceNode* pickup) {
-            adopt(pickup);
+            initAndMoveToLevelRoot(pickup);
             m_pickups.push_back(pickup);
         });
 
@@ -414,7 +413,7 @@ void GGamePlayScene::setUpLevel()
         m_warriorController = asNode<GWarriorController>(warriors);
         if (m_warriorController)
         {
-            adopt(m_warriorController);
+            initAndMoveToLevelRoot(m_warriorController);
             if (m_castle)
                 m_castle->incrementWarriorsShown();
         }
@@ -426,14 +425,14 @@ void GGamePlayScene::setUpLevel()
     {
         m_enemyController = asNode<GEnemyController>(enemies);
         if (m_enemyController)
-            adopt(m_enemyController);
+            initAndMoveToLevelRoot(m_enemyController);
         else
             logWrongClass("Scene", enemies, "GEnemyController");
     }
 
     if (scene::CBaseNode* altars = levelGroup("altars", true))
         forEachOfClass<GWeatherTowerNode>(altars, "altars", "GWeatherTowerNode", [this](GWeatherTowerNode* altar) {
-            adopt(altar);
+            initAndMoveToLevelRoot(altar);
             m_altars.push_back(altar);
         });
 
@@ -494,7 +493,7 @@ void GGamePlayScene::bindBuildings(scene::CBaseNode* group)
             logWrongClass("buildings", child, "building of its template");
             continue;
         }
-        adopt(building);
+        initAndMoveToLevelRoot(building);
         m_buildings.push_back(building);
         if (levelZero)
             building->setLevel(0);
@@ -527,7 +526,7 @@ void GGamePlayScene::bindObjects(scene::CBaseNode* group)
                 logWrongClass("objects", child, "map object of its template");
                 break;
             }
-            adopt(object);
+            initAndMoveToLevelRoot(object);
             m_mapObjects.push_back(object);
             break;
         }
@@ -596,9 +595,7 @@ void GGamePlayScene::loadCursorImages()
         return;
     for (s32 kind : kCursorLoadOrder)
     {
-        m_cursorImages[kind] =
-            contents->loadContent<video::CImageBuffer>(core::stringw(kCursorImages[kind].file), false)
-                .release(); // the list's reference
+        m_cursorImages[kind] = contents->loadContent<video::CImageBuffer>(core::stringw(kCursorImages[kind].file), false);
     }
 }
 
@@ -649,7 +646,7 @@ bool GGamePlayScene::update(u32 elapsedMs)
         m_enemyController->update(elapsedMs);
     for (u32 i = 0; i < m_clouds.size(); ++i)
     {
-        GWeatherNode* cloud = m_clouds[i];
+        GWeatherNode* cloud = m_clouds[i].get();
         if (!cloud->isFlying() || !cloud->flyStep(elapsedMs))
             continue;
         for (u32 a = 0; a < m_altars.size(); ++a)
@@ -813,7 +810,7 @@ void GGamePlayScene::setWood(u32 amount)
 void GGamePlayScene::refundOrder(GBuildingNode* target, s32 orderKind)
 {
     core::vector3df price;
-    const GGameConfiguration* config = m_configuration;
+    const GGameConfiguration* config = m_configuration.get();
     bool backToList = false;
     switch (orderKind)
     {
@@ -917,16 +914,25 @@ void GGamePlayScene::setCursor(s32 kind)
         return;
     ICursor* cursor = getDevice() ? getDevice()->getCursorControl() : nullptr;
     if (cursor && m_cursorImages[kind])
-        cursor->setCursorImage(m_cursorImages[kind], kCursorImages[kind].hotSpotX, kCursorImages[kind].hotSpotY);
+        cursor->setCursorImage(m_cursorImages[kind].get(), kCursorImages[kind].hotSpotX, kCursorImages[kind].hotSpotY);
 }
 
 GWeatherNode* GGamePlayScene::createWeatherNode(s32 weatherKind)
 {
     GGameController* game = controller();
-    auto* cloud = new GWeatherNode(content::SContentRef(), m_levelRoot, game ? game->getSceneManager() : nullptr,
-                                   weatherKind);
+    auto cloud = core::adopt(new GWeatherNode(content::SContentRef(), m_levelRoot,
+                                              game ? game->getSceneManager() : nullptr, weatherKind));
     m_clouds.push_back(cloud);
-    return cloud;
+    return cloud.get();
+}
+
+core::array<GWeatherNode*> GGamePlayScene::getClouds() const
+{
+    core::array<GWeatherNode*> clouds;
+    clouds.reallocate(m_clouds.size());
+    for (const core::ref_ptr<GWeatherNode>& cloud : m_clouds)
+        clouds.push_back(cloud.get());
+    return clouds;
 }
 
 void GGamePlayScene::removeWeatherNode(GWeatherNode* cloud)
@@ -960,8 +966,9 @@ void GGamePlayScene::removeWeatherNode(GWeatherNode* cloud)
         m_draggedCloud = nullptr;
         setObjectsEnabled(true);
     }
+    // The list's reference goes once the list no longer names the cloud.
+    const core::ref_ptr<GWeatherNode> removed = std::move(m_clouds[static_cast<u32>(index)]);
     m_clouds.erase(static_cast<u32>(index));
-    cloud->drop(); // the list's reference
 }
 
 GWeatherTowerNode* GGamePlayScene::findAltar(s32 kind) const

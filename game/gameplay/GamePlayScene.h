@@ -217,15 +217,15 @@ public:
 
     // ---- accessors ----
     ketra::scene::CSceneNode* getSceneNode() override { return this; }
-    ketra::scene::CSceneNode* getInterfaceScene() const override { return m_hud; }
+    ketra::scene::CSceneNode* getInterfaceScene() const override { return m_hud.get(); }
     ketra::scene::CSceneNode* getLevelRoot() const override { return m_levelRoot; }
     GObjectCastleNode* getCastle() const override { return m_castle; }
     GMainAltarNode* getMainAltar() const override { return m_mainAltar; }
     GWarriorController* getWarriorController() const override { return m_warriorController; }
     GEnemyController* getEnemyController() const override { return m_enemyController; }
-    GGraphMov* getLevelGraph() const override { return m_graph; }
-    GGameConfiguration* getGameConfiguration() const override { return m_configuration; }
-    QXTutorial* getTutorial() const { return m_tutorial; }
+    GGraphMov* getLevelGraph() const override { return m_graph.get(); }
+    GGameConfiguration* getGameConfiguration() const override { return m_configuration.get(); }
+    QXTutorial* getTutorial() const { return m_tutorial.get(); }
     ketra::u32 getFood() const override { return m_food; }
     ketra::u32 getGold() const override { return m_gold; }
     ketra::u32 getWood() const override { return m_wood; }
@@ -255,7 +255,8 @@ public:
     void setFirstScroll(bool found) { m_scrolls[0] = found; }
     void countRescue() override { ++m_rescued; }
 
-    const ketra::core::array<GWeatherNode*>& getClouds() const { return m_clouds; }
+    // The clouds in play, oldest first; the scene keeps owning them.
+    ketra::core::array<GWeatherNode*> getClouds() const;
     const ketra::core::array<GBuildingNode*>& getBuildings() const override { return m_buildings; }
     const ketra::core::array<GResourceNode*>& getPickups() const override { return m_pickups; }
     const ketra::core::array<GObjectNode*>& getMapObjects() const override { return m_mapObjects; }
@@ -291,7 +292,7 @@ private:
     void playLevelMusic();
     void loadCursorImages();
     // Initialises a bound node and moves it under the level root.
-    void adopt(GBuildingNode* node);
+    void initAndMoveToLevelRoot(GBuildingNode* node);
     GWeatherTowerNode* findAltar(ketra::s32 kind) const;
     void unlockAltars(ketra::s32 kind);
     // A direct child of the level root, logged at error level when a
@@ -320,14 +321,16 @@ private:
     GBuildingNode* offerCloud(GWeatherNode* cloud, const ketra::core::vector3df& point);
     void letCloudDrift(GWeatherNode* cloud, ketra::s32 x, ketra::s32 y);
 
-    ketra::core::array<GWeatherNode*> m_clouds;
+    ketra::core::array<ketra::core::ref_ptr<GWeatherNode>> m_clouds;
+    // Borrowed: the level root or the HUD holds each building, and
+    // m_retiredBuildings one that has no parent.
     ketra::core::array<GBuildingNode*> m_buildings;
     ketra::core::array<GResourceNode*> m_pickups;
     ketra::core::array<GObjectNode*> m_mapObjects;
     ketra::core::array<GFieldNode*> m_fields;
     ketra::core::array<GWeatherTowerNode*> m_altars;
-    // take, normal, hit, attack, heal, build (one reference each).
-    ketra::video::CImageBuffer* m_cursorImages[6] = {};
+    // take, normal, hit, attack, heal, build.
+    ketra::core::ref_ptr<ketra::video::CImageBuffer> m_cursorImages[6];
     bool m_unknownArtefact = false;
     bool m_scrolls[3] = {};
     bool m_levelEnded = false;
@@ -338,10 +341,10 @@ private:
     ketra::u32 m_endTimer = 0;
     bool m_resultsOpened = false;
     bool m_missingLineReported = false;
-    GGameConfiguration* m_configuration = nullptr;
-    GGraphMov* m_graph = nullptr;
-    QXTutorial* m_tutorial = nullptr;
-    ketra::scene::CSceneNode* m_hud = nullptr;
+    ketra::core::ref_ptr<GGameConfiguration> m_configuration;
+    ketra::core::ref_ptr<GGraphMov> m_graph;
+    ketra::core::ref_ptr<QXTutorial> m_tutorial;
+    ketra::core::ref_ptr<ketra::scene::CSceneNode> m_hud;
     ketra::scene::CSceneNode* m_levelRoot = nullptr;
     ketra::u32 m_food = 0;
     ketra::u32 m_gold = 0;

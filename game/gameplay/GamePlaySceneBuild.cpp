@@ -155,7 +155,7 @@ void GGamePlayScene::setupLevelHud()
         logLine("Level HUD has no build menu \"active_panel\"", LOG_ERROR);
     for (const SBuildKind& entry : kBuildKinds)
     {
-        if (!m_graph || m_graph->*entry.offered)
+        if (!m_graph || m_graph.get()->*entry.offered)
             continue;
         if (scene::CBaseNode* sign = childOf(panel, entry.closedSign))
             sign->setVisible(true);
@@ -240,7 +240,7 @@ void GGamePlayScene::refreshBuildMenus()
         scene::CBaseNode* sign = childOf(panel, entry.closedSign);
         auto* button = scene::nodeCast<scene::CButtonNode>(childOf(panel, entry.button));
         scene::CBaseNode* bubble = childOf(panel, entry.bubble);
-        const bool offered = m_graph && m_graph->*entry.offered;
+        const bool offered = m_graph && m_graph.get()->*entry.offered;
         if (!offered)
         {
             if (sign)
@@ -251,7 +251,7 @@ void GGamePlayScene::refreshBuildMenus()
                 bubble->setVisible(false);
             continue;
         }
-        const core::vector3df price = m_configuration ? m_configuration->*entry.price : core::vector3df();
+        const core::vector3df price = m_configuration ? m_configuration.get()->*entry.price : core::vector3df();
         const bool goldShort = price.x > static_cast<f32>(m_gold);
         const bool woodShort = price.y > static_cast<f32>(m_wood);
         const bool foodShort = price.z > static_cast<f32>(m_food);
@@ -292,7 +292,7 @@ void GGamePlayScene::orderBuilding(s32 kind)
         return;
     removeFromList(m_buildings, place);
 
-    const core::vector3df price = m_configuration ? m_configuration->*entry->price : core::vector3df();
+    const core::vector3df price = m_configuration ? m_configuration.get()->*entry->price : core::vector3df();
     spendGold(whole(price.x));
     spendWood(whole(price.y));
     spendFood(whole(price.z));
@@ -300,7 +300,7 @@ void GGamePlayScene::orderBuilding(s32 kind)
     if (kind == BK_FARM)
         ++m_farmsOrdered;
     else if (isOnePerLevel(kind) && m_graph)
-        m_graph->*entry->offered = false;
+        m_graph.get()->*entry->offered = false;
 
     if (m_castle)
         m_castle->orderWork(place, kind);
@@ -326,17 +326,15 @@ void GGamePlayScene::completeBuilding(GBuildingNode* target, s32 kind)
     target->removeFromParent();
 
     GGameController* game = controller();
-    GBuildingNode* building = entry->make(m_hud, game ? game->getSceneManager() : nullptr);
+    const auto made = core::adopt(entry->make(m_hud.get(), game ? game->getSceneManager() : nullptr));
+    GBuildingNode* building = made.get();
     building->setTemplateName(core::NameId(entry->templateName));
     building->setName(core::NameId(core::stringc(pointId).c_str()));
     building->setPosition(core::vector3df(at.x + entry->offsetX, at.y + entry->offsetY, at.z));
     building->init(this);
     m_buildings.push_back(building);
-    // The HUD holds it; the list does not count.
-    if (building->getParent())
-        building->drop();
-    else
-        m_retiredBuildings.push_back(core::ref_ptr<GBuildingNode>::adopt(building));
+    if (!building->getParent())
+        m_retiredBuildings.push_back(made);
 
     switch (kind)
     {
@@ -355,7 +353,7 @@ void GGamePlayScene::completeBuilding(GBuildingNode* target, s32 kind)
         else
             m_lumberCamp = scene::nodeCast<GLumberCampNode>(building);
         if (m_graph)
-            m_graph->*entry->offered = false;
+            m_graph.get()->*entry->offered = false;
         scene::CBaseNode* panel = hudChild("active_panel");
         if (scene::CBaseNode* sign = childOf(panel, entry->closedSign))
             sign->setVisible(true);
@@ -377,7 +375,7 @@ void GGamePlayScene::upgradeBuilding(GBuildingNode* building)
     const SBuildKind* entry = buildKind(building->getKind());
     if (!entry || !entry->upgradePrice)
         return;
-    const core::vector3df price = m_configuration->*entry->upgradePrice;
+    const core::vector3df price = m_configuration.get()->*entry->upgradePrice;
     if (price.x > static_cast<f32>(m_gold) || price.y > static_cast<f32>(m_wood) ||
         price.z > static_cast<f32>(m_food))
         return;
@@ -418,18 +416,16 @@ void GGamePlayScene::demolishBuilding(GBuildingNode* building)
     building->removeFromParent();
 
     GGameController* game = controller();
-    auto* place = new GBuildingNode(content::SContentRef(), m_hud, game ? game->getSceneManager() : nullptr);
+    const auto place = core::adopt(new GBuildingNode(content::SContentRef(), m_hud.get(), game ? game->getSceneManager() : nullptr));
     place->setTemplateName(core::NameId("build_place"));
-    playPart(place, "break", "work");
+    playPart(place.get(), "break", "work");
     playCue(SoundCueIds::TreeFalling);
     place->setName(core::NameId(core::stringc(pointId).c_str()));
     place->setPosition(core::vector3df(at.x - entry->offsetX, at.y - entry->offsetY, at.z));
     place->init(this);
-    m_buildings.push_back(place);
-    if (place->getParent())
-        place->drop(); // the parent holds it now
-    else
-        m_retiredBuildings.push_back(core::ref_ptr<GBuildingNode>::adopt(place));
+    m_buildings.push_back(place.get());
+    if (!place->getParent())
+        m_retiredBuildings.push_back(place);
 
     if (isOnePerLevel(kind))
     {
@@ -440,11 +436,11 @@ void GGamePlayScene::demolishBuilding(GBuildingNode* building)
         else
             m_lumberCamp = nullptr;
         if (m_graph)
-            m_graph->*entry->offered = true;
+            m_graph.get()->*entry->offered = true;
     }
     if (kind != BK_FARM)
     {
-        const core::vector3df price = m_configuration ? m_configuration->*entry->price : core::vector3df();
+        const core::vector3df price = m_configuration ? m_configuration.get()->*entry->price : core::vector3df();
         if (whole(price.x))
             addGold(whole(price.x));
         if (whole(price.y))

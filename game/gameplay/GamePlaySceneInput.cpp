@@ -79,12 +79,12 @@ bool GGamePlayScene::OnEventSceneNotifyFocused(CEventNodeFocusedNotify* event)
     if (!node)
         return true;
     CLogger::getInstance()->trace(core::stringc("Node was focused: ") + node->getName().getText());
-    for (GWeatherNode* cloud : m_clouds)
+    for (const core::ref_ptr<GWeatherNode>& cloud : m_clouds)
     {
         if (!cloud->getSprite() || cloud->getSprite()->getName() != node->getName())
             continue;
         logLine("weather press", LOG_INFO);
-        m_draggedCloud = cloud;
+        m_draggedCloud = cloud.get();
         cloud->setFlying(false);
         cloud->setCanBeHit(false);
         cloud->setHeld(false);

@@ -21,7 +21,7 @@ void GGamePlayScene::createTutorial()
         logLine("the level graph switches the level script off", LOG_INFO);
         return;
     }
-    m_tutorial = createLevelScript(game->getLevelIndex(), m_levelRoot, game->getSecondSceneManager());
+    m_tutorial = core::adopt(createLevelScript(game->getLevelIndex(), m_levelRoot, game->getSecondSceneManager()));
     if (!m_tutorial)
     {
         logLine(core::stringc("no level script for level index ") + core::stringc(game->getLevelIndex()), LOG_INFO);
@@ -35,18 +35,12 @@ void GGamePlayScene::setTutorial(QXTutorial* script)
 {
     if (script == m_tutorial)
         return;
-    if (script)
-    {
-        script->grab();
-        if (!script->getParent() && m_levelRoot)
-            m_levelRoot->addChild(script);
-    }
+    core::ref_ptr<QXTutorial> held = core::share(script);
+    if (script && !script->getParent() && m_levelRoot)
+        m_levelRoot->addChild(script);
     if (m_tutorial)
-    {
         m_tutorial->removeFromParent();
-        m_tutorial->drop(); // the member's reference
-    }
-    m_tutorial = script;
+    m_tutorial = std::move(held);
 }
 
 void GGamePlayScene::applyHintsSetting()

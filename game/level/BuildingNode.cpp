@@ -47,9 +47,6 @@ GBuildingNode::GBuildingNode(const content::SContentRef& ref, scene::CBaseNode* 
 GBuildingNode::~GBuildingNode()
 {
     logLine(core::stringc("build destruct ") + getName().getText(), LOG_INFO);
-    dropAndClear(m_worker);
-    dropAndClear(m_upgradeButton);
-    dropAndClear(m_deleteButton);
 }
 
 scene::CBaseNode* GBuildingNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
 #include "engine/core/Task.h"
 #include "engine/core/Vector3d.h"
@@ -82,7 +83,7 @@ public:
     // Binds the node to the level: a build place reads its point id from the
     // number its name starts with and hides its "bubble".
     virtual void init(GLevelServices* scene);
-    virtual GPeopleNode* getWorker() const { return m_worker; }
+    virtual GPeopleNode* getWorker() const { return m_worker.get(); }
     // True when the node takes the cloud.
     virtual bool applyWeather(GWeatherNode* cloud, const ketra::core::vector3df& point);
     virtual void previewWeather(GWeatherNode* cloud, const ketra::core::vector3df& point, bool dragging);
@@ -126,8 +127,8 @@ public:
     ketra::s32 getKind() const { return m_kind; }
     ketra::s32 getPointId() const { return m_pointId; }
     GLevelServices* getGameScene() const { return m_gameScene; }
-    ketra::scene::CButtonNode* getUpgradeButton() const { return m_upgradeButton; }
-    ketra::scene::CButtonNode* getDeleteButton() const { return m_deleteButton; }
+    ketra::scene::CButtonNode* getUpgradeButton() const { return m_upgradeButton.get(); }
+    ketra::scene::CButtonNode* getDeleteButton() const { return m_deleteButton.get(); }
     bool isBuildPlace() const { return m_isBuildPlace; }
     bool getFocusedFlag() const { return m_focusedFlag; }
     ketra::s32 getDeliveryAmount() const { return m_deliveryAmount; }
@@ -137,12 +138,12 @@ protected:
     bool m_inputAllowed = true;
     bool m_focusedFlag = false;
     GLevelServices* m_gameScene = nullptr;
-    GPeopleNode* m_worker = nullptr;
+    ketra::core::ref_ptr<GPeopleNode> m_worker;
     ketra::scene::CSpriteNode* m_timingBar = nullptr;
     GWeatherNode* m_weatherNode = nullptr;
     ketra::s32 m_level = 1;
-    ketra::scene::CButtonNode* m_upgradeButton = nullptr;
-    ketra::scene::CButtonNode* m_deleteButton = nullptr;
+    ketra::core::ref_ptr<ketra::scene::CButtonNode> m_upgradeButton;
+    ketra::core::ref_ptr<ketra::scene::CButtonNode> m_deleteButton;
     ketra::s32 m_deliveryAmount = 0;
     ketra::s32 m_pointId = 0;
     bool m_isBuildPlace = false;

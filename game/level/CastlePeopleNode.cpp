@@ -16,7 +16,7 @@ GCastlePeopleNode::GCastlePeopleNode(const content::SContentRef& ref, scene::CBa
 
 GCastlePeopleNode::~GCastlePeopleNode()
 {
-    dropAndClear(workSound);
+    workSound = nullptr;
     logKeptTraceLine("destr man");
 }
 
@@ -31,7 +31,7 @@ void GCastlePeopleNode::stopWorkSound()
         return;
     logKeptTraceLine("__________snd stop1___________");
     workSound->stop(0);
-    dropAndClear(workSound);
+    workSound = nullptr;
     logKeptTraceLine("__________snd stop2___________");
 }
 } // namespace game

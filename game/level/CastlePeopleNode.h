@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
 #include "engine/core/Vector3d.h"
 #include "game/units/PeopleNode.h"
@@ -67,6 +68,6 @@ public:
     // stone block): no enemy and no panic zone acts on him.
     bool shielded = false;
     ketra::core::stringc workPlace;
-    ketra::audio::CSoundCue* workSound = nullptr;
+    ketra::core::ref_ptr<ketra::audio::CSoundCue> workSound;
 };
 } // namespace game

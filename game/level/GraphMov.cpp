@@ -15,16 +15,9 @@ using namespace ketra;
 
 namespace game
 {
-GGraphMov::GGraphMov() : objectives(new GLevelObjectives()) {}
+GGraphMov::GGraphMov() : objectives(core::adopt(new GLevelObjectives())) {}
 
-GGraphMov::~GGraphMov()
-{
-    for (u32 i = 0; i < points.size(); ++i)
-        points[i]->drop(); // the list's reference
-    points.clear();
-    if (objectives)
-        objectives->drop(); // the member's reference
-}
+GGraphMov::~GGraphMov() = default;
 
 void GGraphMov::buildPointsFromScene(scene::CBaseNode* positions)
 {
@@ -37,7 +30,7 @@ void GGraphMov::buildPointsFromScene(scene::CBaseNode* positions)
         point->position = child->getPosition();
         point->id = core::parseInt(child->getName().getText().c_str());
         point->name = child->getName();
-        points.push_back(point);
+        points.push_back(core::adopt(point));
     }
 }
 
@@ -116,8 +109,8 @@ void GGraphMov::addEdge(io::IXmlReader* reader)
         logLine(line, LOG_ERROR);
         return;
     }
-    points[static_cast<u32>(first)]->neighbours.push_back(points[static_cast<u32>(second)]);
-    points[static_cast<u32>(second)]->neighbours.push_back(points[static_cast<u32>(first)]);
+    points[static_cast<u32>(first)]->neighbours.push_back(points[static_cast<u32>(second)].get());
+    points[static_cast<u32>(second)]->neighbours.push_back(points[static_cast<u32>(first)].get());
 }
 
 void GGraphMov::readLevelProperties(CPropertyContainer* properties)
@@ -166,8 +159,8 @@ core::array<GLevelPoint*> GGraphMov::search(s32 start, s32 target)
     for (u32 i = 0; i < points.size(); ++i)
         points[i]->searchDistance = -1;
 
-    GLevelPoint* startPoint = points[static_cast<u32>(start)];
-    GLevelPoint* targetPoint = points[static_cast<u32>(target)];
+    GLevelPoint* startPoint = points[static_cast<u32>(start)].get();
+    GLevelPoint* targetPoint = points[static_cast<u32>(target)].get();
     core::array<GLevelPoint*> layer;
     core::array<GLevelPoint*> next;
     layer.push_back(startPoint);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/NameId.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/ReferenceCounted.h"
 #include "engine/core/Types.h"
 #include "engine/core/Vector2d.h"
@@ -82,9 +83,9 @@ public:
 
     ketra::core::array<ketra::s32> getWarriorPoints() const { return warriorPoints; }
     ketra::core::array<ketra::core::vector2di> getEnemyPoints() const { return enemyPoints; }
-    GLevelObjectives* getObjectives() const { return objectives; }
+    GLevelObjectives* getObjectives() const { return objectives.get(); }
 
-    ketra::core::array<GLevelPoint*> points;
+    ketra::core::array<ketra::core::ref_ptr<GLevelPoint>> points;
     ketra::core::array<ketra::s32> warriorPoints;
     ketra::core::array<ketra::core::vector2di> enemyPoints;
     ketra::s32 enemyTiming = 15000;
@@ -105,7 +106,7 @@ public:
     // False in a test level that is played without its level's script.
     bool levelScript = true;
     ketra::s32 workSpeedFactor = 1;
-    GLevelObjectives* objectives = nullptr;
+    ketra::core::ref_ptr<GLevelObjectives> objectives;
 
 private:
     // The search; the route's points, target first.  Empty when unreachable.

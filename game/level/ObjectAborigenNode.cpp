@@ -35,10 +35,7 @@ GObjectRunnerNode::GObjectRunnerNode(const content::SContentRef& ref, scene::CBa
 GObjectRunnerNode::~GObjectRunnerNode()
 {
     if (m_orderRecord)
-    {
         m_orderRecord->removeFromParent();
-        dropAndClear(m_orderRecord);
-    }
 }
 
 bool GObjectRunnerNode::isRouteBlocked() const
@@ -55,12 +52,10 @@ void GObjectRunnerNode::init(GLevelServices* scene)
     m_running = false;
     m_arrived = false;
 
-    // The base releases the figure once; the node's child holds its own.
-    dropAndClear(m_worker);
-    m_worker = scene::nodeCast<GPeopleNode>(templatePart(this, "worker"));
+    // The figure is the node's own child; the worker member shares it.
+    m_worker = core::share(scene::nodeCast<GPeopleNode>(templatePart(this, "worker")));
     if (m_worker)
     {
-        m_worker->grab();
         // The figure walks in this node's coordinates.
         m_worker->setPathOffset(getPosition());
         m_worker->playStaticAnimation();
@@ -77,9 +72,9 @@ void GObjectRunnerNode::init(GLevelServices* scene)
     if (m_orderRecord)
     {
         m_orderRecord->removeFromParent();
-        dropAndClear(m_orderRecord);
+        m_orderRecord = nullptr;
     }
-    m_orderRecord = new GCastlePeopleNode(content::SContentRef(), this, getSceneManager());
+    m_orderRecord = core::adopt(new GCastlePeopleNode(content::SContentRef(), this, getSceneManager()));
     m_orderRecord->setTemplateName(core::NameId("worker"));
     m_orderRecord->setVisible(false);
     m_orderRecord->pending = true;

@@ -41,7 +41,7 @@ private:
     void passTeleports();
 
     // Hidden child whose blocked flag holds the last route check.
-    GCastlePeopleNode* m_orderRecord = nullptr;
+    ketra::core::ref_ptr<GCastlePeopleNode> m_orderRecord;
     ketra::s32 m_castlePointId = 0;
     bool m_running = false;
     bool m_arrived = false;

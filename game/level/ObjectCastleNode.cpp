@@ -79,7 +79,6 @@ GObjectCastleNode::~GObjectCastleNode()
             dropRecord(*list, list->size() - 1);
     if (m_warriorButton)
         m_warriorButton->removeFromParent();
-    dropAndClear(m_warriorButton);
 }
 
 scene::CBaseNode* GObjectCastleNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -135,8 +134,8 @@ void GObjectCastleNode::init(GLevelServices* scene)
     scene::CBaseNode* levelRoot = scene ? scene->getSceneNode()->findChild(core::NameId("Scene"), 1) : nullptr;
     if (!m_warriorButton && levelRoot)
     {
-        m_warriorButton =
-            new scene::CButtonNode(content::SContentRef(), levelRoot, scene->getSceneNode()->getSceneManager());
+        m_warriorButton = core::adopt(
+            new scene::CButtonNode(content::SContentRef(), levelRoot, scene->getSceneNode()->getSceneManager()));
         m_pointId = pointOfName(this);
         core::vector3df at = getPosition() + core::vector3df(160, 70, 0);
         at.z = 100;
@@ -814,11 +813,7 @@ void GObjectCastleNode::startWorkSound(GCastlePeopleNode* walker, const char* cu
     walker->stopWorkSound();
     CKetraDevice* device = getDevice();
     audio::CSoundManager* sounds = device ? device->getSoundManager() : nullptr;
-    if (audio::CSoundCue* playing = sounds ? sounds->play(core::NameId(cue), false, 0) : nullptr)
-    {
-        playing->grab();
-        walker->workSound = playing;
-    }
+    walker->workSound = core::share(sounds ? sounds->play(core::NameId(cue), false, 0) : nullptr);
 }
 
 void GObjectCastleNode::startWorkTimer(u32 durationMs, GCastlePeopleNode* walker)

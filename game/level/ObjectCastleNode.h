@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefPtr.h"
 #include "game/level/CastlePeopleNode.h"
 #include "game/objects/ObjectNode.h"
 
@@ -39,7 +40,7 @@ public:
     void incrementWarriorsShown() { ++m_warriorsShown; }
     ketra::u32 getWarriorsShown() const { return m_warriorsShown; }
     ketra::s32 getCastleStage() const { return m_castleStage; }
-    ketra::scene::CButtonNode* getWarriorButton() const { return m_warriorButton; }
+    ketra::scene::CButtonNode* getWarriorButton() const { return m_warriorButton.get(); }
     void addWorker();
     void addWorkerFromBuilding(GBuildingNode* building);
     void showWarriorTraining(ketra::s32 n, bool fast);
@@ -114,6 +115,6 @@ private:
     ketra::u32 m_workerCount = 0;
     ketra::u32 m_workersAtHome = 0;
     ketra::s32 m_castleStage = 1;
-    ketra::scene::CButtonNode* m_warriorButton = nullptr;
+    ketra::core::ref_ptr<ketra::scene::CButtonNode> m_warriorButton;
 };
 } // namespace game

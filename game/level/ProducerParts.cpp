@@ -39,13 +39,14 @@ core::stringw translated(const char* key)
 }
 } // namespace
 
-scene::CButtonNode* makeButton(GLevelServices* scene, const core::vector3df& at, const char* templateName,
-                               const core::stringc& name)
+core::ref_ptr<scene::CButtonNode> makeButton(GLevelServices* scene, const core::vector3df& at, const char* templateName,
+                                             const core::stringc& name)
 {
     scene::CBaseNode* levelRoot = scene ? scene->getSceneNode()->findChild(core::NameId("Scene"), 1) : nullptr;
     if (!levelRoot)
         return nullptr;
-    auto* button = new scene::CButtonNode(content::SContentRef(), levelRoot, scene->getSceneNode()->getSceneManager());
+    auto button =
+        core::adopt(new scene::CButtonNode(content::SContentRef(), levelRoot, scene->getSceneNode()->getSceneManager()));
     core::vector3df place = at;
     place.z = 100;
     button->setPosition(place);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
 #include "engine/core/Vector3d.h"
 
@@ -21,7 +22,7 @@ namespace producer
 {
 // A hidden button on the level map (the scene's "Scene" node) at the given
 // place, with its template and name; null without a level map.
-ketra::scene::CButtonNode* makeButton(GLevelServices* scene, const ketra::core::vector3df& at,
+ketra::core::ref_ptr<ketra::scene::CButtonNode> makeButton(GLevelServices* scene, const ketra::core::vector3df& at,
                                       const char* templateName, const ketra::core::stringc& name);
 
 // Places the HUD's selection marker over the building, offset by (dx, dy)

@@ -63,14 +63,11 @@ void GObjectNode::releaseCloud()
     if (m_gameScene)
         m_gameScene->removeWeatherNode(cloud);
 }
-void GObjectNode::placeCancelButton(scene::CBaseNode* found, scene::CButtonNode*& button, GLevelServices* scene) const
+void GObjectNode::placeCancelButton(scene::CBaseNode* found, core::ref_ptr<scene::CButtonNode>& button,
+                                    GLevelServices* scene) const
 {
     if (!button)
-        if (auto* taken = scene::nodeCast<scene::CButtonNode>(found))
-        {
-            button = taken;
-            button->grab();
-        }
+        button = core::share(scene::nodeCast<scene::CButtonNode>(found));
     if (!button)
         return;
     button->setName(core::NameId((core::stringc("clear_button") + core::stringc(m_pointId)).c_str()));

@@ -95,10 +95,10 @@ protected:
     // remove it; nothing without a cloud.
     void releaseCloud();
     // Takes the look's "clear_button" (`found`) as the object's cancel
-    // button once (a reference kept in `button`), then names it after the
+    // button once (`button` shares it), then names it after the
     // point and moves it into the level beside the object, hidden: there it
     // is drawn and pressed, and the scene knows it by its name.
-    void placeCancelButton(ketra::scene::CBaseNode* found, ketra::scene::CButtonNode*& button,
+    void placeCancelButton(ketra::scene::CBaseNode* found, ketra::core::ref_ptr<ketra::scene::CButtonNode>& button,
                            GLevelServices* scene) const;
 
     ketra::s32 m_objectType = OT_OTHER;

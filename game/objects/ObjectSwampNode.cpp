@@ -88,7 +88,6 @@ void GObjectSwampNode::stopSound()
     if (!m_sound)
         return;
     m_sound->stop(0);
-    m_sound->drop(); // the member's reference
     m_sound = nullptr;
 }
 
@@ -123,8 +122,7 @@ bool GObjectSwampNode::applyWeather(GWeatherNode* cloud, const core::vector3df& 
         stopSound();
         if (CKetraDevice* device = getDevice())
             if (audio::CSoundManager* sounds = device->getSoundManager())
-                if ((m_sound = sounds->play(SoundCueIds::Swamp, false, 0)) != nullptr)
-                    m_sound->grab();
+                m_sound = core::share(sounds->play(SoundCueIds::Swamp, false, 0));
         placeCloud(cloud, at, 35, 20);
         if (m_gameScene)
             m_gameScene->sendScriptEvent(SE_SWAMP_TOOK_SUN);

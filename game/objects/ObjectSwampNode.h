@@ -41,7 +41,7 @@ private:
     void stopSound();
 
     bool m_ready = true;
-    ketra::audio::CSoundCue* m_sound = nullptr;
+    ketra::core::ref_ptr<ketra::audio::CSoundCue> m_sound;
     bool m_rainReady = false;
 };
 } // namespace game

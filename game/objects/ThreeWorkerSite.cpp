@@ -42,10 +42,7 @@ GThreeWorkerSite::GThreeWorkerSite(const content::SContentRef& ref, scene::CBase
     m_objectType = traits.objectType;
 }
 
-GThreeWorkerSite::~GThreeWorkerSite()
-{
-    dropAndClear(m_cancelButton);
-}
+GThreeWorkerSite::~GThreeWorkerSite() = default;
 
 scene::CBaseNode* GThreeWorkerSite::part(const char* name) const
 {
@@ -125,7 +122,7 @@ void GThreeWorkerSite::init(GLevelServices* scene)
 
 scene::CBaseNode* GThreeWorkerSite::getCancelButton() const
 {
-    return m_cancelButton;
+    return m_cancelButton.get();
 }
 
 bool GThreeWorkerSite::onClick()

@@ -154,7 +154,7 @@ protected:
     bool m_notStarted = true;
     bool m_positionTaken[3] = {false, false, false};
     bool m_completed = false;
-    ketra::scene::CButtonNode* m_cancelButton = nullptr;
+    ketra::core::ref_ptr<ketra::scene::CButtonNode> m_cancelButton;
     ketra::core::vector3df m_barFull;
 };
 } // namespace game

@@ -16,7 +16,7 @@ namespace game
 GEnemyNode::GEnemyNode(const content::SContentRef& ref, scene::CBaseNode* parent, scene::CSceneManager* sceneManager)
     : GPeopleNode(ref, parent, sceneManager)
 {
-    m_sound = new scene::CSoundNode(content::SContentRef(), this, sceneManager);
+    m_sound = core::adopt(new scene::CSoundNode(content::SContentRef(), this, sceneManager));
 }
 
 GEnemyNode::~GEnemyNode()
@@ -25,7 +25,6 @@ GEnemyNode::~GEnemyNode()
     {
         m_sound->setPlaying(false);
         m_sound->removeFromParent();
-        m_sound->drop(); // the member's reference
         m_sound = nullptr;
     }
     logLine("enemy node destr", LOG_INFO);

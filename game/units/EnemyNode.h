@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
 #include "engine/core/Vector3d.h"
 #include "game/units/PeopleNode.h"
@@ -101,7 +102,7 @@ public:
     bool isKillCounted() const { return m_killCounted; }
     // The kind text; the controller sets it at spawn.
     void setKindName(const ketra::core::stringc& kind) { m_kind = kind; }
-    ketra::scene::CSoundNode* getSoundNode() const { return m_sound; }
+    ketra::scene::CSoundNode* getSoundNode() const { return m_sound.get(); }
     // Starts the kind's own cue (the warrior controller's refusal).
     void playOwnSound();
 
@@ -133,7 +134,7 @@ private:
     GWarriorNode* m_opponent = nullptr;
     ketra::core::stringc m_workDirection;
     ketra::s32 m_soundCountdown = 0;
-    ketra::scene::CSoundNode* m_sound = nullptr;
+    ketra::core::ref_ptr<ketra::scene::CSoundNode> m_sound;
     ketra::core::stringc m_preFightDirection;
     // The pace before frost, kept apart from the walker's saved speed that
     // the teleport uses.

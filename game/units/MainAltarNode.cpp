@@ -52,11 +52,10 @@ scene::CBaseNode* GMainAltarNode::clone(scene::CBaseNode* parent, scene::CSceneM
 
 void GMainAltarNode::releaseButtons()
 {
-    for (scene::CButtonNode** button : {&m_speedButton, &m_growButton, &m_attackButton})
+    for (core::ref_ptr<scene::CButtonNode>* button : {&m_speedButton, &m_growButton, &m_attackButton})
         if (*button)
         {
             (*button)->removeFromParent();
-            (*button)->drop(); // the list's reference
             *button = nullptr;
         }
 }
@@ -71,7 +70,7 @@ void GMainAltarNode::init(GLevelServices* scene)
 
     releaseButtons();
     scene::CBaseNode* levelRoot = scene ? scene->getLevelRoot() : nullptr;
-    const std::pair<const char*, scene::CButtonNode**> buttons[] = {
+    const std::pair<const char*, core::ref_ptr<scene::CButtonNode>*> buttons[] = {
         {"speedButton", &m_speedButton}, {"growButton", &m_growButton}, {"attackButton", &m_attackButton}};
     for (const auto& [name, slot] : buttons)
     {
@@ -81,10 +80,9 @@ void GMainAltarNode::init(GLevelServices* scene)
             logLine(core::stringc("Main altar ") + getName().getText() + " has no spell button " + name, LOG_WARNING);
             continue;
         }
-        // The altar keeps its own reference: the button lives under the
-        // level root from now on.
-        button->grab();
-        *slot = button;
+        // The altar shares the button: it lives under the level root from
+        // now on.
+        *slot = core::share(button);
         const core::vector3df at = getPosition() + button->getPosition();
         if (levelRoot)
             button->setParent(levelRoot);
@@ -105,7 +103,7 @@ void GMainAltarNode::setBroken(bool broken)
     {
         showPart(this, "img", false);
         showPart(this, "img_broken", true);
-        for (scene::CButtonNode* button : {m_speedButton, m_growButton, m_attackButton})
+        for (scene::CButtonNode* button : {m_speedButton.get(), m_growButton.get(), m_attackButton.get()})
             if (button)
                 button->setVisible(false);
         showPart(this, "anim", false);
@@ -240,7 +238,7 @@ void GMainAltarNode::castSpeed()
     // press then; scripts and tools may still call).
     if (m_speedActive)
         return;
-    startCooldown(m_speedButton, m_speedActive, m_speedRemaining, kSpeedCooldown);
+    startCooldown(m_speedButton.get(), m_speedActive, m_speedRemaining, kSpeedCooldown);
     if (GGraphMov* graph = m_gameScene ? m_gameScene->getLevelGraph() : nullptr)
         graph->workSpeedFactor = kFastWork;
 }
@@ -249,7 +247,7 @@ void GMainAltarNode::castGrow()
 {
     if (m_growActive)
         return;
-    startCooldown(m_growButton, m_growActive, m_growRemaining, kGrowCooldown);
+    startCooldown(m_growButton.get(), m_growActive, m_growRemaining, kGrowCooldown);
     if (m_gameScene)
         for (GFieldNode* field : m_gameScene->getFields())
             field->restore();
@@ -259,7 +257,7 @@ void GMainAltarNode::castAttack()
 {
     if (m_attackActive)
         return;
-    startCooldown(m_attackButton, m_attackActive, m_attackRemaining, kAttackCooldown);
+    startCooldown(m_attackButton.get(), m_attackActive, m_attackRemaining, kAttackCooldown);
     if (m_gameScene)
         m_gameScene->killAllEnemies();
 }
@@ -273,17 +271,17 @@ void GMainAltarNode::updateSpeedCooldown(u32 elapsedMs)
         playCue(SoundCueIds::SkillStop);
         graph->workSpeedFactor = 1;
     }
-    endCooldown(m_speedButton, m_speedActive, m_speedRemaining);
+    endCooldown(m_speedButton.get(), m_speedActive, m_speedRemaining);
 }
 
 void GMainAltarNode::updateGrowCooldown(u32 elapsedMs)
 {
-    stepCooldown(m_growButton, m_growActive, m_growRemaining, elapsedMs);
+    stepCooldown(m_growButton.get(), m_growActive, m_growRemaining, elapsedMs);
 }
 
 void GMainAltarNode::updateAttackCooldown(u32 elapsedMs)
 {
-    stepCooldown(m_attackButton, m_attackActive, m_attackRemaining, elapsedMs);
+    stepCooldown(m_attackButton.get(), m_attackActive, m_attackRemaining, elapsedMs);
 }
 
 bool GMainAltarNode::update(u32 elapsedMs)

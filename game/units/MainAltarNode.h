@@ -55,9 +55,9 @@ public:
     ketra::s32 getSpeedRemaining() const { return m_speedRemaining; }
     ketra::s32 getGrowRemaining() const { return m_growRemaining; }
     ketra::s32 getAttackRemaining() const { return m_attackRemaining; }
-    ketra::scene::CButtonNode* getSpeedButton() const { return m_speedButton; }
-    ketra::scene::CButtonNode* getGrowButton() const { return m_growButton; }
-    ketra::scene::CButtonNode* getAttackButton() const { return m_attackButton; }
+    ketra::scene::CButtonNode* getSpeedButton() const { return m_speedButton.get(); }
+    ketra::scene::CButtonNode* getGrowButton() const { return m_growButton.get(); }
+    ketra::scene::CButtonNode* getAttackButton() const { return m_attackButton.get(); }
 
 private:
     // Starts a spell's cool-down on its button.
@@ -69,13 +69,13 @@ private:
     void releaseButtons();
 
     ketra::s32 m_speedRemaining = 40000;
-    ketra::scene::CButtonNode* m_speedButton = nullptr;
+    ketra::core::ref_ptr<ketra::scene::CButtonNode> m_speedButton;
     bool m_speedActive = false;
     ketra::s32 m_growRemaining = 30000;
-    ketra::scene::CButtonNode* m_growButton = nullptr;
+    ketra::core::ref_ptr<ketra::scene::CButtonNode> m_growButton;
     bool m_growActive = false;
     ketra::s32 m_attackRemaining = 30000;
-    ketra::scene::CButtonNode* m_attackButton = nullptr;
+    ketra::core::ref_ptr<ketra::scene::CButtonNode> m_attackButton;
     bool m_attackActive = false;
     bool m_broken = true;
     bool m_speedAvailable = true;

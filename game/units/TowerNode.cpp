@@ -137,7 +137,7 @@ void GTowerNode::init(GLevelServices* scene)
     scene::CSceneNode* root = scene ? scene->getLevelRoot() : nullptr;
     if (root && !m_deleteButton)
     {
-        m_deleteButton = new scene::CButtonNode(content::SContentRef(), root, root->getSceneManager());
+        m_deleteButton = core::adopt(new scene::CButtonNode(content::SContentRef(), root, root->getSceneManager()));
         core::vector3df at = getPosition() + core::vector3df(35, 50, 0);
         at.z = 100;
         m_deleteButton->setPosition(at);

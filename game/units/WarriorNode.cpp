@@ -11,7 +11,7 @@ GWarriorNode::GWarriorNode(const content::SContentRef& ref, scene::CBaseNode* pa
                            scene::CSceneManager* sceneManager)
     : GPeopleNode(ref, parent, sceneManager)
 {
-    m_sound = new scene::CSoundNode(content::SContentRef(), this, sceneManager);
+    m_sound = core::adopt(new scene::CSoundNode(content::SContentRef(), this, sceneManager));
     m_sound->setSoundCueName(core::NameId("Warrior_Attack"));
 }
 
@@ -21,7 +21,6 @@ GWarriorNode::~GWarriorNode()
     {
         m_sound->setPlaying(false);
         m_sound->removeFromParent();
-        m_sound->drop(); // the member's reference
         m_sound = nullptr;
     }
     m_enemy = nullptr;

@@ -58,7 +58,7 @@ public:
     GObjectOgreBossNode* getBoss() const { return m_boss; }
     ketra::s32 getFromPoint() const { return m_from; }
     ketra::s32 getToPoint() const { return m_to; }
-    ketra::scene::CSoundNode* getSoundNode() const { return m_sound; }
+    ketra::scene::CSoundNode* getSoundNode() const { return m_sound.get(); }
     ketra::scene::CSpriteNode* getBarSprite() const { return m_bar; }
     const ketra::core::vector3df& getBarReference() const { return m_barReference; }
 
@@ -81,7 +81,7 @@ private:
     ketra::s32 m_health = 100;
     ketra::s32 m_maxHealth = 100;
     ketra::s32 m_hitTimer = 0;
-    ketra::scene::CSoundNode* m_sound = nullptr;
+    ketra::core::ref_ptr<ketra::scene::CSoundNode> m_sound;
     bool m_quickHeal = false;
 };
 } // namespace game

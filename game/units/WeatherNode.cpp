@@ -49,7 +49,7 @@ GWeatherNode::GWeatherNode(const content::SContentRef& ref, scene::CBaseNode* pa
 {
     m_flying = true;
 
-    m_sprite = new scene::CControlNode(content::SContentRef(), parent, sceneManager);
+    m_sprite = core::adopt(new scene::CControlNode(content::SContentRef(), parent, sceneManager));
     m_sprite->setName(core::NameId((core::stringc("weather") + core::stringc(g_cloudNumber)).c_str()));
     ++g_cloudNumber;
 
@@ -57,8 +57,8 @@ GWeatherNode::GWeatherNode(const content::SContentRef& ref, scene::CBaseNode* pa
     scene::CTemplateCollectionNode* templates = sceneManager ? sceneManager->getTemplateCollection() : nullptr;
     if (!templates)
         logLine("Cloud made without a template collection; it has no look", LOG_WARNING);
-    else if (!templates->instantiate(core::NameId(templateName), m_sprite) &&
-             !templates->instantiate(core::NameId("emptyCloud"), m_sprite))
+    else if (!templates->instantiate(core::NameId(templateName), m_sprite.get()) &&
+             !templates->instantiate(core::NameId("emptyCloud"), m_sprite.get()))
         logLine(core::stringc("Cloud templates \"") + templateName + "\" and \"emptyCloud\" are missing", LOG_WARNING);
 
     // Only the direction of the first throw comes from this point.
@@ -79,29 +79,19 @@ GWeatherNode::GWeatherNode(SEmpty, const content::SContentRef& ref, scene::CBase
 
 GWeatherNode::~GWeatherNode()
 {
-    if (m_effectSound)
-    {
-        m_effectSound->drop(); // the member's reference
-        m_effectSound = nullptr;
-    }
     if (m_sprite)
-    {
         m_sprite->removeFromParent();
-        m_sprite->drop(); // the member's reference
-        m_sprite = nullptr;
-    }
 }
 
 scene::CBaseNode* GWeatherNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
 {
     if (!sceneManager)
         sceneManager = getSceneManager();
-    auto* copy = new GWeatherNode(SEmpty{}, getContentRef(), parent, sceneManager);
+    auto copy = core::adopt(new GWeatherNode(SEmpty{}, getContentRef(), parent, sceneManager));
     copy->copyFrom(this, sceneManager);
     copy->onLoaded();
-    if (parent)
-        copy->drop(); // the parent holds it now
-    return copy;
+    // A parent holds the copy; without one the caller takes the creation reference.
+    return parent ? copy.get() : copy.release();
 }
 
 void GWeatherNode::onLoaded()
@@ -342,15 +332,10 @@ void GWeatherNode::launchLeftLine()
 
 void GWeatherNode::applyCloud(f32 durationMs)
 {
-    if (m_effectSound)
-    {
-        m_effectSound->drop(); // the member's reference
-        m_effectSound = nullptr;
-    }
+    m_effectSound = nullptr;
     if (CKetraDevice* device = getDevice())
         if (audio::CSoundManager* sounds = device->getSoundManager())
-            if ((m_effectSound = sounds->play(core::NameId(lookOf(m_weatherState).effectCue), false, 0)))
-                m_effectSound->grab();
+            m_effectSound = core::share(sounds->play(core::NameId(lookOf(m_weatherState).effectCue), false, 0));
     m_effectTotal = m_effectRemaining = durationMs;
     for (const char* name : {"timing_empty", "timing_full"})
         if (scene::CBaseNode* bar = part(name))
@@ -376,7 +361,6 @@ void GWeatherNode::finishEffect()
     if (m_effectSound)
     {
         m_effectSound->stop(0);
-        m_effectSound->drop(); // the member's reference
         m_effectSound = nullptr;
     }
     m_effectRemaining = m_effectTotal = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Task.h"
 #include "engine/core/Vector2d.h"
@@ -37,7 +38,7 @@ public:
     bool update(ketra::u32 elapsedMs) override;
 
     ketra::s32 getWeatherKind() const { return m_weatherState; }
-    ketra::scene::CControlNode* getSprite() const { return m_sprite; }
+    ketra::scene::CControlNode* getSprite() const { return m_sprite.get(); }
     ketra::core::NameId getSpriteName() const;
     bool isFlying() const { return m_flying; }
     // Also lets the mouse hit the visual node, or not.
@@ -107,7 +108,7 @@ private:
 
     ketra::u32 m_flyTimer = 0;
     ketra::f32 m_depth = 1000.0f;
-    ketra::scene::CControlNode* m_sprite = nullptr;
+    ketra::core::ref_ptr<ketra::scene::CControlNode> m_sprite;
     ketra::s32 m_weatherState = 0;
     ketra::core::vector2di m_placedPoint;
     ketra::scene::CSceneManager* m_cloudSceneManager = nullptr;
@@ -127,7 +128,7 @@ private:
     ketra::f32 m_flightXMax = 1184;
     ketra::f32 m_flightYMin = 70;
     ketra::f32 m_flightYMax = 690;
-    ketra::audio::CSoundCue* m_effectSound = nullptr;
+    ketra::core::ref_ptr<ketra::audio::CSoundCue> m_effectSound;
     bool m_held = false;
 };
 } // namespace game

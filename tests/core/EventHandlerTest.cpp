@@ -126,17 +126,17 @@ TEST(EventHandlerTest, DefaultsTakeNothingAndMaskStartsEmpty)
 TEST(EventHandlerTest, PreMapPostOrder)
 {
     std::string trace;
-    CMapped* mapped = new CMapped(&trace);
-    CRecorder* pre1 = new CRecorder(&trace, "pre1");
-    CRecorder* pre2 = new CRecorder(&trace, "pre2");
-    CRecorder* post1 = new CRecorder(&trace, "post1");
-    CRecorder* post2 = new CRecorder(&trace, "post2");
-    EXPECT_TRUE(mapped->addPreHandler(pre1));
-    EXPECT_TRUE(mapped->addPreHandler(pre2));
-    EXPECT_FALSE(mapped->addPreHandler(pre1));
+    auto mapped = core::adopt(new CMapped(&trace));
+    auto pre1 = core::adopt(new CRecorder(&trace, "pre1"));
+    auto pre2 = core::adopt(new CRecorder(&trace, "pre2"));
+    auto post1 = core::adopt(new CRecorder(&trace, "post1"));
+    auto post2 = core::adopt(new CRecorder(&trace, "post2"));
+    EXPECT_TRUE(mapped->addPreHandler(pre1.get()));
+    EXPECT_TRUE(mapped->addPreHandler(pre2.get()));
+    EXPECT_FALSE(mapped->addPreHandler(pre1.get()));
     EXPECT_FALSE(mapped->addPreHandler(nullptr));
-    EXPECT_TRUE(mapped->addPostHandler(post1));
-    EXPECT_TRUE(mapped->addPostHandler(post2));
+    EXPECT_TRUE(mapped->addPostHandler(post1.get()));
+    EXPECT_TRUE(mapped->addPostHandler(post2.get()));
 
     auto update = core::adopt(new CEventSystemFlowUpdate(15));
     auto render = core::adopt(new CEventSystemFlowRender());
@@ -165,9 +165,9 @@ TEST(EventHandlerTest, PreMapPostOrder)
 
     // Removal keeps the order of the others.
     trace.clear();
-    mapped->removePreHandler(pre1);
-    mapped->removePreHandler(pre1);
-    mapped->removePostHandler(post1);
+    mapped->removePreHandler(pre1.get());
+    mapped->removePreHandler(pre1.get());
+    mapped->removePostHandler(post1.get());
     mapped->handlerResult = false;
     EXPECT_FALSE(mapped->onEvent(update.get()));
     EXPECT_EQ("pre2.self map post2.self ", trace);
@@ -176,10 +176,6 @@ TEST(EventHandlerTest, PreMapPostOrder)
 
     update.reset();
     render.reset();
-    for (IEventHandler* h : {static_cast<IEventHandler*>(mapped), static_cast<IEventHandler*>(pre1),
-                             static_cast<IEventHandler*>(pre2), static_cast<IEventHandler*>(post1),
-                             static_cast<IEventHandler*>(post2)})
-        h->drop();
 }
 
 TEST(EventHandlerTest, PostHandlerAddedByTheClassHandlerIsNotAskedForThatEvent)
@@ -236,15 +232,15 @@ TEST(EventHandlerTest, ListEntriesRemovedDuringTheCallDoNotHideOthers)
     };
 
     std::string trace;
-    CMapped* mapped = new CMapped(&trace);
-    CRemover* self = new CRemover(&trace, "self");
-    CRemover* next = new CRemover(&trace, "next");
-    CRemover* later = new CRemover(&trace, "later");
-    CRemover* last = new CRemover(&trace, "last");
-    self->owner = next->owner = mapped;
-    self->toRemove = self;
-    next->toRemove = later;
-    for (CRemover* h : {self, next, later, last})
+    auto mapped = core::adopt(new CMapped(&trace));
+    auto self = core::adopt(new CRemover(&trace, "self"));
+    auto next = core::adopt(new CRemover(&trace, "next"));
+    auto later = core::adopt(new CRemover(&trace, "later"));
+    auto last = core::adopt(new CRemover(&trace, "last"));
+    self->owner = next->owner = mapped.get();
+    self->toRemove = self.get();
+    next->toRemove = later.get();
+    for (CRemover* h : {self.get(), next.get(), later.get(), last.get()})
         mapped->addPreHandler(h);
     auto render = core::adopt(new CEventSystemFlowRender());
     EXPECT_FALSE(mapped->callPreHandlers(render.get()));
@@ -253,17 +249,13 @@ TEST(EventHandlerTest, ListEntriesRemovedDuringTheCallDoNotHideOthers)
 
     // The same for the post-handlers.
     trace.clear();
-    mapped->removePreHandler(next);
-    mapped->removePreHandler(last);
-    for (CRemover* h : {self, next, later, last})
+    mapped->removePreHandler(next.get());
+    mapped->removePreHandler(last.get());
+    for (CRemover* h : {self.get(), next.get(), later.get(), last.get()})
         mapped->addPostHandler(h);
     EXPECT_FALSE(mapped->callPostHandlers(render.get()));
     EXPECT_EQ("self.self next.self last.self ", trace);
     EXPECT_EQ(2u, mapped->getPostHandlerCount());
 
     render.reset();
-    for (IEventHandler* h : {static_cast<IEventHandler*>(mapped), static_cast<IEventHandler*>(self),
-                             static_cast<IEventHandler*>(next), static_cast<IEventHandler*>(later),
-                             static_cast<IEventHandler*>(last)})
-        h->drop();
 }

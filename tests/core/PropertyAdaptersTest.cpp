@@ -104,7 +104,7 @@ TEST(PropertyAdapters, SettersReadTypedValuesAndZeroOtherTypes)
 
 TEST(PropertyAdapters, GettersReturnFreshValues)
 {
-    CWidget* w = new CWidget();
+    auto w = core::adopt(new CWidget());
     w->name = NameId("Title");
     w->position = vector3df(7, 8, 9);
 
@@ -127,5 +127,4 @@ TEST(PropertyAdapters, GettersReturnFreshValues)
 
     EXPECT_FALSE(w->getPropertyByName("WriteOnly"));
     EXPECT_FALSE(w->getPropertyByName("Missing"));
-    w->drop();
 }

@@ -21,7 +21,7 @@ using namespace ketra;
 
 namespace
 {
-void exercise(video::CImageBuffer* image)
+void exercise(const core::ref_ptr<video::CImageBuffer>& image)
 {
     if (!image)
         return;
@@ -32,7 +32,6 @@ void exercise(video::CImageBuffer* image)
         image->getPixel(0, 0);
         image->getPixel(static_cast<u32>(size.width - 1), static_cast<u32>(size.height - 1));
     }
-    image->drop();
 }
 } // namespace
 
@@ -52,18 +51,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto file =
         core::adopt<io::IReadFile>(new io::CBufferFile(bytes, static_cast<s32>(size), core::stringw("fuzz.bin"), true));
 
-    video::IImageFileReader* readers[] = {new video::CPngImageLoader(), new video::CJpegImageLoader(),
-                                          new video::CKimgImageLoader(), new video::CJpgaImageLoader()};
-    for (video::IImageFileReader* reader : readers)
+    const core::ref_ptr<video::IImageFileReader> readers[] = {
+        core::adopt<video::IImageFileReader>(new video::CPngImageLoader()),
+        core::adopt<video::IImageFileReader>(new video::CJpegImageLoader()),
+        core::adopt<video::IImageFileReader>(new video::CKimgImageLoader()),
+        core::adopt<video::IImageFileReader>(new video::CJpgaImageLoader())};
+    for (const core::ref_ptr<video::IImageFileReader>& reader : readers)
     {
         file->seek(0);
         reader->acceptsContent(file.get());
         file->seek(0);
-        exercise(reader->readImage(file.get(), content::SContentRef()));
-        reader->drop();
+        exercise(core::adopt(reader->readImage(file.get(), content::SContentRef())));
     }
 
     auto manager = core::adopt(new video::CImageCodecManager());
-    exercise(manager->readImageFile(file.get(), nullptr, content::SContentRef()));
+    exercise(core::adopt(manager->readImageFile(file.get(), nullptr, content::SContentRef())));
     return 0;
 }

@@ -21,13 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const ketra::u8* data, size_t size)
         {
             const io::SVirtualFileEntry* info = archive->getFileInfo(i);
             (void)archive->findFile(info->name);
-            if (io::IReadFile* entry = archive->createAndOpenFile(i))
+            if (const auto entry = core::adopt(archive->createAndOpenFile(i)))
             {
                 u8 buffer[256];
                 while (entry->read(buffer, sizeof buffer) > 0)
                 {
                 }
-                entry->drop();
             }
         }
     }

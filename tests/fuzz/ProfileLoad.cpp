@@ -41,15 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     manager->getPlayerDefaults()->setInt("Level1", 4);
 
     bool checkOk = false;
-    io::IReadFile* document = manager->decipherToMemory(file.get(), false, &checkOk);
+    auto document = core::adopt(manager->decipherToMemory(file.get(), false, &checkOk));
     if (!checkOk)
-    {
-        document->drop();
-        document = manager->decipherToMemory(file.get(), true, nullptr);
-    }
-    CProfileManager::isProfilesDocument(document);
-    readAll(manager.get(), document);
-    document->drop();
+        document = core::adopt(manager->decipherToMemory(file.get(), true, nullptr));
+    CProfileManager::isProfilesDocument(document.get());
+    readAll(manager.get(), document.get());
+    document.reset();
 
     // What was read writes and reads back without trouble.
     auto written = core::adopt<io::CVirtualFile>(memoryFile(nullptr, 0));

@@ -46,9 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (scene::CBaseNode* root = dynamic_cast<scene::CBaseNode*>(object.get()))
     {
         // A writer without a file writes nothing but walks the whole tree.
-        io::IXmlWriter* writer = io::createXmlWriter(nullptr);
-        root->serialize(writer);
-        writer->drop();
+        const auto writer = core::adopt<io::IXmlWriter>(io::createXmlWriter(nullptr));
+        root->serialize(writer.get());
     }
 
     return 0;

@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto scheduler = core::adopt(new core::CTaskScheduler());
     auto sceneNode = core::adopt(new scene::CSceneNode(content::SContentRef(), nullptr, nullptr));
     sceneNode->setTaskScheduler(scheduler.get());
-    scene::CBaseNode* node = new scene::CBaseNode(content::SContentRef(), sceneNode.get(), nullptr);
-    node->drop(); // the scene keeps it
+    // The scene keeps the node; the creation reference goes at once.
+    scene::CBaseNode* node = core::adopt(new scene::CBaseNode(content::SContentRef(), sceneNode.get(), nullptr)).get();
     auto child = core::adopt(new scene::CBaseNode(content::SContentRef(), node, nullptr));
     child->setName(core::NameId("a"));
     child.reset();
@@ -51,12 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         if (reader->getNodeType() != io::EXN_ELEMENT || reader->getNodeName() != core::stringw(u"State"))
             continue;
-        scene::CAnimator* state = scene::readStateElement(reader.get(), node);
-        if (state)
-        {
-            node->addState(state);
-            state->drop();
-        }
+        if (const auto state = core::adopt(scene::readStateElement(reader.get(), node)))
+            node->addState(state.get());
     }
     reader.reset();
 

@@ -22,12 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const ketra::u8* data, size_t size)
             const io::SVirtualFileEntry* info = zip->getFileInfo(i);
             if (zip->findFile(info->name) < 0)
                 __builtin_trap(); // a listed name must be found
-            if (io::IReadFile* entry = zip->createAndOpenFile(info->name))
+            if (const auto entry = core::adopt(zip->createAndOpenFile(info->name)))
             {
                 while (entry->read(buffer.data(), static_cast<u32>(buffer.size())) > 0)
                 {
                 }
-                entry->drop();
             }
         }
     }

@@ -117,22 +117,20 @@ TEST(DataSet, ButtonStatesDifferAndThePressedButtonSitsLower)
 {
     SInAssets here;
     SAtlasContent content;
-    scene::CAtlasTextureCollection* collection =
-        content.get<scene::CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "atlases/ui.xml");
-    ASSERT_NE(collection, nullptr);
+    const auto collection = core::adopt<scene::CAtlasTextureCollection>(
+        content.get<scene::CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "atlases/ui.xml"));
+    ASSERT_NE(collection.get(), nullptr);
     // Colour at a point of a region, read from its page's kept image.
     auto probe = [&](const char* name, s32 x, s32 y) {
-        scene::SAtlasTexture* atlas = content.get<scene::SAtlasTexture>(CT_ATLAS_TEXTURE, name);
-        EXPECT_NE(atlas, nullptr) << name;
+        const auto atlas = core::adopt<scene::SAtlasTexture>(content.get<scene::SAtlasTexture>(CT_ATLAS_TEXTURE, name));
+        EXPECT_NE(atlas.get(), nullptr) << name;
         if (!atlas)
             return video::SColor(0);
-        video::ITexture* texture = scene::driverTextureOf(atlas);
+        video::ITexture* texture = scene::driverTextureOf(atlas.get());
         const core::rectf& rect = atlas->getTextureRect();
         const s32 left = static_cast<s32>(rect.upperLeft.x * texture->getSize().width + 0.5f);
         const s32 top = static_cast<s32>(rect.upperLeft.y * texture->getSize().height + 0.5f);
-        const video::SColor colour = texture->getImage()->getPixel(static_cast<u32>(left + x), static_cast<u32>(top + y));
-        atlas->drop();
-        return colour;
+        return texture->getImage()->getPixel(static_cast<u32>(left + x), static_cast<u32>(top + y));
     };
     const video::SColor normal = probe("button_normal", 120, 30);
     const video::SColor hover = probe("button_hover", 120, 30);
@@ -146,7 +144,6 @@ TEST(DataSet, ButtonStatesDifferAndThePressedButtonSitsLower)
     // The face's top edge (outline) is 2 px lower when pressed.
     EXPECT_EQ(probe("button_normal", 120, 2).getAlpha(), probe("button_pressed", 120, 4).getAlpha());
     EXPECT_LT(probe("button_pressed", 120, 1).getAlpha(), probe("button_normal", 120, 1).getAlpha());
-    collection->drop();
 }
 
 TEST(DataSet, EveryLevelHasItsStartCardPicture)
@@ -193,8 +190,8 @@ TEST(DataSet, IntroFontsLoadAndMeasureText)
     for (const char* file : {"fonts/font_dark.kfnt", "fonts/Paltino_Linotype_bold.kfnt",
                              "fonts/Paltino_Linotype_regular.kfnt", "fonts/Paltino_Linotype_white.kfnt"})
     {
-        scene::CFontBase* font = content.get<scene::CFontBase>(CT_FONT, file);
-        ASSERT_NE(font, nullptr) << file;
+        const auto font = core::adopt<scene::CFontBase>(content.get<scene::CFontBase>(CT_FONT, file));
+        ASSERT_NE(font.get(), nullptr) << file;
         ASSERT_GE(font->getPageCount(), 1u);
         EXPECT_NE(font->getPage(0), nullptr) << file;
         // Every printable ASCII character and a few Latin-1 ones have glyphs
@@ -212,7 +209,6 @@ TEST(DataSet, IntroFontsLoadAndMeasureText)
         EXPECT_FLOAT_EQ(two.y, 2 * one.y);
         // A wider text measures wider; the space advances.
         EXPECT_GT(font->getDimension(core::stringw(u"Nimbara Nimbara"), core::vector2df(0, 0)).x, 2 * one.x);
-        font->drop();
     }
 }
 

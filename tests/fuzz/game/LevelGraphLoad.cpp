@@ -36,7 +36,7 @@ void checkRoute(game::GGraphMov& graph, s32 start, s32 target)
         if (route[i] < 0 || route[i] >= count)
             __builtin_trap();
     for (u32 i = 0; i + 1 < route.size(); ++i)
-        if (!isNeighbour(graph.points[static_cast<u32>(route[i + 1])], graph.points[static_cast<u32>(route[i])]))
+        if (!isNeighbour(graph.points[static_cast<u32>(route[i + 1])].get(), graph.points[static_cast<u32>(route[i])].get()))
             __builtin_trap();
 }
 } // namespace
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size)
     auto graph = core::adopt(new game::GGraphMov());
     for (u32 i = 0; i < pointCount; ++i)
     {
-        auto* point = new game::GLevelPoint();
+        auto point = core::adopt(new game::GLevelPoint());
         point->id = static_cast<s32>(i);
         point->position = core::vector3df(static_cast<f32>(i) * 10.0f, 0.0f, 0.0f);
         graph->points.push_back(point);

@@ -27,8 +27,8 @@ core::ref_ptr<game::GGraphMov> makeGraph(const std::vector<core::vector3df>& poi
     auto graph = core::ref_ptr<game::GGraphMov>::adopt(new game::GGraphMov());
     graph->buildPointsFromScene(positions.get());
     auto link = [&](int a, int b) {
-        graph->points[a]->neighbours.push_back(graph->points[b]);
-        graph->points[b]->neighbours.push_back(graph->points[a]);
+        graph->points[a]->neighbours.push_back(graph->points[b].get());
+        graph->points[b]->neighbours.push_back(graph->points[a].get());
     };
     for (size_t i = 1; i < points.size(); ++i)
         link(static_cast<int>(i - 1), static_cast<int>(i));
