@@ -53,6 +53,9 @@ endfunction()
 # wall-clock limit, five times that, stops only a test that hangs without
 # using the processor.
 set(KETRA_TEST_SHARD 16 CACHE STRING "Most tests of one suite that run in one process")
+# Suites whose tests still count on a fresh process (ids numbered from the
+# start of the process, libraries loaded once): a process per test.
+set(KETRA_OWN_PROCESS_SUITES NameId GLLibraryPreload IconFile)
 function(ketra_test_folder name dir)
   cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -85,6 +88,7 @@ function(ketra_test_folder name dir)
     set(LABELS [==[${name};${ARG_LABELS}]==])
     set(SERIAL ${ARG_SERIAL})
     set(SHARD_SIZE ${KETRA_TEST_SHARD})
+    set(OWN_PROCESS [==[${KETRA_OWN_PROCESS_SUITES}]==])
     set(CTEST_FILE [==[${tests_file}]==])
     include([==[${PROJECT_SOURCE_DIR}/cmake/KetraSuiteTests.cmake]==])
     ketra_write_suite_tests()

@@ -8,8 +8,10 @@
 #
 # Expects TEST_EXECUTABLE, BUDGET_SCRIPT, BUDGET (seconds of processor time
 # for each test of a part: a part of N tests gets N times as much),
-# WORKING_DIR, LABELS, SERIAL, SHARD_SIZE and CTEST_FILE.
+# WORKING_DIR, LABELS, SERIAL, SHARD_SIZE, OWN_PROCESS (suites whose tests
+# still need a process each) and CTEST_FILE.
 
+cmake_policy(SET CMP0057 NEW)
 function(ketra_write_suite_tests)
   execute_process(
     COMMAND sh "${BUDGET_SCRIPT}" 120 "${TEST_EXECUTABLE}" --gtest_list_tests
@@ -52,7 +54,11 @@ function(ketra_write_suite_tests)
     if(count EQUAL 0)
       continue()
     endif()
-    math(EXPR parts "(${count} + ${SHARD_SIZE} - 1) / ${SHARD_SIZE}")
+    set(size ${SHARD_SIZE})
+    if(suite IN_LIST OWN_PROCESS)
+      set(size 1)
+    endif()
+    math(EXPR parts "(${count} + ${size} - 1) / ${size}")
     foreach(part RANGE 1 ${parts})
       # Part p of n holds the tests whose index i has i * n / count == p - 1.
       set(filter "")
