@@ -41,22 +41,25 @@ function(ketra_library target)
   endif()
 endfunction()
 
-# One test executable per test folder; every TEST runs in a process of its own
-# (listed before the run), so process-wide registries start fresh.  SERIAL
-# runs the folder's tests while no other test runs (for tests that watch the
-# whole X screen).  TIMEOUT (seconds, 120 by default) is each test's budget
-# of processor time: a test process (and each process it starts) is stopped
-# once it has used that much of its own, so a loaded machine gives the same
-# results, only later.  The wall-clock limit, five times the budget, stops
-# only a test that hangs without using the processor.
+# One test executable per test folder.  The tests of one suite run in one
+# process (cmake/KetraSuiteTests.cmake; a large suite in parts of at most
+# KETRA_TEST_SHARD tests), so they must not lean on a fresh process: each
+# test leaves the process-wide state (registries, environment, current
+# folder) as it found it.  The CTest tests carry the folder's name as a
+# label.  SERIAL runs the folder's tests while no other test runs (for tests
+# that watch the whole X screen).  TIMEOUT (seconds, 120 by default) is each
+# test's budget of processor time: a process is stopped once it (or a
+# process it starts) has used the budgets of all its tests.  The
+# wall-clock limit, five times that, stops only a test that hangs without
+# using the processor.
+set(KETRA_TEST_SHARD 16 CACHE STRING "Most tests of one suite that run in one process")
+# Suites whose tests still count on a fresh process (ids numbered from the
+# start of the process, libraries loaded once): a process per test.
+set(KETRA_OWN_PROCESS_SUITES NameId GLLibraryPreload IconFile)
 function(ketra_test_folder name dir)
   cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
-  endif()
-  set(serial "")
-  if(ARG_SERIAL)
-    set(serial RUN_SERIAL TRUE)
   endif()
   file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   if(NOT srcs)
@@ -65,19 +68,35 @@ function(ketra_test_folder name dir)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(test_${name} PRIVATE KETRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  # A test executable starts once for every test it holds: linked at a fixed
-  # address, it starts without the loader first patching its half a million
-  # absolute pointers and copying the pages they sit on.
+  # Linked at a fixed address, a test executable starts without the loader
+  # first patching its half a million absolute pointers and copying the
+  # pages they sit on.
   target_link_options(test_${name} PRIVATE -no-pie)
-  # Every run of the executable (the listing too) goes through the budget.
-  set_target_properties(test_${name} PROPERTIES
-    CROSSCOMPILING_EMULATOR "sh;${PROJECT_SOURCE_DIR}/cmake/cpu-budget.sh;${ARG_TIMEOUT}")
-  math(EXPR wall_limit "${ARG_TIMEOUT} * 5")
-  gtest_discover_tests(test_${name}
-    DISCOVERY_MODE PRE_TEST
-    # The listing is one start of the program: seconds when the machine is idle,
-    # many more when it is loaded.
-    DISCOVERY_TIMEOUT 120
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT ${wall_limit} ${serial})
+  # The tests are listed when CTest starts (when the executable is newer
+  # than the last listing).
+  set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"if(EXISTS \"$<TARGET_FILE:test_${name}>\")
+  if(NOT EXISTS \"${tests_file}\" OR
+     NOT \"${tests_file}\" IS_NEWER_THAN \"$<TARGET_FILE:test_${name}>\" OR
+     NOT \"${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+    set(TEST_EXECUTABLE [==[$<TARGET_FILE:test_${name}>]==])
+    set(BUDGET_SCRIPT [==[${PROJECT_SOURCE_DIR}/cmake/cpu-budget.sh]==])
+    set(BUDGET ${ARG_TIMEOUT})
+    set(WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+    set(LABELS [==[${name};${ARG_LABELS}]==])
+    set(SERIAL ${ARG_SERIAL})
+    set(SHARD_SIZE ${KETRA_TEST_SHARD})
+    set(OWN_PROCESS [==[${KETRA_OWN_PROCESS_SUITES}]==])
+    set(CTEST_FILE [==[${tests_file}]==])
+    include([==[${PROJECT_SOURCE_DIR}/cmake/KetraSuiteTests.cmake]==])
+    ketra_write_suite_tests()
+  endif()
+  include(\"${tests_file}\")
+else()
+  add_test(test_${name}_NOT_BUILT test_${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()

@@ -13,7 +13,7 @@ namespace ketra
 namespace
 {
 const c8* const kDashes = "\r---------------------------------------------------------------\r";
-// What is kept of the lines logged before the log file opens.
+// What is kept of the lines logged while no log file is open.
 constexpr std::size_t kMaxEarlyLines = 4096;
 }
 
@@ -121,6 +121,9 @@ void CLogger::close()
         std::fclose(m_file);
         m_file = nullptr;
     }
+    // A game started later in the same process gets the lines of its own
+    // start in its own file.
+    m_everOpened = false;
 }
 
 void CLogger::writeFile(const c16* text, u32 length)

@@ -29,11 +29,11 @@ public:
 
     static CLogger* getInstance();
 
-    // Opens (truncating, or appending) the log file and writes the
-    // byte-order mark and the header.  The first file opened then receives
-    // the lines logged before it, in their order.  A failed open leaves no
-    // file and says so in one line on the error stream; the earlier lines
-    // stay kept for a later open.  Answers whether the file is open.
+    // Opens (truncating, or appending) the log file and writes the header.
+    // The first file opened after a close (or ever) receives the lines
+    // logged while none was open, in order.  A failed open leaves no file
+    // and says so in one line on the error stream; the earlier lines stay
+    // kept for a later open.  Answers whether the file is open.
     bool open(const core::stringw& fileName, bool append = false);
     void close();
     bool isOpen() const { return m_file != nullptr; }
@@ -67,8 +67,8 @@ private:
     s32 m_minimumLevel = LOG_INFO;
     std::FILE* m_file = nullptr;
     core::ref_ptr<core::CMutex> m_mutex;
-    // Lines logged before any file was open, bounded; dropped ones counted.
-    bool m_everOpened = false;
+    // Lines logged while no file was open, bounded; dropped ones counted.
+    bool m_everOpened = false; // since the last close
     std::vector<core::stringw> m_earlyLines;
     u32 m_earlyDropped = 0;
 };

@@ -154,9 +154,14 @@ GGameController::~GGameController()
     m_contentManager.reset();
     m_logosConfig.reset();
     m_cartoonConfig.reset();
+    // The instance is the controller that opened the log: its log file
+    // closes with it, so a later game in the same process logs into its own.
+    const bool openedLog = g_instance == this;
     if (g_instance == this)
         g_instance = nullptr;
     m_device.reset();
+    if (openedLog)
+        CLogger::getInstance()->close();
 }
 
 GGameController* GGameController::getInstance()

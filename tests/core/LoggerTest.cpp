@@ -197,3 +197,28 @@ TEST(Logger, KeptLinesAreBounded)
     EXPECT_NE(text.find(u"WRN: 904 more lines logged before the log file opened were not kept.\r"),
               std::u16string::npos);
 }
+
+// A game that ends closes its log; the next game in the same process opens
+// its own file, which receives the lines of its start (logged while no file
+// was open), and the closed file gets none of them.
+TEST(Logger, LinesWhileNoFileIsOpenGoToTheNextFile)
+{
+    auto logger = core::adopt(new CLogger());
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(logger->open(u"LoggerClosedFirst.txt"));
+    logger->log("first game");
+    logger->close();
+    logger->log("second game starting");
+    ASSERT_TRUE(logger->open(u"LoggerClosedSecond.txt"));
+    logger->log("second game");
+    logger.reset();
+    testing::internal::GetCapturedStdout();
+
+    const std::u16string first = readUtf16("LoggerClosedFirst.txt");
+    const std::u16string second = readUtf16("LoggerClosedSecond.txt");
+    EXPECT_NE(first.find(u"INF: first game\r"), std::u16string::npos);
+    EXPECT_EQ(first.find(u"second game"), std::u16string::npos);
+    const std::u16string dashes = u"\r---------------------------------------------------------------\r";
+    const size_t body = second.find(dashes, second.find(u"Logging started, ")) + dashes.size();
+    EXPECT_EQ(second.substr(body), u"INF: second game starting\rINF: second game\r");
+}

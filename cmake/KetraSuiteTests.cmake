@@ -1,0 +1,91 @@
+# Read by CTest (from the test folder's include file) before it runs: lists
+# the tests of a GoogleTest executable and adds one CTest test per suite, so
+# the tests of a suite share one start of the program (under the sanitizers a
+# start, and the data it opens, costs as much as a small test).  A suite of
+# more than SHARD_SIZE tests is cut into parts of about equal size, which run
+# side by side.  Each test's name still shows in the output, and a failing
+# one in GoogleTest's closing list.
+#
+# Expects TEST_EXECUTABLE, BUDGET_SCRIPT, BUDGET (seconds of processor time
+# for each test of a part: a part of N tests gets N times as much),
+# WORKING_DIR, LABELS, SERIAL, SHARD_SIZE, OWN_PROCESS (suites whose tests
+# still need a process each) and CTEST_FILE.
+
+cmake_policy(SET CMP0057 NEW)
+function(ketra_write_suite_tests)
+  execute_process(
+    COMMAND sh "${BUDGET_SCRIPT}" 120 "${TEST_EXECUTABLE}" --gtest_list_tests
+    WORKING_DIRECTORY "${WORKING_DIR}"
+    TIMEOUT 120
+    OUTPUT_VARIABLE listing
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    # A listing that fails is a failing test of its own, not a silent gap.
+    file(WRITE "${CTEST_FILE}"
+      "add_test([==[${TEST_EXECUTABLE}_LISTING_FAILED]==] sh -c [==[echo 'listing the tests failed: ${result}'; exit 1]==])\n")
+    return()
+  endif()
+
+  # The listing: "Suite." lines, each followed by its "  Test" lines (a
+  # parameter's value or a type after a "#").
+  string(REPLACE ";" "\\;" listing "${listing}")
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(suites)
+  set(suite "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE " *#.*$" "" line "${line}")
+    if(line MATCHES "^([^ ].*)\\.$")
+      set(suite "${CMAKE_MATCH_1}")
+      list(APPEND suites "${suite}")
+      set(tests_${suite})
+    elseif(suite AND line MATCHES "^  ([^ ].*)$")
+      list(APPEND "tests_${suite}" "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+
+  set(out "")
+  set(serial_text "")
+  if(SERIAL)
+    set(serial_text " RUN_SERIAL TRUE")
+  endif()
+  foreach(suite IN LISTS suites)
+    set(tests ${tests_${suite}})
+    list(LENGTH tests count)
+    if(count EQUAL 0)
+      continue()
+    endif()
+    set(size ${SHARD_SIZE})
+    if(suite IN_LIST OWN_PROCESS)
+      set(size 1)
+    endif()
+    math(EXPR parts "(${count} + ${size} - 1) / ${size}")
+    foreach(part RANGE 1 ${parts})
+      # Part p of n holds the tests whose index i has i * n / count == p - 1.
+      set(filter "")
+      set(held 0)
+      if(parts EQUAL 1)
+        set(filter "${suite}.*")
+        set(held ${count})
+        set(name "${suite}")
+      else()
+        set(index 0)
+        foreach(test IN LISTS tests)
+          math(EXPR slot "${index} * ${parts} / ${count} + 1")
+          if(slot EQUAL part)
+            string(APPEND filter ":${suite}.${test}")
+            math(EXPR held "${held} + 1")
+          endif()
+          math(EXPR index "${index} + 1")
+        endforeach()
+        string(SUBSTRING "${filter}" 1 -1 filter)
+        set(name "${suite}.part${part}of${parts}")
+      endif()
+      math(EXPR budget "${BUDGET} * ${held}")
+      math(EXPR wall "${budget} * 5")
+      string(APPEND out
+        "add_test([==[${name}]==] sh [==[${BUDGET_SCRIPT}]==] ${budget} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+        "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==] LABELS [==[${LABELS}]==] TIMEOUT ${wall}${serial_text})\n")
+    endforeach()
+  endforeach()
+  file(WRITE "${CTEST_FILE}" "${out}")
+endfunction()
