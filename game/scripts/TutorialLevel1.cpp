@@ -10,7 +10,7 @@ namespace game
 {
 QXTutorial_level1::QXTutorial_level1(const content::SContentRef& ref, scene::CBaseNode* parent,
                                      scene::CSceneManager* sceneManager, bool mostDerived)
-    : QXTutorial(ref, parent, sceneManager, mostDerived)
+    : QXLevelScript(ref, parent, sceneManager, mostDerived)
 {
     levelNumber = 1;
     stepTimer = 0;
@@ -31,24 +31,6 @@ void QXTutorial_level1::init(GGamePlayScene* playScene)
     startDialog("teacher", "worker");
 }
 
-bool QXTutorial_level1::pickupGone(u32 index) const
-{
-    const GResourceNode* item = pickup(index);
-    return item && !item->isVisible();
-}
-
-bool QXTutorial_level1::objectCleared(u32 index) const
-{
-    const GObjectNode* object = mapObject(index);
-    return object && !object->isActive();
-}
-
-void QXTutorial_level1::showPickup(u32 index) const
-{
-    if (GResourceNode* item = pickup(index))
-        item->setVisible(true);
-}
-
 void QXTutorial_level1::setFarmButton(bool on) const
 {
     if (GGraphMov* graph = scene ? scene->getLevelGraph() : nullptr)
@@ -65,7 +47,7 @@ bool QXTutorial_level1::update(u32 elapsedMs)
     runStep();
     // The box, once opened, gives up the rain artefact and the farm button,
     // whatever step the level is in; only once.
-    if (pickupRevealPending && objectCleared(0))
+    if (pickupRevealPending && isCleared(0))
     {
         showPickup(0);
         setFarmButton(true);
@@ -85,7 +67,7 @@ void QXTutorial_level1::runStep()
         stepTimer = 0;
         break;
     case 2:
-        if (!pickupGone(1))
+        if (!isPickupGone(1))
             break;
         // The basket is gone: the hint and its arrow go with it.
         TutorialStep = 3;
@@ -112,7 +94,7 @@ void QXTutorial_level1::runStep()
         TutorialStep = 7;
         break;
     case 7:
-        if (!pickupGone(3))
+        if (!isPickupGone(3))
             break;
         TutorialStep = 8;
         hideHints();
@@ -129,7 +111,7 @@ void QXTutorial_level1::runStep()
         stepTimer = 0;
         break;
     case 10:
-        if (!pickupGone(4))
+        if (!isPickupGone(4))
             break;
         TutorialStep = 11;
         stepTimer = 0;
@@ -139,7 +121,7 @@ void QXTutorial_level1::runStep()
         stepTimer = 0;
         break;
     case 12:
-        if (!objectCleared(0))
+        if (!isCleared(0))
             break;
         TutorialStep = 13;
         hideHints();
@@ -150,7 +132,7 @@ void QXTutorial_level1::runStep()
         stepTimer = 0;
         break;
     case 13:
-        if (!pickupGone(0))
+        if (!isPickupGone(0))
             break;
         TutorialStep = 14;
         hideHints();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/scripts/Tutorial.h"
+#include "game/scripts/LevelScript.h"
 
 namespace game
 {
@@ -13,7 +13,7 @@ namespace game
 // opened), 1, 3 (the scroll) and 4; map objects 0 (the box) and 1 (the
 // native); fields 0 (the used-up pumpkin field) and 2 (the gold mine);
 // building 0 (the build place of the farm).
-class QXTutorial_level1 : public QXTutorial
+class QXTutorial_level1 : public QXLevelScript
 {
 public:
     QXTutorial_level1(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
@@ -31,9 +31,6 @@ public:
 
 private:
     void runStep();
-    bool pickupGone(ketra::u32 index) const;
-    bool objectCleared(ketra::u32 index) const;
-    void showPickup(ketra::u32 index) const;
     void setFarmButton(bool on) const;
 
     bool waitingForAltar = true;

@@ -1,7 +1,6 @@
 #include "game/scripts/TutorialLevel2.h"
 
 #include "engine/scene/TextNode.h"
-#include "game/level/GraphMov.h"
 #include "game/level/ObjectAborigenNode.h"
 #include "game/level/ObjectCastleNode.h"
 
@@ -11,7 +10,7 @@ namespace game
 {
 QXTutorial_level2::QXTutorial_level2(const content::SContentRef& ref, scene::CBaseNode* parent,
                                      scene::CSceneManager* sceneManager, bool mostDerived)
-    : QXTutorial(ref, parent, sceneManager, mostDerived)
+    : QXLevelScript(ref, parent, sceneManager, mostDerived)
 {
     levelNumber = 2;
     stepTimer = 0;
@@ -22,12 +21,6 @@ void QXTutorial_level2::init(GGamePlayScene* playScene)
     QXTutorial::init(playScene);
     damArrow = arrowTarget(mapObject(2), 50, 0);
     startDialog("monkey", "teacher");
-}
-
-bool QXTutorial_level2::objectCleared(u32 index) const
-{
-    const GObjectNode* object = mapObject(index);
-    return object && !object->isActive();
 }
 
 void QXTutorial_level2::showListPart(const char* name, bool visible) const
@@ -115,7 +108,7 @@ void QXTutorial_level2::runStep()
         pointArrow(damArrow, "big_work");
         break;
     case 8:
-        if (!objectCleared(2))
+        if (!isCleared(2))
             break;
         TutorialStep = 9;
         pointArrow(damArrow, "micro_work");
@@ -151,7 +144,7 @@ void QXTutorial_level2::runStep()
         TutorialStep = 16;
         break;
     case 16:
-        if (!objectCleared(4))
+        if (!isCleared(4))
             break;
         TutorialStep = 17;
         hidePanels();
@@ -187,26 +180,18 @@ void QXTutorial_level2::runStep()
 
 void QXTutorial_level2::afterSteps()
 {
-    if (!pickup1Revealed && objectCleared(1))
+    if (!pickup1Revealed && isCleared(1))
     {
         pickup1Revealed = true;
-        if (GResourceNode* item = pickup(1))
-            item->setVisible(true);
+        showPickup(1);
     }
-    if (pickup0RevealPending && objectCleared(0))
+    if (pickup0RevealPending && isCleared(0))
     {
-        if (GResourceNode* item = pickup(0))
-            item->setVisible(true);
+        showPickup(0);
         pickup0RevealPending = false;
     }
     // The farm button is open only while no farm order stands.
-    if (scene && (!seenFarmOrders || *seenFarmOrders != scene->getFarmsOrdered()))
-    {
-        seenFarmOrders = scene->getFarmsOrdered();
-        if (GGraphMov* graph = scene->getLevelGraph())
-            graph->farmButton = *seenFarmOrders < 1;
-        scene->refreshBuildMenus();
-    }
+    applyFarmLimit(seenFarmOrders, 1);
 }
 
 void QXTutorial_level2::onEvent(s32 code)

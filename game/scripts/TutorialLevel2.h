@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "game/scripts/Tutorial.h"
+#include "game/scripts/LevelScript.h"
 
 namespace game
 {
@@ -14,7 +14,7 @@ namespace game
 // Lists it binds: map objects 0 and 1 (they hide pickups 0 and 1), 2 (the
 // dam the arrow points at), 3 (the locked worker) and 4 (the last obstacle);
 // pickups 0 and 1; buildings 0 and 1 (the build places of the mine).
-class QXTutorial_level2 : public QXTutorial
+class QXTutorial_level2 : public QXLevelScript
 {
 public:
     QXTutorial_level2(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
@@ -30,7 +30,6 @@ public:
 private:
     void runStep();
     void afterSteps();
-    bool objectCleared(ketra::u32 index) const;
     void showListPart(const char* name, bool visible) const;
     void setListTextAlignment(ketra::s32 align) const;
 

@@ -8,7 +8,7 @@ namespace game
 {
 QXTutorial_level3::QXTutorial_level3(const content::SContentRef& ref, scene::CBaseNode* parent,
                                      scene::CSceneManager* sceneManager, bool mostDerived)
-    : QXTutorial(ref, parent, sceneManager, mostDerived)
+    : QXLevelScript(ref, parent, sceneManager, mostDerived)
 {
     levelNumber = 3;
     stepTimer = 0;
@@ -32,12 +32,6 @@ void QXTutorial_level3::init(GGamePlayScene* playScene)
     objectArrow = arrowTarget(mapObject(3), 35, 20);
     buildArrow = arrowTarget(building(0), 35, 20);
     startDialog("monkey", "teacher");
-}
-
-bool QXTutorial_level3::objectCleared(u32 index) const
-{
-    const GObjectNode* object = mapObject(index);
-    return object && !object->isActive();
 }
 
 bool QXTutorial_level3::update(u32 elapsedMs)
@@ -72,7 +66,7 @@ void QXTutorial_level3::runStep()
         break;
     case 5:
     case 6:
-        if (!objectCleared(0))
+        if (!isCleared(0))
             break;
         ++TutorialStep;
         stepTimer = 0;
@@ -114,7 +108,7 @@ void QXTutorial_level3::runStep()
         stepTimer = 0;
         break;
     case 12:
-        if (!objectCleared(12))
+        if (!isCleared(12))
             break;
         TutorialStep = 13;
         if (GBuildingNode* place = listedBuilding(0); !(place && place->getKind() == BK_MILL))
@@ -140,11 +134,10 @@ void QXTutorial_level3::runStep()
 
 void QXTutorial_level3::afterSteps()
 {
-    if (!pickup0Revealed && objectCleared(0))
+    if (!pickup0Revealed && isCleared(0))
     {
         pickup0Revealed = true;
-        if (GResourceNode* item = pickup(0))
-            item->setVisible(true);
+        showPickup(0);
     }
     if (!sunUnlocked && unlockObject && !unlockObject->isActive())
     {

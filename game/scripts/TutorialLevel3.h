@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/scripts/Tutorial.h"
+#include "game/scripts/LevelScript.h"
 
 namespace game
 {
@@ -11,7 +11,7 @@ namespace game
 // Lists it binds: map objects 0 (it hides pickup 0), 3 (the arrow's first
 // target), 7 (the native) and 12 (the last obstacle before the mill), and
 // the map object whose node name is "28"; pickup 0; building 0.
-class QXTutorial_level3 : public QXTutorial
+class QXTutorial_level3 : public QXLevelScript
 {
 public:
     QXTutorial_level3(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
@@ -26,7 +26,6 @@ public:
 private:
     void runStep();
     void afterSteps();
-    bool objectCleared(ketra::u32 index) const;
 
     GObjectNode* unlockObject = nullptr;
     bool sunUnlocked = false;
