@@ -36,7 +36,7 @@ struct SCarriedNode
 };
 
 // What the scripts of the later levels share besides the hints and map
-// objects of QXLevelScript: enemies of any kind, one-shot triggers, hints
+// objects of QXLevelScript: enemies of any kind, hints
 // that hide themselves after a while, nodes by path, states played on level
 // nodes, the end-sequence permission and the scroll flag.
 class QXLaterLevelScript : public QXLevelScript
@@ -57,14 +57,6 @@ protected:
     // An enemy of the kind walks in from enemy point `point`; a point the
     // level lacks adds none.
     void addEnemy(const char* kind, ketra::s32 point);
-    // A one-shot trigger: true the first time the condition holds.
-    static bool once(bool& done, bool condition)
-    {
-        if (done || !condition)
-            return false;
-        done = true;
-        return true;
-    }
     // With hints on: the hint panel shows the key's text and the hint timer
     // starts (at 1).  With hints off nothing is shown and the timer stays.
     void showTimedHint(const char* key, const char* speaker, ketra::s32& hintTimer, ketra::s32 flag = 0);

@@ -12,7 +12,7 @@ class GObjectNode;
 // What the scripts of the levels with enemies share on the level's side:
 // map objects cleared and switched off, pickups taken and shown, ogres sent
 // to an enemy point, the enemy and warrior counts, HUD parts of the hint
-// panel and the farm limit.  A thing the level lacks is skipped (a missing
+// panel, the farm limit and one-shot triggers.  A thing the level lacks is skipped (a missing
 // map object is never cleared, a missing pickup never gone) with one
 // warning in the log.
 class QXLevelScript : public QXTutorial
@@ -48,6 +48,15 @@ protected:
     // `seen`, it is stored, the farm button is offered only below `limit`
     // and the build menus are refreshed.
     void applyFarmLimit(std::optional<ketra::s32>& seen, ketra::s32 limit);
+    // A one-shot trigger: true the first time the condition holds.  The
+    // condition is evaluated every time, so it must not change anything.
+    static bool once(bool& done, bool condition)
+    {
+        if (done || !condition)
+            return false;
+        done = true;
+        return true;
+    }
     // Logs the text the first time it is given.
     void warnOnce(const std::string& what);
 

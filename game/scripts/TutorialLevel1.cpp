@@ -47,11 +47,10 @@ bool QXTutorial_level1::update(u32 elapsedMs)
     runStep();
     // The box, once opened, gives up the rain artefact and the farm button,
     // whatever step the level is in; only once.
-    if (pickupRevealPending && isCleared(0))
+    if (once(pickupRevealed, isCleared(0)))
     {
         showPickup(0);
         setFarmButton(true);
-        pickupRevealPending = false;
     }
     return true;
 }
@@ -127,7 +126,7 @@ void QXTutorial_level1::runStep()
         hideHints();
         // Only a first reveal: the check after the steps may have shown the
         // artefact long ago, and it may be taken by now.
-        if (pickupRevealPending)
+        if (!pickupRevealed)
             showPickup(0);
         stepTimer = 0;
         break;
@@ -214,9 +213,8 @@ void QXTutorial_level1::runStep()
 
 void QXTutorial_level1::onEvent(s32 code)
 {
-    if (code != SE_ALTAR_CHARGED || !waitingForAltar)
+    if (!once(altarCharged, code == SE_ALTAR_CHARGED))
         return;
-    waitingForAltar = false;
     if (hintsEnabled)
     {
         hidePanels();

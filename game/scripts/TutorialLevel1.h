@@ -25,16 +25,16 @@ public:
     // rain altar and the field, and the level goes on at step 15.
     void onEvent(ketra::s32 code) override;
 
-    bool isWaitingForAltar() const { return waitingForAltar; }
-    bool isPickupRevealPending() const { return pickupRevealPending; }
+    bool isWaitingForAltar() const { return !altarCharged; }
+    bool isPickupRevealPending() const { return !pickupRevealed; }
     ketra::u32 getGoldAtStep17() const { return goldAtStep17; }
 
 private:
     void runStep();
     void setFarmButton(bool on) const;
 
-    bool waitingForAltar = true;
-    bool pickupRevealPending = true;
+    bool altarCharged = false;
+    bool pickupRevealed = false;
     ketra::core::vector3df pickupArrow;
     ketra::core::vector3df fieldArrow;
     ketra::core::vector3df mineArrow;

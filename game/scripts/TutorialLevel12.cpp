@@ -41,9 +41,8 @@ bool QXTutorial_level12::update(u32 elapsedMs)
     }
 
     // The first switch held: how a stone switch works.
-    if (isCleared(6) && !buttonHintDone)
+    if (once(buttonHintDone, isCleared(6)))
     {
-        buttonHintDone = true;
         if (hintsEnabled)
         {
             showSwitchHint("button", nullptr, "Monolog12_1");
@@ -61,9 +60,8 @@ bool QXTutorial_level12::update(u32 elapsedMs)
     }
 
     // The second switch: how to free a worker standing on one.
-    if (isCleared(7) && !freeButtonHintDone)
+    if (once(freeButtonHintDone, isCleared(7)))
     {
-        freeButtonHintDone = true;
         if (hintsEnabled)
         {
             showSwitchHint("button_free", "button", "Monolog12_2");

@@ -44,17 +44,16 @@ bool QXTutorial_level13::update(u32 elapsedMs)
     }
 
     // The repaired teleport opens the way behind it.
-    if (deactivatePending && isCleared(1))
+    if (once(switchedOff, isCleared(1)))
     {
         switchOff(3);
-        deactivatePending = false;
         if (hintsEnabled)
         {
             showHintText("Monolog13_1", "monkey", 0);
             hintTimer = 1;
         }
     }
-    if (!deactivatePending && hintTimer != 0)
+    if (switchedOff && hintTimer != 0)
     {
         hintTimer += elapsedMs;
         if (hintTimer >= 7000)

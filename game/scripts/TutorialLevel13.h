@@ -16,11 +16,11 @@ public:
     void init(GGamePlayScene* scene) override;
     bool update(ketra::u32 elapsedMs) override;
 
-    bool isDeactivatePending() const { return deactivatePending; }
+    bool isDeactivatePending() const { return !switchedOff; }
     ketra::u32 getHintTimer() const { return hintTimer; }
 
 private:
-    bool deactivatePending = true;
+    bool switchedOff = false;
     ketra::u32 hintTimer = 0;
 };
 } // namespace game

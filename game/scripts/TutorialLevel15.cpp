@@ -49,9 +49,8 @@ bool QXTutorial_level15::update(u32 elapsedMs)
 
     // The lift: the first object cleared lifts the stone; 5.5 seconds later
     // its way is open for good.
-    if (liftPending && isCleared(0))
+    if (once(lifted, isCleared(0)))
     {
-        liftPending = false;
         if (ketra::scene::CBaseNode* stone = liftPart("stone"))
         {
             stone->setVisible(true);
@@ -63,18 +62,15 @@ bool QXTutorial_level15::update(u32 elapsedMs)
             winch->playState(core::NameId("work"));
         stepTimer = 0;
     }
-    if (!liftPending && stepTimer >= 5500)
+    if (lifted && stepTimer >= 5500)
     {
         switchOff(1);
         if (GObjectNode* winch = mapObject(4))
             winch->playState(core::NameId("default"));
     }
 
-    if (deactivatePending && isCleared(3))
-    {
+    if (once(switchedOff, isCleared(3)))
         switchOff(2);
-        deactivatePending = false;
-    }
 
     // Ogres come in pairs.
     if (enemyCount() < 2)

@@ -15,14 +15,14 @@ public:
     void init(GGamePlayScene* scene) override;
     bool update(ketra::u32 elapsedMs) override;
 
-    bool isLiftPending() const { return liftPending; }
-    bool isDeactivatePending() const { return deactivatePending; }
+    bool isLiftPending() const { return !lifted; }
+    bool isDeactivatePending() const { return !switchedOff; }
 
 private:
     // A part of the level root's "tutorial"/"lift" (logged once when missing).
     ketra::scene::CBaseNode* liftPart(const char* name);
 
-    bool liftPending = true;
-    bool deactivatePending = true;
+    bool lifted = false;
+    bool switchedOff = false;
 };
 } // namespace game

@@ -31,11 +31,8 @@ bool QXTutorial_level16::update(u32 elapsedMs)
         ogreAt(0);
         stepTimer = 0;
     }
-    if (!switchDone && isCleared(0))
-    {
+    if (once(switchDone, isCleared(0)))
         switchOff(1);
-        switchDone = true;
-    }
     return true;
 }
 } // namespace game

@@ -43,11 +43,8 @@ bool QXTutorial_level17::update(u32 elapsedMs)
         }
     }
 
-    if (deactivatePending && isCleared(0))
-    {
+    if (once(switchedOff, isCleared(0)))
         switchOff(1);
-        deactivatePending = false;
-    }
 
     // The closing walk once the natives are home and the last obstacle is gone.
     if (walkOff.allRescued() && isCleared(6))

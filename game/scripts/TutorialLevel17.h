@@ -17,12 +17,12 @@ public:
     void init(GGamePlayScene* scene) override;
     bool update(ketra::u32 elapsedMs) override;
 
-    bool isDeactivatePending() const { return deactivatePending; }
+    bool isDeactivatePending() const { return !switchedOff; }
     ketra::u32 getSpawnTimer() const { return spawnTimer; }
     const CNativesWalkOff& getWalkOff() const { return walkOff; }
 
 private:
-    bool deactivatePending = true;
+    bool switchedOff = false;
     ketra::u32 spawnTimer = 0;
     CNativesWalkOff walkOff;
 };

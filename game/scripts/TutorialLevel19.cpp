@@ -57,23 +57,16 @@ bool QXTutorial_level19::update(u32 elapsedMs)
         return true;
     stepTimer += elapsedMs;
 
-    if (stoneBlockPending && isCleared(4))
+    if (once(stoneBlockShown, isCleared(4)))
     {
         if (scene::CBaseNode* block = levelPath("stone_block"))
             block->setVisible(true);
-        stoneBlockPending = false;
     }
-    if (switchPending && isCleared(5))
-    {
+    if (once(switchedOff, isCleared(5)))
         switchOff(6);
-        switchPending = false;
-    }
     // The first worker the balloon carries is set down on the hill.
-    if (!landingPointSet && aerostat && aerostat->getCarriedWorker())
-    {
-        landingPointSet = true;
+    if (once(landingPointSet, aerostat && aerostat->getCarriedWorker()))
         aerostat->setLandingPoint(kHillPoint);
-    }
     if (boarding.allRescued() && aerostat && !aerostat->isActive())
         boarding.send(stepTimer, kHillPoint, true, true);
     const u32 arrived = boarding.advance(elapsedMs, stepTimer);

@@ -27,8 +27,8 @@ public:
     GObjectAerostatNode* getAerostat() const { return aerostat; }
     bool isLandingPointSet() const { return landingPointSet; }
     bool isBoardingDone() const { return boardingDone; }
-    bool isStoneBlockPending() const { return stoneBlockPending; }
-    bool isSwitchPending() const { return switchPending; }
+    bool isStoneBlockPending() const { return !stoneBlockShown; }
+    bool isSwitchPending() const { return !switchedOff; }
     const CNativesWalkOff& getBoarding() const { return boarding; }
 
 private:
@@ -38,8 +38,8 @@ private:
     GObjectAerostatNode* aerostat = nullptr;
     bool landingPointSet = false;
     bool boardingDone = false;
-    bool stoneBlockPending = true;
-    bool switchPending = true;
+    bool stoneBlockShown = false;
+    bool switchedOff = false;
     CNativesWalkOff boarding;
 };
 } // namespace game

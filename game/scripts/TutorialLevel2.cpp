@@ -72,10 +72,9 @@ void QXTutorial_level2::runStep()
         stepTimer = 0;
         break;
     case 4:
-        if (stepTimer >= 5000 && hintClosePending)
+        if (once(hintClosed, stepTimer >= 5000))
         {
             // The first hint closes by itself once; the step stays.
-            hintClosePending = false;
             hidePanels();
         }
         else if (scene::CBaseNode* list = hud("tutorial_list"); list && !list->isVisible())
@@ -180,25 +179,18 @@ void QXTutorial_level2::runStep()
 
 void QXTutorial_level2::afterSteps()
 {
-    if (!pickup1Revealed && isCleared(1))
-    {
-        pickup1Revealed = true;
+    if (once(pickup1Revealed, isCleared(1)))
         showPickup(1);
-    }
-    if (pickup0RevealPending && isCleared(0))
-    {
+    if (once(pickup0Revealed, isCleared(0)))
         showPickup(0);
-        pickup0RevealPending = false;
-    }
     // The farm button is open only while no farm order stands.
     applyFarmLimit(seenFarmOrders, 1);
 }
 
 void QXTutorial_level2::onEvent(s32 code)
 {
-    if (code != SE_ALTAR_CHARGED || !waitingForAltar || TutorialStep != 14)
+    if (!once(altarCharged, code == SE_ALTAR_CHARGED && TutorialStep == 14))
         return;
-    waitingForAltar = false;
     TutorialStep = 15;
 }
 } // namespace game

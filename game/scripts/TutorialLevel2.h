@@ -25,7 +25,7 @@ public:
     // SE_ALTAR_CHARGED is taken only at step 14.
     void onEvent(ketra::s32 code) override;
 
-    bool isWaitingForAltar() const { return waitingForAltar; }
+    bool isWaitingForAltar() const { return !altarCharged; }
 
 private:
     void runStep();
@@ -33,10 +33,10 @@ private:
     void showListPart(const char* name, bool visible) const;
     void setListTextAlignment(ketra::s32 align) const;
 
-    bool waitingForAltar = true;
+    bool altarCharged = false;
     bool pickup1Revealed = false;
-    bool pickup0RevealPending = true;
-    bool hintClosePending = true;
+    bool pickup0Revealed = false;
+    bool hintClosed = false;
     std::optional<ketra::s32> seenFarmOrders;
     ketra::core::vector3df damArrow;
 };

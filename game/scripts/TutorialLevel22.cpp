@@ -41,9 +41,8 @@ bool QXTutorial_level22::update(u32 elapsedMs)
     stepTimer += elapsedMs;
     bigTree.update(*this, elapsedMs);
 
-    if (swapPending && isCleared(0))
+    if (once(swapped, isCleared(0)))
     {
-        swapPending = false;
         if (GObjectNode* covering = mapObject(0))
             covering->setVisible(false);
         if (GObjectNode* uncovered = mapObject(1))

@@ -20,12 +20,12 @@ public:
     void init(GGamePlayScene* scene) override;
     bool update(ketra::u32 elapsedMs) override;
 
-    bool isSwapPending() const { return swapPending; }
+    bool isSwapPending() const { return !swapped; }
     ketra::s32 getHintTimer() const { return bigTree.getHintTimer(); }
     const CBigTreeSequence& getBigTree() const { return bigTree; }
 
 private:
-    bool swapPending = true;
+    bool swapped = false;
     // The swamp is map object 4; the step timer also runs on its own, so the
     // wait's 8000 ms pass in 4000 ms of play.
     CBigTreeSequence bigTree{4, 8000, CBigTreeSequence::SHints{"Monolog22_1", "Water_big_tree", "warrior"}};

@@ -35,26 +35,22 @@ bool QXTutorial_level24::update(u32 elapsedMs)
         return true;
     stepTimer += elapsedMs;
 
-    if (scrollPending && isCleared(0))
+    if (once(scrollCompleted, isCleared(0)))
     {
-        scrollPending = false;
         completeScroll();
         if (scene::CBaseNode* block = levelPath("stone_block"))
             block->setVisible(true);
     }
     // Once every 30 seconds the hollow tree looks whether the map is empty.
-    if (stepTimer >= kLookMs && enemyCount() < 1 && scrollPending)
+    if (stepTimer >= kLookMs && enemyCount() < 1 && !scrollCompleted)
     {
         stepTimer = 0;
         addEnemy("ent", 0);
     }
     if (stepTimer >= kLookMs)
         stepTimer = 0;
-    if (!switchDone && isCleared(1))
-    {
+    if (once(switchDone, isCleared(1)))
         switchOff(2);
-        switchDone = true;
-    }
     return true;
 }
 } // namespace game

@@ -19,11 +19,11 @@ public:
     void init(GGamePlayScene* scene) override;
     bool update(ketra::u32 elapsedMs) override;
 
-    bool isScrollPending() const { return scrollPending; }
+    bool isScrollPending() const { return !scrollCompleted; }
     bool isSwitchDone() const { return switchDone; }
 
 private:
-    bool scrollPending = true;
+    bool scrollCompleted = false;
     bool switchDone = false;
 };
 } // namespace game

@@ -59,10 +59,9 @@ bool QXTutorial_level25::update(u32 elapsedMs)
 
     // The ent's reset also restarts the natives' timing if they are on
     // their way.
-    if (stepTimer >= kEntMs && !entSent)
+    if (once(entSent, stepTimer >= kEntMs))
     {
         stepTimer = 0;
-        entSent = true;
         addEnemy("ent", 2);
     }
     if (boarding.allRescued() && stoneGates && !stoneGates->isActive())
@@ -71,9 +70,8 @@ bool QXTutorial_level25::update(u32 elapsedMs)
     if (boarding.isFinished() && stepTimer >= kEndDelayMs)
         allowLevelEnd(true);
 
-    if (swapPending && isCleared(7))
+    if (once(swapped, isCleared(7)))
     {
-        swapPending = false;
         if (GObjectNode* covering = mapObject(7))
             covering->setVisible(false);
         if (GObjectNode* uncovered = mapObject(8))

@@ -35,7 +35,7 @@ public:
 
     GObjectStoneGatesNode* getStoneGates() const { return stoneGates; }
     bool isEntSent() const { return entSent; }
-    bool isSwapPending() const { return swapPending; }
+    bool isSwapPending() const { return !swapped; }
     bool isBoardingDone() const { return boarding.isFinished(); }
     const CNativesWalkOff& getBoarding() const { return boarding; }
 
@@ -43,7 +43,7 @@ private:
     void runStep();
 
     GObjectStoneGatesNode* stoneGates = nullptr;
-    bool swapPending = true;
+    bool swapped = false;
     bool entSent = false;
     std::optional<ketra::s32> seenFarmOrders;
     // The three natives' walk to their village; its finish is the

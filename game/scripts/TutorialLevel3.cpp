@@ -134,16 +134,9 @@ void QXTutorial_level3::runStep()
 
 void QXTutorial_level3::afterSteps()
 {
-    if (!pickup0Revealed && isCleared(0))
-    {
-        pickup0Revealed = true;
+    if (once(pickup0Revealed, isCleared(0)))
         showPickup(0);
-    }
-    if (!sunUnlocked && unlockObject && !unlockObject->isActive())
-    {
-        sunUnlocked = true;
-        if (scene)
-            scene->unlockSunAltars();
-    }
+    if (once(sunUnlocked, unlockObject && !unlockObject->isActive()) && scene)
+        scene->unlockSunAltars();
 }
 } // namespace game

@@ -50,11 +50,8 @@ bool QXTutorial_level31::update(u32 elapsedMs)
         return true;
 
     // The east gate thaws once the dam before it is gone.
-    if (switchPending && isCleared(1))
-    {
+    if (once(switchedOff, isCleared(1)))
         switchOff(0);
-        switchPending = false;
-    }
 
     // The next wave after more than seven seconds of empty map.
     if (enemyCount() == 0)
@@ -68,13 +65,10 @@ bool QXTutorial_level31::update(u32 elapsedMs)
     }
 
     GMainAltarNode* altar = scene ? scene->getMainAltar() : nullptr;
-    if (altarHintPending && altar && !altar->isBroken())
-    {
-        altarHintPending = false;
+    if (once(altarHintShown, altar && !altar->isBroken()))
         showTimedHint("Monolog31_1", "teacher", hintTimer, 1);
-    }
     // Hints hide themselves only once the altar stands again.
-    if (!altarHintPending)
+    if (altarHintShown)
         tickHintTimer(hintTimer, elapsedMs);
 
     if (once(object3HintDone, isCleared(3)))

@@ -20,14 +20,14 @@ public:
 
     ketra::s32 getWaveIndex() const { return waveIndex; }
     ketra::s32 getHintTimer() const { return hintTimer; }
-    bool isAltarHintPending() const { return altarHintPending; }
+    bool isAltarHintPending() const { return !altarHintShown; }
 
 private:
     void addWave();
 
     ketra::s32 waveIndex = 0;
-    bool switchPending = true;
-    bool altarHintPending = true;
+    bool switchedOff = false;
+    bool altarHintShown = false;
     ketra::s32 hintTimer = 0;
     bool object3HintDone = false;
     std::optional<ketra::s32> seenFarmOrders;

@@ -55,12 +55,8 @@ bool QXTutorial_level32::update(u32 elapsedMs)
 
     if (once(aDown, isCleared(0)))
         play(objectPart(4, "img"), "down");
-    if (object0ShownPending && isCleared(3))
-    {
-        object0ShownPending = false;
-        if (object0)
-            object0->setVisible(true);
-    }
+    if (once(object0Shown, isCleared(3)) && object0)
+        object0->setVisible(true);
     // A balloon that has flown sets its obstacle back, its pivot moved into its place.
     if (carried[0].dropWhenFree(pivotCorrection(object1)) && object1)
         object1->setPivotPoint(core::vector2df(0.0f, 0.0f));
@@ -72,9 +68,8 @@ bool QXTutorial_level32::update(u32 elapsedMs)
         play(objectPart(6, "img"), "down");
     carried[2].dropWhenFree();
 
-    if (handPending && isPickupGone(0))
+    if (once(handOpened, isPickupGone(0)))
     {
-        handPending = false;
         play(levelPath("tutorial", "golem", "hand"), "open");
         addEnemy("golem", 0);
         addEnemy("golem", 1);

@@ -19,7 +19,7 @@ public:
     void init(GGamePlayScene* scene) override;
     bool update(ketra::u32 elapsedMs) override;
 
-    bool isHandPending() const { return handPending; }
+    bool isHandPending() const { return !handOpened; }
     bool isKillsPending() const { return killsPending; }
     bool isHandClosePending() const { return handClosePending; }
     ketra::s32 getCloseTimer() const { return closeTimer; }
@@ -41,8 +41,8 @@ private:
     // Object 1 on A, object 2 on B, pickup 0 on C.
     SCarriedNode carried[3];
     bool aDown = false, bDown = false, cDown = false;
-    bool object0ShownPending = true;
-    bool handPending = true;
+    bool object0Shown = false;
+    bool handOpened = false;
     bool killsPending = true;
     bool handClosePending = true;
     ketra::s32 closeTimer = 0;

@@ -75,11 +75,8 @@ bool QXTutorial_level34::update(u32 elapsedMs)
     }
 
     // The way past the rock opens two seconds after it rolled away.
-    if (!rockClosed && !object0Switched && stepTimer >= 2000)
-    {
+    if (!rockClosed && once(object0Switched, stepTimer >= 2000))
         switchOff(0);
-        object0Switched = true;
-    }
 
     if (waveTimer >= 30000)
     {

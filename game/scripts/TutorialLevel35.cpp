@@ -44,11 +44,8 @@ bool QXTutorial_level35::update(u32 elapsedMs)
         }
     }
 
-    if (switchPending && isCleared(4))
-    {
+    if (once(switchedOff, isCleared(4)))
         switchOff(5);
-        switchPending = false;
-    }
     return true;
 }
 } // namespace game

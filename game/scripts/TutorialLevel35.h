@@ -18,13 +18,13 @@ public:
     bool update(ketra::u32 elapsedMs) override;
 
     const SCarriedNode& getCarried() const { return carried; }
-    bool isSwitchPending() const { return switchPending; }
+    bool isSwitchPending() const { return !switchedOff; }
 
 private:
     GObjectNode* carriedObject = nullptr;
     GObjectNode* carrier = nullptr;
     SCarriedNode carried;
     bool carrierDown = false;
-    bool switchPending = true;
+    bool switchedOff = false;
 };
 } // namespace game

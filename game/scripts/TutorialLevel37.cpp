@@ -36,23 +36,20 @@ bool QXTutorial_level37::update(u32 elapsedMs)
     if (carried.dropWhenFree())
         objectBack = true;
 
-    if (objectShownPending && isCleared(3))
+    if (once(objectShown, isCleared(3)))
     {
         if (GObjectNode* hidden = mapObject(2))
             hidden->setVisible(true);
-        objectShownPending = false;
     }
-    if (pair1Pending && isCleared(4))
+    if (once(pair1Sent, isCleared(4)))
     {
         addEnemy("yeti", 2);
         addEnemy("yeti", 3);
-        pair1Pending = false;
     }
-    if (pair2Pending && isCleared(5))
+    if (once(pair2Sent, isCleared(5)))
     {
         addEnemy("yeti", 4);
         addEnemy("yeti", 5);
-        pair2Pending = false;
     }
     return true;
 }

@@ -20,15 +20,15 @@ public:
     const SCarriedNode& getCarried() const { return carried; }
     bool isCarrierDown() const { return carrierDown; }
     bool isObjectBack() const { return objectBack; }
-    bool isObjectShownPending() const { return objectShownPending; }
-    bool isPairPending(int pair) const { return pair == 1 ? pair1Pending : pair2Pending; }
+    bool isObjectShownPending() const { return !objectShown; }
+    bool isPairPending(int pair) const { return !(pair == 1 ? pair1Sent : pair2Sent); }
 
 private:
     SCarriedNode carried;
     bool carrierDown = false;
     bool objectBack = false;
-    bool objectShownPending = true;
-    bool pair1Pending = true;
-    bool pair2Pending = true;
+    bool objectShown = false;
+    bool pair1Sent = false;
+    bool pair2Sent = false;
 };
 } // namespace game

@@ -33,9 +33,8 @@ bool QXTutorial_level38::update(u32 elapsedMs)
     if (isLevelPaused())
         return true;
 
-    if (!fightStarted && (warriorCount() != 0 || enemiesKilled() > 0))
+    if (once(fightStarted, warriorCount() != 0 || enemiesKilled() > 0))
     {
-        fightStarted = true;
         addEnemy("yeti", 1);
         addEnemy("yeti", 2);
     }

@@ -173,16 +173,10 @@ bool QXTutorial_level4::update(u32 elapsedMs)
         return true;
     stepTimer += elapsedMs;
     runStep();
-    if (stepTimer >= 7000 && !leftHandPlayed)
-    {
+    if (once(leftHandPlayed, stepTimer >= 7000))
         playHand("left");
-        leftHandPlayed = true;
-    }
-    if (stepTimer >= 11000 && !rightHandPlayed)
-    {
+    if (once(rightHandPlayed, stepTimer >= 11000))
         playHand("right");
-        rightHandPlayed = true;
-    }
     return true;
 }
 } // namespace game

@@ -73,12 +73,9 @@ bool QXTutorial_level41::update(u32 elapsedMs)
     }
 
     GMainAltarNode* altar = scene ? scene->getMainAltar() : nullptr;
-    if (altarHintPending && altar && !altar->isBroken())
-    {
-        altarHintPending = false;
+    if (once(altarHintShown, altar && !altar->isBroken()))
         showTimedHint("Monolog41_1", "teacher", hintTimer, 1);
-    }
-    if (!altarHintPending)
+    if (altarHintShown)
         tickHintTimer(hintTimer, elapsedMs);
 
     applyFarmLimit(seenFarmOrders, 3);

@@ -22,7 +22,7 @@ public:
     bool isGolemAdded(int object) const { return object == 0 ? golem2Added : golem3Added; }
     // The point the next empty-map golem comes from: false 0, true 1.
     bool isAlternatePoint() const { return alternatePoint; }
-    bool isAltarHintPending() const { return altarHintPending; }
+    bool isAltarHintPending() const { return !altarHintShown; }
     ketra::s32 getHintTimer() const { return hintTimer; }
 
 private:
@@ -31,7 +31,7 @@ private:
     bool golem2Added = false;
     bool golem3Added = false;
     bool alternatePoint = false;
-    bool altarHintPending = true;
+    bool altarHintShown = false;
     ketra::s32 hintTimer = 0;
     std::optional<ketra::s32> seenFarmOrders;
 };

@@ -46,11 +46,8 @@ bool QXTutorial_level42::update(u32 elapsedMs)
     if (once(switch5Done, isCleared(2)))
         switchOff(5);
 
-    if (!golemWatchArmed && isCleared(1))
-    {
-        golemWatchArmed = true;
+    if (once(golemWatchArmed, isCleared(1)))
         stepTimer = 0;
-    }
     // The den sends a golem only after 14 seconds without a single enemy on
     // the map; the golem it adds restarts the wait in the next update.
     if (golemWatchArmed && standing(mapObject(6)))

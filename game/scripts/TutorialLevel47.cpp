@@ -80,16 +80,14 @@ bool QXTutorial_level47::update(u32 elapsedMs)
     countClearedObjects();
     // Two totems broken in one update take the count past four without
     // stopping at it; the strike still comes, once.
-    if (clearedCount >= 4 && !lightningStarted)
+    if (once(lightningStarted, clearedCount >= 4))
     {
-        lightningStarted = true;
         play(levelPath("immune_ogre", "lightning"), "work");
         stepTimer = 0;
     }
-    if (lightningStarted && !scrollDone && stepTimer >= kStrikeMs)
+    if (lightningStarted && once(scrollDone, stepTimer >= kStrikeMs))
     {
         completeScroll();
-        scrollDone = true;
         play(levelPath("immune_ogre", "lightning"), "default");
     }
     applyFarmLimit(seenFarmOrders, 1);

@@ -126,11 +126,8 @@ bool QXTutorial_level5::update(u32 elapsedMs)
                 }
     if (isHudVisible("tutorial_list") && stepTimer >= 6000)
         hidePanels();
-    if (deactivatePending && isCleared(1))
-    {
+    if (once(switchedOff, isCleared(1)))
         switchOff(0);
-        deactivatePending = false;
-    }
     applyFarmLimit(seenFarmOrders, 2);
     return true;
 }

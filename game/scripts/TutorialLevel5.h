@@ -22,13 +22,13 @@ public:
     bool update(ketra::u32 elapsedMs) override;
 
     bool isLumberHintShown() const { return lumberHintShown; }
-    bool isDeactivatePending() const { return deactivatePending; }
+    bool isDeactivatePending() const { return !switchedOff; }
 
 private:
     void runStep();
     bool hasSunTower();
 
-    bool deactivatePending = true;
+    bool switchedOff = false;
     bool lumberHintShown = false;
     std::optional<ketra::s32> seenFarmOrders = 0;
     ketra::core::vector3df buildingTarget;

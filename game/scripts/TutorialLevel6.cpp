@@ -91,23 +91,15 @@ bool QXTutorial_level6::update(u32 elapsedMs)
     stepTimer += elapsedMs;
     runStep();
 
-    if (!lairOgreSent && lairWorkers() != 0)
+    if (once(lairOgreSent, lairWorkers() != 0))
     {
-        lairOgreSent = true;
         ogreAt(0);
         stepTimer = 0;
     }
-    if (deactivatePending && isCleared(3))
-    {
+    if (once(switchedOff, isCleared(3)))
         switchOff(2);
-        deactivatePending = false;
-    }
-    if (rainUnlockPending && isCleared(4))
-    {
-        if (scene)
-            scene->unlockRainAltars();
-        rainUnlockPending = false;
-    }
+    if (once(rainUnlocked, isCleared(4)) && scene)
+        scene->unlockRainAltars();
     // While the lair stands an ogre comes every 35 s of the shared timer.
     GObjectNode* lair = mapObject(0);
     if (stepTimer >= 35000 && lair && lair->isActive() && lairOgreSent)

@@ -19,15 +19,15 @@ public:
     bool update(ketra::u32 elapsedMs) override;
 
     bool isLairOgreSent() const { return lairOgreSent; }
-    bool isRainUnlockPending() const { return rainUnlockPending; }
+    bool isRainUnlockPending() const { return !rainUnlocked; }
 
 private:
     void runStep();
     // Workers given a place at the lair; 0 when map object 0 is no lair.
     ketra::s32 lairWorkers();
 
-    bool deactivatePending = true;
-    bool rainUnlockPending = true;
+    bool switchedOff = false;
+    bool rainUnlocked = false;
     bool lairOgreSent = false;
 };
 } // namespace game

@@ -27,16 +27,10 @@ bool QXTutorial_level7::update(u32 elapsedMs)
     if (isLevelPaused())
         return true;
     stepTimer += elapsedMs;
-    if (deactivatePending && isCleared(1))
-    {
+    if (once(switchedOff, isCleared(1)))
         switchOff(0);
-        deactivatePending = false;
-    }
-    if (deactivate2Pending && isCleared(3))
-    {
+    if (once(switched2Off, isCleared(3)))
         switchOff(2);
-        deactivate2Pending = false;
-    }
     applyFarmLimit(seenFarmOrders, 2);
     return true;
 }

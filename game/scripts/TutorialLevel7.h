@@ -18,8 +18,8 @@ public:
     bool update(ketra::u32 elapsedMs) override;
 
 private:
-    bool deactivatePending = true;
-    bool deactivate2Pending = true;
+    bool switchedOff = false;
+    bool switched2Off = false;
     std::optional<ketra::s32> seenFarmOrders;
 };
 } // namespace game

@@ -56,23 +56,19 @@ bool QXTutorial_level8::update(u32 elapsedMs)
     }
 
     GMainAltarNode* altar = scene ? scene->getMainAltar() : nullptr;
-    if (altar && !altar->isBroken() && altarHintPending)
+    if (once(altarHintShown, altar && !altar->isBroken()))
     {
-        altarHintPending = false;
         if (hintsEnabled)
         {
             showHintText("Monolog8_1", "worker", 0);
             hintTimer = 0;
         }
     }
-    if (!altarHintPending)
+    if (altarHintShown)
     {
         hintTimer += elapsedMs;
-        if (hintClosePending && hintTimer >= 5000)
-        {
+        if (once(hintClosed, hintTimer >= 5000))
             hidePanels();
-            hintClosePending = false;
-        }
     }
     applyFarmLimit(seenFarmOrders, 3);
     return true;

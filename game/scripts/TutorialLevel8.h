@@ -19,12 +19,12 @@ public:
     void init(GGamePlayScene* playScene) override;
     bool update(ketra::u32 elapsedMs) override;
 
-    bool isAltarHintPending() const { return altarHintPending; }
-    bool isHintClosePending() const { return hintClosePending; }
+    bool isAltarHintPending() const { return !altarHintShown; }
+    bool isHintClosePending() const { return !hintClosed; }
 
 private:
-    bool altarHintPending = true;
-    bool hintClosePending = true;
+    bool altarHintShown = false;
+    bool hintClosed = false;
     ketra::u32 hintTimer = 0;
     std::optional<ketra::s32> seenFarmOrders;
 };
