@@ -298,8 +298,8 @@ TEST(ContentProcessors, ImagesAreWrittenAndReadThroughTheCodecs)
 {
     CDataFolder data("images");
     SProcessorsFixture f;
-    auto image = core::adopt(
-        new video::CImageBuffer(SContentRef(f.manager.get(), w("made")), video::ECF_A8R8G8B8, core::dimension2di(3, 2)));
+    auto image = core::adopt(new video::CImageBuffer(SContentRef(f.manager.get(), w("made")), video::ECF_A8R8G8B8,
+                                                     core::dimension2di(3, 2)));
     image->setPixel(2, 1, video::SColor(255, 10, 20, 30));
     EXPECT_TRUE(f.manager->saveContent(CT_IMAGE, image.get(), w("out.png"), nullptr));
     image.reset();
