@@ -120,17 +120,17 @@ TEST(AudioOutput, StreamedAndStaticSoundsReachTheOutput)
                                                               scratch.path("out.wav") + "\n");
     setenv("ALSOFT_DRIVERS", "wave", 1);
     setenv("ALSOFT_CONF", conf.c_str(), 1);
-    CSoundCodecManager* codecs = new CSoundCodecManager();
+    auto codecs = core::adopt(new CSoundCodecManager());
     SKetraAudioParameters parameters;
     parameters.useUpdateThread = true;
-    COpenALAudioDevice* device =
-        static_cast<COpenALAudioDevice*>(createOpenALAudioDevice(parameters, nullptr, codecs));
-    ASSERT_NE(device, nullptr);
+    auto device =
+        core::adopt(static_cast<COpenALAudioDevice*>(createOpenALAudioDevice(parameters, nullptr, codecs.get())));
+    ASSERT_NE(device.get(), nullptr);
     // The wave writer creates its file when the device opens.
     if (!std::filesystem::exists(scratch.path("out.wav")))
     {
-        device->drop();
-        codecs->drop();
+        device.reset();
+        codecs.reset();
         GTEST_SKIP() << "OpenAL was set up before this test with other settings (run it alone)";
     }
     // A constant level: easy to find in the mix.
@@ -151,8 +151,8 @@ TEST(AudioOutput, StreamedAndStaticSoundsReachTheOutput)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(sound->getState(), 0) << threshold;
     }
-    device->drop();
-    codecs->drop();
+    device.reset();
+    codecs.reset();
 
     // The written mix holds the level (as the mixer scales it) for both
     // plays: 2 x 4410 samples.

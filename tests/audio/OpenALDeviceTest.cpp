@@ -131,11 +131,11 @@ TEST(OpenALDevice, AnOpeningStartedBeforehandGivesTheSameDeviceAndLines)
     parameters.driverType = EAT_OPENAL;
 
     testing::internal::CaptureStdout();
-    IAudioDevice* plain = createOpenALAudioDevice(parameters, nullptr, codecs.get());
+    auto plain = core::adopt(createOpenALAudioDevice(parameters, nullptr, codecs.get()));
     const std::string plainLog = testing::internal::GetCapturedStdout();
-    ASSERT_NE(plain, nullptr) << plainLog;
+    ASSERT_NE(plain.get(), nullptr) << plainLog;
     const std::string plainName = plain->getName().c_str();
-    plain->drop();
+    plain.reset();
 
     // The opening says nothing by itself; the device taking it says what
     // the plain opening said, and works the same.
@@ -145,10 +145,10 @@ TEST(OpenALDevice, AnOpeningStartedBeforehandGivesTheSameDeviceAndLines)
     const std::string openingLog = testing::internal::GetCapturedStdout();
     EXPECT_EQ(openingLog, "");
     testing::internal::CaptureStdout();
-    auto* device =
-        static_cast<COpenALAudioDevice*>(createOpenALAudioDevice(parameters, nullptr, codecs.get(), opening.get()));
+    auto device = core::adopt(
+        static_cast<COpenALAudioDevice*>(createOpenALAudioDevice(parameters, nullptr, codecs.get(), opening.get())));
     const std::string log = testing::internal::GetCapturedStdout();
-    ASSERT_NE(device, nullptr) << log;
+    ASSERT_NE(device.get(), nullptr) << log;
     EXPECT_EQ(log, plainLog);
     EXPECT_EQ(std::string(device->getName().c_str()), plainName);
     EXPECT_TRUE(device->isActive());
@@ -157,7 +157,7 @@ TEST(OpenALDevice, AnOpeningStartedBeforehandGivesTheSameDeviceAndLines)
     const COpenALDeviceOpening::SResult again = opening->take();
     EXPECT_EQ(again.device, nullptr);
     EXPECT_EQ(again.context, nullptr);
-    device->drop();
+    device.reset();
 
     // An opening never taken closes what it opened.
     const auto unused = core::adopt(startOpenALDeviceOpening());
@@ -209,15 +209,15 @@ TEST(OpenALStaticSound, PlaysOnAPooledSourceSharedBufferAndRestarts)
     CScratch scratch;
     SDevice f;
     ASSERT_NE(f.device, nullptr);
-    ISound* sound = f.load(scratch, "s.wav", wav16(22050));
-    ASSERT_NE(sound, nullptr);
-    COpenALStaticSound* original = dynamic_cast<COpenALStaticSound*>(sound);
+    auto sound = core::adopt(f.load(scratch, "s.wav", wav16(22050)));
+    ASSERT_NE(sound.get(), nullptr);
+    COpenALStaticSound* original = dynamic_cast<COpenALStaticSound*>(sound.get());
     ASSERT_NE(original, nullptr);
     EXPECT_EQ(f.device->getFreeBufferCount(), 511u);
     sound->setVolume(0.5f);
     sound->setLooping(true);
 
-    COpenALStaticSound* copy = static_cast<COpenALStaticSound*>(sound->clone());
+    auto copy = core::adopt(static_cast<COpenALStaticSound*>(sound->clone()));
     EXPECT_EQ(copy->getBufferObject(), original->getBufferObject());
     EXPECT_FLOAT_EQ(copy->getVolume(), 0.5f);
     EXPECT_TRUE(copy->isLooping());
@@ -253,9 +253,9 @@ TEST(OpenALStaticSound, PlaysOnAPooledSourceSharedBufferAndRestarts)
     EXPECT_EQ(f.device->getFreeSourceCount(), 64u);
 
     // The shared buffer goes back to the pool with the last holder.
-    copy->drop();
+    copy.reset();
     EXPECT_EQ(f.device->getFreeBufferCount(), 511u);
-    sound->drop();
+    sound.reset();
     EXPECT_EQ(f.device->getFreeBufferCount(), 512u);
 }
 
@@ -287,8 +287,8 @@ TEST(OpenALStreamSound, LoopingStreamWrapsInsideEachBuffer)
         ASSERT_NE(f.device, nullptr);
         f.device->setStreamingThreshold(0);
         const bool ogg = std::string(name).find(".ogg") != std::string::npos;
-        ISound* sound = f.load(scratch, name, ogg ? oggTone(30000) : wav16(30000));
-        COpenALStreamSound* stream = dynamic_cast<COpenALStreamSound*>(sound);
+        auto sound = core::adopt(f.load(scratch, name, ogg ? oggTone(30000) : wav16(30000)));
+        COpenALStreamSound* stream = dynamic_cast<COpenALStreamSound*>(sound.get());
         ASSERT_NE(stream, nullptr) << name;
         EXPECT_TRUE(stream->hasBuffers());
         EXPECT_EQ(f.device->getFreeBufferCount(), 508u);
@@ -338,7 +338,7 @@ TEST(OpenALStreamSound, LoopingStreamWrapsInsideEachBuffer)
         ASSERT_TRUE(updateUntil(f.device, wrapsWithoutGap)) << name;
         EXPECT_EQ(stream->getStagedFrames(), 22050);
         EXPECT_EQ(stream->getState(), 2);
-        sound->drop();
+        sound.reset();
         EXPECT_EQ(f.device->getFreeBufferCount(), 512u);
         EXPECT_EQ(f.device->getFreeSourceCount(), 64u);
     }
@@ -380,15 +380,14 @@ TEST(OpenALStreamSound, EndsByItselfWhenItsDecoderRunsDry)
         EXPECT_EQ(f.device->isStarted(), thread);
         f.device->setStreamingThreshold(0);
         // A tenth of a second at 22050 Hz: less than one buffer.
-        ISound* sound = f.load(scratch, "short.wav", wav16(2205));
-        ASSERT_NE(sound, nullptr);
+        auto sound = core::adopt(f.load(scratch, "short.wav", wav16(2205)));
+        ASSERT_NE(sound.get(), nullptr);
         ASSERT_TRUE(sound->play());
         EXPECT_TRUE(updateUntil(thread ? nullptr : f.device, [&] { return sound->getState() == 0; }))
             << "thread " << thread;
         // It can be played again from the start.
         ASSERT_TRUE(sound->play());
         EXPECT_EQ(sound->getState(), 2);
-        sound->drop();
     }
 }
 
@@ -481,7 +480,7 @@ TEST(OpenALStreamSound, PausedAfterItsQueueRanDryStaysPaused)
     ASSERT_NE(decoder.get(), nullptr);
     // Buffers of 64 frames: the queue runs dry in about 12 ms when nothing
     // refills it.
-    COpenALStreamSound* stream = new COpenALStreamSound(content::SContentRef(), f.device, decoder.get(), 64);
+    auto stream = core::adopt(new COpenALStreamSound(content::SContentRef(), f.device, decoder.get(), 64));
     decoder.reset();
     stream->setLooping(true);
     ASSERT_TRUE(stream->play());
@@ -498,7 +497,6 @@ TEST(OpenALStreamSound, PausedAfterItsQueueRanDryStaysPaused)
     stream->setPaused(false);
     EXPECT_EQ(sourceInt(source, AL_SOURCE_STATE), AL_PLAYING);
     EXPECT_EQ(stream->getState(), 2);
-    stream->drop();
 }
 
 TEST(OpenALDevice, DamagedOggIsNotMadeIntoAStaticSound)

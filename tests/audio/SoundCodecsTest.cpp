@@ -94,18 +94,15 @@ TEST(WavReader, HeaderWalkTable)
     CSoundCodecManager codecs;
     for (const Case& c : cases)
     {
-        CSoundDecoder* decoder = decode(codecs, c.bytes, u"sound.wav");
+        auto decoder = core::adopt(decode(codecs, c.bytes, u"sound.wav"));
         if (c.frames == 0)
         {
-            EXPECT_EQ(decoder, nullptr) << c.what;
-            if (decoder)
-                decoder->drop();
+            EXPECT_EQ(decoder.get(), nullptr) << c.what;
             continue;
         }
-        ASSERT_NE(decoder, nullptr) << c.what;
+        ASSERT_NE(decoder.get(), nullptr) << c.what;
         EXPECT_EQ(decoder->getFrameCount(), c.frames) << c.what;
         EXPECT_EQ(decoder->getFormat(), c.format) << c.what;
-        decoder->drop();
     }
 }
 
@@ -183,12 +180,8 @@ TEST(OggReader, ExactFrameCountRewindAndChannels)
     EXPECT_EQ(decode(codecs, oggTone(1000, 3, 22050), u"c.ogg"), nullptr);
     // A stream cut in the middle still opens; it delivers what is there.
     const Bytes whole = oggTone(30000);
-    CSoundDecoder* cut = decode(codecs, whole.substr(0, whole.size() / 2), u"d.ogg");
-    if (cut)
-    {
-        EXPECT_LE(readAll(cut).size(), 60000u);
-        cut->drop();
-    }
+    if (auto cut = core::adopt(decode(codecs, whole.substr(0, whole.size() / 2), u"d.ogg")))
+        EXPECT_LE(readAll(cut.get()).size(), 60000u);
 }
 
 TEST(SoundCodecManager, DamagedFilesGiveNoDecoderAndALogLine)

@@ -151,7 +151,7 @@ TEST(SoundManager, MusicCrossFadeInAGroupOfOne)
     EXPECT_EQ(menu->getFadeState(), 0);
     EXPECT_FLOAT_EQ(SManager::soundOf(menu)->getVolume(), 1.0f);
 
-    menu->grab();
+    auto keptMenu = core::share(menu);
     CSoundCue* map = f.play("Map");
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(menu->getFadeState(), 2);
@@ -166,7 +166,6 @@ TEST(SoundManager, MusicCrossFadeInAGroupOfOne)
     EXPECT_EQ(menu->getState(), 0);
     EXPECT_EQ(menu->stop(100), -1); // already ended
     EXPECT_TRUE(f.listed(map));
-    menu->drop();
 }
 
 TEST(SoundManager, FullGroupPolicies)

@@ -151,24 +151,21 @@ TEST(SoundNode, StopsRestartsAndHides)
     // A new cue name lets the old instance go with the fade-out.
     node->setFadeOutTime(200);
     f.step(100);
-    CSoundCue* playing = node->getInstance();
-    playing->grab();
+    auto playing = core::share(node->getInstance());
     node->setSoundCueName(core::NameId("Unknown"));
     EXPECT_EQ(playing->getFadeState(), 2);
     EXPECT_EQ(node->getInstance(), nullptr);
     f.draw(node); // an unknown cue starts nothing, again and again
     EXPECT_EQ(node->getInstance(), nullptr);
-    playing->drop();
+    playing.reset();
 
     // Destroying the node stops its instance with the fade-out.
     node->setSoundCueName(core::NameId("Horn"));
     ASSERT_NE(node->getInstance(), nullptr);
-    CSoundCue* last = node->getInstance();
-    last->grab();
+    auto last = core::share(node->getInstance());
     f.step(100);
     node->removeFromParent();
     EXPECT_EQ(last->getFadeState(), 2);
-    last->drop();
 }
 
 TEST(SoundNode, PropertiesCopiesAndFactory)

@@ -20,29 +20,28 @@ struct SManagerFixture
 {
     SManagerFixture()
     {
-        fileSystem = makeTestFileSystem();
-        processors = new CTestProcessorsManager();
+        fileSystem = core::adopt(makeTestFileSystem());
+        processors = core::adopt(new CTestProcessorsManager());
         scenes = add(CT_SCENE_NODE, CONTENT_CLONED);
         fonts = add(CT_FONT, CONTENT_SHARED);
         collections = add(CT_ATLAS_COLLECTION, CONTENT_NOT_CACHEABLE);
         images = add(CT_IMAGE, CONTENT_SHARED);
         textures = add(CT_IMAGE_TEXTURE, CONTENT_SHARED, 1);
-        manager = new CContentManager(nullptr, fileSystem, processors);
+        manager = core::adopt(new CContentManager(nullptr, fileSystem.get(), processors.get()));
     }
     ~SManagerFixture()
     {
-        manager->drop();
-        processors->drop();
-        fileSystem->drop();
+        manager.reset();
+        processors.reset();
+        fileSystem.reset();
         EXPECT_EQ(CTestContent::s_alive, 0);
     }
 
     CTestProcessor* add(u32 type, u32 flags, s32 priority = 0)
     {
-        CTestProcessor* processor = new CTestProcessor(type, flags, priority);
-        processors->registerProcessor(processor);
-        processor->drop();
-        return processor;
+        auto processor = core::adopt(new CTestProcessor(type, flags, priority));
+        processors->registerProcessor(processor.get());
+        return processor.get(); // the manager holds it
     }
 
     CTestContent* get(u32 type, const char* name, bool resolve = false)
@@ -50,14 +49,14 @@ struct SManagerFixture
         return static_cast<CTestContent*>(manager->getContent(type, w(name), resolve));
     }
 
-    io::IFileSystem* fileSystem;
-    CTestProcessorsManager* processors;
+    core::ref_ptr<io::IFileSystem> fileSystem;
+    core::ref_ptr<CTestProcessorsManager> processors;
     CTestProcessor* scenes;
     CTestProcessor* fonts;
     CTestProcessor* collections;
     CTestProcessor* images;
     CTestProcessor* textures;
-    CContentManager* manager;
+    core::ref_ptr<CContentManager> manager;
 };
 
 u32 countLines(const std::string& text, const std::string& what)
@@ -78,8 +77,8 @@ TEST(ContentManager, HandsOutSharedObjectsClonesOfPrototypesAndUncachedObjects)
     SManagerFixture f;
 
     // Shared: the same object, one more reference per request, one load.
-    CTestContent* font1 = f.get(CT_FONT, "fonts/a.kfnt");
-    CTestContent* font2 = f.get(CT_FONT, "fonts/a.kfnt");
+    auto font1 = core::adopt(f.get(CT_FONT, "fonts/a.kfnt"));
+    auto font2 = core::adopt(f.get(CT_FONT, "fonts/a.kfnt"));
     ASSERT_NE(font1, nullptr);
     EXPECT_EQ(font1, font2);
     EXPECT_EQ(font1->getReferenceCount(), 3);
@@ -87,8 +86,8 @@ TEST(ContentManager, HandsOutSharedObjectsClonesOfPrototypesAndUncachedObjects)
 
     // Cloned: two distinct trees with one reference each; the prototype stays
     // cached with the cache's reference only.
-    CTestContent* scene1 = f.get(CT_SCENE_NODE, "scenes/a.kscn");
-    CTestContent* scene2 = f.get(CT_SCENE_NODE, "scenes/a.kscn");
+    auto scene1 = core::adopt(f.get(CT_SCENE_NODE, "scenes/a.kscn"));
+    auto scene2 = core::adopt(f.get(CT_SCENE_NODE, "scenes/a.kscn"));
     ASSERT_NE(scene1, nullptr);
     ASSERT_NE(scene2, nullptr);
     EXPECT_NE(scene1, scene2);
@@ -96,22 +95,19 @@ TEST(ContentManager, HandsOutSharedObjectsClonesOfPrototypesAndUncachedObjects)
     EXPECT_EQ(scene2->getReferenceCount(), 1);
     IContentObject* prototype = f.manager->findCached(CT_SCENE_NODE, SContentRef(nullptr, w("scenes/a.kscn")));
     ASSERT_NE(prototype, nullptr);
-    EXPECT_NE(prototype, scene1);
+    EXPECT_NE(prototype, scene1.get());
     EXPECT_EQ(prototype->getReferenceCount(), 1);
     EXPECT_EQ(scene1->getContentName(), w("scenes/a.kscn"));
     EXPECT_EQ(f.scenes->loads, 1);
 
     // Not cacheable: built anew on every request, never cached.
-    CTestContent* atlas1 = f.get(CT_ATLAS_COLLECTION, "atlas/a.xml");
-    CTestContent* atlas2 = f.get(CT_ATLAS_COLLECTION, "atlas/a.xml");
+    auto atlas1 = core::adopt(f.get(CT_ATLAS_COLLECTION, "atlas/a.xml"));
+    auto atlas2 = core::adopt(f.get(CT_ATLAS_COLLECTION, "atlas/a.xml"));
     ASSERT_NE(atlas1, nullptr);
     EXPECT_NE(atlas1, atlas2);
     EXPECT_EQ(atlas1->getReferenceCount(), 1);
     EXPECT_EQ(f.collections->loads, 2);
     EXPECT_EQ(f.manager->findCached(CT_ATLAS_COLLECTION, atlas1->getContentRef()), nullptr);
-
-    for (CTestContent* object : {font1, font2, scene1, scene2, atlas1, atlas2})
-        object->drop();
 }
 
 TEST(ContentManager, NamesInsideAContentFileResolveAgainstThatFile)
@@ -143,7 +139,7 @@ TEST(ContentManager, BaseDirectoryStackKeepsItsFirstEntry)
 {
     CDataFolder data("stack");
     SManagerFixture f;
-    CContentManager* m = f.manager;
+    CContentManager* m = f.manager.get();
 
     EXPECT_EQ(m->resolveFromBaseDirectory(w("../a.png")), w("../a.png"));
     m->pushBaseDirectory(w("scenes/menu/Main.kscn"));
@@ -164,14 +160,14 @@ TEST(ContentManager, ReleaseUnusedFreesWhatOnlyTheCacheHolds)
     data.write("scenes/a.kscn", "scene");
     SManagerFixture f;
 
-    CTestContent* kept = f.get(CT_FONT, "fonts/kept.kfnt");
-    f.get(CT_FONT, "fonts/free.kfnt")->drop();
-    CTestContent* scene = f.get(CT_SCENE_NODE, "scenes/a.kscn");
+    auto kept = core::adopt(f.get(CT_FONT, "fonts/kept.kfnt"));
+    core::adopt(f.get(CT_FONT, "fonts/free.kfnt")).reset();
+    auto scene = core::adopt(f.get(CT_SCENE_NODE, "scenes/a.kscn"));
     EXPECT_EQ(CTestContent::s_alive, 4); // kept, free, the prototype and its clone
 
     f.manager->releaseUnused();
     EXPECT_EQ(CTestContent::s_alive, 2);
-    EXPECT_EQ(f.manager->findCached(CT_FONT, kept->getContentRef()), kept);
+    EXPECT_EQ(f.manager->findCached(CT_FONT, kept->getContentRef()), kept.get());
     EXPECT_EQ(f.manager->findCached(CT_FONT, SContentRef(nullptr, w("fonts/free.kfnt"))), nullptr);
     EXPECT_EQ(f.manager->findCached(CT_SCENE_NODE, scene->getContentRef()), nullptr);
     EXPECT_EQ(kept->getReferenceCount(), 2);
@@ -179,8 +175,8 @@ TEST(ContentManager, ReleaseUnusedFreesWhatOnlyTheCacheHolds)
     ASSERT_NE(f.manager->getCacheOfType(CT_SCENE_NODE), nullptr);
     EXPECT_TRUE(f.manager->getCacheOfType(CT_SCENE_NODE)->empty());
 
-    kept->drop();
-    scene->drop();
+    kept.reset();
+    scene.reset();
     f.manager->releaseUnused();
     EXPECT_EQ(CTestContent::s_alive, 0);
 }
@@ -211,7 +207,7 @@ TEST(ContentManager, ImageTypesFallBackToThePackedImageName)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.requested);
-        CTestContent* object = f.get(c.type, c.requested);
+        auto object = core::adopt(f.get(c.type, c.requested));
         if (!c.onDisk)
         {
             EXPECT_EQ(object, nullptr);
@@ -224,7 +220,6 @@ TEST(ContentManager, ImageTypesFallBackToThePackedImageName)
         data.remove(c.onDisk);
         auto again = core::adopt<CTestContent>(f.get(c.type, c.requested));
         EXPECT_EQ(again.get(), object);
-        object->drop();
     }
 }
 
@@ -266,18 +261,16 @@ TEST(ContentManager, CachingOffStopsInsertionsButKeepsWhatIsCached)
     data.write("images/new.png", "new");
     SManagerFixture f;
 
-    CTestContent* old = f.get(CT_IMAGE, "images/old.png");
+    auto old = core::adopt(f.get(CT_IMAGE, "images/old.png"));
     f.manager->setCaching(false);
     EXPECT_FALSE(f.manager->isCaching());
-    CTestContent* fresh = f.get(CT_IMAGE, "images/new.png");
+    auto fresh = core::adopt(f.get(CT_IMAGE, "images/new.png"));
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->getReferenceCount(), 1);
     EXPECT_EQ(f.manager->findCached(CT_IMAGE, fresh->getContentRef()), nullptr);
-    CTestContent* oldAgain = f.get(CT_IMAGE, "images/old.png");
+    auto oldAgain = core::adopt(f.get(CT_IMAGE, "images/old.png"));
     EXPECT_EQ(oldAgain, old);
     EXPECT_EQ(old->getReferenceCount(), 3);
-    for (CTestContent* object : {old, fresh, oldAgain})
-        object->drop();
 }
 
 TEST(ContentManager, CacheKeepsTheFirstObjectOfAKey)
@@ -286,34 +279,32 @@ TEST(ContentManager, CacheKeepsTheFirstObjectOfAKey)
     data.write("scenes/a.kscn", "scene");
     SManagerFixture f;
 
-    CTestContent* clone = f.get(CT_SCENE_NODE, "scenes/a.kscn");
+    auto clone = core::adopt(f.get(CT_SCENE_NODE, "scenes/a.kscn"));
     ASSERT_NE(clone, nullptr);
     // The clone's key is the prototype's: refused, no reference added.
-    EXPECT_FALSE(f.manager->addToCache(clone));
+    EXPECT_FALSE(f.manager->addToCache(clone.get()));
     EXPECT_EQ(clone->getReferenceCount(), 1);
     EXPECT_FALSE(f.manager->addToCache(nullptr));
 
-    CTestContent* other = new CTestContent(SContentRef(f.manager, w("other")), CT_SCENE_NODE, 0, "x");
-    EXPECT_TRUE(f.manager->addToCacheAs(SContentRef(nullptr, w("alias")), other));
+    auto other = core::adopt(new CTestContent(SContentRef(f.manager.get(), w("other")), CT_SCENE_NODE, 0, "x"));
+    EXPECT_TRUE(f.manager->addToCacheAs(SContentRef(nullptr, w("alias")), other.get()));
     EXPECT_EQ(other->getReferenceCount(), 2);
-    EXPECT_EQ(f.manager->findCached(CT_SCENE_NODE, SContentRef(nullptr, w("alias"))), other);
+    EXPECT_EQ(f.manager->findCached(CT_SCENE_NODE, SContentRef(nullptr, w("alias"))), other.get());
     // Names are whole texts: letter case counts.
     EXPECT_EQ(f.manager->findCached(CT_SCENE_NODE, SContentRef(nullptr, w("Scenes/a.kscn"))), nullptr);
 
     // Removing through a clone removes the prototype cached under its key.
-    f.manager->removeFromCache(clone);
+    f.manager->removeFromCache(clone.get());
     EXPECT_EQ(f.manager->findCached(CT_SCENE_NODE, clone->getContentRef()), nullptr);
     EXPECT_EQ(CTestContent::s_alive, 2);
 
-    CTestContent* notCacheable =
-        new CTestContent(SContentRef(f.manager, w("nc")), CT_SCENE_NODE, CONTENT_NOT_CACHEABLE, "");
-    EXPECT_FALSE(f.manager->addToCache(notCacheable));
-    notCacheable->drop();
+    auto notCacheable =
+        core::adopt(new CTestContent(SContentRef(f.manager.get(), w("nc")), CT_SCENE_NODE, CONTENT_NOT_CACHEABLE, ""));
+    EXPECT_FALSE(f.manager->addToCache(notCacheable.get()));
+    notCacheable.reset();
 
     f.manager->clearCache();
     EXPECT_EQ(other->getReferenceCount(), 1);
-    other->drop();
-    clone->drop();
 }
 
 TEST(ContentManager, ContentFromFileIsNamedByTheFile)
@@ -322,25 +313,22 @@ TEST(ContentManager, ContentFromFileIsNamedByTheFile)
     data.write("images/a.png", "a");
     SManagerFixture f;
 
-    io::IReadFile* file = f.fileSystem->createAndOpenFile(w("images/a.png"));
+    auto file = core::adopt(f.fileSystem->createAndOpenFile(w("images/a.png")));
     ASSERT_NE(file, nullptr);
-    IContentObject* first = f.manager->getContentFromFile(CT_IMAGE, file);
-    IContentObject* second = f.manager->getContentFromFile(CT_IMAGE, file);
+    auto first = core::adopt(f.manager->getContentFromFile(CT_IMAGE, file.get()));
+    auto second = core::adopt(f.manager->getContentFromFile(CT_IMAGE, file.get()));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second);
     EXPECT_EQ(first->getContentName(), file->getFileName());
     EXPECT_EQ(f.images->loads, 1);
     EXPECT_EQ(file->getReferenceCount(), 1); // the caller's file is left alone
-    first->drop();
-    second->drop();
-    file->drop();
 }
 
 TEST(ContentManager, SaveCreatesTheFileAndReportsTheProcessor)
 {
     CDataFolder data("save");
     SManagerFixture f;
-    auto object = core::adopt(new CTestContent(SContentRef(f.manager, w("x")), CT_FONT, CONTENT_SHARED, ""));
+    auto object = core::adopt(new CTestContent(SContentRef(f.manager.get(), w("x")), CT_FONT, CONTENT_SHARED, ""));
     EXPECT_TRUE(f.manager->saveContent(CT_FONT, object.get(), w("out.kfnt"), nullptr));
     EXPECT_TRUE(data.exists("out.kfnt"));
     f.fonts->m_saveResult = false;
@@ -381,7 +369,7 @@ TEST(ContentManager, SystemEventsReachTheCachedContentByPriority)
     auto font = core::adopt<IContentObject>(f.get(CT_FONT, "fonts/a.kfnt"));
     auto image = core::adopt<IContentObject>(f.get(CT_IMAGE, "images/a.png"));
     auto texture = core::adopt<IContentObject>(f.get(CT_IMAGE_TEXTURE, "images/b.png"));
-    auto sound = core::adopt(new CTestSound(SContentRef(f.manager, w("sounds/a.ogg"))));
+    auto sound = core::adopt(new CTestSound(SContentRef(f.manager.get(), w("sounds/a.ogg"))));
     EXPECT_TRUE(f.manager->addToCache(sound.get()));
     sound.reset();
 

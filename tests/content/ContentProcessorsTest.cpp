@@ -30,20 +30,20 @@ struct SProcessorsFixture
 {
     SProcessorsFixture()
     {
-        fileSystem = makeTestFileSystem();
-        processors = new CContentProcessorsManager(nullptr, nullptr, fileSystem, nullptr);
-        manager = new CContentManager(nullptr, fileSystem, processors);
+        fileSystem = core::adopt(makeTestFileSystem());
+        processors = core::adopt(new CContentProcessorsManager(nullptr, nullptr, fileSystem.get(), nullptr));
+        manager = core::adopt(new CContentManager(nullptr, fileSystem.get(), processors.get()));
     }
     ~SProcessorsFixture()
     {
-        manager->drop();
-        processors->drop();
-        fileSystem->drop();
+        manager.reset();
+        processors.reset();
+        fileSystem.reset();
     }
 
-    io::IFileSystem* fileSystem;
-    CContentProcessorsManager* processors;
-    CContentManager* manager;
+    core::ref_ptr<io::IFileSystem> fileSystem;
+    core::ref_ptr<CContentProcessorsManager> processors;
+    core::ref_ptr<CContentManager> manager;
 };
 
 std::string emitterXml(const char* type, const char* name)
@@ -67,7 +67,7 @@ TEST(ContentProcessorsManager, CreatesTheTenProcessorsInOrder)
         {CT_PARTICLE_COLLECTION, 0, 0},   {CT_PARTICLE_EMITTER, 0, 0},         {CT_SOUND, EC_SYSTEM, 1},
         {CT_SOUND_PACK, 0, 0},
     };
-    CContentProcessorsManager* processors = new CContentProcessorsManager(nullptr, nullptr, nullptr, nullptr);
+    auto processors = core::adopt(new CContentProcessorsManager(nullptr, nullptr, nullptr, nullptr));
     ASSERT_EQ(processors->getProcessorCount(), 10u);
     for (u32 i = 0; i < 10; ++i)
     {
@@ -82,14 +82,12 @@ TEST(ContentProcessorsManager, CreatesTheTenProcessorsInOrder)
     EXPECT_EQ(processors->getEventCategoryMask(), static_cast<u32>(EC_SYSTEM));
 
     // A second processor of a type is refused; the first stays.
-    CTestProcessor* second = new CTestProcessor(CT_IMAGE_TEXTURE, 0);
-    processors->registerProcessor(second);
+    auto second = core::adopt(new CTestProcessor(CT_IMAGE_TEXTURE, 0));
+    processors->registerProcessor(second.get());
     processors->registerProcessor(nullptr);
     EXPECT_EQ(processors->getProcessorCount(), 10u);
     EXPECT_EQ(second->getReferenceCount(), 1);
-    EXPECT_NE(processors->getProcessor(CT_IMAGE_TEXTURE), second);
-    second->drop();
-    processors->drop();
+    EXPECT_NE(processors->getProcessor(CT_IMAGE_TEXTURE), second.get());
 }
 
 TEST(ContentProcessorsManager, PassesSystemEventsOnlyToProcessorsThatListen)
@@ -137,9 +135,9 @@ TEST(ContentProcessors, EmitterFileCachesEveryNamedEmitterAndAnswersTheLast)
                                          emitterXml("NoSuchEmitter", "C"));
     SProcessorsFixture f;
 
-    IContentObject* result = f.manager->getContent(CT_PARTICLE_EMITTER, w("particles/fire.xml"), false);
+    auto result = core::adopt(f.manager->getContent(CT_PARTICLE_EMITTER, w("particles/fire.xml"), false));
     ASSERT_NE(result, nullptr);
-    scene::CBaseEmitter* emitter = dynamic_cast<scene::CBaseEmitter*>(result);
+    scene::CBaseEmitter* emitter = dynamic_cast<scene::CBaseEmitter*>(result.get());
     ASSERT_NE(emitter, nullptr);
     EXPECT_EQ(emitter->getName(), core::stringc("B"));
     EXPECT_EQ(emitter->getTypeName(), w("RectangleEmitter"));
@@ -155,7 +153,6 @@ TEST(ContentProcessors, EmitterFileCachesEveryNamedEmitterAndAnswersTheLast)
     EXPECT_NE(result, b);
     EXPECT_EQ(a->getReferenceCount(), 1);
     EXPECT_EQ(b->getReferenceCount(), 2);
-    result->drop();
 
     // An unknown type name creates nothing (names are case-sensitive).
     EXPECT_EQ(scene::CEmitterFactory().create(w("pointemitter"), SContentRef()), nullptr);
@@ -169,21 +166,19 @@ TEST(ContentProcessors, ParticleCollectionIsReadAnewAndCachesItsEmitters)
                                         "</ParticleCollection>\n");
     SProcessorsFixture f;
 
-    IContentObject* first = f.manager->getContent(CT_PARTICLE_COLLECTION, w("particles/all.xml"), false);
-    IContentObject* second = f.manager->getContent(CT_PARTICLE_COLLECTION, w("particles/all.xml"), false);
+    auto first = core::adopt(f.manager->getContent(CT_PARTICLE_COLLECTION, w("particles/all.xml"), false));
+    auto second = core::adopt(f.manager->getContent(CT_PARTICLE_COLLECTION, w("particles/all.xml"), false));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
     EXPECT_EQ(first->getReferenceCount(), 1);
-    scene::CParticleCollection* collection = dynamic_cast<scene::CParticleCollection*>(first);
+    scene::CParticleCollection* collection = dynamic_cast<scene::CParticleCollection*>(first.get());
     ASSERT_NE(collection, nullptr);
     EXPECT_EQ(collection->getEmitterCount(), 1u);
     IContentObject* spark = f.manager->findCached(CT_PARTICLE_EMITTER, SContentRef(nullptr, w("spark")));
     ASSERT_NE(spark, nullptr);
     // The first load's emitter stays the one found by name.
     EXPECT_EQ(spark, collection->findEmitter("spark"));
-    first->drop();
-    second->drop();
 }
 
 TEST(ContentProcessors, SoundPackIsSharedAndNamesItsSoundsFromItsFolder)
@@ -303,8 +298,8 @@ TEST(ContentProcessors, ImagesAreWrittenAndReadThroughTheCodecs)
 {
     CDataFolder data("images");
     SProcessorsFixture f;
-    auto image = core::adopt(
-        new video::CImageBuffer(SContentRef(f.manager, w("made")), video::ECF_A8R8G8B8, core::dimension2di(3, 2)));
+    auto image = core::adopt(new video::CImageBuffer(SContentRef(f.manager.get(), w("made")), video::ECF_A8R8G8B8,
+                                                     core::dimension2di(3, 2)));
     image->setPixel(2, 1, video::SColor(255, 10, 20, 30));
     EXPECT_TRUE(f.manager->saveContent(CT_IMAGE, image.get(), w("out.png"), nullptr));
     image.reset();
@@ -327,16 +322,15 @@ TEST(ContentProcessors, LoadedObjectThatFindsItsKeyTakenGoesToTheCaller)
     data.write("fx.xml", emitterXml("PointEmitter", "fx.xml") + emitterXml("PointEmitter", "B"));
     SProcessorsFixture f;
 
-    IContentObject* result = f.manager->getContent(CT_PARTICLE_EMITTER, w("fx.xml"), false);
+    auto result = core::adopt(f.manager->getContent(CT_PARTICLE_EMITTER, w("fx.xml"), false));
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(dynamic_cast<scene::CBaseEmitter*>(result)->getName(), core::stringc("B"));
+    EXPECT_EQ(dynamic_cast<scene::CBaseEmitter*>(result.get())->getName(), core::stringc("B"));
     IContentObject* b = f.manager->findCached(CT_PARTICLE_EMITTER, SContentRef(nullptr, w("B")));
     EXPECT_EQ(result, b);
     EXPECT_EQ(result->getReferenceCount(), 2); // the cache's under "B" and the caller's
     IContentObject* first = f.manager->findCached(CT_PARTICLE_EMITTER, SContentRef(nullptr, w("fx.xml")));
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first, result);
-    result->drop();
 }
 
 TEST(ContentProcessors, FontsAreSharedAndAtlasCollectionsReadAnew)
@@ -346,17 +340,15 @@ TEST(ContentProcessors, FontsAreSharedAndAtlasCollectionsReadAnew)
     data.write("atlas/a.xml", "<AtlasTextureCollection>\n  <a f=\"missing.png\"/>\n</AtlasTextureCollection>\n");
     SProcessorsFixture f;
 
-    scene::CFontBase* first = f.manager->createContent<scene::CFontBase>(w("fonts/a.kfnt"));
-    scene::CFontBase* second = f.manager->createContent<scene::CFontBase>(w("fonts/a.kfnt"));
+    auto first = core::adopt(f.manager->createContent<scene::CFontBase>(w("fonts/a.kfnt")));
+    auto second = core::adopt(f.manager->createContent<scene::CFontBase>(w("fonts/a.kfnt")));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second);
     EXPECT_EQ(first->getReferenceCount(), 3);
-    first->drop();
-    second->drop();
 
     testing::internal::CaptureStdout();
-    auto* one = f.manager->createContent<scene::CAtlasTextureCollection>(w("atlas/a.xml"));
-    auto* two = f.manager->createContent<scene::CAtlasTextureCollection>(w("atlas/a.xml"));
+    auto one = core::adopt(f.manager->createContent<scene::CAtlasTextureCollection>(w("atlas/a.xml")));
+    auto two = core::adopt(f.manager->createContent<scene::CAtlasTextureCollection>(w("atlas/a.xml")));
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_NE(one, nullptr);
     ASSERT_NE(two, nullptr);
@@ -365,8 +357,6 @@ TEST(ContentProcessors, FontsAreSharedAndAtlasCollectionsReadAnew)
     // Its image names resolve against the collection file.
     ASSERT_EQ(one->getImageFileNames().size(), 1u);
     EXPECT_NE(out.find("atlas/missing.png"), std::string::npos) << out;
-    one->drop();
-    two->drop();
     EXPECT_EQ(f.manager->popBaseDirectory(), w(""));
 }
 
@@ -396,13 +386,13 @@ TEST(ContentProcessors, SceneTreesAreClonedFromTheCachedPrototype)
                                    "</SceneNode>\n");
     SProcessorsFixture f;
 
-    scene::CBaseNode* first = f.manager->createContent<scene::CBaseNode>(w("scenes/Main.kscn"));
-    scene::CBaseNode* second = f.manager->createContent<scene::CBaseNode>(w("scenes/Main.kscn"));
+    auto first = core::adopt(f.manager->createContent<scene::CBaseNode>(w("scenes/Main.kscn")));
+    auto second = core::adopt(f.manager->createContent<scene::CBaseNode>(w("scenes/Main.kscn")));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
     // The game's class is not registered: the engine class stands in.
-    EXPECT_NE(dynamic_cast<scene::CSceneNode*>(first), nullptr);
+    EXPECT_NE(dynamic_cast<scene::CSceneNode*>(first.get()), nullptr);
     EXPECT_EQ(first->getChildCount(), 1u);
     EXPECT_EQ(second->getChildCount(), 1u);
     EXPECT_EQ(first->getReferenceCount(), 1);
@@ -412,14 +402,11 @@ TEST(ContentProcessors, SceneTreesAreClonedFromTheCachedPrototype)
     EXPECT_EQ(prototype->getReferenceCount(), 1);
 
     // Written back and read again, the tree keeps its shape.
-    EXPECT_TRUE(f.manager->saveContent(CT_SCENE_NODE, first, w("scenes/Copy.kscn"), nullptr));
-    scene::CBaseNode* copy = f.manager->createContent<scene::CBaseNode>(w("scenes/Copy.kscn"));
+    EXPECT_TRUE(f.manager->saveContent(CT_SCENE_NODE, first.get(), w("scenes/Copy.kscn"), nullptr));
+    auto copy = core::adopt(f.manager->createContent<scene::CBaseNode>(w("scenes/Copy.kscn")));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getChildCount(), 1u);
 
-    first->drop();
-    second->drop();
-    copy->drop();
     f.manager->releaseUnused();
     EXPECT_EQ(f.manager->findCached(CT_SCENE_NODE, SContentRef(nullptr, w("scenes/Main.kscn"))), nullptr);
 }
@@ -429,35 +416,32 @@ TEST(ContentProcessors, SoundProcessorFollowsTheAudioDevice)
     CDataFolder data("sounds");
     data.write("sounds/a.ogg", "ogg");
     SKetraAudioParameters parameters;
-    audio::CNullAudioDevice* first = new audio::CNullAudioDevice(parameters, nullptr, nullptr);
-    CContentProcessorsManager* processors = new CContentProcessorsManager(nullptr, first, nullptr, nullptr);
+    auto first = core::adopt(new audio::CNullAudioDevice(parameters, nullptr, nullptr));
+    auto processors = core::adopt(new CContentProcessorsManager(nullptr, first.get(), nullptr, nullptr));
     CSoundProcessor* sounds = static_cast<CSoundProcessor*>(processors->getProcessor(CT_SOUND));
-    EXPECT_EQ(sounds->getAudioDevice(), first);
+    EXPECT_EQ(sounds->getAudioDevice(), first.get());
     EXPECT_EQ(first->getReferenceCount(), 3); // the creator's, the manager's and the processor's
 
-    CEvent* released = new CEventSystemAudioDriverReleased();
-    processors->sendEvent(ERM_SELF_DOWN, released);
-    released->drop();
+    auto released = core::adopt(new CEventSystemAudioDriverReleased());
+    processors->sendEvent(ERM_SELF_DOWN, released.get());
+    released.reset();
     EXPECT_EQ(sounds->getAudioDevice(), nullptr);
     EXPECT_EQ(processors->getAudioDevice(), nullptr);
     EXPECT_EQ(first->getReferenceCount(), 1);
 
-    audio::CNullAudioDevice* second = new audio::CNullAudioDevice(parameters, nullptr, nullptr);
-    CEvent* created = new CEventSystemAudioDriverCreated(second);
-    processors->sendEvent(ERM_SELF_DOWN, created);
-    created->drop();
-    EXPECT_EQ(sounds->getAudioDevice(), second);
-    EXPECT_EQ(processors->getAudioDevice(), second);
+    auto second = core::adopt(new audio::CNullAudioDevice(parameters, nullptr, nullptr));
+    auto created = core::adopt(new CEventSystemAudioDriverCreated(second.get()));
+    processors->sendEvent(ERM_SELF_DOWN, created.get());
+    created.reset();
+    EXPECT_EQ(sounds->getAudioDevice(), second.get());
+    EXPECT_EQ(processors->getAudioDevice(), second.get());
 
     // The null device makes no sounds.
-    io::IFileSystem* fileSystem = makeTestFileSystem();
-    CContentManager* manager = new CContentManager(nullptr, fileSystem, processors);
+    auto fileSystem = core::adopt(makeTestFileSystem());
+    auto manager = core::adopt(new CContentManager(nullptr, fileSystem.get(), processors.get()));
     EXPECT_EQ(manager->getContent(CT_SOUND, w("sounds/a.ogg"), false), nullptr);
 
-    manager->drop();
-    processors->drop();
+    manager.reset();
+    processors.reset();
     EXPECT_EQ(second->getReferenceCount(), 1);
-    second->drop();
-    first->drop();
-    fileSystem->drop();
 }

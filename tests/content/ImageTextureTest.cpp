@@ -44,13 +44,13 @@ public:
     }
 };
 
-void sendToProcessorsThenCache(IContentProcessor* processor, CContentManager* manager, CEvent* event)
+void sendToProcessorsThenCache(IContentProcessor* processor, CContentManager* manager,
+                               const core::ref_ptr<CEvent>& event)
 {
     // The device's order: the processors (priority -1) before the content
     // managers (priority 1).
-    processor->onEvent(event);
-    manager->sendEvent(ERM_SELF_DOWN, event);
-    event->drop();
+    processor->onEvent(event.get());
+    manager->sendEvent(ERM_SELF_DOWN, event.get());
 }
 } // namespace
 
@@ -83,7 +83,8 @@ TEST(ContentProcessors, ImageTexturesFollowTheVideoDriver)
     EXPECT_NE(manager->findCached(CT_IMAGE, SContentRef(nullptr, w("images/b.kimg"))), nullptr);
     EXPECT_EQ(images->loads, 2);
 
-    sendToProcessorsThenCache(textures.get(), manager.get(), new CEventSystemVideoDriverReleased());
+    sendToProcessorsThenCache(textures.get(), manager.get(),
+                              core::adopt<CEvent>(new CEventSystemVideoDriverReleased()));
     EXPECT_EQ(textures->getVideoDriver(), nullptr);
     EXPECT_EQ(manager->getVideoDriver(), nullptr);
     EXPECT_EQ(a->getTexture(), nullptr);
@@ -92,15 +93,18 @@ TEST(ContentProcessors, ImageTexturesFollowTheVideoDriver)
 
     // The Null driver rebuilds nothing.
     auto null = core::adopt(new CTypedTextureDriver(video::EDT_NULL));
-    sendToProcessorsThenCache(textures.get(), manager.get(), new CEventSystemVideoDriverCreated(null.get()));
+    sendToProcessorsThenCache(textures.get(), manager.get(),
+                              core::adopt<CEvent>(new CEventSystemVideoDriverCreated(null.get())));
     EXPECT_EQ(a->getTexture(), nullptr);
     EXPECT_EQ(null->created, 0);
-    sendToProcessorsThenCache(textures.get(), manager.get(), new CEventSystemVideoDriverReleased());
+    sendToProcessorsThenCache(textures.get(), manager.get(),
+                              core::adopt<CEvent>(new CEventSystemVideoDriverReleased()));
     null.reset();
 
     // A real driver rebuilds every cached texture from its image file.
     auto second = core::adopt(new CTypedTextureDriver(video::EDT_OPENGL));
-    sendToProcessorsThenCache(textures.get(), manager.get(), new CEventSystemVideoDriverCreated(second.get()));
+    sendToProcessorsThenCache(textures.get(), manager.get(),
+                              core::adopt<CEvent>(new CEventSystemVideoDriverCreated(second.get())));
     EXPECT_EQ(manager->getVideoDriver(), second.get());
     EXPECT_EQ(second->created, 2);
     ASSERT_NE(a->getTexture(), nullptr);

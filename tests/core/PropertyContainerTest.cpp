@@ -236,16 +236,15 @@ TEST(PropertyContainer, EntriesAndTypedAccess)
     EXPECT_EQ(c.getInt("D"), 1);
 
     // Nested containers are held by reference.
-    CPropertyContainer* inner = new CPropertyContainer;
-    c.setProperties("Inner", inner);
+    auto inner = core::adopt(new CPropertyContainer);
+    c.setProperties("Inner", inner.get());
     EXPECT_EQ(inner->getReferenceCount(), 2);
-    EXPECT_EQ(c.getProperties("Inner"), inner);
-    inner->drop();
+    EXPECT_EQ(c.getProperties("Inner"), inner.get());
 }
 
 TEST(PropertyDataFactory, CreatesByExactTypeName)
 {
-    CPropertyDataFactory* f = new CPropertyDataFactory;
+    auto f = core::adopt(new CPropertyDataFactory);
     const char* names[] = {"bool",   "int",    "float",   "color",        "colorf",    "vector2d",
                            "vector3d", "rect", "string",  "stringw",      "stringwArray", "properties"};
     for (const char* name : names)
@@ -272,14 +271,13 @@ TEST(PropertyDataFactory, CreatesByExactTypeName)
     }));
 
     // Containers read through the installed factory.
-    CPropertyDataFactory::setShared(f);
-    EXPECT_EQ(CPropertyDataFactory::getShared(), f);
+    CPropertyDataFactory::setShared(f.get());
+    EXPECT_EQ(CPropertyDataFactory::getShared(), f.get());
     CPropertyContainer c;
     ASSERT_TRUE(loadFrom(c, document("<Properties><int Name=\"N\" Value=\"abc\"/></Properties>")));
     EXPECT_EQ(c.getInt("N"), 0); // created as 99, then read from its text
     CPropertyDataFactory::setShared(nullptr);
-    EXPECT_NE(CPropertyDataFactory::getShared(), f);
-    f->drop();
+    EXPECT_NE(CPropertyDataFactory::getShared(), f.get());
 }
 
 TEST(PropertyDataProperties, ValueBehaviour)
@@ -292,9 +290,9 @@ TEST(PropertyDataProperties, ValueBehaviour)
         // A value without container writes nothing at all.
         EXPECT_EQ(saveOf(holder, false, false), utf16("\r\n"));
     }
-    CPropertyContainer* inner = new CPropertyContainer;
+    auto inner = core::adopt(new CPropertyContainer);
     inner->setInt("X", 1);
-    CPropertyDataProperties a(inner), b(inner);
+    CPropertyDataProperties a(inner.get()), b(inner.get());
     EXPECT_TRUE(a.equals(b));
     PropertyDataPtr copy(a.clone());
     EXPECT_FALSE(copy->equals(a)); // a clone holds a clone of the container
@@ -303,7 +301,6 @@ TEST(PropertyDataProperties, ValueBehaviour)
     EXPECT_TRUE(a.toString().empty());
     a.setContainer(nullptr);
     EXPECT_EQ(inner->getReferenceCount(), 2);
-    inner->drop();
 }
 
 namespace

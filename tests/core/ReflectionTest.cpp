@@ -139,7 +139,8 @@ struct SVirtualLeaf : virtual SVirtualRoot
 
 TEST(Reflection, TypeIdentityAndCheckedCasts)
 {
-    CNodeC* scene = new CNodeC();
+    auto held = core::adopt(new CNodeC());
+    CNodeC* scene = held.get();
     auto control = core::adopt(new CNodeB());
     auto other = core::adopt(new CUnrelated());
     auto game = core::adopt(new CGameNode());
@@ -175,7 +176,7 @@ TEST(Reflection, TypeIdentityAndCheckedCasts)
     EXPECT_EQ(plain.getTypeName(), u"none");
     EXPECT_EQ(leaf.getClassName(), u"SVirtualLeaf");
 
-    scene->drop();
+    held.reset();
     control.reset();
     other.reset();
 }
@@ -198,14 +199,13 @@ TEST(Reflection, DescriptorListsInheritBaseEntriesFirst)
     EXPECT_EQ(&CNodeB::getStaticPropertyDescriptors(), &b) << "built once";
     EXPECT_EQ(&c, &b) << "a class without own properties uses its base's list";
 
-    CNodeC* node = new CNodeC();
+    auto node = core::adopt(new CNodeC());
     EXPECT_EQ(&node->getPropertyDescriptors(), &b);
     EXPECT_EQ(node->findProperty("Name"), 0);
     EXPECT_EQ(node->findProperty("Enabled"), 2);
     EXPECT_EQ(node->findProperty("enabled"), -1) << "case counts";
     EXPECT_EQ(node->findProperty("Nam"), -1) << "whole names only";
     EXPECT_EQ(findPropertyDescriptor(b, static_cast<const c8*>(nullptr)), -1);
-    node->drop();
 }
 
 TEST(Reflection, EventMapsInheritAndOverrideWithoutLeaking)
@@ -220,37 +220,31 @@ TEST(Reflection, EventMapsInheritAndOverrideWithoutLeaking)
     EXPECT_EQ(&CNodeC::getEventHandlerMap(), &b);
     EXPECT_EQ(&CNodeB::getEventHandlerMap(), &b);
 
-    CNodeA* baseNode = new CNodeA();
-    CNodeB* derived = new CNodeB();
-    CPing* ping = new CPing();
-    CPong* pong = new CPong();
-    CPress* press = new CPress();
-    CLoudPing* loud = new CLoudPing();
+    auto baseNode = core::adopt(new CNodeA());
+    auto derived = core::adopt(new CNodeB());
+    auto ping = core::adopt(new CPing());
+    auto pong = core::adopt(new CPong());
+    auto press = core::adopt(new CPress());
+    auto loud = core::adopt(new CLoudPing());
 
     g_trace.clear();
-    EXPECT_TRUE(baseNode->onEvent(ping));
-    EXPECT_TRUE(derived->onEvent(ping));
-    EXPECT_TRUE(derived->onEvent(pong));
-    EXPECT_TRUE(derived->onEvent(press));
-    EXPECT_FALSE(baseNode->onEvent(press)) << "no entry: not taken";
-    EXPECT_FALSE(derived->onEvent(loud)) << "exact type id only";
+    EXPECT_TRUE(baseNode->onEvent(ping.get()));
+    EXPECT_TRUE(derived->onEvent(ping.get()));
+    EXPECT_TRUE(derived->onEvent(pong.get()));
+    EXPECT_TRUE(derived->onEvent(press.get()));
+    EXPECT_FALSE(baseNode->onEvent(press.get())) << "no entry: not taken";
+    EXPECT_FALSE(derived->onEvent(loud.get())) << "exact type id only";
     EXPECT_FALSE(derived->onEvent(nullptr));
     derived->pongResult = false;
-    EXPECT_FALSE(derived->onEvent(pong)) << "the handler's answer is the result";
+    EXPECT_FALSE(derived->onEvent(pong.get())) << "the handler's answer is the result";
     EXPECT_EQ(g_trace, "A.ping B.ping A.pong B.press A.pong ");
 
     // A post-handler is asked only when the class did not take the event.
-    CNodeA* post = new CNodeA();
-    derived->addPostHandler(post);
+    auto post = core::adopt(new CNodeA());
+    derived->addPostHandler(post.get());
     g_trace.clear();
-    EXPECT_TRUE(derived->onEvent(ping));
-    EXPECT_TRUE(derived->onEvent(pong));
+    EXPECT_TRUE(derived->onEvent(ping.get()));
+    EXPECT_TRUE(derived->onEvent(pong.get()));
     EXPECT_EQ(g_trace, "B.ping A.pong A.pong ");
-    derived->removePostHandler(post);
-
-    for (IReferenceCounted* object : {static_cast<IReferenceCounted*>(baseNode), static_cast<IReferenceCounted*>(derived),
-                                      static_cast<IReferenceCounted*>(post), static_cast<IReferenceCounted*>(ping),
-                                      static_cast<IReferenceCounted*>(pong), static_cast<IReferenceCounted*>(press),
-                                      static_cast<IReferenceCounted*>(loud)})
-        object->drop();
+    derived->removePostHandler(post.get());
 }

@@ -126,9 +126,9 @@ TEST(TaskScheduler, SpeedDisableAndEvents)
 
 TEST(TaskScheduler, RemoveAndReAddWithinOneUpdateKeepsOneEntry)
 {
-    CTaskScheduler* s = new CTaskScheduler;
-    auto* subject = new CRecordingTask(10);
-    s->addTask(subject);
+    auto s = core::adopt(new CTaskScheduler);
+    auto subject = core::adopt(new CRecordingTask(10));
+    s->addTask(subject.get());
     s->update(10); // subject runs at 10
     ASSERT_EQ(subject->calls.size(), 1u);
 
@@ -136,10 +136,10 @@ TEST(TaskScheduler, RemoveAndReAddWithinOneUpdateKeepsOneEntry)
     // which the subject is not due.
     static CRecordingTask* gSubject;
     static bool gAct;
-    gSubject = subject;
+    gSubject = subject.get();
     gAct = false;
-    auto* mover = new CRecordingTask(0);
-    mover->other = s;
+    auto mover = core::adopt(new CRecordingTask(0));
+    mover->other = s.get();
     mover->onUpdate = [](CRecordingTask* self) {
         if (!gAct)
             return;
@@ -149,7 +149,7 @@ TEST(TaskScheduler, RemoveAndReAddWithinOneUpdateKeepsOneEntry)
         self->other->addTask(gSubject);
         EXPECT_TRUE(gSubject->isAttached());
     };
-    s->addTask(mover);
+    s->addTask(mover.get());
     s->update(2); // now 12; the mover joins at the end of this update
     gAct = true;
     s->update(3); // now 15: the mover acts
@@ -162,18 +162,14 @@ TEST(TaskScheduler, RemoveAndReAddWithinOneUpdateKeepsOneEntry)
     mover->onUpdate = nullptr;
 
     // setScheduler moves a task between schedulers.
-    CTaskScheduler* t = new CTaskScheduler;
-    subject->setScheduler(t);
-    EXPECT_EQ(subject->getScheduler(), t);
+    auto t = core::adopt(new CTaskScheduler);
+    subject->setScheduler(t.get());
+    EXPECT_EQ(subject->getScheduler(), t.get());
     EXPECT_EQ(s->getTaskCount(), 1u);
     EXPECT_EQ(t->getTaskCount(), 1u);
     subject->setScheduler(nullptr);
     EXPECT_FALSE(subject->isAttached());
     EXPECT_EQ(t->getTaskCount(), 0u);
-    subject->drop();
-    mover->drop();
-    t->drop();
-    s->drop();
 }
 
 TEST(TaskScheduler, LongRunsKeepAdvancing)

@@ -10,20 +10,15 @@ namespace
 {
 struct TimerFixture : ::testing::Test
 {
-    TimerFixture() : source(new CManualTimerSource(1000)), timer(new CTimer(source)) {}
-    ~TimerFixture() override
-    {
-        timer->drop();
-        source->drop();
-    }
+    TimerFixture() : source(core::adopt(new CManualTimerSource(1000))), timer(core::adopt(new CTimer(source.get()))) {}
     // One run call of the device: real time passes, then the timer ticks.
     void step(u32 ms)
     {
         source->advance(ms);
         timer->tick();
     }
-    CManualTimerSource* source;
-    CTimer* timer;
+    core::ref_ptr<CManualTimerSource> source;
+    core::ref_ptr<CTimer> timer;
 };
 } // namespace
 

@@ -187,7 +187,7 @@ bool eventually(Step step)
 
 TEST_F(CursorTest, PositionSetIsThePositionReadBack)
 {
-    CWin32Cursor* cursor = new CWin32Cursor(m_window);
+    auto cursor = ketra::core::adopt(new CWin32Cursor(m_window));
     cursor->setFullscreen(false);
     // Inside the client area, on its corners, and outside it on all sides.
     // The pointer must stay on the screen (1366 x 768 at most).
@@ -235,7 +235,6 @@ TEST_F(CursorTest, PositionSetIsThePositionReadBack)
         cursor->updatePosition();
         return hidden && cursor->isVisible() && cursor->getPosition() == position2di(5, 6);
     }));
-    cursor->drop();
 }
 
 // A pointer moved by another program (as test tools and remote desktops
@@ -248,7 +247,7 @@ TEST_F(CursorTest, APointerMovedByAnotherProgramIsReadWhereItIsAndANewPictureLea
     cursor->setFullscreen(false);
     ketra::s32 clientX = 0, clientY = 0;
     m_window->getPosition(clientX, clientY);
-    ketra::video::CImageBuffer* image = makeImage(12, 10, 3);
+    auto image = ketra::core::adopt(makeImage(12, 10, 3));
     const position2di places[] = {{100, 80}, {30, 150}};
     for (const position2di& place : places)
     {
@@ -268,7 +267,7 @@ TEST_F(CursorTest, APointerMovedByAnotherProgramIsReadWhereItIsAndANewPictureLea
             if (read != place)
                 return false;
             // The picture changes under the resting pointer.
-            if (!cursor->setCursorImage(image, 2, 2))
+            if (!cursor->setCursorImage(image.get(), 2, 2))
                 return false;
             pump();
             cursor->updatePosition();
@@ -276,7 +275,6 @@ TEST_F(CursorTest, APointerMovedByAnotherProgramIsReadWhereItIsAndANewPictureLea
             return read == place;
         })) << place.x << "," << place.y << " read as " << read.x << "," << read.y;
     }
-    image->drop();
 }
 
 TEST_F(CursorTest, WithoutWindowPositionIsUnknown)
@@ -294,65 +292,66 @@ TEST_F(CursorTest, WithoutWindowPositionIsUnknown)
 
 TEST_F(CursorTest, CustomCursorStaysInstalledUntilReplaced)
 {
-    CWin32Cursor* cursor = new CWin32Cursor(m_window);
+    auto cursor = ketra::core::adopt(new CWin32Cursor(m_window));
     cursor->setFullscreen(false);
     cursor->setPosition(position2di(40, 30));
 
-    ketra::video::CImageBuffer* first = makeImage(12, 10, 1);
-    ASSERT_TRUE(cursor->setCursorImage(first, 2, 3));
-    expectShownEventually(cursor, [&](const Shown& shown, bool report) { return shows(shown, first, 2, 3, report); });
+    auto first = ketra::core::adopt(makeImage(12, 10, 1));
+    ASSERT_TRUE(cursor->setCursorImage(first.get(), 2, 3));
+    expectShownEventually(cursor.get(),
+                          [&](const Shown& shown, bool report) { return shows(shown, first.get(), 2, 3, report); });
 
     // Neither time, nor hiding and showing, nor other calls take it away.
     cursor->setVisible(false);
     cursor->setVisible(true);
     cursor->updatePosition();
     cursor->setPosition(position2di(50, 35));
-    expectShownEventually(cursor, [&](const Shown& shown, bool report) { return shows(shown, first, 2, 3, report); });
+    expectShownEventually(cursor.get(),
+                          [&](const Shown& shown, bool report) { return shows(shown, first.get(), 2, 3, report); });
 
     // A refused image (hot spot outside it) leaves the cursor in force.
-    ketra::video::CImageBuffer* second = makeImage(16, 16, 2);
+    auto second = ketra::core::adopt(makeImage(16, 16, 2));
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(cursor->setCursorImage(second, 16, 0));
+    EXPECT_FALSE(cursor->setCursorImage(second.get(), 16, 0));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Could not make the cursor"), std::string::npos);
-    expectShownEventually(cursor, [&](const Shown& shown, bool report) { return shows(shown, first, 2, 3, report); });
+    expectShownEventually(cursor.get(),
+                          [&](const Shown& shown, bool report) { return shows(shown, first.get(), 2, 3, report); });
 
     // The image belongs to the caller; the cursor does not need it later.
-    ASSERT_TRUE(cursor->setCursorImage(second, 15, 15));
-    first->drop();
-    expectShownEventually(cursor,
-                          [&](const Shown& shown, bool report) { return shows(shown, second, 15, 15, report); });
+    ASSERT_TRUE(cursor->setCursorImage(second.get(), 15, 15));
+    first.reset();
+    expectShownEventually(cursor.get(),
+                          [&](const Shown& shown, bool report) { return shows(shown, second.get(), 15, 15, report); });
 
     // No image: the standard arrow.
     ASSERT_TRUE(cursor->setCursorImage(nullptr, 0, 0));
-    expectShownEventually(cursor, [&](const Shown& shown, bool report) {
-        const bool arrow = !shows(shown, second, 15, 15, false);
+    expectShownEventually(cursor.get(), [&](const Shown& shown, bool report) {
+        const bool arrow = !shows(shown, second.get(), 15, 15, false);
         EXPECT_TRUE(arrow || !report) << "the last image is still shown";
         return arrow;
     });
-    second->drop();
-    cursor->drop();
 }
 
 TEST_F(CursorTest, OtherImageFormatsBecomeCursors)
 {
-    CWin32Cursor* cursor = new CWin32Cursor(m_window);
+    auto cursor = ketra::core::adopt(new CWin32Cursor(m_window));
     cursor->setFullscreen(false);
     cursor->setPosition(position2di(60, 60));
     const ketra::video::EColorFormat formats[] = {ketra::video::ECF_A1R5G5B5, ketra::video::ECF_A4R4G4B4,
                                                   ketra::video::ECF_R5G6B5, ketra::video::ECF_R8G8B8};
     for (ketra::video::EColorFormat format : formats)
     {
-        auto* image = new ketra::video::CImageBuffer(ketra::content::SContentRef(), format,
-                                                     ketra::core::dimension2di(9, 7));
+        auto image = ketra::core::adopt(
+            new ketra::video::CImageBuffer(ketra::content::SContentRef(), format, ketra::core::dimension2di(9, 7)));
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 9; ++x)
                 image->setPixel(x, y, ketra::video::SColor(255, 255, 0, 0));
-        EXPECT_TRUE(cursor->setCursorImage(image, 4, 3)) << format;
+        EXPECT_TRUE(cursor->setCursorImage(image.get(), 4, 3)) << format;
         // Red as the format holds it, (nearly) opaque.
         const ketra::u32 expected = image->getPixel(0, 0).color;
         EXPECT_GE(expected >> 24, 0xF0u) << format;
         EXPECT_GE((expected >> 16) & 0xFF, 0xF0u) << format;
-        expectShownEventually(cursor, [&](const Shown& shown, bool report) {
+        expectShownEventually(cursor.get(), [&](const Shown& shown, bool report) {
             if (report)
             {
                 EXPECT_EQ(shown.width, 9) << format;
@@ -367,7 +366,5 @@ TEST_F(CursorTest, OtherImageFormatsBecomeCursors)
             }
             return shown.pixels[0] == expected && shown.pixels[62] == expected;
         });
-        image->drop();
     }
-    cursor->drop();
 }

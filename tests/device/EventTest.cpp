@@ -13,7 +13,7 @@ namespace
 {
 struct SEventCase
 {
-    CEvent* event;
+    core::ref_ptr<CEvent> event;
     s32 typeId;
     u32 category;
     std::initializer_list<s32> kinds; // ancestors, besides the id and 0
@@ -23,58 +23,58 @@ struct SEventCase
 TEST(EventTest, TypeIdsCategoriesAndKinds)
 {
     const SEventCase cases[] = {
-        {new CEventSystemVideoDriverReleased(), 10, EC_SYSTEM, {1}},
-        {new CEventSystemVideoDriverCreated(nullptr), 11, EC_SYSTEM, {1}},
-        {new CEventSystemAudioDriverReleased(), 12, EC_SYSTEM, {1}},
-        {new CEventSystemAudioDriverCreated(nullptr), 13, EC_SYSTEM, {1}},
-        {new CEventSystemDisplayChanged(32, 1366, 768), 14, EC_SYSTEM, {1}},
-        {new CEventSystemWindowResized(800, 600), 15, EC_SYSTEM, {1}},
-        {new CEventSystemFlowUpdate(15), 19, EC_FLOW, {2}},
-        {new CEventSystemFlowRender(), 20, EC_FLOW, {2}},
-        {new CEventSystemFlowWindowActivate(1), 22, EC_FLOW, {2}},
-        {new CEventSystemFlowApplicationActivate(0), 23, EC_FLOW, {2}},
-        {new CEventSystemFlowCloseRequest(), 24, EC_FLOW, {2}},
-        {new CEventSystemFlowDestroy(), 25, EC_FLOW, {2}},
-        {new CEventInputMouseMove(1, 2), 26, EC_MOUSE, {5, 3}},
-        {new CEventInputMouseLeftDown(1, 2), 27, EC_MOUSE, {5, 3}},
-        {new CEventInputMouseRightDown(1, 2), 28, EC_MOUSE, {5, 3}},
-        {new CEventInputMouseMiddleDown(1, 2), 29, EC_MOUSE, {5, 3}},
-        {new CEventInputMouseLeftUp(1, 2), 30, EC_MOUSE, {5, 3}},
-        {new CEventInputMouseRightUp(1, 2), 31, EC_MOUSE, {5, 3}},
-        {new CEventInputMouseMiddleUp(1, 2), 32, EC_MOUSE, {5, 3}},
-        {new CEventInputMouseLeftDoubleClick(1, 2), 33, EC_MOUSE, {5, 3}},
-        {new CEventInputMouseWheel(1, 2, -1.0f), 36, EC_MOUSE, {5, 3}},
-        {new CEventInputKeyDown(u'a', 65, 0, 0, 0), 37, EC_KEYBOARD, {4, 3}},
-        {new CEventInputKeyUp(u'a', 65, 0, 0, 0), 38, EC_KEYBOARD, {4, 3}},
-        {new CEventNodeSceneAttached(nullptr), 42, EC_NODE, {8}},
-        {new CEventNodeTemplatesChanged(nullptr), 43, EC_NODE, {8}},
-        {new CEventNodeSceneTransition(nullptr, nullptr, 1), 45, EC_NODE, {8}},
-        {new CEventNodeSceneTransitionA(nullptr, nullptr, 0), 46, EC_NODE, {45, 8}},
-        {new CEventNodeSceneTransitionNotify(nullptr, nullptr, 1), 47, EC_NODE, {45, 8}},
-        {new CEventNodeScene48(2), 48, EC_NODE, {8}},
-        {new CEventNodePressed(nullptr, nullptr), 52, EC_NODE, {8}},
-        {new CEventNodePressedNotify(nullptr, nullptr), 53, EC_NODE, {52, 8}},
-        {new CEventNodeReleased(nullptr, nullptr), 54, EC_NODE, {8}},
-        {new CEventNodeReleasedNotify(nullptr, nullptr), 55, EC_NODE, {54, 8}},
-        {new CEventNodeHovered(nullptr, nullptr), 56, EC_NODE, {8}},
-        {new CEventNodeHoveredNotify(nullptr, nullptr), 57, EC_NODE, {56, 8}},
-        {new CEventNodeUnhovered(nullptr, nullptr), 58, EC_NODE, {8}},
-        {new CEventNodeUnhoveredNotify(nullptr, nullptr), 59, EC_NODE, {58, 8}},
-        {new CEventNodeFocused(nullptr, nullptr), 60, EC_NODE, {8}},
-        {new CEventNodeFocusedNotify(nullptr, nullptr), 61, EC_NODE, {60, 8}},
-        {new CEventNodeUnfocused(nullptr, nullptr), 62, EC_NODE, {8}},
-        {new CEventNodeUnfocusedNotify(nullptr, nullptr), 63, EC_NODE, {62, 8}},
-        {new CEventNodeClicked(nullptr), 64, EC_NODE, {8}},
-        {new CEventNodeClickedNotify(nullptr), 65, EC_NODE, {64, 8}},
-        {new CEventNodeButton(nullptr), 66, EC_NODE, {8}},
-        {new CEventNodeButtonNotify(nullptr), 67, EC_NODE, {66, 8}},
-        {new CEventNodeActionFinished(nullptr, 100, 1), 75, EC_NODE, {8}},
-        {new CEventNodeAnimationStarted(nullptr, core::NameId()), 76, EC_NODE, {8}},
-        {new CEventNodeAnimationEnded(nullptr, core::NameId(), 1), 77, EC_NODE, {8}},
-        {new CEventNode78(nullptr, core::NameId()), 78, EC_NODE, {8}},
-        {new CEventNodeStateAnimationEnded(nullptr, core::NameId()), 80, EC_NODE, {8}},
-        {new CEventNodeStateApplied(nullptr, core::NameId()), 82, EC_NODE, {8}},
-        {new CEventNode84(nullptr, core::NameId()), 84, EC_NODE, {8}},
+        {core::adopt<CEvent>(new CEventSystemVideoDriverReleased()), 10, EC_SYSTEM, {1}},
+        {core::adopt<CEvent>(new CEventSystemVideoDriverCreated(nullptr)), 11, EC_SYSTEM, {1}},
+        {core::adopt<CEvent>(new CEventSystemAudioDriverReleased()), 12, EC_SYSTEM, {1}},
+        {core::adopt<CEvent>(new CEventSystemAudioDriverCreated(nullptr)), 13, EC_SYSTEM, {1}},
+        {core::adopt<CEvent>(new CEventSystemDisplayChanged(32, 1366, 768)), 14, EC_SYSTEM, {1}},
+        {core::adopt<CEvent>(new CEventSystemWindowResized(800, 600)), 15, EC_SYSTEM, {1}},
+        {core::adopt<CEvent>(new CEventSystemFlowUpdate(15)), 19, EC_FLOW, {2}},
+        {core::adopt<CEvent>(new CEventSystemFlowRender()), 20, EC_FLOW, {2}},
+        {core::adopt<CEvent>(new CEventSystemFlowWindowActivate(1)), 22, EC_FLOW, {2}},
+        {core::adopt<CEvent>(new CEventSystemFlowApplicationActivate(0)), 23, EC_FLOW, {2}},
+        {core::adopt<CEvent>(new CEventSystemFlowCloseRequest()), 24, EC_FLOW, {2}},
+        {core::adopt<CEvent>(new CEventSystemFlowDestroy()), 25, EC_FLOW, {2}},
+        {core::adopt<CEvent>(new CEventInputMouseMove(1, 2)), 26, EC_MOUSE, {5, 3}},
+        {core::adopt<CEvent>(new CEventInputMouseLeftDown(1, 2)), 27, EC_MOUSE, {5, 3}},
+        {core::adopt<CEvent>(new CEventInputMouseRightDown(1, 2)), 28, EC_MOUSE, {5, 3}},
+        {core::adopt<CEvent>(new CEventInputMouseMiddleDown(1, 2)), 29, EC_MOUSE, {5, 3}},
+        {core::adopt<CEvent>(new CEventInputMouseLeftUp(1, 2)), 30, EC_MOUSE, {5, 3}},
+        {core::adopt<CEvent>(new CEventInputMouseRightUp(1, 2)), 31, EC_MOUSE, {5, 3}},
+        {core::adopt<CEvent>(new CEventInputMouseMiddleUp(1, 2)), 32, EC_MOUSE, {5, 3}},
+        {core::adopt<CEvent>(new CEventInputMouseLeftDoubleClick(1, 2)), 33, EC_MOUSE, {5, 3}},
+        {core::adopt<CEvent>(new CEventInputMouseWheel(1, 2, -1.0f)), 36, EC_MOUSE, {5, 3}},
+        {core::adopt<CEvent>(new CEventInputKeyDown(u'a', 65, 0, 0, 0)), 37, EC_KEYBOARD, {4, 3}},
+        {core::adopt<CEvent>(new CEventInputKeyUp(u'a', 65, 0, 0, 0)), 38, EC_KEYBOARD, {4, 3}},
+        {core::adopt<CEvent>(new CEventNodeSceneAttached(nullptr)), 42, EC_NODE, {8}},
+        {core::adopt<CEvent>(new CEventNodeTemplatesChanged(nullptr)), 43, EC_NODE, {8}},
+        {core::adopt<CEvent>(new CEventNodeSceneTransition(nullptr, nullptr, 1)), 45, EC_NODE, {8}},
+        {core::adopt<CEvent>(new CEventNodeSceneTransitionA(nullptr, nullptr, 0)), 46, EC_NODE, {45, 8}},
+        {core::adopt<CEvent>(new CEventNodeSceneTransitionNotify(nullptr, nullptr, 1)), 47, EC_NODE, {45, 8}},
+        {core::adopt<CEvent>(new CEventNodeScene48(2)), 48, EC_NODE, {8}},
+        {core::adopt<CEvent>(new CEventNodePressed(nullptr, nullptr)), 52, EC_NODE, {8}},
+        {core::adopt<CEvent>(new CEventNodePressedNotify(nullptr, nullptr)), 53, EC_NODE, {52, 8}},
+        {core::adopt<CEvent>(new CEventNodeReleased(nullptr, nullptr)), 54, EC_NODE, {8}},
+        {core::adopt<CEvent>(new CEventNodeReleasedNotify(nullptr, nullptr)), 55, EC_NODE, {54, 8}},
+        {core::adopt<CEvent>(new CEventNodeHovered(nullptr, nullptr)), 56, EC_NODE, {8}},
+        {core::adopt<CEvent>(new CEventNodeHoveredNotify(nullptr, nullptr)), 57, EC_NODE, {56, 8}},
+        {core::adopt<CEvent>(new CEventNodeUnhovered(nullptr, nullptr)), 58, EC_NODE, {8}},
+        {core::adopt<CEvent>(new CEventNodeUnhoveredNotify(nullptr, nullptr)), 59, EC_NODE, {58, 8}},
+        {core::adopt<CEvent>(new CEventNodeFocused(nullptr, nullptr)), 60, EC_NODE, {8}},
+        {core::adopt<CEvent>(new CEventNodeFocusedNotify(nullptr, nullptr)), 61, EC_NODE, {60, 8}},
+        {core::adopt<CEvent>(new CEventNodeUnfocused(nullptr, nullptr)), 62, EC_NODE, {8}},
+        {core::adopt<CEvent>(new CEventNodeUnfocusedNotify(nullptr, nullptr)), 63, EC_NODE, {62, 8}},
+        {core::adopt<CEvent>(new CEventNodeClicked(nullptr)), 64, EC_NODE, {8}},
+        {core::adopt<CEvent>(new CEventNodeClickedNotify(nullptr)), 65, EC_NODE, {64, 8}},
+        {core::adopt<CEvent>(new CEventNodeButton(nullptr)), 66, EC_NODE, {8}},
+        {core::adopt<CEvent>(new CEventNodeButtonNotify(nullptr)), 67, EC_NODE, {66, 8}},
+        {core::adopt<CEvent>(new CEventNodeActionFinished(nullptr, 100, 1)), 75, EC_NODE, {8}},
+        {core::adopt<CEvent>(new CEventNodeAnimationStarted(nullptr, core::NameId())), 76, EC_NODE, {8}},
+        {core::adopt<CEvent>(new CEventNodeAnimationEnded(nullptr, core::NameId(), 1)), 77, EC_NODE, {8}},
+        {core::adopt<CEvent>(new CEventNode78(nullptr, core::NameId())), 78, EC_NODE, {8}},
+        {core::adopt<CEvent>(new CEventNodeStateAnimationEnded(nullptr, core::NameId())), 80, EC_NODE, {8}},
+        {core::adopt<CEvent>(new CEventNodeStateApplied(nullptr, core::NameId())), 82, EC_NODE, {8}},
+        {core::adopt<CEvent>(new CEventNode84(nullptr, core::NameId())), 84, EC_NODE, {8}},
     };
     for (const SEventCase& c : cases)
     {
@@ -95,7 +95,6 @@ TEST(EventTest, TypeIdsCategoriesAndKinds)
         for (s32 id = 0; id < 100; ++id)
             kinds += c.event->isKindOf(id) ? 1 : 0;
         EXPECT_EQ(expectedKinds, kinds);
-        c.event->drop();
     }
 }
 
@@ -118,14 +117,11 @@ TEST(EventTest, KeyDownKindsAndPayload)
 
 TEST(EventTest, ClassNamesAreEqualTextsInDifferentStrings)
 {
-    CEvent* a = new CEventSystemFlowRender();
-    CEvent* b = new CEventInputMouseMove(0, 0);
-    CEvent* c = new CEventSystemFlowRender();
+    auto a = core::adopt<CEvent>(new CEventSystemFlowRender());
+    auto b = core::adopt<CEvent>(new CEventInputMouseMove(0, 0));
+    auto c = core::adopt<CEvent>(new CEventSystemFlowRender());
     EXPECT_TRUE(a->getClassName() == b->getClassName());
     EXPECT_TRUE(a->getClassName() == core::stringw(u"#thisClassName"));
     EXPECT_NE(&a->getClassName(), &b->getClassName());
     EXPECT_EQ(&a->getClassName(), &c->getClassName());
-    a->drop();
-    b->drop();
-    c->drop();
 }

@@ -163,16 +163,13 @@ TEST(KetraDeviceWin32Test, ServicesAndSettingsOfANewDevice)
     EXPECT_EQ(f.timer, f.device->getTimer());
     // No window: no cursor.
     EXPECT_EQ(nullptr, f.device->getCursorControl());
-    core::CTaskScheduler* scheduler = f.device->createTaskScheduler();
+    auto scheduler = core::adopt(f.device->createTaskScheduler());
     ASSERT_NE(nullptr, scheduler);
     EXPECT_EQ(1, scheduler->getReferenceCount());
-    scheduler->drop();
-    content::CContentManager* contentManager = f.device->createContentManager();
+    auto contentManager = core::adopt(f.device->createContentManager());
     ASSERT_NE(nullptr, contentManager);
-    contentManager->drop();
-    scene::CSceneManager* sceneManager = f.device->createSceneManager();
+    auto sceneManager = core::adopt(f.device->createSceneManager());
     ASSERT_NE(nullptr, sceneManager);
-    sceneManager->drop();
 
     // Registered by the device: the content processors first (-1), the
     // audio device and the sound manager (when built in) after the test's

@@ -176,7 +176,7 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
     test::keepSystemGLModulesLoaded();
     testing::internal::CaptureStdout();
     // Created without a window as the game does, then given one.
-    CKetraDeviceWin32* device = new CKetraDeviceWin32(SKetraCreationParameters());
+    auto device = core::adopt(new CKetraDeviceWin32(SKetraCreationParameters()));
     device->getSettings()->setStringW("TitleCaption", core::stringw(u"Ketra Window Test \u00e9"));
     SKetraCreationParameters parameters;
     parameters.driverType = video::EDT_OPENGL;
@@ -209,7 +209,8 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
     // Windows of other programs may take the focus meanwhile.
     device->setRunWhileInactive(true);
     // Frames run while the window is shown.
-    EXPECT_TRUE(runUntil(device, [&] { return log.saw(EV_SYSTEM_FLOW_UPDATE) && log.saw(EV_SYSTEM_FLOW_RENDER); }));
+    EXPECT_TRUE(
+        runUntil(device.get(), [&] { return log.saw(EV_SYSTEM_FLOW_UPDATE) && log.saw(EV_SYSTEM_FLOW_RENDER); }));
 
     // Real input through the X server.  Other test programs open windows on
     // the same display meanwhile (centred, as ours is) and there is one
@@ -221,7 +222,8 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
     // queued as the window system's events instead.
     test::PointerLock pointerLock;
     window->setPosition(1366 - 320 - 16, 16);
-    runUntil(device, [] { return false; }, 100);
+    runUntil(
+        device.get(), [] { return false; }, 100);
     const std::string id = std::to_string(xid);
     const std::string front = "timeout 3 xdotool windowraise " + id + " windowfocus " + id + " >/dev/null 2>&1";
     const bool xdotool = haveXdotool();
@@ -229,7 +231,8 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
         std::system(front.c_str());
         // A click right after the focus arrives would be taken as the click
         // that focused the window.
-        runUntil(device, [] { return false; }, 50);
+        runUntil(
+            device.get(), [] { return false; }, 50);
         return std::system(("timeout 3 " + command + " >/dev/null 2>&1").c_str()) == 0;
     };
     auto clickSeen = [&] {
@@ -239,13 +242,13 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
     for (int attempt = 0; xdotool && attempt < 3 && !clicked; ++attempt)
     {
         if (sendInput("xdotool mousemove --window " + id + " 40 30 click 1"))
-            clicked = runUntil(device, clickSeen, 1000);
+            clicked = runUntil(device.get(), clickSeen, 1000);
     }
     if (!clicked)
     {
         std::printf("Pointer input queued directly\n");
         pushPointer(window->getId(), 40, 30);
-        clicked = runUntil(device, clickSeen);
+        clicked = runUntil(device.get(), clickSeen);
     }
     EXPECT_TRUE(clicked);
     EXPECT_EQ(40, log.clickX);
@@ -255,13 +258,14 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
     for (int attempt = 0; xdotool && attempt < 3 && !typed; ++attempt)
     {
         if (sendInput("xdotool key a"))
-            typed = runUntil(device, [&] { return log.saw(EV_INPUT_KEY_DOWN) && log.saw(EV_INPUT_KEY_UP); }, 1000);
+            typed = runUntil(
+                device.get(), [&] { return log.saw(EV_INPUT_KEY_DOWN) && log.saw(EV_INPUT_KEY_UP); }, 1000);
     }
     if (!typed)
     {
         std::printf("Key input queued directly\n");
         pushKey(window->getId());
-        typed = runUntil(device, [&] { return log.saw(EV_INPUT_KEY_DOWN) && log.saw(EV_INPUT_KEY_UP); });
+        typed = runUntil(device.get(), [&] { return log.saw(EV_INPUT_KEY_DOWN) && log.saw(EV_INPUT_KEY_UP); });
     }
     EXPECT_TRUE(typed);
     ASSERT_FALSE(log.keys.empty());
@@ -278,7 +282,6 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
     EXPECT_TRUE(log.saw(EV_SYSTEM_FLOW_CLOSE_REQUEST));
     EXPECT_TRUE(log.saw(EV_SYSTEM_FLOW_DESTROY));
     device->unregisterEventHandler(&log);
-    device->drop();
 }
 
 TEST(KetraDeviceWindowTest, ExternalWindowGivesItsSize)

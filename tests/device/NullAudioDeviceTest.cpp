@@ -10,8 +10,8 @@ using namespace ketra;
 
 TEST(NullAudioDeviceTest, MakesNoSoundsAndTakesNoEvents)
 {
-    io::IFileSystem* fileSystem = new io::CWin32FileSystem();
-    audio::CNullAudioDevice* device = new audio::CNullAudioDevice(SKetraAudioParameters(), fileSystem, nullptr);
+    auto fileSystem = core::adopt<io::IFileSystem>(new io::CWin32FileSystem());
+    auto device = core::adopt(new audio::CNullAudioDevice(SKetraAudioParameters(), fileSystem.get(), nullptr));
     EXPECT_EQ(2, fileSystem->getReferenceCount());
     EXPECT_TRUE(device->getName() == core::stringc("Null audio device"));
     EXPECT_EQ(static_cast<u32>(EC_SYSTEM | EC_FLOW), device->getEventCategoryMask());
@@ -28,12 +28,9 @@ TEST(NullAudioDeviceTest, MakesNoSoundsAndTakesNoEvents)
 
     // The update event reaches the device's handler (which takes nothing)
     // through its event map.
-    CEventSystemFlowUpdate* update = new CEventSystemFlowUpdate(15);
-    EXPECT_FALSE(device->onEvent(update));
-    update->drop();
+    EXPECT_FALSE(device->onEvent(core::adopt(new CEventSystemFlowUpdate(15)).get()));
     EXPECT_FALSE(device->onEvent(nullptr));
 
-    device->drop();
+    device.reset();
     EXPECT_EQ(1, fileSystem->getReferenceCount());
-    fileSystem->drop();
 }

@@ -45,7 +45,7 @@ TEST(SystemInfo, VersionMemoryAndProcessorComeFromTheSystem)
 
 TEST(SystemInfo, ClipboardTextRoundTrips)
 {
-    CWin32SystemInfo* info = new CWin32SystemInfo();
+    auto info = ketra::core::adopt(new CWin32SystemInfo());
     // Before the video subsystem is up there is no clipboard: no effect.
     info->copyToClipboard(u"early");
     EXPECT_TRUE(info->getTextFromClipboard().empty());
@@ -53,7 +53,7 @@ TEST(SystemInfo, ClipboardTextRoundTrips)
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
     {
-        info->drop();
+        info.reset();
         GTEST_SKIP() << "no X display";
     }
     ASSERT_TRUE(ketra::test::startTestVideo()) << ketra::platform::getLastError();
@@ -68,7 +68,7 @@ TEST(SystemInfo, ClipboardTextRoundTrips)
     info->copyToClipboard(u"");
     info->copyToClipboard(nullptr);
     EXPECT_EQ(info->getTextFromClipboard(), stringw(texts[2]));
-    info->drop();
+    info.reset();
     ketra::platform::shutdownVideo();
 }
 

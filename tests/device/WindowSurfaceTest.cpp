@@ -124,8 +124,8 @@ TEST_F(WindowSurface, PresentedPicturesCoverTheClientArea)
     ASSERT_TRUE(runUntil(device, [&] { return platform::x11IsWindowViewable(xid); }));
 
     // Four columns and two rows of colours.
-    video::CImageBuffer* image =
-        new video::CImageBuffer(content::SContentRef(), video::ECF_A8R8G8B8, core::dimension2di(4, 2));
+    auto image =
+        core::adopt(new video::CImageBuffer(content::SContentRef(), video::ECF_A8R8G8B8, core::dimension2di(4, 2)));
     for (u32 y = 0; y < 2; ++y)
         for (u32 x = 0; x < 4; ++x)
             image->setPixel(x, y, video::SColor(255, 40 + 60 * x, 30 + 150 * y, 200 - 40 * x));
@@ -161,7 +161,7 @@ TEST_F(WindowSurface, PresentedPicturesCoverTheClientArea)
         std::vector<std::uint32_t> shown;
         const bool matched = runUntil(device, [&] {
             platform::x11BringWindowToFront(xid);
-            if (!device->present(image, nullptr, c.withRect ? &c.rect : nullptr))
+            if (!device->present(image.get(), nullptr, c.withRect ? &c.rect : nullptr))
                 return false;
             return platform::x11ReadWindowPixels(xid, 0, 0, 64, 48, shown) && shown == expected;
         });
@@ -178,10 +178,9 @@ TEST_F(WindowSurface, PresentedPicturesCoverTheClientArea)
     // Nothing to draw, or nowhere to draw it.
     const core::recti outside(10, 10, 20, 20);
     EXPECT_FALSE(device->present(nullptr, nullptr, nullptr));
-    EXPECT_FALSE(device->present(image, nullptr, &outside));
+    EXPECT_FALSE(device->present(image.get(), nullptr, &outside));
     device->closeDevice();
     EXPECT_FALSE(device->run());
-    image->drop();
 }
 
 TEST_F(WindowSurface, WindowIconComesFromTheIconFile)

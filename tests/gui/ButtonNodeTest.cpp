@@ -47,12 +47,12 @@ using Buttons = GuiFixture;
 TEST_F(Buttons, CaptionAndImageReachTheTemplatePartsWhenTheyExist)
 {
     useTemplates(makeButtonTemplates());
-    SAtlasTexture* atlas = makeAtlas();
+    auto atlas = core::adopt<SAtlasTexture>(makeAtlas());
 
     // Set before the template exists: only stored, shown once instantiated.
     CButtonNode* button = new CButtonNode(content::SContentRef(), nullptr, nullptr);
     button->setText(u"Play");
-    button->setImage(atlas);
+    button->setImage(atlas.get());
     EXPECT_EQ(atlas->getReferenceCount(), 2);
     EXPECT_EQ(button->getTextPart(), nullptr);
     add(button, "Play");
@@ -65,17 +65,16 @@ TEST_F(Buttons, CaptionAndImageReachTheTemplatePartsWhenTheyExist)
     EXPECT_EQ(button->getTextPart()->getText(), core::stringw(u"Again"));
 
     // Re-instantiating binds the new parts and gives them the current values.
-    CTextNode* oldPart = button->getTextPart();
-    oldPart->grab();
+    auto oldPart = core::share(button->getTextPart());
     panel->types.clear();
     useTemplates(makeButtonTemplates());
     EXPECT_EQ(panel->count(43), 1u);
     ASSERT_NE(button->getTextPart(), nullptr);
-    EXPECT_NE(button->getTextPart(), oldPart);
+    EXPECT_NE(button->getTextPart(), oldPart.get());
     EXPECT_EQ(button->getTextPart()->getText(), core::stringw(u"Again"));
     EXPECT_EQ(button->getImagePart()->getAtlasTexture(), atlas);
     EXPECT_EQ(oldPart->getReferenceCount(), 1) << "the previous part is released";
-    oldPart->drop();
+    oldPart.reset();
 
     // A "Text" of the wrong class binds nothing; the button still presses.
     button->setTemplateName(core::NameId("Odd"));
@@ -89,7 +88,6 @@ TEST_F(Buttons, CaptionAndImageReachTheTemplatePartsWhenTheyExist)
 
     button->setImage(nullptr);
     EXPECT_EQ(atlas->getReferenceCount(), 1);
-    atlas->drop();
 }
 
 TEST_F(Buttons, PropertiesSceneFileFormAndCopies)

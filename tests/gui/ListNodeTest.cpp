@@ -399,21 +399,20 @@ TEST_F(Lists, SceneFileFormKeepsTheSelectionAndCopiesTheItems)
     EXPECT_TRUE(saved.contains("Strings"));
     EXPECT_FALSE(saved.contains("TopItem"));
 
-    CListNode* loaded = new CListNode(content::SContentRef(), nullptr, nullptr);
+    auto loaded = core::adopt(new CListNode(content::SContentRef(), nullptr, nullptr));
     loaded->loadProperties(&saved);
     EXPECT_EQ(loaded->getSelectedItem(), 2);
     EXPECT_EQ(loaded->getItemText(1, 0), core::stringw(u"Bob"));
-    loaded->drop();
+    loaded.reset();
 
-    IReferenceCounted* user = new CFaceNode(nullptr, "User", 1.0f, 1.0f);
-    list->setItemUserObject(0, user);
+    auto user = core::adopt<IReferenceCounted>(new CFaceNode(nullptr, "User", 1.0f, 1.0f));
+    list->setItemUserObject(0, user.get());
     list->setItemChecked(1, true);
     CListNode* copy = nodeCast<CListNode>(list->clone(panel));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getItemsCount(), 3u);
-    EXPECT_EQ(copy->getItemUserObject(0), user);
+    EXPECT_EQ(copy->getItemUserObject(0), user.get());
     EXPECT_TRUE(copy->isItemChecked(1));
     EXPECT_EQ(user->getReferenceCount(), 3);
-    user->drop();
 }
 } // namespace ketra::scene::test

@@ -256,16 +256,15 @@ TEST_F(ArchiveFolderTest, PackedFolderMountsAndReadsBackEveryFile)
     EXPECT_EQ(archive->getFileCount(), files.size());
     for (const auto& [name, data] : files)
     {
-        IReadFile* file = fs.createAndOpenFile(W(name.c_str()));
+        auto file = core::adopt<IReadFile>(fs.createAndOpenFile(W(name.c_str())));
         if (data.empty())
         {
-            EXPECT_EQ(file, nullptr) << "an empty entry cannot be opened";
+            EXPECT_EQ(file.get(), nullptr) << "an empty entry cannot be opened";
             EXPECT_TRUE(fs.exists(W(name.c_str())));
             continue;
         }
-        ASSERT_NE(file, nullptr) << name;
-        EXPECT_EQ(readAll(file), data) << name;
-        file->drop();
+        ASSERT_NE(file.get(), nullptr) << name;
+        EXPECT_EQ(readAll(file.get()), data) << name;
     }
     EXPECT_EQ(fs.createAndOpenFile(W("readme")), nullptr);
 

@@ -147,12 +147,12 @@ TEST_F(FileSystemTest, LooseFilesWinAndArchivesAnswerInMountOrder)
 
     // Unmounting hands the reference back.
     fs.removeFileArchive(first);
+    auto unmounted = core::adopt<IVirtualFilesReader>(first);
     EXPECT_EQ(fs.getFileArchiveCount(), 1u);
     auto b = core::adopt<IReadFile>(fs.createAndOpenFile(W("b.txt")));
     ASSERT_NE(b.get(), nullptr);
     EXPECT_EQ(readAll(b.get()), "second b");
     b.reset();
-    first->drop();
 }
 
 TEST_F(FileSystemTest, MountingByNameByBytesAndFailure)

@@ -86,24 +86,24 @@ TEST(ProfileCipher, FailedChecksShortFilesAndPlainReads)
 {
     const CProfileCipher cipher{stringc(kKey)};
     const std::vector<u8> plain = sample(5000);
-    CVirtualFile* in = memoryFile(plain);
-    CVirtualFile* enciphered = memoryFile({});
-    ASSERT_TRUE(cipher.encipher(in, enciphered));
-    std::vector<u8> bytes = contents(enciphered);
+    auto in = core::adopt<CVirtualFile>(memoryFile(plain));
+    auto enciphered = core::adopt<CVirtualFile>(memoryFile({}));
+    ASSERT_TRUE(cipher.encipher(in.get(), enciphered.get()));
+    std::vector<u8> bytes = contents(enciphered.get());
 
     // One flipped byte fails the check.
     bytes[4500] ^= 0x10;
-    CVirtualFile* damaged = memoryFile(bytes);
-    CVirtualFile* out = memoryFile({});
+    auto damaged = core::adopt<CVirtualFile>(memoryFile(bytes));
+    auto out = core::adopt<CVirtualFile>(memoryFile({}));
     bool ok = true;
-    ASSERT_TRUE(cipher.decipher(damaged, out, false, &ok));
+    ASSERT_TRUE(cipher.decipher(damaged.get(), out.get(), false, &ok));
     EXPECT_FALSE(ok);
 
     // Another key fails the check too.
     const CProfileCipher other{stringc("another key")};
-    CVirtualFile* out2 = memoryFile({});
+    auto out2 = core::adopt<CVirtualFile>(memoryFile({}));
     ok = true;
-    other.decipher(enciphered, out2, false, &ok);
+    other.decipher(enciphered.get(), out2.get(), false, &ok);
     EXPECT_FALSE(ok);
 
     // Shorter than the trailer: an empty document and a failed check.
@@ -120,22 +120,19 @@ TEST(ProfileCipher, FailedChecksShortFilesAndPlainReads)
 
     // Plain reads copy everything and leave the check flag alone; so does an
     // empty key.
-    CVirtualFile* copy = memoryFile({});
+    auto copy = core::adopt<CVirtualFile>(memoryFile({}));
     ok = true;
-    ASSERT_TRUE(cipher.decipher(enciphered, copy, true, &ok));
+    ASSERT_TRUE(cipher.decipher(enciphered.get(), copy.get(), true, &ok));
     EXPECT_TRUE(ok);
-    EXPECT_EQ(contents(copy), contents(enciphered));
+    EXPECT_EQ(contents(copy.get()), contents(enciphered.get()));
     const CProfileCipher none;
-    CVirtualFile* copy2 = memoryFile({});
+    auto copy2 = core::adopt<CVirtualFile>(memoryFile({}));
     ok = false;
-    ASSERT_TRUE(none.decipher(in, copy2, false, &ok));
+    ASSERT_TRUE(none.decipher(in.get(), copy2.get(), false, &ok));
     EXPECT_FALSE(ok);
-    EXPECT_EQ(contents(copy2), plain);
-    CVirtualFile* noTrailer = memoryFile({});
+    EXPECT_EQ(contents(copy2.get()), plain);
+    auto noTrailer = core::adopt<CVirtualFile>(memoryFile({}));
     in->seek(0);
-    ASSERT_TRUE(none.encipher(in, noTrailer));
-    EXPECT_EQ(contents(noTrailer), plain) << "no key: the plain document without trailer";
-
-    for (CVirtualFile* f : {in, enciphered, damaged, out, out2, copy, copy2, noTrailer})
-        f->drop();
+    ASSERT_TRUE(none.encipher(in.get(), noTrailer.get()));
+    EXPECT_EQ(contents(noTrailer.get()), plain) << "no key: the plain document without trailer";
 }

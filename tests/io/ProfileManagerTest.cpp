@@ -40,20 +40,20 @@ protected:
         TempFolderTest::SetUp();
         std::filesystem::create_directories(path("user"));
         std::filesystem::create_directories(path("shared"));
-        fileSystem = new CWin32FileSystem();
+        fileSystem = core::adopt(new CWin32FileSystem());
         fileSystem->setUserDataDirectory(wpath("user"));
         fileSystem->setSharedDataDirectory(wpath("shared"));
     }
     void TearDown() override
     {
-        fileSystem->drop();
+        fileSystem.reset();
         TempFolderTest::TearDown();
     }
 
     // A manager as the game sets it up: key and defaults.
     CProfileManager* makeManager(const char* key) const
     {
-        CProfileManager* manager = new CProfileManager(fileSystem, nullptr);
+        CProfileManager* manager = new CProfileManager(fileSystem.get(), nullptr);
         manager->setCryptKey(stringc(key));
         manager->getPlayerDefaults()->setInt("Level1", 4);
         manager->getPlayerDefaults()->setFloat("SoundVolume", 50.0f);
@@ -72,7 +72,7 @@ protected:
         return bytes;
     }
 
-    CWin32FileSystem* fileSystem = nullptr;
+    core::ref_ptr<CWin32FileSystem> fileSystem;
 };
 } // namespace
 
@@ -583,11 +583,9 @@ TEST_F(ProfileTest, PlayersDefaultsAndTheActivePlayer)
     CProfile stranger(manager.get());
     EXPECT_FALSE(manager->saveProfile(&stranger));
     EXPECT_FALSE(manager->saveProfile(manager->getPlayerDefaults()));
-    CProfile* kept = manager->getProfile(0);
-    kept->grab();
+    auto kept = core::share(manager->getProfile(0));
     manager.reset();
     EXPECT_FALSE(kept->save());
-    kept->drop();
 }
 
 TEST_F(ProfileTest, ReadsHandWrittenFiles)

@@ -345,7 +345,7 @@ TEST(ParticleEmitter, RectangleEmitterEdgeShapesAndScaleVariation)
 
 TEST(ParticleEmitter, FactoryCreatesByExactName)
 {
-    CEmitterFactory* factory = new CEmitterFactory();
+    auto factory = core::adopt(new CEmitterFactory());
     struct Case
     {
         const char* name;
@@ -357,31 +357,29 @@ TEST(ParticleEmitter, FactoryCreatesByExactName)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CBaseEmitter* emitter = factory->createEmitter(w(c.name), content::SContentRef(nullptr, w("fx.xml")));
+        auto emitter = core::adopt(factory->createEmitter(w(c.name), content::SContentRef(nullptr, w("fx.xml"))));
         if (c.type < 0)
         {
-            EXPECT_EQ(emitter, nullptr);
+            EXPECT_EQ(emitter.get(), nullptr);
             continue;
         }
-        ASSERT_NE(emitter, nullptr);
+        ASSERT_NE(emitter.get(), nullptr);
         EXPECT_EQ(emitter->getTypeId(), c.type);
         EXPECT_TRUE(emitter->isOfType(0));
         EXPECT_EQ(emitter->getClassName(), w(c.name));
         EXPECT_EQ(emitter->getContentName(), w("fx.xml"));
         EXPECT_EQ(emitter->getContentType(), content::CT_PARTICLE_EMITTER);
         EXPECT_EQ(emitter->getReferenceCount(), 1);
-        emitter->drop();
     }
     // The first creator of a name stays; a removed name creates nothing.
     factory->registerEmitterType(u"PointEmitter", [](const content::SContentRef& ref) -> CBaseEmitter* {
         return new CRectangleEmitter(ref);
     });
-    CBaseEmitter* point = factory->createEmitter(u"PointEmitter", content::SContentRef());
+    auto point = core::adopt(factory->createEmitter(u"PointEmitter", content::SContentRef()));
     EXPECT_EQ(point->getTypeId(), 1);
-    point->drop();
+    point.reset();
     factory->unregisterEmitterType(u"PointEmitter");
     EXPECT_EQ(factory->createEmitter(u"PointEmitter", content::SContentRef()), nullptr);
-    factory->drop();
 }
 
 TEST(ParticleEmitter, ClonesCopyValuesButNotTheirWork)
@@ -401,11 +399,11 @@ TEST(ParticleEmitter, ClonesCopyValuesButNotTheirWork)
     source->update(100);
     ASSERT_GT(source->getAccumulator(), 0.0f);
 
-    CBaseEmitter* clone = dynamic_cast<CBaseEmitter*>(source->cloneContent());
-    ASSERT_NE(clone, nullptr);
+    auto clone = core::adopt(dynamic_cast<CBaseEmitter*>(source->cloneContent()));
+    ASSERT_NE(clone.get(), nullptr);
     EXPECT_EQ(clone->getTypeId(), 2);
     EXPECT_EQ(clone->getReferenceCount(), 1);
-    CRectangleEmitter* copy = static_cast<CRectangleEmitter*>(clone);
+    CRectangleEmitter* copy = static_cast<CRectangleEmitter*>(clone.get());
     EXPECT_EQ(copy->getName(), core::stringc("sparks"));
     EXPECT_EQ(copy->getXRange(), core::vector2df(1.0f, 2.0f));
     EXPECT_EQ(copy->getYRange(), core::vector2df(3.0f, 4.0f));
@@ -417,12 +415,10 @@ TEST(ParticleEmitter, ClonesCopyValuesButNotTheirWork)
     EXPECT_EQ(copy->getParticles(), nullptr);
     EXPECT_EQ(copy->getEmissionPosition(), core::vector2df(0.0f, 0.0f));
     // A copy from another class takes the shared values only.
-    CPointEmitter* point = newPoint();
+    auto point = core::adopt(newPoint());
     point->copyFrom(copy);
     EXPECT_EQ(point->getName(), core::stringc("sparks"));
     EXPECT_EQ(point->getStartValues().colorVariation, 0.0f);
-    point->drop();
-    clone->drop();
 }
 
 TEST(ParticleEmitter, PropertyDescriptorsByName)

@@ -48,7 +48,7 @@ TEST(ParticleCollection, ReadsNamedEmittersIntoTheCache)
 {
     SParticleContent f("collection");
     f.data.write("scenes/ParticleCollection.xml", kCollection);
-    CParticleCollection* collection = loadCollection(f, "scenes/ParticleCollection.xml");
+    auto collection = core::adopt(loadCollection(f, "scenes/ParticleCollection.xml"));
     ASSERT_NE(collection, nullptr);
     EXPECT_EQ(collection->getContentType(), content::CT_PARTICLE_COLLECTION);
     EXPECT_EQ(collection->cloneContent(), nullptr);
@@ -81,7 +81,7 @@ TEST(ParticleCollection, ReadsNamedEmittersIntoTheCache)
     EXPECT_EQ(spark->getRadiusRange(), core::vector2df(1.0f, 2.0f));
     EXPECT_NE(cached(f, "after"), nullptr);
 
-    collection->drop();
+    collection.reset();
     // The cache keeps its own reference.
     EXPECT_EQ(rect->getReferenceCount(), 1);
 }

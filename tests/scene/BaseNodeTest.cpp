@@ -140,8 +140,8 @@ TEST(BaseNode, ChildTransformDepthAndTintFollowTheParent)
 TEST(BaseNode, TurnedAndScaledChainsComposeAsTheProductOfTheirTransforms)
 {
     // root -> mid -> leaf, each turned, scaled and pivoted differently.
-    CBaseNode* root = makeNode(nullptr, "root");
-    CBaseNode* mid = makeNode(root, "mid");
+    auto root = core::adopt(makeNode(nullptr, "root"));
+    CBaseNode* mid = makeNode(root.get(), "mid");
     CBaseNode* leaf = makeNode(mid, "leaf");
     root->setPosition(core::vector3df(50.0f, 60.0f, 1.0f));
     root->setRotation(core::vector3df(0.0f, 0.0f, 30.0f));
@@ -168,7 +168,7 @@ TEST(BaseNode, TurnedAndScaledChainsComposeAsTheProductOfTheirTransforms)
     for (const core::vector2df& p : {core::vector2df(0.0f, 0.0f), core::vector2df(3.0f, -7.0f),
                                      core::vector2df(100.0f, 40.0f)})
     {
-        const core::vector2df expected = place(root, place(mid, place(leaf, p)));
+        const core::vector2df expected = place(root.get(), place(mid, place(leaf, p)));
         core::vector3df actual(p.x, p.y, 0.0f);
         leaf->getAbsoluteTransformation().transformVector(actual);
         EXPECT_NEAR(actual.x, expected.x, 1e-3f) << p.x << "," << p.y;
@@ -176,7 +176,6 @@ TEST(BaseNode, TurnedAndScaledChainsComposeAsTheProductOfTheirTransforms)
     }
     // Depths add along the chain.
     EXPECT_FLOAT_EQ(leaf->getAbsolutePosition().z, 2.5f);
-    root->drop();
 }
 
 TEST(BaseNode, TransformsAfterEveryKindOfChangeEqualAFreshBuildBitForBit)
@@ -215,8 +214,8 @@ TEST(BaseNode, TransformsAfterEveryKindOfChangeEqualAFreshBuildBitForBit)
         {
             // A tree drawn with other values first, then changed setter by
             // setter, then moved through its panel.
-            CBaseNode* root = makeNode(nullptr, "root");
-            CBaseNode* panel = makeNode(root, "panel");
+            auto root = core::adopt(makeNode(nullptr, "root"));
+            CBaseNode* panel = makeNode(root.get(), "panel");
             CBaseNode* leaf = makeNode(panel, "leaf");
             apply(panel, {{1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 5.0f}, {3.0f, 3.0f, 1.0f}, {1.0f, 2.0f}});
             apply(leaf, {{9.0f, 8.0f, 7.0f}, {0.0f, 0.0f, 60.0f}, {1.5f, 1.5f, 1.0f}, {3.0f, 3.0f}});
@@ -238,8 +237,8 @@ TEST(BaseNode, TransformsAfterEveryKindOfChangeEqualAFreshBuildBitForBit)
             root->collectRenderList(list);
 
             // The same tree built once with the final values.
-            CBaseNode* freshRoot = makeNode(nullptr, "root");
-            CBaseNode* freshPanel = makeNode(freshRoot, "panel");
+            auto freshRoot = core::adopt(makeNode(nullptr, "root"));
+            CBaseNode* freshPanel = makeNode(freshRoot.get(), "panel");
             CBaseNode* freshLeaf = makeNode(freshPanel, "leaf");
             apply(freshPanel, panelEnd);
             apply(freshLeaf, leafEnd);
@@ -257,8 +256,6 @@ TEST(BaseNode, TransformsAfterEveryKindOfChangeEqualAFreshBuildBitForBit)
             apply(twin, panelEnd);
             root->collectRenderList(list);
             EXPECT_TRUE(sameBits(leaf->getAbsoluteTransformation(), twin->getAbsoluteTransformation()));
-            root->drop();
-            freshRoot->drop();
         }
 }
 
@@ -582,22 +579,21 @@ TEST(BaseNode, PropertiesReadAndWriteTheNode)
 
 TEST(BaseNode, CloneCopiesSettingsChildrenAndStates)
 {
-    CSceneManager* manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
-    CBaseNode* source = new CBaseNode(content::SContentRef(nullptr, u"scenes/a.kscn"), nullptr, manager);
+    auto manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
+    auto source = core::adopt(new CBaseNode(content::SContentRef(nullptr, u"scenes/a.kscn"), nullptr, manager.get()));
     source->setName(core::NameId("src"));
     source->setPosition(core::vector3df(4.0f, 5.0f, 6.0f));
     source->setTintColor(video::SColor(1, 2, 3, 4));
     source->setAnchorY(7);
     source->setBubbleStateEvents(true);
-    makeNode(source, "kid");
+    makeNode(source.get(), "kid");
     // A generated child (marked after it was attached) is not copied.
-    makeNode(source, "generated")->setUnlisted(true);
-    auto* state = new CAnimator(core::NameId("Shown"));
+    makeNode(source.get(), "generated")->setUnlisted(true);
+    auto state = core::adopt(new CAnimator(core::NameId("Shown")));
     state->setNextState(core::NameId("Idle"));
-    source->addState(state);
-    state->drop();
+    source->addState(state.get());
 
-    CBaseNode* copy = source->clone();
+    auto copy = core::adopt(source->clone());
     EXPECT_EQ(copy->getReferenceCount(), 1);
     EXPECT_EQ(copy->getContentRef(), source->getContentRef());
     EXPECT_EQ(copy->getSceneManager(), manager);
@@ -616,24 +612,18 @@ TEST(BaseNode, CloneCopiesSettingsChildrenAndStates)
     EXPECT_EQ(copiedState->getNextState(), core::NameId("Idle"));
 
     // Under a parent the clone is held by the parent alone.
-    CBaseNode* holder = makeNode(nullptr, "holder");
-    CBaseNode* held = source->clone(holder);
+    auto holder = core::adopt(makeNode(nullptr, "holder"));
+    CBaseNode* held = source->clone(holder.get());
     EXPECT_EQ(held->getParent(), holder);
     EXPECT_EQ(held->getReferenceCount(), 1);
 
     // Copying a node into itself leaves its children as they are.
-    copy->copyFrom(copy, nullptr);
+    copy->copyFrom(copy.get(), nullptr);
     EXPECT_EQ(copy->getChildCount(), 1u);
 
-    content::IContentObject* content = source->cloneContent();
+    auto content = core::adopt(source->cloneContent());
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->getContentType(), content::CT_SCENE_NODE);
-    content->drop();
-
-    holder->drop();
-    copy->drop();
-    source->drop();
-    manager->drop();
 }
 
 TEST(BaseNode, EventsRouteUpToTheParentAndDownFromTheLastChild)

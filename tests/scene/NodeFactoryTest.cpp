@@ -20,7 +20,7 @@ CBaseNode* createOther(const content::SContentRef& ref)
 
 TEST(NodeFactory, EveryRegisteredNameCreatesANodeOfThatClass)
 {
-    CNodeFactory* factory = new CNodeFactory();
+    auto factory = core::adopt(new CNodeFactory());
     const core::array<core::stringw> names = factory->getNodeTypeNames();
     ASSERT_GE(names.size(), 2u);
     EXPECT_TRUE(factory->isNodeTypeRegistered(u"BaseNode"));
@@ -38,7 +38,7 @@ TEST(NodeFactory, EveryRegisteredNameCreatesANodeOfThatClass)
     {
         if (i > 0)
             EXPECT_TRUE(names[i - 1] < names[i]); // map order of the texts
-        CBaseNode* node = factory->createNode(names[i], ref);
+        auto node = core::adopt(factory->createNode(names[i], ref));
         ASSERT_NE(node, nullptr) << i;
         EXPECT_EQ(node->getClassName(), names[i]);
         EXPECT_EQ(node->getTypeName(), names[i]);
@@ -46,23 +46,19 @@ TEST(NodeFactory, EveryRegisteredNameCreatesANodeOfThatClass)
         EXPECT_EQ(node->getParent(), nullptr);
         EXPECT_EQ(node->getSceneManager(), nullptr);
         EXPECT_EQ(node->getReferenceCount(), 1);
-        node->drop();
     }
-    factory->drop();
 }
 
 TEST(NodeFactory, ActionsAreCreatedByTheirNames)
 {
-    CNodeFactory* factory = new CNodeFactory();
+    auto factory = core::adopt(new CNodeFactory());
     for (const c16* name : {u"KeyFrame", u"SetProps", u"SetStates"})
     {
-        CBaseAction* action = factory->createAction(name, content::SContentRef());
+        auto action = core::adopt(factory->createAction(name, content::SContentRef()));
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->getClassName(), core::stringw(name));
         EXPECT_EQ(action->getReferenceCount(), 1);
-        action->drop();
     }
-    factory->drop();
 }
 
 TEST(NodeFactory, UnknownNamesGiveNullAndTheFirstCreatorStays)

@@ -381,22 +381,20 @@ TEST(SceneFile, BrokenFilesGiveNullOrWhatWasRead)
     for (int i = 0; i < 5000; ++i)
         deep += "<SceneNode Type=\"BaseNode\">";
     f.folder.write("Deep.kscn", deep);
-    CBaseNode* node = f.load("Deep.kscn"); // deep nesting is cut, not followed to the end of the stack
+    auto node = core::adopt(f.load("Deep.kscn")); // deep nesting is cut, not followed to the end of the stack
     ASSERT_NE(node, nullptr);
     u32 depth = 0;
-    for (CBaseNode* level = node; level->getChildCount(); level = level->getChild(0))
+    for (CBaseNode* level = node.get(); level->getChildCount(); level = level->getChild(0))
         ++depth;
     EXPECT_EQ(depth, 255u);
-    node->drop();
     for (const SCase& c : cases)
     {
         f.folder.write("Case.kscn", c.text);
-        CBaseNode* node = f.load("Case.kscn");
+        auto node = core::adopt(f.load("Case.kscn"));
         EXPECT_EQ(node != nullptr, c.loads) << c.text;
         if (node)
         {
             EXPECT_EQ(node->getChildCount(), c.children) << c.text;
-            node->drop();
         }
     }
 }
@@ -408,9 +406,9 @@ TEST(SceneFile, NavigateToOpensAFreshCopyOfASceneFile)
     f.folder.write("scenes/Next.kscn",
                    R"(<SceneNode Type="SceneNode"><SceneNode Type="BaseNode"></SceneNode></SceneNode>)");
     f.folder.write("scenes/Plain.kscn", R"(<SceneNode Type="BaseNode"></SceneNode>)");
-    CKetraDevice* device = new CKetraDevice(SKetraCreationParameters());
-    setGlobalDevice(device);
-    CSceneManager* manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+    auto device = core::adopt(new CKetraDevice(SKetraCreationParameters()));
+    setGlobalDevice(device.get());
+    auto manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
 
     CSceneNode* first = dynamic_cast<CSceneNode*>(f.load("scenes/First.kscn"));
     ASSERT_NE(first, nullptr);
@@ -434,9 +432,8 @@ TEST(SceneFile, NavigateToOpensAFreshCopyOfASceneFile)
     EXPECT_EQ(again->getOpenedFrom(), next);
     EXPECT_EQ(manager->getChildCount(), 3u);
 
-    manager->drop();
+    manager.reset();
     setGlobalDevice(nullptr);
-    device->drop();
 }
 
 TEST(SceneFile, ValuesOfEveryTypeTravelThroughAFile)
@@ -500,21 +497,17 @@ TEST(SceneFile, OneTemplateCollectionIsSharedByItsLoaders)
 </SceneNode>)");
     f.folder.write("scenes/Plain.kscn", R"(<SceneNode Type="BaseNode"></SceneNode>)");
 
-    CBaseNode* first = f.load("scenes/Templates.kscn");
-    ASSERT_NE(dynamic_cast<CTemplateCollectionNode*>(first), nullptr);
-    CBaseNode* second = f.load("scenes/Templates.kscn");
+    auto first = core::adopt(f.load("scenes/Templates.kscn"));
+    ASSERT_NE(dynamic_cast<CTemplateCollectionNode*>(first.get()), nullptr);
+    auto second = core::adopt(f.load("scenes/Templates.kscn"));
     EXPECT_EQ(second, first) << "the cached collection itself, not a copy";
     EXPECT_EQ(f.sceneProcessor->loads, 1);
-    EXPECT_NE(static_cast<CTemplateCollectionNode*>(first)->findTemplate(core::NameId("Button")), nullptr);
+    EXPECT_NE(static_cast<CTemplateCollectionNode*>(first.get())->findTemplate(core::NameId("Button")), nullptr);
     EXPECT_EQ(first->getReferenceCount(), 3); // the cache's and the two loaders'
 
     // Other scenes still give every loader its own copy.
-    CBaseNode* plainA = f.load("scenes/Plain.kscn");
-    CBaseNode* plainB = f.load("scenes/Plain.kscn");
+    auto plainA = core::adopt(f.load("scenes/Plain.kscn"));
+    auto plainB = core::adopt(f.load("scenes/Plain.kscn"));
     ASSERT_NE(plainA, nullptr);
     EXPECT_NE(plainA, plainB);
-    plainA->drop();
-    plainB->drop();
-    second->drop();
-    first->drop();
 }

@@ -139,14 +139,14 @@ TEST_F(StateActions, RemovingAndCloningActions)
     // Removing a running main action reports its end to the state.
     node->playState(core::NameId("Move"));
     EXPECT_EQ(state->getRunningCount(), 2u);
-    slide->grab();
+    auto removed = core::share(slide);
     EXPECT_TRUE(state->removeAction(slide));
     EXPECT_EQ(state->getRunningCount(), 1u);
     EXPECT_EQ(slide->getNode(), nullptr);
     EXPECT_EQ(slide->getListener(), nullptr);
     EXPECT_FALSE(slide->isAttached());
     EXPECT_FALSE(state->removeAction(slide));
-    slide->drop();
+    removed.reset();
     advance(500);
     EXPECT_EQ(node->events.back(), (SAnimationEvent{77, 0, "Move"}));
 }

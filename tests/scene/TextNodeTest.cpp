@@ -261,7 +261,7 @@ TEST(TextNode, FontsFromTheContentManager)
     CDataFolder data("text-font");
     SAtlasContent content;
     writeFontFiles(content, data);
-    CTextNode* node = new CTextNode(content::SContentRef(content.manager, w("")), nullptr, nullptr);
+    auto node = core::adopt(new CTextNode(content::SContentRef(content.manager, w("")), nullptr, nullptr));
     node->setFontByName(w("fonts/small.kfnt"));
     ASSERT_NE(node->getFont(), nullptr);
     EXPECT_EQ(node->getFontName(), w("fonts/small.kfnt"));
@@ -272,27 +272,21 @@ TEST(TextNode, FontsFromTheContentManager)
 
     // A changed dictionary reloads the font: a new object once the cache
     // let go of the old one.
-    CFontBase* before = node->getFont();
-    before->grab();
-    CEvent* event = new CDictionaryChangedEvent();
-    EXPECT_FALSE(node->onEvent(event));
-    event->drop();
+    auto before = core::share(node->getFont());
+    EXPECT_FALSE(node->onEvent(core::adopt<CEvent>(new CDictionaryChangedEvent()).get()));
     ASSERT_NE(node->getFont(), nullptr);
-    EXPECT_NE(node->getFont(), before);
+    EXPECT_NE(node->getFont(), before.get());
     EXPECT_EQ(node->getLayout().getGlyphQuads().size(), 5u);
-    before->drop();
+    before.reset();
 
     content.manager->setCaching(false);
-    event = new CDictionaryChangedEvent();
-    node->onEvent(event);
-    event->drop();
+    node->onEvent(core::adopt<CEvent>(new CDictionaryChangedEvent()).get());
     ASSERT_NE(node->getFont(), nullptr);
     EXPECT_EQ(node->getFont()->getReferenceCount(), 1);
 
     node->setFontByName(w("fonts/none.kfnt"));
     EXPECT_EQ(node->getFont(), nullptr);
     EXPECT_EQ(node->getLayout().getGlyphQuads().size(), 0u);
-    node->drop();
 }
 } // namespace ketra::scene::test
 
@@ -388,16 +382,16 @@ TEST(TextNode, FontsAndAtlasTexturesRoundTripThroughSceneFiles)
                                    "    <stringw Name=\"Text\" Value=\"a\"/>\n"
                                    "  </Properties></SceneNode>\n"
                                    "</SceneNode>\n");
-    CNodeFactory* factory = new CNodeFactory();
-    registerSpriteNodeType(factory);
-    registerTextNodeType(factory);
+    auto factory = core::adopt(new CNodeFactory());
+    registerSpriteNodeType(factory.get());
+    registerTextNodeType(factory.get());
 
     const auto load = [&](const char* file) -> CBaseNode*
     {
         auto reader = core::adopt<io::IXmlReader>(content.fileSystem->createXMLReader(w(file)));
         if (!reader)
             return nullptr;
-        CBaseNode* root = loadSceneTree(content.manager, reader.get(), factory,
+        CBaseNode* root = loadSceneTree(content.manager, reader.get(), factory.get(),
                                         content::SContentRef(content.manager, w(file)), w(file));
         return root;
     };
@@ -441,6 +435,5 @@ TEST(TextNode, FontsAndAtlasTexturesRoundTripThroughSceneFiles)
     auto again = core::adopt<CBaseNode>(load("scenes/saved.kscn"));
     check(again.get());
     again.reset();
-    factory->drop();
 }
 } // namespace ketra::scene::test

@@ -22,7 +22,7 @@ const content::SContentRef noRef;
 // Writes through a fresh manager into a memory file named `name`.
 bool writeFile(CImageBuffer* image, const char* name, Bytes& out, const u32* quality = nullptr)
 {
-    CImageCodecManager* manager = new CImageCodecManager();
+    auto manager = core::adopt(new CImageCodecManager());
     auto file = core::adopt(new io::CVirtualFile(core::stringw(name), 4096));
     const bool written = manager->writeImageFile(image, file.get(), quality);
     out.assign(static_cast<size_t>(file->getSize()), 0);
@@ -30,7 +30,6 @@ bool writeFile(CImageBuffer* image, const char* name, Bytes& out, const u32* qua
     if (!out.empty())
         file->read(out.data(), static_cast<u32>(out.size()));
     file.reset();
-    manager->drop();
     return written;
 }
 } // namespace
@@ -273,21 +272,21 @@ TEST(JpegCodec, TruncatedAndCorruptedFiles)
     const Bytes good = fixtures::makeJpeg(40, 24, 3, noise);
     std::string log;
     // Cut inside the entropy-coded data: a full-size picture and a warning.
-    CImageBuffer* image = readFile(Bytes(good.begin(), good.begin() + good.size() - 40), "cut.jpg", &log);
-    ASSERT_NE(image, nullptr);
+    auto image = core::adopt(readFile(Bytes(good.begin(), good.begin() + good.size() - 40), "cut.jpg", &log));
+    ASSERT_NE(image.get(), nullptr);
     EXPECT_EQ(image->getDimension(), core::dimension2di(40, 24));
     EXPECT_TRUE(contains(log, "ERR: JPEG FATAL ERROR: ")) << log;
-    image->drop();
+    image.reset();
 
     // Cut inside the headers: null and the library's message.
-    image = readFile(Bytes(good.begin(), good.begin() + 30), "head.jpg", &log);
+    image = core::adopt(readFile(Bytes(good.begin(), good.begin() + 30), "head.jpg", &log));
     EXPECT_EQ(image, nullptr);
     EXPECT_TRUE(contains(log, "ERR: JPEG FATAL ERROR: ")) << log;
 
     Bytes garbage = good;
     for (size_t i = 2; i < 40 && i < garbage.size(); ++i)
         garbage[i] = static_cast<u8>(i * 37);
-    image = readFile(garbage, "garbage.jpg", &log);
+    image = core::adopt(readFile(garbage, "garbage.jpg", &log));
     EXPECT_EQ(image, nullptr);
     EXPECT_FALSE(log.empty());
 

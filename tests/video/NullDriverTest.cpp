@@ -99,7 +99,7 @@ TEST(NullDriver, FreshDriverState)
 
 TEST(NullDriver, MaterialRendererTable)
 {
-    IVideoDriver* driver = makeNullDriver();
+    auto driver = core::adopt<IVideoDriver>(makeNullDriver());
     ASSERT_EQ(driver->getMaterialRendererCount(), 29u);
     EXPECT_STREQ(driver->getMaterialRendererName(0), "solid");
     EXPECT_STREQ(driver->getMaterialRendererName(5), "lightmap_m4");
@@ -115,8 +115,8 @@ TEST(NullDriver, MaterialRendererTable)
     EXPECT_EQ(renderer->getRenderCapability(), 0);
     renderer->OnSetMaterial(material, material, true, nullptr);
 
-    IMaterialRenderer* custom = new IMaterialRenderer();
-    EXPECT_EQ(driver->setMaterialRenderer(40, custom), 40);
+    auto custom = core::adopt(new IMaterialRenderer());
+    EXPECT_EQ(driver->setMaterialRenderer(40, custom.get()), 40);
     EXPECT_EQ(custom->getReferenceCount(), 2);
     ASSERT_EQ(driver->getMaterialRendererCount(), 41u);
     for (u32 i = 29; i < 40; ++i)
@@ -136,10 +136,10 @@ TEST(NullDriver, MaterialRendererTable)
     EXPECT_STREQ(driver->getMaterialRendererName(40), "x");
 
     // Shader materials ask for -1 and get the next index of the table.
-    EXPECT_EQ(driver->setMaterialRenderer(-1, custom, "shader"), 41);
+    EXPECT_EQ(driver->setMaterialRenderer(-1, custom.get(), "shader"), 41);
     EXPECT_STREQ(driver->getMaterialRendererName(41), "shader");
-    EXPECT_EQ(driver->setMaterialRenderer(-1, custom, "second"), 42);
-    EXPECT_EQ(driver->setMaterialRenderer(-7, custom, "bad"), -1);
+    EXPECT_EQ(driver->setMaterialRenderer(-1, custom.get(), "second"), 42);
+    EXPECT_EQ(driver->setMaterialRenderer(-7, custom.get(), "bad"), -1);
     EXPECT_EQ(driver->setMaterialRenderer(50, nullptr), -1);
     EXPECT_EQ(driver->getMaterialRendererCount(), 43u);
 
@@ -147,9 +147,8 @@ TEST(NullDriver, MaterialRendererTable)
     EXPECT_EQ(driver->setMaterialRenderer(40, driver->getMaterialRenderer(0), "replaced"), 40);
     EXPECT_EQ(custom->getReferenceCount(), 3);
 
-    driver->drop();
+    driver.reset();
     EXPECT_EQ(custom->getReferenceCount(), 1);
-    custom->drop();
 }
 
 TEST(NullDriver, TextureCreationFlagsAndBestFormat)

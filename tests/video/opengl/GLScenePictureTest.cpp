@@ -63,8 +63,8 @@ TEST(GLScenePicture, SceneFileDrawnThroughDeviceAndSceneManager)
     parameters.driverType = EDT_OPENGL;
     parameters.windowSize = core::dimension2du(320, 240);
     parameters.bits = 32;
-    CKetraDevice* device = createDeviceWin32(parameters);
-    ASSERT_NE(device, nullptr);
+    auto device = core::adopt(createDeviceWin32(parameters));
+    ASSERT_NE(device.get(), nullptr);
     IVideoDriver* driver = device->getVideoDriver();
     ASSERT_NE(driver, nullptr);
     ASSERT_EQ(driver->getDriverType(), EDT_OPENGL);
@@ -81,15 +81,15 @@ TEST(GLScenePicture, SceneFileDrawnThroughDeviceAndSceneManager)
                              "  <c c=\"a\" r=\"0 0 10 20\"/>\n  <c c=\" \" r=\"20 0 25 20\"/>\n</Font>\n");
     data.write("picture.kscn", kScene);
 
-    content::CContentManager* manager = device->createContentManager();
-    ASSERT_NE(manager, nullptr);
-    content::IContentObject* loaded = manager->getContent(content::CT_SCENE_NODE, w("picture.kscn"), false);
-    scene::CSceneNode* sceneNode = dynamic_cast<scene::CSceneNode*>(loaded);
+    auto manager = core::adopt(device->createContentManager());
+    ASSERT_NE(manager.get(), nullptr);
+    auto loaded = core::adopt(manager->getContent(content::CT_SCENE_NODE, w("picture.kscn"), false));
+    scene::CSceneNode* sceneNode = dynamic_cast<scene::CSceneNode*>(loaded.get());
     ASSERT_NE(sceneNode, nullptr);
     ASSERT_EQ(sceneNode->getChildCount(), 2u);
 
     // A text with a bitmap font, added to the loaded tree.
-    auto text = core::adopt(new scene::CTextNode(content::SContentRef(manager, w("")), sceneNode, nullptr));
+    auto text = core::adopt(new scene::CTextNode(content::SContentRef(manager.get(), w("")), sceneNode, nullptr));
     text->setFontByName(w("small.kfnt"));
     text->setBounds(core::vector3df(100.0f, 40.0f, 0.0f));
     text->setTintColor(SColor(255, 0, 255, 0));
@@ -97,8 +97,8 @@ TEST(GLScenePicture, SceneFileDrawnThroughDeviceAndSceneManager)
     text->setPosition(core::vector3df(150.0f, 100.0f, 3.0f));
     text.reset();
 
-    scene::CSceneManager* scenes = device->createSceneManager();
-    ASSERT_NE(scenes, nullptr);
+    auto scenes = core::adopt(device->createSceneManager());
+    ASSERT_NE(scenes.get(), nullptr);
     ASSERT_TRUE(scenes->setScene(sceneNode));
 
     ASSERT_TRUE(driver->beginScene(true, true, SColor(255, 40, 40, 40)));
@@ -109,11 +109,11 @@ TEST(GLScenePicture, SceneFileDrawnThroughDeviceAndSceneManager)
     driver->setMaterial(plain);
     driver->setTransform(ETS_WORLD, core::getIdentityMatrix());
     driver->draw2DRectangle(SColor(255, 255, 255, 0), core::recti(250, 200, 300, 230));
-    CImageBuffer* shot = driver->createScreenShot();
-    ASSERT_NE(shot, nullptr);
+    auto shot = core::adopt(driver->createScreenShot());
+    ASSERT_NE(shot.get(), nullptr);
     auto file = core::adopt<io::IWriteFile>(fileSystem->createAndWriteFile(w("picture.png")));
     ASSERT_NE(file.get(), nullptr);
-    EXPECT_TRUE(content::getImageCodecManager()->writeImageFile(shot, file.get()));
+    EXPECT_TRUE(content::getImageCodecManager()->writeImageFile(shot.get(), file.get()));
     file.reset();
 
     auto expectNear = [](SColor actual, SColor expected) {
@@ -130,12 +130,10 @@ TEST(GLScenePicture, SceneFileDrawnThroughDeviceAndSceneManager)
     expectNear(shot->getPixel(162, 110), SColor(255, 40, 40, 40));
     expectNear(shot->getPixel(170, 110), SColor(255, 0, 255, 0));
     expectNear(shot->getPixel(275, 215), SColor(255, 255, 255, 0));
-    shot->drop();
+    shot.reset();
     EXPECT_TRUE(driver->endScene());
 
-    scenes->drop();
-    loaded->drop();
+    scenes.reset();
+    loaded.reset();
     manager->clearCache();
-    manager->drop();
-    device->drop();
 }
