@@ -28,15 +28,16 @@ using game::test::kSourceData;
 // The build place 6 of the sample level (at 420, 300), its build menu and the
 // buildings that take its place.  Prices of the sample configuration (gold;
 // wood; food): farm 0;2;0 (upgrade 2;4;0), mill 2;3;0, mine 0;5;5.
-class BuildMenuRunnerTest : public game::test::CRunnerHomeTest
+class BuildMenuRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
-    BuildMenuRunnerTest() : CRunnerHomeTest("buildmenu_home_") {}
+    BuildMenuRunnerTest() : CRunningLevelTest("buildmenu_home_") {}
 
     static SRunnerOptions options(const std::filesystem::path& data = kSourceData, int level = 1)
     {
         return sampleAsLevel(data, level);
     }
+    SRunnerOptions optionsFor(const std::filesystem::path& data) const override { return options(data); }
 
     // A copy of the sample data with a text of one file replaced.
     static game::test::CDataFixture withChange(const std::string& tag, const char* file, const std::string& from,
@@ -590,9 +591,8 @@ game::test::CDataFixture BuildMenuUnitsTest::unitsData()
 
 TEST_F(BuildMenuUnitsTest, CastleRecruitsAWarriorForFiveFoodAndNotForFour)
 {
-    auto data = unitsData();
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(unitsData()));
+    CLevelRunner& runner = *m_runner;
     EXPECT_EQ(play(runner, R"(
 click start_panel
 click 0castle
@@ -611,9 +611,8 @@ expect stock.food == 0
 
 TEST_F(BuildMenuUnitsTest, MainAltarTakesItsRepairOrderAndCastsTheSpellOfItsButton)
 {
-    auto data = unitsData();
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(unitsData()));
+    CLevelRunner& runner = *m_runner;
     EXPECT_EQ(play(runner, R"(
 click start_panel
 expect mainAltar.broken == true

@@ -27,10 +27,10 @@ using game::test::kSourceData;
 
 // Building jobs on the sample level (castle 0, build place 6 at the end of
 // a short road) and on a copy with a dam on the field point 3.
-class BuildingJobRunnerTest : public game::test::CRunnerHomeTest
+class BuildingJobRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
-    BuildingJobRunnerTest() : CRunnerHomeTest("jobs_home_") {}
+    BuildingJobRunnerTest() : CRunningLevelTest("jobs_home_") {}
 
     // The sample level (its build place's template shows a half-way look
     // "2" and building dust) with a dam (6 food) on point 3.
@@ -112,9 +112,8 @@ TEST_F(BuildingJobRunnerTest, BuildingJobTakesItsTimeAndEndsOnce)
 
 TEST_F(BuildingJobRunnerTest, ConstructionPassesItsHalfWayLookOnce)
 {
-    auto data = siteData();
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(siteData()));
+    CLevelRunner& runner = *m_runner;
     ASSERT_EQ(play(runner, "start\norder work 6buildplace 0\n"), "");
     ASSERT_TRUE(untilWorking(runner));
     game::GBuildingNode* place = runner.getScene()->getCastle()->getBuildingWorkers()[0]->targetBuilding;
@@ -137,9 +136,8 @@ TEST_F(BuildingJobRunnerTest, ConstructionPassesItsHalfWayLookOnce)
 
 TEST_F(BuildingJobRunnerTest, DamWorkHidesTheDamAndFreesTheWay)
 {
-    auto data = siteData();
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(siteData()));
+    CLevelRunner& runner = *m_runner;
     EXPECT_EQ(play(runner, R"(
 start
 stock food 6
@@ -236,9 +234,8 @@ TEST_F(BuildingJobRunnerTest, ProcessingBuildingRaisesTheDeliveredAmountByItsLev
 // A site that lets its workers go itself keeps them working until then.
 TEST_F(BuildingJobRunnerTest, EndlessSiteWorkNeverEndsByTime)
 {
-    auto data = siteData();
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(siteData()));
+    CLevelRunner& runner = *m_runner;
     ASSERT_EQ(play(runner, "start\n"), "");
     game::GObjectCastleNode* castle = runner.getScene()->getCastle();
     auto walker = core::adopt(new game::GCastlePeopleNode(content::SContentRef(), castle, castle->getSceneManager()));

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/EventInput.h"
@@ -40,10 +43,10 @@ using game::test::kSourceData;
 // front of the grove 5, a build place 6) with an enemy point 7 behind the
 // build place (7-6-1 leads to the fields and the castle), the two unit
 // controllers, and a main altar at point 8 beside the castle.
-class CombatRunnerTest : public game::test::CRunnerHomeTest
+class CombatRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
-    CombatRunnerTest() : CRunnerHomeTest("combat_home_") {}
+    CombatRunnerTest() : CRunningLevelTest("combat_home_") {}
 
     // A player's level with a warrior on patrol and an ogre walking in.
     void meetAnOgreInPlayerMode(CLevelRunner& runner)
@@ -142,15 +145,20 @@ protected:
         return data;
     }
 
-    static SRunnerOptions options(const game::test::CDataFixture& data, int level = 1)
+    static SRunnerOptions options(const std::filesystem::path& data, int level = 1)
     {
         SRunnerOptions result;
-        result.dataFolder = data.dir().string();
+        result.dataFolder = data.string();
         result.level = level;
         result.sceneFile = "scenes/Scene1.kscn";
         result.templateFile = "scenes/TemplateCollection.kscn";
         return result;
     }
+    static SRunnerOptions options(const game::test::CDataFixture& data, int level = 1)
+    {
+        return options(data.dir(), level);
+    }
+    SRunnerOptions optionsFor(const std::filesystem::path& data) const override { return options(data); }
 
     static std::string value(const CLevelRunner& runner, const std::string& path)
     {
@@ -185,9 +193,8 @@ protected:
 
 TEST_F(CombatRunnerTest, TimedOgresComeEveryEnemyTimingFromTheEnemyPoint)
 {
-    auto data = combatData(15000);
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData(15000)));
+    CLevelRunner& runner = *m_runner;
     EXPECT_EQ(play(runner, R"(
 start
 expect enemyCount == 0
@@ -217,9 +224,8 @@ expect enemyCount == 2
 
 TEST_F(CombatRunnerTest, NoTimedEnemiesWhenTheTimingIsMinusTenThousand)
 {
-    auto data = combatData(-10000);
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData(-10000)));
+    CLevelRunner& runner = *m_runner;
     EXPECT_EQ(play(runner, R"(
 start
 tick 15 x6000
@@ -248,9 +254,8 @@ TEST_F(CombatRunnerTest, KindsSpawnWithTheirTemplateHealthDamageAndSpeed)
         {"golem", "golem", 150, 300, 1.0, false},     {"supergolem", "golem", 200, 300, 1.0, true},
         {"superent", "ent", 300, 20, 1.0, true},      {"troll", "ogre", 100, 16, 1.5, false},
     };
-    auto data = combatData();
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
     ASSERT_EQ(play(runner, "start"), "");
     for (const SCase& c : cases)
     {
@@ -276,9 +281,8 @@ TEST_F(CombatRunnerTest, KindsSpawnWithTheirTemplateHealthDamageAndSpeed)
 
 TEST_F(CombatRunnerTest, OgreBlocksAFreeFieldCancelsItsOrdersAndRelaxesAfterThreeSeconds)
 {
-    auto data = combatData();
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
     ASSERT_EQ(play(runner, "start\nenemy 0 ogre"), "");
     game::GEnemyNode* ogre = enemy(runner, 0);
     ASSERT_NE(ogre, nullptr);
@@ -314,9 +318,8 @@ TEST_F(CombatRunnerTest, OgreBlocksAFreeFieldCancelsItsOrdersAndRelaxesAfterThre
 
 TEST_F(CombatRunnerTest, GolemWalksToTheCastlePointAndBackAgainAndAgain)
 {
-    auto data = combatData();
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
     EXPECT_EQ(play(runner, R"(
 start
 enemy 0 golem
@@ -341,9 +344,8 @@ expect enemies.0.to == 0
 // later, the yeti's death does not free it.
 TEST_F(CombatRunnerTest, DyingEnemyFreesOnlyTheFieldItHolds)
 {
-    auto data = combatData();
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
     ASSERT_EQ(play(runner, "start\nenemy 0 yeti"), "");
     game::GEnemyNode* yeti = enemy(runner, 0);
     game::GFieldNode* field = yeti->getTargetField();
@@ -363,9 +365,8 @@ TEST_F(CombatRunnerTest, DyingEnemyFreesOnlyTheFieldItHolds)
 
 TEST_F(CombatRunnerTest, DyingOnItsFieldFreesIt)
 {
-    auto data = combatData();
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
     ASSERT_EQ(play(runner, "start\nenemy 0 ogre"), "");
     game::GEnemyNode* ogre = enemy(runner, 0);
     game::GFieldNode* field = ogre->getTargetField();
@@ -395,9 +396,8 @@ expect enemies.length == 0
 
 TEST_F(CombatRunnerTest, FrostHalvesTheSpeedForFourSecondsAndASecondFrostOnlyRenewsTheTime)
 {
-    auto data = combatData();
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
     EXPECT_EQ(play(runner, R"(
 start
 enemy 0 ogre
@@ -450,9 +450,8 @@ expect cues contains Add_Warrior
 
 TEST_F(CombatRunnerTest, WarriorEngagesAnEnemyInItsZoneAndTheKillCountsOnce)
 {
-    auto data = combatData();
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
     ASSERT_EQ(play(runner, "start\nadd_warrior\ntick 3000\nenemy 0 ogre"), "");
     game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
     game::GEnemyNode* ogre = enemy(runner, 0);
@@ -479,9 +478,8 @@ TEST_F(CombatRunnerTest, WarriorEngagesAnEnemyInItsZoneAndTheKillCountsOnce)
 // next blow finds it dying and ends the fight, and the kill counts once.
 TEST_F(CombatRunnerTest, KillByATowerDuringAFightCountsOnce)
 {
-    auto data = combatData();
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
     ASSERT_EQ(play(runner, "start\nadd_warrior\ntick 3000\nenemy 0 yeti"), "");
     game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
     ASSERT_TRUE(tickUntil(runner, [&] { return warrior->getState() == game::WRS_FIGHTING; }));
@@ -497,9 +495,8 @@ expect enemiesKilled == 1
 
 TEST_F(CombatRunnerTest, KnockedOutWarriorRunsHomeHealsTenSecondsAndComesBack)
 {
-    auto data = combatData();
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
     ASSERT_EQ(play(runner, "start\nadd_warrior\ntick 3000\nenemy 0 golem"), "");
     game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
     ASSERT_TRUE(tickUntil(runner, [&] { return warrior->getState() == game::WRS_FIGHTING; }));
@@ -528,9 +525,8 @@ TEST_F(CombatRunnerTest, KnockedOutWarriorRunsHomeHealsTenSecondsAndComesBack)
 // enemy that appears at the castle meanwhile starts no fight with it.
 TEST_F(CombatRunnerTest, HealingWarriorStartsNoFightAndComesOutAfterTheQuickHeal)
 {
-    auto data = combatData(-10000, 1, true);
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData(-10000, 1, true)));
+    CLevelRunner& runner = *m_runner;
     ASSERT_EQ(play(runner, "start\nadd_warrior"), "");
     game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
     // At full health the press does nothing.
@@ -556,9 +552,8 @@ TEST_F(CombatRunnerTest, HealingWarriorStartsNoFightAndComesOutAfterTheQuickHeal
 // sanitizers, reads nothing that was freed).
 TEST_F(CombatRunnerTest, WarriorSentToAnEnemyThatIsRemovedMeanwhileGoesBackToPatrol)
 {
-    auto data = combatData();
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
     ASSERT_EQ(play(runner, "start\nadd_warrior\nenemy 0 ogre\nsend_warrior enemy0"), "");
     game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
     EXPECT_EQ(warrior->getState(), game::WRS_RUNNING_TO_ENEMY);
@@ -611,9 +606,8 @@ TEST_F(CombatRunnerTest, WarriorSentToAnEnemyThatDiesOnHisWayGoesBackToPatrol)
 // presses; closing it gives them back, however often input was switched off.
 TEST_F(CombatRunnerTest, WarriorsFollowTheLevelInputSwitch)
 {
-    auto data = combatData();
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
     ASSERT_EQ(play(runner, "start\nadd_warrior\nadd_warrior\nenemy 0 ogre"), "");
     game::GGamePlayScene* level = runner.getScene();
     const auto& list = warriors(runner)->getWarriors();
@@ -634,9 +628,8 @@ TEST_F(CombatRunnerTest, WarriorsFollowTheLevelInputSwitch)
 
 TEST_F(CombatRunnerTest, PressOnABirdmanOnlyShowsTheRefusal)
 {
-    auto data = combatData();
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
     EXPECT_EQ(play(runner, R"(
 start
 add_warrior
@@ -650,9 +643,8 @@ expect enemies.0.g1 == false
 
 TEST_F(CombatRunnerTest, SpeedSpellStopsAtTwentySecondsAndIsReadyAtForty)
 {
-    auto data = combatData();
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
     EXPECT_EQ(play(runner, R"(
 start
 expect mainAltar.broken == true
@@ -691,9 +683,8 @@ expect cues contains Skill_Work
 // the way; a worker repairs it for 3 wood and its spell buttons show.
 TEST_F(CombatRunnerTest, BrokenAltarIsRepairedByAWorkerForThreeWood)
 {
-    auto data = combatData();
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
     ASSERT_EQ(play(runner, "start\nstock wood 2"), "");
     game::GMainAltarNode* altar = runner.getScene()->getMainAltar();
     ASSERT_NE(altar, nullptr);
@@ -786,9 +777,8 @@ expect mainAltar.attack.active == true
 // 7000 to 10000 ms; a dying one is silent.
 TEST_F(CombatRunnerTest, EnemyCallsEveryFewSecondsUntilItDies)
 {
-    auto data = combatData();
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
     ASSERT_EQ(play(runner, "start\nenemy 0 yeti"), "");
     game::GGamePlayScene* level = runner.getScene();
     const u32 spawned = level->getElapsed();
@@ -810,9 +800,8 @@ TEST_F(CombatRunnerTest, EnemyCallsEveryFewSecondsUntilItDies)
 // before the ogre arrives: he is hit and runs home.
 TEST_F(CombatRunnerTest, OgreHitsTheWorkerInItsReachAndHeRunsHome)
 {
-    auto data = combatData();
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
     // The ogre needs about 12 s to its field; the worker is sent so that he
     // works there when it comes.
     ASSERT_EQ(play(runner, "start\nenemy 0 ogre\ntick 8000"), "");
@@ -834,9 +823,8 @@ TEST_F(CombatRunnerTest, OgreHitsTheWorkerInItsReachAndHeRunsHome)
 // them has been drawn where it stands yet.
 TEST_F(CombatRunnerTest, WorkerSentOutInTheFrameAnEnemyComesIsNotHitByIt)
 {
-    auto data = combatData(3000);
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(combatData(3000)));
+    CLevelRunner& runner = *m_runner;
     ASSERT_EQ(play(runner, "start"), "");
     // The order waits for the castle's next frame, the one in which the
     // timed ogre comes.
@@ -962,9 +950,8 @@ game::GObjectDragonNode* dragonBoss(CLevelRunner& runner)
 // and its objective is met.
 TEST_F(CombatRunnerTest, OgreBossRuinsAFreeFieldEveryTenAndAHalfSecondsAndDiesToTowers)
 {
-    auto data = bossData();
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(bossData()));
+    CLevelRunner& runner = *m_runner;
     ASSERT_EQ(play(runner, "start"), "");
     game::GObjectOgreBossNode* boss = ogreBoss(runner);
     ASSERT_NE(boss, nullptr);
@@ -1011,9 +998,8 @@ TEST_F(CombatRunnerTest, OgreBossRuinsAFreeFieldEveryTenAndAHalfSecondsAndDiesTo
 // next fireball knocks out the first one, who leaves his place.
 TEST_F(CombatRunnerTest, OgreBossAimsAtItsFirstAttackerAndKnocksHimOut)
 {
-    auto data = bossData();
-    CLevelRunner runner(options(data));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(bossData()));
+    CLevelRunner& runner = *m_runner;
     ASSERT_EQ(play(runner, "start\nadd_warrior\ntick 3000"), "");
     game::GObjectOgreBossNode* boss = ogreBoss(runner);
     game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];

@@ -33,10 +33,10 @@ using game::test::kSourceData;
 // Runs scripts on the sample level (castle 0, junction 1, fields 2 and 3,
 // a wood pile 4 in front of the grove 5, a build place 6) and on small
 // variants of it.
-class EconomyRunnerTest : public game::test::CRunnerHomeTest
+class EconomyRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
-    EconomyRunnerTest() : CRunnerHomeTest("economy_home_") {}
+    EconomyRunnerTest() : CRunningLevelTest("economy_home_") {}
 
     static SRunnerOptions options(const std::filesystem::path& data = kSourceData, unsigned stepMs = 15)
     {
@@ -46,6 +46,7 @@ protected:
         result.stepMs = stepMs;
         return result;
     }
+    SRunnerOptions optionsFor(const std::filesystem::path& data) const override { return options(data); }
 
     // The sample level with two dams (6 food each) on the field points.
     static game::test::CDataFixture withDams()
@@ -165,9 +166,8 @@ TEST_F(EconomyRunnerTest, StockComingInFlashesItsCountersStar)
 
 TEST_F(EconomyRunnerTest, RightButtonCancelsTheNewestOrderWithTheRightRefund)
 {
-    auto data = withDams();
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(withDams()));
+    CLevelRunner& runner = *m_runner;
     EXPECT_EQ(play(runner, R"(
 start
 rclick
@@ -202,9 +202,8 @@ expect stock.wood == 2
 
 TEST_F(EconomyRunnerTest, TwoPricedOrdersInOneTickNeverWrapTheStock)
 {
-    auto data = withDams();
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(withDams()));
+    CLevelRunner& runner = *m_runner;
     EXPECT_EQ(play(runner, R"(
 start
 stock food 6

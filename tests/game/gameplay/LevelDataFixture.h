@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <concepts>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -37,6 +39,21 @@ inline std::string readFile(const std::filesystem::path& file)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The first member of every row of a level table: the level it describes.
+struct SLevelRow
+{
+    int level;
+};
+
+// Shows a row of a level table as its level (in the test list and in
+// failure messages) instead of as its bytes.
+template <class TRow>
+    requires std::derived_from<TRow, SLevelRow>
+void PrintTo(const TRow& row, std::ostream* out)
+{
+    *out << "level " << row.level;
 }
 
 // A node below the level root by path, and the states it must have.

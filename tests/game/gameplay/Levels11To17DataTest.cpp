@@ -17,9 +17,8 @@ using namespace ketra;
 
 namespace
 {
-struct SLevelNeeds
+struct SLevelNeeds : game::test::SLevelRow
 {
-    int level;
     // Map objects the script reads by index: the count, and the natives.
     unsigned objects;
     std::vector<unsigned> natives;
@@ -32,13 +31,13 @@ struct SLevelNeeds
 };
 
 const SLevelNeeds kNeeds[] = {
-    {11, 5, {0, 1, 2}, {}, 0, 2, 40, {"Dialog11_1", "Level11Title", "Level11Text", "Obj11_1"}},
-    {12, 8, {}, {}, 0, 3, -1, {"Dialog12_1", "Monolog12_1", "Monolog12_2", "Level12Title", "Obj12_1", "Obj12_2", "Obj12_3"}},
-    {13, 4, {}, {1, 2}, 1, 2, -1, {"Dialog13_1", "Monolog13_1", "Level13Title", "Obj13_1", "Obj13_2"}},
-    {14, 1, {}, {}, 0, 3, -1, {"Dialog14_1", "Level14Title", "Obj14_1", "Obj14_2"}},
-    {15, 5, {}, {}, 0, 3, -1, {"Dialog15_1", "Monolog15_1", "Level15Title", "Obj15_1", "Obj15_2"}},
-    {16, 2, {}, {}, 0, 1, -1, {"Dialog16_1", "Level16Title", "Obj16_1", "Obj16_2"}},
-    {17, 7, {3, 4, 5}, {}, 0, 2, 33, {"Dialog17_1", "Level17Title", "Obj17_1", "Obj17_2"}},
+    {{11}, 5, {0, 1, 2}, {}, 0, 2, 40, {"Dialog11_1", "Level11Title", "Level11Text", "Obj11_1"}},
+    {{12}, 8, {}, {}, 0, 3, -1, {"Dialog12_1", "Monolog12_1", "Monolog12_2", "Level12Title", "Obj12_1", "Obj12_2", "Obj12_3"}},
+    {{13}, 4, {}, {1, 2}, 1, 2, -1, {"Dialog13_1", "Monolog13_1", "Level13Title", "Obj13_1", "Obj13_2"}},
+    {{14}, 1, {}, {}, 0, 3, -1, {"Dialog14_1", "Level14Title", "Obj14_1", "Obj14_2"}},
+    {{15}, 5, {}, {}, 0, 3, -1, {"Dialog15_1", "Monolog15_1", "Level15Title", "Obj15_1", "Obj15_2"}},
+    {{16}, 2, {}, {}, 0, 1, -1, {"Dialog16_1", "Level16Title", "Obj16_1", "Obj16_2"}},
+    {{17}, 7, {3, 4, 5}, {}, 0, 2, 33, {"Dialog17_1", "Level17Title", "Obj17_1", "Obj17_2"}},
 };
 
 class Levels11To17DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevelNeeds>

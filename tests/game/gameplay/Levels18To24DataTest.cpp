@@ -23,9 +23,8 @@ using game::test::SNodeNeed;
 
 namespace
 {
-struct SLevelNeeds
+struct SLevelNeeds : game::test::SLevelRow
 {
-    int level;
     unsigned objects;
     std::vector<unsigned> natives;
     std::vector<unsigned> teleports;
@@ -44,34 +43,34 @@ struct SLevelNeeds
 };
 
 const SLevelNeeds kNeeds[] = {
-    {18, 2, {}, {}, -1, -1, 2, 5, 0, -1, {},
+    {{18}, 2, {}, {}, -1, -1, 2, 5, 0, -1, {},
      {"Dialog18_1", "Dialog18_4", "Level18Title", "Level18Text", "Obj18_1", "Obj18_2", "Obj18_3"},
      "press_object 0\nwait 40000 objects.0.active == false\npress_object 1\nwait 40000 objects.1.active == false\n"
      "stock food 25\nstock wood 15\nwait 20000 end.started == true\n"},
-    {19, 7, {1, 2, 3}, {}, 0, -1, 0, 4, 1, 20, {{{"stone_block"}, {}}},
+    {{19}, 7, {1, 2, 3}, {}, 0, -1, 0, 4, 1, 20, {{{"stone_block"}, {}}},
      {"Dialog19_1", "Dialog19_4", "Level19Title", "Obj19_1", "Obj19_2"},
      "press_object 4\nwait 40000 objects.4.active == false\n"
      "press_object 5\nwait 40000 objects.5.active == false\nwait 1000 objects.6.active == false\n"
      "wait 60000 totals.rescued == 3\npress_object 0\nwait 40000 objects.0.active == false\n"
      "expect end.mayEnd == false\nwait 40000 end.started == true\n"},
-    {20, 5, {}, {0, 1}, -1, -1, 0, 5, 0, -1,
+    {{20}, 5, {}, {0, 1}, -1, -1, 0, 5, 0, -1,
      {{{"tutorial", "ship"}, {"stop1", "work1", "stop2", "work2", "stop3", "work3", "stop4", "work4"}}},
      {"Dialog20_1", "Dialog20_4", "Level20Title", "Obj20_1", "Obj20_2"},
      "press_object 4\nwait 60000 objects.4.active == false\npress_object 0\nwait 40000 objects.0.active == false\n"
      "stock food 20\npress_object 2\nwait 40000 objects.2.active == false\nstock food 20\npress_object 3\n"
      "wait 60000 objects.3.active == false\nwait 20000 end.mayEnd == true\nwait 20000 end.started == true\n"},
-    {21, 7, {}, {}, -1, -1, 3, 5, 4, -1, {},
+    {{21}, 7, {}, {}, -1, -1, 3, 5, 4, -1, {},
      {"Dialog21_1", "Dialog21_4", "Level21Title", "Obj21_1", "Obj21_2"},
      "press_object 0\nwait 40000 objects.0.active == false\nwait 1000 enemyCount == 1\n"
      "press_object 4\nwait 40000 objects.4.active == false\nwait 1000 pickups.0.visible == true\n"},
-    {22, 5, {}, {2, 3}, -1, 4, 0, 4, 3, -1, {{{"big_tree", "img"}, {"down", "up"}}},
+    {{22}, 5, {}, {2, 3}, -1, 4, 0, 4, 3, -1, {{{"big_tree", "img"}, {"down", "up"}}},
      {"Dialog22_1", "Dialog22_4", "Monolog22_1", "Water_big_tree", "Level22Title", "Obj22_1", "Obj22_2"},
      "expect enemyCount == 3\npress_object 2\nwait 40000 objects.2.active == false\npress_object 0\n"
      "wait 40000 objects.0.active == false\nwait 1000 objects.1.visible == true\n"},
-    {23, 1, {}, {}, -1, -1, 0, 5, 1, -1, {},
+    {{23}, 1, {}, {}, -1, -1, 0, 5, 1, -1, {},
      {"Dialog23_1", "Dialog23_4", "Level23Title", "Obj23_1", "Obj23_2"},
      "expect enemyCount == 1\npress_object 0\nwait 40000 objects.0.active == false\n"},
-    {24, 5, {}, {3, 4}, -1, -1, 0, 4, 1, -1, {{{"stone_block"}, {}}},
+    {{24}, 5, {}, {3, 4}, -1, -1, 0, 4, 1, -1, {{{"stone_block"}, {}}},
      {"Dialog24_1", "Dialog24_4", "Level24Title", "Obj24_1", "Obj24_2"},
      "press_object 3\nwait 40000 objects.3.active == false\ndamage enemy0 1000\nwait 5000 enemyCount == 0\npress_object 0\nwait 60000 objects.0.active == false\n"
      "wait 1000 found.scrolls == 1\npress_object 1\nwait 60000 objects.1.active == false\n"

@@ -27,9 +27,8 @@ struct SObjectNeed
     const char* nodeClass;
 };
 
-struct SLevelNeeds
+struct SLevelNeeds : game::test::SLevelRow
 {
-    int level;
     std::vector<SObjectNeed> objects;
     // Map objects that start hidden.
     std::vector<unsigned> hidden;
@@ -43,7 +42,7 @@ struct SLevelNeeds
 };
 
 const SLevelNeeds kNeeds[] = {
-    {25,
+    {{25},
      {{0, "GObjectStoneGatesNode"},
       {1, "GObjectAborigenNode"},
       {2, "GObjectAborigenNode"},
@@ -65,7 +64,7 @@ const SLevelNeeds kNeeds[] = {
      "wait 60000 totals.rescued == 3\nexpect end.mayEnd == false\n"
      "workers 3\npress_object 4\npress_object 5\npress_object 6\nwait 60000 objects.0.active == false\n"
      "expect end.mayEnd == false\nwait 60000 end.mayEnd == true\nwait 40000 end.started == true\n"},
-    {26,
+    {{26},
      {{0, "GObjectDamNode"},
       {1, "GObjectLairNode"},
       {2, "GObjectLairNode"},
@@ -86,7 +85,7 @@ const SLevelNeeds kNeeds[] = {
      "wait 25000 enemyCount == 1\ndamage enemy4 1000\nwait 5000 enemyCount == 0\n"
      "press_object 2\npress_object 2\npress_object 2\nwait 60000 objects.2.active == false\n"
      "wait 40000 end.started == true\n"},
-    {27,
+    {{27},
      {{0, "GObjectDamNode"}},
      {},
      2,

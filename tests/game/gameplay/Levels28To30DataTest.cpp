@@ -19,9 +19,8 @@ using game::test::SNodeNeed;
 
 namespace
 {
-struct SLevelNeeds
+struct SLevelNeeds : game::test::SLevelRow
 {
-    int level;
     unsigned objects;
     std::vector<unsigned> dens; // map objects that are lairs
     int swamp;                  // map object index, -1: none
@@ -37,14 +36,14 @@ struct SLevelNeeds
 };
 
 const SLevelNeeds kNeeds[] = {
-    {28, 1, {0}, -1, 0, 5, 4, {},
+    {{28}, 1, {0}, -1, 0, 5, 4, {},
      {"Dialog28_1", "Dialog28_4", "Level28Title", "Level28Text", "Obj28_1", "Obj28_2"},
      // The four are driven off; three workers break the den while at most
      // one ent comes, and none comes after it.
      "expect enemyCount == 4\ndamage enemy0 1000\ndamage enemy1 1000\ndamage enemy2 1000\ndamage enemy3 1000\n"
      "wait 5000 enemyCount == 0\nworkers 3\npress_object 0\npress_object 0\npress_object 0\n"
      "wait 90000 objects.0.active == false\ntick 40000\nexpect enemyCount <= 1\n"},
-    {29, 2, {}, 0, 0, 4, 3, {{{"big_tree", "img"}, {"down", "up"}}},
+    {{29}, 2, {}, 0, 0, 4, 3, {{{"big_tree", "img"}, {"down", "up"}}},
      {"Dialog29_1", "Dialog29_4", "Level29Title", "Level29Text", "Obj29_1", "Obj29_2"},
      // The ents can only reach the field at the tree's roots, and the tree
      // withers once the script has seen the field taken (ents driven off in
@@ -56,7 +55,7 @@ const SLevelNeeds kNeeds[] = {
      "damage enemy2 1000\nwait 5000 enemyCount == 0\npress_object 1\nwait 40000 objects.1.active == false\n"
      "wait 60000 clouds.0.weather == 1\ndrag 1 9swamp\nwait 30000 objects.0.active == false\n"
      "tick 5900\nexpect found.scrolls == 0\nwait 300 found.scrolls == 1\nwait 20000 end.started == true\n"},
-    {30, 4, {0}, -1, 3, 4, 1, {},
+    {{30}, 4, {0}, -1, 3, 4, 1, {},
      {"Dialog30_1", "Dialog30_4", "Level30Title", "Level30Text", "Obj30_1", "Obj30_2"},
      // Each fallen tree and the box give their store. The ent on the road is
      // driven off first: a worker it meets on his way runs home and his

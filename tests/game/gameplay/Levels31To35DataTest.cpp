@@ -20,9 +20,8 @@ using game::test::SNodeNeed;
 
 namespace
 {
-struct SLevelNeeds
+struct SLevelNeeds : game::test::SLevelRow
 {
-    int level;
     unsigned objects;
     // Balloons that hold a load below their basket ("img" with "4" and "5").
     std::vector<unsigned> balloons;
@@ -38,21 +37,16 @@ struct SLevelNeeds
 
 // clang-format off
 const SLevelNeeds kNeeds[] = {
-    {31, 4, {}, {}, 0, 4, {}, true,
+    {{31}, 4, {}, {}, 0, 4, {}, true,
      {"Level31Title", "Level31Text", "Obj31_1", "Obj31_2", "Dialog31_1", "Dialog31_4", "Monolog31_1", "Monolog31_2"}},
-    {32, 8, {4, 5, 6}, {}, 1, 2, {{{"tutorial", "golem", "hand"}, {"open", "close"}}}, false,
+    {{32}, 8, {4, 5, 6}, {}, 1, 2, {{{"tutorial", "golem", "hand"}, {"open", "close"}}}, false,
      {"Level32Title", "Level32Text", "Obj32_1", "Obj32_2", "Dialog32_1", "Dialog32_4", "Monolog32_1"}},
-    {33, 4, {}, {}, 0, 3, {}, false, {"Level33Title", "Level33Text", "Obj33_1", "Obj33_2", "Dialog33_1", "Dialog33_4"}},
-    {34, 4, {}, {1, 2}, 0, 1, {{{"rock", "img"}, {"0", "1", "open"}}, {{"rock"}, {}}}, false,
+    {{33}, 4, {}, {}, 0, 3, {}, false, {"Level33Title", "Level33Text", "Obj33_1", "Obj33_2", "Dialog33_1", "Dialog33_4"}},
+    {{34}, 4, {}, {1, 2}, 0, 1, {{{"rock", "img"}, {"0", "1", "open"}}, {{"rock"}, {}}}, false,
      {"Level34Title", "Level34Text", "Obj34_1", "Obj34_2", "Dialog34_1", "Dialog34_4", "Monolog34_1"}},
-    {35, 6, {1}, {}, 0, 2, {}, false, {"Level35Title", "Level35Text", "Obj35_1", "Obj35_2", "Dialog35_1", "Dialog35_4"}},
+    {{35}, 6, {1}, {}, 0, 2, {}, false, {"Level35Title", "Level35Text", "Obj35_1", "Obj35_2", "Dialog35_1", "Dialog35_4"}},
 };
 // clang-format on
-
-void PrintTo(const SLevelNeeds& needs, std::ostream* out)
-{
-    *out << "level " << needs.level;
-}
 
 class Levels31To35NeedsTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevelNeeds>
 {

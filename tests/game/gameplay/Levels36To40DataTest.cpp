@@ -19,9 +19,8 @@ using namespace ketra;
 
 namespace
 {
-struct SLevelNeeds
+struct SLevelNeeds : game::test::SLevelRow
 {
-    int level;
     // Map objects the script reads by index: the count, the teleports and
     // the caves (lairs) among them.
     unsigned objects;
@@ -32,11 +31,11 @@ struct SLevelNeeds
 };
 
 const SLevelNeeds kNeeds[] = {
-    {36, 1, {}, {0}, 2, {"Dialog36_1", "Level36Title", "Level36Text", "Obj36_1", "Obj36_2"}},
-    {37, 6, {}, {4, 5}, 6, {"Dialog37_1", "Level37Title", "Level37Text", "Obj37_1", "Obj37_2"}},
-    {38, 0, {}, {}, 3, {"Dialog38_1", "Level38Title", "Level38Text", "Obj38_1"}},
-    {39, 4, {2, 3}, {0}, 1, {"Dialog39_1", "Level39Title", "Level39Text", "Obj39_1", "Obj39_2"}},
-    {40, 0, {}, {}, 2, {"Dialog40_1", "Level40Title", "Level40Text", "Obj40_1", "Obj40_2"}},
+    {{36}, 1, {}, {0}, 2, {"Dialog36_1", "Level36Title", "Level36Text", "Obj36_1", "Obj36_2"}},
+    {{37}, 6, {}, {4, 5}, 6, {"Dialog37_1", "Level37Title", "Level37Text", "Obj37_1", "Obj37_2"}},
+    {{38}, 0, {}, {}, 3, {"Dialog38_1", "Level38Title", "Level38Text", "Obj38_1"}},
+    {{39}, 4, {2, 3}, {0}, 1, {"Dialog39_1", "Level39Title", "Level39Text", "Obj39_1", "Obj39_2"}},
+    {{40}, 0, {}, {}, 2, {"Dialog40_1", "Level40Title", "Level40Text", "Obj40_1", "Obj40_2"}},
 };
 
 class Levels36To40DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevelNeeds>

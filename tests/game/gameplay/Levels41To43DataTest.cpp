@@ -22,9 +22,8 @@ using namespace ketra;
 
 namespace
 {
-struct SLevelNeeds
+struct SLevelNeeds : game::test::SLevelRow
 {
-    int level;
     // The map objects the script reads by index, with their classes.
     std::vector<std::pair<unsigned, const char*>> objects;
     unsigned fields;
@@ -34,13 +33,13 @@ struct SLevelNeeds
 };
 
 const SLevelNeeds kNeeds[] = {
-    {41,
+    {{41},
      {{0, "GObjectDamNode"}, {1, "GObjectDamNode"}, {2, "GObjectEggNode"}, {3, "GObjectEggNode"}},
      0,
      4,
      true,
      {"Level41Title", "Level41Text", "Obj41_1", "Obj41_2", "Obj41_3", "Monolog41_1", "Monolog41_2"}},
-    {42,
+    {{42},
      {{0, "GObjectDamNode"},
       {1, "GObjectDamNode"},
       {2, "GObjectDamNode"},
@@ -52,7 +51,7 @@ const SLevelNeeds kNeeds[] = {
      3,
      false,
      {"Level42Title", "Level42Text", "Obj42_1", "Obj42_2"}},
-    {43,
+    {{43},
      {{0, "GObjectDamNode"},
       {1, "GObjectAerostatNode"},
       {2, "GObjectAerostatNode"},

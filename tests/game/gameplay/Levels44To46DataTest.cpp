@@ -26,9 +26,8 @@ struct SRoadBlock
     std::vector<unsigned> enemyPoints;
 };
 
-struct SLevelNeeds
+struct SLevelNeeds : game::test::SLevelRow
 {
-    int level;
     // Map objects the script reads by index.
     unsigned objects;
     unsigned enemyPoints;
@@ -37,9 +36,9 @@ struct SLevelNeeds
 };
 
 const SLevelNeeds kNeeds[] = {
-    {44, 4, 4, {{0, 2, {0, 2}}, {1, 3, {1}}}, {"Level44Title", "Level44Text", "Obj44_1", "Obj44_2", "Obj44_3"}},
-    {45, 4, 6, {{0, 2, {2, 4}}, {1, 3, {3, 5}}}, {"Level45Title", "Level45Text", "Obj45_1", "Obj45_2", "Obj45_3"}},
-    {46, 2, 3, {{0, 1, {0}}}, {"Level46Title", "Level46Text", "Obj46_1", "Obj46_2"}},
+    {{44}, 4, 4, {{0, 2, {0, 2}}, {1, 3, {1}}}, {"Level44Title", "Level44Text", "Obj44_1", "Obj44_2", "Obj44_3"}},
+    {{45}, 4, 6, {{0, 2, {2, 4}}, {1, 3, {3, 5}}}, {"Level45Title", "Level45Text", "Obj45_1", "Obj45_2", "Obj45_3"}},
+    {{46}, 2, 3, {{0, 1, {0}}}, {"Level46Title", "Level46Text", "Obj46_1", "Obj46_2"}},
 };
 
 class Levels44To46DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevelNeeds>

@@ -18,9 +18,8 @@ using game::test::SNodeNeed;
 
 namespace
 {
-struct SLevelNeeds
+struct SLevelNeeds : game::test::SLevelRow
 {
-    int level;
     unsigned objects;
     // Map objects that only stand for the hidden half of an obstacle that
     // another object draws.
@@ -39,7 +38,7 @@ struct SLevelNeeds
 
 // clang-format off
 const SLevelNeeds kNeeds[] = {
-    {47, 6, {}, 0, 5, 4, {{{"immune_ogre", "img"}, {}}, {{"immune_ogre", "lightning"}, {"work", "default"}}},
+    {{47}, 6, {}, 0, 5, 4, {{{"immune_ogre", "img"}, {}}, {{"immune_ogre", "lightning"}, {"work", "default"}}},
      {"Dialog47_1", "Dialog47_4", "Monolog47_1", "Level47Title", "Level47Text", "Obj47_1", "Obj47_2"},
      "damage enemy0 1000\ndamage enemy1 1000\ndamage enemy2 1000\nwait 5000 enemyCount == 0\n"
      "press_object 0\nwait 40000 objects.0.active == false\nwait 1000 enemyCount == 1\n"
@@ -50,19 +49,19 @@ const SLevelNeeds kNeeds[] = {
      "damage enemy5 1000\nwait 5000 enemyCount == 0\n"
      "press_object 3\nwait 40000 objects.3.active == false\nexpect enemyCount == 0\n"
      "wait 4000 found.scrolls == 1\nwait 20000 end.started == true\n"},
-    {48, 2, {1}, 0, 5, 3, {},
+    {{48}, 2, {1}, 0, 5, 3, {},
      {"Dialog48_1", "Dialog48_4", "Level48Title", "Level48Text", "Obj48_1", "Obj48_2", "Obj48_3"},
      "damage enemy0 1000\ndamage enemy1 1000\ndamage enemy2 1000\nwait 5000 enemyCount == 0\n"
      "press_object 0\nwait 40000 objects.0.active == false\nwait 1000 objects.1.active == false\n"
      "field 2\nwait 60000 stock.wood > 6\nfield 3\nwait 60000 stock.gold > 4\n"
      "stock wood 15\nwait 20000 end.started == true\n"},
-    {49, 2, {1}, 0, 5, 3, {},
+    {{49}, 2, {1}, 0, 5, 3, {},
      {"Dialog49_1", "Dialog49_4", "Level49Title", "Level49Text", "Obj49_1", "Obj49_2"},
      "damage enemy0 1000\ndamage enemy1 1000\ndamage enemy2 1000\nwait 5000 enemyCount == 0\n"
      "press_object 0\nwait 40000 objects.0.active == false\nwait 1000 objects.1.active == false\n"
      "field 3\nwait 60000 stock.gold > 2\nfield 0\nwait 60000 stock.food > 16\n"
      "stock food 30\nwait 20000 end.started == true\n"},
-    {50, 4, {1, 3}, 1, 5, 3, {},
+    {{50}, 4, {1, 3}, 1, 5, 3, {},
      {"Dialog50_1", "Dialog50_4", "Level50Title", "Level50Text", "Obj50_1", "Obj50_2"},
      "damage enemy0 1000\ndamage enemy1 1000\ndamage enemy2 1000\nwait 5000 enemyCount == 0\n"
      "press_object 0\nwait 40000 objects.0.active == false\nwait 1000 objects.1.active == false\n"

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "engine/core/EventNode.h"
@@ -39,6 +40,11 @@ struct SLevelRange
     int first;
     int last;
 };
+
+void PrintTo(const SLevelRange& range, std::ostream* out)
+{
+    *out << "levels " << range.first << "-" << range.last;
+}
 
 class MapLevelsDriverTest : public ::testing::TestWithParam<SLevelRange>
 {

@@ -22,9 +22,8 @@ using namespace ketra;
 namespace
 {
 // What the script of a level binds to in its level's data.
-struct SLevelNeeds
+struct SLevelNeeds : game::test::SLevelRow
 {
-    int level;
     // Map objects by index and the class each must be of.
     std::vector<std::pair<unsigned, std::function<bool(game::GObjectNode*)>>> objects;
     unsigned pickups;     // entries the pickup list must have
@@ -43,19 +42,19 @@ std::vector<SLevelNeeds> levelNeeds()
 {
     auto any = [](game::GObjectNode* object) { return object != nullptr; };
     return {
-        {4, {}, 1, 0, 2, false, {"Dialog4_1", "Monolog4_1", "Monolog4_3_0", "Monolog4_3", "Monolog4_4"}},
-        {5, {{0, any}, {1, any}}, 4, 1, 2, false, {"Dialog5_1", "Monolog5_1", "Monolog5_2", "Monolog5_3"}},
-        {6,
+        {{4}, {}, 1, 0, 2, false, {"Dialog4_1", "Monolog4_1", "Monolog4_3_0", "Monolog4_3", "Monolog4_4"}},
+        {{5}, {{0, any}, {1, any}}, 4, 1, 2, false, {"Dialog5_1", "Monolog5_1", "Monolog5_2", "Monolog5_3"}},
+        {{6},
          {{0, is<game::GObjectLairNode>}, {1, any}, {2, any}, {3, any}, {4, any}, {5, is<game::GObjectAborigenNode>}},
          0,
          0,
          2,
          false,
          {"Dialog6_1", "Monolog6_1", "Monolog6_2"}},
-        {7, {{0, any}, {1, any}, {2, any}, {3, any}}, 0, 0, 2, false, {"Dialog7_1"}},
-        {8, {{0, is<game::GObjectLairNode>}}, 0, 0, 1, true, {"Dialog8_1", "Monolog8_1"}},
-        {9, {{0, any}, {1, any}}, 0, 0, 2, true, {"Dialog9_1"}},
-        {10, {}, 0, 0, 2, false, {"Dialog10_1"}},
+        {{7}, {{0, any}, {1, any}, {2, any}, {3, any}}, 0, 0, 2, false, {"Dialog7_1"}},
+        {{8}, {{0, is<game::GObjectLairNode>}}, 0, 0, 1, true, {"Dialog8_1", "Monolog8_1"}},
+        {{9}, {{0, any}, {1, any}}, 0, 0, 2, true, {"Dialog9_1"}},
+        {{10}, {}, 0, 0, 2, false, {"Dialog10_1"}},
     };
 }
 

@@ -74,10 +74,10 @@ std::string levelNode(const std::string& type, const std::string& name, const st
            templateName + R"("/></Properties></SceneNode>)";
 }
 
-class ObjectivesRunnerTest : public game::test::CRunnerHomeTest
+class ObjectivesRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
-    ObjectivesRunnerTest() : CRunnerHomeTest("objectives_home_") {}
+    ObjectivesRunnerTest() : CRunningLevelTest("objectives_home_") {}
 
     static SRunnerOptions options(const std::filesystem::path& data, int level = 1)
     {
@@ -89,6 +89,7 @@ protected:
             result.sceneFile = "scenes/Scene" + std::to_string(level) + ".kscn";
         return result;
     }
+    SRunnerOptions optionsFor(const std::filesystem::path& data) const override { return options(data); }
 
     static std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
@@ -339,9 +340,8 @@ TEST_F(ObjectivesRunnerTest, KindsOfUnitsAndBuildingsAnswerTheLevelAsItStands)
         {"Obj_save_some_aborigen", false, "Natives still to rescue: 2"},
         {"Obj_add_some_warrior", false, "Warriors still to recruit: 2"},
     };
-    auto data = withEverything();
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(withEverything()));
+    CLevelRunner& runner = *m_runner;
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.type);
@@ -409,9 +409,8 @@ TEST_F(ObjectivesRunnerTest, NativesHomeMeetTheirKindsAlsoPastTheValue)
 
 TEST_F(ObjectivesRunnerTest, APlainDamDoneIsNoCrossingFinished)
 {
-    auto data = withEverything();
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(withEverything()));
+    CLevelRunner& runner = *m_runner;
     SLevel level{runner.getScene()};
     auto crossings = readObjective(R"(<Objective Type="Obj_repair_bridges_dam" Value="1" InfoStr="Level"/>)");
     auto dam = readObjective(R"(<Objective Type="Obj_break_dam" InfoStr="Level"/>)");
@@ -426,9 +425,8 @@ TEST_F(ObjectivesRunnerTest, KindsThatNeedAMissingUnitAreNeverMet)
 {
     // The sample level has no warrior controller and no main altar, and no
     // smog: its smog is dispelled from the start.
-    auto data = withObjectives("");
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(withObjectives("")));
+    CLevelRunner& runner = *m_runner;
     for (const char* type : {"Obj_kill_enemy", "Obj_kill_enemy_golem", "Obj_add_warrior", "Obj_add_some_warrior",
                              "Obj_repair_altar", "Obj_break_dam"})
     {
@@ -445,9 +443,8 @@ TEST_F(ObjectivesRunnerTest, KindsThatNeedAMissingUnitAreNeverMet)
 
 TEST_F(ObjectivesRunnerTest, ObjectivesElementKeepsOrderSkipsUnknownKindsAndReplacesAnEarlierList)
 {
-    auto data = withObjectives("");
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(withObjectives("")));
+    CLevelRunner& runner = *m_runner;
     game::GGamePlayScene* scene = runner.getScene();
     scene->setGold(7);
 
@@ -548,9 +545,8 @@ expect levelEnded == false
 
 TEST_F(ObjectivesRunnerTest, AWaitThatNeverHoldsFailsAfterItsTimeWithTheLastValue)
 {
-    auto data = withObjectives(R"(<Objective Type="Obj_collect_food" Value="5" InfoStr="Level"/>)");
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(withObjectives(R"(<Objective Type="Obj_collect_food" Value="5" InfoStr="Level"/>)")));
+    CLevelRunner& runner = *m_runner;
     EXPECT_EQ(play(runner, "start\nwait 300 levelEnded == true\n"),
               "line 2: wait levelEnded == true for 300 ms, but it is false");
     EXPECT_EQ(dumped(runner, "elapsed"), "300");
@@ -607,9 +603,8 @@ expect levelEnded == true
 
 TEST_F(ObjectivesRunnerTest, EndOfLevelStopsTheUnitsAndOpensTheResultsOnceWithTheFigures)
 {
-    auto data = withEverything();
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(withEverything()));
+    CLevelRunner& runner = *m_runner;
     game::GGamePlayScene* scene = runner.getScene();
     for (int i = 0; i < 4; ++i)
         scene->getWarriorController()->incrementEnemiesKilled();
@@ -669,9 +664,8 @@ wait 3000 navigations contains LevelResultsScene
 
 TEST_F(ObjectivesRunnerTest, ALevelScriptHoldsTheEndWhileItPlaysItsOwn)
 {
-    auto data = withObjectives(R"(<Objective Type="Obj_collect_food" Value="1" InfoStr="Level"/>)");
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(withObjectives(R"(<Objective Type="Obj_collect_food" Value="1" InfoStr="Level"/>)")));
+    CLevelRunner& runner = *m_runner;
     runner.getScene()->setLevelMayEnd(false);
     EXPECT_EQ(play(runner, R"(
 start

@@ -22,10 +22,10 @@ using game::test::kSourceData;
 
 // The sample level (castle 0, junction 1, fields 2 and 3) with one priced
 // obstacle on the junction.
-class PricedObstacleRunnerTest : public game::test::CRunnerHomeTest
+class PricedObstacleRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
-    PricedObstacleRunnerTest() : CRunnerHomeTest("priced_home_") {}
+    PricedObstacleRunnerTest() : CRunningLevelTest("priced_home_") {}
 
     // A copy of the sample level whose "objects" group holds the given
     // nodes.
@@ -144,9 +144,8 @@ expect stock.)" + res + R"( == 0
 // the second order is refused when the castle takes them up.
 TEST_F(PricedObstacleRunnerTest, CancelRefundsAndTwoClicksInOneFrameNeverOverdraw)
 {
-    auto data = withObjects(object("GObjectDamNode", "1", "dam") + object("GObjectBoxNode", "1", "box1"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(withObjects(object("GObjectDamNode", "1", "dam") + object("GObjectBoxNode", "1", "box1"))));
+    CLevelRunner& runner = *m_runner;
     game::GGamePlayScene* level = runner.getScene();
     ASSERT_EQ(level->getMapObjects().size(), 2u);
     game::GObjectNode* box = level->getMapObjects()[0];
@@ -181,9 +180,8 @@ expect walkers.0.target == 1
 // A bridge laid with a turn keeps its marker and need sign upright.
 TEST_F(PricedObstacleRunnerTest, TurnedBridgeKeepsItsMarkersUpright)
 {
-    auto data = withObjects(object("GObjectBridgeNode", "1", "bridge3", "30"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(withObjects(object("GObjectBridgeNode", "1", "bridge3", "30"))));
+    CLevelRunner& runner = *m_runner;
     game::GObjectNode* bridge = runner.getScene()->getMapObjects()[0];
     for (const char* name : {"g1", "n1"})
     {

@@ -164,6 +164,18 @@ protected:
         m_runner = std::make_unique<runner::CLevelRunner>(options);
         return started(*m_runner);
     }
+    // Opens the level of that data copy in a new runner; the test keeps the
+    // copy while the runner plays it. False (with a test failure naming the
+    // reason) when it does not open.
+    bool startOn(CDataFixture data)
+    {
+        m_runner.reset();
+        m_data = std::make_unique<CDataFixture>(std::move(data));
+        return startRunner(optionsFor(m_data->dir()));
+    }
+    // The options that play the level of a data copy: the fixture's own
+    // where it has them.
+    virtual runner::SRunnerOptions optionsFor(const std::filesystem::path& data) const { return options(data); }
     // Runs the runner commands on the test's level.
     std::string play(const std::string& script) { return play(*m_runner, script); }
     GGamePlayScene* level() const { return m_runner->getScene(); }

@@ -26,10 +26,10 @@ using game::test::kSourceData;
 
 // The sample level (castle 0, junction 1, fields 2 and 3) with a
 // three-worker site on the junction.
-class ThreeWorkerSiteRunnerTest : public game::test::CRunnerHomeTest
+class ThreeWorkerSiteRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
-    ThreeWorkerSiteRunnerTest() : CRunnerHomeTest("sites_home_") {}
+    ThreeWorkerSiteRunnerTest() : CRunningLevelTest("sites_home_") {}
 
     // A copy of the sample level whose "objects" group holds the given
     // nodes; its graph is also written for the given level number.
@@ -138,9 +138,8 @@ expect stock.food == 90
 // The speed spell lets one worker work three times as fast.
 TEST_F(ThreeWorkerSiteRunnerTest, SpeedSpellTriplesOneWorkersPace)
 {
-    auto data = withObjects(object("GObjectLairNode", "lair"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(withObjects(object("GObjectLairNode", "lair"))));
+    CLevelRunner& runner = *m_runner;
     game::GObjectNode* lair = runner.getScene()->getMapObjects()[0];
     ASSERT_EQ(play(runner, "start\nstock food 100\npress_object 0\nwait 20000 objects.0.working == 1\n"), "");
     runner.getScene()->getLevelGraph()->workSpeedFactor = 3;
@@ -156,9 +155,8 @@ TEST_F(ThreeWorkerSiteRunnerTest, SpeedSpellTriplesOneWorkersPace)
 // "Need_Resource".
 TEST_F(ThreeWorkerSiteRunnerTest, EmptyStockSendsWorkersHomeAndTheWorkWaits)
 {
-    auto data = withObjects(object("GObjectLairNode", "lair"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(withObjects(object("GObjectLairNode", "lair"))));
+    CLevelRunner& runner = *m_runner;
     auto* lair = dynamic_cast<game::GObjectLairNode*>(runner.getScene()->getMapObjects()[0]);
     ASSERT_NE(lair, nullptr);
     ASSERT_EQ(play(runner, R"(
@@ -205,9 +203,8 @@ expect objects.0.total == 20000
 // sends every worker home and hides itself when the last one has left.
 TEST_F(ThreeWorkerSiteRunnerTest, CancelButtonSendsAllWorkersHome)
 {
-    auto data = withObjects(object("GObjectLairNode", "lair"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(withObjects(object("GObjectLairNode", "lair"))));
+    CLevelRunner& runner = *m_runner;
     EXPECT_EQ(play(runner, R"(
 start
 stock food 100
@@ -262,9 +259,8 @@ TEST_F(ThreeWorkerSiteRunnerTest, WinterLairLosesItsSnowAtTheSecondStage)
 // one has left takes the free slot and never pushes a present worker out.
 TEST_F(ThreeWorkerSiteRunnerTest, SlotsNeverKeepWorkersWhoHaveGone)
 {
-    auto data = withObjects(object("GObjectLairNode", "lair"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(withObjects(object("GObjectLairNode", "lair"))));
+    CLevelRunner& runner = *m_runner;
     auto* lair = dynamic_cast<game::GObjectLairNode*>(runner.getScene()->getMapObjects()[0]);
     game::GObjectCastleNode* castle = runner.getScene()->getCastle();
     ASSERT_EQ(play(runner, "start\nstock food 100\nworkers 3\npress_object 0\npress_object 0\ntick 30\n"
@@ -395,9 +391,8 @@ wait 20000 workersAtHome == 3
 // workers home unshielded and clears its markers.
 TEST_F(ThreeWorkerSiteRunnerTest, StoneBlockCancelledBeforeTheThirdSendsTheWaitingHome)
 {
-    auto data = withObjects(object("GObjectStoneBlockNode", "stone_block"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(withObjects(object("GObjectStoneBlockNode", "stone_block"))));
+    CLevelRunner& runner = *m_runner;
     auto* block = dynamic_cast<game::GObjectStoneBlockNode*>(runner.getScene()->getMapObjects()[0]);
     ASSERT_NE(block, nullptr);
     ASSERT_EQ(play(runner, R"(

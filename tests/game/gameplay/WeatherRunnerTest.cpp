@@ -44,10 +44,10 @@ public:
 // The sample level with weather added: altars, an unlocking artefact, a
 // sun tower on the build place's row, an enemy controller and a warrior
 // controller.
-class WeatherRunnerTest : public game::test::CRunnerHomeTest
+class WeatherRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
-    WeatherRunnerTest() : CRunnerHomeTest("weather_home_") {}
+    WeatherRunnerTest() : CRunningLevelTest("weather_home_") {}
 
     static std::string node(const char* cls, const char* name, const char* at, const char* templateName)
     {
@@ -141,9 +141,8 @@ protected:
 // no cloud until it is unlocked, and then starts at the next update.
 TEST_F(WeatherRunnerTest, AltarChargesOnceAndALockedAltarWaitsForItsUnlock)
 {
-    auto data = weatherLevel("");
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(weatherLevel("")));
+    CLevelRunner& runner = *m_runner;
     game::GGamePlayScene* level = runner.getScene();
     game::GWeatherTowerNode* sun = level->findSunAltar();
     game::GWeatherTowerNode* rain = level->findRainAltar();
@@ -202,9 +201,8 @@ expect altars.1.charging == true
 // and waits there again.
 TEST_F(WeatherRunnerTest, DriftingCloudReturnsToItsAltarAfterTwoSeconds)
 {
-    auto data = weatherLevel("");
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(weatherLevel("")));
+    CLevelRunner& runner = *m_runner;
     game::GGamePlayScene* level = runner.getScene();
     level->startLevel();
     runner.tick(5100);
@@ -230,9 +228,8 @@ TEST_F(WeatherRunnerTest, DriftingCloudReturnsToItsAltarAfterTwoSeconds)
 // the cloud is gone and the sun altar charges the next one.
 TEST_F(WeatherRunnerTest, SunTowerShootsEnemiesInItsZoneEveryTwoSecondsForTenSeconds)
 {
-    auto data = weatherLevel(node("GTowerNode", "7", "600;150", "sun_tower"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(weatherLevel(node("GTowerNode", "7", "600;150", "sun_tower"))));
+    CLevelRunner& runner = *m_runner;
     game::GGamePlayScene* level = runner.getScene();
     game::GTowerNode* sunTower = tower(level, "7");
     ASSERT_NE(sunTower, nullptr);
@@ -329,9 +326,8 @@ TEST_F(WeatherRunnerTest, ScriptDragsACloudOntoAPartOfTheTowersLook)
         EXPECT_EQ(sunTower->getWeatherNode() != nullptr, c.armed) << c.target;
     }
     // A name that is neither a child nor a part of the look is still an error.
-    auto data = weatherLevel(node("GTowerNode", "7", "600;150", "sun_tower"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(weatherLevel(node("GTowerNode", "7", "600;150", "sun_tower"))));
+    CLevelRunner& runner = *m_runner;
     EXPECT_NE(play(runner, "start\ntick 5100\ndrag 3 7/nothing\n"), "");
 }
 
@@ -390,9 +386,8 @@ TEST_F(WeatherRunnerTest, TowerRefusesTheWrongCloudAndShootsTheBossWithoutEnemie
 // above 2 are refused and a level-2 tower is not upgraded.
 TEST_F(WeatherRunnerTest, TowerLevelsGateTheWorkAndTheBadges)
 {
-    auto data = weatherLevel(node("GTowerNode", "7", "600;150", "sun_tower"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(weatherLevel(node("GTowerNode", "7", "600;150", "sun_tower"))));
+    CLevelRunner& runner = *m_runner;
     game::GGamePlayScene* level = runner.getScene();
     game::GTowerNode* sunTower = tower(level, "7");
     ASSERT_NE(sunTower, nullptr);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "engine/scene/Animator.h"
@@ -304,6 +305,11 @@ struct SClearCase
     int spawnPoint;       // of the ent, -1: none
     int pickupShown;      // -1: none
 };
+
+void PrintTo(const SClearCase& c, std::ostream* out)
+{
+    *out << "object " << c.object;
+}
 
 class Level21Test : public Levels18To24ScriptTest, public ::testing::WithParamInterface<SClearCase>
 {

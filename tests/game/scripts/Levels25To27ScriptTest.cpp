@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,11 @@ struct SWaveCase
     const char* wave;
 };
 
+void PrintTo(const SWaveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class Level26WaveTest : public Level26Test, public ::testing::WithParamInterface<SWaveCase>
 {
 };
@@ -382,6 +388,11 @@ struct SFarmCase
     int level;
     int limit;
 };
+
+void PrintTo(const SFarmCase& c, std::ostream* out)
+{
+    *out << "level " << c.level << ", limit " << c.limit;
+}
 
 class Levels25To27FarmLimitTest : public Levels25To27ScriptTest, public ::testing::WithParamInterface<SFarmCase>
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "engine/scene/Animator.h"
@@ -213,6 +214,11 @@ struct SStoreCase
     unsigned object;
     const char* shown; // pickups 0-2 after the object is cleared
 };
+
+void PrintTo(const SStoreCase& c, std::ostream* out)
+{
+    *out << "object " << c.object << " shows " << c.shown;
+}
 
 class Level30StoreTest : public Level30Test, public ::testing::WithParamInterface<SStoreCase>
 {

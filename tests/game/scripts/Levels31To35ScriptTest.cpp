@@ -4,6 +4,7 @@
 // and the hints with hints on and off.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "engine/scene/Animator.h"
@@ -401,6 +402,14 @@ struct SLevel33Case
     std::vector<unsigned> cleared;
     const char* expected;
 };
+
+void PrintTo(const SLevel33Case& c, std::ostream* out)
+{
+    *out << "cleared {";
+    for (size_t i = 0; i < c.cleared.size(); ++i)
+        *out << (i ? ", " : "") << c.cleared[i];
+    *out << "} sends \"" << c.expected << "\"";
+}
 
 class Level33RoadsTest : public Level33Test, public ::testing::WithParamInterface<SLevel33Case>
 {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,11 @@ struct SGateCase
     std::array<unsigned, 3> spawnGates;
     std::array<int, 3> targets;
 };
+
+void PrintTo(const SGateCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class Level43GateTest : public Level43Test, public ::testing::WithParamInterface<SGateCase>
 {

@@ -4,6 +4,7 @@
 // that are always on the map, and the two-farm limit of all three.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,11 @@ struct SStartCase
     std::vector<SEnemy> enemies;
 };
 
+void PrintTo(const SStartCase& c, std::ostream* out)
+{
+    *out << "level " << c.level;
+}
+
 class Levels44To46StartTest : public Levels44To46ScriptTest, public ::testing::WithParamInterface<SStartCase>
 {
 };
@@ -118,6 +124,11 @@ struct SSwitchCase
     unsigned cleared;
     unsigned farHalf;
 };
+
+void PrintTo(const SSwitchCase& c, std::ostream* out)
+{
+    *out << "level " << c.level << ", object " << c.cleared << " cleared";
+}
 
 class Levels44To46SwitchTest : public Levels44To46ScriptTest, public ::testing::WithParamInterface<SSwitchCase>
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ struct SOpening
     const char* right;
     const char* spawns;
 };
+
+void PrintTo(const SOpening& c, std::ostream* out)
+{
+    *out << "level " << c.level;
+}
 
 class Levels47To50OpeningTest : public Levels47To50ScriptTest, public ::testing::WithParamInterface<SOpening>
 {
@@ -91,6 +97,11 @@ struct SSwitch
     unsigned partner;
 };
 
+void PrintTo(const SSwitch& c, std::ostream* out)
+{
+    *out << "level " << c.level << ", object " << c.trigger;
+}
+
 class Levels47To50SwitchTest : public Levels47To50ScriptTest, public ::testing::WithParamInterface<SSwitch>
 {
 };
@@ -137,6 +148,11 @@ struct SFarmLimit
     int level;
     int limit;
 };
+
+void PrintTo(const SFarmLimit& c, std::ostream* out)
+{
+    *out << "level " << c.level << ", limit " << c.limit;
+}
 
 class Levels47To50FarmLimitTest : public Levels47To50ScriptTest, public ::testing::WithParamInterface<SFarmLimit>
 {
@@ -234,6 +250,11 @@ struct SClearing
     std::vector<int> birdmen;
     std::vector<bool> lightning;
 };
+
+void PrintTo(const SClearing& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class Level47ClearingTest : public Level47Test, public ::testing::WithParamInterface<SClearing>
 {
