@@ -30,4 +30,19 @@ enum MapObjectKind : ketra::s32
     MK_AEROSTAT = 39,
     MK_CRYSTAL = 40,
 };
+
+// Object types of map objects, read by the level objectives.
+enum ObjectType : ketra::s32
+{
+    OT_SWAMP = 0,
+    OT_WATER_BRIDGE = 1,
+    OT_DAM = 2,
+    OT_LAIR = 3,
+    OT_BRIDGE = 4,
+    OT_CASTLE = 5,
+    OT_NATIVE = 6,
+    OT_LOCKED_WORKER = 7,
+    OT_SMOG = 8,
+    OT_OTHER = 100,
+};
 } // namespace game

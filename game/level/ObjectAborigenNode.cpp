@@ -27,8 +27,8 @@ constexpr f32 kTeleportSpeed = 100.0f;
 } // namespace
 
 GObjectRunnerNode::GObjectRunnerNode(const content::SContentRef& ref, scene::CBaseNode* parent,
-                                     scene::CSceneManager* sceneManager)
-    : GObjectNode(ref, parent, sceneManager)
+                                     scene::CSceneManager* sceneManager, const SMapObjectIdentity& identity)
+    : GObjectNode(ref, parent, sceneManager, identity)
 {
 }
 
@@ -46,7 +46,7 @@ bool GObjectRunnerNode::isRouteBlocked() const
 void GObjectRunnerNode::init(GLevelServices* scene)
 {
     // Scene, object type and the point id from the node's name.
-    bindObject(scene, getObjectType());
+    bindObject(scene);
     // The figure itself never stands in anybody's way.
     setActive(false);
     m_running = false;
@@ -199,9 +199,8 @@ bool GObjectRunnerNode::update(u32 elapsedMs)
 
 GObjectAborigenNode::GObjectAborigenNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                          scene::CSceneManager* sceneManager)
-    : GObjectRunnerNode(ref, parent, sceneManager)
+    : GObjectRunnerNode(ref, parent, sceneManager, mapObjectIdentity(MO_NATIVE))
 {
-    logLine("@@@@@@@@aborigen node constructor", LOG_INFO);
 }
 
 scene::CBaseNode* GObjectAborigenNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -234,9 +233,8 @@ void GObjectAborigenNode::arrive()
 
 GObjectLockedWorkerNode::GObjectLockedWorkerNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                                  scene::CSceneManager* sceneManager)
-    : GObjectRunnerNode(ref, parent, sceneManager)
+    : GObjectRunnerNode(ref, parent, sceneManager, mapObjectIdentity(MO_LOCKED_WORKER))
 {
-    logLine("@@@@@@@@lock worker node constructor", LOG_INFO);
 }
 
 scene::CBaseNode* GObjectLockedWorkerNode::clone(scene::CBaseNode* parent,

@@ -16,7 +16,7 @@ class GObjectRunnerNode : public GObjectNode
 {
 public:
     GObjectRunnerNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
-                      ketra::scene::CSceneManager* sceneManager);
+                      ketra::scene::CSceneManager* sceneManager, const SMapObjectIdentity& identity);
     ~GObjectRunnerNode() override;
 
     void init(GLevelServices* scene) override;
@@ -59,7 +59,6 @@ public:
     ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
                                    ketra::scene::CSceneManager* sceneManager = nullptr) const override;
 
-    ketra::s32 getObjectType() const override { return OT_NATIVE; }
     // Hides the HUD's focus bubble whatever the argument.
     void setFocused(bool focused) override;
     // True from the moment the way to him is clear and he starts his run to
@@ -83,7 +82,6 @@ public:
     ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
                                    ketra::scene::CSceneManager* sceneManager = nullptr) const override;
 
-    ketra::s32 getObjectType() const override { return OT_LOCKED_WORKER; }
     bool isFreed() const { return hasArrived(); }
 
 protected:

@@ -66,10 +66,8 @@ const f32 kWalkSpeed = 8.0f;
 
 GObjectCastleNode::GObjectCastleNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                      scene::CSceneManager* sceneManager)
-    : GObjectNode(ref, parent, sceneManager)
+    : GObjectNode(ref, parent, sceneManager, mapObjectIdentity(MO_CASTLE))
 {
-    m_kind = BK_CASTLE;
-    logLine("castle node constructor", LOG_INFO);
 }
 
 GObjectCastleNode::~GObjectCastleNode()
@@ -110,7 +108,7 @@ void GObjectCastleNode::init(GLevelServices* scene)
         count->setText(core::stringw(core::stringc(m_workersAtHome)));
     refreshFigures();
     m_gameScene = scene;
-    m_kind = BK_CASTLE;
+    m_kind = identity().kind;
 
     const s32 level = scene ? scene->getLevelNumber() : 1;
     m_castleStage = level >= 31 ? 3 : level >= 11 ? 2 : 1;

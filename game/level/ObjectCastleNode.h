@@ -33,7 +33,6 @@ public:
     bool applyWeather(GWeatherNode*, const ketra::core::vector3df&) override { return false; }
     void setSelected(bool on) override;
     void setFocused(bool focused) override;
-    ketra::s32 getObjectType() const override { return OT_CASTLE; }
 
     ketra::s32 getWorkerCount() override { return static_cast<ketra::s32>(m_workerCount); }
     ketra::u32 getWorkersAtHome() const { return m_workersAtHome; }

@@ -151,15 +151,13 @@ constexpr u32 kFlightTime = 400;
 
 GBossNode::GBossNode(const content::SContentRef& ref, scene::CBaseNode* parent, scene::CSceneManager* sceneManager,
                      const SBossTraits& traits)
-    : GObjectNode(ref, parent, sceneManager), m_traits(traits), m_health(traits.fullHealth)
+    : GObjectNode(ref, parent, sceneManager, traits.identity), m_traits(traits), m_health(traits.fullHealth)
 {
-    m_kind = traits.kind;
 }
 
 void GBossNode::init(GLevelServices* scene)
 {
-    bindObject(scene, OT_OTHER);
-    m_kind = m_traits.kind;
+    bindObject(scene);
     m_active = true;
     m_attackCount = m_explosionCount = m_launchCount = 0;
     m_targetField = nullptr;

@@ -45,7 +45,7 @@ void showBubble(GObjectNode* boss, bool focused, const ketra::core::vector3df& o
 // What tells the two bosses apart beside their targets.
 struct SBossTraits
 {
-    ketra::s32 kind;
+    const SMapObjectIdentity& identity;
     ketra::s32 fullHealth;
     // From the aim to the launch, in ms.
     ketra::u32 launchDelay;

@@ -6,7 +6,7 @@
 #include "engine/scene/TextNode.h"
 #include "game/level/LevelServices.h"
 #include "game/level/CastlePeopleNode.h"
-#include "game/level/MapObjectKinds.h"
+#include "game/level/MapObjectIdentities.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 
@@ -26,9 +26,8 @@ scene::CTextNode* bubbleText(scene::CBaseNode* bubble, const char* name)
 
 GObjectAerostatNode::GObjectAerostatNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                          scene::CSceneManager* sceneManager)
-    : GObjectNode(ref, parent, sceneManager)
+    : GObjectNode(ref, parent, sceneManager, mapObjectIdentity(MO_AEROSTAT))
 {
-    m_kind = MK_AEROSTAT;
 }
 
 scene::CBaseNode* GObjectAerostatNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -38,8 +37,7 @@ scene::CBaseNode* GObjectAerostatNode::clone(scene::CBaseNode* parent, scene::CS
 
 void GObjectAerostatNode::init(GLevelServices* scene)
 {
-    bindObject(scene, OT_OTHER);
-    m_kind = MK_AEROSTAT;
+    bindObject(scene);
     m_landingPoint = m_pointId;
     m_active = true;
     m_upSeen = false;

@@ -2,7 +2,7 @@
 
 #include "engine/core/Logger.h"
 #include "game/level/LevelServices.h"
-#include "game/level/MapObjectKinds.h"
+#include "game/level/MapObjectIdentities.h"
 #include "game/level/NodeParts.h"
 
 using namespace ketra;
@@ -10,8 +10,7 @@ using namespace ketra;
 namespace game
 {
 const SSiteTraits GObjectBigBridgeNode::kTraits = {
-    MK_BIG_BRIDGE,
-    OT_OTHER,
+    mapObjectIdentity(MO_BIG_BRIDGE),
     false,
     "gold",
     10,
@@ -36,7 +35,6 @@ GObjectBigBridgeNode::GObjectBigBridgeNode(const content::SContentRef& ref, scen
                                            scene::CSceneManager* sceneManager)
     : GThreeWorkerSite(ref, parent, sceneManager, kTraits)
 {
-    logLine("@@@@@@@@GObjectBigBridgeNode node constructor", LOG_INFO);
 }
 
 scene::CBaseNode* GObjectBigBridgeNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const

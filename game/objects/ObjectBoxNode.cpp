@@ -7,13 +7,11 @@ using namespace ketra;
 namespace game
 {
 const SPricedTraits GObjectBoxNode::kTraits = {
-    BK_BOX,
-    OT_OTHER,
+    mapObjectIdentity(MO_BOX),
     {"food", 3},
     "Box",
     core::vector2df(35, 20),
     core::vector2df(35, 40),
-    nullptr,
     SPricedTraits::AF_DROPPED,
 };
 

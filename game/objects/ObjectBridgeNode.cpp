@@ -8,13 +8,11 @@ using namespace ketra;
 namespace game
 {
 const SPricedTraits GObjectBridgeNode::kTraits = {
-    BK_BRIDGE,
-    OT_BRIDGE,
+    mapObjectIdentity(MO_BRIDGE),
     {"wood", 5},
     "Bridge",
     core::vector2df(0, 0),
     core::vector2df(35, 40),
-    "@@@@@@@@bridge node constructor",
     SPricedTraits::AF_DROPPED,
 };
 

@@ -7,7 +7,7 @@
 #include "engine/scene/TextNode.h"
 #include "game/level/LevelServices.h"
 #include "game/level/FieldNode.h"
-#include "game/level/MapObjectKinds.h"
+#include "game/level/MapObjectIdentities.h"
 #include "game/level/NodeParts.h"
 #include "game/units/WeatherNode.h"
 #include "game/units/WeatherTowerNode.h"
@@ -23,8 +23,7 @@ constexpr f32 kSunMs = 3000;
 } // namespace
 
 const SSiteTraits GObjectCrystalNode::kTraits = {
-    MK_CRYSTAL,
-    OT_OTHER,
+    mapObjectIdentity(MO_CRYSTAL),
     false,
     "gold",
     20,

@@ -1,19 +1,17 @@
 #include "game/objects/ObjectDamNode.h"
 
-#include "game/level/MapObjectKinds.h"
+#include "game/level/MapObjectIdentities.h"
 
 using namespace ketra;
 
 namespace game
 {
 const SPricedTraits GObjectDamNode::kTraits = {
-    MK_DAM,
-    OT_DAM,
+    mapObjectIdentity(MO_DAM),
     {"food", 6},
     "Dam",
     core::vector2df(35, 10),
     core::vector2df(35, 10),
-    "@@@@@@@@dam node constructor",
     SPricedTraits::AF_FORGOTTEN,
 };
 

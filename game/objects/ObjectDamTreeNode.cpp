@@ -1,19 +1,17 @@
 #include "game/objects/ObjectDamTreeNode.h"
 
-#include "game/level/MapObjectKinds.h"
+#include "game/level/MapObjectIdentities.h"
 
 using namespace ketra;
 
 namespace game
 {
 const SPricedTraits GObjectDamTreeNode::kTraits = {
-    MK_DAM_TREE,
-    OT_OTHER,
+    mapObjectIdentity(MO_DAM_TREE),
     {"gold", 3},
     "Dam_tree",
     core::vector2df(35, 10),
     core::vector2df(35, 10),
-    nullptr,
     SPricedTraits::AF_KEPT,
 };
 

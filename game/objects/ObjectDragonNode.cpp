@@ -2,7 +2,7 @@
 
 #include "game/level/LevelServices.h"
 #include "game/level/FieldNode.h"
-#include "game/level/MapObjectKinds.h"
+#include "game/level/MapObjectIdentities.h"
 #include "game/level/SoundCues.h"
 #include "game/objects/BossSupport.h"
 #include "game/units/TowerNode.h"
@@ -23,7 +23,7 @@ bool isTowerKind(s32 kind)
 } // namespace
 
 const SBossTraits GObjectDragonNode::kTraits = {
-    MK_DRAGON,
+    mapObjectIdentity(MO_DRAGON),
     3000,
     1500,
     &SoundCueIds::BossDragon,

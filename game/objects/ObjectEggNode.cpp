@@ -9,7 +9,7 @@
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/TextNode.h"
 #include "game/level/LevelServices.h"
-#include "game/level/MapObjectKinds.h"
+#include "game/level/MapObjectIdentities.h"
 #include "game/level/NodeParts.h"
 #include "game/level/SoundCues.h"
 
@@ -29,9 +29,8 @@ scene::CTextNode* bubbleText(scene::CBaseNode* bubble, const char* name)
 
 GObjectEggNode::GObjectEggNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                scene::CSceneManager* sceneManager)
-    : GObjectNode(ref, parent, sceneManager)
+    : GObjectNode(ref, parent, sceneManager, mapObjectIdentity(MO_EGG))
 {
-    m_kind = MK_EGG;
 }
 
 scene::CBaseNode* GObjectEggNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -41,8 +40,7 @@ scene::CBaseNode* GObjectEggNode::clone(scene::CBaseNode* parent, scene::CSceneM
 
 void GObjectEggNode::init(GLevelServices* scene)
 {
-    bindObject(scene, OT_OTHER);
-    m_kind = MK_EGG;
+    bindObject(scene);
     m_active = true;
     m_eggsLeft = 3;
     m_allTaken = false;

@@ -5,8 +5,7 @@
 #include "engine/scene/EngineRegistry.h"
 #include "game/level/LevelServices.h"
 #include "game/level/FieldNode.h"
-#include "game/level/KeptTraceLines.h"
-#include "game/level/MapObjectKinds.h"
+#include "game/level/MapObjectIdentities.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/SoundCues.h"
 
@@ -20,8 +19,7 @@ constexpr u32 kAttackEvery = 25000;
 } // namespace
 
 const SSiteTraits GObjectEntBossNode::kTraits = {
-    MK_ENT_BOSS,
-    OT_OTHER,
+    mapObjectIdentity(MO_ENT_BOSS),
     true,
     "food",
     20,
@@ -46,7 +44,6 @@ GObjectEntBossNode::GObjectEntBossNode(const content::SContentRef& ref, scene::C
                                        scene::CSceneManager* sceneManager)
     : GThreeWorkerSite(ref, parent, sceneManager, kTraits)
 {
-    logKeptTraceLine("@@@@@@@@lair node constructor");
 }
 
 scene::CBaseNode* GObjectEntBossNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const

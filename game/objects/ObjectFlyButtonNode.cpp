@@ -2,7 +2,7 @@
 
 #include "engine/scene/Animator.h"
 #include "game/level/LevelServices.h"
-#include "game/level/MapObjectKinds.h"
+#include "game/level/MapObjectIdentities.h"
 #include "game/level/NodeParts.h"
 
 using namespace ketra;
@@ -11,9 +11,8 @@ namespace game
 {
 GObjectFlyButtonNode::GObjectFlyButtonNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                            scene::CSceneManager* sceneManager)
-    : GObjectNode(ref, parent, sceneManager)
+    : GObjectNode(ref, parent, sceneManager, mapObjectIdentity(MO_FLY_BUTTON))
 {
-    m_kind = MK_FLY_BUTTON;
 }
 
 scene::CBaseNode* GObjectFlyButtonNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -23,8 +22,7 @@ scene::CBaseNode* GObjectFlyButtonNode::clone(scene::CBaseNode* parent, scene::C
 
 void GObjectFlyButtonNode::init(GLevelServices* scene)
 {
-    bindObject(scene, OT_OTHER);
-    m_kind = MK_FLY_BUTTON;
+    bindObject(scene);
     m_active = true;
 }
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/Logger.h"
 #include "game/level/LevelServices.h"
-#include "game/level/MapObjectKinds.h"
+#include "game/level/MapObjectIdentities.h"
 #include "game/level/NodeParts.h"
 #include "game/objects/ObjectBubble.h"
 #include "game/objects/WeatherTerrain.h"
@@ -22,9 +22,8 @@ constexpr u32 kFreezeMs = 10000;
 
 GObjectIceNode::GObjectIceNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                scene::CSceneManager* sceneManager)
-    : GObjectNode(ref, parent, sceneManager)
+    : GObjectNode(ref, parent, sceneManager, mapObjectIdentity(MO_ICE))
 {
-    m_kind = MK_ICE;
 }
 
 scene::CBaseNode* GObjectIceNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -34,8 +33,7 @@ scene::CBaseNode* GObjectIceNode::clone(scene::CBaseNode* parent, scene::CSceneM
 
 void GObjectIceNode::init(GLevelServices* scene)
 {
-    bindObject(scene, OT_OTHER);
-    m_kind = MK_ICE;
+    bindObject(scene);
     m_ready = true;
     m_active = true;
 }

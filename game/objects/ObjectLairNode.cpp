@@ -2,10 +2,8 @@
 
 #include <cstring>
 
-#include "engine/core/Logger.h"
-#include "game/level/KeptTraceLines.h"
 #include "game/level/LevelServices.h"
-#include "game/level/MapObjectKinds.h"
+#include "game/level/MapObjectIdentities.h"
 
 using namespace ketra;
 
@@ -17,8 +15,7 @@ const SSiteStage kLairStages[] = {{15000, "1", "2"}, {10000, "2", "3"}, {5000, "
 } // namespace
 
 const SSiteTraits GObjectLairNode::kTraits = {
-    MK_LAIR,
-    OT_LAIR,
+    mapObjectIdentity(MO_LAIR),
     false,
     "food",
     10,
@@ -43,7 +40,6 @@ GObjectLairNode::GObjectLairNode(const content::SContentRef& ref, scene::CBaseNo
                                  scene::CSceneManager* sceneManager)
     : GThreeWorkerSite(ref, parent, sceneManager, kTraits)
 {
-    logKeptTraceLine("@@@@@@@@lair node constructor");
 }
 
 scene::CBaseNode* GObjectLairNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const

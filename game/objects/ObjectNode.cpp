@@ -4,6 +4,7 @@
 #include "engine/core/NumberText.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/scene/SceneNode.h"
+#include "game/level/KeptTraceLines.h"
 #include "game/level/LevelServices.h"
 #include "game/units/WeatherNode.h"
 
@@ -12,9 +13,18 @@ using namespace ketra;
 namespace game
 {
 GObjectNode::GObjectNode(const content::SContentRef& ref, scene::CBaseNode* parent, scene::CSceneManager* sceneManager)
-    : GBuildingNode(ref, parent, sceneManager)
+    : GObjectNode(ref, parent, sceneManager, mapObjectIdentity(MO_PLAIN))
+{
+}
+
+GObjectNode::GObjectNode(const content::SContentRef& ref, scene::CBaseNode* parent, scene::CSceneManager* sceneManager,
+                         const SMapObjectIdentity& identity)
+    : GBuildingNode(ref, parent, sceneManager), m_identity(&identity), m_objectType(identity.objectType)
 {
     logLine("obj node constructor", LOG_INFO);
+    m_kind = identity.kind;
+    if (identity.madeLog)
+        logKeptTraceLine(identity.madeLog);
 }
 
 scene::CBaseNode* GObjectNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -32,13 +42,14 @@ void GObjectNode::init(GLevelServices* scene)
     // The point id is read as for every level node: objects are named by
     // the number of their path-graph point.
     GBuildingNode::init(scene);
-    m_objectType = OT_OTHER;
+    m_objectType = m_identity->objectType;
 }
 
-void GObjectNode::bindObject(GLevelServices* scene, s32 objectType)
+void GObjectNode::bindObject(GLevelServices* scene)
 {
     m_gameScene = scene;
-    m_objectType = objectType;
+    m_kind = m_identity->kind;
+    m_objectType = m_identity->objectType;
     m_pointId = core::parseInt(getName().getText().c_str());
 }
 

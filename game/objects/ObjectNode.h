@@ -2,6 +2,7 @@
 
 #include "engine/core/Vector2d.h"
 #include "game/level/BuildingNode.h"
+#include "game/level/MapObjectIdentities.h"
 
 namespace ketra::scene
 {
@@ -11,21 +12,6 @@ class CButtonNode;
 namespace game
 {
 class GCastlePeopleNode;
-
-// Object types of map objects, read by the level objectives.
-enum ObjectType : ketra::s32
-{
-    OT_SWAMP = 0,
-    OT_WATER_BRIDGE = 1,
-    OT_DAM = 2,
-    OT_LAIR = 3,
-    OT_BRIDGE = 4,
-    OT_CASTLE = 5,
-    OT_NATIVE = 6,
-    OT_LOCKED_WORKER = 7,
-    OT_SMOG = 8,
-    OT_OTHER = 100,
-};
 
 // The base of every object that stands on a level map and is not a
 // building: swamps, bridges, dams, gates, switches, bosses, and also the
@@ -40,6 +26,10 @@ class GObjectNode : public GBuildingNode
 public:
     GObjectNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
                 ketra::scene::CSceneManager* sceneManager);
+    // A map-object class's node: its kind and object type from its row, and
+    // the row's trace line written once the base's own is out.
+    GObjectNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
+                ketra::scene::CSceneManager* sceneManager, const SMapObjectIdentity& identity);
     ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
                                    ketra::scene::CSceneManager* sceneManager = nullptr) const override;
 
@@ -48,7 +38,7 @@ public:
     bool update(ketra::u32 elapsedMs) override;
     bool upgrade() override { return true; }
     void setLevel(ketra::s32) override {}
-    // Stores the scene; a plain object has no object type of its own.
+    // Stores the scene; the object type is the row's again.
     void init(GLevelServices* scene) override;
     bool applyWeather(GWeatherNode*, const ketra::core::vector3df&) override { return false; }
     void previewWeather(GWeatherNode*, const ketra::core::vector3df&, bool) override {}
@@ -86,8 +76,10 @@ public:
 
 protected:
     // The binding every map-object class does before its own: the scene,
-    // the object type, the point id read from the node's name.
-    void bindObject(GLevelServices* scene, ketra::s32 objectType);
+    // the kind and object type of its row, the point id read from the
+    // node's name.
+    void bindObject(GLevelServices* scene);
+    const SMapObjectIdentity& identity() const { return *m_identity; }
     // Points the HUD's hint arrow ("arrow_top") at a level point: depth
     // 4000, state "micro_work".
     void showHintArrowAt(const ketra::core::vector2df& at) const;
@@ -101,7 +93,8 @@ protected:
     void placeCancelButton(ketra::scene::CBaseNode* found, ketra::core::ref_ptr<ketra::scene::CButtonNode>& button,
                            GLevelServices* scene) const;
 
-    ketra::s32 m_objectType = OT_OTHER;
+    const SMapObjectIdentity* m_identity;
+    ketra::s32 m_objectType;
     ketra::u32 m_requestedWorkers = 0;
     bool m_active = true;
 };

@@ -4,7 +4,7 @@
 #include "engine/device/KetraDevice.h"
 #include "game/level/LevelServices.h"
 #include "game/level/FieldNode.h"
-#include "game/level/MapObjectKinds.h"
+#include "game/level/MapObjectIdentities.h"
 #include "game/level/SoundCues.h"
 #include "game/objects/BossSupport.h"
 #include "game/units/WarriorController.h"
@@ -23,7 +23,7 @@ const char* const kDeathHides[] = {"g1", "g2", "timing", "shadow"};
 } // namespace
 
 const SBossTraits GObjectOgreBossNode::kTraits = {
-    MK_OGRE_BOSS,
+    mapObjectIdentity(MO_OGRE_BOSS),
     1500,
     500,
     &SoundCueIds::BossOgr,

@@ -1,6 +1,5 @@
 #include "game/objects/ObjectSmogNode.h"
 
-#include "engine/core/Logger.h"
 #include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 #include "game/objects/ObjectBubble.h"
@@ -19,10 +18,8 @@ constexpr u32 kBlowMs = 50;
 
 GObjectSmogNode::GObjectSmogNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                  scene::CSceneManager* sceneManager)
-    : GObjectNode(ref, parent, sceneManager)
+    : GObjectNode(ref, parent, sceneManager, mapObjectIdentity(MO_SMOG))
 {
-    m_objectType = OT_SMOG;
-    logLine("@@@@@@@@smog node constructor", LOG_INFO);
 }
 
 scene::CBaseNode* GObjectSmogNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -32,7 +29,7 @@ scene::CBaseNode* GObjectSmogNode::clone(scene::CBaseNode* parent, scene::CScene
 
 void GObjectSmogNode::init(GLevelServices* scene)
 {
-    bindObject(scene, OT_SMOG);
+    bindObject(scene);
     m_active = true;
     m_weatherNode = nullptr;
 }

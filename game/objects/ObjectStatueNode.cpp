@@ -1,7 +1,7 @@
 #include "game/objects/ObjectStatueNode.h"
 
 #include "game/level/LevelServices.h"
-#include "game/level/MapObjectKinds.h"
+#include "game/level/MapObjectIdentities.h"
 
 using namespace ketra;
 
@@ -13,8 +13,7 @@ const SSiteStage kStatueStages[] = {{30000, "1", "2"}, {20000, "2", "3"}, {10000
 } // namespace
 
 const SSiteTraits GObjectStatueNode::kTraits = {
-    MK_STATUE,
-    OT_OTHER,
+    mapObjectIdentity(MO_STATUE),
     false,
     "food",
     20,

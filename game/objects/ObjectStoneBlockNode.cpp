@@ -3,7 +3,7 @@
 #include "engine/gui/ButtonNode.h"
 #include "game/level/LevelServices.h"
 #include "game/level/CastlePeopleNode.h"
-#include "game/level/MapObjectKinds.h"
+#include "game/level/MapObjectIdentities.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/SoundCues.h"
@@ -19,8 +19,7 @@ constexpr s32 kSetDownMs = 500;
 } // namespace
 
 const SSiteTraits GObjectStoneBlockNode::kTraits = {
-    MK_STONE_BLOCK,
-    OT_OTHER,
+    mapObjectIdentity(MO_STONE_BLOCK),
     false,
     "ppl",
     0,

@@ -2,7 +2,7 @@
 
 #include "engine/core/NumberText.h"
 #include "game/level/LevelServices.h"
-#include "game/level/MapObjectKinds.h"
+#include "game/level/MapObjectIdentities.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/objects/ObjectBubble.h"
@@ -13,9 +13,8 @@ namespace game
 {
 GObjectStoneBridgeNode::GObjectStoneBridgeNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                                scene::CSceneManager* sceneManager)
-    : GObjectNode(ref, parent, sceneManager)
+    : GObjectNode(ref, parent, sceneManager, mapObjectIdentity(MO_STONE_BRIDGE))
 {
-    m_kind = MK_STONE_BRIDGE;
 }
 
 scene::CBaseNode* GObjectStoneBridgeNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -25,8 +24,7 @@ scene::CBaseNode* GObjectStoneBridgeNode::clone(scene::CBaseNode* parent, scene:
 
 void GObjectStoneBridgeNode::init(GLevelServices* scene)
 {
-    bindObject(scene, OT_OTHER);
-    m_kind = MK_STONE_BRIDGE;
+    bindObject(scene);
     m_active = true;
     m_stage = 0;
     m_placeCounter = 1;

@@ -19,9 +19,8 @@ namespace
 
 GObjectStoneButtonNode::GObjectStoneButtonNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                                scene::CSceneManager* sceneManager)
-    : GObjectNode(ref, parent, sceneManager)
+    : GObjectNode(ref, parent, sceneManager, mapObjectIdentity(MO_STONE_BUTTON))
 {
-    m_kind = MK_STONE_BUTTON;
 }
 
 scene::CBaseNode* GObjectStoneButtonNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -31,8 +30,7 @@ scene::CBaseNode* GObjectStoneButtonNode::clone(scene::CBaseNode* parent, scene:
 
 void GObjectStoneButtonNode::init(GLevelServices* scene)
 {
-    bindObject(scene, OT_OTHER);
-    m_kind = MK_STONE_BUTTON;
+    bindObject(scene);
     m_worker = nullptr;
     m_active = true;
 }

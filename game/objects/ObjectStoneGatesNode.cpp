@@ -1,7 +1,7 @@
 #include "game/objects/ObjectStoneGatesNode.h"
 
 #include "game/level/LevelServices.h"
-#include "game/level/MapObjectKinds.h"
+#include "game/level/MapObjectIdentities.h"
 #include "game/level/NodeParts.h"
 #include "game/objects/ObjectBubble.h"
 
@@ -11,9 +11,8 @@ namespace game
 {
 GObjectStoneGatesNode::GObjectStoneGatesNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                              scene::CSceneManager* sceneManager)
-    : GObjectNode(ref, parent, sceneManager)
+    : GObjectNode(ref, parent, sceneManager, mapObjectIdentity(MO_STONE_GATES))
 {
-    m_kind = MK_STONE_GATES;
 }
 
 scene::CBaseNode* GObjectStoneGatesNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -23,8 +22,7 @@ scene::CBaseNode* GObjectStoneGatesNode::clone(scene::CBaseNode* parent, scene::
 
 void GObjectStoneGatesNode::init(GLevelServices* scene)
 {
-    bindObject(scene, OT_OTHER);
-    m_kind = MK_STONE_GATES;
+    bindObject(scene);
     m_active = true;
     m_stage = 0;
     m_dustTimer = 0;

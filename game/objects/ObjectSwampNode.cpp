@@ -5,12 +5,10 @@
 #include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/content/Dictionary.h"
-#include "engine/core/Logger.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TextNode.h"
-#include "game/level/KeptTraceLines.h"
 #include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 #include "game/level/SoundCues.h"
@@ -49,10 +47,8 @@ scene::CTextNode* bubbleText(scene::CBaseNode* bubble, const char* name)
 
 GObjectSwampNode::GObjectSwampNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                    scene::CSceneManager* sceneManager)
-    : GObjectNode(ref, parent, sceneManager)
+    : GObjectNode(ref, parent, sceneManager, mapObjectIdentity(MO_SWAMP))
 {
-    m_objectType = OT_SWAMP;
-    logKeptTraceLine("@@@@@@@@swamp node constructor");
 }
 
 GObjectSwampNode::~GObjectSwampNode()
@@ -67,7 +63,7 @@ scene::CBaseNode* GObjectSwampNode::clone(scene::CBaseNode* parent, scene::CScen
 
 void GObjectSwampNode::init(GLevelServices* scene)
 {
-    bindObject(scene, OT_SWAMP);
+    bindObject(scene);
     m_ready = true;
     m_active = true;
 }

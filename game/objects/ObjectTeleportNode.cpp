@@ -2,7 +2,7 @@
 
 #include "engine/scene/SpriteNode.h"
 #include "game/level/LevelServices.h"
-#include "game/level/MapObjectKinds.h"
+#include "game/level/MapObjectIdentities.h"
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/units/EnemyController.h"
@@ -39,9 +39,8 @@ void showSubPart(const GObjectNode* object, const char* part, const char* child,
 
 GObjectTeleportNode::GObjectTeleportNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                          scene::CSceneManager* sceneManager)
-    : GObjectNode(ref, parent, sceneManager)
+    : GObjectNode(ref, parent, sceneManager, mapObjectIdentity(MO_TELEPORT))
 {
-    m_kind = MK_TELEPORT;
 }
 
 scene::CBaseNode* GObjectTeleportNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -51,8 +50,7 @@ scene::CBaseNode* GObjectTeleportNode::clone(scene::CBaseNode* parent, scene::CS
 
 void GObjectTeleportNode::init(GLevelServices* scene)
 {
-    bindObject(scene, OT_OTHER);
-    m_kind = MK_TELEPORT;
+    bindObject(scene);
     // A teleport stands open until a script breaks it.
     m_active = false;
     m_broken = false;

@@ -1,9 +1,7 @@
 #include "game/objects/ObjectTreeBridgeNode.h"
 
-#include "engine/core/Logger.h"
-#include "game/level/KeptTraceLines.h"
 #include "game/level/LevelServices.h"
-#include "game/level/MapObjectKinds.h"
+#include "game/level/MapObjectIdentities.h"
 #include "game/level/NodeParts.h"
 #include "game/objects/ObjectBubble.h"
 #include "game/objects/WeatherTerrain.h"
@@ -21,10 +19,8 @@ constexpr u32 kGrowMs = 10000;
 
 GObjectTreeBridgeNode::GObjectTreeBridgeNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                              scene::CSceneManager* sceneManager)
-    : GObjectNode(ref, parent, sceneManager)
+    : GObjectNode(ref, parent, sceneManager, mapObjectIdentity(MO_TREE_BRIDGE))
 {
-    m_kind = MK_TREE_BRIDGE;
-    logKeptTraceLine("@@@@@@@@swamp node constructor");
 }
 
 scene::CBaseNode* GObjectTreeBridgeNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -34,8 +30,7 @@ scene::CBaseNode* GObjectTreeBridgeNode::clone(scene::CBaseNode* parent, scene::
 
 void GObjectTreeBridgeNode::init(GLevelServices* scene)
 {
-    bindObject(scene, OT_OTHER);
-    m_kind = MK_TREE_BRIDGE;
+    bindObject(scene);
     m_ready = true;
     m_active = true;
 }

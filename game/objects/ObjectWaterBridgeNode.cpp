@@ -1,9 +1,7 @@
 #include "game/objects/ObjectWaterBridgeNode.h"
 
 #include "engine/audio/SoundManager.h"
-#include "engine/core/Logger.h"
 #include "engine/device/KetraDevice.h"
-#include "game/level/KeptTraceLines.h"
 #include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 #include "game/level/SoundCues.h"
@@ -30,10 +28,8 @@ void showEndHit(const scene::CControlNode* node, const char* end, bool visible)
 
 GObjectWaterBridgeNode::GObjectWaterBridgeNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                                scene::CSceneManager* sceneManager)
-    : GObjectNode(ref, parent, sceneManager)
+    : GObjectNode(ref, parent, sceneManager, mapObjectIdentity(MO_WATER_BRIDGE))
 {
-    m_objectType = OT_WATER_BRIDGE;
-    logKeptTraceLine("@@@@@@@@swamp node constructor");
 }
 
 scene::CBaseNode* GObjectWaterBridgeNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -43,7 +39,7 @@ scene::CBaseNode* GObjectWaterBridgeNode::clone(scene::CBaseNode* parent, scene:
 
 void GObjectWaterBridgeNode::init(GLevelServices* scene)
 {
-    bindObject(scene, OT_WATER_BRIDGE);
+    bindObject(scene);
     m_open = false;
     m_active = true;
 }

@@ -23,9 +23,8 @@ bool partVisible(const scene::CControlNode* node, const char* name)
 
 GObjectWellNode::GObjectWellNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                  scene::CSceneManager* sceneManager)
-    : GObjectNode(ref, parent, sceneManager)
+    : GObjectNode(ref, parent, sceneManager, mapObjectIdentity(MO_WELL))
 {
-    m_kind = BK_WELL;
 }
 
 scene::CBaseNode* GObjectWellNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
@@ -35,8 +34,7 @@ scene::CBaseNode* GObjectWellNode::clone(scene::CBaseNode* parent, scene::CScene
 
 void GObjectWellNode::init(GLevelServices* scene)
 {
-    bindObject(scene, OT_OTHER);
-    m_kind = BK_WELL;
+    bindObject(scene);
     m_ready = true;
     m_active = true;
 }

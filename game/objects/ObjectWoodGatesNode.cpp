@@ -1,7 +1,7 @@
 #include "game/objects/ObjectWoodGatesNode.h"
 
 #include "game/level/LevelServices.h"
-#include "game/level/MapObjectKinds.h"
+#include "game/level/MapObjectIdentities.h"
 
 using namespace ketra;
 
@@ -15,8 +15,7 @@ const SSiteStage kGatesStages[] = {
 } // namespace
 
 const SSiteTraits GObjectWoodGatesNode::kTraits = {
-    MK_WOOD_GATES,
-    OT_OTHER,
+    mapObjectIdentity(MO_WOOD_GATES),
     false,
     "food",
     20,

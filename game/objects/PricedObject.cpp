@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "engine/audio/SoundManager.h"
-#include "engine/core/Logger.h"
 #include "engine/content/Dictionary.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/EngineRegistry.h"
@@ -116,18 +115,13 @@ void showPriceBubble(GObjectNode& object, bool focused, const core::vector2df& o
 
 GPricedObjectNode::GPricedObjectNode(const content::SContentRef& ref, scene::CBaseNode* parent,
                                      scene::CSceneManager* sceneManager, const SPricedTraits& traits)
-    : GObjectNode(ref, parent, sceneManager), m_traits(traits)
+    : GObjectNode(ref, parent, sceneManager, traits.identity), m_traits(traits)
 {
-    m_kind = traits.kind;
-    m_objectType = traits.objectType;
-    if (traits.madeLog)
-        logLine(traits.madeLog, LOG_INFO);
 }
 
 void GPricedObjectNode::init(GLevelServices* scene)
 {
-    bindObject(scene, m_traits.objectType);
-    m_kind = m_traits.kind;
+    bindObject(scene);
 }
 
 void GPricedObjectNode::setFocused(bool focused)

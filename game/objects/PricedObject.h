@@ -34,19 +34,16 @@ bool acceptPricedClick(GObjectNode& object, const SObjectPrice& price);
 void showPriceBubble(GObjectNode& object, bool focused, const ketra::core::vector2df& offset, const char* titleKey,
                      const SObjectPrice& price);
 
-// What tells the one-worker priced obstacles apart: their kind, price,
+// What tells the one-worker priced obstacles apart: their identity, price,
 // bubble and hint, and what an accepted click does to the focus.
 struct SPricedTraits
 {
-    ketra::s32 kind;
-    ketra::s32 objectType;
+    const SMapObjectIdentity& identity;
     SObjectPrice price;
     // The bubble's title unless the look chooses another.
     const char* titleKey;
     ketra::core::vector2df bubbleOffset;
     ketra::core::vector2df hintOffset;
-    // Logged when one is made; nothing when null.
-    const char* madeLog;
     enum EAcceptedFocus
     {
         // The focus stays as it was.

@@ -36,10 +36,8 @@ scene::CTextNode* bubbleText(scene::CBaseNode* bubble, const char* name)
 
 GThreeWorkerSite::GThreeWorkerSite(const content::SContentRef& ref, scene::CBaseNode* parent,
                                    scene::CSceneManager* sceneManager, const SSiteTraits& traits)
-    : GObjectNode(ref, parent, sceneManager), m_traits(traits), m_unitsLeft(traits.units)
+    : GObjectNode(ref, parent, sceneManager, traits.identity), m_traits(traits), m_unitsLeft(traits.units)
 {
-    m_kind = traits.kind;
-    m_objectType = traits.objectType;
 }
 
 GThreeWorkerSite::~GThreeWorkerSite() = default;
@@ -90,8 +88,7 @@ core::stringc GThreeWorkerSite::getImageState() const
 
 void GThreeWorkerSite::init(GLevelServices* scene)
 {
-    bindObject(scene, m_traits.objectType);
-    m_kind = m_traits.kind;
+    bindObject(scene);
     m_active = true;
 
     // The bar: the sprite "full" inside the control "timing".

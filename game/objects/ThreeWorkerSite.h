@@ -22,12 +22,11 @@ struct SSiteStage
     const char* to;
 };
 
-// What tells the three-worker sites apart: their kind, price, work, picture
+// What tells the three-worker sites apart: their identity, price, work, picture
 // stages, work positions, click rules and bubble.
 struct SSiteTraits
 {
-    ketra::s32 kind;
-    ketra::s32 objectType;
+    const SMapObjectIdentity& identity;
     // Parts are the node's own children (the ent boss) instead of its
     // template's.
     bool partsOnNode;
