@@ -1,5 +1,5 @@
 #include "game/level/CastlePeopleNode.h"
-#include "game/level/KeptTraceLines.h"
+#include "game/shell/KeptTraceLines.h"
 
 #include "engine/audio/SoundCue.h"
 #include "engine/core/Logger.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/NameId.h"
-#include "game/level/SoundCueIds.h"
+#include "game/shell/SoundCueIds.h"
 
 namespace game
 {

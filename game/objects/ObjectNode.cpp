@@ -4,7 +4,7 @@
 #include "engine/core/NumberText.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/scene/SceneNode.h"
-#include "game/level/KeptTraceLines.h"
+#include "game/shell/KeptTraceLines.h"
 #include "game/level/LevelServices.h"
 #include "game/units/WeatherNode.h"
 

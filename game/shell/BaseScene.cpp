@@ -12,7 +12,7 @@
 #include "engine/gui/ButtonNode.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/video/VideoDriver.h"
-#include "game/level/SoundCueIds.h"
+#include "game/shell/SoundCueIds.h"
 #include "game/shell/GameController.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/ShellSupport.h"

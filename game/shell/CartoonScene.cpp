@@ -12,7 +12,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
-#include "game/level/SoundCueIds.h"
+#include "game/shell/SoundCueIds.h"
 #include "game/shell/GameController.h"
 #include "game/shell/LogosConfig.h"
 #include "game/shell/ShellSupport.h"

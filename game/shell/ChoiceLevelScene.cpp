@@ -8,7 +8,7 @@
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TextNode.h"
-#include "game/level/SoundCueIds.h"
+#include "game/shell/SoundCueIds.h"
 #include "game/shell/GameController.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/ShellSupport.h"

@@ -32,7 +32,7 @@
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/QuadBatch2D.h"
 #include "engine/video/VideoDriver.h"
-#include "game/level/KeptTraceLines.h"
+#include "game/shell/KeptTraceLines.h"
 #include "game/shell/GameNodeClasses.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LogosConfig.h"

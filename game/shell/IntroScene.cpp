@@ -7,7 +7,7 @@
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
-#include "game/level/SoundCueIds.h"
+#include "game/shell/SoundCueIds.h"
 #include "game/shell/GameController.h"
 
 using namespace ketra;

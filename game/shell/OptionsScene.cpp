@@ -6,7 +6,7 @@
 #include "engine/gui/ButtonNode.h"
 #include "engine/gui/SliderNode.h"
 #include "engine/io/ProfileManager.h"
-#include "game/level/SoundCueIds.h"
+#include "game/shell/SoundCueIds.h"
 #include "game/shell/GameController.h"
 #include "game/shell/ShellSupport.h"
 

@@ -216,7 +216,7 @@ TEST(DataSet, SoundPackDefinesEveryCueTheGamePlays)
 {
     // Every cue name the game's code interns.
     std::set<std::string> names;
-    const std::string ids = readAll(fs::path(KETRA_SOURCE_DIR) / "game/level/SoundCueIds.cpp");
+    const std::string ids = readAll(fs::path(KETRA_SOURCE_DIR) / "game/shell/SoundCueIds.cpp");
     const std::regex nameId("NameId [A-Za-z0-9]+\\(\"([A-Za-z0-9_]+)\"\\)");
     for (std::sregex_iterator it(ids.begin(), ids.end(), nameId), end; it != end; ++it)
         names.insert((*it)[1]);

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "game/level/SoundCueIds.h"
+#include "game/shell/SoundCueIds.h"
 
 using namespace game;
 

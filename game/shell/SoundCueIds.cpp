@@ -1,4 +1,4 @@
-#include "game/level/SoundCueIds.h"
+#include "game/shell/SoundCueIds.h"
 
 namespace game::SoundCueIds
 {
