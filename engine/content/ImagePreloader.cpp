@@ -195,7 +195,12 @@ void CImagePreloader::collectImageFiles(io::IFileSystem* files, io::IReadFile* f
             if (lower.size() > ending.size() &&
                 lower.subString(lower.size() - ending.size(), static_cast<s32>(ending.size())) == ending)
             {
-                names.push_back(core::resolvePath(file->getFileName(), value));
+                // Each picture once: a scene names many pictures more than
+                // once, and a document that ends in text reports its last
+                // element a second time.
+                const core::stringw name = core::resolvePath(file->getFileName(), value);
+                if (names.linear_search(name) < 0)
+                    names.push_back(name);
                 break;
             }
         }

@@ -162,4 +162,16 @@ TEST(ImagePreloader, CollectsThePicturesAnXmlFileNamesAsItsLoadResolvesThem)
     // A missing file adds nothing.
     CImagePreloader::collectImageFiles(files.get(), w("scenes/Missing.kscn"), names);
     EXPECT_EQ(names.size(), 2u);
+
+    // A picture named twice, and a document ending in text (which reports its
+    // last element once more), give the picture once.
+    data.write("scenes/Twice.kscn", "<SceneNode><image Name=\"A\" Value=\"a.png\"/>"
+                                    "<image Name=\"B\" Value=\"a.png\"/><image Name=\"C\" Value=\"c.png\"/>tail");
+    core::array<core::stringw> twice;
+    CImagePreloader::collectImageFiles(files.get(), w("scenes/Twice.kscn"), twice);
+    const auto twiceFile = core::adopt(files->createAndOpenFile(w("scenes/Twice.kscn")));
+    ASSERT_TRUE(twiceFile);
+    ASSERT_EQ(twice.size(), 2u);
+    EXPECT_EQ(twice[0], core::resolvePath(twiceFile->getFileName(), w("a.png")));
+    EXPECT_EQ(twice[1], core::resolvePath(twiceFile->getFileName(), w("c.png")));
 }
