@@ -502,7 +502,7 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     __builtin_prefetch(m_node);
     // The end report may reach code that releases the state and its
     // actions.
-    grab();
+    grab(); // by hand: the per-frame step, kept as measured
     const s32 before = m_frameIndex;
     m_timeInFrame += m_speed * static_cast<f32>(elapsedMs);
     // Most steps stay inside their segment: the key frames are walked only
@@ -532,7 +532,7 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     // itself): it runs on, and must not be taken out as finished.
     if (!result && m_running && getScheduler())
         result = true;
-    drop(); // the hold taken above
+    drop(); // the hold taken above (by hand: the per-frame step)
     return result;
 }
 
