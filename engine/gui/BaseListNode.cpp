@@ -53,7 +53,7 @@ CBaseListNode::CBaseListNode(const content::SContentRef& ref, CBaseNode* parent,
     holder->setUnlisted(true);
     holder->setParent(this);
     if (holder->getParent() == this)
-        m_rowsHolder = holder.get(); // the reference taken by attaching it
+        m_rowsHolder.adoptReset(holder.get()); // the reference taken by attaching it
 }
 
 CBaseListNode::~CBaseListNode()
@@ -61,7 +61,7 @@ CBaseListNode::~CBaseListNode()
     if (m_rowsHolder)
     {
         m_rowsHolder->removeAllChildren();
-        dropAndClear(m_rowsHolder); // the reference taken by attaching it
+        m_rowsHolder = nullptr;
     }
     releaseParts();
     for (u32 i = 0; i < m_items.size(); ++i)

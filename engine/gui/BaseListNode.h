@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefPtr.h"
 #include "engine/gui/GuiEvents.h"
 #include "engine/scene/ControlNode.h"
 
@@ -83,7 +84,7 @@ public:
     void setItemEnabled(s32 index, bool enabled);
     void setListButtonsVisible(bool visible);
 
-    CBaseNode* getRowsHolder() const { return m_rowsHolder; }
+    CBaseNode* getRowsHolder() const { return m_rowsHolder.get(); }
     CBaseNode* getElement() const { return m_element.get(); }
     CBaseNode* getPrevButton() const { return m_prevButton.get(); }
     CBaseNode* getNextButton() const { return m_nextButton.get(); }
@@ -110,7 +111,7 @@ protected:
     bool m_circular = true;
     s32 m_selectedItem = 0;
     bool m_selectWhileListing = false;
-    CBaseNode* m_rowsHolder = nullptr;
+    core::ref_ptr<CBaseNode> m_rowsHolder;
     s32 m_columns = 0;
     s32 m_rows = 0;
     core::ref_ptr<CBaseNode> m_element;

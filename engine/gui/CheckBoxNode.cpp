@@ -109,13 +109,13 @@ bool CCheckBoxNode::press()
 {
     if (!CControlNode::press())
         return false;
-    grab();
+    // The report may reach code that releases this box.
+    const auto self = core::share(this);
     m_checked = !m_checked;
     refreshCheckState();
     auto changed = core::adopt(new CEventNodeValueChanged(this));
     postEventToParent(ERM_SELF_UP, changed.get());
     changed.reset();
-    drop(); // the hold taken above
     return true;
 }
 

@@ -381,9 +381,10 @@ bool CEditNode::onKeyDown(CEventInputKeyDown* event)
         break;
     }
     }
-    grab();
+    // Finishing reports the edit, which may reach code that releases this
+    // field.
+    const auto self = core::share(this);
     finishEdit();
-    drop(); // the hold taken above
     return true;
 }
 

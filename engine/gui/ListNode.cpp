@@ -163,7 +163,7 @@ CBaseNode* CListNode::getRow(s32 row) const
 
 s32 CListNode::rowIndexOf(const CBaseNode* node) const
 {
-    if (!node || !m_rowsHolder || node->getParent() != m_rowsHolder)
+    if (!node || !m_rowsHolder || node->getParent() != m_rowsHolder.get())
         return -1;
     const core::array<CBaseNode*>& rows = m_rowsHolder->getChildren();
     for (u32 i = 0; i < rows.size(); ++i)
@@ -211,7 +211,7 @@ void CListNode::rebuildRows()
     const s32 count = m_columns * m_rows;
     for (s32 i = 0; i < count; ++i)
     {
-        CBaseNode* row = m_element->clone(m_rowsHolder, getSceneManager());
+        CBaseNode* row = m_element->clone(m_rowsHolder.get(), getSceneManager());
         if (!row)
             continue;
         core::stringc name("Element");

@@ -67,10 +67,7 @@ CNineGridSpriteNode::CNineGridSpriteNode(const content::SContentRef& ref, CBaseN
     }
 }
 
-CNineGridSpriteNode::~CNineGridSpriteNode()
-{
-    dropAndClear(m_atlasTexture);
-}
+CNineGridSpriteNode::~CNineGridSpriteNode() = default;
 
 CBaseNode* CNineGridSpriteNode::clone(CBaseNode* parent, CSceneManager* sceneManager) const
 {
@@ -84,16 +81,14 @@ void CNineGridSpriteNode::copyFrom(const CBaseNode* source, CSceneManager* scene
     {
         m_topLeftDelta = other->m_topLeftDelta;
         m_bottomRightDelta = other->m_bottomRightDelta;
-        setAtlasTexture(other->m_atlasTexture);
+        setAtlasTexture(other->m_atlasTexture.get());
         m_geometryDirty = true;
     }
 }
 
 void CNineGridSpriteNode::setAtlasTexture(SAtlasTexture* atlas)
 {
-    grabIfNotNull(atlas);
-    dropAndClear(m_atlasTexture);
-    m_atlasTexture = atlas;
+    m_atlasTexture.reset(atlas);
     if (!atlas)
     {
         // The material must not keep pointing at a texture no longer held.
@@ -135,7 +130,7 @@ void CNineGridSpriteNode::updateOwnAbsoluteTintColor()
 
 void CNineGridSpriteNode::rebuildGeometry()
 {
-    video::ITexture* texture = driverTextureOf(m_atlasTexture);
+    video::ITexture* texture = driverTextureOf(m_atlasTexture.get());
     if (!texture)
         return;
     const f32 texW = static_cast<f32>(texture->getSize().width);
@@ -201,8 +196,8 @@ void CNineGridSpriteNode::rebuildGeometry()
 
 void CNineGridSpriteNode::collectRenderList(RenderList& list)
 {
-    collectSelfAndChildren(list, imageTextureBatchKey(m_atlasTexture),
-                           [this] { return driverTextureOf(m_atlasTexture) != nullptr; });
+    collectSelfAndChildren(list, imageTextureBatchKey(m_atlasTexture.get()),
+                           [this] { return driverTextureOf(m_atlasTexture.get()) != nullptr; });
 }
 
 void CNineGridSpriteNode::render(video::IVideoDriver* driver, void*)
@@ -234,7 +229,7 @@ void CNineGridSpriteNode::saveProperties(CPropertyContainer* container) const
     if (!container)
         return;
     if (m_atlasTexture)
-        container->set("AtlasTexture", gui::atlasTextureValue(m_atlasTexture));
+        container->set("AtlasTexture", gui::atlasTextureValue(m_atlasTexture.get()));
     if (differsFromDefault(m_topLeftDelta))
         container->setVector2d("TopLeftDelta", m_topLeftDelta);
     if (differsFromDefault(m_bottomRightDelta))

@@ -30,7 +30,7 @@ public:
     void saveProperties(CPropertyContainer* container) const override;
     void loadProperties(const CPropertyContainer* container) override;
 
-    SAtlasTexture* getAtlasTexture() const { return m_atlasTexture; }
+    SAtlasTexture* getAtlasTexture() const { return m_atlasTexture.get(); }
     // Holds a reference; null stops the node being drawn.
     void setAtlasTexture(SAtlasTexture* atlas);
 
@@ -55,7 +55,7 @@ protected:
     void updateOwnAbsoluteTintColor() override;
 
 private:
-    SAtlasTexture* m_atlasTexture = nullptr;
+    core::ref_ptr<SAtlasTexture> m_atlasTexture;
     video::CRenderMaterial m_material;
     video::SQuad2D m_quads[9];
     core::vector2df m_topLeftDelta{10.0f, 10.0f};

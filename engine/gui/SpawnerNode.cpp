@@ -69,10 +69,8 @@ CSpawnerNode::CSpawnerNode(const content::SContentRef& ref, CBaseNode* parent, C
 CSpawnerNode::~CSpawnerNode()
 {
     clearTemplates();
-    for (u32 i = 0; i < m_spawned.size(); ++i)
-        m_spawned[i]->drop(); // the list's reference
     m_spawned.clear();
-    dropAndClear(m_objectProperties);
+    m_objectProperties = nullptr;
     setScheduler(nullptr);
 }
 
@@ -90,16 +88,12 @@ f32 CSpawnerNode::draw(const core::vector2df& range)
 
 void CSpawnerNode::clearTemplates()
 {
-    for (u32 i = 0; i < m_templates.size(); ++i)
-        m_templates[i]->drop(); // the list's reference
     m_templates.clear();
 }
 
 void CSpawnerNode::setObjectProperties(CPropertyContainer* properties)
 {
-    grabIfNotNull(properties);
-    dropAndClear(m_objectProperties);
-    m_objectProperties = properties;
+    m_objectProperties.reset(properties);
 }
 
 // ---- templates ----------------------------------------------------------------------
@@ -130,7 +124,7 @@ void CSpawnerNode::resolveTemplates(CTemplateCollectionNode* collection)
     clearTemplates();
     for (u32 i = 0; i < m_templateNames.size(); ++i)
         if (CBaseNode* found = collection->findTemplate(m_templateNames[i]))
-            m_templates.push_back(grabIfNotNull(found));
+            m_templates.push_back(core::share(found));
 }
 
 bool CSpawnerNode::onSceneAttached(CEventNodeSceneAttached* event)
@@ -204,7 +198,7 @@ void CSpawnerNode::spawn(s32 count)
     const auto self = core::share(this);
     for (s32 n = 0; n < count; ++n)
     {
-        CBaseNode* source = m_templates[random->nextMwc() % m_templates.size()];
+        CBaseNode* source = m_templates[random->nextMwc() % m_templates.size()].get();
         auto heldSource = core::share(source);
         if (m_objectProperties)
             for (u32 i = 0; i < m_objectProperties->getCount(); ++i)
@@ -224,7 +218,7 @@ void CSpawnerNode::spawn(s32 count)
         if (m_ghost)
             copy->setUnlisted(true);
         copy->setVisible(true);
-        m_spawned.push_back(grabIfNotNull(copy));
+        m_spawned.push_back(core::share(copy));
         trimSpawned();
     }
 }
@@ -234,20 +228,23 @@ void CSpawnerNode::trimSpawned()
     u32 kept = 0;
     for (u32 i = 0; i < m_spawned.size(); ++i)
     {
-        if (m_spawned[i]->getParent() == this)
-            m_spawned[kept++] = m_spawned[i];
-        else
-            m_spawned[i]->drop(); // the list's reference
+        if (m_spawned[i]->getParent() != this)
+        {
+            m_spawned[i] = nullptr;
+            continue;
+        }
+        if (kept != i)
+            m_spawned[kept] = std::move(m_spawned[i]);
+        ++kept;
     }
     m_spawned.set_used(kept);
     // The oldest copies go first once there are too many; children that
     // came from the scene file are never taken.
     while (m_spawned.size() > kMaxSpawned)
     {
-        CBaseNode* oldest = m_spawned[0];
+        const auto oldest = std::move(m_spawned[0]);
         m_spawned.erase(0);
-        removeChild(oldest);
-        oldest->drop(); // the list's reference
+        removeChild(oldest.get());
     }
 }
 
@@ -278,7 +275,7 @@ void CSpawnerNode::copyFrom(const CBaseNode* source, CSceneManager* sceneManager
     if (CSceneManager* manager = getSceneManager())
         resolveTemplates(manager->getTemplateCollection());
     setEnabled(spawner->m_enabled);
-    setObjectProperties(spawner->m_objectProperties);
+    setObjectProperties(spawner->m_objectProperties.get());
 }
 
 void CSpawnerNode::saveProperties(CPropertyContainer* container) const
@@ -299,7 +296,7 @@ void CSpawnerNode::saveProperties(CPropertyContainer* container) const
     saveRange(container, "ObjectsYDeltaRange", m_yDelta, core::vector2df(0.0f, 0.0f));
     saveRange(container, "ObjectsRotationDeltaRange", m_rotationDelta, core::vector2df(0.0f, 0.0f));
     if (m_objectProperties)
-        container->set("ObjectsProperties", CPropertyDataProperties::create(m_objectProperties));
+        container->set("ObjectsProperties", CPropertyDataProperties::create(m_objectProperties.get()));
 }
 
 void CSpawnerNode::loadProperties(const CPropertyContainer* container)

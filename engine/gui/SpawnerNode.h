@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Task.h"
 #include "engine/scene/BaseNode.h"
 
@@ -50,7 +51,7 @@ public:
     void setObjTemplate(const core::stringc& text);
     core::stringc getObjTemplate() const;
     void resolveTemplates(CTemplateCollectionNode* collection);
-    const core::array<CBaseNode*>& getTemplates() const { return m_templates; }
+    const core::array<core::ref_ptr<CBaseNode>>& getTemplates() const { return m_templates; }
     f32 getTimeAccount() const { return m_timeAccount; }
 
     const core::vector2df& getStartDelayRange() const { return m_startDelay; }
@@ -65,7 +66,7 @@ public:
     void setYDeltaRange(const core::vector2df& range) { m_yDelta = range; }
     const core::vector2df& getRotationDeltaRange() const { return m_rotationDelta; }
     void setRotationDeltaRange(const core::vector2df& range) { m_rotationDelta = range; }
-    CPropertyContainer* getObjectProperties() const { return m_objectProperties; }
+    CPropertyContainer* getObjectProperties() const { return m_objectProperties.get(); }
     // Shared: one reference held.
     void setObjectProperties(CPropertyContainer* properties);
 
@@ -79,9 +80,9 @@ private:
     static f32 draw(const core::vector2df& range);
 
     core::array<core::NameId> m_templateNames;
-    core::array<CBaseNode*> m_templates;
-    // The copies made, oldest first, one reference each.
-    core::array<CBaseNode*> m_spawned;
+    core::array<core::ref_ptr<CBaseNode>> m_templates;
+    // The copies made, oldest first.
+    core::array<core::ref_ptr<CBaseNode>> m_spawned;
     f32 m_timeAccount = 0.0f;
     bool m_enabled = true;
     bool m_ghost = true;
@@ -91,6 +92,6 @@ private:
     core::vector2df m_xDelta{0.0f, 0.0f};
     core::vector2df m_yDelta{0.0f, 0.0f};
     core::vector2df m_rotationDelta{0.0f, 0.0f};
-    CPropertyContainer* m_objectProperties = nullptr;
+    core::ref_ptr<CPropertyContainer> m_objectProperties;
 };
 } // namespace ketra::scene

@@ -55,24 +55,18 @@ CBaseNode* CTabSceneNode::clone(CBaseNode* parent, CSceneManager* sceneManager) 
 
 void CTabSceneNode::clearLists()
 {
-    for (u32 i = 0; i < m_tabs.size(); ++i)
-        if (m_tabs[i])
-            m_tabs[i]->drop(); // the list's reference
-    for (u32 i = 0; i < m_buttons.size(); ++i)
-        if (m_buttons[i])
-            m_buttons[i]->drop(); // the list's reference
     m_tabs.clear();
     m_buttons.clear();
 }
 
 CBaseNode* CTabSceneNode::getTab(s32 index) const
 {
-    return index >= 0 && static_cast<u32>(index) < m_tabs.size() ? m_tabs[static_cast<u32>(index)] : nullptr;
+    return index >= 0 && static_cast<u32>(index) < m_tabs.size() ? m_tabs[static_cast<u32>(index)].get() : nullptr;
 }
 
 CBaseNode* CTabSceneNode::getTabButton(s32 index) const
 {
-    return index >= 0 && static_cast<u32>(index) < m_buttons.size() ? m_buttons[static_cast<u32>(index)] : nullptr;
+    return index >= 0 && static_cast<u32>(index) < m_buttons.size() ? m_buttons[static_cast<u32>(index)].get() : nullptr;
 }
 
 void CTabSceneNode::onLoaded()
@@ -95,9 +89,9 @@ void CTabSceneNode::onLoaded()
     CBaseNode* lastButton = nullptr;
     for (s32 n = 1; n <= count; ++n)
     {
-        m_tabs.push_back(grabIfNotNull(findChild(tabName(n, ""), 1)));
-        CBaseNode* button = grabIfNotNull(findChild(tabName(n, "Button"), 1));
-        m_buttons.push_back(button);
+        m_tabs.push_back(core::share(findChild(tabName(n, ""), 1)));
+        CBaseNode* button = findChild(tabName(n, "Button"), 1);
+        m_buttons.push_back(core::share(button));
         if (button)
             lastButton = button;
     }
@@ -106,7 +100,7 @@ void CTabSceneNode::onLoaded()
     const core::array<CBaseNode*>& children = getChildren();
     for (u32 i = 0; i < children.size(); ++i)
     {
-        if (children[i] == m_tabs.getLast())
+        if (children[i] == m_tabs.getLast().get())
             m_lastTabPosition = static_cast<s32>(i);
         else if (children[i] == lastButton)
             m_lastButtonPosition = static_cast<s32>(i);
@@ -172,13 +166,13 @@ void CTabSceneNode::setActiveTab(s32 index, bool force)
         m_pending = 1;
         m_transitionState = core::NameId("Default");
         const core::NameId state = m_transitionState;
-        const core::array<CBaseNode*> tabs(m_tabs);
+        const core::array<core::ref_ptr<CBaseNode>> tabs(m_tabs);
         for (u32 i = 0; i < tabs.size(); ++i)
         {
             if (!tabs[i])
                 continue;
             tabs[i]->setState(state);
-            if (tabs[i] != newTab)
+            if (tabs[i].get() != newTab)
                 tabs[i]->setVisible(false);
         }
         if (m_hideTabButtonOnSelect)
@@ -230,7 +224,7 @@ bool CTabSceneNode::onButtonPressed(CEventNodeButtonNotify* event)
     if (!event || !event->control)
         return false;
     for (u32 i = 0; i < m_buttons.size(); ++i)
-        if (m_buttons[i] == event->control)
+        if (m_buttons[i].get() == event->control)
         {
             setActiveTab(static_cast<s32>(i), false);
             break;
@@ -296,7 +290,7 @@ bool CTabSceneNode::routeEventDown(s32 mode, CEvent* event)
             targets.push_back(activeButton);
         for (u32 i = 0; i < m_buttons.size(); ++i)
             if (m_buttons[i] && m_buttons[i] != activeButton)
-                targets.push_back(m_buttons[i]);
+                targets.push_back(m_buttons[i].get());
         const auto self = core::share(this);
         const auto held = core::shareAll(targets);
         bool taken = false;

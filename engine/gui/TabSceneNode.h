@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefPtr.h"
 #include "engine/gui/GuiEvents.h"
 #include "engine/scene/SceneNode.h"
 
@@ -55,8 +56,9 @@ public:
 private:
     void clearLists();
 
-    core::array<CBaseNode*> m_tabs;
-    core::array<CBaseNode*> m_buttons;
+    // By tab number; an entry is null where the scene has no such child.
+    core::array<core::ref_ptr<CBaseNode>> m_tabs;
+    core::array<core::ref_ptr<CBaseNode>> m_buttons;
     core::NameId m_transitionState;
     s32 m_pending = 0;
     s32 m_previousIndex = -1;

@@ -19,13 +19,21 @@ const core::stringw kEndElement(u"EndAnimator");
 // Runs f on each action of a snapshot of the list: an action's values may
 // reach code that changes the list.
 template <class F>
-void forEachAction(const core::array<CBaseAction*>& list, F&& f)
+void forEachAction(const CActionAnimator::ActionList& list, F&& f)
 {
     if (list.empty())
         return;
-    const auto snapshot = core::shareAll(list);
+    const CActionAnimator::ActionList snapshot(list);
     for (u32 i = 0; i < snapshot.size(); ++i)
         f(snapshot[i].get());
+}
+
+s32 indexIn(const CActionAnimator::ActionList& list, const CBaseAction* action)
+{
+    for (u32 i = 0; i < list.size(); ++i)
+        if (list[i].get() == action)
+            return static_cast<s32>(i);
+    return -1;
 }
 
 core::stringw nameText(core::NameId name)
@@ -54,14 +62,14 @@ void CActionAnimator::seek(f32 timeMs, bool apply)
     forEachAction(m_mainActions, [timeMs, apply](CBaseAction* a) { a->seek(timeMs, apply); });
 }
 
-void CActionAnimator::addTo(core::array<CBaseAction*>& list, CBaseAction* action)
+void CActionAnimator::addTo(ActionList& list, CBaseAction* action)
 {
     if (!action)
         return;
-    action->grab();
+    auto held = core::share(action);
     action->setListener(this);
     action->setNode(getNode());
-    list.push_back(action);
+    list.emplace_back(std::move(held));
 }
 
 void CActionAnimator::addAction(CBaseAction* action)
@@ -83,38 +91,37 @@ bool CActionAnimator::removeAction(CBaseAction* action)
 {
     if (!action)
         return false;
-    core::array<CBaseAction*>* lists[3] = {&m_mainActions, &m_startActions, &m_endActions};
+    ActionList* lists[3] = {&m_mainActions, &m_startActions, &m_endActions};
     for (u32 l = 0; l < 3; ++l)
     {
-        const s32 index = lists[l]->linear_search(action);
+        const s32 index = indexIn(*lists[l], action);
         if (index < 0)
             continue;
         const auto held = core::share(action);
         if (l == 0)
             action->stop(false, true);
         // The report may have changed the list.
-        const s32 now = lists[l]->linear_search(action);
+        const s32 now = indexIn(*lists[l], action);
         if (now >= 0)
         {
             lists[l]->erase(static_cast<u32>(now));
             action->setListener(nullptr);
             action->setNode(nullptr);
-            action->drop(); // the list's reference
         }
         return true;
     }
     return false;
 }
 
-void CActionAnimator::releaseList(core::array<CBaseAction*>& list)
+void CActionAnimator::releaseList(ActionList& list)
 {
-    core::array<CBaseAction*> taken(std::move(list));
+    ActionList taken(std::move(list));
     list.clear();
     for (u32 i = 0; i < taken.size(); ++i)
     {
         taken[i]->setListener(nullptr);
         taken[i]->setNode(nullptr);
-        taken[i]->drop(); // the list's reference
+        taken[i] = nullptr;
     }
 }
 
@@ -126,11 +133,11 @@ void CActionAnimator::removeAllActions()
     releaseList(m_endActions);
 }
 
-CBaseAction* CActionAnimator::findIn(const core::array<CBaseAction*>& list, core::NameId name)
+CBaseAction* CActionAnimator::findIn(const ActionList& list, core::NameId name)
 {
     for (u32 i = 0; i < list.size(); ++i)
         if (list[i]->getName() == name)
-            return list[i];
+            return list[i].get();
     return nullptr;
 }
 
@@ -138,7 +145,7 @@ CAnimator* CActionAnimator::clone() const
 {
     CActionAnimator* copy = new CActionAnimator(getName());
     copyStateTo(*copy);
-    const core::array<CBaseAction*>* lists[3] = {&m_mainActions, &m_startActions, &m_endActions};
+    const ActionList* lists[3] = {&m_mainActions, &m_startActions, &m_endActions};
     for (u32 l = 0; l < 3; ++l)
         for (u32 i = 0; i < lists[l]->size(); ++i)
         {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefPtr.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/Animator.h"
 
 namespace ketra
@@ -56,9 +58,10 @@ public:
     CBaseAction* findStartAction(core::NameId name) const { return findIn(m_startActions, name); }
     CBaseAction* findEndAction(core::NameId name) const { return findIn(m_endActions, name); }
 
-    const core::array<CBaseAction*>& getActions() const { return m_mainActions; }
-    const core::array<CBaseAction*>& getStartActions() const { return m_startActions; }
-    const core::array<CBaseAction*>& getEndActions() const { return m_endActions; }
+    using ActionList = core::array<core::ref_ptr<CBaseAction>>;
+    const ActionList& getActions() const { return m_mainActions; }
+    const ActionList& getStartActions() const { return m_startActions; }
+    const ActionList& getEndActions() const { return m_endActions; }
 
     // Same name, next state and a clone of every action, not bound.
     CAnimator* clone() const override;
@@ -80,13 +83,13 @@ protected:
     void applyEndValues() override;
 
 private:
-    void addTo(core::array<CBaseAction*>& list, CBaseAction* action);
-    static CBaseAction* findIn(const core::array<CBaseAction*>& list, core::NameId name);
-    void releaseList(core::array<CBaseAction*>& list);
+    void addTo(ActionList& list, CBaseAction* action);
+    static CBaseAction* findIn(const ActionList& list, core::NameId name);
+    void releaseList(ActionList& list);
 
-    core::array<CBaseAction*> m_mainActions;
-    core::array<CBaseAction*> m_startActions;
-    core::array<CBaseAction*> m_endActions;
+    ActionList m_mainActions;
+    ActionList m_startActions;
+    ActionList m_endActions;
 };
 
 // A state read from the "State" element the reader stands on: its "Name",

@@ -452,7 +452,7 @@ void CBaseNode::attachChild(CBaseNode* node, s32 index)
         return;
     // The list's reference (an unlisted child's is its owner's), dropped
     // by removeChild or removeAllChildren.
-    node->grab();
+    node->grab(); // by hand: an intrusive tree (children link back through m_parent)
     node->removeFromParent();
     if (!node->m_unlisted)
     {
@@ -501,7 +501,7 @@ bool CBaseNode::removeChild(CBaseNode* node)
         return false;
     m_children.erase(static_cast<u32>(index));
     node->detachFromTree();
-    node->drop(); // the list's reference
+    node->drop(); // the list's reference, taken by hand in attachChild
     return true;
 }
 
@@ -512,7 +512,7 @@ void CBaseNode::removeAllChildren()
     for (u32 i = 0; i < children.size(); ++i)
     {
         children[i]->detachFromTree();
-        children[i]->drop(); // the list's reference
+        children[i]->drop(); // the list's reference, taken by hand in attachChild
     }
 }
 
@@ -655,7 +655,7 @@ bool CBaseNode::addState(CAnimator* animator)
     if (!animator || m_states.contains(animator->getName()))
         return false;
     // The table's reference, dropped by clearStates.
-    animator->grab();
+    animator->grab(); // by hand: the table is lent raw (getStates) and each state links back to its node
     m_states.insert(animator->getName(), animator);
     animator->setNode(this);
     return true;
@@ -730,7 +730,7 @@ void CBaseNode::clearStates()
         // left.
         if (animator->getNode() == this)
             animator->setNode(nullptr);
-        animator->drop(); // the table's reference
+        animator->drop(); // the table's reference, taken by hand in addState
     }
 }
 

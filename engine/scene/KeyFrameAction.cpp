@@ -64,10 +64,7 @@ void registerKeyFrameActionType(CNodeFactory* factory)
 
 CKeyFrameAction::CKeyFrameAction() = default;
 
-CKeyFrameAction::~CKeyFrameAction()
-{
-    dropAndClear(m_properties);
-}
+CKeyFrameAction::~CKeyFrameAction() = default;
 
 void CKeyFrameAction::setNode(CBaseNode* node)
 {
@@ -335,7 +332,7 @@ void CKeyFrameAction::storeKeyValue(const STrack& track, const u32* words)
 
 bool CKeyFrameAction::tracksReady() const
 {
-    return m_tracksValid && m_node && m_node == m_tracksNode && m_properties == m_tracksContainer &&
+    return m_tracksValid && m_node && m_node == m_tracksNode && m_properties.get() == m_tracksContainer &&
            m_properties->getRevision() == m_tracksRevision;
 }
 
@@ -443,7 +440,7 @@ bool CKeyFrameAction::prepareTracks()
         }
     }
     m_tracksNode = m_node;
-    m_tracksContainer = m_properties;
+    m_tracksContainer = m_properties.get();
     m_tracksRevision = m_properties->getRevision();
     m_tracksValid = true;
     return true;
@@ -501,11 +498,11 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     __builtin_prefetch(m_timings.pointer());
     __builtin_prefetch(m_tracks.pointer());
     __builtin_prefetch(m_keyValues.pointer());
-    __builtin_prefetch(m_properties);
+    __builtin_prefetch(m_properties.get());
     __builtin_prefetch(m_node);
     // The end report may reach code that releases the state and its
     // actions.
-    grab();
+    grab(); // by hand: the per-frame step, kept as measured
     const s32 before = m_frameIndex;
     m_timeInFrame += m_speed * static_cast<f32>(elapsedMs);
     // Most steps stay inside their segment: the key frames are walked only
@@ -535,7 +532,7 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     // itself): it runs on, and must not be taken out as finished.
     if (!result && m_running && getScheduler())
         result = true;
-    drop(); // the hold taken above
+    drop(); // the hold taken above (by hand: the per-frame step)
     return result;
 }
 
@@ -619,7 +616,7 @@ bool CKeyFrameAction::deserialize(io::IXmlReader* reader, content::CContentManag
 {
     m_keyFrames.clear();
     updateTimings();
-    dropAndClear(m_properties);
+    m_properties = nullptr;
     m_propertyMap.clear();
     m_frameIndex = 0;
     m_timeInFrame = 0.0f;
@@ -639,8 +636,7 @@ bool CKeyFrameAction::deserialize(io::IXmlReader* reader, content::CContentManag
         const core::stringw& name = reader->getNodeName();
         if (name == kProperties)
         {
-            dropAndClear(m_properties);
-            m_properties = new CPropertyContainer(contentManager);
+            m_properties = core::adopt(new CPropertyContainer(contentManager));
             m_properties->load(reader, true, kProperties);
         }
         else if (name == kKeyFrame)
@@ -735,7 +731,7 @@ CBaseAction* CKeyFrameAction::clone() const
     CKeyFrameAction* copy = new CKeyFrameAction();
     copyBaseTo(*copy);
     copy->m_timeShift = m_timeShift;
-    copy->m_properties = m_properties ? m_properties->clone() : nullptr;
+    copy->m_properties = core::adopt(m_properties ? m_properties->clone() : nullptr);
     copy->m_keyFrames = m_keyFrames;
     copy->m_timings = m_timings;
     return copy;
@@ -775,9 +771,8 @@ void CKeyFrameAction::removeKeyFrame(u32 index)
 
 void CKeyFrameAction::setProperties(CPropertyContainer* properties)
 {
-    if (properties)
-        properties->grab();
-    auto old = core::adopt<CPropertyContainer>(m_properties);
+    auto held = core::share(properties);
+    auto old = m_properties;
     const u32 count = properties ? properties->getCount() : 0;
     core::array<PropertyDataPtr> shared;
     for (u32 p = 0; p < count; ++p)
@@ -797,7 +792,7 @@ void CKeyFrameAction::setProperties(CPropertyContainer* properties)
         frame.values = values;
     }
     m_tracksValid = false;
-    m_properties = properties;
+    m_properties = std::move(held);
     old.reset();
     m_propertyMap.clear();
     setNode(m_node);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/PropertyData.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/BaseAction.h"
 
 namespace ketra
@@ -80,7 +81,7 @@ public:
     // both containers name move along, the others start from one clone of
     // the new container's value.
     void setProperties(CPropertyContainer* properties);
-    CPropertyContainer* getProperties() const { return m_properties; }
+    CPropertyContainer* getProperties() const { return m_properties.get(); }
     // Descriptor index per animated property (-1: the node has none).
     const core::array<s32>& getPropertyMap() const { return m_propertyMap; }
 
@@ -158,7 +159,7 @@ private:
     f32 m_timeInFrame = 0.0f;
     f32 m_speed = 1.0f;
     u32 m_valueStride = 0;
-    CPropertyContainer* m_properties = nullptr;
+    core::ref_ptr<CPropertyContainer> m_properties;
     bool m_tracksValid = false;
     u32 m_tracksRevision = 0;
     const CBaseNode* m_tracksNode = nullptr;

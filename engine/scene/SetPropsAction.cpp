@@ -22,15 +22,12 @@ void registerSetPropsActionType(CNodeFactory* factory)
         factory->registerActionType(u"SetProps", &createSetPropsAction);
 }
 
-CSetPropsAction::CSetPropsAction() : m_properties(new CPropertyContainer())
+CSetPropsAction::CSetPropsAction() : m_properties(core::adopt(new CPropertyContainer()))
 {
     setPeriod(1);
 }
 
-CSetPropsAction::~CSetPropsAction()
-{
-    dropAndClear(m_properties);
-}
+CSetPropsAction::~CSetPropsAction() = default;
 
 void CSetPropsAction::setNode(CBaseNode* node)
 {
@@ -56,9 +53,8 @@ void CSetPropsAction::seek(f32, bool apply)
 bool CSetPropsAction::deserialize(io::IXmlReader* reader, content::CContentManager* contentManager,
                                   const core::stringw& elementName)
 {
-    dropAndClear(m_properties);
     m_propertyMap.clear();
-    m_properties = new CPropertyContainer(contentManager);
+    m_properties = core::adopt(new CPropertyContainer(contentManager));
     if (!reader)
         return false;
     m_properties->load(reader, true, elementName);
@@ -83,18 +79,13 @@ CBaseAction* CSetPropsAction::clone() const
 {
     CSetPropsAction* copy = new CSetPropsAction();
     copyBaseTo(*copy);
-    dropAndClear(copy->m_properties);
-    copy->m_properties = m_properties ? m_properties->clone() : new CPropertyContainer();
+    copy->m_properties = core::adopt(m_properties ? m_properties->clone() : new CPropertyContainer());
     return copy;
 }
 
 void CSetPropsAction::setProperties(CPropertyContainer* properties)
 {
-    CPropertyContainer* fresh = properties ? properties : new CPropertyContainer();
-    if (properties)
-        properties->grab();
-    dropAndClear(m_properties);
-    m_properties = fresh;
+    m_properties = properties ? core::share(properties) : core::adopt(new CPropertyContainer());
     m_propertyMap.clear();
     setNode(m_node);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/BaseAction.h"
 
 namespace ketra
@@ -36,12 +37,12 @@ public:
     // Replaces the values (grabbed; null gives an empty list) and maps them
     // to the node again.
     void setProperties(CPropertyContainer* properties);
-    CPropertyContainer* getProperties() const { return m_properties; }
+    CPropertyContainer* getProperties() const { return m_properties.get(); }
     const core::array<s32>& getPropertyMap() const { return m_propertyMap; }
 
 private:
     core::array<s32> m_propertyMap;
-    CPropertyContainer* m_properties = nullptr;
+    core::ref_ptr<CPropertyContainer> m_properties;
 };
 
 void registerSetPropsActionType(class CNodeFactory* factory);

@@ -96,10 +96,7 @@ CSpriteNode::CSpriteNode(const content::SContentRef& ref, CBaseNode* parent, CSc
         vertex = video::SVertex(0.0f, 0.0f, 1.0f, video::SColor(0xFFFFFFFFu), 0.0f, 0.0f);
 }
 
-CSpriteNode::~CSpriteNode()
-{
-    dropAndClear(m_atlasTexture);
-}
+CSpriteNode::~CSpriteNode() = default;
 
 CBaseNode* CSpriteNode::clone(CBaseNode* parent, CSceneManager* sceneManager) const
 {
@@ -110,9 +107,7 @@ CBaseNode* CSpriteNode::clone(CBaseNode* parent, CSceneManager* sceneManager) co
 
 void CSpriteNode::setAtlasTexture(SAtlasTexture* atlas)
 {
-    grabIfNotNull(atlas);
-    dropAndClear(m_atlasTexture);
-    m_atlasTexture = atlas;
+    m_atlasTexture.reset(atlas);
     if (!atlas)
         return;
     if (m_material.layerCount > 0)
@@ -155,7 +150,7 @@ void CSpriteNode::setBlendType(s32 type)
 
 void CSpriteNode::rebuildQuad()
 {
-    video::ITexture* texture = driverTextureOf(m_atlasTexture);
+    video::ITexture* texture = driverTextureOf(m_atlasTexture.get());
     if (!texture)
         return;
     const f32 tw = static_cast<f32>(texture->getSize().width);
@@ -258,8 +253,8 @@ void CSpriteNode::updateOwnAbsoluteTintColor()
 void CSpriteNode::collectRenderList(RenderList& list)
 {
     // Sprites of one texture draw one after another at equal depth.
-    collectSelfAndChildren(list, imageTextureBatchKey(m_atlasTexture),
-                           [this] { return driverTextureOf(m_atlasTexture) != nullptr; });
+    collectSelfAndChildren(list, imageTextureBatchKey(m_atlasTexture.get()),
+                           [this] { return driverTextureOf(m_atlasTexture.get()) != nullptr; });
 }
 
 void CSpriteNode::render(video::IVideoDriver* driver, void*)
@@ -277,7 +272,7 @@ bool CSpriteNode::hitTest(const core::vector2df& point)
 {
     if (!canBeHit() || !isVisible() || getTintColor().getAlpha() <= kHitAlpha)
         return false;
-    video::ITexture* texture = driverTextureOf(m_atlasTexture);
+    video::ITexture* texture = driverTextureOf(m_atlasTexture.get());
     if (!texture)
         return false;
     const f32 tw = static_cast<f32>(texture->getSize().width);
@@ -338,7 +333,7 @@ void CSpriteNode::copyFrom(const CBaseNode* source, CSceneManager* sceneManager)
         m_imagePivot = sprite->m_imagePivot;
         setBlendType(sprite->m_blendType);
         m_material.additiveBlending = sprite->m_material.additiveBlending;
-        setAtlasTexture(sprite->m_atlasTexture);
+        setAtlasTexture(sprite->m_atlasTexture.get());
     }
     rebuildQuad();
 }

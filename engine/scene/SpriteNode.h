@@ -44,7 +44,7 @@ public:
     void saveProperties(CPropertyContainer* container) const override;
     void loadProperties(const CPropertyContainer* container) override;
 
-    SAtlasTexture* getAtlasTexture() const { return m_atlasTexture; }
+    SAtlasTexture* getAtlasTexture() const { return m_atlasTexture.get(); }
     // Holds a reference; rebuilds the quad.
     void setAtlasTexture(SAtlasTexture* atlas);
 
@@ -83,7 +83,7 @@ protected:
     void updateOwnAbsoluteTintColor() override;
 
 private:
-    SAtlasTexture* m_atlasTexture = nullptr;
+    core::ref_ptr<SAtlasTexture> m_atlasTexture;
     video::CRenderMaterial m_material;
     s32 m_blendType = 0;
     video::SVertex m_quad[4];

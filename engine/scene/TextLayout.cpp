@@ -64,16 +64,13 @@ CTextLayout::CTextLayout()
 CTextLayout::~CTextLayout()
 {
     clearPageMaterials();
-    dropAndClear(m_font);
 }
 
 void CTextLayout::setFont(CFontBase* font)
 {
-    if (font == m_font)
+    if (font == m_font.get())
         return;
-    grabIfNotNull(font);
-    dropAndClear(m_font);
-    m_font = font;
+    m_font.reset(font);
     clearPageMaterials();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/Color.h"
 #include "engine/core/Map.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Rect.h"
 #include "engine/core/String.h"
 #include "engine/core/Vector2d.h"
@@ -55,7 +56,7 @@ public:
 
     // Holds a reference; a new font forgets the page materials.
     void setFont(CFontBase* font);
-    CFontBase* getFont() const { return m_font; }
+    CFontBase* getFont() const { return m_font.get(); }
     void setKerning(const core::vector2df& kerning) { m_kerning = kerning; }
     const core::vector2df& getKerning() const { return m_kerning; }
     void setFontScale(f32 scale) { m_scale = scale; }
@@ -174,7 +175,7 @@ private:
     void readWrapSettings();
     video::CRenderMaterial* getPageMaterial(SImageTexture* texture);
 
-    CFontBase* m_font = nullptr;
+    core::ref_ptr<CFontBase> m_font;
     core::vector2df m_kerning{0.0f, 0.0f};
     f32 m_scale = 1.0f;
     s32 m_horizontalAlignment = ALIGN_LEFT;

@@ -101,7 +101,7 @@ void launchBullet(const scene::CBaseNode* boss, const core::vector3df& target)
     const core::NameId work("work");
     auto* animator = dynamic_cast<scene::CActionAnimator*>(bullet->getStateAnimator(work));
     scene::CBaseAction* flight =
-        animator && animator->getActions().size() > 1 ? animator->getActions()[1] : nullptr;
+        animator && animator->getActions().size() > 1 ? animator->getActions()[1].get() : nullptr;
     if (auto* keyFrames = dynamic_cast<scene::CKeyFrameAction*>(flight))
         keyFrames->setKeyFrameValue(1, 0, CPropertyDataVector3d::create(target));
     else

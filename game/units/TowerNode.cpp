@@ -242,7 +242,7 @@ void GTowerNode::fireAt(const core::vector3df& target)
         bullet->stopState(fire, false);
         auto* animator = dynamic_cast<scene::CActionAnimator*>(bullet->getStateAnimator(fire));
         scene::CBaseAction* first =
-            animator && animator->getActions().size() > 0 ? animator->getActions()[0] : nullptr;
+            animator && animator->getActions().size() > 0 ? animator->getActions()[0].get() : nullptr;
         if (auto* keyFrames = dynamic_cast<scene::CKeyFrameAction*>(first))
             keyFrames->setKeyFrameValue(1, 0, CPropertyDataVector3d::create(d));
         bullet->playState(fire);

@@ -225,7 +225,7 @@ TEST_F(KeyFrameAction, UnknownPropertiesAreSkippedAndOthersAnimate)
                           "</Animator></State>");
     CActionAnimator* state = dynamic_cast<CActionAnimator*>(node->getStateAnimator(core::NameId("Fade")));
     ASSERT_NE(state, nullptr);
-    auto* fade = nodeCast<CKeyFrameAction>(state->getActions()[0]);
+    auto* fade = nodeCast<CKeyFrameAction>(state->getActions()[0].get());
     ASSERT_NE(fade, nullptr);
     ASSERT_EQ(fade->getPropertyMap().size(), 2u);
     EXPECT_EQ(fade->getPropertyMap()[0], -1);
@@ -241,7 +241,7 @@ TEST_F(KeyFrameAction, NegativeTimeShiftStartsSomewhereInsideTheAnimation)
 {
     CActionAnimator* state = addStateFromXml(
         node, moveState(" TimeShift=\"-1\"", frame("t=\"0\"", 0) + frame("t=\"40\" i=\"0\"", 40)));
-    CBaseAction* slide = state->getActions()[0];
+    CBaseAction* slide = state->getActions()[0].get();
     EXPECT_EQ(slide->getDuration(), 40);
     for (int i = 0; i < 20; ++i)
     {
@@ -345,7 +345,7 @@ TEST_F(KeyFrameAction, LongTimesInShortLoopsAreReachedWithoutStepsPerTurn)
         frames += frame(attributes[k], static_cast<f32>(k));
     state = addStateFromXml(node, moveState(" TimeShift=\"2000000000\"", frames));
     node->playState(core::NameId("Move"));
-    CBaseAction* slide = state->getActions()[0];
+    CBaseAction* slide = state->getActions()[0].get();
     auto* keyFrames = nodeCast<CKeyFrameAction>(slide);
     ASSERT_NE(keyFrames, nullptr);
     EXPECT_LT(keyFrames->getTimeInFrame(), 10.0f);
@@ -468,7 +468,7 @@ TEST_F(KeyFrameAction, PlaybackGivesTheValueObjectsResultsToTheBit)
     for (int n = 0; n < 2; ++n)
     {
         CActionAnimator* state = addStateFromXml(nodes[n], everyCurveState());
-        actions[n] = nodeCast<CKeyFrameAction>(state->getActions()[0]);
+        actions[n] = nodeCast<CKeyFrameAction>(state->getActions()[0].get());
         ASSERT_NE(actions[n], nullptr);
     }
     CPropertyContainer* working = actions[1]->getProperties();
