@@ -157,7 +157,8 @@ IContentObject* CContentManager::getContentFromFile(u32 type, io::IReadFile* fil
     return (entered ? handOut(object.get()) : std::move(object)).release(); // the caller's reference
 }
 
-core::ref_ptr<IContentObject> CContentManager::load(u32 type, const SContentRef& ref, io::IReadFile* file, bool& entered)
+core::ref_ptr<IContentObject> CContentManager::load(u32 type, const SContentRef& ref, io::IReadFile* file,
+                                                    bool& entered)
 {
     entered = false;
     IContentProcessor* processor = m_processors ? m_processors->getProcessor(type) : nullptr;

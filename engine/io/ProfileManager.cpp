@@ -168,7 +168,10 @@ void CProfileManager::removeProfileByName(const core::stringw& name)
         }
 }
 
-CProfile* CProfileManager::getProfile(u32 index) const { return index < m_players.size() ? m_players[index].get() : nullptr; }
+CProfile* CProfileManager::getProfile(u32 index) const
+{
+    return index < m_players.size() ? m_players[index].get() : nullptr;
+}
 
 CProfile* CProfileManager::findProfile(const core::stringw& name) const
 {

@@ -22,7 +22,7 @@ public:
     virtual ~ITexture() = default;
 
     void grab() const { ++m_referenceCounter; } // the count itself, which ref_ptr uses
-    bool drop() const // the count itself, which ref_ptr uses
+    bool drop() const                           // the count itself, which ref_ptr uses
     {
         if (--m_referenceCounter == 0)
         {

@@ -72,7 +72,8 @@ GLenum primitiveMode(u32 primitiveType)
 } // namespace
 
 CGLDriver::CGLDriver(const SKetraCreationParameters& parameters, io::IFileSystem* fileSystem)
-    : CNullDriver(parameters, fileSystem), m_link(core::adopt(new CGLDriverLink(this))), m_antiAlias(parameters.antiAlias)
+    : CNullDriver(parameters, fileSystem), m_link(core::adopt(new CGLDriverLink(this))),
+      m_antiAlias(parameters.antiAlias)
 {
 }
 

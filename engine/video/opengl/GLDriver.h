@@ -28,7 +28,7 @@ public:
     CGLDriverLink& operator=(const CGLDriverLink&) = delete;
 
     void grab() { ++m_references; } // the count itself, which ref_ptr uses
-    void drop() // the count itself, which ref_ptr uses
+    void drop()                     // the count itself, which ref_ptr uses
     {
         if (--m_references == 0)
             delete this;
