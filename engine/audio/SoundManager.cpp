@@ -21,16 +21,10 @@ CSoundManager::CSoundManager(IAudioDevice* audioDevice) : m_audioDevice(audioDev
 CSoundManager::~CSoundManager()
 {
     for (auto it = m_cues.begin(); it != m_cues.end(); ++it)
-    {
         it->getValue()->setManager(nullptr);
-        it->getValue()->drop(); // the table's reference
-    }
     m_cues.clear();
     for (u32 i = 0; i < m_instances.size(); ++i)
-    {
         m_instances[i]->setManager(nullptr);
-        m_instances[i]->drop(); // the list's reference
-    }
     m_instances.clear();
     m_audioDevice = nullptr;
 }
@@ -79,9 +73,8 @@ bool CSoundManager::registerCue(CSoundCue* cue)
 {
     if (!cue)
         return false;
-    if (!m_cues.insert(cue->getName(), cue).inserted)
+    if (!m_cues.insert(cue->getName(), core::share(cue)).inserted)
         return false;
-    cue->grab(); // the table's reference
     cue->setManager(this);
     cue->updateVolume();
     return true;
@@ -91,6 +84,8 @@ void CSoundManager::unregisterCue(CSoundCue* cue)
 {
     if (!cue)
         return;
+    // Held to the end: the lists may hold the only references.
+    const auto held = core::share(cue);
     for (u32 i = 0; i < m_instances.size();)
     {
         if (m_instances[i] != cue)
@@ -100,22 +95,20 @@ void CSoundManager::unregisterCue(CSoundCue* cue)
         }
         cue->setManager(nullptr);
         m_instances.eraseUnordered(i);
-        cue->drop(); // the list's reference
     }
     auto it = m_cues.find(cue->getName());
     if (it != m_cues.end())
     {
-        CSoundCue* registered = it->getValue();
+        const auto registered = it->getValue();
         m_cues.erase(cue->getName());
         registered->setManager(nullptr);
-        registered->drop(); // the table's reference
     }
 }
 
 CSoundCue* CSoundManager::findCue(core::NameId cueName) const
 {
     auto it = m_cues.find(cueName);
-    return it != m_cues.end() ? it->getValue() : nullptr;
+    return it != m_cues.end() ? it->getValue().get() : nullptr;
 }
 
 bool CSoundManager::isCuePlaying(core::NameId cueName) const
@@ -140,7 +133,7 @@ bool CSoundManager::canStartInstance(CSoundCue* cue)
     CSoundCue* oldest = nullptr;
     for (u32 i = 0; i < m_instances.size(); ++i)
     {
-        CSoundCue* instance = m_instances[i];
+        CSoundCue* instance = m_instances[i].get();
         if (instance->getGroupId() != group || instance->getState() == 0 || instance->getFadeState() == 2)
             continue;
         if (!oldest)
@@ -160,8 +153,7 @@ void CSoundManager::addInstance(CSoundCue* instance)
 {
     if (!instance)
         return;
-    instance->grab(); // the list's reference
-    m_instances.push_back(instance);
+    m_instances.push_back(core::share(instance));
 }
 
 // ---- playing ------------------------------------------------------------------------
@@ -184,7 +176,7 @@ void CSoundManager::stopCue(core::NameId cueName, s32 fadeOutMs)
 {
     for (u32 i = 0; i < m_instances.size(); ++i)
     {
-        CSoundCue* instance = m_instances[i];
+        CSoundCue* instance = m_instances[i].get();
         if (instance->getName() != cueName)
             continue;
         if (fadeOutMs == 0)
@@ -198,7 +190,7 @@ void CSoundManager::update(u32 elapsedMs)
 {
     for (u32 i = 0; i < m_instances.size();)
     {
-        CSoundCue* instance = m_instances[i];
+        CSoundCue* instance = m_instances[i].get();
         instance->update(elapsedMs);
         if (instance->getState() != 0)
         {
@@ -219,7 +211,6 @@ void CSoundManager::update(u32 elapsedMs)
             if (m_instances[j] == instance)
             {
                 m_instances.erase(j);
-                instance->drop(); // the list's reference
                 if (j < i)
                     --i;
                 break;

@@ -58,7 +58,7 @@ public:
     bool canStartInstance(CSoundCue* cue);
     void addInstance(CSoundCue* instance);
     u32 getInstanceCount() const { return m_instances.size(); }
-    CSoundCue* getInstance(u32 index) const { return m_instances[index]; }
+    CSoundCue* getInstance(u32 index) const { return m_instances[index].get(); }
 
     // One step of every instance; stopped ones leave the list.
     void update(u32 elapsedMs);
@@ -72,8 +72,8 @@ public:
 private:
     core::ref_ptr<IAudioDevice> m_audioDevice;
     core::map<s32, SSoundGroupSettings> m_groupSettings;
-    core::map<core::NameId, CSoundCue*> m_cues;
-    core::array<CSoundCue*> m_instances;
+    core::map<core::NameId, core::ref_ptr<CSoundCue>> m_cues;
+    core::array<core::ref_ptr<CSoundCue>> m_instances;
     PlayListener m_playListener = nullptr;
     void* m_playListenerContext = nullptr;
 };

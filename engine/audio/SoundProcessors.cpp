@@ -28,11 +28,12 @@ void CSoundProcessor::onCachedContentEvent(CEvent* event, ContentCacheMap& cache
     if (!event || event->getTypeId() != CEventSystemAudioDriverReleased::staticTypeId())
         return;
     // Sounds belong to the device that made them; they are requested again
-    // and rebuilt once the next device exists.
+    // and rebuilt once the next device exists.  Out of the table first, then
+    // released in the order of the keys.
     ContentCacheMap sounds(std::move(cached));
     cached.clear();
     for (auto it = sounds.begin(); it != sounds.end(); ++it)
-        it->getValue()->drop(); // the table's reference
+        it->getValue() = nullptr;
 }
 
 bool CSoundProcessor::onAudioDriverReleased(CEventSystemAudioDriverReleased*)

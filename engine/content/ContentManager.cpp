@@ -123,7 +123,7 @@ IContentObject* CContentManager::createContent(u32 type, const core::stringw& re
 
     IContentObject* cached = findCached(type, ref);
     if (cached)
-        return handOut(cached);
+        return handOut(cached).release(); // the caller's reference
 
     auto file = core::adopt(m_fileSystem ? m_fileSystem->createAndOpenFile(name) : nullptr);
     if (!file && m_fileSystem && isImageBearingType(type))
@@ -135,11 +135,11 @@ IContentObject* CContentManager::createContent(u32 type, const core::stringw& re
     }
 
     bool entered = false;
-    IContentObject* object = load(type, ref, file.get(), entered);
+    auto object = load(type, ref, file.get(), entered);
     file = nullptr;
     if (!object)
         return nullptr;
-    return entered ? handOut(object) : object;
+    return (entered ? handOut(object.get()) : std::move(object)).release(); // the caller's reference
 }
 
 IContentObject* CContentManager::getContentFromFile(u32 type, io::IReadFile* file)
@@ -149,15 +149,16 @@ IContentObject* CContentManager::getContentFromFile(u32 type, io::IReadFile* fil
     const SContentRef ref(this, file->getFileName());
     IContentObject* cached = findCached(type, ref);
     if (cached)
-        return handOut(cached);
+        return handOut(cached).release(); // the caller's reference
     bool entered = false;
-    IContentObject* object = load(type, ref, file, entered);
+    auto object = load(type, ref, file, entered);
     if (!object)
         return nullptr;
-    return entered ? handOut(object) : object;
+    return (entered ? handOut(object.get()) : std::move(object)).release(); // the caller's reference
 }
 
-IContentObject* CContentManager::load(u32 type, const SContentRef& ref, io::IReadFile* file, bool& entered)
+core::ref_ptr<IContentObject> CContentManager::load(u32 type, const SContentRef& ref, io::IReadFile* file,
+                                                    bool& entered)
 {
     entered = false;
     IContentProcessor* processor = m_processors ? m_processors->getProcessor(type) : nullptr;
@@ -178,28 +179,18 @@ IContentObject* CContentManager::load(u32 type, const SContentRef& ref, io::IRea
         }
     }
     m_loading.push_back({type, ref.name});
-    IContentObject* object = processor->load(this, file, ref);
+    auto object = core::adopt(processor->load(this, file, ref));
     m_loading.erase(m_loading.size() - 1);
-    // The cache now holds the reference that loading gave.
-    if (addToCache(object))
-    {
-        object->drop(); // the cache's own reference stands for it
-        entered = true;
-    }
+    entered = addToCache(object.get());
     return object;
 }
 
-IContentObject* CContentManager::handOut(IContentObject* object)
+core::ref_ptr<IContentObject> CContentManager::handOut(IContentObject* object)
 {
-    if (object->hasContentFlag(CONTENT_NOT_CACHEABLE))
-        return object;
-    if (object->hasContentFlag(CONTENT_SHARED))
-    {
-        object->grab(); // the caller's reference
-        return object;
-    }
+    if (object->hasContentFlag(CONTENT_NOT_CACHEABLE | CONTENT_SHARED))
+        return core::share(object);
     // The cached object stays as the prototype.
-    return object->cloneContent();
+    return core::adopt(object->cloneContent());
 }
 
 IContentObject* CContentManager::findCached(u32 type, const SContentRef& ref) const
@@ -208,7 +199,7 @@ IContentObject* CContentManager::findCached(u32 type, const SContentRef& ref) co
     if (!types)
         return nullptr;
     const auto* entry = types->getValue().findNode(ref.name);
-    return entry ? entry->getValue() : nullptr;
+    return entry ? entry->getValue().get() : nullptr;
 }
 
 const ContentCacheMap* CContentManager::getCacheOfType(u32 type) const
@@ -225,10 +216,7 @@ bool CContentManager::insertIntoCache(u32 nameId, IContentObject* object)
         return false;
     ContentCacheMap& cached = m_cache[object->getContentType()];
     // The first object cached under a key stays.
-    if (!cached.insert(nameId, object).inserted)
-        return false;
-    object->grab(); // the cache's reference
-    return true;
+    return cached.insert(nameId, core::share(object)).inserted;
 }
 
 bool CContentManager::addToCacheAs(const SContentRef& ref, IContentObject* object)
@@ -254,11 +242,10 @@ void CContentManager::removeFromCache(IContentObject* object)
     if (!entry)
         return;
     // The stored object may be another than the argument (the prototype of
-    // a clone); the entry goes before the drop so that nothing destroyed
-    // here can meet it.
-    IContentObject* stored = entry->getValue();
+    // a clone); the entry goes before the object is let go so that nothing
+    // destroyed here can meet it.
+    const auto stored = std::move(entry->getValue());
     cached.erase(nameId);
-    stored->drop(); // the cache's reference
 }
 
 namespace
@@ -300,11 +287,11 @@ void CContentManager::releaseUnused()
         while (entry)
         {
             const u32 key = entry->getKey();
-            IContentObject* object = entry->getValue();
-            if (object->getReferenceCount() == 1)
+            if (entry->getValue()->getReferenceCount() == 1)
             {
+                // Out of the table before it is let go, as in removeFromCache.
+                const auto object = std::move(entry->getValue());
                 cached.erase(key);
-                object->drop(); // the cache's reference
             }
             entry = findEntryAbove(cached, key);
         }
@@ -318,11 +305,13 @@ void CContentManager::setImagePreloader(CImagePreloader* preloader)
 
 void CContentManager::clearCache()
 {
+    // Out of the manager first: an object let go here may ask it to forget
+    // another.  Released in the order of the keys.
     core::map<u32, ContentCacheMap> cache(std::move(m_cache));
     m_cache.clear();
     for (auto types = cache.begin(); types != cache.end(); ++types)
         for (auto it = types->getValue().begin(); it != types->getValue().end(); ++it)
-            it->getValue()->drop(); // the cache's reference
+            it->getValue() = nullptr;
 }
 
 // --- base directories ----------------------------------------------------

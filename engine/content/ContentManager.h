@@ -26,8 +26,9 @@ namespace ketra::content
 class CImagePreloader;
 class IContentProcessorsManager;
 
-// Cached objects of one content type, by content name id.
-using ContentCacheMap = core::map<u32, IContentObject*>;
+// Cached objects of one content type, by content name id; the table holds a
+// reference to each.
+using ContentCacheMap = core::map<u32, core::ref_ptr<IContentObject>>;
 
 // Turns a content type and a name into a content object: served from the
 // cache by (type, name id) or loaded through the processor of the type,
@@ -156,8 +157,8 @@ public:
     bool onVideoDriverCreated(CEventSystemVideoDriverCreated* event);
 
 private:
-    IContentObject* load(u32 type, const SContentRef& ref, io::IReadFile* file, bool& entered);
-    IContentObject* handOut(IContentObject* object);
+    core::ref_ptr<IContentObject> load(u32 type, const SContentRef& ref, io::IReadFile* file, bool& entered);
+    core::ref_ptr<IContentObject> handOut(IContentObject* object);
     bool insertIntoCache(u32 nameId, IContentObject* object);
 
     core::ref_ptr<video::IVideoDriver> m_videoDriver;

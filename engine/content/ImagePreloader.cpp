@@ -31,9 +31,7 @@ CImagePreloader::~CImagePreloader()
     for (u32 i = 0; i < m_threads.size(); ++i)
         m_threads[i]->join();
     m_threads.clear();
-    for (SEntry& entry : m_entries)
-        if (entry.image)
-            entry.image->drop();
+    m_entries.clear();
 }
 
 bool CImagePreloader::start()
@@ -131,15 +129,16 @@ void CImagePreloader::decodeEntries()
         if (!entry)
             return;
         // The entry's bytes and name are this worker's until it is done.
-        video::CImageBuffer* image = nullptr;
+        core::ref_ptr<video::CImageBuffer> image;
         {
             const auto file = core::adopt(new io::CBufferFile(
                 entry->bytes.data(), static_cast<s32>(entry->bytes.size()), entry->fileName, false));
-            image = m_codecs->readImageFile(file.get(), nullptr, SContentRef(), 0);
+            image = core::adopt(m_codecs->readImageFile(file.get(), nullptr, SContentRef(), 0));
         }
         {
+            // Moved, not copied: the count is only ever touched on the main thread.
             std::lock_guard<std::mutex> lock(m_mutex);
-            entry->image = image;
+            entry->image = std::move(image);
             entry->done = true;
             std::vector<u8>().swap(entry->bytes);
         }
@@ -159,9 +158,7 @@ video::CImageBuffer* CImagePreloader::take(const core::stringw& fileName)
             continue;
         m_changed.wait(lock, [&entry] { return entry.done; });
         entry.taken = true;
-        video::CImageBuffer* image = entry.image;
-        entry.image = nullptr;
-        return image;
+        return entry.image.release(); // the caller's reference
     }
     return nullptr;
 }

@@ -85,7 +85,7 @@ private:
     {
         core::stringw fileName;
         std::vector<u8> bytes;
-        video::CImageBuffer* image = nullptr;
+        core::ref_ptr<video::CImageBuffer> image;
         bool claimed = false; // a worker decodes it
         bool done = false;
         bool taken = false;

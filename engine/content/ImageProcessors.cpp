@@ -106,7 +106,7 @@ void CImageTextureProcessor::onCachedContentEvent(CEvent* event, ContentCacheMap
     if (event->getTypeId() == CEventSystemVideoDriverReleased::staticTypeId())
     {
         for (auto it = cached.begin(); it != cached.end(); ++it)
-            if (scene::SImageTexture* texture = dynamic_cast<scene::SImageTexture*>(it->getValue()))
+            if (scene::SImageTexture* texture = dynamic_cast<scene::SImageTexture*>(it->getValue().get()))
                 texture->releaseTexture();
         return;
     }
@@ -117,7 +117,7 @@ void CImageTextureProcessor::onCachedContentEvent(CEvent* event, ContentCacheMap
         return;
     for (auto it = cached.begin(); it != cached.end(); ++it)
     {
-        scene::SImageTexture* object = dynamic_cast<scene::SImageTexture*>(it->getValue());
+        scene::SImageTexture* object = dynamic_cast<scene::SImageTexture*>(it->getValue().get());
         CContentManager* owner = object ? object->getContentManager() : nullptr;
         if (!owner)
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/ReferenceCounted.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/String.h"
@@ -88,66 +89,28 @@ class PropertyDataPtr
 {
 public:
     PropertyDataPtr() = default;
-    PropertyDataPtr(IPropertyData* adopted) : m_value(adopted) {}
-    PropertyDataPtr(const PropertyDataPtr& other) : m_value(other.m_value)
-    {
-        if (m_value)
-            m_value->grab();
-    }
-    PropertyDataPtr(PropertyDataPtr&& other) noexcept : m_value(other.m_value) { other.m_value = nullptr; }
-    ~PropertyDataPtr()
-    {
-        if (m_value)
-            m_value->drop(); // the held reference
-    }
+    PropertyDataPtr(IPropertyData* adopted) : m_value(core::adopt(adopted)) {}
 
-    PropertyDataPtr& operator=(const PropertyDataPtr& other)
-    {
-        if (m_value != other.m_value)
-        {
-            IPropertyData* old = m_value;
-            m_value = other.m_value;
-            if (m_value)
-                m_value->grab();
-            if (old)
-                old->drop(); // the old value's reference
-        }
-        return *this;
-    }
-    PropertyDataPtr& operator=(PropertyDataPtr&& other) noexcept
-    {
-        if (this != &other)
-        {
-            IPropertyData* old = m_value;
-            m_value = other.m_value;
-            other.m_value = nullptr;
-            if (old)
-                old->drop(); // the old value's reference
-        }
-        return *this;
-    }
-
-    // Drops the old value and adopts the new one without grabbing it.
+    // Drops the old value and adopts the new one without grabbing it;
+    // resetting to the value already held changes nothing.
     void reset(IPropertyData* adopted = nullptr)
     {
-        IPropertyData* old = m_value;
-        m_value = adopted;
-        if (old && old != adopted)
-            old->drop(); // the old value's reference
+        if (adopted != m_value.get())
+            m_value.adoptReset(adopted);
     }
 
     // A holder of the value's clone; null for null.
     PropertyDataPtr clone() const { return PropertyDataPtr(m_value ? m_value->clone() : nullptr); }
 
-    IPropertyData* get() const { return m_value; }
-    IPropertyData* operator->() const { return m_value; }
+    IPropertyData* get() const { return m_value.get(); }
+    IPropertyData* operator->() const { return m_value.get(); }
     IPropertyData& operator*() const { return *m_value; }
     explicit operator bool() const { return m_value != nullptr; }
     bool operator==(const PropertyDataPtr& other) const { return m_value == other.m_value; }
     bool operator!=(const PropertyDataPtr& other) const { return m_value != other.m_value; }
 
 private:
-    IPropertyData* m_value = nullptr;
+    core::ref_ptr<IPropertyData> m_value;
 };
 
 // The value as T when it is one (isOfType of T's id), else null.

@@ -4,6 +4,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/Map.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
 #include "engine/core/Types.h"
 
@@ -206,12 +207,12 @@ T* cloneNode(const T& source, Parent* parent, Manager* sceneManager)
 {
     if (!sceneManager)
         sceneManager = source.getSceneManager();
-    T* node = new T(source.getContentRef(), parent, sceneManager);
+    auto node = core::adopt(new T(source.getContentRef(), parent, sceneManager));
     node->copyFrom(&source, sceneManager);
     node->onLoaded();
     if (parent)
-        node->drop(); // the parent holds it now
-    return node;
+        return node.get(); // the parent holds it
+    return node.release(); // the caller's reference
 }
 } // namespace scene
 } // namespace ketra

@@ -64,7 +64,7 @@ private:
         if (s_destroyFunction)
             s_destroyFunction(instance);
         else
-            instance->drop(); // the singleton's reference
+            instance->drop(); // by hand: the reference lives in an atomic, which no holder is
     }
 
     // Never destroyed, so exit-time destruction in any order can still lock.

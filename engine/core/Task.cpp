@@ -1,5 +1,6 @@
 #include "engine/core/Task.h"
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/TaskScheduler.h"
 
 namespace ketra::core
@@ -21,11 +22,10 @@ void ITask::setScheduler(ITaskScheduler* scheduler)
         return;
     // Removing may release the scheduler's reference: keep the task alive
     // until it sits in the new scheduler.
-    grab();
+    const auto held = core::share(this);
     if (m_scheduler)
         m_scheduler->removeTask(this);
     if (scheduler)
         scheduler->addTask(this);
-    drop(); // the hold taken above
 }
 } // namespace ketra::core

@@ -19,14 +19,14 @@ CTaskScheduler::~CTaskScheduler()
         {
             if (task->getScheduler() == this)
                 task->setSchedulerLink(nullptr);
-            task->drop(); // the list's reference
+            task->drop(); // by hand: a dying task's entry is forgotten without a drop
         }
     for (u32 i = 0; i < m_pendingAdditions.size(); ++i)
         if (ITask* task = m_pendingAdditions[i].task)
         {
             if (task->getScheduler() == this)
                 task->setSchedulerLink(nullptr);
-            task->drop(); // the list's reference
+            task->drop(); // by hand: a dying task's entry is forgotten without a drop
         }
 }
 
@@ -42,7 +42,7 @@ bool CTaskScheduler::addTask(ITask* task)
         m_pendingRemovals.eraseUnordered(static_cast<u32>(pending));
         return true;
     }
-    task->grab();
+    task->grab(); // by hand: a dying task's entry is forgotten without a drop
     STaskEntry entry;
     entry.task = task;
     entry.counted = task;
@@ -108,7 +108,7 @@ void CTaskScheduler::releaseEntry(u32 index)
         // A task that goes away with this reference must not call back.
         if (task->getScheduler() == this && task->getReferenceCount() == 1)
             task->setSchedulerLink(nullptr);
-        task->drop(); // the list's reference
+        task->drop(); // by hand: a dying task's entry is forgotten without a drop
     }
 }
 

@@ -24,6 +24,9 @@ public:
     virtual f32 getSpeed() const = 0;
 };
 
+// One listed task.  The entry holds a reference to the task, counted by hand
+// rather than through a holder: the entry of a task that is being destroyed
+// is forgotten without a drop.
 struct STaskEntry
 {
     ITask* task = nullptr; // null once the task died while listed

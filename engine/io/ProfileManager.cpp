@@ -89,28 +89,25 @@ bool writeProfilesDocument(io::IWriteFile* document, WriteBody writeBody)
 } // namespace
 
 CProfileManager::CProfileManager(io::IFileSystem* fileSystem, CPropertyContainer* settings)
-    : m_fileSystem(fileSystem), m_settings(settings), m_defaultUserProfile(new CProfile(this)),
-      m_defaultPlayerProfile(new CProfile(this)), m_globalProfile(new CProfile(this)), m_userProfile(new CProfile(this))
+    : m_fileSystem(fileSystem), m_settings(settings), m_defaultUserProfile(core::adopt(new CProfile(this))),
+      m_defaultPlayerProfile(core::adopt(new CProfile(this))), m_globalProfile(core::adopt(new CProfile(this))),
+      m_userProfile(core::adopt(new CProfile(this)))
 {
 }
 
 CProfileManager::~CProfileManager()
 {
     clearPlayers();
-    for (CProfile* profile : {m_defaultUserProfile, m_defaultPlayerProfile, m_globalProfile, m_userProfile})
-    {
+    // A profile someone else still holds no longer reaches the manager.
+    for (CProfile* profile :
+         {m_defaultUserProfile.get(), m_defaultPlayerProfile.get(), m_globalProfile.get(), m_userProfile.get()})
         profile->detachManager();
-        profile->drop(); // the manager's reference
-    }
 }
 
 void CProfileManager::clearPlayers()
 {
     for (u32 i = 0; i < m_players.size(); ++i)
-    {
         m_players[i]->detachManager();
-        m_players[i]->drop(); // the list's reference
-    }
     m_players.clear();
     m_activeProfile = nullptr;
 }
@@ -144,7 +141,7 @@ bool CProfileManager::addProfile(const core::stringw& name)
 {
     if (hasProfile(name))
         return false;
-    CProfile* profile = new CProfile(this);
+    const auto profile = core::adopt(new CProfile(this));
     profile->setName(name);
     profile->setDefaults(*m_defaultPlayerProfile);
     m_players.push_back(profile);
@@ -155,11 +152,10 @@ void CProfileManager::removeProfile(u32 index)
 {
     if (index >= m_players.size())
         return;
-    CProfile* profile = m_players[index];
+    const auto profile = m_players[index];
     m_players.erase(index);
     m_activeProfile = nullptr;
     profile->detachManager();
-    profile->drop(); // the list's reference
 }
 
 void CProfileManager::removeProfileByName(const core::stringw& name)
@@ -172,13 +168,16 @@ void CProfileManager::removeProfileByName(const core::stringw& name)
         }
 }
 
-CProfile* CProfileManager::getProfile(u32 index) const { return index < m_players.size() ? m_players[index] : nullptr; }
+CProfile* CProfileManager::getProfile(u32 index) const
+{
+    return index < m_players.size() ? m_players[index].get() : nullptr;
+}
 
 CProfile* CProfileManager::findProfile(const core::stringw& name) const
 {
     for (u32 i = 0; i < m_players.size(); ++i)
         if (m_players[i]->getName() == name)
-            return m_players[i];
+            return m_players[i].get();
     return nullptr;
 }
 
@@ -186,7 +185,7 @@ bool CProfileManager::setActiveProfile(u32 index)
 {
     if (index >= m_players.size())
         return false;
-    m_activeProfile = m_players[index];
+    m_activeProfile = m_players[index].get();
     return true;
 }
 
@@ -276,7 +275,7 @@ bool CProfileManager::readUserDocument(io::IReadFile* document)
             const bool active = reader->getAttributeValue(activeAttribute) == u"true";
             if (name.isEmpty() || !addProfile(name))
                 return; // taken or empty names are passed over
-            CProfile* profile = m_players.getLast();
+            CProfile* profile = m_players.getLast().get();
             profile->readParameters(reader);
             profile->setDefaults(*m_defaultPlayerProfile);
             if (active)
@@ -302,7 +301,7 @@ bool CProfileManager::writeUserDocument(io::IWriteFile* document) const
         writeClosing(writer, u"CommonProfile");
         for (u32 i = 0; i < m_players.size(); ++i)
         {
-            const CProfile* profile = m_players[i];
+            const CProfile* profile = m_players[i].get();
             const bool active = profile == m_activeProfile;
             writer->writeElement(u"Profile", false, u"Name", profile->getName().c_str(),
                                  active ? u"Active" : nullptr, active ? u"true" : nullptr);
@@ -532,8 +531,11 @@ bool CProfileManager::saveProfile(CProfile* profile)
         return false;
     if (profile == m_globalProfile)
         return saveSharedProfile();
-    if (profile == m_userProfile || m_players.linear_search(profile) >= 0)
+    if (profile == m_userProfile)
         return saveUserProfiles();
+    for (u32 i = 0; i < m_players.size(); ++i)
+        if (m_players[i] == profile)
+            return saveUserProfiles();
     return false;
 }
 } // namespace ketra

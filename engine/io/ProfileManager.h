@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/ReferenceCounted.h"
 #include "engine/core/String.h"
 #include "engine/io/Profile.h"
@@ -59,13 +60,13 @@ public:
     bool hasCryptKey() const { return m_cipher.hasKey(); }
 
     // The two profiles of defaults, filled by the game before loading.
-    CProfile* getDefaultUserProfile() { return m_defaultUserProfile; }
-    CProfile* getDefaultPlayerProfile() { return m_defaultPlayerProfile; }
-    CProfile* getCommonDefaults() { return m_defaultUserProfile; }
-    CProfile* getPlayerDefaults() { return m_defaultPlayerProfile; }
+    CProfile* getDefaultUserProfile() { return m_defaultUserProfile.get(); }
+    CProfile* getDefaultPlayerProfile() { return m_defaultPlayerProfile.get(); }
+    CProfile* getCommonDefaults() { return m_defaultUserProfile.get(); }
+    CProfile* getPlayerDefaults() { return m_defaultPlayerProfile.get(); }
 
-    CProfile* getUserGlobalProfile() { return m_userProfile; }
-    CProfile* getGlobalProfile() { return m_globalProfile; }
+    CProfile* getUserGlobalProfile() { return m_userProfile.get(); }
+    CProfile* getGlobalProfile() { return m_globalProfile.get(); }
 
     // loadUserProfiles, loadSharedProfile, then the user profile gets the
     // default user values it lacks.  Always true.
@@ -151,12 +152,12 @@ private:
     io::CProfileCipher m_cipher;
     io::IFileSystem* m_fileSystem;
     CPropertyContainer* m_settings;
-    CProfile* m_defaultUserProfile;
-    CProfile* m_defaultPlayerProfile;
-    CProfile* m_globalProfile;
-    CProfile* m_userProfile;
+    core::ref_ptr<CProfile> m_defaultUserProfile;
+    core::ref_ptr<CProfile> m_defaultPlayerProfile;
+    core::ref_ptr<CProfile> m_globalProfile;
+    core::ref_ptr<CProfile> m_userProfile;
     CProfile* m_activeProfile = nullptr;
-    core::array<CProfile*> m_players;
+    core::array<core::ref_ptr<CProfile>> m_players;
     bool m_lastCheck = true;
     SFileRecord m_userFile;
     SFileRecord m_sharedFile;

@@ -32,7 +32,7 @@ struct SPngReadState
         rows = nullptr;
         if (dropImage && image)
         {
-            image->drop(); // failed: released
+            image->drop(); // by hand: no holder's destructor runs across the decoder's longjmp
             image = nullptr;
         }
     }

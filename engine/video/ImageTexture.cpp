@@ -9,10 +9,7 @@ SImageTexture::SImageTexture(const content::SContentRef& ref, const core::string
     : IContentObject(ref, content::CONTENT_SHARED), m_texture(texture), m_fileName(fileName)
 {
     if (m_texture)
-    {
-        m_texture->grab();
         m_imageRetained = m_texture->getImage() != nullptr;
-    }
 }
 
 SImageTexture::~SImageTexture()
@@ -22,21 +19,14 @@ SImageTexture::~SImageTexture()
 
 void SImageTexture::setTexture(video::ITexture* texture)
 {
-    if (texture)
-        texture->grab();
-    releaseTexture();
-    m_texture = texture;
+    m_texture.reset(texture);
     if (m_texture && !m_imageRetained)
         m_texture->dropImage();
 }
 
 void SImageTexture::releaseTexture()
 {
-    if (m_texture)
-    {
-        auto old = core::adopt<video::ITexture>(m_texture);
-        m_texture = nullptr;
-    }
+    m_texture = nullptr;
 }
 
 void SImageTexture::releaseImage()

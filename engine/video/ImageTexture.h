@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/ContentObject.h"
+#include "engine/core/RefPtr.h"
 
 namespace ketra::video
 {
@@ -23,7 +24,7 @@ public:
 
     u32 getContentType() const override { return CONTENT_TYPE; }
 
-    video::ITexture* getTexture() const { return m_texture; }
+    video::ITexture* getTexture() const { return m_texture.get(); }
     const core::stringw& getFileName() const { return m_fileName; }
     bool isImageRetained() const { return m_imageRetained; }
 
@@ -34,7 +35,7 @@ public:
     void releaseImage();
 
 private:
-    video::ITexture* m_texture = nullptr;
+    core::ref_ptr<video::ITexture> m_texture;
     core::stringw m_fileName;
     bool m_imageRetained = false;
 };

@@ -36,8 +36,8 @@ public:
     CQuadBatch2D& operator=(const CQuadBatch2D&) = delete;
     virtual ~CQuadBatch2D();
 
-    void grab() const { ++m_referenceCounter; }
-    bool drop() const
+    void grab() const { ++m_referenceCounter; } // the count itself, which ref_ptr uses
+    bool drop() const                           // the count itself, which ref_ptr uses
     {
         if (--m_referenceCounter == 0)
         {

@@ -21,8 +21,8 @@ public:
     ITexture& operator=(const ITexture&) = delete;
     virtual ~ITexture() = default;
 
-    void grab() const { ++m_referenceCounter; }
-    bool drop() const
+    void grab() const { ++m_referenceCounter; } // the count itself, which ref_ptr uses
+    bool drop() const                           // the count itself, which ref_ptr uses
     {
         if (--m_referenceCounter == 0)
         {

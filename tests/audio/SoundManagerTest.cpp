@@ -111,6 +111,10 @@ TEST(SoundManager, UnknownNamesDuplicatesAndEmptyCuesGiveNothing)
     EXPECT_EQ(first->getManager(), nullptr);
     EXPECT_EQ(f.manager->findCue(core::NameId("Click")), nullptr);
     EXPECT_TRUE(f.listed(instance));
+
+    // An instance held by the list alone can be unregistered too.
+    f.manager->unregisterCue(instance);
+    EXPECT_EQ(f.manager->getInstanceCount(), 0u);
 }
 
 TEST(SoundManager, OnlyIfNotPlayingWhileAnInstanceIsListed)

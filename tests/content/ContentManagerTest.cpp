@@ -307,6 +307,26 @@ TEST(ContentManager, CacheKeepsTheFirstObjectOfAKey)
     EXPECT_EQ(other->getReferenceCount(), 1);
 }
 
+TEST(ContentManager, CachedObjectThatStopsBeingCacheableIsHandedOutWithAReference)
+{
+    // Content may change its flags after it entered the cache.
+    class CFlagChangingContent : public CTestContent
+    {
+    public:
+        using CTestContent::CTestContent;
+        void becomeNotCacheable() { setContentFlags(CONTENT_NOT_CACHEABLE); }
+    };
+    SManagerFixture f;
+    auto cached = core::adopt(
+        new CFlagChangingContent(SContentRef(f.manager.get(), w("changing")), CT_FONT, CONTENT_SHARED, "x"));
+    ASSERT_TRUE(f.manager->addToCache(cached.get()));
+    cached->becomeNotCacheable();
+
+    auto handedOut = core::adopt(f.get(CT_FONT, "changing"));
+    EXPECT_EQ(handedOut.get(), cached.get());
+    EXPECT_EQ(cached->getReferenceCount(), 3); // ours, the cache's and the request's
+}
+
 TEST(ContentManager, ContentFromFileIsNamedByTheFile)
 {
     CDataFolder data("fromfile");

@@ -1035,13 +1035,10 @@ ITexture* CD3D9Driver::addRenderTargetTexture(const core::dimension2di& size, EC
 {
     if (!m_device)
         return nullptr;
-    CD3D9Texture* texture = new CD3D9Texture(this, size, format);
+    auto texture = core::adopt(new CD3D9Texture(this, size, format));
     if (!texture->getDX9Texture())
-    {
-        texture->drop(); // failed: released
         return nullptr;
-    }
-    return texture;
+    return texture.release(); // the caller's reference
 }
 
 bool CD3D9Driver::bindTexture(u32 stage, const ITexture* texture)

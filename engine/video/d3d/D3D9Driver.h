@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
 #include "engine/video/MaterialRenderer.h"
 #include "engine/video/NullDriver.h"
@@ -234,12 +235,10 @@ protected:
 template <class Driver>
 IVideoDriver* createInitialized(Driver* driver, const SKetraCreationParameters& parameters)
 {
-    if (!driver->initialize(parameters))
-    {
-        driver->drop(); // failed: released
+    auto created = core::adopt(driver);
+    if (!created->initialize(parameters))
         return nullptr;
-    }
-    return driver;
+    return created.release(); // the caller's reference
 }
 
 // Creates the Direct3D 9 driver, or null (with a log line) when the layer

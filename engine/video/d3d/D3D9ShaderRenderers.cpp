@@ -170,20 +170,6 @@ IBuffer* assembleProgram(AssembleProc assemble, const c8* program, bool vertex)
     return code;
 }
 
-template <class T>
-void grabIfAny(T* object)
-{
-    if (object)
-        object->grab();
-}
-
-template <class T>
-void dropIfAny(T*& object)
-{
-    if (object)
-        object->drop(); // the member's reference
-    object = nullptr;
-}
 } // namespace
 
 // Assembly shaders.
@@ -194,8 +180,6 @@ CD3D9AssemblyShaderRenderer::CD3D9AssemblyShaderRenderer(IDevice* device, CD3D9D
     : CD3D9FixedFunctionRenderer(device, driver), m_callback(callback), m_baseRenderer(baseRenderer),
       m_userData(userData)
 {
-    grabIfAny(m_callback);
-    grabIfAny(m_baseRenderer);
 }
 
 CD3D9AssemblyShaderRenderer::CD3D9AssemblyShaderRenderer(IDevice* device, CD3D9Driver* driver,
@@ -210,14 +194,12 @@ CD3D9AssemblyShaderRenderer::CD3D9AssemblyShaderRenderer(IDevice* device, CD3D9D
 
 CD3D9AssemblyShaderRenderer::~CD3D9AssemblyShaderRenderer()
 {
-    dropIfAny(m_callback);
     if (m_previousVertexShader)
         m_previousVertexShader->release();
     if (m_vertexShader)
         m_vertexShader->release();
     if (m_pixelShader)
         m_pixelShader->release();
-    dropIfAny(m_baseRenderer);
 }
 
 void CD3D9AssemblyShaderRenderer::enterInTable() { m_materialType = m_driver->setMaterialRenderer(-1, this, nullptr); }
@@ -470,15 +452,12 @@ CD3D8ShaderRenderer::CD3D8ShaderRenderer(IDevice* device, CD3D9Driver* driver, c
     : CD3D9FixedFunctionRenderer(device, driver), m_callback(callback), m_baseRenderer(baseRenderer),
       m_userData(userData)
 {
-    grabIfAny(m_callback);
-    grabIfAny(m_baseRenderer);
     if (createVertexShader(vertexProgram) && createPixelShader(pixelProgram))
         m_materialType = m_driver->setMaterialRenderer(-1, this, nullptr);
 }
 
 CD3D8ShaderRenderer::~CD3D8ShaderRenderer()
 {
-    dropIfAny(m_callback);
     if (m_vertexShader)
     {
         m_driver->setShaderVertexHandle(0, 0, -1, m_vertexShader);
@@ -486,7 +465,6 @@ CD3D8ShaderRenderer::~CD3D8ShaderRenderer()
     }
     if (m_pixelShader)
         m_device->deletePixelShaderHandle(m_pixelShader);
-    dropIfAny(m_baseRenderer);
 }
 
 bool CD3D8ShaderRenderer::createVertexShader(const c8* program)

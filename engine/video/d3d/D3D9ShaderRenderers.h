@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/video/GPUProgrammingServices.h"
 #include "engine/video/d3d/D3D9MaterialRenderers.h"
 
@@ -57,8 +58,8 @@ protected:
                                 IMaterialRenderer* baseRenderer, s32 userData);
     void enterInTable();
 
-    IShaderCallback* m_callback;
-    IMaterialRenderer* m_baseRenderer;
+    core::ref_ptr<IShaderCallback> m_callback;
+    core::ref_ptr<IMaterialRenderer> m_baseRenderer;
     d3d::IVertexShader* m_vertexShader = nullptr;
     d3d::IVertexShader* m_previousVertexShader = nullptr;
     d3d::IPixelShader* m_pixelShader = nullptr;
@@ -115,8 +116,8 @@ private:
     bool createVertexShader(const c8* program);
     bool createPixelShader(const c8* program);
 
-    IShaderCallback* m_callback;
-    IMaterialRenderer* m_baseRenderer;
+    core::ref_ptr<IShaderCallback> m_callback;
+    core::ref_ptr<IMaterialRenderer> m_baseRenderer;
     u32 m_vertexShader = 0;
     u32 m_pixelShader = 0;
     s32 m_userData;

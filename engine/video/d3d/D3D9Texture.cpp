@@ -139,7 +139,6 @@ CD3D9Texture::CD3D9Texture(CImageBuffer* image, CD3D9Driver* driver, u32 creatio
     : m_image(image), m_device(driver->getDevice()), m_driver(driver)
 {
     m_device->addRef();
-    m_image->grab();
     m_sourceSize = image->getDimension();
     const bool mipMaps = (creationFlags & ETCF_CREATE_MIP_MAPS) != 0;
 
@@ -287,8 +286,6 @@ CD3D9Texture::~CD3D9Texture()
 
 void CD3D9Texture::dropImage()
 {
-    if (m_image)
-        m_image->drop(); // the member's reference
     m_image = nullptr;
 }
 

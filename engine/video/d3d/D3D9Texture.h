@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/video/Texture.h"
 #include "engine/video/d3d/D3DInterfaces.h"
 
@@ -29,7 +30,7 @@ public:
     bool hasMipMaps() const override { return m_hasMipMaps; }
     void regenerateMipMapLevels() override;
     bool isRenderTarget() const override { return m_isRenderTarget; }
-    CImageBuffer* getImage() const override { return m_image; }
+    CImageBuffer* getImage() const override { return m_image.get(); }
     void dropImage() override;
 
     d3d::ITextureObject* getDX9Texture() const { return m_texture; }
@@ -45,7 +46,7 @@ private:
     // The render target of the version 8 driver, in the back buffer's format.
     void createVersion8RenderTarget();
 
-    CImageBuffer* m_image = nullptr;
+    core::ref_ptr<CImageBuffer> m_image;
     d3d::IDevice* m_device;
     d3d::ITextureObject* m_texture = nullptr;
     d3d::ISurface* m_readBack = nullptr;

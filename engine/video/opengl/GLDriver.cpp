@@ -72,7 +72,8 @@ GLenum primitiveMode(u32 primitiveType)
 } // namespace
 
 CGLDriver::CGLDriver(const SKetraCreationParameters& parameters, io::IFileSystem* fileSystem)
-    : CNullDriver(parameters, fileSystem), m_link(new CGLDriverLink(this)), m_antiAlias(parameters.antiAlias)
+    : CNullDriver(parameters, fileSystem), m_link(core::adopt(new CGLDriverLink(this))),
+      m_antiAlias(parameters.antiAlias)
 {
 }
 
@@ -80,7 +81,7 @@ CGLDriver::~CGLDriver()
 {
     // Textures released from now on leave the driver alone.
     m_link->driver = nullptr;
-    m_link->drop(); // the member's reference
+    m_link = nullptr;
     deleteMaterialRenderers();
     // Textures in the units must not be touched after the context goes.
     for (const ITexture*& bound : m_boundTextures)

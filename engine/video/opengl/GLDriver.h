@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefPtr.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/RenderMaterial.h"
 #include "engine/video/opengl/GLExtensionSet.h"
@@ -26,8 +27,8 @@ public:
     CGLDriverLink(const CGLDriverLink&) = delete;
     CGLDriverLink& operator=(const CGLDriverLink&) = delete;
 
-    void grab() { ++m_references; }
-    void drop()
+    void grab() { ++m_references; } // the count itself, which ref_ptr uses
+    void drop()                     // the count itself, which ref_ptr uses
     {
         if (--m_references == 0)
             delete this;
@@ -159,7 +160,7 @@ public:
     void selectTextureUnit(u32 unit);
     u32 getRenderMode() const { return m_renderMode; }
     // What textures hold to reach the driver; no reference added.
-    CGLDriverLink* getLink() const { return m_link; }
+    CGLDriverLink* getLink() const { return m_link.get(); }
     // A texture was bound on unit 0 outside a material (upload, copy): the
     // next material applies all of its states, its textures among them.
     void textureBoundOutsideMaterial() { m_resetRenderStates = true; }
@@ -212,7 +213,7 @@ private:
     bool verticesInRange(u32 vertexCount, const void* indices, u32 elementCount, u32 indexType) const;
 
     CGLExtensionSet m_extensions;
-    CGLDriverLink* m_link;
+    core::ref_ptr<CGLDriverLink> m_link;
     core::stringw m_name;
     core::array<u8> m_colorBuffer;
     u32 m_renderMode = ERM_NONE;

@@ -14,8 +14,6 @@ CGLAssemblerShaderRenderer::CGLAssemblerShaderRenderer(CGLDriver* driver, const 
                                                        IMaterialRenderer* baseRenderer, s32 userData)
     : m_driver(driver), m_callback(callback), m_baseRenderer(baseRenderer), m_userData(userData)
 {
-    grabIfNotNull(m_callback);
-    grabIfNotNull(m_baseRenderer);
     if (!loadProgram(GL_VERTEX_PROGRAM_ARB, vertexProgram, m_vertexProgram,
                      "Vertex shader compilation failed at position %d:\n%s"))
         return;
@@ -28,7 +26,6 @@ CGLAssemblerShaderRenderer::CGLAssemblerShaderRenderer(CGLDriver* driver, const 
 
 CGLAssemblerShaderRenderer::~CGLAssemblerShaderRenderer()
 {
-    dropAndClear(m_baseRenderer);
     auto deletePrograms = m_driver->getExtensions().entry<PFNGLDELETEPROGRAMSARBPROC>(GLEP_DeleteProgramsARB);
     if (deletePrograms)
     {
@@ -37,7 +34,6 @@ CGLAssemblerShaderRenderer::~CGLAssemblerShaderRenderer()
         if (m_fragmentProgram)
             deletePrograms(1, &m_fragmentProgram);
     }
-    dropAndClear(m_callback);
 }
 
 bool CGLAssemblerShaderRenderer::loadProgram(GLenum target, const c8* text, GLuint& name, const c8* failureFormat)
@@ -121,8 +117,6 @@ CGLSLShaderRenderer::CGLSLShaderRenderer(CGLDriver* driver, const c8* vertexProg
                                          IShaderCallback* callback, IMaterialRenderer* baseRenderer, s32 userData)
     : m_driver(driver), m_callback(callback), m_baseRenderer(baseRenderer), m_userData(userData)
 {
-    grabIfNotNull(m_callback);
-    grabIfNotNull(m_baseRenderer);
     if (!driver->queryFeature(EVDF_ARB_GLSL))
         return;
     auto createProgram = driver->getExtensions().entry<PFNGLCREATEPROGRAMOBJECTARBPROC>(GLEP_CreateProgramObjectARB);
@@ -140,11 +134,9 @@ CGLSLShaderRenderer::CGLSLShaderRenderer(CGLDriver* driver, const c8* vertexProg
 
 CGLSLShaderRenderer::~CGLSLShaderRenderer()
 {
-    dropAndClear(m_baseRenderer);
     auto deleteObject = m_driver->getExtensions().entry<PFNGLDELETEOBJECTARBPROC>(GLEP_DeleteObjectARB);
     if (m_program && deleteObject)
         deleteObject(m_program);
-    dropAndClear(m_callback);
 }
 
 bool CGLSLShaderRenderer::compileShader(GLenum type, const c8* text)

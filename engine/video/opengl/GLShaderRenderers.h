@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
 #include "engine/video/GPUProgrammingServices.h"
 #include "engine/video/MaterialRenderer.h"
@@ -34,8 +35,8 @@ private:
     bool loadProgram(GLenum target, const c8* text, GLuint& name, const c8* failureFormat);
 
     CGLDriver* m_driver;
-    IShaderCallback* m_callback;
-    IMaterialRenderer* m_baseRenderer;
+    core::ref_ptr<IShaderCallback> m_callback;
+    core::ref_ptr<IMaterialRenderer> m_baseRenderer;
     GLuint m_vertexProgram = 0;
     GLuint m_fragmentProgram = 0;
     s32 m_userData;
@@ -79,8 +80,8 @@ private:
     bool setUniform(const c8* name, const f32* floats, s32 count);
 
     CGLDriver* m_driver;
-    IShaderCallback* m_callback;
-    IMaterialRenderer* m_baseRenderer;
+    core::ref_ptr<IShaderCallback> m_callback;
+    core::ref_ptr<IMaterialRenderer> m_baseRenderer;
     GLhandleARB m_program = 0;
     core::array<SUniform> m_uniforms;
     s32 m_userData;
