@@ -58,7 +58,7 @@ struct SNodeRig
             collection->drop();
     }
 
-    content::SContentRef ref() const { return content::SContentRef(f.content.manager, w("")); }
+    content::SContentRef ref() const { return content::SContentRef(f.content.manager.get(), w("")); }
 
     // Collects the scene; answers the entries of the particle node.
     u32 collect()
@@ -129,7 +129,7 @@ TEST(ParticleSystemNode, DrawsAllParticlesAsOneTriangleList)
     EXPECT_EQ(rig.collect(), 1u);
     EXPECT_TRUE(rig.node->update(0));
 
-    content::test::CTextureDriver* driver = rig.f.content.driver;
+    content::test::CTextureDriver* driver = rig.f.content.driver.get();
     // A sprite quad waiting in the batch is drawn before the particles.
     video::SQuad2D quad;
     video::CRenderMaterial spriteMaterial;
@@ -281,7 +281,7 @@ TEST(ParticleSystemNode, SwitchesMoveTheTasks)
 {
     SNodeRig rig("switches");
     rig.node->setTexture(rig.f.spark());
-    auto properties = core::adopt(new CPropertyContainer(rig.f.content.manager));
+    auto properties = core::adopt(new CPropertyContainer(rig.f.content.manager.get()));
     properties->setBool("EmitterEnabled", false);
     properties->setStringW("EmitterName", u"spark");
     rig.node->loadProperties(properties.get());
@@ -354,7 +354,7 @@ TEST(ParticleSystemNode, GlobalParticlesStayWhereTheyWereEmitted)
 
     // Drawn in the ancestor's space.
     rig.f.content.driver->transforms.clear();
-    rig.node->render(rig.f.content.driver);
+    rig.node->render(rig.f.content.driver.get());
     ASSERT_EQ(rig.f.content.driver->transforms.size(), 2u);
     EXPECT_EQ(rig.f.content.driver->transforms[0].getTranslation(), core::vector3df(1000.0f, 0.0f, 0.0f));
 
@@ -415,7 +415,7 @@ TEST(ParticleSystemNode, EmittersComeFromTheCacheOrTheirFile)
 TEST(ParticleSystemNode, SavesChangedValuesAndLoadsThemBack)
 {
     SNodeRig rig("save");
-    auto defaults = core::adopt(new CPropertyContainer(rig.f.content.manager));
+    auto defaults = core::adopt(new CPropertyContainer(rig.f.content.manager.get()));
     rig.node->saveProperties(defaults.get());
     for (const char* key : {"EmitterName", "ParticleTexture", "AdditiveBlending", "Enabled", "EmitterEnabled",
                             "PregenTime", "Global", "GlobalParentName"})
@@ -430,7 +430,7 @@ TEST(ParticleSystemNode, SavesChangedValuesAndLoadsThemBack)
     rig.node->setPregenTime(600);
     rig.node->setGlobal(true);
     rig.node->setGlobalParentName(core::NameId("root"));
-    auto saved = core::adopt(new CPropertyContainer(rig.f.content.manager));
+    auto saved = core::adopt(new CPropertyContainer(rig.f.content.manager.get()));
     rig.node->saveProperties(saved.get());
     EXPECT_EQ(saved->getStringW("EmitterName"), w("spark"));
     EXPECT_EQ(saved->getInt("PregenTime"), 600);
@@ -452,7 +452,7 @@ TEST(ParticleSystemNode, SavesChangedValuesAndLoadsThemBack)
     saved.reset();
 
     // Values of another type read as false, 0 and no texture.
-    auto wrong = core::adopt(new CPropertyContainer(rig.f.content.manager));
+    auto wrong = core::adopt(new CPropertyContainer(rig.f.content.manager.get()));
     wrong->setString("ParticleTexture", "spark");
     wrong->setInt("Global", 1);
     wrong->setString("PregenTime", "300");
@@ -486,7 +486,7 @@ TEST(ParticleSystemNode, ReadsItsValuesFromSceneFileProperties)
     auto reader = core::adopt<io::IXmlReader>(io::createXmlReader(file.get()));
     file.reset();
     ASSERT_TRUE(reader->read());
-    auto properties = core::adopt(new CPropertyContainer(rig.f.content.manager));
+    auto properties = core::adopt(new CPropertyContainer(rig.f.content.manager.get()));
     // Names in a scene file are relative to the file.
     rig.f.content.manager->pushBaseDirectory(u"scenes/node.xml");
     EXPECT_TRUE(properties->load(reader.get()));
