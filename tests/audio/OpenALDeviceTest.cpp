@@ -30,17 +30,12 @@ struct SDevice
     explicit SDevice(bool thread = false)
     {
         setenv("ALSOFT_DRIVERS", "null", 1);
-        codecs = new CSoundCodecManager();
+        codecs = core::adopt(new CSoundCodecManager());
         SKetraAudioParameters parameters;
         parameters.driverType = EAT_OPENAL;
         parameters.useUpdateThread = thread;
-        device = static_cast<COpenALAudioDevice*>(createOpenALAudioDevice(parameters, nullptr, codecs));
-    }
-    ~SDevice()
-    {
-        if (device)
-            device->drop();
-        codecs->drop();
+        device =
+            core::adopt(static_cast<COpenALAudioDevice*>(createOpenALAudioDevice(parameters, nullptr, codecs.get())));
     }
     ISound* load(const CScratch& scratch, const std::string& name, const Bytes& bytes)
     {
@@ -51,8 +46,8 @@ struct SDevice
         ISound* sound = device->createSound(file.get(), content::SContentRef(nullptr, scratch.wpath(name)));
         return sound;
     }
-    CSoundCodecManager* codecs;
-    COpenALAudioDevice* device;
+    core::ref_ptr<CSoundCodecManager> codecs;
+    core::ref_ptr<COpenALAudioDevice> device;
 };
 
 // Runs the device's update (on this thread) until the condition holds.
@@ -198,7 +193,7 @@ TEST(OpenALDevice, SizeAgainstTheStreamingThresholdChoosesStaticOrStream)
 
     // A device that is not open makes nothing.
     SKetraAudioParameters parameters;
-    auto closed = core::adopt(new COpenALAudioDevice(parameters, nullptr, f.codecs));
+    auto closed = core::adopt(new COpenALAudioDevice(parameters, nullptr, f.codecs.get()));
     scratch.write("c.wav", wav16(10));
     auto file = core::adopt<io::IReadFile>(io::createReadFile(scratch.wpath("c.wav")));
     EXPECT_EQ(closed->createSound(file.get(), content::SContentRef()), nullptr);
@@ -335,7 +330,7 @@ TEST(OpenALStreamSound, LoopingStreamWrapsInsideEachBuffer)
             }
             return false;
         };
-        ASSERT_TRUE(updateUntil(f.device, wrapsWithoutGap)) << name;
+        ASSERT_TRUE(updateUntil(f.device.get(), wrapsWithoutGap)) << name;
         EXPECT_EQ(stream->getStagedFrames(), 22050);
         EXPECT_EQ(stream->getState(), 2);
         sound.reset();
@@ -383,7 +378,7 @@ TEST(OpenALStreamSound, EndsByItselfWhenItsDecoderRunsDry)
         auto sound = core::adopt(f.load(scratch, "short.wav", wav16(2205)));
         ASSERT_NE(sound.get(), nullptr);
         ASSERT_TRUE(sound->play());
-        EXPECT_TRUE(updateUntil(thread ? nullptr : f.device, [&] { return sound->getState() == 0; }))
+        EXPECT_TRUE(updateUntil(thread ? nullptr : f.device.get(), [&] { return sound->getState() == 0; }))
             << "thread " << thread;
         // It can be played again from the start.
         ASSERT_TRUE(sound->play());
@@ -426,8 +421,7 @@ TEST(OpenALSounds, OutliveTheirDeviceSilently)
     stream->setLooping(true);
     ASSERT_TRUE(stream->play());
     EXPECT_EQ(stream->getState(), 2);
-    f.device->drop();
-    f.device = nullptr;
+    f.device.reset();
     EXPECT_EQ(still->getState(), 0);
     // The stream was playing: it reports stopped, so a cue instance ends.
     EXPECT_EQ(stream->getState(), 0);
@@ -451,7 +445,7 @@ TEST(OpenALStreamSound, EndsAtOnceWhenItHasNothingToQueue)
         if (!withBuffers)
             ASSERT_TRUE(f.device->acquireBuffers(COpenALAudioDevice::kMaxBuffers, taken));
         auto decoder = core::adopt<CSoundDecoder>(new CSilentDecoder());
-        auto stream = core::adopt(new COpenALStreamSound(content::SContentRef(), f.device, decoder.get(), 64));
+        auto stream = core::adopt(new COpenALStreamSound(content::SContentRef(), f.device.get(), decoder.get(), 64));
         decoder.reset();
         EXPECT_EQ(stream->hasBuffers(), withBuffers);
         stream->setLooping(true);
@@ -480,7 +474,7 @@ TEST(OpenALStreamSound, PausedAfterItsQueueRanDryStaysPaused)
     ASSERT_NE(decoder.get(), nullptr);
     // Buffers of 64 frames: the queue runs dry in about 12 ms when nothing
     // refills it.
-    auto stream = core::adopt(new COpenALStreamSound(content::SContentRef(), f.device, decoder.get(), 64));
+    auto stream = core::adopt(new COpenALStreamSound(content::SContentRef(), f.device.get(), decoder.get(), 64));
     decoder.reset();
     stream->setLooping(true);
     ASSERT_TRUE(stream->play());
@@ -534,8 +528,7 @@ TEST(OpenALDevice, ReleasingAnOlderDeviceLeavesTheNewerOnesSounds)
     ASSERT_NE(newer.device, nullptr);
     auto sound = core::adopt<ISound>(newer.load(scratch, "n.wav", wav16(22050)));
     ASSERT_NE(sound.get(), nullptr);
-    older.device->drop();
-    older.device = nullptr;
+    older.device.reset();
     // The newer device's context is still the current one, with its
     // sources and buffers intact.
     ASSERT_TRUE(sound->play());

@@ -223,20 +223,21 @@ TEST(WavWriter, WritesWhatItReads)
     CScratch scratch;
     CSoundCodecManager codecs;
     const Bytes samples = countingSamples16(3000, 2, 7);
-    CSoundDecoder* decoder =
-        decode(codecs, riff(chunk("fmt ", fmtPcm(2, 32000, 16)) + chunk("data", samples)), u"in.wav");
-    ASSERT_NE(decoder, nullptr);
+    auto decoder =
+        core::adopt(decode(codecs, riff(chunk("fmt ", fmtPcm(2, 32000, 16)) + chunk("data", samples)), u"in.wav"));
+    ASSERT_NE(decoder.get(), nullptr);
     ASSERT_TRUE(decoder->rewind());
     auto out = core::adopt<io::IWriteFile>(io::createWriteFile(scratch.wpath("out.wav"), false));
     ASSERT_NE(out.get(), nullptr);
-    EXPECT_TRUE(codecs.writeSound(out.get(), decoder));
+    EXPECT_TRUE(codecs.writeSound(out.get(), decoder.get()));
     out.reset();
-    decoder->drop();
+    decoder.reset();
     EXPECT_EQ(scratch.read("out.wav"), riff(chunk("fmt ", fmtPcm(2, 32000, 16)) + chunk("data", samples)));
 
     auto other = core::adopt<io::IWriteFile>(io::createWriteFile(scratch.wpath("out.raw"), false));
     ASSERT_NE(other.get(), nullptr);
-    EXPECT_FALSE(codecs.writeSound(other.get(), decoder = decode(codecs, wav16(4), u"x.wav")));
+    decoder = core::adopt(decode(codecs, wav16(4), u"x.wav"));
+    EXPECT_FALSE(codecs.writeSound(other.get(), decoder.get()));
     other.reset();
-    decoder->drop();
+    decoder.reset();
 }

@@ -33,9 +33,9 @@ struct SScene
 {
     SScene()
     {
-        device = new CKetraDevice(SKetraCreationParameters());
-        setGlobalDevice(device);
-        sounds = new CSoundManager(nullptr);
+        device = core::adopt(new CKetraDevice(SKetraCreationParameters()));
+        setGlobalDevice(device.get());
+        sounds = core::adopt(new CSoundManager(nullptr));
         sounds->getGroupSettings(0).fadeInMs = 300;
         auto horn = core::adopt(new CSoundCue(core::NameId("Horn")));
         horn->setGroupId(0);
@@ -44,28 +44,27 @@ struct SScene
         sound.reset();
         sounds->registerCue(horn.get());
         horn.reset();
-        manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+        manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
         // The device takes a reference of its own, dropped when it goes.
-        CDeviceAccess::setSoundManager(device, sounds);
+        CDeviceAccess::setSoundManager(device.get(), sounds.get());
     }
+    // The device goes while it is still the global one.
     ~SScene()
     {
-        manager->drop();
-        sounds->drop();
-        device->drop();
+        manager.reset();
+        sounds.reset();
+        device.reset();
         setGlobalDevice(nullptr);
     }
     // A sound node under the scene manager (or detached).
     CSoundNode* node(bool attached = true)
     {
-        CSoundNode* node = new CSoundNode(content::SContentRef(), nullptr, nullptr);
-        if (attached)
-        {
-            manager->addChild(node);
-            node->setSceneManager(manager, nullptr);
-            node->drop();
-        }
-        return node;
+        auto node = core::adopt(new CSoundNode(content::SContentRef(), nullptr, nullptr));
+        if (!attached)
+            return node.release(); // the caller owns a detached node
+        manager->addChild(node.get());
+        node->setSceneManager(manager.get(), nullptr);
+        return node.get(); // the manager holds it
     }
     void draw(CBaseNode* node)
     {
@@ -77,9 +76,9 @@ struct SScene
     static CFakeSound* soundOf(CSoundCue* cue) { return static_cast<CFakeSound*>(cue->getCurrentSound()); }
 
     CFakeSound::SShared shared;
-    CKetraDevice* device;
-    CSoundManager* sounds;
-    CSceneManager* manager;
+    core::ref_ptr<CKetraDevice> device;
+    core::ref_ptr<CSoundManager> sounds;
+    core::ref_ptr<CSceneManager> manager;
 };
 
 } // namespace
@@ -97,7 +96,7 @@ TEST(SoundNode, StartsOnlyWhenAttachedAndDrawnVisible)
     EXPECT_EQ(loose->getInstance(), nullptr);
 
     f.manager->addChild(loose.get());
-    loose->setSceneManager(f.manager, nullptr);
+    loose->setSceneManager(f.manager.get(), nullptr);
     EXPECT_EQ(loose->getInstance(), nullptr);
     loose->setVisible(false);
     f.draw(loose.get());

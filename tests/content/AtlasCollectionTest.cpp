@@ -68,7 +68,7 @@ TEST(AtlasCollection, RegionsBecomeCachedAtlasTextures)
     // hero, semi, comma, inverted, flat and the second hero.
     EXPECT_EQ(collection->getAtlasTextures().size(), 6u);
 
-    SAtlasTexture* hero = cached(content.manager, "hero");
+    SAtlasTexture* hero = cached(content.manager.get(), "hero");
     ASSERT_NE(hero, nullptr);
     expectRect(hero, 0.0f, 0.0f, 0.25f, 0.25f);
     EXPECT_EQ(hero->getLeadingMargin(), core::vector2df(0.0f, 0.0f));
@@ -77,17 +77,17 @@ TEST(AtlasCollection, RegionsBecomeCachedAtlasTextures)
     EXPECT_EQ(hero, collection->getAtlasTextures()[0]);
     EXPECT_NE(hero, collection->getAtlasTextures()[5]);
 
-    SAtlasTexture* semi = cached(content.manager, "semi");
+    SAtlasTexture* semi = cached(content.manager.get(), "semi");
     ASSERT_NE(semi, nullptr);
     expectRect(semi, 10.0f / 256, 20.0f / 128, 74.0f / 256, 52.0f / 128);
     EXPECT_EQ(semi->getLeadingMargin(), core::vector2df(1.0f, 2.0f));
     EXPECT_EQ(semi->getTrailingMargin(), core::vector2df(3.0f, 4.0f));
     // "10.9" is truncated; numbers after the fourth are not read.
-    expectRect(cached(content.manager, "comma"), 10.0f / 64, 0.0f, 32.0f / 64, 16.0f / 64);
-    expectRect(cached(content.manager, "inverted"), 0.0f, 0.0f, 1.0f, 1.0f);
-    expectRect(cached(content.manager, "flat"), 8.0f / 256, 8.0f / 128, 8.0f / 256, 16.0f / 128);
-    EXPECT_EQ(cached(content.manager, "outside"), nullptr);
-    EXPECT_EQ(cached(content.manager, "after"), nullptr);
+    expectRect(cached(content.manager.get(), "comma"), 10.0f / 64, 0.0f, 32.0f / 64, 16.0f / 64);
+    expectRect(cached(content.manager.get(), "inverted"), 0.0f, 0.0f, 1.0f, 1.0f);
+    expectRect(cached(content.manager.get(), "flat"), 8.0f / 256, 8.0f / 128, 8.0f / 256, 16.0f / 128);
+    EXPECT_EQ(cached(content.manager.get(), "outside"), nullptr);
+    EXPECT_EQ(cached(content.manager.get(), "after"), nullptr);
     EXPECT_EQ(hero->getImageTexture(), collection->getImageTextures()[0]);
 
     // A second request reads the file again; the cache keeps the first set.
@@ -96,7 +96,7 @@ TEST(AtlasCollection, RegionsBecomeCachedAtlasTextures)
     ASSERT_NE(again.get(), nullptr);
     EXPECT_NE(again.get(), collection.get());
     EXPECT_EQ(again->getAtlasTextures().size(), 6u);
-    EXPECT_EQ(cached(content.manager, "hero"), hero);
+    EXPECT_EQ(cached(content.manager.get(), "hero"), hero);
     auto fetched = core::adopt<SAtlasTexture>(content.get<SAtlasTexture>(CT_ATLAS_TEXTURE, "hero"));
     EXPECT_EQ(fetched.get(), hero);
 }
@@ -122,11 +122,11 @@ TEST(AtlasCollection, BadIndicesAndMissingImagesArePassedOver)
     EXPECT_NE(out.find("negative image index: negative"), std::string::npos) << out;
     EXPECT_EQ(collection->getImageTextures().size(), 2u);
     EXPECT_EQ(collection->getImageTextures()[1], nullptr);
-    EXPECT_EQ(cached(content.manager, "negative"), nullptr);
-    EXPECT_EQ(cached(content.manager, "huge"), nullptr);
-    EXPECT_EQ(cached(content.manager, "lost"), nullptr);
+    EXPECT_EQ(cached(content.manager.get(), "negative"), nullptr);
+    EXPECT_EQ(cached(content.manager.get(), "huge"), nullptr);
+    EXPECT_EQ(cached(content.manager.get(), "lost"), nullptr);
     // An absurd right edge saturates instead of overflowing.
-    ASSERT_NE(cached(content.manager, "big"), nullptr);
+    ASSERT_NE(cached(content.manager.get(), "big"), nullptr);
     EXPECT_EQ(collection->getAtlasTextures().size(), 1u);
     collection.reset();
 
@@ -172,9 +172,9 @@ TEST(AtlasCollection, AnImageWithoutATextureIsAskedForAgainOncePerLoad)
         EXPECT_EQ(notFound(out), 2u) << "load " << load << "\n" << out;
         EXPECT_EQ(collection->getAtlasTextures().size(), 1u) << load;
     }
-    EXPECT_NE(cached(content.manager, "kept"), nullptr);
+    EXPECT_NE(cached(content.manager.get(), "kept"), nullptr);
     for (const char* gap : {"gap1", "gap2", "gap3"})
-        EXPECT_EQ(cached(content.manager, gap), nullptr) << gap;
+        EXPECT_EQ(cached(content.manager.get(), gap), nullptr) << gap;
 }
 
 TEST(AtlasCollection, CoordinatesFollowTheTexturesRealSize)
@@ -190,8 +190,8 @@ TEST(AtlasCollection, CoordinatesFollowTheTexturesRealSize)
         core::adopt<CAtlasTextureCollection>(content.get<CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "odd.xml"));
     ASSERT_NE(collection.get(), nullptr);
     // The texture is 128x64: pixel rectangles are fractions of that size.
-    expectRect(cached(content.manager, "part"), 0.0f, 0.0f, 50.0f / 128, 25.0f / 64);
-    expectRect(cached(content.manager, "whole"), 0.0f, 0.0f, 100.0f / 128, 50.0f / 64);
+    expectRect(cached(content.manager.get(), "part"), 0.0f, 0.0f, 50.0f / 128, 25.0f / 64);
+    expectRect(cached(content.manager.get(), "whole"), 0.0f, 0.0f, 100.0f / 128, 50.0f / 64);
     collection.reset();
 
     // A whole image asked for as an atlas texture.
@@ -233,7 +233,7 @@ TEST(AtlasCollection, SaveWritesImagesAndSortedRegions)
 {
     CDataFolder data("atlas-save");
     SAtlasContent content;
-    CAtlasTextureCollection collection{SContentRef(content.manager, w("out.xml"))};
+    CAtlasTextureCollection collection{SContentRef(content.manager.get(), w("out.xml"))};
     scene::SAtlasRegion region;
     region.name = "zeta";
     region.left = 1;

@@ -34,18 +34,15 @@ namespace ketra::content::test
 class CTestTexture : public video::ITexture
 {
 public:
-    CTestTexture(video::CImageBuffer* image, bool pad) : m_original(image->getDimension()), m_size(m_original)
+    CTestTexture(video::CImageBuffer* image, bool pad)
+        : m_original(image->getDimension()), m_size(m_original), m_image(core::share(image))
     {
-        image->grab();
-        m_image = image;
         if (pad)
         {
             m_size.width = nextPowerOfTwo(m_size.width);
             m_size.height = nextPowerOfTwo(m_size.height);
         }
     }
-    ~CTestTexture() override { dropImage(); }
-
     void* lock(bool) override { return nullptr; }
     void unlock() override {}
     const core::dimension2di& getOriginalSize() const override { return m_original; }
@@ -54,8 +51,8 @@ public:
     video::EColorFormat getColorFormat() const override { return video::ECF_A8R8G8B8; }
     u32 getPitch() const override { return 0; }
     void regenerateMipMapLevels() override {}
-    video::CImageBuffer* getImage() const override { return m_image; }
-    void dropImage() override { dropAndClear(m_image); }
+    video::CImageBuffer* getImage() const override { return m_image.get(); }
+    void dropImage() override { m_image.reset(); }
 
 private:
     static s32 nextPowerOfTwo(s32 value)
@@ -68,7 +65,7 @@ private:
 
     core::dimension2di m_original;
     core::dimension2di m_size;
-    video::CImageBuffer* m_image = nullptr;
+    core::ref_ptr<video::CImageBuffer> m_image;
 };
 
 // Records what is drawn and makes test textures.
@@ -165,37 +162,29 @@ struct SAtlasContent
 {
     SAtlasContent()
     {
-        fileSystem = makeTestFileSystem();
-        driver = new CTextureDriver();
-        processors = new CTestProcessorsManager();
+        fileSystem = core::adopt(makeTestFileSystem());
+        driver = core::adopt(new CTextureDriver());
+        processors = core::adopt(new CTestProcessorsManager());
         add(new CImageProcessor());
-        add(new CImageTextureProcessor(driver));
+        add(new CImageTextureProcessor(driver.get()));
         add(new CAtlasTestProcessor());
-        add(new CCollectionTestProcessor(fileSystem));
-        add(new CFontTestProcessor(fileSystem));
-        manager = new CContentManager(driver, fileSystem, processors);
+        add(new CCollectionTestProcessor(fileSystem.get()));
+        add(new CFontTestProcessor(fileSystem.get()));
+        manager = core::adopt(new CContentManager(driver.get(), fileSystem.get(), processors.get()));
     }
-    ~SAtlasContent()
-    {
-        manager->clearCache();
-        manager->drop();
-        processors->drop();
-        driver->drop();
-        fileSystem->drop();
-    }
-    void add(IContentProcessor* processor)
-    {
-        processors->registerProcessor(processor);
-        processor->drop();
-    }
+    ~SAtlasContent() { manager->clearCache(); }
+    // Takes over the new processor.
+    void add(IContentProcessor* processor) { processors->registerProcessor(core::adopt(processor).get()); }
 
+    // The content of that type and name when it is a T, with a reference
+    // for the caller; null otherwise.
     template <class T>
     T* get(u32 type, const char* name)
     {
-        IContentObject* object = manager->getContent(type, w(name), false);
-        T* typed = dynamic_cast<T*>(object);
-        if (!typed && object)
-            object->drop();
+        auto object = core::adopt(manager->getContent(type, w(name), false));
+        T* typed = dynamic_cast<T*>(object.get());
+        if (typed)
+            (void)object.release();
         return typed;
     }
 
@@ -216,9 +205,10 @@ struct SAtlasContent
         EXPECT_TRUE(getImageCodecManager()->writeImageFile(image.get(), file.get()));
     }
 
-    io::IFileSystem* fileSystem = nullptr;
-    CTextureDriver* driver = nullptr;
-    CTestProcessorsManager* processors = nullptr;
-    CContentManager* manager = nullptr;
+    // Released from the manager up, in the reverse order of making.
+    core::ref_ptr<io::IFileSystem> fileSystem;
+    core::ref_ptr<CTextureDriver> driver;
+    core::ref_ptr<CTestProcessorsManager> processors;
+    core::ref_ptr<CContentManager> manager;
 };
 } // namespace ketra::content::test

@@ -65,11 +65,9 @@ TEST(TaskScheduler, FirstRunOnePeriodAfterAdding)
 
 TEST(TaskScheduler, FalseDetachesAndDropsInTheSameUpdate)
 {
-    CTaskScheduler* s = new CTaskScheduler;
-    auto* task = new CRecordingTask(0);
-    task->grab(); // ours, so we can look after the scheduler lets go
-    s->addTask(task);
-    task->drop();
+    auto s = core::adopt(new CTaskScheduler);
+    auto task = core::adopt(new CRecordingTask(0)); // ours, so we can look after the scheduler lets go
+    s->addTask(task.get());
     task->keep = false;
     s->update(10);
     EXPECT_EQ(task->calls.size(), 1u);
@@ -78,16 +76,13 @@ TEST(TaskScheduler, FalseDetachesAndDropsInTheSameUpdate)
     EXPECT_EQ(task->getReferenceCount(), 1);
     s->update(10);
     EXPECT_EQ(task->calls.size(), 1u);
-    task->drop();
+    task.reset();
 
     // A task nobody else holds is released at the end of the next update.
-    auto* orphan = new CRecordingTask(1000);
-    s->addTask(orphan);
-    orphan->drop();
+    s->addTask(core::adopt(new CRecordingTask(1000)).get());
     EXPECT_EQ(s->getTaskCount(), 1u);
     s->update(1);
     EXPECT_EQ(s->getTaskCount(), 0u);
-    s->drop();
 }
 
 TEST(TaskScheduler, SpeedDisableAndEvents)

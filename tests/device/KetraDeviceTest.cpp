@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Timer.h"
 #include "engine/core/EventInput.h"
 #include "engine/core/EventSystem.h"
@@ -51,14 +52,9 @@ struct SDeviceFixture
 {
     SDeviceFixture()
     {
-        source = new core::CManualTimerSource(1000);
-        timer = new core::CTimer(source);
-        device = new CKetraDevice(SKetraCreationParameters(), timer);
-    }
-    ~SDeviceFixture()
-    {
-        device->drop();
-        source->drop();
+        source = core::adopt(new core::CManualTimerSource(1000));
+        timer = new core::CTimer(source.get());
+        device = core::adopt(new CKetraDevice(SKetraCreationParameters(), timer));
     }
     // Real time passes and the timer takes it, as one run call does.
     void advance(u32 ms)
@@ -67,9 +63,9 @@ struct SDeviceFixture
         timer->tick();
     }
 
-    core::CManualTimerSource* source;
+    core::ref_ptr<core::CManualTimerSource> source;
     core::CTimer* timer;
-    CKetraDevice* device;
+    core::ref_ptr<CKetraDevice> device;
 };
 } // namespace
 
@@ -116,7 +112,7 @@ TEST(KetraDeviceTest, DispatchHonoursMasksTakersAndChangesDuringDispatch)
 
     // The lowest-priority handler's mask lacks the flow bit; first removes
     // a later handler and registers a new one during the dispatch.
-    first.device = f.device;
+    first.device = f.device.get();
     first.toUnregister = &later;
     first.toRegister = &added;
     EXPECT_FALSE(f.device->postEvent(new CEventSystemFlowRender()));
@@ -266,26 +262,23 @@ TEST(KetraDeviceTest, PostedEventsAreDroppedAfterDeliveryUnlessAHandlerKeepsThem
         CKeeper() { m_categoryMask = EC_ALL; }
         bool onEvent(CEvent* event) override
         {
-            event->grab();
-            kept.push_back(event);
+            kept.push_back(core::share(event));
             return false;
         }
-        std::vector<CEvent*> kept;
+        std::vector<core::ref_ptr<CEvent>> kept;
     };
     SDeviceFixture f;
     CKeeper keeper;
     f.device->registerEventHandler(&keeper, 0);
     EXPECT_FALSE(f.device->postEvent(new CEventSystemFlowRender()));
-    CEvent* own = new CEventSystemFlowUpdate(15);
-    EXPECT_FALSE(f.device->deliverEvent(own));
+    auto own = core::adopt<CEvent>(new CEventSystemFlowUpdate(15));
+    EXPECT_FALSE(f.device->deliverEvent(own.get()));
     EXPECT_EQ(2, own->getReferenceCount());
-    own->drop();
+    own.reset();
     EXPECT_FALSE(f.device->postEvent(nullptr));
     ASSERT_EQ(2u, keeper.kept.size());
-    for (CEvent* event : keeper.kept)
-    {
+    for (const auto& event : keeper.kept)
         EXPECT_EQ(1, event->getReferenceCount());
-        event->drop();
-    }
+    keeper.kept.clear();
     f.device->unregisterEventHandler(&keeper);
 }

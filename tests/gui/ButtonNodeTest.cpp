@@ -168,8 +168,7 @@ TEST(BackButtonNode, PressGoesBackAndTheNoticeStillReachesTheScene)
     manager->update(0);
     ASSERT_EQ(manager->getCurrentScene(), second.get());
 
-    CBackButtonNode* back = new CBackButtonNode(content::SContentRef(), second.get(), nullptr);
-    back->drop();
+    CBackButtonNode* back = makeChild<CBackButtonNode>(second.get());
     back->setSceneManager(manager.get(), second.get());
     new CFaceNode(back, "Face", 50.0f, 50.0f);
     back->updateAbsoluteTransformationNow();

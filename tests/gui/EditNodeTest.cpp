@@ -26,8 +26,7 @@ CTemplateCollectionNode* makeEditTemplates()
     for (const char* name : {"Edit", "NoCursor"})
     {
         CFaceNode* look = new CFaceNode(templates, name, 200.0f, 100.0f);
-        CTextNode* text = new CTextNode(content::SContentRef(), look, nullptr);
-        text->drop();
+        CTextNode* text = makeChild<CTextNode>(look);
         text->setName(core::NameId("Text"));
         text->setBounds(core::vector3df(200.0f, 100.0f, 0.0f));
         text->setFont(font.get());
@@ -44,10 +43,10 @@ class Edits : public GuiFixture
 protected:
     void SetUp() override
     {
-        clock = new core::CManualTimerSource(1000);
-        core::CTimer* timer = new core::CTimer(clock);
-        device = new CKetraDevice(SKetraCreationParameters(), timer); // takes the timer over
-        setGlobalDevice(device);
+        clock = core::adopt(new core::CManualTimerSource(1000));
+        core::CTimer* timer = new core::CTimer(clock.get());
+        device = core::adopt(new CKetraDevice(SKetraCreationParameters(), timer)); // takes the timer over
+        setGlobalDevice(device.get());
         GuiFixture::SetUp();
         useTemplates(makeEditTemplates());
     }
@@ -55,8 +54,6 @@ protected:
     {
         GuiFixture::TearDown();
         setGlobalDevice(nullptr);
-        device->drop();
-        clock->drop();
     }
 
     CEditNode* addEdit(const char* look = "Edit", const c16* text = u"")
@@ -78,8 +75,8 @@ protected:
         }
     }
 
-    core::CManualTimerSource* clock = nullptr;
-    CKetraDevice* device = nullptr;
+    core::ref_ptr<core::CManualTimerSource> clock;
+    core::ref_ptr<CKetraDevice> device; // released before the clock
 };
 
 constexpr c16 BS = 8, ENTER = 13, END = 35, HOME = 36, LEFT = 37, UP = 38, RIGHT = 39, DOWN = 40, DEL = 46;

@@ -15,6 +15,7 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "tests/scene/AnimationTestSupport.h"
+#include "tests/scene/ChildNode.h"
 #include "tests/scene/EventLogNode.h"
 
 namespace ketra::scene::test
@@ -70,19 +71,19 @@ class GuiFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        scheduler = new core::CTaskScheduler();
-        manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
-        scene = new CSceneNode(content::SContentRef(), manager, nullptr);
-        scene->drop();
-        scene->setTaskScheduler(scheduler);
+        scheduler = core::adopt(new core::CTaskScheduler());
+        manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
+        scene = makeChild<CSceneNode>(manager.get());
+        scene->setTaskScheduler(scheduler.get());
         panel = new CEventLogNode(scene, "Panel");
-        scene->setSceneManager(manager, scene);
+        scene->setSceneManager(manager.get(), scene);
     }
 
+    // Fixtures that set up more around this one release it first.
     void TearDown() override
     {
-        manager->drop();
-        scheduler->drop();
+        manager.reset();
+        scheduler.reset();
     }
 
     // Puts the control under the panel, in the scene; the panel holds it.
@@ -91,9 +92,8 @@ protected:
     {
         control->setName(core::NameId(name));
         control->setPosition(core::vector3df(x, y, 0.0f));
-        panel->addChild(control);
-        control->drop();
-        control->setSceneManager(manager, scene);
+        panel->addChild(core::adopt(control).get());
+        control->setSceneManager(manager.get(), scene);
         control->updateAbsoluteTransformationNow();
         return control;
     }
@@ -124,12 +124,11 @@ protected:
     // Makes the collection the manager's templates (the manager holds it).
     void useTemplates(CTemplateCollectionNode* templates)
     {
-        manager->setTemplateCollection(templates);
-        templates->drop();
+        manager->setTemplateCollection(core::adopt(templates).get());
     }
 
-    core::CTaskScheduler* scheduler = nullptr;
-    CSceneManager* manager = nullptr;
+    core::ref_ptr<core::CTaskScheduler> scheduler;
+    core::ref_ptr<CSceneManager> manager;
     CSceneNode* scene = nullptr;
     CEventLogNode* panel = nullptr;
 };

@@ -39,32 +39,27 @@ CTemplateCollectionNode* makeListTemplates()
 {
     CTemplateCollectionNode* templates = new CTemplateCollectionNode(content::SContentRef(), nullptr, nullptr);
     CFaceNode* look = new CFaceNode(templates, "List", 100.0f, 80.0f);
-    CButtonNode* element = new CButtonNode(content::SContentRef(), look, nullptr);
-    element->drop();
+    CButtonNode* element = makeChild<CButtonNode>(look);
     element->setName(core::NameId("Element"));
     element->setBounds(core::vector3df(100.0f, 20.0f, 0.0f));
-    CTextNode* text = new CTextNode(content::SContentRef(), element, nullptr);
-    text->drop();
+    CTextNode* text = makeChild<CTextNode>(element);
     text->setName(core::NameId("Text"));
     text->setBounds(core::vector3df(60.0f, 20.0f, 0.0f));
     text->setCanBeHit(false);
     new CFaceNode(element, "Face", 100.0f, 20.0f);
-    CCheckBoxNode* box = new CCheckBoxNode(content::SContentRef(), element, nullptr);
-    box->drop();
+    CCheckBoxNode* box = makeChild<CCheckBoxNode>(element);
     box->setName(core::NameId("CheckBox"));
     box->setPosition(core::vector3df(80.0f, 0.0f, 0.0f));
     new CFaceNode(box, "Face", 20.0f, 20.0f);
     const char* names[2] = {"PrevButton", "NextButton"};
     for (u32 i = 0; i < 2; ++i)
     {
-        CButtonNode* button = new CButtonNode(content::SContentRef(), look, nullptr);
-        button->drop();
+        CButtonNode* button = makeChild<CButtonNode>(look);
         button->setName(core::NameId(names[i]));
         button->setPosition(core::vector3df(120.0f, i == 0 ? 0.0f : 60.0f, 0.0f));
         new CFaceNode(button, "Face", 20.0f, 20.0f);
     }
-    CSliderNode* slider = new CSliderNode(content::SContentRef(), look, nullptr);
-    slider->drop();
+    CSliderNode* slider = makeChild<CSliderNode>(look);
     slider->setName(core::NameId("Slider"));
 
     CFaceNode* plain = new CFaceNode(templates, "Plain", 100.0f, 80.0f);
@@ -109,10 +104,9 @@ protected:
         list->setBounds(core::vector3df(width, height, 0.0f));
         list->setCircular(circular);
         list->setOrientation(orientation);
-        log->addChild(list);
-        list->drop();
+        log->addChild(core::adopt(list).get()); // the log takes it over
         list->setPosition(core::vector3df(100.0f, 100.0f, 0.0f));
-        list->setSceneManager(manager, scene);
+        list->setSceneManager(manager.get(), scene);
         list->setTemplateName(core::NameId("List"));
         core::array<core::stringw> strings;
         for (s32 i = 0; i < items; ++i)

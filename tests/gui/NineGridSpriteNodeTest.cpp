@@ -10,6 +10,7 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/video/QuadBatch2D.h"
 #include "tests/content/AtlasTestSupport.h"
+#include "tests/scene/ChildNode.h"
 
 namespace ketra::scene::test
 {
@@ -29,7 +30,8 @@ struct SNineGridFixture
                                 "<t n=\"trim\" r=\"64 0 96 32\" b=\"2 3\" a=\"4 5\"/>"
                                 "</AtlasTextureCollection>");
         collection = core::adopt(content.get<CAtlasTextureCollection>(content::CT_ATLAS_COLLECTION, "atlas.xml"));
-        node = core::adopt(new CNineGridSpriteNode(content::SContentRef(content.manager, w("")), nullptr, nullptr));
+        node =
+            core::adopt(new CNineGridSpriteNode(content::SContentRef(content.manager.get(), w("")), nullptr, nullptr));
     }
 
     SAtlasTexture* atlas(const char* name)
@@ -46,7 +48,7 @@ struct SNineGridFixture
         RenderList list;
         root->collectRenderList(list);
         for (u32 i = 0; i < list.size(); ++i)
-            list[i].node->render(content.driver);
+            list[i].node->render(content.driver.get());
         content.driver->getQuadBatch()->flush();
         return list.size();
     }
@@ -159,8 +161,7 @@ TEST(NineGridSpriteNode, NarrowNodesCutTheirBordersAndMarginsShiftTheGrid)
 TEST(NineGridSpriteNode, DrawsNothingWithoutImageOrAlphaButChildrenStillDo)
 {
     SNineGridFixture f("ninegrid-empty");
-    CNineGridSpriteNode* child = new CNineGridSpriteNode(content::SContentRef(), f.node.get(), nullptr);
-    child->drop();
+    CNineGridSpriteNode* child = makeChild<CNineGridSpriteNode>(f.node.get());
     child->setAtlasTexture(f.atlas("plain"));
     EXPECT_EQ(f.draw(f.node.get()), 1u) << "only the child";
 

@@ -26,8 +26,7 @@ CTemplateCollectionNode* makeSliderTemplates()
         const char* names[2] = {"PrevButton", "NextButton"};
         for (u32 i = 0; i < 2; ++i)
         {
-            CButtonNode* button = new CButtonNode(content::SContentRef(), look, nullptr);
-            button->drop();
+            CButtonNode* button = makeChild<CButtonNode>(look);
             button->setName(core::NameId(names[i]));
             button->setPosition(core::vector3df(i == 0 ? -20.0f : 120.0f, 0.0f, 0.0f));
             new CFaceNode(button, "Face", 10.0f, 10.0f);

@@ -71,14 +71,13 @@ TEST_F(Spawners, SpawnsAtTheRateAsTimePasses)
     // Only copies are released: a child of the spawner's own stays, and a
     // copy taken away by someone else no longer counts.
     CFaceNode* own = new CFaceNode(fast, "Own", 5.0f, 5.0f);
-    CBaseNode* taken = fast->getChild(0);
-    taken->grab();
-    fast->removeChild(taken);
+    auto taken = core::share(fast->getChild(0));
+    fast->removeChild(taken.get());
     fast->update(1000);
     EXPECT_EQ(own->getParent(), fast);
     EXPECT_EQ(fast->getChildCount(), CSpawnerNode::kMaxSpawned + 1);
     EXPECT_EQ(taken->getParent(), nullptr);
-    taken->drop();
+    taken.reset();
 
     // Lives beyond the int range (a file may hold any float) still spawn.
     const u32 before = fast->getChildCount();
@@ -96,7 +95,7 @@ TEST_F(Spawners, StartDelayTaskAndEnabling)
     spawner->setStartDelayRange(core::vector2df(500.0f, 500.0f));
     spawner->setEnabled(true);
     EXPECT_EQ(spawner->getTimeAccount(), -500.0f);
-    EXPECT_EQ(spawner->getScheduler(), scheduler) << "runs on its scene's scheduler";
+    EXPECT_EQ(spawner->getScheduler(), scheduler.get()) << "runs on its scene's scheduler";
     spawner->update(1400);
     EXPECT_EQ(spawner->getChildCount(), 0u);
     spawner->update(100);
@@ -111,7 +110,7 @@ TEST_F(Spawners, StartDelayTaskAndEnabling)
     spawner->setScheduler(nullptr);
     RenderList list;
     spawner->collectRenderList(list);
-    EXPECT_EQ(spawner->getScheduler(), scheduler);
+    EXPECT_EQ(spawner->getScheduler(), scheduler.get());
 }
 
 TEST_F(Spawners, TemplatesAndObjectProperties)
@@ -161,7 +160,7 @@ TEST_F(Spawners, SceneFileFormAndCopies)
     EXPECT_EQ(loaded->getObjTemplate(), core::stringc("Bird;Cloud"));
     EXPECT_FALSE(loaded->isGhost());
     EXPECT_TRUE(loaded->getTemplates().empty()) << "resolved when its scene is attached";
-    auto attached = core::adopt(new CEventNodeSceneAttached(manager));
+    auto attached = core::adopt(new CEventNodeSceneAttached(manager.get()));
     loaded->onEvent(attached.get());
     attached.reset();
     EXPECT_EQ(loaded->getTemplates().size(), 2u);

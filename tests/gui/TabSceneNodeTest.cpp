@@ -59,8 +59,7 @@ protected:
         }
         for (u32 i = 0; i < 3; ++i)
         {
-            CButtonNode* button = new CButtonNode(content::SContentRef(), tabs, nullptr);
-            button->drop();
+            CButtonNode* button = makeChild<CButtonNode>(tabs);
             button->setName(core::NameId(("Tab" + std::to_string(i + 1) + "Button").c_str()));
             button->setPosition(core::vector3df(200.0f, 20.0f * static_cast<f32>(i), 0.0f));
             new CFaceNode(button, "Face", 20.0f, 20.0f);
@@ -77,7 +76,7 @@ protected:
 
     void attach(CTabSceneNode* tabs)
     {
-        auto attached = core::adopt(new CEventNodeSceneAttached(manager));
+        auto attached = core::adopt(new CEventNodeSceneAttached(manager.get()));
         EXPECT_FALSE(tabs->onEvent(attached.get()));
         attached.reset();
         drain();

@@ -38,27 +38,22 @@ struct SNodeRig
         f.data.write("particles/smoke.xml", emitterElement("PointEmitter", value("string", "Name", "smoke")));
         content::IContentObject* object =
             f.content.manager->getContent(content::CT_PARTICLE_COLLECTION, w("particles/fx.xml"), false);
-        collection = dynamic_cast<CParticleCollection*>(object);
-        scheduler = new core::CTaskScheduler();
-        scene = new CSceneNode(ref(), nullptr, nullptr);
+        collection = core::adopt(dynamic_cast<CParticleCollection*>(object));
+        scheduler = core::adopt(new core::CTaskScheduler());
+        scene = core::adopt(new CSceneNode(ref(), nullptr, nullptr));
         scene->setName(core::NameId("root"));
-        scene->setTaskScheduler(scheduler);
-        scene->setSceneManager(nullptr, scene);
-        node = new CParticleSystemNode(ref(), scene, nullptr);
+        scene->setTaskScheduler(scheduler.get());
+        scene->setSceneManager(nullptr, scene.get());
+        node = core::adopt(new CParticleSystemNode(ref(), scene.get(), nullptr));
     }
     ~SNodeRig()
     {
         // Out of the scheduler before it goes.
         node->setEnabled(false);
         node->setEmitterEnabled(false);
-        node->drop();
-        scene->drop();
-        scheduler->drop();
-        if (collection)
-            collection->drop();
     }
 
-    content::SContentRef ref() const { return content::SContentRef(f.content.manager, w("")); }
+    content::SContentRef ref() const { return content::SContentRef(f.content.manager.get(), w("")); }
 
     // Collects the scene; answers the entries of the particle node.
     u32 collect()
@@ -67,16 +62,17 @@ struct SNodeRig
         scene->collectRenderList(list);
         u32 entries = 0;
         for (u32 i = 0; i < list.size(); ++i)
-            if (list[i].node == node)
+            if (list[i].node == node.get())
                 ++entries;
         return entries;
     }
 
     SParticleContent f;
-    CParticleCollection* collection = nullptr;
-    core::CTaskScheduler* scheduler = nullptr;
-    CSceneNode* scene = nullptr;
-    CParticleSystemNode* node = nullptr;
+    // Released from the node up.
+    core::ref_ptr<CParticleCollection> collection;
+    core::ref_ptr<core::CTaskScheduler> scheduler;
+    core::ref_ptr<CSceneNode> scene;
+    core::ref_ptr<CParticleSystemNode> node;
 };
 
 SParticle still(f32 x, f32 y)
@@ -94,8 +90,8 @@ TEST(ParticleSystemNode, WithoutTextureNothingIsDrawnButTheArrayFills)
     rig.node->setEmitterName(u"spark");
     ASSERT_NE(rig.node->getEmitter(), nullptr);
     EXPECT_EQ(rig.collect(), 0u);
-    EXPECT_EQ(rig.node->getScheduler(), rig.scheduler);
-    EXPECT_EQ(rig.node->getEmitter()->getScheduler(), rig.scheduler);
+    EXPECT_EQ(rig.node->getScheduler(), rig.scheduler.get());
+    EXPECT_EQ(rig.node->getEmitter()->getScheduler(), rig.scheduler.get());
     for (u32 i = 0; i < 1000; ++i)
         rig.scheduler->update(30);
     EXPECT_EQ(rig.node->getParticles().size(), CParticleSystemNode::kParticleCapacity);
@@ -129,7 +125,7 @@ TEST(ParticleSystemNode, DrawsAllParticlesAsOneTriangleList)
     EXPECT_EQ(rig.collect(), 1u);
     EXPECT_TRUE(rig.node->update(0));
 
-    content::test::CTextureDriver* driver = rig.f.content.driver;
+    content::test::CTextureDriver* driver = rig.f.content.driver.get();
     // A sprite quad waiting in the batch is drawn before the particles.
     video::SQuad2D quad;
     video::CRenderMaterial spriteMaterial;
@@ -281,7 +277,7 @@ TEST(ParticleSystemNode, SwitchesMoveTheTasks)
 {
     SNodeRig rig("switches");
     rig.node->setTexture(rig.f.spark());
-    auto properties = core::adopt(new CPropertyContainer(rig.f.content.manager));
+    auto properties = core::adopt(new CPropertyContainer(rig.f.content.manager.get()));
     properties->setBool("EmitterEnabled", false);
     properties->setStringW("EmitterName", u"spark");
     rig.node->loadProperties(properties.get());
@@ -291,10 +287,10 @@ TEST(ParticleSystemNode, SwitchesMoveTheTasks)
     EXPECT_FALSE(rig.node->isEmitterEnabled());
 
     rig.collect();
-    EXPECT_EQ(rig.node->getScheduler(), rig.scheduler);
+    EXPECT_EQ(rig.node->getScheduler(), rig.scheduler.get());
     EXPECT_EQ(emitter->getScheduler(), nullptr);
     rig.node->setEmitterEnabled(true);
-    EXPECT_EQ(emitter->getScheduler(), rig.scheduler);
+    EXPECT_EQ(emitter->getScheduler(), rig.scheduler.get());
     // Frames: the particle step leaves while there is nothing to step and
     // the next collection puts it back.
     for (u32 i = 0; i < 10; ++i)
@@ -318,14 +314,14 @@ TEST(ParticleSystemNode, SwitchesMoveTheTasks)
     rig.scheduler->update(100);
     EXPECT_EQ(rig.node->getParticles()[0].age, age + 100);
     rig.node->setEnabled(true);
-    EXPECT_EQ(rig.node->getScheduler(), rig.scheduler);
+    EXPECT_EQ(rig.node->getScheduler(), rig.scheduler.get());
 }
 
 TEST(ParticleSystemNode, GlobalParticlesStayWhereTheyWereEmitted)
 {
     SNodeRig rig("global");
     rig.node->setTexture(rig.f.spark());
-    auto holder = core::adopt(new CBaseNode(rig.ref(), rig.scene, nullptr));
+    auto holder = core::adopt(new CBaseNode(rig.ref(), rig.scene.get(), nullptr));
     holder->setPosition({10.0f, 10.0f, 0.0f});
     rig.node->setParent(holder.get());
     rig.node->setPosition({100.0f, 50.0f, 0.0f});
@@ -354,7 +350,7 @@ TEST(ParticleSystemNode, GlobalParticlesStayWhereTheyWereEmitted)
 
     // Drawn in the ancestor's space.
     rig.f.content.driver->transforms.clear();
-    rig.node->render(rig.f.content.driver);
+    rig.node->render(rig.f.content.driver.get());
     ASSERT_EQ(rig.f.content.driver->transforms.size(), 2u);
     EXPECT_EQ(rig.f.content.driver->transforms[0].getTranslation(), core::vector3df(1000.0f, 0.0f, 0.0f));
 
@@ -370,13 +366,13 @@ TEST(ParticleSystemNode, GlobalParticlesStayWhereTheyWereEmitted)
     RenderList list;
     outside->collectRenderList(list);
     EXPECT_EQ(rig.node->getEmitterPosition(), core::vector3df(200.0f, 50.0f, 0.0f));
-    rig.node->setParent(rig.scene);
+    rig.node->setParent(rig.scene.get());
 }
 
 TEST(ParticleSystemNode, EmittersComeFromTheCacheOrTheirFile)
 {
     SNodeRig rig("emitters");
-    auto other = core::adopt(new CParticleSystemNode(rig.ref(), rig.scene, nullptr));
+    auto other = core::adopt(new CParticleSystemNode(rig.ref(), rig.scene.get(), nullptr));
     rig.node->setEmitterName(u"spark");
     other->setEmitterName(u"spark");
     CBaseEmitter* prototype = rig.collection->findEmitter("spark");
@@ -415,7 +411,7 @@ TEST(ParticleSystemNode, EmittersComeFromTheCacheOrTheirFile)
 TEST(ParticleSystemNode, SavesChangedValuesAndLoadsThemBack)
 {
     SNodeRig rig("save");
-    auto defaults = core::adopt(new CPropertyContainer(rig.f.content.manager));
+    auto defaults = core::adopt(new CPropertyContainer(rig.f.content.manager.get()));
     rig.node->saveProperties(defaults.get());
     for (const char* key : {"EmitterName", "ParticleTexture", "AdditiveBlending", "Enabled", "EmitterEnabled",
                             "PregenTime", "Global", "GlobalParentName"})
@@ -430,13 +426,13 @@ TEST(ParticleSystemNode, SavesChangedValuesAndLoadsThemBack)
     rig.node->setPregenTime(600);
     rig.node->setGlobal(true);
     rig.node->setGlobalParentName(core::NameId("root"));
-    auto saved = core::adopt(new CPropertyContainer(rig.f.content.manager));
+    auto saved = core::adopt(new CPropertyContainer(rig.f.content.manager.get()));
     rig.node->saveProperties(saved.get());
     EXPECT_EQ(saved->getStringW("EmitterName"), w("spark"));
     EXPECT_EQ(saved->getInt("PregenTime"), 600);
     EXPECT_EQ(saved->getString("GlobalParentName"), core::stringc("root"));
 
-    auto loaded = core::adopt(new CParticleSystemNode(rig.ref(), rig.scene, nullptr));
+    auto loaded = core::adopt(new CParticleSystemNode(rig.ref(), rig.scene.get(), nullptr));
     loaded->loadProperties(saved.get());
     EXPECT_EQ(loaded->getTexture(), rig.f.spark());
     ASSERT_NE(loaded->getEmitter(), nullptr);
@@ -452,7 +448,7 @@ TEST(ParticleSystemNode, SavesChangedValuesAndLoadsThemBack)
     saved.reset();
 
     // Values of another type read as false, 0 and no texture.
-    auto wrong = core::adopt(new CPropertyContainer(rig.f.content.manager));
+    auto wrong = core::adopt(new CPropertyContainer(rig.f.content.manager.get()));
     wrong->setString("ParticleTexture", "spark");
     wrong->setInt("Global", 1);
     wrong->setString("PregenTime", "300");
@@ -486,7 +482,7 @@ TEST(ParticleSystemNode, ReadsItsValuesFromSceneFileProperties)
     auto reader = core::adopt<io::IXmlReader>(io::createXmlReader(file.get()));
     file.reset();
     ASSERT_TRUE(reader->read());
-    auto properties = core::adopt(new CPropertyContainer(rig.f.content.manager));
+    auto properties = core::adopt(new CPropertyContainer(rig.f.content.manager.get()));
     // Names in a scene file are relative to the file.
     rig.f.content.manager->pushBaseDirectory(u"scenes/node.xml");
     EXPECT_TRUE(properties->load(reader.get()));

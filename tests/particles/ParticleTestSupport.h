@@ -71,8 +71,8 @@ struct SParticleContent
     {
         // The registry installs the property values that name content.
         getEngineRegistry();
-        content.add(new content::CParticleCollectionProcessor(content.fileSystem));
-        content.add(new content::CParticleEmitterProcessor(content.fileSystem));
+        content.add(new content::CParticleCollectionProcessor(content.fileSystem.get()));
+        content.add(new content::CParticleEmitterProcessor(content.fileSystem.get()));
         content.writePng("atlas.png", 64, 32, [](s32, s32) { return video::SColor(0xFFFFFFFFu); });
         data.write("atlas.xml", "<AtlasTextureCollection><a f=\"atlas.png\"/>"
                                 "<t n=\"spark\" r=\"0 0 16 8\"/></AtlasTextureCollection>");

@@ -21,11 +21,10 @@ namespace
 {
 CBaseNode* makeNode(CBaseNode* parent, const char* nodeName)
 {
-    CBaseNode* node = new CBaseNode(content::SContentRef(), parent, nullptr);
+    // Under a parent the parent holds the node; without one the caller owns it.
+    auto node = core::adopt(new CBaseNode(content::SContentRef(), parent, nullptr));
     node->setName(core::NameId(nodeName));
-    if (parent)
-        node->drop();
-    return node;
+    return parent ? node.get() : node.release();
 }
 
 void expectNear(const core::vector3df& actual, f32 x, f32 y, f32 z)
@@ -408,8 +407,7 @@ TEST(BaseNode, RenderListIsSortedByDepthThenBatchKey)
     std::vector<std::string> drawn;
     auto manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
     CBaseNode* scene = makeNode(nullptr, "scene");
-    manager->addChild(scene);
-    scene->drop();
+    manager->addChild(core::adopt(scene).get()); // the manager takes it over
 
     auto* parent = new CDrawNode(scene, "parent3", 0, &drawn);
     parent->setDepth(3.0f);
@@ -444,8 +442,7 @@ TEST(BaseNode, ClippedNodeDrawsItsSubtreeInsideItsBounds)
     std::vector<std::string> drawn;
     auto manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
     CBaseNode* clip = makeNode(nullptr, "clip");
-    manager->addChild(clip);
-    clip->drop();
+    manager->addChild(core::adopt(clip).get()); // the manager takes it over
     clip->setChildrenClipped(true);
     clip->setPosition(core::vector3df(10.5f, 20.9f, 2.0f));
     clip->setBounds(core::vector3df(50.0f, 40.0f, 0.0f));
@@ -475,63 +472,58 @@ TEST(BaseNode, ClippedNodeDrawsItsSubtreeInsideItsBounds)
 
 TEST(BaseNode, ChildrenMoveBetweenParentsWithTheirReferences)
 {
-    CBaseNode* first = makeNode(nullptr, "first");
-    CBaseNode* second = makeNode(nullptr, "second");
-    CBaseNode* node = makeNode(nullptr, "node");
-    first->addChild(node);
+    auto first = core::adopt(makeNode(nullptr, "first"));
+    auto second = core::adopt(makeNode(nullptr, "second"));
+    auto node = core::adopt(makeNode(nullptr, "node"));
+    first->addChild(node.get());
     EXPECT_EQ(node->getReferenceCount(), 2);
-    second->addChild(node);
+    second->addChild(node.get());
     EXPECT_EQ(first->getChildCount(), 0u);
-    EXPECT_EQ(node->getParent(), second);
+    EXPECT_EQ(node->getParent(), second.get());
     EXPECT_EQ(node->getReferenceCount(), 2);
 
-    node->addChild(node); // ignored
+    node->addChild(node.get()); // ignored
     node->addChild(nullptr);
     EXPECT_EQ(node->getChildCount(), 0u);
     // An ancestor cannot become a child: the tree would loop.
-    CBaseNode* below = makeNode(node, "below");
-    below->addChild(second);
-    below->insertChild(node, nullptr);
+    CBaseNode* below = makeNode(node.get(), "below");
+    below->addChild(second.get());
+    below->insertChild(node.get(), nullptr);
     EXPECT_EQ(below->getChildCount(), 0u);
     EXPECT_EQ(second->getParent(), nullptr);
     // Refused by way of setParent too, without letting go of the node held
     // only by its parent.
     CBaseNode* inner = makeNode(below, "inner");
     below->setParent(inner);
-    EXPECT_EQ(below->getParent(), node);
+    EXPECT_EQ(below->getParent(), node.get());
     EXPECT_EQ(node->getChildCount(), 1u);
     EXPECT_EQ(below->getReferenceCount(), 1);
     EXPECT_EQ(inner->getParent(), below);
     node->removeChild(below);
 
-    CBaseNode* a = makeNode(second, "a");
-    second->insertChild(makeNode(nullptr, "front"), nullptr);
-    second->getChild(0)->drop();
+    CBaseNode* a = makeNode(second.get(), "a");
+    second->insertChild(core::adopt(makeNode(nullptr, "front")).get(), nullptr);
     second->insertChild(a, second->getChild(0)); // moves a behind front
     ASSERT_EQ(second->getChildCount(), 3u);
     EXPECT_EQ(second->getChild(0)->getName(), core::NameId("front"));
     EXPECT_EQ(second->getChild(1), a);
-    EXPECT_EQ(second->getChild(2), node);
+    EXPECT_EQ(second->getChild(2), node.get());
     EXPECT_EQ(a->getReferenceCount(), 1);
 
     // Removing clears the links of the subtree.
-    CSceneManager* manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
-    CBaseNode* grandChild = makeNode(node, "grand");
-    second->setSceneManager(manager, nullptr);
-    EXPECT_EQ(grandChild->getSceneManager(), manager);
-    EXPECT_TRUE(second->removeChild(node));
-    EXPECT_FALSE(second->removeChild(node));
+    auto manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
+    CBaseNode* grandChild = makeNode(node.get(), "grand");
+    second->setSceneManager(manager.get(), nullptr);
+    EXPECT_EQ(grandChild->getSceneManager(), manager.get());
+    EXPECT_TRUE(second->removeChild(node.get()));
+    EXPECT_FALSE(second->removeChild(node.get()));
     EXPECT_EQ(node->getParent(), nullptr);
     EXPECT_EQ(node->getSceneManager(), nullptr);
     EXPECT_EQ(grandChild->getSceneManager(), nullptr);
     EXPECT_EQ(node->getReferenceCount(), 1);
 
-    node->setParent(first);
-    EXPECT_EQ(node->getParent(), first);
-    node->drop();
-    first->drop();
-    second->drop();
-    manager->drop();
+    node->setParent(first.get());
+    EXPECT_EQ(node->getParent(), first.get());
 }
 
 TEST(BaseNode, PropertiesReadAndWriteTheNode)

@@ -11,6 +11,7 @@
 #include "engine/scene/TemplateCollectionNode.h"
 #include "tests/scene/AnimationTestSupport.h"
 #include "tests/scene/EventLogNode.h"
+#include "tests/scene/ChildNode.h"
 #include "tests/scene/SceneTestNodes.h"
 
 using namespace ketra;
@@ -52,10 +53,9 @@ public:
 
 CControlNode* makeControl(CBaseNode* parent, const char* name)
 {
-    CControlNode* control = new CControlNode(content::SContentRef(), parent, nullptr);
+    auto control = core::adopt(new CControlNode(content::SContentRef(), parent, nullptr));
     control->setName(core::NameId(name));
-    control->drop(); // the parent keeps it
-    return control;
+    return control.get(); // the parent keeps it
 }
 
 // manager -> scene -> panel (logs) -> controls.  Posted events are
@@ -65,20 +65,13 @@ class ControlNodes : public ::testing::Test
 protected:
     void SetUp() override
     {
-        scheduler = new core::CTaskScheduler();
-        manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
-        scene = new CSceneNode(content::SContentRef(), manager, nullptr);
-        scene->drop();
-        scene->setTaskScheduler(scheduler);
+        scheduler = core::adopt(new core::CTaskScheduler());
+        manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
+        scene = makeChild<CSceneNode>(manager.get());
+        scene->setTaskScheduler(scheduler.get());
         panel = new CEventLogNode(scene, "Panel");
-        manager->setSceneManager(manager, nullptr);
-        scene->setSceneManager(manager, scene);
-    }
-
-    void TearDown() override
-    {
-        manager->drop();
-        scheduler->drop();
+        manager->setSceneManager(manager.get(), nullptr);
+        scene->setSceneManager(manager.get(), scene);
     }
 
     // A control at (100, 100) whose child "Face" covers 100 x 50.
@@ -88,7 +81,7 @@ protected:
         control->setPosition(core::vector3df(100.0f, 100.0f, 0.0f));
         CDrawNode* face = new CDrawNode(control, "Face", 0, nullptr);
         face->setBounds(core::vector3df(100.0f, 50.0f, 0.0f));
-        control->setSceneManager(manager, scene);
+        control->setSceneManager(manager.get(), scene);
         control->updateAbsoluteTransformationNow();
         return control;
     }
@@ -107,8 +100,8 @@ protected:
 
     void drain() { manager->update(0); }
 
-    core::CTaskScheduler* scheduler = nullptr;
-    CSceneManager* manager = nullptr;
+    core::ref_ptr<core::CTaskScheduler> scheduler;
+    core::ref_ptr<CSceneManager> manager; // released before the scheduler
     CSceneNode* scene = nullptr;
     CEventLogNode* panel = nullptr;
 };
@@ -233,7 +226,7 @@ TEST_F(ControlNodes, ArrowKeysMoveTheFocusAlongNamedNeighbours)
     b->setNavUp(core::NameId("Nowhere"));
     c->setWantFocus(false);
     menu->setDefaultFocusObject(core::NameId("A"));
-    menu->setSceneManager(manager, scene);
+    menu->setSceneManager(manager.get(), scene);
 
     menu->setFocused(true);
     EXPECT_TRUE(a->isFocused()) << "the default focus object";
@@ -277,7 +270,7 @@ TEST_F(ControlNodes, HoverOfOneChildUnhoversItsSiblings)
     CControlNode* menu = makeControl(panel, "Menu");
     CControlNode* a = makeControl(menu, "A");
     CControlNode* b = makeControl(menu, "B");
-    menu->setSceneManager(manager, scene);
+    menu->setSceneManager(manager.get(), scene);
     a->setHovered(true);
     EXPECT_TRUE(menu->isHovered());
     b->setHovered(true);
@@ -291,12 +284,10 @@ TEST_F(ControlNodes, TemplateInstanceGivesTheLookAndTheHits)
     // A collection with one template "Btn": a face 80 x 40 that turns red
     // when pressed.
     auto templates = core::adopt(new CTemplateCollectionNode(content::SContentRef(), nullptr, nullptr));
-    CBaseNode* btn = new CBaseNode(content::SContentRef(), templates.get(), nullptr);
+    CBaseNode* btn = makeChild<CBaseNode>(templates.get());
     btn->setName(core::NameId("Btn"));
     btn->setBounds(core::vector3df(80.0f, 40.0f, 0.0f));
-    btn->drop();
-    CPartNode* face = new CPartNode(content::SContentRef(), btn, nullptr);
-    face->drop();
+    CPartNode* face = makeChild<CPartNode>(btn);
     face->setName(core::NameId("Face"));
     face->setBounds(core::vector3df(80.0f, 40.0f, 0.0f));
     addStateFromXml(face, "<State Name=\"Pressed\"><StartAnimator Type=\"SetProps\">"
@@ -306,7 +297,7 @@ TEST_F(ControlNodes, TemplateInstanceGivesTheLookAndTheHits)
 
     CControlNode* button = makeControl(panel, "Button");
     button->setPosition(core::vector3df(10.0f, 10.0f, 0.0f));
-    button->setSceneManager(manager, scene);
+    button->setSceneManager(manager.get(), scene);
     EXPECT_TRUE(button->setPropertyByName("TemplateName", PropertyDataPtr(new CPropertyDataString("Btn"))));
     CControlNode* root = button->getTemplateRoot();
     ASSERT_NE(root, nullptr);
@@ -348,9 +339,8 @@ TEST_F(ControlNodes, TemplateInstanceGivesTheLookAndTheHits)
     CControlNode* loaded = new CControlNode(content::SContentRef(), nullptr, nullptr);
     loaded->setTemplateName(core::NameId("Btn"));
     EXPECT_EQ(loaded->getTemplateRoot(), nullptr);
-    panel->addChild(loaded);
-    loaded->drop();
-    auto attached = core::adopt(new CEventNodeSceneAttached(manager));
+    panel->addChild(core::adopt(loaded).get()); // the panel takes it over
+    auto attached = core::adopt(new CEventNodeSceneAttached(manager.get()));
     EXPECT_FALSE(loaded->onEvent(attached.get()));
     attached.reset();
     ASSERT_NE(loaded->getTemplateRoot(), nullptr);
@@ -416,16 +406,15 @@ TEST_F(ControlNodes, PropertiesAndSceneFileValues)
 TEST_F(ControlNodes, TemplateThatContainsItselfIsCutWithALogLine)
 {
     auto templates = core::adopt(new CTemplateCollectionNode(content::SContentRef(), nullptr, nullptr));
-    CBaseNode* loop = new CBaseNode(content::SContentRef(), templates.get(), nullptr);
+    CBaseNode* loop = makeChild<CBaseNode>(templates.get());
     loop->setName(core::NameId("Loop"));
-    loop->drop();
     CControlNode* inner = makeControl(loop, "Inner");
     inner->setTemplateName(core::NameId("Loop")); // no scene manager yet: stored only
     manager->setTemplateCollection(templates.get());
     templates.reset();
 
     CControlNode* control = makeControl(panel, "Outer");
-    control->setSceneManager(manager, scene);
+    control->setSceneManager(manager.get(), scene);
     ::testing::internal::CaptureStdout();
     control->setTemplateName(core::NameId("Loop"));
     const std::string output = ::testing::internal::GetCapturedStdout();

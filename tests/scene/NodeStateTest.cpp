@@ -17,28 +17,21 @@ class NodeStates : public ::testing::Test
 protected:
     void SetUp() override
     {
-        scheduler = new core::CTaskScheduler();
-        scene = new CSceneNode(content::SContentRef(), nullptr, nullptr);
-        scene->setTaskScheduler(scheduler);
-    }
-
-    void TearDown() override
-    {
-        scene->drop();
-        scheduler->drop();
+        scheduler = core::adopt(new core::CTaskScheduler());
+        scene = core::adopt(new CSceneNode(content::SContentRef(), nullptr, nullptr));
+        scene->setTaskScheduler(scheduler.get());
     }
 
     // Binds everything under the scene to it.
-    void enterScene() { scene->setSceneManager(nullptr, scene); }
+    void enterScene() { scene->setSceneManager(nullptr, scene.get()); }
 
     CAnimator* addState(CBaseNode* node, const char* state, const char* next = nullptr, bool held = false)
     {
-        CAnimator* animator = held ? new CHeldAnimator(core::NameId(state)) : new CAnimator(core::NameId(state));
+        auto animator = core::adopt(held ? new CHeldAnimator(core::NameId(state)) : new CAnimator(core::NameId(state)));
         if (next)
             animator->setNextState(core::NameId(next));
-        node->addState(animator);
-        animator->drop();
-        return animator;
+        node->addState(animator.get());
+        return animator.get(); // the node holds it
     }
 
     CHeldAnimator* addHeldState(CBaseNode* node, const char* state, const char* next = nullptr)
@@ -46,8 +39,8 @@ protected:
         return static_cast<CHeldAnimator*>(addState(node, state, next, true));
     }
 
-    core::CTaskScheduler* scheduler = nullptr;
-    CSceneNode* scene = nullptr;
+    core::ref_ptr<core::CTaskScheduler> scheduler;
+    core::ref_ptr<CSceneNode> scene; // released before the scheduler
     SStateEventLog log;
 };
 
@@ -69,7 +62,7 @@ core::NameId circularFallback(core::NameId state)
 
 TEST_F(NodeStates, SetStateReportsWhenEveryChildHasEnded)
 {
-    auto* parent = new CStateLogNode(scene, "parent", &log);
+    auto* parent = new CStateLogNode(scene.get(), "parent", &log);
     auto* first = new CStateLogNode(parent, "first", &log);
     auto* second = new CStateLogNode(parent, "second", &log);
     new CStateLogNode(parent, "without", &log);
@@ -108,7 +101,7 @@ TEST_F(NodeStates, SetStateReportsWhenEveryChildHasEnded)
 
 TEST_F(NodeStates, FinishedStateChainsToItsNextStateUnlessTakenOrStopped)
 {
-    auto* parent = new CStateLogNode(scene, "parent", &log);
+    auto* parent = new CStateLogNode(scene.get(), "parent", &log);
     auto* node = new CStateLogNode(parent, "node", &log);
     addState(node, "X", "Y");
     CHeldAnimator* y = addHeldState(node, "Y");
@@ -141,7 +134,7 @@ TEST_F(NodeStates, FinishedStateChainsToItsNextStateUnlessTakenOrStopped)
 
 TEST_F(NodeStates, StatesChainedInALoopWithoutAnimationStop)
 {
-    auto* parent = new CStateLogNode(scene, "parent", &log);
+    auto* parent = new CStateLogNode(scene.get(), "parent", &log);
     auto* node = new CStateLogNode(parent, "node", &log);
     addState(node, "Self", "Self");
     addState(node, "Ping", "Pong");
@@ -172,7 +165,7 @@ TEST_F(NodeStates, StatesChainedInALoopWithoutAnimationStop)
 
 TEST_F(NodeStates, StateEventsBubbleOnlyWhenAsked)
 {
-    auto* grandParent = new CStateLogNode(scene, "grand", &log);
+    auto* grandParent = new CStateLogNode(scene.get(), "grand", &log);
     auto* parent = new CStateLogNode(grandParent, "parent", &log);
     auto* node = new CStateLogNode(parent, "node", &log);
     addState(node, "X");
@@ -190,7 +183,7 @@ TEST_F(NodeStates, StateEventsBubbleOnlyWhenAsked)
 
 TEST_F(NodeStates, MissingStatesFallBackOrReportAtOnce)
 {
-    auto* parent = new CStateLogNode(scene, "parent", &log);
+    auto* parent = new CStateLogNode(scene.get(), "parent", &log);
     auto* node = new CStateLogNode(parent, "node", &log);
     CHeldAnimator* normal = addHeldState(node, "Normal");
     enterScene();
@@ -244,8 +237,7 @@ TEST_F(NodeStates, JoiningASceneRestartsTheDefaultState)
     CHeldAnimator* idle = addHeldState(node, "Idle");
     node->setDefaultState(core::NameId("Idle"));
     enterScene();
-    scene->addChild(node);
-    node->drop();
+    scene->addChild(core::adopt(node).get()); // the scene takes it over
     EXPECT_EQ(node->getCurrentAnimator(), idle);
     EXPECT_TRUE(idle->isRunning());
 
@@ -276,7 +268,7 @@ TEST_F(NodeStates, JoiningASceneRestartsTheDefaultState)
 
 TEST_F(NodeStates, StoppingChildrenSurvivesAParentThatRemovesThem)
 {
-    auto* parent = new CStateLogNode(scene, "parent", &log);
+    auto* parent = new CStateLogNode(scene.get(), "parent", &log);
     auto* first = new CStateLogNode(parent, "first", &log);
     auto* second = new CStateLogNode(parent, "second", &log);
     CHeldAnimator* firstX = addHeldState(first, "X");

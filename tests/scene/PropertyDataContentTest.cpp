@@ -22,16 +22,10 @@ struct SContent
 {
     explicit SContent(const char* name) : folder(name)
     {
-        processors = new CTestProcessorsManager();
-        scene::test::registerObjectProcessors(processors);
-        fileSystem = content::test::makeTestFileSystem();
-        manager = new content::CContentManager(nullptr, fileSystem, processors);
-    }
-    ~SContent()
-    {
-        manager->drop();
-        fileSystem->drop();
-        processors->drop();
+        processors = core::adopt(new CTestProcessorsManager());
+        scene::test::registerObjectProcessors(processors.get());
+        fileSystem = core::adopt(content::test::makeTestFileSystem());
+        manager = core::adopt(new content::CContentManager(nullptr, fileSystem.get(), processors.get()));
     }
 
     template <class T>
@@ -41,9 +35,9 @@ struct SContent
     }
 
     CDataFolder folder;
-    CTestProcessorsManager* processors;
-    io::IFileSystem* fileSystem;
-    content::CContentManager* manager;
+    core::ref_ptr<CTestProcessorsManager> processors;
+    core::ref_ptr<io::IFileSystem> fileSystem;
+    core::ref_ptr<content::CContentManager> manager;
 };
 
 core::stringw w(const char* text)
@@ -62,8 +56,8 @@ TEST(PropertyDataContent, FontAndSoundNamesResolveAgainstTheFileBeingRead)
     loose.fromStringW(w("ui/fonts/Big.kfnt"));
     EXPECT_EQ(loose.getFont(), nullptr); // no content manager
 
-    CPropertyDataFont font(c.manager);
-    CPropertyDataSound sound(c.manager);
+    CPropertyDataFont font(c.manager.get());
+    CPropertyDataSound sound(c.manager.get());
     c.manager->pushBaseDirectory(w("ui/Menu.kscn"));
     font.fromStringW(w("fonts/Big.kfnt"));
     sound.fromString("sounds/Click.ogg");
@@ -78,24 +72,23 @@ TEST(PropertyDataContent, FontAndSoundNamesResolveAgainstTheFileBeingRead)
     EXPECT_EQ(font.getFont()->getReferenceCount(), 2);
 
     // Copies hold the same object; other objects are never equal.
-    IPropertyData* copy = font.clone();
+    auto copy = core::adopt(font.clone());
     EXPECT_TRUE(copy->equals(font));
-    CPropertyDataFont other(c.manager);
+    CPropertyDataFont other(c.manager.get());
     EXPECT_FALSE(other.equals(font));
-    EXPECT_FALSE(font.interpolate(&other, copy, 0.5f)); // t < 1 keeps the start
-    EXPECT_TRUE(font.interpolate(&other, copy, 1.0f));
-    EXPECT_EQ(static_cast<CPropertyDataFont*>(copy)->getFont(), nullptr);
-    copy->drop();
+    EXPECT_FALSE(font.interpolate(&other, copy.get(), 0.5f)); // t < 1 keeps the start
+    EXPECT_TRUE(font.interpolate(&other, copy.get(), 1.0f));
+    EXPECT_EQ(static_cast<CPropertyDataFont*>(copy.get())->getFont(), nullptr);
+    copy.reset();
 
     // A copy of an empty value can still read a name (key frames are read
     // into copies of an empty template).
-    CPropertyDataSound silent(c.manager);
+    CPropertyDataSound silent(c.manager.get());
     for (IPropertyData* empty : {static_cast<IPropertyData*>(&other), static_cast<IPropertyData*>(&silent)})
     {
-        IPropertyData* blank = empty->clone();
+        auto blank = core::adopt(empty->clone());
         blank->fromStringW(empty == &other ? w("ui/fonts/Big.kfnt") : w("ui/sounds/Click.ogg"));
         EXPECT_FALSE(blank->toStringW().empty());
-        blank->drop();
     }
 
     // A name that does not load leaves nothing held.
@@ -127,7 +120,7 @@ TEST(PropertyDataContent, ContainersReadContentValuesThroughTheFactory)
     auto reader = core::adopt<io::IXmlReader>(io::createXmlReader(file.get()));
     file.reset();
     ASSERT_TRUE(reader->read());
-    auto container = core::adopt(new CPropertyContainer(c.manager));
+    auto container = core::adopt(new CPropertyContainer(c.manager.get()));
     ASSERT_TRUE(container->load(reader.get()));
     reader.reset();
     auto* font = propertyCast<CPropertyDataFont>(container->get("Font"));
@@ -138,7 +131,7 @@ TEST(PropertyDataContent, ContainersReadContentValuesThroughTheFactory)
     ASSERT_NE(image->getAtlasTexture(), nullptr);
     EXPECT_EQ(image->getAtlasTexture()->getFrameNumber(), 2);
     EXPECT_EQ(sound->getSound(), nullptr);
-    EXPECT_EQ(sound->getContentManager(), c.manager);
+    EXPECT_EQ(sound->getContentManager(), c.manager.get());
 }
 
 TEST(PropertyDataContent, AtlasTexturesStepThroughNumberedFrames)
@@ -147,29 +140,29 @@ TEST(PropertyDataContent, AtlasTexturesStepThroughNumberedFrames)
     for (const char* name : {"anim/walk0001.png", "anim/walk0002.png", "anim/walk0003.png", "anim/walk0004.png",
                              "anim/walk0005.png", "anim/plain.png", "anim/other.png"})
         c.folder.write(name, "texture");
-    scene::SAtlasTexture* first = c.get<scene::SAtlasTexture>(content::CT_ATLAS_TEXTURE, "anim/walk0001.png");
-    scene::SAtlasTexture* last = c.get<scene::SAtlasTexture>(content::CT_ATLAS_TEXTURE, "anim/walk0005.png");
+    auto first = core::adopt(c.get<scene::SAtlasTexture>(content::CT_ATLAS_TEXTURE, "anim/walk0001.png"));
+    auto last = core::adopt(c.get<scene::SAtlasTexture>(content::CT_ATLAS_TEXTURE, "anim/walk0005.png"));
     ASSERT_TRUE(first && last);
-    scene::SAtlasTexture* third = c.get<scene::SAtlasTexture>(content::CT_ATLAS_TEXTURE, "anim/walk0003.png");
-    scene::SAtlasTexture* fourth = c.get<scene::SAtlasTexture>(content::CT_ATLAS_TEXTURE, "anim/walk0004.png");
+    auto third = core::adopt(c.get<scene::SAtlasTexture>(content::CT_ATLAS_TEXTURE, "anim/walk0003.png"));
+    auto fourth = core::adopt(c.get<scene::SAtlasTexture>(content::CT_ATLAS_TEXTURE, "anim/walk0004.png"));
 
-    PropertyDataPtr from = CPropertyDataAtlasTexture::create(first);
-    PropertyDataPtr to = CPropertyDataAtlasTexture::create(last);
+    PropertyDataPtr from = CPropertyDataAtlasTexture::create(first.get());
+    PropertyDataPtr to = CPropertyDataAtlasTexture::create(last.get());
     PropertyDataPtr out = CPropertyDataAtlasTexture::create(nullptr);
     auto texture = [&out] { return static_cast<CPropertyDataAtlasTexture*>(out.get())->getAtlasTexture(); };
 
     // Loaded by name, then from the prepared list: the same frames.
     EXPECT_TRUE(from->interpolate(to.get(), out.get(), 0.5f));
-    EXPECT_EQ(texture(), third);
+    EXPECT_EQ(texture(), third.get());
     EXPECT_FALSE(from->interpolate(to.get(), out.get(), 0.5f));
     from->prepareInterpolation(to.get());
     EXPECT_EQ(static_cast<CPropertyDataAtlasTexture*>(from.get())->getFrames().size(), 5u);
     EXPECT_TRUE(from->interpolate(to.get(), out.get(), 0.0f));
-    EXPECT_EQ(texture(), first);
+    EXPECT_EQ(texture(), first.get());
     EXPECT_TRUE(from->interpolate(to.get(), out.get(), 0.5f));
-    EXPECT_EQ(texture(), third);
+    EXPECT_EQ(texture(), third.get());
     EXPECT_TRUE(from->interpolate(to.get(), out.get(), 1.0f));
-    EXPECT_EQ(texture(), last);
+    EXPECT_EQ(texture(), last.get());
     auto copy = core::adopt<IPropertyData>(from->clone());
     EXPECT_EQ(static_cast<CPropertyDataAtlasTexture*>(copy.get())->getFrames().size(), 5u);
     copy.reset();
@@ -177,24 +170,21 @@ TEST(PropertyDataContent, AtlasTexturesStepThroughNumberedFrames)
     // Counting down.
     to->prepareInterpolation(from.get());
     EXPECT_TRUE(to->interpolate(from.get(), out.get(), 0.25f));
-    EXPECT_EQ(texture(), fourth);
+    EXPECT_EQ(texture(), fourth.get());
 
     // Without a frame number it switches at the end only.
     PropertyDataPtr plain = CPropertyDataAtlasTexture::create(nullptr);
     plain->fromStringW(w("anim/plain.png")); // no content manager yet: ignored
     EXPECT_EQ(plain->toStringW(), core::stringw());
-    plain.reset(new CPropertyDataAtlasTexture(c.manager));
+    plain.reset(new CPropertyDataAtlasTexture(c.manager.get()));
     plain->fromStringW(w("anim/plain.png"));
     plain->fromStringW(core::stringw()); // an empty text changes nothing
     EXPECT_EQ(plain->toStringW(), w("anim/plain.png"));
-    PropertyDataPtr other(new CPropertyDataAtlasTexture(c.manager));
+    PropertyDataPtr other(new CPropertyDataAtlasTexture(c.manager.get()));
     other->fromStringW(w("anim/other.png"));
     plain->prepareInterpolation(other.get());
     EXPECT_TRUE(plain->interpolate(other.get(), out.get(), 0.9f));
     EXPECT_EQ(out->toStringW(), w("anim/plain.png"));
     EXPECT_TRUE(plain->interpolate(other.get(), out.get(), 1.0f));
     EXPECT_EQ(out->toStringW(), w("anim/other.png"));
-
-    for (scene::SAtlasTexture* texture : {first, last, third, fourth})
-        texture->drop();
 }

@@ -53,10 +53,9 @@ class CAllValuesNode : public CBaseNode
     KETRA_NODE_TYPE_IDENTITY(1101, CBaseNode, "AllValuesNode")
 public:
     CAllValuesNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* manager)
-        : CBaseNode(ref, parent, manager), values(new CPropertyContainer())
+        : CBaseNode(ref, parent, manager), values(core::adopt(new CPropertyContainer()))
     {
     }
-    ~CAllValuesNode() override { values->drop(); }
     CBaseNode* clone(CBaseNode* parent = nullptr, CSceneManager* manager = nullptr) const override
     {
         return cloneNode(*this, parent, manager);
@@ -66,8 +65,7 @@ public:
         CBaseNode::copyFrom(source, manager);
         if (auto* other = dynamic_cast<const CAllValuesNode*>(source); other && other != this)
         {
-            values->drop();
-            values = other->values->clone();
+            values = core::adopt(other->values->clone());
         }
     }
     void saveProperties(CPropertyContainer* container) const override
@@ -82,7 +80,7 @@ public:
         for (u32 i = 0; i < container->getCount(); ++i)
             values->add(container->getNameByIndex(i), container->getByIndex(i));
     }
-    CPropertyContainer* values;
+    core::ref_ptr<CPropertyContainer> values;
 };
 
 // Reads and writes scene files as the engine's scene content does.
@@ -148,11 +146,10 @@ struct SSceneFiles
     {
         EXPECT_TRUE(manager->saveContent(content::CT_SCENE_NODE, node, core::stringw(name), nullptr));
         std::string bytes;
-        if (io::IReadFile* file = fileSystem->createAndOpenFile(core::stringw(name)))
+        if (auto file = core::adopt(fileSystem->createAndOpenFile(core::stringw(name))))
         {
             bytes.resize(static_cast<size_t>(file->getSize()));
             file->read(bytes.data(), static_cast<u32>(bytes.size()));
-            file->drop();
         }
         std::string text;
         for (size_t i = 2; i + 1 < bytes.size(); i += 2) // after the byte-order mark
@@ -410,10 +407,11 @@ TEST(SceneFile, NavigateToOpensAFreshCopyOfASceneFile)
     setGlobalDevice(device.get());
     auto manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
 
-    CSceneNode* first = dynamic_cast<CSceneNode*>(f.load("scenes/First.kscn"));
+    auto loaded = core::adopt(f.load("scenes/First.kscn"));
+    CSceneNode* first = dynamic_cast<CSceneNode*>(loaded.get());
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(manager->setScene(first));
-    first->drop();
+    loaded.reset(); // the manager holds the scene from here on
 
     EXPECT_EQ(first->navigateTo(core::stringw()), nullptr);
     EXPECT_EQ(first->navigateTo(core::stringw(u"scenes/Plain.kscn")), nullptr); // not a scene

@@ -14,6 +14,7 @@
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 #include "engine/video/NullDriver.h"
+#include "tests/scene/ChildNode.h"
 #include "tests/scene/SceneTestNodes.h"
 
 using namespace ketra;
@@ -35,8 +36,7 @@ public:
     {
         setName(core::NameId(sceneName));
         addEventCategory(EC_MOUSE | EC_KEYBOARD);
-        m_part = new CBaseNode(content::SContentRef(), this, nullptr);
-        m_part->drop();
+        m_part = makeChild<CBaseNode>(this);
         for (const char* state : kTransitionStates)
         {
             auto animator = core::adopt(new CHeldAnimator(core::NameId(state)));
@@ -80,24 +80,23 @@ struct SStackFixture
 {
     SStackFixture()
     {
-        device = new CKetraDevice(SKetraCreationParameters());
-        setGlobalDevice(device);
+        device = core::adopt(new CKetraDevice(SKetraCreationParameters()));
+        setGlobalDevice(device.get());
         handlersBefore = device->getEventHandlers().size();
-        manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+        manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
     }
+    // The scenes and the manager go while the device is still the global one.
     ~SStackFixture()
     {
-        for (CLoggingScene* scene : scenes)
-            scene->drop();
-        manager->drop();
+        scenes.clear();
+        manager.reset();
         setGlobalDevice(nullptr);
-        device->drop();
     }
 
     CLoggingScene* scene(const char* name)
     {
-        scenes.push_back(new CLoggingScene(name, &log));
-        return scenes.back();
+        scenes.push_back(core::adopt(new CLoggingScene(name, &log)));
+        return scenes.back().get();
     }
 
     // A click offered by the device: true when a scene took it.
@@ -115,10 +114,10 @@ struct SStackFixture
         return taken;
     }
 
-    CKetraDevice* device;
+    core::ref_ptr<CKetraDevice> device;
     u32 handlersBefore;
-    CSceneManager* manager;
-    std::vector<CLoggingScene*> scenes;
+    core::ref_ptr<CSceneManager> manager;
+    std::vector<core::ref_ptr<CLoggingScene>> scenes;
     std::vector<std::string> log;
 };
 
@@ -313,26 +312,19 @@ TEST(SceneStack, MessageBoxSendsItsResultToTheSceneBelow)
     owner->setBounds(core::vector3df(200.0f, 100.0f, 0.0f));
     owner->setPosition(core::vector3df(10.0f, 20.0f, 5.0f));
 
-    auto* templates = new CTemplateCollectionNode(content::SContentRef(), nullptr, nullptr);
-    auto* boxTemplate = new CBaseNode(content::SContentRef(), templates, nullptr);
-    boxTemplate->drop();
+    auto templates = core::adopt(new CTemplateCollectionNode(content::SContentRef(), nullptr, nullptr));
+    auto* boxTemplate = makeChild<CBaseNode>(templates.get());
     boxTemplate->setName(core::NameId("Question"));
     boxTemplate->setBounds(core::vector3df(50.0f, 20.0f, 0.0f));
-    auto* frame = new CBaseNode(content::SContentRef(), boxTemplate, nullptr);
+    auto* frame = makeChild<CBaseNode>(boxTemplate);
     frame->setName(core::NameId("Frame"));
     for (const char* state : {"NavTo", "NavBackFrom"})
-    {
-        auto* animator = new CHeldAnimator(core::NameId(state));
-        frame->addState(animator);
-        animator->drop();
-    }
-    (new CTextNode(content::SContentRef(), boxTemplate, nullptr))->setName(core::NameId("TitleText"));
+        frame->addState(core::adopt(new CHeldAnimator(core::NameId(state))).get());
+    core::adopt(new CTextNode(content::SContentRef(), boxTemplate, nullptr))->setName(core::NameId("TitleText"));
     for (int i = 0; i < 2; ++i)
-        (new CButtonNode(content::SContentRef(), boxTemplate, nullptr))->setName(core::NameId("Button"));
-    for (u32 i = 0; i < boxTemplate->getChildCount(); ++i)
-        boxTemplate->getChild(i)->drop(); // the template holds its parts
-    f.manager->setTemplateCollection(templates);
-    templates->drop();
+        core::adopt(new CButtonNode(content::SContentRef(), boxTemplate, nullptr))->setName(core::NameId("Button"));
+    f.manager->setTemplateCollection(templates.get());
+    templates.reset(); // the manager holds them from here on
 
     core::array<core::stringw> buttons;
     buttons.push_back(core::stringw(u"Yes"));
@@ -424,8 +416,8 @@ TEST(SceneStack, SchedulersLeaveTheDeviceWithTheirScenesAndTheManager)
 
     // The scheduler holds the manager's task until it leaves.
     f.manager->setTaskScheduler(nullptr);
-    f.manager->drop();
-    f.manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
+    f.manager.reset(); // gone before the next one is made
+    f.manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
     EXPECT_EQ(f.device->getEventHandlers().size(), f.handlersBefore);
     EXPECT_EQ(first->getTaskScheduler(), nullptr);
     // An update after the manager has gone reaches no freed scheduler.
@@ -466,8 +458,7 @@ TEST(SceneStack, EventsPostedDuringTheDrainComeNextNewestFirst)
     std::vector<std::string> log;
     auto manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
     auto* node = new CEchoNode(&log);
-    manager->addChild(node);
-    node->drop();
+    manager->addChild(core::adopt(node).get()); // the manager takes it over
     node->setSceneManager(manager.get(), nullptr);
     for (const char* name : {"A", "B"})
     {
@@ -484,12 +475,9 @@ TEST(SceneStack, EventQueuedForTheManagerItselfDoesNotKeepItAlive)
     std::vector<std::string> log;
     CSceneManager* manager = new CSceneManager(content::SContentRef(), nullptr, nullptr);
     auto* node = new CEchoNode(&log);
-    manager->addChild(node);
-    node->drop();
+    manager->addChild(core::adopt(node).get()); // the manager takes it over
     node->setSceneManager(manager, nullptr);
-    CEvent* event = new CEventNodeStateApplied(node, core::NameId("up"));
-    node->postEventToParent(ERM_SELF, event);
-    event->drop();
+    node->postEventToParent(ERM_SELF, core::adopt<CEvent>(new CEventNodeStateApplied(node, core::NameId("up"))).get());
     EXPECT_EQ(manager->getQueuedEventCount(), 1u);
     EXPECT_EQ(manager->getReferenceCount(), 1);
     manager->drop(); // freed with the event still queued

@@ -42,7 +42,7 @@ struct SSpriteFixture
                                 "<t n=\"edge\" r=\"64 0 72 8\"/>"
                                 "</AtlasTextureCollection>");
         collection = core::adopt(content.get<CAtlasTextureCollection>(content::CT_ATLAS_COLLECTION, "atlas.xml"));
-        sprite = core::adopt(new CSpriteNode(content::SContentRef(content.manager, w("")), nullptr, nullptr));
+        sprite = core::adopt(new CSpriteNode(content::SContentRef(content.manager.get(), w("")), nullptr, nullptr));
     }
 
     SAtlasTexture* atlas(const char* name)
@@ -56,7 +56,7 @@ struct SSpriteFixture
         RenderList list;
         sprite->collectRenderList(list);
         for (u32 i = 0; i < list.size(); ++i)
-            list[i].node->render(content.driver);
+            list[i].node->render(content.driver.get());
         return list.size();
     }
     const video::SVertex& vertex(u32 index) const { return sprite->getQuad()[index]; }
@@ -241,7 +241,7 @@ TEST(SpriteNode, PaddedTextureKeepsTheImagesSize)
     auto collection = core::adopt<CAtlasTextureCollection>(
         content.get<CAtlasTextureCollection>(content::CT_ATLAS_COLLECTION, "odd.xml"));
     ASSERT_NE(collection.get(), nullptr);
-    auto sprite = core::adopt(new CSpriteNode(content::SContentRef(content.manager, w("")), nullptr, nullptr));
+    auto sprite = core::adopt(new CSpriteNode(content::SContentRef(content.manager.get(), w("")), nullptr, nullptr));
     sprite->setAtlasTexture(collection->getAtlasTextures()[0].get());
     RenderList list;
     sprite->collectRenderList(list);
@@ -305,7 +305,7 @@ TEST(SpriteNode, RenderEntriesAndSettings)
     f.sprite->setFlipY(true);
     f.sprite->setAdditiveBlending(true);
     f.sprite->setImagePivotPoint(core::vector2df(1.0f, 2.0f));
-    auto saved = core::adopt(new CPropertyContainer(f.content.manager));
+    auto saved = core::adopt(new CPropertyContainer(f.content.manager.get()));
     f.sprite->saveProperties(saved.get());
     EXPECT_EQ(saved->getInt("ImageStretchX"), 3);
     EXPECT_FALSE(saved->contains("ImageStretchY"));
@@ -315,7 +315,7 @@ TEST(SpriteNode, RenderEntriesAndSettings)
     ASSERT_NE(propertyCast<CPropertyDataAtlasTexture>(saved->get("AtlasTexture")), nullptr);
     EXPECT_EQ(propertyToStringW(saved->get("AtlasTexture")), w("plain"));
     saved->setString("WrapType", "x"); // a value of another type reads as 0
-    auto copy = core::adopt(new CSpriteNode(content::SContentRef(f.content.manager, w("")), nullptr, nullptr));
+    auto copy = core::adopt(new CSpriteNode(content::SContentRef(f.content.manager.get(), w("")), nullptr, nullptr));
     copy->loadProperties(saved.get());
     EXPECT_EQ(copy->getAtlasTexture(), f.atlas("plain"));
     EXPECT_EQ(copy->getImageStretchX(), 3);

@@ -261,7 +261,7 @@ TEST(TextNode, FontsFromTheContentManager)
     CDataFolder data("text-font");
     SAtlasContent content;
     writeFontFiles(content, data);
-    auto node = core::adopt(new CTextNode(content::SContentRef(content.manager, w("")), nullptr, nullptr));
+    auto node = core::adopt(new CTextNode(content::SContentRef(content.manager.get(), w("")), nullptr, nullptr));
     node->setFontByName(w("fonts/small.kfnt"));
     ASSERT_NE(node->getFont(), nullptr);
     EXPECT_EQ(node->getFontName(), w("fonts/small.kfnt"));
@@ -324,8 +324,8 @@ TEST(TextNode, SpritesAndTextsFromASceneFile)
     registerTextNodeType(factory.get());
     auto reader = core::adopt<io::IXmlReader>(content.fileSystem->createXMLReader(w("scenes/test.kscn")));
     ASSERT_NE(reader.get(), nullptr);
-    auto root = core::adopt<CBaseNode>(loadSceneTree(content.manager, reader.get(), factory.get(),
-                                                     content::SContentRef(content.manager, w("scenes/test.kscn")),
+    auto root = core::adopt<CBaseNode>(loadSceneTree(content.manager.get(), reader.get(), factory.get(),
+                                                     content::SContentRef(content.manager.get(), w("scenes/test.kscn")),
                                                      w("scenes/test.kscn")));
     reader.reset();
     ASSERT_NE(root.get(), nullptr);
@@ -391,8 +391,8 @@ TEST(TextNode, FontsAndAtlasTexturesRoundTripThroughSceneFiles)
         auto reader = core::adopt<io::IXmlReader>(content.fileSystem->createXMLReader(w(file)));
         if (!reader)
             return nullptr;
-        CBaseNode* root = loadSceneTree(content.manager, reader.get(), factory.get(),
-                                        content::SContentRef(content.manager, w(file)), w(file));
+        CBaseNode* root = loadSceneTree(content.manager.get(), reader.get(), factory.get(),
+                                        content::SContentRef(content.manager.get(), w(file)), w(file));
         return root;
     };
     const auto check = [&](CBaseNode* root) {
@@ -415,7 +415,7 @@ TEST(TextNode, FontsAndAtlasTexturesRoundTripThroughSceneFiles)
     ASSERT_NE(root.get(), nullptr);
     auto writer = core::adopt<io::IXmlWriter>(content.fileSystem->createXMLWriter(w("scenes/saved.kscn")));
     ASSERT_NE(writer.get(), nullptr);
-    EXPECT_TRUE(saveSceneTree(content.manager, root.get(), writer.get(), w("scenes/saved.kscn")));
+    EXPECT_TRUE(saveSceneTree(content.manager.get(), root.get(), writer.get(), w("scenes/saved.kscn")));
     writer.reset();
     root.reset();
 

@@ -217,9 +217,8 @@ TEST_F(BuildMenuRunnerTest, PriceIsChargedTruncatedAndTheMenuFollowsTheStockOnly
 {
     auto data = withChange("fraction", "GameConfiguration.xml", R"(Name="farm1" Value="0;2;0")",
                            R"(Name="farm1" Value="2.7;0;0")");
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
-    EXPECT_EQ(play(runner, R"(
+    ASSERT_TRUE(startOn(std::move(data)));
+    EXPECT_EQ(play(R"(
 click start_panel
 # Closed: the entries keep what the last refresh gave them.
 expect hud.menu.open == false
@@ -244,8 +243,7 @@ TEST_F(BuildMenuRunnerTest, EntriesTheLevelDoesNotOfferStayClosedWhateverTheStoc
                            R"(<bool Name="lumbercamp_button" Value="false"/><bool Name="sun_button" Value="false"/>)"
                            R"(<bool Name="lightning_button" Value="false"/><bool Name="wind_button" Value="false"/>)"
                            R"(<bool Name="snow_button" Value="false"/>)");
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(std::move(data)));
     std::string script = "click start_panel\nstock gold 100\nstock wood 100\nstock food 100\n";
     for (const char* phase : {"", "click 6buildplace\n"})
     {
@@ -256,7 +254,7 @@ TEST_F(BuildMenuRunnerTest, EntriesTheLevelDoesNotOfferStayClosedWhateverTheStoc
                       ".enabled == false\nexpect hud.menu." + entry + ".bubble == false\n";
     }
     script += "click mill_build\nexpect stock.gold == 100\nexpect selected == 6buildplace\n";
-    EXPECT_EQ(play(runner, script), "");
+    EXPECT_EQ(play(script), "");
 }
 
 TEST_F(BuildMenuRunnerTest, CancelledMillOrderGivesItsPriceBackAndOpensTheEntryAgain)

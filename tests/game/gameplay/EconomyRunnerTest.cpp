@@ -331,9 +331,8 @@ TEST_F(EconomyRunnerTest, InputSwitchKeepsBlockedNodesOffAndIsNotCounted)
     auto data = game::test::CDataFixture::copyOf(kSourceData, "decorations");
     replaceIn(data.assets() / "scenes" / "Scene1.kscn", R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="artefact"/>)",
               R"(<SceneNode Type="SpriteNode"><Properties><string Name="Name" Value="rock"/></Properties></SceneNode><SceneNode Type="BaseNode"><Properties><string Name="Name" Value="artefact"/>)");
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
-    game::GGamePlayScene* level = runner.getScene();
+    ASSERT_TRUE(startOn(std::move(data)));
+    game::GGamePlayScene* level = m_runner->getScene();
     game::GFieldNode* blocked = level->getFields()[0];
     game::GFieldNode* free = level->getFields()[1];
     scene::CBaseNode* rock = level->getLevelRoot()->findChild(core::NameId("rock"), 1);

@@ -89,10 +89,10 @@ scene::CBaseNode* createTestTower(const content::SContentRef& ref)
 // dropped on the map, played on variants of the sample level (castle 0,
 // junction 1, fields 2 and 3, a wood pile 4 in front of the grove 5, a
 // build place 6).
-class LevelInputRunnerTest : public game::test::CRunnerHomeTest
+class LevelInputRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
-    LevelInputRunnerTest() : CRunnerHomeTest("input_home_") {}
+    LevelInputRunnerTest() : CRunningLevelTest("input_home_") {}
 
     static std::string text(const CLevelRunner& runner, const std::string& path)
     {
@@ -171,9 +171,8 @@ TEST_F(LevelInputRunnerTest, NativeAndLockedWorkerRunOnlyOnceThePileOnTheirRoute
     // Both wait at the grove; the wood pile lies on their way home.
     auto data = copy("natives");
     addToGroup(data, "objects", native("5native", "880;450") + lockedWorker("5locked", "880;450"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
-    ASSERT_EQ(play(runner, R"(
+    ASSERT_TRUE(startOn(std::move(data)));
+    ASSERT_EQ(play(R"(
 expect objects.0.name == 5locked
 expect objects.1.name == 5native
 expect objects.1.objectType == 6
@@ -190,17 +189,17 @@ expect workers == 1
 order pickup 4wood 2
 )"),
               "");
-    game::GObjectRunnerNode* nativeFigure = dynamic_cast<game::GObjectRunnerNode*>(object(runner, "5native"));
-    game::GObjectRunnerNode* lockedFigure = dynamic_cast<game::GObjectRunnerNode*>(object(runner, "5locked"));
+    game::GObjectRunnerNode* nativeFigure = dynamic_cast<game::GObjectRunnerNode*>(object(*m_runner, "5native"));
+    game::GObjectRunnerNode* lockedFigure = dynamic_cast<game::GObjectRunnerNode*>(object(*m_runner, "5locked"));
     ASSERT_NE(nativeFigure, nullptr);
     ASSERT_NE(lockedFigure, nullptr);
-    scene::CBaseNode* pile = runner.getScene()->getPickups()[0];
+    scene::CBaseNode* pile = level()->getPickups()[0];
     int updates = 0;
     while (pile->isVisible() && updates < 2000)
     {
         ASSERT_FALSE(nativeFigure->isRunning());
         ASSERT_FALSE(lockedFigure->isRunning());
-        runner.tick(30);
+        m_runner->tick(30);
         ++updates;
     }
     ASSERT_FALSE(pile->isVisible());
@@ -209,7 +208,7 @@ order pickup 4wood 2
     for (int i = 0; i < 10 && nativeFigure->isRouteBlocked(); ++i)
     {
         ASSERT_FALSE(nativeFigure->isRunning());
-        runner.tick(15);
+        m_runner->tick(15);
     }
     ASSERT_FALSE(nativeFigure->isRouteBlocked());
     EXPECT_FALSE(nativeFigure->isRunning());
@@ -217,11 +216,11 @@ order pickup 4wood 2
     for (int i = 0; i < 10 && !nativeFigure->isRunning(); ++i)
     {
         EXPECT_FALSE(lockedFigure->isRunning());
-        runner.tick(15);
+        m_runner->tick(15);
     }
     EXPECT_TRUE(nativeFigure->isRunning());
     EXPECT_TRUE(lockedFigure->isRunning());
-    EXPECT_NE(std::string(text(runner, "cues")).find("Aborigen"), std::string::npos);
+    EXPECT_NE(std::string(text(*m_runner, "cues")).find("Aborigen"), std::string::npos);
     EXPECT_EQ(nativeFigure->getWorker()->getSpeed(), 8.0f);
     EXPECT_FALSE(nativeFigure->findChild(core::NameId("bubble"), 1)->isVisible());
     EXPECT_EQ(nativeFigure->getWorker()->getAnimationPrefix(), core::stringc("run_"));
@@ -229,24 +228,24 @@ order pickup 4wood 2
 
     // Home: the native counts as rescued, the locked worker as one more
     // worker at home; the figures disappear.
-    ASSERT_EQ(text(runner, "workers"), "1");
+    ASSERT_EQ(text(*m_runner, "workers"), "1");
     for (int i = 0; i < 400 && !(nativeFigure->hasArrived() && lockedFigure->hasArrived()); ++i)
-        runner.tick(30);
+        m_runner->tick(30);
     ASSERT_TRUE(nativeFigure->hasArrived());
     ASSERT_TRUE(lockedFigure->hasArrived());
     EXPECT_TRUE(dynamic_cast<game::GObjectAborigenNode*>(nativeFigure)->isRescued());
     EXPECT_TRUE(dynamic_cast<game::GObjectLockedWorkerNode*>(lockedFigure)->isFreed());
-    EXPECT_EQ(text(runner, "totals.rescued"), "1");
-    EXPECT_EQ(text(runner, "workers"), "2");
+    EXPECT_EQ(text(*m_runner, "totals.rescued"), "1");
+    EXPECT_EQ(text(*m_runner, "workers"), "2");
     EXPECT_FALSE(nativeFigure->getWorker()->isVisible());
     EXPECT_FALSE(lockedFigure->getWorker()->isVisible());
     // Arrived figures are done: later updates change nothing.
     EXPECT_FALSE(nativeFigure->update(30));
     // Once the castle's own worker is back, both are at home.
-    runner.tick(30 * 300);
-    EXPECT_EQ(text(runner, "totals.rescued"), "1");
-    EXPECT_EQ(text(runner, "workers"), "2");
-    EXPECT_EQ(text(runner, "workersAtHome"), "2");
+    m_runner->tick(30 * 300);
+    EXPECT_EQ(text(*m_runner, "totals.rescued"), "1");
+    EXPECT_EQ(text(*m_runner, "workers"), "2");
+    EXPECT_EQ(text(*m_runner, "workersAtHome"), "2");
 }
 
 TEST_F(LevelInputRunnerTest, ActiveMapObjectOnTheRouteHoldsTheNativeUntilItIsCleared)
@@ -254,33 +253,32 @@ TEST_F(LevelInputRunnerTest, ActiveMapObjectOnTheRouteHoldsTheNativeUntilItIsCle
     // A closed dam at the junction; the native stands on the free field 3.
     auto data = copy("dam_native");
     addToGroup(data, "objects", dam("1dam", "420;450") + native("3native", "560;580"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
-    ASSERT_EQ(play(runner, "start\ntick 30 x20\n"), "");
-    auto* waiting = dynamic_cast<game::GObjectAborigenNode*>(object(runner, "3native"));
+    ASSERT_TRUE(startOn(std::move(data)));
+    ASSERT_EQ(play("start\ntick 30 x20\n"), "");
+    auto* waiting = dynamic_cast<game::GObjectAborigenNode*>(object(*m_runner, "3native"));
     ASSERT_NE(waiting, nullptr);
     EXPECT_TRUE(waiting->isRouteBlocked());
     EXPECT_FALSE(waiting->isRunning());
     EXPECT_FALSE(waiting->isReached());
 
-    object(runner, "1dam")->setActive(false);
-    runner.tick(30);
+    object(*m_runner, "1dam")->setActive(false);
+    m_runner->tick(30);
     EXPECT_FALSE(waiting->isRouteBlocked());
     EXPECT_FALSE(waiting->isRunning());
     EXPECT_FALSE(waiting->isReached());
-    runner.tick(30);
+    m_runner->tick(30);
     EXPECT_TRUE(waiting->isRunning());
     // Reached from the start of his run on, and still once he is home.
     EXPECT_TRUE(waiting->isReached());
     EXPECT_FALSE(waiting->isRescued());
     for (int i = 0; i < 400 && !waiting->hasArrived(); ++i)
-        runner.tick(30);
+        m_runner->tick(30);
     EXPECT_TRUE(waiting->hasArrived());
     EXPECT_TRUE(waiting->isRescued());
     EXPECT_TRUE(waiting->isReached());
-    EXPECT_EQ(text(runner, "totals.rescued"), "1");
+    EXPECT_EQ(text(*m_runner, "totals.rescued"), "1");
     // A native changes no worker count.
-    EXPECT_EQ(text(runner, "workers"), "1");
+    EXPECT_EQ(text(*m_runner, "workers"), "1");
 }
 
 TEST_F(LevelInputRunnerTest, NativeWithoutAnyRouteToTheCastleKeepsWaiting)
@@ -293,14 +291,13 @@ TEST_F(LevelInputRunnerTest, NativeWithoutAnyRouteToTheCastleKeepsWaiting)
               R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="6buildplace"/><vector3d Name="Position" Value="420;300;0"/></Properties></SceneNode>)"
               R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="7island"/><vector3d Name="Position" Value="1200;200;0"/></Properties></SceneNode>)");
     addToGroup(data, "objects", native("7native", "1200;200"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
-    ASSERT_EQ(play(runner, "start\ntick 30 x40\n"), "");
-    auto* lost = dynamic_cast<game::GObjectRunnerNode*>(object(runner, "7native"));
+    ASSERT_TRUE(startOn(std::move(data)));
+    ASSERT_EQ(play("start\ntick 30 x40\n"), "");
+    auto* lost = dynamic_cast<game::GObjectRunnerNode*>(object(*m_runner, "7native"));
     ASSERT_NE(lost, nullptr);
     EXPECT_FALSE(lost->isRunning());
     EXPECT_FALSE(lost->hasArrived());
-    EXPECT_EQ(text(runner, "totals.rescued"), "0");
+    EXPECT_EQ(text(*m_runner, "totals.rescued"), "0");
 }
 
 TEST_F(LevelInputRunnerTest, HoveringLevelNodesAndButtonsShowsTheirTooltips)
@@ -320,9 +317,8 @@ TEST_F(LevelInputRunnerTest, HoveringLevelNodesAndButtonsShowsTheirTooltips)
               control("rock", "100;100") + control("crot", "200;100") + control("immune_ogre", "300;100") +
                   control("cave23", "400;100", hit) + control("big_tree", "500;100", hit) +
                   R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="artefact"/>)");
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
-    ASSERT_EQ(play(runner, "start\n"), "");
+    ASSERT_TRUE(startOn(std::move(data)));
+    ASSERT_EQ(play("start\n"), "");
 
     struct Case
     {
@@ -363,12 +359,12 @@ TEST_F(LevelInputRunnerTest, HoveringLevelNodesAndButtonsShowsTheirTooltips)
         {"big_tree", "hud.focus_bubble.x == 480\nhud.focus_bubble.y == 50\nhud.focus_bubble.title_mid == Water the great tree with rain\n",
          "hud.focus_bubble.visible == false\n"},
     };
-    game::GGamePlayScene* level = runner.getScene();
+    game::GGamePlayScene* level = m_runner->getScene();
     auto expectAll = [&](const char* lines, const char* node) {
         std::string script, line;
         for (std::istringstream in(lines); std::getline(in, line);)
             script += "expect " + line + "\n";
-        EXPECT_EQ(play(runner, script), "") << node;
+        EXPECT_EQ(play(script), "") << node;
     };
     for (const Case& c : cases)
     {
@@ -379,7 +375,7 @@ TEST_F(LevelInputRunnerTest, HoveringLevelNodesAndButtonsShowsTheirTooltips)
         // engine sends them.
         const bool byPointer = scene::nodeCast<game::GBuildingNode>(node) != nullptr;
         if (byPointer)
-            ASSERT_EQ(play(runner, std::string("hover ") + c.node + "\n"), "") << c.node;
+            ASSERT_EQ(play(std::string("hover ") + c.node + "\n"), "") << c.node;
         else
         {
             auto hovered = core::adopt(new CEventNodeHoveredNotify(nullptr, node));
@@ -387,7 +383,7 @@ TEST_F(LevelInputRunnerTest, HoveringLevelNodesAndButtonsShowsTheirTooltips)
         }
         expectAll(c.expectWhileHovered, c.node);
         if (byPointer)
-            ASSERT_EQ(play(runner, std::string("unhover ") + c.node + "\n"), "") << c.node;
+            ASSERT_EQ(play(std::string("unhover ") + c.node + "\n"), "") << c.node;
         else
         {
             auto left = core::adopt(new CEventNodeUnhoveredNotify(node, nullptr));
@@ -476,16 +472,15 @@ TEST_F(LevelInputRunnerTest, BuildButtonsShowTheirIncomeOnlyWhileTheMenuIsOpenAn
         content.replace(begin, end + closing.size() - begin, panel);
         std::ofstream(file) << content;
     }
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
-    ASSERT_EQ(play(runner, "start\n"), "");
+    ASSERT_TRUE(startOn(std::move(data)));
+    ASSERT_EQ(play("start\n"), "");
     // The menu is not open: the buttons fall through and show nothing.
-    EXPECT_TRUE(hover(runner, "farm_build", true));
-    EXPECT_EQ(text(runner, "hud.build_bubble.visible"), "false");
-    EXPECT_TRUE(hover(runner, "farm_build", false));
-    ASSERT_EQ(play(runner, "press 6buildplace\n"), "");
-    hover(runner, "farm_build", true);
-    EXPECT_EQ(play(runner, R"(
+    EXPECT_TRUE(hover(*m_runner, "farm_build", true));
+    EXPECT_EQ(text(*m_runner, "hud.build_bubble.visible"), "false");
+    EXPECT_TRUE(hover(*m_runner, "farm_build", false));
+    ASSERT_EQ(play("press 6buildplace\n"), "");
+    hover(*m_runner, "farm_build", true);
+    EXPECT_EQ(play(R"(
 expect hud.build_bubble.visible == true
 expect hud.build_bubble.x == 130
 expect hud.build_bubble.y == 610
@@ -496,21 +491,21 @@ expect hud.build_bubble.inc_count_text == + 1
 expect hud.build_bubble.res_img_left == ppl
 )"),
               "");
-    EXPECT_TRUE(hover(runner, "farm_build", false));
-    EXPECT_EQ(text(runner, "hud.build_bubble.visible"), "false");
-    hover(runner, "lightning_build", true);
-    EXPECT_EQ(play(runner, R"(
+    EXPECT_TRUE(hover(*m_runner, "farm_build", false));
+    EXPECT_EQ(text(*m_runner, "hud.build_bubble.visible"), "false");
+    hover(*m_runner, "lightning_build", true);
+    EXPECT_EQ(play(R"(
 expect hud.build_bubble.z == 5006
 expect hud.build_bubble.shown == title_mid
 expect hud.build_bubble.title_mid == Lightning tower
 )"),
               "");
-    hover(runner, "lightning_build", false);
+    hover(*m_runner, "lightning_build", false);
     // The mill is closed in this level: no bubble, and leaving still hides it.
-    EXPECT_TRUE(hover(runner, "mill_build", true));
-    EXPECT_EQ(text(runner, "hud.build_bubble.visible"), "false");
-    EXPECT_TRUE(hover(runner, "mill_build", false));
-    EXPECT_EQ(text(runner, "hud.build_bubble.visible"), "false");
+    EXPECT_TRUE(hover(*m_runner, "mill_build", true));
+    EXPECT_EQ(text(*m_runner, "hud.build_bubble.visible"), "false");
+    EXPECT_TRUE(hover(*m_runner, "mill_build", false));
+    EXPECT_EQ(text(*m_runner, "hud.build_bubble.visible"), "false");
     struct Case
     {
         s32 kind;
@@ -521,35 +516,37 @@ expect hud.build_bubble.title_mid == Lightning tower
     for (const Case& c : {Case{game::BK_MILL, "Mill", "x 3", "food"}, Case{game::BK_LUMBER_CAMP, "Lumber camp", "x 3", "wood"},
                           Case{game::BK_MINE, "Mine", "x 3", "gold"}})
     {
-        runner.getScene()->showBuildInfo(c.kind);
-        EXPECT_EQ(text(runner, "hud.build_bubble.title"), c.title);
-        EXPECT_EQ(text(runner, "hud.build_bubble.inc_count_text"), c.count);
-        EXPECT_EQ(text(runner, "hud.build_bubble.res_img_left"), c.picture);
+        m_runner->getScene()->showBuildInfo(c.kind);
+        EXPECT_EQ(text(*m_runner, "hud.build_bubble.title"), c.title);
+        EXPECT_EQ(text(*m_runner, "hud.build_bubble.inc_count_text"), c.count);
+        EXPECT_EQ(text(*m_runner, "hud.build_bubble.res_img_left"), c.picture);
     }
     // The main altar has no income line: everything stays hidden.
-    runner.getScene()->showBuildInfo(game::BK_MAIN_ALTAR);
-    EXPECT_EQ(text(runner, "hud.build_bubble.shown"), "");
+    m_runner->getScene()->showBuildInfo(game::BK_MAIN_ALTAR);
+    EXPECT_EQ(text(*m_runner, "hud.build_bubble.shown"), "");
 
     // Any release closes the open menu, unmarks the build place and lets
     // the level take input again.
-    game::GGamePlayScene* level = runner.getScene();
+    game::GGamePlayScene* level = m_runner->getScene();
     scene::CBaseNode* menu = level->getInterfaceScene()->findChild(core::NameId("active_panel"), 1);
     scene::CBaseNode* marker = level->getActiveBuildingMarker();
     ASSERT_NE(marker, nullptr);
     EXPECT_TRUE(marker->isVisible());
     EXPECT_FALSE(level->getFields()[0]->canBeHit());
-    const size_t cues = runner.getCuesPlayed().size();
-    ASSERT_EQ(play(runner, "mouse up 5 5\n"), "");
+    const size_t cues = m_runner->getCuesPlayed().size();
+    ASSERT_EQ(play("mouse up 5 5\n"), "");
     ASSERT_NE(menu->getCurrentAnimator(), nullptr);
     EXPECT_EQ(menu->getCurrentAnimator()->getName(), core::NameId("close"));
     EXPECT_TRUE(level->getFields()[0]->canBeHit());
     EXPECT_FALSE(marker->isVisible());
-    ASSERT_GT(runner.getCuesPlayed().size(), cues);
-    EXPECT_EQ(runner.getCuesPlayed().back(), "Panel");
+    ASSERT_GT(m_runner->getCuesPlayed().size(), cues);
+    EXPECT_EQ(m_runner->getCuesPlayed().back(), "Panel");
     // Closed: a second release plays nothing.
-    ASSERT_EQ(play(runner, "mouse up 5 5\n"), "");
-    EXPECT_EQ(runner.getCuesPlayed().back(), "Panel");
-    EXPECT_EQ(std::count(runner.getCuesPlayed().begin() + static_cast<long>(cues), runner.getCuesPlayed().end(), "Panel"), 1);
+    ASSERT_EQ(play("mouse up 5 5\n"), "");
+    EXPECT_EQ(m_runner->getCuesPlayed().back(), "Panel");
+    EXPECT_EQ(std::count(m_runner->getCuesPlayed().begin() + static_cast<long>(cues), m_runner->getCuesPlayed().end(),
+                         "Panel"),
+              1);
 }
 
 TEST_F(LevelInputRunnerTest, EscapeOpensTheGameMenuAndOtherKeysDoNothing)
@@ -601,10 +598,9 @@ TEST_F(LevelInputRunnerTest, CloudDroppedOnTwoOverlappingTowersIsTakenByOneOnly)
                R"("/><vector3d Name="Position" Value="700;200;0"/><vector3d Name="Bounds" Value="96;128;0"/><string Name="TemplateName" Value="sun_tower"/></Properties></SceneNode>)";
     };
     addToGroup(data, "buildings", tower("7tower") + tower("8tower"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
-    game::GGamePlayScene* level = runner.getScene();
-    ASSERT_EQ(play(runner, "start\n"), "");
+    ASSERT_TRUE(startOn(std::move(data)));
+    game::GGamePlayScene* level = m_runner->getScene();
+    ASSERT_EQ(play("start\n"), "");
     std::vector<GTestTowerNode*> towers;
     for (game::GBuildingNode* building : level->getBuildings())
         if (auto* test = dynamic_cast<GTestTowerNode*>(building))
@@ -623,13 +619,13 @@ TEST_F(LevelInputRunnerTest, CloudDroppedOnTwoOverlappingTowersIsTakenByOneOnly)
     EXPECT_FALSE(first->isFlying());
     EXPECT_FALSE(level->getFields()[0]->canBeHit());
     // Dragging carries the cloud's sprite with the pointer, above the map.
-    ASSERT_EQ(play(runner, "mouse move 740 260\n"), "");
+    ASSERT_EQ(play("mouse move 740 260\n"), "");
     const core::vector3df dragged = first->getSprite()->getPosition();
     const core::vector3df expected = level->toScenePoint(740, 260);
     EXPECT_EQ(dragged.x, expected.x);
     EXPECT_EQ(dragged.y, expected.y);
     EXPECT_EQ(dragged.z, 2000.0f);
-    ASSERT_EQ(play(runner, "mouse up 745 265\n"), "");
+    ASSERT_EQ(play("mouse up 745 265\n"), "");
     EXPECT_EQ(level->getDraggedCloud(), nullptr);
     // Exactly one tower holds it; the other was never asked.
     EXPECT_EQ(towers[0]->getWeatherNode(), first);
@@ -641,14 +637,14 @@ TEST_F(LevelInputRunnerTest, CloudDroppedOnTwoOverlappingTowersIsTakenByOneOnly)
     // The next cloud goes to the tower still free.
     game::GWeatherNode* second = level->createWeatherNode(game::WK_SUN);
     pickUp(second);
-    ASSERT_EQ(play(runner, "mouse up 745 265\n"), "");
+    ASSERT_EQ(play("mouse up 745 265\n"), "");
     EXPECT_EQ(towers[0]->getWeatherNode(), first);
     EXPECT_EQ(towers[1]->getWeatherNode(), second);
 
     // Nobody takes a third: it drifts on, free again.
     game::GWeatherNode* third = level->createWeatherNode(game::WK_SUN);
     pickUp(third);
-    ASSERT_EQ(play(runner, "mouse up 745 265\n"), "");
+    ASSERT_EQ(play("mouse up 745 265\n"), "");
     EXPECT_TRUE(third->isFlying());
     EXPECT_EQ(level->getDraggedCloud(), nullptr);
     EXPECT_EQ(level->getClouds().size(), 3u);
@@ -665,10 +661,9 @@ TEST_F(LevelInputRunnerTest, TowerThatUsesTheDroppedCloudUpAtOnceEndsTheDragClea
     auto data = copy("tower_uses_cloud");
     addToGroup(data, "buildings",
                R"(<SceneNode Type="GTestTowerNode"><Properties><string Name="Name" Value="7tower"/><vector3d Name="Position" Value="700;200;0"/><vector3d Name="Bounds" Value="96;128;0"/><string Name="TemplateName" Value="sun_tower"/></Properties></SceneNode>)");
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
-    game::GGamePlayScene* level = runner.getScene();
-    ASSERT_EQ(play(runner, "start\n"), "");
+    ASSERT_TRUE(startOn(std::move(data)));
+    game::GGamePlayScene* level = m_runner->getScene();
+    ASSERT_EQ(play("start\n"), "");
     GTestTowerNode* tower = nullptr;
     for (game::GBuildingNode* building : level->getBuildings())
         if (auto* test = dynamic_cast<GTestTowerNode*>(building))
@@ -678,7 +673,7 @@ TEST_F(LevelInputRunnerTest, TowerThatUsesTheDroppedCloudUpAtOnceEndsTheDragClea
     game::GWeatherNode* cloud = level->createWeatherNode(game::WK_RAIN);
     auto focused = core::adopt(new CEventNodeFocusedNotify(nullptr, cloud->getSprite()));
     level->OnEventSceneNotifyFocused(focused.get());
-    ASSERT_EQ(play(runner, "mouse up 745 265\n"), "");
+    ASSERT_EQ(play("mouse up 745 265\n"), "");
     EXPECT_EQ(tower->offers, 1);
     EXPECT_TRUE(level->getClouds().empty());
     EXPECT_EQ(level->getDraggedCloud(), nullptr);
@@ -705,10 +700,9 @@ TEST_F(LevelInputRunnerTest, HoveredUnitsShowTheirHealthBars)
               R"(<SceneNode Type="GWarriorController"><Properties><string Name="Name" Value="warriorController"/></Properties></SceneNode>)");
     replaceIn(scenes / "Level1Graph.xml", R"(<warriorP point="1"/>)",
               R"(<warriorP point="1"/><edge ID1="6" ID2="7"/><enemyP point="7" active_point="6"/>)");
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
-    ASSERT_EQ(play(runner, "start\nenemy 0 ogre\nenemy 0 ogre\nadd_warrior\ntick 30\n"), "");
-    game::GGamePlayScene* level = runner.getScene();
+    ASSERT_TRUE(startOn(std::move(data)));
+    ASSERT_EQ(play("start\nenemy 0 ogre\nenemy 0 ogre\nadd_warrior\ntick 30\n"), "");
+    game::GGamePlayScene* level = m_runner->getScene();
     ASSERT_NE(level->getEnemyController(), nullptr);
     ASSERT_NE(level->getWarriorController(), nullptr);
     ASSERT_EQ(level->getEnemyController()->getEnemies().size(), 2u);
@@ -857,10 +851,9 @@ TEST_F(LevelInputRunnerTest, TwoOverlappingSunTowersTakeOneDroppedCloudEach)
                "</SceneNode>";
     };
     addToGroup(data, "buildings", tower("7tower") + tower("8tower"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
-    ASSERT_EQ(play(runner, "start\ntick 30\n"), "");
-    game::GGamePlayScene* level = runner.getScene();
+    ASSERT_TRUE(startOn(std::move(data)));
+    ASSERT_EQ(play("start\ntick 30\n"), "");
+    game::GGamePlayScene* level = m_runner->getScene();
     std::vector<game::GTowerNode*> towers;
     for (game::GBuildingNode* building : level->getBuildings())
         if (auto* found = scene::nodeCast<game::GTowerNode>(building))
@@ -880,7 +873,7 @@ TEST_F(LevelInputRunnerTest, TwoOverlappingSunTowersTakeOneDroppedCloudEach)
         cloud->setFlying(true);
         auto focused = core::adopt(new CEventNodeFocusedNotify(nullptr, cloud->getSprite()));
         level->OnEventSceneNotifyFocused(focused.get());
-        EXPECT_EQ(play(runner, drop), "");
+        EXPECT_EQ(play(drop), "");
         return cloud;
     };
     game::GWeatherNode* first = dropCloud();

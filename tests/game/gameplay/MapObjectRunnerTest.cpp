@@ -20,10 +20,10 @@ using game::test::kSourceData;
 
 // The sample level (castle 0, junction 1, fields 2 and 3, a wood pile 4
 // before the grove 5) with map objects added to its "objects" group.
-class MapObjectRunnerTest : public game::test::CRunnerHomeTest
+class MapObjectRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
-    MapObjectRunnerTest() : CRunnerHomeTest("objects_home_") {}
+    MapObjectRunnerTest() : CRunningLevelTest("objects_home_") {}
 
     // A copy of the sample level whose "objects" group holds the given
     // scene-file nodes.
@@ -49,15 +49,14 @@ protected:
 TEST_F(MapObjectRunnerTest, ActiveObjectOnTheRouteBlocksTheOrderAndShowsItsArrow)
 {
     auto data = withObjects(object("GObjectDamNode", "1", "420;450", "dam"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
-    game::GGamePlayScene* level = runner.getScene();
+    ASSERT_TRUE(startOn(std::move(data)));
+    game::GGamePlayScene* level = m_runner->getScene();
     ASSERT_EQ(level->getMapObjects().size(), 1u);
     game::GObjectNode* dam = level->getMapObjects()[0];
     EXPECT_EQ(dam->getPointId(), 1);
     EXPECT_EQ(dam->getObjectType(), game::OT_DAM);
 
-    EXPECT_EQ(play(runner, R"(
+    EXPECT_EQ(play(R"(
 start
 expect objects.0.active == true
 order harvest 2field 0
@@ -72,7 +71,7 @@ expect cues contains Delete_Target
               "");
 
     dam->setActive(false);
-    EXPECT_EQ(play(runner, R"(
+    EXPECT_EQ(play(R"(
 order harvest 2field 0
 expect orders.0.blocked == false
 tick 30
@@ -86,12 +85,11 @@ expect walkers.0.target == 2field
 TEST_F(MapObjectRunnerTest, BlockerWithoutAnArrowBlocksAndLeavesTheArrowAlone)
 {
     auto data = withObjects(object("GObjectTeleportNode", "1", "420;450", "teleport"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
-    auto* teleport = scene::nodeCast<game::GObjectTeleportNode>(runner.getScene()->getMapObjects()[0]);
+    ASSERT_TRUE(startOn(std::move(data)));
+    auto* teleport = scene::nodeCast<game::GObjectTeleportNode>(level()->getMapObjects()[0]);
     ASSERT_NE(teleport, nullptr);
     teleport->setBroken(true);
-    EXPECT_EQ(play(runner, R"(
+    EXPECT_EQ(play(R"(
 start
 order harvest 3field 0
 expect orders.0.blocked == true

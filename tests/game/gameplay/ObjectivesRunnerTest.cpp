@@ -371,9 +371,8 @@ TEST_F(ObjectivesRunnerTest, NativesHomeMeetTheirKindsAlsoPastTheValue)
                   figure("GObjectAborigenNode", "2native", "560;340", "aborigenController") +
                   figure("GObjectAborigenNode", "3native", "560;580", "aborigenController") +
                   figure("GObjectLockedWorkerNode", "3locked", "560;580", "lockWorkerController"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
-    game::GGamePlayScene* scene = runner.getScene();
+    ASSERT_TRUE(startOn(std::move(data)));
+    game::GGamePlayScene* scene = level();
     auto some = readObjective(R"(<Objective Type="Obj_save_some_aborigen" Value="1" InfoStr="Level"/>)");
     auto any = readObjective(R"(<Objective Type="Obj_save_aborigen" InfoStr="Level"/>)");
     auto freed = readObjective(R"(<Objective Type="Obj_save_worker" InfoStr="Level"/>)");
@@ -390,20 +389,20 @@ TEST_F(ObjectivesRunnerTest, NativesHomeMeetTheirKindsAlsoPastTheValue)
                 count += native->isRescued();
         return count;
     };
-    ASSERT_EQ(play(runner, "start\n"), "");
+    ASSERT_EQ(play("start\n"), "");
     for (int i = 0; i < 4000 && rescued() < 1; ++i)
-        runner.tick(30);
+        m_runner->tick(30);
     ASSERT_GE(rescued(), 1);
     EXPECT_TRUE(some->isComplete(scene));
     EXPECT_TRUE(any->isComplete(scene));
     for (int i = 0; i < 4000 && rescued() < 2; ++i)
-        runner.tick(30);
+        m_runner->tick(30);
     ASSERT_EQ(rescued(), 2);
     // Two rescued where one was asked: still met, nothing left.
     EXPECT_TRUE(some->isComplete(scene));
     EXPECT_EQ(narrow(some->getProgressText(scene)), "Natives still to rescue: 0");
     for (int i = 0; i < 4000 && !freed->isComplete(scene); ++i)
-        runner.tick(30);
+        m_runner->tick(30);
     EXPECT_TRUE(freed->isComplete(scene));
 }
 
@@ -492,9 +491,8 @@ TEST_F(ObjectivesRunnerTest, PanelShowsThreeLinesAndBringsTheWaitingOnesIn)
     <Objective Type="Obj_collect_gold" Value="8" InfoStr="Level"/>
     <Objective Type="Obj_collect_food" Value="6" InfoStr="Level"/>
     <Objective Type="Obj_collect_gold" Value="20" InfoStr="Level"/>)");
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
-    EXPECT_EQ(play(runner, R"(
+    ASSERT_TRUE(startOn(std::move(data)));
+    EXPECT_EQ(play(R"(
 # Nothing is shown before the level starts.
 expect tasks.0.text == ""
 expect tasks.0.mark == false
@@ -538,7 +536,7 @@ expect tasks.4.visible == true
 expect levelEnded == false
 )"),
               "");
-    const std::vector<std::string>& cues = runner.getCuesPlayed();
+    const std::vector<std::string>& cues = m_runner->getCuesPlayed();
     EXPECT_EQ(std::count(cues.begin(), cues.end(), "Task_Ready"), 2);
     EXPECT_EQ(std::count(cues.begin(), cues.end(), "Add_Task"), 1);
 }
@@ -556,10 +554,9 @@ TEST_F(ObjectivesRunnerTest, TwoObjectivesMetTogetherLeaveOneUpdateApartAndTheLa
 {
     auto data = withObjectives(R"(<Objective Type="Obj_collect_food" Value="2" InfoStr="Level"/>
     <Objective Type="Obj_collect_wood" Value="3" InfoStr="Level"/>)");
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
+    ASSERT_TRUE(startOn(std::move(data)));
     // One update of the level task: 30 ms.
-    EXPECT_EQ(play(runner, R"(
+    EXPECT_EQ(play(R"(
 start
 tick 30
 expect tasks.1.text == "Wood still to gather: 1"
@@ -582,9 +579,8 @@ TEST_F(ObjectivesRunnerTest, SecondLineMetWhileTwoRemainLeavesTheFirstAlone)
 {
     auto data = withObjectives(R"(<Objective Type="Obj_collect_food" Value="2" InfoStr="Level"/>
     <Objective Type="Obj_collect_wood" Value="3" InfoStr="Level"/>)");
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
-    EXPECT_EQ(play(runner, R"(
+    ASSERT_TRUE(startOn(std::move(data)));
+    EXPECT_EQ(play(R"(
 start
 stock wood 3
 tick 30

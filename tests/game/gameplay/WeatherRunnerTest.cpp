@@ -339,9 +339,8 @@ TEST_F(WeatherRunnerTest, TowerRefusesTheWrongCloudAndShootsTheBossWithoutEnemie
     auto data = weatherLevel(node("GTowerNode", "7", "600;150", "sun_tower") +
                                  node("GTowerNode", "8", "900;150", "wind_tower"),
                              node("GObjectOgreBossNode", "5", "880;450", "ogre_boss"));
-    CLevelRunner runner(options(data.dir()));
-    ASSERT_TRUE(started(runner));
-    game::GGamePlayScene* level = runner.getScene();
+    ASSERT_TRUE(startOn(std::move(data)));
+    game::GGamePlayScene* level = m_runner->getScene();
     game::GTowerNode* sunTower = tower(level, "7");
     game::GTowerNode* windTower = tower(level, "8");
     ASSERT_NE(sunTower, nullptr);
@@ -352,7 +351,7 @@ TEST_F(WeatherRunnerTest, TowerRefusesTheWrongCloudAndShootsTheBossWithoutEnemie
     EXPECT_EQ(sunTower->getBoss(), level->getMapObjects()[0]);
 
     level->startLevel();
-    runner.tick(5100);
+    m_runner->tick(5100);
     game::GWeatherNode* sun = level->getClouds()[0];
     sun->setFlying(false);
     EXPECT_FALSE(windTower->applyWeather(sun, over(windTower, "num1")));
@@ -367,14 +366,14 @@ TEST_F(WeatherRunnerTest, TowerRefusesTheWrongCloudAndShootsTheBossWithoutEnemie
     auto* boss = scene::nodeCast<game::GObjectOgreBossNode>(level->getMapObjects()[0]);
     ASSERT_NE(boss, nullptr);
     const f32 health = boss->getHealth();
-    runner.tick(30);
+    m_runner->tick(30);
     EXPECT_EQ(boss->getHealth(), health - 30);
-    EXPECT_EQ(count(runner.getCuesPlayed(), "Tower_Attack_Sun"), 1);
+    EXPECT_EQ(count(m_runner->getCuesPlayed(), "Tower_Attack_Sun"), 1);
     // A boss that no longer stands is not shot: the wait runs without a cue.
     boss->setActive(false);
-    runner.tick(2040);
+    m_runner->tick(2040);
     EXPECT_EQ(boss->getHealth(), health - 30);
-    EXPECT_EQ(count(runner.getCuesPlayed(), "Tower_Attack_Sun"), 1);
+    EXPECT_EQ(count(m_runner->getCuesPlayed(), "Tower_Attack_Sun"), 1);
 
     // Deleting the tower ends its cloud at once.
     sunTower->removeWeatherEffect();

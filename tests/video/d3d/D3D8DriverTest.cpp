@@ -211,15 +211,13 @@ TEST(D3D8Driver, FailedRenderTargetKeepsTheOldTarget)
 
     // Textures made from images fill every mip level, 16-bit ones too.
     auto image = core::adopt(new CImageBuffer(content::SContentRef(), ECF_R5G6B5, core::dimension2di(4, 1)));
-    ITexture* texture = nullptr;
     testing::internal::CaptureStdout();
-    texture = driver->addTexture(image.get());
+    auto texture = core::adopt<ITexture>(driver->addTexture(image.get()));
     const std::string log = testing::internal::GetCapturedStdout();
     image.reset();
-    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(texture.get(), nullptr);
     EXPECT_TRUE(texture->hasMipMaps());
     EXPECT_FALSE(has(log, "Unsupported mipmap format")) << log;
-    texture->drop();
 }
 
 // A1R5G5B5 mip levels average each 5-bit field of the four pixels above

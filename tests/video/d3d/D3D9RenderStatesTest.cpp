@@ -252,9 +252,8 @@ class D3D9TextureTest : public D3D9RecordedTest
 protected:
     ITexture* textureOf(CImageBuffer* image)
     {
-        ITexture* texture = driver->addTexture(image);
-        image->drop();
-        return texture;
+        // Takes over the image; the texture comes with its creation reference.
+        return driver->addTexture(core::adopt(image).get());
     }
     static u32 pixelOf(d3dl::CRecordingTexture* texture, u32 level, u32 x, u32 y)
     {
@@ -335,33 +334,31 @@ TEST_F(D3D9TextureTest, MipLevelsAreBoxFilteredDownToOnePixel)
 TEST_F(D3D9TextureTest, RefusedFormatsFallBackToSixteenBits)
 {
     recorder().failCall("createTexture", d3dl::ERR_INVALIDCALL);
-    ITexture* texture = textureOf(imageOf(8, 4));
+    auto texture = core::adopt(textureOf(imageOf(8, 4)));
     EXPECT_EQ(recorder().callsStartingWith("createTexture"),
               (std::vector<std::string>{"createTexture(8, 4, 0, 0, A8R8G8B8, 1)", "createTexture(8, 4, 0, 0, A1R5G5B5, 1)"}));
     EXPECT_EQ(texture->getColorFormat(), ECF_A1R5G5B5);
     EXPECT_EQ(texture->getPitch(), 16u);
-    texture->drop();
+    texture.reset();
 
     recorder().failCall("createTexture", d3dl::ERR_INVALIDCALL, 2);
     std::string log;
-    log = captured([&] { texture = textureOf(imageOf(8, 4)); });
+    log = captured([&] { texture = core::adopt(textureOf(imageOf(8, 4))); });
     EXPECT_NE(log.find("WRN: Could not create DIRECT3D9 Texture."), std::string::npos) << log;
     EXPECT_EQ(texture->lock(), nullptr);
-    texture->drop();
 }
 
 TEST_F(D3D9TextureTest, MipLevelsThatCannotBeMadeAreReportedAsFailures)
 {
     // 24-bit levels have no filter: the failure is answered, not hidden.
     CImageBuffer* rgb = new CImageBuffer(content::SContentRef(), ECF_R8G8B8, core::dimension2di(4, 4));
-    ITexture* texture = nullptr;
-    std::string unsupported = captured([&] { texture = textureOf(rgb); });
+    core::ref_ptr<ITexture> texture;
+    std::string unsupported = captured([&] { texture = core::adopt(textureOf(rgb)); });
     EXPECT_NE(unsupported.find("WRN: Unsupported mipmap format, cannot copy."), std::string::npos) << unsupported;
-    EXPECT_FALSE(static_cast<CD3D9Texture*>(texture)->createMipMaps(1));
-    texture->drop();
+    EXPECT_FALSE(static_cast<CD3D9Texture*>(texture.get())->createMipMaps(1));
 
-    texture = textureOf(imageOf(4, 4));
-    auto* d3dTexture = static_cast<CD3D9Texture*>(texture);
+    texture = core::adopt(textureOf(imageOf(4, 4)));
+    auto* d3dTexture = static_cast<CD3D9Texture*>(texture.get());
     EXPECT_TRUE(d3dTexture->createMipMaps(1));
     // A level that cannot be locked ends the chain with a failure.
     recorder().failCall("surface.lockRect", d3dl::E_FAILED);
@@ -369,7 +366,6 @@ TEST_F(D3D9TextureTest, MipLevelsThatCannotBeMadeAreReportedAsFailures)
     const std::string log = captured([&] { made = d3dTexture->createMipMaps(1); });
     EXPECT_FALSE(made);
     EXPECT_NE(log.find("WRN: Could not lock upper texture for mip map generation"), std::string::npos) << log;
-    texture->drop();
 }
 
 TEST_F(D3D9TextureTest, TexturesOfAnotherDriverAreRefused)

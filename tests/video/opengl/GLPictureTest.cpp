@@ -29,36 +29,30 @@ protected:
         if (!driver)
             return;
         data = new content::test::CDataFolder("gl-picture");
-        fileSystem = content::test::makeTestFileSystem();
-        processors = new content::test::CTestProcessorsManager();
+        fileSystem = core::adopt(content::test::makeTestFileSystem());
+        processors = core::adopt(new content::test::CTestProcessorsManager());
         add(new content::CImageProcessor());
-        add(new content::CImageTextureProcessor(driver));
+        add(new content::CImageTextureProcessor(driver.get()));
         add(new content::test::CAtlasTestProcessor());
-        add(new content::test::CCollectionTestProcessor(fileSystem));
-        add(new content::test::CFontTestProcessor(fileSystem));
-        manager = new content::CContentManager(driver, fileSystem, processors);
+        add(new content::test::CCollectionTestProcessor(fileSystem.get()));
+        add(new content::test::CFontTestProcessor(fileSystem.get()));
+        manager = core::adopt(new content::CContentManager(driver.get(), fileSystem.get(), processors.get()));
     }
 
     void TearDown() override
     {
+        // The content goes before the driver it was made with.
         if (manager)
-        {
             manager->clearCache();
-            manager->drop();
-        }
-        if (processors)
-            processors->drop();
-        if (fileSystem)
-            fileSystem->drop();
+        manager.reset();
+        processors.reset();
+        fileSystem.reset();
         delete data;
         GLDriverTest::TearDown();
     }
 
-    void add(content::IContentProcessor* processor)
-    {
-        processors->registerProcessor(processor);
-        processor->drop();
-    }
+    // Takes over the new processor.
+    void add(content::IContentProcessor* processor) { processors->registerProcessor(core::adopt(processor).get()); }
 
     template <class F>
     void writePng(const char* path, s32 width, s32 height, F pixel)
@@ -85,13 +79,13 @@ protected:
         scene::RenderList list;
         node->collectRenderList(list);
         for (u32 i = 0; i < list.size(); ++i)
-            list[i].node->render(driver, nullptr);
+            list[i].node->render(driver.get(), nullptr);
     }
 
     content::test::CDataFolder* data = nullptr;
-    io::IFileSystem* fileSystem = nullptr;
-    content::test::CTestProcessorsManager* processors = nullptr;
-    content::CContentManager* manager = nullptr;
+    core::ref_ptr<io::IFileSystem> fileSystem;
+    core::ref_ptr<content::test::CTestProcessorsManager> processors;
+    core::ref_ptr<content::CContentManager> manager;
 };
 } // namespace
 
@@ -117,13 +111,13 @@ TEST_F(GLPictureTest, SpritesTextAndRectangleMakeThePicture)
     scene::CFontBase* font = dynamic_cast<scene::CFontBase*>(fontObject.get());
     ASSERT_NE(font, nullptr);
 
-    auto red = core::adopt(new scene::CSpriteNode(content::SContentRef(manager, w("")), nullptr, nullptr));
+    auto red = core::adopt(new scene::CSpriteNode(content::SContentRef(manager.get(), w("")), nullptr, nullptr));
     red->setAtlasTexture(atlas("red"));
     red->setPosition(core::vector3df(20.0f, 30.0f, 0.0f));
-    auto glass = core::adopt(new scene::CSpriteNode(content::SContentRef(manager, w("")), nullptr, nullptr));
+    auto glass = core::adopt(new scene::CSpriteNode(content::SContentRef(manager.get(), w("")), nullptr, nullptr));
     glass->setAtlasTexture(atlas("glass"));
     glass->setPosition(core::vector3df(36.0f, 30.0f, 0.0f)); // half over the red square
-    auto text = core::adopt(new scene::CTextNode(content::SContentRef(manager, w("")), nullptr, nullptr));
+    auto text = core::adopt(new scene::CTextNode(content::SContentRef(manager.get(), w("")), nullptr, nullptr));
     text->setFont(font);
     text->setBounds(core::vector3df(100.0f, 40.0f, 0.0f));
     text->setTintColor(SColor(255, 0, 255, 0));

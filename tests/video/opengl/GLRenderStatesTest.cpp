@@ -18,11 +18,9 @@ class CSpyRenderer : public IMaterialRenderer
 {
 public:
     CSpyRenderer(IMaterialRenderer* inner, const char* tag, std::vector<std::string>& calls)
-        : m_inner(inner), m_tag(tag), m_calls(calls)
+        : m_inner(core::share(inner)), m_tag(tag), m_calls(calls)
     {
-        m_inner->grab();
     }
-    ~CSpyRenderer() override { m_inner->drop(); }
     void OnSetMaterial(const CRenderMaterial& material, const CRenderMaterial& last, bool reset,
                        IMaterialRendererServices* services) override
     {
@@ -44,7 +42,7 @@ public:
     bool isTransparent() const override { return m_inner->isTransparent(); }
 
 private:
-    IMaterialRenderer* m_inner;
+    core::ref_ptr<IMaterialRenderer> m_inner;
     std::string m_tag;
     std::vector<std::string>& m_calls;
 };
@@ -54,10 +52,9 @@ class GLRenderStatesTest : public GLDriverTest
 protected:
     CSpyRenderer* spyOn(s32 type, const char* tag)
     {
-        CSpyRenderer* spy = new CSpyRenderer(driver->getMaterialRenderer(static_cast<u32>(type)), tag, calls);
-        driver->setMaterialRenderer(type, spy, driver->getMaterialRendererName(static_cast<u32>(type)));
-        spy->drop();
-        return spy;
+        auto spy = core::adopt(new CSpyRenderer(driver->getMaterialRenderer(static_cast<u32>(type)), tag, calls));
+        driver->setMaterialRenderer(type, spy.get(), driver->getMaterialRendererName(static_cast<u32>(type)));
+        return spy.get(); // the driver holds it
     }
 
     void drawWith(const CRenderMaterial& material)
@@ -171,7 +168,7 @@ TEST_F(GLRenderStatesTest, MaterialFieldsBecomeStates)
 
 TEST_F(GLRenderStatesTest, ClippedImagePartsAndRejectedDraws)
 {
-    auto texture = core::adopt<ITexture>(makeColumnTexture(driver));
+    auto texture = core::adopt<ITexture>(makeColumnTexture(driver.get()));
     ASSERT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 100)));
 
     // Cut 10 pixels on the left: 20 pixels from source x 10 on.
@@ -333,14 +330,11 @@ TEST_F(GLRenderStatesTest, ReleasedRenderTargetsAndTexturesLeaveTheDriverSound)
     shot.reset();
 
     // Textures may be released after their driver.
-    ITexture* texture = makeTexture()->getTexture();
-    texture->grab();
-    for (scene::SImageTexture* image : images)
-        image->drop();
+    // The releases, in this order, are what is checked.
+    auto texture = core::share(makeTexture()->getTexture());
     images.clear();
-    driver->drop();
-    driver = nullptr;
-    texture->drop();
+    driver.reset();
+    texture.reset();
 }
 
 TEST_F(GLRenderStatesTest, ImagesAndBatchedQuadsKeepTheirOwnPlacing)

@@ -66,18 +66,16 @@ protected:
         parameters.antiAlias = antiAlias;
         parameters.windowHandle = window;
         testing::internal::CaptureStdout();
-        driver = createOpenGLDriver(parameters, nullptr);
+        driver = core::adopt(createOpenGLDriver(parameters, nullptr));
         startLog = testing::internal::GetCapturedStdout();
-        ASSERT_NE(driver, nullptr) << startLog;
-        gl = static_cast<CGLDriver*>(driver);
+        ASSERT_NE(driver.get(), nullptr) << startLog;
+        gl = static_cast<CGLDriver*>(driver.get());
     }
 
     void TearDown() override
     {
-        for (scene::SImageTexture* image : images)
-            image->drop();
-        if (driver)
-            driver->drop();
+        images.clear();
+        driver.reset();
         delete window;
         if (videoStarted)
             platform::shutdownVideo();
@@ -93,10 +91,9 @@ protected:
                 image->setPixel(x, y, x < 2 ? SColor(255, 255, 0, 0) : SColor(128, 0, 0, 255));
         auto texture = core::adopt<ITexture>(driver->createDeviceTexture(image.get()));
         image.reset();
-        scene::SImageTexture* result = new scene::SImageTexture(content::SContentRef(), u"test.png", texture.get());
+        images.push_back(core::adopt(new scene::SImageTexture(content::SContentRef(), u"test.png", texture.get())));
         texture.reset();
-        images.push_back(result);
-        return result;
+        return images.back().get();
     }
 
     // The screen pixel at (x, y), counted from the upper-left corner.
@@ -118,10 +115,10 @@ protected:
     u8 antiAlias = 0;
     bool videoStarted = false;
     platform::CWindow* window = nullptr;
-    IVideoDriver* driver = nullptr;
+    core::ref_ptr<IVideoDriver> driver;
     CGLDriver* gl = nullptr;
     std::string startLog;
-    std::vector<scene::SImageTexture*> images;
+    std::vector<core::ref_ptr<scene::SImageTexture>> images;
 };
 
 inline CRenderMaterial spriteMaterial(scene::SImageTexture* texture)
