@@ -3,6 +3,7 @@
 // per iteration; and reading such a state from its XML form.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,35 +45,52 @@ scene::CAnimator* readState(const std::string& text, scene::CBaseNode* node)
     return state;
 }
 
+// A scene of count nodes, each playing kState from its start.
+struct SEngineScene
+{
+    explicit SEngineScene(s32 count)
+    {
+        CLogger::getInstance()->setMinimumLevel(LOG_USER);
+        scheduler = new core::CTaskScheduler();
+        sceneNode = new scene::CSceneNode(content::SContentRef(), nullptr, nullptr);
+        sceneNode->setTaskScheduler(scheduler);
+        for (s32 i = 0; i < count; ++i)
+        {
+            scene::CBaseNode* node = new scene::CBaseNode(content::SContentRef(), sceneNode, nullptr);
+            node->drop();
+            scene::CAnimator* state = readState(kState, node);
+            node->addState(state);
+            state->drop();
+        }
+        sceneNode->setSceneManager(nullptr, sceneNode);
+        for (u32 i = 0; i < sceneNode->getChildCount(); ++i)
+            sceneNode->getChild(i)->playState(core::NameId("Float"));
+    }
+    ~SEngineScene()
+    {
+        sceneNode->drop();
+        scheduler->drop();
+    }
+    SEngineScene(const SEngineScene&) = delete;
+    SEngineScene& operator=(const SEngineScene&) = delete;
+
+    core::CTaskScheduler* scheduler = nullptr;
+    scene::CSceneNode* sceneNode = nullptr;
+};
+
 void BM_KeyFramePlayback(benchmark::State& st)
 {
-    CLogger::getInstance()->setMinimumLevel(LOG_USER);
-    core::CTaskScheduler* scheduler = new core::CTaskScheduler();
-    scene::CSceneNode* sceneNode = new scene::CSceneNode(content::SContentRef(), nullptr, nullptr);
-    sceneNode->setTaskScheduler(scheduler);
     const s32 count = static_cast<s32>(st.range(0));
-    for (s32 i = 0; i < count; ++i)
-    {
-        scene::CBaseNode* node = new scene::CBaseNode(content::SContentRef(), sceneNode, nullptr);
-        node->drop();
-        scene::CAnimator* state = readState(kState, node);
-        node->addState(state);
-        state->drop();
-    }
-    sceneNode->setSceneManager(nullptr, sceneNode);
-    for (u32 i = 0; i < sceneNode->getChildCount(); ++i)
-        sceneNode->getChild(i)->playState(core::NameId("Float"));
+    SEngineScene engine(count);
     for (auto _ : st)
-        scheduler->update(20);
+        engine.scheduler->update(20);
     st.SetItemsProcessed(st.iterations() * count);
-    sceneNode->drop();
-    scheduler->drop();
 }
 BENCHMARK(BM_KeyFramePlayback)->Arg(100)->Arg(1000)->Arg(10000);
 
 // Floor: the same two tracks (Position eased by curve 18 then linear back,
 // TintColor linear) stepped 20 ms per node and written into plain structs.
-void BM_FloorEasedValues(benchmark::State& st)
+struct SFloorPlayback
 {
     struct SNodeValues
     {
@@ -81,12 +99,10 @@ void BM_FloorEasedValues(benchmark::State& st)
         video::SColor tint;
         bool changed = false;
     };
-    const s32 count = static_cast<s32>(st.range(0));
-    std::vector<SNodeValues> nodes(static_cast<size_t>(count));
-    const core::EasingFunction curves[2] = {core::EasingTable::get(18), core::EasingTable::get(0)};
-    const core::vector3df positions[3] = {{0, 0, 0}, {40, -20, 0}, {0, 0, 0}};
-    const video::SColor tints[3] = {video::SColor(0xFFFFFFFFu), video::SColor(0x80FFFFFFu), video::SColor(0xFFFFFFFFu)};
-    for (auto _ : st)
+
+    explicit SFloorPlayback(s32 count) : nodes(static_cast<size_t>(count)) {}
+
+    void step()
     {
         for (SNodeValues& node : nodes)
         {
@@ -108,7 +124,55 @@ void BM_FloorEasedValues(benchmark::State& st)
             node.position = position;
             node.tint = tint;
         }
-        benchmark::DoNotOptimize(nodes.data());
+    }
+
+    std::vector<SNodeValues> nodes;
+    const core::EasingFunction curves[2] = {core::EasingTable::get(18), core::EasingTable::get(0)};
+    const core::vector3df positions[3] = {{0, 0, 0}, {40, -20, 0}, {0, 0, 0}};
+    const video::SColor tints[3] = {video::SColor(0xFFFFFFFFu), video::SColor(0x80FFFFFFu),
+                                    video::SColor(0xFFFFFFFFu)};
+};
+
+// Why the floor's values differ from the nodes' Position and TintColor
+// after each frame of two turns of the loop; empty when they are the same
+// to the bit.
+std::string floorDifferences(s32 count)
+{
+    SEngineScene engine(count);
+    SFloorPlayback floor(count);
+    for (u32 frame = 0; frame < 80; ++frame)
+    {
+        engine.scheduler->update(20);
+        floor.step();
+        for (u32 i = 0; i < engine.sceneNode->getChildCount(); ++i)
+        {
+            const scene::CBaseNode* node = engine.sceneNode->getChild(i);
+            const SFloorPlayback::SNodeValues& values = floor.nodes[i];
+            const core::vector3df& position = node->getPosition();
+            const f32 engineValues[] = {position.x, position.y, position.z};
+            const f32 floorValues[] = {values.position.x, values.position.y, values.position.z};
+            if (std::memcmp(engineValues, floorValues, sizeof engineValues) != 0 ||
+                node->getTintColor() != values.tint)
+                return "node " + std::to_string(i) + " differs after frame " + std::to_string(frame);
+        }
+    }
+    return std::string();
+}
+
+void BM_FloorEasedValues(benchmark::State& st)
+{
+    const s32 count = static_cast<s32>(st.range(0));
+    const std::string why = floorDifferences(count);
+    if (!why.empty())
+    {
+        st.SkipWithError(("the floor differs from the engine: " + why).c_str());
+        return;
+    }
+    SFloorPlayback floor(count);
+    for (auto _ : st)
+    {
+        floor.step();
+        benchmark::DoNotOptimize(floor.nodes.data());
     }
     st.SetItemsProcessed(st.iterations() * count);
 }

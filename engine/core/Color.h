@@ -1,5 +1,9 @@
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/MathUtil.h"
 #include "engine/core/Types.h"
 
@@ -37,8 +41,27 @@ public:
     SColor getInterpolated(const SColor& other, f32 t) const
     {
         const f32 inv = 1.0f - t;
+#if defined(__SSE2__)
+        // The four channels at once, with the same single-precision steps
+        // per channel as below.  Truncation gives 0x80000000 for NaN and
+        // for values out of range, whose low 8 bits (0) are what NaN and
+        // large negative values keep anyway; values from 2^31 up saturate
+        // to 0x7FFFFFFF, whose low 8 bits are 0xFF.
+        const __m128i zero = _mm_setzero_si128();
+        auto channels = [zero](u32 argb) {
+            const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(argb));
+            return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+        };
+        const __m128 v = _mm_add_ps(_mm_mul_ps(channels(color), _mm_set1_ps(t)),
+                                    _mm_mul_ps(channels(other.color), _mm_set1_ps(inv)));
+        const __m128i high = _mm_castps_si128(_mm_cmpge_ps(v, _mm_set1_ps(2147483648.0f)));
+        const __m128i low = _mm_and_si128(_mm_or_si128(_mm_cvttps_epi32(v), high), _mm_set1_epi32(0xFF));
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(low, zero), zero);
+        return SColor(static_cast<u32>(_mm_cvtsi128_si32(packed)));
+#else
         return SColor(mix(getAlpha(), other.getAlpha(), t, inv), mix(getRed(), other.getRed(), t, inv),
                       mix(getGreen(), other.getGreen(), t, inv), mix(getBlue(), other.getBlue(), t, inv));
+#endif
     }
 
     // Each channel truncate(this * other / 255), the division done as a

@@ -192,103 +192,111 @@ void EasingTable::evaluateMany(u32 index, f32 t, const f32* b, const f32* c, f32
         for (u32 n = 0; n < count; ++n)
             out[n] = value(b[n], c[n]);
     };
-    const EasingFunction curve = get(index);
-    if (curve == expoIn)
+    // The table holds each curve once: its index names it.
+    switch (index)
     {
-        if (t == 0.0f)
-            return each([](f32 b, f32) { return b; });
-        const f32 e = exp2f32(10.0f * (t - 1.0f));
-        return each([e](f32 b, f32 c) { return c * e + b; });
-    }
-    if (curve == expoOut)
-    {
-        if (t == 1.0f)
-            return each([](f32 b, f32 c) { return b + c; });
-        const f32 e = 1.0f - exp2f32(-10.0f * t);
-        return each([e](f32 b, f32 c) { return c * e + b; });
-    }
-    if (curve == expoInOut)
-    {
-        if (t == 0.0f)
-            return each([](f32 b, f32) { return b; });
-        if (t == 1.0f)
-            return each([](f32 b, f32 c) { return b + c; });
-        const f32 d = t * 2.0f;
-        if (d < 1.0f)
+        case 13: // expoIn
         {
-            const f32 e = exp2f32(10.0f * (d - 1.0f));
+            if (t == 0.0f)
+                return each([](f32 b, f32) { return b; });
+            const f32 e = exp2f32(10.0f * (t - 1.0f));
+            return each([e](f32 b, f32 c) { return c * e + b; });
+        }
+        case 14: // expoOut
+        {
+            if (t == 1.0f)
+                return each([](f32 b, f32 c) { return b + c; });
+            const f32 e = 1.0f - exp2f32(-10.0f * t);
+            return each([e](f32 b, f32 c) { return c * e + b; });
+        }
+        case 15: // expoInOut
+        {
+            if (t == 0.0f)
+                return each([](f32 b, f32) { return b; });
+            if (t == 1.0f)
+                return each([](f32 b, f32 c) { return b + c; });
+            const f32 d = t * 2.0f;
+            if (d < 1.0f)
+            {
+                const f32 e = exp2f32(10.0f * (d - 1.0f));
+                return each([e](f32 b, f32 c) { return c / 2.0f * e + b; });
+            }
+            const f32 e = 2.0f - exp2f32(-10.0f * (d - 1.0f));
             return each([e](f32 b, f32 c) { return c / 2.0f * e + b; });
         }
-        const f32 e = 2.0f - exp2f32(-10.0f * (d - 1.0f));
-        return each([e](f32 b, f32 c) { return c / 2.0f * e + b; });
-    }
-    if (curve == sineIn)
-    {
-        const f32 k = std::cos(t * kHalfPi);
-        return each([k](f32 b, f32 c) { return -c * k + c + b; });
-    }
-    if (curve == sineOut)
-    {
-        const f32 k = std::sin(t * kHalfPi);
-        return each([k](f32 b, f32 c) { return c * k + b; });
-    }
-    if (curve == sineInOut)
-    {
-        const f32 k = std::cos(kPi * t) - 1.0f;
-        return each([k](f32 b, f32 c) { return -c / 2.0f * k + b; });
-    }
-    if (curve == circIn)
-    {
-        const f32 k = std::sqrt(1.0f - t * t) - 1.0f;
-        return each([k](f32 b, f32 c) { return -c * k + b; });
-    }
-    if (curve == circOut)
-    {
-        const f32 d = t - 1.0f;
-        const f32 k = std::sqrt(1.0f - d * d);
-        return each([k](f32 b, f32 c) { return c * k + b; });
-    }
-    if (curve == circInOut)
-    {
-        f32 d = t * 2.0f;
-        if (d < 1.0f)
+        case 16: // sineIn
         {
-            const f32 k = std::sqrt(1.0f - d * d) - 1.0f;
+            const f32 k = std::cos(t * kHalfPi);
+            return each([k](f32 b, f32 c) { return -c * k + c + b; });
+        }
+        case 17: // sineOut
+        {
+            const f32 k = std::sin(t * kHalfPi);
+            return each([k](f32 b, f32 c) { return c * k + b; });
+        }
+        case 18: // sineInOut
+        {
+            const f32 k = std::cos(kPi * t) - 1.0f;
             return each([k](f32 b, f32 c) { return -c / 2.0f * k + b; });
         }
-        d -= 2.0f;
-        const f32 k = std::sqrt(1.0f - d * d) + 1.0f;
-        return each([k](f32 b, f32 c) { return c / 2.0f * k + b; });
-    }
-    if (curve == elasticIn || curve == elasticOut || curve == elasticInOut)
-    {
-        if (t == 0.0f)
-            return each([](f32 b, f32) { return b; });
-        if (t == 1.0f)
-            return each([](f32 b, f32 c) { return b + c; });
-        if (curve == elasticIn)
+        case 19: // circIn
+        {
+            const f32 k = std::sqrt(1.0f - t * t) - 1.0f;
+            return each([k](f32 b, f32 c) { return -c * k + b; });
+        }
+        case 20: // circOut
         {
             const f32 d = t - 1.0f;
-            const f32 e = exp2f32(10.0f * d);
-            const f32 w = std::sin((d - 0.075f) * kTwoPi / 0.3f);
-            return each([e, w](f32 b, f32 c) { return -(c * e * w) + b; });
+            const f32 k = std::sqrt(1.0f - d * d);
+            return each([k](f32 b, f32 c) { return c * k + b; });
         }
-        if (curve == elasticOut)
+        case 21: // circInOut
         {
-            const f32 e = exp2f32(-10.0f * t);
-            const f32 w = std::sin((t - 0.075f) * kTwoPi / 0.3f);
-            return each([e, w](f32 b, f32 c) { return c * e * w + c + b; });
+            f32 d = t * 2.0f;
+            if (d < 1.0f)
+            {
+                const f32 k = std::sqrt(1.0f - d * d) - 1.0f;
+                return each([k](f32 b, f32 c) { return -c / 2.0f * k + b; });
+            }
+            d -= 2.0f;
+            const f32 k = std::sqrt(1.0f - d * d) + 1.0f;
+            return each([k](f32 b, f32 c) { return c / 2.0f * k + b; });
         }
-        const f32 d = t * 2.0f - 1.0f;
-        const f32 w = std::sin((d - 0.1125f) * kTwoPi / 0.45f);
-        if (t * 2.0f < 1.0f)
+        case 22: // elasticIn
+        case 23: // elasticOut
+        case 24: // elasticInOut
         {
-            const f32 e = exp2f32(10.0f * d);
-            return each([e, w](f32 b, f32 c) { return -0.5f * (c * e * w) + b; });
+            if (t == 0.0f)
+                return each([](f32 b, f32) { return b; });
+            if (t == 1.0f)
+                return each([](f32 b, f32 c) { return b + c; });
+            if (index == 22)
+            {
+                const f32 d = t - 1.0f;
+                const f32 e = exp2f32(10.0f * d);
+                const f32 w = std::sin((d - 0.075f) * kTwoPi / 0.3f);
+                return each([e, w](f32 b, f32 c) { return -(c * e * w) + b; });
+            }
+            if (index == 23)
+            {
+                const f32 e = exp2f32(-10.0f * t);
+                const f32 w = std::sin((t - 0.075f) * kTwoPi / 0.3f);
+                return each([e, w](f32 b, f32 c) { return c * e * w + c + b; });
+            }
+            const f32 d = t * 2.0f - 1.0f;
+            const f32 w = std::sin((d - 0.1125f) * kTwoPi / 0.45f);
+            if (t * 2.0f < 1.0f)
+            {
+                const f32 e = exp2f32(10.0f * d);
+                return each([e, w](f32 b, f32 c) { return -0.5f * (c * e * w) + b; });
+            }
+            const f32 e = exp2f32(-10.0f * d);
+            return each([e, w](f32 b, f32 c) { return 0.5f * c * e * w + c + b; });
         }
-        const f32 e = exp2f32(-10.0f * d);
-        return each([e, w](f32 b, f32 c) { return 0.5f * c * e * w + c + b; });
+        default:
+            break;
     }
+    const EasingFunction curve = get(index);
     if (curve)
         return each([curve, t](f32 b, f32 c) { return curve(t, b, c); });
     each([](f32 b, f32) { return b; });

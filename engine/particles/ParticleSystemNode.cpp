@@ -1,5 +1,9 @@
 #include "engine/particles/ParticleSystemNode.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
 #include "engine/core/RefPtr.h"
@@ -21,14 +25,24 @@ namespace ketra::scene
 {
 namespace
 {
-// One channel of SColorf::toSColor: value * 255 truncated toward zero, low
-// 8 bits kept; the usual 0..1 channel takes the short way.
-inline u32 channelByte(f32 value)
+// SColorf::toSColor: each channel value * 255 truncated toward zero (NaN
+// gives 0, values out of range saturate), low 8 bits kept.
+inline video::SColor colorBytes(const video::SColorf& color)
 {
-    const f32 v = value * 255.0f;
-    if (v >= 0.0f && v < 256.0f)
-        return static_cast<u32>(static_cast<s32>(v));
-    return static_cast<u32>(core::truncToS32(v)) & 0xFFu;
+#if defined(__SSE2__)
+    // The four channels at once, in the byte order of SColor.  Truncation
+    // gives 0x80000000 for NaN and values out of range, whose low 8 bits
+    // (0) are those of NaN and large negative values; from 2^31 up the
+    // channel saturates to 0x7FFFFFFF, whose low 8 bits are 0xFF.
+    const __m128 v = _mm_mul_ps(_mm_setr_ps(color.b, color.g, color.r, color.a), _mm_set1_ps(255.0f));
+    const __m128i high = _mm_castps_si128(_mm_cmpge_ps(v, _mm_set1_ps(2147483648.0f)));
+    const __m128i bytes = _mm_and_si128(_mm_or_si128(_mm_cvttps_epi32(v), high), _mm_set1_epi32(0xFF));
+    const __m128i zero = _mm_setzero_si128();
+    return video::SColor(static_cast<u32>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(bytes, zero), zero))));
+#else
+    auto channel = [](f32 value) { return static_cast<u32>(core::truncToS32(value * 255.0f)) & 0xFFu; };
+    return video::SColor(channel(color.a), channel(color.r), channel(color.g), channel(color.b));
+#endif
 }
 
 SAtlasTexture* atlasTextureOf(const PropertyDataPtr& value)
@@ -382,8 +396,7 @@ void CParticleSystemNode::writeQuads()
         const f32 ay = -hw * s + -hh * c;
         const f32 bx = hw * c - -hh * s;
         const f32 by = hw * s + -hh * c;
-        video::SColor color(channelByte(p.color.a), channelByte(p.color.r), channelByte(p.color.g),
-                            channelByte(p.color.b));
+        video::SColor color = colorBytes(p.color);
         if (tinted)
             color = color.modulate(tint);
         video::SVertex* quad = vertices + 4 * i;

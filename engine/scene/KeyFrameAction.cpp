@@ -160,22 +160,24 @@ void CKeyFrameAction::applyFrame(s32 k)
         if (m_propertyMap[p] < 0 || p >= frame.values.size() || !frame.values[p])
             continue;
         const bool ready = tracksReady() && p < m_tracks.size();
-        if (ready && m_tracks[p].kind > ETK_VALUES && m_tracks[p].out->getReferenceCount() == 1)
+        if (ready && m_tracks[p].kind > ETK_VALUES && m_tracks[p].value->getReferenceCount() == 2)
         {
-            // Only the container holds the working value, which is of the
-            // key frame's class: nobody can tell it from a clone of the key
-            // frame's value, so it takes that value in place.
+            // Only the container and the track hold the working value,
+            // which is of the key frame's class: nobody can tell it from a
+            // clone of the key frame's value, so it takes that value in
+            // place.
             const STrack& track = m_tracks[p];
             storeKeyValue(track, m_keyValues.pointer() + static_cast<u32>(k) * m_valueStride + track.offset);
             setTrackValue(track);
             continue;
         }
         // The new working value is of the key frame's class, so the
-        // property's track stays as it is with the new value object.
+        // property's track stays as it is with the new value object (the
+        // tracks are made again later when a setter is running).
         m_properties->setByIndex(p, frame.values[p].clone());
-        if (ready)
+        if (ready && m_settersRunning == 0)
         {
-            m_tracks[p].out = m_properties->peekByIndex(p);
+            m_tracks[p].value = m_properties->getByIndex(p);
             m_tracksRevision = m_properties->getRevision();
         }
         setNodeValue(p);
@@ -207,7 +209,7 @@ void CKeyFrameAction::interpolate(s32 k, u32 ms)
     const SKeyFrame& next = m_keyFrames[static_cast<u32>(k + 1)];
     if (tracksReady() || prepareTracks())
         for (u32 p = 0; p < m_tracks.size(); ++p)
-            __builtin_prefetch(m_tracks[p].out, 1);
+            __builtin_prefetch(m_tracks[p].value.get(), 1);
     const u32 properties = m_properties->getCount();
     for (u32 p = 0; p < properties && p < m_propertyMap.size(); ++p)
     {
@@ -252,7 +254,7 @@ void CKeyFrameAction::interpolateValues(const SKeyFrame& from, const SKeyFrame& 
     const u32* b = a + m_valueStride;
     auto f = [](const u32* words, u32 n) { return std::bit_cast<f32>(words[n]); };
     const u32 curve = static_cast<u32>(easing);
-    IPropertyData* out = track.out;
+    IPropertyData* out = track.value.get();
     switch (track.kind)
     {
         case ETK_FLOAT:
@@ -296,7 +298,7 @@ void CKeyFrameAction::interpolateValues(const SKeyFrame& from, const SKeyFrame& 
 void CKeyFrameAction::storeKeyValue(const STrack& track, const u32* words)
 {
     auto f = [words](u32 n) { return std::bit_cast<f32>(words[n]); };
-    IPropertyData* out = track.out;
+    IPropertyData* out = track.value.get();
     switch (track.kind)
     {
         case ETK_FLOAT:
@@ -321,13 +323,14 @@ void CKeyFrameAction::storeKeyValue(const STrack& track, const u32* words)
 
 [[gnu::always_inline]] inline void CKeyFrameAction::setTrackValue(const STrack& track)
 {
-    if (!track.setter)
+    const PropertySetter setter = track.setter;
+    if (!setter)
         return;
-    // A holder of its own keeps the value alive through the setter.
-    IPropertyData* out = track.out;
-    out->grab();
-    const PropertyDataPtr held(out);
-    track.setter(m_node, held);
+    // The track's holder keeps the value alive through the setter: while
+    // one runs, the tracks stay as they are.
+    ++m_settersRunning;
+    setter(m_node, track.value);
+    --m_settersRunning;
 }
 
 bool CKeyFrameAction::tracksReady() const
@@ -341,7 +344,7 @@ bool CKeyFrameAction::prepareTracks()
     if (tracksReady())
         return true;
     m_tracksValid = false;
-    if (!m_node || !m_properties || m_node != m_settersNode)
+    if (!m_node || !m_properties || m_node != m_settersNode || m_settersRunning != 0)
         return false;
     const u32 count = m_properties->getCount();
     const u32 frames = m_keyFrames.size();
@@ -354,12 +357,13 @@ bool CKeyFrameAction::prepareTracks()
         if (p >= m_propertyMap.size() || m_propertyMap[p] < 0)
             continue;
         track.setter = p < m_setters.size() ? m_setters[p] : nullptr;
-        track.out = m_properties->peekByIndex(p);
+        track.value = m_properties->getByIndex(p);
         track.kind = ETK_VALUES;
-        if (!track.out)
+        const IPropertyData* out = track.value.get();
+        if (!out)
             continue;
         // Only the exact classes: a derived class may interpolate its own way.
-        const std::type_info& type = typeid(*track.out);
+        const std::type_info& type = typeid(*out);
         if (type == typeid(CPropertyDataFloat))
             track.kind = ETK_FLOAT;
         else if (type == typeid(CPropertyDataColor))

@@ -122,8 +122,10 @@ private:
     struct STrack
     {
         PropertySetter setter = nullptr;
-        // The container's working value (the container holds it).
-        IPropertyData* out = nullptr;
+        // The container's working value, held here as well: the setters
+        // are handed this holder, which nothing replaces while a setter
+        // runs (the tracks are neither made again nor patched then).
+        PropertyDataPtr value;
         // First word of the property in a key frame's run of m_keyValues.
         u32 offset = 0;
         ETrackKind kind = ETK_UNMAPPED;
@@ -149,8 +151,9 @@ private:
     // its present value objects.
     bool tracksReady() const;
     // Makes the tracks again when they are not ready; false when playback
-    // must go through the value objects (no node, or a property map kept
-    // from another node).
+    // must go through the value objects (no node, a property map kept
+    // from another node, or asked from inside one of this action's
+    // setters).
     bool prepareTracks();
 
     // What a step reads comes first, next to the task's own fields, so that
@@ -159,6 +162,8 @@ private:
     f32 m_timeInFrame = 0.0f;
     f32 m_speed = 1.0f;
     u32 m_valueStride = 0;
+    // Setters of tracks running now (a setter may reach this action again).
+    u32 m_settersRunning = 0;
     core::ref_ptr<CPropertyContainer> m_properties;
     bool m_tracksValid = false;
     u32 m_tracksRevision = 0;

@@ -95,6 +95,30 @@ TEST(MathTypes, ColorChannelsAndInterpolation)
     EXPECT_EQ(SColor(255, 255, 128, 0).modulate(SColor(128, 255, 255, 255)), SColor(128, 255, 128, 0));
 }
 
+// Every channel of getInterpolated is truncToS32(this * t + other * (1 - t))
+// in single precision, low 8 bits kept: pinned against that formula over
+// colour pairs and factors inside [0, 1], beyond it, huge, infinite and NaN.
+TEST(MathTypes, ColorInterpolationMatchesChannelFormula)
+{
+    const u32 colors[] = {0x00000000u, 0xFFFFFFFFu, 0x80FFFFFFu, 0x01020304u, 0xFF00FF00u, 0x7F807F80u, 0xC0FFEE11u};
+    const f32 factors[] = {0.0f, 1.0f, 0.05f, 0.5f, 0.95f, 1.0f / 3.0f, 0.999999f, -0.25f, 1.5f, 2.0f, -7.0f,
+                           3.0e6f, 8.5e6f, 1.0e9f, 1.0e12f, -1.0e12f, INFINITY, -INFINITY, NAN};
+    for (const u32 from : colors)
+        for (const u32 to : colors)
+            for (const f32 t : factors)
+            {
+                const f32 inv = 1.0f - t;
+                u32 expected = 0;
+                for (u32 shift = 0; shift < 32; shift += 8)
+                {
+                    const f32 v = static_cast<f32>((from >> shift) & 0xFF) * t + static_cast<f32>((to >> shift) & 0xFF) * inv;
+                    expected |= (static_cast<u32>(truncToS32(v)) & 0xFF) << shift;
+                }
+                EXPECT_EQ(SColor(from).getInterpolated(SColor(to), t).color, expected)
+                    << std::hex << from << " to " << to << " at " << t;
+            }
+}
+
 TEST(MathTypes, ColorfRoundTrip)
 {
     const SColorf f(SColor(128, 255, 0, 0));

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+
+
 #include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
@@ -181,6 +185,34 @@ TEST(ParticleSystemNode, DrawsAllParticlesAsOneTriangleList)
     ASSERT_EQ(driver->transforms.size(), 2u);
     EXPECT_EQ(driver->transforms[0].getTranslation(), core::vector3df(5.0f, 6.0f, 0.0f));
     EXPECT_TRUE(driver->transforms[1].isIdentity());
+}
+
+TEST(ParticleSystemNode, QuadColoursAreTheParticleColoursAsBytes)
+{
+    // Each vertex colour is SColorf::toSColor of its particle's colour,
+    // channels inside and outside 0..1, huge, infinite and NaN included.
+    SNodeRig rig("colours");
+    rig.node->setTexture(rig.f.spark());
+    const video::SColorf colours[] = {
+        {1.0f, 1.0f, 1.0f, 1.0f},         {0.5f, 0.25f, 0.75f, 0.999f},     {0.0f, 0.0f, 0.0f, 0.0f},
+        {-0.01f, 1.01f, 1.5f, -0.5f},     {2.0f, -2.0f, 0.3f, 0.7f},        {9.0e6f, -9.0e6f, 1.0e9f, 3.0e7f},
+        {INFINITY, -INFINITY, NAN, 0.5f}, {0.1f, 0.2f, 0.3f, 0.4f},         {-1.0e9f, 1.0e12f, 0.0039f, 1.0039f}};
+    for (const video::SColorf& colour : colours)
+    {
+        SParticle p = still(0.0f, 0.0f);
+        p.color = colour;
+        rig.node->getParticles().push_back(p);
+    }
+    EXPECT_EQ(rig.collect(), 1u);
+    EXPECT_TRUE(rig.node->update(0));
+    content::test::CTextureDriver* driver = rig.f.content.driver;
+    rig.node->render(driver);
+    ASSERT_EQ(driver->draws.size(), 1u);
+    const auto& draw = driver->draws[0];
+    ASSERT_GE(draw.vertices.size(), 4 * std::size(colours));
+    for (u32 i = 0; i < std::size(colours); ++i)
+        for (u32 k = 0; k < 4; ++k)
+            EXPECT_EQ(draw.vertices[4 * i + k].color.color, colours[i].toSColor().color) << "particle " << i;
 }
 
 TEST(ParticleSystemNode, PreGenerationRunsOncePerSetting)

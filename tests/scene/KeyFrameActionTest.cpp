@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -503,4 +504,67 @@ TEST_F(KeyFrameAction, PlaybackGivesTheValueObjectsResultsToTheBit)
         EXPECT_EQ(propertyToString(actions[0]->getProperties()->getByIndex(p)),
                   propertyToString(working->getByIndex(p)))
             << "working value " << p;
+}
+
+namespace
+{
+// A node whose "Slide" setter reaches back into the action playing it: it
+// gives the action's container a new working value, makes the action seek
+// (which calls the setter again from inside), then reads the value it was
+// handed once more.
+class CReentrantNode : public CBaseNode
+{
+    KETRA_DECLARE_PROPERTIES()
+
+public:
+    explicit CReentrantNode(CBaseNode* parent) : CBaseNode(content::SContentRef(), parent, nullptr) { drop(); }
+
+    static void slideSetter(IObjectWithProperties* object, const PropertyDataPtr& value)
+    {
+        CReentrantNode* node = static_cast<CReentrantNode*>(object);
+        const core::vector3df before = readPropertyValue<core::vector3df>(value);
+        if (node->action && node->depth == 0)
+        {
+            ++node->depth;
+            node->action->getProperties()->setByIndex(0, CPropertyDataVector3d::create(core::vector3df(-1, -1, -1)));
+            node->action->seek(node->action->getTime() + 5.0f, true);
+            --node->depth;
+            node->handed.push_back({before, readPropertyValue<core::vector3df>(value)});
+        }
+    }
+
+    CKeyFrameAction* action = nullptr;
+    int depth = 0;
+    std::vector<std::pair<core::vector3df, core::vector3df>> handed;
+};
+
+KETRA_PROPERTIES_BEGIN(CReentrantNode, CBaseNode)
+KETRA_PROPERTY("Slide", (&CReentrantNode::slideSetter), nullptr)
+KETRA_PROPERTIES_END()
+} // namespace
+
+TEST_F(KeyFrameAction, ASetterThatReplacesAndReplaysItsActionKeepsTheValueItWasHanded)
+{
+    CReentrantNode* reentrant = new CReentrantNode(scene);
+    CActionAnimator* state = addStateFromXml(
+        reentrant, "<State Name=\"Move\"><Animator Type=\"KeyFrame\" Period=\"1\"><Properties><vector3d Name=\"Slide\" "
+                   "Value=\"0,0,0\"/></Properties><KeyFrame t=\"0\" Value0=\"0,0,0\"/>"
+                   "<KeyFrame t=\"100\" i=\"0\" Value0=\"100,0,0\"/><KeyFrame t=\"100\" i=\"0\" g=\"0\" "
+                   "Value0=\"0,0,0\"/></Animator></State>");
+    reentrant->action = nodeCast<CKeyFrameAction>(state->getActions()[0]);
+    ASSERT_NE(reentrant->action, nullptr);
+    reentrant->playState(core::NameId("Move"));
+    for (int step = 0; step < 60; ++step)
+        advance(7);
+    // Each outer call kept its value alive and unchanged through the
+    // replacement and the nested playback (the sanitizer tree checks the
+    // reads), and playback went on along the key frames.
+    ASSERT_GE(reentrant->handed.size(), 60u);
+    f32 furthest = 0.0f;
+    for (const auto& [before, after] : reentrant->handed)
+    {
+        EXPECT_EQ(before, after);
+        furthest = std::max(furthest, before.x);
+    }
+    EXPECT_GT(furthest, 50.0f);
 }
