@@ -205,7 +205,7 @@ TEST(ParticleSystemNode, QuadColoursAreTheParticleColoursAsBytes)
     }
     EXPECT_EQ(rig.collect(), 1u);
     EXPECT_TRUE(rig.node->update(0));
-    content::test::CTextureDriver* driver = rig.f.content.driver;
+    content::test::CTextureDriver* driver = rig.f.content.driver.get();
     rig.node->render(driver);
     ASSERT_EQ(driver->draws.size(), 1u);
     const auto& draw = driver->draws[0];
