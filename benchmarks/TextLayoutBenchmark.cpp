@@ -68,7 +68,7 @@ class CBenchFont : public scene::CFontBase
 public:
     CBenchFont() : CFontBase(content::SContentRef())
     {
-        m_pages.push_back(makePage());
+        m_pages.push_back(core::ref_ptr<scene::SAtlasTexture>::adopt(makePage()));
         for (c16 c = 32; c < 127; ++c)
         {
             scene::SFontGlyph glyph;
@@ -632,8 +632,9 @@ public:
             image->drop();
             auto* imageTexture = new scene::SImageTexture(content::SContentRef(), wide(pageFiles[p]), texture);
             texture->drop();
-            m_pages[p] = new scene::SAtlasTexture(content::SContentRef(), imageTexture, core::rectf(0, 0, 1, 1),
-                                                  core::vector2df(0, 0), core::vector2df(0, 0));
+            m_pages[p].adoptReset(new scene::SAtlasTexture(content::SContentRef(), imageTexture,
+                                                           core::rectf(0, 0, 1, 1), core::vector2df(0, 0),
+                                                           core::vector2df(0, 0)));
             imageTexture->drop();
         }
         return true;

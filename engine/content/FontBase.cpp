@@ -165,6 +165,7 @@ const SLayoutGlyphTable& CFontBase::getLayoutGlyphs(f32 scale, f32 spacing) cons
     table.spacing = spacingBits;
     table.globalKerning = std::bit_cast<u32>(m_globalKerning.x);
     table.glyphRevision = m_glyphRevision;
+    table.builds = ++m_layoutTableBuilds;
     table.glyphCount = m_glyphs.size();
     table.defaultGlyph = m_defaultGlyph;
     table.pages.set_used(0);

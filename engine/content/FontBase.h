@@ -76,6 +76,8 @@ struct SLayoutGlyphTable
     u32 spacing = 0;
     u32 globalKerning = 0;
     u32 glyphRevision = 0;
+    // Changes whenever the table is made again (the object stays in place).
+    u32 builds = 0;
     u32 glyphCount = 0;
     s32 defaultGlyph = 0;
     core::array<SLayoutPage> pages;
@@ -179,6 +181,7 @@ private:
     static constexpr u32 kLayoutTables = 4;
     mutable std::unique_ptr<SLayoutGlyphTable> m_layoutTables[kLayoutTables];
     mutable u32 m_nextLayoutTable = 0;
+    mutable u32 m_layoutTableBuilds = 0;
 
     // Characters past the table, by character; those in it, by their code.
     static constexpr u32 kGlyphTableSize = 128;

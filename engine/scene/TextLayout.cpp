@@ -72,6 +72,7 @@ void CTextLayout::setFont(CFontBase* font)
         return;
     m_font.reset(font);
     clearPageMaterials();
+    m_placed = false;
 }
 
 void CTextLayout::clearPageMaterials()
@@ -175,21 +176,26 @@ void CTextLayout::readWrapSettings()
         if (m_marks[k] < 128)
             m_asciiMarks[m_marks[k]] = true;
     m_wrapSettingsRead = true;
+    for (u32 c = 0; c < 256; ++c)
+        m_wrapKinds[c] = wrapKindOf(static_cast<c16>(c));
     m_wrapDictionary = m_dictionary;
     m_wrapRevision = m_dictionary ? m_dictionary->getRevision() : 0;
 }
 
 void CTextLayout::wrapLines()
 {
+    if (!m_wrapSettingsRead || m_dictionary != m_wrapDictionary ||
+        (m_dictionary && m_dictionary->getRevision() != m_wrapRevision))
+        readWrapSettings();
+    m_placed = false;
+    if (m_font && placesWhileWrapping() && wrapAndPlace())
+        return;
+
     // Every line is a run of the shown text; the line texts are written
     // only when asked for.
     m_hardBreaks.set_used(0);
     m_lineRuns.set_used(0);
     m_hardBreaks.push_back(false);
-
-    if (!m_wrapSettingsRead || m_dictionary != m_wrapDictionary ||
-        (m_dictionary && m_dictionary->getRevision() != m_wrapRevision))
-        readWrapSettings();
 
     const core::stringw& text = m_shownText;
     const c16* chars = text.c_str();
@@ -210,7 +216,7 @@ void CTextLayout::wrapLines()
     while (i < length)
     {
         const c16 c = chars[i];
-        const u8 kind = wrapKindOf(c);
+        const u8 kind = c < 256 ? m_wrapKinds[c] : wrapKindOf(c);
 
         bool newLine = false;
         if (kind == KIND_LINE_BREAK) [[unlikely]]
@@ -285,8 +291,276 @@ void CTextLayout::wrapLines()
 
 // ---- glyph placement -------------------------------------------------------
 
+bool CTextLayout::placesWhileWrapping() const
+{
+    return m_horizontalAlignment != ALIGN_CENTER && m_horizontalAlignment != ALIGN_RIGHT &&
+           m_horizontalAlignment != ALIGN_JUSTIFY && m_verticalAlignment != 2 && m_verticalAlignment != 3;
+}
+
+bool CTextLayout::placedQuadsHold(const SLayoutGlyphTable& table) const
+{
+    return m_font == m_placedFont && &table == m_placedTable && table.builds == m_placedTableBuilds &&
+           placesWhileWrapping() && m_horizontalAlignment == m_placedHorizontalAlignment &&
+           m_verticalAlignment == m_placedVerticalAlignment && std::bit_cast<u32>(m_scale) == m_placedScale &&
+           std::bit_cast<u32>(m_kerning.x) == m_placedKerningX && std::bit_cast<u32>(m_kerning.y) == m_placedKerningY &&
+           std::bit_cast<u32>(m_font->getGlobalBaseline()) == m_placedBaseline &&
+           std::bit_cast<u32>(m_font->getLineHeight()) == m_placedLineHeight &&
+           std::bit_cast<u32>(m_font->getGlobalKerning().y) == m_placedGlobalKerningY;
+}
+
+bool CTextLayout::wrapAndPlace()
+{
+    m_hardBreaks.set_used(0);
+    m_lineRuns.set_used(0);
+    m_hardBreaks.push_back(false);
+    m_quads.set_used(0);
+    m_drawList.set_used(0);
+    m_lineWidths.set_used(0);
+    m_lineFirstQuad.set_used(0);
+
+    const SLayoutGlyphTable& table = m_font->getLayoutGlyphs(m_scale, m_kerning.x);
+    const c16* chars = m_shownText.c_str();
+    const u32 length = m_shownText.size();
+    // At most one quad per character.
+    if (m_quads.allocated_size() < length)
+        m_quads.reallocate(length);
+
+    const CFontBase* font = m_font;
+    const bool measuring = m_wordWrap;
+    const f32 areaWidth = m_area.x;
+    const f32 s = m_scale;
+    const f32 spacing = m_kerning.x;
+    const video::SColor tint = m_tint;
+    const f32 baseline = font->getGlobalBaseline();
+    const f32 lineHeight = font->getLineHeight();
+    const f32 globalKerningY = font->getGlobalKerning().y;
+    const f32 lineStep = s * (lineHeight + globalKerningY + m_kerning.y);
+    // As getLineTop(0) and getLineLeft answer for text aligned left and top.
+    f32 y = roundHalfUp(0.0f + (s * (m_kerning.y + globalKerningY) + s * lineHeight) * 0.0f);
+    const f32 lineLeft = roundHalfUp(0.0f);
+
+    // The pen: quads placed, x, the line's width so far, and the glyph whose
+    // step waits for the next character of the line (the pair's kerning);
+    // while one waits, x is where it began.  Plain locals, so that the pen's
+    // chain of additions stays in registers.
+    u32 quads = 0;
+    f32 penX = lineLeft;
+    f32 penWidth = 0.0f;
+    bool open = false;
+    c16 openChar = 0;
+    f32 openLeft = 0.0f;
+    f32 openStep = 0.0f;
+    // The pen where the line would break; a break goes back to it and drops
+    // the quads placed since.
+    struct SPen
+    {
+        u32 quads;
+        f32 x;
+        f32 width;
+        bool open;
+        c16 openChar;
+        f32 openLeft;
+        f32 openStep;
+    };
+    SPen atBreak{quads, penX, penWidth, open, openChar, openLeft, openStep};
+    // The material of the page of the glyph before (null: not drawn).
+    s32 pageIndex = -2;
+    const video::CRenderMaterial* pageMaterial = nullptr;
+    SLayoutGlyph other;
+
+    u32 lineFirstQuad = 0;
+    f32 wrapX = 0.0f;
+    // As in wrapLines.
+    u32 breakPoint = 0;
+    u32 resume = 0;
+    u32 lineStart = 0;
+    u32 lineLength = 0;
+    u32 i = 0;
+    while (i < length)
+    {
+        const c16 c = chars[i];
+        const u8 kind = c < 256 ? m_wrapKinds[c] : wrapKindOf(c);
+        const SLayoutGlyph* glyph = &other;
+        if (c < SLayoutGlyphTable::kCount) [[likely]]
+            glyph = &table.glyphs[c];
+        else
+            font->makeLayoutGlyph(c, s, spacing, table, other);
+
+        bool newLine = false;
+        bool markHere = false;
+        if (kind == KIND_LINE_BREAK) [[unlikely]]
+        {
+            m_hardBreaks.getLast() = true;
+            if (c == u'\r' && i + 1 < length && chars[i + 1] == u'\n')
+                ++i;
+            newLine = true;
+        }
+        else if (measuring)
+        {
+            wrapX += glyph->wrapStep;
+            if (wrapX > areaWidth && breakPoint != 0) [[unlikely]]
+            {
+                if (breakPoint + 1 < lineLength)
+                    lineLength = breakPoint + 1;
+                i = resume;
+                quads = atBreak.quads;
+                penX = atBreak.x;
+                penWidth = atBreak.width;
+                open = atBreak.open;
+                openChar = atBreak.openChar;
+                openLeft = atBreak.openLeft;
+                openStep = atBreak.openStep;
+                m_quads.set_used(quads);
+                newLine = true;
+            }
+            else if (kind == KIND_SPACE)
+            {
+                breakPoint = lineLength - 1;
+                resume = i;
+                atBreak = SPen{quads, penX, penWidth, open, openChar, openLeft, openStep};
+            }
+            else if (kind == KIND_MARK)
+            {
+                breakPoint = lineLength;
+                resume = i;
+                markHere = true;
+            }
+        }
+
+        if (!newLine) [[likely]]
+        {
+            if (open)
+            {
+                const f32 pair = static_cast<f32>(font->getKerning(openChar, c));
+                const f32 x = openLeft + s * (openStep + pair);
+                penWidth += x - penX;
+                penX = x;
+                open = false;
+            }
+            if (glyph->page != pageIndex) [[unlikely]]
+            {
+                const bool drawable = glyph->page >= 0 && static_cast<u32>(glyph->page) < table.pages.size() &&
+                                      table.pages[static_cast<u32>(glyph->page)].drawable;
+                if (drawable && kind == KIND_SPACE)
+                {
+                    // Only a space may be dropped: its page must have its
+                    // material already.
+                    SImageTexture* image = table.pages[static_cast<u32>(glyph->page)].image;
+                    const auto* node = m_pageMaterials.findNode(image);
+                    const video::CRenderMaterial* known = node ? node->getValue() : nullptr;
+                    if (!known || known->layerCount == 0 || !known->getTexture(0))
+                        return false;
+                }
+                pageIndex = glyph->page;
+                pageMaterial = drawable ? pageMaterialOf(table.pages[static_cast<u32>(pageIndex)]) : nullptr;
+            }
+            const video::CRenderMaterial* material = pageMaterial;
+            if (material) [[likely]]
+            {
+                const f32 left = penX + glyph->leading;
+                const f32 top = y + glyph->offsetY;
+                const f32 right = left + glyph->width;
+                const f32 bottom = top + glyph->height;
+                m_quads.emplace_back(video::SQuad2D{
+                    material,
+                    {video::SVertex(left - 0.5f, baseline + top - 0.5f, 0.0f, tint, glyph->uL, glyph->vT),
+                     video::SVertex(right + 0.5f, baseline + top - 0.5f, 0.0f, tint, glyph->uR, glyph->vT),
+                     video::SVertex(right + 0.5f, baseline + bottom + 0.5f, 0.0f, tint, glyph->uR, glyph->vB),
+                     video::SVertex(left - 0.5f, baseline + bottom + 0.5f, 0.0f, tint, glyph->uL, glyph->vB)}});
+                ++quads;
+                open = true;
+                openChar = c;
+                openLeft = left;
+                openStep = glyph->step;
+            }
+            if (markHere)
+                atBreak = SPen{quads, penX, penWidth, open, openChar, openLeft, openStep};
+            if (lineLength == 0)
+                lineStart = i;
+            ++lineLength;
+            ++i;
+            continue;
+        }
+        if (open)
+        {
+            const f32 x = openLeft + s * (openStep + 0.0f);
+            penWidth += x - penX;
+            open = false;
+        }
+        m_lineRuns.push_back(SLineRun{lineStart, lineLength});
+        m_lineFirstQuad.push_back(lineFirstQuad);
+        m_lineWidths.push_back(penWidth);
+        lineFirstQuad = quads;
+        penX = lineLeft;
+        penWidth = 0.0f;
+        y += lineStep;
+        lineLength = 0;
+        m_hardBreaks.push_back(false);
+        wrapX = 0.0f;
+        breakPoint = 0;
+        // One space after a break is dropped.
+        if (i + 1 < length && chars[i + 1] == u' ')
+            ++i;
+        ++i;
+    }
+    if (open)
+    {
+        const f32 x = openLeft + s * (openStep + 0.0f);
+        penWidth += x - penX;
+    }
+    m_lineRuns.push_back(SLineRun{lineStart, lineLength});
+    m_lineFirstQuad.push_back(lineFirstQuad);
+    m_lineWidths.push_back(penWidth);
+    m_linesPending = true;
+
+    buildDrawList();
+    m_placed = true;
+    m_placedFont = font;
+    m_placedTable = &table;
+    m_placedTableBuilds = table.builds;
+    m_placedScale = std::bit_cast<u32>(m_scale);
+    m_placedKerningX = std::bit_cast<u32>(m_kerning.x);
+    m_placedKerningY = std::bit_cast<u32>(m_kerning.y);
+    m_placedBaseline = std::bit_cast<u32>(baseline);
+    m_placedLineHeight = std::bit_cast<u32>(lineHeight);
+    m_placedGlobalKerningY = std::bit_cast<u32>(globalKerningY);
+    m_placedHorizontalAlignment = m_horizontalAlignment;
+    m_placedVerticalAlignment = m_verticalAlignment;
+    return true;
+}
+
+void CTextLayout::buildDrawList()
+{
+    // Quads of one material are drawn in text order, straight from the quad
+    // list.  Otherwise the draw list orders them by material; its entries
+    // are distinct (by quad), so every sort gives the same order.
+    m_drawList.set_used(0);
+    bool mixed = false;
+    for (u32 q = 1; q < m_quads.size() && !mixed; ++q)
+        mixed = m_quads[q].material != m_quads[0].material;
+    if (!mixed)
+        return;
+    if (m_drawList.allocated_size() < m_quads.size())
+        m_drawList.reallocate(m_quads.size());
+    for (u32 q = 0; q < m_quads.size(); ++q)
+        m_drawList.push_back(SDrawEntry{q, m_quads[q].material});
+    std::sort(m_drawList.pointer(), m_drawList.pointer() + m_drawList.size());
+}
+
 void CTextLayout::layoutGlyphs(video::SColor tint)
 {
+    if (m_placed && m_font)
+    {
+        if (placedQuadsHold(m_font->getLayoutGlyphs(m_scale, m_kerning.x)))
+        {
+            if (tint != m_tint)
+                setQuadColor(tint);
+            m_tint = tint;
+            return;
+        }
+    }
+    m_placed = false;
+    m_tint = tint;
     // Emptied, not freed: a text laid out again reuses the storage.
     m_quads.set_used(0);
     m_drawList.set_used(0);
@@ -410,17 +684,8 @@ void CTextLayout::layoutGlyphs(video::SColor tint)
         y += lineStep;
     }
 
-    // Quads of one material are drawn in text order, straight from the quad
-    // list.  Otherwise the draw list orders them by material; its entries
-    // are distinct (by quad), so every sort gives the same order.
     if (mixed)
-    {
-        if (m_drawList.allocated_size() < m_quads.size())
-            m_drawList.reallocate(m_quads.size());
-        for (u32 q = 0; q < m_quads.size(); ++q)
-            m_drawList.push_back(SDrawEntry{q, m_quads[q].material});
-        std::sort(m_drawList.pointer(), m_drawList.pointer() + m_drawList.size());
-    }
+        buildDrawList();
 }
 
 void CTextLayout::setQuadColor(video::SColor color)

@@ -22,6 +22,7 @@ namespace ketra::scene
 class CFontBase;
 struct SAtlasTexture;
 struct SImageTexture;
+struct SLayoutGlyphTable;
 struct SLayoutPage;
 
 // Turns a shown text into lines and textured glyph quads for a text node:
@@ -30,6 +31,11 @@ struct SLayoutPage;
 // character with alignment, justification, spacing and kerning pairs, and
 // sorts the quads by font page.  Positions are in the node's own space:
 // (0, 0) is the top-left corner of the area, y grows downwards.
+//
+// Text aligned left and top is placed while it is wrapped, in one pass over
+// the characters, with the tint given last; layoutGlyphs then only recolours
+// the quads when the tint differs, unless something the placing read has
+// changed since.
 //
 // The area (the node's bounds) is read at every call, so a change of the
 // area alone lays nothing out again.
@@ -74,9 +80,18 @@ public:
     // answer as missing keys.  Not held.
     void setDictionary(const IDictionary* dictionary) { m_dictionary = dictionary; }
     // The material every page material starts from.
-    video::CRenderMaterial& getTextMaterial() { return m_textMaterial; }
+    video::CRenderMaterial& getTextMaterial()
+    {
+        // The caller may change it: page materials made from now on differ.
+        m_placed = false;
+        return m_textMaterial;
+    }
     const video::CRenderMaterial& getTextMaterial() const { return m_textMaterial; }
-    void setTextMaterial(const video::CRenderMaterial& material) { m_textMaterial = material; }
+    void setTextMaterial(const video::CRenderMaterial& material)
+    {
+        m_textMaterial = material;
+        m_placed = false;
+    }
 
     void setShownText(const core::stringw& text)
     {
@@ -168,6 +183,17 @@ private:
     const video::CRenderMaterial* pageMaterialOf(const SLayoutPage& page);
     // What the wrapping takes a character for.
     u8 wrapKindOf(c16 c) const;
+    // Left and top alignment: the quads can be placed as the text wraps.
+    bool placesWhileWrapping() const;
+    // Wraps and places in one pass.  False, with nothing decided, where the
+    // two passes must do it (a space whose page has no material yet: it may
+    // be dropped at a break, and the material must not be made for it).
+    bool wrapAndPlace();
+    // Whether the quads placed while wrapping hold for the settings and the
+    // font as they are now.
+    bool placedQuadsHold(const SLayoutGlyphTable& table) const;
+    // Orders the quads by material when they use more than one.
+    void buildDrawList();
     bool isListedMark(c16 c) const;
 
     // Reads "IsCharWrapOn" and "PunctuationMarks" when the dictionary is
@@ -192,6 +218,24 @@ private:
     bool m_charWrap = false;
     core::stringw m_marks;
     bool m_asciiMarks[128] = {};
+    // What the wrapping takes each character below 256 for.
+    u8 m_wrapKinds[256] = {};
+
+    // The quads were placed while wrapping, under these settings.
+    bool m_placed = false;
+    const CFontBase* m_placedFont = nullptr;
+    const SLayoutGlyphTable* m_placedTable = nullptr;
+    u32 m_placedTableBuilds = 0;
+    u32 m_placedScale = 0;
+    u32 m_placedKerningX = 0;
+    u32 m_placedKerningY = 0;
+    u32 m_placedBaseline = 0;
+    u32 m_placedLineHeight = 0;
+    u32 m_placedGlobalKerningY = 0;
+    s32 m_placedHorizontalAlignment = 0;
+    s32 m_placedVerticalAlignment = 0;
+    // The tint of the last layout, which the placing while wrapping uses.
+    video::SColor m_tint{0xFFFFFFFF};
 
     core::stringw m_shownText;
     // Written from m_lineRuns when asked for (m_linesPending).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -418,5 +420,190 @@ TEST(TextLayout, CaretQueries)
     EXPECT_EQ(t.layout.getCharIndexAt(core::vector2df(6, 35), &line, &column), -1);
     EXPECT_EQ(line, 7);
     EXPECT_EQ(column, 7);
+}
+} // namespace ketra::scene::test
+
+namespace ketra::scene::test
+{
+namespace
+{
+// Everything a layout hands on, to compare two layouts bit for bit.
+struct SLayoutResult
+{
+    std::vector<std::string> lines;
+    std::vector<bool> hardBreaks;
+    std::vector<u32> widthBits;
+    std::vector<u32> firstGlyphs;
+    std::vector<std::vector<u32>> quadBits;
+    // The page image each quad of the draw list is drawn with.
+    std::vector<const SImageTexture*> drawPages;
+    u32 pageMaterials = 0;
+
+    explicit SLayoutResult(const CTextLayout& layout)
+    {
+        for (u32 l = 0; l < layout.getLineCount(); ++l)
+        {
+            lines.push_back(core::wideToUtf8(layout.getLines()[l]).c_str());
+            hardBreaks.push_back(layout.getHardBreaks()[l]);
+            widthBits.push_back(std::bit_cast<u32>(layout.getLineWidth(l)));
+            firstGlyphs.push_back(layout.getFirstGlyphOfLine(l));
+        }
+        for (u32 q = 0; q < layout.getDrawCount(); ++q)
+        {
+            const video::SQuad2D& quad = layout.getGlyphQuads()[q];
+            std::vector<u32> bits;
+            for (const video::SVertex& v : quad.vertices)
+                for (const f32 f : {v.pos.x, v.pos.y, v.pos.z, v.uv.x, v.uv.y})
+                    bits.push_back(std::bit_cast<u32>(f));
+            for (const video::SVertex& v : quad.vertices)
+                bits.push_back(v.color.color);
+            quadBits.push_back(bits);
+            drawPages.push_back(layout.getDrawQuad(q).material->getTexture(0));
+        }
+        pageMaterials = layout.getPageMaterialCount();
+    }
+    bool operator==(const SLayoutResult&) const = default;
+};
+} // namespace
+
+// Text aligned left and top is placed while it wraps; the result must be the
+// one the separate passes give, to the bit, whatever the text and settings.
+TEST(TextLayout, PlacingWhileWrappingGivesWhatTheSeparatePassesGive)
+{
+    // Two pages; the space on a page of its own in the second font, so that
+    // a space dropped at a break must not make that page's material.
+    const auto makeFont = [](bool spaceAlone) {
+        auto font = core::adopt(new CTestFont());
+        font->addPage(core::adopt(makePage(256, 64, "first")).get());
+        font->addPage(core::adopt(makePage(128, 128, "second")).get());
+        font->addGlyphs(u"abcdefghijklmnopqrstuvwxyz-.,;:!?", 9.0f, 18.0f);
+        SFontGlyph wide;
+        wide.page = 1;
+        wide.left = 3.0f;
+        wide.right = 20.0f;
+        wide.bottom = 21.0f;
+        wide.width = 17.0f;
+        wide.height = 21.0f;
+        wide.leadingX = 1.5f;
+        wide.leadingY = -2.0f;
+        wide.trailingX = 0.75f;
+        font->addGlyph(u'W', wide);
+        font->addGlyph(u'\u0416', wide); // past the glyph table
+        SFontGlyph undrawn = wide;
+        undrawn.page = 5; // no such page: measured, never drawn
+        font->addGlyph(u'#', undrawn);
+        font->addGlyph(u' ', 6.0f, 18.0f, spaceAlone ? 1 : 0, 40.0f, 40.0f);
+        font->addPair(u'a', u'W', -3);
+        font->addPair(u'W', u'a', 2);
+        font->addPair(u'\u0416', u'a', -1);
+        font->addPair(u'a', u' ', 4);
+        font->setGlobalKerning(core::vector2df(0.25f, 1.0f));
+        font->setGlobalBaseline(3.5f);
+        return font;
+    };
+    const char16_t* texts[] = {
+        u"",
+        u"abc",
+        u"the quick brown fox jumps over the lazy dog",
+        u"aWa Wa aW \u0416a\u0416 a#b #a a# ##",
+        u"  leading spaces and   runs   of spaces   ",
+        u"one,two;three:four!five?six-seven.eight",
+        u"line\nbreaks\r\nof\rall\n\n kinds \n",
+        u"averyveryverylongwordthatcannotbreakanywhereatall then more",
+        u" averyveryverylongwordafteraspace",
+        u"a a a a a a a a a a a a a a a a a a a a a a a a a a",
+    };
+    struct SSettings
+    {
+        bool wordWrap;
+        bool charWrap;
+        f32 width;
+        f32 scale;
+        core::vector2df kerning;
+    };
+    const SSettings settings[] = {
+        {false, false, 100.0f, 1.0f, {0.0f, 0.0f}},    {true, false, 100.0f, 1.0f, {0.0f, 0.0f}},
+        {true, false, 37.0f, 1.0f, {0.0f, 0.0f}},      {true, true, 50.0f, 1.0f, {0.0f, 0.0f}},
+        {true, false, 90.0f, 1.37f, {0.5f, -2.25f}},   {true, false, 0.0f, 1.0f, {0.0f, 0.0f}},
+        {true, false, 120.0f, 0.5f, {-1.0f, 3.0f}},
+    };
+    for (const bool spaceAlone : {false, true})
+        for (const char16_t* text : texts)
+            for (const SSettings& set : settings)
+            {
+                const auto font = makeFont(spaceAlone);
+                CDictionary dictionary;
+                if (set.charWrap)
+                    dictionary.setText("IsCharWrapOn", w("true"));
+                const auto configure = [&](CTextLayout& layout) {
+                    layout.setFont(font.get());
+                    layout.setDictionary(&dictionary);
+                    layout.setArea(core::vector2df(set.width, 300.0f));
+                    layout.setWordWrap(set.wordWrap);
+                    layout.setFontScale(set.scale);
+                    layout.setKerning(set.kerning);
+                    layout.setShownText(core::stringw(text));
+                };
+                const std::string name = core::wideToUtf8(core::stringw(text)).c_str();
+                // Placed while wrapping, then recoloured.
+                CTextLayout placed;
+                configure(placed);
+                placed.wrapLines();
+                placed.layoutGlyphs(video::SColor(0xFF102030));
+                placed.layoutGlyphs(video::SColor(0x80FFEEDD));
+                // The same lines placed by the glyph pass alone.
+                CTextLayout separate;
+                configure(separate);
+                separate.wrapLines();
+                separate.setTextMaterial(separate.getTextMaterial());
+                separate.layoutGlyphs(video::SColor(0x80FFEEDD));
+                EXPECT_TRUE(SLayoutResult(placed) == SLayoutResult(separate))
+                    << name << " width " << set.width << " scale " << set.scale;
+                // The lines as wrapping alone finds them (centred vertically,
+                // which places nothing while wrapping).
+                CTextLayout wrapped;
+                configure(wrapped);
+                wrapped.setVerticalAlignment(2);
+                wrapped.wrapLines();
+                wrapped.layoutGlyphs(video::SColor(0x80FFEEDD));
+                const SLayoutResult a(placed);
+                const SLayoutResult b(wrapped);
+                EXPECT_EQ(a.lines, b.lines) << name;
+                EXPECT_EQ(a.hardBreaks, b.hardBreaks) << name;
+                EXPECT_EQ(a.widthBits, b.widthBits) << name;
+                EXPECT_EQ(a.firstGlyphs, b.firstGlyphs) << name;
+                EXPECT_EQ(a.pageMaterials, b.pageMaterials) << name;
+            }
+}
+
+// What the placing while wrapping read must still hold when the glyph pass
+// comes: a setting or the font changed in between lays the text out again.
+TEST(TextLayout, GlyphPassLaysOutAgainWhenWhatThePlacingReadChanged)
+{
+    SLayout t(200.0f);
+    // "A" has no glyph until the last change: it is drawn as the space.
+    t.layout.setShownText(w("abA abA"));
+    const auto relaidEqualsFresh = [&t](const char* what, const std::function<void(CTextLayout&)>& change) {
+        t.layout.setFontScale(1.0f);
+        t.layout.setKerning(core::vector2df(0.0f, 0.0f));
+        t.layout.setVerticalAlignment(1);
+        t.layout.wrapLines();
+        change(t.layout);
+        t.layout.layoutGlyphs(video::SColor(0xFFFFFFFF));
+        const SLayoutResult after(t.layout);
+        t.layout.wrapLines();
+        t.layout.setTextMaterial(t.layout.getTextMaterial());
+        t.layout.layoutGlyphs(video::SColor(0xFFFFFFFF));
+        EXPECT_TRUE(after == SLayoutResult(t.layout)) << what;
+    };
+    relaidEqualsFresh("scale", [](CTextLayout& l) { l.setFontScale(2.0f); });
+    relaidEqualsFresh("spacing", [](CTextLayout& l) { l.setKerning(core::vector2df(3.0f, 0.0f)); });
+    relaidEqualsFresh("line spacing", [](CTextLayout& l) { l.setKerning(core::vector2df(0.0f, 5.0f)); });
+    CTestFont* font = t.font;
+    relaidEqualsFresh("baseline", [font](CTextLayout&) { font->setGlobalBaseline(7.0f); });
+    relaidEqualsFresh("global kerning", [font](CTextLayout&) { font->setGlobalKerning(core::vector2df(1.0f, 2.0f)); });
+    relaidEqualsFresh("glyph", [font](CTextLayout&) { font->addGlyph(u'A', 30.0f, 20.0f, 0, 400.0f, 0.0f); });
+    // The new glyph is drawn: 30 wide after "ab" (10 each, spacing 1 each).
+    EXPECT_EQ(t.layout.getGlyphQuads()[2].vertices[1].pos.x - t.layout.getGlyphQuads()[2].vertices[0].pos.x, 31.0f);
 }
 } // namespace ketra::scene::test
