@@ -299,7 +299,7 @@ bool CTextLayout::placesWhileWrapping() const
 
 bool CTextLayout::placedQuadsHold(const SLayoutGlyphTable& table) const
 {
-    return m_font == m_placedFont && &table == m_placedTable && table.builds == m_placedTableBuilds &&
+    return m_font.get() == m_placedFont && &table == m_placedTable && table.builds == m_placedTableBuilds &&
            placesWhileWrapping() && m_horizontalAlignment == m_placedHorizontalAlignment &&
            m_verticalAlignment == m_placedVerticalAlignment && std::bit_cast<u32>(m_scale) == m_placedScale &&
            std::bit_cast<u32>(m_kerning.x) == m_placedKerningX && std::bit_cast<u32>(m_kerning.y) == m_placedKerningY &&
@@ -325,7 +325,7 @@ bool CTextLayout::wrapAndPlace()
     if (m_quads.allocated_size() < length)
         m_quads.reallocate(length);
 
-    const CFontBase* font = m_font;
+    const CFontBase* font = m_font.get();
     const bool measuring = m_wordWrap;
     const f32 areaWidth = m_area.x;
     const f32 s = m_scale;
