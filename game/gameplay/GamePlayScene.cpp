@@ -380,12 +380,18 @@ void GGamePlayScene::setUpLevel()
     if (scene::CBaseNode* buildings = levelGroup("buildings", true))
         bindBuildings(buildings);
 
-    if (scene::CBaseNode* fields = levelGroup("fields", true))
-        forEachOfClass<GFieldNode>(fields, "fields", "GFieldNode", [this](GFieldNode* field) {
-            field->init(this);
-            m_fields.push_back(field);
-            field->setParent(m_levelRoot);
-        });
+    // Fields, pickups and altars: each child of the group that is of the
+    // group's class is set up, moved to the level root and listed.
+    const auto bindGroup = [this]<class T>(const char* name, bool required, const char* className,
+                                           core::array<T*>& list) {
+        if (scene::CBaseNode* group = levelGroup(name, required))
+            forEachOfClass<T>(group, name, className, [this, &list](T* node) {
+                initAndMoveToLevelRoot(node);
+                list.push_back(node);
+            });
+    };
+
+    bindGroup("fields", true, "GFieldNode", m_fields);
 
     if (scene::CBaseNode* castleGroup = levelGroup("castle", true))
     {
@@ -402,11 +408,7 @@ void GGamePlayScene::setUpLevel()
     if (scene::CBaseNode* objects = levelGroup("objects", true))
         bindObjects(objects);
 
-    if (scene::CBaseNode* resource = levelGroup("resource", false))
-        forEachOfClass<GResourceNode>(resource, "resource", "GResourceNode", [this](GResourceNode* pickup) {
-            initAndMoveToLevelRoot(pickup);
-            m_pickups.push_back(pickup);
-        });
+    bindGroup("resource", false, "GResourceNode", m_pickups);
 
     if (scene::CBaseNode* warriors = levelGroup("warriorController", false))
     {
@@ -430,11 +432,7 @@ void GGamePlayScene::setUpLevel()
             logWrongClass("Scene", enemies, "GEnemyController");
     }
 
-    if (scene::CBaseNode* altars = levelGroup("altars", true))
-        forEachOfClass<GWeatherTowerNode>(altars, "altars", "GWeatherTowerNode", [this](GWeatherTowerNode* altar) {
-            initAndMoveToLevelRoot(altar);
-            m_altars.push_back(altar);
-        });
+    bindGroup("altars", true, "GWeatherTowerNode", m_altars);
 
     setUpMedalBar();
     playLevelMusic();

@@ -45,6 +45,17 @@ inline bool hitsTemplateArea(ketra::scene::CControlNode* node, const ketra::core
     return area->isPointInside(point);
 }
 
+// A bar at a share of its full width: `full` is the size the bar has full.
+inline void showBarShare(ketra::scene::CBaseNode* bar, const ketra::core::vector3df& full, ketra::f32 share)
+{
+    if (!bar)
+        return;
+    ketra::core::vector3df bounds = full;
+    bounds.x = full.x * share;
+    bar->setBounds(bounds);
+    bar->updateAbsoluteTransformationNow();
+}
+
 inline void showPart(const ketra::scene::CControlNode* node, const char* name, bool visible)
 {
     if (ketra::scene::CBaseNode* part = templatePart(node, name))

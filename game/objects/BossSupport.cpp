@@ -49,16 +49,6 @@ scene::CSpriteNode* healthBar(const scene::CBaseNode* boss, core::vector3df& ful
     return bar;
 }
 
-void showHealth(scene::CSpriteNode* bar, const core::vector3df& fullSize, f32 share)
-{
-    if (!bar)
-        return;
-    core::vector3df bounds = fullSize;
-    bounds.x = fullSize.x * share;
-    bar->setBounds(bounds);
-    bar->updateAbsoluteTransformationNow();
-}
-
 GFieldNode* randomFreeField(GLevelServices* scene, core::vector3df& aim)
 {
     if (!scene)
@@ -245,7 +235,7 @@ bool GBossNode::takeDamage(s32 damage)
         boss::playPart(this, "worker", "death");
         return true;
     }
-    boss::showHealth(m_bar, m_barFull, static_cast<f32>(m_health) / static_cast<f32>(m_traits.fullHealth));
+    showBarShare(m_bar, m_barFull, static_cast<f32>(m_health) / static_cast<f32>(m_traits.fullHealth));
     return false;
 }
 

@@ -25,8 +25,6 @@ void showPart(const ketra::scene::CBaseNode* boss, const char* name, bool visibl
 void playPart(const ketra::scene::CBaseNode* boss, const char* name, const char* state);
 // The "full" sprite of the "timing" bar, and its full size.
 ketra::scene::CSpriteNode* healthBar(const ketra::scene::CBaseNode* boss, ketra::core::vector3df& fullSize);
-// The bar at a share of its full width.
-void showHealth(ketra::scene::CSpriteNode* bar, const ketra::core::vector3df& fullSize, ketra::f32 share);
 // A random field that is not blocked, and the point on it a fireball aims
 // at (level coordinates); null when every field is blocked.
 GFieldNode* randomFreeField(GLevelServices* scene, ketra::core::vector3df& aim);

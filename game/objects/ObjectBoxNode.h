@@ -6,17 +6,12 @@ namespace game
 {
 // A closed box on a route: a worker opens it for 3 food in 3 seconds; the
 // open box stays on the map without input.
-class GObjectBoxNode : public GPricedObjectNode
+class GObjectBoxNode : public GPricedObjectOf<GObjectBoxNode, kBoxTraits>
 {
     KETRA_TYPE_IDENTITY(TypeIds::ObjectBoxNode, GObjectNode, "GObjectBoxNode", "GObjectBoxNode")
 
 public:
-    static const SPricedTraits kTraits;
-
-    GObjectBoxNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
-                  ketra::scene::CSceneManager* sceneManager);
-    ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
-                                   ketra::scene::CSceneManager* sceneManager = nullptr) const override;
+    using GPricedObjectOf::GPricedObjectOf;
 
     void onWorkStarted() override;
     // The work is done: the box is shown open and takes no more input.

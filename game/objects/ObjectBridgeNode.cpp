@@ -7,25 +7,6 @@ using namespace ketra;
 
 namespace game
 {
-const SPricedTraits GObjectBridgeNode::kTraits = {
-    mapObjectIdentity(MO_BRIDGE),
-    {"wood", 5},
-    "Bridge",
-    core::vector2df(0, 0),
-    core::vector2df(35, 40),
-    SPricedTraits::AF_DROPPED,
-};
-
-GObjectBridgeNode::GObjectBridgeNode(const content::SContentRef& ref, scene::CBaseNode* parent, scene::CSceneManager* sceneManager)
-    : GPricedObjectNode(ref, parent, sceneManager, kTraits)
-{
-}
-
-scene::CBaseNode* GObjectBridgeNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
-{
-    return scene::cloneNode(*this, parent, sceneManager);
-}
-
 void GObjectBridgeNode::init(GLevelServices* scene)
 {
     GPricedObjectNode::init(scene);

@@ -6,17 +6,12 @@ namespace game
 {
 // A broken bridge: a worker repairs it for 5 wood in 10 seconds; the
 // repaired bridge stays on the map without input and counts as a repair.
-class GObjectBridgeNode : public GPricedObjectNode
+class GObjectBridgeNode : public GPricedObjectOf<GObjectBridgeNode, kBridgeTraits>
 {
     KETRA_TYPE_IDENTITY(TypeIds::ObjectBridgeNode, GObjectNode, "GObjectBridgeNode", "GObjectBridgeNode")
 
 public:
-    static const SPricedTraits kTraits;
-
-    GObjectBridgeNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
-                     ketra::scene::CSceneManager* sceneManager);
-    ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
-                                   ketra::scene::CSceneManager* sceneManager = nullptr) const override;
+    using GPricedObjectOf::GPricedObjectOf;
 
     void init(GLevelServices* scene) override;
     void onWorkStarted() override;

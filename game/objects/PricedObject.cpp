@@ -10,6 +10,7 @@
 #include "game/level/LevelServices.h"
 #include "game/level/NodeParts.h"
 #include "game/level/SoundCues.h"
+#include "game/objects/InfoBubble.h"
 #include "game/objects/ObjectNode.h"
 
 using namespace ketra;
@@ -18,17 +19,29 @@ namespace game
 {
 namespace
 {
-scene::CTextNode* bubbleText(scene::CBaseNode* bubble, const char* name)
-{
-    return bubble ? scene::nodeCast<scene::CTextNode>(bubble->findChild(core::NameId(name), 1)) : nullptr;
-}
-
 bool orderUnderWay(const GObjectNode& object)
 {
     const scene::CBaseNode* marker = templatePart(&object, "g1");
     return marker && marker->isVisible();
 }
 } // namespace
+
+const SPricedTraits kBoxTraits = {
+    mapObjectIdentity(MO_BOX), {"food", 3}, "Box", core::vector2df(35, 20), core::vector2df(35, 40),
+    SPricedTraits::AF_DROPPED,
+};
+const SPricedTraits kBridgeTraits = {
+    mapObjectIdentity(MO_BRIDGE), {"wood", 5}, "Bridge", core::vector2df(0, 0), core::vector2df(35, 40),
+    SPricedTraits::AF_DROPPED,
+};
+const SPricedTraits kDamTraits = {
+    mapObjectIdentity(MO_DAM), {"food", 6}, "Dam", core::vector2df(35, 10), core::vector2df(35, 10),
+    SPricedTraits::AF_FORGOTTEN,
+};
+const SPricedTraits kDamTreeTraits = {
+    mapObjectIdentity(MO_DAM_TREE), {"gold", 3}, "Dam_tree", core::vector2df(35, 10), core::vector2df(35, 10),
+    SPricedTraits::AF_KEPT,
+};
 
 u32 stockFor(const GObjectNode& object, const SObjectPrice& price)
 {
@@ -80,37 +93,9 @@ void showPriceBubble(GObjectNode& object, bool focused, const core::vector2df& o
     if (!bubble)
         return;
     const core::vector3df at = object.getPosition();
-    bubble->setPosition(core::vector3df(at.x + offset.x, at.y + offset.y, 5100));
-    bubble->setVisible(focused);
-    for (u32 i = 0; i < bubble->getChildCount(); ++i)
-        bubble->getChild(i)->setVisible(false);
-    IDictionary* dictionary = getEngineRegistry() ? getEngineRegistry()->getDictionary() : nullptr;
-    if (scene::CTextNode* title = bubbleText(bubble, "title"))
-    {
-        if (dictionary)
-            title->setText(dictionary->getText(core::stringc(titleKey)));
-        title->setVisible(true);
-    }
-    if (scene::CTextNode* need = bubbleText(bubble, "inc_text"))
-    {
-        if (dictionary)
-            need->setText(dictionary->getText(core::stringc("Need")));
-        need->setVisible(true);
-    }
-    if (scene::CTextNode* count = bubbleText(bubble, "inc_count_text"))
-    {
-        count->setTintColor(stockFor(object, price) < price.amount ? video::SColor(255, 255, 0, 0)
-                                                                   : video::SColor(255, 0, 0, 0));
-        count->setText(core::stringw(price.amount));
-        count->setVisible(true);
-    }
-    if (scene::CBaseNode* pictures = bubble->findChild(core::NameId("res_img"), 1))
-    {
-        pictures->setVisible(true);
-        for (const char* name : {"food", "wood", "gold", "ppl"})
-            if (scene::CBaseNode* picture = pictures->findChild(core::NameId(name), 1))
-                picture->setVisible(std::strcmp(name, price.resource) == 0);
-    }
+    placeInfoBubble(bubble, core::vector2df(at.x + offset.x, at.y + offset.y), focused);
+    fillNeedBubble(bubble, titleKey, core::stringw(price.amount), stockFor(object, price) < price.amount,
+                   price.resource);
 }
 
 GPricedObjectNode::GPricedObjectNode(const content::SContentRef& ref, scene::CBaseNode* parent,

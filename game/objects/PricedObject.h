@@ -79,4 +79,28 @@ protected:
 
     const SPricedTraits& m_traits;
 };
+
+// The priced obstacles' traits, side by side.
+extern const SPricedTraits kBoxTraits;
+extern const SPricedTraits kBridgeTraits;
+extern const SPricedTraits kDamTraits;
+extern const SPricedTraits kDamTreeTraits;
+
+// A priced obstacle class made of its traits: the constructor the node
+// factory calls and the clone, written once for all of them.
+template <class Node, const SPricedTraits& Traits> class GPricedObjectOf : public GPricedObjectNode
+{
+public:
+    GPricedObjectOf(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
+                    ketra::scene::CSceneManager* sceneManager)
+        : GPricedObjectNode(ref, parent, sceneManager, Traits)
+    {
+    }
+
+    ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
+                                   ketra::scene::CSceneManager* sceneManager = nullptr) const override
+    {
+        return ketra::scene::cloneNode(static_cast<const Node&>(*this), parent, sceneManager);
+    }
+};
 } // namespace game

@@ -18,6 +18,7 @@
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/SoundCues.h"
+#include "game/objects/InfoBubble.h"
 
 using namespace ketra;
 
@@ -27,11 +28,6 @@ namespace
 {
 const char* const kMarkers[3] = {"g1", "g2", "g3"};
 constexpr s32 kUnitWork = 2000;
-
-scene::CTextNode* bubbleText(scene::CBaseNode* bubble, const char* name)
-{
-    return bubble ? scene::nodeCast<scene::CTextNode>(bubble->findChild(core::NameId(name), 1)) : nullptr;
-}
 } // namespace
 
 GThreeWorkerSite::GThreeWorkerSite(const content::SContentRef& ref, scene::CBaseNode* parent,
@@ -443,41 +439,13 @@ void GThreeWorkerSite::setFocused(bool focused)
     if (!bubble)
         return;
     const core::vector3df at = getPosition();
-    bubble->setPosition(core::vector3df(at.x + m_traits.bubbleOffset.x, at.y + m_traits.bubbleOffset.y, 5100));
-    bubble->setVisible(focused);
-    for (u32 i = 0; i < bubble->getChildCount(); ++i)
-        bubble->getChild(i)->setVisible(false);
+    placeInfoBubble(bubble, core::vector2df(at.x + m_traits.bubbleOffset.x, at.y + m_traits.bubbleOffset.y), focused);
     fillBubble(bubble);
 }
 
 void GThreeWorkerSite::fillBubble(scene::CBaseNode* bubble)
 {
-    IDictionary* dictionary = getEngineRegistry() ? getEngineRegistry()->getDictionary() : nullptr;
-    if (scene::CTextNode* title = bubbleText(bubble, "title"))
-    {
-        if (dictionary)
-            title->setText(dictionary->getText(core::stringc(m_traits.titleKey)));
-        title->setVisible(true);
-    }
-    if (scene::CTextNode* need = bubbleText(bubble, "inc_text"))
-    {
-        if (dictionary)
-            need->setText(dictionary->getText(core::stringc("Need")));
-        need->setVisible(true);
-    }
-    if (scene::CTextNode* count = bubbleText(bubble, "inc_count_text"))
-    {
-        count->setTintColor(needUnmet() ? video::SColor(255, 255, 0, 0) : video::SColor(255, 0, 0, 0));
-        count->setText(core::stringw(neededCount()));
-        count->setVisible(true);
-    }
-    if (scene::CBaseNode* pictures = bubble->findChild(core::NameId("res_img"), 1))
-    {
-        pictures->setVisible(true);
-        for (const char* name : {"food", "wood", "gold", "ppl"})
-            if (scene::CBaseNode* picture = pictures->findChild(core::NameId(name), 1))
-                picture->setVisible(std::strcmp(name, m_traits.resource) == 0);
-    }
+    fillNeedBubble(bubble, m_traits.titleKey, core::stringw(neededCount()), needUnmet(), m_traits.resource);
 }
 
 void GThreeWorkerSite::showHint()

@@ -10,10 +10,8 @@ namespace game
 {
 QXTutorial_level1::QXTutorial_level1(const content::SContentRef& ref, scene::CBaseNode* parent,
                                      scene::CSceneManager* sceneManager, bool mostDerived)
-    : QXLevelScript(ref, parent, sceneManager, mostDerived)
+    : QXSteppedLevelScript(1, ref, parent, sceneManager, mostDerived)
 {
-    levelNumber = 1;
-    stepTimer = 0;
 }
 
 void QXTutorial_level1::init(GGamePlayScene* playScene)
@@ -39,50 +37,42 @@ void QXTutorial_level1::setFarmButton(bool on) const
         scene->refreshBuildMenus();
 }
 
-bool QXTutorial_level1::update(u32 elapsedMs)
+void QXTutorial_level1::afterSteps()
 {
-    if (isLevelPaused())
-        return true;
-    stepTimer += elapsedMs;
-    runStep();
-    // The box, once opened, gives up the rain artefact and the farm button,
-    // whatever step the level is in; only once.
     if (once(pickupRevealed, isCleared(0)))
     {
         showPickup(0);
         setFarmButton(true);
     }
-    return true;
 }
 
 void QXTutorial_level1::runStep()
 {
     switch (TutorialStep)
     {
+    case 3:
+    case 9:
+    case 11:
+        // Steps that only lead on to the next one.
+        goToStep(TutorialStep + 1);
+        break;
     case 1:
-        TutorialStep = 2;
+        goToStep(2);
         hint("Monolog1_1");
         pointArrow(pickupArrow, "big_work");
-        stepTimer = 0;
         break;
     case 2:
         if (!isPickupGone(1))
             break;
         // The basket is gone: the hint and its arrow go with it.
-        TutorialStep = 3;
+        goToStep(3);
         hideHints();
-        stepTimer = 0;
-        break;
-    case 3:
-        TutorialStep = 4;
-        stepTimer = 0;
         break;
     case 4:
         // Reached: a worker's way freed the native and he runs home.
         if (auto* native = mapObject<GObjectAborigenNode>(1); !native || !native->isReached())
             break;
-        TutorialStep = 5;
-        stepTimer = 0;
+        goToStep(5);
         break;
     case 5:
         if (auto* native = mapObject<GObjectAborigenNode>(1); !native || !native->isRescued())
@@ -95,47 +85,35 @@ void QXTutorial_level1::runStep()
     case 7:
         if (!isPickupGone(3))
             break;
-        TutorialStep = 8;
+        goToStep(8);
         hideHints();
         if (scene)
             scene->setFirstScroll(true);
-        stepTimer = 0;
         break;
     case 8:
         if (scene && scene->hasScroll(0))
             TutorialStep = 9;
         break;
-    case 9:
-        TutorialStep = 10;
-        stepTimer = 0;
-        break;
     case 10:
         if (!isPickupGone(4))
             break;
-        TutorialStep = 11;
-        stepTimer = 0;
-        break;
-    case 11:
-        TutorialStep = 12;
-        stepTimer = 0;
+        goToStep(11);
         break;
     case 12:
         if (!isCleared(0))
             break;
-        TutorialStep = 13;
+        goToStep(13);
         hideHints();
         // Only a first reveal: the check after the steps may have shown the
         // artefact long ago, and it may be taken by now.
         if (!pickupRevealed)
             showPickup(0);
-        stepTimer = 0;
         break;
     case 13:
         if (!isPickupGone(0))
             break;
-        TutorialStep = 14;
+        goToStep(14);
         hideHints();
-        stepTimer = 0;
         break;
     case 14:
         // Waits for the altar event (onEvent).
@@ -143,11 +121,10 @@ void QXTutorial_level1::runStep()
     case 15:
         if (GFieldNode* first = field(0); !first || !first->getWeatherNode())
             break;
-        TutorialStep = 16;
+        goToStep(16);
         hideHints();
         pointArrow(fieldArrow, "micro_work");
         hideArrow();
-        stepTimer = 0;
         break;
     case 16:
         if (GFieldNode* first = field(0); !first || first->getStage() != 0)
@@ -193,11 +170,10 @@ void QXTutorial_level1::runStep()
         // While the farm is under way its place is out of the list.
         if (GBuildingNode* place = listedBuilding(0); !place || place->getKind() != BK_FARM)
             break;
-        TutorialStep = 21;
+        goToStep(21);
         hint("Monolog1_12");
         pointArrow(buildArrow, "micro_work");
         hideArrow();
-        stepTimer = 0;
         break;
     case 21:
         if (stepTimer < 4000)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/scripts/LevelScript.h"
+#include "game/scripts/SteppedLevelScript.h"
 
 namespace game
 {
@@ -13,14 +13,13 @@ namespace game
 // opened), 1, 3 (the scroll) and 4; map objects 0 (the box) and 1 (the
 // native); fields 0 (the used-up pumpkin field) and 2 (the gold mine);
 // building 0 (the build place of the farm).
-class QXTutorial_level1 : public QXLevelScript
+class QXTutorial_level1 : public QXSteppedLevelScript
 {
 public:
     QXTutorial_level1(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
                       ketra::scene::CSceneManager* sceneManager, bool mostDerived = true);
 
     void init(GGamePlayScene* playScene) override;
-    bool update(ketra::u32 elapsedMs) override;
     // SE_ALTAR_CHARGED, the first time only: hints at the
     // rain altar and the field, and the level goes on at step 15.
     void onEvent(ketra::s32 code) override;
@@ -30,7 +29,10 @@ public:
     ketra::u32 getGoldAtStep17() const { return goldAtStep17; }
 
 private:
-    void runStep();
+    void runStep() override;
+    // The box, once opened, gives up the rain artefact and the farm button,
+    // whatever step the level is in; only once.
+    void afterSteps() override;
     void setFarmButton(bool on) const;
 
     bool altarCharged = false;

@@ -10,10 +10,8 @@ namespace game
 {
 QXTutorial_level2::QXTutorial_level2(const content::SContentRef& ref, scene::CBaseNode* parent,
                                      scene::CSceneManager* sceneManager, bool mostDerived)
-    : QXLevelScript(ref, parent, sceneManager, mostDerived)
+    : QXSteppedLevelScript(2, ref, parent, sceneManager, mostDerived)
 {
-    levelNumber = 2;
-    stepTimer = 0;
 }
 
 void QXTutorial_level2::init(GGamePlayScene* playScene)
@@ -35,23 +33,16 @@ void QXTutorial_level2::setListTextAlignment(s32 align) const
         text->setVerticalAlignment(align);
 }
 
-bool QXTutorial_level2::update(u32 elapsedMs)
-{
-    if (isLevelPaused())
-        return true;
-    stepTimer += elapsedMs;
-    runStep();
-    afterSteps();
-    return true;
-}
-
 void QXTutorial_level2::runStep()
 {
     switch (TutorialStep)
     {
     case 1:
-        TutorialStep = 2;
-        stepTimer = 0;
+    case 6:
+    case 10:
+    case 11:
+        // Steps that only lead on to the next one.
+        goToStep(TutorialStep + 1);
         break;
     case 2:
         if (auto* worker = mapObject<GObjectLockedWorkerNode>(3); !worker || !worker->isFreed())
@@ -61,7 +52,7 @@ void QXTutorial_level2::runStep()
     case 3:
         if (!scene || !scene->getCastle() || scene->getCastle()->getWorkerCount() <= 1)
             break;
-        TutorialStep = 4;
+        goToStep(4);
         if (hintsEnabled)
         {
             hint("Dialog2_1_1", "monkey");
@@ -69,7 +60,6 @@ void QXTutorial_level2::runStep()
             showListPart("mouse_left", true);
             showListPart("farm", true);
         }
-        stepTimer = 0;
         break;
     case 4:
         if (once(hintClosed, stepTimer >= 5000))
@@ -79,26 +69,20 @@ void QXTutorial_level2::runStep()
         }
         else if (scene::CBaseNode* list = hud("tutorial_list"); list && !list->isVisible())
         {
-            TutorialStep = 5;
+            goToStep(5);
             hint("Dialog2_1_2", "monkey");
             showListPart("mouse_left", false);
             showListPart("farm", false);
             showListPart("mouse_right", true);
-            stepTimer = 0;
         }
         break;
     case 5:
         if (stepTimer < 5000)
             break;
-        TutorialStep = 6;
+        goToStep(6);
         hidePanels();
         setListTextAlignment(2);
         showListPart("mouse_right", false);
-        stepTimer = 0;
-        break;
-    case 6:
-        TutorialStep = 7;
-        stepTimer = 0;
         break;
     case 7:
         if (!scene || scene->getFood() < 6)
@@ -109,22 +93,13 @@ void QXTutorial_level2::runStep()
     case 8:
         if (!isCleared(2))
             break;
-        TutorialStep = 9;
+        goToStep(9);
         pointArrow(damArrow, "micro_work");
         hideArrow();
-        stepTimer = 0;
         break;
     case 9:
         if (stepTimer > 3000)
             TutorialStep = 10;
-        break;
-    case 10:
-        TutorialStep = 11;
-        stepTimer = 0;
-        break;
-    case 11:
-        TutorialStep = 12;
-        stepTimer = 0;
         break;
     case 12:
         if (stepTimer > 1000)
@@ -145,15 +120,13 @@ void QXTutorial_level2::runStep()
     case 16:
         if (!isCleared(4))
             break;
-        TutorialStep = 17;
+        goToStep(17);
         hidePanels();
-        stepTimer = 0;
         break;
     case 17:
         if (stepTimer <= 1000)
             break;
-        TutorialStep = 18;
-        stepTimer = 0;
+        goToStep(18);
         break;
     case 18:
     {
@@ -161,9 +134,8 @@ void QXTutorial_level2::runStep()
         const GBuildingNode* second = listedBuilding(1);
         if (!(first && first->getKind() == BK_MINE) && !(second && second->getKind() == BK_MINE))
             break;
-        TutorialStep = 19;
+        goToStep(19);
         hint("Monolog2_6");
-        stepTimer = 0;
         break;
     }
     case 19:

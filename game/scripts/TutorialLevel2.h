@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "game/scripts/LevelScript.h"
+#include "game/scripts/SteppedLevelScript.h"
 
 namespace game
 {
@@ -14,22 +14,21 @@ namespace game
 // Lists it binds: map objects 0 and 1 (they hide pickups 0 and 1), 2 (the
 // dam the arrow points at), 3 (the locked worker) and 4 (the last obstacle);
 // pickups 0 and 1; buildings 0 and 1 (the build places of the mine).
-class QXTutorial_level2 : public QXLevelScript
+class QXTutorial_level2 : public QXSteppedLevelScript
 {
 public:
     QXTutorial_level2(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
                       ketra::scene::CSceneManager* sceneManager, bool mostDerived = true);
 
     void init(GGamePlayScene* playScene) override;
-    bool update(ketra::u32 elapsedMs) override;
     // SE_ALTAR_CHARGED is taken only at step 14.
     void onEvent(ketra::s32 code) override;
 
     bool isWaitingForAltar() const { return !altarCharged; }
 
 private:
-    void runStep();
-    void afterSteps();
+    void runStep() override;
+    void afterSteps() override;
     void showListPart(const char* name, bool visible) const;
     void setListTextAlignment(ketra::s32 align) const;
 

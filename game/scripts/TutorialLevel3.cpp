@@ -8,10 +8,8 @@ namespace game
 {
 QXTutorial_level3::QXTutorial_level3(const content::SContentRef& ref, scene::CBaseNode* parent,
                                      scene::CSceneManager* sceneManager, bool mostDerived)
-    : QXLevelScript(ref, parent, sceneManager, mostDerived)
+    : QXSteppedLevelScript(3, ref, parent, sceneManager, mostDerived)
 {
-    levelNumber = 3;
-    stepTimer = 0;
 }
 
 void QXTutorial_level3::init(GGamePlayScene* playScene)
@@ -34,42 +32,31 @@ void QXTutorial_level3::init(GGamePlayScene* playScene)
     startDialog("monkey", "teacher");
 }
 
-bool QXTutorial_level3::update(u32 elapsedMs)
-{
-    if (isLevelPaused())
-        return true;
-    stepTimer += elapsedMs;
-    runStep();
-    afterSteps();
-    return true;
-}
-
 void QXTutorial_level3::runStep()
 {
     switch (TutorialStep)
     {
+    case 4:
+    case 10:
+        // Steps that only lead on to the next one.
+        goToStep(TutorialStep + 1);
+        break;
     case 1:
     case 2:
         if (stepTimer == 0)
             break;
-        ++TutorialStep;
-        stepTimer = 0;
+        goToStep(TutorialStep + 1);
         break;
     case 3:
         if (auto* native = mapObject<GObjectAborigenNode>(7); !native || !native->isRescued())
             break;
         TutorialStep = 4;
         break;
-    case 4:
-        TutorialStep = 5;
-        stepTimer = 0;
-        break;
     case 5:
     case 6:
         if (!isCleared(0))
             break;
-        ++TutorialStep;
-        stepTimer = 0;
+        goToStep(TutorialStep + 1);
         break;
     case 7:
     {
@@ -83,49 +70,40 @@ void QXTutorial_level3::runStep()
     case 8:
         if (stepTimer <= 7000)
             break;
-        TutorialStep = 9;
+        goToStep(9);
         hint("Monolog3_3", "monkey");
         pointArrow(objectArrow, "big_work");
-        stepTimer = 0;
         break;
     case 9:
         if (stepTimer <= 5000)
             break;
-        TutorialStep = 10;
+        goToStep(10);
         hideHints();
         pointArrow(objectArrow, "micro_work");
-        stepTimer = 0;
-        break;
-    case 10:
-        TutorialStep = 11;
-        stepTimer = 0;
         break;
     case 11:
         if (stepTimer == 0)
             break;
-        TutorialStep = 12;
+        goToStep(12);
         hidePanels();
-        stepTimer = 0;
         break;
     case 12:
         if (!isCleared(12))
             break;
-        TutorialStep = 13;
+        goToStep(13);
         if (GBuildingNode* place = listedBuilding(0); !(place && place->getKind() == BK_MILL))
         {
             hint("Monolog3_5", "monkey");
             pointArrow(buildArrow, "big_work");
         }
-        stepTimer = 0;
         break;
     case 13:
         if (GBuildingNode* place = listedBuilding(0); !place || place->getKind() != BK_MILL)
             break;
-        TutorialStep = 14;
+        goToStep(14);
         hideHints();
         pointArrow(buildArrow, "micro_work");
         hideArrow();
-        stepTimer = 0;
         break;
     default:
         break;

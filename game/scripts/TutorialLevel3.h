@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/scripts/LevelScript.h"
+#include "game/scripts/SteppedLevelScript.h"
 
 namespace game
 {
@@ -11,21 +11,20 @@ namespace game
 // Lists it binds: map objects 0 (it hides pickup 0), 3 (the arrow's first
 // target), 7 (the native) and 12 (the last obstacle before the mill), and
 // the map object whose node name is "28"; pickup 0; building 0.
-class QXTutorial_level3 : public QXLevelScript
+class QXTutorial_level3 : public QXSteppedLevelScript
 {
 public:
     QXTutorial_level3(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
                       ketra::scene::CSceneManager* sceneManager, bool mostDerived = true);
 
     void init(GGamePlayScene* playScene) override;
-    bool update(ketra::u32 elapsedMs) override;
 
     bool isSunUnlocked() const { return sunUnlocked; }
     const GObjectNode* getUnlockObject() const { return unlockObject; }
 
 private:
-    void runStep();
-    void afterSteps();
+    void runStep() override;
+    void afterSteps() override;
 
     GObjectNode* unlockObject = nullptr;
     bool sunUnlocked = false;

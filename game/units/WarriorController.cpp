@@ -37,17 +37,6 @@ u32 nextRandom()
     core::CRandomGenerator* generator = registry ? registry->getRandomGenerator() : nullptr;
     return generator ? generator->next() : 0;
 }
-
-// The bar's "full" sprite at a share of its full width.
-void showHealth(scene::CSpriteNode* bar, const core::vector3df& reference, f32 share)
-{
-    if (!bar)
-        return;
-    core::vector3df bounds = reference;
-    bounds.x = reference.x * share;
-    bar->setBounds(bounds);
-    bar->updateAbsoluteTransformationNow();
-}
 } // namespace
 
 GWarriorController::GWarriorController(const content::SContentRef& ref, scene::CBaseNode* parent,
@@ -307,7 +296,7 @@ void GWarriorController::onArrival(GWarriorNode* warrior)
             castle->hideWarriorFigure(warrior->m_index);
         warrior->m_state = WRS_PATROLLING;
         showPart(warrior, "health", false);
-        showHealth(warrior->m_bar, warrior->m_barReference, 1.0f);
+        showBarShare(warrior->m_bar, warrior->m_barReference, 1.0f);
         warrior->setVisible(true);
         warrior->m_engaged = false;
         warrior->m_quickHeal = false;
@@ -449,7 +438,7 @@ bool GWarriorController::damageWarrior(GWarriorNode* warrior, s32 damage)
     if (warrior->m_health > 0)
     {
         if (warrior->m_maxHealth > 0)
-            showHealth(warrior->m_bar, warrior->m_barReference,
+            showBarShare(warrior->m_bar, warrior->m_barReference,
                        static_cast<f32>(warrior->m_health) / static_cast<f32>(warrior->m_maxHealth));
         return false;
     }
@@ -458,7 +447,7 @@ bool GWarriorController::damageWarrior(GWarriorNode* warrior, s32 damage)
     warrior->m_health = warrior->m_maxHealth;
     sendHome(warrior, false);
     if (warrior->m_maxHealth > 0)
-        showHealth(warrior->m_bar, warrior->m_barReference, 1.0f / static_cast<f32>(warrior->m_maxHealth));
+        showBarShare(warrior->m_bar, warrior->m_barReference, 1.0f / static_cast<f32>(warrior->m_maxHealth));
     return true;
 }
 
