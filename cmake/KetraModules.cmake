@@ -41,6 +41,29 @@ function(ketra_library target)
   endif()
 endfunction()
 
+# ketra_test_path(TARGET PRIVATE|PUBLIC MACRO PATH): the target's sources
+# name PATH (generator expressions allowed) as MACRO, declared in
+# tests/TestPaths.h.  The macro stands for a symbol that a small source the
+# build writes for the target defines; the path itself never shows on a
+# compile line, so the sources compile the same in every checkout of the
+# tree and the compiler cache serves one checkout's objects to the next.
+function(ketra_test_path target scope macro path)
+  string(TOLOWER "ketra_test_path_${macro}" symbol)
+  target_compile_definitions(${target} ${scope} ${macro}=${symbol})
+  get_target_property(written ${target} KETRA_TEST_PATHS_FILE)
+  if(NOT written)
+    set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.cpp")
+    file(GENERATE OUTPUT "${file}" CONTENT
+"// Written by the build: where ${target} finds its files.
+#define KETRA_TEST_PATH(symbol, path) extern \"C\" const char symbol[] = path;
+$<JOIN:$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},KETRA_TEST_PATHS>>,\n>
+")
+    target_sources(${target} PRIVATE "${file}")
+    set_target_properties(${target} PROPERTIES KETRA_TEST_PATHS_FILE "${file}")
+  endif()
+  set_property(TARGET ${target} APPEND PROPERTY KETRA_TEST_PATHS "KETRA_TEST_PATH(${symbol}, \"${path}\")")
+endfunction()
+
 # One test executable per test folder.  The tests of one suite run in one
 # process (cmake/KetraSuiteTests.cmake; a large suite in parts of at most
 # KETRA_TEST_SHARD tests), so they must not lean on a fresh process: each
@@ -67,7 +90,7 @@ function(ketra_test_folder name dir)
   endif()
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  target_compile_definitions(test_${name} PRIVATE KETRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  ketra_test_path(test_${name} PRIVATE KETRA_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
   # Linked at a fixed address, a test executable starts without the loader
   # first patching its half a million absolute pointers and copying the
   # pages they sit on.

@@ -23,6 +23,7 @@
 #include "engine/io/ProfileManager.h"
 #include "engine/io/VirtualFile.h"
 #include "engine/io/Win32FileSystem.h"
+#include "tests/TestPaths.h"
 
 using namespace ketra;
 using namespace ketra::core;

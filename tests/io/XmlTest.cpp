@@ -6,6 +6,7 @@
 #include "engine/io/VirtualFile.h"
 #include "engine/core/XmlReader.h"
 #include "engine/core/XmlWriter.h"
+#include "tests/TestPaths.h"
 #include "tests/io/IoTestUtil.h"
 
 using namespace ketra;

@@ -22,6 +22,7 @@
 #include "engine/io/Win32FileSystem.h"
 #include "engine/video/IconFile.h"
 #include "engine/video/ImageBuffer.h"
+#include "tests/TestPaths.h"
 #include "tests/content/AtlasTestSupport.h"
 
 using namespace ketra;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Types.h"
+#include "tests/TestPaths.h"
 
 namespace ketra
 {

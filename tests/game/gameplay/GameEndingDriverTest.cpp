@@ -19,6 +19,7 @@
 #include "game/shell/IntroScene.h"
 #include "game/shell/LevelResultsScene.h"
 #include "game/shell/LogosScene.h"
+#include "tests/TestPaths.h"
 #include "tests/game/driver/DataFixture.h"
 #include "tests/game/driver/GameDriver.h"
 #include "tests/game/gameplay/BuiltDataGame.h"

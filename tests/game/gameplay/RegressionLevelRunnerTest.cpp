@@ -22,6 +22,7 @@
 #include "game/level/LevelObjectives.h"
 #include "game/objects/MapObjects.h"
 #include "game/units/WeatherNode.h"
+#include "tests/TestPaths.h"
 #include "tests/game/driver/DataFixture.h"
 #include "tests/game/gameplay/LevelDataFixture.h"
 #include "tests/game/gameplay/RunnerFixture.h"

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/TestPaths.h"
 #include "tests/game/driver/DataFixture.h"
 #include "tools/level-runner/LevelRunner.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/gameplay/GamePlayScene.h"
+#include "tests/TestPaths.h"
 #include "tests/game/gameplay/RunnerFixture.h"
 #include "tools/level-runner/LevelRunner.h"
 #include "tools/level-runner/RunnerScript.h"
