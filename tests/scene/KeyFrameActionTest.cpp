@@ -551,7 +551,7 @@ TEST_F(KeyFrameAction, ASetterThatReplacesAndReplaysItsActionKeepsTheValueItWasH
                    "Value=\"0,0,0\"/></Properties><KeyFrame t=\"0\" Value0=\"0,0,0\"/>"
                    "<KeyFrame t=\"100\" i=\"0\" Value0=\"100,0,0\"/><KeyFrame t=\"100\" i=\"0\" g=\"0\" "
                    "Value0=\"0,0,0\"/></Animator></State>");
-    reentrant->action = nodeCast<CKeyFrameAction>(state->getActions()[0]);
+    reentrant->action = nodeCast<CKeyFrameAction>(state->getActions()[0].get());
     ASSERT_NE(reentrant->action, nullptr);
     reentrant->playState(core::NameId("Move"));
     for (int step = 0; step < 60; ++step)
