@@ -44,13 +44,14 @@ struct SDevice
     {
         previous = std::filesystem::current_path();
         std::filesystem::current_path(scratch.dir());
-        device = new CKetraDeviceWin32(SKetraCreationParameters());
+        device = core::adopt(new CKetraDeviceWin32(SKetraCreationParameters()));
         // Tracked cues tell the global device.
-        setGlobalDevice(device);
+        setGlobalDevice(device.get());
     }
+    // The device goes before the working folder is given back.
     ~SDevice()
     {
-        device->drop();
+        device.reset();
         std::filesystem::current_path(previous);
     }
     void update(u32 ms)
@@ -59,7 +60,7 @@ struct SDevice
     }
     CScratch scratch;
     std::filesystem::path previous;
-    CKetraDeviceWin32* device;
+    core::ref_ptr<CKetraDeviceWin32> device;
 };
 } // namespace
 

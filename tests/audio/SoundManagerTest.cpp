@@ -18,17 +18,11 @@ namespace
 {
 struct SManager
 {
-    SManager() { manager = new CSoundManager(nullptr); }
-    ~SManager()
-    {
-        manager->drop();
-        for (CSoundCue* cue : cues)
-            cue->drop();
-    }
+    SManager() { manager = core::adopt(new CSoundManager(nullptr)); }
     // Registers a cue of the group with `sounds` fake sounds.
     CSoundCue* addCue(const c8* name, s32 group, int sounds = 1, bool loop = false, f32 vol = 1.0f)
     {
-        CSoundCue* cue = new CSoundCue(core::NameId(name));
+        auto cue = core::adopt(new CSoundCue(core::NameId(name)));
         cue->setGroupId(group);
         cue->setLooping(loop);
         cue->setVol(vol);
@@ -37,9 +31,9 @@ struct SManager
             auto sound = core::adopt(new CFakeSound(&shared, i));
             cue->addSound(sound.get());
         }
-        EXPECT_TRUE(manager->registerCue(cue));
-        cues.push_back(cue);
-        return cue;
+        EXPECT_TRUE(manager->registerCue(cue.get()));
+        cues.push_back(std::move(cue));
+        return cues.back().get();
     }
     CSoundCue* play(const c8* name, bool onlyIfNotPlaying = false, s32 fadeIn = 0)
     {
@@ -60,8 +54,8 @@ struct SManager
     }
 
     CFakeSound::SShared shared;
-    CSoundManager* manager;
-    std::vector<CSoundCue*> cues;
+    std::vector<core::ref_ptr<CSoundCue>> cues;
+    core::ref_ptr<CSoundManager> manager; // released before the cues
 };
 
 // Records the cue-stopped events an instance receives.
@@ -284,16 +278,14 @@ TEST(SoundManager, StoppedInstancesReportOnTheNextStepInListOrder)
     f.manager->stopGroup(-1);
     EXPECT_EQ(f.manager->getInstanceCount(), 3u);
     EXPECT_TRUE(recorder.seen.empty());
+    std::vector<core::ref_ptr<CSoundCue>> kept; // so that the handler can be taken off after the stop
     for (CSoundCue* instance : started)
-        instance->grab();
+        kept.push_back(core::share(instance));
     f.step(10);
     EXPECT_EQ(recorder.seen, started);
     EXPECT_EQ(f.manager->getInstanceCount(), 0u);
-    for (CSoundCue* instance : started)
-    {
+    for (const auto& instance : kept)
         instance->removePreHandler(&recorder);
-        instance->drop();
-    }
 }
 
 TEST(SoundManager, TrackedCuesTellTheDevice)

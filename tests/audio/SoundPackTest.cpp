@@ -31,15 +31,16 @@ struct SContent
     {
         previous = std::filesystem::current_path();
         std::filesystem::current_path(scratch.dir());
-        fileSystem = new io::CWin32FileSystem();
-        processors = new content::CContentProcessorsManager(nullptr, audio, fileSystem, nullptr);
-        manager = new content::CContentManager(nullptr, fileSystem, processors);
+        fileSystem = core::adopt<io::IFileSystem>(new io::CWin32FileSystem());
+        processors = core::adopt(new content::CContentProcessorsManager(nullptr, audio, fileSystem.get(), nullptr));
+        manager = core::adopt(new content::CContentManager(nullptr, fileSystem.get(), processors.get()));
     }
+    // Everything goes before the working folder is given back.
     ~SContent()
     {
-        manager->drop();
-        processors->drop();
-        fileSystem->drop();
+        manager.reset();
+        processors.reset();
+        fileSystem.reset();
         std::filesystem::current_path(previous);
     }
     CSoundPack* loadPack(const std::string& xml)
@@ -51,9 +52,9 @@ struct SContent
     }
     CScratch scratch;
     std::filesystem::path previous;
-    io::IFileSystem* fileSystem;
-    content::CContentProcessorsManager* processors;
-    content::CContentManager* manager;
+    core::ref_ptr<io::IFileSystem> fileSystem;
+    core::ref_ptr<content::CContentProcessorsManager> processors;
+    core::ref_ptr<content::CContentManager> manager;
 };
 
 const char* kPack = "<SoundPack>\n"

@@ -126,7 +126,7 @@ TEST(ContentManager, NamesInsideAContentFileResolveAgainstThatFile)
     EXPECT_EQ(scene->getUsed()[0]->getContentName(), w("scenes/menu/images/a.fnt"));
     EXPECT_EQ(scene->getUsed()[1]->getContentName(), w("scenes/atlas/menu.fnt"));
     EXPECT_EQ(scene->getUsed()[2]->getContentName(), w("scenes/menu/b.fnt"));
-    EXPECT_EQ(static_cast<CTestContent*>(scene->getUsed()[1])->getText(), "menu");
+    EXPECT_EQ(static_cast<CTestContent*>(scene->getUsed()[1].get())->getText(), "menu");
 
     // At top level the name is used unchanged, resolved or not.
     auto top = core::adopt<CTestContent>(f.get(CT_FONT, "images/a.fnt", true));
@@ -423,7 +423,7 @@ TEST(ContentManager, FileNamingItselfIsReadOnce)
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_NE(a.get(), nullptr);
     ASSERT_EQ(a->getUsed().size(), 1u);
-    EXPECT_EQ(static_cast<CTestContent*>(a->getUsed()[0])->getUsed().size(), 0u);
+    EXPECT_EQ(static_cast<CTestContent*>(a->getUsed()[0].get())->getUsed().size(), 0u);
     EXPECT_EQ(f.fonts->loads, 2);
     EXPECT_EQ(countLines(out, "refers to itself"), 2u) << out;
 }

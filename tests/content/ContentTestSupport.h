@@ -12,6 +12,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessor.h"
 #include "engine/content/ContentProcessorsManager.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Utf8.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/Win32FileSystem.h"
@@ -31,8 +32,7 @@ public:
     }
     ~CTestContent() override
     {
-        for (u32 i = 0; i < m_used.size(); ++i)
-            m_used[i]->drop();
+        m_used.clear();
         --s_alive;
     }
 
@@ -42,16 +42,13 @@ public:
         CTestContent* clone = new CTestContent(getContentRef(), m_type, getContentFlags(), m_text);
         clone->m_openedFrom = m_openedFrom;
         for (u32 i = 0; i < m_used.size(); ++i)
-        {
-            m_used[i]->grab();
             clone->m_used.push_back(m_used[i]);
-        }
         return clone;
     }
 
     const std::string& getText() const { return m_text; }
     const core::stringw& getOpenedFrom() const { return m_openedFrom; }
-    const core::array<IContentObject*>& getUsed() const { return m_used; }
+    const core::array<core::ref_ptr<IContentObject>>& getUsed() const { return m_used; }
 
     static inline s32 s_alive = 0;
 
@@ -60,7 +57,7 @@ private:
     u32 m_type;
     std::string m_text;
     core::stringw m_openedFrom;
-    core::array<IContentObject*> m_used;
+    core::array<core::ref_ptr<IContentObject>> m_used;
 };
 
 class CTestProcessor : public IContentProcessor
@@ -91,8 +88,8 @@ public:
             if (line.rfind("use ", 0) == 0)
             {
                 const core::stringw name = core::utf8ToWide(line.substr(4).c_str());
-                if (IContentObject* used = manager->getContent(CT_FONT, name, true))
-                    object->m_used.push_back(used);
+                if (auto used = core::adopt(manager->getContent(CT_FONT, name, true)))
+                    object->m_used.push_back(std::move(used));
             }
             start = end + 1;
         }
@@ -125,29 +122,21 @@ private:
 class CTestProcessorsManager : public IContentProcessorsManager
 {
 public:
-    ~CTestProcessorsManager() override
-    {
-        for (u32 i = 0; i < m_processors.size(); ++i)
-            m_processors[i]->drop();
-    }
     IContentProcessor* getProcessor(u32 type) const override
     {
         for (u32 i = 0; i < m_processors.size(); ++i)
             if (m_processors[i]->getType() == type)
-                return m_processors[i];
+                return m_processors[i].get();
         return nullptr;
     }
     void registerProcessor(IContentProcessor* processor) override
     {
         if (processor && !getProcessor(processor->getType()))
-        {
-            processor->grab();
-            m_processors.push_back(processor);
-        }
+            m_processors.push_back(core::share(processor));
     }
 
 private:
-    core::array<IContentProcessor*> m_processors;
+    core::array<core::ref_ptr<IContentProcessor>> m_processors;
 };
 
 // A data folder of the test's own, made the working folder: content names

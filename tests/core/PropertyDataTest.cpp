@@ -72,7 +72,7 @@ TEST(PropertyData, HolderReferenceCounting)
         raw->grab();
     }
     EXPECT_EQ(raw->getReferenceCount(), 1);
-    raw->drop();
+    raw->drop(); // the reference grabbed above, by hand: the counts are what is checked
     EXPECT_FALSE(PropertyDataPtr().clone());
     EXPECT_TRUE(propertyToString(PropertyDataPtr()).empty());
     EXPECT_EQ(propertyToStringW(CPropertyDataVector2d::create(vector2df(1, 2.5f))), stringw("1;2.5"));

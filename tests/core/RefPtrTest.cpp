@@ -53,7 +53,7 @@ TEST(RefPtr, ResetGrabsNewBeforeDroppingOld)
     Counted* kept = outer.release();
     EXPECT_FALSE(outer);
     EXPECT_EQ(kept->getReferenceCount(), 1);
-    kept->drop();
+    kept->drop(); // release handed the reference over: the caller drops it
     EXPECT_EQ(deaths, 1);
 }
 

@@ -21,6 +21,7 @@ struct Counted : IReferenceCounted
 };
 } // namespace
 
+// The manual grabs and drops are what this test checks.
 TEST(ReferenceCounted, DropDeletesAtZero)
 {
     auto* c = new Counted();

@@ -128,20 +128,15 @@ struct SFixture
 {
     explicit SFixture(const SKetraCreationParameters& parameters = {})
     {
-        source = new core::CManualTimerSource(5000);
-        timer = new core::CTimer(source);
-        device = new CTestDevice(timer, parameters);
+        source = core::adopt(new core::CManualTimerSource(5000));
+        timer = new core::CTimer(source.get());
+        device = core::adopt(new CTestDevice(timer, parameters)); // takes the timer over
         device->registerEventHandler(&log, 0);
     }
-    ~SFixture()
-    {
-        device->unregisterEventHandler(&log);
-        device->drop();
-        source->drop();
-    }
-    core::CManualTimerSource* source;
+    ~SFixture() { device->unregisterEventHandler(&log); }
+    core::ref_ptr<core::CManualTimerSource> source;
     core::CTimer* timer;
-    CTestDevice* device;
+    core::ref_ptr<CTestDevice> device; // released before the time source
     CEventLog log;
 };
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "engine/core/EventInput.h"
 #include "engine/core/EventSystem.h"
+#include "engine/core/RefPtr.h"
 #include "engine/device/KetraDeviceWin32.h"
 #include "engine/platform/X11Window.h"
 #include "engine/video/ImageBuffer.h"
@@ -75,8 +76,7 @@ protected:
     }
     void TearDown() override
     {
-        if (device)
-            device->drop();
+        device.reset();
         if (!m_folder.empty())
         {
             std::filesystem::current_path(m_previous);
@@ -96,7 +96,7 @@ protected:
         parameters.driverType = video::EDT_OPENGL;
         parameters.windowSize = core::dimension2du(static_cast<u32>(width), static_cast<u32>(height));
         testing::internal::CaptureStdout();
-        device = new CKetraDeviceWin32(parameters);
+        device = core::adopt(new CKetraDeviceWin32(parameters));
         output = testing::internal::GetCapturedStdout();
         std::filesystem::current_path(m_previous);
         if (!device->getWindow())
@@ -105,7 +105,7 @@ protected:
         return xid != 0;
     }
 
-    CKetraDeviceWin32* device = nullptr;
+    core::ref_ptr<CKetraDeviceWin32> device;
     std::uint64_t xid = 0;
     std::string output;
 
@@ -121,7 +121,7 @@ TEST_F(WindowSurface, PresentedPicturesCoverTheClientArea)
     platform::CWindow* window = device->getWindow();
     // A corner of the display that no other test's window uses.
     window->setPosition(1366 - 64 - 40, 768 - 48 - 40);
-    ASSERT_TRUE(runUntil(device, [&] { return platform::x11IsWindowViewable(xid); }));
+    ASSERT_TRUE(runUntil(device.get(), [&] { return platform::x11IsWindowViewable(xid); }));
 
     // Four columns and two rows of colours.
     auto image =
@@ -159,7 +159,7 @@ TEST_F(WindowSurface, PresentedPicturesCoverTheClientArea)
         // Other programs' windows may cover ours for a moment: bring it to
         // the front and present again until the pixels read back.
         std::vector<std::uint32_t> shown;
-        const bool matched = runUntil(device, [&] {
+        const bool matched = runUntil(device.get(), [&] {
             platform::x11BringWindowToFront(xid);
             if (!device->present(image.get(), nullptr, c.withRect ? &c.rect : nullptr))
                 return false;
@@ -193,7 +193,7 @@ TEST_F(WindowSurface, WindowIconComesFromTheIconFile)
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> icon;
-    ASSERT_TRUE(runUntil(device, [&] { return platform::x11GetWindowIcon(xid, width, height, icon); }));
+    ASSERT_TRUE(runUntil(device.get(), [&] { return platform::x11GetWindowIcon(xid, width, height, icon); }));
     ASSERT_EQ(width, 48);
     ASSERT_EQ(height, 48);
     for (int y = 0; y < 48; ++y)
@@ -235,7 +235,7 @@ TEST_F(WindowSurface, DisplayChangesAndComposedTextBecomeEvents)
     std::strcpy(event.text.text, "\xc3\xa9\xe3\x81\x8b");
     SDL_PushEvent(&event);
 
-    ASSERT_TRUE(runUntil(device, [&] { return !recorder.displays.empty() && recorder.keys.size() >= 2; }));
+    ASSERT_TRUE(runUntil(device.get(), [&] { return !recorder.displays.empty() && recorder.keys.size() >= 2; }));
     SDL_DisplayMode desktop;
     ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
     EXPECT_EQ(recorder.displays.front(),

@@ -27,5 +27,5 @@ TEST(RawObject, FailingAssertionLeavesTheObjectBehind)
 {
     SPayload* raw = new SPayload();
     ASSERT_EQ(raw->value, 1) << "fails on purpose";
-    raw->drop();
+    raw->drop(); // the manual drop the failing assertion skips is what this shows
 }

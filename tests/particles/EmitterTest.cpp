@@ -148,7 +148,7 @@ TEST(ParticleEmitter, PointEmitterDefaultsStartStillWhiteParticles)
 TEST(ParticleEmitter, PointEmitterDrawsItsValuesInOrder)
 {
     SEmitterRig rig(newPoint());
-    CPointEmitter* point = static_cast<CPointEmitter*>(rig.emitter);
+    CPointEmitter* point = static_cast<CPointEmitter*>(rig.emitter.get());
     point->setPPSRange(core::vector2df(3.0f, 7.0f));
     point->setLifeTimeRange(core::vector2df(1000.0f, 3000.0f));
     point->setRadiusRange(core::vector2df(2.0f, 6.0f));
@@ -213,7 +213,7 @@ TEST(ParticleEmitter, PointEmitterShapeCases)
         rig.emitter->setLifeTimeRange({500.0f, 500.0f});
         rig.emitter->update(1000);
         EXPECT_TRUE(twin.inStep());
-        static_cast<CPointEmitter*>(rig.emitter)->setRadiusRange({5.0f, 5.0f});
+        static_cast<CPointEmitter*>(rig.emitter.get())->setRadiusRange({5.0f, 5.0f});
         rig.emitter->update(1000);
         twin.mwc();
         EXPECT_TRUE(twin.inStep());
@@ -222,7 +222,7 @@ TEST(ParticleEmitter, PointEmitterShapeCases)
     // 50 pixels out and flies at 100 pixels per second.
     {
         SEmitterRig rig(newPoint());
-        CPointEmitter* point = static_cast<CPointEmitter*>(rig.emitter);
+        CPointEmitter* point = static_cast<CPointEmitter*>(rig.emitter.get());
         point->setRadiusRange({50.0f, 50.0f});
         point->getStartValues().velocityXRange = {100.0f, 100.0f};
         point->getStartValues().velocityRotationAngleRange = {0.0f, 360.0f};
@@ -239,7 +239,7 @@ TEST(ParticleEmitter, PointEmitterShapeCases)
     // a scale-in time not below the life becomes 0.
     {
         SEmitterRig rig(newPoint());
-        CPointEmitter* point = static_cast<CPointEmitter*>(rig.emitter);
+        CPointEmitter* point = static_cast<CPointEmitter*>(rig.emitter.get());
         point->getStartValues().velocityXRange = {30.0f, 30.0f};
         point->getStartValues().velocityRotationAngleRange = {-0.4f, -0.4f};
         point->getStartValues().startScaleTimeRange = {500.0f, 500.0f};
@@ -262,7 +262,7 @@ TEST(ParticleEmitter, PointEmitterShapeCases)
 TEST(ParticleEmitter, RectangleEmitterStartsInTheFrame)
 {
     SEmitterRig rig(newRectangle());
-    CRectangleEmitter* rectangle = static_cast<CRectangleEmitter*>(rig.emitter);
+    CRectangleEmitter* rectangle = static_cast<CRectangleEmitter*>(rig.emitter.get());
     rectangle->setXRange({90.0f, 100.0f});
     rectangle->setYRange({40.0f, 50.0f});
     rectangle->setPPSRange({400.0f, 400.0f});
@@ -319,7 +319,7 @@ TEST(ParticleEmitter, RectangleEmitterEdgeShapesAndScaleVariation)
     // at death.
     {
         SEmitterRig rig(newRectangle());
-        CRectangleEmitter* rectangle = static_cast<CRectangleEmitter*>(rig.emitter);
+        CRectangleEmitter* rectangle = static_cast<CRectangleEmitter*>(rig.emitter.get());
         rectangle->setXRange({0.0f, 100.0f});
         rectangle->getStartValues().scaleVariation = 0.25f;
         rectangle->setPPSRange({200.0f, 200.0f});
@@ -385,7 +385,7 @@ TEST(ParticleEmitter, FactoryCreatesByExactName)
 TEST(ParticleEmitter, ClonesCopyValuesButNotTheirWork)
 {
     SEmitterRig rig(newRectangle());
-    CRectangleEmitter* source = static_cast<CRectangleEmitter*>(rig.emitter);
+    CRectangleEmitter* source = static_cast<CRectangleEmitter*>(rig.emitter.get());
     source->setName("sparks");
     source->setXRange({1.0f, 2.0f});
     source->setYRange({3.0f, 4.0f});

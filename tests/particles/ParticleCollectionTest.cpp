@@ -18,12 +18,13 @@ CBaseEmitter* cached(SParticleContent& f, const char* name)
         f.content.manager->findCached(content::CT_PARTICLE_EMITTER, content::SContentRef(nullptr, w(name))));
 }
 
+// The collection with a reference for the caller, or null.
 CParticleCollection* loadCollection(SParticleContent& f, const char* file)
 {
-    content::IContentObject* object = f.content.manager->getContent(content::CT_PARTICLE_COLLECTION, w(file), false);
-    CParticleCollection* collection = dynamic_cast<CParticleCollection*>(object);
-    if (!collection && object)
-        object->drop();
+    auto object = core::adopt(f.content.manager->getContent(content::CT_PARTICLE_COLLECTION, w(file), false));
+    CParticleCollection* collection = dynamic_cast<CParticleCollection*>(object.get());
+    if (collection)
+        (void)object.release();
     return collection;
 }
 
@@ -178,7 +179,7 @@ TEST(ParticleCollection, BrokenFilesGiveNothingOrWhatWasRead)
             if (CBaseEmitter* emitter = collection->findEmitter(name))
             {
                 SEmitterRig rig(dynamic_cast<CBaseEmitter*>(emitter->cloneContent()));
-                ASSERT_NE(rig.emitter, nullptr);
+                ASSERT_NE(rig.emitter.get(), nullptr);
                 rig.emitter->update(1000);
                 stepParticles(rig.particles, 1000, rig.emitter->getColorsRange());
             }

@@ -45,22 +45,18 @@ struct SRandomTwin
 // An emitter of the factory linked to an array with room for `capacity`.
 struct SEmitterRig
 {
-    SEmitterRig(CBaseEmitter* created, u32 capacity = 500) : emitter(created)
+    // Takes over the created emitter.
+    SEmitterRig(CBaseEmitter* created, u32 capacity = 500) : emitter(core::adopt(created))
     {
         particles.reallocate(capacity);
         if (emitter)
             emitter->setParticles(&particles);
     }
-    ~SEmitterRig()
-    {
-        if (emitter)
-            emitter->drop();
-    }
     SEmitterRig(const SEmitterRig&) = delete;
     SEmitterRig& operator=(const SEmitterRig&) = delete;
 
-    CBaseEmitter* emitter;
     ParticleArray particles;
+    core::ref_ptr<CBaseEmitter> emitter; // released before its particles
 };
 
 // Atlas "atlas.png" (64x32) with the frame "spark" (0,0)-(16,8) and the
@@ -76,12 +72,7 @@ struct SParticleContent
         content.writePng("atlas.png", 64, 32, [](s32, s32) { return video::SColor(0xFFFFFFFFu); });
         data.write("atlas.xml", "<AtlasTextureCollection><a f=\"atlas.png\"/>"
                                 "<t n=\"spark\" r=\"0 0 16 8\"/></AtlasTextureCollection>");
-        atlases = content.get<CAtlasTextureCollection>(content::CT_ATLAS_COLLECTION, "atlas.xml");
-    }
-    ~SParticleContent()
-    {
-        if (atlases)
-            atlases->drop();
+        atlases = core::adopt(content.get<CAtlasTextureCollection>(content::CT_ATLAS_COLLECTION, "atlas.xml"));
     }
 
     SAtlasTexture* spark() const
@@ -92,7 +83,7 @@ struct SParticleContent
 
     content::test::CDataFolder data;
     content::test::SAtlasContent content;
-    CAtlasTextureCollection* atlases = nullptr;
+    core::ref_ptr<CAtlasTextureCollection> atlases;
 };
 
 // A "ParticleEmitter" element with the given value elements inside its

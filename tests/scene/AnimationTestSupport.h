@@ -50,11 +50,10 @@ inline CActionAnimator* addStateFromXml(CBaseNode* node, const std::string& xml)
 {
     registerActionTypes();
     auto reader = core::adopt<io::IXmlReader>(xmlReaderOn(xml));
-    CAnimator* state = readStateElement(reader.get(), node);
+    auto state = core::adopt(readStateElement(reader.get(), node));
     reader.reset();
-    node->addState(state);
-    state->drop();
-    return dynamic_cast<CActionAnimator*>(state);
+    node->addState(state.get());
+    return dynamic_cast<CActionAnimator*>(state.get());
 }
 
 // The events of an animation as the node sees them.
@@ -113,17 +112,11 @@ class AnimationFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        scheduler = new core::CTaskScheduler();
-        scene = new CSceneNode(content::SContentRef(), nullptr, nullptr);
-        scene->setTaskScheduler(scheduler);
-        node = new CAnimLogNode(scene, "Target");
-        scene->setSceneManager(nullptr, scene);
-    }
-
-    void TearDown() override
-    {
-        scene->drop();
-        scheduler->drop();
+        scheduler = core::adopt(new core::CTaskScheduler());
+        scene = core::adopt(new CSceneNode(content::SContentRef(), nullptr, nullptr));
+        scene->setTaskScheduler(scheduler.get());
+        node = new CAnimLogNode(scene.get(), "Target");
+        scene->setSceneManager(nullptr, scene.get());
     }
 
     // Advances the scene's clock; every action whose period has passed runs
@@ -132,8 +125,8 @@ protected:
 
     f32 x() const { return node->getPosition().x; }
 
-    core::CTaskScheduler* scheduler = nullptr;
-    CSceneNode* scene = nullptr;
+    core::ref_ptr<core::CTaskScheduler> scheduler;
+    core::ref_ptr<CSceneNode> scene; // released before the scheduler
     CAnimLogNode* node = nullptr;
 };
 } // namespace ketra::scene::test

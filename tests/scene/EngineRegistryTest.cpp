@@ -91,21 +91,19 @@ TEST(EngineRegistry, ARegistryBuiltBesideTheInstanceTakesOverOnlyWhenSet)
 TEST(EngineRegistry, NamedObjectsKeepTheFirstObjectOfAName)
 {
     EXPECT_NE(getEngineRegistry()->getNamedObjectMap(), nullptr);
-    CNamedObjectMap* map = new CNamedObjectMap();
+    auto map = core::adopt(new CNamedObjectMap());
     EXPECT_EQ(map->getEventCategoryMask(), 0u);
-    IReferenceCounted* first = new scene::CNodeFactory();
-    IReferenceCounted* second = new scene::CNodeFactory();
-    EXPECT_TRUE(map->registerObject("shared", first));
-    EXPECT_FALSE(map->registerObject("shared", second));
+    auto first = core::adopt<IReferenceCounted>(new scene::CNodeFactory());
+    auto second = core::adopt<IReferenceCounted>(new scene::CNodeFactory());
+    EXPECT_TRUE(map->registerObject("shared", first.get()));
+    EXPECT_FALSE(map->registerObject("shared", second.get()));
     EXPECT_FALSE(map->registerObject("none", nullptr));
-    EXPECT_EQ(map->findObject("shared"), first);
+    EXPECT_EQ(map->findObject("shared"), first.get());
     EXPECT_EQ(map->findObject("Shared"), nullptr);
     EXPECT_EQ(map->findObject("none"), nullptr);
     EXPECT_EQ(first->getReferenceCount(), 2);
     EXPECT_EQ(second->getReferenceCount(), 1);
     // The map's end releases what it holds.
-    map->drop();
+    map.reset();
     EXPECT_EQ(first->getReferenceCount(), 1);
-    first->drop();
-    second->drop();
 }

@@ -308,19 +308,19 @@ TEST_F(KeyFrameAction, WrittenStateReadsBackTheSame)
     // mark), and once more from a clone.
     const std::string written = write(first);
     auto other = core::adopt(new CBaseNode(content::SContentRef(), nullptr, nullptr));
-    io::IXmlReader* reader = nullptr;
+    core::ref_ptr<io::IXmlReader> reader;
     {
         auto file = core::adopt(new io::CVirtualFile(core::stringw(u"again.xml"), 256));
         file->write(written.data(), static_cast<u32>(written.size()));
         file->seek(0);
-        reader = io::createXmlReader(file.get());
+        reader = core::adopt(io::createXmlReader(file.get()));
         file.reset();
         while (reader->read() && reader->getNodeType() != io::EXN_ELEMENT)
         {
         }
     }
-    auto second = core::adopt<CAnimator>(readStateElement(reader, other.get()));
-    reader->drop();
+    auto second = core::adopt<CAnimator>(readStateElement(reader.get(), other.get()));
+    reader.reset();
     EXPECT_EQ(write(second.get()), written);
     EXPECT_EQ(second->getNextState(), core::NameId("Rest"));
     auto copy = core::adopt<CAnimator>(first->clone());
@@ -462,8 +462,8 @@ TEST_F(KeyFrameAction, PlaybackGivesTheValueObjectsResultsToTheBit)
     // working values are of derived classes, so its playback goes through
     // the value objects.  Both must see the same setter calls with the same
     // bits, in the same order.
-    CRecordingNode* plain = new CRecordingNode(scene);
-    CRecordingNode* objects = new CRecordingNode(scene);
+    CRecordingNode* plain = new CRecordingNode(scene.get());
+    CRecordingNode* objects = new CRecordingNode(scene.get());
     CKeyFrameAction* actions[2] = {};
     CRecordingNode* nodes[2] = {plain, objects};
     for (int n = 0; n < 2; ++n)

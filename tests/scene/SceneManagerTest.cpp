@@ -39,8 +39,7 @@ TEST(SceneManager, QueuedEventsArriveInOrderAndDrainPostsFirst)
     SStateEventLog log;
     auto manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
     auto* node = new CPostingNode(nullptr, "node", &log);
-    manager->addChild(node);
-    node->drop();
+    manager->addChild(core::adopt(node).get()); // the manager takes it over
     node->setSceneManager(manager.get(), nullptr);
 
     for (const char* state : {"post", "second", "third"})
@@ -76,8 +75,7 @@ TEST(SceneManager, ReceiverReleasedBeforeTheDrainStaysValid)
     SStateEventLog log;
     auto manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
     auto* sender = new CStateLogNode(nullptr, "sender", &log);
-    manager->addChild(sender);
-    sender->drop();
+    manager->addChild(core::adopt(sender).get()); // the manager takes it over
     sender->setSceneManager(manager.get(), nullptr);
     auto receiver = core::adopt(new CStateLogNode(nullptr, "receiver", &log));
 

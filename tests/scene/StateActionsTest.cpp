@@ -125,7 +125,7 @@ TEST_F(StateActions, RemovingAndCloningActions)
     EXPECT_EQ(slide->getNode(), node);
 
     // A copied node carries a copy of the state, bound to the copy.
-    CBaseNode* copy = node->clone(scene, nullptr);
+    CBaseNode* copy = node->clone(scene.get(), nullptr);
     CActionAnimator* copiedState =
         dynamic_cast<CActionAnimator*>(copy->getStateAnimator(core::NameId("Move")));
     ASSERT_NE(copiedState, nullptr);

@@ -30,12 +30,11 @@ struct SLayout
 {
     explicit SLayout(f32 width = 100.0f, f32 height = 100.0f)
     {
-        font = makeMonoFont();
-        layout.setFont(font);
+        font = core::adopt(makeMonoFont());
+        layout.setFont(font.get());
         layout.setArea(core::vector2df(width, height));
         layout.setDictionary(&dictionary);
     }
-    ~SLayout() { font->drop(); }
 
     std::vector<std::string> wrap(const char* text)
     {
@@ -46,7 +45,7 @@ struct SLayout
     }
     f32 quadLeft(u32 index) const { return layout.getGlyphQuads()[index].vertices[0].pos.x + 0.5f; }
 
-    CTestFont* font;
+    core::ref_ptr<CTestFont> font;
     CDictionary dictionary;
     CTextLayout layout;
 };

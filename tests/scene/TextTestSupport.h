@@ -15,10 +15,10 @@ namespace ketra::scene::test
 // A page of the given texture size (its image kept).
 inline SAtlasTexture* makePage(s32 width, s32 height, const char* name = "page")
 {
-    video::CImageBuffer* image =
-        new video::CImageBuffer(content::SContentRef(), video::ECF_A8R8G8B8, core::dimension2di(width, height));
-    auto texture = core::adopt<video::ITexture>(new content::test::CTestTexture(image, false));
-    image->drop();
+    auto image = core::adopt(
+        new video::CImageBuffer(content::SContentRef(), video::ECF_A8R8G8B8, core::dimension2di(width, height)));
+    auto texture = core::adopt<video::ITexture>(new content::test::CTestTexture(image.get(), false));
+    image.reset();
     auto imageTexture = core::adopt(new SImageTexture(content::SContentRef(), content::test::w(name), texture.get()));
     texture.reset();
     SAtlasTexture* page = new SAtlasTexture(content::SContentRef(nullptr, content::test::w(name)), imageTexture.get(),

@@ -223,7 +223,7 @@ inline Bytes makeJpga(const Bytes& color, const Bytes& alpha, ketra::u32 version
 // Reads through a fresh manager, capturing the log lines written meanwhile.
 inline ketra::video::CImageBuffer* readFile(const Bytes& bytes, const char* name, std::string* log = nullptr)
 {
-    auto* manager = new ketra::video::CImageCodecManager();
+    auto manager = ketra::core::adopt(new ketra::video::CImageCodecManager());
     auto file = ketra::core::adopt<ketra::io::IReadFile>(memoryFile(bytes, name));
     testing::internal::CaptureStdout();
     ketra::video::CImageBuffer* image = manager->readImageFile(file.get(), nullptr, ketra::content::SContentRef());
@@ -231,7 +231,7 @@ inline ketra::video::CImageBuffer* readFile(const Bytes& bytes, const char* name
     if (log)
         *log = out;
     file.reset();
-    manager->drop();
+    manager.reset();
     return image;
 }
 

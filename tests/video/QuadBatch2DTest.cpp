@@ -55,9 +55,7 @@ class QuadBatch2DTest : public ::testing::Test
 {
 protected:
     QuadBatch2DTest() { sprite.materialType = EMT_SPRITE_COLOR_MODULATE; }
-    ~QuadBatch2DTest() override { driver->drop(); }
-
-    CRecordingDriver* driver = new CRecordingDriver();
+    core::ref_ptr<CRecordingDriver> driver = core::adopt(new CRecordingDriver());
     CQuadBatch2D& batch = *driver->getQuadBatch();
     CRenderMaterial sprite;
 };

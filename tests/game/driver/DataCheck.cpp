@@ -41,26 +41,19 @@ class CLoaded
 {
 public:
     explicit CLoaded(content::CContentManager* manager) : m_manager(manager) {}
-    ~CLoaded()
-    {
-        for (auto& [key, object] : m_objects)
-            if (object)
-                object->drop();
-    }
 
     content::IContentObject* get(u32 type, const std::string& name)
     {
         for (auto& [key, object] : m_objects)
             if (key.first == type && key.second == name)
-                return object;
-        content::IContentObject* object = m_manager->getContent(type, wide(name), false);
-        m_objects.push_back({{type, name}, object});
-        return object;
+                return object.get();
+        m_objects.push_back({{type, name}, core::adopt(m_manager->getContent(type, wide(name), false))});
+        return m_objects.back().second.get();
     }
 
 private:
     content::CContentManager* m_manager;
-    std::vector<std::pair<std::pair<u32, std::string>, content::IContentObject*>> m_objects;
+    std::vector<std::pair<std::pair<u32, std::string>, core::ref_ptr<content::IContentObject>>> m_objects;
 };
 
 std::string childNames(const scene::CBaseNode* node)
@@ -196,12 +189,9 @@ std::vector<std::string> checkGameData(CGameDriver& game, const std::vector<SDat
 
     // The dictionary and the sound pack of the data itself.
     CDictionary dictionary;
-    if (io::IXmlReader* reader =
-            game.device()->getFileSystem()->createXMLReader(core::stringw(u"strings/Dictionary.xml")))
-    {
-        dictionary.load(reader);
-        reader->drop();
-    }
+    if (auto reader =
+            core::adopt(game.device()->getFileSystem()->createXMLReader(core::stringw(u"strings/Dictionary.xml"))))
+        dictionary.load(reader.get());
     auto* pack = dynamic_cast<audio::CSoundPack*>(loaded.get(content::CT_SOUND_PACK, "sounds/SoundPack.xml"));
 
     for (const SDataBinding& b : bindings)
@@ -277,9 +267,9 @@ std::vector<std::string> checkGameData(CGameDriver& game, const std::vector<SDat
         case SDataBinding::ATLAS_REGION:
         {
             // Read from the file: without a driver texture no region is made.
-            io::IXmlReader* reader = game.device()->getFileSystem()->exists(wide(file))
-                                         ? game.device()->getFileSystem()->createXMLReader(wide(file))
-                                         : nullptr;
+            auto reader = core::adopt(game.device()->getFileSystem()->exists(wide(file))
+                                          ? game.device()->getFileSystem()->createXMLReader(wide(file))
+                                          : nullptr);
             if (!reader)
             {
                 problems.push_back(file + ": atlas collection is missing (region " + name + ")");
@@ -289,7 +279,7 @@ std::vector<std::string> checkGameData(CGameDriver& game, const std::vector<SDat
             while (!found && reader->read())
                 found = reader->getNodeType() == io::EXN_ELEMENT && reader->getNodeName() == u"t" &&
                         reader->getAttributeValue(core::stringw(u"n")) == wide(name);
-            reader->drop();
+            reader.reset();
             if (!found)
                 problems.push_back(file + ": region " + name + " is missing");
             break;

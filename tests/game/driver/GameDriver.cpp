@@ -98,13 +98,11 @@ CGameDriver::CGameDriver(const SOptions& options) : m_options(options)
 
 CGameDriver::~CGameDriver()
 {
-    for (audio::CSoundCue* cue : m_seenCues)
-        cue->drop();
+    // The cues, then the game, then its clock, before the working folder is
+    // given back.
     m_seenCues.clear();
-    if (m_controller)
-        m_controller->drop();
-    if (m_clock)
-        m_clock->drop();
+    m_controller.reset();
+    m_clock.reset();
     std::filesystem::current_path(m_previousFolder);
 }
 
@@ -114,12 +112,12 @@ bool CGameDriver::start()
     // test moves.
     if (m_options.openGL)
         keepSystemGLModulesLoaded();
-    m_clock = new core::CManualTimerSource(1000);
+    m_clock = core::adopt(new core::CManualTimerSource(1000));
     SKetraCreationParameters parameters;
     parameters.driverType = video::EDT_NULL;
-    CKetraDevice* device = new CKetraDeviceWin32(parameters, new core::CTimer(m_clock));
+    CKetraDevice* device = new CKetraDeviceWin32(parameters, new core::CTimer(m_clock.get()));
     setGlobalDevice(device);
-    m_controller = new GGameController();
+    m_controller = core::adopt(new GGameController());
     m_controller->setDriverTypes(m_options.openGL ? video::EDT_OPENGL : video::EDT_NULL, EAT_OPENAL);
     const bool started = m_controller->init();
     recordCues();
@@ -172,13 +170,12 @@ void CGameDriver::recordCues()
     {
         audio::CSoundCue* instance = sounds->getInstance(i);
         bool seen = false;
-        for (audio::CSoundCue* known : m_seenCues)
+        for (const auto& known : m_seenCues)
             seen = seen || known == instance;
         if (seen)
             continue;
         // Held, so that the address is never reused by a later instance.
-        instance->grab();
-        m_seenCues.push_back(instance);
+        m_seenCues.push_back(core::share(instance));
         m_cuesPlayed.push_back(instance->getName().getText().c_str());
     }
 }
@@ -361,18 +358,18 @@ std::string CGameDriver::decodedUserProfile() const
     CProfileManager* profiles = dev->getProfileManager();
     io::IFileSystem* files = dev->getFileSystem();
     const core::stringw path = profiles->getUserProfilePath();
-    io::IReadFile* file = files->exists(path) ? files->createAndOpenFile(path) : nullptr;
+    auto file = core::adopt(files->exists(path) ? files->createAndOpenFile(path) : nullptr);
     if (!file)
         return {};
     bool ok = false;
-    io::IReadFile* plain = profiles->decipherToMemory(file, false, &ok);
-    file->drop();
+    auto plain = core::adopt(profiles->decipherToMemory(file.get(), false, &ok));
+    file.reset();
     if (!plain)
         return {};
     std::string text(static_cast<size_t>(plain->getSize()), '\0');
     plain->seek(0);
     plain->read(text.data(), static_cast<u32>(text.size()));
-    plain->drop();
+    plain.reset();
     if (!ok)
         return {};
     // The document is 16-bit text after its byte-order mark.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Types.h"
 #include "tests/TestPaths.h"
 
@@ -67,7 +68,7 @@ public:
     // The controller's whole start-up; false when it failed.
     bool start();
 
-    GGameController* controller() const { return m_controller; }
+    GGameController* controller() const { return m_controller.get(); }
     ketra::CKetraDevice* device() const;
     const std::filesystem::path& workingFolder() const { return m_folder; }
 
@@ -130,10 +131,10 @@ private:
     SOptions m_options;
     std::filesystem::path m_previousFolder;
     std::filesystem::path m_folder;
-    ketra::core::CManualTimerSource* m_clock = nullptr;
-    GGameController* m_controller = nullptr;
+    ketra::core::ref_ptr<ketra::core::CManualTimerSource> m_clock;
+    ketra::core::ref_ptr<GGameController> m_controller;
     ketra::u32 m_gameTime = 0;
-    std::vector<ketra::audio::CSoundCue*> m_seenCues;
+    std::vector<ketra::core::ref_ptr<ketra::audio::CSoundCue>> m_seenCues;
     std::vector<std::string> m_cuesPlayed;
 };
 

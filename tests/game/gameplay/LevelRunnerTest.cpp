@@ -30,10 +30,11 @@ namespace
 using game::test::kSourceData;
 
 // Keeps each test's profiles and log in a folder of its own.
-class LevelRunnerTest : public game::test::CRunnerHomeTest
+class LevelRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
-    LevelRunnerTest() : CRunnerHomeTest("runner_home_") {}
+    LevelRunnerTest() : CRunningLevelTest("runner_home_") {}
+    SRunnerOptions optionsFor(const std::filesystem::path& data) const override { return sample(data); }
 
     static SRunnerOptions sample(const std::filesystem::path& data = kSourceData)
     {
@@ -176,16 +177,15 @@ TEST_F(LevelRunnerTest, WrongClassesInGroupsAreSkippedAndNoBronzeTimeStopsNoMeda
     replaceIn(data.assets() / "scenes" / "Level1Graph.xml", R"(Name="bronze_timing" Value="150000")",
               R"(Name="bronze_timing" Value="0")");
 
-    CLevelRunner runner(sample(data.dir()));
-    ASSERT_TRUE(started(runner));
-    const JsonValue dump = runner.dump();
+    ASSERT_TRUE(startOn(std::move(data)));
+    const JsonValue dump = m_runner->dump();
     EXPECT_EQ(names(dump, "fields"), (std::vector<std::string>{"2field", "5grove"}));
     EXPECT_EQ(text(dump, "castle.name"), "");
     EXPECT_EQ(text(dump, "altars.length"), "0");
     // No medal timer: the bars keep their widths.
     EXPECT_EQ(text(dump, "hud.timing_silver.width"), "240");
     EXPECT_EQ(text(dump, "hud.timing_m1.x"), "1000");
-    EXPECT_EQ(runner.getScene()->getLevelTime(), 0.0f);
+    EXPECT_EQ(level()->getLevelTime(), 0.0f);
 }
 
 TEST_F(LevelRunnerTest, CheckNamesWhatALevelLacks)
@@ -269,18 +269,16 @@ TEST_F(LevelRunnerTest, CloudsAltarsEnemiesAndTheLevelScript)
               R"(<string Name="Name" Value="altars"/></Properties>)" + altarNode("1rainA", "altar_rain") +
                   altarNode("1sun", "altar_sun") + altarNode("1rainB", "altar_rain") + "</SceneNode>");
 
-    CLevelRunner runner(sample(data.dir()));
-    ASSERT_TRUE(started(runner));
-    game::GGamePlayScene* level = runner.getScene();
+    ASSERT_TRUE(startOn(std::move(data)));
+    game::GGamePlayScene* level = m_runner->getScene();
     ASSERT_EQ(level->getAltars().size(), 3u);
     EXPECT_EQ(level->findRainAltar(), level->getAltars()[0]);
     EXPECT_EQ(level->findSunAltar()->getName(), core::NameId("1sun"));
     EXPECT_EQ(level->findSnowAltar(), nullptr);
     level->unlockRainAltars();
-    EXPECT_EQ(text(runner.dump(), "altars"),
-              R"([{"name":"1rainB","weather":1,"locked":false,"charging":false},)"
-              R"({"name":"1sun","weather":3,"locked":true,"charging":false},)"
-              R"({"name":"1rainA","weather":1,"locked":false,"charging":false}])");
+    EXPECT_EQ(text(m_runner->dump(), "altars"), R"([{"name":"1rainB","weather":1,"locked":false,"charging":false},)"
+                                                R"({"name":"1sun","weather":3,"locked":true,"charging":false},)"
+                                                R"({"name":"1rainA","weather":1,"locked":false,"charging":false}])");
 
     game::GWeatherNode* sun = level->createWeatherNode(game::WK_SUN);
     game::GWeatherNode* rain = level->createWeatherNode(game::WK_RAIN);

@@ -80,12 +80,12 @@ protected:
             auto text = core::adopt(new scene::CTextNode(content::SContentRef(), bubble, bubble->getSceneManager()));
             text->setName(core::NameId(name));
         }
-        auto* icons = new scene::CBaseNode(content::SContentRef(), bubble, bubble->getSceneManager());
+        auto icons = core::adopt(new scene::CBaseNode(content::SContentRef(), bubble, bubble->getSceneManager()));
         icons->setName(core::NameId("res_img_left"));
-        icons->drop();
         for (const char* name : {"food", "wood", "gold", "ppl"})
         {
-            auto icon = core::adopt(new scene::CBaseNode(content::SContentRef(), icons, icons->getSceneManager()));
+            auto icon =
+                core::adopt(new scene::CBaseNode(content::SContentRef(), icons.get(), icons->getSceneManager()));
             icon->setName(core::NameId(name));
         }
     }
@@ -107,14 +107,13 @@ protected:
     T* make(const char* templateName)
     {
         scene::CBaseNode* levelRoot = scene()->getLevelRoot();
-        auto* node = new T(content::SContentRef(), levelRoot, scene()->getSceneManager());
-        node->drop();
+        auto node = core::adopt(new T(content::SContentRef(), levelRoot, scene()->getSceneManager()));
         node->setTemplateName(core::NameId(templateName));
         node->setName(core::NameId("6"));
         node->setPosition(core::vector3df(400, 300, 0));
         node->init(scene());
         node->updateAbsoluteTransformation();
-        return node;
+        return node.get(); // the level holds it
     }
 
     static bool shown(const game::GBuildingNode* building, const char* name)

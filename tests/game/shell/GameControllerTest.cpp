@@ -48,16 +48,15 @@ protected:
 
     void TearDown() override
     {
-        if (m_controller)
-            m_controller->drop();
+        m_controller.reset();
         std::filesystem::current_path(m_previous);
     }
 
     GGameController* start()
     {
-        m_controller = new GGameController();
+        m_controller = core::adopt(new GGameController());
         m_controller->setDriverTypes(video::EDT_NULL, EAT_NULL);
-        return m_controller->init() ? m_controller : nullptr;
+        return m_controller->init() ? m_controller.get() : nullptr;
     }
 
     // The log file's lines without their level prefixes (it is UTF-16).
@@ -82,7 +81,7 @@ protected:
 
     std::filesystem::path m_previous;
     std::filesystem::path m_folder;
-    GGameController* m_controller = nullptr;
+    core::ref_ptr<GGameController> m_controller;
 };
 
 ptrdiff_t lineIndex(const std::vector<std::string>& lines, const std::string& text)
@@ -305,7 +304,7 @@ TEST_P(DamagedDictionary, IsReportedInOneLine)
         std::ofstream(m_folder / "assets" / "strings" / "Dictionary.xml", std::ios::binary) << c.file;
     getEngineRegistry()->getDictionary()->clear();
     start();
-    ASSERT_NE(m_controller, nullptr);
+    ASSERT_NE(m_controller.get(), nullptr);
     EXPECT_EQ(m_controller->getDevice()->getSettings()->getStringW("TitleCaption"), core::stringw(c.caption));
     // The XML reader may add its own line on the damage it met.
     std::vector<std::string> said;
@@ -439,8 +438,7 @@ TEST_F(GameControllerStartup, TheStartBuildsOneDriverInTheWindowModeItKeeps)
         EXPECT_LT(lineIndex(lines, "INF: 111"), lineIndex(lines, "update window size"));
         EXPECT_LT(lineIndex(lines, "update window size"), lineIndex(lines, "INF: 222"));
         device->unregisterEventHandler(&log);
-        m_controller->drop();
-        m_controller = nullptr;
+        m_controller.reset();
     }
 }
 
@@ -549,8 +547,8 @@ TEST_F(GameControllerStartup, SavedFilesAreRemovedOnlyInsideTheUserFolder)
 
 TEST_F(GameControllerStartup, RunEndsOnceTheDeviceIsClosed)
 {
-    auto controller = core::adopt<GGameController>(start());
-    ASSERT_NE(controller.get(), nullptr);
+    GGameController* controller = start();
+    ASSERT_NE(controller, nullptr);
     controller->getDevice()->closeDevice();
     int turns = 0;
     while (controller->run() && turns < 100)
@@ -558,8 +556,7 @@ TEST_F(GameControllerStartup, RunEndsOnceTheDeviceIsClosed)
     EXPECT_LT(turns, 100);
     EXPECT_FALSE(controller->run());
     // Dropping the controller releases the device and clears the instance.
-    controller.reset();
-    m_controller = nullptr;
+    m_controller.reset();
     EXPECT_EQ(GGameController::getInstance(), nullptr);
     EXPECT_EQ(getGlobalDevice(), nullptr);
 }

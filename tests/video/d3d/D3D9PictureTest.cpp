@@ -54,19 +54,17 @@ public:
         parameters.windowHandle = window;
         d3d::selectBackEnd("opengl");
         testing::internal::CaptureStdout();
-        driver = driverType == EDT_OPENGL      ? createOpenGLDriver(parameters, nullptr)
-                 : driverType == EDT_DIRECT3D8 ? createDirect3D8Driver(parameters, nullptr)
-                                               : createDirect3D9Driver(parameters, nullptr);
+        driver = core::adopt(driverType == EDT_OPENGL      ? createOpenGLDriver(parameters, nullptr)
+                             : driverType == EDT_DIRECT3D8 ? createDirect3D8Driver(parameters, nullptr)
+                                                           : createDirect3D9Driver(parameters, nullptr));
         log = testing::internal::GetCapturedStdout();
     }
     ~CPicture()
     {
-        if (shot)
-            shot->drop();
-        if (sprite)
-            sprite->drop();
-        if (driver)
-            driver->drop();
+        // What was drawn goes before the driver, the driver before its window.
+        shot.reset();
+        sprite.reset();
+        driver.reset();
         delete window;
     }
 
@@ -106,11 +104,11 @@ public:
         const core::recti clip(100, 10, 140, 30);
         driver->draw2DImageStretched(texture.get(), core::recti(100, 10, 140, 50), core::recti(0, 0, 2, 4), &clip);
         // The game's sprite material through a vertex list, its red tinted to half.
-        sprite = new scene::SImageTexture(content::SContentRef(), u"sprite.png", texture.get());
+        sprite = core::adopt(new scene::SImageTexture(content::SContentRef(), u"sprite.png", texture.get()));
         CRenderMaterial material;
         material.materialType = EMT_SPRITE_COLOR_MODULATE;
         material.layerCount = 1;
-        material.layers[0].texture = sprite;
+        material.layers[0].texture = sprite.get();
         material.layers[0].textureWrap = ETC_CLAMP;
         material.layers[0].bilinearFilter = 0;
         material.lighting = 0;
@@ -125,16 +123,16 @@ public:
         driver->drawVertexPrimitiveList(quad, 4, indices, 2, EVT_STANDARD, EIT_16BIT, EPT_TRIANGLES);
         ASSERT_TRUE(driver->endScene());
         texture.reset();
-        shot = driver->createScreenShot();
-        ASSERT_NE(shot, nullptr);
+        shot = core::adopt(driver->createScreenShot());
+        ASSERT_NE(shot.get(), nullptr);
     }
 
     SColor at(u32 x, u32 y) const { return shot->getPixel(x, y); }
 
     platform::CWindow* window = nullptr;
-    IVideoDriver* driver = nullptr;
-    scene::SImageTexture* sprite = nullptr;
-    CImageBuffer* shot = nullptr;
+    core::ref_ptr<IVideoDriver> driver;
+    core::ref_ptr<scene::SImageTexture> sprite;
+    core::ref_ptr<CImageBuffer> shot;
     std::string log;
 };
 
@@ -189,11 +187,11 @@ TEST_F(D3D9PictureTest, DrawsTheSceneAsTheOpenGLDriverDoes)
         {"background", 300, 200, SColor(255, 0, 0, 0)},
     };
     CPicture d3d(EDT_DIRECT3D9);
-    ASSERT_NE(d3d.driver, nullptr) << d3d.log;
+    ASSERT_NE(d3d.driver.get(), nullptr) << d3d.log;
     EXPECT_NE(d3d.log.find("Using renderer: Direct3D 9.0"), std::string::npos) << d3d.log;
     d3d.draw();
     CPicture gl(EDT_OPENGL);
-    ASSERT_NE(gl.driver, nullptr) << gl.log;
+    ASSERT_NE(gl.driver.get(), nullptr) << gl.log;
     gl.draw();
     ASSERT_FALSE(HasFatalFailure());
     for (const Probe& probe : probes)
@@ -244,7 +242,7 @@ TEST_F(D3D9PictureTest, AssemblyShadersRunOnTheOpenGLBackEnd)
         SCOPED_TRACE(type == EDT_DIRECT3D9 ? "Direct3D 9" : "Direct3D 8");
         d3dx::resetLookups();
         CPicture picture(type);
-        ASSERT_NE(picture.driver, nullptr) << picture.log;
+        ASSERT_NE(picture.driver.get(), nullptr) << picture.log;
         IGPUProgrammingServices* gpu = picture.driver->getGPUProgrammingServices();
         ASSERT_NE(gpu, nullptr);
         EXPECT_TRUE(picture.driver->queryFeature(EVDF_VERTEX_SHADER_1_1));
@@ -315,8 +313,8 @@ TEST_F(D3D9PictureTest, AssemblyShadersRunOnTheOpenGLBackEnd)
                                                 SColor(255, 0, 255, 0), SColor(255, 0, 255, 0), SColor(255, 0, 255, 0));
         ASSERT_TRUE(picture.driver->endScene());
         texture.reset();
-        picture.shot = picture.driver->createScreenShot();
-        ASSERT_NE(picture.shot, nullptr);
+        picture.shot = core::adopt(picture.driver->createScreenShot());
+        ASSERT_NE(picture.shot.get(), nullptr);
 
         EXPECT_TRUE(near(picture.at(40, 170), SColor(255, 128, 0, 0), 6))
             << "texture times c0: 0x" << std::hex << picture.at(40, 170).color;
