@@ -545,7 +545,7 @@ KETRA_PROPERTIES_END()
 
 TEST_F(KeyFrameAction, ASetterThatReplacesAndReplaysItsActionKeepsTheValueItWasHanded)
 {
-    CReentrantNode* reentrant = new CReentrantNode(scene);
+    CReentrantNode* reentrant = new CReentrantNode(scene.get());
     CActionAnimator* state = addStateFromXml(
         reentrant, "<State Name=\"Move\"><Animator Type=\"KeyFrame\" Period=\"1\"><Properties><vector3d Name=\"Slide\" "
                    "Value=\"0,0,0\"/></Properties><KeyFrame t=\"0\" Value0=\"0,0,0\"/>"

@@ -598,7 +598,7 @@ TEST(TextLayout, GlyphPassLaysOutAgainWhenWhatThePlacingReadChanged)
     relaidEqualsFresh("scale", [](CTextLayout& l) { l.setFontScale(2.0f); });
     relaidEqualsFresh("spacing", [](CTextLayout& l) { l.setKerning(core::vector2df(3.0f, 0.0f)); });
     relaidEqualsFresh("line spacing", [](CTextLayout& l) { l.setKerning(core::vector2df(0.0f, 5.0f)); });
-    CTestFont* font = t.font;
+    CTestFont* font = t.font.get();
     relaidEqualsFresh("baseline", [font](CTextLayout&) { font->setGlobalBaseline(7.0f); });
     relaidEqualsFresh("global kerning", [font](CTextLayout&) { font->setGlobalKerning(core::vector2df(1.0f, 2.0f)); });
     relaidEqualsFresh("glyph", [font](CTextLayout&) { font->addGlyph(u'A', 30.0f, 20.0f, 0, 400.0f, 0.0f); });
