@@ -506,7 +506,7 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     __builtin_prefetch(m_node);
     // The end report may reach code that releases the state and its
     // actions.
-    grab(); // by hand: the per-frame step, kept as measured
+    const auto hold = core::share(this);
     const s32 before = m_frameIndex;
     m_timeInFrame += m_speed * static_cast<f32>(elapsedMs);
     // Most steps stay inside their segment: the key frames are walked only
@@ -536,7 +536,6 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     // itself): it runs on, and must not be taken out as finished.
     if (!result && m_running && getScheduler())
         result = true;
-    drop(); // the hold taken above (by hand: the per-frame step)
     return result;
 }
 
