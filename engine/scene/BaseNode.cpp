@@ -325,13 +325,8 @@ void CBaseNode::collectRenderList(RenderList& list)
         return;
     if (!m_childrenClipped)
     {
-        const bool moved = m_transformDirty;
-        if (moved)
-            updateOwnAbsoluteTransformation();
-        const bool tinted = m_tintDirty;
-        if (tinted)
-            updateOwnAbsoluteTintColor();
-        collectChildren(list, moved, tinted);
+        // A plain node lists nothing of its own: only its children.
+        collectSelfAndChildren(list, 0, [] { return false; });
         return;
     }
     // The children are collected when the node draws: the subtree is
