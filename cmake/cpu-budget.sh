@@ -6,7 +6,83 @@
 # (SIGXCPU, "CPU time limit exceeded"; SIGKILL ten seconds of its time
 # later).  A test that loops is stopped after the same work however busy the
 # machine is; on a loaded machine it only takes longer to get there.
+#
+# A test that stops making progress is stopped too: when neither the program
+# nor any process it started has used the processor for KETRA_STALL_SECONDS
+# (300 by default) of wall time, the whole tree is killed ("cpu-budget: no
+# progress" on standard error; the test then fails as killed).  A test waiting on something that never
+# comes fails after that quiet spell instead of after a wall-clock limit, so
+# a machine loaded many times over gives the same results, only later.
 seconds="$1"
 shift
+stall="${KETRA_STALL_SECONDS:-300}"
 ulimit -S -t "$seconds" && ulimit -H -t $((seconds + 10)) || exit 125
-exec "$@"
+
+# Checks often enough to see a quiet spell of `stall` seconds to within a
+# sixth of it (at most every 10 s).
+poll=$((stall / 6))
+[ "$poll" -lt 1 ] && poll=1
+[ "$poll" -gt 10 ] && poll=10
+
+# The processes of the tree rooted at $1, one per line: "pid ticks", where
+# ticks is the processor time the process used plus what its finished
+# children handed up to it.  The name field of /proc/PID/stat may hold spaces
+# and parentheses, so the fields are counted from its last ")".
+tree() {
+  cat /proc/[0-9]*/stat 2>/dev/null | awk -v root="$1" '
+    {
+      pid = $1
+      rest = $0
+      sub(/^.*\) /, "", rest)
+      n = split(rest, f, " ")
+      if (n < 15) next
+      parent[pid] = f[2]
+      ticks[pid] = f[12] + f[13] + f[14] + f[15]
+    }
+    END {
+      for (p in parent) {
+        q = p
+        for (depth = 0; depth < 64 && q != "" && q != 0 && q != root; depth++) q = parent[q]
+        if (q == root) print p, ticks[p]
+      }
+    }'
+}
+
+exec 3>&2
+"$@" 0<&0 &
+child=$!
+trap 'kill -TERM "$child" 2>/dev/null' TERM INT HUP
+
+(
+  last=""
+  quiet=0
+  while sleep "$poll" </dev/null >/dev/null 2>&1; do
+    listing=$(tree "$child")
+    [ -n "$listing" ] || exit 0
+    total=$(printf '%s\n' "$listing" | awk '{ s += $2 } END { print s }')
+    if [ "$total" = "$last" ]; then
+      quiet=$((quiet + poll))
+    else
+      quiet=0
+      last=$total
+    fi
+    if [ "$quiet" -ge "$stall" ]; then
+      echo "cpu-budget: no progress: no processor time used for $quiet s; stopping the test" >&3
+      kill -KILL $(printf '%s\n' "$listing" | awk '{ print $1 }') 2>/dev/null
+      exit 0
+    fi
+  done
+) </dev/null >/dev/null 2>&1 &
+watchdog=$!
+
+wait "$child"
+status=$?
+# A signal trapped while waiting ends the wait early: wait for the program
+# itself to finish.
+while kill -0 "$child" 2>/dev/null; do
+  wait "$child"
+  status=$?
+done
+kill "$watchdog" 2>/dev/null
+wait "$watchdog" 2>/dev/null
+exit "$status"
