@@ -236,8 +236,9 @@ BENCHMARK(BM_DriverBatchedSpritesPlainSampling)->Arg(1000)->Arg(10000)->UseManua
 
 // The game's path: sprite nodes of one atlas texture (the game's texture
 // settings: no mip-maps) under a scene manager that sorts by depth, drawn as
-// the game draws a frame, each sprite with its own call.  Depths follow
-// the sprites' order, so the sorted order is the order of the other paths.
+// the game draws a frame (sprite nodes go through the quad batch).  Depths
+// follow the sprites' order, so the sorted order is the order of the other
+// paths.
 void BM_GameSpriteNodes(benchmark::State& state)
 {
     SEngineScene scene;

@@ -2,6 +2,7 @@
 // quad batch into a driver that only counts what reaches it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "benchmarks/FloorRatio.h"
@@ -79,6 +80,38 @@ void BM_QuadsOneMaterial(benchmark::State& state)
 }
 BENCHMARK(BM_QuadsOneMaterial)->Arg(100)->Arg(1000)->Arg(10000);
 
+// The same quads written as a run of one material: the caller asks the
+// batch for room for up to 1023 quads at a time and writes them in place.
+void BM_QuadRunsOneMaterial(benchmark::State& state)
+{
+    CCountingDriver* driver = new CCountingDriver();
+    CQuadBatch2D* batch = driver->getQuadBatch();
+    const CRenderMaterial material = spriteMaterial(1);
+    const u32 count = static_cast<u32>(state.range(0));
+    for (auto _ : state)
+    {
+        batch->begin();
+        for (u32 first = 0; first < count; first += CQuadBatch2D::QUAD_RUN_CAPACITY)
+        {
+            const u32 run = std::min(count - first, CQuadBatch2D::QUAD_RUN_CAPACITY);
+            SVertex* out = batch->appendQuads(&material, run);
+            for (u32 i = first; i < first + run; ++i, out += 4)
+            {
+                const SQuad2D quad =
+                    makeQuad(&material, static_cast<f32>(i % 100) * 8.0f, static_cast<f32>(i / 100) * 8.0f);
+                for (u32 v = 0; v < 4; ++v)
+                    out[v] = quad.vertices[v];
+            }
+        }
+        batch->end();
+    }
+    state.SetItemsProcessed(static_cast<s64>(state.iterations()) * count);
+    state.counters["drawCalls/frame"] =
+        benchmark::Counter(static_cast<double>(driver->drawCalls) / static_cast<double>(state.iterations()));
+    driver->drop();
+}
+BENCHMARK(BM_QuadRunsOneMaterial)->Arg(10000);
+
 [[gnu::noinline]] void floorFlush(const SVertex* vertices, u32 quads, u64& calls)
 {
     benchmark::DoNotOptimize(vertices);
@@ -118,6 +151,7 @@ void BM_FloorQuadWrites(benchmark::State& state)
 }
 BENCHMARK(BM_FloorQuadWrites)->Arg(10000);
 KETRA_FLOOR_RATIO("quad batch, 10,000 quads one material", "BM_QuadsOneMaterial/10000", "BM_FloorQuadWrites/10000", 0.9);
+KETRA_FLOOR_RATIO("quad batch, 10,000 quads as runs", "BM_QuadRunsOneMaterial/10000", "BM_FloorQuadWrites/10000", 0.9);
 
 // Corner form with a freshly built (equal) material per quad: the
 // field-by-field comparison runs on every quad.

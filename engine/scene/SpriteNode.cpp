@@ -261,8 +261,13 @@ void CSpriteNode::render(video::IVideoDriver* driver, void*)
 {
     if (!driver)
         return;
+    // Through the batch: sprites of one texture in a row go out in one draw,
+    // and the quad keeps its place among everything else batched.
     if (video::CQuadBatch2D* batch = driver->getQuadBatch())
-        batch->flush();
+    {
+        batch->addQuad(&m_material, m_quad);
+        return;
+    }
     driver->setMaterial(m_material);
     driver->drawVertexPrimitiveList(m_quad, 4, nullptr, 2, video::EVT_STANDARD, video::EIT_16BIT,
                                     video::EPT_TRIANGLE_FAN);

@@ -699,8 +699,26 @@ void CTextLayout::addQuadsTo(video::CQuadBatch2D* batch) const
 {
     if (!batch)
         return;
-    for (u32 i = 0; i < m_quads.size(); ++i)
-        batch->addQuad(getDrawQuad(i));
+    // Glyphs of one page in a row go to the batch as one run: their
+    // material is compared once.
+    const u32 count = m_quads.size();
+    u32 first = 0;
+    while (first < count)
+    {
+        const video::CRenderMaterial* material = getDrawQuad(first).material;
+        u32 end = first + 1;
+        while (end < count && end - first < video::CQuadBatch2D::QUAD_RUN_CAPACITY &&
+               getDrawQuad(end).material == material)
+            ++end;
+        if (video::SVertex* out = batch->appendQuads(material, end - first))
+            for (u32 i = first; i < end; ++i, out += 4)
+            {
+                const video::SVertex* vertices = getDrawQuad(i).vertices;
+                for (u32 v = 0; v < 4; ++v)
+                    out[v] = vertices[v];
+            }
+        first = end;
+    }
 }
 
 // ---- geometry --------------------------------------------------------------

@@ -75,6 +75,19 @@ void CQuadBatch2D::prepareQuad(const CRenderMaterial& material)
         flush();
 }
 
+SVertex* CQuadBatch2D::appendQuads(const CRenderMaterial* material, u32 quadCount)
+{
+    if (!material || quadCount == 0 || quadCount > QUAD_RUN_CAPACITY)
+        return nullptr;
+    prepareQuad(*material);
+    const u32 vertexCount = quadCount * 4;
+    if (m_verticesUsed + vertexCount > QUAD_RUN_CAPACITY * 4)
+        flush();
+    SVertex* out = m_vertices + m_verticesUsed;
+    m_verticesUsed += vertexCount;
+    return out;
+}
+
 void CQuadBatch2D::addQuadCorners(const CRenderMaterial* material, const core::vector2df& corner0,
                                   const core::vector2df& corner1, const core::vector2df& corner2,
                                   const core::vector2df& corner3, const core::vector2df& uv0,

@@ -30,6 +30,9 @@ public:
     static constexpr u32 VERTEX_CAPACITY = 4096;
     static constexpr u32 INDEX_CAPACITY = 6144;
     static constexpr u32 QUAD_INDEX_CAPACITY = 6144;
+    // The most quads that wait to be drawn (one quad of the buffer stays
+    // free), and so the most one appendQuads call takes.
+    static constexpr u32 QUAD_RUN_CAPACITY = VERTEX_CAPACITY / 4 - 1;
 
     explicit CQuadBatch2D(IVideoDriver* driver);
     CQuadBatch2D(const CQuadBatch2D&) = delete;
@@ -56,21 +59,33 @@ public:
     // Draws and empties what was collected; nothing when it is empty.
     virtual void flush();
     // Appends one quad; a quad without material is ignored.
-    [[gnu::always_inline]] virtual void addQuad(const SQuad2D& quad)
+    [[gnu::always_inline]] virtual void addQuad(const SQuad2D& quad) { addQuad(quad.material, quad.vertices); }
+    // Appends one quad given by its material and its four vertices (in the
+    // order of SQuad2D); a quad without material is ignored.
+    [[gnu::always_inline]] void addQuad(const CRenderMaterial* material, const SVertex* vertices)
     {
-        if (!quad.material)
+        if (!material)
             return;
         // The material in use compares by its bytes first (the common case:
         // glyphs and sprites of one page); anything else takes the full way.
-        if (!m_quadsByBytes || !quad.material->hasSameBytes(m_material) ||
-            m_verticesUsed + 4 >= VERTEX_CAPACITY) [[unlikely]]
-            prepareQuad(*quad.material);
+        if (!m_quadsByBytes || !material->hasSameBytes(m_material) || m_verticesUsed + 4 >= VERTEX_CAPACITY)
+            [[unlikely]]
+            prepareQuad(*material);
         SVertex* out = m_vertices + m_verticesUsed;
         for (u32 v = 0; v < 4; ++v)
-            out[v] = quad.vertices[v];
+            out[v] = vertices[v];
         // Quads count their vertices only (see getPrimitiveCount).
         m_verticesUsed += 4;
     }
+    // For callers that write many quads of one material: makes room for
+    // quadCount quads (1 to QUAD_RUN_CAPACITY) of this material, drawing what
+    // was collected first when the material differs or the room is not
+    // left, and answers where their vertices go (four per quad, in the
+    // order of SQuad2D).  The material is compared once for the whole run.
+    // The caller writes every vertex of the run before anything else
+    // reaches the batch.  Null, with nothing appended, without material or
+    // for a count out of range.
+    SVertex* appendQuads(const CRenderMaterial* material, u32 quadCount);
     // Appends one quad given by its corners and texture coordinates (in order
     // around the quad), one depth and one colour for all four vertices.
     virtual void addQuadCorners(const CRenderMaterial* material, const core::vector2df& corner0,

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/content/PropertyDataContent.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
 #include "engine/core/RefPtr.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SpriteNode.h"
+#include "engine/video/QuadBatch2D.h"
 #include "tests/content/AtlasTestSupport.h"
 
 namespace ketra::scene::test
@@ -57,6 +60,8 @@ struct SSpriteFixture
         sprite->collectRenderList(list);
         for (u32 i = 0; i < list.size(); ++i)
             list[i].node->render(content.driver.get());
+        // What the batch still holds goes out, as at the end of a frame.
+        content.driver->getQuadBatch()->flush();
         return list.size();
     }
     const video::SVertex& vertex(u32 index) const { return sprite->getQuad()[index]; }
@@ -103,8 +108,11 @@ TEST(SpriteNode, DrawsItsAtlasRectangleAsOneQuad)
     const auto& drawn = f.content.driver->draws[0];
     EXPECT_EQ(drawn.vertexCount, 4u);
     EXPECT_EQ(drawn.primitiveCount, 2u);
-    EXPECT_EQ(drawn.primitiveType, u32(video::EPT_TRIANGLE_FAN));
-    EXPECT_FALSE(drawn.hasIndices);
+    EXPECT_EQ(drawn.primitiveType, u32(video::EPT_TRIANGLES));
+    // The same two triangles as a fan around the first corner.
+    EXPECT_EQ(drawn.indices, (std::vector<u16>{0, 1, 2, 0, 2, 3}));
+    for (u32 v = 0; v < 4; ++v)
+        EXPECT_EQ(drawn.vertices[v], f.vertex(v)) << "vertex " << v;
     EXPECT_EQ(drawn.vertices[2].color, video::SColor(0x80FF8040));
     EXPECT_EQ(drawn.material.materialType, video::EMT_SPRITE_COLOR_MODULATE);
     EXPECT_EQ(drawn.material.getTexture(0), f.atlas("hero")->getImageTexture());
@@ -126,6 +134,47 @@ TEST(SpriteNode, DrawsItsAtlasRectangleAsOneQuad)
     parent->collectRenderList(list);
     EXPECT_EQ(f.sprite->getBoundsRef().x, 10.0f);
     expectCorners(f.sprite.get(), 24.0f, 46.0f, 152.0f, 110.0f);
+}
+
+TEST(SpriteNode, SpritesInARowShareDrawsAndKeepTheirOrder)
+{
+    // Two sprites of one page, one of them blended additively, then the
+    // first page again: three runs, drawn in the order of the sprites.
+    SSpriteFixture f("sprite-runs");
+    auto root = core::adopt(new CBaseNode(content::SContentRef(), nullptr, nullptr));
+    struct SCase
+    {
+        const char* atlas;
+        bool additive;
+    };
+    const SCase sprites[] = {{"hero", false}, {"plain", false}, {"edge", true}, {"hero", false}};
+    std::vector<core::ref_ptr<CSpriteNode>> nodes;
+    for (const SCase& c : sprites)
+    {
+        nodes.push_back(core::adopt(new CSpriteNode(content::SContentRef(), root.get(), nullptr)));
+        nodes.back()->setAtlasTexture(f.atlas(c.atlas));
+        nodes.back()->setAdditiveBlending(c.additive);
+        nodes.back()->setPosition(core::vector3df(static_cast<f32>(100 * nodes.size()), 0.0f, 0.0f));
+    }
+    RenderList list;
+    root->collectRenderList(list);
+    ASSERT_EQ(list.size(), 4u);
+    for (u32 i = 0; i < list.size(); ++i)
+        list[i].node->render(f.content.driver.get());
+    f.content.driver->getQuadBatch()->flush();
+
+    const auto& draws = f.content.driver->draws;
+    ASSERT_EQ(draws.size(), 3u);
+    const u32 runs[3][2] = {{0, 2}, {2, 1}, {3, 1}}; // first sprite, sprites in the run
+    for (u32 d = 0; d < 3; ++d)
+    {
+        ASSERT_EQ(draws[d].vertexCount, 4 * runs[d][1]) << "draw " << d;
+        EXPECT_EQ(draws[d].primitiveCount, 2 * runs[d][1]) << "draw " << d;
+        EXPECT_FALSE(draws[d].material != nodes[runs[d][0]]->getMaterial()) << "draw " << d;
+        for (u32 s = 0; s < runs[d][1]; ++s)
+            for (u32 v = 0; v < 4; ++v)
+                EXPECT_EQ(draws[d].vertices[4 * s + v], nodes[runs[d][0] + s]->getQuad()[v]) << "draw " << d;
+    }
 }
 
 TEST(SpriteNode, StretchClipWrapAndFlips)

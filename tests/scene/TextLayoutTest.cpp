@@ -10,6 +10,7 @@
 #include "engine/core/Utf8.h"
 #include "engine/scene/TextLayout.h"
 #include "tests/scene/TextTestSupport.h"
+#include "tests/video/RecordingDriver.h"
 
 namespace ketra::scene::test
 {
@@ -352,6 +353,21 @@ TEST(TextLayout, GlyphQuadsCarryPositionsTextureCoordinatesAndPages)
     EXPECT_EQ(material->materialType, video::EMT_SPRITE_COLOR_MODULATE);
     EXPECT_EQ(material->layers[0].textureWrap, video::ETC_CLAMP_TO_BORDER);
     EXPECT_EQ(material->zBuffer, 0);
+
+    // Handed to a batch: one draw per page, the quads in draw-list order.
+    auto driver = core::adopt(new video::test::CRecordingDriver());
+    layout.addQuadsTo(driver->getQuadBatch());
+    driver->getQuadBatch()->flush();
+    ASSERT_EQ(driver->draws.size(), 2u);
+    for (u32 d = 0; d < 2; ++d)
+    {
+        ASSERT_EQ(driver->draws[d].vertexCount, 8u) << "draw " << d;
+        EXPECT_FALSE(driver->draws[d].material != *layout.getDrawQuad(2 * d).material) << "draw " << d;
+        for (u32 q = 0; q < 2; ++q)
+            for (u32 v = 0; v < 4; ++v)
+                EXPECT_EQ(driver->draws[d].vertices[4 * q + v], layout.getDrawQuad(2 * d + q).vertices[v])
+                    << "draw " << d << " quad " << q;
+    }
 
     // Scale multiplies sizes and advances.
     layout.setFontScale(2.0f);

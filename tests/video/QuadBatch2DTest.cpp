@@ -145,6 +145,64 @@ TEST_F(QuadBatch2DTest, QuadCornersBuildFourVertices)
     EXPECT_EQ(v[3], SVertex(10, 40, 0.25f, SColor(0x80FF0000), 0, 1));
 }
 
+TEST_F(QuadBatch2DTest, RunsOfOneMaterialJoinAndSplitLikeSingleQuads)
+{
+    // Nothing is appended without material or for a count out of range.
+    struct SRefused
+    {
+        const CRenderMaterial* material;
+        u32 count;
+    };
+    const SRefused refused[] = {{nullptr, 1}, {&sprite, 0}, {&sprite, CQuadBatch2D::QUAD_RUN_CAPACITY + 1}};
+    for (const SRefused& c : refused)
+    {
+        EXPECT_EQ(batch.appendQuads(c.material, c.count), nullptr) << c.count;
+        EXPECT_EQ(batch.getVertexCount(), 0u) << c.count;
+    }
+
+    auto write = [](SVertex* out, const CRenderMaterial* material, u32 count, f32 x) {
+        for (u32 q = 0; q < count; ++q)
+            for (u32 v = 0; v < 4; ++v)
+                out[4 * q + v] = makeQuad(material, x + static_cast<f32>(q)).vertices[v];
+    };
+    CRenderMaterial equalCopy = sprite;
+    CRenderMaterial additive = sprite;
+    additive.additiveBlending = 1;
+    batch.begin();
+    batch.addQuad(makeQuad(&sprite, 0.0f));
+    write(batch.appendQuads(&equalCopy, 2), &equalCopy, 2, 1.0f); // an equal material joins
+    write(batch.appendQuads(&additive, 1), &additive, 1, 3.0f);   // another one splits
+    batch.addQuad(makeQuad(&additive, 4.0f));
+    batch.end();
+    ASSERT_EQ(driver->draws.size(), 2u);
+    EXPECT_FALSE(driver->draws[0].material != sprite);
+    EXPECT_EQ(driver->draws[1].material.additiveBlending, 1);
+    ASSERT_EQ(driver->draws[0].vertexCount, 12u);
+    ASSERT_EQ(driver->draws[1].vertexCount, 8u);
+    for (u32 q = 0; q < 5; ++q)
+        for (u32 v = 0; v < 4; ++v)
+            EXPECT_EQ(driver->draws[q < 3 ? 0 : 1].vertices[4 * (q % 3) + v], makeQuad(&sprite, static_cast<f32>(q)).vertices[v])
+                << "quad " << q;
+
+    // A run that does not fit draws what waits first; a full run fits alone.
+    driver->draws.clear();
+    batch.begin();
+    for (u32 i = 0; i < 1000; ++i)
+        batch.addQuad(makeQuad(&sprite, static_cast<f32>(i)));
+    write(batch.appendQuads(&sprite, 24), &sprite, 24, 1000.0f);
+    ASSERT_EQ(driver->draws.size(), 1u);
+    EXPECT_EQ(driver->draws[0].vertexCount, 4000u);
+    write(batch.appendQuads(&sprite, CQuadBatch2D::QUAD_RUN_CAPACITY), &sprite, CQuadBatch2D::QUAD_RUN_CAPACITY,
+          2000.0f);
+    ASSERT_EQ(driver->draws.size(), 2u);
+    EXPECT_EQ(driver->draws[1].vertexCount, 96u);
+    EXPECT_EQ(driver->draws[1].vertices[0].pos.x, 1000.0f);
+    batch.end();
+    ASSERT_EQ(driver->draws.size(), 3u);
+    EXPECT_EQ(driver->draws[2].vertexCount, 4 * CQuadBatch2D::QUAD_RUN_CAPACITY);
+    EXPECT_EQ(driver->draws[2].vertices.back().pos.x, 2000.0f + 1022.0f);
+}
+
 TEST_F(QuadBatch2DTest, MeshBuffersAreJoinedWithRaisedIndices)
 {
     auto first = core::adopt(new CTestMesh(4, {0, 1, 2, 0, 2, 3}));
