@@ -31,6 +31,8 @@ constexpr f32 kBaselineTolerance = 0.000001f;
 CFontBase::CFontBase(const content::SContentRef& ref) : content::IContentObject(ref, content::CONTENT_SHARED)
 {
     clearGlyphIndex();
+    for (u32 i = 0; i < kFlatKerningSize; ++i)
+        m_flatKerning.push_back(0);
 }
 
 CFontBase::~CFontBase() = default;
@@ -104,9 +106,9 @@ void CFontBase::setKerningPair(u32 first, u32 second, s32 amount)
         const u32 rows = m_flatKerning.size() / kFlatKerningSize;
         for (u32 i = 0; i < kFlatKerningSize; ++i)
             m_flatKerning.push_back(0);
-        m_flatKerningRowOf[first] = static_cast<u8>(rows + 1);
+        m_flatKerningRowOf[first] = static_cast<u8>(rows);
     }
-    m_flatKerning[(m_flatKerningRowOf[first] - 1u) * kFlatKerningSize + second] = amount;
+    m_flatKerning[m_flatKerningRowOf[first] * kFlatKerningSize + second] = amount;
 }
 
 s32 CFontBase::findKerning(c16 first, c16 second) const

@@ -122,10 +122,7 @@ public:
     s32 getKerning(c16 first, c16 second) const
     {
         if ((first | second) < kFlatKerningSize) [[likely]]
-        {
-            const u32 row = m_flatKerningRowOf[first];
-            return row == 0 ? 0 : m_flatKerning[(row - 1) * kFlatKerningSize + second];
-        }
+            return m_flatKerning[m_flatKerningRowOf[first] * kFlatKerningSize + second];
         if (!((m_kerningFirsts[(first >> 6) & (kKerningFirstWords - 1)] >> (first & 63)) & 1))
             return 0;
         return findKerning(first, second);
@@ -197,7 +194,8 @@ private:
     u64 m_kerningFirsts[kKerningFirstWords] = {};
     // The pairs of two characters below kFlatKerningSize again: a row of
     // amounts (by second character) for each first character that begins
-    // one; m_flatKerningRowOf holds the row's number plus one, 0 for none.
+    // one, after a first row of zeros; m_flatKerningRowOf holds the row's
+    // number, 0 (the zeros) for a character that begins none.
     static constexpr u32 kFlatKerningSize = 128;
     u8 m_flatKerningRowOf[kFlatKerningSize] = {};
     core::array<s32> m_flatKerning;

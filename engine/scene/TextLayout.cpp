@@ -339,15 +339,15 @@ bool CTextLayout::wrapAndPlace()
     f32 y = roundHalfUp(0.0f + (s * (m_kerning.y + globalKerningY) + s * lineHeight) * 0.0f);
     const f32 lineLeft = roundHalfUp(0.0f);
 
-    // The pen: quads placed, x, the line's width so far, and the glyph whose
-    // step waits for the next character of the line (the pair's kerning);
-    // while one waits, x is where it began.  Plain locals, so that the pen's
-    // chain of additions stays in registers.
+    // The pen: quads placed, x, the line's width so far, and the character
+    // whose step waits for the next character of the line (the pair's
+    // kerning; kNone: none); while one waits, x is where it began.  Plain
+    // locals, so that the pen's chain of additions stays in registers.
+    constexpr u32 kNone = ~0u;
     u32 quads = 0;
     f32 penX = lineLeft;
     f32 penWidth = 0.0f;
-    bool open = false;
-    c16 openChar = 0;
+    u32 openChar = kNone;
     f32 openLeft = 0.0f;
     f32 openStep = 0.0f;
     // The pen where the line would break; a break goes back to it and drops
@@ -357,15 +357,17 @@ bool CTextLayout::wrapAndPlace()
         u32 quads;
         f32 x;
         f32 width;
-        bool open;
-        c16 openChar;
+        u32 openChar;
         f32 openLeft;
         f32 openStep;
     };
-    SPen atBreak{quads, penX, penWidth, open, openChar, openLeft, openStep};
-    // The material of the page of the glyph before (null: not drawn).
+    SPen atBreak{quads, penX, penWidth, openChar, openLeft, openStep};
+    // The material of the page of the glyph before (null: not drawn), and
+    // whether the quads may use more than one.
     s32 pageIndex = -2;
     const video::CRenderMaterial* pageMaterial = nullptr;
+    const video::CRenderMaterial* firstMaterial = nullptr;
+    bool mixed = false;
     SLayoutGlyph other;
 
     u32 lineFirstQuad = 0;
@@ -406,7 +408,6 @@ bool CTextLayout::wrapAndPlace()
                 quads = atBreak.quads;
                 penX = atBreak.x;
                 penWidth = atBreak.width;
-                open = atBreak.open;
                 openChar = atBreak.openChar;
                 openLeft = atBreak.openLeft;
                 openStep = atBreak.openStep;
@@ -417,7 +418,7 @@ bool CTextLayout::wrapAndPlace()
             {
                 breakPoint = lineLength - 1;
                 resume = i;
-                atBreak = SPen{quads, penX, penWidth, open, openChar, openLeft, openStep};
+                atBreak = SPen{quads, penX, penWidth, openChar, openLeft, openStep};
             }
             else if (kind == KIND_MARK)
             {
@@ -429,13 +430,13 @@ bool CTextLayout::wrapAndPlace()
 
         if (!newLine) [[likely]]
         {
-            if (open)
+            if (openChar != kNone)
             {
-                const f32 pair = static_cast<f32>(font->getKerning(openChar, c));
+                const f32 pair = static_cast<f32>(font->getKerning(static_cast<c16>(openChar), c));
                 const f32 x = openLeft + s * (openStep + pair);
                 penWidth += x - penX;
                 penX = x;
-                open = false;
+                openChar = kNone;
             }
             if (glyph->page != pageIndex) [[unlikely]]
             {
@@ -453,6 +454,12 @@ bool CTextLayout::wrapAndPlace()
                 }
                 pageIndex = glyph->page;
                 pageMaterial = drawable ? pageMaterialOf(table.pages[static_cast<u32>(pageIndex)]) : nullptr;
+                if (pageMaterial && pageMaterial != firstMaterial)
+                {
+                    mixed = mixed || firstMaterial;
+                    if (!firstMaterial)
+                        firstMaterial = pageMaterial;
+                }
             }
             const video::CRenderMaterial* material = pageMaterial;
             if (material) [[likely]]
@@ -468,24 +475,23 @@ bool CTextLayout::wrapAndPlace()
                      video::SVertex(right + 0.5f, baseline + bottom + 0.5f, 0.0f, tint, glyph->uR, glyph->vB),
                      video::SVertex(left - 0.5f, baseline + bottom + 0.5f, 0.0f, tint, glyph->uL, glyph->vB)}});
                 ++quads;
-                open = true;
                 openChar = c;
                 openLeft = left;
                 openStep = glyph->step;
             }
             if (markHere)
-                atBreak = SPen{quads, penX, penWidth, open, openChar, openLeft, openStep};
+                atBreak = SPen{quads, penX, penWidth, openChar, openLeft, openStep};
             if (lineLength == 0)
                 lineStart = i;
             ++lineLength;
             ++i;
             continue;
         }
-        if (open)
+        if (openChar != kNone)
         {
             const f32 x = openLeft + s * (openStep + 0.0f);
             penWidth += x - penX;
-            open = false;
+            openChar = kNone;
         }
         m_lineRuns.push_back(SLineRun{lineStart, lineLength});
         m_lineFirstQuad.push_back(lineFirstQuad);
@@ -503,7 +509,7 @@ bool CTextLayout::wrapAndPlace()
             ++i;
         ++i;
     }
-    if (open)
+    if (openChar != kNone)
     {
         const f32 x = openLeft + s * (openStep + 0.0f);
         penWidth += x - penX;
@@ -513,7 +519,10 @@ bool CTextLayout::wrapAndPlace()
     m_lineWidths.push_back(penWidth);
     m_linesPending = true;
 
-    buildDrawList();
+    // Looked at again: the quads of a second material may all have been
+    // dropped at a break.
+    if (mixed)
+        buildDrawList();
     m_placed = true;
     m_placedFont = font;
     m_placedTable = &table;
