@@ -229,7 +229,13 @@ void CKetraDevice::frameStep(bool doUpdate, bool renderAlways, u32 interval, u32
             if (updateTime > 100)
                 CLogger::getInstance()->trace("Update time: ", updateTime);
 
-            // A render always follows an update phase.
+            // A render follows an update phase, unless the last one came
+            // less than the render interval ago.
+            if (!renderAlways && m_renderInterval != 0 && m_renderedAfterUpdate &&
+                now - m_lastRenderTime < m_renderInterval)
+                return;
+            m_lastRenderTime = now;
+            m_renderedAfterUpdate = true;
             const u32 renderStart = m_timer->getRealTime();
             postEvent(new CEventSystemFlowRender());
             const u32 renderTime = m_timer->getRealTime() - renderStart;

@@ -114,7 +114,8 @@ public:
     bool postEvent(CEvent* event);
 
     // Posts update events (type 19) at the given cadence and a render event
-    // (type 20) after them; stops the game clock while no update may run.
+    // (type 20) after them (see setRenderInterval); stops the game clock
+    // while no update may run.
     void frameStep(bool doUpdate, bool renderAlways, u32 interval, u32 step, u32 maxLag);
 
     // 0 is stored as 1.
@@ -126,6 +127,12 @@ public:
     bool getRunWhileInactive() const { return m_runWhileInactive; }
     // Game-clock milliseconds up to which updates have been posted.
     u32 getLastUpdateTime() const { return m_lastUpdateTime; }
+    // The least game-clock time between the renders that follow update
+    // phases (0, the default: one after every update phase).  A machine that
+    // draws slowly (in software) then spends its time on the updates, and the
+    // pictures come at the rate asked; the updates keep their own pace.
+    void setRenderInterval(u32 milliseconds) { m_renderInterval = milliseconds; }
+    u32 getRenderInterval() const { return m_renderInterval; }
 
     const SKetraCreationParameters& getCreationParameters() const { return m_parameters; }
     SKetraCreationParameters copyCreationParameters() const { return m_parameters; }
@@ -172,6 +179,10 @@ protected:
     u32 m_updateInterval = 5;
     u32 m_updateStep = 15;
     u32 m_lastUpdateTime = 0;
+    u32 m_renderInterval = 0;
+    // Game-clock time of the last render that followed an update phase.
+    u32 m_lastRenderTime = 0;
+    bool m_renderedAfterUpdate = false;
     bool m_externalWindow = false;
     bool m_runWhileInactive = false;
 

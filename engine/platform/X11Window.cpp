@@ -6,6 +6,7 @@
 #include <X11/extensions/Xfixes.h>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace ketra::platform
@@ -247,6 +248,127 @@ bool x11GetShownCursor(int& width, int& height, int& hotSpotX, int& hotSpotY, st
     XFree(image);
     return true;
 }
+namespace
+{
+// The image's pixels as 0xFFRRGGBB, rows without gaps.  The usual layout of
+// a 24-bit display (32 bits a pixel, red in the high byte, least significant
+// byte first) is read a row at a time; any other goes pixel by pixel.
+void copyImagePixels(XImage* image, int width, int height, std::vector<std::uint32_t>& pixels)
+{
+    pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    const bool plain = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+                       image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+    for (int row = 0; row < height; ++row)
+    {
+        std::uint32_t* out = pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
+        if (plain)
+        {
+            const char* line = image->data + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line;
+            std::memcpy(out, line, static_cast<std::size_t>(width) * 4u);
+            for (int column = 0; column < width; ++column)
+                out[column] |= 0xFF000000u;
+            continue;
+        }
+        for (int column = 0; column < width; ++column)
+        {
+            const unsigned long value = XGetPixel(image, column, row);
+            const std::uint32_t red = static_cast<std::uint32_t>((value & image->red_mask) >> 16) & 0xFF;
+            const std::uint32_t green = static_cast<std::uint32_t>((value & image->green_mask) >> 8) & 0xFF;
+            const std::uint32_t blue = static_cast<std::uint32_t>(value & image->blue_mask) & 0xFF;
+            out[column] = 0xFF000000u | (red << 16) | (green << 8) | blue;
+        }
+    }
+}
+
+// The first window at or below `window` whose title starts with the text,
+// in the order of the window tree; None when there is none.
+Window findWindowNamed(Display* display, Window window, const char* prefix, int depth)
+{
+    const std::size_t length = std::strlen(prefix);
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name)
+    {
+        const bool match = std::strncmp(name, prefix, length) == 0;
+        XFree(name);
+        if (match)
+            return window;
+    }
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", True);
+    if (netName != None)
+    {
+        XTextProperty text = {};
+        if (XGetTextProperty(display, window, &text, netName) && text.value)
+        {
+            const bool match =
+                text.nitems >= length && std::strncmp(reinterpret_cast<const char*>(text.value), prefix, length) == 0;
+            XFree(text.value);
+            if (match)
+                return window;
+        }
+    }
+    if (depth >= 8)
+        return None;
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return None;
+    Window found = None;
+    for (unsigned int i = 0; i < count && found == None; ++i)
+        found = findWindowNamed(display, children[i], prefix, depth + 1);
+    if (children)
+        XFree(children);
+    return found;
+}
+} // namespace
+
+bool x11ReadScreenPixels(int& width, int& height, std::vector<std::uint32_t>& pixels)
+{
+    ScopedDisplay display;
+    if (!display.get())
+        return false;
+    const Window root = DefaultRootWindow(display.get());
+    XWindowAttributes attributes;
+    if (!readAttributes(display.get(), root, attributes) || attributes.width <= 0 || attributes.height <= 0)
+        return false;
+    g_requestFailed = false;
+    XImage* image = XGetImage(display.get(), root, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    XSync(display.get(), False);
+    if (!image || g_requestFailed)
+    {
+        if (image)
+            XDestroyImage(image);
+        return false;
+    }
+    width = attributes.width;
+    height = attributes.height;
+    copyImagePixels(image, width, height, pixels);
+    XDestroyImage(image);
+    return true;
+}
+
+bool x11FocusWindowNamed(const char* titleStart)
+{
+    if (!titleStart || !*titleStart)
+        return false;
+    ScopedDisplay display;
+    if (!display.get())
+        return false;
+    const Window window = findWindowNamed(display.get(), DefaultRootWindow(display.get()), titleStart, 0);
+    if (window == None)
+        return false;
+    // A window that went away during the search is no failure of the focus.
+    g_requestFailed = false;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display.get(), &focus, &revert);
+    if (focus != window)
+        XSetInputFocus(display.get(), window, RevertToParent, CurrentTime);
+    XSync(display.get(), False);
+    return !g_requestFailed;
+}
+
 bool x11ReadWindowPixels(std::uint64_t windowId, int x, int y, int width, int height,
                          std::vector<std::uint32_t>& pixels)
 {
@@ -267,17 +389,7 @@ bool x11ReadWindowPixels(std::uint64_t windowId, int x, int y, int width, int he
             XDestroyImage(image);
         return false;
     }
-    pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column)
-        {
-            const unsigned long value = XGetPixel(image, column, row);
-            const std::uint32_t red = static_cast<std::uint32_t>((value & image->red_mask) >> 16) & 0xFF;
-            const std::uint32_t green = static_cast<std::uint32_t>((value & image->green_mask) >> 8) & 0xFF;
-            const std::uint32_t blue = static_cast<std::uint32_t>(value & image->blue_mask) & 0xFF;
-            pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column)] =
-                0xFF000000u | (red << 16) | (green << 8) | blue;
-        }
+    copyImagePixels(image, width, height, pixels);
     XDestroyImage(image);
     return true;
 }

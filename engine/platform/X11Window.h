@@ -46,6 +46,15 @@ bool x11GetShownCursor(int& width, int& height, int& hotSpotX, int& hotSpotY, st
 bool x11ReadWindowPixels(std::uint64_t windowId, int x, int y, int width, int height,
                          std::vector<std::uint32_t>& pixels);
 
+// The whole screen of the default display as it shows now, as pixels
+// 0xFFRRGGBB, rows without gaps.  False without a display.
+bool x11ReadScreenPixels(int& width, int& height, std::vector<std::uint32_t>& pixels);
+// Gives the keyboard focus to the first window (in the order of the window
+// tree) whose title starts with the text, unless it has it already (set
+// again, a window would lose and regain it).  False without a display or
+// without such a window.
+bool x11FocusWindowNamed(const char* titleStart);
+
 // The largest icon the window offers the desktop (_NET_WM_ICON): its size
 // and pixels 0xAARRGGBB.  False when it has none.
 bool x11GetWindowIcon(std::uint64_t windowId, int& width, int& height, std::vector<std::uint32_t>& pixels);

@@ -62,6 +62,22 @@ s32 roundHalfUp(f64 value)
 }
 } // namespace
 
+u32 renderIntervalForFrameRate(const char* framesPerSecond)
+{
+    if (!framesPerSecond || !*framesPerSecond)
+        return 0;
+    u32 rate = 0;
+    for (const char* c = framesPerSecond; *c; ++c)
+    {
+        if (*c < '0' || *c > '9')
+            return 0;
+        rate = rate * 10 + static_cast<u32>(*c - '0');
+        if (rate > 1000)
+            return 0;
+    }
+    return rate == 0 ? 0 : 1000 / rate;
+}
+
 SWindowLayout computeWindowLayout(u32 width, u32 height)
 {
     SWindowLayout layout;

@@ -70,6 +70,11 @@ struct SWindowLayout
 
 SWindowLayout computeWindowLayout(ketra::u32 width, ketra::u32 height);
 
+// The device's render interval (milliseconds) for a cap on the pictures
+// drawn per second given as text, as NIMBARA_FRAMES_PER_SECOND gives it: 0
+// (no cap) for no text, or for one that is not a whole number from 1 to 1000.
+ketra::u32 renderIntervalForFrameRate(const char* framesPerSecond);
+
 // The one application object: builds the engine at start-up, sees every
 // system, flow and input event first, draws each frame, fits the design to
 // the window, and offers the scenes the shared objects they need.

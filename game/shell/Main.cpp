@@ -76,6 +76,13 @@ int main(int argc, char** argv)
             g_instanceGuard.setWindowHandle(window->getNativeHandle());
     }
 
+    // NIMBARA_FRAMES_PER_SECOND caps the pictures drawn per second (the
+    // game's updates keep their pace): on a display drawn in software the
+    // pictures cost most of the processor time, and a test watching the
+    // screen needs far fewer of them than the game can draw.
+    if (CKetraDevice* device = controller->getDevice())
+        device->setRenderInterval(game::renderIntervalForFrameRate(std::getenv("NIMBARA_FRAMES_PER_SECOND")));
+
     // Start-up measurements set NIMBARA_QUIT_AFTER_FIRST_FRAME: the game then
     // logs "First frame presented" once its first frame is shown and ends.
     const char* quitAfterFirstFrame = std::getenv("NIMBARA_QUIT_AFTER_FIRST_FRAME");

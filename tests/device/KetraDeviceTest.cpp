@@ -196,6 +196,53 @@ TEST(KetraDeviceTest, FrameStepCadence)
     }
 }
 
+TEST(KetraDeviceTest, RenderIntervalSpacesTheRendersWhileTheUpdatesKeepTheirPace)
+{
+    struct Case
+    {
+        u32 renderInterval;
+        u32 frames;        // update phases, 15 ms of game clock apart
+        u32 renders;       // renders among them
+    };
+    const Case cases[] = {
+        // Off: a render after every update phase.
+        {0, 10, 10},
+        // At most one per 100 ms: the first phase, then every seventh.
+        {100, 10, 2},
+        {100, 15, 3},
+        // Shorter than the update interval: no phase goes without one.
+        {10, 10, 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.renderInterval) + "/" + std::to_string(c.frames));
+        SDeviceFixture f;
+        std::vector<std::string> trace;
+        CRecordingHandler h(&trace, "h");
+        f.device->registerEventHandler(&h, 0);
+        f.device->setRenderInterval(c.renderInterval);
+        EXPECT_EQ(c.renderInterval, f.device->getRenderInterval());
+        f.device->frameStep(true, false, 15, 1000, 200);
+        trace.clear();
+        for (u32 i = 0; i < c.frames; ++i)
+        {
+            f.advance(15);
+            f.device->frameStep(true, false, 15, 1000, 200);
+        }
+        u32 updates = 0, renders = 0;
+        for (const std::string& entry : trace)
+            (entry == "h:20" ? renders : updates) += 1;
+        EXPECT_EQ(c.frames, updates);
+        EXPECT_EQ(c.renders, renders);
+        // A window that renders always (inactive, running) is not held back.
+        trace.clear();
+        f.advance(15);
+        f.device->frameStep(true, true, 15, 1000, 200);
+        EXPECT_EQ((std::vector<std::string>{"h:19/15", "h:20"}), trace);
+        f.device->unregisterEventHandler(&h);
+    }
+}
+
 TEST(KetraDeviceTest, RenderAlwaysWithoutDueUpdateAndNoUpdateWhenInactive)
 {
     SDeviceFixture f;

@@ -16,6 +16,7 @@
 #include "engine/device/KetraDevice.h"
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
+#include "engine/platform/X11Window.h"
 
 namespace game::test
 {
@@ -109,6 +110,7 @@ CGameProcess::CGameProcess(const SOptions& options)
     const std::string lock = options.home.string();
     const std::string folder = options.workingFolder.string();
     const std::string output = options.output.string();
+    const std::string frameRate = std::to_string(kFramesPerSecond);
 
     m_pid = fork();
     if (m_pid != 0)
@@ -131,6 +133,7 @@ CGameProcess::CGameProcess(const SOptions& options)
     // Without a window manager nobody gives the focus back; a full-screen
     // window that loses it must not hide itself.
     setenv("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "0", 1);
+    setenv("NIMBARA_FRAMES_PER_SECOND", frameRate.c_str(), 1);
     setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
     execv(argv[0], argv.data());
     _exit(127);
@@ -277,14 +280,13 @@ void savePlayer(const fs::path& data, const fs::path& home, const std::string& m
 
 void keepGameFocus()
 {
-    [[maybe_unused]] const int result =
-        std::system("w=$(xdotool search --name '^Nimbara' 2>/dev/null | head -n 1); "
-                    "[ -n \"$w\" ] && [ \"$(xdotool getwindowfocus 2>/dev/null)\" != \"$w\" ] && "
-                    "xdotool windowfocus \"$w\" >/dev/null 2>&1");
+    ketra::platform::x11FocusWindowNamed("Nimbara");
 }
 
 void pauseBetweenShots()
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The game draws kFramesPerSecond pictures a second: a shot more often
+    // would see the same picture again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000 / kFramesPerSecond));
 }
 } // namespace game::test

@@ -19,6 +19,11 @@
 
 namespace game::test
 {
+// The pictures the game draws a second under the tests (NIMBARA_FRAMES_PER_SECOND):
+// it draws in software there, where a picture costs some 50 ms of a
+// processor, and the tests look at a few pictures a second.
+constexpr int kFramesPerSecond = 10;
+
 bool haveTool(const char* name);
 std::string readTextFile(const std::filesystem::path& path);
 // The picture of the start's logos that a click cut short, as the game's
@@ -121,8 +126,8 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs an X display";
-        if (!haveTool("xwd") || !haveTool("xdotool") || !haveTool("Xvfb"))
-            GTEST_SKIP() << "needs Xvfb, xwd and xdotool";
+        if (!haveTool("xdotool") || !haveTool("Xvfb"))
+            GTEST_SKIP() << "needs Xvfb and xdotool";
         m_data = builtDataDir();
         if (m_data.empty())
             GTEST_SKIP() << "no built game data";

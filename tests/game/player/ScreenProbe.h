@@ -6,8 +6,8 @@
 
 namespace game::test
 {
-// One picture of the whole X screen, taken with xwd (the display of the
-// DISPLAY variable) and read here, so that tests can probe its pixels.
+// One picture of the whole X screen (the display of the DISPLAY variable),
+// so that tests can probe its pixels.
 struct SScreenShot
 {
     int width = 0;
@@ -20,8 +20,7 @@ struct SScreenShot
     int green(int x, int y) const { return static_cast<int>((at(x, y) >> 8) & 0xff); }
     int blue(int x, int y) const { return static_cast<int>(at(x, y) & 0xff); }
 
-    // Reads an X window dump (ZPixmap, 24 or 32 bits per pixel).
-    static SScreenShot fromXwd(const std::string& bytes);
+    // Invalid when the display cannot be read.
     static SScreenShot take();
     // Writes the picture as PNG through the engine's image writer.
     bool savePng(const std::string& path) const;

@@ -179,6 +179,21 @@ TEST(GameShellLayout, BarsCoverOnlyTheWindowOutsideTheDesign)
     EXPECT_EQ(exact.centre, core::recti(0, 0, 1024, 768));
 }
 
+TEST(GameShellFrameRate, ACapOnThePicturesPerSecondBecomesTheRenderInterval)
+{
+    struct Case
+    {
+        const char* text;
+        u32 interval;
+    };
+    const Case cases[] = {
+        {nullptr, 0}, {"", 0},      {"0", 0},    {"abc", 0}, {"10x", 0}, {"-5", 0},     {" 10", 0},
+        {"1001", 0},  {"99999999999", 0}, {"1", 1000}, {"10", 100}, {"60", 16}, {"1000", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(game::renderIntervalForFrameRate(c.text), c.interval) << (c.text ? c.text : "(none)");
+}
+
 TEST_F(GameControllerStartup, SettingsDefaultsAndHandlersWithoutGameData)
 {
     GGameController* controller = start();
@@ -196,6 +211,8 @@ TEST_F(GameControllerStartup, SettingsDefaultsAndHandlersWithoutGameData)
     EXPECT_TRUE(device->getProfileManager()->hasCryptKey());
     EXPECT_EQ(device->getUpdateInterval(), 15u);
     EXPECT_EQ(device->getUpdateStep(), 1000u);
+    // A render after every update phase unless the program is asked for less.
+    EXPECT_EQ(device->getRenderInterval(), 0u);
     // "\" becomes a folder separator of the per-user folder.
     const core::stringc userFolder(device->getFileSystem()->getUserDataDirectory());
     EXPECT_NE(userFolder.find("BrennickEntertainment/BrennickNorth/Nimbara2"), -1) << userFolder.c_str();
