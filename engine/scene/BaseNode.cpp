@@ -362,7 +362,7 @@ void CBaseNode::collectRenderList(RenderList& list)
         updateAbsoluteTintColor();
     if (m_children.empty())
         return;
-    list.emplace_back(this, 0u, std::as_const(m_absoluteTransformation)[14]);
+    list.emplace_back(this, 0u, m_absoluteTransformation[14]);
 }
 
 void CBaseNode::render(video::IVideoDriver* driver, void*)

@@ -308,9 +308,7 @@ protected:
             updateOwnAbsoluteTintColor();
         if (drawsSelf() && m_absoluteTint.getAlpha() != 0)
         {
-            // Read without the writing accessor, which would clear the
-            // matrix's identity flag and dirty the node's line every walk.
-            list.emplace_back(this, batchKey, std::as_const(m_absoluteTransformation)[14]);
+            list.emplace_back(this, batchKey, m_absoluteTransformation[14]);
         }
         collectChildren(list, moved, tinted);
     }
