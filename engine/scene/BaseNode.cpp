@@ -75,6 +75,15 @@ bool mayBeIdentity(const core::matrix4& m)
 {
     return core::equalsFloat(m.M[12], 0.0f) && core::equalsFloat(m.M[13], 0.0f) && core::equalsFloat(m.M[0], 1.0f);
 }
+
+// Whether the node lies in the subtree below the ancestor.
+bool isBelow(const CBaseNode* node, const CBaseNode* ancestor)
+{
+    for (const CBaseNode* above = node->getParent(); above; above = above->getParent())
+        if (above == ancestor)
+            return true;
+    return false;
+}
 } // namespace
 
 CBaseNode::CBaseNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager)
@@ -108,6 +117,10 @@ void CBaseNode::copyFrom(const CBaseNode* source, CSceneManager*)
 {
     if (!source)
         return;
+    // From an ancestor, the children are copied as they stand before this
+    // node changes.
+    const auto fromAncestor = isBelow(this, source) ? core::adopt(source->clone(nullptr, m_sceneManager))
+                                                    : core::ref_ptr<CBaseNode>();
     m_name = source->m_name;
     m_visible = source->m_visible;
     if (source != this)
@@ -127,7 +140,9 @@ void CBaseNode::copyFrom(const CBaseNode* source, CSceneManager*)
     m_bubbleStateEvents = source->m_bubbleStateEvents;
     // Copying a node into itself would clone its children under itself
     // again, growing the tree on every call.
-    if (source != this)
+    if (fromAncestor)
+        fromAncestor->cloneChildrenAndStates(this);
+    else if (source != this)
         source->cloneChildrenAndStates(this);
 }
 
@@ -135,6 +150,16 @@ void CBaseNode::cloneChildrenAndStates(CBaseNode* target) const
 {
     if (!target || target == this)
         return;
+    // A target inside this subtree would take part in its own copy: every
+    // child cloned into it makes more to clone.  The copy is made from a
+    // detached clone of the subtree as it stands now.
+    if (isBelow(target, this))
+    {
+        const auto snapshot = core::adopt(clone(nullptr, target->m_sceneManager));
+        if (snapshot)
+            snapshot->cloneChildrenAndStates(target);
+        return;
+    }
     // Counted up front: cloning under a target inside this subtree would
     // otherwise visit the clones too.
     const u32 count = m_children.size();

@@ -618,6 +618,56 @@ TEST(BaseNode, CloneCopiesSettingsChildrenAndStates)
     EXPECT_EQ(content->getContentType(), content::CT_SCENE_NODE);
 }
 
+// Copying from an ancestor (or cloning an ancestor's children into a node
+// below it) copies the subtree as it stood before the copy, once.
+TEST(BaseNode, CopyFromAnAncestorCopiesTheSubtreeAsItWas)
+{
+    struct SCase
+    {
+        int ancestorLevels; // 1: the parent, 2: the grandparent
+        bool throughCopyFrom;
+    };
+    const SCase cases[] = {{1, true}, {2, true}, {1, false}, {2, false}};
+    for (const SCase& test : cases)
+    {
+        // root -> [middle -> [target, other], side]
+        auto root = core::adopt(makeNode(nullptr, "root"));
+        CBaseNode* middle = makeNode(root.get(), "middle");
+        CBaseNode* side = makeNode(root.get(), "side");
+        CBaseNode* target = makeNode(middle, "target");
+        makeNode(middle, "other");
+        CBaseNode* source = test.ancestorLevels == 1 ? middle : root.get();
+        if (test.throughCopyFrom)
+            target->copyFrom(source, nullptr);
+        else
+            source->cloneChildrenAndStates(target);
+
+        SCOPED_TRACE(testing::Message() << "levels " << test.ancestorLevels << " copyFrom " << test.throughCopyFrom);
+        EXPECT_EQ(target->getName(),
+                  core::NameId(!test.throughCopyFrom ? "target" : test.ancestorLevels == 1 ? "middle" : "root"));
+        ASSERT_EQ(target->getChildCount(), source->getChildCount());
+        const char* const copiedNames[2][2] = {{"target", "other"}, {"middle", "side"}};
+        for (u32 i = 0; i < source->getChildCount(); ++i)
+        {
+            EXPECT_NE(target->getChild(i), source->getChild(i));
+            EXPECT_EQ(target->getChild(i)->getName(), core::NameId(copiedNames[test.ancestorLevels - 1][i]));
+            EXPECT_EQ(target->getChild(i)->getParent(), target);
+        }
+        // The copy of the branch holding the target holds the target as it
+        // was: a leaf.
+        const CBaseNode* copiedBranch = test.ancestorLevels == 1 ? target : target->getChild(0);
+        ASSERT_EQ(copiedBranch->getChildCount(), 2u);
+        EXPECT_EQ(copiedBranch->getChild(0)->getName(), core::NameId("target"));
+        EXPECT_EQ(copiedBranch->getChild(0)->getChildCount(), 0u);
+        EXPECT_EQ(copiedBranch->getChild(1)->getName(), core::NameId("other"));
+        // The source keeps its own children.
+        EXPECT_EQ(root->getChildCount(), 2u);
+        EXPECT_EQ(root->getChild(1), side);
+        EXPECT_EQ(middle->getChildCount(), 2u);
+        EXPECT_EQ(middle->getChild(0), target);
+    }
+}
+
 TEST(BaseNode, EventsRouteUpToTheParentAndDownFromTheLastChild)
 {
     SStateEventLog log;
