@@ -135,9 +135,9 @@ bool writePicture(const fs::path& file, const Picture& picture)
         std::memcpy(&word, from + i * 4, 4);
         bgra[i] = (word & 0xFF00FF00u) | ((word >> 16) & 0xFFu) | ((word & 0xFFu) << 16);
     }
-    video::CImageBuffer* image = new video::CImageBuffer(
-        content::SContentRef(), video::ECF_A8R8G8B8, core::dimension2di(picture.width, picture.height), bgra.get(),
-        true, false);
+    video::CImageBuffer* image =
+        new video::CImageBuffer(content::SContentRef(), video::ECF_A8R8G8B8,
+                                core::dimension2di(picture.width, picture.height), bgra.get(), true, false);
     io::IWriteFile* out = io::createWriteFile(core::utf8ToWide(file.string().c_str()), false);
     bool ok = false;
     if (out)

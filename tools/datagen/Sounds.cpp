@@ -203,12 +203,12 @@ void music(const XmlElement& cue, std::vector<float>& out)
         const double barStart = bar * 4 * beat;
         // Soft pad: the triad held for the bar.
         for (int tone : {0, 2, 4})
-            addSamples(out, barStart, tones.tone(midiToHz(root - 12 + degree(chord + tone)), beat * 2.2, 0.10, kPad, 0.25),
-                       true);
+            addSamples(out, barStart,
+                       tones.tone(midiToHz(root - 12 + degree(chord + tone)), beat * 2.2, 0.10, kPad, 0.25), true);
         // Bass on beats one and three.
         for (int b : {0, 2})
-            addSamples(out, barStart + b * beat, tones.tone(midiToHz(root - 24 + degree(chord)), beat * 0.9, 0.22, kPluck, 0.004),
-                       true);
+            addSamples(out, barStart + b * beat,
+                       tones.tone(midiToHz(root - 24 + degree(chord)), beat * 0.9, 0.22, kPluck, 0.004), true);
         // Melody: eighth notes walking over the chord, with rests.
         for (int eighth = 0; eighth < 8; ++eighth)
         {
@@ -224,8 +224,8 @@ void music(const XmlElement& cue, std::vector<float>& out)
                     melodyStep += rel == 6 ? 1 : -1;
             }
             addSamples(out, barStart + eighth * beat * 0.5,
-                       tones.tone(midiToHz(root + degree(melodyStep)), beat * 0.6, 0.16, eighth % 4 == 0 ? kBell : kPluck,
-                                  0.004),
+                       tones.tone(midiToHz(root + degree(melodyStep)), beat * 0.6, 0.16,
+                                  eighth % 4 == 0 ? kBell : kPluck, 0.004),
                        true);
         }
     }
