@@ -46,37 +46,9 @@ void PrintTo(const SLevelRange& range, std::ostream* out)
     *out << "levels " << range.first << "-" << range.last;
 }
 
-// The ranges share one start of the game (with its player), each going on
-// from the main menu where the one before left it; after a failure the next
-// range starts the game afresh.
 class MapLevelsDriverTest : public ::testing::TestWithParam<SLevelRange>
 {
-public:
-    static void TearDownTestSuite() { s_game.reset(); }
-
 protected:
-    void TearDown() override
-    {
-        if (HasFailure())
-            s_game.reset();
-    }
-
-    // The shared game with every level open to its player; null when it did
-    // not start (the test has failed).
-    static CGameDriver* sharedGame(const std::filesystem::path& data)
-    {
-        if (s_game)
-            return s_game.get();
-        s_game = game::test::startWithPlayer(data, "map-levels", false);
-        if (!s_game)
-            return nullptr;
-        CProfile* profile = s_game->device()->getProfileManager()->getActiveProfile();
-        profile->setBool("Cartoon", true);
-        for (int level = 1; level <= game::GMapScene::LEVEL_COUNT; ++level)
-            profile->setInt(core::stringc(("Level" + std::to_string(level)).c_str()), game::GMapScene::LEVEL_GOLD);
-        return s_game.get();
-    }
-
     // Waits until the scene of the class is the top one and takes input.
     bool reach(const char* sceneClass)
     {
@@ -94,19 +66,20 @@ protected:
         m_game->frame();
     }
 
-    static std::unique_ptr<CGameDriver> s_game;
-    CGameDriver* m_game = nullptr;
+    std::unique_ptr<CGameDriver> m_game;
 };
-
-std::unique_ptr<CGameDriver> MapLevelsDriverTest::s_game;
 
 TEST_P(MapLevelsDriverTest, EachLevelsButtonStartsTheLevelWithItsScript)
 {
     const std::filesystem::path data = game::test::builtDataDir();
     if (data.empty())
         GTEST_SKIP() << "no built game data";
-    m_game = sharedGame(data);
-    ASSERT_NE(m_game, nullptr);
+    m_game = game::test::startWithPlayer(data, "map-levels-" + std::to_string(GetParam().first), false);
+    ASSERT_TRUE(m_game);
+    CProfile* profile = m_game->device()->getProfileManager()->getActiveProfile();
+    profile->setBool("Cartoon", true);
+    for (int level = 1; level <= game::GMapScene::LEVEL_COUNT; ++level)
+        profile->setInt(core::stringc(("Level" + std::to_string(level)).c_str()), game::GMapScene::LEVEL_GOLD);
     ASSERT_TRUE(reach("GChoiceLevelScene"));
 
     for (int number = GetParam().first; number <= GetParam().last; ++number)
