@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "engine/core/ContentRef.h"
@@ -121,18 +123,21 @@ bool writePicture(const fs::path& file, const Picture& picture)
     using namespace ketra;
     std::error_code error;
     fs::create_directories(file.parent_path(), error);
-    // A8R8G8B8 is one little-endian 0xAARRGGBB word per pixel: B, G, R, A bytes.
-    std::vector<uint8_t> bgra(picture.rgba.size());
-    for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4)
+    // A8R8G8B8 is one little-endian 0xAARRGGBB word per pixel: B, G, R, A
+    // bytes, so each RGBA word has its R and B bytes swapped.  The words are
+    // lent to the image rather than copied into it.
+    const size_t pixels = picture.rgba.size() / 4;
+    const std::unique_ptr<uint32_t[]> bgra(new uint32_t[std::max<size_t>(pixels, 1)]);
+    const uint8_t* from = picture.rgba.data();
+    for (size_t i = 0; i < pixels; ++i)
     {
-        bgra[i] = picture.rgba[i + 2];
-        bgra[i + 1] = picture.rgba[i + 1];
-        bgra[i + 2] = picture.rgba[i];
-        bgra[i + 3] = picture.rgba[i + 3];
+        uint32_t word;
+        std::memcpy(&word, from + i * 4, 4);
+        bgra[i] = (word & 0xFF00FF00u) | ((word >> 16) & 0xFFu) | ((word & 0xFFu) << 16);
     }
-    video::CImageBuffer* image = new video::CImageBuffer(
-        content::SContentRef(), video::ECF_A8R8G8B8, core::dimension2di(picture.width, picture.height), bgra.data(),
-        false);
+    video::CImageBuffer* image =
+        new video::CImageBuffer(content::SContentRef(), video::ECF_A8R8G8B8,
+                                core::dimension2di(picture.width, picture.height), bgra.get(), true, false);
     io::IWriteFile* out = io::createWriteFile(core::utf8ToWide(file.string().c_str()), false);
     bool ok = false;
     if (out)

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <numbers>
 
 #include <vorbis/vorbisenc.h>
@@ -62,16 +64,33 @@ std::vector<double> numbers(const std::string& text)
     return out;
 }
 
-// Adds one tone of partials (frequency ratio, amplitude) with a short
-// attack and an exponential decay; with wrap the tail continues at the
-// buffer's start, so loops join without a seam.
-void addTone(std::vector<float>& out, double start, double hz, double decay, double gain,
-             const std::vector<std::pair<double, double>>& partials, bool wrap, double attack = 0.004)
+using Partials = std::vector<std::pair<double, double>>;
+
+// One tone of partials (frequency ratio, amplitude) with a short attack and
+// an exponential decay, as the samples it adds (at most `most` of them).
+std::vector<float> toneSamples(double hz, double decay, double gain, const Partials& partials, double attack,
+                               size_t most = SIZE_MAX)
+{
+    std::vector<float> samples(std::min(most, static_cast<size_t>((attack + decay * 6.0) * kSampleRate)));
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        const double t = static_cast<double>(i) / kSampleRate;
+        const double envelope = (t < attack ? t / attack : 1.0) * std::exp(-t / decay);
+        double v = 0;
+        for (const auto& [ratio, amplitude] : partials)
+            v += amplitude * std::sin(kTwoPi * hz * ratio * t) * std::exp(-t * (ratio - 1.0) * 0.8);
+        samples[i] = static_cast<float>(gain * envelope * v);
+    }
+    return samples;
+}
+
+// Adds a tone's samples from the start time on; with wrap the tail continues
+// at the buffer's start, so loops join without a seam.
+void addSamples(std::vector<float>& out, double start, const std::vector<float>& samples, bool wrap)
 {
     const size_t n = out.size();
     const size_t first = static_cast<size_t>(start * kSampleRate);
-    const size_t length = static_cast<size_t>((attack + decay * 6.0) * kSampleRate);
-    for (size_t i = 0; i < length; ++i)
+    for (size_t i = 0; i < samples.size(); ++i)
     {
         size_t at = first + i;
         if (at >= n)
@@ -80,14 +99,43 @@ void addTone(std::vector<float>& out, double start, double hz, double decay, dou
                 break;
             at %= n;
         }
-        const double t = static_cast<double>(i) / kSampleRate;
-        const double envelope = (t < attack ? t / attack : 1.0) * std::exp(-t / decay);
-        double v = 0;
-        for (const auto& [ratio, amplitude] : partials)
-            v += amplitude * std::sin(kTwoPi * hz * ratio * t) * std::exp(-t * (ratio - 1.0) * 0.8);
-        out[at] += static_cast<float>(gain * envelope * v);
+        out[at] += samples[i];
     }
 }
+
+void addTone(std::vector<float>& out, double start, double hz, double decay, double gain, const Partials& partials,
+             bool wrap, double attack = 0.004)
+{
+    // Without wrap nothing past the buffer's end is made.
+    const size_t first = static_cast<size_t>(start * kSampleRate);
+    const size_t most = wrap ? SIZE_MAX : out.size() - std::min(first, out.size());
+    addSamples(out, start, toneSamples(hz, decay, gain, partials, attack, most), wrap);
+}
+
+// The tones of a piece of music, each made once: a chord's pad, the bass and
+// the melody's notes come back bar after bar, and adding the kept samples
+// gives the very same sums as making them again.
+class ToneBank
+{
+public:
+    const std::vector<float>& tone(double hz, double decay, double gain, const Partials& partials, double attack)
+    {
+        const Key key{hz, decay, gain, attack, &partials};
+        auto found = m_tones.find(key);
+        if (found == m_tones.end())
+            found = m_tones.emplace(key, toneSamples(hz, decay, gain, partials, attack)).first;
+        return found->second;
+    }
+
+private:
+    struct Key
+    {
+        double hz, decay, gain, attack;
+        const Partials* partials;
+        auto operator<=>(const Key&) const = default;
+    };
+    std::map<Key, std::vector<float>> m_tones;
+};
 
 void normalise(std::vector<float>& samples, double peak)
 {
@@ -128,9 +176,9 @@ void lowPass(std::vector<float>& samples, double cutoffHz, bool wrap)
     }
 }
 
-const std::vector<std::pair<double, double>> kPluck{{1, 1.0}, {2, 0.35}, {3, 0.15}, {4, 0.05}};
-const std::vector<std::pair<double, double>> kBell{{1, 1.0}, {2.76, 0.45}, {5.4, 0.2}, {8.93, 0.08}};
-const std::vector<std::pair<double, double>> kPad{{1, 1.0}, {2, 0.25}, {3, 0.08}};
+const Partials kPluck{{1, 1.0}, {2, 0.35}, {3, 0.15}, {4, 0.05}};
+const Partials kBell{{1, 1.0}, {2.76, 0.45}, {5.4, 0.2}, {8.93, 0.08}};
+const Partials kPad{{1, 1.0}, {2, 0.25}, {3, 0.08}};
 
 void music(const XmlElement& cue, std::vector<float>& out)
 {
@@ -147,6 +195,7 @@ void music(const XmlElement& cue, std::vector<float>& out)
     const int* progression = kProgressions[random.next() % 4];
     auto degree = [&](int step) { return kScale[((step % 7) + 7) % 7] + 12 * (step >= 0 ? step / 7 : (step - 6) / 7); };
 
+    ToneBank tones;
     int melodyStep = 7 + 2; // the third above the octave
     for (int bar = 0; bar < bars; ++bar)
     {
@@ -154,10 +203,12 @@ void music(const XmlElement& cue, std::vector<float>& out)
         const double barStart = bar * 4 * beat;
         // Soft pad: the triad held for the bar.
         for (int tone : {0, 2, 4})
-            addTone(out, barStart, midiToHz(root - 12 + degree(chord + tone)), beat * 2.2, 0.10, kPad, true, 0.25);
+            addSamples(out, barStart,
+                       tones.tone(midiToHz(root - 12 + degree(chord + tone)), beat * 2.2, 0.10, kPad, 0.25), true);
         // Bass on beats one and three.
         for (int b : {0, 2})
-            addTone(out, barStart + b * beat, midiToHz(root - 24 + degree(chord)), beat * 0.9, 0.22, kPluck, true);
+            addSamples(out, barStart + b * beat,
+                       tones.tone(midiToHz(root - 24 + degree(chord)), beat * 0.9, 0.22, kPluck, 0.004), true);
         // Melody: eighth notes walking over the chord, with rests.
         for (int eighth = 0; eighth < 8; ++eighth)
         {
@@ -172,8 +223,10 @@ void music(const XmlElement& cue, std::vector<float>& out)
                 if (rel != 0 && rel != 2 && rel != 4)
                     melodyStep += rel == 6 ? 1 : -1;
             }
-            addTone(out, barStart + eighth * beat * 0.5, midiToHz(root + degree(melodyStep)), beat * 0.6, 0.16,
-                    eighth % 4 == 0 ? kBell : kPluck, true);
+            addSamples(out, barStart + eighth * beat * 0.5,
+                       tones.tone(midiToHz(root + degree(melodyStep)), beat * 0.6, 0.16,
+                                  eighth % 4 == 0 ? kBell : kPluck, 0.004),
+                       true);
         }
     }
     lowPass(out, 3200, true);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "engine/content/ContentManager.h"
@@ -46,30 +47,57 @@ void replaceIn(const std::filesystem::path& file, const std::string& from, const
     text.replace(at, from.size(), to);
     std::ofstream(file, std::ios::binary) << text;
 }
-
-std::vector<std::string> check(const std::filesystem::path& dataDir, const std::string& name,
-                               const std::vector<SDataBinding>& bindings)
-{
-    CGameDriver::SOptions options;
-    options.dataDir = dataDir;
-    options.name = name;
-    options.openGL = false;
-    CGameDriver game(options);
-    game.start();
-    return checkGameData(game, bindings);
-}
 } // namespace
 
-TEST(GameDataCheck, EveryBoundNameIsInTheBuiltData)
+// The tests that only read the built data share one start of the game on it
+// (under the sanitizers the start and the scenes it loads, which its content
+// manager keeps, cost far more than the checks).  One game at a time holds
+// the engine's globals: a test that starts a game of its own lets the shared
+// one go first, and those tests come first in this file so that the shared
+// game starts once.
+class GameDataCheck : public ::testing::Test
 {
-    const std::filesystem::path data = builtDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "no built game data";
-    const std::vector<std::string> problems = check(data, "built", gameDataBindings());
-    EXPECT_TRUE(problems.empty()) << joined(problems);
-}
+public:
+    static void TearDownTestSuite() { s_built.reset(); }
 
-TEST(GameDataCheck, RenamedNodesAndMissingNamesAreReportedByName)
+protected:
+    // The shared game on the built data; null when the build has none.
+    static CGameDriver* builtGame()
+    {
+        if (!s_built && !builtDataDir().empty())
+        {
+            CGameDriver::SOptions options;
+            options.dataDir = builtDataDir();
+            options.name = "built-shared";
+            s_built = std::make_unique<CGameDriver>(options);
+            s_builtStarted = s_built->start();
+        }
+        return s_built.get();
+    }
+    static bool builtGameStarted() { return s_built && s_builtStarted; }
+
+    // The bindings checked on a game of its own, on the null driver.
+    static std::vector<std::string> check(const std::filesystem::path& dataDir, const std::string& name,
+                                          const std::vector<SDataBinding>& bindings)
+    {
+        s_built.reset();
+        CGameDriver::SOptions options;
+        options.dataDir = dataDir;
+        options.name = name;
+        options.openGL = false;
+        CGameDriver game(options);
+        game.start();
+        return checkGameData(game, bindings);
+    }
+
+    static std::unique_ptr<CGameDriver> s_built;
+    static bool s_builtStarted;
+};
+
+std::unique_ptr<CGameDriver> GameDataCheck::s_built;
+bool GameDataCheck::s_builtStarted = false;
+
+TEST_F(GameDataCheck, RenamedNodesAndMissingNamesAreReportedByName)
 {
     // On the test's own small data set: its logos scene, intro and menu.
     CDataFixture data("renamed");
@@ -111,7 +139,7 @@ TEST(GameDataCheck, RenamedNodesAndMissingNamesAreReportedByName)
     EXPECT_TRUE(contains(problems, "logos/brand.png: picture is missing")) << joined(problems);
 }
 
-TEST(GameDataCheck, ARenamedNodeOfTheBuiltDataIsReported)
+TEST_F(GameDataCheck, ARenamedNodeOfTheBuiltDataIsReported)
 {
     const std::filesystem::path built = builtDataDir();
     if (built.empty())
@@ -126,7 +154,7 @@ TEST(GameDataCheck, ARenamedNodeOfTheBuiltDataIsReported)
         << joined(problems);
 }
 
-TEST(GameDataCheck, AStateTheCodePlaysIsRequiredOfItsNode)
+TEST_F(GameDataCheck, AStateTheCodePlaysIsRequiredOfItsNode)
 {
     const std::filesystem::path built = builtDataDir();
     if (built.empty())
@@ -138,23 +166,7 @@ TEST(GameDataCheck, AStateTheCodePlaysIsRequiredOfItsNode)
     EXPECT_TRUE(contains(problems, "scenes/Interface.kscn: node arrow_top has no state micro_work")) << joined(problems);
 }
 
-TEST(GameDataCheck, OverlappingSpritesOfTheBuiltDataNeverShareADepth)
-{
-    const std::filesystem::path data = builtDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "no built game data";
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display: the null video driver makes no textures";
-    CGameDriver::SOptions options;
-    options.dataDir = data;
-    options.name = "built-depths";
-    CGameDriver game(options);
-    ASSERT_TRUE(game.start());
-    const std::vector<std::string> problems = checkEqualDepthOverlaps(game);
-    EXPECT_TRUE(problems.empty()) << problems.size() << " pairs:\n" << joined(problems);
-}
-
-TEST(GameDataCheck, ACardBackAtItsVeilsDepthIsReported)
+TEST_F(GameDataCheck, ACardBackAtItsVeilsDepthIsReported)
 {
     const std::filesystem::path built = builtDataDir();
     if (built.empty())
@@ -169,6 +181,7 @@ TEST(GameDataCheck, ACardBackAtItsVeilsDepthIsReported)
         copy.assets() / "scenes/Interface.kscn",
         "Value=\"bg\"/><vector3d Name=\"Position\" Value=\"0;0;1\"/><vector3d Name=\"Bounds\" Value=\"1366;768;0\"/>",
         "Value=\"bg\"/><vector3d Name=\"Position\" Value=\"0;0;0\"/><vector3d Name=\"Bounds\" Value=\"1366;768;0\"/>");
+    s_built.reset();
     CGameDriver::SOptions options;
     options.dataDir = copy.dir();
     options.name = "built-depths-copy";
@@ -181,34 +194,55 @@ TEST(GameDataCheck, ACardBackAtItsVeilsDepthIsReported)
     EXPECT_TRUE(contains(problems, "at depth 5500")) << joined(problems);
 }
 
-TEST(GameDataCheck, TextsOfTheBuiltDataStayInsideTheirBoxes)
+TEST_F(GameDataCheck, EveryBoundNameIsInTheBuiltData)
+{
+    const std::filesystem::path data = builtDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "no built game data";
+    ASSERT_NE(builtGame(), nullptr);
+    ASSERT_TRUE(builtGameStarted());
+    const std::vector<std::string> problems = checkGameData(*builtGame(), gameDataBindings());
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+TEST_F(GameDataCheck, OverlappingSpritesOfTheBuiltDataNeverShareADepth)
+{
+    const std::filesystem::path data = builtDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "no built game data";
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display: the null video driver makes no textures";
+    ASSERT_NE(builtGame(), nullptr);
+    ASSERT_TRUE(builtGameStarted());
+    CGameDriver& game = *builtGame();
+    const std::vector<std::string> problems = checkEqualDepthOverlaps(game);
+    EXPECT_TRUE(problems.empty()) << problems.size() << " pairs:\n" << joined(problems);
+}
+
+TEST_F(GameDataCheck, TextsOfTheBuiltDataStayInsideTheirBoxes)
 {
     const std::filesystem::path data = builtDataDir();
     if (data.empty())
         GTEST_SKIP() << "no built game data";
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display: the null video driver makes no font textures";
-    CGameDriver::SOptions options;
-    options.dataDir = data;
-    options.name = "built-texts";
-    CGameDriver game(options);
-    ASSERT_TRUE(game.start());
+    ASSERT_NE(builtGame(), nullptr);
+    ASSERT_TRUE(builtGameStarted());
+    CGameDriver& game = *builtGame();
     const std::vector<std::string> problems = checkTextFits(game);
     EXPECT_TRUE(problems.empty()) << problems.size() << " texts:\n" << joined(problems);
 }
 
-TEST(GameDataCheck, ATextIsMeasuredAgainstItsBoxAsItIsLaidOut)
+TEST_F(GameDataCheck, ATextIsMeasuredAgainstItsBoxAsItIsLaidOut)
 {
     const std::filesystem::path data = builtDataDir();
     if (data.empty())
         GTEST_SKIP() << "no built game data";
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display: the null video driver makes no font textures";
-    CGameDriver::SOptions options;
-    options.dataDir = data;
-    options.name = "text-box";
-    CGameDriver game(options);
-    ASSERT_TRUE(game.start());
+    ASSERT_NE(builtGame(), nullptr);
+    ASSERT_TRUE(builtGameStarted());
+    CGameDriver& game = *builtGame();
     struct SCase
     {
         const char16_t* text;
@@ -246,18 +280,16 @@ TEST(GameDataCheck, ATextIsMeasuredAgainstItsBoxAsItIsLaidOut)
     }
 }
 
-TEST(GameDataCheck, TheLevelsLeaveTheHudFreeAndTheHudPartsEachOther)
+TEST_F(GameDataCheck, TheLevelsLeaveTheHudFreeAndTheHudPartsEachOther)
 {
     const std::filesystem::path data = builtDataDir();
     if (data.empty())
         GTEST_SKIP() << "no built game data";
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display: the null video driver makes no textures";
-    CGameDriver::SOptions options;
-    options.dataDir = data;
-    options.name = "built-layouts";
-    CGameDriver game(options);
-    ASSERT_TRUE(game.start());
+    ASSERT_NE(builtGame(), nullptr);
+    ASSERT_TRUE(builtGameStarted());
+    CGameDriver& game = *builtGame();
     const std::vector<std::string> problems = checkLevelLayouts(game);
     EXPECT_TRUE(problems.empty()) << problems.size() << " overlaps:\n" << joined(problems);
 }
