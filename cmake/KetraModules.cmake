@@ -39,6 +39,34 @@ function(ketra_library target)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${deps})
   endif()
+
+  # The fuzz targets link a second copy, <target>_fuzz, built from the same
+  # sources with the fuzzer's coverage instrumentation and linking the
+  # instrumented copies of the libraries below it; everything else links
+  # the plain library and pays nothing for the instrumentation.
+  if(KETRA_FUZZ)
+    set(fuzz_deps)
+    foreach(dep IN LISTS ARG_DEPS)
+      if(TARGET ${dep}_fuzz)
+        set(dep ${dep}_fuzz)
+      endif()
+      if(dep MATCHES "^(.*)_fuzz$" AND CMAKE_MATCH_1 IN_LIST KETRA_WHOLE_LIBRARIES)
+        list(APPEND fuzz_deps "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
+      else()
+        list(APPEND fuzz_deps "${dep}")
+      endif()
+    endforeach()
+    if(srcs)
+      add_library(${target}_fuzz STATIC ${srcs})
+      target_compile_options(${target}_fuzz PRIVATE ${KETRA_FUZZ_COMPILE_OPTIONS})
+      target_include_directories(${target}_fuzz PUBLIC ${PROJECT_SOURCE_DIR})
+      target_link_libraries(${target}_fuzz PUBLIC ${fuzz_deps})
+    else()
+      add_library(${target}_fuzz INTERFACE)
+      target_include_directories(${target}_fuzz INTERFACE ${PROJECT_SOURCE_DIR})
+      target_link_libraries(${target}_fuzz INTERFACE ${fuzz_deps})
+    endif()
+  endif()
 endfunction()
 
 # ketra_test_path(TARGET PRIVATE|PUBLIC MACRO PATH): the target's sources
