@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "engine/core/Logger.h"
+#include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
 #include "engine/core/RandomGenerator.h"
@@ -53,6 +54,12 @@ core::stringw valueAttributeName(u32 index)
 CBaseAction* createKeyFrameAction()
 {
     return new CKeyFrameAction();
+}
+
+bool sameBits(const core::vector3df& a, const core::vector3df& b)
+{
+    return std::bit_cast<u32>(a.x) == std::bit_cast<u32>(b.x) && std::bit_cast<u32>(a.y) == std::bit_cast<u32>(b.y) &&
+           std::bit_cast<u32>(a.z) == std::bit_cast<u32>(b.z);
 }
 } // namespace
 
@@ -207,15 +214,17 @@ void CKeyFrameAction::interpolate(s32 k, u32 ms)
     const f32 s = static_cast<f32>(elapsed) / static_cast<f32>(timing.t);
     const SKeyFrame& from = m_keyFrames[static_cast<u32>(k)];
     const SKeyFrame& next = m_keyFrames[static_cast<u32>(k + 1)];
-    if (tracksReady() || prepareTracks())
+    bool ready = tracksReady() || prepareTracks();
+    if (ready)
         for (u32 p = 0; p < m_tracks.size(); ++p)
             __builtin_prefetch(m_tracks[p].value.get(), 1);
     const u32 properties = m_properties->getCount();
     for (u32 p = 0; p < properties && p < m_propertyMap.size(); ++p)
     {
-        // Asked per property: a setter may have changed the action or its
-        // container, and the rest then goes through the value objects.
-        if (p < m_tracks.size() && tracksReady())
+        // Asked again after every setter: one may have changed the action
+        // or its container, and the rest then goes through the value
+        // objects.  The direct writes touch only the node.
+        if (ready && p < m_tracks.size())
         {
             const STrack& track = m_tracks[p];
             if (track.kind == ETK_UNMAPPED)
@@ -223,10 +232,13 @@ void CKeyFrameAction::interpolate(s32 k, u32 ms)
             if (track.kind != ETK_VALUES)
             {
                 interpolateTrack(track, k, easing, s);
+                if (track.write == ETW_SETTER)
+                    ready = tracksReady();
                 continue;
             }
         }
         interpolateValues(from, next, p, easing, s);
+        ready = tracksReady();
     }
 }
 
@@ -247,6 +259,12 @@ void CKeyFrameAction::interpolateValues(const SKeyFrame& from, const SKeyFrame& 
 
 // Kept in the loop of interpolate, which is what every step runs.
 [[gnu::always_inline]] inline void CKeyFrameAction::interpolateTrack(const STrack& track, s32 k, s32 easing, f32 s)
+{
+    if (blendTrack(track, k, easing, s))
+        setTrackValue(track);
+}
+
+[[gnu::always_inline]] inline bool CKeyFrameAction::blendTrack(const STrack& track, s32 k, s32 easing, f32 s)
 {
     // The same arithmetic as the value classes' interpolate and
     // interpolateEased (colours have no eased form: they go linearly).
@@ -290,9 +308,9 @@ void CKeyFrameAction::interpolateValues(const SKeyFrame& from, const SKeyFrame& 
             break;
         }
         default:
-            return;
+            return false;
     }
-    setTrackValue(track);
+    return true;
 }
 
 void CKeyFrameAction::storeKeyValue(const STrack& track, const u32* words)
@@ -321,8 +339,47 @@ void CKeyFrameAction::storeKeyValue(const STrack& track, const u32* words)
     }
 }
 
+[[gnu::always_inline]] inline void CKeyFrameAction::writeNodeValue(const STrack& track) const
+{
+    // What the node's setters do, skipped when the node holds these very
+    // bits already: its transform or tint is then not marked for
+    // recomputing.
+    const IPropertyData* value = track.value.get();
+    CBaseNode* node = m_node;
+    if (track.write == ETW_TINT)
+    {
+        const video::SColor tint = static_cast<const CPropertyDataColor*>(value)->value;
+        if (tint != node->getTintColor())
+            node->setTintColor(tint);
+        return;
+    }
+    const core::vector3df& v = static_cast<const CPropertyDataVector3d*>(value)->value;
+    switch (track.write)
+    {
+        case ETW_POSITION:
+            if (!sameBits(v, node->getPosition()))
+                node->setPosition(v);
+            break;
+        case ETW_ROTATION:
+            if (!sameBits(v, node->getRotation()))
+                node->setRotation(v);
+            break;
+        case ETW_SCALE:
+            if (!sameBits(v, node->getScale()))
+                node->setScale(v);
+            break;
+        default:
+            break;
+    }
+}
+
 [[gnu::always_inline]] inline void CKeyFrameAction::setTrackValue(const STrack& track)
 {
+    if (track.write != ETW_SETTER)
+    {
+        writeNodeValue(track);
+        return;
+    }
     const PropertySetter setter = track.setter;
     if (!setter)
         return;
@@ -349,6 +406,7 @@ bool CKeyFrameAction::prepareTracks()
     const u32 count = m_properties->getCount();
     const u32 frames = m_keyFrames.size();
     m_tracks.set_used(count);
+    m_tracksDirect = false;
     u32 stride = 0;
     for (u32 p = 0; p < count; ++p)
     {
@@ -384,6 +442,19 @@ bool CKeyFrameAction::prepareTracks()
         }
         if (track.kind == ETK_VALUES)
             continue;
+        // The node's own setters of its transform and tint, known by their
+        // adapters.
+        if (track.kind == ETK_VECTOR3D)
+        {
+            if (track.setter == &callSetter<CBaseNode, &CBaseNode::setPosition>)
+                track.write = ETW_POSITION;
+            else if (track.setter == &callSetter<CBaseNode, &CBaseNode::setRotation>)
+                track.write = ETW_ROTATION;
+            else if (track.setter == &callSetter<CBaseNode, &CBaseNode::setScale>)
+                track.write = ETW_SCALE;
+        }
+        else if (track.kind == ETK_COLOR && track.setter == &callSetter<CBaseNode, &CBaseNode::setTintColor>)
+            track.write = ETW_TINT;
         track.offset = stride;
         // Words of the value in the flat key values.
         if (track.kind == ETK_FLOAT || track.kind == ETK_COLOR)
@@ -397,6 +468,10 @@ bool CKeyFrameAction::prepareTracks()
     }
     m_valueStride = stride;
     m_keyValues.set_used(frames * stride);
+    m_tracksDirect = true;
+    for (u32 p = 0; p < count; ++p)
+        if (m_tracks[p].kind != ETK_UNMAPPED && m_tracks[p].write == ETW_SETTER)
+            m_tracksDirect = false;
     for (u32 k = 0; k < frames; ++k)
     {
         u32* words = m_keyValues.pointer() + k * stride;
@@ -504,17 +579,46 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     __builtin_prefetch(m_keyValues.pointer());
     __builtin_prefetch(m_properties.get());
     __builtin_prefetch(m_node);
-    // The end report may reach code that releases the state and its
-    // actions.
-    const auto hold = core::share(this);
+    // The setters of tracks not written directly, the end of the task and
+    // the end report may reach code that releases the state and its
+    // actions: the action then holds itself for the rest of the step.
+    const bool direct = m_tracksDirect && tracksReady();
+    core::ref_ptr<CKeyFrameAction> hold;
+    if (!direct)
+        hold.reset(this);
     const s32 before = m_frameIndex;
     m_timeInFrame += m_speed * static_cast<f32>(elapsedMs);
     // Most steps stay inside their segment: the key frames are walked only
     // once the next one's time has come (advance stops at once otherwise).
     bool looped = false;
     const u32 following = static_cast<u32>(m_frameIndex + 1);
-    if (following < m_timings.size() && !(static_cast<f32>(m_timings[following].t) > m_timeInFrame))
-        looped = advance(m_frameIndex, m_timeInFrame);
+    if (following < m_timings.size())
+    {
+        const SFrameTiming& timing = m_timings[following];
+        if (!(static_cast<f32>(timing.t) > m_timeInFrame))
+            looped = advance(m_frameIndex, m_timeInFrame);
+        else if (direct)
+        {
+            // Inside the segment, past its start, with every track written
+            // directly: what interpolate does there, without its checks.
+            const u32 ms = toMilliseconds(m_timeInFrame);
+            if (ms != 0 && ms < timing.t)
+            {
+                const s32 easing = timing.i;
+                if (easing >= 0 && easing <= 30)
+                {
+                    const f32 s = static_cast<f32>(ms) / static_cast<f32>(timing.t);
+                    for (const STrack& track : m_tracks)
+                        if (track.kind != ETK_UNMAPPED)
+                        {
+                            blendTrack(track, m_frameIndex, easing, s);
+                            writeNodeValue(track);
+                        }
+                }
+                return true;
+            }
+        }
+    }
     bool result = true;
     const u32 next = static_cast<u32>(m_frameIndex + 1);
     if (next < m_timings.size())
@@ -526,12 +630,18 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     }
     else
     {
+        if (!hold)
+            hold.reset(this);
         applyFrame(static_cast<s32>(m_keyFrames.size()) - 1);
         setScheduler(nullptr);
         result = false;
     }
     if (m_running && (looped || !result))
+    {
+        if (!hold)
+            hold.reset(this);
         notifyFinished(toSignedMilliseconds(m_timeInFrame), looped);
+    }
     // Started again by its own end report (a state that chains into
     // itself): it runs on, and must not be taken out as finished.
     if (!result && m_running && getScheduler())
