@@ -4,6 +4,7 @@
 #include <cmath>
 #include <typeinfo>
 
+#include "engine/core/Easing.h"
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"
@@ -260,14 +261,16 @@ void CKeyFrameAction::interpolateValues(const SKeyFrame& from, const SKeyFrame& 
 // Kept in the loop of interpolate, which is what every step runs.
 [[gnu::always_inline]] inline void CKeyFrameAction::interpolateTrack(const STrack& track, s32 k, s32 easing, f32 s)
 {
-    if (blendTrack(track, k, easing, s))
+    if (playTrack(track, k, easing, s))
         setTrackValue(track);
 }
 
-[[gnu::always_inline]] inline bool CKeyFrameAction::blendTrack(const STrack& track, s32 k, s32 easing, f32 s)
+[[gnu::always_inline]] inline bool CKeyFrameAction::playTrack(const STrack& track, s32 k, s32 easing, f32 s)
 {
     // The same arithmetic as the value classes' interpolate and
     // interpolateEased (colours have no eased form: they go linearly).
+    // A value written directly is compared with the node's as computed,
+    // not read back from the working value just stored.
     const u32* a = m_keyValues.pointer() + static_cast<u32>(k) * m_valueStride + track.offset;
     const u32* b = a + m_valueStride;
     auto f = [](const u32* words, u32 n) { return std::bit_cast<f32>(words[n]); };
@@ -281,9 +284,14 @@ void CKeyFrameAction::interpolateValues(const SKeyFrame& from, const SKeyFrame& 
                            : CPropertyDataFloat::blendEased(f(a, 0), f(b, 0), s, curve);
             break;
         case ETK_COLOR:
-            static_cast<CPropertyDataColor*>(out)->value =
-                CPropertyDataColor::blend(video::SColor(a[0]), video::SColor(b[0]), s);
-            break;
+        {
+            const video::SColor colour = CPropertyDataColor::blend(video::SColor(a[0]), video::SColor(b[0]), s);
+            static_cast<CPropertyDataColor*>(out)->value = colour;
+            if (track.write == ETW_SETTER)
+                break;
+            writeNodeTint(colour);
+            return false;
+        }
         case ETK_COLORF:
             static_cast<CPropertyDataColorf*>(out)->value =
                 CPropertyDataColorf::blend(video::SColorf(f(a, 0), f(a, 1), f(a, 2), f(a, 3)),
@@ -302,10 +310,23 @@ void CKeyFrameAction::interpolateValues(const SKeyFrame& from, const SKeyFrame& 
         {
             const core::vector3df from(f(a, 0), f(a, 1), f(a, 2));
             const core::vector3df to(f(b, 0), f(b, 1), f(b, 2));
-            static_cast<CPropertyDataVector3d*>(out)->value =
-                curve == 0 ? CPropertyDataVector3d::blend(from, to, s)
-                           : CPropertyDataVector3d::blendEased(from, to, s, curve);
-            break;
+            core::vector3df v;
+            if (curve == 0)
+                v = CPropertyDataVector3d::blend(from, to, s);
+            else
+            {
+                // CPropertyDataVector3d::blendEased, without its call.
+                const f32 start[3] = {from.x, from.y, from.z};
+                const f32 change[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+                f32 eased[3];
+                core::EasingTable::evaluateMany(curve, s, start, change, eased, 3);
+                v.set(eased[0], eased[1], eased[2]);
+            }
+            static_cast<CPropertyDataVector3d*>(out)->value = v;
+            if (track.write == ETW_SETTER)
+                break;
+            writeNodeVector(track.write, v);
+            return false;
         }
         default:
             return false;
@@ -341,20 +362,25 @@ void CKeyFrameAction::storeKeyValue(const STrack& track, const u32* words)
 
 [[gnu::always_inline]] inline void CKeyFrameAction::writeNodeValue(const STrack& track) const
 {
-    // What the node's setters do, skipped when the node holds these very
-    // bits already: its transform or tint is then not marked for
-    // recomputing.
     const IPropertyData* value = track.value.get();
-    CBaseNode* node = m_node;
     if (track.write == ETW_TINT)
-    {
-        const video::SColor tint = static_cast<const CPropertyDataColor*>(value)->value;
-        if (tint != node->getTintColor())
-            node->setTintColor(tint);
-        return;
-    }
-    const core::vector3df& v = static_cast<const CPropertyDataVector3d*>(value)->value;
-    switch (track.write)
+        writeNodeTint(static_cast<const CPropertyDataColor*>(value)->value);
+    else
+        writeNodeVector(track.write, static_cast<const CPropertyDataVector3d*>(value)->value);
+}
+
+// What the node's setters do, skipped when the node holds these very bits
+// already: its transform or tint is then not marked for recomputing.
+[[gnu::always_inline]] inline void CKeyFrameAction::writeNodeTint(video::SColor tint) const
+{
+    if (tint != m_node->getTintColor())
+        m_node->setTintColor(tint);
+}
+
+[[gnu::always_inline]] inline void CKeyFrameAction::writeNodeVector(ETrackWrite write, const core::vector3df& v) const
+{
+    CBaseNode* node = m_node;
+    switch (write)
     {
         case ETW_POSITION:
             if (!sameBits(v, node->getPosition()))
@@ -579,6 +605,11 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     __builtin_prefetch(m_keyValues.pointer());
     __builtin_prefetch(m_properties.get());
     __builtin_prefetch(m_node);
+    // The node's transform and tint, which the step compares and writes,
+    // lie on the two lines from its position.
+    const char* transform = reinterpret_cast<const char*>(&m_node->getPosition());
+    __builtin_prefetch(transform, 1);
+    __builtin_prefetch(transform + 64, 1);
     // The setters of tracks not written directly, the end of the task and
     // the end report may reach code that releases the state and its
     // actions: the action then holds itself for the rest of the step.
@@ -611,8 +642,7 @@ bool CKeyFrameAction::update(u32 elapsedMs)
                     for (const STrack& track : m_tracks)
                         if (track.kind != ETK_UNMAPPED)
                         {
-                            blendTrack(track, m_frameIndex, easing, s);
-                            writeNodeValue(track);
+                            playTrack(track, m_frameIndex, easing, s);
                         }
                 }
                 return true;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/Color.h"
 #include "engine/core/PropertyData.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/Vector3d.h"
 #include "engine/scene/BaseAction.h"
 
 namespace ketra
@@ -150,9 +152,9 @@ private:
     void interpolateValues(const SKeyFrame& from, const SKeyFrame& next, u32 p, s32 easing, f32 s);
     // One property of a segment from the flat key values.
     void interpolateTrack(const STrack& track, s32 k, s32 easing, f32 s);
-    // Its value into the track's working value; false for a track whose
-    // values are not flat.
-    bool blendTrack(const STrack& track, s32 k, s32 easing, f32 s);
+    // Its value into the track's working value, and into the node for a
+    // track written directly; true when the setter is still to be called.
+    bool playTrack(const STrack& track, s32 k, s32 easing, f32 s);
     // Writes a key value of the track (its words in m_keyValues) into the
     // track's working value.
     static void storeKeyValue(const STrack& track, const u32* words);
@@ -162,6 +164,8 @@ private:
     // The direct write of a track's working value, for a track whose write
     // is not ETW_SETTER.
     void writeNodeValue(const STrack& track) const;
+    void writeNodeTint(video::SColor tint) const;
+    void writeNodeVector(ETrackWrite write, const core::vector3df& value) const;
     void setNodeValue(u32 property);
     // Refuses jumps out of range and loops that take no time (log lines).
     void checkJumps();
