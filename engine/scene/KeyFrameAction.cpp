@@ -1,5 +1,6 @@
 #include "engine/scene/KeyFrameAction.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <typeinfo>
@@ -106,7 +107,11 @@ bool CKeyFrameAction::advance(s32& frameIndex, f32& time) const
     // that length.  A long time in a short loop would otherwise take a step
     // per turn, and beyond float precision it would never shrink at all.
     u64 passed = 0;
-    core::array<u64> passedAtJump; // per key frame, +1 (0: not taken yet)
+    // Per key frame, +1 (0: not taken yet); on the stack for the usual
+    // short animations, so that a turn of a loop allocates nothing.
+    u64 passedAtJumpHere[16];
+    core::array<u64> passedAtJumpOnHeap;
+    u64* passedAtJump = nullptr;
     while (frameIndex + 1 < count)
     {
         const SFrameTiming& next = m_timings[static_cast<u32>(frameIndex + 1)];
@@ -123,9 +128,18 @@ bool CKeyFrameAction::advance(s32& frameIndex, f32& time) const
             if (g < frameIndex)
             {
                 looped = true;
-                if (passedAtJump.empty())
-                    passedAtJump.set_used(static_cast<u32>(count));
-                u64& seen = passedAtJump[static_cast<u32>(frameIndex)];
+                if (!passedAtJump)
+                {
+                    if (count <= 16)
+                        passedAtJump = passedAtJumpHere;
+                    else
+                    {
+                        passedAtJumpOnHeap.set_used(static_cast<u32>(count));
+                        passedAtJump = passedAtJumpOnHeap.pointer();
+                    }
+                    std::fill(passedAtJump, passedAtJump + count, u64(0));
+                }
+                u64& seen = passedAtJump[frameIndex];
                 if (seen != 0)
                 {
                     const f32 turn = static_cast<f32>(passed + 1 - seen);
