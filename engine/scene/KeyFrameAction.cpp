@@ -624,45 +624,48 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     const char* transform = reinterpret_cast<const char*>(&m_node->getPosition());
     __builtin_prefetch(transform, 1);
     __builtin_prefetch(transform + 64, 1);
+    // Most steps stay inside their segment, past its start, with every
+    // track written directly: what the full step does there, without its
+    // checks, and calling nothing that could release the action.
+    const u32 following = static_cast<u32>(m_frameIndex + 1);
+    if (m_tracksDirect && following < m_timings.size() && tracksReady())
+    {
+        const SFrameTiming& timing = m_timings[following];
+        const f32 time = m_timeInFrame + m_speed * static_cast<f32>(elapsedMs);
+        const u32 ms = toMilliseconds(time);
+        if (static_cast<f32>(timing.t) > time && ms != 0 && ms < timing.t)
+        {
+            m_timeInFrame = time;
+            const s32 easing = timing.i;
+            if (easing >= 0 && easing <= 30)
+            {
+                const f32 s = static_cast<f32>(ms) / static_cast<f32>(timing.t);
+                for (const STrack& track : m_tracks)
+                    if (track.kind != ETK_UNMAPPED)
+                        playTrack(track, m_frameIndex, easing, s);
+            }
+            return true;
+        }
+    }
+    return step(elapsedMs);
+}
+
+bool CKeyFrameAction::step(u32 elapsedMs)
+{
     // The setters of tracks not written directly, the end of the task and
     // the end report may reach code that releases the state and its
     // actions: the action then holds itself for the rest of the step.
-    const bool direct = m_tracksDirect && tracksReady();
     core::ref_ptr<CKeyFrameAction> hold;
-    if (!direct)
+    if (!m_tracksDirect || !tracksReady())
         hold.reset(this);
     const s32 before = m_frameIndex;
     m_timeInFrame += m_speed * static_cast<f32>(elapsedMs);
-    // Most steps stay inside their segment: the key frames are walked only
-    // once the next one's time has come (advance stops at once otherwise).
+    // The key frames are walked only once the next one's time has come
+    // (advance stops at once otherwise).
     bool looped = false;
     const u32 following = static_cast<u32>(m_frameIndex + 1);
-    if (following < m_timings.size())
-    {
-        const SFrameTiming& timing = m_timings[following];
-        if (!(static_cast<f32>(timing.t) > m_timeInFrame))
-            looped = advance(m_frameIndex, m_timeInFrame);
-        else if (direct)
-        {
-            // Inside the segment, past its start, with every track written
-            // directly: what interpolate does there, without its checks.
-            const u32 ms = toMilliseconds(m_timeInFrame);
-            if (ms != 0 && ms < timing.t)
-            {
-                const s32 easing = timing.i;
-                if (easing >= 0 && easing <= 30)
-                {
-                    const f32 s = static_cast<f32>(ms) / static_cast<f32>(timing.t);
-                    for (const STrack& track : m_tracks)
-                        if (track.kind != ETK_UNMAPPED)
-                        {
-                            playTrack(track, m_frameIndex, easing, s);
-                        }
-                }
-                return true;
-            }
-        }
-    }
+    if (following < m_timings.size() && !(static_cast<f32>(m_timings[following].t) > m_timeInFrame))
+        looped = advance(m_frameIndex, m_timeInFrame);
     bool result = true;
     const u32 next = static_cast<u32>(m_frameIndex + 1);
     if (next < m_timings.size())

@@ -146,6 +146,9 @@ private:
         ETrackWrite write = ETW_SETTER;
     };
 
+    // The whole of a step of update: walking the key frames, applying or
+    // interpolating, the end and the end report.
+    [[gnu::noinline]] bool step(u32 elapsedMs);
     void applyFrame(s32 k);
     void interpolate(s32 k, u32 ms);
     // One property of a segment through the value objects.
