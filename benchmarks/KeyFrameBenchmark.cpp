@@ -3,12 +3,12 @@
 // per iteration; and reading such a state from its XML form.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "benchmarks/FloorRatio.h"
-#include "engine/core/Easing.h"
 
 #include "engine/core/Logger.h"
 #include "engine/core/TaskScheduler.h"
@@ -89,7 +89,8 @@ void BM_KeyFramePlayback(benchmark::State& st)
 BENCHMARK(BM_KeyFramePlayback)->Arg(100)->Arg(1000)->Arg(10000);
 
 // Floor: the same two tracks (Position eased by curve 18 then linear back,
-// TintColor linear) stepped 20 ms per node and written into plain structs.
+// TintColor linear) stepped 20 ms per node and written into plain structs,
+// with the two curves written out as the easing table computes them.
 struct SFloorPlayback
 {
     struct SNodeValues
@@ -109,10 +110,19 @@ struct SFloorPlayback
             node.time = (node.time + 20) % 800;
             const u32 segment = node.time < 400 ? 0 : 1;
             const f32 t = static_cast<f32>(node.time - segment * 400) / 400.0f;
-            const core::EasingFunction curve = curves[segment];
             const core::vector3df& a = positions[segment];
             const core::vector3df& b = positions[segment + 1];
-            const core::vector3df position(curve(t, a.x, b.x - a.x), curve(t, a.y, b.y - a.y), curve(t, a.z, b.z - a.z));
+            const core::vector3df c = b - a;
+            core::vector3df position;
+            if (segment == 0)
+            {
+                // Curve 18 (sine in-out): its cosine depends on t alone and
+                // is taken once for the three components.
+                const f32 k = std::cos(kPi * t) - 1.0f;
+                position.set(-c.x / 2.0f * k + a.x, -c.y / 2.0f * k + a.y, -c.z / 2.0f * k + a.z);
+            }
+            else
+                position.set(c.x * t + a.x, c.y * t + a.y, c.z * t + a.z);
             const video::SColor ta = tints[segment];
             const video::SColor tb = tints[segment + 1];
             auto mix = [t](u32 x, u32 y) {
@@ -127,7 +137,8 @@ struct SFloorPlayback
     }
 
     std::vector<SNodeValues> nodes;
-    const core::EasingFunction curves[2] = {core::EasingTable::get(18), core::EasingTable::get(0)};
+    // The constant the easing curves take for pi.
+    static constexpr f32 kPi = 3.1415927f;
     const core::vector3df positions[3] = {{0, 0, 0}, {40, -20, 0}, {0, 0, 0}};
     const video::SColor tints[3] = {video::SColor(0xFFFFFFFFu), video::SColor(0x80FFFFFFu),
                                     video::SColor(0xFFFFFFFFu)};

@@ -188,7 +188,7 @@ void EasingTable::evaluateMany(u32 index, f32 t, const f32* b, const f32* c, f32
 {
     // The curves that call the math library: the part that depends on t
     // alone is computed once, the rest exactly as the curve writes it.
-    auto each = [&](auto value) {
+    auto each = [b, c, out, count](auto value) {
         for (u32 n = 0; n < count; ++n)
             out[n] = value(b[n], c[n]);
     };

@@ -1,10 +1,13 @@
 #include "engine/scene/KeyFrameAction.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <typeinfo>
 
+#include "engine/core/Easing.h"
 #include "engine/core/Logger.h"
+#include "engine/core/PropertyAdapters.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDataValues.h"
 #include "engine/core/RandomGenerator.h"
@@ -54,6 +57,12 @@ CBaseAction* createKeyFrameAction()
 {
     return new CKeyFrameAction();
 }
+
+bool sameBits(const core::vector3df& a, const core::vector3df& b)
+{
+    return std::bit_cast<u32>(a.x) == std::bit_cast<u32>(b.x) && std::bit_cast<u32>(a.y) == std::bit_cast<u32>(b.y) &&
+           std::bit_cast<u32>(a.z) == std::bit_cast<u32>(b.z);
+}
 } // namespace
 
 void registerKeyFrameActionType(CNodeFactory* factory)
@@ -98,7 +107,11 @@ bool CKeyFrameAction::advance(s32& frameIndex, f32& time) const
     // that length.  A long time in a short loop would otherwise take a step
     // per turn, and beyond float precision it would never shrink at all.
     u64 passed = 0;
-    core::array<u64> passedAtJump; // per key frame, +1 (0: not taken yet)
+    // Per key frame, +1 (0: not taken yet); on the stack for the usual
+    // short animations, so that a turn of a loop allocates nothing.
+    u64 passedAtJumpHere[16];
+    core::array<u64> passedAtJumpOnHeap;
+    u64* passedAtJump = nullptr;
     while (frameIndex + 1 < count)
     {
         const SFrameTiming& next = m_timings[static_cast<u32>(frameIndex + 1)];
@@ -115,9 +128,18 @@ bool CKeyFrameAction::advance(s32& frameIndex, f32& time) const
             if (g < frameIndex)
             {
                 looped = true;
-                if (passedAtJump.empty())
-                    passedAtJump.set_used(static_cast<u32>(count));
-                u64& seen = passedAtJump[static_cast<u32>(frameIndex)];
+                if (!passedAtJump)
+                {
+                    if (count <= 16)
+                        passedAtJump = passedAtJumpHere;
+                    else
+                    {
+                        passedAtJumpOnHeap.set_used(static_cast<u32>(count));
+                        passedAtJump = passedAtJumpOnHeap.pointer();
+                    }
+                    std::fill(passedAtJump, passedAtJump + count, u64(0));
+                }
+                u64& seen = passedAtJump[frameIndex];
                 if (seen != 0)
                 {
                     const f32 turn = static_cast<f32>(passed + 1 - seen);
@@ -207,15 +229,17 @@ void CKeyFrameAction::interpolate(s32 k, u32 ms)
     const f32 s = static_cast<f32>(elapsed) / static_cast<f32>(timing.t);
     const SKeyFrame& from = m_keyFrames[static_cast<u32>(k)];
     const SKeyFrame& next = m_keyFrames[static_cast<u32>(k + 1)];
-    if (tracksReady() || prepareTracks())
+    bool ready = tracksReady() || prepareTracks();
+    if (ready)
         for (u32 p = 0; p < m_tracks.size(); ++p)
             __builtin_prefetch(m_tracks[p].value.get(), 1);
     const u32 properties = m_properties->getCount();
     for (u32 p = 0; p < properties && p < m_propertyMap.size(); ++p)
     {
-        // Asked per property: a setter may have changed the action or its
-        // container, and the rest then goes through the value objects.
-        if (p < m_tracks.size() && tracksReady())
+        // Asked again after every setter: one may have changed the action
+        // or its container, and the rest then goes through the value
+        // objects.  The direct writes touch only the node.
+        if (ready && p < m_tracks.size())
         {
             const STrack& track = m_tracks[p];
             if (track.kind == ETK_UNMAPPED)
@@ -223,10 +247,13 @@ void CKeyFrameAction::interpolate(s32 k, u32 ms)
             if (track.kind != ETK_VALUES)
             {
                 interpolateTrack(track, k, easing, s);
+                if (track.write == ETW_SETTER)
+                    ready = tracksReady();
                 continue;
             }
         }
         interpolateValues(from, next, p, easing, s);
+        ready = tracksReady();
     }
 }
 
@@ -248,8 +275,16 @@ void CKeyFrameAction::interpolateValues(const SKeyFrame& from, const SKeyFrame& 
 // Kept in the loop of interpolate, which is what every step runs.
 [[gnu::always_inline]] inline void CKeyFrameAction::interpolateTrack(const STrack& track, s32 k, s32 easing, f32 s)
 {
+    if (playTrack(track, k, easing, s))
+        setTrackValue(track);
+}
+
+[[gnu::always_inline]] inline bool CKeyFrameAction::playTrack(const STrack& track, s32 k, s32 easing, f32 s)
+{
     // The same arithmetic as the value classes' interpolate and
     // interpolateEased (colours have no eased form: they go linearly).
+    // A value written directly is compared with the node's as computed,
+    // not read back from the working value just stored.
     const u32* a = m_keyValues.pointer() + static_cast<u32>(k) * m_valueStride + track.offset;
     const u32* b = a + m_valueStride;
     auto f = [](const u32* words, u32 n) { return std::bit_cast<f32>(words[n]); };
@@ -263,9 +298,14 @@ void CKeyFrameAction::interpolateValues(const SKeyFrame& from, const SKeyFrame& 
                            : CPropertyDataFloat::blendEased(f(a, 0), f(b, 0), s, curve);
             break;
         case ETK_COLOR:
-            static_cast<CPropertyDataColor*>(out)->value =
-                CPropertyDataColor::blend(video::SColor(a[0]), video::SColor(b[0]), s);
-            break;
+        {
+            const video::SColor colour = CPropertyDataColor::blend(video::SColor(a[0]), video::SColor(b[0]), s);
+            static_cast<CPropertyDataColor*>(out)->value = colour;
+            if (track.write == ETW_SETTER)
+                break;
+            writeNodeTint(colour);
+            return false;
+        }
         case ETK_COLORF:
             static_cast<CPropertyDataColorf*>(out)->value =
                 CPropertyDataColorf::blend(video::SColorf(f(a, 0), f(a, 1), f(a, 2), f(a, 3)),
@@ -284,15 +324,28 @@ void CKeyFrameAction::interpolateValues(const SKeyFrame& from, const SKeyFrame& 
         {
             const core::vector3df from(f(a, 0), f(a, 1), f(a, 2));
             const core::vector3df to(f(b, 0), f(b, 1), f(b, 2));
-            static_cast<CPropertyDataVector3d*>(out)->value =
-                curve == 0 ? CPropertyDataVector3d::blend(from, to, s)
-                           : CPropertyDataVector3d::blendEased(from, to, s, curve);
-            break;
+            core::vector3df v;
+            if (curve == 0)
+                v = CPropertyDataVector3d::blend(from, to, s);
+            else
+            {
+                // CPropertyDataVector3d::blendEased, without its call.
+                const f32 start[3] = {from.x, from.y, from.z};
+                const f32 change[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+                f32 eased[3];
+                core::EasingTable::evaluateMany(curve, s, start, change, eased, 3);
+                v.set(eased[0], eased[1], eased[2]);
+            }
+            static_cast<CPropertyDataVector3d*>(out)->value = v;
+            if (track.write == ETW_SETTER)
+                break;
+            writeNodeVector(track.write, v);
+            return false;
         }
         default:
-            return;
+            return false;
     }
-    setTrackValue(track);
+    return true;
 }
 
 void CKeyFrameAction::storeKeyValue(const STrack& track, const u32* words)
@@ -321,8 +374,52 @@ void CKeyFrameAction::storeKeyValue(const STrack& track, const u32* words)
     }
 }
 
+[[gnu::always_inline]] inline void CKeyFrameAction::writeNodeValue(const STrack& track) const
+{
+    const IPropertyData* value = track.value.get();
+    if (track.write == ETW_TINT)
+        writeNodeTint(static_cast<const CPropertyDataColor*>(value)->value);
+    else
+        writeNodeVector(track.write, static_cast<const CPropertyDataVector3d*>(value)->value);
+}
+
+// What the node's setters do, skipped when the node holds these very bits
+// already: its transform or tint is then not marked for recomputing.
+[[gnu::always_inline]] inline void CKeyFrameAction::writeNodeTint(video::SColor tint) const
+{
+    if (tint != m_node->getTintColor())
+        m_node->setTintColor(tint);
+}
+
+[[gnu::always_inline]] inline void CKeyFrameAction::writeNodeVector(ETrackWrite write, const core::vector3df& v) const
+{
+    CBaseNode* node = m_node;
+    switch (write)
+    {
+        case ETW_POSITION:
+            if (!sameBits(v, node->getPosition()))
+                node->setPosition(v);
+            break;
+        case ETW_ROTATION:
+            if (!sameBits(v, node->getRotation()))
+                node->setRotation(v);
+            break;
+        case ETW_SCALE:
+            if (!sameBits(v, node->getScale()))
+                node->setScale(v);
+            break;
+        default:
+            break;
+    }
+}
+
 [[gnu::always_inline]] inline void CKeyFrameAction::setTrackValue(const STrack& track)
 {
+    if (track.write != ETW_SETTER)
+    {
+        writeNodeValue(track);
+        return;
+    }
     const PropertySetter setter = track.setter;
     if (!setter)
         return;
@@ -349,6 +446,7 @@ bool CKeyFrameAction::prepareTracks()
     const u32 count = m_properties->getCount();
     const u32 frames = m_keyFrames.size();
     m_tracks.set_used(count);
+    m_tracksDirect = false;
     u32 stride = 0;
     for (u32 p = 0; p < count; ++p)
     {
@@ -384,6 +482,19 @@ bool CKeyFrameAction::prepareTracks()
         }
         if (track.kind == ETK_VALUES)
             continue;
+        // The node's own setters of its transform and tint, known by their
+        // adapters.
+        if (track.kind == ETK_VECTOR3D)
+        {
+            if (track.setter == &callSetter<CBaseNode, &CBaseNode::setPosition>)
+                track.write = ETW_POSITION;
+            else if (track.setter == &callSetter<CBaseNode, &CBaseNode::setRotation>)
+                track.write = ETW_ROTATION;
+            else if (track.setter == &callSetter<CBaseNode, &CBaseNode::setScale>)
+                track.write = ETW_SCALE;
+        }
+        else if (track.kind == ETK_COLOR && track.setter == &callSetter<CBaseNode, &CBaseNode::setTintColor>)
+            track.write = ETW_TINT;
         track.offset = stride;
         // Words of the value in the flat key values.
         if (track.kind == ETK_FLOAT || track.kind == ETK_COLOR)
@@ -397,6 +508,10 @@ bool CKeyFrameAction::prepareTracks()
     }
     m_valueStride = stride;
     m_keyValues.set_used(frames * stride);
+    m_tracksDirect = true;
+    for (u32 p = 0; p < count; ++p)
+        if (m_tracks[p].kind != ETK_UNMAPPED && m_tracks[p].write == ETW_SETTER)
+            m_tracksDirect = false;
     for (u32 k = 0; k < frames; ++k)
     {
         u32* words = m_keyValues.pointer() + k * stride;
@@ -504,13 +619,49 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     __builtin_prefetch(m_keyValues.pointer());
     __builtin_prefetch(m_properties.get());
     __builtin_prefetch(m_node);
-    // The end report may reach code that releases the state and its
-    // actions.
-    const auto hold = core::share(this);
+    // The node's transform and tint, which the step compares and writes,
+    // lie on the two lines from its position.
+    const char* transform = reinterpret_cast<const char*>(&m_node->getPosition());
+    __builtin_prefetch(transform, 1);
+    __builtin_prefetch(transform + 64, 1);
+    // Most steps stay inside their segment, past its start, with every
+    // track written directly: what the full step does there, without its
+    // checks, and calling nothing that could release the action.
+    const u32 following = static_cast<u32>(m_frameIndex + 1);
+    if (m_tracksDirect && following < m_timings.size() && tracksReady())
+    {
+        const SFrameTiming& timing = m_timings[following];
+        const f32 time = m_timeInFrame + m_speed * static_cast<f32>(elapsedMs);
+        const u32 ms = toMilliseconds(time);
+        if (static_cast<f32>(timing.t) > time && ms != 0 && ms < timing.t)
+        {
+            m_timeInFrame = time;
+            const s32 easing = timing.i;
+            if (easing >= 0 && easing <= 30)
+            {
+                const f32 s = static_cast<f32>(ms) / static_cast<f32>(timing.t);
+                for (const STrack& track : m_tracks)
+                    if (track.kind != ETK_UNMAPPED)
+                        playTrack(track, m_frameIndex, easing, s);
+            }
+            return true;
+        }
+    }
+    return step(elapsedMs);
+}
+
+bool CKeyFrameAction::step(u32 elapsedMs)
+{
+    // The setters of tracks not written directly, the end of the task and
+    // the end report may reach code that releases the state and its
+    // actions: the action then holds itself for the rest of the step.
+    core::ref_ptr<CKeyFrameAction> hold;
+    if (!m_tracksDirect || !tracksReady())
+        hold.reset(this);
     const s32 before = m_frameIndex;
     m_timeInFrame += m_speed * static_cast<f32>(elapsedMs);
-    // Most steps stay inside their segment: the key frames are walked only
-    // once the next one's time has come (advance stops at once otherwise).
+    // The key frames are walked only once the next one's time has come
+    // (advance stops at once otherwise).
     bool looped = false;
     const u32 following = static_cast<u32>(m_frameIndex + 1);
     if (following < m_timings.size() && !(static_cast<f32>(m_timings[following].t) > m_timeInFrame))
@@ -526,12 +677,18 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     }
     else
     {
+        if (!hold)
+            hold.reset(this);
         applyFrame(static_cast<s32>(m_keyFrames.size()) - 1);
         setScheduler(nullptr);
         result = false;
     }
     if (m_running && (looped || !result))
+    {
+        if (!hold)
+            hold.reset(this);
         notifyFinished(toSignedMilliseconds(m_timeInFrame), looped);
+    }
     // Started again by its own end report (a state that chains into
     // itself): it runs on, and must not be taken out as finished.
     if (!result && m_running && getScheduler())

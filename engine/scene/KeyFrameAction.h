@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/Color.h"
 #include "engine/core/PropertyData.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/Vector3d.h"
 #include "engine/scene/BaseAction.h"
 
 namespace ketra
@@ -117,6 +119,18 @@ private:
         ETK_VECTOR3D,
     };
 
+    // How a track's value reaches the node: the node's own setters of the
+    // transform and tint are called directly (and not at all when the value
+    // is the node's already), every other one through its setter.
+    enum ETrackWrite : u8
+    {
+        ETW_SETTER,
+        ETW_POSITION,
+        ETW_ROTATION,
+        ETW_SCALE,
+        ETW_TINT,
+    };
+
     // One animated property as playback reaches it without going through
     // the container and the key frames' value objects.
     struct STrack
@@ -129,19 +143,32 @@ private:
         // First word of the property in a key frame's run of m_keyValues.
         u32 offset = 0;
         ETrackKind kind = ETK_UNMAPPED;
+        ETrackWrite write = ETW_SETTER;
     };
 
+    // The whole of a step of update: walking the key frames, applying or
+    // interpolating, the end and the end report.
+    [[gnu::noinline]] bool step(u32 elapsedMs);
     void applyFrame(s32 k);
     void interpolate(s32 k, u32 ms);
     // One property of a segment through the value objects.
     void interpolateValues(const SKeyFrame& from, const SKeyFrame& next, u32 p, s32 easing, f32 s);
     // One property of a segment from the flat key values.
     void interpolateTrack(const STrack& track, s32 k, s32 easing, f32 s);
+    // Its value into the track's working value, and into the node for a
+    // track written directly; true when the setter is still to be called.
+    bool playTrack(const STrack& track, s32 k, s32 easing, f32 s);
     // Writes a key value of the track (its words in m_keyValues) into the
     // track's working value.
     static void storeKeyValue(const STrack& track, const u32* words);
-    // Hands the track's working value to the node's setter.
+    // Hands the track's working value to the node: written directly for
+    // the node's own transform and tint, else through the setter.
     void setTrackValue(const STrack& track);
+    // The direct write of a track's working value, for a track whose write
+    // is not ETW_SETTER.
+    void writeNodeValue(const STrack& track) const;
+    void writeNodeTint(video::SColor tint) const;
+    void writeNodeVector(ETrackWrite write, const core::vector3df& value) const;
     void setNodeValue(u32 property);
     // Refuses jumps out of range and loops that take no time (log lines).
     void checkJumps();
@@ -166,6 +193,10 @@ private:
     u32 m_settersRunning = 0;
     core::ref_ptr<CPropertyContainer> m_properties;
     bool m_tracksValid = false;
+    // Every mapped track is of a plain value class and written directly:
+    // a step through such tracks calls no code outside the action and its
+    // node, which could release the action.
+    bool m_tracksDirect = false;
     u32 m_tracksRevision = 0;
     const CBaseNode* m_tracksNode = nullptr;
     const CPropertyContainer* m_tracksContainer = nullptr;

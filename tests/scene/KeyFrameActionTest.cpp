@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -427,32 +428,62 @@ PropertyDataPtr throughObjects(const PropertyDataPtr& value)
 }
 
 // Every curve 0..30 once, a held segment and a loop back to key frame 1,
-// over all the recorded properties and one the node does not have.
-std::string everyCurveState()
+// over the given properties; values(k, a, b) are key frame k's value
+// attributes, from two numbers that vary with k.
+std::string everyCurveState(const std::string& properties,
+                            const std::function<std::string(int k, f32 a, f32 b)>& values)
 {
-    std::string xml = "<State Name=\"Curves\"><Animator Type=\"KeyFrame\" Period=\"1\"><Properties>"
-                      "<vector3d Name=\"Slide\" Value=\"0,0,0\"/><color Name=\"Shade\" Value=\"0\"/>"
-                      "<float Name=\"Missing\" Value=\"0\"/><float Name=\"Fade\" Value=\"0\"/>"
-                      "<colorf Name=\"Glow\" Value=\"0;0;0;0\"/><vector2d Name=\"Offset\" Value=\"0,0\"/>"
-                      "<int Name=\"Level\" Value=\"0\"/></Properties>";
+    std::string xml = "<State Name=\"Curves\"><Animator Type=\"KeyFrame\" Period=\"1\"><Properties>" + properties +
+                      "</Properties>";
     for (int k = 0; k <= 33; ++k)
     {
         const f32 a = static_cast<f32>(k * 37 % 101) - 50.3f;
         const f32 b = static_cast<f32>(k * 53 % 89) * 0.37f;
-        char colour[16];
-        std::snprintf(colour, sizeof colour, "%08x", static_cast<unsigned>(0x9E3779B9u * static_cast<u32>(k + 1)));
         std::string attributes = "t=\"" + std::to_string(k == 0 ? 0 : 40 + 7 * k) + "\"";
         if (k >= 1 && k <= 31)
             attributes += " i=\"" + std::to_string(k - 1) + "\"";
         else if (k == 33)
             attributes += " i=\"4\" g=\"1\"";
-        xml += "<KeyFrame " + attributes + " Value0=\"" + std::to_string(a) + "," + std::to_string(b) + "," +
-               std::to_string(a * b) + "\" Value1=\"" + colour + "\" Value2=\"1\" Value3=\"" + std::to_string(b - a) +
-               "\" Value4=\"" + std::to_string(b / 89.0f) + ";" + std::to_string(a / 51.0f) + ";0.5;" +
-               std::to_string(b) + "\" Value5=\"" + std::to_string(a) + "," + std::to_string(-b) + "\" Value6=\"" +
-               std::to_string(k * 1000 - 7000) + "\"/>";
+        xml += "<KeyFrame " + attributes + values(k, a, b) + "/>";
     }
     return xml + "</Animator></State>";
+}
+
+std::string colourOf(int k)
+{
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "%08x", static_cast<unsigned>(0x9E3779B9u * static_cast<u32>(k + 1)));
+    return colour;
+}
+
+// The recorded properties and one the node does not have.
+std::string recordedCurveState()
+{
+    return everyCurveState(
+        "<vector3d Name=\"Slide\" Value=\"0,0,0\"/><color Name=\"Shade\" Value=\"0\"/>"
+        "<float Name=\"Missing\" Value=\"0\"/><float Name=\"Fade\" Value=\"0\"/>"
+        "<colorf Name=\"Glow\" Value=\"0;0;0;0\"/><vector2d Name=\"Offset\" Value=\"0,0\"/>"
+        "<int Name=\"Level\" Value=\"0\"/>",
+        [](int k, f32 a, f32 b) {
+            return " Value0=\"" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(a * b) +
+                   "\" Value1=\"" + colourOf(k) + "\" Value2=\"1\" Value3=\"" + std::to_string(b - a) +
+                   "\" Value4=\"" + std::to_string(b / 89.0f) + ";" + std::to_string(a / 51.0f) + ";0.5;" +
+                   std::to_string(b) + "\" Value5=\"" + std::to_string(a) + "," + std::to_string(-b) +
+                   "\" Value6=\"" + std::to_string(k * 1000 - 7000) + "\"";
+        });
+}
+
+// Gives an action's working values and key values derived classes, so that
+// its playback goes through the value objects and the setters.
+void playThroughObjects(CKeyFrameAction* action)
+{
+    CPropertyContainer* working = action->getProperties();
+    for (u32 p = 0; p < working->getCount(); ++p)
+    {
+        working->setByIndex(p, throughObjects(working->getByIndex(p)));
+        for (u32 k = 0; k < action->getKeyFrameCount(); ++k)
+            action->setKeyFrameValue(k, p, throughObjects(action->getKeyFrame(k).values[p]));
+    }
 }
 } // namespace
 
@@ -468,17 +499,12 @@ TEST_F(KeyFrameAction, PlaybackGivesTheValueObjectsResultsToTheBit)
     CRecordingNode* nodes[2] = {plain, objects};
     for (int n = 0; n < 2; ++n)
     {
-        CActionAnimator* state = addStateFromXml(nodes[n], everyCurveState());
+        CActionAnimator* state = addStateFromXml(nodes[n], recordedCurveState());
         actions[n] = nodeCast<CKeyFrameAction>(state->getActions()[0].get());
         ASSERT_NE(actions[n], nullptr);
     }
+    playThroughObjects(actions[1]);
     CPropertyContainer* working = actions[1]->getProperties();
-    for (u32 p = 0; p < working->getCount(); ++p)
-    {
-        working->setByIndex(p, throughObjects(working->getByIndex(p)));
-        for (u32 k = 0; k < actions[1]->getKeyFrameCount(); ++k)
-            actions[1]->setKeyFrameValue(k, p, throughObjects(actions[1]->getKeyFrame(k).values[p]));
-    }
     for (CRecordingNode* n : nodes)
         n->playState(core::NameId("Curves"));
 
@@ -504,6 +530,70 @@ TEST_F(KeyFrameAction, PlaybackGivesTheValueObjectsResultsToTheBit)
         EXPECT_EQ(propertyToString(actions[0]->getProperties()->getByIndex(p)),
                   propertyToString(working->getByIndex(p)))
             << "working value " << p;
+}
+
+TEST_F(KeyFrameAction, TheNodesTransformAndTintTakeTheValueObjectsResultsToTheBit)
+{
+    // Playback writes a node's own Position, Rotation, Scale and TintColor
+    // directly, and leaves them unmarked when they hold those very bits
+    // already (Rotation repeats over pairs of key frames, and its x over
+    // fours); PivotPoint goes
+    // through its setter.  A second node plays the state through the value
+    // objects and setters: after every step both must hold the same values
+    // and, brought up to date where marked as a render walk does, the same
+    // absolute transform and tint.
+    const std::string xml = everyCurveState(
+        "<vector3d Name=\"Position\" Value=\"0,0,0\"/><vector3d Name=\"Rotation\" Value=\"0,0,0\"/>"
+        "<vector3d Name=\"Scale\" Value=\"1,1,1\"/><color Name=\"TintColor\" Value=\"ffffffff\"/>"
+        "<vector2d Name=\"PivotPoint\" Value=\"0,0\"/>",
+        [](int k, f32 a, f32 b) {
+            return " Value0=\"" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(a * b) +
+                   "\" Value1=\"" + std::to_string(k / 4 * 17 % 90) + ",0," + std::to_string(k / 2 * 0.25f) +
+                   "\" Value2=\"" + std::to_string(b / 29.0f + 0.5f) + "," + std::to_string(a / 51.0f) +
+                   ",1\" Value3=\"" + colourOf(k) + "\" Value4=\"" + std::to_string(a / 7.0f) + "," +
+                   std::to_string(-b) + "\"";
+        });
+    CBaseNode* nodes[2] = {};
+    CKeyFrameAction* actions[2] = {};
+    for (int n = 0; n < 2; ++n)
+    {
+        nodes[n] = new CBaseNode(content::SContentRef(), scene.get(), nullptr);
+        nodes[n]->drop(); // held by the scene
+        CActionAnimator* state = addStateFromXml(nodes[n], xml);
+        actions[n] = nodeCast<CKeyFrameAction>(state->getActions()[0].get());
+        ASSERT_NE(actions[n], nullptr);
+    }
+    playThroughObjects(actions[1]);
+    for (CBaseNode* n : nodes)
+        n->playState(core::NameId("Curves"));
+
+    auto bits = [](const auto& value) {
+        std::vector<u8> out(sizeof value);
+        std::memcpy(out.data(), &value, sizeof value);
+        return out;
+    };
+    u32 seed = 777;
+    for (int step = 0; step < 1500; ++step)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        advance(1 + (seed >> 24) % 23);
+        for (CBaseNode* n : nodes)
+        {
+            if (n->isTransformDirty())
+                n->updateAbsoluteTransformationNow();
+            if (n->isTintDirty())
+                n->updateAbsoluteTintColor();
+        }
+        ASSERT_EQ(bits(nodes[0]->getPosition()), bits(nodes[1]->getPosition())) << "step " << step;
+        ASSERT_EQ(bits(nodes[0]->getRotation()), bits(nodes[1]->getRotation())) << "step " << step;
+        ASSERT_EQ(bits(nodes[0]->getScale()), bits(nodes[1]->getScale())) << "step " << step;
+        ASSERT_EQ(nodes[0]->getTintColor().color, nodes[1]->getTintColor().color) << "step " << step;
+        ASSERT_EQ(bits(nodes[0]->getPivotPoint()), bits(nodes[1]->getPivotPoint())) << "step " << step;
+        ASSERT_EQ(bits(nodes[0]->getAbsoluteTransformation()), bits(nodes[1]->getAbsoluteTransformation()))
+            << "step " << step;
+        ASSERT_EQ(nodes[0]->getAbsoluteTintColor().color, nodes[1]->getAbsoluteTintColor().color) << "step " << step;
+    }
+    EXPECT_NE(nodes[0]->getPosition(), core::vector3df(0, 0, 0));
 }
 
 namespace
