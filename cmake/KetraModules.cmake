@@ -102,9 +102,9 @@ endfunction()
 # test's budget of processor time: a process is stopped once it (or a
 # process it starts) has used the budgets of all its tests, and a test
 # whose processes all stay idle for five minutes is stopped as making no
-# progress (cmake/cpu-budget.sh).  The wall-clock limit, twenty times the
-# budget, is only a last guard, so a busy machine gives the same results,
-# only later.
+# progress (cmake/cpu-budget.sh).  The wall-clock limit, ten times the
+# budget, is a last guard for a test that waits in a polling loop, so a busy
+# machine gives the same results, only later.
 set(KETRA_TEST_SHARD 16 CACHE STRING "Most tests of one suite that run in one process")
 # Suites whose tests still count on a fresh process (ids numbered from the
 # start of the process, libraries loaded once): a process per test.

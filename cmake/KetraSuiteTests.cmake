@@ -81,7 +81,7 @@ function(ketra_write_suite_tests)
         set(name "${suite}.part${part}of${parts}")
       endif()
       math(EXPR budget "${BUDGET} * ${held}")
-      math(EXPR wall "${budget} * 20")
+      math(EXPR wall "${budget} * 10")
       string(APPEND out
         "add_test([==[${name}]==] sh [==[${BUDGET_SCRIPT}]==] ${budget} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
         "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==] LABELS [==[${LABELS}]==] TIMEOUT ${wall}${serial_text})\n")

@@ -24,65 +24,60 @@ poll=$((stall / 6))
 [ "$poll" -lt 1 ] && poll=1
 [ "$poll" -gt 10 ] && poll=10
 
-# The processes of the tree rooted at $1, one per line: "pid ticks", where
-# ticks is the processor time the process used plus what its finished
-# children handed up to it.  The name field of /proc/PID/stat may hold spaces
-# and parentheses, so the fields are counted from its last ")".
-tree() {
-  cat /proc/[0-9]*/stat 2>/dev/null | awk -v root="$1" '
-    {
-      pid = $1
-      rest = $0
-      sub(/^.*\) /, "", rest)
-      n = split(rest, f, " ")
-      if (n < 15) next
-      parent[pid] = f[2]
-      ticks[pid] = f[12] + f[13] + f[14] + f[15]
-    }
-    END {
-      for (p in parent) {
-        q = p
-        for (depth = 0; depth < 64 && q != "" && q != 0 && q != root; depth++) q = parent[q]
-        if (q == root) print p, ticks[p]
-      }
-    }'
-}
-
-exec 3>&2
-"$@" 0<&0 &
-child=$!
-trap 'kill -TERM "$child" 2>/dev/null' TERM INT HUP
-
+# The watchdog runs apart from the test: started through a subshell that
+# ends at once, it is nobody's child the test could wait for, holds none of
+# the test's output, and the program itself is then started with exec, so it
+# keeps this script's process (the one CTest stops), its signals and its
+# standard input.  It follows the process by its id and start time, so a
+# process that later gets the same id is never taken for it.
 (
-  last=""
-  quiet=0
-  while sleep "$poll" </dev/null >/dev/null 2>&1; do
-    listing=$(tree "$child")
-    [ -n "$listing" ] || exit 0
-    total=$(printf '%s\n' "$listing" | awk '{ s += $2 } END { print s }')
-    if [ "$total" = "$last" ]; then
-      quiet=$((quiet + poll))
-    else
-      quiet=0
-      last=$total
-    fi
-    if [ "$quiet" -ge "$stall" ]; then
-      echo "cpu-budget: no progress: no processor time used for $quiet s; stopping the test" >&3
-      kill -KILL $(printf '%s\n' "$listing" | awk '{ print $1 }') 2>/dev/null
-      exit 0
-    fi
-  done
-) </dev/null >/dev/null 2>&1 &
-watchdog=$!
-
-wait "$child"
-status=$?
-# A signal trapped while waiting ends the wait early: wait for the program
-# itself to finish.
-while kill -0 "$child" 2>/dev/null; do
-  wait "$child"
-  status=$?
-done
-kill "$watchdog" 2>/dev/null
-wait "$watchdog" 2>/dev/null
-exit "$status"
+  sh -c '
+    root=$1 stall=$2 poll=$3
+    started() { awk "{ sub(/^.*\\) /, \"\"); print \$20 }" "/proc/$root/stat" 2>/dev/null; }
+    # The processor time (clock ticks) of the tree rooted at the test: each
+    # process counts what it used and what its finished children handed up
+    # to it.  The name field of /proc/PID/stat may hold spaces and
+    # parentheses, so the fields are counted from its last ")".
+    tree() {
+      cat /proc/[0-9]*/stat 2>/dev/null | awk -v root="$root" "
+        {
+          pid = \$1
+          rest = \$0
+          sub(/^.*\\) /, \"\", rest)
+          n = split(rest, f, \" \")
+          if (n < 15) next
+          parent[pid] = f[2]
+          ticks[pid] = f[12] + f[13] + f[14] + f[15]
+        }
+        END {
+          for (p in parent) {
+            q = p
+            for (depth = 0; depth < 64 && q != \"\" && q != 0 && q != root; depth++) q = parent[q]
+            if (q == root) print p, ticks[p]
+          }
+        }"
+    }
+    birth=$(started)
+    [ -n "$birth" ] || exit 0
+    last=""
+    quiet=0
+    while sleep "$poll"; do
+      [ "$(started)" = "$birth" ] || exit 0
+      listing=$(tree)
+      total=$(printf "%s\n" "$listing" | awk "{ s += \$2 } END { print s + 0 }")
+      if [ "$total" = "$last" ]; then
+        quiet=$((quiet + poll))
+      else
+        quiet=0
+        last=$total
+      fi
+      if [ "$quiet" -ge "$stall" ]; then
+        [ "$(started)" = "$birth" ] || exit 0
+        echo "cpu-budget: no progress: no processor time used for $quiet s; stopping the test" >"/proc/$root/fd/2"
+        kill -KILL $(printf "%s\n" "$listing" | awk "{ print \$1 }") 2>/dev/null
+        exit 0
+      fi
+    done
+  ' watchdog "$$" "$stall" "$poll" </dev/null >/dev/null 2>&1 &
+)
+exec "$@"

@@ -4,7 +4,8 @@
 # waits on something that never comes is stopped once its whole tree has
 # been quiet for the stall time; a program whose own process waits while a
 # process it started works is not; a program that loops is stopped by its
-# processor budget; the exit status of a program that ends is its own.
+# processor budget; the exit status of a program that ends is its own, and
+# its signals are as they would be without the wrapper.
 script="$1"
 failed=0
 check() {
@@ -33,6 +34,11 @@ check "a program that loops is stopped by its budget (status $status)" "$?" 0
 
 sh "$script" 60 sh -c 'exit 7'
 check "the exit status passes through" "$?" 7
+
+# A program started from a script in the background would find SIGINT
+# ignored; the program under test gets it as it would from a terminal.
+sh "$script" 60 sh -c 'kill -INT $$; exit 0'
+check "an interrupt reaches the program" "$?" 130
 
 rm -f stall.err busy.out
 exit "$failed"
