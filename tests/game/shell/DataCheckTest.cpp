@@ -3,6 +3,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "engine/content/ContentManager.h"
 #include "engine/core/RefPtr.h"
@@ -74,7 +75,24 @@ protected:
         }
         return s_built.get();
     }
-    static bool builtGameStarted() { return s_built && s_builtStarted; }
+    // The shared game once it has started; null when it could not.
+    static CGameDriver* startedBuiltGame()
+    {
+        CGameDriver* game = builtGame();
+        return game && s_builtStarted ? game : nullptr;
+    }
+
+    // Why a test of the built data cannot run here: no built data, or no
+    // display where the test needs what only a real driver makes (textures,
+    // font textures); empty when it can run.
+    static std::string reasonToSkip(const char* displayNeededFor)
+    {
+        if (builtDataDir().empty())
+            return "no built game data";
+        if (displayNeededFor && !std::getenv("DISPLAY"))
+            return std::string("no display: the null video driver makes no ") + displayNeededFor;
+        return {};
+    }
 
     // The bindings checked on a game of its own, on the null driver.
     static std::vector<std::string> check(const std::filesystem::path& dataDir, const std::string& name,
@@ -196,53 +214,39 @@ TEST_F(GameDataCheck, ACardBackAtItsVeilsDepthIsReported)
 
 TEST_F(GameDataCheck, EveryBoundNameIsInTheBuiltData)
 {
-    const std::filesystem::path data = builtDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "no built game data";
-    ASSERT_NE(builtGame(), nullptr);
-    ASSERT_TRUE(builtGameStarted());
-    const std::vector<std::string> problems = checkGameData(*builtGame(), gameDataBindings());
+    if (const std::string why = reasonToSkip(nullptr); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_NE(startedBuiltGame(), nullptr);
+    const std::vector<std::string> problems = checkGameData(*startedBuiltGame(), gameDataBindings());
     EXPECT_TRUE(problems.empty()) << joined(problems);
 }
 
 TEST_F(GameDataCheck, OverlappingSpritesOfTheBuiltDataNeverShareADepth)
 {
-    const std::filesystem::path data = builtDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "no built game data";
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display: the null video driver makes no textures";
-    ASSERT_NE(builtGame(), nullptr);
-    ASSERT_TRUE(builtGameStarted());
-    CGameDriver& game = *builtGame();
+    if (const std::string why = reasonToSkip("textures"); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_NE(startedBuiltGame(), nullptr);
+    CGameDriver& game = *startedBuiltGame();
     const std::vector<std::string> problems = checkEqualDepthOverlaps(game);
     EXPECT_TRUE(problems.empty()) << problems.size() << " pairs:\n" << joined(problems);
 }
 
 TEST_F(GameDataCheck, TextsOfTheBuiltDataStayInsideTheirBoxes)
 {
-    const std::filesystem::path data = builtDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "no built game data";
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display: the null video driver makes no font textures";
-    ASSERT_NE(builtGame(), nullptr);
-    ASSERT_TRUE(builtGameStarted());
-    CGameDriver& game = *builtGame();
+    if (const std::string why = reasonToSkip("font textures"); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_NE(startedBuiltGame(), nullptr);
+    CGameDriver& game = *startedBuiltGame();
     const std::vector<std::string> problems = checkTextFits(game);
     EXPECT_TRUE(problems.empty()) << problems.size() << " texts:\n" << joined(problems);
 }
 
 TEST_F(GameDataCheck, ATextIsMeasuredAgainstItsBoxAsItIsLaidOut)
 {
-    const std::filesystem::path data = builtDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "no built game data";
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display: the null video driver makes no font textures";
-    ASSERT_NE(builtGame(), nullptr);
-    ASSERT_TRUE(builtGameStarted());
-    CGameDriver& game = *builtGame();
+    if (const std::string why = reasonToSkip("font textures"); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_NE(startedBuiltGame(), nullptr);
+    CGameDriver& game = *startedBuiltGame();
     struct SCase
     {
         const char16_t* text;
@@ -282,14 +286,10 @@ TEST_F(GameDataCheck, ATextIsMeasuredAgainstItsBoxAsItIsLaidOut)
 
 TEST_F(GameDataCheck, TheLevelsLeaveTheHudFreeAndTheHudPartsEachOther)
 {
-    const std::filesystem::path data = builtDataDir();
-    if (data.empty())
-        GTEST_SKIP() << "no built game data";
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display: the null video driver makes no textures";
-    ASSERT_NE(builtGame(), nullptr);
-    ASSERT_TRUE(builtGameStarted());
-    CGameDriver& game = *builtGame();
+    if (const std::string why = reasonToSkip("textures"); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_NE(startedBuiltGame(), nullptr);
+    CGameDriver& game = *startedBuiltGame();
     const std::vector<std::string> problems = checkLevelLayouts(game);
     EXPECT_TRUE(problems.empty()) << problems.size() << " overlaps:\n" << joined(problems);
 }
