@@ -12,6 +12,7 @@
 #include "engine/video/d3d/D3DShaderTranslator.h"
 #include "engine/video/opengl/GLCheck.h"
 #include "engine/video/opengl/GLCommon.h"
+#include "engine/video/opengl/GLProgramPadding.h"
 
 // The OpenGL back end of the Direct3D layer: devices draw through an OpenGL
 // compatibility context on the window they are made for.  States are kept
@@ -30,6 +31,7 @@ using PFNDeletePrograms = void (*)(GLsizei, const GLuint*);
 using PFNBindProgram = void (*)(GLenum, GLuint);
 using PFNProgramString = void (*)(GLenum, GLenum, GLsizei, const void*);
 using PFNProgramEnvParameter4fv = void (*)(GLenum, GLuint, const GLfloat*);
+using PFNGetProgramiv = void (*)(GLenum, GLenum, GLint*);
 
 struct SEntryPoints
 {
@@ -41,6 +43,7 @@ struct SEntryPoints
     PFNBindProgram bindProgram = nullptr;
     PFNProgramString programString = nullptr;
     PFNProgramEnvParameter4fv programEnvParameter4fv = nullptr;
+    PFNGetProgramiv getProgramiv = nullptr;
     bool vertexPrograms = false;
     bool fragmentPrograms = false;
 
@@ -57,6 +60,7 @@ struct SEntryPoints
             reinterpret_cast<PFNProgramString>(platform::CGLContext::getProcAddress("glProgramStringARB"));
         programEnvParameter4fv = reinterpret_cast<PFNProgramEnvParameter4fv>(
             platform::CGLContext::getProcAddress("glProgramEnvParameter4fvARB"));
+        getProgramiv = reinterpret_cast<PFNGetProgramiv>(platform::CGLContext::getProcAddress("glGetProgramivARB"));
         const auto* extensions = reinterpret_cast<const c8*>(glGetString(GL_EXTENSIONS));
         const bool programs = genPrograms && deletePrograms && bindProgram && programString && programEnvParameter4fv;
         vertexPrograms = programs && extensions && std::strstr(extensions, "GL_ARB_vertex_program");
@@ -75,10 +79,17 @@ struct SEntryPoints
         GLuint program = 0;
         genPrograms(1, &program);
         bindProgram(target, program);
-        programString(target, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(text.size()), text.data());
-        GLint errorPosition = -1;
-        glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorPosition);
-        const bool refused = glGetError() != GL_NO_ERROR || errorPosition != -1;
+        bool refused = !load(target, text);
+        // A short fragment program goes in again padded (see
+        // padFragmentProgram); it draws the same.
+        if (!refused && target == GL_FRAGMENT_PROGRAM_ARB && getProgramiv)
+        {
+            GLint instructions = 0;
+            getProgramiv(target, GL_PROGRAM_INSTRUCTIONS_ARB, &instructions);
+            const std::string padded = padFragmentProgram(text, instructions);
+            if (padded != text && !load(target, padded))
+                refused = !load(target, text);
+        }
         bindProgram(target, 0);
         if (refused)
         {
@@ -86,6 +97,15 @@ struct SEntryPoints
             return 0;
         }
         return program;
+    }
+
+    // The text into the program bound to the target; false when refused.
+    bool load(GLenum target, const std::string& text) const
+    {
+        programString(target, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(text.size()), text.data());
+        GLint errorPosition = -1;
+        glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorPosition);
+        return glGetError() == GL_NO_ERROR && errorPosition == -1;
     }
 };
 

@@ -16,6 +16,7 @@
 #include "engine/video/GPUProgrammingServices.h"
 #include "engine/video/MaterialRenderer.h"
 #include "engine/video/d3d/D3D9ShaderRenderers.h"
+#include "engine/video/opengl/GLCommon.h"
 #include "engine/video/opengl/GLDriver.h"
 #include "tests/video/opengl/SystemGLModules.h"
 
@@ -304,6 +305,21 @@ TEST_F(D3D9PictureTest, AssemblyShadersRunOnTheOpenGLBackEnd)
             picture.driver->drawVertexPrimitiveList(quad, 4, indices, 2, EVT_NORMAL, EIT_16BIT, EPT_TRIANGLES);
         };
         draw(tinted, 20, SColor(255, 255, 255, 255));
+        {
+            // The pixel shader's program, still bound, holds at least eight
+            // instructions: the system's software rasteriser reads that far
+            // into the instruction list of a fragment program that samples.
+            using GetProgramiv = void (*)(GLenum, GLenum, GLint*);
+            auto getProgramiv =
+                reinterpret_cast<GetProgramiv>(platform::CGLContext::getProcAddress("glGetProgramivARB"));
+            ASSERT_NE(getProgramiv, nullptr);
+            GLint bound = 0;
+            GLint instructions = 0;
+            getProgramiv(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &bound);
+            getProgramiv(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_INSTRUCTIONS_ARB, &instructions);
+            EXPECT_NE(bound, 0);
+            EXPECT_GE(instructions, 8);
+        }
         draw(swapped, 80, SColor(255, 0, 0, 255));
         // A fixed-function material afterwards draws as before.
         CRenderMaterial plain;
