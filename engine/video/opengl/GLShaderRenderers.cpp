@@ -1,11 +1,14 @@
 #include "engine/video/opengl/GLShaderRenderers.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/core/Logger.h"
+#include "engine/platform/GLContext.h"
 #include "engine/video/opengl/GLCheck.h"
 #include "engine/video/opengl/GLDriver.h"
+#include "engine/video/opengl/GLProgramPadding.h"
 
 namespace ketra::video
 {
@@ -66,6 +69,24 @@ bool CGLAssemblerShaderRenderer::loadProgram(GLenum target, const c8* text, GLui
         std::snprintf(line, sizeof line, failureFormat, position, message ? message : "");
         logLine(line, LOG_INFO);
         return false;
+    }
+    // A short fragment program goes in again padded (see
+    // padFragmentProgram); it draws the same.  Should the padded text be
+    // refused, the program as given stays.
+    auto getProgramiv =
+        reinterpret_cast<PFNGLGETPROGRAMIVARBPROC>(platform::CGLContext::getProcAddress("glGetProgramivARB"));
+    if (target == GL_FRAGMENT_PROGRAM_ARB && getProgramiv)
+    {
+        GLint instructions = 0;
+        getProgramiv(target, GL_PROGRAM_INSTRUCTIONS_ARB, &instructions);
+        const std::string given(text, static_cast<size_t>(length));
+        const std::string padded = padFragmentProgram(given, instructions);
+        if (padded != given)
+        {
+            programString(target, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(padded.size()), padded.data());
+            if (glGetError() != GL_NO_ERROR)
+                programString(target, GL_PROGRAM_FORMAT_ASCII_ARB, length, text);
+        }
     }
     return true;
 }

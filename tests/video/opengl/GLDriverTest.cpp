@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/RefPtr.h"
+#include "engine/platform/GLContext.h"
+#include "engine/video/opengl/GLCommon.h"
 #include "engine/video/opengl/GLExtensionSet.h"
 #include "engine/video/opengl/GLTexture.h"
 #include "tests/video/opengl/GLTestWindow.h"
@@ -305,6 +307,19 @@ TEST_F(GLDriverTest, ShaderMaterials)
     const s32 assembler = gpu->addShaderMaterial(nullptr, "!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n",
                                                  nullptr, EMT_SOLID, 0);
     EXPECT_EQ(assembler, static_cast<s32>(before));
+    {
+        // The driver holds the program, still bound, with at least eight
+        // instructions (see padFragmentProgram).
+        auto getProgramiv =
+            reinterpret_cast<PFNGLGETPROGRAMIVARBPROC>(platform::CGLContext::getProcAddress("glGetProgramivARB"));
+        ASSERT_NE(getProgramiv, nullptr);
+        GLint bound = 0;
+        GLint instructions = 0;
+        getProgramiv(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &bound);
+        getProgramiv(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_INSTRUCTIONS_ARB, &instructions);
+        EXPECT_NE(bound, 0);
+        EXPECT_GE(instructions, 8);
+    }
 
     auto callback = core::adopt(new CColorCallback());
     const s32 glsl = gpu->addHighLevelShaderMaterial("void main() { gl_Position = ftransform(); }", "main", 0,
