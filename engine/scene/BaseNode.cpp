@@ -1,5 +1,7 @@
 #include "engine/scene/BaseNode.h"
 
+#include <bit>
+
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyAdapters.h"
 #include "engine/scene/Animator.h"
@@ -74,6 +76,27 @@ constexpr f32 kUnitScaleTolerance = 1e-6f;
 bool mayBeIdentity(const core::matrix4& m)
 {
     return core::equalsFloat(m.M[12], 0.0f) && core::equalsFloat(m.M[13], 0.0f) && core::equalsFloat(m.M[0], 1.0f);
+}
+
+// Whether a rotation is exactly (+0, +0, +0), bit for bit.
+bool isUnturned(const core::vector3df& degrees)
+{
+    return (std::bit_cast<u32>(degrees.x) | std::bit_cast<u32>(degrees.y) | std::bit_cast<u32>(degrees.z)) == 0;
+}
+
+// The identity turned by the given degrees.
+core::matrix4 turnedRotation(const core::vector3df& degrees)
+{
+    core::matrix4 rotation;
+    rotation.setRotationDegrees(degrees);
+    return rotation;
+}
+
+// The identity turned by zero degrees about each axis.
+const core::matrix4& unturnedRotation()
+{
+    static const core::matrix4 rotation = turnedRotation(core::vector3df(0.0f, 0.0f, 0.0f));
+    return rotation;
 }
 
 // Whether the node lies in the subtree below the ancestor.
@@ -259,8 +282,11 @@ void CBaseNode::setPivotPoint(const core::vector2df& pivot)
 
 core::matrix4 CBaseNode::getRelativeTransformation() const
 {
-    core::matrix4 relative;
-    relative.setRotationDegrees(m_rotation);
+    // Most nodes are never turned: their rotation part is the one a turn of
+    // zero degrees gives, built once (its elements keep the signs the turn
+    // leaves on them).  A rotation of -0 takes the full path, which keeps its
+    // signs too.
+    core::matrix4 relative(isUnturned(m_rotation) ? unturnedRotation() : turnedRotation(m_rotation));
     relative.setTranslation(m_position);
     if (!m_scale.equals(core::vector3df(1.0f, 1.0f, 1.0f), kUnitScaleTolerance))
     {

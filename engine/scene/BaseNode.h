@@ -382,6 +382,9 @@ private:
     bool m_childrenClipped = false;
     video::SColor m_absoluteTint{0xFFFFFFFFu};
     core::array<CBaseNode*> m_children;
+    // Read by every refresh of the absolute transform (tint): kept with the
+    // matrices rather than with the rest of the tree links.
+    CBaseNode* m_parent = nullptr;
     // The relative transformation as last built, rebuilt when position,
     // rotation, scale or pivot change: a node moved with its parent only
     // multiplies it again.
@@ -395,7 +398,6 @@ private:
     core::vector2df m_pivotPoint{0.0f, 0.0f};
     video::SColor m_tintColor{0xFFFFFFFFu};
     u32 m_layout = 0;
-    CBaseNode* m_parent = nullptr;
     core::map<core::NameId, CAnimator*> m_states;
     core::NameId m_defaultState;
     CAnimator* m_currentAnimator = nullptr;

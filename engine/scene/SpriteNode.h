@@ -83,14 +83,16 @@ protected:
     void updateOwnAbsoluteTintColor() override;
 
 private:
+    // What listing and moving a sprite read and write, ahead of the material
+    // that only drawing reads.
     core::ref_ptr<SAtlasTexture> m_atlasTexture;
-    video::CRenderMaterial m_material;
-    s32 m_blendType = 0;
     video::SVertex m_quad[4];
     core::vector2df m_imagePivot{0.0f, 0.0f};
     u32 m_stretch = 0x2200u;
     bool m_flipX = false;
     bool m_flipY = false;
+    s32 m_blendType = 0;
+    video::CRenderMaterial m_material;
 };
 
 // Registers "SpriteNode" with the factory (the first registration stays).

@@ -23,7 +23,6 @@ GPeopleNode::GPeopleNode(const content::SContentRef& ref, scene::CBaseNode* pare
                          scene::CSceneManager* sceneManager)
     : CControlNode(ref, parent, sceneManager)
 {
-    logLine("people node constructor", LOG_INFO);
 }
 
 GPeopleNode::~GPeopleNode()

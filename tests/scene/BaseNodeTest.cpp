@@ -258,6 +258,60 @@ TEST(BaseNode, TransformsAfterEveryKindOfChangeEqualAFreshBuildBitForBit)
         }
 }
 
+// A node's relative transformation is its turn, then its translation, then
+// its scale and pivot multiplied on, bit for bit, signed zeros included:
+// unturned nodes, turned ones and turns of -0 about any axis alike.
+TEST(BaseNode, RelativeTransformationIsTheProductOfTurnTranslationScaleAndPivot)
+{
+    struct SCase
+    {
+        core::vector3df position, rotation, scale;
+        core::vector2df pivot;
+    };
+    const SCase cases[] = {
+        {{12.5f, -3.0f, 104.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f}},
+        {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f}},
+        {{7.0f, 8.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, {2.0f, -0.5f, 1.0f}, {3.0f, -1.5f}},
+        {{7.0f, 8.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, {1.0000005f, 1.0f, 1.0f}, {1e-7f, 0.0f}},
+        {{7.0f, 8.0f, 1.0f}, {0.0f, 0.0f, -0.0f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f}},
+        {{7.0f, 8.0f, 1.0f}, {-0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f}},
+        {{7.0f, 8.0f, 1.0f}, {0.0f, -0.0f, 0.0f}, {3.0f, 3.0f, 1.0f}, {2.0f, 2.0f}},
+        {{-4.0f, 9.0f, 0.5f}, {0.0f, 0.0f, 1e-30f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f}},
+        {{-4.0f, 9.0f, 0.5f}, {0.0f, 0.0f, 90.0f}, {1.0f, 2.0f, 1.0f}, {5.0f, 0.0f}},
+        {{-4.0f, 9.0f, 0.5f}, {10.0f, 20.0f, -135.0f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f}},
+    };
+    for (const SCase& c : cases)
+    {
+        core::matrix4 expected;
+        expected.setRotationDegrees(c.rotation);
+        expected.setTranslation(c.position);
+        if (!c.scale.equals(core::vector3df(1.0f, 1.0f, 1.0f), 1e-6f))
+        {
+            core::matrix4 scale;
+            scale.setScale(c.scale);
+            expected *= scale;
+        }
+        if (c.pivot.x != 0.0f || c.pivot.y != 0.0f)
+        {
+            core::matrix4 pivot;
+            pivot.setTranslation(core::vector3df(-c.pivot.x, -c.pivot.y, 0.0f));
+            expected *= pivot;
+        }
+        // Turned one way first, so that nothing of an earlier build is left.
+        auto node = core::adopt(makeNode(nullptr, "node"));
+        node->setRotation(core::vector3df(0.0f, 0.0f, 33.0f));
+        (void)node->getRelativeTransformation();
+        node->setPosition(c.position);
+        node->setRotation(c.rotation);
+        node->setScale(c.scale);
+        node->setPivotPoint(c.pivot);
+        const core::matrix4 relative = node->getRelativeTransformation();
+        EXPECT_EQ(std::memcmp(relative.pointer(), expected.pointer(), 16 * sizeof(f32)), 0)
+            << c.rotation.x << "," << c.rotation.y << "," << c.rotation.z << " scale " << c.scale.x;
+        EXPECT_EQ(relative.isIdentity(), expected.isIdentity()) << c.position.x;
+    }
+}
+
 // One collection after a move or a tint brings every node below up to date,
 // walked or not: a visible chain, a hidden subtree and a clipped one hold
 // what a full refresh of a fresh tree gives, bit for bit.
