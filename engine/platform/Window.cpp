@@ -416,7 +416,9 @@ void coverDisplayWithoutWindowManager(SDL_Window* window)
     XMoveResizeWindow(display, info.info.x11.window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
                       static_cast<unsigned>(bounds.h));
     XRaiseWindow(display, info.info.x11.window);
-    XFlush(display);
+    // Wait for the server to carry the move out: anyone asking where the
+    // window is right after (another connection included) sees it covering.
+    XSync(display, False);
 #else
     (void)window;
 #endif
