@@ -9,7 +9,8 @@
 namespace ketra::video
 {
 CQuadBatch2D::CQuadBatch2D(IVideoDriver* driver)
-    : m_driver(driver), m_vertices(new SVertex[VERTEX_CAPACITY]), m_indices(new u16[INDEX_CAPACITY]),
+    : m_driver(driver), m_vertices(new SVertex[VERTEX_CAPACITY]), m_vertexEnd(m_vertices),
+      m_quadLimit(m_vertices + VERTEX_CAPACITY - 4), m_indices(new u16[INDEX_CAPACITY]),
       m_quadIndices(new u16[QUAD_INDEX_CAPACITY])
 {
     clearQuadKey();
@@ -38,7 +39,7 @@ void CQuadBatch2D::begin()
 {
     m_driver->setRenderStates2DMode();
     m_primitiveCount = 0;
-    m_verticesUsed = 0;
+    m_vertexEnd = m_vertices;
     m_indicesUsed = 0;
 }
 
@@ -54,10 +55,10 @@ void CQuadBatch2D::flush()
         return;
 
     m_driver->setMaterial(m_material);
-    m_driver->drawVertexPrimitiveList(m_vertices, m_verticesUsed, m_quadMode ? m_quadIndices : m_indices, primitives,
+    m_driver->drawVertexPrimitiveList(m_vertices, getVertexCount(), m_quadMode ? m_quadIndices : m_indices, primitives,
                                       EVT_STANDARD, EIT_16BIT, m_primitiveType);
     m_primitiveCount = 0;
-    m_verticesUsed = 0;
+    m_vertexEnd = m_vertices;
     m_indicesUsed = 0;
 }
 
@@ -126,7 +127,7 @@ void CQuadBatch2D::prepareQuad(const CRenderMaterial& material)
     // the key follows the material just seen.
     setQuadKey(material, equal);
     // One quad stays free, so at most 1023 quads wait before they are drawn.
-    if (m_verticesUsed + 4 >= VERTEX_CAPACITY)
+    if (m_vertexEnd >= m_quadLimit)
         flush();
 }
 
@@ -137,10 +138,10 @@ SVertex* CQuadBatch2D::appendQuads(const CRenderMaterial* material, u32 quadCoun
     if (!hasQuadKey(*material))
         prepareQuad(*material);
     const u32 vertexCount = quadCount * 4;
-    if (m_verticesUsed + vertexCount > QUAD_RUN_CAPACITY * 4)
+    if (getVertexCount() + vertexCount > QUAD_RUN_CAPACITY * 4)
         flush();
-    SVertex* out = m_vertices + m_verticesUsed;
-    m_verticesUsed += vertexCount;
+    SVertex* out = m_vertexEnd;
+    m_vertexEnd += vertexCount;
     return out;
 }
 
@@ -153,14 +154,14 @@ void CQuadBatch2D::addQuadCorners(const CRenderMaterial* material, const core::v
     if (!material)
         return;
 
-    if (!hasQuadKey(*material) || m_verticesUsed + 4 >= VERTEX_CAPACITY)
+    if (!hasQuadKey(*material) || m_vertexEnd >= m_quadLimit)
         prepareQuad(*material);
-    SVertex* out = m_vertices + m_verticesUsed;
+    SVertex* out = m_vertexEnd;
     out[0] = SVertex(corner0.x, corner0.y, depth, color, uv0.x, uv0.y);
     out[1] = SVertex(corner1.x, corner1.y, depth, color, uv1.x, uv1.y);
     out[2] = SVertex(corner2.x, corner2.y, depth, color, uv2.x, uv2.y);
     out[3] = SVertex(corner3.x, corner3.y, depth, color, uv3.x, uv3.y);
-    m_verticesUsed += 4;
+    m_vertexEnd = out + 4;
 }
 
 void CQuadBatch2D::drawDirectly(const IMeshBuffer& meshBuffer)
@@ -212,17 +213,17 @@ void CQuadBatch2D::addMeshBuffer(const IMeshBuffer* meshBuffer)
         clearQuadKey();
         m_primitiveType = meshBuffer->primitiveType;
     }
-    if (m_verticesUsed + vertexCount >= VERTEX_CAPACITY || m_indicesUsed + usedIndices >= INDEX_CAPACITY)
+    if (getVertexCount() + vertexCount >= VERTEX_CAPACITY || m_indicesUsed + usedIndices >= INDEX_CAPACITY)
         flush();
 
     if (vertexCount)
-        std::memcpy(m_vertices + m_verticesUsed, meshBuffer->getVertices(), vertexCount * sizeof(SVertex));
+        std::memcpy(m_vertexEnd, meshBuffer->getVertices(), vertexCount * sizeof(SVertex));
     const u16* source = meshBuffer->getIndices();
-    const u16 base = static_cast<u16>(m_verticesUsed);
+    const u16 base = static_cast<u16>(getVertexCount());
     for (u32 i = 0; i < usedIndices; ++i)
         m_indices[m_indicesUsed + i] = static_cast<u16>(source[i] + base);
 
-    m_verticesUsed += vertexCount;
+    m_vertexEnd += vertexCount;
     m_indicesUsed += usedIndices;
     m_primitiveCount += meshBuffer->primitiveCount;
 }

@@ -75,13 +75,16 @@ public:
         // The material in use is recognised by its bytes first (the common
         // case: glyphs and sprites of one page); anything else takes the
         // full way.
-        if (!hasQuadKey(*material) || m_verticesUsed + 4 >= VERTEX_CAPACITY) [[unlikely]]
+        SVertex* out = m_vertexEnd;
+        if (!hasQuadKey(*material) || out >= m_quadLimit) [[unlikely]]
+        {
             prepareQuad(*material);
-        SVertex* out = m_vertices + m_verticesUsed;
+            out = m_vertexEnd;
+        }
         for (u32 v = 0; v < 4; ++v)
             out[v] = vertices[v];
         // Quads count their vertices only (see getPrimitiveCount).
-        m_verticesUsed += 4;
+        m_vertexEnd = out + 4;
     }
     // For callers that write many quads of one material: makes room for
     // quadCount quads (1 to QUAD_RUN_CAPACITY) of this material, drawing what
@@ -104,9 +107,9 @@ public:
     virtual void addMeshBuffer(const IMeshBuffer* meshBuffer);
 
     // What is collected now (for callers that check their own batching).
-    u32 getVertexCount() const { return m_verticesUsed; }
-    u32 getIndexCount() const { return m_quadMode ? m_verticesUsed / 4 * 6 : m_indicesUsed; }
-    u32 getPrimitiveCount() const { return m_quadMode ? m_verticesUsed / 2 : m_primitiveCount; }
+    u32 getVertexCount() const { return static_cast<u32>(m_vertexEnd - m_vertices); }
+    u32 getIndexCount() const { return m_quadMode ? getVertexCount() / 4 * 6 : m_indicesUsed; }
+    u32 getPrimitiveCount() const { return m_quadMode ? getVertexCount() / 2 : m_primitiveCount; }
     const CRenderMaterial& getMaterial() const { return m_material; }
 
 private:
@@ -162,10 +165,14 @@ private:
     alignas(16) u8 m_quadKey[QUAD_KEY_BLOCKS][16];
     u32 m_primitiveType = EPT_TRIANGLES;
     bool m_quadMode = true;
-    // Kept for meshes; in quad mode both counts follow from m_verticesUsed.
+    // Kept for meshes; in quad mode both counts follow from the vertices.
     u32 m_primitiveCount = 0;
     SVertex* m_vertices;
-    u32 m_verticesUsed = 0;
+    // Past the last vertex collected.
+    SVertex* m_vertexEnd;
+    // A quad that would begin here or later draws what was collected first:
+    // one quad of the buffer stays free.
+    SVertex* m_quadLimit;
     u16* m_indices;
     u32 m_indicesUsed = 0;
     u16* m_quadIndices;
