@@ -29,10 +29,22 @@ public:
                                              primitiveType);
         ++drawCalls;
         benchmark::DoNotOptimize(vertices);
+        if (record)
+            recordDraw(*record, static_cast<const SVertex*>(vertices), vertexCount);
     }
     void setMaterial(const CRenderMaterial& material) override { benchmark::DoNotOptimize(&material); }
 
+    // What each draw handed over: its vertex count, then its vertices' bytes.
+    static void recordDraw(std::vector<u8>& out, const SVertex* vertices, u32 vertexCount)
+    {
+        const u8* count = reinterpret_cast<const u8*>(&vertexCount);
+        out.insert(out.end(), count, count + sizeof(vertexCount));
+        const u8* bytes = reinterpret_cast<const u8*>(vertices);
+        out.insert(out.end(), bytes, bytes + static_cast<size_t>(vertexCount) * sizeof(SVertex));
+    }
+
     u64 drawCalls = 0;
+    std::vector<u8>* record = nullptr;
 };
 
 SQuad2D makeQuad(const CRenderMaterial* material, f32 x, f32 y)
@@ -59,6 +71,22 @@ CRenderMaterial spriteMaterial(uintptr_t texture)
     return material;
 }
 
+// The floor's frame (below), recorded as the counting driver records draws.
+std::vector<u8> floorOutput(u32 count);
+
+// Draws one more frame untimed and compares what reached the driver with
+// the floor's output, bit for bit.
+template <class Frame>
+void checkAgainstFloor(benchmark::State& state, CCountingDriver* driver, u32 count, Frame frame)
+{
+    std::vector<u8> drawn;
+    driver->record = &drawn;
+    frame();
+    driver->record = nullptr;
+    if (drawn != floorOutput(count))
+        state.SkipWithError("the batch's draws differ from the floor's");
+}
+
 // Glyph-like quads that share one material (text): one draw call per 1023.
 void BM_QuadsOneMaterial(benchmark::State& state)
 {
@@ -66,13 +94,15 @@ void BM_QuadsOneMaterial(benchmark::State& state)
     CQuadBatch2D* batch = driver->getQuadBatch();
     const CRenderMaterial material = spriteMaterial(1);
     const u32 count = static_cast<u32>(state.range(0));
-    for (auto _ : state)
-    {
+    const auto frame = [&] {
         batch->begin();
         for (u32 i = 0; i < count; ++i)
             batch->addQuad(makeQuad(&material, static_cast<f32>(i % 100) * 8.0f, static_cast<f32>(i / 100) * 8.0f));
         batch->end();
-    }
+    };
+    for (auto _ : state)
+        frame();
+    checkAgainstFloor(state, driver, count, frame);
     state.SetItemsProcessed(static_cast<s64>(state.iterations()) * count);
     state.counters["drawCalls/frame"] =
         benchmark::Counter(static_cast<double>(driver->drawCalls) / static_cast<double>(state.iterations()));
@@ -88,8 +118,7 @@ void BM_QuadRunsOneMaterial(benchmark::State& state)
     CQuadBatch2D* batch = driver->getQuadBatch();
     const CRenderMaterial material = spriteMaterial(1);
     const u32 count = static_cast<u32>(state.range(0));
-    for (auto _ : state)
-    {
+    const auto frame = [&] {
         batch->begin();
         for (u32 first = 0; first < count; first += CQuadBatch2D::QUAD_RUN_CAPACITY)
         {
@@ -104,7 +133,10 @@ void BM_QuadRunsOneMaterial(benchmark::State& state)
             }
         }
         batch->end();
-    }
+    };
+    for (auto _ : state)
+        frame();
+    checkAgainstFloor(state, driver, count, frame);
     state.SetItemsProcessed(static_cast<s64>(state.iterations()) * count);
     state.counters["drawCalls/frame"] =
         benchmark::Counter(static_cast<double>(driver->drawCalls) / static_cast<double>(state.iterations()));
@@ -121,33 +153,49 @@ BENCHMARK(BM_QuadRunsOneMaterial)->Arg(10000);
 
 // Floor: the same quads written four vertices at a time into a buffer of
 // 1023 quads, handed on whenever it fills.
+template <class Flush>
+[[gnu::always_inline]] inline void floorFrame(const CRenderMaterial& material, u32 count, std::vector<SVertex>& buffer,
+                                              Flush flush)
+{
+    const u32 capacity = 1023;
+    u32 used = 0;
+    for (u32 i = 0; i < count; ++i)
+    {
+        const SQuad2D quad = makeQuad(&material, static_cast<f32>(i % 100) * 8.0f, static_cast<f32>(i / 100) * 8.0f);
+        if (used == capacity)
+        {
+            flush(buffer.data(), used);
+            used = 0;
+        }
+        SVertex* out = &buffer[used * 4];
+        for (u32 v = 0; v < 4; ++v)
+            out[v] = quad.vertices[v];
+        ++used;
+    }
+    if (used)
+        flush(buffer.data(), used);
+}
+
 void BM_FloorQuadWrites(benchmark::State& state)
 {
     const CRenderMaterial material = spriteMaterial(1);
     const u32 count = static_cast<u32>(state.range(0));
-    const u32 capacity = 1023;
-    std::vector<SVertex> buffer(capacity * 4);
+    std::vector<SVertex> buffer(1023 * 4);
     u64 calls = 0;
     for (auto _ : state)
-    {
-        u32 used = 0;
-        for (u32 i = 0; i < count; ++i)
-        {
-            const SQuad2D quad = makeQuad(&material, static_cast<f32>(i % 100) * 8.0f, static_cast<f32>(i / 100) * 8.0f);
-            if (used == capacity)
-            {
-                floorFlush(buffer.data(), used, calls);
-                used = 0;
-            }
-            SVertex* out = &buffer[used * 4];
-            for (u32 v = 0; v < 4; ++v)
-                out[v] = quad.vertices[v];
-            ++used;
-        }
-        if (used)
-            floorFlush(buffer.data(), used, calls);
-    }
+        floorFrame(material, count, buffer, [&](const SVertex* vertices, u32 quads) { floorFlush(vertices, quads, calls); });
     state.SetItemsProcessed(static_cast<s64>(state.iterations()) * count);
+}
+
+std::vector<u8> floorOutput(u32 count)
+{
+    const CRenderMaterial material = spriteMaterial(1);
+    std::vector<SVertex> buffer(1023 * 4);
+    std::vector<u8> output;
+    floorFrame(material, count, buffer, [&](const SVertex* vertices, u32 quads) {
+        CCountingDriver::recordDraw(output, vertices, quads * 4);
+    });
+    return output;
 }
 BENCHMARK(BM_FloorQuadWrites)->Arg(10000);
 KETRA_FLOOR_RATIO("quad batch, 10,000 quads one material", "BM_QuadsOneMaterial/10000", "BM_FloorQuadWrites/10000", 0.9);

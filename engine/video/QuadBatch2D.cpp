@@ -9,9 +9,11 @@
 namespace ketra::video
 {
 CQuadBatch2D::CQuadBatch2D(IVideoDriver* driver)
-    : m_driver(driver), m_vertices(new SVertex[VERTEX_CAPACITY]), m_indices(new u16[INDEX_CAPACITY]),
+    : m_driver(driver), m_vertices(new SVertex[VERTEX_CAPACITY]), m_vertexEnd(m_vertices),
+      m_quadLimit(m_vertices + VERTEX_CAPACITY - 4), m_indices(new u16[INDEX_CAPACITY]),
       m_quadIndices(new u16[QUAD_INDEX_CAPACITY])
 {
+    clearQuadKey();
     // Two triangles per quad over its four vertices given in order around it.
     for (u32 quad = 0; quad < QUAD_INDEX_CAPACITY / 6; ++quad)
     {
@@ -37,7 +39,7 @@ void CQuadBatch2D::begin()
 {
     m_driver->setRenderStates2DMode();
     m_primitiveCount = 0;
-    m_verticesUsed = 0;
+    m_vertexEnd = m_vertices;
     m_indicesUsed = 0;
 }
 
@@ -53,25 +55,79 @@ void CQuadBatch2D::flush()
         return;
 
     m_driver->setMaterial(m_material);
-    m_driver->drawVertexPrimitiveList(m_vertices, m_verticesUsed, m_quadMode ? m_quadIndices : m_indices, primitives,
+    m_driver->drawVertexPrimitiveList(m_vertices, getVertexCount(), m_quadMode ? m_quadIndices : m_indices, primitives,
                                       EVT_STANDARD, EIT_16BIT, m_primitiveType);
     m_primitiveCount = 0;
-    m_verticesUsed = 0;
+    m_vertexEnd = m_vertices;
     m_indicesUsed = 0;
+}
+
+void CQuadBatch2D::setQuadKey(const CRenderMaterial& material, bool equal)
+{
+    const u32 layers = material.layerCount < CRenderMaterial::MAX_TEXTURE_LAYERS ? material.layerCount
+                                                                                 : CRenderMaterial::MAX_TEXTURE_LAYERS;
+    // The key covers the first layer only.
+    if (!equal || !m_quadMode || layers > 1)
+    {
+        clearQuadKey();
+        return;
+    }
+    const u8* bytes = reinterpret_cast<const u8*>(&material);
+    for (u32 i = 0; i < QUAD_KEY_BLOCKS; ++i)
+        std::memcpy(m_quadKey[i], bytes + QUAD_KEY_OFFSETS[i], 16);
+}
+
+void CQuadBatch2D::clearQuadKey()
+{
+    static_assert(
+        [] {
+            for (const size_t offset : QUAD_KEY_OFFSETS)
+                if (offset + 16 > sizeof(CRenderMaterial))
+                    return false;
+            return true;
+        }(),
+        "every block of the key lies inside a material");
+    // The fields each pair or triple of blocks covers lie side by side.
+    static_assert(offsetof(CRenderMaterial, shininess) == offsetof(CRenderMaterial, materialType) + 20 &&
+                      offsetof(CRenderMaterial, thickness) == offsetof(CRenderMaterial, shininess) + 12,
+                  "the type, colours and floats without gaps");
+    static_assert(offsetof(CTextureLayer, texture) == 0 && offsetof(CTextureLayer, textureMatrix) == sizeof(void*) &&
+                      offsetof(CTextureLayer, textureWrap) == 2 * sizeof(void*) &&
+                      offsetof(CTextureLayer, lodBias) == offsetof(CTextureLayer, textureWrap) + 4,
+                  "a layer's pointers and sampling bytes without gaps");
+    static_assert(offsetof(CRenderMaterial, colorMask) == offsetof(CRenderMaterial, layerCount) + 4 &&
+                      offsetof(CRenderMaterial, antiAliasing) == offsetof(CRenderMaterial, colorMask) + 13,
+                  "the layer count and the switches without gaps");
+    static_assert(QUAD_KEY_OFFSETS[1] == QUAD_KEY_OFFSETS[0] + 16 && QUAD_KEY_OFFSETS[2] <= QUAD_KEY_OFFSETS[1] + 16 &&
+                      QUAD_KEY_OFFSETS[4] <= QUAD_KEY_OFFSETS[3] + 16 && QUAD_KEY_OFFSETS[6] <= QUAD_KEY_OFFSETS[5] + 16,
+                  "the blocks of each group leave no byte out");
+    static_assert(QUAD_KEY_OFFSETS[2] == QUAD_KEY_OFFSETS[1] + 4, "the overlap used below");
+    // The second and third blocks share the material's bytes 20 to 31 (at
+    // 4 to 15 in the second, 0 to 11 in the third): a key that disagrees
+    // with itself there is held by no material.
+    std::memset(m_quadKey, 0, sizeof(m_quadKey));
+    m_quadKey[2][0] = 1;
 }
 
 void CQuadBatch2D::prepareQuad(const CRenderMaterial& material)
 {
-    if (material != m_material || !m_quadMode)
+    bool equal = m_quadMode && material == m_material;
+    if (!equal)
     {
         flush();
         m_material = material;
         m_quadMode = true;
-        m_quadsByBytes = !m_material.hasNaN();
         m_primitiveType = EPT_TRIANGLES;
+        // A material may differ from its own copy (a NaN float, a texture
+        // matrix, which compares by identity): then none of its quads joins
+        // without the full comparison.
+        equal = material == m_material;
     }
+    // Equal but perhaps of other bytes (-0 for 0, layers past the count):
+    // the key follows the material just seen.
+    setQuadKey(material, equal);
     // One quad stays free, so at most 1023 quads wait before they are drawn.
-    if (m_verticesUsed + 4 >= VERTEX_CAPACITY)
+    if (m_vertexEnd >= m_quadLimit)
         flush();
 }
 
@@ -79,12 +135,13 @@ SVertex* CQuadBatch2D::appendQuads(const CRenderMaterial* material, u32 quadCoun
 {
     if (!material || quadCount == 0 || quadCount > QUAD_RUN_CAPACITY)
         return nullptr;
-    prepareQuad(*material);
+    if (!hasQuadKey(*material))
+        prepareQuad(*material);
     const u32 vertexCount = quadCount * 4;
-    if (m_verticesUsed + vertexCount > QUAD_RUN_CAPACITY * 4)
+    if (getVertexCount() + vertexCount > QUAD_RUN_CAPACITY * 4)
         flush();
-    SVertex* out = m_vertices + m_verticesUsed;
-    m_verticesUsed += vertexCount;
+    SVertex* out = m_vertexEnd;
+    m_vertexEnd += vertexCount;
     return out;
 }
 
@@ -97,14 +154,14 @@ void CQuadBatch2D::addQuadCorners(const CRenderMaterial* material, const core::v
     if (!material)
         return;
 
-    if (!m_quadsByBytes || !material->hasSameBytes(m_material) || m_verticesUsed + 4 >= VERTEX_CAPACITY)
+    if (!hasQuadKey(*material) || m_vertexEnd >= m_quadLimit)
         prepareQuad(*material);
-    SVertex* out = m_vertices + m_verticesUsed;
+    SVertex* out = m_vertexEnd;
     out[0] = SVertex(corner0.x, corner0.y, depth, color, uv0.x, uv0.y);
     out[1] = SVertex(corner1.x, corner1.y, depth, color, uv1.x, uv1.y);
     out[2] = SVertex(corner2.x, corner2.y, depth, color, uv2.x, uv2.y);
     out[3] = SVertex(corner3.x, corner3.y, depth, color, uv3.x, uv3.y);
-    m_verticesUsed += 4;
+    m_vertexEnd = out + 4;
 }
 
 void CQuadBatch2D::drawDirectly(const IMeshBuffer& meshBuffer)
@@ -153,20 +210,20 @@ void CQuadBatch2D::addMeshBuffer(const IMeshBuffer* meshBuffer)
         flush();
         m_material = meshBuffer->material;
         m_quadMode = false;
-        m_quadsByBytes = false;
+        clearQuadKey();
         m_primitiveType = meshBuffer->primitiveType;
     }
-    if (m_verticesUsed + vertexCount >= VERTEX_CAPACITY || m_indicesUsed + usedIndices >= INDEX_CAPACITY)
+    if (getVertexCount() + vertexCount >= VERTEX_CAPACITY || m_indicesUsed + usedIndices >= INDEX_CAPACITY)
         flush();
 
     if (vertexCount)
-        std::memcpy(m_vertices + m_verticesUsed, meshBuffer->getVertices(), vertexCount * sizeof(SVertex));
+        std::memcpy(m_vertexEnd, meshBuffer->getVertices(), vertexCount * sizeof(SVertex));
     const u16* source = meshBuffer->getIndices();
-    const u16 base = static_cast<u16>(m_verticesUsed);
+    const u16 base = static_cast<u16>(getVertexCount());
     for (u32 i = 0; i < usedIndices; ++i)
         m_indices[m_indicesUsed + i] = static_cast<u16>(source[i] + base);
 
-    m_verticesUsed += vertexCount;
+    m_vertexEnd += vertexCount;
     m_indicesUsed += usedIndices;
     m_primitiveCount += meshBuffer->primitiveCount;
 }

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/Types.h"
 #include "engine/core/Vector2d.h"
 #include "engine/video/RenderMaterial.h"
@@ -66,16 +72,19 @@ public:
     {
         if (!material)
             return;
-        // The material in use compares by its bytes first (the common case:
-        // glyphs and sprites of one page); anything else takes the full way.
-        if (!m_quadsByBytes || !material->hasSameBytes(m_material) || m_verticesUsed + 4 >= VERTEX_CAPACITY)
-            [[unlikely]]
+        // The material in use is recognised by its bytes first (the common
+        // case: glyphs and sprites of one page); anything else takes the
+        // full way.
+        SVertex* out = m_vertexEnd;
+        if (!hasQuadKey(*material) || out >= m_quadLimit) [[unlikely]]
+        {
             prepareQuad(*material);
-        SVertex* out = m_vertices + m_verticesUsed;
+            out = m_vertexEnd;
+        }
         for (u32 v = 0; v < 4; ++v)
             out[v] = vertices[v];
         // Quads count their vertices only (see getPrimitiveCount).
-        m_verticesUsed += 4;
+        m_vertexEnd = out + 4;
     }
     // For callers that write many quads of one material: makes room for
     // quadCount quads (1 to QUAD_RUN_CAPACITY) of this material, drawing what
@@ -98,12 +107,51 @@ public:
     virtual void addMeshBuffer(const IMeshBuffer* meshBuffer);
 
     // What is collected now (for callers that check their own batching).
-    u32 getVertexCount() const { return m_verticesUsed; }
-    u32 getIndexCount() const { return m_quadMode ? m_verticesUsed / 4 * 6 : m_indicesUsed; }
-    u32 getPrimitiveCount() const { return m_quadMode ? m_verticesUsed / 2 : m_primitiveCount; }
+    u32 getVertexCount() const { return static_cast<u32>(m_vertexEnd - m_vertices); }
+    u32 getIndexCount() const { return m_quadMode ? getVertexCount() / 4 * 6 : m_indicesUsed; }
+    u32 getPrimitiveCount() const { return m_quadMode ? getVertexCount() / 2 : m_primitiveCount; }
     const CRenderMaterial& getMaterial() const { return m_material; }
 
 private:
+    // Where the blocks of the quad key lie in a material: the type, colours
+    // and floats (36 bytes) in three, the first layer's pointers and
+    // sampling bytes (21 bytes) in two, the layer count and the switches (18
+    // bytes) in two.  Blocks overlap instead of reaching into padding.
+    static constexpr u32 QUAD_KEY_BLOCKS = 7;
+    static constexpr size_t QUAD_KEY_OFFSETS[QUAD_KEY_BLOCKS] = {
+        offsetof(CRenderMaterial, materialType),
+        offsetof(CRenderMaterial, materialType) + 16,
+        offsetof(CRenderMaterial, thickness) + sizeof(f32) - 16,
+        offsetof(CRenderMaterial, layers),
+        offsetof(CRenderMaterial, layers) + offsetof(CTextureLayer, lodBias) + 1 - 16,
+        offsetof(CRenderMaterial, layerCount),
+        offsetof(CRenderMaterial, antiAliasing) + 1 - 16,
+    };
+
+    // True when the material holds the quad key's bytes, which proves it
+    // equal to the material in use (see setQuadKey).
+    [[gnu::always_inline]] bool hasQuadKey(const CRenderMaterial& material) const
+    {
+        const u8* bytes = reinterpret_cast<const u8*>(&material);
+#if defined(__SSE2__)
+        __m128i same = _mm_set1_epi8(-1);
+        for (u32 i = 0; i < QUAD_KEY_BLOCKS; ++i)
+            same = _mm_and_si128(
+                same, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + QUAD_KEY_OFFSETS[i])),
+                                     _mm_load_si128(reinterpret_cast<const __m128i*>(m_quadKey[i]))));
+        return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+        bool same = true;
+        for (u32 i = 0; i < QUAD_KEY_BLOCKS; ++i)
+            same &= std::memcmp(bytes + QUAD_KEY_OFFSETS[i], m_quadKey[i], 16) == 0;
+        return same;
+#endif
+    }
+    // Keeps the material's key bytes when they prove equality with the
+    // material in use: in quad mode, for a material of at most one layer
+    // found equal to m_material.  Otherwise no material matches the key.
+    void setQuadKey(const CRenderMaterial& material, bool equal);
+    void clearQuadKey();
     // Switches to quads with this material, drawing what was collected
     // when either differs.
     void prepareQuad(const CRenderMaterial& material);
@@ -111,15 +159,20 @@ private:
 
     IVideoDriver* m_driver;
     CRenderMaterial m_material;
-    // In quad mode with a material free of NaN floats: a quad whose material
-    // has m_material's bytes joins without the full comparison.
-    bool m_quadsByBytes = true;
+    // The blocks (at QUAD_KEY_OFFSETS) of the last quad material found equal
+    // to m_material: a quad whose material holds them joins without the
+    // full comparison.
+    alignas(16) u8 m_quadKey[QUAD_KEY_BLOCKS][16];
     u32 m_primitiveType = EPT_TRIANGLES;
     bool m_quadMode = true;
-    // Kept for meshes; in quad mode both counts follow from m_verticesUsed.
+    // Kept for meshes; in quad mode both counts follow from the vertices.
     u32 m_primitiveCount = 0;
     SVertex* m_vertices;
-    u32 m_verticesUsed = 0;
+    // Past the last vertex collected.
+    SVertex* m_vertexEnd;
+    // A quad that would begin here or later draws what was collected first:
+    // one quad of the buffer stays free.
+    SVertex* m_quadLimit;
     u16* m_indices;
     u32 m_indicesUsed = 0;
     u16* m_quadIndices;

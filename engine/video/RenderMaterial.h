@@ -210,34 +210,6 @@ public:
     }
     bool operator==(const CRenderMaterial& other) const { return !(*this != other); }
 
-    // True when every field compared above holds the same bytes in both: a
-    // quick proof of equality for callers that compare a material on every
-    // quad.  Equal bytes are equal values except for a NaN float, which the
-    // caller rules out (see hasNaN); false proves nothing.
-    [[gnu::always_inline]] bool hasSameBytes(const CRenderMaterial& other) const
-    {
-        // Blocks of sizes the compiler compares in registers: the type and
-        // colours with the first three floats (32 bytes) and the fourth
-        // float, the layer count with the switches (16 + 2 bytes), each
-        // layer's two pointers and its five sampling bytes.
-        if (std::memcmp(&materialType, &other.materialType, 32) != 0 ||
-            std::memcmp(&thickness, &other.thickness, 4) != 0 ||
-            std::memcmp(&layerCount, &other.layerCount, 16) != 0 || std::memcmp(&zBuffer, &other.zBuffer, 2) != 0)
-            return false;
-        const u32 count = layerCount < MAX_TEXTURE_LAYERS ? layerCount : MAX_TEXTURE_LAYERS;
-        for (u32 i = 0; i < count; ++i)
-            if (std::memcmp(&layers[i].texture, &other.layers[i].texture, 16) != 0 ||
-                std::memcmp(&layers[i].textureWrap, &other.layers[i].textureWrap, 5) != 0)
-                return false;
-        return true;
-    }
-    // A float field that is not a number (such a material equals nothing).
-    bool hasNaN() const
-    {
-        return shininess != shininess || materialTypeParam != materialTypeParam ||
-               materialTypeParam2 != materialTypeParam2 || thickness != thickness;
-    }
-
     // Sets one switch (EMaterialFlag); an unknown flag changes nothing.
     void setFlag(u32 flag, u8 value);
 
@@ -309,13 +281,5 @@ struct SRenderMaterialLayout
                   offsetof(CRenderMaterial, materialType) + CRenderMaterial::kTypeAndColorBytes);
     static_assert(offsetof(CRenderMaterial, antiAliasing) + 1 ==
                   offsetof(CRenderMaterial, colorMask) + CRenderMaterial::kSwitchBytes);
-    // hasSameBytes: the four floats follow the colours, the switches follow
-    // the layer count, a layer's sampling bytes follow its two pointers.
-    static_assert(offsetof(CRenderMaterial, thickness) == offsetof(CRenderMaterial, materialType) + 32);
-    static_assert(offsetof(CRenderMaterial, shininess) == offsetof(CRenderMaterial, materialType) + 20);
-    static_assert(offsetof(CRenderMaterial, colorMask) == offsetof(CRenderMaterial, layerCount) + 4);
-    static_assert(offsetof(CRenderMaterial, zBuffer) == offsetof(CRenderMaterial, layerCount) + 16);
-    static_assert(offsetof(CRenderMaterial, antiAliasing) == offsetof(CRenderMaterial, zBuffer) + 1);
-    static_assert(offsetof(CTextureLayer, textureWrap) == offsetof(CTextureLayer, texture) + 2 * sizeof(void*));
 };
 } // namespace ketra::video

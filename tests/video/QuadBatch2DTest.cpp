@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -353,4 +354,149 @@ TEST_F(QuadBatch2DTest, BeginDiscardsAndEmptyFlushDrawsNothing)
     batch.end();
     driver->endScene();
     EXPECT_EQ(driver->getPrimitiveCountDrawn(0), 4u);
+}
+
+// Callers may change a material between two quads: the batch must see every
+// field that affects drawing, whichever way the quads come in, even when the
+// material is the same object at the same address.
+TEST_F(QuadBatch2DTest, AMaterialChangedBetweenQuadsSplitsTheBatch)
+{
+    auto atlas = core::adopt(new scene::SImageTexture(content::SContentRef(), u"atlas.png", nullptr));
+    auto other = core::adopt(new scene::SImageTexture(content::SContentRef(), u"other.png", nullptr));
+    // A material with a texture matrix equals none of its copies (matrices
+    // compare by identity): each of its quads is drawn on its own.
+    constexpr u32 MATRIX = 0x100;
+    struct SChange
+    {
+        const char* field;
+        u32 layerCount; // with MATRIX when the change adds a texture matrix
+        void (*change)(CRenderMaterial&, scene::SImageTexture*);
+    };
+    const SChange changes[] = {
+        {"materialType", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.materialType = EMT_SPRITE_COLOR_ADD; }},
+        {"ambientColor", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.ambientColor = SColor(0xFF000001); }},
+        {"diffuseColor", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.diffuseColor = SColor(0x7FFFFFFF); }},
+        {"emissiveColor", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.emissiveColor = SColor(1); }},
+        {"specularColor", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.specularColor = SColor(0xFFFFFFFE); }},
+        {"shininess", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.shininess = 20.0f; }},
+        {"materialTypeParam", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.materialTypeParam = 0.5f; }},
+        {"materialTypeParam2", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.materialTypeParam2 = 1.0f; }},
+        {"thickness", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.thickness = 2.0f; }},
+        {"layer 0 texture", 1, [](CRenderMaterial& m, scene::SImageTexture* t) { m.layers[0].texture = t; }},
+        {"layer 0 matrix", 1 + MATRIX,
+         [](CRenderMaterial& m, scene::SImageTexture*) { m.setTextureMatrix(0, core::getIdentityMatrix()); }},
+        {"layer 0 wrap", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.layers[0].textureWrap = ETC_MIRROR; }},
+        {"layer 0 bilinear", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.layers[0].bilinearFilter = 0; }},
+        {"layer 0 trilinear", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.layers[0].trilinearFilter = 1; }},
+        {"layer 0 anisotropy", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.layers[0].anisotropicFilter = 4; }},
+        {"layer 0 lod bias", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.layers[0].lodBias = -1; }},
+        {"layerCount", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.layerCount = 2; }},
+        {"colorMask", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.colorMask = ECP_RED; }},
+        {"colorMaterial", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.colorMaterial = ECM_NONE; }},
+        {"wireframe", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.wireframe = 1; }},
+        {"pointCloud", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.pointCloud = 1; }},
+        {"gouraudShading", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.gouraudShading = 0; }},
+        {"lighting", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.lighting = 1; }},
+        {"zWriteEnable", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.zWriteEnable = 1; }},
+        {"backfaceCulling", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.backfaceCulling = 0; }},
+        {"frontfaceCulling", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.frontfaceCulling = 1; }},
+        {"fogEnable", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.fogEnable = 1; }},
+        {"normalizeNormals", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.normalizeNormals = 1; }},
+        {"additiveBlending", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.additiveBlending = 1; }},
+        {"zBuffer", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.zBuffer = ECFN_LESSEQUAL; }},
+        {"antiAliasing", 1, [](CRenderMaterial& m, scene::SImageTexture*) { m.antiAliasing = EAAM_OFF; }},
+        {"layer 1 texture", 2, [](CRenderMaterial& m, scene::SImageTexture* t) { m.layers[1].texture = t; }},
+        {"layer 3 lod bias", 4, [](CRenderMaterial& m, scene::SImageTexture*) { m.layers[3].lodBias = 2; }},
+    };
+    enum EEntry
+    {
+        QUAD,
+        CORNERS,
+        RUN,
+        ENTRY_COUNT
+    };
+    for (const SChange& c : changes)
+        for (int entry = 0; entry < ENTRY_COUNT; ++entry)
+        {
+            SCOPED_TRACE(testing::Message() << c.field << ", entry " << entry);
+            CRenderMaterial material = sprite;
+            material.lighting = 0;
+            material.zWriteEnable = 0;
+            material.zBuffer = 0;
+            material.layerCount = c.layerCount & ~MATRIX;
+            for (CTextureLayer& layer : material.layers)
+                layer.texture = atlas.get();
+            const CRenderMaterial before = material;
+            const auto add = [&](f32 x) {
+                if (entry == QUAD)
+                    batch.addQuad(makeQuad(&material, x));
+                else if (entry == CORNERS)
+                    batch.addQuadCorners(&material, {x, 0}, {x + 1, 0}, {x + 1, 1}, {x, 1}, {0, 0}, {1, 0}, {1, 1},
+                                         {0, 1}, 0.5f, SColor(0xFF102030));
+                else
+                {
+                    SVertex* out = batch.appendQuads(&material, 1);
+                    ASSERT_NE(out, nullptr);
+                    for (u32 v = 0; v < 4; ++v)
+                        out[v] = makeQuad(&material, x).vertices[v];
+                }
+            };
+            driver->draws.clear();
+            batch.begin();
+            add(0.0f);
+            add(1.0f);
+            c.change(material, other.get());
+            ASSERT_TRUE(material != before);
+            add(2.0f);
+            add(3.0f);
+            batch.end();
+            const bool matrix = (c.layerCount & MATRIX) != 0;
+            ASSERT_EQ(driver->draws.size(), matrix ? 3u : 2u);
+            EXPECT_EQ(driver->draws[0].vertexCount, 8u);
+            EXPECT_FALSE(driver->draws[0].material != before);
+            for (size_t d = 1; d < driver->draws.size(); ++d)
+            {
+                EXPECT_EQ(driver->draws[d].vertexCount, matrix ? 4u : 8u);
+                if (matrix)
+                    EXPECT_NE(driver->draws[d].material.layers[0].textureMatrix, nullptr);
+                else
+                    EXPECT_FALSE(driver->draws[d].material != material);
+            }
+            EXPECT_EQ(driver->draws[1].vertices[0].pos.x, 2.0f);
+        }
+}
+
+// Materials that are equal join however their bytes differ; one with a NaN
+// float equals nothing, itself included.
+TEST_F(QuadBatch2DTest, EqualMaterialsJoinWhateverTheirUnusedBytes)
+{
+    auto atlas = core::adopt(new scene::SImageTexture(content::SContentRef(), u"atlas.png", nullptr));
+    CRenderMaterial untextured = sprite;
+    untextured.layerCount = 0;
+    CRenderMaterial strayLayer = untextured; // layers past the count are neither copied nor compared
+    strayLayer.layers[0].texture = atlas.get();
+    strayLayer.layers[0].lodBias = 3;
+    CRenderMaterial negativeZero = untextured;
+    negativeZero.shininess = -0.0f;
+    CRenderMaterial fourLayers = sprite;
+    fourLayers.layers[3].texture = atlas.get();
+    const CRenderMaterial fourLayersCopy = fourLayers;
+    CRenderMaterial notANumber = sprite;
+    notANumber.materialTypeParam = std::numeric_limits<f32>::quiet_NaN();
+
+    batch.begin();
+    const CRenderMaterial* const joining[] = {&untextured, &strayLayer, &negativeZero, &strayLayer, &untextured};
+    for (const CRenderMaterial* material : joining)
+        batch.addQuad(makeQuad(material, 0.0f));
+    batch.addQuad(makeQuad(&fourLayers, 0.0f));
+    batch.addQuad(makeQuad(&fourLayersCopy, 0.0f));
+    batch.addQuad(makeQuad(&fourLayers, 0.0f));
+    batch.addQuad(makeQuad(&notANumber, 0.0f));
+    batch.addQuad(makeQuad(&notANumber, 0.0f));
+    batch.end();
+    ASSERT_EQ(driver->draws.size(), 4u);
+    EXPECT_EQ(driver->draws[0].vertexCount, 20u);
+    EXPECT_EQ(driver->draws[1].vertexCount, 12u);
+    EXPECT_EQ(driver->draws[2].vertexCount, 4u);
+    EXPECT_EQ(driver->draws[3].vertexCount, 4u);
 }
