@@ -189,6 +189,18 @@ void EasingTable::evaluateMany(u32 index, f32 t, const f32* b, const f32* c, f32
     // The curves that call the math library: the part that depends on t
     // alone is computed once, the rest exactly as the curve writes it.
     auto each = [b, c, out, count](auto value) {
+        // Three values (a position, a rotation, a scale) are the common
+        // case: written out, without the loop's checks.
+        if (count == 3)
+        {
+            const f32 x = value(b[0], c[0]);
+            const f32 y = value(b[1], c[1]);
+            const f32 z = value(b[2], c[2]);
+            out[0] = x;
+            out[1] = y;
+            out[2] = z;
+            return;
+        }
         for (u32 n = 0; n < count; ++n)
             out[n] = value(b[n], c[n]);
     };

@@ -46,6 +46,7 @@ bool CTaskScheduler::addTask(ITask* task)
     STaskEntry entry;
     entry.task = task;
     entry.counted = task;
+    entry.run = task->getRunFunction();
     entry.lastRun = m_now;
     if (m_updating)
         m_pendingAdditions.push_back(entry);
@@ -119,6 +120,8 @@ void CTaskScheduler::update(u32 elapsedMs)
     if (m_updating)
         return;
     m_updating = true;
+    // A disabled scheduler sweeps on every update, as it always has.
+    bool sweepNeeded = true;
     if (m_enabled)
     {
         const f64 step = static_cast<f64>(m_speed) * static_cast<f64>(elapsedMs);
@@ -126,10 +129,25 @@ void CTaskScheduler::update(u32 elapsedMs)
             m_virtualTime += step;
         m_now = static_cast<u64>(m_virtualTime);
 
+        // The sweep is left out when no task ran code of its own (only run
+        // functions did) and no walked entry is one it would release: the
+        // entries then stand as each was found.
+        STaskRun run;
+        run.scheduler = this;
+        run.now = m_now;
         // The list may only shrink while it is walked (by dying tasks,
         // which leave empty entries in place), so indices stay valid.
-        for (u32 i = 0; i < m_tasks.size(); ++i)
+        for (u32 i = 0; i < m_tasks.size();)
         {
+            if (const TaskRunFunction runRow = m_tasks[i].run)
+            {
+                const u32 taken = runRow(m_tasks.pointer() + i, m_tasks.size() - i, run);
+                if (taken != 0)
+                {
+                    i += taken;
+                    continue;
+                }
+            }
             // Tasks live apart on the heap: fetch a few ahead of the walk.
             if (i + 4 < m_tasks.size())
                 if (const ITask* ahead = m_tasks[i + 4].task)
@@ -138,25 +156,36 @@ void CTaskScheduler::update(u32 elapsedMs)
                     __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
                     __builtin_prefetch(m_tasks[i + 4].counted);
                 }
-            ITask* task = m_tasks[i].task;
+            const u32 index = i++;
+            ITask* task = m_tasks[index].task;
             if (!task || task->getScheduler() != this)
+            {
+                run.sweep = true;
                 continue;
-            const u64 lastRun = m_tasks[i].lastRun;
+            }
+            const u64 lastRun = m_tasks[index].lastRun;
             if (m_now < lastRun + task->getPeriod())
+            {
+                if (m_tasks[index].counted->getReferenceCount() == 1)
+                    run.sweep = true;
                 continue;
+            }
+            run.sweep = true;
             const u64 elapsed = m_now - lastRun;
             const u32 passed = elapsed > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<u32>(elapsed);
             if (task->update(passed))
             {
                 // The task may have died inside its update.
-                if (m_tasks[i].task == task)
-                    m_tasks[i].lastRun = m_now;
+                if (m_tasks[index].task == task)
+                    m_tasks[index].lastRun = m_now;
             }
-            else if (m_tasks[i].task == task && task->getScheduler() == this)
+            else if (m_tasks[index].task == task && task->getScheduler() == this)
                 task->setSchedulerLink(nullptr);
         }
+        sweepNeeded = run.sweep;
     }
-    sweep();
+    if (sweepNeeded || !m_pendingRemovals.empty())
+        sweep();
     for (u32 i = 0; i < m_pendingAdditions.size(); ++i)
         if (m_pendingAdditions[i].task)
             m_tasks.push_back(m_pendingAdditions[i]);

@@ -33,7 +33,21 @@ struct STaskEntry
     // The task's reference count, found once: the walks read it without
     // looking up the virtual base, and can fetch it ahead.
     const IReferenceCounted* counted = nullptr;
+    // The task's run function, found once (null once the task died).
+    TaskRunFunction run = nullptr;
     u64 lastRun = 0; // virtual milliseconds
+};
+
+// What a run function is handed: the scheduler, its clock, and whether the
+// sweep at the end of the update may have something to release.
+struct STaskRun
+{
+    const ITaskScheduler* scheduler = nullptr;
+    u64 now = 0;
+    // Set when a task ran code that could change what the sweep looks at,
+    // or when a walked entry is one it releases (empty, in another
+    // scheduler, or held by nobody else).
+    bool sweep = false;
 };
 
 class CTaskScheduler : public ITaskScheduler

@@ -233,36 +233,9 @@ void CBaseNode::loadProperties(const CPropertyContainer* container)
 
 // ---- transform and tint ------------------------------------------------
 
-void CBaseNode::setTintColor(video::SColor color)
-{
-    m_tintColor = color;
-    m_tintDirty = true;
-}
-
-void CBaseNode::setPosition(const core::vector3df& position)
-{
-    m_position = position;
-    m_relativeDirty = true;
-    m_transformDirty = true;
-}
-
 void CBaseNode::setDepth(f32 depth)
 {
     m_position.z = depth;
-    m_relativeDirty = true;
-    m_transformDirty = true;
-}
-
-void CBaseNode::setRotation(const core::vector3df& degrees)
-{
-    m_rotation = degrees;
-    m_relativeDirty = true;
-    m_transformDirty = true;
-}
-
-void CBaseNode::setScale(const core::vector3df& scale)
-{
-    m_scale = scale;
     m_relativeDirty = true;
     m_transformDirty = true;
 }

@@ -161,18 +161,38 @@ public:
     void setUnlisted(bool unlisted) { m_unlisted = unlisted; }
 
     video::SColor getTintColor() const { return m_tintColor; }
-    void setTintColor(video::SColor color);
+    void setTintColor(video::SColor color)
+    {
+        m_tintColor = color;
+        m_tintDirty = true;
+    }
     video::SColor getAbsoluteTintColor() const { return m_absoluteTint; }
 
     // ---- transform ----------------------------------------------------
 
     const core::vector3df& getPosition() const { return m_position; }
-    void setPosition(const core::vector3df& position);
+    // Played every frame by key-frame animation: kept here to be inlined.
+    void setPosition(const core::vector3df& position)
+    {
+        m_position = position;
+        m_relativeDirty = true;
+        m_transformDirty = true;
+    }
     void setDepth(f32 depth);
     const core::vector3df& getRotation() const { return m_rotation; }
-    void setRotation(const core::vector3df& degrees);
+    void setRotation(const core::vector3df& degrees)
+    {
+        m_rotation = degrees;
+        m_relativeDirty = true;
+        m_transformDirty = true;
+    }
     const core::vector3df& getScale() const { return m_scale; }
-    void setScale(const core::vector3df& scale);
+    void setScale(const core::vector3df& scale)
+    {
+        m_scale = scale;
+        m_relativeDirty = true;
+        m_transformDirty = true;
+    }
     const core::vector3df& getBoundsRef() const { return m_bounds; }
     void setBounds(const core::vector3df& bounds);
     const core::vector2df& getPivotPoint() const { return m_pivotPoint; }

@@ -12,6 +12,7 @@
 #include "engine/core/PropertyDataValues.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/TaskScheduler.h"
 #include "engine/core/XmlReader.h"
 #include "engine/core/XmlWriter.h"
 #include "engine/scene/BaseNode.h"
@@ -71,7 +72,10 @@ void registerKeyFrameActionType(CNodeFactory* factory)
         factory->registerActionType(u"KeyFrame", &createKeyFrameAction);
 }
 
-CKeyFrameAction::CKeyFrameAction() = default;
+CKeyFrameAction::CKeyFrameAction()
+{
+    setRunFunction(&runTasks);
+}
 
 CKeyFrameAction::~CKeyFrameAction() = default;
 
@@ -612,42 +616,104 @@ bool CKeyFrameAction::update(u32 elapsedMs)
 {
     if (!m_node || !getScheduler() || elapsedMs == 0)
         return true;
-    // What a step reads lies apart from the action: ask for it all at
-    // once rather than one piece after the other.
-    __builtin_prefetch(m_timings.pointer());
-    __builtin_prefetch(m_tracks.pointer());
-    __builtin_prefetch(m_keyValues.pointer());
-    __builtin_prefetch(m_properties.get());
-    __builtin_prefetch(m_node);
-    // The node's transform and tint, which the step compares and writes,
-    // lie on the two lines from its position.
-    const char* transform = reinterpret_cast<const char*>(&m_node->getPosition());
-    __builtin_prefetch(transform, 1);
-    __builtin_prefetch(transform + 64, 1);
-    // Most steps stay inside their segment, past its start, with every
-    // track written directly: what the full step does there, without its
-    // checks, and calling nothing that could release the action.
+    if (stepInSegment(elapsedMs))
+        return true;
+    return step(elapsedMs);
+}
+
+[[gnu::always_inline]] inline bool CKeyFrameAction::stepInSegment(u32 elapsedMs)
+{
     const u32 following = static_cast<u32>(m_frameIndex + 1);
-    if (m_tracksDirect && following < m_timings.size() && tracksReady())
+    if (!m_tracksDirect || following >= m_timings.size() || !tracksReady())
+        return false;
+    const SFrameTiming& timing = m_timings[following];
+    const f32 time = m_timeInFrame + m_speed * static_cast<f32>(elapsedMs);
+    const u32 ms = toMilliseconds(time);
+    if (!(static_cast<f32>(timing.t) > time && ms != 0 && ms < timing.t))
+        return false;
+    m_timeInFrame = time;
+    const s32 easing = timing.i;
+    if (easing < 0 || easing > 30)
+        return true; // the values of the key frame stay
+    playDirectTracks(static_cast<u32>(easing), static_cast<f32>(ms) / static_cast<f32>(timing.t));
+    return true;
+}
+
+void CKeyFrameAction::playDirectTracks(u32 curve, f32 s)
+{
+    // Every mapped track is written directly, so each is a vector of the
+    // transform or the tint; what playTrack does for those two.
+    const u32 stride = m_valueStride;
+    const u32* run = m_keyValues.pointer() + static_cast<u32>(m_frameIndex) * stride;
+    CBaseNode* node = m_node;
+    for (const STrack& track : m_tracks)
     {
-        const SFrameTiming& timing = m_timings[following];
-        const f32 time = m_timeInFrame + m_speed * static_cast<f32>(elapsedMs);
-        const u32 ms = toMilliseconds(time);
-        if (static_cast<f32>(timing.t) > time && ms != 0 && ms < timing.t)
+        const u32* a = run + track.offset;
+        const u32* b = a + stride;
+        if (track.kind == ETK_COLOR)
         {
-            m_timeInFrame = time;
-            const s32 easing = timing.i;
-            if (easing >= 0 && easing <= 30)
+            const video::SColor colour = CPropertyDataColor::blend(video::SColor(a[0]), video::SColor(b[0]), s);
+            static_cast<CPropertyDataColor*>(track.value.get())->value = colour;
+            if (colour != node->getTintColor())
+                node->setTintColor(colour);
+        }
+        else if (track.kind == ETK_VECTOR3D)
+        {
+            const f32 from[3] = {std::bit_cast<f32>(a[0]), std::bit_cast<f32>(a[1]), std::bit_cast<f32>(a[2])};
+            core::vector3df v;
+            if (curve == 0)
+                v = CPropertyDataVector3d::blend(core::vector3df(from[0], from[1], from[2]),
+                                                 core::vector3df(std::bit_cast<f32>(b[0]), std::bit_cast<f32>(b[1]),
+                                                                 std::bit_cast<f32>(b[2])),
+                                                 s);
+            else
             {
-                const f32 s = static_cast<f32>(ms) / static_cast<f32>(timing.t);
-                for (const STrack& track : m_tracks)
-                    if (track.kind != ETK_UNMAPPED)
-                        playTrack(track, m_frameIndex, easing, s);
+                const f32 change[3] = {std::bit_cast<f32>(b[0]) - from[0], std::bit_cast<f32>(b[1]) - from[1],
+                                       std::bit_cast<f32>(b[2]) - from[2]};
+                f32 eased[3];
+                core::EasingTable::evaluateMany(curve, s, from, change, eased, 3);
+                v.set(eased[0], eased[1], eased[2]);
             }
-            return true;
+            static_cast<CPropertyDataVector3d*>(track.value.get())->value = v;
+            writeNodeVector(track.write, v);
         }
     }
-    return step(elapsedMs);
+}
+
+u32 CKeyFrameAction::runTasks(core::STaskEntry* entries, u32 count, core::STaskRun& run)
+{
+    const u64 now = run.now;
+    const core::ITaskScheduler* scheduler = run.scheduler;
+    u32 n = 0;
+    for (; n < count; ++n)
+    {
+        core::STaskEntry& entry = entries[n];
+        if (entry.run != &runTasks)
+            break;
+        // The actions lie apart on the heap: fetch a few rows ahead.
+        if (n + 4 < count)
+            __builtin_prefetch(entries[n + 4].task);
+        CKeyFrameAction* action = static_cast<CKeyFrameAction*>(entry.task);
+        if (action->getScheduler() != scheduler)
+        {
+            run.sweep = true;
+            continue;
+        }
+        const u64 lastRun = entry.lastRun;
+        if (now >= lastRun + action->getPeriod())
+        {
+            const u64 elapsed = now - lastRun;
+            const u32 passed = elapsed > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<u32>(elapsed);
+            // update, where it calls nothing outside the action and its
+            // node; the rest goes through the scheduler's own call.
+            if (action->m_node && passed != 0 && !action->stepInSegment(passed))
+                break;
+            entry.lastRun = now;
+        }
+        if (entry.counted->getReferenceCount() == 1)
+            run.sweep = true;
+    }
+    return n;
 }
 
 bool CKeyFrameAction::step(u32 elapsedMs)

@@ -35,7 +35,7 @@ struct SKeyFrame
 // easing, loops (jumps back) and a start offset.  Runs as a task of the
 // scene's scheduler and reports its end once: when it reaches its last key
 // frame, or (looped) the first time it jumps back.
-class CKeyFrameAction : public CBaseAction
+class CKeyFrameAction final : public CBaseAction
 {
     KETRA_TYPE_IDENTITY(EAT_KEY_FRAME, CBaseAction, "KeyFrame", "KeyFrame")
 
@@ -149,6 +149,16 @@ private:
     // The whole of a step of update: walking the key frames, applying or
     // interpolating, the end and the end report.
     [[gnu::noinline]] bool step(u32 elapsedMs);
+    // A step that stays inside its segment, past its start, with every
+    // track written directly: what step does there, without its checks,
+    // calling nothing that could release the action.  False, with nothing
+    // changed, for a step that needs step.
+    bool stepInSegment(u32 elapsedMs);
+    // The scheduler's run function of key-frame actions: a row of them is
+    // stepped in one loop as long as each step stays inside its segment.
+    static u32 runTasks(core::STaskEntry* entries, u32 count, core::STaskRun& run);
+    // The tracks of stepInSegment at fraction s of the segment.
+    [[gnu::noinline]] void playDirectTracks(u32 curve, f32 s);
     void applyFrame(s32 k);
     void interpolate(s32 k, u32 ms);
     // One property of a segment through the value objects.

@@ -216,3 +216,126 @@ TEST(TaskScheduler, TaskDestroyedWhileAttached)
     s->update(10);
     EXPECT_EQ(s->getTaskCount(), 1u);
 }
+
+namespace
+{
+// One run of a task, by its run function (row) or by the scheduler's call.
+struct SRun
+{
+    char name;
+    u32 elapsed;
+    bool row;
+    bool operator==(const SRun& other) const = default;
+};
+
+std::vector<SRun> gRuns;
+
+// A task with a run function that takes the entries whose tasks allow it
+// (inRow) and leaves the others to the scheduler's call of update.
+class CRowTask final : public ITask
+{
+public:
+    CRowTask(char taskName, u32 period, bool rowAllowed) : name(taskName), inRow(rowAllowed)
+    {
+        setPeriod(period);
+        setRunFunction(&runRow);
+    }
+    bool update(u32 elapsedMs) override
+    {
+        gRuns.push_back({name, elapsedMs, false});
+        if (onUpdate)
+            onUpdate();
+        return true;
+    }
+
+    static u32 runRow(STaskEntry* entries, u32 count, STaskRun& run)
+    {
+        u32 n = 0;
+        for (; n < count && entries[n].run == &runRow; ++n)
+        {
+            CRowTask* task = static_cast<CRowTask*>(entries[n].task);
+            if (task->getScheduler() != run.scheduler)
+            {
+                run.sweep = true;
+                continue;
+            }
+            if (run.now >= entries[n].lastRun + task->getPeriod())
+            {
+                if (!task->inRow)
+                    break;
+                gRuns.push_back({task->name, static_cast<u32>(run.now - entries[n].lastRun), true});
+                entries[n].lastRun = run.now;
+            }
+            if (entries[n].counted->getReferenceCount() == 1)
+                run.sweep = true;
+        }
+        return n;
+    }
+
+    char name;
+    bool inRow;
+    void (*onUpdate)() = nullptr;
+};
+} // namespace
+
+TEST(TaskScheduler, RunFunctionsTakeRowsInListOrderAndLeaveTheRestToUpdate)
+{
+    // Row tasks a, b (refused by the row), c, a plain task d and a row task
+    // e with a longer period: every due task runs once per update in list
+    // order, with the time since its own last run.
+    gRuns.clear();
+    auto s = core::adopt(new CTaskScheduler);
+    core::ref_ptr<ITask> tasks[] = {core::adopt<ITask>(new CRowTask('a', 10, true)),
+                                    core::adopt<ITask>(new CRowTask('b', 10, false)),
+                                    core::adopt<ITask>(new CRowTask('c', 10, true)),
+                                    core::adopt<ITask>(new CRecordingTask(10)),
+                                    core::adopt<ITask>(new CRowTask('e', 25, true))};
+    for (const auto& task : tasks)
+        s->addTask(task.get());
+    s->update(10);
+    s->update(10);
+    s->update(10);
+    const std::vector<SRun> expected = {
+        {'a', 10, true}, {'b', 10, false}, {'c', 10, true},                   // at 10
+        {'a', 10, true}, {'b', 10, false}, {'c', 10, true},                   // at 20
+        {'a', 10, true}, {'b', 10, false}, {'c', 10, true}, {'e', 30, true}}; // at 30
+    EXPECT_EQ(gRuns, expected);
+    EXPECT_EQ(static_cast<CRecordingTask*>(tasks[3].get())->calls, (std::vector<u32>{10, 10, 10}));
+    EXPECT_EQ(s->getTaskCount(), 5u);
+}
+
+TEST(TaskScheduler, RowTasksNobodyHoldsAreReleasedAtTheEndOfTheUpdate)
+{
+    // When: 0 = dropped before an update in which only rows run, 1 = the
+    // same for a task that is not due in it, 2 = dropped during it by a
+    // task's update that comes after it in the list.
+    for (int when = 0; when < 3; ++when)
+    {
+        SCOPED_TRACE(when);
+        gRuns.clear();
+        auto s = core::adopt(new CTaskScheduler);
+        static core::ref_ptr<ITask> gHeld;
+        gHeld = core::adopt<ITask>(new CRowTask('a', when == 1 ? 1000 : 10, true));
+        auto kept = core::adopt(new CRowTask('k', 10, true));
+        s->addTask(gHeld.get());
+        s->addTask(kept.get());
+        static bool gDrop;
+        gDrop = false;
+        auto dropper = core::adopt(new CRowTask('d', 10, false));
+        dropper->onUpdate = [] {
+            if (gDrop)
+                gHeld.reset();
+        };
+        s->addTask(dropper.get());
+        s->update(10);
+        ASSERT_EQ(s->getTaskCount(), 3u);
+        if (when == 2)
+            gDrop = true;
+        else
+            gHeld.reset();
+        s->update(10);
+        EXPECT_EQ(s->getTaskCount(), 2u);
+        EXPECT_EQ(kept->getReferenceCount(), 2);
+        gHeld.reset();
+    }
+}

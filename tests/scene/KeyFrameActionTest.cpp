@@ -328,6 +328,78 @@ TEST_F(KeyFrameAction, WrittenStateReadsBackTheSame)
     EXPECT_EQ(write(copy.get()), written);
 }
 
+namespace
+{
+// A task between two animated nodes in the scheduler's list: records where
+// both stand when it runs.
+class CPositionProbe final : public core::ITask
+{
+public:
+    CPositionProbe(const CBaseNode* first, const CBaseNode* second) : m_first(first), m_second(second)
+    {
+        setPeriod(20);
+    }
+    bool update(u32) override
+    {
+        seen.emplace_back(m_first->getPosition().x, m_second->getPosition().x);
+        return true;
+    }
+    std::vector<std::pair<f32, f32>> seen;
+
+private:
+    const CBaseNode* m_first;
+    const CBaseNode* m_second;
+};
+} // namespace
+
+TEST_F(KeyFrameAction, ActionsAndOtherTasksRunInTheSchedulersOrder)
+{
+    // The first node's action, the probe, then the second node's action
+    // (x = ms, looping every 160 ms): the probe sees the first node one
+    // step ahead of the second, across the loop's jump as well.
+    CBaseNode* second = new CBaseNode(content::SContentRef(), scene.get(), nullptr);
+    second->drop(); // held by the scene
+    const std::string state = moveState("", frame("t=\"0\"", 0) + frame("t=\"160\" i=\"0\" g=\"0\"", 160));
+    addStateFromXml(node, state);
+    addStateFromXml(second, state);
+    node->playState(core::NameId("Move"));
+    auto probe = core::adopt(new CPositionProbe(node, second));
+    scheduler->addTask(probe.get());
+    second->playState(core::NameId("Move"));
+    for (int step = 0; step < 10; ++step)
+        advance(20);
+    const std::vector<std::pair<f32, f32>> expected = {{20, 0},   {40, 20},   {60, 40}, {80, 60}, {100, 80},
+                                                       {120, 100}, {140, 120}, {0, 140}, {20, 0}, {40, 20}};
+    EXPECT_EQ(probe->seen, expected);
+    EXPECT_EQ(second->getPosition().x, 40.0f);
+}
+
+TEST_F(KeyFrameAction, AnActionOnlyItsSchedulerHoldsIsReleasedAfterItsNextUpdate)
+{
+    // Started by hand and dropped: stepped once more when due, then let go
+    // at the end of that update, whether or not it was due.
+    for (const char* period : {"20", "1000"})
+    {
+        SCOPED_TRACE(period);
+        node->setPosition(core::vector3df(0, 0, 0));
+        registerActionTypes();
+        auto reader = core::adopt<io::IXmlReader>(
+            xmlReaderOn(std::string("<Animator Type=\"KeyFrame\" Period=\"") + period +
+                        "\"><Properties><vector3d Name=\"Position\" Value=\"0,0,0\"/></Properties>" +
+                        frame("t=\"0\"", 0) + frame("t=\"160\" i=\"0\"", 160) + "</Animator>"));
+        CKeyFrameAction* action = new CKeyFrameAction();
+        action->deserialize(reader.get(), nullptr, core::stringw(u"Animator"));
+        action->setNode(node);
+        action->seek(0.0f, true);
+        action->start(scheduler.get());
+        action->drop();
+        ASSERT_EQ(scheduler->getTaskCount(), 1u);
+        advance(20);
+        EXPECT_EQ(scheduler->getTaskCount(), 0u);
+        EXPECT_EQ(x(), period[0] == '2' ? 20.0f : 0.0f);
+    }
+}
+
 TEST_F(KeyFrameAction, LongTimesInShortLoopsAreReachedWithoutStepsPerTurn)
 {
     // 2e9 ms into a 30 ms loop: 2e9 mod 30 = 20 ms into the turn.
