@@ -124,7 +124,11 @@ void CBaseNode::copyFrom(const CBaseNode* source, CSceneManager*)
     m_name = source->m_name;
     m_visible = source->m_visible;
     if (source != this)
+    {
         m_absoluteTransformation = source->m_absoluteTransformation;
+        m_absoluteMayBeFlagged = true;
+        m_absoluteDepth = m_absoluteTransformation.M[14];
+    }
     m_position = source->m_position;
     m_rotation = source->m_rotation;
     m_scale = source->m_scale;
@@ -290,33 +294,47 @@ void CBaseNode::updateOwnAbsoluteTransformation()
     {
         m_relativeTransformation = getRelativeTransformation();
         m_relativeIsIdentity = m_relativeTransformation.isIdentityUncached();
+        static constexpr u8 kElements2D[7] = {0, 1, 4, 5, 12, 13, 14};
+        for (u32 i = 0; i < 7; ++i)
+            m_relative2D[i] = m_relativeTransformation.M[kElements2D[i]];
         m_relativeDirty = false;
     }
     const core::matrix4& relative = m_relativeTransformation;
+    core::matrix4& m = m_absoluteTransformation;
     if (!m_parent)
     {
-        m_absoluteTransformation = relative;
+        m = relative;
+        m_absoluteMayBeFlagged = true;
     }
     else
     {
-        const core::matrix4& parent = m_parent->m_absoluteTransformation;
+        CBaseNode& parentNode = *m_parent;
+        const core::matrix4& parent = parentNode.m_absoluteTransformation;
         if (mayBeIdentity(parent) && parent.isIdentity())
-            m_absoluteTransformation = relative;
+        {
+            // The test has set the parent's flag.
+            parentNode.m_absoluteMayBeFlagged = true;
+            m = relative;
+            m_absoluteMayBeFlagged = true;
+        }
         else if (m_relativeIsIdentity)
-            m_absoluteTransformation = parent;
+        {
+            m = parent;
+            m_absoluteMayBeFlagged = true;
+        }
         else
         {
             // 2D affine product; z translations (depths) add up.
             const f32* a = parent.M;
-            const f32* b = relative.M;
+            // b0, b1, b4, b5, b12, b13, b14 of the relative matrix.
+            const f32* b = m_relative2D;
             const f32 r0 = a[0] * b[0] + a[4] * b[1];
             const f32 r1 = a[1] * b[0] + a[5] * b[1];
-            const f32 r4 = a[0] * b[4] + a[4] * b[5];
-            const f32 r5 = a[1] * b[4] + a[5] * b[5];
-            const f32 r12 = a[0] * b[12] + a[4] * b[13] + a[12];
-            const f32 r13 = a[1] * b[12] + a[5] * b[13] + a[13];
-            const f32 r14 = a[14] + b[14];
-            core::matrix4& m = m_absoluteTransformation;
+            const f32 r4 = a[0] * b[2] + a[4] * b[3];
+            const f32 r5 = a[1] * b[2] + a[5] * b[3];
+            const f32 r12 = a[0] * b[4] + a[4] * b[5] + a[12];
+            const f32 r13 = a[1] * b[4] + a[5] * b[5] + a[13];
+            const f32 r14 = a[14] + b[6];
             m[0] = r0;
             m[1] = r1;
             m[4] = r4;
@@ -326,6 +344,7 @@ void CBaseNode::updateOwnAbsoluteTransformation()
             m[14] = r14;
         }
     }
+    m_absoluteDepth = m.M[14];
     m_transformDirty = false;
 }
 
@@ -343,6 +362,31 @@ void CBaseNode::updateOwnAbsoluteTintColor()
 }
 
 // ---- drawing and hit tests ---------------------------------------------
+
+void CBaseNode::collectChildren(RenderList& list, bool moved, bool tinted)
+{
+    const u32 count = m_children.size();
+    CBaseNode* const* children = m_children.const_pointer();
+    for (u32 i = 0; i < count; ++i)
+    {
+        // The walk is bound by memory: fetch a child a few steps ahead (its
+        // first line, and the two after it that a refresh reads).
+        if (i + 3 < count)
+        {
+            const char* ahead = reinterpret_cast<const char*>(children[i + 3]);
+            __builtin_prefetch(ahead);
+            if (moved)
+            {
+                __builtin_prefetch(ahead + 64);
+                __builtin_prefetch(ahead + 128);
+            }
+        }
+        CBaseNode* child = children[i];
+        if (moved || tinted)
+            child->followParent(moved, tinted);
+        child->collectRenderList(list);
+    }
+}
 
 void CBaseNode::collectRenderList(RenderList& list)
 {
@@ -362,7 +406,7 @@ void CBaseNode::collectRenderList(RenderList& list)
         updateAbsoluteTintColor();
     if (m_children.empty())
         return;
-    list.emplace_back(this, 0u, m_absoluteTransformation[14]);
+    list.emplace_back(this, 0u, listedDepth());
 }
 
 void CBaseNode::render(video::IVideoDriver* driver, void*)
