@@ -53,8 +53,8 @@ using StateFallback = core::NameId (*)(core::NameId state);
 // they come right after the virtual table pointer, before the event-handler
 // and content-object parts.  A node starts on a cache line: a still node is
 // walked in that first line alone (flags, tint, children, depth), a moved
-// one in three (relative transform and absolute matrix in the next two).
-// Only CBaseNode reads them.
+// one in the first two (with the 2D parts of its relative and absolute
+// transforms).  Only CBaseNode reads them.
 class CNodeWalkFields
 {
     friend class CBaseNode;
@@ -77,12 +77,18 @@ class CNodeWalkFields
     // may set the flag: copying into the matrix, an identity test of it,
     // handing it out.
     mutable bool m_absoluteMayBeFlagged = true;
-    // Element 14 (the depth) of the absolute matrix, bit for bit.
-    f32 m_absoluteDepth = 0.0f;
-    core::matrix4 m_absoluteTransformation;
+    // Set when the 2D concatenation has changed m_absolute2D and not yet
+    // m_absoluteTransformation; the matrix takes the elements (and loses
+    // its identity flag, as any write of an element does) when it is next
+    // read.
+    mutable bool m_absoluteMatrixBehind = false;
+    // Elements 14 (the depth), 0, 1, 4, 5, 12 and 13 of the absolute
+    // transformation, always current, bit for bit.
+    f32 m_absolute2D[7] = {0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
     // Elements 0, 1, 4, 5, 12, 13 and 14 of the relative transformation:
     // all that the 2D concatenation under a parent reads of it.
     f32 m_relative2D[7] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    mutable core::matrix4 m_absoluteTransformation;
 
     // The depth as listed: the matrix's identity flag ends cleared.
     f32 listedDepth()
@@ -92,7 +98,40 @@ class CNodeWalkFields
             m_absoluteTransformation.clearIdentityFlag();
             m_absoluteMayBeFlagged = false;
         }
-        return m_absoluteDepth;
+        return m_absolute2D[0];
+    }
+
+    // The absolute matrix with the elements m_absolute2D holds.
+    const core::matrix4& absoluteMatrix() const
+    {
+        if (m_absoluteMatrixBehind)
+        {
+            core::matrix4& m = m_absoluteTransformation;
+            m[14] = m_absolute2D[0];
+            m[0] = m_absolute2D[1];
+            m[1] = m_absolute2D[2];
+            m[4] = m_absolute2D[3];
+            m[5] = m_absolute2D[4];
+            m[12] = m_absolute2D[5];
+            m[13] = m_absolute2D[6];
+            m_absoluteMatrixBehind = false;
+        }
+        return m_absoluteTransformation;
+    }
+
+    // After the whole matrix was written: the 2D elements taken from it.
+    void absoluteMatrixWritten()
+    {
+        const f32* m = m_absoluteTransformation.M;
+        m_absolute2D[0] = m[14];
+        m_absolute2D[1] = m[0];
+        m_absolute2D[2] = m[1];
+        m_absolute2D[3] = m[4];
+        m_absolute2D[4] = m[5];
+        m_absolute2D[5] = m[12];
+        m_absolute2D[6] = m[13];
+        m_absoluteMatrixBehind = false;
+        m_absoluteMayBeFlagged = true;
     }
 };
 
@@ -239,9 +278,12 @@ public:
     const core::matrix4& getAbsoluteTransformation() const
     {
         m_absoluteMayBeFlagged = true;
-        return m_absoluteTransformation;
+        return absoluteMatrix();
     }
-    core::vector3df getAbsolutePosition() const { return m_absoluteTransformation.getTranslation(); }
+    core::vector3df getAbsolutePosition() const
+    {
+        return core::vector3df(m_absolute2D[5], m_absolute2D[6], m_absolute2D[0]);
+    }
     void updateAbsoluteTransformationNow() { updateAbsoluteTransformation(); }
 
     // ---- layout word (stored, copied and exposed only) -----------------

@@ -488,25 +488,33 @@ TEST(BaseNode, ListingForgetsTheMatrixIdentityFlagHoweverItWasSet)
     }
 }
 
-// A node copied over a clean one is listed at the copied transform's depth
-// before anything refreshes it.
+// A node copied over a clean one holds the copied transform and is listed
+// at its depth before anything refreshes it; the source was last refreshed
+// under a moved parent.
 TEST(BaseNode, CopiedNodeIsListedAtTheCopiedDepth)
 {
     auto root = core::adopt(makeNode(nullptr, "root"));
     CBaseNode* node = new CListedNode(root.get());
     node->setDepth(2.0f);
-    auto source = core::adopt<CBaseNode>(new CListedNode(nullptr));
-    source->setPosition(core::vector3df(4.0f, 5.0f, 9.5f));
-    source->updateAbsoluteTransformationNow();
+    auto sourceParent = core::adopt(makeNode(nullptr, "sourceParent"));
+    sourceParent->setPosition(core::vector3df(-3.0f, 1.0f, 0.5f));
+    CBaseNode* source = new CListedNode(sourceParent.get());
+    source->setPosition(core::vector3df(4.0f, 5.0f, 9.0f));
+    source->setRotation(core::vector3df(0.0f, 0.0f, 30.0f));
     RenderList list;
+    sourceParent->collectRenderList(list);
     root->collectRenderList(list);
     ASSERT_FALSE(node->isTransformDirty());
 
-    node->copyFrom(source.get(), nullptr);
+    node->copyFrom(source, nullptr);
     list.set_used(0);
     root->collectRenderList(list);
     EXPECT_EQ(listedDepth(list, node), 9.5f);
     EXPECT_EQ(node->getAbsolutePosition().z, 9.5f);
+    EXPECT_EQ(std::memcmp(node->getAbsoluteTransformation().pointer(), source->getAbsoluteTransformation().pointer(),
+                          16 * sizeof(f32)),
+              0);
+    EXPECT_EQ(node->getAbsolutePosition().x, 1.0f);
 }
 
 TEST(BaseNode, PointInsideIsStrictAndFollowsThePivot)
@@ -524,6 +532,40 @@ TEST(BaseNode, PointInsideIsStrictAndFollowsThePivot)
     node->setScale(core::vector3df(0.0f, 0.0f, 1.0f));
     node->updateAbsoluteTransformationNow();
     EXPECT_TRUE(node->isPointInside(core::vector2df(50.0f, 50.0f)));
+}
+
+// A node refreshed under a moved parent (the 2D concatenation, not a copy)
+// answers from its new transform everywhere, without its matrix being
+// read first: its position, its pointer test and its clipping rectangle.
+TEST(BaseNode, NodesMovedWithTheirParentAnswerFromTheNewTransform)
+{
+    std::vector<std::string> drawn;
+    auto manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
+    CBaseNode* parent = makeNode(nullptr, "parent");
+    manager->addChild(core::adopt(parent).get()); // the manager takes it over
+    parent->setPosition(core::vector3df(100.0f, 50.0f, 1.0f));
+    CBaseNode* clip = makeNode(parent, "clip");
+    clip->setChildrenClipped(true);
+    clip->setPosition(core::vector3df(10.0f, 20.0f, 1.0f));
+    clip->setBounds(core::vector3df(50.0f, 40.0f, 0.0f));
+    // Not at the origin: a child at the origin copies the clip's matrix.
+    (new CDrawNode(clip, "inner", 0, &drawn))->setPosition(core::vector3df(1.0f, 1.0f, 0.0f));
+    auto driver = core::adopt(new CScissorDriver());
+    manager->renderAll(driver.get());
+    EXPECT_EQ(driver->scissor, core::recti(110, 70, 160, 110));
+
+    parent->setPosition(core::vector3df(300.0f, 70.0f, 1.5f));
+    manager->renderAll(driver.get());
+    EXPECT_EQ(driver->scissor, core::recti(310, 90, 360, 130));
+    parent->setPosition(core::vector3df(-20.0f, 10.0f, 1.0f));
+    RenderList list;
+    parent->collectRenderList(list);
+    EXPECT_TRUE(clip->isPointInside(core::vector2df(-5.0f, 35.0f)));
+    EXPECT_FALSE(clip->isPointInside(core::vector2df(315.0f, 95.0f)));
+    const core::vector3df position = clip->getAbsolutePosition();
+    EXPECT_EQ(position.x, -10.0f);
+    EXPECT_EQ(position.y, 30.0f);
+    EXPECT_EQ(position.z, 2.0f);
 }
 
 TEST(BaseNode, FindChildSearchesTheDepthsAsked)
