@@ -366,17 +366,15 @@ void CBaseNode::collectChildren(RenderList& list, bool moved, bool tinted)
     CBaseNode* const* children = m_children.const_pointer();
     for (u32 i = 0; i < count; ++i)
     {
-        // The walk is bound by memory: fetch a child a few steps ahead (its
-        // first line, and the two after it that a refresh reads).
+        // The walk is bound by memory: fetch a child a few steps ahead (the
+        // lines of its first 56 bytes, of its first 108 when it moves).
         if (i + 3 < count)
         {
             const char* ahead = reinterpret_cast<const char*>(children[i + 3]);
             __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 55);
             if (moved)
-            {
-                __builtin_prefetch(ahead + 64);
-                __builtin_prefetch(ahead + 128);
-            }
+                __builtin_prefetch(ahead + 107);
         }
         CBaseNode* child = children[i];
         if (moved || tinted)

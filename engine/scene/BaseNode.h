@@ -51,10 +51,12 @@ using StateFallback = core::NameId (*)(core::NameId state);
 // The fields that the render-list walk reads and writes on every node.
 // CBaseNode takes them as the base that follows its primary one, so that
 // they come right after the virtual table pointer, before the event-handler
-// and content-object parts.  A node starts on a cache line: a still node is
-// walked in that first line alone (flags, tint, children, depth), a moved
-// one in the first two (with the 2D parts of its relative and absolute
-// transforms).  Only CBaseNode reads them.
+// and content-object parts: a still node is walked in the node's first 56
+// bytes (flags, tint, children, depth), a moved one in its first 108 (with
+// the 2D parts of its relative and absolute transforms).  Nodes are not
+// aligned to cache lines: at a line's stride from one another the nodes of
+// a walk would crowd into half of the cache's sets.  Only CBaseNode reads
+// them.
 class CNodeWalkFields
 {
     friend class CBaseNode;
@@ -143,10 +145,10 @@ class CNodeWalkFields
 // (collectRenderList) refreshes dirty nodes and their subtrees.  A node is
 // created with one reference; its parent holds one reference per child.
 // Main thread only.
-class alignas(64) CBaseNode : public IObjectWithProperties,
-                              public CNodeWalkFields,
-                              public content::IContentObject,
-                              public io::ISerializableObject
+class CBaseNode : public IObjectWithProperties,
+                  public CNodeWalkFields,
+                  public content::IContentObject,
+                  public io::ISerializableObject
 {
     KETRA_TYPE_IDENTITY_ROOT(NT_BASE_NODE, "BaseNode", "BaseNode")
     KETRA_DECLARE_PROPERTIES()
