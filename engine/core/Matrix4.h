@@ -72,6 +72,13 @@ public:
         return M[index];
     }
     f32 operator[](u32 index) const { return M[index]; }
+    // Forgets that the matrix is the identity, as a write through the
+    // accessors does, without storing to a flag that is clear already.
+    void clearIdentityFlag()
+    {
+        if (m_isIdentity)
+            m_isIdentity = false;
+    }
     const f32* pointer() const { return M; }
 
     bool isIdentity() const

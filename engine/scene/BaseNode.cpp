@@ -69,15 +69,6 @@ namespace
 // Scale treated as none within this tolerance per component.
 constexpr f32 kUnitScaleTolerance = 1e-6f;
 
-// Whether the matrix's identity test can succeed, from the elements a 2D
-// transform moves first: most parents are told apart here without the full
-// test.  A node's absolute matrix is only ever written through copies and
-// the writing accessors, so its identity flag is never set for other values.
-bool mayBeIdentity(const core::matrix4& m)
-{
-    return core::equalsFloat(m.M[12], 0.0f) && core::equalsFloat(m.M[13], 0.0f) && core::equalsFloat(m.M[0], 1.0f);
-}
-
 // Whether a rotation is exactly (+0, +0, +0), bit for bit.
 bool isUnturned(const core::vector3df& degrees)
 {
@@ -147,7 +138,10 @@ void CBaseNode::copyFrom(const CBaseNode* source, CSceneManager*)
     m_name = source->m_name;
     m_visible = source->m_visible;
     if (source != this)
-        m_absoluteTransformation = source->m_absoluteTransformation;
+    {
+        m_absoluteTransformation = source->absoluteMatrix();
+        absoluteMatrixWritten();
+    }
     m_position = source->m_position;
     m_rotation = source->m_rotation;
     m_scale = source->m_scale;
@@ -289,40 +283,62 @@ void CBaseNode::updateOwnAbsoluteTransformation()
     {
         m_relativeTransformation = getRelativeTransformation();
         m_relativeIsIdentity = m_relativeTransformation.isIdentityUncached();
+        static constexpr u8 kElements2D[7] = {0, 1, 4, 5, 12, 13, 14};
+        for (u32 i = 0; i < 7; ++i)
+            m_relative2D[i] = m_relativeTransformation.M[kElements2D[i]];
         m_relativeDirty = false;
     }
     const core::matrix4& relative = m_relativeTransformation;
     if (!m_parent)
     {
         m_absoluteTransformation = relative;
+        absoluteMatrixWritten();
     }
     else
     {
-        const core::matrix4& parent = m_parent->m_absoluteTransformation;
-        if (mayBeIdentity(parent) && parent.isIdentity())
+        CBaseNode& parentNode = *m_parent;
+        // e14, e0, e1, e4, e5, e12, e13 of the parent's absolute matrix.
+        const f32* a = parentNode.m_absolute2D;
+        // Whether the parent's matrix can be the identity, from the
+        // elements a 2D transform moves first: most parents are told apart
+        // here without the full test.  A node's absolute matrix is only ever
+        // written through copies and the writing accessors, so its identity
+        // flag is never set for other values.
+        const bool mayBeIdentity =
+            core::equalsFloat(a[5], 0.0f) && core::equalsFloat(a[6], 0.0f) && core::equalsFloat(a[1], 1.0f);
+        if (mayBeIdentity && parentNode.absoluteMatrix().isIdentity())
+        {
+            // The test has set the parent's flag.
+            parentNode.m_absoluteMayBeFlagged = true;
             m_absoluteTransformation = relative;
+            absoluteMatrixWritten();
+        }
         else if (m_relativeIsIdentity)
-            m_absoluteTransformation = parent;
+        {
+            m_absoluteTransformation = parentNode.absoluteMatrix();
+            absoluteMatrixWritten();
+        }
         else
         {
             // 2D affine product; z translations (depths) add up.
-            const f32* a = parent.M;
-            const f32* b = relative.M;
-            const f32 r0 = a[0] * b[0] + a[4] * b[1];
-            const f32 r1 = a[1] * b[0] + a[5] * b[1];
-            const f32 r4 = a[0] * b[4] + a[4] * b[5];
-            const f32 r5 = a[1] * b[4] + a[5] * b[5];
-            const f32 r12 = a[0] * b[12] + a[4] * b[13] + a[12];
-            const f32 r13 = a[1] * b[12] + a[5] * b[13] + a[13];
-            const f32 r14 = a[14] + b[14];
-            core::matrix4& m = m_absoluteTransformation;
-            m[0] = r0;
-            m[1] = r1;
-            m[4] = r4;
-            m[5] = r5;
-            m[12] = r12;
-            m[13] = r13;
-            m[14] = r14;
+            // b0, b1, b4, b5, b12, b13, b14 of the relative matrix.
+            const f32* b = m_relative2D;
+            f32* r = m_absolute2D;
+            const f32 r0 = a[1] * b[0] + a[3] * b[1];
+            const f32 r1 = a[2] * b[0] + a[4] * b[1];
+            const f32 r4 = a[1] * b[2] + a[3] * b[3];
+            const f32 r5 = a[2] * b[2] + a[4] * b[3];
+            const f32 r12 = a[1] * b[4] + a[3] * b[5] + a[5];
+            const f32 r13 = a[2] * b[4] + a[4] * b[5] + a[6];
+            const f32 r14 = a[0] + b[6];
+            r[0] = r14;
+            r[1] = r0;
+            r[2] = r1;
+            r[3] = r4;
+            r[4] = r5;
+            r[5] = r12;
+            r[6] = r13;
+            m_absoluteMatrixBehind = true;
         }
     }
     m_transformDirty = false;
@@ -343,6 +359,29 @@ void CBaseNode::updateOwnAbsoluteTintColor()
 
 // ---- drawing and hit tests ---------------------------------------------
 
+void CBaseNode::collectChildren(RenderList& list, bool moved, bool tinted)
+{
+    const u32 count = m_children.size();
+    CBaseNode* const* children = m_children.const_pointer();
+    for (u32 i = 0; i < count; ++i)
+    {
+        // The walk is bound by memory: fetch a child a few steps ahead (the
+        // lines of its first 56 bytes, of its first 108 when it moves).
+        if (i + 3 < count)
+        {
+            const char* ahead = reinterpret_cast<const char*>(children[i + 3]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 55);
+            if (moved)
+                __builtin_prefetch(ahead + 107);
+        }
+        CBaseNode* child = children[i];
+        if (moved || tinted)
+            child->followParent(moved, tinted);
+        child->collectRenderList(list);
+    }
+}
+
 void CBaseNode::collectRenderList(RenderList& list)
 {
     if (!m_visible)
@@ -361,7 +400,7 @@ void CBaseNode::collectRenderList(RenderList& list)
         updateAbsoluteTintColor();
     if (m_children.empty())
         return;
-    list.emplace_back(this, 0u, m_absoluteTransformation[14]);
+    list.emplace_back(this, 0u, listedDepth());
 }
 
 void CBaseNode::render(video::IVideoDriver* driver, void*)
@@ -383,8 +422,9 @@ void CBaseNode::renderInsideBounds(video::IVideoDriver* driver, RenderList& entr
 
     core::vector3df topLeft(0.0f, 0.0f, 0.0f);
     core::vector3df bottomRight(m_bounds);
-    m_absoluteTransformation.transformVector(topLeft);
-    m_absoluteTransformation.transformVector(bottomRight);
+    const core::matrix4& absolute = absoluteMatrix();
+    absolute.transformVector(topLeft);
+    absolute.transformVector(bottomRight);
     const core::recti scissor(core::truncToS32(topLeft.x), core::truncToS32(topLeft.y),
                               core::truncToS32(bottomRight.x), core::truncToS32(bottomRight.y));
 
@@ -404,7 +444,7 @@ bool CBaseNode::isPointInside(const core::vector2df& point) const
 {
     core::vector2df local(point);
     core::matrix4 inverse(core::matrix4::INIT_NOTHING);
-    if (m_absoluteTransformation.getInverse(inverse))
+    if (absoluteMatrix().getInverse(inverse))
         inverse.transformVector(local);
     return local.x > 0.0f && local.x < m_bounds.x && local.y > 0.0f && local.y < m_bounds.y;
 }

@@ -39,6 +39,7 @@ class CPropertyContainer;
 namespace ketra::scene
 {
 class CAnimator;
+class CBaseNode;
 class CNodeFactory;
 class CSceneManager;
 class CSceneNode;
@@ -46,6 +47,95 @@ class CSceneNode;
 // Maps a state that a node lacks to the state to play instead; an empty
 // name means no fallback.
 using StateFallback = core::NameId (*)(core::NameId state);
+
+// The fields that the render-list walk reads and writes on every node.
+// CBaseNode takes them as the base that follows its primary one, so that
+// they come right after the virtual table pointer, before the event-handler
+// and content-object parts: a still node is walked in the node's first 56
+// bytes (flags, tint, children, depth), a moved one in its first 108 (with
+// the 2D parts of its relative and absolute transforms).  Nodes are not
+// aligned to cache lines: at a line's stride from one another the nodes of
+// a walk would crowd into half of the cache's sets.  Only CBaseNode reads
+// them.
+class CNodeWalkFields
+{
+    friend class CBaseNode;
+
+    bool m_visible = true;
+    bool m_transformDirty = true;
+    bool m_tintDirty = true;
+    bool m_childrenClipped = false;
+    video::SColor m_absoluteTint{0xFFFFFFFFu};
+    core::array<CBaseNode*> m_children;
+    CBaseNode* m_parent = nullptr;
+    // Set when position, rotation, scale or pivot change: the relative
+    // transformation is rebuilt by the next refresh.
+    bool m_relativeDirty = true;
+    bool m_relativeIsIdentity = false;
+    // False only while the absolute matrix's identity flag is known to be
+    // clear.  Listing a node clears that flag (as reading the depth through
+    // the writable accessor always has); this says when there is nothing to
+    // clear, so that a still node's matrix is not touched.  Set by whatever
+    // may set the flag: copying into the matrix, an identity test of it,
+    // handing it out.
+    mutable bool m_absoluteMayBeFlagged = true;
+    // Set when the 2D concatenation has changed m_absolute2D and not yet
+    // m_absoluteTransformation; the matrix takes the elements (and loses
+    // its identity flag, as any write of an element does) when it is next
+    // read.
+    mutable bool m_absoluteMatrixBehind = false;
+    // Elements 14 (the depth), 0, 1, 4, 5, 12 and 13 of the absolute
+    // transformation, always current, bit for bit.
+    f32 m_absolute2D[7] = {0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+    // Elements 0, 1, 4, 5, 12, 13 and 14 of the relative transformation:
+    // all that the 2D concatenation under a parent reads of it.
+    f32 m_relative2D[7] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    mutable core::matrix4 m_absoluteTransformation;
+
+    // The depth as listed: the matrix's identity flag ends cleared.
+    f32 listedDepth()
+    {
+        if (m_absoluteMayBeFlagged)
+        {
+            m_absoluteTransformation.clearIdentityFlag();
+            m_absoluteMayBeFlagged = false;
+        }
+        return m_absolute2D[0];
+    }
+
+    // The absolute matrix with the elements m_absolute2D holds.
+    const core::matrix4& absoluteMatrix() const
+    {
+        if (m_absoluteMatrixBehind)
+        {
+            core::matrix4& m = m_absoluteTransformation;
+            m[14] = m_absolute2D[0];
+            m[0] = m_absolute2D[1];
+            m[1] = m_absolute2D[2];
+            m[4] = m_absolute2D[3];
+            m[5] = m_absolute2D[4];
+            m[12] = m_absolute2D[5];
+            m[13] = m_absolute2D[6];
+            m_absoluteMatrixBehind = false;
+        }
+        return m_absoluteTransformation;
+    }
+
+    // After the whole matrix was written: the 2D elements taken from it.
+    void absoluteMatrixWritten()
+    {
+        const f32* m = m_absoluteTransformation.M;
+        m_absolute2D[0] = m[14];
+        m_absolute2D[1] = m[0];
+        m_absolute2D[2] = m[1];
+        m_absolute2D[3] = m[4];
+        m_absolute2D[4] = m[5];
+        m_absolute2D[5] = m[12];
+        m_absolute2D[6] = m[13];
+        m_absoluteMatrixBehind = false;
+        m_absoluteMayBeFlagged = true;
+    }
+};
 
 // The element of the 2D scene graph and the base of every node class: a
 // named node with owned children, a 2D transform whose z is the drawing
@@ -55,7 +145,10 @@ using StateFallback = core::NameId (*)(core::NameId state);
 // (collectRenderList) refreshes dirty nodes and their subtrees.  A node is
 // created with one reference; its parent holds one reference per child.
 // Main thread only.
-class CBaseNode : public IObjectWithProperties, public content::IContentObject, public io::ISerializableObject
+class CBaseNode : public IObjectWithProperties,
+                  public CNodeWalkFields,
+                  public content::IContentObject,
+                  public io::ISerializableObject
 {
     KETRA_TYPE_IDENTITY_ROOT(NT_BASE_NODE, "BaseNode", "BaseNode")
     KETRA_DECLARE_PROPERTIES()
@@ -203,8 +296,16 @@ public:
 
     // position + R * S * (p - pivot) as a matrix.
     core::matrix4 getRelativeTransformation() const;
-    const core::matrix4& getAbsoluteTransformation() const { return m_absoluteTransformation; }
-    core::vector3df getAbsolutePosition() const { return m_absoluteTransformation.getTranslation(); }
+    // The caller may test it for the identity, which sets its flag.
+    const core::matrix4& getAbsoluteTransformation() const
+    {
+        m_absoluteMayBeFlagged = true;
+        return absoluteMatrix();
+    }
+    core::vector3df getAbsolutePosition() const
+    {
+        return core::vector3df(m_absolute2D[5], m_absolute2D[6], m_absolute2D[0]);
+    }
     void updateAbsoluteTransformationNow() { updateAbsoluteTransformation(); }
 
     // ---- layout word (stored, copied and exposed only) -----------------
@@ -320,6 +421,23 @@ protected:
     {
         if (!m_visible)
             return;
+        if (m_transformDirty || m_tintDirty) [[unlikely]]
+        {
+            collectRefreshed(list, batchKey, drawsSelf);
+            return;
+        }
+        // A still node, the common one, is listed here without a call.
+        if (drawsSelf() && m_absoluteTint.getAlpha() != 0)
+            list.emplace_back(this, batchKey, listedDepth());
+        if (!m_children.empty())
+            collectChildren(list, false, false);
+    }
+
+    // collectSelfAndChildren of a visible node with a dirty transform or
+    // tint.
+    template <class DrawsSelf>
+    [[gnu::noinline]] void collectRefreshed(RenderList& list, u32 batchKey, DrawsSelf drawsSelf)
+    {
         const bool moved = m_transformDirty;
         if (moved)
             updateOwnAbsoluteTransformation();
@@ -327,33 +445,14 @@ protected:
         if (tinted)
             updateOwnAbsoluteTintColor();
         if (drawsSelf() && m_absoluteTint.getAlpha() != 0)
-        {
-            list.emplace_back(this, batchKey, m_absoluteTransformation[14]);
-        }
-        collectChildren(list, moved, tinted);
+            list.emplace_back(this, batchKey, listedDepth());
+        if (!m_children.empty())
+            collectChildren(list, moved, tinted);
     }
 
     // Collects every child's entries in child order; moved and tinted say
     // that this node's absolute transform or tint has just changed.
-    void collectChildren(RenderList& list, bool moved, bool tinted)
-    {
-        const u32 count = m_children.size();
-        CBaseNode* const* children = m_children.const_pointer();
-        for (u32 i = 0; i < count; ++i)
-        {
-            // The walk is bound by memory: fetch a child a few steps ahead
-            // (the object and the line of its flags).
-            if (i + 3 < count)
-            {
-                __builtin_prefetch(children[i + 3]);
-                __builtin_prefetch(&children[i + 3]->m_transformDirty);
-            }
-            CBaseNode* child = children[i];
-            if (moved || tinted)
-                child->followParent(moved, tinted);
-            child->collectRenderList(list);
-        }
-    }
+    void collectChildren(RenderList& list, bool moved, bool tinted);
 
     // Takes the change of the parent's absolute transform or tint: marks a
     // visible node dirty for the walk that reaches it next, refreshes a
@@ -393,23 +492,9 @@ private:
     void copyStatesInto(CBaseNode* target) const;
 
     core::NameId m_name;
-    // What the render-list pass reads on every node, kept together so that
-    // a still node costs few cache lines.
-    core::matrix4 m_absoluteTransformation;
-    bool m_transformDirty = true;
-    bool m_tintDirty = true;
-    bool m_visible = true;
-    bool m_childrenClipped = false;
-    video::SColor m_absoluteTint{0xFFFFFFFFu};
-    core::array<CBaseNode*> m_children;
-    // Read by every refresh of the absolute transform (tint): kept with the
-    // matrices rather than with the rest of the tree links.
-    CBaseNode* m_parent = nullptr;
     // The relative transformation as last built, rebuilt when position,
     // rotation, scale or pivot change: a node moved with its parent only
-    // multiplies it again.
-    bool m_relativeDirty = true;
-    bool m_relativeIsIdentity = false;
+    // multiplies it again (from m_relative2D).
     core::matrix4 m_relativeTransformation;
     core::vector3df m_position{0.0f, 0.0f, 0.0f};
     core::vector3df m_rotation{0.0f, 0.0f, 0.0f};

@@ -92,6 +92,37 @@ public:
 private:
     video::CRenderMaterial m_material;
 };
+
+// A node that lists itself through the engine's own listing walk, as
+// sprites do.
+class CListedNode : public CBaseNode
+{
+public:
+    explicit CListedNode(CBaseNode* parent) : CBaseNode(content::SContentRef(), parent, nullptr)
+    {
+        if (parent)
+            drop();
+    }
+
+    void collectRenderList(RenderList& list) override
+    {
+        collectSelfAndChildren(list, 7u, [] { return true; });
+    }
+};
+
+bool sameBits(f32 a, f32 b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The depth listed for the node; NaN when it is not listed.
+f32 listedDepth(const RenderList& list, const CBaseNode* node)
+{
+    for (u32 i = 0; i < list.size(); ++i)
+        if (list[i].node == node)
+            return list[i].depth;
+    return std::nanf("");
+}
 } // namespace
 
 TEST(BaseNode, ChildTransformDepthAndTintFollowTheParent)
@@ -371,6 +402,175 @@ TEST(BaseNode, OneCollectionRefreshesWalkedHiddenAndClippedSubtrees)
     }
 }
 
+// Every node of a deep chain holds, to the bit, its parent's absolute
+// transform concatenated with its own relative one in two dimensions (the
+// relative one alone under an identity parent, the parent's under an
+// identity relative one, elements 2, 3, 6-11 and 15 kept), and is listed at
+// that transform's depth; after the first build and after moves that take
+// nodes from one of these cases into another.
+TEST(BaseNode, DeepChainsHoldTheTwoDimensionalProductBitForBit)
+{
+    struct STransform
+    {
+        core::vector3df position, rotation, scale;
+        core::vector2df pivot;
+    };
+    const STransform chain[] = {
+        {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f}},
+        {{12.5f, -3.0f, 1.0f}, {0.0f, 0.0f, 33.0f}, {1.5f, 0.75f, 1.0f}, {4.0f, 2.0f}},
+        {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f}},
+        {{-7.25f, 19.0f, 2.0f}, {0.0f, 0.0f, -71.0f}, {-1.0f, 2.0f, 1.0f}, {0.0f, 0.0f}},
+        {{3.0f, 3.0f, -0.5f}, {0.0f, 0.0f, 180.5f}, {0.3f, 0.3f, 1.0f}, {-2.0f, 5.0f}},
+        {{1e-7f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f}},
+        {{100.0f, -100.0f, 3.0f}, {0.0f, 0.0f, 359.99f}, {1.0f, 1.0000005f, 1.0f}, {0.0f, 0.0f}},
+        {{0.1f, 0.2f, 0.3f}, {20.0f, 0.0f, 90.0f}, {2.0f, 2.0f, 1.0f}, {0.5f, 0.5f}},
+    };
+    constexpr u32 kCount = sizeof chain / sizeof chain[0];
+    auto root = core::adopt<CBaseNode>(new CListedNode(nullptr));
+    CBaseNode* nodes[kCount] = {root.get()};
+    for (u32 i = 1; i < kCount; ++i)
+        nodes[i] = new CListedNode(nodes[i - 1]);
+    auto apply = [](CBaseNode* node, const STransform& t) {
+        node->setPosition(t.position);
+        node->setRotation(t.rotation);
+        node->setScale(t.scale);
+        node->setPivotPoint(t.pivot);
+    };
+    for (u32 i = 0; i < kCount; ++i)
+        apply(nodes[i], chain[i]);
+
+    // What each node must hold, computed here step by step.
+    core::matrix4 expected[kCount];
+    auto check = [&](const char* step) {
+        RenderList list;
+        root->collectRenderList(list);
+        for (u32 i = 0; i < kCount; ++i)
+        {
+            const core::matrix4 relative = nodes[i]->getRelativeTransformation();
+            if (i == 0 || expected[i - 1].isIdentityUncached())
+                expected[i] = relative;
+            else if (relative.isIdentityUncached())
+                expected[i] = expected[i - 1];
+            else
+            {
+                const f32* a = expected[i - 1].pointer();
+                const f32* b = relative.pointer();
+                core::matrix4& m = expected[i];
+                m[0] = a[0] * b[0] + a[4] * b[1];
+                m[1] = a[1] * b[0] + a[5] * b[1];
+                m[4] = a[0] * b[4] + a[4] * b[5];
+                m[5] = a[1] * b[4] + a[5] * b[5];
+                m[12] = a[0] * b[12] + a[4] * b[13] + a[12];
+                m[13] = a[1] * b[12] + a[5] * b[13] + a[13];
+                m[14] = a[14] + b[14];
+            }
+            const core::matrix4& actual = nodes[i]->getAbsoluteTransformation();
+            EXPECT_EQ(std::memcmp(actual.pointer(), expected[i].pointer(), 16 * sizeof(f32)), 0)
+                << step << ": node " << i;
+            EXPECT_TRUE(sameBits(listedDepth(list, nodes[i]), expected[i][14])) << step << ": node " << i;
+        }
+    };
+    check("built");
+    // The root leaves the identity, the near-identity node becomes a real
+    // move, an identity node turns.
+    nodes[0]->setPosition(core::vector3df(-40.0f, 8.5f, 0.25f));
+    nodes[5]->setPosition(core::vector3df(1.0f, 0.0f, 0.0f));
+    nodes[2]->setRotation(core::vector3df(0.0f, 0.0f, -12.0f));
+    check("moved");
+    // Back to the identity at the root and at node 2; a middle node scales.
+    nodes[0]->setPosition(core::vector3df(0.0f, 0.0f, 0.0f));
+    nodes[2]->setRotation(core::vector3df(0.0f, 0.0f, 0.0f));
+    nodes[4]->setScale(core::vector3df(-0.5f, 4.0f, 1.0f));
+    check("moved back");
+    // Only the leaf moves.
+    nodes[kCount - 1]->setPosition(core::vector3df(-0.1f, 6.0f, -2.0f));
+    check("leaf moved");
+}
+
+// Listing a node forgets its matrix's cached identity (as reading the depth
+// through the writable accessor does), however the flag came to be set
+// since the node was last listed: by an identity test of the handed-out
+// matrix, by a child's refresh testing it as its parent, or by a copy.  The
+// nodes sit a hair from the identity, so a matrix still flagged compares
+// equal to the identity and one with the flag forgotten does not.
+TEST(BaseNode, ListingForgetsTheMatrixIdentityFlagHoweverItWasSet)
+{
+    enum class ESetBy
+    {
+        IdentityTest,
+        ChildRefresh,
+        Copy
+    };
+    for (const ESetBy setBy : {ESetBy::IdentityTest, ESetBy::ChildRefresh, ESetBy::Copy})
+    {
+        SCOPED_TRACE(static_cast<int>(setBy));
+        auto root = core::adopt(makeNode(nullptr, "root"));
+        CBaseNode* node = new CListedNode(root.get());
+        node->setPosition(core::vector3df(1e-7f, 0.0f, 0.0f));
+        CBaseNode* child = new CListedNode(node);
+        child->setPosition(core::vector3df(5.0f, 6.0f, 2.0f));
+        auto source = core::adopt(makeNode(nullptr, "source"));
+        source->setPosition(core::vector3df(0.0f, 1e-7f, 0.0f));
+        source->updateAbsoluteTransformationNow();
+        // The first pass's child refresh flags the node; the second forgets.
+        RenderList list;
+        root->collectRenderList(list);
+        root->collectRenderList(list);
+        ASSERT_NE(node->getAbsoluteTransformation(), core::matrix4());
+        // Nothing has set the flag since this pass.
+        root->collectRenderList(list);
+
+        switch (setBy)
+        {
+        case ESetBy::IdentityTest:
+            EXPECT_TRUE(node->getAbsoluteTransformation().isIdentity());
+            break;
+        case ESetBy::ChildRefresh:
+            child->setPosition(core::vector3df(5.0f, 6.0f, 3.0f));
+            root->collectRenderList(list);
+            break;
+        case ESetBy::Copy:
+            EXPECT_TRUE(source->getAbsoluteTransformation().isIdentity());
+            node->copyFrom(source.get(), nullptr);
+            break;
+        }
+        list.set_used(0);
+        root->collectRenderList(list);
+        EXPECT_NE(node->getAbsoluteTransformation(), core::matrix4());
+        EXPECT_TRUE(sameBits(listedDepth(list, node), node->getAbsoluteTransformation()[14]));
+        EXPECT_TRUE(sameBits(listedDepth(list, child), child->getAbsoluteTransformation()[14]));
+    }
+}
+
+// A node copied over a clean one holds the copied transform and is listed
+// at its depth before anything refreshes it; the source was last refreshed
+// under a moved parent.
+TEST(BaseNode, CopiedNodeIsListedAtTheCopiedDepth)
+{
+    auto root = core::adopt(makeNode(nullptr, "root"));
+    CBaseNode* node = new CListedNode(root.get());
+    node->setDepth(2.0f);
+    auto sourceParent = core::adopt(makeNode(nullptr, "sourceParent"));
+    sourceParent->setPosition(core::vector3df(-3.0f, 1.0f, 0.5f));
+    CBaseNode* source = new CListedNode(sourceParent.get());
+    source->setPosition(core::vector3df(4.0f, 5.0f, 9.0f));
+    source->setRotation(core::vector3df(0.0f, 0.0f, 30.0f));
+    RenderList list;
+    sourceParent->collectRenderList(list);
+    root->collectRenderList(list);
+    ASSERT_FALSE(node->isTransformDirty());
+
+    node->copyFrom(source, nullptr);
+    list.set_used(0);
+    root->collectRenderList(list);
+    EXPECT_EQ(listedDepth(list, node), 9.5f);
+    EXPECT_EQ(node->getAbsolutePosition().z, 9.5f);
+    EXPECT_EQ(std::memcmp(node->getAbsoluteTransformation().pointer(), source->getAbsoluteTransformation().pointer(),
+                          16 * sizeof(f32)),
+              0);
+    EXPECT_EQ(node->getAbsolutePosition().x, 1.0f);
+}
+
 TEST(BaseNode, PointInsideIsStrictAndFollowsThePivot)
 {
     auto node = core::adopt<CBaseNode>(makeNode(nullptr, "n"));
@@ -386,6 +586,40 @@ TEST(BaseNode, PointInsideIsStrictAndFollowsThePivot)
     node->setScale(core::vector3df(0.0f, 0.0f, 1.0f));
     node->updateAbsoluteTransformationNow();
     EXPECT_TRUE(node->isPointInside(core::vector2df(50.0f, 50.0f)));
+}
+
+// A node refreshed under a moved parent (the 2D concatenation, not a copy)
+// answers from its new transform everywhere, without its matrix being
+// read first: its position, its pointer test and its clipping rectangle.
+TEST(BaseNode, NodesMovedWithTheirParentAnswerFromTheNewTransform)
+{
+    std::vector<std::string> drawn;
+    auto manager = core::adopt(new CSceneManager(content::SContentRef(), nullptr, nullptr));
+    CBaseNode* parent = makeNode(nullptr, "parent");
+    manager->addChild(core::adopt(parent).get()); // the manager takes it over
+    parent->setPosition(core::vector3df(100.0f, 50.0f, 1.0f));
+    CBaseNode* clip = makeNode(parent, "clip");
+    clip->setChildrenClipped(true);
+    clip->setPosition(core::vector3df(10.0f, 20.0f, 1.0f));
+    clip->setBounds(core::vector3df(50.0f, 40.0f, 0.0f));
+    // Not at the origin: a child at the origin copies the clip's matrix.
+    (new CDrawNode(clip, "inner", 0, &drawn))->setPosition(core::vector3df(1.0f, 1.0f, 0.0f));
+    auto driver = core::adopt(new CScissorDriver());
+    manager->renderAll(driver.get());
+    EXPECT_EQ(driver->scissor, core::recti(110, 70, 160, 110));
+
+    parent->setPosition(core::vector3df(300.0f, 70.0f, 1.5f));
+    manager->renderAll(driver.get());
+    EXPECT_EQ(driver->scissor, core::recti(310, 90, 360, 130));
+    parent->setPosition(core::vector3df(-20.0f, 10.0f, 1.0f));
+    RenderList list;
+    parent->collectRenderList(list);
+    EXPECT_TRUE(clip->isPointInside(core::vector2df(-5.0f, 35.0f)));
+    EXPECT_FALSE(clip->isPointInside(core::vector2df(315.0f, 95.0f)));
+    const core::vector3df position = clip->getAbsolutePosition();
+    EXPECT_EQ(position.x, -10.0f);
+    EXPECT_EQ(position.y, 30.0f);
+    EXPECT_EQ(position.z, 2.0f);
 }
 
 TEST(BaseNode, FindChildSearchesTheDepthsAsked)
