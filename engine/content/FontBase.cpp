@@ -32,7 +32,10 @@ CFontBase::CFontBase(const content::SContentRef& ref) : content::IContentObject(
 {
     clearGlyphIndex();
     for (u32 i = 0; i < kFlatKerningSize; ++i)
+    {
         m_flatKerning.push_back(0);
+        m_flatKerningAmounts.push_back(0.0f);
+    }
 }
 
 CFontBase::~CFontBase() = default;
@@ -99,16 +102,21 @@ void CFontBase::setKerningPair(u32 first, u32 second, s32 amount)
 {
     m_kerningPairs.set(pairKey(first, second), amount);
     m_kerningFirsts[(first >> 6) & (kKerningFirstWords - 1)] |= u64(1) << (first & 63);
+    ++m_kerningRevision;
     if (first >= kFlatKerningSize || second >= kFlatKerningSize)
         return;
     if (m_flatKerningRowOf[first] == 0)
     {
         const u32 rows = m_flatKerning.size() / kFlatKerningSize;
         for (u32 i = 0; i < kFlatKerningSize; ++i)
+        {
             m_flatKerning.push_back(0);
+            m_flatKerningAmounts.push_back(0.0f);
+        }
         m_flatKerningRowOf[first] = static_cast<u8>(rows);
     }
     m_flatKerning[m_flatKerningRowOf[first] * kFlatKerningSize + second] = amount;
+    m_flatKerningAmounts[m_flatKerningRowOf[first] * kFlatKerningSize + second] = static_cast<f32>(amount);
 }
 
 s32 CFontBase::findKerning(c16 first, c16 second) const
@@ -117,10 +125,10 @@ s32 CFontBase::findKerning(c16 first, c16 second) const
     return node ? node->getValue() : 0;
 }
 
-bool CFontBase::layoutTableHolds(const SLayoutGlyphTable& table, u32 scale, u32 spacing) const
+bool CFontBase::layoutTableHolds(const SLayoutGlyphTable& table) const
 {
-    if (table.scale != scale || table.spacing != spacing ||
-        table.globalKerning != std::bit_cast<u32>(m_globalKerning.x) || table.glyphRevision != m_glyphRevision ||
+    if (table.globalKerning != std::bit_cast<u32>(m_globalKerning.x) || table.glyphRevision != m_glyphRevision ||
+        table.kerningRevision != m_kerningRevision ||
         table.glyphCount != m_glyphs.size() || table.defaultGlyph != m_defaultGlyph ||
         table.pages.size() != m_pages.size())
         return false;
@@ -142,15 +150,18 @@ bool CFontBase::layoutTableHolds(const SLayoutGlyphTable& table, u32 scale, u32 
     return true;
 }
 
-const SLayoutGlyphTable& CFontBase::getLayoutGlyphs(f32 scale, f32 spacing) const
+const SLayoutGlyphTable& CFontBase::findLayoutGlyphs(f32 scale, f32 spacing) const
 {
     const u32 scaleBits = std::bit_cast<u32>(scale);
     const u32 spacingBits = std::bit_cast<u32>(spacing);
     for (const auto& table : m_layoutTables)
         if (table && table->scale == scaleBits && table->spacing == spacingBits)
         {
-            if (layoutTableHolds(*table, scaleBits, spacingBits)) [[likely]]
+            if (layoutTableHolds(*table))
+            {
+                m_lastLayoutTable = table.get();
                 return *table;
+            }
             break;
         }
     // Made again in the slot of the same scale and spacing, else in turn.
@@ -167,6 +178,8 @@ const SLayoutGlyphTable& CFontBase::getLayoutGlyphs(f32 scale, f32 spacing) cons
     table.spacing = spacingBits;
     table.globalKerning = std::bit_cast<u32>(m_globalKerning.x);
     table.glyphRevision = m_glyphRevision;
+    table.kerningRevision = m_kerningRevision;
+    table.kerning = m_flatKerningAmounts.const_pointer();
     table.builds = ++m_layoutTableBuilds;
     table.glyphCount = m_glyphs.size();
     table.defaultGlyph = m_defaultGlyph;
@@ -188,7 +201,12 @@ const SLayoutGlyphTable& CFontBase::getLayoutGlyphs(f32 scale, f32 spacing) cons
         table.pages.push_back(seen);
     }
     for (u32 c = 0; c < SLayoutGlyphTable::kCount; ++c)
+    {
         makeLayoutGlyph(static_cast<c16>(c), scale, spacing, table, table.glyphs[c]);
+        if (c < kFlatKerningSize)
+            table.glyphs[c].kerningRow = m_flatKerningRowOf[c] * kFlatKerningSize;
+    }
+    m_lastLayoutTable = &table;
     return table;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/Vector2d.h"
 #include "engine/io/SerializableObject.h"
 
+#include <bit>
 #include <memory>
 
 namespace ketra
@@ -54,6 +55,10 @@ struct SLayoutGlyph
     f32 uL = 0.0f, uR = 0.0f, vT = 0.0f, vB = 0.0f;
     f32 step = 0.0f;
     f32 wrapStep = 0.0f;
+    // Where the character's row of the table's kerning amounts starts (the
+    // row of zeros for a character that begins no pair); read only for
+    // pairs of two characters below SLayoutGlyphTable::kKerningSize.
+    u32 kerningRow = 0;
 };
 
 // A page as the layout glyphs saw it: drawable when it has a texture of a
@@ -72,10 +77,17 @@ struct SLayoutPage
 struct SLayoutGlyphTable
 {
     static constexpr u32 kCount = 256;
+    // Pairs of two characters below this are read from kerning.
+    static constexpr u32 kKerningSize = 128;
     u32 scale = 0;
     u32 spacing = 0;
     u32 globalKerning = 0;
     u32 glyphRevision = 0;
+    u32 kerningRevision = 0;
+    // The font's kerning amounts as floats, a row of kKerningSize per first
+    // character (SLayoutGlyph::kerningRow); the font's storage, valid while
+    // the table holds.
+    const f32* kerning = nullptr;
     // Changes whenever the table is made again (the object stays in place).
     u32 builds = 0;
     u32 glyphCount = 0;
@@ -147,7 +159,16 @@ public:
     // at the scale and spacing, made once and kept while the glyphs, the
     // global kerning and the pages stay as they were.  The table holds
     // until the next call.
-    const SLayoutGlyphTable& getLayoutGlyphs(f32 scale, f32 spacing) const;
+    const SLayoutGlyphTable& getLayoutGlyphs(f32 scale, f32 spacing) const
+    {
+        // The table answered last, first: a font is mostly laid out at one
+        // scale and spacing.
+        const SLayoutGlyphTable* last = m_lastLayoutTable;
+        if (last && last->scale == std::bit_cast<u32>(scale) && last->spacing == std::bit_cast<u32>(spacing) &&
+            layoutTableHolds(*last)) [[likely]]
+            return *last;
+        return findLayoutGlyphs(scale, spacing);
+    }
     // The layout glyph of any character, with the table's pages.
     void makeLayoutGlyph(c16 character, f32 scale, f32 spacing, const SLayoutGlyphTable& table,
                          SLayoutGlyph& out) const;
@@ -172,13 +193,17 @@ protected:
 
 private:
     s32 findKerning(c16 first, c16 second) const;
-    bool layoutTableHolds(const SLayoutGlyphTable& table, u32 scale, u32 spacing) const;
+    // Whether the table was made from the glyphs, kerning pairs and pages
+    // as they are now (its scale and spacing aside).
+    bool layoutTableHolds(const SLayoutGlyphTable& table) const;
+    const SLayoutGlyphTable& findLayoutGlyphs(f32 scale, f32 spacing) const;
 
     // Layout glyph tables of the last scales and spacings asked for.
     static constexpr u32 kLayoutTables = 4;
     mutable std::unique_ptr<SLayoutGlyphTable> m_layoutTables[kLayoutTables];
     mutable u32 m_nextLayoutTable = 0;
     mutable u32 m_layoutTableBuilds = 0;
+    mutable const SLayoutGlyphTable* m_lastLayoutTable = nullptr;
 
     // Characters past the table, by character; those in it, by their code.
     static constexpr u32 kGlyphTableSize = 128;
@@ -196,8 +221,13 @@ private:
     // amounts (by second character) for each first character that begins
     // one, after a first row of zeros; m_flatKerningRowOf holds the row's
     // number, 0 (the zeros) for a character that begins none.
-    static constexpr u32 kFlatKerningSize = 128;
+    static constexpr u32 kFlatKerningSize = SLayoutGlyphTable::kKerningSize;
     u8 m_flatKerningRowOf[kFlatKerningSize] = {};
     core::array<s32> m_flatKerning;
+    // The same amounts as floats, for the layout glyph tables.
+    core::array<f32> m_flatKerningAmounts;
+    // Changes whenever a pair is set: tables that point into the amounts
+    // are stale once it moves.
+    u32 m_kerningRevision = 0;
 };
 } // namespace ketra::scene

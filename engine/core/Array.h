@@ -183,6 +183,16 @@ public:
         m_used = usedNow;
     }
 
+    // For elements built in place in the storage past size() (reserved with
+    // reallocate): the first usedNow elements are taken as they are, none is
+    // constructed or destroyed.  Only for elements with nothing to destroy.
+    void set_used_built(u32 usedNow)
+    {
+        static_assert(std::is_trivially_destructible_v<T>);
+        m_used = usedNow;
+        m_sorted = false;
+    }
+
     T& operator[](u32 index) { return m_data[index]; }
     const T& operator[](u32 index) const { return m_data[index]; }
     T& getLast() { return m_data[m_used - 1]; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/Dictionary.h"
@@ -38,6 +40,36 @@ enum EWrapKind : u8
     KIND_MARK,
     KIND_LINE_BREAK,
 };
+
+// The quad of a glyph whose box starts at (left, top); written whole, at
+// once: a quad constructed empty and then written costs more than the
+// arithmetic.
+//
+// Every vertex has z = 0 beside its colour: the two go as one 8-byte word,
+// made once per text (zAndColor).
+struct SZAndColor
+{
+    f32 z;
+    video::SColor color;
+};
+static_assert(offsetof(video::SVertex, color) == offsetof(video::SVertex, pos) + 3 * sizeof(f32) &&
+              sizeof(SZAndColor) == 8);
+
+[[gnu::always_inline]] inline void writeGlyphQuad(video::SQuad2D& quad, const video::CRenderMaterial* material,
+                                                  const SLayoutGlyph& glyph, f32 left, f32 top, f32 baseline,
+                                                  u64 zAndColor)
+{
+    const f32 right = left + glyph.width;
+    const f32 bottom = top + glyph.height;
+    video::SQuad2D built{material,
+                         {video::SVertex(left - 0.5f, baseline + top - 0.5f, 0.0f, video::SColor(), glyph.uL, glyph.vT),
+                          video::SVertex(right + 0.5f, baseline + top - 0.5f, 0.0f, video::SColor(), glyph.uR, glyph.vT),
+                          video::SVertex(right + 0.5f, baseline + bottom + 0.5f, 0.0f, video::SColor(), glyph.uR, glyph.vB),
+                          video::SVertex(left - 0.5f, baseline + bottom + 0.5f, 0.0f, video::SColor(), glyph.uL, glyph.vB)}};
+    for (video::SVertex& vertex : built.vertices)
+        std::memcpy(&vertex.pos.z, &zAndColor, sizeof zAndColor);
+    quad = built;
+}
 
 // The characters a trimmed line loses at its ends.
 bool isTrimmed(c16 c)
@@ -312,42 +344,78 @@ bool CTextLayout::wrapAndPlace()
 {
     m_hardBreaks.set_used(0);
     m_lineRuns.set_used(0);
-    m_hardBreaks.push_back(false);
     m_quads.set_used(0);
     m_drawList.set_used(0);
     m_lineWidths.set_used(0);
     m_lineFirstQuad.set_used(0);
 
     const SLayoutGlyphTable& table = m_font->getLayoutGlyphs(m_scale, m_kerning.x);
-    const c16* chars = m_shownText.c_str();
+    // At most one quad per character and one line per character and one
+    // more (every line but the last ends at a character): the walk builds
+    // them in place.
     const u32 length = m_shownText.size();
-    // At most one quad per character.
     if (m_quads.allocated_size() < length)
         m_quads.reallocate(length);
+    if (m_lineRuns.allocated_size() <= length)
+    {
+        m_lineRuns.reallocate(length + 1);
+        m_lineFirstQuad.reallocate(length + 1);
+        m_lineWidths.reallocate(length + 1);
+        m_hardBreaks.reallocate(length + 1);
+    }
+    const bool placed = m_wordWrap ? placeLines<true>(table) : placeLines<false>(table);
+    if (!placed)
+        return false;
 
-    const CFontBase* font = m_font.get();
-    const bool measuring = m_wordWrap;
+    m_placed = true;
+    m_placedFont = m_font.get();
+    m_placedTable = &table;
+    m_placedTableBuilds = table.builds;
+    m_placedScale = std::bit_cast<u32>(m_scale);
+    m_placedKerningX = std::bit_cast<u32>(m_kerning.x);
+    m_placedKerningY = std::bit_cast<u32>(m_kerning.y);
+    m_placedBaseline = std::bit_cast<u32>(m_font->getGlobalBaseline());
+    m_placedLineHeight = std::bit_cast<u32>(m_font->getLineHeight());
+    m_placedGlobalKerningY = std::bit_cast<u32>(m_font->getGlobalKerning().y);
+    m_placedHorizontalAlignment = m_horizontalAlignment;
+    m_placedVerticalAlignment = m_verticalAlignment;
+    return true;
+}
+
+template <bool Measuring>
+bool CTextLayout::placeLines(const SLayoutGlyphTable& table)
+{
+    const c16* const chars = m_shownText.c_str();
+    const u32 length = m_shownText.size();
+    const CFontBase* const font = m_font.get();
     const f32 areaWidth = m_area.x;
     const f32 s = m_scale;
-    const f32 spacing = m_kerning.x;
-    const video::SColor tint = m_tint;
+    const SZAndColor zAndColorParts{0.0f, m_tint};
+    u64 zAndColor;
+    std::memcpy(&zAndColor, &zAndColorParts, sizeof zAndColor);
     const f32 baseline = font->getGlobalBaseline();
     const f32 lineHeight = font->getLineHeight();
     const f32 globalKerningY = font->getGlobalKerning().y;
     const f32 lineStep = s * (lineHeight + globalKerningY + m_kerning.y);
+    const SLayoutGlyph* const glyphs = table.glyphs;
+    const f32* const kerning = table.kerning;
+    const u8* const kinds = m_wrapKinds;
+    video::SQuad2D* const out = m_quads.pointer();
     // As getLineTop(0) and getLineLeft answer for text aligned left and top.
     f32 y = roundHalfUp(0.0f + (s * (m_kerning.y + globalKerningY) + s * lineHeight) * 0.0f);
     const f32 lineLeft = roundHalfUp(0.0f);
 
     // The pen: quads placed, x, the line's width so far, and the character
     // whose step waits for the next character of the line (the pair's
-    // kerning; kNone: none); while one waits, x is where it began.  Plain
-    // locals, so that the pen's chain of additions stays in registers.
+    // kerning; kNone: none) with its row of kerning amounts; while one
+    // waits, x is where it began.  Plain locals, so that the pen's chain of
+    // additions stays in registers.
     constexpr u32 kNone = ~0u;
     u32 quads = 0;
     f32 penX = lineLeft;
     f32 penWidth = 0.0f;
     u32 openChar = kNone;
+    u32 openRow = 0;
     f32 openLeft = 0.0f;
     f32 openStep = 0.0f;
     // The pen where the line would break; a break goes back to it and drops
@@ -358,11 +426,12 @@ bool CTextLayout::wrapAndPlace()
         f32 x;
         f32 width;
         u32 openChar;
+        u32 openRow;
         f32 openLeft;
         f32 openStep;
     };
-    SPen atBreak{quads, penX, penWidth, openChar, openLeft, openStep};
-    // The material of the page of the glyph before (null: not drawn), and
+    SPen atBreak{quads, penX, penWidth, openChar, openRow, openLeft, openStep};
+    // The page of the glyph before and its material (null: not drawn), and
     // whether the quads may use more than one.
     s32 pageIndex = -2;
     const video::CRenderMaterial* pageMaterial = nullptr;
@@ -370,34 +439,104 @@ bool CTextLayout::wrapAndPlace()
     bool mixed = false;
     SLayoutGlyph other;
 
+    // The lines ended so far; the current line's first quad and whether it
+    // ends at a line break.
+    SLineRun* const runs = m_lineRuns.pointer();
+    u32* const firstQuads = m_lineFirstQuad.pointer();
+    f32* const widths = m_lineWidths.pointer();
+    bool* const hardBreaks = m_hardBreaks.pointer();
+    u32 lines = 0;
     u32 lineFirstQuad = 0;
+    bool hardBreak = false;
     f32 wrapX = 0.0f;
     // As in wrapLines.
     u32 breakPoint = 0;
     u32 resume = 0;
+    // The line is the text from lineStart up to i: every character the
+    // walk passes joins the line until the line ends.
     u32 lineStart = 0;
-    u32 lineLength = 0;
     u32 i = 0;
     while (i < length)
     {
-        const c16 c = chars[i];
-        const u8 kind = c < 256 ? m_wrapKinds[c] : wrapKindOf(c);
-        const SLayoutGlyph* glyph = &other;
-        if (c < SLayoutGlyphTable::kCount) [[likely]]
-            glyph = &table.glyphs[c];
-        else
-            font->makeLayoutGlyph(c, s, spacing, table, other);
+        // Most characters are plain: below the glyph table, on the page of
+        // the glyph before (which has a material), kerned from the flat
+        // table, neither a line break nor where the line overflows.  They
+        // are walked here, in a loop that calls nothing; the first other
+        // one leaves it before anything is changed, and is walked below.
+        for (; i < length; ++i)
+        {
+            const c16 c = chars[i];
+            if (c >= SLayoutGlyphTable::kCount)
+                break;
+            const u8 kind = kinds[c];
+            const SLayoutGlyph* const glyph = &glyphs[c];
+            if (kind == KIND_LINE_BREAK || glyph->page != pageIndex || !pageMaterial ||
+                (openChar != kNone && (openChar | c) >= SLayoutGlyphTable::kKerningSize))
+                break;
+            if constexpr (Measuring)
+            {
+                const f32 x = wrapX + glyph->wrapStep;
+                if (x > areaWidth && breakPoint != 0)
+                    break;
+                wrapX = x;
+                if (kind == KIND_SPACE)
+                {
+                    breakPoint = i - lineStart - 1;
+                    resume = i;
+                    atBreak = SPen{quads, penX, penWidth, openChar, openRow, openLeft, openStep};
+                }
+                else if (kind == KIND_MARK)
+                {
+                    breakPoint = i - lineStart;
+                    resume = i;
+                }
+            }
+            if (openChar != kNone)
+            {
+                const f32 x = openLeft + s * (openStep + kerning[openRow + c]);
+                penWidth += x - penX;
+                penX = x;
+            }
+            const f32 left = penX + glyph->leading;
+            writeGlyphQuad(out[quads], pageMaterial, *glyph, left, y + glyph->offsetY, baseline, zAndColor);
+            ++quads;
+            openChar = c;
+            openRow = glyph->kerningRow;
+            openLeft = left;
+            openStep = glyph->step;
+            if constexpr (Measuring)
+                if (kind == KIND_MARK)
+                    atBreak = SPen{quads, penX, penWidth, openChar, openRow, openLeft, openStep};
+        }
+        if (i >= length)
+            break;
 
+        const c16 c = chars[i];
+        u8 kind;
+        const SLayoutGlyph* glyph;
+        if (c < SLayoutGlyphTable::kCount) [[likely]]
+        {
+            kind = kinds[c];
+            glyph = &glyphs[c];
+        }
+        else
+        {
+            kind = wrapKindOf(c);
+            font->makeLayoutGlyph(c, s, m_kerning.x, table, other);
+            glyph = &other;
+        }
+
+        u32 lineLength = i - lineStart;
         bool newLine = false;
         bool markHere = false;
         if (kind == KIND_LINE_BREAK) [[unlikely]]
         {
-            m_hardBreaks.getLast() = true;
+            hardBreak = true;
             if (c == u'\r' && i + 1 < length && chars[i + 1] == u'\n')
                 ++i;
             newLine = true;
         }
-        else if (measuring)
+        else if constexpr (Measuring)
         {
             wrapX += glyph->wrapStep;
             if (wrapX > areaWidth && breakPoint != 0) [[unlikely]]
@@ -409,19 +548,21 @@ bool CTextLayout::wrapAndPlace()
                 penX = atBreak.x;
                 penWidth = atBreak.width;
                 openChar = atBreak.openChar;
+                openRow = atBreak.openRow;
                 openLeft = atBreak.openLeft;
                 openStep = atBreak.openStep;
-                m_quads.set_used(quads);
                 newLine = true;
             }
             else if (kind == KIND_SPACE)
             {
+                // The line would end before the space.
                 breakPoint = lineLength - 1;
                 resume = i;
-                atBreak = SPen{quads, penX, penWidth, openChar, openLeft, openStep};
+                atBreak = SPen{quads, penX, penWidth, openChar, openRow, openLeft, openStep};
             }
             else if (kind == KIND_MARK)
             {
+                // The line would end after the mark.
                 breakPoint = lineLength;
                 resume = i;
                 markHere = true;
@@ -432,7 +573,9 @@ bool CTextLayout::wrapAndPlace()
         {
             if (openChar != kNone)
             {
-                const f32 pair = static_cast<f32>(font->getKerning(static_cast<c16>(openChar), c));
+                const f32 pair = (openChar | c) < SLayoutGlyphTable::kKerningSize
+                                     ? kerning[openRow + c]
+                                     : static_cast<f32>(font->getKerning(static_cast<c16>(openChar), c));
                 const f32 x = openLeft + s * (openStep + pair);
                 penWidth += x - penX;
                 penX = x;
@@ -461,29 +604,19 @@ bool CTextLayout::wrapAndPlace()
                         firstMaterial = pageMaterial;
                 }
             }
-            const video::CRenderMaterial* material = pageMaterial;
-            if (material) [[likely]]
+            if (pageMaterial) [[likely]]
             {
                 const f32 left = penX + glyph->leading;
-                const f32 top = y + glyph->offsetY;
-                const f32 right = left + glyph->width;
-                const f32 bottom = top + glyph->height;
-                m_quads.emplace_back(video::SQuad2D{
-                    material,
-                    {video::SVertex(left - 0.5f, baseline + top - 0.5f, 0.0f, tint, glyph->uL, glyph->vT),
-                     video::SVertex(right + 0.5f, baseline + top - 0.5f, 0.0f, tint, glyph->uR, glyph->vT),
-                     video::SVertex(right + 0.5f, baseline + bottom + 0.5f, 0.0f, tint, glyph->uR, glyph->vB),
-                     video::SVertex(left - 0.5f, baseline + bottom + 0.5f, 0.0f, tint, glyph->uL, glyph->vB)}});
+                writeGlyphQuad(out[quads], pageMaterial, *glyph, left, y + glyph->offsetY, baseline, zAndColor);
                 ++quads;
                 openChar = c;
+                openRow = glyph->kerningRow;
                 openLeft = left;
                 openStep = glyph->step;
             }
-            if (markHere)
-                atBreak = SPen{quads, penX, penWidth, openChar, openLeft, openStep};
-            if (lineLength == 0)
-                lineStart = i;
-            ++lineLength;
+            if constexpr (Measuring)
+                if (markHere)
+                    atBreak = SPen{quads, penX, penWidth, openChar, openRow, openLeft, openStep};
             ++i;
             continue;
         }
@@ -493,48 +626,45 @@ bool CTextLayout::wrapAndPlace()
             penWidth += x - penX;
             openChar = kNone;
         }
-        m_lineRuns.push_back(SLineRun{lineStart, lineLength});
-        m_lineFirstQuad.push_back(lineFirstQuad);
-        m_lineWidths.push_back(penWidth);
+        runs[lines] = SLineRun{lineStart, lineLength};
+        firstQuads[lines] = lineFirstQuad;
+        widths[lines] = penWidth;
+        hardBreaks[lines] = hardBreak;
+        ++lines;
+        hardBreak = false;
         lineFirstQuad = quads;
         penX = lineLeft;
         penWidth = 0.0f;
         y += lineStep;
-        lineLength = 0;
-        m_hardBreaks.push_back(false);
         wrapX = 0.0f;
         breakPoint = 0;
         // One space after a break is dropped.
         if (i + 1 < length && chars[i + 1] == u' ')
             ++i;
         ++i;
+        lineStart = i;
     }
     if (openChar != kNone)
     {
         const f32 x = openLeft + s * (openStep + 0.0f);
         penWidth += x - penX;
     }
-    m_lineRuns.push_back(SLineRun{lineStart, lineLength});
-    m_lineFirstQuad.push_back(lineFirstQuad);
-    m_lineWidths.push_back(penWidth);
+    runs[lines] = SLineRun{lineStart, i - lineStart};
+    firstQuads[lines] = lineFirstQuad;
+    widths[lines] = penWidth;
+    hardBreaks[lines] = false;
+    ++lines;
+    m_lineRuns.set_used_built(lines);
+    m_lineFirstQuad.set_used_built(lines);
+    m_lineWidths.set_used_built(lines);
+    m_hardBreaks.set_used_built(lines);
+    m_quads.set_used_built(quads);
     m_linesPending = true;
 
     // Looked at again: the quads of a second material may all have been
     // dropped at a break.
     if (mixed)
         buildDrawList();
-    m_placed = true;
-    m_placedFont = font;
-    m_placedTable = &table;
-    m_placedTableBuilds = table.builds;
-    m_placedScale = std::bit_cast<u32>(m_scale);
-    m_placedKerningX = std::bit_cast<u32>(m_kerning.x);
-    m_placedKerningY = std::bit_cast<u32>(m_kerning.y);
-    m_placedBaseline = std::bit_cast<u32>(baseline);
-    m_placedLineHeight = std::bit_cast<u32>(lineHeight);
-    m_placedGlobalKerningY = std::bit_cast<u32>(globalKerningY);
-    m_placedHorizontalAlignment = m_horizontalAlignment;
-    m_placedVerticalAlignment = m_verticalAlignment;
     return true;
 }
 

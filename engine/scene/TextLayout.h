@@ -189,6 +189,9 @@ private:
     // two passes must do it (a space whose page has no material yet: it may
     // be dropped at a break, and the material must not be made for it).
     bool wrapAndPlace();
+    // The walk of wrapAndPlace, with word wrap or without.
+    template <bool Measuring>
+    bool placeLines(const SLayoutGlyphTable& table);
     // Whether the quads placed while wrapping hold for the settings and the
     // font as they are now.
     bool placedQuadsHold(const SLayoutGlyphTable& table) const;

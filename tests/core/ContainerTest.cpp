@@ -101,6 +101,28 @@ TEST(Array, EmplaceBackGrowsAsPushBackAndConstructsInPlace)
     EXPECT_EQ(self[7], stringc("0"));
 }
 
+TEST(Array, SetUsedBuiltTakesElementsBuiltInPlace)
+{
+    struct SItem
+    {
+        int value = -1;
+    };
+    array<SItem> a;
+    a.push_back(SItem{7});
+    a.reallocate(8);
+    for (int i = 1; i < 5; ++i)
+        a.pointer()[i] = SItem{10 * i};
+    a.set_used_built(5);
+    ASSERT_EQ(a.size(), 5u);
+    EXPECT_EQ(a.allocated_size(), 8u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(a[static_cast<u32>(i)].value, i == 0 ? 7 : 10 * i) << i;
+    a.set_used_built(2);
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[1].value, 10);
+    EXPECT_EQ(a.allocated_size(), 8u);
+}
+
 TEST(Array, CopyIsDeepAndClearResets)
 {
     array<stringw> a;

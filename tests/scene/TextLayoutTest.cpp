@@ -615,6 +615,9 @@ TEST(TextLayout, GlyphPassLaysOutAgainWhenWhatThePlacingReadChanged)
     relaidEqualsFresh("spacing", [](CTextLayout& l) { l.setKerning(core::vector2df(3.0f, 0.0f)); });
     relaidEqualsFresh("line spacing", [](CTextLayout& l) { l.setKerning(core::vector2df(0.0f, 5.0f)); });
     CTestFont* font = t.font.get();
+    // A pair whose first character began none: its row is new.
+    relaidEqualsFresh("kerning pair", [font](CTextLayout&) { font->addPair(u'a', u'b', 4); });
+    EXPECT_EQ(t.quadLeft(1) - t.quadLeft(0), 14.0f);
     relaidEqualsFresh("baseline", [font](CTextLayout&) { font->setGlobalBaseline(7.0f); });
     relaidEqualsFresh("global kerning", [font](CTextLayout&) { font->setGlobalKerning(core::vector2df(1.0f, 2.0f)); });
     relaidEqualsFresh("glyph", [font](CTextLayout&) { font->addGlyph(u'A', 30.0f, 20.0f, 0, 400.0f, 0.0f); });
