@@ -90,6 +90,17 @@ const core::matrix4& unturnedRotation()
     return rotation;
 }
 
+// Whether an absolute matrix with these e0, e1, e4, e5, e12, e13 can be the
+// identity, from the elements a 2D transform moves first: most parents are
+// told apart here without the full test.  A node's absolute matrix is only
+// ever written through copies and the writing accessors, so its identity
+// flag is never set for other values.
+bool mayBeIdentity(const f32* absolute2D)
+{
+    return core::equalsFloat(absolute2D[4], 0.0f) && core::equalsFloat(absolute2D[5], 0.0f) &&
+           core::equalsFloat(absolute2D[0], 1.0f);
+}
+
 // Whether the node lies in the subtree below the ancestor.
 bool isBelow(const CBaseNode* node, const CBaseNode* ancestor)
 {
@@ -277,17 +288,61 @@ void CBaseNode::updateAbsoluteTransformation()
         m_children[i]->updateAbsoluteTransformation();
 }
 
+// 2D affine product of the parent's absolute transform and the node's
+// relative one into the node's 2D elements; z translations (depths) add up.
+inline void CBaseNode::concatenateWithParent2D(const CBaseNode& parent)
+{
+    // e0, e1, e4, e5, e12, e13 of the parent's absolute matrix, and b0, b1,
+    // b4, b5, b12, b13, b14 of the relative one.
+    const f32* a = parent.m_absolute2D;
+    const f32* b = m_relative2D;
+    const f32 r0 = a[0] * b[0] + a[2] * b[1];
+    const f32 r1 = a[1] * b[0] + a[3] * b[1];
+    const f32 r4 = a[0] * b[2] + a[2] * b[3];
+    const f32 r5 = a[1] * b[2] + a[3] * b[3];
+    const f32 r12 = a[0] * b[4] + a[2] * b[5] + a[4];
+    const f32 r13 = a[1] * b[4] + a[3] * b[5] + a[5];
+    const f32 r14 = parent.m_absoluteDepth + b[6];
+    f32* r = m_absolute2D;
+    r[0] = r0;
+    r[1] = r1;
+    r[2] = r4;
+    r[3] = r5;
+    r[4] = r12;
+    r[5] = r13;
+    m_absoluteDepth = r14;
+    m_absoluteMatrixBehind = true;
+}
+
 void CBaseNode::updateOwnAbsoluteTransformation()
 {
-    if (m_relativeDirty)
+    if (m_relativeDirty) [[unlikely]]
+        rebuildRelativeTransformation();
+    const CBaseNode* parentNode = m_parent;
+    if (parentNode && !m_relativeIsIdentity) [[likely]]
     {
-        m_relativeTransformation = getRelativeTransformation();
-        m_relativeIsIdentity = m_relativeTransformation.isIdentityUncached();
-        static constexpr u8 kElements2D[7] = {0, 1, 4, 5, 12, 13, 14};
-        for (u32 i = 0; i < 7; ++i)
-            m_relative2D[i] = m_relativeTransformation.M[kElements2D[i]];
-        m_relativeDirty = false;
+        if (!mayBeIdentity(parentNode->m_absolute2D)) [[likely]]
+        {
+            concatenateWithParent2D(*parentNode);
+            m_transformDirty = false;
+            return;
+        }
     }
+    updateOwnAbsoluteAsWhole();
+}
+
+void CBaseNode::rebuildRelativeTransformation()
+{
+    m_relativeTransformation = getRelativeTransformation();
+    m_relativeIsIdentity = m_relativeTransformation.isIdentityUncached();
+    static constexpr u8 kElements2D[7] = {0, 1, 4, 5, 12, 13, 14};
+    for (u32 i = 0; i < 7; ++i)
+        m_relative2D[i] = m_relativeTransformation.M[kElements2D[i]];
+    m_relativeDirty = false;
+}
+
+void CBaseNode::updateOwnAbsoluteAsWhole()
+{
     const core::matrix4& relative = m_relativeTransformation;
     if (!m_parent)
     {
@@ -297,16 +352,7 @@ void CBaseNode::updateOwnAbsoluteTransformation()
     else
     {
         CBaseNode& parentNode = *m_parent;
-        // e14, e0, e1, e4, e5, e12, e13 of the parent's absolute matrix.
-        const f32* a = parentNode.m_absolute2D;
-        // Whether the parent's matrix can be the identity, from the
-        // elements a 2D transform moves first: most parents are told apart
-        // here without the full test.  A node's absolute matrix is only ever
-        // written through copies and the writing accessors, so its identity
-        // flag is never set for other values.
-        const bool mayBeIdentity =
-            core::equalsFloat(a[5], 0.0f) && core::equalsFloat(a[6], 0.0f) && core::equalsFloat(a[1], 1.0f);
-        if (mayBeIdentity && parentNode.absoluteMatrix().isIdentity())
+        if (mayBeIdentity(parentNode.m_absolute2D) && parentNode.absoluteMatrix().isIdentity())
         {
             // The test has set the parent's flag.
             parentNode.m_absoluteMayBeFlagged = true;
@@ -319,27 +365,7 @@ void CBaseNode::updateOwnAbsoluteTransformation()
             absoluteMatrixWritten();
         }
         else
-        {
-            // 2D affine product; z translations (depths) add up.
-            // b0, b1, b4, b5, b12, b13, b14 of the relative matrix.
-            const f32* b = m_relative2D;
-            f32* r = m_absolute2D;
-            const f32 r0 = a[1] * b[0] + a[3] * b[1];
-            const f32 r1 = a[2] * b[0] + a[4] * b[1];
-            const f32 r4 = a[1] * b[2] + a[3] * b[3];
-            const f32 r5 = a[2] * b[2] + a[4] * b[3];
-            const f32 r12 = a[1] * b[4] + a[3] * b[5] + a[5];
-            const f32 r13 = a[2] * b[4] + a[4] * b[5] + a[6];
-            const f32 r14 = a[0] + b[6];
-            r[0] = r14;
-            r[1] = r0;
-            r[2] = r1;
-            r[3] = r4;
-            r[4] = r5;
-            r[5] = r12;
-            r[6] = r13;
-            m_absoluteMatrixBehind = true;
-        }
+            concatenateWithParent2D(parentNode);
     }
     m_transformDirty = false;
 }
@@ -366,14 +392,18 @@ void CBaseNode::collectChildren(RenderList& list, bool moved, bool tinted)
     for (u32 i = 0; i < count; ++i)
     {
         // The walk is bound by memory: fetch a child a few steps ahead (the
-        // lines of its first 56 bytes, of its first 108 when it moves).
+        // lines of its first 25 bytes, of its first 92 when it moves).
         if (i + 3 < count)
         {
             const char* ahead = reinterpret_cast<const char*>(children[i + 3]);
             __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 55);
             if (moved)
-                __builtin_prefetch(ahead + 107);
+            {
+                __builtin_prefetch(ahead + 63);
+                __builtin_prefetch(ahead + 91);
+            }
+            else
+                __builtin_prefetch(ahead + 24);
         }
         CBaseNode* child = children[i];
         if (moved || tinted)
@@ -519,6 +549,7 @@ void CBaseNode::attachChild(CBaseNode* node, s32 index)
             m_children.push_back(node);
         else
             m_children.insert(node, static_cast<u32>(index));
+        m_hasChildren = true;
     }
     node->m_parent = this;
     // Its absolute transform and tint were those under its old parent.
@@ -559,6 +590,7 @@ bool CBaseNode::removeChild(CBaseNode* node)
     if (index < 0)
         return false;
     m_children.erase(static_cast<u32>(index));
+    m_hasChildren = !m_children.empty();
     node->detachFromTree();
     node->drop(); // the list's reference, taken by hand in attachChild
     return true;
@@ -568,6 +600,7 @@ void CBaseNode::removeAllChildren()
 {
     core::array<CBaseNode*> children(m_children);
     m_children.clear();
+    m_hasChildren = false;
     for (u32 i = 0; i < children.size(); ++i)
     {
         children[i]->detachFromTree();

@@ -51,12 +51,13 @@ using StateFallback = core::NameId (*)(core::NameId state);
 // The fields that the render-list walk reads and writes on every node.
 // CBaseNode takes them as the base that follows its primary one, so that
 // they come right after the virtual table pointer, before the event-handler
-// and content-object parts: a still node is walked in the node's first 56
-// bytes (flags, tint, children, depth), a moved one in its first 108 (with
-// the 2D parts of its relative and absolute transforms).  Nodes are not
-// aligned to cache lines: at a line's stride from one another the nodes of
-// a walk would crowd into half of the cache's sets.  Only CBaseNode reads
-// them.
+// and content-object parts.  A still leaf is walked in the node's first 25
+// bytes (flags, tint, depth), a moved one in its first 92 (with the parent
+// link and the 2D parts of its absolute and relative transforms): nodes
+// lie 16 bytes apart in the heap, mostly at the start or the middle of a
+// cache line, so that a still node is read in one line and a moved one in
+// two.  The children are read only when there are some.  Only CBaseNode
+// reads them.
 class CNodeWalkFields
 {
     friend class CBaseNode;
@@ -64,14 +65,6 @@ class CNodeWalkFields
     bool m_visible = true;
     bool m_transformDirty = true;
     bool m_tintDirty = true;
-    bool m_childrenClipped = false;
-    video::SColor m_absoluteTint{0xFFFFFFFFu};
-    core::array<CBaseNode*> m_children;
-    CBaseNode* m_parent = nullptr;
-    // Set when position, rotation, scale or pivot change: the relative
-    // transformation is rebuilt by the next refresh.
-    bool m_relativeDirty = true;
-    bool m_relativeIsIdentity = false;
     // False only while the absolute matrix's identity flag is known to be
     // clear.  Listing a node clears that flag (as reading the depth through
     // the writable accessor always has); this says when there is nothing to
@@ -79,18 +72,31 @@ class CNodeWalkFields
     // may set the flag: copying into the matrix, an identity test of it,
     // handing it out.
     mutable bool m_absoluteMayBeFlagged = true;
-    // Set when the 2D concatenation has changed m_absolute2D and not yet
-    // m_absoluteTransformation; the matrix takes the elements (and loses
-    // its identity flag, as any write of an element does) when it is next
-    // read.
+    video::SColor m_absoluteTint{0xFFFFFFFFu};
+    // Element 14 (the depth) of the absolute transformation, always
+    // current, bit for bit.
+    f32 m_absoluteDepth = 0.0f;
+    bool m_childrenClipped = false;
+    // Set when position, rotation, scale or pivot change: the relative
+    // transformation is rebuilt by the next refresh.
+    bool m_relativeDirty = true;
+    bool m_relativeIsIdentity = false;
+    // Set when the 2D concatenation has changed m_absoluteDepth and
+    // m_absolute2D and not yet m_absoluteTransformation; the matrix takes
+    // the elements (and loses its identity flag, as any write of an element
+    // does) when it is next read.
     mutable bool m_absoluteMatrixBehind = false;
-    // Elements 14 (the depth), 0, 1, 4, 5, 12 and 13 of the absolute
-    // transformation, always current, bit for bit.
-    f32 m_absolute2D[7] = {0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+    // Whether m_children holds any: set wherever the children change.
+    bool m_hasChildren = false;
+    CBaseNode* m_parent = nullptr;
+    // Elements 0, 1, 4, 5, 12 and 13 of the absolute transformation, always
+    // current, bit for bit.
+    f32 m_absolute2D[6] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
     // Elements 0, 1, 4, 5, 12, 13 and 14 of the relative transformation:
     // all that the 2D concatenation under a parent reads of it.
     f32 m_relative2D[7] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
     mutable core::matrix4 m_absoluteTransformation;
+    core::array<CBaseNode*> m_children;
 
     // The depth as listed: the matrix's identity flag ends cleared.
     f32 listedDepth()
@@ -100,22 +106,23 @@ class CNodeWalkFields
             m_absoluteTransformation.clearIdentityFlag();
             m_absoluteMayBeFlagged = false;
         }
-        return m_absolute2D[0];
+        return m_absoluteDepth;
     }
 
-    // The absolute matrix with the elements m_absolute2D holds.
+    // The absolute matrix with the elements m_absoluteDepth and m_absolute2D
+    // hold.
     const core::matrix4& absoluteMatrix() const
     {
         if (m_absoluteMatrixBehind)
         {
             core::matrix4& m = m_absoluteTransformation;
-            m[14] = m_absolute2D[0];
-            m[0] = m_absolute2D[1];
-            m[1] = m_absolute2D[2];
-            m[4] = m_absolute2D[3];
-            m[5] = m_absolute2D[4];
-            m[12] = m_absolute2D[5];
-            m[13] = m_absolute2D[6];
+            m[14] = m_absoluteDepth;
+            m[0] = m_absolute2D[0];
+            m[1] = m_absolute2D[1];
+            m[4] = m_absolute2D[2];
+            m[5] = m_absolute2D[3];
+            m[12] = m_absolute2D[4];
+            m[13] = m_absolute2D[5];
             m_absoluteMatrixBehind = false;
         }
         return m_absoluteTransformation;
@@ -125,13 +132,13 @@ class CNodeWalkFields
     void absoluteMatrixWritten()
     {
         const f32* m = m_absoluteTransformation.M;
-        m_absolute2D[0] = m[14];
-        m_absolute2D[1] = m[0];
-        m_absolute2D[2] = m[1];
-        m_absolute2D[3] = m[4];
-        m_absolute2D[4] = m[5];
-        m_absolute2D[5] = m[12];
-        m_absolute2D[6] = m[13];
+        m_absoluteDepth = m[14];
+        m_absolute2D[0] = m[0];
+        m_absolute2D[1] = m[1];
+        m_absolute2D[2] = m[4];
+        m_absolute2D[3] = m[5];
+        m_absolute2D[4] = m[12];
+        m_absolute2D[5] = m[13];
         m_absoluteMatrixBehind = false;
         m_absoluteMayBeFlagged = true;
     }
@@ -304,7 +311,7 @@ public:
     }
     core::vector3df getAbsolutePosition() const
     {
-        return core::vector3df(m_absolute2D[5], m_absolute2D[6], m_absolute2D[0]);
+        return core::vector3df(m_absolute2D[4], m_absolute2D[5], m_absoluteDepth);
     }
     void updateAbsoluteTransformationNow() { updateAbsoluteTransformation(); }
 
@@ -429,7 +436,7 @@ protected:
         // A still node, the common one, is listed here without a call.
         if (drawsSelf() && m_absoluteTint.getAlpha() != 0)
             list.emplace_back(this, batchKey, listedDepth());
-        if (!m_children.empty())
+        if (m_hasChildren)
             collectChildren(list, false, false);
     }
 
@@ -446,7 +453,7 @@ protected:
             updateOwnAbsoluteTintColor();
         if (drawsSelf() && m_absoluteTint.getAlpha() != 0)
             list.emplace_back(this, batchKey, listedDepth());
-        if (!m_children.empty())
+        if (m_hasChildren)
             collectChildren(list, moved, tinted);
     }
 
@@ -489,6 +496,13 @@ private:
     // child: null, this node or one of its ancestors.
     bool canAdopt(const CBaseNode* node) const;
     void attachChild(CBaseNode* node, s32 index);
+    // The parts of updateOwnAbsoluteTransformation that the walk of a moved
+    // tree rarely takes: rebuilding the relative transformation, and the
+    // absolute one of a root, of a node under an identity parent or of an
+    // identity relative one.
+    [[gnu::noinline]] void rebuildRelativeTransformation();
+    [[gnu::noinline]] void updateOwnAbsoluteAsWhole();
+    void concatenateWithParent2D(const CBaseNode& parent);
     void copyStatesInto(CBaseNode* target) const;
 
     core::NameId m_name;

@@ -110,6 +110,14 @@ public:
     }
 };
 
+// A listed node under the name; the parent, when given, holds it.
+CBaseNode* makeListedNode(CBaseNode* parent, const char* name)
+{
+    CBaseNode* node = new CListedNode(parent);
+    node->setName(core::NameId(name));
+    return node;
+}
+
 bool sameBits(f32 a, f32 b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -812,6 +820,62 @@ TEST(BaseNode, ChildrenMoveBetweenParentsWithTheirReferences)
 
     node->setParent(first.get());
     EXPECT_EQ(node->getParent(), first.get());
+}
+
+// The listing walk enters a node's children however they came or went:
+// given to a node already listed as a leaf, inserted, taken from another
+// parent, removed down to none and given again.
+TEST(BaseNode, ListingFollowsChildrenHoweverTheyChange)
+{
+    struct SCase
+    {
+        const char* what;
+        void (*change)(CBaseNode* leaf, CBaseNode* other, CBaseNode* kept);
+        std::vector<std::string> listed;
+    };
+    const SCase cases[] = {
+        {"added to a leaf", [](CBaseNode* leaf, CBaseNode*, CBaseNode*) { makeListedNode(leaf, "new"); },
+         {"leaf", "new", "other", "kept"}},
+        {"inserted into a leaf",
+         [](CBaseNode* leaf, CBaseNode*, CBaseNode*) {
+             leaf->insertChild(core::adopt(makeListedNode(nullptr, "new")).get(), nullptr);
+         },
+         {"leaf", "new", "other", "kept"}},
+        {"taken from another parent", [](CBaseNode* leaf, CBaseNode*, CBaseNode* kept) { leaf->addChild(kept); },
+         {"leaf", "kept", "other"}},
+        {"the last one removed", [](CBaseNode*, CBaseNode* other, CBaseNode* kept) { other->removeChild(kept); },
+         {"leaf", "other"}},
+        {"removed and given again",
+         [](CBaseNode*, CBaseNode* other, CBaseNode* kept) {
+             const auto held = core::share(kept);
+             other->removeChild(kept);
+             other->addChild(kept);
+         },
+         {"leaf", "other", "kept"}},
+        {"all removed, then one added",
+         [](CBaseNode*, CBaseNode* other, CBaseNode*) {
+             other->removeAllChildren();
+             makeListedNode(other, "new");
+         },
+         {"leaf", "other", "new"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto root = core::adopt(makeNode(nullptr, "root"));
+        CBaseNode* leaf = makeListedNode(root.get(), "leaf");
+        CBaseNode* other = makeListedNode(root.get(), "other");
+        CBaseNode* kept = makeListedNode(other, "kept");
+        RenderList list;
+        root->collectRenderList(list);
+        c.change(leaf, other, kept);
+        list.set_used(0);
+        root->collectRenderList(list);
+        std::vector<std::string> listed;
+        for (u32 i = 0; i < list.size(); ++i)
+            listed.push_back(list[i].node->getName().getText().c_str());
+        EXPECT_EQ(listed, c.listed);
+    }
 }
 
 TEST(BaseNode, PropertiesReadAndWriteTheNode)
