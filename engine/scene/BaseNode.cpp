@@ -1,6 +1,7 @@
 #include "engine/scene/BaseNode.h"
 
 #include <bit>
+#include <type_traits>
 
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyAdapters.h"
@@ -389,27 +390,44 @@ void CBaseNode::collectChildren(RenderList& list, bool moved, bool tinted)
 {
     const u32 count = m_children.size();
     CBaseNode* const* children = m_children.const_pointer();
-    for (u32 i = 0; i < count; ++i)
-    {
-        // The walk is bound by memory: fetch a child a few steps ahead (the
-        // lines of its first 25 bytes, of its first 92 when it moves).
-        if (i + 3 < count)
+    // One loop for each kind of change handed down, none testing for it.
+    auto walk = [&](auto movedKind, auto tintedKind) {
+        constexpr bool kMoved = decltype(movedKind)::value;
+        constexpr bool kTinted = decltype(tintedKind)::value;
+        for (u32 i = 0; i < count; ++i)
         {
-            const char* ahead = reinterpret_cast<const char*>(children[i + 3]);
-            __builtin_prefetch(ahead);
-            if (moved)
+            // The walk is bound by memory: fetch a child a few steps ahead
+            // (the lines of its first 25 bytes, of its first 92 when it
+            // moves).
+            if (i + 3 < count)
             {
-                __builtin_prefetch(ahead + 63);
-                __builtin_prefetch(ahead + 91);
+                const char* ahead = reinterpret_cast<const char*>(children[i + 3]);
+                __builtin_prefetch(ahead);
+                if constexpr (kMoved)
+                {
+                    __builtin_prefetch(ahead + 63);
+                    __builtin_prefetch(ahead + 91);
+                }
+                else
+                    __builtin_prefetch(ahead + 24);
             }
-            else
-                __builtin_prefetch(ahead + 24);
+            CBaseNode* child = children[i];
+            if constexpr (kMoved || kTinted)
+                child->followParent(kMoved, kTinted);
+            child->collectRenderList(list);
         }
-        CBaseNode* child = children[i];
-        if (moved || tinted)
-            child->followParent(moved, tinted);
-        child->collectRenderList(list);
+    };
+    if (moved)
+    {
+        if (tinted)
+            walk(std::true_type(), std::true_type());
+        else
+            walk(std::true_type(), std::false_type());
     }
+    else if (tinted)
+        walk(std::false_type(), std::true_type());
+    else
+        walk(std::false_type(), std::false_type());
 }
 
 void CBaseNode::collectRenderList(RenderList& list)
