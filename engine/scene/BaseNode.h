@@ -53,11 +53,11 @@ using StateFallback = core::NameId (*)(core::NameId state);
 // they come right after the virtual table pointer, before the event-handler
 // and content-object parts.  A still leaf is walked in the node's first 25
 // bytes (flags, tint, depth), a moved one in its first 92 (with the parent
-// link and the 2D parts of its absolute and relative transforms): nodes
-// lie 16 bytes apart in the heap, mostly at the start or the middle of a
-// cache line, so that a still node is read in one line and a moved one in
-// two.  The children are read only when there are some.  Only CBaseNode
-// reads them.
+// link and the 2D parts of its absolute and relative transforms): a node
+// starts on a 16-byte boundary in the heap, so that three nodes in four
+// are read in one cache line when still and in two when moved.  The
+// children's array is read only when there are some.  Only CBaseNode reads
+// them.
 class CNodeWalkFields
 {
     friend class CBaseNode;
@@ -498,10 +498,12 @@ private:
     void attachChild(CBaseNode* node, s32 index);
     // The parts of updateOwnAbsoluteTransformation that the walk of a moved
     // tree rarely takes: rebuilding the relative transformation, and the
-    // absolute one of a root, of a node under an identity parent or of an
-    // identity relative one.
+    // absolute one of a root, of a node with an identity relative one or
+    // under a parent whose matrix may be the identity.
     [[gnu::noinline]] void rebuildRelativeTransformation();
     [[gnu::noinline]] void updateOwnAbsoluteAsWhole();
+    // The 2D product of the parent's absolute transform and the relative
+    // one, into m_absoluteDepth and m_absolute2D.
     void concatenateWithParent2D(const CBaseNode& parent);
     void copyStatesInto(CBaseNode* target) const;
 
