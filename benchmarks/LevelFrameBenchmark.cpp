@@ -5,14 +5,30 @@
 // ones, printed beside the times: a frame of 2,000 walkers under 0.5 ms, and
 // the cost per walker at 20,000 within 1.5 times its cost at 200 (the tree
 // of walkers must not fall out of the caches as it grows).
+//
+// With --render_digest it times nothing and prints digests of a fixed walk
+// instead (2,000 walkers, 300 frames): of the render list as the walk lists
+// it, before the depth sort, and of every node of the scene in tree order
+// (name, class, visibility, absolute position and tint, state count and
+// state playing, and for sprites the texture's name and the quad), bit for
+// bit.  Builds that walk and draw the same print the same digests.  (Run
+// apart from the timings: its walkers, freed again, would change where the
+// timed walkers are laid out.)
 #include <benchmark/benchmark.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/content/AtlasTexture.h"
 #include "engine/core/NameId.h"
+#include "engine/scene/Animator.h"
+#include "engine/scene/ControlNode.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SpriteNode.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/BuildingNode.h"
 #include "game/level/GraphMov.h"
@@ -111,6 +127,135 @@ void setWalkerCount(SLevel& level, size_t count)
     level.runner->tick(15);
 }
 
+// One frame: a walk step for every walker (one that arrived sets out
+// again), then the level's update and render.
+void stepFrame(SLevel& level)
+{
+    std::vector<s32>& legs = level.legs;
+    for (size_t i = 0; i < level.walkers.size(); ++i)
+        if (!level.walkers[i]->update(15))
+            sendOn(level.walkers[i], level.graph, level.points, legs[i]);
+    level.runner->tick(15);
+}
+
+// FNV-1a over the bytes given.
+struct SDigest
+{
+    std::uint64_t value = 1469598103934665603ull;
+    void add(const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+            value = (value ^ bytes[i]) * 1099511628211ull;
+    }
+    void add(f32 v) { add(std::bit_cast<u32>(v)); }
+    void add(u32 v) { add(&v, sizeof v); }
+    void add(const core::stringw& text)
+    {
+        for (u32 i = 0; i < text.size(); ++i)
+            add(static_cast<u32>(text[i]));
+    }
+};
+
+// What one node shows.
+std::uint64_t nodeDigest(const scene::CBaseNode* node)
+{
+    SDigest one;
+    one.add(core::stringw(node->getName().getText()));
+    one.add(node->getTypeName());
+    one.add(node->isVisible() ? 1u : 0u);
+    const core::vector3df position = node->getAbsolutePosition();
+    one.add(position.x);
+    one.add(position.y);
+    one.add(position.z);
+    one.add(node->getAbsoluteTintColor().color);
+    one.add(node->getStateCount());
+    if (const scene::CAnimator* state = node->getCurrentAnimator())
+        one.add(core::stringw(state->getName().getText()));
+    if (const auto* sprite = scene::nodeCast<const scene::CSpriteNode>(node))
+    {
+        if (const scene::SAtlasTexture* atlas = sprite->getAtlasTexture())
+            one.add(atlas->getContentName());
+        for (u32 v = 0; v < 4; ++v)
+        {
+            const video::SVertex& vertex = sprite->getQuad()[v];
+            one.add(vertex.pos.x);
+            one.add(vertex.pos.y);
+            one.add(vertex.pos.z);
+            one.add(vertex.color.color);
+            one.add(vertex.uv.x);
+            one.add(vertex.uv.y);
+        }
+    }
+    return one.value;
+}
+
+// Every node of the subtree in tree order, template instances before the
+// children; counts the nodes.
+void digestTree(const scene::CBaseNode* node, SDigest& digest, u32& nodes)
+{
+    const std::uint64_t one = nodeDigest(node);
+    digest.add(&one, sizeof one);
+    ++nodes;
+    if (const auto* control = scene::nodeCast<const scene::CControlNode>(node))
+        if (const scene::CControlNode* instance = control->getTemplateRoot())
+            digestTree(instance, digest, nodes);
+    digest.add(node->getChildCount());
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        digestTree(node->getChild(i), digest, nodes);
+}
+
+// Digests of the render list as the walk lists it (before the depth sort,
+// whose order among equal depths follows texture addresses) and of the
+// whole tree of the scene manager; the counts of entries and nodes.
+void digestScene(SLevel& level, std::uint64_t& listed, u32& entries, std::uint64_t& tree, u32& nodes)
+{
+    scene::CSceneManager* manager = level.runner->getScene()->getSceneManager();
+    scene::RenderList list;
+    for (u32 i = 0; i < manager->getChildCount(); ++i)
+        manager->getChild(i)->collectRenderList(list);
+    SDigest digest;
+    for (u32 i = 0; i < list.size(); ++i)
+    {
+        const std::uint64_t one = nodeDigest(list[i].node);
+        digest.add(&one, sizeof one);
+        digest.add(list[i].depth);
+        digest.add(list[i].batchKey != 0 ? 1u : 0u);
+    }
+    listed = digest.value;
+    entries = list.size();
+    SDigest all;
+    nodes = 0;
+    digestTree(manager, all, nodes);
+    tree = all.value;
+}
+
+// The fixed walk whose render list and tree are digested.
+int printRenderListDigests()
+{
+    SLevel level;
+    std::string error;
+    if (!startLevel(level, error))
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    constexpr int kWalkers = 2000;
+    constexpr int kFrames = 300;
+    setWalkerCount(level, kWalkers);
+    for (int frame = 0; frame < kFrames; ++frame)
+        stepFrame(level);
+    std::uint64_t listed = 0, tree = 0;
+    u32 entries = 0, nodes = 0;
+    digestScene(level, listed, entries, tree, nodes);
+    std::printf("after %d frames of %d walkers: render list of %u entries, digest %016llx; tree of %u nodes, "
+                "digest %016llx\n",
+                kFrames, kWalkers, entries, static_cast<unsigned long long>(listed), nodes,
+                static_cast<unsigned long long>(tree));
+    std::fflush(stdout);
+    return 0;
+}
+
 void BM_LevelFrame(benchmark::State& state)
 {
     static SLevel level;
@@ -122,15 +267,8 @@ void BM_LevelFrame(benchmark::State& state)
         return;
     }
     setWalkerCount(level, static_cast<size_t>(state.range(0)));
-    std::vector<s32>& legs = level.legs;
     for (auto _ : state)
-    {
-        // One walk step for every walker; one that arrived sets out again.
-        for (size_t i = 0; i < level.walkers.size(); ++i)
-            if (!level.walkers[i]->update(15))
-                sendOn(level.walkers[i], level.graph, level.points, legs[i]);
-        level.runner->tick(15);
-    }
+        stepFrame(level);
 }
 BENCHMARK(BM_LevelFrame)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -184,6 +322,9 @@ public:
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--render_digest")
+            return printRenderListDigests();
     std::vector<char*> args(argv, argv + argc);
     static char repetitions[] = "--benchmark_repetitions=9";
     static char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";

@@ -9,6 +9,7 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/scene/SharedStates.h"
 #include "engine/video/QuadBatch2D.h"
 #include "engine/video/VideoDriver.h"
 
@@ -205,14 +206,72 @@ void CBaseNode::cloneChildrenAndStates(CBaseNode* target) const
 
 void CBaseNode::copyStatesInto(CBaseNode* target) const
 {
-    for (auto it = m_states.begin(); it != m_states.end(); ++it)
+    // A node without states of its own shares this node's until it needs
+    // one of them: the copies of many states then take no room in each
+    // copy of a template, whose nodes stay close together.
+    if (CSharedStates* shared = target->m_states.empty() && !target->m_sharedStates ? statesToShare() : nullptr)
     {
-        const auto copy = core::adopt(it->getValue()->clone());
-        if (copy)
-            target->addState(copy.get());
+        if (shared->getCount() > 0)
+            target->m_sharedStates = core::share(shared);
+    }
+    else
+    {
+        const core::map<core::NameId, CAnimator*>& states = getStates();
+        for (auto it = states.begin(); it != states.end(); ++it)
+        {
+            const auto copy = core::adopt(it->getValue()->clone());
+            if (copy)
+                target->addState(copy.get());
+        }
     }
     if (!target->m_defaultState.isEmpty())
         target->restartDefaultState();
+}
+
+CSharedStates* CBaseNode::statesToShare() const
+{
+    // Shared states not yet taken are the untouched copies of the shared
+    // ones; those taken may have changed since.
+    if (m_sharedStates && m_states.empty())
+        return m_sharedStates.get();
+    if (m_sharedStates)
+        takeSharedStates();
+    if (m_states.empty())
+        return nullptr;
+    if (!m_statesSnapshot || !m_statesSnapshot->matches(m_states))
+        m_statesSnapshot = core::adopt(CSharedStates::capture(m_states));
+    return m_statesSnapshot.get();
+}
+
+CAnimator* CBaseNode::takeSharedState(core::NameId state) const
+{
+    const CAnimator* held = m_sharedStates ? m_sharedStates->find(state) : nullptr;
+    if (!held)
+        return nullptr;
+    // What addState does with a copy made when this node was copied.
+    CBaseNode* self = const_cast<CBaseNode*>(this);
+    CAnimator* copy = held->clone();
+    self->m_states.insert(state, copy); // the table's reference, dropped by clearStates
+    copy->setNode(self);
+    if (m_states.size() == m_sharedStates->getCount())
+    {
+        // All taken: the block is what a copy of this node may share next.
+        if (!m_statesSnapshot)
+            m_statesSnapshot = m_sharedStates;
+        m_sharedStates = nullptr;
+    }
+    return copy;
+}
+
+void CBaseNode::takeSharedStates() const
+{
+    if (!m_sharedStates)
+        return;
+    const core::ref_ptr<CSharedStates> shared = m_sharedStates;
+    const CSharedStates::StateTable& held = shared->getStates();
+    for (auto it = held.begin(); it != held.end() && m_sharedStates; ++it)
+        if (!m_states.contains(it->getKey()))
+            takeSharedState(it->getKey());
 }
 
 // ---- scene files -------------------------------------------------------
@@ -760,8 +819,21 @@ core::ITaskScheduler* CBaseNode::getSceneScheduler() const
     return m_scene ? m_scene->getStateScheduler() : nullptr;
 }
 
+u32 CBaseNode::getStateCount() const
+{
+    return m_sharedStates ? m_sharedStates->getCount() : m_states.size();
+}
+
+const core::map<core::NameId, CAnimator*>& CBaseNode::getStates() const
+{
+    takeSharedStates();
+    return m_states;
+}
+
 bool CBaseNode::addState(CAnimator* animator)
 {
+    if (animator)
+        takeSharedStates();
     if (!animator || m_states.contains(animator->getName()))
         return false;
     // The table's reference, dropped by clearStates.
@@ -774,7 +846,9 @@ bool CBaseNode::addState(CAnimator* animator)
 CAnimator* CBaseNode::getStateAnimator(core::NameId state) const
 {
     auto it = m_states.find(state);
-    return it != m_states.end() ? it->getValue() : nullptr;
+    if (it != m_states.end())
+        return it->getValue();
+    return takeSharedState(state);
 }
 
 u32 CBaseNode::getPendingCompletions(core::NameId state) const
@@ -794,7 +868,8 @@ void CBaseNode::stopStateAnimators(bool jumpToEnd)
     // Collected first: stopping reports to the node, whose handlers may
     // change the table.
     core::array<core::ref_ptr<CAnimator>> animators;
-    for (auto it = m_states.begin(); it != m_states.end(); ++it)
+    const core::map<core::NameId, CAnimator*>& states = getStates();
+    for (auto it = states.begin(); it != states.end(); ++it)
         animators.push_back(core::share(it->getValue()));
     for (u32 i = 0; i < animators.size(); ++i)
         animators[i]->stop(jumpToEnd);
@@ -830,6 +905,8 @@ void CBaseNode::restartDefaultState()
 
 void CBaseNode::clearStates()
 {
+    m_sharedStates = nullptr;
+    m_statesSnapshot = nullptr;
     core::map<core::NameId, CAnimator*> states(std::move(m_states));
     m_states.clear();
     m_currentAnimator = nullptr;

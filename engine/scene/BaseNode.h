@@ -43,6 +43,7 @@ class CBaseNode;
 class CNodeFactory;
 class CSceneManager;
 class CSceneNode;
+class CSharedStates;
 
 // Maps a state that a node lacks to the state to play instead; an empty
 // name means no fallback.
@@ -383,9 +384,9 @@ public:
     // stays); the node grabs it and binds it to itself.  False for null or
     // a taken name.
     bool addState(CAnimator* animator);
-    u32 getStateCount() const { return m_states.size(); }
+    u32 getStateCount() const;
     // The state table in key order (not counted references).
-    const core::map<core::NameId, CAnimator*>& getStates() const { return m_states; }
+    const core::map<core::NameId, CAnimator*>& getStates() const;
     CAnimator* getStateAnimator(core::NameId state) const;
     CAnimator* getCurrentAnimator() const { return m_currentAnimator; }
     // The stop result of the state's animator; false when there is none.
@@ -506,6 +507,14 @@ private:
     // one, into m_absoluteDepth and m_absolute2D.
     void concatenateWithParent2D(const CBaseNode& parent);
     void copyStatesInto(CBaseNode* target) const;
+    // The block of states a copy of this node may share instead of copies
+    // of its own (null: the states are copied one by one).
+    CSharedStates* statesToShare() const;
+    // Makes the node's own copy of a shared state it has not yet taken;
+    // null when the shared states have none of that name.
+    CAnimator* takeSharedState(core::NameId state) const;
+    // Makes the node's own copies of all shared states it has not taken.
+    void takeSharedStates() const;
 
     core::NameId m_name;
     // The relative transformation as last built, rebuilt when position,
@@ -534,5 +543,14 @@ private:
     // that ends inside its own play and chains back into one of these is
     // not played again (it would never return).
     core::array<core::NameId> m_statesInPlay;
+
+    // States copied from another node and shared with the other copies:
+    // the node's table holds those of them it has taken (played or handed
+    // out), each made from the shared one when it was first needed.  While
+    // it is set the table's names are a part of its names.
+    mutable core::ref_ptr<CSharedStates> m_sharedStates;
+    // The block last shared with copies of this node, offered to the next
+    // copy while the node's states still match it.
+    mutable core::ref_ptr<CSharedStates> m_statesSnapshot;
 };
 } // namespace ketra::scene

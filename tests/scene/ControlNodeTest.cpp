@@ -425,3 +425,69 @@ TEST_F(ControlNodes, TemplateThatContainsItselfIsCutWithALogLine)
         level = nodeCast<CControlNode>(level->getTemplateRoot()->findChild(core::NameId("Inner"), 1));
     EXPECT_EQ(depth, 32u);
 }
+
+TEST_F(ControlNodes, ControlsOfOneTemplateDrawTheStatesEachPlaysInTreeOrder)
+{
+    // A walker's look: a shadow and a figure with a state per direction
+    // that sets its tint and its place, and a hidden bar.
+    const char* directions[] = {"right", "right_top",   "top",    "left_top",
+                                "left",  "left_bottom", "bottom", "right_bottom"};
+    auto templates = core::adopt(new CTemplateCollectionNode(content::SContentRef(), nullptr, nullptr));
+    CBaseNode* look = makeChild<CBaseNode>(templates.get());
+    look->setName(core::NameId("walker"));
+    makeChild<CPartNode>(look)->setName(core::NameId("shadow"));
+    CPartNode* figure = makeChild<CPartNode>(look);
+    figure->setName(core::NameId("figure"));
+    for (u32 d = 0; d < 8; ++d)
+        addStateFromXml(figure, std::string("<State Name=\"") + directions[d] +
+                                    "\"><StartAnimator Type=\"SetProps\"><color Name=\"TintColor\" Value=\"ff0000" +
+                                    std::to_string(10 + d) + "\"/><vector3d Name=\"Position\" Value=\"" +
+                                    std::to_string(d) + ",-50,1\"/></StartAnimator></State>");
+    CPartNode* bar = makeChild<CPartNode>(look);
+    bar->setVisible(false);
+    manager->setTemplateCollection(templates.get());
+
+    constexpr u32 kWalkers = 40;
+    std::vector<CControlNode*> walkers;
+    for (u32 i = 0; i < kWalkers; ++i)
+    {
+        CControlNode* walker = makeControl(panel, "w");
+        walker->setPosition(core::vector3df(static_cast<f32>(10 * i), 300.0f, 100.0f + static_cast<f32>(i)));
+        walker->setSceneManager(manager.get(), scene);
+        walker->setTemplateName(core::NameId("walker"));
+        walkers.push_back(walker);
+    }
+    // One walker's figure changes its own "top": no other walker sees it.
+    CBaseNode* changed = walkers[5]->getTemplateRoot()->findChild(core::NameId("figure"), 1);
+    auto* top = dynamic_cast<CActionAnimator*>(changed->getStateAnimator(core::NameId("top")));
+    ASSERT_NE(top, nullptr);
+    dynamic_cast<CSetPropsAction*>(top->getStartActions()[0].get())
+        ->getProperties()
+        ->set("TintColor", CPropertyDataColor::create(video::SColor(0xff123456u)));
+    // Each walker plays two directions, the second one showing.
+    for (u32 i = 0; i < kWalkers; ++i)
+        for (u32 turn = 0; turn < 2; ++turn)
+            walkers[i]
+                ->getTemplateRoot()
+                ->findChild(core::NameId("figure"), 1)
+                ->playState(core::NameId(directions[(i + 5 * turn) % 8]));
+
+    RenderList list;
+    panel->collectRenderList(list);
+    ASSERT_EQ(list.size(), 2 * kWalkers);
+    for (u32 i = 0; i < kWalkers; ++i)
+    {
+        SCOPED_TRACE(i);
+        const CBaseNode* root = walkers[i]->getTemplateRoot();
+        EXPECT_EQ(list[2 * i].node, root->findChild(core::NameId("shadow"), 1));
+        const CBaseNode* drawn = list[2 * i + 1].node;
+        ASSERT_EQ(drawn, root->findChild(core::NameId("figure"), 1));
+        const u32 d = (i + 5) % 8;
+        const u32 tint = i == 5 ? 0xff123456u : 0xff000010u + d;
+        EXPECT_EQ(drawn->getTintColor().color, tint);
+        EXPECT_EQ(drawn->getAbsolutePosition(),
+                  core::vector3df(static_cast<f32>(10 * i + d), 250.0f, 101.0f + static_cast<f32>(i)));
+        EXPECT_FLOAT_EQ(list[2 * i + 1].depth, 101.0f + static_cast<f32>(i));
+    }
+    EXPECT_EQ(figure->getTintColor().color, 0xffffffffu) << "the template plays nothing";
+}

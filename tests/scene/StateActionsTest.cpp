@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyDataValues.h"
 #include "tests/scene/AnimationTestSupport.h"
 
 using namespace ketra;
@@ -149,4 +152,112 @@ TEST_F(StateActions, RemovingAndCloningActions)
     removed.reset();
     advance(500);
     EXPECT_EQ(node->events.back(), (SAnimationEvent{77, 0, "Move"}));
+}
+
+namespace
+{
+// The values of the first start action of the node's state.
+CPropertyContainer* startValues(CBaseNode* node, const char* state)
+{
+    auto* animator = dynamic_cast<CActionAnimator*>(node->getStateAnimator(core::NameId(state)));
+    if (!animator || animator->getStartActions().empty())
+        return nullptr;
+    auto* action = dynamic_cast<CSetPropsAction*>(animator->getStartActions()[0].get());
+    return action ? action->getProperties() : nullptr;
+}
+
+u32 tintAfter(CBaseNode* node, const char* state)
+{
+    node->playState(core::NameId(state));
+    return node->getTintColor().color;
+}
+} // namespace
+
+TEST_F(StateActions, CopiedStatesChangeOnlyTheNodeWhoseStatesChanged)
+{
+    addStateFromXml(node, "<State Name=\"Red\"><StartAnimator Type=\"SetProps\">"
+                          "<color Name=\"TintColor\" Value=\"ffff0000\"/></StartAnimator></State>");
+    addStateFromXml(node, "<State Name=\"Blue\"><StartAnimator Type=\"SetProps\">"
+                          "<color Name=\"TintColor\" Value=\"ff0000ff\"/></StartAnimator></State>");
+    CBaseNode* a = node->clone(scene.get(), nullptr);
+    CBaseNode* b = node->clone(scene.get(), nullptr);
+    ASSERT_EQ(a->getStateCount(), 2u);
+    ASSERT_EQ(b->getStateCount(), 2u);
+
+    // A copy's state is its own, bound to it.
+    CAnimator* aRed = a->getStateAnimator(core::NameId("Red"));
+    ASSERT_NE(aRed, nullptr);
+    EXPECT_EQ(aRed->getNode(), a);
+    EXPECT_NE(aRed, b->getStateAnimator(core::NameId("Red")));
+    EXPECT_NE(aRed, node->getStateAnimator(core::NameId("Red")));
+
+    // A copy that changes its state changes nobody else's.
+    startValues(a, "Red")->set("TintColor", CPropertyDataColor::create(video::SColor(0xff00ff00u)));
+    EXPECT_EQ(tintAfter(a, "Red"), 0xff00ff00u);
+    EXPECT_EQ(tintAfter(b, "Red"), 0xffff0000u);
+    EXPECT_EQ(tintAfter(node, "Red"), 0xffff0000u);
+    // Copies of that copy take the state as it is now.
+    CBaseNode* fromA = a->clone(scene.get(), nullptr);
+    EXPECT_EQ(tintAfter(fromA, "Red"), 0xff00ff00u);
+
+    // A change of the original in place reaches the copies made after it,
+    // not those made before.
+    static_cast<CPropertyDataColor*>(startValues(node, "Blue")->peekByIndex(0))->value = video::SColor(0xffffff00u);
+    CBaseNode* c = node->clone(scene.get(), nullptr);
+    CBaseNode* fromC = c->clone(scene.get(), nullptr);
+    EXPECT_EQ(tintAfter(c, "Blue"), 0xffffff00u);
+    EXPECT_EQ(tintAfter(fromC, "Blue"), 0xffffff00u);
+    EXPECT_EQ(tintAfter(b, "Blue"), 0xff0000ffu);
+    EXPECT_EQ(tintAfter(a, "Blue"), 0xff0000ffu);
+    EXPECT_EQ(tintAfter(fromA, "Blue"), 0xff0000ffu);
+
+    // Every copy lists the states in the original's order, each its own.
+    for (CBaseNode* copy : {a, b, c, fromA, fromC})
+    {
+        const auto& states = copy->getStates();
+        ASSERT_EQ(states.size(), 2u);
+        auto original = node->getStates().begin();
+        for (auto it = states.begin(); it != states.end(); ++it, ++original)
+        {
+            EXPECT_EQ(it->getKey(), original->getKey());
+            EXPECT_EQ(it->getValue()->getNode(), copy);
+            EXPECT_NE(it->getValue(), original->getValue());
+        }
+    }
+}
+
+TEST_F(StateActions, CopiesTakeEveryBitOfTheValuesTheOriginalHoldsWhenCopied)
+{
+    // Changes the equality of the value classes does not see.
+    struct SCase
+    {
+        const char* value;
+        void (*change)(IPropertyData*);
+        bool (*seen)(const CBaseNode*);
+    };
+    const SCase cases[] = {
+        {"<vector3d Name=\"Position\" Value=\"0,5,0\"/>",
+         [](IPropertyData* v) { static_cast<CPropertyDataVector3d*>(v)->value.x = -0.0f; },
+         [](const CBaseNode* n) { return std::signbit(n->getPosition().x); }},
+        {"<bool Name=\"Visible\" Value=\"true\"/>",
+         [](IPropertyData* v) { static_cast<CPropertyDataBool*>(v)->value = false; },
+         [](const CBaseNode* n) { return !n->isVisible(); }},
+        {"<color Name=\"TintColor\" Value=\"ff000000\"/>",
+         [](IPropertyData* v) { static_cast<CPropertyDataColor*>(v)->value = video::SColor(0xff000001u); },
+         [](const CBaseNode* n) { return n->getTintColor().color == 0xff000001u; }},
+    };
+    for (const SCase& one : cases)
+    {
+        SCOPED_TRACE(one.value);
+        auto original = core::adopt(new CAnimLogNode(nullptr, "Original"));
+        addStateFromXml(original.get(), std::string("<State Name=\"S\"><StartAnimator Type=\"SetProps\">") + one.value +
+                                            "</StartAnimator></State>");
+        auto before = core::adopt(original->clone(nullptr, nullptr));
+        one.change(startValues(original.get(), "S")->peekByIndex(0));
+        auto after = core::adopt(original->clone(nullptr, nullptr));
+        before->playState(core::NameId("S"));
+        after->playState(core::NameId("S"));
+        EXPECT_FALSE(one.seen(before.get()));
+        EXPECT_TRUE(one.seen(after.get()));
+    }
 }
