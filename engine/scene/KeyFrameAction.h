@@ -10,7 +10,9 @@
 namespace ketra
 {
 class CPropertyContainer;
-}
+class CPropertyDataColor;
+class CPropertyDataVector3d;
+} // namespace ketra
 
 namespace ketra::scene
 {
@@ -146,19 +148,60 @@ private:
         ETrackWrite write = ETW_SETTER;
     };
 
+    // The segment being played, laid out as a step inside it reads it:
+    // every mapped track is written directly (the tint and the vectors of
+    // the transform) and each of those properties has one track at most,
+    // so the tracks may be played in any order.  A step then reads the
+    // action alone and writes the working values and the node.
+    struct SSegment
+    {
+        // The key frame the segment starts at; -1: none laid out.
+        s32 frame = -1;
+        // The next key frame's time.
+        u32 lengthMs = 0;
+        f32 length = 0.0f;
+        // The curve, 0..30; kHeldCurve: the values of the key frame stay.
+        u8 curve = 0;
+        bool tinted = false;
+        u8 vectorCount = 0;
+        ETrackWrite vectorWrites[3] = {};
+        // The container's revision the tracks were made for, and the count
+        // of every container's revisions when that was last seen to hold.
+        u32 revision = 0;
+        u64 revisionsOfAll = 0;
+        // The working values (the tracks hold them).
+        CPropertyDataColor* tintValue = nullptr;
+        u32 tintEnds[2] = {};
+        CPropertyDataVector3d* vectorValues[3] = {};
+        // The vectors' components one after another: their starts, and
+        // their changes (end - start).
+        f32 start[9] = {};
+        f32 change[9] = {};
+    };
+    static constexpr u8 kHeldCurve = 0xFF;
+
     // The whole of a step of update: walking the key frames, applying or
     // interpolating, the end and the end report.
     [[gnu::noinline]] bool step(u32 elapsedMs);
-    // A step that stays inside its segment, past its start, with every
-    // track written directly: what step does there, without its checks,
-    // calling nothing that could release the action.  False, with nothing
-    // changed, for a step that needs step.
+    // A step that stays inside the segment laid out, past its start: what
+    // step does there, without its checks, calling nothing that could
+    // release the action.  False, with nothing changed, for a step that
+    // needs step.
     bool stepInSegment(u32 elapsedMs);
     // The scheduler's run function of key-frame actions: a row of them is
     // stepped in one loop as long as each step stays inside its segment.
     static u32 runTasks(core::STaskEntry* entries, u32 count, core::STaskRun& run);
-    // The tracks of stepInSegment at fraction s of the segment.
-    [[gnu::noinline]] void playDirectTracks(u32 curve, f32 s);
+    // The segment's tracks at fraction s of it.
+    void playSegment(f32 s);
+    // Lays out the segment that starts at the current key frame, when its
+    // tracks are all written directly, one per property; else none.
+    void layOutSegment();
+    // The tracks (and with them the segment) are to be made again.
+    void dropTracks()
+    {
+        m_tracksValid = false;
+        m_segment.frame = -1;
+    }
     void applyFrame(s32 k);
     void interpolate(s32 k, u32 ms);
     // One property of a segment through the value objects.
@@ -193,11 +236,6 @@ private:
     // setters).
     bool prepareTracks();
 
-    // What a step reads comes first, next to the task's own fields, so that
-    // it lies in few cache lines.
-    s32 m_frameIndex = 0;
-    f32 m_timeInFrame = 0.0f;
-    f32 m_speed = 1.0f;
     u32 m_valueStride = 0;
     // Setters of tracks running now (a setter may reach this action again).
     u32 m_settersRunning = 0;
@@ -224,6 +262,13 @@ private:
     core::array<PropertySetter> m_setters;
     const CBaseNode* m_settersNode = nullptr;
     s32 m_timeShift = 0;
+
+    // What a step reads comes last, next to the reference count that the
+    // scheduler reads after it, so that it lies in few cache lines.
+    s32 m_frameIndex = 0;
+    f32 m_timeInFrame = 0.0f;
+    f32 m_speed = 1.0f;
+    SSegment m_segment;
 };
 
 void registerKeyFrameActionType(class CNodeFactory* factory);
