@@ -653,8 +653,8 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     const SSegment& segment = m_segment;
     if (segment.tinted)
     {
-        const video::SColor colour =
-            CPropertyDataColor::blend(video::SColor(segment.tintEnds[0]), video::SColor(segment.tintEnds[1]), s);
+        // CPropertyDataColor::blend.
+        const video::SColor colour = video::SColor::blendChannels(segment.tintTo, segment.tintFrom, s);
         segment.tintValue->value = colour;
         writeNodeTint(colour);
     }
@@ -718,8 +718,8 @@ void CKeyFrameAction::layOutSegment()
         {
             segment.tinted = true;
             segment.tintValue = static_cast<CPropertyDataColor*>(track.value.get());
-            segment.tintEnds[0] = a[0];
-            segment.tintEnds[1] = b[0];
+            segment.tintFrom = video::SColor::SChannels(video::SColor(a[0]));
+            segment.tintTo = video::SColor::SChannels(video::SColor(b[0]));
             continue;
         }
         const u32 n = segment.vectorCount++;
@@ -761,7 +761,7 @@ u32 CKeyFrameAction::runTasks(core::STaskEntry* entries, u32 count, core::STaskR
             const u32 passed = elapsed > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<u32>(elapsed);
             // update, where it calls nothing outside the action and its
             // node; the rest goes through the scheduler's own call.
-            if (passed != 0 && !action->stepInSegment(passed))
+            if (passed != 0 && !action->stepInSegment(passed) && !action->stepQuietly(passed))
                 break;
             entry.lastRun = now;
         }
@@ -769,6 +769,35 @@ u32 CKeyFrameAction::runTasks(core::STaskEntry* entries, u32 count, core::STaskR
             run.sweep = true;
     }
     return n;
+}
+
+bool CKeyFrameAction::stepQuietly(u32 elapsedMs)
+{
+    // Every track written directly: no setter runs.
+    if (!m_tracksDirect || !tracksReady())
+        return false;
+    // Where step's walk of the key frames ends, found before anything
+    // changes: neither at the end nor at a loop that is to be reported.
+    s32 frame = m_frameIndex;
+    f32 time = m_timeInFrame + m_speed * static_cast<f32>(elapsedMs);
+    const u32 following = static_cast<u32>(frame + 1);
+    if (following >= m_timings.size())
+        return false;
+    if (!(static_cast<f32>(m_timings[following].t) > time) && advance(frame, time) && m_running)
+        return false;
+    const u32 next = static_cast<u32>(frame + 1);
+    if (next >= m_timings.size())
+        return false;
+    // The rest of step.
+    const s32 before = m_frameIndex;
+    m_frameIndex = frame;
+    m_timeInFrame = time;
+    if (m_timings[next].i == -1 && m_frameIndex != before)
+        applyFrame(m_frameIndex);
+    else
+        interpolate(m_frameIndex, toMilliseconds(m_timeInFrame));
+    layOutSegment();
+    return true;
 }
 
 bool CKeyFrameAction::step(u32 elapsedMs)

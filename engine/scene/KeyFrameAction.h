@@ -171,7 +171,9 @@ private:
         u64 revisionsOfAll = 0;
         // The working values (the tracks hold them).
         CPropertyDataColor* tintValue = nullptr;
-        u32 tintEnds[2] = {};
+        // The tint's two ends, taken apart.
+        video::SColor::SChannels tintFrom;
+        video::SColor::SChannels tintTo;
         CPropertyDataVector3d* vectorValues[3] = {};
         // The vectors' components one after another: their starts, and
         // their changes (end - start).
@@ -188,8 +190,14 @@ private:
     // release the action.  False, with nothing changed, for a step that
     // needs step.
     bool stepInSegment(u32 elapsedMs);
+    // A step through step's walk and playing alone, for a step that needs
+    // nothing else: every track written directly, not ending the action,
+    // not reporting a loop.  It then calls nothing outside the action and
+    // its node.  False, with nothing changed, for a step that needs step.
+    [[gnu::noinline]] bool stepQuietly(u32 elapsedMs);
     // The scheduler's run function of key-frame actions: a row of them is
-    // stepped in one loop as long as each step stays inside its segment.
+    // stepped in one loop as long as each step calls nothing outside the
+    // action and its node.
     static u32 runTasks(core::STaskEntry* entries, u32 count, core::STaskRun& run);
     // The segment's tracks at fraction s of it.
     void playSegment(f32 s);
