@@ -665,7 +665,9 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     // curve's part that depends on s alone taken once for all.
     const u32 curve = segment.curve;
     f32 eased[9];
-    if (curve != 0)
+    if (segment.easeThree)
+        segment.easeThree(s, segment.start, segment.change, eased);
+    else if (curve != 0)
         core::EasingTable::evaluateMany(curve, s, segment.start, segment.change, eased, 3 * vectors);
     for (u32 n = 0; n < vectors; ++n)
     {
@@ -732,6 +734,9 @@ void CKeyFrameAction::layOutSegment()
             segment.change[3 * n + c] = std::bit_cast<f32>(b[c]) - from;
         }
     }
+    segment.easeThree = segment.vectorCount == 1 && segment.curve != 0 && segment.curve != kHeldCurve
+                            ? core::EasingTable::getThree(segment.curve)
+                            : nullptr;
     segment.frame = m_frameIndex;
 }
 

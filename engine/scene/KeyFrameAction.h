@@ -2,6 +2,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/Color.h"
+#include "engine/core/Easing.h"
 #include "engine/core/PropertyData.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Vector3d.h"
@@ -169,6 +170,9 @@ private:
         // of every container's revisions when that was last seen to hold.
         u32 revision = 0;
         u64 revisionsOfAll = 0;
+        // The curve for one vector; null for a linear or held segment and
+        // for several vectors.
+        core::EasingThreeFunction easeThree = nullptr;
         // The working values (the tracks hold them).
         CPropertyDataColor* tintValue = nullptr;
         // The tint's two ends, taken apart.
