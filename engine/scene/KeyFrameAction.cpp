@@ -658,32 +658,35 @@ bool CKeyFrameAction::update(u32 elapsedMs)
         segment.tintValue->value = colour;
         writeNodeTint(colour);
     }
-    const u32 vectors = segment.vectorCount;
-    if (vectors == 0)
+    // The first vector here, the others (rarer) apart.
+    if (segment.vectorCount == 0)
         return;
-    // Each component as the vector's blend or the curve gives it, the
-    // curve's part that depends on s alone taken once for all.
-    const u32 curve = segment.curve;
-    f32 eased[9];
-    if (segment.easeThree)
-        segment.easeThree(s, segment.start, segment.change, eased);
-    else if (curve != 0)
-        core::EasingTable::evaluateMany(curve, s, segment.start, segment.change, eased, 3 * vectors);
-    for (u32 n = 0; n < vectors; ++n)
+    playVector(segment.vectors[kSegmentVectors - 1], s);
+    if (segment.vectorCount > 1)
+        playMoreVectors(s);
+}
+
+[[gnu::always_inline]] inline void CKeyFrameAction::playVector(const SSegmentVector& vector, f32 s)
+{
+    const f32* start = vector.start;
+    const f32* change = vector.change;
+    core::vector3df value;
+    if (m_segment.curve == 0)
+        value.set(start[0] + change[0] * s, start[1] + change[1] * s, start[2] + change[2] * s);
+    else
     {
-        const u32 at = 3 * n;
-        core::vector3df value;
-        if (curve == 0)
-        {
-            const f32* start = segment.start + at;
-            const f32* change = segment.change + at;
-            value.set(start[0] + change[0] * s, start[1] + change[1] * s, start[2] + change[2] * s);
-        }
-        else
-            value.set(eased[at], eased[at + 1], eased[at + 2]);
-        segment.vectorValues[n]->value = value;
-        writeNodeVector(segment.vectorWrites[n], value);
+        f32 eased[3];
+        m_segment.easeThree(s, start, change, eased);
+        value.set(eased[0], eased[1], eased[2]);
     }
+    vector.value->value = value;
+    writeNodeVector(vector.write, value);
+}
+
+void CKeyFrameAction::playMoreVectors(f32 s)
+{
+    for (u32 n = 1; n < m_segment.vectorCount; ++n)
+        playVector(m_segment.vectors[kSegmentVectors - 1 - n], s);
 }
 
 void CKeyFrameAction::layOutSegment()
@@ -724,19 +727,18 @@ void CKeyFrameAction::layOutSegment()
             segment.tintTo = video::SColor::SChannels(video::SColor(b[0]));
             continue;
         }
-        const u32 n = segment.vectorCount++;
-        segment.vectorWrites[n] = track.write;
-        segment.vectorValues[n] = static_cast<CPropertyDataVector3d*>(track.value.get());
+        SSegmentVector& vector = segment.vectors[kSegmentVectors - 1 - segment.vectorCount++];
+        vector.write = track.write;
+        vector.value = static_cast<CPropertyDataVector3d*>(track.value.get());
         for (u32 c = 0; c < 3; ++c)
         {
             const f32 from = std::bit_cast<f32>(a[c]);
-            segment.start[3 * n + c] = from;
-            segment.change[3 * n + c] = std::bit_cast<f32>(b[c]) - from;
+            vector.start[c] = from;
+            vector.change[c] = std::bit_cast<f32>(b[c]) - from;
         }
     }
-    segment.easeThree = segment.vectorCount == 1 && segment.curve != 0 && segment.curve != kHeldCurve
-                            ? core::EasingTable::getThree(segment.curve)
-                            : nullptr;
+    segment.easeThree =
+        segment.curve != 0 && segment.curve != kHeldCurve ? core::EasingTable::getThree(segment.curve) : nullptr;
     segment.frame = m_frameIndex;
 }
 

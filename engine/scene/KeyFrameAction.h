@@ -149,13 +149,41 @@ private:
         ETrackWrite write = ETW_SETTER;
     };
 
+    // A vector of the transform in the segment being played.
+    struct SSegmentVector
+    {
+        // The working value (its track holds it).
+        CPropertyDataVector3d* value = nullptr;
+        // Each component's start and change (end - start).
+        f32 start[3] = {};
+        f32 change[3] = {};
+        ETrackWrite write = ETW_SETTER;
+    };
+    static constexpr u32 kSegmentVectors = 3;
+
     // The segment being played, laid out as a step inside it reads it:
     // every mapped track is written directly (the tint and the vectors of
     // the transform) and each of those properties has one track at most,
     // so the tracks may be played in any order.  A step then reads the
-    // action alone and writes the working values and the node.
+    // action alone and writes the working values and the node.  What a
+    // step reads lies together and ends next to the action's reference
+    // count: the vectors are filled from the last.
     struct SSegment
     {
+        // Vector n of vectorCount is vectors[kSegmentVectors - 1 - n].
+        SSegmentVector vectors[kSegmentVectors];
+        // The tint's working value (its track holds it) and its two ends,
+        // taken apart.
+        CPropertyDataColor* tintValue = nullptr;
+        video::SColor::SChannels tintFrom;
+        video::SColor::SChannels tintTo;
+        // The curve's function for three values; null for a linear or a
+        // held segment.
+        core::EasingThreeFunction easeThree = nullptr;
+        // The container's revision the tracks were made for, and the count
+        // of every container's revisions when that was last seen to hold.
+        u64 revisionsOfAll = 0;
+        u32 revision = 0;
         // The key frame the segment starts at; -1: none laid out.
         s32 frame = -1;
         // The next key frame's time.
@@ -165,24 +193,6 @@ private:
         u8 curve = 0;
         bool tinted = false;
         u8 vectorCount = 0;
-        ETrackWrite vectorWrites[3] = {};
-        // The container's revision the tracks were made for, and the count
-        // of every container's revisions when that was last seen to hold.
-        u32 revision = 0;
-        u64 revisionsOfAll = 0;
-        // The curve for one vector; null for a linear or held segment and
-        // for several vectors.
-        core::EasingThreeFunction easeThree = nullptr;
-        // The working values (the tracks hold them).
-        CPropertyDataColor* tintValue = nullptr;
-        // The tint's two ends, taken apart.
-        video::SColor::SChannels tintFrom;
-        video::SColor::SChannels tintTo;
-        CPropertyDataVector3d* vectorValues[3] = {};
-        // The vectors' components one after another: their starts, and
-        // their changes (end - start).
-        f32 start[9] = {};
-        f32 change[9] = {};
     };
     static constexpr u8 kHeldCurve = 0xFF;
 
@@ -205,6 +215,8 @@ private:
     static u32 runTasks(core::STaskEntry* entries, u32 count, core::STaskRun& run);
     // The segment's tracks at fraction s of it.
     void playSegment(f32 s);
+    void playVector(const SSegmentVector& vector, f32 s);
+    [[gnu::noinline]] void playMoreVectors(f32 s);
     // Lays out the segment that starts at the current key frame, when its
     // tracks are all written directly, one per property; else none.
     void layOutSegment();
@@ -277,10 +289,10 @@ private:
 
     // What a step reads comes last, next to the reference count that the
     // scheduler reads after it, so that it lies in few cache lines.
+    SSegment m_segment;
     s32 m_frameIndex = 0;
     f32 m_timeInFrame = 0.0f;
     f32 m_speed = 1.0f;
-    SSegment m_segment;
 };
 
 void registerKeyFrameActionType(class CNodeFactory* factory);
