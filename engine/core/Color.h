@@ -40,6 +40,33 @@ public:
     // not limited to [0, 1] (channels then keep their low 8 bits).
     SColor getInterpolated(const SColor& other, f32 t) const
     {
+        return blendChannels(SChannels(*this), SChannels(other), t);
+    }
+
+    // The four channels as floats, blue first: a colour blended many times
+    // is taken apart once.
+    struct SChannels
+    {
+        SChannels() = default;
+        explicit SChannels(SColor colour)
+        {
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(colour.color));
+            _mm_storeu_ps(v, _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)));
+#else
+            v[0] = static_cast<f32>(colour.getBlue());
+            v[1] = static_cast<f32>(colour.getGreen());
+            v[2] = static_cast<f32>(colour.getRed());
+            v[3] = static_cast<f32>(colour.getAlpha());
+#endif
+        }
+        f32 v[4] = {};
+    };
+
+    // getInterpolated of two colours taken apart: self * t + other * (1 - t).
+    static SColor blendChannels(const SChannels& self, const SChannels& other, f32 t)
+    {
         const f32 inv = 1.0f - t;
 #if defined(__SSE2__)
         // The four channels at once, with the same single-precision steps
@@ -48,19 +75,15 @@ public:
         // large negative values keep anyway; values from 2^31 up saturate
         // to 0x7FFFFFFF, whose low 8 bits are 0xFF.
         const __m128i zero = _mm_setzero_si128();
-        auto channels = [zero](u32 argb) {
-            const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(argb));
-            return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
-        };
-        const __m128 v = _mm_add_ps(_mm_mul_ps(channels(color), _mm_set1_ps(t)),
-                                    _mm_mul_ps(channels(other.color), _mm_set1_ps(inv)));
+        const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(self.v), _mm_set1_ps(t)),
+                                    _mm_mul_ps(_mm_loadu_ps(other.v), _mm_set1_ps(inv)));
         const __m128i high = _mm_castps_si128(_mm_cmpge_ps(v, _mm_set1_ps(2147483648.0f)));
         const __m128i low = _mm_and_si128(_mm_or_si128(_mm_cvttps_epi32(v), high), _mm_set1_epi32(0xFF));
         const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(low, zero), zero);
         return SColor(static_cast<u32>(_mm_cvtsi128_si32(packed)));
 #else
-        return SColor(mix(getAlpha(), other.getAlpha(), t, inv), mix(getRed(), other.getRed(), t, inv),
-                      mix(getGreen(), other.getGreen(), t, inv), mix(getBlue(), other.getBlue(), t, inv));
+        return SColor(mix(self.v[3], other.v[3], t, inv), mix(self.v[2], other.v[2], t, inv),
+                      mix(self.v[1], other.v[1], t, inv), mix(self.v[0], other.v[0], t, inv));
 #endif
     }
 
@@ -75,9 +98,9 @@ public:
     u32 color;
 
 private:
-    static u32 mix(u32 a, u32 b, f32 t, f32 inv)
+    static u32 mix(f32 a, f32 b, f32 t, f32 inv)
     {
-        const f32 v = static_cast<f32>(a) * t + static_cast<f32>(b) * inv;
+        const f32 v = a * t + b * inv;
         return static_cast<u32>(core::truncToS32(v));
     }
     static u32 mul(u32 a, u32 b)

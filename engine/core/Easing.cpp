@@ -1,6 +1,8 @@
 #include "engine/core/Easing.h"
 
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace ketra::core
 {
@@ -184,26 +186,15 @@ constexpr EasingFunction kCurves[EasingTable::COUNT] = {
 
 EasingFunction EasingTable::get(u32 index) { return index < COUNT ? kCurves[index] : nullptr; }
 
-void EasingTable::evaluateMany(u32 index, f32 t, const f32* b, const f32* c, f32* out, u32 count)
+namespace
 {
-    // The curves that call the math library: the part that depends on t
-    // alone is computed once, the rest exactly as the curve writes it.
-    auto each = [b, c, out, count](auto value) {
-        // Three values (a position, a rotation, a scale) are the common
-        // case: written out, without the loop's checks.
-        if (count == 3)
-        {
-            const f32 x = value(b[0], c[0]);
-            const f32 y = value(b[1], c[1]);
-            const f32 z = value(b[2], c[2]);
-            out[0] = x;
-            out[1] = y;
-            out[2] = z;
-            return;
-        }
-        for (u32 n = 0; n < count; ++n)
-            out[n] = value(b[n], c[n]);
-    };
+// The curve of the index for every pair that each hands it: each(value)
+// writes value(b, c) per pair.  The curves that call the math library
+// compute the part that depends on t alone once, the rest exactly as the
+// curve writes it.  With a constant index only that curve's code is left.
+template <class Each>
+[[gnu::always_inline]] inline void evaluateEach(u32 index, f32 t, Each each)
+{
     // The table holds each curve once: its index names it.
     switch (index)
     {
@@ -308,11 +299,58 @@ void EasingTable::evaluateMany(u32 index, f32 t, const f32* b, const f32* c, f32
         default:
             break;
     }
-    const EasingFunction curve = get(index);
+    const EasingFunction curve = index < EasingTable::COUNT ? kCurves[index] : nullptr;
     if (curve)
         return each([curve, t](f32 b, f32 c) { return curve(t, b, c); });
     each([](f32 b, f32) { return b; });
 }
+
+// Three pairs, written out.
+template <u32 Index>
+void evaluateThree(f32 t, const f32* b, const f32* c, f32* out)
+{
+    evaluateEach(Index, t, [b, c, out](auto value) {
+        const f32 x = value(b[0], c[0]);
+        const f32 y = value(b[1], c[1]);
+        const f32 z = value(b[2], c[2]);
+        out[0] = x;
+        out[1] = y;
+        out[2] = z;
+    });
+}
+
+template <u32... Index>
+constexpr std::array<EasingThreeFunction, sizeof...(Index)> threeTable(std::integer_sequence<u32, Index...>)
+{
+    return {&evaluateThree<Index>...};
+}
+
+constexpr std::array<EasingThreeFunction, EasingTable::COUNT> kThree =
+    threeTable(std::make_integer_sequence<u32, EasingTable::COUNT>());
+} // namespace
+
+void EasingTable::evaluateMany(u32 index, f32 t, const f32* b, const f32* c, f32* out, u32 count)
+{
+    auto each = [b, c, out, count](auto value) {
+        // Three values (a position, a rotation, a scale) are the common
+        // case: written out, without the loop's checks.
+        if (count == 3)
+        {
+            const f32 x = value(b[0], c[0]);
+            const f32 y = value(b[1], c[1]);
+            const f32 z = value(b[2], c[2]);
+            out[0] = x;
+            out[1] = y;
+            out[2] = z;
+            return;
+        }
+        for (u32 n = 0; n < count; ++n)
+            out[n] = value(b[n], c[n]);
+    };
+    evaluateEach(index, t, each);
+}
+
+EasingThreeFunction EasingTable::getThree(u32 index) { return index < COUNT ? kThree[index] : nullptr; }
 
 f32 EasingTable::evaluate(u32 index, f32 t, f32 b, f32 c)
 {

@@ -26,7 +26,7 @@ void CPropertyContainer::clear()
         delete m_entries[i];
     m_entries.clear();
     m_index.clear();
-    ++m_revision;
+    nextRevision();
 }
 
 void CPropertyContainer::add(const core::stringc& name, const PropertyDataPtr& value)
@@ -36,7 +36,7 @@ void CPropertyContainer::add(const core::stringc& name, const PropertyDataPtr& v
     entry->value = value;
     m_entries.push_back(entry);
     m_index.set(name, static_cast<s32>(m_entries.size() - 1));
-    ++m_revision;
+    nextRevision();
 }
 
 void CPropertyContainer::set(const core::stringc& name, const PropertyDataPtr& value)
@@ -45,7 +45,7 @@ void CPropertyContainer::set(const core::stringc& name, const PropertyDataPtr& v
     if (index >= 0)
     {
         m_entries[static_cast<u32>(index)]->value = value;
-        ++m_revision;
+        nextRevision();
     }
     else
         add(name, value);
@@ -56,7 +56,7 @@ void CPropertyContainer::setByIndex(u32 index, const PropertyDataPtr& value)
     if (index < m_entries.size())
     {
         m_entries[index]->value = value;
-        ++m_revision;
+        nextRevision();
     }
 }
 
@@ -88,7 +88,7 @@ void CPropertyContainer::removeAt(s32 index)
         return;
     delete m_entries[static_cast<u32>(index)];
     m_entries.erase(static_cast<u32>(index));
-    ++m_revision;
+    nextRevision();
     rebuildIndex();
 }
 

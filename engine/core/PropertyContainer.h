@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "engine/core/Array.h"
 #include "engine/core/Color.h"
 #include "engine/core/Map.h"
@@ -74,6 +76,10 @@ public:
     // object (not when a value object changes in place): whoever keeps
     // value pointers of the container knows by it when to look again.
     u32 getRevision() const { return m_revision; }
+    // Counts the revisions of every container together: as long as it
+    // stands still, no container's revision has changed, and whoever keeps
+    // value pointers of one need not read its revision.
+    static u64 getRevisionsOfAll() { return s_revisionsOfAll.load(std::memory_order_relaxed); }
 
     // Removes the entry at the index (later entries move down).
     void removeAt(s32 index);
@@ -145,6 +151,13 @@ public:
 
 private:
     void rebuildIndex();
+    void nextRevision()
+    {
+        ++m_revision;
+        s_revisionsOfAll.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    static inline std::atomic<u64> s_revisionsOfAll{0};
 
     content::CContentManager* m_contentManager;
     core::array<Entry*> m_entries;

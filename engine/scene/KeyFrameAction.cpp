@@ -81,7 +81,7 @@ CKeyFrameAction::~CKeyFrameAction() = default;
 
 void CKeyFrameAction::setNode(CBaseNode* node)
 {
-    m_tracksValid = false;
+    dropTracks();
     CBaseAction::setNode(node);
     if (!node || !m_properties)
         return;
@@ -205,6 +205,7 @@ void CKeyFrameAction::applyFrame(s32 k)
         {
             m_tracks[p].value = m_properties->getByIndex(p);
             m_tracksRevision = m_properties->getRevision();
+            m_segment.frame = -1; // it writes the old value object
         }
         setNodeValue(p);
     }
@@ -444,7 +445,7 @@ bool CKeyFrameAction::prepareTracks()
 {
     if (tracksReady())
         return true;
-    m_tracksValid = false;
+    dropTracks();
     if (!m_node || !m_properties || m_node != m_settersNode || m_settersRunning != 0)
         return false;
     const u32 count = m_properties->getCount();
@@ -623,61 +624,122 @@ bool CKeyFrameAction::update(u32 elapsedMs)
 
 [[gnu::always_inline]] inline bool CKeyFrameAction::stepInSegment(u32 elapsedMs)
 {
-    const u32 following = static_cast<u32>(m_frameIndex + 1);
-    if (!m_tracksDirect || following >= m_timings.size() || !tracksReady())
+    SSegment& segment = m_segment;
+    if (segment.frame != m_frameIndex)
         return false;
-    const SFrameTiming& timing = m_timings[following];
+    const u64 revisionsOfAll = CPropertyContainer::getRevisionsOfAll();
+    if (segment.revisionsOfAll != revisionsOfAll) [[unlikely]]
+    {
+        // Some container changed: the working values are still those of
+        // the tracks as long as this one's revision stands.
+        if (m_properties->getRevision() != segment.revision)
+            return false;
+        segment.revisionsOfAll = revisionsOfAll;
+    }
     const f32 time = m_timeInFrame + m_speed * static_cast<f32>(elapsedMs);
     const u32 ms = toMilliseconds(time);
-    if (!(static_cast<f32>(timing.t) > time && ms != 0 && ms < timing.t))
+    if (!(segment.length > time && ms != 0 && ms < segment.lengthMs))
         return false;
     m_timeInFrame = time;
-    const s32 easing = timing.i;
-    if (easing < 0 || easing > 30)
+    if (segment.curve == kHeldCurve)
         return true; // the values of the key frame stay
-    playDirectTracks(static_cast<u32>(easing), static_cast<f32>(ms) / static_cast<f32>(timing.t));
+    playSegment(static_cast<f32>(ms) / segment.length);
     return true;
 }
 
-void CKeyFrameAction::playDirectTracks(u32 curve, f32 s)
+[[gnu::always_inline]] inline void CKeyFrameAction::playSegment(f32 s)
 {
-    // Every mapped track is written directly, so each is a vector of the
-    // transform or the tint; what playTrack does for those two.
+    // What playTrack does for a colour and for vectors written directly.
+    const SSegment& segment = m_segment;
+    if (segment.tinted)
+    {
+        // CPropertyDataColor::blend.
+        const video::SColor colour = video::SColor::blendChannels(segment.tintTo, segment.tintFrom, s);
+        segment.tintValue->value = colour;
+        writeNodeTint(colour);
+    }
+    // The first vector here, the others (rarer) apart.
+    if (segment.vectorCount == 0)
+        return;
+    playVector(segment.vectors[kSegmentVectors - 1], s);
+    if (segment.vectorCount > 1)
+        playMoreVectors(s);
+}
+
+[[gnu::always_inline]] inline void CKeyFrameAction::playVector(const SSegmentVector& vector, f32 s)
+{
+    const f32* start = vector.start;
+    const f32* change = vector.change;
+    core::vector3df value;
+    if (m_segment.curve == 0)
+        value.set(start[0] + change[0] * s, start[1] + change[1] * s, start[2] + change[2] * s);
+    else
+    {
+        f32 eased[3];
+        m_segment.easeThree(s, start, change, eased);
+        value.set(eased[0], eased[1], eased[2]);
+    }
+    vector.value->value = value;
+    writeNodeVector(vector.write, value);
+}
+
+void CKeyFrameAction::playMoreVectors(f32 s)
+{
+    for (u32 n = 1; n < m_segment.vectorCount; ++n)
+        playVector(m_segment.vectors[kSegmentVectors - 1 - n], s);
+}
+
+void CKeyFrameAction::layOutSegment()
+{
+    SSegment& segment = m_segment;
+    segment.frame = -1;
+    const u32 following = static_cast<u32>(m_frameIndex + 1);
+    if (!m_tracksDirect || following >= m_timings.size() || !tracksReady())
+        return;
+    const SFrameTiming& timing = m_timings[following];
+    segment.lengthMs = timing.t;
+    segment.length = static_cast<f32>(timing.t);
+    segment.curve = timing.i < 0 || timing.i > 30 ? kHeldCurve : static_cast<u8>(timing.i);
+    segment.tinted = false;
+    segment.vectorCount = 0;
+    segment.revision = m_tracksRevision;
+    segment.revisionsOfAll = CPropertyContainer::getRevisionsOfAll();
     const u32 stride = m_valueStride;
     const u32* run = m_keyValues.pointer() + static_cast<u32>(m_frameIndex) * stride;
-    CBaseNode* node = m_node;
+    u32 written = 0; // a bit per ETrackWrite
     for (const STrack& track : m_tracks)
     {
+        // With every track written directly, the mapped ones are the tint
+        // and vectors of the transform.
+        if (track.kind != ETK_COLOR && track.kind != ETK_VECTOR3D)
+            continue;
+        const u32 bit = 1u << track.write;
+        if (written & bit)
+            return; // a property with two tracks: step plays them in order
+        written |= bit;
         const u32* a = run + track.offset;
         const u32* b = a + stride;
         if (track.kind == ETK_COLOR)
         {
-            const video::SColor colour = CPropertyDataColor::blend(video::SColor(a[0]), video::SColor(b[0]), s);
-            static_cast<CPropertyDataColor*>(track.value.get())->value = colour;
-            if (colour != node->getTintColor())
-                node->setTintColor(colour);
+            segment.tinted = true;
+            segment.tintValue = static_cast<CPropertyDataColor*>(track.value.get());
+            segment.tintFrom = video::SColor::SChannels(video::SColor(a[0]));
+            segment.tintTo = video::SColor::SChannels(video::SColor(b[0]));
+            continue;
         }
-        else if (track.kind == ETK_VECTOR3D)
+        SSegmentVector& vector = segment.vectors[kSegmentVectors - 1 - segment.vectorCount++];
+        vector.write = track.write;
+        vector.value = static_cast<CPropertyDataVector3d*>(track.value.get());
+        for (u32 c = 0; c < 3; ++c)
         {
-            const f32 from[3] = {std::bit_cast<f32>(a[0]), std::bit_cast<f32>(a[1]), std::bit_cast<f32>(a[2])};
-            core::vector3df v;
-            if (curve == 0)
-                v = CPropertyDataVector3d::blend(core::vector3df(from[0], from[1], from[2]),
-                                                 core::vector3df(std::bit_cast<f32>(b[0]), std::bit_cast<f32>(b[1]),
-                                                                 std::bit_cast<f32>(b[2])),
-                                                 s);
-            else
-            {
-                const f32 change[3] = {std::bit_cast<f32>(b[0]) - from[0], std::bit_cast<f32>(b[1]) - from[1],
-                                       std::bit_cast<f32>(b[2]) - from[2]};
-                f32 eased[3];
-                core::EasingTable::evaluateMany(curve, s, from, change, eased, 3);
-                v.set(eased[0], eased[1], eased[2]);
-            }
-            static_cast<CPropertyDataVector3d*>(track.value.get())->value = v;
-            writeNodeVector(track.write, v);
+            const f32 from = std::bit_cast<f32>(a[c]);
+            vector.start[c] = from;
+            vector.change[c] = std::bit_cast<f32>(b[c]) - from;
         }
     }
+    segment.easeThree =
+        segment.curve != 0 && segment.curve != kHeldCurve ? core::EasingTable::getThree(segment.curve) : nullptr;
+    segment.frame = m_frameIndex;
 }
 
 u32 CKeyFrameAction::runTasks(core::STaskEntry* entries, u32 count, core::STaskRun& run)
@@ -706,7 +768,7 @@ u32 CKeyFrameAction::runTasks(core::STaskEntry* entries, u32 count, core::STaskR
             const u32 passed = elapsed > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<u32>(elapsed);
             // update, where it calls nothing outside the action and its
             // node; the rest goes through the scheduler's own call.
-            if (action->m_node && passed != 0 && !action->stepInSegment(passed))
+            if (passed != 0 && !action->stepInSegment(passed) && !action->stepQuietly(passed))
                 break;
             entry.lastRun = now;
         }
@@ -714,6 +776,35 @@ u32 CKeyFrameAction::runTasks(core::STaskEntry* entries, u32 count, core::STaskR
             run.sweep = true;
     }
     return n;
+}
+
+bool CKeyFrameAction::stepQuietly(u32 elapsedMs)
+{
+    // Every track written directly: no setter runs.
+    if (!m_tracksDirect || !tracksReady())
+        return false;
+    // Where step's walk of the key frames ends, found before anything
+    // changes: neither at the end nor at a loop that is to be reported.
+    s32 frame = m_frameIndex;
+    f32 time = m_timeInFrame + m_speed * static_cast<f32>(elapsedMs);
+    const u32 following = static_cast<u32>(frame + 1);
+    if (following >= m_timings.size())
+        return false;
+    if (!(static_cast<f32>(m_timings[following].t) > time) && advance(frame, time) && m_running)
+        return false;
+    const u32 next = static_cast<u32>(frame + 1);
+    if (next >= m_timings.size())
+        return false;
+    // The rest of step.
+    const s32 before = m_frameIndex;
+    m_frameIndex = frame;
+    m_timeInFrame = time;
+    if (m_timings[next].i == -1 && m_frameIndex != before)
+        applyFrame(m_frameIndex);
+    else
+        interpolate(m_frameIndex, toMilliseconds(m_timeInFrame));
+    layOutSegment();
+    return true;
 }
 
 bool CKeyFrameAction::step(u32 elapsedMs)
@@ -759,6 +850,8 @@ bool CKeyFrameAction::step(u32 elapsedMs)
     // itself): it runs on, and must not be taken out as finished.
     if (!result && m_running && getScheduler())
         result = true;
+    if (result)
+        layOutSegment();
     return result;
 }
 
@@ -834,7 +927,7 @@ void CKeyFrameAction::updateTimings()
         const SKeyFrame& frame = m_keyFrames[k];
         m_timings[k] = SFrameTiming{frame.t, frame.g, frame.i};
     }
-    m_tracksValid = false; // the key values go with the key frames
+    dropTracks(); // the key values go with the key frames
 }
 
 bool CKeyFrameAction::deserialize(io::IXmlReader* reader, content::CContentManager* contentManager,
@@ -977,7 +1070,7 @@ bool CKeyFrameAction::setKeyFrameValue(u32 index, u32 valueIndex, const Property
     if (index >= m_keyFrames.size() || valueIndex >= m_keyFrames[index].values.size())
         return false;
     m_keyFrames[index].values[valueIndex] = value;
-    m_tracksValid = false;
+    dropTracks();
     return true;
 }
 
@@ -1017,7 +1110,7 @@ void CKeyFrameAction::setProperties(CPropertyContainer* properties)
         }
         frame.values = values;
     }
-    m_tracksValid = false;
+    dropTracks();
     m_properties = std::move(held);
     old.reset();
     m_propertyMap.clear();

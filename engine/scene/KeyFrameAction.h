@@ -2,6 +2,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/Color.h"
+#include "engine/core/Easing.h"
 #include "engine/core/PropertyData.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Vector3d.h"
@@ -10,7 +11,9 @@
 namespace ketra
 {
 class CPropertyContainer;
-}
+class CPropertyDataColor;
+class CPropertyDataVector3d;
+} // namespace ketra
 
 namespace ketra::scene
 {
@@ -146,19 +149,83 @@ private:
         ETrackWrite write = ETW_SETTER;
     };
 
+    // A vector of the transform in the segment being played.
+    struct SSegmentVector
+    {
+        // The working value (its track holds it).
+        CPropertyDataVector3d* value = nullptr;
+        // Each component's start and change (end - start).
+        f32 start[3] = {};
+        f32 change[3] = {};
+        ETrackWrite write = ETW_SETTER;
+    };
+    static constexpr u32 kSegmentVectors = 3;
+
+    // The segment being played, laid out as a step inside it reads it:
+    // every mapped track is written directly (the tint and the vectors of
+    // the transform) and each of those properties has one track at most,
+    // so the tracks may be played in any order.  A step then reads the
+    // action alone and writes the working values and the node.  What a
+    // step reads lies together and ends next to the action's reference
+    // count: the vectors are filled from the last.
+    struct SSegment
+    {
+        // Vector n of vectorCount is vectors[kSegmentVectors - 1 - n].
+        SSegmentVector vectors[kSegmentVectors];
+        // The tint's working value (its track holds it) and its two ends,
+        // taken apart.
+        CPropertyDataColor* tintValue = nullptr;
+        video::SColor::SChannels tintFrom;
+        video::SColor::SChannels tintTo;
+        // The curve's function for three values; null for a linear or a
+        // held segment.
+        core::EasingThreeFunction easeThree = nullptr;
+        // The container's revision the tracks were made for, and the count
+        // of every container's revisions when that was last seen to hold.
+        u64 revisionsOfAll = 0;
+        u32 revision = 0;
+        // The key frame the segment starts at; -1: none laid out.
+        s32 frame = -1;
+        // The next key frame's time.
+        u32 lengthMs = 0;
+        f32 length = 0.0f;
+        // The curve, 0..30; kHeldCurve: the values of the key frame stay.
+        u8 curve = 0;
+        bool tinted = false;
+        u8 vectorCount = 0;
+    };
+    static constexpr u8 kHeldCurve = 0xFF;
+
     // The whole of a step of update: walking the key frames, applying or
     // interpolating, the end and the end report.
     [[gnu::noinline]] bool step(u32 elapsedMs);
-    // A step that stays inside its segment, past its start, with every
-    // track written directly: what step does there, without its checks,
-    // calling nothing that could release the action.  False, with nothing
-    // changed, for a step that needs step.
+    // A step that stays inside the segment laid out, past its start: what
+    // step does there, without its checks, calling nothing that could
+    // release the action.  False, with nothing changed, for a step that
+    // needs step.
     bool stepInSegment(u32 elapsedMs);
+    // A step through step's walk and playing alone, for a step that needs
+    // nothing else: every track written directly, not ending the action,
+    // not reporting a loop.  It then calls nothing outside the action and
+    // its node.  False, with nothing changed, for a step that needs step.
+    [[gnu::noinline]] bool stepQuietly(u32 elapsedMs);
     // The scheduler's run function of key-frame actions: a row of them is
-    // stepped in one loop as long as each step stays inside its segment.
+    // stepped in one loop as long as each step calls nothing outside the
+    // action and its node.
     static u32 runTasks(core::STaskEntry* entries, u32 count, core::STaskRun& run);
-    // The tracks of stepInSegment at fraction s of the segment.
-    [[gnu::noinline]] void playDirectTracks(u32 curve, f32 s);
+    // The segment's tracks at fraction s of it.
+    void playSegment(f32 s);
+    void playVector(const SSegmentVector& vector, f32 s);
+    [[gnu::noinline]] void playMoreVectors(f32 s);
+    // Lays out the segment that starts at the current key frame, when its
+    // tracks are all written directly, one per property; else none.
+    void layOutSegment();
+    // The tracks (and with them the segment) are to be made again.
+    void dropTracks()
+    {
+        m_tracksValid = false;
+        m_segment.frame = -1;
+    }
     void applyFrame(s32 k);
     void interpolate(s32 k, u32 ms);
     // One property of a segment through the value objects.
@@ -193,11 +260,6 @@ private:
     // setters).
     bool prepareTracks();
 
-    // What a step reads comes first, next to the task's own fields, so that
-    // it lies in few cache lines.
-    s32 m_frameIndex = 0;
-    f32 m_timeInFrame = 0.0f;
-    f32 m_speed = 1.0f;
     u32 m_valueStride = 0;
     // Setters of tracks running now (a setter may reach this action again).
     u32 m_settersRunning = 0;
@@ -224,6 +286,13 @@ private:
     core::array<PropertySetter> m_setters;
     const CBaseNode* m_settersNode = nullptr;
     s32 m_timeShift = 0;
+
+    // What a step reads comes last, next to the reference count that the
+    // scheduler reads after it, so that it lies in few cache lines.
+    SSegment m_segment;
+    s32 m_frameIndex = 0;
+    f32 m_timeInFrame = 0.0f;
+    f32 m_speed = 1.0f;
 };
 
 void registerKeyFrameActionType(class CNodeFactory* factory);

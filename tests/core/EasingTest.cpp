@@ -76,6 +76,7 @@ TEST(Easing, SpotValues)
 TEST(Easing, IndexOutsideTheTable)
 {
     EXPECT_EQ(EasingTable::get(31), nullptr);
+    EXPECT_EQ(EasingTable::getThree(31), nullptr);
     EXPECT_EQ(EasingTable::evaluate(31, 0.5f, 3.0f, 4.0f), 3.0f);
     EXPECT_EQ(EasingTable::evaluate(static_cast<u32>(-1), 0.5f, 3.0f, 4.0f), 3.0f);
 }
@@ -94,11 +95,19 @@ TEST(Easing, ManyPairsAtOnceEqualEachCurveBitForBit)
         {
             f32 out[kPairs];
             EasingTable::evaluateMany(index, t, starts, changes, out, kPairs);
+            // The same in threes through the curve's own function.
+            f32 threes[kPairs];
+            if (const EasingThreeFunction three = EasingTable::getThree(index))
+                for (u32 n = 0; n + 3 <= kPairs; n += 3)
+                    three(t, starts + n, changes + n, threes + n);
             for (u32 n = 0; n < kPairs; ++n)
             {
                 const f32 one = EasingTable::evaluate(index, t, starts[n], changes[n]);
                 EXPECT_EQ(std::bit_cast<u32>(out[n]), std::bit_cast<u32>(one))
                     << "curve " << index << " t " << t << " pair " << n << ": " << out[n] << " vs " << one;
+                if (index < EasingTable::COUNT)
+                    EXPECT_EQ(std::bit_cast<u32>(threes[n]), std::bit_cast<u32>(one))
+                        << "curve " << index << " in threes, t " << t << " pair " << n;
             }
         }
 }

@@ -668,6 +668,93 @@ TEST_F(KeyFrameAction, TheNodesTransformAndTintTakeTheValueObjectsResultsToTheBi
     EXPECT_NE(nodes[0]->getPosition(), core::vector3df(0, 0, 0));
 }
 
+TEST_F(KeyFrameAction, DirectPlaybackFollowsWhatChangesAroundItWhilePlaying)
+{
+    // As above, one node played directly and one through the value objects,
+    // while between steps the key values, the working value objects, other
+    // containers and the node's own values change from outside: after
+    // every step both nodes and both containers' working values hold the
+    // same bits.
+    const std::string xml = everyCurveState(
+        "<vector3d Name=\"Position\" Value=\"0,0,0\"/><vector3d Name=\"Scale\" Value=\"1,1,1\"/>"
+        "<color Name=\"TintColor\" Value=\"ffffffff\"/>",
+        [](int k, f32 a, f32 b) {
+            return " Value0=\"" + std::to_string(a) + "," + std::to_string(b) + ",0\" Value1=\"" +
+                   std::to_string(b / 29.0f + 0.5f) + "," + std::to_string(a / 51.0f) + ",1\" Value2=\"" +
+                   colourOf(k) + "\"";
+        });
+    CBaseNode* nodes[2] = {};
+    CKeyFrameAction* actions[2] = {};
+    for (int n = 0; n < 2; ++n)
+    {
+        nodes[n] = new CBaseNode(content::SContentRef(), scene.get(), nullptr);
+        nodes[n]->drop(); // held by the scene
+        CActionAnimator* state = addStateFromXml(nodes[n], xml);
+        actions[n] = nodeCast<CKeyFrameAction>(state->getActions()[0].get());
+        ASSERT_NE(actions[n], nullptr);
+    }
+    playThroughObjects(actions[1]);
+    for (CBaseNode* n : nodes)
+        n->playState(core::NameId("Curves"));
+
+    auto bits = [](const auto& value) {
+        std::vector<u8> out(sizeof value);
+        std::memcpy(out.data(), &value, sizeof value);
+        return out;
+    };
+    auto colourValue = [](const PropertyDataPtr& value) { return readPropertyValue<video::SColor>(value).color; };
+    CPropertyContainer unrelated;
+    u32 seed = 4242;
+    for (int step = 0; step < 1200; ++step)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        switch (step % 50)
+        {
+            case 7: // a key value aimed anew
+            {
+                const PropertyDataPtr aim =
+                    CPropertyDataVector3d::create(core::vector3df(static_cast<f32>(step), -3.25f, 0.0f));
+                const u32 k = static_cast<u32>(step / 50 % 33 + 1);
+                actions[0]->setKeyFrameValue(k, 0, aim);
+                actions[1]->setKeyFrameValue(k, 0, throughObjects(aim));
+                break;
+            }
+            case 19: // a working value object replaced
+                for (CKeyFrameAction* action : actions)
+                {
+                    CPropertyContainer* working = action->getProperties();
+                    const u32 p = static_cast<u32>(step / 50 % 3);
+                    working->setByIndex(p, working->getByIndex(p).clone());
+                }
+                break;
+            case 23: // another container changed
+                unrelated.setFloat("Other", static_cast<f32>(step));
+                break;
+            case 31: // the node moved and tinted by hand
+                for (CBaseNode* n : nodes)
+                {
+                    n->setPosition(core::vector3df(1.0f, 2.0f, 3.0f));
+                    n->setTintColor(video::SColor(0x12345678u));
+                }
+                break;
+            default:
+                break;
+        }
+        advance(1 + (seed >> 24) % 23);
+        ASSERT_EQ(bits(nodes[0]->getPosition()), bits(nodes[1]->getPosition())) << "step " << step;
+        ASSERT_EQ(bits(nodes[0]->getScale()), bits(nodes[1]->getScale())) << "step " << step;
+        ASSERT_EQ(nodes[0]->getTintColor().color, nodes[1]->getTintColor().color) << "step " << step;
+        const CPropertyContainer* working[2] = {actions[0]->getProperties(), actions[1]->getProperties()};
+        ASSERT_EQ(bits(readPropertyValue<core::vector3df>(working[0]->getByIndex(0))),
+                  bits(readPropertyValue<core::vector3df>(working[1]->getByIndex(0))))
+            << "step " << step;
+        ASSERT_EQ(bits(readPropertyValue<core::vector3df>(working[0]->getByIndex(1))),
+                  bits(readPropertyValue<core::vector3df>(working[1]->getByIndex(1))))
+            << "step " << step;
+        ASSERT_EQ(colourValue(working[0]->getByIndex(2)), colourValue(working[1]->getByIndex(2))) << "step " << step;
+    }
+}
+
 namespace
 {
 // A node whose "Slide" setter reaches back into the action playing it: it
