@@ -110,8 +110,42 @@ void BM_QuadsOneMaterial(benchmark::State& state)
 }
 BENCHMARK(BM_QuadsOneMaterial)->Arg(100)->Arg(1000)->Arg(10000);
 
+// Writes the quads first to end - 1 of makeQuad's grid (100 to a row) in
+// place, each vertex straight into its slot, as a caller that owns its
+// vertices does: shared by the run case and its floor, so that both do the
+// same work per quad.  The coordinates are makeQuad's to the bit (whole
+// numbers of pixels, exact in float).
+[[gnu::always_inline]] inline void writeGridQuads(SVertex* out, u32 first, u32 end)
+{
+    const SColor white(0xFFFFFFFF);
+    u32 column = first % 100;
+    f32 y = static_cast<f32>(first / 100) * 8.0f;
+    for (u32 i = first; i < end; ++i, out += 4)
+    {
+        const f32 x = static_cast<f32>(column) * 8.0f;
+        out[0] = SVertex(x, y, 0.5f, white, 0.0f, 0.0f);
+        out[1] = SVertex(x + 8.0f, y, 0.5f, white, 1.0f, 0.0f);
+        out[2] = SVertex(x + 8.0f, y + 8.0f, 0.5f, white, 1.0f, 1.0f);
+        out[3] = SVertex(x, y + 8.0f, 0.5f, white, 0.0f, 1.0f);
+        if (++column == 100)
+        {
+            column = 0;
+            y += 8.0f;
+        }
+    }
+}
+
+// The floor of the run form (below), recorded as the counting driver
+// records draws.
+std::vector<u8> floorRunOutput(u32 count);
+
 // The same quads written as a run of one material: the caller asks the
 // batch for room for up to 1023 quads at a time and writes them in place.
+// (Each quad built first as an SQuad2D on the stack and then copied reads
+// back 16 bytes at a time what was stored 4 and 8 bytes at a time just
+// before: loads that cannot take their data from the stores still in
+// flight.  Where the copy follows the stores closely, as in a loop that
+// does nothing else, that wait cost three times the rest of the quad.)
 void BM_QuadRunsOneMaterial(benchmark::State& state)
 {
     CCountingDriver* driver = new CCountingDriver();
@@ -123,20 +157,18 @@ void BM_QuadRunsOneMaterial(benchmark::State& state)
         for (u32 first = 0; first < count; first += CQuadBatch2D::QUAD_RUN_CAPACITY)
         {
             const u32 run = std::min(count - first, CQuadBatch2D::QUAD_RUN_CAPACITY);
-            SVertex* out = batch->appendQuads(&material, run);
-            for (u32 i = first; i < first + run; ++i, out += 4)
-            {
-                const SQuad2D quad =
-                    makeQuad(&material, static_cast<f32>(i % 100) * 8.0f, static_cast<f32>(i / 100) * 8.0f);
-                for (u32 v = 0; v < 4; ++v)
-                    out[v] = quad.vertices[v];
-            }
+            writeGridQuads(batch->appendQuads(&material, run), first, first + run);
         }
         batch->end();
     };
     for (auto _ : state)
         frame();
-    checkAgainstFloor(state, driver, count, frame);
+    std::vector<u8> drawn;
+    driver->record = &drawn;
+    frame();
+    driver->record = nullptr;
+    if (drawn != floorOutput(count) || drawn != floorRunOutput(count))
+        state.SkipWithError("the batch's draws differ from the floors'");
     state.SetItemsProcessed(static_cast<s64>(state.iterations()) * count);
     state.counters["drawCalls/frame"] =
         benchmark::Counter(static_cast<double>(driver->drawCalls) / static_cast<double>(state.iterations()));
@@ -199,7 +231,43 @@ std::vector<u8> floorOutput(u32 count)
 }
 BENCHMARK(BM_FloorQuadWrites)->Arg(10000);
 KETRA_FLOOR_RATIO("quad batch, 10,000 quads one material", "BM_QuadsOneMaterial/10000", "BM_FloorQuadWrites/10000", 0.9);
-KETRA_FLOOR_RATIO("quad batch, 10,000 quads as runs", "BM_QuadRunsOneMaterial/10000", "BM_FloorQuadWrites/10000", 0.9);
+
+// Floor of the run form: the same quads written in place by the same
+// writer into a buffer of 1023 quads, run by run, handed on after each run.
+template <class Flush>
+[[gnu::always_inline]] inline void floorRunFrame(u32 count, std::vector<SVertex>& buffer, Flush flush)
+{
+    const u32 capacity = 1023;
+    for (u32 first = 0; first < count; first += capacity)
+    {
+        const u32 run = std::min(count - first, capacity);
+        writeGridQuads(buffer.data(), first, first + run);
+        flush(buffer.data(), run);
+    }
+}
+
+void BM_FloorQuadRunWrites(benchmark::State& state)
+{
+    const u32 count = static_cast<u32>(state.range(0));
+    std::vector<SVertex> buffer(1023 * 4);
+    u64 calls = 0;
+    for (auto _ : state)
+        floorRunFrame(count, buffer, [&](const SVertex* vertices, u32 quads) { floorFlush(vertices, quads, calls); });
+    state.SetItemsProcessed(static_cast<s64>(state.iterations()) * count);
+}
+
+std::vector<u8> floorRunOutput(u32 count)
+{
+    std::vector<SVertex> buffer(1023 * 4);
+    std::vector<u8> output;
+    floorRunFrame(count, buffer, [&](const SVertex* vertices, u32 quads) {
+        CCountingDriver::recordDraw(output, vertices, quads * 4);
+    });
+    return output;
+}
+BENCHMARK(BM_FloorQuadRunWrites)->Arg(10000);
+KETRA_FLOOR_RATIO("quad batch, 10,000 quads as runs", "BM_QuadRunsOneMaterial/10000", "BM_FloorQuadRunWrites/10000",
+                  0.9);
 
 // Corner form with a freshly built (equal) material per quad: the
 // field-by-field comparison runs on every quad.

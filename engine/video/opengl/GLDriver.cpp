@@ -307,6 +307,7 @@ bool CGLDriver::endScene()
 {
     CNullDriver::endScene();
     glFlush();
+    m_primitivesSinceFlush = 0;
 #ifndef NDEBUG
     if (!m_driverReportsErrors)
         checkGLError("the frame's calls", __FILE__, __LINE__);
@@ -1243,6 +1244,19 @@ void CGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, c
         glDrawElements(mode, count, indexType == EIT_32BIT ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, indices);
     else
         glDrawArrays(mode, 0, count);
+    // Large amounts of geometry go to the rasteriser as they come rather
+    // than all at the end of the frame.  A software rasteriser then starts
+    // drawing while the rest of the frame is still being built, and keeps
+    // the binned geometry of one frame in smaller pieces: held whole, a
+    // frame of many thousand sprites took a few megabytes of fresh memory
+    // each frame, whose page faults cost the main thread more than the
+    // draws themselves.  A full quad batch (2,046 triangles) is one piece.
+    m_primitivesSinceFlush += primitiveCount;
+    if (m_primitivesSinceFlush >= FLUSH_PRIMITIVES)
+    {
+        glFlush();
+        m_primitivesSinceFlush = 0;
+    }
 
     if (sprites)
     {

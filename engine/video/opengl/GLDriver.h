@@ -54,6 +54,9 @@ public:
         ERM_2D = 1,
         ERM_3D = 2,
     };
+    // Primitives drawn after which the context hands its work on (glFlush)
+    // before the frame ends.
+    static constexpr u32 FLUSH_PRIMITIVES = 2046;
 
     CGLDriver(const SKetraCreationParameters& parameters, io::IFileSystem* fileSystem);
     ~CGLDriver() override;
@@ -216,6 +219,9 @@ private:
     core::ref_ptr<CGLDriverLink> m_link;
     core::stringw m_name;
     core::array<u8> m_colorBuffer;
+    // Triangles (or other primitives) drawn since the context last handed
+    // its work on: see drawVertexPrimitiveList.
+    u32 m_primitivesSinceFlush = 0;
     u32 m_renderMode = ERM_NONE;
     // The context holds the image mode's matrices rather than the world's.
     bool m_imageModeMatrices = false;
