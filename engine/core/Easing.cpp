@@ -305,18 +305,23 @@ template <class Each>
     each([](f32 b, f32) { return b; });
 }
 
-// Three pairs, written out.
+// Three pairs (a position, a rotation, a scale: the common case) written
+// out, without a loop's checks.
+template <class Value>
+[[gnu::always_inline]] inline void writeThree(Value value, const f32* b, const f32* c, f32* out)
+{
+    const f32 x = value(b[0], c[0]);
+    const f32 y = value(b[1], c[1]);
+    const f32 z = value(b[2], c[2]);
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+}
+
 template <u32 Index>
 void evaluateThree(f32 t, const f32* b, const f32* c, f32* out)
 {
-    evaluateEach(Index, t, [b, c, out](auto value) {
-        const f32 x = value(b[0], c[0]);
-        const f32 y = value(b[1], c[1]);
-        const f32 z = value(b[2], c[2]);
-        out[0] = x;
-        out[1] = y;
-        out[2] = z;
-    });
+    evaluateEach(Index, t, [b, c, out](auto value) { writeThree(value, b, c, out); });
 }
 
 template <u32... Index>
@@ -332,18 +337,8 @@ constexpr std::array<EasingThreeFunction, EasingTable::COUNT> kThree =
 void EasingTable::evaluateMany(u32 index, f32 t, const f32* b, const f32* c, f32* out, u32 count)
 {
     auto each = [b, c, out, count](auto value) {
-        // Three values (a position, a rotation, a scale) are the common
-        // case: written out, without the loop's checks.
         if (count == 3)
-        {
-            const f32 x = value(b[0], c[0]);
-            const f32 y = value(b[1], c[1]);
-            const f32 z = value(b[2], c[2]);
-            out[0] = x;
-            out[1] = y;
-            out[2] = z;
-            return;
-        }
+            return writeThree(value, b, c, out);
         for (u32 n = 0; n < count; ++n)
             out[n] = value(b[n], c[n]);
     };

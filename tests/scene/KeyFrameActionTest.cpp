@@ -557,6 +557,31 @@ void playThroughObjects(CKeyFrameAction* action)
             action->setKeyFrameValue(k, p, throughObjects(action->getKeyFrame(k).values[p]));
     }
 }
+// Two plain nodes in the scene play the state's "Curves", the second one
+// through the value objects.
+void playTwins(CSceneNode* scene, const std::string& xml, CBaseNode* (&nodes)[2], CKeyFrameAction* (&actions)[2])
+{
+    for (int n = 0; n < 2; ++n)
+    {
+        nodes[n] = new CBaseNode(content::SContentRef(), scene, nullptr);
+        nodes[n]->drop(); // held by the scene
+        CActionAnimator* state = addStateFromXml(nodes[n], xml);
+        actions[n] = nodeCast<CKeyFrameAction>(state->getActions()[0].get());
+        ASSERT_NE(actions[n], nullptr);
+    }
+    playThroughObjects(actions[1]);
+    for (CBaseNode* n : nodes)
+        n->playState(core::NameId("Curves"));
+}
+
+// A value's bytes, for comparing floats bit for bit.
+template <class T>
+std::vector<u8> bits(const T& value)
+{
+    std::vector<u8> out(sizeof value);
+    std::memcpy(out.data(), &value, sizeof value);
+    return out;
+}
 } // namespace
 
 TEST_F(KeyFrameAction, PlaybackGivesTheValueObjectsResultsToTheBit)
@@ -627,23 +652,7 @@ TEST_F(KeyFrameAction, TheNodesTransformAndTintTakeTheValueObjectsResultsToTheBi
         });
     CBaseNode* nodes[2] = {};
     CKeyFrameAction* actions[2] = {};
-    for (int n = 0; n < 2; ++n)
-    {
-        nodes[n] = new CBaseNode(content::SContentRef(), scene.get(), nullptr);
-        nodes[n]->drop(); // held by the scene
-        CActionAnimator* state = addStateFromXml(nodes[n], xml);
-        actions[n] = nodeCast<CKeyFrameAction>(state->getActions()[0].get());
-        ASSERT_NE(actions[n], nullptr);
-    }
-    playThroughObjects(actions[1]);
-    for (CBaseNode* n : nodes)
-        n->playState(core::NameId("Curves"));
-
-    auto bits = [](const auto& value) {
-        std::vector<u8> out(sizeof value);
-        std::memcpy(out.data(), &value, sizeof value);
-        return out;
-    };
+    ASSERT_NO_FATAL_FAILURE(playTwins(scene.get(), xml, nodes, actions));
     u32 seed = 777;
     for (int step = 0; step < 1500; ++step)
     {
@@ -685,23 +694,7 @@ TEST_F(KeyFrameAction, DirectPlaybackFollowsWhatChangesAroundItWhilePlaying)
         });
     CBaseNode* nodes[2] = {};
     CKeyFrameAction* actions[2] = {};
-    for (int n = 0; n < 2; ++n)
-    {
-        nodes[n] = new CBaseNode(content::SContentRef(), scene.get(), nullptr);
-        nodes[n]->drop(); // held by the scene
-        CActionAnimator* state = addStateFromXml(nodes[n], xml);
-        actions[n] = nodeCast<CKeyFrameAction>(state->getActions()[0].get());
-        ASSERT_NE(actions[n], nullptr);
-    }
-    playThroughObjects(actions[1]);
-    for (CBaseNode* n : nodes)
-        n->playState(core::NameId("Curves"));
-
-    auto bits = [](const auto& value) {
-        std::vector<u8> out(sizeof value);
-        std::memcpy(out.data(), &value, sizeof value);
-        return out;
-    };
+    ASSERT_NO_FATAL_FAILURE(playTwins(scene.get(), xml, nodes, actions));
     auto colourValue = [](const PropertyDataPtr& value) { return readPropertyValue<video::SColor>(value).color; };
     CPropertyContainer unrelated;
     u32 seed = 4242;
