@@ -89,6 +89,7 @@ void CNineGridSpriteNode::copyFrom(const CBaseNode* source, CSceneManager* scene
 void CNineGridSpriteNode::setAtlasTexture(SAtlasTexture* atlas)
 {
     m_atlasTexture.reset(atlas);
+    setBatchKey(imageTextureBatchKey(atlas));
     if (!atlas)
     {
         // The material must not keep pointing at a texture no longer held.
@@ -196,8 +197,7 @@ void CNineGridSpriteNode::rebuildGeometry()
 
 void CNineGridSpriteNode::collectRenderList(RenderList& list)
 {
-    collectSelfAndChildren(list, imageTextureBatchKey(m_atlasTexture.get()),
-                           [this] { return driverTextureOf(m_atlasTexture.get()) != nullptr; });
+    collectSelfAndChildren(list, [this] { return driverTextureOf(m_atlasTexture.get()) != nullptr; });
 }
 
 void CNineGridSpriteNode::render(video::IVideoDriver* driver, void*)

@@ -456,7 +456,7 @@ void CBaseNode::collectChildren(RenderList& list, bool moved, bool tinted)
         for (u32 i = 0; i < count; ++i)
         {
             // The walk is bound by memory: fetch a child a few steps ahead
-            // (the lines of its first 25 bytes, of its first 92 when it
+            // (the lines of its first 32 bytes, of its first 92 when it
             // moves).
             if (i + 3 < count)
             {
@@ -468,7 +468,7 @@ void CBaseNode::collectChildren(RenderList& list, bool moved, bool tinted)
                     __builtin_prefetch(ahead + 91);
                 }
                 else
-                    __builtin_prefetch(ahead + 24);
+                    __builtin_prefetch(ahead + 31);
             }
             CBaseNode* child = children[i];
             if constexpr (kMoved || kTinted)

@@ -52,13 +52,13 @@ using StateFallback = core::NameId (*)(core::NameId state);
 // The fields that the render-list walk reads and writes on every node.
 // CBaseNode takes them as the base that follows its primary one, so that
 // they come right after the virtual table pointer, before the event-handler
-// and content-object parts.  A still leaf is walked in the node's first 25
-// bytes (flags, tint, depth), a moved one in its first 92 (with the parent
-// link and the 2D parts of its absolute and relative transforms): a node
-// starts on a 16-byte boundary in the heap, so that three nodes in four
-// are read in one cache line when still and in two when moved.  The
-// children's array is read only when there are some.  Only CBaseNode reads
-// them.
+// and content-object parts.  A still leaf is walked in the node's first 32
+// bytes (flags, tint, depth, batch key), a moved one in its first 92 (with
+// the parent link and the 2D parts of its absolute and relative
+// transforms): a node starts on a 16-byte boundary in the heap, so that
+// three nodes in four are read in one cache line when still and in two when
+// moved.  The children's array is read only when there are some.  Only
+// CBaseNode reads them.
 class CNodeWalkFields
 {
     friend class CBaseNode;
@@ -89,6 +89,11 @@ class CNodeWalkFields
     mutable bool m_absoluteMatrixBehind = false;
     // Whether m_children holds any: set wherever the children change.
     bool m_hasChildren = false;
+    // The key under which the node lists itself when its class collects
+    // with collectSelfAndChildren(list, drawsSelf): a copy of what the class
+    // derives it from, which the class keeps in step with its settings, so
+    // that listing a still node reads nothing past these fields.
+    u32 m_batchKey = 0;
     CBaseNode* m_parent = nullptr;
     // Elements 0, 1, 4, 5, 12 and 13 of the absolute transformation, always
     // current, bit for bit.
@@ -427,6 +432,29 @@ protected:
     template <class DrawsSelf>
     void collectSelfAndChildren(RenderList& list, u32 batchKey, DrawsSelf drawsSelf)
     {
+        const auto key = [batchKey] { return batchKey; };
+        collectListed(list, key, drawsSelf);
+    }
+    // The same under the key set with setBatchKey.  A class whose key comes
+    // from its own settings keeps it there, so that a still node is listed
+    // from its first cache line.
+    template <class DrawsSelf>
+    void collectSelfAndChildren(RenderList& list, DrawsSelf drawsSelf)
+    {
+        const auto key = [this] { return m_batchKey; };
+        collectListed(list, key, drawsSelf);
+    }
+
+    // The key collectSelfAndChildren(list, drawsSelf) lists the node under;
+    // the class sets it wherever what it is derived from changes.
+    u32 getBatchKey() const { return m_batchKey; }
+    void setBatchKey(u32 key) { m_batchKey = key; }
+
+    // collectSelfAndChildren with the key read through batchKey() when the
+    // node is listed.
+    template <class BatchKey, class DrawsSelf>
+    void collectListed(RenderList& list, BatchKey batchKey, DrawsSelf drawsSelf)
+    {
         if (!m_visible)
             return;
         if (m_transformDirty || m_tintDirty) [[unlikely]]
@@ -436,15 +464,14 @@ protected:
         }
         // A still node, the common one, is listed here without a call.
         if (drawsSelf() && m_absoluteTint.getAlpha() != 0)
-            list.emplace_back(this, batchKey, listedDepth());
+            list.emplace_back(this, batchKey(), listedDepth());
         if (m_hasChildren)
             collectChildren(list, false, false);
     }
 
-    // collectSelfAndChildren of a visible node with a dirty transform or
-    // tint.
-    template <class DrawsSelf>
-    [[gnu::noinline]] void collectRefreshed(RenderList& list, u32 batchKey, DrawsSelf drawsSelf)
+    // collectListed of a visible node with a dirty transform or tint.
+    template <class BatchKey, class DrawsSelf>
+    [[gnu::noinline]] void collectRefreshed(RenderList& list, BatchKey batchKey, DrawsSelf drawsSelf)
     {
         const bool moved = m_transformDirty;
         if (moved)
@@ -453,7 +480,7 @@ protected:
         if (tinted)
             updateOwnAbsoluteTintColor();
         if (drawsSelf() && m_absoluteTint.getAlpha() != 0)
-            list.emplace_back(this, batchKey, listedDepth());
+            list.emplace_back(this, batchKey(), listedDepth());
         if (m_hasChildren)
             collectChildren(list, moved, tinted);
     }

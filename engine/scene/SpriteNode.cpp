@@ -108,6 +108,7 @@ CBaseNode* CSpriteNode::clone(CBaseNode* parent, CSceneManager* sceneManager) co
 void CSpriteNode::setAtlasTexture(SAtlasTexture* atlas)
 {
     m_atlasTexture.reset(atlas);
+    setBatchKey(imageTextureBatchKey(atlas));
     if (!atlas)
         return;
     if (m_material.layerCount > 0)
@@ -252,9 +253,9 @@ void CSpriteNode::updateOwnAbsoluteTintColor()
 
 void CSpriteNode::collectRenderList(RenderList& list)
 {
-    // Sprites of one texture draw one after another at equal depth.
-    collectSelfAndChildren(list, imageTextureBatchKey(m_atlasTexture.get()),
-                           [this] { return driverTextureOf(m_atlasTexture.get()) != nullptr; });
+    // Sprites of one texture draw one after another at equal depth: the
+    // batch key, set with the atlas texture, is its image texture's.
+    collectSelfAndChildren(list, [this] { return driverTextureOf(m_atlasTexture.get()) != nullptr; });
 }
 
 void CSpriteNode::render(video::IVideoDriver* driver, void*)

@@ -179,6 +179,49 @@ TEST(NineGridSpriteNode, DrawsNothingWithoutImageOrAlphaButChildrenStillDo)
     EXPECT_EQ(f.draw(f.node.get()), 1u);
 }
 
+TEST(NineGridSpriteNode, ListsItselfUnderTheImageTextureOfItsCurrentAtlas)
+{
+    SNineGridFixture f("ninegrid-keys");
+    f.content.writePng("tile.png", 32, 32, [](s32, s32) { return video::SColor(255, 0, 0, 255); });
+    auto tile = core::adopt<SAtlasTexture>(f.content.get<SAtlasTexture>(content::CT_ATLAS_TEXTURE, "tile.png"));
+    ASSERT_NE(tile.get(), nullptr);
+    ASSERT_NE(tile->getImageTexture(), f.atlas("plain")->getImageTexture());
+    struct SStep
+    {
+        const char* what;
+        SAtlasTexture* atlas;
+        bool asProperty;
+    };
+    const SStep steps[] = {{"set", f.atlas("plain"), false},
+                           {"set from another image", tile.get(), false},
+                           {"set to none", nullptr, false},
+                           {"property", f.atlas("trim"), true}};
+    f32 x = 0.0f;
+    for (const SStep& step : steps)
+    {
+        if (step.asProperty)
+            f.node->setPropertyByName("AtlasTexture", CPropertyDataAtlasTexture::create(step.atlas));
+        else
+            f.node->setAtlasTexture(step.atlas);
+        // Collected as it is, again still, then moved.
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            if (pass == 2)
+                f.node->setPosition(core::vector3df(x += 1.0f, 0.0f, 0.0f));
+            RenderList list;
+            f.node->collectRenderList(list);
+            ASSERT_EQ(list.size(), step.atlas ? 1u : 0u) << step.what << ", pass " << pass;
+            if (step.atlas)
+                EXPECT_EQ(list[0].batchKey, imageTextureBatchKey(step.atlas)) << step.what << ", pass " << pass;
+        }
+    }
+    auto cloned = core::adopt<CBaseNode>(f.node->clone());
+    RenderList list;
+    cloned->collectRenderList(list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].batchKey, imageTextureBatchKey(f.atlas("trim")));
+}
+
 TEST(NineGridSpriteNode, HitNeedsATintAlphaOfAtLeast21)
 {
     SNineGridFixture f("ninegrid-hit");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/content/PropertyDataContent.h"
@@ -299,6 +300,59 @@ TEST(SpriteNode, PaddedTextureKeepsTheImagesSize)
     expectCoordinates(sprite.get(), 25.0f / 128, 0.0f, 75.0f / 128, 50.0f / 64);
     EXPECT_TRUE(sprite->hitTest(core::vector2df(24.0f, 10.0f)));
     EXPECT_FALSE(sprite->hitTest(core::vector2df(26.0f, 10.0f)));
+}
+
+TEST(SpriteNode, ListsItselfUnderTheImageTextureOfItsCurrentAtlas)
+{
+    // Every way the atlas texture changes, seen by a still sprite's walk and
+    // by a moved one's.
+    SSpriteFixture f("sprite-keys");
+    auto tile = core::adopt<SAtlasTexture>(f.content.get<SAtlasTexture>(content::CT_ATLAS_TEXTURE, "tile.png"));
+    ASSERT_NE(tile.get(), nullptr);
+    ASSERT_NE(tile->getImageTexture(), f.atlas("plain")->getImageTexture());
+    auto other = core::adopt(new CSpriteNode(content::SContentRef(f.content.manager.get(), w("")), nullptr, nullptr));
+    other->setAtlasTexture(f.atlas("plain"));
+    auto saved = core::adopt(new CPropertyContainer(f.content.manager.get()));
+    other->saveProperties(saved.get());
+    other->setAtlasTexture(tile.get());
+
+    struct SStep
+    {
+        const char* what;
+        std::function<void()> change;
+        SAtlasTexture* atlas;
+    };
+    const SStep steps[] = {
+        {"set", [&] { f.sprite->setAtlasTexture(f.atlas("hero")); }, f.atlas("hero")},
+        {"set from another image", [&] { f.sprite->setAtlasTexture(tile.get()); }, tile.get()},
+        {"set to none", [&] { f.sprite->setAtlasTexture(nullptr); }, nullptr},
+        {"loaded", [&] { f.sprite->loadProperties(saved.get()); }, f.atlas("plain")},
+        {"copied", [&] { f.sprite->copyFrom(other.get(), nullptr); }, tile.get()},
+        {"property",
+         [&] { f.sprite->setPropertyByName("AtlasTexture", CPropertyDataAtlasTexture::create(f.atlas("edge"))); },
+         f.atlas("edge")},
+    };
+    f32 x = 0.0f;
+    for (const SStep& step : steps)
+    {
+        step.change();
+        // Collected as it is, again still, then moved.
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            if (pass == 2)
+                f.sprite->setPosition(core::vector3df(x += 1.0f, 0.0f, 0.0f));
+            RenderList list;
+            f.sprite->collectRenderList(list);
+            ASSERT_EQ(list.size(), step.atlas ? 1u : 0u) << step.what << ", pass " << pass;
+            if (step.atlas)
+                EXPECT_EQ(list[0].batchKey, imageTextureBatchKey(step.atlas)) << step.what << ", pass " << pass;
+        }
+    }
+    auto cloned = core::adopt<CBaseNode>(f.sprite->clone());
+    RenderList list;
+    cloned->collectRenderList(list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].batchKey, imageTextureBatchKey(f.atlas("edge")));
 }
 
 TEST(SpriteNode, RenderEntriesAndSettings)
