@@ -15,23 +15,23 @@ using namespace ketra::scene;
 
 namespace
 {
-// A node with one render entry of its own, like a sprite.
+// A node with one render entry of its own, like a sprite: its batch key is
+// set once and kept with the node's walk fields, as a sprite keeps its
+// image texture's.
 class CBenchNode : public CBaseNode
 {
 public:
-    CBenchNode(CBaseNode* parent, u32 key) : CBaseNode(content::SContentRef(), parent, nullptr), m_key(key)
+    CBenchNode(CBaseNode* parent, u32 key) : CBaseNode(content::SContentRef(), parent, nullptr)
     {
+        setBatchKey(key);
         if (parent)
             drop();
     }
 
     void collectRenderList(RenderList& list) override
     {
-        collectSelfAndChildren(list, m_key, [] { return true; });
+        collectSelfAndChildren(list, [] { return true; });
     }
-
-private:
-    u32 m_key;
 };
 
 // 'groups' panels of 'perGroup' sprites each, with varied depths and keys.
