@@ -189,6 +189,13 @@ void CBaseListNode::updateAbsoluteTransformation()
         m_rowsHolder->updateAbsoluteTransformation();
 }
 
+void CBaseListNode::setSubtreeTransformOwed(bool owed)
+{
+    CControlNode::setSubtreeTransformOwed(owed);
+    if (m_rowsHolder)
+        m_rowsHolder->setSubtreeTransformOwed(owed);
+}
+
 void CBaseListNode::updateAbsoluteTintColor()
 {
     CControlNode::updateAbsoluteTintColor();

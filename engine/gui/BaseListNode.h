@@ -60,6 +60,7 @@ public:
     void collectRenderList(RenderList& list) override;
     bool hitTest(const core::vector2df& point) override;
     void updateAbsoluteTransformation() override;
+    void setSubtreeTransformOwed(bool owed) override;
     void updateAbsoluteTintColor() override;
     bool routeEventDown(s32 mode, CEvent* event) override;
     void saveProperties(CPropertyContainer* container) const override;

@@ -148,6 +148,9 @@ void CBaseNode::copyFrom(const CBaseNode* source, CSceneManager*)
     // node changes.
     const auto fromAncestor = isBelow(this, source) ? core::adopt(source->clone(nullptr, m_sceneManager))
                                                     : core::ref_ptr<CBaseNode>();
+    // A subtree owing its refresh is copied as the refresh leaves it.
+    settleTransform();
+    source->settleTransform();
     m_name = source->m_name;
     m_visible = source->m_visible;
     if (source != this)
@@ -300,6 +303,7 @@ void CBaseNode::loadProperties(const CPropertyContainer* container)
 
 void CBaseNode::setDepth(f32 depth)
 {
+    settleTransform();
     m_position.z = depth;
     m_relativeDirty = true;
     m_transformDirty = true;
@@ -307,12 +311,14 @@ void CBaseNode::setDepth(f32 depth)
 
 void CBaseNode::setBounds(const core::vector3df& bounds)
 {
+    settleTransform();
     m_bounds = bounds;
     m_transformDirty = true;
 }
 
 void CBaseNode::setPivotPoint(const core::vector2df& pivot)
 {
+    settleTransform();
     m_pivotPoint = pivot;
     m_relativeDirty = true;
     m_transformDirty = true;
@@ -343,6 +349,15 @@ core::matrix4 CBaseNode::getRelativeTransformation() const
 
 void CBaseNode::updateAbsoluteTransformation()
 {
+    if (m_transformOwed) [[unlikely]]
+    {
+        // The refresh owed by an owing ancestor comes first (the one asked
+        // for here follows it); this node's own debt is what follows.
+        if (m_parent && m_parent->m_transformOwed)
+            settleOwedTransform();
+        else
+            setSubtreeTransformOwed(false);
+    }
     updateOwnAbsoluteTransformation();
     for (u32 i = 0; i < m_children.size(); ++i)
         m_children[i]->updateAbsoluteTransformation();
@@ -374,8 +389,41 @@ inline void CBaseNode::concatenateWithParent2D(const CBaseNode& parent)
     m_absoluteMatrixBehind = true;
 }
 
+void CBaseNode::setSubtreeTransformOwed(bool owed)
+{
+    m_transformOwed = owed;
+    for (u32 i = 0; i < m_children.size(); ++i)
+        m_children[i]->setSubtreeTransformOwed(owed);
+}
+
+void CBaseNode::settleOwedTransform() const
+{
+    CBaseNode* top = const_cast<CBaseNode*>(this);
+    while (top->m_parent && top->m_parent->m_transformOwed)
+        top = top->m_parent;
+    top->setSubtreeTransformOwed(false);
+    top->updateAbsoluteTransformation();
+}
+
+void CBaseNode::followParentHidden()
+{
+    // Put off only where the refresh is the plain 2D product with the
+    // parent's elements: it reads nothing of the parent's matrix then, and
+    // gives the same bits whenever it is made, as long as the subtree is
+    // unchanged (whatever changes it settles first) and the parent does
+    // not move again (which comes back here).
+    if (!m_relativeDirty && !m_relativeIsIdentity && m_parent && !mayBeIdentity(m_parent->m_absolute2D))
+    {
+        if (!m_transformOwed)
+            setSubtreeTransformOwed(true);
+        return;
+    }
+    updateAbsoluteTransformation();
+}
+
 void CBaseNode::updateOwnAbsoluteTransformation()
 {
+    settleTransform();
     if (m_relativeDirty) [[unlikely]]
         rebuildRelativeTransformation();
     const CBaseNode* parentNode = m_parent;
@@ -501,6 +549,7 @@ void CBaseNode::collectRenderList(RenderList& list)
     }
     // The children are collected when the node draws: the subtree is
     // brought up to date now.
+    settleTransform();
     if (m_transformDirty)
         updateAbsoluteTransformation();
     if (m_tintDirty)
@@ -529,6 +578,7 @@ void CBaseNode::renderInsideBounds(video::IVideoDriver* driver, RenderList& entr
 
     core::vector3df topLeft(0.0f, 0.0f, 0.0f);
     core::vector3df bottomRight(m_bounds);
+    settleTransform();
     const core::matrix4& absolute = absoluteMatrix();
     absolute.transformVector(topLeft);
     absolute.transformVector(bottomRight);
@@ -549,6 +599,7 @@ void CBaseNode::renderInsideBounds(video::IVideoDriver* driver, RenderList& entr
 
 bool CBaseNode::isPointInside(const core::vector2df& point) const
 {
+    settleTransform();
     core::vector2df local(point);
     core::matrix4 inverse(core::matrix4::INIT_NOTHING);
     if (absoluteMatrix().getInverse(inverse))
@@ -616,6 +667,9 @@ void CBaseNode::attachChild(CBaseNode* node, s32 index)
 {
     if (!canAdopt(node))
         return;
+    // Neither leaves or joins a subtree that owes its refresh.
+    settleTransform();
+    node->settleTransform();
     // The list's reference (an unlisted child's is its owner's), dropped
     // by removeChild or removeAllChildren.
     node->grab(); // by hand: an intrusive tree (children link back through m_parent)
@@ -666,6 +720,7 @@ bool CBaseNode::removeChild(CBaseNode* node)
     const s32 index = m_children.linear_search(node);
     if (index < 0)
         return false;
+    node->settleTransform();
     m_children.erase(static_cast<u32>(index));
     m_hasChildren = !m_children.empty();
     node->detachFromTree();
@@ -675,6 +730,7 @@ bool CBaseNode::removeChild(CBaseNode* node)
 
 void CBaseNode::removeAllChildren()
 {
+    settleTransform();
     core::array<CBaseNode*> children(m_children);
     m_children.clear();
     m_hasChildren = false;
@@ -687,6 +743,7 @@ void CBaseNode::removeAllChildren()
 
 void CBaseNode::detachFromTree()
 {
+    settleTransform();
     // The whole subtree leaves the scene manager: a descendant that outlives
     // the removal must not keep a manager that may be gone.
     m_parent = nullptr;

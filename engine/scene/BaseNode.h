@@ -89,6 +89,11 @@ class CNodeWalkFields
     mutable bool m_absoluteMatrixBehind = false;
     // Whether m_children holds any: set wherever the children change.
     bool m_hasChildren = false;
+    // Set on every node of a hidden subtree whose refresh after its
+    // parent moved was put off (see CBaseNode::followParent): the absolute
+    // transforms below are those of the refresh before.  Whatever reads
+    // them, or changes what the refresh reads, settles the debt first.
+    mutable bool m_transformOwed = false;
     // The key under which the node lists itself when its class collects
     // with collectSelfAndChildren(list, drawsSelf): a copy of what the class
     // derives it from, which the class keeps in step with its settings, so
@@ -280,6 +285,7 @@ public:
     // Played every frame by key-frame animation: kept here to be inlined.
     void setPosition(const core::vector3df& position)
     {
+        settleTransform();
         m_position = position;
         m_relativeDirty = true;
         m_transformDirty = true;
@@ -288,6 +294,7 @@ public:
     const core::vector3df& getRotation() const { return m_rotation; }
     void setRotation(const core::vector3df& degrees)
     {
+        settleTransform();
         m_rotation = degrees;
         m_relativeDirty = true;
         m_transformDirty = true;
@@ -295,6 +302,7 @@ public:
     const core::vector3df& getScale() const { return m_scale; }
     void setScale(const core::vector3df& scale)
     {
+        settleTransform();
         m_scale = scale;
         m_relativeDirty = true;
         m_transformDirty = true;
@@ -304,7 +312,11 @@ public:
     const core::vector2df& getPivotPoint() const { return m_pivotPoint; }
     void setPivotPoint(const core::vector2df& pivot);
 
-    bool isTransformDirty() const { return m_transformDirty; }
+    bool isTransformDirty() const
+    {
+        settleTransform();
+        return m_transformDirty;
+    }
     bool isTintDirty() const { return m_tintDirty; }
 
     // position + R * S * (p - pivot) as a matrix.
@@ -312,14 +324,28 @@ public:
     // The caller may test it for the identity, which sets its flag.
     const core::matrix4& getAbsoluteTransformation() const
     {
+        settleTransform();
         m_absoluteMayBeFlagged = true;
         return absoluteMatrix();
     }
     core::vector3df getAbsolutePosition() const
     {
+        settleTransform();
         return core::vector3df(m_absolute2D[4], m_absolute2D[5], m_absoluteDepth);
     }
     void updateAbsoluteTransformationNow() { updateAbsoluteTransformation(); }
+    // Brings the absolute transforms of a hidden subtree whose refresh was
+    // put off up to date (as the refresh would have left them then); a
+    // no-op for every other node.
+    void settleTransform() const
+    {
+        if (m_transformOwed) [[unlikely]]
+            settleOwedTransform();
+    }
+    // Marks (or clears) the put-off refresh on every node that
+    // updateAbsoluteTransformation reaches from this one.  Classes that
+    // refresh more than their children mark those too.
+    virtual void setSubtreeTransformOwed(bool owed);
 
     // ---- layout word (stored, copied and exposed only) -----------------
 
@@ -457,7 +483,7 @@ protected:
     {
         if (!m_visible)
             return;
-        if (m_transformDirty || m_tintDirty) [[unlikely]]
+        if (m_transformDirty || m_tintDirty || m_transformOwed) [[unlikely]]
         {
             collectRefreshed(list, batchKey, drawsSelf);
             return;
@@ -469,10 +495,12 @@ protected:
             collectChildren(list, false, false);
     }
 
-    // collectListed of a visible node with a dirty transform or tint.
+    // collectListed of a visible node with a dirty transform or tint, or an
+    // owed refresh (a subtree shown again).
     template <class BatchKey, class DrawsSelf>
     [[gnu::noinline]] void collectRefreshed(RenderList& list, BatchKey batchKey, DrawsSelf drawsSelf)
     {
+        settleTransform();
         const bool moved = m_transformDirty;
         if (moved)
             updateOwnAbsoluteTransformation();
@@ -491,7 +519,11 @@ protected:
 
     // Takes the change of the parent's absolute transform or tint: marks a
     // visible node dirty for the walk that reaches it next, refreshes a
-    // hidden one with its subtree now.
+    // hidden one's tint with its subtree now.  A hidden subtree's
+    // transforms are refreshed now too, or, where the refresh reads nothing
+    // but the parent's 2D elements and what the subtree holds, owed until
+    // they are read or what they derive from changes (a hidden walker's
+    // work bar is not refreshed every step of the walk).
     void followParent(bool moved, bool tinted)
     {
         if (m_visible)
@@ -501,7 +533,7 @@ protected:
             return;
         }
         if (moved)
-            updateAbsoluteTransformation();
+            followParentHidden();
         if (tinted)
             updateAbsoluteTintColor();
     }
@@ -529,6 +561,11 @@ private:
     // absolute one of a root, of a node with an identity relative one or
     // under a parent whose matrix may be the identity.
     [[gnu::noinline]] void rebuildRelativeTransformation();
+    // followParent's transform part for a hidden node.
+    void followParentHidden();
+    // The whole refresh of the outermost owed node above (or at) this one,
+    // with the debt cleared.
+    [[gnu::noinline]] void settleOwedTransform() const;
     [[gnu::noinline]] void updateOwnAbsoluteAsWhole();
     // The 2D product of the parent's absolute transform and the relative
     // one, into m_absoluteDepth and m_absolute2D.

@@ -181,6 +181,7 @@ void CControlNode::createTemplateInstance()
 
 void CControlNode::releaseTemplateInstance()
 {
+    settleTransform();
     m_templateInstance = nullptr;
 }
 
@@ -287,6 +288,13 @@ void CControlNode::updateAbsoluteTransformation()
     CBaseNode::updateAbsoluteTransformation();
     if (m_templateInstance)
         m_templateInstance->updateAbsoluteTransformation();
+}
+
+void CControlNode::setSubtreeTransformOwed(bool owed)
+{
+    CBaseNode::setSubtreeTransformOwed(owed);
+    if (m_templateInstance)
+        m_templateInstance->setSubtreeTransformOwed(owed);
 }
 
 void CControlNode::updateAbsoluteTintColor()

@@ -43,6 +43,7 @@ public:
     void setState(core::NameId state, StateFallback fallback = nullptr) override;
     void stopChildrenAnimators(bool jumpToEnd) override;
     void updateAbsoluteTransformation() override;
+    void setSubtreeTransformOwed(bool owed) override;
     void updateAbsoluteTintColor() override;
 
     void saveProperties(CPropertyContainer* container) const override;

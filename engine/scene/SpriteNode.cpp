@@ -107,6 +107,9 @@ CBaseNode* CSpriteNode::clone(CBaseNode* parent, CSceneManager* sceneManager) co
 
 void CSpriteNode::setAtlasTexture(SAtlasTexture* atlas)
 {
+    // The quad of a sprite owing its refresh is rebuilt from the refreshed
+    // transform.
+    settleTransform();
     m_atlasTexture.reset(atlas);
     setBatchKey(imageTextureBatchKey(atlas));
     if (!atlas)
@@ -118,18 +121,21 @@ void CSpriteNode::setAtlasTexture(SAtlasTexture* atlas)
 
 void CSpriteNode::setImageStretchX(s32 value)
 {
+    settleTransform();
     m_stretch = (m_stretch & ~0xF000u) | ((static_cast<u32>(value) & 15u) << 12);
     rebuildQuad();
 }
 
 void CSpriteNode::setImageStretchY(s32 value)
 {
+    settleTransform();
     m_stretch = (m_stretch & ~0x0F00u) | ((static_cast<u32>(value) & 15u) << 8);
     rebuildQuad();
 }
 
 void CSpriteNode::setImagePivotPoint(const core::vector2df& pivot)
 {
+    settleTransform();
     m_imagePivot = pivot;
     // Moving the pivot moves the quad: refreshed with the transform.
     setPivotPoint(getPivotPoint());
@@ -137,6 +143,7 @@ void CSpriteNode::setImagePivotPoint(const core::vector2df& pivot)
 
 void CSpriteNode::setWrapType(s32 wrap)
 {
+    settleTransform();
     if (static_cast<u32>(wrap) <= video::ETC_MIRROR)
         m_material.layers[0].textureWrap = static_cast<u8>(wrap);
 }

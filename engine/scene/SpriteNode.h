@@ -59,9 +59,17 @@ public:
     void setWrapType(s32 wrap);
     // Take effect at the next quad rebuild.
     bool getFlipX() const { return m_flipX; }
-    void setFlipX(bool flip) { m_flipX = flip; }
+    void setFlipX(bool flip)
+    {
+        settleTransform();
+        m_flipX = flip;
+    }
     bool getFlipY() const { return m_flipY; }
-    void setFlipY(bool flip) { m_flipY = flip; }
+    void setFlipY(bool flip)
+    {
+        settleTransform();
+        m_flipY = flip;
+    }
     // 0: colour modulate, 1: colour add; other values become 0.
     s32 getBlendType() const { return m_blendType; }
     void setBlendType(s32 type);
@@ -69,9 +77,18 @@ public:
     void setAdditiveBlending(bool additive) { m_material.additiveBlending = additive ? 1 : 0; }
 
     const video::CRenderMaterial& getMaterial() const { return m_material; }
-    video::CRenderMaterial& getMaterial() { return m_material; }
+    // Its texture wrap shapes the quad of a stretched sprite.
+    video::CRenderMaterial& getMaterial()
+    {
+        settleTransform();
+        return m_material;
+    }
     // Corners in screen space: top-left, top-right, bottom-right, bottom-left.
-    const video::SVertex* getQuad() const { return m_quad; }
+    const video::SVertex* getQuad() const
+    {
+        settleTransform();
+        return m_quad;
+    }
 
     // Recomputes the quad from the atlas texture, stretch, pivot, flips and
     // the absolute transformation.

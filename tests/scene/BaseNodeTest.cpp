@@ -410,6 +410,105 @@ TEST(BaseNode, OneCollectionRefreshesWalkedHiddenAndClippedSubtrees)
     }
 }
 
+// A hidden part of a moving node (a walker's work bar) reads, to the bit,
+// as the same part shown and walked every frame: right after each kind of
+// change made to it between frames, and frames later; its dirty flags too.
+TEST(BaseNode, HiddenPartsOfMovingNodesReadAsTheirShownTwins)
+{
+    struct SWalker
+    {
+        core::ref_ptr<CBaseNode> root;
+        CBaseNode* walker = nullptr;
+        CBaseNode* bar = nullptr;
+    };
+    auto build = [](bool barVisible) {
+        SWalker w;
+        w.root = core::adopt(makeNode(nullptr, "root"));
+        w.walker = makeListedNode(w.root.get(), "walker");
+        w.bar = makeListedNode(w.walker, "bar");
+        w.bar->setPosition(core::vector3df(-22.0f, -62.0f, 2.0f));
+        w.bar->setVisible(barVisible);
+        // At the bar's origin: it takes the bar's matrix as it is.
+        makeListedNode(w.bar, "back");
+        CBaseNode* full = makeListedNode(w.bar, "full");
+        full->setPosition(core::vector3df(2.0f, 2.0f, 0.0f));
+        makeListedNode(full, "tip")->setPosition(core::vector3df(0.5f, -0.25f, 1.0f));
+        return w;
+    };
+    auto part = [](const SWalker& w, const char* name) { return w.walker->findChild(core::NameId(name)); };
+    struct SChange
+    {
+        const char* name;
+        void (*apply)(CBaseNode* walker, CBaseNode* bar);
+    };
+    const SChange changes[] = {
+        {"none", [](CBaseNode*, CBaseNode*) {}},
+        {"part moved",
+         [](CBaseNode*, CBaseNode* bar) {
+             bar->findChild(core::NameId("full"))->setPosition(core::vector3df(5.0f, 1.0f, 0.5f));
+         }},
+        {"part scaled and turned",
+         [](CBaseNode*, CBaseNode* bar) {
+             CBaseNode* full = bar->findChild(core::NameId("full"));
+             full->setScale(core::vector3df(0.5f, 1.0f, 1.0f));
+             full->setRotation(core::vector3df(0.0f, 0.0f, 10.0f));
+         }},
+        {"bar moved", [](CBaseNode*, CBaseNode* bar) { bar->setPosition(core::vector3df(-20.0f, -61.0f, 2.0f)); }},
+        {"part refreshed alone",
+         [](CBaseNode*, CBaseNode* bar) {
+             CBaseNode* full = bar->findChild(core::NameId("full"));
+             full->setBounds(core::vector3df(20.0f, 4.0f, 0.0f));
+             full->updateAbsoluteTransformationNow();
+         }},
+        {"part added", [](CBaseNode*, CBaseNode* bar) {
+             makeListedNode(bar->findChild(core::NameId("full")), "added")->setPosition(core::vector3df(1.0f, 1.0f, 0.0f));
+         }},
+        {"part taken out", [](CBaseNode* walker, CBaseNode* bar) { bar->findChild(core::NameId("tip"))->setParent(walker); }},
+        {"bar copied", [](CBaseNode* walker, CBaseNode* bar) { bar->clone(walker)->setName(core::NameId("copy")); }},
+        {"bar shown", [](CBaseNode*, CBaseNode* bar) { bar->setVisible(true); }},
+    };
+    const char* const names[] = {"bar", "back", "full", "tip", "added", "copy"};
+    auto expectSame = [&](const SWalker& hidden, const SWalker& shown, const std::string& when) {
+        for (const char* name : names)
+        {
+            const CBaseNode* a = part(hidden, name);
+            const CBaseNode* b = part(shown, name);
+            ASSERT_EQ(a == nullptr, b == nullptr) << name << ", " << when;
+            if (!a)
+                continue;
+            EXPECT_EQ(std::memcmp(a->getAbsoluteTransformation().pointer(),
+                                  b->getAbsoluteTransformation().pointer(), 16 * sizeof(f32)),
+                      0)
+                << name << ", " << when;
+            EXPECT_EQ(a->isTransformDirty(), b->isTransformDirty()) << name << ", " << when;
+        }
+    };
+    for (const SChange& change : changes)
+    {
+        SWalker hidden = build(false);
+        SWalker shown = build(true);
+        f32 x = 100.0f;
+        auto frame = [&] {
+            x += 1.5f;
+            for (SWalker* w : {&hidden, &shown})
+            {
+                w->walker->setPosition(core::vector3df(x, 0.75f * x, x / 10.0f + 100.0f));
+                RenderList list;
+                w->root->collectRenderList(list);
+            }
+        };
+        // Frames first, unread, as the walk leaves a hidden part.
+        for (int i = 0; i < 3; ++i)
+            frame();
+        change.apply(hidden.walker, hidden.bar);
+        change.apply(shown.walker, shown.bar);
+        expectSame(hidden, shown, std::string(change.name) + ", at once");
+        for (int i = 0; i < 3; ++i)
+            frame();
+        expectSame(hidden, shown, std::string(change.name) + ", frames later");
+    }
+}
+
 // Every node of a deep chain holds, to the bit, its parent's absolute
 // transform concatenated with its own relative one in two dimensions (the
 // relative one alone under an identity parent, the parent's under an
