@@ -111,6 +111,10 @@ public:
     u32 getIndexCount() const { return m_quadMode ? getVertexCount() / 4 * 6 : m_indicesUsed; }
     u32 getPrimitiveCount() const { return m_quadMode ? getVertexCount() / 2 : m_primitiveCount; }
     const CRenderMaterial& getMaterial() const { return m_material; }
+    // The fixed index list quads are drawn with: two triangles (0, 1, 2)
+    // and (0, 2, 3) over each four vertices in order.  A driver that sees it
+    // in a draw knows the draw to be of whole quads.
+    const u16* getQuadIndexList() const { return m_quadIndices; }
 
 private:
     // Where the blocks of the quad key lie in a material: the type, colours

@@ -759,6 +759,11 @@ void CGLDriver::setWrapMode(const CRenderMaterial& material)
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mode);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mode);
+        // Clamp to edge can stand in for clamp where a draw never samples
+        // near the texture's edges (see drawVertexPrimitiveList).
+        if (unit == 0)
+            m_clampOnUnit0 = mode == GL_CLAMP && (m_extensions.version >= 102 ||
+                                                  m_extensions.has(KGL_SGIS_texture_edge_clamp));
     }
 }
 
@@ -1131,6 +1136,80 @@ void CGLDriver::setViewPort(const core::recti& area)
     m_viewPort = clipped;
 }
 
+namespace
+{
+// A whole number small enough that sums and differences of two of them are
+// exact in a float (NaN and infinities are not).
+bool isWholeNumber(f32 value)
+{
+    return value >= -1048576.0f && value <= 1048576.0f && static_cast<f32>(static_cast<s32>(value)) == value;
+}
+
+// Along one axis of an unrotated quad: an edge from pixel border a to pixel
+// border b carries texture coordinates ta to tb over a texture of `size`
+// texels.  When a and b are whole, ta and tb fall on texel borders and one
+// pixel spans one texel, the centre of every pixel drawn between a and b
+// maps onto the centre of a texel between the first and the last one: no
+// sample comes within half a texel of the texture's edge.
+bool samplesTexelCentres(f32 a, f32 b, f32 ta, f32 tb, f32 size)
+{
+    const f32 ea = ta * size;
+    const f32 eb = tb * size;
+    return a != b && isWholeNumber(a) && isWholeNumber(b) && isWholeNumber(ea) && isWholeNumber(eb) &&
+           std::fabs(b - a) == std::fabs(eb - ea) && std::fmin(ea, eb) >= 0.0f && std::fmax(ea, eb) <= size;
+}
+} // namespace
+
+bool CGLDriver::quadsSampleInsideTexture(const SVertex* quads, u32 quadCount) const
+{
+    // The sprite renderers set no texture matrix and generate no coordinates.
+    const s32 type = m_material.materialType;
+    if (m_renderMode != ERM_2D || (type != EMT_SPRITE_COLOR_MODULATE && type != EMT_SPRITE_COLOR_ADD &&
+                                   type != EMT_SPRITE_2T_ALPHA_MODULATE_COLOR_MODULATE))
+        return false;
+    const CTextureLayer& layer = m_material.layers[0];
+    const ITexture* texture = layer.texture ? layer.texture->getTexture() : nullptr;
+    if (m_material.layerCount == 0 || layer.textureWrap != ETC_CLAMP || !texture || texture != m_boundTextures[0] ||
+        texture->isRenderTarget() || layer.textureMatrix || layer.anisotropicFilter)
+        return false;
+    const core::matrix4& textureMatrix = m_transforms[ETS_TEXTURE_0];
+    const core::matrix4& world = m_transforms[ETS_WORLD];
+    for (u32 i = 0; i < 16; ++i)
+    {
+        const f32 identity = i % 5 == 0 ? 1.0f : 0.0f;
+        if (textureMatrix[i] != identity || (i != 12 && i != 13 && world[i] != identity))
+            return false;
+    }
+    // The 2D projection spans the render target: with the viewport on all of
+    // it a unit is a pixel, and the world matrix moves by whole pixels.
+    const core::dimension2du& target = getCurrentRenderTargetSize();
+    GLint viewport[4] = {-1, -1, -1, -1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[0] != 0 || viewport[1] != 0 || viewport[2] != static_cast<GLint>(target.width) ||
+        viewport[3] != static_cast<GLint>(target.height) || !isWholeNumber(world[12]) || !isWholeNumber(world[13]))
+        return false;
+    const f32 moveX = world[12];
+    const f32 moveY = world[13];
+    const f32 width = static_cast<f32>(texture->getSize().width);
+    const f32 height = static_cast<f32>(texture->getSize().height);
+    for (u32 q = 0; q < quadCount; ++q)
+    {
+        const SVertex* v = quads + q * 4;
+        // Unrotated, with u along x and v along y only, and at one finite
+        // depth (so that no clipping in depth cuts a quad in part).
+        const f32 depth = v[0].pos.z;
+        if (v[0].pos.x != v[3].pos.x || v[1].pos.x != v[2].pos.x || v[0].pos.y != v[1].pos.y ||
+            v[2].pos.y != v[3].pos.y || v[0].uv.x != v[3].uv.x || v[1].uv.x != v[2].uv.x ||
+            v[0].uv.y != v[1].uv.y || v[2].uv.y != v[3].uv.y || v[1].pos.z != depth || v[2].pos.z != depth ||
+            v[3].pos.z != depth || !(std::fabs(depth) <= 1e30f))
+            return false;
+        if (!samplesTexelCentres(v[0].pos.x + moveX, v[1].pos.x + moveX, v[0].uv.x, v[1].uv.x, width) ||
+            !samplesTexelCentres(v[0].pos.y + moveY, v[3].pos.y + moveY, v[0].uv.y, v[3].uv.y, height))
+            return false;
+    }
+    return true;
+}
+
 void CGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices,
                                         u32 primitiveCount, u32 vertexType, u32 indexType, u32 primitiveType)
 {
@@ -1166,6 +1245,31 @@ void CGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, c
         setRenderStates3DMode();
     else
         setRenderStates2DMode();
+
+    // Clamp (the sprites' wrap mode) filters towards the border colour in
+    // the outer half of the edge texels, and a software rasteriser samples
+    // it on a slower path than clamp to edge.  Quads whose samples all fall
+    // on texel centres inside the texture (unscaled, unrotated, on whole
+    // pixels) never read the border, and the two modes give them the same
+    // pixels: such a draw takes clamp to edge, and the texture gets its own
+    // mode back right after it.
+    bool edgeClamp = false;
+    if (m_clampOnUnit0 && vertexType == EVT_STANDARD && m_renderMode == ERM_2D)
+    {
+        u32 quads = 0;
+        if (primitiveType == EPT_TRIANGLES && indexType == EIT_16BIT && primitiveCount % 2 == 0 && m_quadBatch &&
+            indices == m_quadBatch->getQuadIndexList())
+            quads = primitiveCount / 2;
+        else if (primitiveType == EPT_TRIANGLE_FAN && !indices && primitiveCount == 2)
+            quads = 1;
+        edgeClamp = quads && quadsSampleInsideTexture(static_cast<const SVertex*>(vertices), quads);
+    }
+    if (edgeClamp)
+    {
+        selectTextureUnit(0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
 
     auto clientActive = m_extensions.entry<PFNGLCLIENTACTIVETEXTUREARBPROC>(GLEP_ClientActiveTextureARB);
     const bool multi = m_extensions.multiTexture && clientActive;
@@ -1258,6 +1362,12 @@ void CGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, c
         m_primitivesSinceFlush = 0;
     }
 
+    if (edgeClamp)
+    {
+        selectTextureUnit(0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    }
     if (sprites)
     {
         glTexEnvf(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_FALSE);

@@ -212,6 +212,10 @@ private:
     // Switches texturing off for drawing without textures; the material in
     // the context then no longer has its textures bound.
     void disableTexturesOutsideMaterial();
+    // True when every sample of these quads (four vertices each, drawn in
+    // 2D with the current material) falls on a texel centre inside the
+    // texture of unit 0.
+    bool quadsSampleInsideTexture(const SVertex* quads, u32 quadCount) const;
     // True when a draw reads only the vertices it was given.
     bool verticesInRange(u32 vertexCount, const void* indices, u32 elementCount, u32 indexType) const;
 
@@ -226,6 +230,9 @@ private:
     // The context holds the image mode's matrices rather than the world's.
     bool m_imageModeMatrices = false;
     bool m_resetRenderStates = true;
+    // The material set clamp (GL_CLAMP) on the texture of unit 0, and clamp
+    // to edge is available.
+    bool m_clampOnUnit0 = false;
     u8 m_antiAlias;
     CRenderMaterial m_material;
     CRenderMaterial m_lastMaterial;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -434,4 +436,101 @@ TEST_F(GLRenderStatesTest, LayersAreBoundOnlyUpToTheLayerCount)
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("Fatal Error: Tried to set a texture not owned by this driver."), std::string::npos) << log;
     EXPECT_FALSE(textured(0));
+}
+
+// Clamp filters towards the border colour in the outer half of the edge
+// texels; a draw takes clamp to edge in its place only where no sample
+// comes that close to an edge.  Each case draws a 16x16 texture three
+// times, with the material's wrap set to clamp, to clamp to border (which
+// filters the same within the quad's coordinates) and to clamp to edge,
+// each time after an unscaled quad of the same material that may take
+// clamp to edge.
+TEST_F(GLRenderStatesTest, ClampGivesWayToEdgeClampOnlyWhereNoSampleNearsAnEdge)
+{
+    auto pixels = core::adopt(new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(16, 16)));
+    for (u32 y = 0; y < 16; ++y)
+        for (u32 x = 0; x < 16; ++x)
+            pixels->setPixel(x, y, SColor(255, 16 * x + 8, 16 * y + 8, 64));
+    auto texture = core::adopt<ITexture>(driver->createDeviceTexture(pixels.get()));
+    auto image = core::adopt(new scene::SImageTexture(content::SContentRef(), u"edges.png", texture.get()));
+
+    struct SCase
+    {
+        const char* name;
+        f32 x1, y1, x2, y2; // corners in pixels
+        f32 u1, v1, u2, v2; // texture coordinates at those corners
+        f32 moveX;          // the world matrix's translation
+        bool fan;           // drawn directly as a fan of four, not batched
+        bool samplesNearEdge;
+    };
+    const f32 half = 0.5f / 16.0f;
+    const SCase cases[] = {
+        {"unscaled on whole pixels", 20, 20, 36, 36, 0, 0, 1, 1, 0, false, false},
+        {"unscaled, mirrored", 20, 20, 36, 36, 1, 0, 0, 1, 0, false, false},
+        {"unscaled part of the texture", 20, 20, 28, 28, 0.25f, 0.5f, 0.75f, 1, 0, false, false},
+        {"unscaled, moved by whole pixels", 20, 20, 36, 36, 0, 0, 1, 1, 3, false, false},
+        {"unscaled fan", 20, 20, 36, 36, 0, 0, 1, 1, 0, true, false},
+        {"magnified", 20, 20, 52, 52, 0, 0, 1, 1, 0, false, true},
+        {"magnified fan", 20, 20, 52, 52, 0, 0, 1, 1, 0, true, true},
+        {"a quarter pixel off", 20.25f, 20, 36.25f, 36, 0, 0, 1, 1, 0, false, true},
+        {"half a texel off", 20, 20, 36, 36, -half, 0, 1 - half, 1, 0, false, true},
+        {"moved by three quarters of a pixel", 20, 20, 36, 36, 0, 0, 1, 1, 0.75f, false, true},
+    };
+
+    CQuadBatch2D* batch = driver->getQuadBatch();
+    auto frame = [&](const SCase& c, ETextureClamp wrap) {
+        CRenderMaterial material = spriteMaterial(image.get());
+        material.layers[0].textureWrap = wrap;
+        material.layers[0].bilinearFilter = 1;
+        EXPECT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 255)));
+        driver->setTransform(ETS_WORLD, core::getIdentityMatrix());
+        batch->begin();
+        batch->addQuad(quadAt(&material, 100, 100, 116, 116));
+        batch->end();
+        core::matrix4 world;
+        world.setTranslation(core::vector3df(c.moveX, 0.0f, 0.0f));
+        driver->setTransform(ETS_WORLD, world);
+        SQuad2D quad = quadAt(&material, c.x1, c.y1, c.x2, c.y2);
+        quad.vertices[0].uv = core::vector2df(c.u1, c.v1);
+        quad.vertices[1].uv = core::vector2df(c.u2, c.v1);
+        quad.vertices[2].uv = core::vector2df(c.u2, c.v2);
+        quad.vertices[3].uv = core::vector2df(c.u1, c.v2);
+        if (c.fan)
+        {
+            driver->setMaterial(material);
+            driver->drawVertexPrimitiveList(quad.vertices, 4, nullptr, 2, EVT_STANDARD, EIT_16BIT, EPT_TRIANGLE_FAN);
+        }
+        else
+        {
+            batch->begin();
+            batch->addQuad(quad);
+            batch->end();
+        }
+        std::vector<u8> rgba(320 * 240 * 4);
+        glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        EXPECT_TRUE(driver->endScene());
+        return rgba;
+    };
+    // The largest difference of a colour channel between two frames.
+    auto largest = [](const std::vector<u8>& a, const std::vector<u8>& b) {
+        int most = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (i % 4 != 3)
+                most = std::max(most, std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])));
+        return most;
+    };
+
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<u8> clamp = frame(c, ETC_CLAMP);
+        const std::vector<u8> border = frame(c, ETC_CLAMP_TO_BORDER);
+        const std::vector<u8> edge = frame(c, ETC_CLAMP_TO_EDGE);
+        EXPECT_LE(largest(clamp, border), 1);
+        if (c.samplesNearEdge)
+            EXPECT_GE(largest(edge, border), 16) << "the case must reach the border to tell the modes apart";
+        else
+            EXPECT_EQ(largest(clamp, edge), 0);
+    }
+    driver->setTransform(ETS_WORLD, core::getIdentityMatrix());
 }
