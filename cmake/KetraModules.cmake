@@ -148,6 +148,10 @@ function(ketra_test_folder name dir)
     return()
   endif()
   add_executable(test_${name} ${srcs})
+  # In a debug build the tests' own sources, glue around the libraries that
+  # do the work, compile unoptimised: they compile in about three fifths of
+  # the time and the tests run as fast (the libraries keep their level).
+  target_compile_options(test_${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   ketra_test_path(test_${name} PRIVATE KETRA_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
   # Linked at a fixed address, a test executable starts without the loader
