@@ -8,8 +8,10 @@
 # its objects, or the registrations would be left out.
 set(KETRA_WHOLE_LIBRARIES ketra_scene ketra_gui ketra_particles ketra_audio ketra_device)
 
+# FUZZED names (regular expressions over the source paths) the sources whose
+# code the fuzz targets reach: the readers and parsers of outside input.
 function(ketra_library target)
-  cmake_parse_arguments(ARG "" "" "DIRS;RECURSE_DIRS;DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;RECURSE_DIRS;DEPS;EXCLUDE;FUZZED" ${ARGN})
   set(srcs)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS "${dir}/*.cpp")
@@ -30,43 +32,74 @@ function(ketra_library target)
       list(APPEND deps "${dep}")
     endif()
   endforeach()
-  if(srcs)
-    add_library(${target} STATIC ${srcs})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC ${deps})
-  else()
+  if(NOT srcs)
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${deps})
+  elseif(NOT KETRA_FUZZ)
+    add_library(${target} STATIC ${srcs})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${deps})
+  endif()
+  if(NOT KETRA_FUZZ)
+    return()
   endif()
 
-  # The fuzz targets link a second copy, <target>_fuzz, built from the same
-  # sources with the fuzzer's coverage instrumentation and linking the
-  # instrumented copies of the libraries below it; everything else links
-  # the plain library and pays nothing for the instrumentation.
-  if(KETRA_FUZZ)
-    set(fuzz_deps)
-    foreach(dep IN LISTS ARG_DEPS)
-      if(TARGET ${dep}_fuzz)
-        set(dep ${dep}_fuzz)
-      endif()
-      if(dep MATCHES "^(.*)_fuzz$" AND CMAKE_MATCH_1 IN_LIST KETRA_WHOLE_LIBRARIES)
-        list(APPEND fuzz_deps "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
-      else()
-        list(APPEND fuzz_deps "${dep}")
-      endif()
-    endforeach()
-    if(srcs)
-      add_library(${target}_fuzz STATIC ${srcs})
-      target_compile_options(${target}_fuzz PRIVATE ${KETRA_FUZZ_COMPILE_OPTIONS})
-      target_include_directories(${target}_fuzz PUBLIC ${PROJECT_SOURCE_DIR})
-      target_link_libraries(${target}_fuzz PUBLIC ${fuzz_deps})
-    else()
-      add_library(${target}_fuzz INTERFACE)
-      target_include_directories(${target}_fuzz INTERFACE ${PROJECT_SOURCE_DIR})
-      target_link_libraries(${target}_fuzz INTERFACE ${fuzz_deps})
+  # The fuzz targets link a second copy, <target>_fuzz, whose FUZZED sources
+  # are compiled again with the fuzzer's coverage instrumentation and which
+  # links the fuzz copies of the libraries below it; everything else links
+  # the plain library and pays nothing for the instrumentation.  The other
+  # sources, code no fuzz target reaches, would only give the fuzzer edges it
+  # never sees: both copies share their objects, compiled once.
+  set(fuzz_deps)
+  foreach(dep IN LISTS ARG_DEPS)
+    if(TARGET ${dep}_fuzz)
+      set(dep ${dep}_fuzz)
     endif()
+    if(dep MATCHES "^(.*)_fuzz$" AND CMAKE_MATCH_1 IN_LIST KETRA_WHOLE_LIBRARIES)
+      list(APPEND fuzz_deps "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
+    else()
+      list(APPEND fuzz_deps "${dep}")
+    endif()
+  endforeach()
+  if(NOT srcs)
+    add_library(${target}_fuzz INTERFACE)
+    target_include_directories(${target}_fuzz INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target}_fuzz INTERFACE ${fuzz_deps})
+    return()
   endif()
+  set(fuzzed)
+  foreach(pattern IN LISTS ARG_FUZZED)
+    set(found ${srcs})
+    list(FILTER found INCLUDE REGEX "${pattern}")
+    if(NOT found)
+      # A renamed reader must not silently lose its instrumentation.
+      message(FATAL_ERROR "${target}: FUZZED \"${pattern}\" names no source")
+    endif()
+    list(APPEND fuzzed ${found})
+  endforeach()
+  list(REMOVE_DUPLICATES fuzzed)
+  set(shared ${srcs})
+  if(fuzzed)
+    list(REMOVE_ITEM shared ${fuzzed})
+  endif()
+  set(shared_objects)
+  if(shared)
+    add_library(${target}_shared OBJECT ${shared})
+    target_include_directories(${target}_shared PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target}_shared PRIVATE ${ARG_DEPS})
+    set(shared_objects $<TARGET_OBJECTS:${target}_shared>)
+  endif()
+  add_library(${target} STATIC ${fuzzed} ${shared_objects})
+  set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${deps})
+  add_library(${target}_fuzz STATIC ${fuzzed} ${shared_objects})
+  set_target_properties(${target}_fuzz PROPERTIES LINKER_LANGUAGE CXX)
+  # Only the fuzz copy's own sources take the options, not the shared objects.
+  target_compile_options(${target}_fuzz PRIVATE ${KETRA_FUZZ_COMPILE_OPTIONS})
+  target_include_directories(${target}_fuzz PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target}_fuzz PUBLIC ${fuzz_deps})
 endfunction()
 
 # ketra_test_path(TARGET PRIVATE|PUBLIC MACRO PATH): the target's sources
@@ -119,6 +152,20 @@ function(ketra_test_folder name dir)
     return()
   endif()
   add_executable(test_${name} ${srcs})
+  # In a debug build the tests' own sources, glue around the libraries that
+  # do the work, compile unoptimised: they compile in about three fifths of
+  # the time and the tests run as fast (the libraries keep their level).
+  target_compile_options(test_${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  # The test framework and the standard headers most tests include are
+  # parsed once per test program, not once per source.  Without the
+  # timestamp in the precompiled header the compiler cache can keep the
+  # objects built with it (with CCACHE_SLOPPINESS=pch_defines,time_macros).
+  target_precompile_headers(test_${name} PRIVATE
+    <gtest/gtest.h> <algorithm> <chrono> <cmath> <cstdlib> <cstring> <filesystem>
+    <fstream> <functional> <memory> <sstream> <string> <vector>)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(test_${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   ketra_test_path(test_${name} PRIVATE KETRA_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
   # Linked at a fixed address, a test executable starts without the loader
