@@ -10,6 +10,7 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/video/QuadBatch2D.h"
 #include "tests/content/AtlasTestSupport.h"
+#include "tests/scene/ListedKeyCheck.h"
 #include "tests/scene/ChildNode.h"
 
 namespace ketra::scene::test
@@ -203,17 +204,7 @@ TEST(NineGridSpriteNode, ListsItselfUnderTheImageTextureOfItsCurrentAtlas)
             f.node->setPropertyByName("AtlasTexture", CPropertyDataAtlasTexture::create(step.atlas));
         else
             f.node->setAtlasTexture(step.atlas);
-        // Collected as it is, again still, then moved.
-        for (int pass = 0; pass < 3; ++pass)
-        {
-            if (pass == 2)
-                f.node->setPosition(core::vector3df(x += 1.0f, 0.0f, 0.0f));
-            RenderList list;
-            f.node->collectRenderList(list);
-            ASSERT_EQ(list.size(), step.atlas ? 1u : 0u) << step.what << ", pass " << pass;
-            if (step.atlas)
-                EXPECT_EQ(list[0].batchKey, imageTextureBatchKey(step.atlas)) << step.what << ", pass " << pass;
-        }
+        expectListedUnderAtlasKey(*f.node, step.atlas, x, step.what);
     }
     auto cloned = core::adopt<CBaseNode>(f.node->clone());
     RenderList list;

@@ -11,6 +11,7 @@
 #include "engine/scene/SpriteNode.h"
 #include "engine/video/QuadBatch2D.h"
 #include "tests/content/AtlasTestSupport.h"
+#include "tests/scene/ListedKeyCheck.h"
 
 namespace ketra::scene::test
 {
@@ -336,17 +337,7 @@ TEST(SpriteNode, ListsItselfUnderTheImageTextureOfItsCurrentAtlas)
     for (const SStep& step : steps)
     {
         step.change();
-        // Collected as it is, again still, then moved.
-        for (int pass = 0; pass < 3; ++pass)
-        {
-            if (pass == 2)
-                f.sprite->setPosition(core::vector3df(x += 1.0f, 0.0f, 0.0f));
-            RenderList list;
-            f.sprite->collectRenderList(list);
-            ASSERT_EQ(list.size(), step.atlas ? 1u : 0u) << step.what << ", pass " << pass;
-            if (step.atlas)
-                EXPECT_EQ(list[0].batchKey, imageTextureBatchKey(step.atlas)) << step.what << ", pass " << pass;
-        }
+        expectListedUnderAtlasKey(*f.sprite, step.atlas, x, step.what);
     }
     auto cloned = core::adopt<CBaseNode>(f.sprite->clone());
     RenderList list;
