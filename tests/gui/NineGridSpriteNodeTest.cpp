@@ -206,11 +206,7 @@ TEST(NineGridSpriteNode, ListsItselfUnderTheImageTextureOfItsCurrentAtlas)
             f.node->setAtlasTexture(step.atlas);
         expectListedUnderAtlasKey(*f.node, step.atlas, x, step.what);
     }
-    auto cloned = core::adopt<CBaseNode>(f.node->clone());
-    RenderList list;
-    cloned->collectRenderList(list);
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].batchKey, imageTextureBatchKey(f.atlas("trim")));
+    expectCloneListedUnderAtlasKey(*f.node, f.atlas("trim"));
 }
 
 TEST(NineGridSpriteNode, HitNeedsATintAlphaOfAtLeast21)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/content/AtlasTexture.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/BaseNode.h"
 
 namespace ketra::scene::test
@@ -25,5 +26,15 @@ inline void expectListedUnderAtlasKey(CBaseNode& node, const SAtlasTexture* atla
         if (atlas)
             EXPECT_EQ(list[0].batchKey, imageTextureBatchKey(atlas)) << what << ", pass " << pass;
     }
+}
+
+// A clone of the node lists itself under the same key.
+inline void expectCloneListedUnderAtlasKey(const CBaseNode& node, const SAtlasTexture* atlas)
+{
+    auto cloned = core::adopt<CBaseNode>(node.clone());
+    RenderList list;
+    cloned->collectRenderList(list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].batchKey, imageTextureBatchKey(atlas));
 }
 } // namespace ketra::scene::test

@@ -339,11 +339,7 @@ TEST(SpriteNode, ListsItselfUnderTheImageTextureOfItsCurrentAtlas)
         step.change();
         expectListedUnderAtlasKey(*f.sprite, step.atlas, x, step.what);
     }
-    auto cloned = core::adopt<CBaseNode>(f.sprite->clone());
-    RenderList list;
-    cloned->collectRenderList(list);
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].batchKey, imageTextureBatchKey(f.atlas("edge")));
+    expectCloneListedUnderAtlasKey(*f.sprite, f.atlas("edge"));
 }
 
 TEST(SpriteNode, RenderEntriesAndSettings)
