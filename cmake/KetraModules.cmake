@@ -152,20 +152,6 @@ function(ketra_test_folder name dir)
     return()
   endif()
   add_executable(test_${name} ${srcs})
-  # In a debug build the tests' own sources, glue around the libraries that
-  # do the work, compile unoptimised: they compile in about three fifths of
-  # the time and the tests run as fast (the libraries keep their level).
-  target_compile_options(test_${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
-  # The test framework and the standard headers most tests include are
-  # parsed once per test program, not once per source.  Without the
-  # timestamp in the precompiled header the compiler cache can keep the
-  # objects built with it (with CCACHE_SLOPPINESS=pch_defines,time_macros).
-  target_precompile_headers(test_${name} PRIVATE
-    <gtest/gtest.h> <algorithm> <chrono> <cmath> <cstdlib> <cstring> <filesystem>
-    <fstream> <functional> <memory> <sstream> <string> <vector>)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_compile_options(test_${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
-  endif()
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   ketra_test_path(test_${name} PRIVATE KETRA_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
   # Linked at a fixed address, a test executable starts without the loader
