@@ -125,6 +125,45 @@ $<JOIN:$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},KETRA_TEST_PATH
   set_property(TARGET ${target} APPEND PROPERTY KETRA_TEST_PATHS "KETRA_TEST_PATH(${symbol}, \"${path}\")")
 endfunction()
 
+# ketra_batch_sources(OUT TARGET SOURCES...): OUT names the sources TARGET
+# compiles instead, each a batch of at most KETRA_TEST_BATCH of SOURCES that
+# includes them one after another, so the headers they share (gtest and the
+# standard library above all) are read once per batch, not once per source.
+# The batches are written at configure time (and only when their text
+# changes) into the target's folder of the build tree and include their
+# sources by paths relative to that folder: a batch then reads the same in
+# every checkout of the tree, and the compiler cache serves one checkout's
+# objects to the next.  The sources of one target must therefore keep their
+# file-scope names apart (the anonymous namespace of one source is the
+# anonymous namespace of the others in its batch).  A KETRA_TEST_BATCH of 1
+# compiles each source on its own.
+set(KETRA_TEST_BATCH 8 CACHE STRING "Most test sources compiled together as one unit")
+function(ketra_batch_sources out target)
+  set(srcs ${ARGN})
+  list(LENGTH srcs count)
+  if(KETRA_TEST_BATCH LESS_EQUAL 1 OR count LESS_EQUAL 1)
+    set(${out} ${srcs} PARENT_SCOPE)
+    return()
+  endif()
+  # As many batches as the size asks for, sharing the sources out evenly.
+  math(EXPR batches "(${count} + ${KETRA_TEST_BATCH} - 1) / ${KETRA_TEST_BATCH}")
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches")
+  set(written)
+  foreach(batch RANGE 1 ${batches})
+    math(EXPR first "(${batch} - 1) * ${count} / ${batches}")
+    math(EXPR last "${batch} * ${count} / ${batches} - 1")
+    set(text "// Written by the build: a batch of ${target}'s sources compiled as one.\n")
+    foreach(index RANGE ${first} ${last})
+      list(GET srcs ${index} src)
+      file(RELATIVE_PATH relative "${folder}" "${src}")
+      string(APPEND text "#include \"${relative}\"\n")
+    endforeach()
+    file(GENERATE OUTPUT "${folder}/batch${batch}.cpp" CONTENT "${text}")
+    list(APPEND written "${folder}/batch${batch}.cpp")
+  endforeach()
+  set(${out} ${written} PARENT_SCOPE)
+endfunction()
+
 # One test executable per test folder.  The tests of one suite run in one
 # process (cmake/KetraSuiteTests.cmake; a large suite in parts of at most
 # KETRA_TEST_SHARD tests), so they must not lean on a fresh process: each
@@ -151,6 +190,7 @@ function(ketra_test_folder name dir)
   if(NOT srcs)
     return()
   endif()
+  ketra_batch_sources(srcs test_${name} ${srcs})
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   ketra_test_path(test_${name} PRIVATE KETRA_SOURCE_DIR "${PROJECT_SOURCE_DIR}")

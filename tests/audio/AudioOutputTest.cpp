@@ -38,9 +38,9 @@ public:
 };
 
 // A window device (null video driver) working in the scratch folder.
-struct SDevice
+struct SWindowDevice
 {
-    SDevice()
+    SWindowDevice()
     {
         previous = std::filesystem::current_path();
         std::filesystem::current_path(scratch.dir());
@@ -49,7 +49,7 @@ struct SDevice
         setGlobalDevice(device.get());
     }
     // The device goes before the working folder is given back.
-    ~SDevice()
+    ~SWindowDevice()
     {
         device.reset();
         std::filesystem::current_path(previous);
@@ -67,7 +67,7 @@ struct SDevice
 TEST(AudioOutput, DeviceSwitchesToOpenALAndPlaysCuesFromAPack)
 {
     setenv("ALSOFT_DRIVERS", "null", 1);
-    SDevice f;
+    SWindowDevice f;
     ASSERT_NE(f.device->getSoundManager(), nullptr);
     SKetraAudioParameters parameters;
     parameters.driverType = EAT_OPENAL;

@@ -25,9 +25,9 @@ using namespace ketra::test;
 namespace
 {
 // An OpenAL device on OpenAL Soft's silent back end.
-struct SDevice
+struct SOpenALDevice
 {
-    explicit SDevice(bool thread = false)
+    explicit SOpenALDevice(bool thread = false)
     {
         setenv("ALSOFT_DRIVERS", "null", 1);
         codecs = core::adopt(new CSoundCodecManager());
@@ -90,7 +90,7 @@ public:
 TEST(OpenALDevice, OpensTheDefaultDeviceAfterGenericSoftwareAndFillsThePools)
 {
     testing::internal::CaptureStdout();
-    SDevice f;
+    SOpenALDevice f;
     const std::string log = testing::internal::GetCapturedStdout();
     ASSERT_NE(f.device, nullptr) << log;
     EXPECT_NE(log.find("Failed to open the OpenAL \"Generic Software\" audio device"), std::string::npos) << log;
@@ -162,7 +162,7 @@ TEST(OpenALDevice, AnOpeningStartedBeforehandGivesTheSameDeviceAndLines)
 TEST(OpenALDevice, SizeAgainstTheStreamingThresholdChoosesStaticOrStream)
 {
     CScratch scratch;
-    SDevice f;
+    SOpenALDevice f;
     ASSERT_NE(f.device, nullptr);
     struct Case
     {
@@ -202,7 +202,7 @@ TEST(OpenALDevice, SizeAgainstTheStreamingThresholdChoosesStaticOrStream)
 TEST(OpenALStaticSound, PlaysOnAPooledSourceSharedBufferAndRestarts)
 {
     CScratch scratch;
-    SDevice f;
+    SOpenALDevice f;
     ASSERT_NE(f.device, nullptr);
     auto sound = core::adopt(f.load(scratch, "s.wav", wav16(22050)));
     ASSERT_NE(sound.get(), nullptr);
@@ -257,7 +257,7 @@ TEST(OpenALStaticSound, PlaysOnAPooledSourceSharedBufferAndRestarts)
 TEST(OpenALStaticSound, PlayFailsWhenNoSourceIsFree)
 {
     CScratch scratch;
-    SDevice f;
+    SOpenALDevice f;
     ASSERT_NE(f.device, nullptr);
     auto sound = core::adopt<ISound>(f.load(scratch, "s.wav", wav16(100)));
     ASSERT_NE(sound.get(), nullptr);
@@ -278,7 +278,7 @@ TEST(OpenALStreamSound, LoopingStreamWrapsInsideEachBuffer)
     for (const char* name : {"loop.wav", "loop.ogg"})
     {
         CScratch scratch;
-        SDevice f;
+        SOpenALDevice f;
         ASSERT_NE(f.device, nullptr);
         f.device->setStreamingThreshold(0);
         const bool ogg = std::string(name).find(".ogg") != std::string::npos;
@@ -342,7 +342,7 @@ TEST(OpenALStreamSound, LoopingStreamWrapsInsideEachBuffer)
 TEST(OpenALStreamSound, PausedBeforeItsFirstRefillFillsButWaits)
 {
     CScratch scratch;
-    SDevice f;
+    SOpenALDevice f;
     ASSERT_NE(f.device, nullptr);
     f.device->setStreamingThreshold(0);
     auto sound = core::adopt<ISound>(f.load(scratch, "p.ogg", oggTone(50000)));
@@ -370,7 +370,7 @@ TEST(OpenALStreamSound, EndsByItselfWhenItsDecoderRunsDry)
     for (bool thread : {false, true})
     {
         CScratch scratch;
-        SDevice f(thread);
+        SOpenALDevice f(thread);
         ASSERT_NE(f.device, nullptr);
         EXPECT_EQ(f.device->isStarted(), thread);
         f.device->setStreamingThreshold(0);
@@ -389,7 +389,7 @@ TEST(OpenALStreamSound, EndsByItselfWhenItsDecoderRunsDry)
 TEST(OpenALStreamSound, DestroyedWhileTheThreadRefillsIt)
 {
     CScratch scratch;
-    SDevice f(true);
+    SOpenALDevice f(true);
     ASSERT_NE(f.device, nullptr);
     f.device->setStreamingThreshold(0);
     scratch.write("m.ogg", oggTone(44100));
@@ -410,7 +410,7 @@ TEST(OpenALStreamSound, DestroyedWhileTheThreadRefillsIt)
 TEST(OpenALSounds, OutliveTheirDeviceSilently)
 {
     CScratch scratch;
-    SDevice f(true);
+    SOpenALDevice f(true);
     ASSERT_NE(f.device, nullptr);
     auto still = core::adopt<ISound>(f.load(scratch, "a.wav", wav16(1000)));
     f.device->setStreamingThreshold(0);
@@ -439,7 +439,7 @@ TEST(OpenALStreamSound, EndsAtOnceWhenItHasNothingToQueue)
     // holding its cue instance for ever.
     for (bool withBuffers : {false, true})
     {
-        SDevice f;
+        SOpenALDevice f;
         ASSERT_NE(f.device, nullptr);
         u32 taken[COpenALAudioDevice::kMaxBuffers];
         if (!withBuffers)
@@ -465,7 +465,7 @@ TEST(OpenALStreamSound, EndsAtOnceWhenItHasNothingToQueue)
 TEST(OpenALStreamSound, PausedAfterItsQueueRanDryStaysPaused)
 {
     CScratch scratch;
-    SDevice f;
+    SOpenALDevice f;
     ASSERT_NE(f.device, nullptr);
     scratch.write("d.wav", wav16(1000));
     auto file = core::adopt<io::IReadFile>(io::createReadFile(scratch.wpath("d.wav")));
@@ -496,7 +496,7 @@ TEST(OpenALStreamSound, PausedAfterItsQueueRanDryStaysPaused)
 TEST(OpenALDevice, DamagedOggIsNotMadeIntoAStaticSound)
 {
     CScratch scratch;
-    SDevice f;
+    SOpenALDevice f;
     ASSERT_NE(f.device, nullptr);
     // A page taken out of the middle: the last page still tells the full
     // length, but the decoder meets a hole before the promised frames.
@@ -522,8 +522,8 @@ TEST(OpenALDevice, DamagedOggIsNotMadeIntoAStaticSound)
 TEST(OpenALDevice, ReleasingAnOlderDeviceLeavesTheNewerOnesSounds)
 {
     CScratch scratch;
-    SDevice older;
-    SDevice newer;
+    SOpenALDevice older;
+    SOpenALDevice newer;
     ASSERT_NE(older.device, nullptr);
     ASSERT_NE(newer.device, nullptr);
     auto sound = core::adopt<ISound>(newer.load(scratch, "n.wav", wav16(22050)));
@@ -545,7 +545,7 @@ TEST(OpenALDevice, ReleasingAnOlderDeviceLeavesTheNewerOnesSounds)
 TEST(OpenALDevice, ClosingWhileSoundsPlayLeavesEveryHolderSilentAndSafe)
 {
     CScratch scratch;
-    SDevice f(true);
+    SOpenALDevice f(true);
     ASSERT_NE(f.device, nullptr);
     ASSERT_TRUE(f.device->usesUpdateThread());
     auto still = core::adopt<ISound>(f.load(scratch, "s.wav", wav16(22050)));

@@ -59,7 +59,7 @@ struct SManager
 };
 
 // Records the cue-stopped events an instance receives.
-class CStopRecorder : public IEventHandler
+class CCueStopRecorder : public IEventHandler
 {
 public:
     bool onEvent(CEvent* event) override
@@ -267,7 +267,7 @@ TEST(SoundManager, StoppedInstancesReportOnTheNextStepInListOrder)
     SManager f;
     f.addCue("A", 0);
     f.addCue("B", 3);
-    CStopRecorder recorder;
+    CCueStopRecorder recorder;
     std::vector<CSoundCue*> started;
     for (const c8* name : {"A", "B", "A"})
     {
@@ -293,7 +293,7 @@ TEST(SoundManager, TrackedCuesTellTheDevice)
     SManager f;
     auto device = core::adopt(new CKetraDevice(SKetraCreationParameters()));
     setGlobalDevice(device.get());
-    CStopRecorder recorder;
+    CCueStopRecorder recorder;
     device->registerEventHandler(&recorder, 5);
     recorder.setEventCategoryMask(EC_SOUND);
     f.addCue("Quiet", 0)->setTrackPlayStates(false);

@@ -8,10 +8,10 @@ using namespace ketra::content;
 
 namespace
 {
-class CTestContent : public IContentObject
+class CFontContent : public IContentObject
 {
 public:
-    CTestContent(const SContentRef& ref, u32 flags) : IContentObject(ref, flags) {}
+    CFontContent(const SContentRef& ref, u32 flags) : IContentObject(ref, flags) {}
     u32 getContentType() const override { return CT_FONT; }
 };
 } // namespace
@@ -36,7 +36,7 @@ TEST(ContentObject, TypeCodesPutTheFirstCharacterInTheLowestByte)
 
 TEST(ContentObject, KeepsItsIdentityAndFlags)
 {
-    auto object = core::adopt(new CTestContent(SContentRef(nullptr, u"fonts/a.kfnt"), CONTENT_SHARED));
+    auto object = core::adopt(new CFontContent(SContentRef(nullptr, u"fonts/a.kfnt"), CONTENT_SHARED));
     EXPECT_EQ(object->getContentName(), core::stringw(u"fonts/a.kfnt"));
     EXPECT_TRUE(object->hasContentFlag(CONTENT_SHARED));
     EXPECT_FALSE(object->hasContentFlag(CONTENT_NOT_CACHEABLE));

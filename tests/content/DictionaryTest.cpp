@@ -13,7 +13,7 @@ namespace ketra
 {
 namespace
 {
-core::stringw w(const char* text)
+core::stringw wideText(const char* text)
 {
     return core::utf8ToWide(text);
 }
@@ -23,7 +23,7 @@ io::IXmlReader* readerOf(const std::string& text)
 {
     c8* bytes = new c8[text.size()];
     std::memcpy(bytes, text.data(), text.size());
-    auto file = core::adopt(new io::CBufferFile(bytes, static_cast<s32>(text.size()), w("mem.xml"), true));
+    auto file = core::adopt(new io::CBufferFile(bytes, static_cast<s32>(text.size()), wideText("mem.xml"), true));
     io::IXmlReader* reader = io::createXmlReader(file.get());
     return reader;
 }
@@ -39,8 +39,8 @@ bool loadText(CDictionary& dictionary, const std::string& text)
 TEST(Dictionary, TranslateTextReplacesKeyReferences)
 {
     CDictionary dictionary;
-    dictionary.setText("title", w("Game"));
-    dictionary.setText("empty", w(""));
+    dictionary.setText("title", wideText("Game"));
+    dictionary.setText("empty", wideText(""));
     struct SCase
     {
         const char* text;
@@ -60,23 +60,23 @@ TEST(Dictionary, TranslateTextReplacesKeyReferences)
         {"x%title", "x"},
     };
     for (const SCase& c : cases)
-        EXPECT_EQ(dictionary.translateText(w(c.text)), w(c.expected)) << c.text;
+        EXPECT_EQ(dictionary.translateText(wideText(c.text)), wideText(c.expected)) << c.text;
 }
 
 TEST(Dictionary, GetTextAndFormatText)
 {
     CDictionary dictionary;
-    EXPECT_EQ(dictionary.getText("K"), w("%K%"));
-    dictionary.setText("three", w("#p-#P-#p!"));
-    dictionary.setText("five", w("#p#p#p#p#p"));
-    dictionary.setText("tail", w("x#"));
-    dictionary.setText("K", w("one"));
-    dictionary.setText("K", w("two"));
-    EXPECT_EQ(dictionary.getText("K"), w("two"));
-    EXPECT_EQ(dictionary.formatText("three", w("a"), w("b"), w("c"), w("d")), w("a-b-c!"));
-    EXPECT_EQ(dictionary.formatText("five", w("1"), w("2"), w("3"), w("4")), w("1234#p"));
-    EXPECT_EQ(dictionary.formatText("tail", w("1"), w("2"), w("3"), w("4")), w("x#"));
-    EXPECT_EQ(dictionary.formatText("none", w("1"), w("2"), w("3"), w("4")), w("%none%"));
+    EXPECT_EQ(dictionary.getText("K"), wideText("%K%"));
+    dictionary.setText("three", wideText("#p-#P-#p!"));
+    dictionary.setText("five", wideText("#p#p#p#p#p"));
+    dictionary.setText("tail", wideText("x#"));
+    dictionary.setText("K", wideText("one"));
+    dictionary.setText("K", wideText("two"));
+    EXPECT_EQ(dictionary.getText("K"), wideText("two"));
+    EXPECT_EQ(dictionary.formatText("three", wideText("a"), wideText("b"), wideText("c"), wideText("d")), wideText("a-b-c!"));
+    EXPECT_EQ(dictionary.formatText("five", wideText("1"), wideText("2"), wideText("3"), wideText("4")), wideText("1234#p"));
+    EXPECT_EQ(dictionary.formatText("tail", wideText("1"), wideText("2"), wideText("3"), wideText("4")), wideText("x#"));
+    EXPECT_EQ(dictionary.formatText("none", wideText("1"), wideText("2"), wideText("3"), wideText("4")), wideText("%none%"));
     dictionary.clear();
     EXPECT_EQ(dictionary.getTextCount(), 0u);
 }
@@ -97,12 +97,12 @@ TEST(Dictionary, LoadsBothLayoutsAndMerges)
                                      "    <unknown n=\"u\">skipped</unknown>\n"
                                      "    <s n=\"keep\">first</s>\n"
                                      "</Dictionary>\n"));
-    EXPECT_EQ(dictionary.getText("hello"), w("Hello & welcome"));
-    EXPECT_EQ(dictionary.getText("blank"), w(""));
+    EXPECT_EQ(dictionary.getText("hello"), wideText("Hello & welcome"));
+    EXPECT_EQ(dictionary.getText("blank"), wideText(""));
     EXPECT_TRUE(dictionary.hasText("blank"));
     // A self-closing entry is replaced by the next entry's key while pending.
     EXPECT_FALSE(dictionary.hasText("self"));
-    EXPECT_EQ(dictionary.getText("next"), w("taken by next"));
+    EXPECT_EQ(dictionary.getText("next"), wideText("taken by next"));
     EXPECT_FALSE(dictionary.hasText("u"));
     EXPECT_FALSE(dictionary.hasText(""));
 
@@ -112,10 +112,10 @@ TEST(Dictionary, LoadsBothLayoutsAndMerges)
                                      "  <phrase tag=\"lines\" text=\"a&#xA;b\"/>\n"
                                      "  <phrase tag=\"notext\"/>\n"
                                      "</texts>\n"));
-    EXPECT_EQ(dictionary.getText("keep"), w("second"));
-    EXPECT_EQ(dictionary.getText("hello"), w("Hello & welcome"));
-    EXPECT_EQ(dictionary.getText("notext"), w(""));
-    EXPECT_EQ(dictionary.getText("lines"), w("a\nb"));
+    EXPECT_EQ(dictionary.getText("keep"), wideText("second"));
+    EXPECT_EQ(dictionary.getText("hello"), wideText("Hello & welcome"));
+    EXPECT_EQ(dictionary.getText("notext"), wideText(""));
+    EXPECT_EQ(dictionary.getText("lines"), wideText("a\nb"));
 }
 } // namespace ketra
 
@@ -136,9 +136,9 @@ TEST(Dictionary, RevisionChangesWithEveryChangeOfTheTexts)
     };
     EXPECT_FALSE(changed());
     a.getText("Missing");
-    a.translateText(w("%Missing%"));
+    a.translateText(wideText("%Missing%"));
     EXPECT_FALSE(changed());
-    a.setText("Key", w("text"));
+    a.setText("Key", wideText("text"));
     EXPECT_TRUE(changed());
     EXPECT_TRUE(loadText(a, "<Dictionary><s n=\"Other\">more</s></Dictionary>"));
     EXPECT_TRUE(changed());

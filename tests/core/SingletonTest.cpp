@@ -13,10 +13,10 @@ namespace
 {
 int g_alive = 0;
 
-struct Counted : IReferenceCounted
+struct SCountedInstance : IReferenceCounted
 {
-    Counted() { ++g_alive; }
-    ~Counted() override { --g_alive; }
+    SCountedInstance() { ++g_alive; }
+    ~SCountedInstance() override { --g_alive; }
     int value = 7;
 };
 } // namespace
@@ -24,7 +24,7 @@ struct Counted : IReferenceCounted
 // The manual grabs and drops are what this test checks.
 TEST(ReferenceCounted, DropDeletesAtZero)
 {
-    auto* c = new Counted();
+    auto* c = new SCountedInstance();
     EXPECT_EQ(c->getReferenceCount(), 1);
     c->grab();
     EXPECT_FALSE(c->drop());
@@ -32,8 +32,8 @@ TEST(ReferenceCounted, DropDeletesAtZero)
     EXPECT_TRUE(c->drop());
     EXPECT_EQ(g_alive, 0);
 
-    Counted* p = new Counted();
-    Counted* q = grabIfNotNull(p);
+    SCountedInstance* p = new SCountedInstance();
+    SCountedInstance* q = grabIfNotNull(p);
     EXPECT_EQ(p->getReferenceCount(), 2);
     dropAndClear(q);
     EXPECT_EQ(q, nullptr);
@@ -43,18 +43,18 @@ TEST(ReferenceCounted, DropDeletesAtZero)
 
 TEST(Singleton, RebuiltAfterExitTimeDestruction)
 {
-    Counted* first = CSingleton<Counted>::getInstance();
+    SCountedInstance* first = CSingleton<SCountedInstance>::getInstance();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(CSingleton<Counted>::getInstance(), first);
+    EXPECT_EQ(CSingleton<SCountedInstance>::getInstance(), first);
     EXPECT_EQ(g_alive, 1);
 
-    CSingleton<Counted>::destroyInstance();
-    EXPECT_TRUE(CSingleton<Counted>::isDestroyed());
+    CSingleton<SCountedInstance>::destroyInstance();
+    EXPECT_TRUE(CSingleton<SCountedInstance>::isDestroyed());
     EXPECT_EQ(g_alive, 0);
 
-    Counted* second = CSingleton<Counted>::getInstance();
+    SCountedInstance* second = CSingleton<SCountedInstance>::getInstance();
     ASSERT_NE(second, nullptr);
-    EXPECT_FALSE(CSingleton<Counted>::isDestroyed());
+    EXPECT_FALSE(CSingleton<SCountedInstance>::isDestroyed());
     EXPECT_EQ(second->value, 7);
     EXPECT_EQ(g_alive, 1);
 }

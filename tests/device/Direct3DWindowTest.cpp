@@ -23,7 +23,7 @@ using namespace ketra;
 
 namespace
 {
-bool displayAvailable()
+bool xDisplayAvailable()
 {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name)
@@ -43,7 +43,7 @@ bool displayAvailable()
 
 TEST(Direct3DWindowTest, DeviceWindowCarriesTheLayersFrameBufferForDriverTypesOneAndTwo)
 {
-    if (!displayAvailable())
+    if (!xDisplayAvailable())
         GTEST_SKIP() << "no X display";
     test::keepSystemGLModulesLoaded();
     ASSERT_TRUE(video::d3d::selectBackEnd("opengl"));

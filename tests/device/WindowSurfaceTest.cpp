@@ -46,7 +46,7 @@ public:
 };
 
 // Runs the device until the condition holds; generous, for loaded machines.
-bool runUntil(CKetraDeviceWin32* device, const std::function<bool()>& condition, int seconds = 60)
+bool runSurfaceUntil(CKetraDeviceWin32* device, const std::function<bool()>& condition, int seconds = 60)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!condition())
@@ -67,7 +67,7 @@ protected:
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display || !platform::x11DisplayAvailable())
             GTEST_SKIP() << "no X display";
-        test::keepSystemGLModulesLoaded();
+        ketra::test::keepSystemGLModulesLoaded();
         m_previous = std::filesystem::current_path();
         m_folder = m_previous / (std::string("surface-") +
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -121,7 +121,7 @@ TEST_F(WindowSurface, PresentedPicturesCoverTheClientArea)
     platform::CWindow* window = device->getWindow();
     // A corner of the display that no other test's window uses.
     window->setPosition(1366 - 64 - 40, 768 - 48 - 40);
-    ASSERT_TRUE(runUntil(device.get(), [&] { return platform::x11IsWindowViewable(xid); }));
+    ASSERT_TRUE(runSurfaceUntil(device.get(), [&] { return platform::x11IsWindowViewable(xid); }));
 
     // Four columns and two rows of colours.
     auto image =
@@ -159,7 +159,7 @@ TEST_F(WindowSurface, PresentedPicturesCoverTheClientArea)
         // Other programs' windows may cover ours for a moment: bring it to
         // the front and present again until the pixels read back.
         std::vector<std::uint32_t> shown;
-        const bool matched = runUntil(device.get(), [&] {
+        const bool matched = runSurfaceUntil(device.get(), [&] {
             platform::x11BringWindowToFront(xid);
             if (!device->present(image.get(), nullptr, c.withRect ? &c.rect : nullptr))
                 return false;
@@ -193,7 +193,7 @@ TEST_F(WindowSurface, WindowIconComesFromTheIconFile)
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> icon;
-    ASSERT_TRUE(runUntil(device.get(), [&] { return platform::x11GetWindowIcon(xid, width, height, icon); }));
+    ASSERT_TRUE(runSurfaceUntil(device.get(), [&] { return platform::x11GetWindowIcon(xid, width, height, icon); }));
     ASSERT_EQ(width, 48);
     ASSERT_EQ(height, 48);
     for (int y = 0; y < 48; ++y)
@@ -235,7 +235,7 @@ TEST_F(WindowSurface, DisplayChangesAndComposedTextBecomeEvents)
     std::strcpy(event.text.text, "\xc3\xa9\xe3\x81\x8b");
     SDL_PushEvent(&event);
 
-    ASSERT_TRUE(runUntil(device.get(), [&] { return !recorder.displays.empty() && recorder.keys.size() >= 2; }));
+    ASSERT_TRUE(runSurfaceUntil(device.get(), [&] { return !recorder.displays.empty() && recorder.keys.size() >= 2; }));
     SDL_DisplayMode desktop;
     ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
     EXPECT_EQ(recorder.displays.front(),

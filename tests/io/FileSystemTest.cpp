@@ -20,7 +20,7 @@ using ketra::test::W;
 
 namespace
 {
-std::string readAll(IReadFile* file)
+std::string readFileText(IReadFile* file)
 {
     std::string bytes(static_cast<size_t>(file->getSize()), '\0');
     file->read(bytes.data(), static_cast<u32>(bytes.size()));
@@ -135,7 +135,7 @@ TEST_F(FileSystemTest, LooseFilesWinAndArchivesAnswerInMountOrder)
     {
         auto file = core::adopt<IReadFile>(fs.createAndOpenFile(W(name.c_str())));
         ASSERT_NE(file.get(), nullptr) << name;
-        EXPECT_EQ(readAll(file.get()), expected) << name;
+        EXPECT_EQ(readFileText(file.get()), expected) << name;
     }
     EXPECT_EQ(fs.createAndOpenFile(W("missing.txt")), nullptr);
     EXPECT_EQ(fs.createAndOpenFile(W("C.txt")), nullptr);
@@ -151,7 +151,7 @@ TEST_F(FileSystemTest, LooseFilesWinAndArchivesAnswerInMountOrder)
     EXPECT_EQ(fs.getFileArchiveCount(), 1u);
     auto b = core::adopt<IReadFile>(fs.createAndOpenFile(W("b.txt")));
     ASSERT_NE(b.get(), nullptr);
-    EXPECT_EQ(readAll(b.get()), "second b");
+    EXPECT_EQ(readFileText(b.get()), "second b");
     b.reset();
 }
 
@@ -167,7 +167,7 @@ TEST_F(FileSystemTest, MountingByNameByBytesAndFailure)
     ASSERT_NE(byBytes, nullptr);
     auto inner = core::adopt<IReadFile>(fs.createAndOpenFile(W("inner.txt")));
     ASSERT_NE(inner.get(), nullptr);
-    EXPECT_EQ(readAll(inner.get()), "payload");
+    EXPECT_EQ(readFileText(inner.get()), "payload");
     inner.reset();
 
     std::string memory = "FAKEmem";

@@ -82,17 +82,17 @@ TEST(PathUtil, ResolveAndRelativePaths)
 TEST_F(PathFolderTest, CreateDirectoryLevelByLevel)
 {
     std::filesystem::current_path(m_folder);
-    EXPECT_TRUE(createDirectory(W("a/b/c"), true));
+    EXPECT_TRUE(core::createDirectory(W("a/b/c"), true));
     EXPECT_TRUE(std::filesystem::is_directory("a/b/c"));
-    EXPECT_FALSE(createDirectory(W("a/b/c"), true));
-    EXPECT_TRUE(createDirectory(W("a\\b\\d\\"), true));
+    EXPECT_FALSE(core::createDirectory(W("a/b/c"), true));
+    EXPECT_TRUE(core::createDirectory(W("a\\b\\d\\"), true));
     EXPECT_TRUE(std::filesystem::is_directory("a/b/d"));
-    EXPECT_FALSE(createDirectory(W("x/y"), false)); // one level only
-    EXPECT_TRUE(createDirectory(W("x"), false));
-    EXPECT_FALSE(createDirectory(W("x"), false));
+    EXPECT_FALSE(core::createDirectory(W("x/y"), false)); // one level only
+    EXPECT_TRUE(core::createDirectory(W("x"), false));
+    EXPECT_FALSE(core::createDirectory(W("x"), false));
 
     writeBytes("file", "1");
-    EXPECT_FALSE(createDirectory(W("file/sub"), true)); // a file stands in the way
+    EXPECT_FALSE(core::createDirectory(W("file/sub"), true)); // a file stands in the way
 
     EXPECT_TRUE(renameFile(W("x"), W("z")));
     EXPECT_FALSE(renameFile(W("x"), W("z2")));

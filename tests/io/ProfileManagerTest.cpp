@@ -31,7 +31,7 @@ using namespace ketra::io;
 
 namespace
 {
-const char* const kKey = "K3y-of-thirty-six-characters!#012345"; // 36 bytes
+const char* const kProfileKey = "K3y-of-thirty-six-characters!#012345"; // 36 bytes
 
 class ProfileTest : public ketra::test::TempFolderTest
 {
@@ -79,7 +79,7 @@ protected:
 
 TEST_F(ProfileTest, SaveAndLoadRoundTripWithAndWithoutKey)
 {
-    for (const char* key : {"", kKey})
+    for (const char* key : {"", kProfileKey})
     {
         SCOPED_TRACE(key);
         auto writer = core::adopt<CProfileManager>(makeManager(key));
@@ -104,7 +104,7 @@ TEST_F(ProfileTest, SaveAndLoadRoundTripWithAndWithoutKey)
             ASSERT_EQ(file.size(), plain.size() + 4);
             const u32 crc = CProfileCipher::updateCrc32(0, plain.data(), static_cast<u32>(plain.size()));
             EXPECT_EQ(file.substr(plain.size()), std::string({char(crc), char(crc >> 8), char(crc >> 16), char(crc >> 24)}));
-            EXPECT_EQ(static_cast<u8>(file[0]), static_cast<u8>(plain[0] ^ kKey[0]));
+            EXPECT_EQ(static_cast<u8>(file[0]), static_cast<u8>(plain[0] ^ kProfileKey[0]));
         }
         else
         {
@@ -138,7 +138,7 @@ TEST_F(ProfileTest, PlainFileLoadsWhileAKeyIsSet)
     ASSERT_TRUE(writer->saveUserProfiles());
     writer.reset();
 
-    auto reader = core::adopt<CProfileManager>(makeManager(kKey));
+    auto reader = core::adopt<CProfileManager>(makeManager(kProfileKey));
     EXPECT_TRUE(reader->loadUserProfiles());
     EXPECT_FALSE(reader->isLastReadValid()) << "the keyed check failed";
     EXPECT_EQ(reader->getUserFileState(), CProfileManager::FILE_PLAIN);
@@ -148,7 +148,7 @@ TEST_F(ProfileTest, PlainFileLoadsWhileAKeyIsSet)
     // The next save enciphers it.
     ASSERT_TRUE(reader->saveUserProfiles());
     reader.reset();
-    auto again = core::adopt<CProfileManager>(makeManager(kKey));
+    auto again = core::adopt<CProfileManager>(makeManager(kProfileKey));
     EXPECT_TRUE(again->loadUserProfiles());
     EXPECT_TRUE(again->isLastReadValid());
     EXPECT_EQ(again->getProfileCount(), 1u);
@@ -156,7 +156,7 @@ TEST_F(ProfileTest, PlainFileLoadsWhileAKeyIsSet)
 
 TEST_F(ProfileTest, KeyWrapsAcrossTheBlockBoundary)
 {
-    auto manager = core::adopt<CProfileManager>(makeManager(kKey));
+    auto manager = core::adopt<CProfileManager>(makeManager(kProfileKey));
     manager->addProfile(stringw(u"Big"));
     for (int i = 0; i < 120; ++i)
         manager->getProfile(0)->setInt(stringc("Level") + stringc(i), i);
@@ -166,12 +166,12 @@ TEST_F(ProfileTest, KeyWrapsAcrossTheBlockBoundary)
     ASSERT_GT(plain.size(), 8200u);
     ASSERT_EQ(file.size(), plain.size() + 4);
     for (size_t offset : {size_t(0), size_t(35), size_t(36), size_t(72), size_t(4095), size_t(4096), size_t(4097), size_t(8192), plain.size() - 1})
-        EXPECT_EQ(static_cast<u8>(file[offset] ^ plain[offset]), static_cast<u8>(kKey[offset % 36])) << offset;
+        EXPECT_EQ(static_cast<u8>(file[offset] ^ plain[offset]), static_cast<u8>(kProfileKey[offset % 36])) << offset;
 }
 
 TEST_F(ProfileTest, DamagedFileIsKeptAsideAndReported)
 {
-    auto writer = core::adopt<CProfileManager>(makeManager(kKey));
+    auto writer = core::adopt<CProfileManager>(makeManager(kProfileKey));
     writer->addProfile(stringw(u"Anna"));
     writer->getGlobalProfile()->setInt("Shared", 1);
     ASSERT_TRUE(writer->saveUserProfiles());
@@ -182,7 +182,7 @@ TEST_F(ProfileTest, DamagedFileIsKeptAsideAndReported)
     damaged[damaged.size() / 2] ^= 0x55;
     writeBytes("user/profile.dat", damaged);
 
-    auto reader = core::adopt<CProfileManager>(makeManager(kKey));
+    auto reader = core::adopt<CProfileManager>(makeManager(kProfileKey));
     EXPECT_FALSE(reader->loadUserProfiles());
     EXPECT_TRUE(reader->loadSharedProfile());
     EXPECT_TRUE(reader->isLastReadValid()) << "the last read (shared) was good";
@@ -229,7 +229,7 @@ TEST_F(ProfileTest, DamagedPlainFileIsKeptAside)
         {"cut short before its end tag", plain.substr(0, plain.size() - 8)},
         {"its end overwritten", plain.substr(0, plain.size() - 40) + std::string(40, '\x7f')},
     };
-    for (const char* key : {"", kKey})
+    for (const char* key : {"", kProfileKey})
         for (const SDamage& damage : damages)
         {
             SCOPED_TRACE(std::string(damage.what) + (*key ? " (key set)" : " (no key)"));
@@ -252,7 +252,7 @@ TEST_F(ProfileTest, ShortFilesReadAsEmpty)
     {
         SCOPED_TRACE(bytes.size());
         writeBytes("user/profile.dat", bytes);
-        auto manager = core::adopt<CProfileManager>(makeManager(kKey));
+        auto manager = core::adopt<CProfileManager>(makeManager(kProfileKey));
         manager->loadUserProfiles();
         EXPECT_FALSE(manager->isLastReadValid());
         EXPECT_EQ(manager->getProfileCount(), 0u);
@@ -265,7 +265,7 @@ TEST_F(ProfileTest, ShortFilesReadAsEmpty)
 
 TEST_F(ProfileTest, FailedSaveLeavesTheOldFile)
 {
-    auto manager = core::adopt<CProfileManager>(makeManager(kKey));
+    auto manager = core::adopt<CProfileManager>(makeManager(kProfileKey));
     manager->addProfile(stringw(u"Anna"));
     ASSERT_TRUE(manager->saveUserProfiles());
     const std::string old = readBytes("user/profile.dat");
@@ -304,7 +304,7 @@ TEST_F(ProfileTest, FailedSaveLeavesTheOldFile)
 
 TEST_F(ProfileTest, SaveOverAFileSizeLimitFailsWithItsReason)
 {
-    auto manager = core::adopt<CProfileManager>(makeManager(kKey));
+    auto manager = core::adopt<CProfileManager>(makeManager(kProfileKey));
     manager->addProfile(stringw(u"Anna"));
     ASSERT_TRUE(manager->saveUserProfiles());
     const std::string old = readBytes("user/profile.dat");
@@ -347,7 +347,7 @@ TEST_F(ProfileTest, SaveOverAFileSizeLimitFailsWithItsReason)
 
 TEST_F(ProfileTest, UnfinishedSavesAreRemovedAtStartAndNothingElse)
 {
-    auto writer = core::adopt<CProfileManager>(makeManager(kKey));
+    auto writer = core::adopt<CProfileManager>(makeManager(kProfileKey));
     writer->addProfile(stringw(u"Anna"));
     ASSERT_TRUE(writer->saveUserProfiles());
     ASSERT_TRUE(writer->saveSharedProfile());
@@ -379,7 +379,7 @@ TEST_F(ProfileTest, UnfinishedSavesAreRemovedAtStartAndNothingElse)
     ASSERT_GE(inFlight, 0);
     ASSERT_EQ(flock(inFlight, LOCK_EX), 0);
 
-    auto manager = core::adopt<CProfileManager>(makeManager(kKey));
+    auto manager = core::adopt<CProfileManager>(makeManager(kProfileKey));
     EXPECT_TRUE(manager->loadProfiles());
     close(inFlight);
     EXPECT_EQ(manager->getProfileCount(), 1u);
@@ -400,7 +400,7 @@ TEST_F(ProfileTest, NonRegularProfileFilesDoNotHoldTheStart)
 {
     ASSERT_EQ(mkfifo(path("user/profile.dat").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(path("shared/profile.dat").c_str(), 0600), 0);
-    auto manager = core::adopt<CProfileManager>(makeManager(kKey));
+    auto manager = core::adopt<CProfileManager>(makeManager(kProfileKey));
     std::promise<void> loaded;
     std::future<void> done = loaded.get_future();
     std::thread loader([&] {
@@ -423,7 +423,7 @@ TEST_F(ProfileTest, NonRegularProfileFilesDoNotHoldTheStart)
 // so as root the game runs in a child process as the user "nobody".
 TEST_F(ProfileTest, AFileTheUserMayNotReadIsNeverWrittenOver)
 {
-    auto writer = core::adopt<CProfileManager>(makeManager(kKey));
+    auto writer = core::adopt<CProfileManager>(makeManager(kProfileKey));
     writer->addProfile(stringw(u"Anna"));
     ASSERT_TRUE(writer->saveUserProfiles());
     writer.reset();
@@ -447,7 +447,7 @@ TEST_F(ProfileTest, AFileTheUserMayNotReadIsNeverWrittenOver)
             _exit(11);
         if (access(path("user").c_str(), X_OK) != 0)
             _exit(20);
-        auto manager = core::adopt<CProfileManager>(makeManager(kKey));
+        auto manager = core::adopt<CProfileManager>(makeManager(kProfileKey));
         manager->loadProfiles();
         if (manager->getUserFileState() != CProfileManager::FILE_UNREADABLE)
             _exit(12);
@@ -496,7 +496,7 @@ TEST_F(ProfileTest, ThingsThatAreNoFilesAreNeverWrittenOver)
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(path("user/profile.dat"));
         c.make(path("user/profile.dat"));
-        auto manager = core::adopt<CProfileManager>(makeManager(kKey));
+        auto manager = core::adopt<CProfileManager>(makeManager(kProfileKey));
         testing::internal::CaptureStdout();
         manager->loadUserProfiles();
         manager->addProfile(stringw(u"New"));
@@ -536,7 +536,7 @@ TEST_F(ProfileTest, ProfileFilesThatHoldNothingAreReported)
         std::filesystem::remove_all(path("user"));
         std::filesystem::create_directories(path("user"));
         c.make(path("user/profile.dat"));
-        auto manager = core::adopt<CProfileManager>(makeManager(kKey));
+        auto manager = core::adopt<CProfileManager>(makeManager(kProfileKey));
         testing::internal::CaptureStdout();
         manager->loadUserProfiles();
         const std::string said = testing::internal::GetCapturedStdout();

@@ -17,7 +17,7 @@ using fixtures::readFile;
 
 namespace
 {
-const content::SContentRef noRef;
+const content::SContentRef noCodecRef;
 
 // Writes through a fresh manager into a memory file named `name`.
 bool writeFile(CImageBuffer* image, const char* name, Bytes& out, const u32* quality = nullptr)
@@ -124,7 +124,7 @@ TEST(PngCodec, WrittenImagesReadBack)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.format << " " << std::hex << c.in);
-        CImageBuffer image(noRef, c.format, core::dimension2di(5, 3));
+        CImageBuffer image(noCodecRef, c.format, core::dimension2di(5, 3));
         image.fill(SColor(0xFF000000));
         if (c.format == ECF_R8G8B8) // fill leaves R8G8B8 alone
             std::memset(image.getData(), 0, image.getImageDataSizeInBytes());
@@ -139,7 +139,7 @@ TEST(PngCodec, WrittenImagesReadBack)
         EXPECT_EQ(back->getPixel(0, 0).color, c.out);
         EXPECT_EQ(back->getPixel(1, 0).color, 0xFF000000u);
     }
-    CImageBuffer a4(noRef, ECF_A4R4G4B4, core::dimension2di(1, 1));
+    CImageBuffer a4(noCodecRef, ECF_A4R4G4B4, core::dimension2di(1, 1));
     Bytes none;
     EXPECT_FALSE(writeFile(&a4, "a4.png", none));
 }
@@ -185,7 +185,7 @@ TEST(PngCodec, DeclaredSizeBeyondTheBoundIsRefused)
 
 TEST(JpegCodec, RoundTripWithinTolerance)
 {
-    CImageBuffer image(noRef, ECF_A8R8G8B8, core::dimension2di(32, 24));
+    CImageBuffer image(noCodecRef, ECF_A8R8G8B8, core::dimension2di(32, 24));
     for (u32 y = 0; y < 24; ++y)
         for (u32 x = 0; x < 32; ++x)
             image.setPixel(x, y, SColor(0x80, x * 8, y * 10, 128));
@@ -216,7 +216,7 @@ TEST(JpegCodec, RoundTripWithinTolerance)
     // Every writable format encodes.
     for (EColorFormat format : {ECF_A1R5G5B5, ECF_R5G6B5, ECF_R8G8B8})
     {
-        CImageBuffer other(noRef, format, core::dimension2di(3, 3));
+        CImageBuffer other(noCodecRef, format, core::dimension2di(3, 3));
         other.fill(SColor(0xFFFFFFFF));
         if (format == ECF_R8G8B8)
             std::memset(other.getData(), 0xFF, other.getImageDataSizeInBytes());
@@ -230,7 +230,7 @@ TEST(JpegCodec, RoundTripWithinTolerance)
 
 TEST(JpegCodec, QualityDefaults)
 {
-    CImageBuffer image(noRef, ECF_R8G8B8, core::dimension2di(16, 16));
+    CImageBuffer image(noCodecRef, ECF_R8G8B8, core::dimension2di(16, 16));
     for (u32 i = 0; i < 256; ++i)
         image.setPixel(i % 16, i / 16, SColor(255, i, 255 - i, (i * 7) & 255));
     Bytes byDefault, at75, at0, at100, noQuality;
@@ -248,7 +248,7 @@ TEST(JpegCodec, PictureLargerThanItsRawSizeIsWritten)
 {
     // The output buffer starts at the raw size; the tables alone of a JPEG
     // of noise this small outgrow it several times.
-    CImageBuffer image(noRef, ECF_R8G8B8, core::dimension2di(4, 4));
+    CImageBuffer image(noCodecRef, ECF_R8G8B8, core::dimension2di(4, 4));
     u32 seed = 12345;
     u8* p = static_cast<u8*>(image.getData());
     for (u32 i = 0; i < image.getImageDataSizeInBytes(); ++i)
@@ -373,7 +373,7 @@ TEST(ImageCodecManager, ChoosesTheReaderByExtensionThenContent)
     EXPECT_TRUE(contains(log, "ERR: No image reader for file: a.bin")) << log;
     EXPECT_EQ(readFile({}, "empty.png"), nullptr);
     auto manager = core::adopt(new CImageCodecManager());
-    EXPECT_EQ(manager->readImageFile(nullptr, nullptr, noRef), nullptr);
+    EXPECT_EQ(manager->readImageFile(nullptr, nullptr, noCodecRef), nullptr);
     EXPECT_EQ(manager->getReaderCount(), 4u);
     EXPECT_EQ(manager->getWriterCount(), 2u);
     manager->addImageReader(nullptr);
@@ -382,7 +382,7 @@ TEST(ImageCodecManager, ChoosesTheReaderByExtensionThenContent)
 
 TEST(ImageCodecManager, ChoosesTheWriterByName)
 {
-    CImageBuffer image(noRef, ECF_R8G8B8, core::dimension2di(2, 2));
+    CImageBuffer image(noCodecRef, ECF_R8G8B8, core::dimension2di(2, 2));
     std::memset(image.getData(), 0x40, image.getImageDataSizeInBytes());
     Bytes out;
     EXPECT_TRUE(writeFile(&image, "shot.JPEG", out));

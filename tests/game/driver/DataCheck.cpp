@@ -23,7 +23,7 @@ namespace game::test
 {
 namespace
 {
-std::string narrow(const core::stringw& text)
+std::string narrowed(const core::stringw& text)
 {
     std::string out;
     for (u32 i = 0; i < text.size(); ++i)
@@ -205,8 +205,8 @@ std::vector<std::string> checkGameData(CGameDriver& game, const std::vector<SDat
             auto* root = dynamic_cast<scene::CBaseNode*>(loaded.get(content::CT_SCENE_NODE, file));
             if (!root)
                 problems.push_back(file + ": scene file is missing");
-            else if (narrow(root->getClassName()) != name)
-                problems.push_back(file + ": root class is " + narrow(root->getClassName()) + ", not " + name);
+            else if (narrowed(root->getClassName()) != name)
+                problems.push_back(file + ": root class is " + narrowed(root->getClassName()) + ", not " + name);
             break;
         }
         case SDataBinding::NODE:
@@ -234,8 +234,8 @@ std::vector<std::string> checkGameData(CGameDriver& game, const std::vector<SDat
                 start = end + 1;
             }
             const std::string wanted = b.className ? b.className : "";
-            if (node && !wanted.empty() && narrow(node->getClassName()) != wanted)
-                problems.push_back(file + ": node " + name + " is a " + narrow(node->getClassName()) + ", not a " +
+            if (node && !wanted.empty() && narrowed(node->getClassName()) != wanted)
+                problems.push_back(file + ": node " + name + " is a " + narrowed(node->getClassName()) + ", not a " +
                                    wanted);
             if (node && b.state && !node->getStateAnimator(core::NameId(b.state)))
                 problems.push_back(file + ": node " + name + " has no state " + b.state);

@@ -23,7 +23,7 @@ namespace
 // A glyph's quad reaches half a pixel beyond its picture on every side.
 constexpr f32 kSlack = 1.5f;
 
-std::string pathOf(const scene::CBaseNode* node, const scene::CBaseNode* root)
+std::string nodePath(const scene::CBaseNode* node, const scene::CBaseNode* root)
 {
     std::string path;
     for (const scene::CBaseNode* n = node; n && n != root; n = n->getParent())
@@ -55,7 +55,7 @@ void walk(scene::CBaseNode* node, scene::CBaseNode* root, std::vector<std::strin
     {
         const std::string overflow = textOverflow(text);
         if (!overflow.empty())
-            problems.push_back(pathOf(node, root) + " " + quoted(text->getShownText()) + " " + overflow);
+            problems.push_back(nodePath(node, root) + " " + quoted(text->getShownText()) + " " + overflow);
     }
     if (const auto* control = scene::nodeCast<scene::CControlNode>(node))
         if (control->getTemplateRoot())

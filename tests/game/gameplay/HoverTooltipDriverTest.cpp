@@ -25,7 +25,7 @@ namespace
 {
 // The driver's path of a node: the names from below the level scene down
 // to it.
-std::string pathOf(const scene::CBaseNode* node)
+std::string tooltipPathOf(const scene::CBaseNode* node)
 {
     std::string path;
     for (; node && !scene::nodeCast<const game::GGamePlayScene>(node); node = node->getParent())
@@ -69,7 +69,7 @@ TEST(HoverTooltipOnBuiltData, ABuildButtonsBubbleGoesWhenThePointerLeavesItAfter
         if (building->isBuildPlace() && !place)
             place = building;
     ASSERT_NE(place, nullptr);
-    const std::string placePath = pathOf(place);
+    const std::string placePath = tooltipPathOf(place);
     const std::string bubble = "Scene/Interface/active_panel/bubble";
 
     // The build menu of a place; the pointer over the button of a building

@@ -17,7 +17,7 @@ using namespace ketra;
 
 namespace
 {
-struct SLevelNeeds : game::test::SLevelRow
+struct SLevels11To17Needs : game::test::SLevelRow
 {
     // Map objects the script reads by index: the count, and the natives.
     unsigned objects;
@@ -30,7 +30,7 @@ struct SLevelNeeds : game::test::SLevelRow
     std::vector<const char*> texts;
 };
 
-const SLevelNeeds kNeeds[] = {
+const SLevels11To17Needs kLevels11To17Needs[] = {
     {{11}, 5, {0, 1, 2}, {}, 0, 2, 40, {"Dialog11_1", "Level11Title", "Level11Text", "Obj11_1"}},
     {{12}, 8, {}, {}, 0, 3, -1, {"Dialog12_1", "Monolog12_1", "Monolog12_2", "Level12Title", "Obj12_1", "Obj12_2", "Obj12_3"}},
     {{13}, 4, {}, {1, 2}, 1, 2, -1, {"Dialog13_1", "Monolog13_1", "Level13Title", "Obj13_1", "Obj13_2"}},
@@ -40,7 +40,7 @@ const SLevelNeeds kNeeds[] = {
     {{17}, 7, {3, 4, 5}, {}, 0, 2, 33, {"Dialog17_1", "Level17Title", "Obj17_1", "Obj17_2"}},
 };
 
-class Levels11To17DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevelNeeds>
+class Levels11To17DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevels11To17Needs>
 {
 protected:
     Levels11To17DataTest() : CLevelDataTest("levels11to17_home_") {}
@@ -53,7 +53,7 @@ TEST_P(Levels11To17DataTest, TheRunnerChecksTheLevelAndPlaysAMinuteCleanly)
 
 TEST_P(Levels11To17DataTest, EverythingTheScriptBindsToIsThere)
 {
-    const SLevelNeeds& needs = GetParam();
+    const SLevels11To17Needs& needs = GetParam();
     game::GGamePlayScene* scene = openLevel(needs.level);
     ASSERT_NE(scene, nullptr);
 
@@ -78,7 +78,7 @@ TEST_P(Levels11To17DataTest, EverythingTheScriptBindsToIsThere)
     expectTexts(needs.texts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Levels11To17DataTest, ::testing::ValuesIn(kNeeds), game::test::levelName<SLevelNeeds>);
+INSTANTIATE_TEST_SUITE_P(Levels, Levels11To17DataTest, ::testing::ValuesIn(kLevels11To17Needs), game::test::levelName<SLevels11To17Needs>);
 
 // Level 15 on its own data: pushing the block aside lifts the stone at once
 // and opens the lift gate 5.5 seconds later.

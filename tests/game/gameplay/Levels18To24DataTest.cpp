@@ -23,7 +23,7 @@ using game::test::SNodeNeed;
 
 namespace
 {
-struct SLevelNeeds : game::test::SLevelRow
+struct SLevels18To24Needs : game::test::SLevelRow
 {
     unsigned objects;
     std::vector<unsigned> natives;
@@ -42,7 +42,7 @@ struct SLevelNeeds : game::test::SLevelRow
     const char* play;
 };
 
-const SLevelNeeds kNeeds[] = {
+const SLevels18To24Needs kLevels18To24Needs[] = {
     {{18}, 2, {}, {}, -1, -1, 2, 5, 0, -1, {},
      {"Dialog18_1", "Dialog18_4", "Level18Title", "Level18Text", "Obj18_1", "Obj18_2", "Obj18_3"},
      "press_object 0\nwait 40000 objects.0.active == false\npress_object 1\nwait 40000 objects.1.active == false\n"
@@ -77,7 +77,7 @@ const SLevelNeeds kNeeds[] = {
      "wait 1000 objects.2.active == false\nstock wood 12\nwait 20000 end.started == true\n"},
 };
 
-class Levels18To24DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevelNeeds>
+class Levels18To24DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevels18To24Needs>
 {
 protected:
     Levels18To24DataTest() : CLevelDataTest("levels18to24_home_") {}
@@ -90,7 +90,7 @@ TEST_P(Levels18To24DataTest, TheRunnerChecksTheLevelAndPlaysAMinuteCleanly)
 
 TEST_P(Levels18To24DataTest, EverythingTheScriptBindsToIsThere)
 {
-    const SLevelNeeds& needs = GetParam();
+    const SLevels18To24Needs& needs = GetParam();
     game::GGamePlayScene* scene = openLevel(needs.level);
     ASSERT_NE(scene, nullptr);
 
@@ -130,5 +130,5 @@ TEST_P(Levels18To24DataTest, APlayerClearsTheWayWithTheLevelsStock)
     expectAPlayerWorksThrough(GetParam().level, GetParam().play);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Levels18To24DataTest, ::testing::ValuesIn(kNeeds), game::test::levelName<SLevelNeeds>);
+INSTANTIATE_TEST_SUITE_P(Levels, Levels18To24DataTest, ::testing::ValuesIn(kLevels18To24Needs), game::test::levelName<SLevels18To24Needs>);
 } // namespace

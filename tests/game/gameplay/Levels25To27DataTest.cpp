@@ -27,7 +27,7 @@ struct SObjectNeed
     const char* nodeClass;
 };
 
-struct SLevelNeeds : game::test::SLevelRow
+struct SLevels25To27Needs : game::test::SLevelRow
 {
     std::vector<SObjectNeed> objects;
     // Map objects that start hidden.
@@ -41,7 +41,7 @@ struct SLevelNeeds : game::test::SLevelRow
     const char* play;
 };
 
-const SLevelNeeds kNeeds[] = {
+const SLevels25To27Needs kLevels25To27Needs[] = {
     {{25},
      {{0, "GObjectStoneGatesNode"},
       {1, "GObjectAborigenNode"},
@@ -107,7 +107,7 @@ const SLevelNeeds kNeeds[] = {
      "stock food 25\nwait 40000 end.started == true\n"},
 };
 
-class Levels25To27DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevelNeeds>
+class Levels25To27DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevels25To27Needs>
 {
 protected:
     Levels25To27DataTest() : CLevelDataTest("levels25to27_home_") {}
@@ -120,7 +120,7 @@ TEST_P(Levels25To27DataTest, TheRunnerChecksTheLevelAndPlaysAMinuteCleanly)
 
 TEST_P(Levels25To27DataTest, EverythingTheScriptBindsToIsThere)
 {
-    const SLevelNeeds& needs = GetParam();
+    const SLevels25To27Needs& needs = GetParam();
     game::GGamePlayScene* scene = openLevel(needs.level);
     ASSERT_NE(scene, nullptr);
 
@@ -152,5 +152,5 @@ TEST_P(Levels25To27DataTest, APlayerWinsTheLevelWithItsStock)
     expectAPlayerWorksThrough(GetParam().level, GetParam().play);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Levels25To27DataTest, ::testing::ValuesIn(kNeeds), game::test::levelName<SLevelNeeds>);
+INSTANTIATE_TEST_SUITE_P(Levels, Levels25To27DataTest, ::testing::ValuesIn(kLevels25To27Needs), game::test::levelName<SLevels25To27Needs>);
 } // namespace

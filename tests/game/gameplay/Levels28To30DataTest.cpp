@@ -19,7 +19,7 @@ using game::test::SNodeNeed;
 
 namespace
 {
-struct SLevelNeeds : game::test::SLevelRow
+struct SLevels28To30Needs : game::test::SLevelRow
 {
     unsigned objects;
     std::vector<unsigned> dens; // map objects that are lairs
@@ -35,7 +35,7 @@ struct SLevelNeeds : game::test::SLevelRow
     const char* play;
 };
 
-const SLevelNeeds kNeeds[] = {
+const SLevels28To30Needs kLevels28To30Needs[] = {
     {{28}, 1, {0}, -1, 0, 5, 4, {},
      {"Dialog28_1", "Dialog28_4", "Level28Title", "Level28Text", "Obj28_1", "Obj28_2"},
      // The four are driven off; three workers break the den while at most
@@ -73,7 +73,7 @@ const SLevelNeeds kNeeds[] = {
      "stock wood 20\nwait 20000 end.started == true\n"},
 };
 
-class Levels28To30DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevelNeeds>
+class Levels28To30DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevels28To30Needs>
 {
 protected:
     Levels28To30DataTest() : CLevelDataTest("levels28to30_home_") {}
@@ -86,7 +86,7 @@ TEST_P(Levels28To30DataTest, TheRunnerChecksTheLevelAndPlaysAMinuteCleanly)
 
 TEST_P(Levels28To30DataTest, EverythingTheScriptBindsToIsThere)
 {
-    const SLevelNeeds& needs = GetParam();
+    const SLevels28To30Needs& needs = GetParam();
     game::GGamePlayScene* scene = openLevel(needs.level);
     ASSERT_NE(scene, nullptr);
 
@@ -112,5 +112,5 @@ TEST_P(Levels28To30DataTest, APlayerWorksThroughTheLevelWithItsOwnStock)
     expectAPlayerWorksThrough(GetParam().level, GetParam().play);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Levels28To30DataTest, ::testing::ValuesIn(kNeeds), game::test::levelName<SLevelNeeds>);
+INSTANTIATE_TEST_SUITE_P(Levels, Levels28To30DataTest, ::testing::ValuesIn(kLevels28To30Needs), game::test::levelName<SLevels28To30Needs>);
 } // namespace

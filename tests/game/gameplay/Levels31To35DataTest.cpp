@@ -20,7 +20,7 @@ using game::test::SNodeNeed;
 
 namespace
 {
-struct SLevelNeeds : game::test::SLevelRow
+struct SLevels31To35Needs : game::test::SLevelRow
 {
     unsigned objects;
     // Balloons that hold a load below their basket ("img" with "4" and "5").
@@ -36,7 +36,7 @@ struct SLevelNeeds : game::test::SLevelRow
 };
 
 // clang-format off
-const SLevelNeeds kNeeds[] = {
+const SLevels31To35Needs kLevels31To35Needs[] = {
     {{31}, 4, {}, {}, 0, 4, {}, true,
      {"Level31Title", "Level31Text", "Obj31_1", "Obj31_2", "Dialog31_1", "Dialog31_4", "Monolog31_1", "Monolog31_2"}},
     {{32}, 8, {4, 5, 6}, {}, 1, 2, {{{"tutorial", "golem", "hand"}, {"open", "close"}}}, false,
@@ -48,7 +48,7 @@ const SLevelNeeds kNeeds[] = {
 };
 // clang-format on
 
-class Levels31To35NeedsTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevelNeeds>
+class Levels31To35NeedsTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevels31To35Needs>
 {
 protected:
     Levels31To35NeedsTest() : CLevelDataTest("levels31to35_home_") {}
@@ -61,7 +61,7 @@ TEST_P(Levels31To35NeedsTest, TheRunnerChecksTheLevelAndPlaysAMinuteCleanly)
 
 TEST_P(Levels31To35NeedsTest, EverythingTheScriptBindsToIsThere)
 {
-    const SLevelNeeds& needs = GetParam();
+    const SLevels31To35Needs& needs = GetParam();
     game::GGamePlayScene* scene = openLevel(needs.level);
     ASSERT_NE(scene, nullptr);
     ASSERT_EQ(clickThroughDialog(), "");
@@ -98,6 +98,6 @@ TEST_P(Levels31To35NeedsTest, EverythingTheScriptBindsToIsThere)
     EXPECT_LT(scene->getGold(), 100000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Levels31To35NeedsTest, ::testing::ValuesIn(kNeeds),
-                         game::test::levelName<SLevelNeeds>);
+INSTANTIATE_TEST_SUITE_P(Levels, Levels31To35NeedsTest, ::testing::ValuesIn(kLevels31To35Needs),
+                         game::test::levelName<SLevels31To35Needs>);
 } // namespace

@@ -19,7 +19,7 @@ using namespace ketra;
 
 namespace
 {
-struct SLevelNeeds : game::test::SLevelRow
+struct SLevels36To40Needs : game::test::SLevelRow
 {
     // Map objects the script reads by index: the count, the teleports and
     // the caves (lairs) among them.
@@ -30,7 +30,7 @@ struct SLevelNeeds : game::test::SLevelRow
     std::vector<const char*> texts;
 };
 
-const SLevelNeeds kNeeds[] = {
+const SLevels36To40Needs kLevels36To40Needs[] = {
     {{36}, 1, {}, {0}, 2, {"Dialog36_1", "Level36Title", "Level36Text", "Obj36_1", "Obj36_2"}},
     {{37}, 6, {}, {4, 5}, 6, {"Dialog37_1", "Level37Title", "Level37Text", "Obj37_1", "Obj37_2"}},
     {{38}, 0, {}, {}, 3, {"Dialog38_1", "Level38Title", "Level38Text", "Obj38_1"}},
@@ -38,7 +38,7 @@ const SLevelNeeds kNeeds[] = {
     {{40}, 0, {}, {}, 2, {"Dialog40_1", "Level40Title", "Level40Text", "Obj40_1", "Obj40_2"}},
 };
 
-class Levels36To40DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevelNeeds>
+class Levels36To40DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevels36To40Needs>
 {
 protected:
     Levels36To40DataTest() : CLevelDataTest("levels36to40_home_") {}
@@ -51,7 +51,7 @@ TEST_P(Levels36To40DataTest, TheRunnerChecksTheLevelAndPlaysAMinuteCleanly)
 
 TEST_P(Levels36To40DataTest, EverythingTheScriptBindsToIsThere)
 {
-    const SLevelNeeds& needs = GetParam();
+    const SLevels36To40Needs& needs = GetParam();
     game::GGamePlayScene* scene = openLevel(needs.level);
     ASSERT_NE(scene, nullptr);
 
@@ -76,7 +76,7 @@ TEST_P(Levels36To40DataTest, AMinuteOfPlayLeavesNoKeyShownAndNoStockBelowZero)
     expectAMinuteOfPlayLeavesNoKeyShownAndNoStockBelowZero(GetParam().level);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Levels36To40DataTest, ::testing::ValuesIn(kNeeds), game::test::levelName<SLevelNeeds>);
+INSTANTIATE_TEST_SUITE_P(Levels, Levels36To40DataTest, ::testing::ValuesIn(kLevels36To40Needs), game::test::levelName<SLevels36To40Needs>);
 
 // Level 37 on its own data: the crate rides on the drift's place "4" and
 // comes down to its own place when the drift is dug away.

@@ -22,7 +22,7 @@ using namespace ketra;
 
 namespace
 {
-struct SLevelNeeds : game::test::SLevelRow
+struct SLevels41To43Needs : game::test::SLevelRow
 {
     // The map objects the script reads by index, with their classes.
     std::vector<std::pair<unsigned, const char*>> objects;
@@ -32,7 +32,7 @@ struct SLevelNeeds : game::test::SLevelRow
     std::vector<const char*> texts;
 };
 
-const SLevelNeeds kNeeds[] = {
+const SLevels41To43Needs kLevels41To43Needs[] = {
     {{41},
      {{0, "GObjectDamNode"}, {1, "GObjectDamNode"}, {2, "GObjectEggNode"}, {3, "GObjectEggNode"}},
      0,
@@ -67,7 +67,7 @@ const SLevelNeeds kNeeds[] = {
      {"Level43Title", "Level43Text", "Obj43_1", "Obj43_2", "Obj43_3"}},
 };
 
-class Levels41To43DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevelNeeds>
+class Levels41To43DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevels41To43Needs>
 {
 protected:
     Levels41To43DataTest() : CLevelDataTest("levels41to43_home_") {}
@@ -80,7 +80,7 @@ TEST_P(Levels41To43DataTest, TheRunnerChecksTheLevelAndPlaysAMinuteCleanly)
 
 TEST_P(Levels41To43DataTest, EverythingTheScriptBindsToIsThere)
 {
-    const SLevelNeeds& needs = GetParam();
+    const SLevels41To43Needs& needs = GetParam();
     game::GGamePlayScene* scene = openLevel(needs.level);
     ASSERT_NE(scene, nullptr);
 
@@ -104,7 +104,7 @@ TEST_P(Levels41To43DataTest, AMinuteOfPlayLeavesNoKeyShownAndNoStockBelowZero)
     expectAMinuteOfPlayLeavesNoKeyShownAndNoStockBelowZero(GetParam().level);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Levels41To43DataTest, ::testing::ValuesIn(kNeeds), game::test::levelName<SLevelNeeds>);
+INSTANTIATE_TEST_SUITE_P(Levels, Levels41To43DataTest, ::testing::ValuesIn(kLevels41To43Needs), game::test::levelName<SLevels41To43Needs>);
 
 // Level 43 from its dialog to its end: each great golem takes the field at
 // the end of its own road, the one at the tree's roots withers the tree;

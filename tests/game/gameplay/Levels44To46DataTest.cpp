@@ -26,7 +26,7 @@ struct SRoadBlock
     std::vector<unsigned> enemyPoints;
 };
 
-struct SLevelNeeds : game::test::SLevelRow
+struct SLevels44To46Needs : game::test::SLevelRow
 {
     // Map objects the script reads by index.
     unsigned objects;
@@ -35,13 +35,13 @@ struct SLevelNeeds : game::test::SLevelRow
     std::vector<const char*> texts;
 };
 
-const SLevelNeeds kNeeds[] = {
+const SLevels44To46Needs kLevels44To46Needs[] = {
     {{44}, 4, 4, {{0, 2, {0, 2}}, {1, 3, {1}}}, {"Level44Title", "Level44Text", "Obj44_1", "Obj44_2", "Obj44_3"}},
     {{45}, 4, 6, {{0, 2, {2, 4}}, {1, 3, {3, 5}}}, {"Level45Title", "Level45Text", "Obj45_1", "Obj45_2", "Obj45_3"}},
     {{46}, 2, 3, {{0, 1, {0}}}, {"Level46Title", "Level46Text", "Obj46_1", "Obj46_2"}},
 };
 
-class Levels44To46DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevelNeeds>
+class Levels44To46DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevels44To46Needs>
 {
 protected:
     Levels44To46DataTest() : CLevelDataTest("levels44to46_home_") {}
@@ -54,7 +54,7 @@ TEST_P(Levels44To46DataTest, TheRunnerChecksTheLevelAndPlaysAMinuteCleanly)
 
 TEST_P(Levels44To46DataTest, EverythingTheScriptBindsToIsThere)
 {
-    const SLevelNeeds& needs = GetParam();
+    const SLevels44To46Needs& needs = GetParam();
     game::GGamePlayScene* scene = openLevel(needs.level);
     ASSERT_NE(scene, nullptr);
 
@@ -107,5 +107,5 @@ TEST_P(Levels44To46DataTest, AMinuteOfPlayLeavesNoKeyShownAndNoStockBelowZero)
     expectAMinuteOfPlayLeavesNoKeyShownAndNoStockBelowZero(GetParam().level);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Levels44To46DataTest, ::testing::ValuesIn(kNeeds), game::test::levelName<SLevelNeeds>);
+INSTANTIATE_TEST_SUITE_P(Levels, Levels44To46DataTest, ::testing::ValuesIn(kLevels44To46Needs), game::test::levelName<SLevels44To46Needs>);
 } // namespace

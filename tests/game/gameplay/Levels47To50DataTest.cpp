@@ -18,7 +18,7 @@ using game::test::SNodeNeed;
 
 namespace
 {
-struct SLevelNeeds : game::test::SLevelRow
+struct SLevels47To50Needs : game::test::SLevelRow
 {
     unsigned objects;
     // Map objects that only stand for the hidden half of an obstacle that
@@ -37,7 +37,7 @@ struct SLevelNeeds : game::test::SLevelRow
 };
 
 // clang-format off
-const SLevelNeeds kNeeds[] = {
+const SLevels47To50Needs kLevels47To50Needs[] = {
     {{47}, 6, {}, 0, 5, 4, {{{"immune_ogre", "img"}, {}}, {{"immune_ogre", "lightning"}, {"work", "default"}}},
      {"Dialog47_1", "Dialog47_4", "Monolog47_1", "Level47Title", "Level47Text", "Obj47_1", "Obj47_2"},
      "damage enemy0 1000\ndamage enemy1 1000\ndamage enemy2 1000\nwait 5000 enemyCount == 0\n"
@@ -73,7 +73,7 @@ const SLevelNeeds kNeeds[] = {
 };
 // clang-format on
 
-class Levels47To50DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevelNeeds>
+class Levels47To50DataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevels47To50Needs>
 {
 protected:
     Levels47To50DataTest() : CLevelDataTest("levels47to50_home_") {}
@@ -86,7 +86,7 @@ TEST_P(Levels47To50DataTest, TheRunnerChecksTheLevelAndPlaysAMinuteCleanly)
 
 TEST_P(Levels47To50DataTest, EverythingTheScriptBindsToIsThere)
 {
-    const SLevelNeeds& needs = GetParam();
+    const SLevels47To50Needs& needs = GetParam();
     game::GGamePlayScene* scene = openLevel(needs.level);
     ASSERT_NE(scene, nullptr);
 
@@ -112,5 +112,5 @@ TEST_P(Levels47To50DataTest, APlayerWinsTheLevelWithItsOwnStock)
     expectAPlayerWorksThrough(GetParam().level, GetParam().play);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Levels47To50DataTest, ::testing::ValuesIn(kNeeds), game::test::levelName<SLevelNeeds>);
+INSTANTIATE_TEST_SUITE_P(Levels, Levels47To50DataTest, ::testing::ValuesIn(kLevels47To50Needs), game::test::levelName<SLevels47To50Needs>);
 } // namespace

@@ -22,7 +22,7 @@ using namespace ketra;
 namespace
 {
 // What the script of a level binds to in its level's data.
-struct SLevelNeeds : game::test::SLevelRow
+struct SMiddleLevelsNeeds : game::test::SLevelRow
 {
     // Map objects by index and the class each must be of.
     std::vector<std::pair<unsigned, std::function<bool(game::GObjectNode*)>>> objects;
@@ -38,7 +38,7 @@ template <class T> bool is(game::GObjectNode* object)
     return scene::nodeCast<T>(object) != nullptr;
 }
 
-std::vector<SLevelNeeds> levelNeeds()
+std::vector<SMiddleLevelsNeeds> levelNeeds()
 {
     auto any = [](game::GObjectNode* object) { return object != nullptr; };
     return {
@@ -58,7 +58,7 @@ std::vector<SLevelNeeds> levelNeeds()
     };
 }
 
-class MiddleLevelsDataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SLevelNeeds>
+class MiddleLevelsDataTest : public game::test::CLevelDataTest, public ::testing::WithParamInterface<SMiddleLevelsNeeds>
 {
 protected:
     MiddleLevelsDataTest() : CLevelDataTest("middle_levels_home_") {}
@@ -74,7 +74,7 @@ TEST_P(MiddleLevelsDataTest, RunnerCheckPasses)
 // the level's data, the level plays for a while, and its texts exist.
 TEST_P(MiddleLevelsDataTest, ScriptFindsWhatItBindsToAndTheLevelPlays)
 {
-    const SLevelNeeds& needs = GetParam();
+    const SMiddleLevelsNeeds& needs = GetParam();
     game::runner::CLevelRunner runner(options(needs.level, NIMBARA_DATA_DIR));
     ASSERT_TRUE(started(runner));
     game::GGamePlayScene* level = runner.getScene();
@@ -117,5 +117,5 @@ TEST_P(MiddleLevelsDataTest, ScriptFindsWhatItBindsToAndTheLevelPlays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels4To10, MiddleLevelsDataTest, ::testing::ValuesIn(levelNeeds()),
-                         game::test::levelName<SLevelNeeds>);
+                         game::test::levelName<SMiddleLevelsNeeds>);
 } // namespace

@@ -31,7 +31,7 @@ namespace
 {
 using game::test::kSourceData;
 
-std::string narrow(const core::stringw& text)
+std::string narrowText(const core::stringw& text)
 {
     std::string out;
     for (const c16* c = text.c_str(); *c; ++c)
@@ -143,13 +143,13 @@ protected:
     {
         scene::CBaseNode* holder = game::templatePart(building, part);
         auto* text = holder ? scene::nodeCast<scene::CTextNode>(holder->findChild(core::NameId("text"), 1)) : nullptr;
-        return text ? narrow(text->getText()) : "<none>";
+        return text ? narrowText(text->getText()) : "<none>";
     }
 
     std::string bubbleText(const char* name) const
     {
         auto* text = scene::nodeCast<scene::CTextNode>(scene()->getFocusBubble()->findChild(core::NameId(name), 1));
-        return text && text->isVisible() ? narrow(text->getText()) : "<hidden>";
+        return text && text->isVisible() ? narrowText(text->getText()) : "<hidden>";
     }
 
     std::string bubbleIcons() const
@@ -183,7 +183,7 @@ TEST_F(ProducerBuildingsTest, KindsTypesAndStartValues)
     {
         EXPECT_EQ(c.building->getKind(), c.kind) << c.className;
         EXPECT_EQ(c.building->getTypeId(), c.type);
-        EXPECT_EQ(narrow(c.building->getClassName()), c.className);
+        EXPECT_EQ(narrowText(c.building->getClassName()), c.className);
         EXPECT_EQ(c.building->getLevel(), 1);
         EXPECT_EQ(c.building->getDeliveryAmount(), 3);
         EXPECT_EQ(c.building->getPointId(), 6);

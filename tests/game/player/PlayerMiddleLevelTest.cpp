@@ -55,17 +55,17 @@ protected:
     }
 };
 
-bool parchment(const SScreenShot& s, int x, int y)
+bool middleParchment(const SScreenShot& s, int x, int y)
 {
     return s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 150 && s.blue(x, y) < 225;
 }
 
 // The level's start card: its parchment in the middle of the screen, also
 // while the level's veil still dims it.
-bool startCard(const SScreenShot& s)
+bool middleStartCard(const SScreenShot& s)
 {
     auto card = [&s](int x, int y) {
-        return parchment(s, x, y) || (s.red(x, y) > 170 && s.green(x, y) > 160 && s.blue(x, y) > 110 &&
+        return middleParchment(s, x, y) || (s.red(x, y) > 170 && s.green(x, y) > 160 && s.blue(x, y) > 110 &&
                                       s.red(x, y) > s.blue(x, y) + 25);
     };
     return card(450, 300) && card(900, 380);
@@ -73,9 +73,9 @@ bool startCard(const SScreenShot& s)
 
 // The level: the objectives panel's parchment at the top left (below its
 // lines), over grass.
-bool level(const SScreenShot& s)
+bool middleLevel(const SScreenShot& s)
 {
-    return parchment(s, 100, 160) && parchment(s, 380, 160) && s.green(650, 380) > s.red(650, 380) + 20;
+    return middleParchment(s, 100, 160) && middleParchment(s, 380, 160) && s.green(650, 380) > s.red(650, 380) + 20;
 }
 
 // The dialog's speakers stand along the top: the right one's portrait
@@ -91,7 +91,7 @@ bool speakers(const SScreenShot& s)
 // The dialog gone: the level without its speakers.
 bool dialogGone(const SScreenShot& s)
 {
-    return level(s) && !speakers(s);
+    return middleLevel(s) && !speakers(s);
 }
 
 // The objectives panel's first line carries its text.
@@ -118,12 +118,12 @@ TEST_F(PlayerMiddleLevel, Level4OpensFromTheMapWithItsDialogAndItsMap)
     click(683, 362);
     ASSERT_TRUE(seen(waitFor(mapScreen, 120), "middle-2-map.png")) << "the map never showed";
     click(1055, 732);
-    ASSERT_TRUE(seen(waitFor([](const SScreenShot& s) { return level(s) || startCard(s); }, 120),
+    ASSERT_TRUE(seen(waitFor([](const SScreenShot& s) { return middleLevel(s) || middleStartCard(s); }, 120),
                      "middle-3-card.png"))
         << "level 4 never showed";
     click(683, 556);
     // The opening dialog: clicks anywhere take it line by line away.
-    const SScreenShot dialog = waitFor([](const SScreenShot& s) { return level(s) && speakers(s); }, 60);
+    const SScreenShot dialog = waitFor([](const SScreenShot& s) { return middleLevel(s) && speakers(s); }, 60);
     ASSERT_TRUE(seen(dialog, "middle-4-dialog.png")) << "level 4's dialog did not show";
     for (int line = 0; line < 5; ++line)
         click(683, 700);

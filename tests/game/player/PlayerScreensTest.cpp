@@ -21,7 +21,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-bool parchment(const SScreenShot& s, int x, int y)
+bool parchmentAt(const SScreenShot& s, int x, int y)
 {
     return s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 150 && s.blue(x, y) < 225;
 }
@@ -37,30 +37,30 @@ bool grass(const SScreenShot& s, int x, int y)
 
 // The level: the objectives panel's parchment at the top left (below its
 // lines), over the meadow.
-bool level(const SScreenShot& s)
+bool levelScreen(const SScreenShot& s)
 {
-    return parchment(s, 30, 172) && parchment(s, 200, 172) && grass(s, 700, 240);
+    return parchmentAt(s, 30, 172) && parchmentAt(s, 200, 172) && grass(s, 700, 240);
 }
 
 // A yes/no confirmation over the game menu: its own two buttons where the
 // menu has its panel's parchment beside its buttons.
 bool confirmation(const SScreenShot& s)
 {
-    return goldAt(s, 505, 446) && goldAt(s, 855, 446) && parchment(s, 450, 280) && parchment(s, 910, 490);
+    return goldAt(s, 505, 446) && goldAt(s, 855, 446) && parchmentAt(s, 450, 280) && parchmentAt(s, 910, 490);
 }
 
 // The level's start card: its parchment around the level's picture, and
 // its green "Play".
-bool startCard(const SScreenShot& s)
+bool startCardScreen(const SScreenShot& s)
 {
-    return parchment(s, 450, 300) && parchment(s, 900, 380) && s.green(600, 560) > s.red(600, 560) + 40 &&
+    return parchmentAt(s, 450, 300) && parchmentAt(s, 900, 380) && s.green(600, 560) > s.red(600, 560) + 40 &&
            s.green(600, 560) > s.blue(600, 560) + 80 && !confirmation(s);
 }
 
 // The first hint's panel at the top, right of the objectives.
-bool hintPanel(const SScreenShot& s)
+bool hintPanelScreen(const SScreenShot& s)
 {
-    return parchment(s, 440, 175) && parchment(s, 930, 175);
+    return parchmentAt(s, 440, 175) && parchmentAt(s, 930, 175);
 }
 
 // A gold button, or the lighter gold of one the pointer rests on.
@@ -78,14 +78,14 @@ bool gameMenu(const SScreenShot& s)
     for (int y : {206, 284, 362, 440, 518, 596})
         if (!button(s, 585, y))
             return false;
-    return grass(s, 1100, 400) && grass(s, 150, 300) && !parchment(s, 930, 175) && !goldAt(s, 1230, 727);
+    return grass(s, 1100, 400) && grass(s, 150, 300) && !parchmentAt(s, 930, 175) && !goldAt(s, 1230, 727);
 }
 
 // The achievements over the map: the panel covers the map's flag of level
 // 1 (drawn over the panel, it showed its red there); its own "Back" is gold.
 bool achievementsOverMap(const SScreenShot& s)
 {
-    return goldAt(s, 585, 672) && parchment(s, 225, 624) && parchment(s, 222, 628);
+    return goldAt(s, 585, 672) && parchmentAt(s, 225, 624) && parchmentAt(s, 222, 628);
 }
 
 class PlayerScreens : public TPlayerTest<>
@@ -153,20 +153,20 @@ TEST_F(PlayerScreens, ScreensOverTheMapAndTheLevelAreDrawnAboveItAndAnswerTheirO
 
     // Level 1 from the map, its start card put away and its teaching dialog
     // clicked through to the first hint.
-    ASSERT_TRUE(clickTo(1055, 730, mapScreen, startCard, "screens-5-card.png", 120)) << "the level never showed";
-    ASSERT_TRUE(clickTo(683, 556, startCard, level, "screens-6-dialog.png")) << "the start card stayed";
+    ASSERT_TRUE(clickTo(1055, 730, mapScreen, startCardScreen, "screens-5-card.png", 120)) << "the level never showed";
+    ASSERT_TRUE(clickTo(683, 556, startCardScreen, levelScreen, "screens-6-dialog.png")) << "the start card stayed";
     // (one click a line)
-    ASSERT_TRUE(clickTo(683, 250, level, hintPanel, "screens-7-hint.png", 60, std::chrono::milliseconds(600)))
+    ASSERT_TRUE(clickTo(683, 250, levelScreen, hintPanelScreen, "screens-7-hint.png", 60, std::chrono::milliseconds(600)))
         << "the dialog never gave way to the hint";
 
     // Escape: the game menu over the level, nothing of the HUD over it;
     // "Resume" returns to the level.
     xdotool("key Escape");
     ASSERT_TRUE(seen(waitFor(gameMenu, 30), "screens-8-menu-escape.png")) << "Escape did not show the game menu";
-    ASSERT_TRUE(clickTo(683, 200, gameMenu, hintPanel, "screens-9-resumed.png")) << "Resume did not return";
+    ASSERT_TRUE(clickTo(683, 200, gameMenu, hintPanelScreen, "screens-9-resumed.png")) << "Resume did not return";
 
     // The HUD's menu button: the same menu, the level drawn beneath it.
-    ASSERT_TRUE(clickTo(1275, 721, hintPanel, gameMenu, "screens-10-menu-button.png"))
+    ASSERT_TRUE(clickTo(1275, 721, hintPanelScreen, gameMenu, "screens-10-menu-button.png"))
         << "the menu button showed no menu";
 
     // "Restart level" asks; "No" returns to the menu.
@@ -177,11 +177,11 @@ TEST_F(PlayerScreens, ScreensOverTheMapAndTheLevelAreDrawnAboveItAndAnswerTheirO
     // "Yes" starts the level again: its start card comes back.
     ASSERT_TRUE(clickTo(683, 278, gameMenu, confirmation, "screens-13-restart.png"))
         << "no restart question over the menu";
-    ASSERT_TRUE(clickTo(505, 440, confirmation, startCard, "screens-14-restarted.png", 120))
+    ASSERT_TRUE(clickTo(505, 440, confirmation, startCardScreen, "screens-14-restarted.png", 120))
         << "the level did not start again";
 
     // "Quit game" asks; "No" returns to the menu, "Yes" ends the program.
-    ASSERT_TRUE(clickTo(683, 556, startCard, level, "screens-15-level.png")) << "the start card stayed";
+    ASSERT_TRUE(clickTo(683, 556, startCardScreen, levelScreen, "screens-15-level.png")) << "the start card stayed";
     xdotool("key Escape");
     ASSERT_TRUE(seen(waitFor(gameMenu, 30), "screens-16-menu.png")) << "Escape did not show the game menu";
     ASSERT_TRUE(clickTo(683, 590, gameMenu, confirmation, "screens-17-quit.png")) << "no quit question over the menu";

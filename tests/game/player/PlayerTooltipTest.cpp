@@ -22,13 +22,13 @@ namespace
 {
 namespace fs = std::filesystem;
 
-struct SDriverCase
+struct STooltipDriverCase
 {
     const char* word; // the command-line word, or "" for the default
     const char* tag;
 };
 
-void PrintTo(const SDriverCase& driver, std::ostream* out)
+void PrintTo(const STooltipDriverCase& driver, std::ostream* out)
 {
     *out << driver.tag;
 }
@@ -53,7 +53,7 @@ SShownCursor shownCursor()
     return cursor;
 }
 
-class PlayerTooltip : public TPlayerTest<::testing::TestWithParam<SDriverCase>>
+class PlayerTooltip : public TPlayerTest<::testing::TestWithParam<STooltipDriverCase>>
 {
 protected:
     void SetUp() override { setUpPlayer("player_shots"); }
@@ -157,5 +157,5 @@ TEST_P(PlayerTooltip, APickupAFieldTheBuildPlaceAndThePricedBoxShowTheirTooltips
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PlayerTooltip,
-                         ::testing::Values(SDriverCase{"", "opengl"}, SDriverCase{"--video-driver=direct3d9", "d3d9"}),
-                         [](const ::testing::TestParamInfo<SDriverCase>& info) { return std::string(info.param.tag); });
+                         ::testing::Values(STooltipDriverCase{"", "opengl"}, STooltipDriverCase{"--video-driver=direct3d9", "d3d9"}),
+                         [](const ::testing::TestParamInfo<STooltipDriverCase>& info) { return std::string(info.param.tag); });

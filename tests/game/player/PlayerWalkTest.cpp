@@ -37,7 +37,7 @@ int barFill(const SScreenShot& s)
 namespace
 {
 // The dimmed or veiled parchment of a dialog's panel.
-bool parchment(const SScreenShot& s, int x, int y)
+bool dimParchment(const SScreenShot& s, int x, int y)
 {
     return s.red(x, y) > 225 && s.green(x, y) > 210 && s.blue(x, y) > 160 && s.blue(x, y) < 225;
 }
@@ -67,14 +67,14 @@ bool switchBlue(const SScreenShot& s, int x, int y)
 // The options over the main menu: the panel, the two troughs, the switches.
 bool optionsShown(const SScreenShot& s)
 {
-    return parchment(s, 400, 600) && trough(s, 670, 296) && trough(s, 670, 236) && switchBlue(s, 662, 358) &&
+    return dimParchment(s, 400, 600) && trough(s, 670, 296) && trough(s, 670, 236) && switchBlue(s, 662, 358) &&
            switchRed(s, 735, 428) && switchBlue(s, 662, 478);
 }
 
 // The quit dialog: its panel and its two small gold buttons.
 bool quitShown(const SScreenShot& s)
 {
-    return parchment(s, 450, 280) && parchment(s, 910, 490) && goldAt(s, 505, 440) && goldAt(s, 725, 440);
+    return dimParchment(s, 450, 280) && dimParchment(s, 910, 490) && goldAt(s, 505, 440) && goldAt(s, 725, 440);
 }
 
 } // namespace

@@ -36,7 +36,7 @@ const u32 kEarned = 0xffffffffu;
 const u32 kUnearned = 0x32ffffffu;
 const char* const kArtefacts[] = {"sun", "rain", "wind", "lightning", "snow"};
 
-std::string text(const std::string& name, const std::string& at = "0;0;2")
+std::string achievementText(const std::string& name, const std::string& at = "0;0;2")
 {
     return menu::node("TextNode", menu::props(name, at, "200;30;0"));
 }
@@ -67,14 +67,14 @@ std::string achievementsScene(const std::vector<std::string>& leaveOut = {}, boo
                                    menu::props("bubble", "0;0;30", "200;40;0",
                                                "<bool Name=\"Visible\" Value=\"false\"/><bool Name=\"CanBeHit\" "
                                                "Value=\"false\"/>"),
-                                   text("Text", "0;0;1"));
+                                   achievementText("Text", "0;0;1"));
     int row = 0;
     for (const GAchivmentsScene::SCounter& counter : GAchivmentsScene::kCounters)
     {
         const int y = 20 + row * 80;
         for (const char* name : {counter.countNode, counter.titleNode})
             if (kept(name))
-                first += text(name, "20;" + std::to_string(y) + ";2");
+                first += achievementText(name, "20;" + std::to_string(y) + ";2");
         for (int i = 0; i < 3; ++i)
             if (kept(counter.medals[i]))
                 first += menu::node("ControlNode", menu::props(counter.medals[i],

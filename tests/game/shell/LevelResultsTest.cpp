@@ -54,7 +54,7 @@ public:
 
 const int kMedalImages[] = {8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26};
 
-std::string text(const std::string& name)
+std::string resultText(const std::string& name)
 {
     return menu::node("TextNode", menu::props(name, "0;0;1", "200;30;0"));
 }
@@ -71,8 +71,8 @@ std::string resultsScene()
     for (int i = 0; i < 6; ++i)
         slots += sprite("slot" + std::to_string(i), std::to_string(i * 70) + ";0;1");
     return menu::scene("GLevelResultsScene", "Results",
-                       text("LevelCompleteText") + text("TimeText") + text("ResourceText") + text("BuildingsText") +
-                           text("EnemiesText") + text("Buildings") + text("Enemies") + text("Award") +
+                       resultText("LevelCompleteText") + resultText("TimeText") + resultText("ResourceText") + resultText("BuildingsText") +
+                           resultText("EnemiesText") + resultText("Buildings") + resultText("Enemies") + resultText("Award") +
                            menu::node("BaseNode", menu::props("medal", "0;0;1", "64;64;0"),
                                       sprite("gold", "0;0;1", false) + sprite("silver", "0;0;1", false) +
                                           sprite("bronze", "0;0;1", false)) +
@@ -335,7 +335,7 @@ TEST_F(LevelResults, TheWayBackShowsTheNextLevelOpenOnTheMap)
 
 TEST_F(LevelResults, MissingNodesAreSkippedAndTheProfileIsStillWritten)
 {
-    m_data->write("scenes/LevelResultsScene.kscn", menu::scene("GLevelResultsScene", "Results", text("TimeText")));
+    m_data->write("scenes/LevelResultsScene.kscn", menu::scene("GLevelResultsScene", "Results", resultText("TimeText")));
     CGameDriver& game = start({});
     ASSERT_NE(openResults(1, [](GLevelResultsScene& r) {
                   r.setMedal(1);
@@ -353,7 +353,7 @@ TEST_F(LevelResults, BriefingNamesTheLevelAndContinueReturnsToIt)
 {
     m_data->write("scenes/StartLevelScene.kscn",
                   menu::scene("GStartLevelScene", "Briefing",
-                              text("levelNumber") + menu::button("ContinueButton", 583, 480) +
+                              resultText("levelNumber") + menu::button("ContinueButton", 583, 480) +
                                   menu::button("OtherButton", 100, 100)));
     struct SCase
     {
@@ -366,7 +366,7 @@ TEST_F(LevelResults, BriefingNamesTheLevelAndContinueReturnsToIt)
         SetUp();
         m_data->write("scenes/StartLevelScene.kscn",
                       menu::scene("GStartLevelScene", "Briefing",
-                                  text("levelNumber") + menu::button("ContinueButton", 583, 480) +
+                                  resultText("levelNumber") + menu::button("ContinueButton", 583, 480) +
                                       menu::button("OtherButton", 100, 100)));
         CGameDriver& game = start({});
         ASSERT_TRUE(openLevel(c.level));

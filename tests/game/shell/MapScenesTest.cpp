@@ -31,7 +31,7 @@ namespace menu = game::test::menu;
 namespace
 {
 // Stands in for a level: the intro opens a scene of the play scene's id.
-class GTestLevelScene : public GBaseScene
+class GTestMapLevelScene : public GBaseScene
 {
     KETRA_NODE_TYPE_IDENTITY(TypeIds::GamePlayScene, GBaseScene, "GTestLevelScene")
 
@@ -99,7 +99,7 @@ protected:
     CGameDriver& startAtMap(const std::vector<int>& levels)
     {
         startAs(u"Anna");
-        getEngineRegistry()->getNodeFactory()->registerNodeType(u"GTestLevelScene", &createGameNode<GTestLevelScene>);
+        getEngineRegistry()->getNodeFactory()->registerNodeType(u"GTestLevelScene", &createGameNode<GTestMapLevelScene>);
         CProfile* profile = profiles()->getActiveProfile();
         for (size_t i = 0; i < levels.size(); ++i)
             profile->setInt(core::stringc("Level") + core::stringc(static_cast<s32>(i + 1)), levels[i]);

@@ -157,7 +157,7 @@ protected:
     std::unique_ptr<CGameDriver> m_game;
 };
 
-std::string narrow(const core::stringw& text)
+std::string narrowText(const core::stringw& text)
 {
     std::string out;
     for (u32 i = 0; i < text.size(); ++i)
@@ -172,8 +172,8 @@ TEST_F(PlayerScenes, FirstStartTakesTheProposedNameAndTheAcceptedPlayerIsStoredA
     ASSERT_NE(entry, nullptr);
     auto* edit = scene::nodeCast<scene::CEditNode>(game().findNode("Scene/EditNode"));
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(narrow(edit->getText()), "Player");
-    EXPECT_EQ(narrow(entry->getName()), "Player");
+    EXPECT_EQ(narrowText(edit->getText()), "Player");
+    EXPECT_EQ(narrowText(entry->getName()), "Player");
     ASSERT_NE(control("Scene/OkButton"), nullptr);
     EXPECT_TRUE(control("Scene/OkButton")->isEnabled());
 
@@ -184,7 +184,7 @@ TEST_F(PlayerScenes, FirstStartTakesTheProposedNameAndTheAcceptedPlayerIsStoredA
     scene::CListNode* list = selection->getPlayersList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->getItemsCountInt(), 1);
-    EXPECT_EQ(narrow(list->getItemText(0, 0)), "Player");
+    EXPECT_EQ(narrowText(list->getItemText(0, 0)), "Player");
     EXPECT_EQ(list->getSelectedItem(), 0);
     EXPECT_TRUE(list->isFocused());
     // Created, not yet active.
@@ -194,7 +194,7 @@ TEST_F(PlayerScenes, FirstStartTakesTheProposedNameAndTheAcceptedPlayerIsStoredA
     ASSERT_TRUE(game().press("Scene/OkButton"));
     ASSERT_TRUE(game().advanceUntil([&] { return !top<GSelectPlayerScene>(); }));
     ASSERT_NE(profiles()->getActiveProfile(), nullptr);
-    EXPECT_EQ(narrow(profiles()->getActiveProfile()->getName()), "Player");
+    EXPECT_EQ(narrowText(profiles()->getActiveProfile()->getName()), "Player");
     EXPECT_NE(savedProfiles().find("<Profile Name=\"Player\" Active=\"true\">"), std::string::npos)
         << savedProfiles();
 }
@@ -225,11 +225,11 @@ TEST_F(PlayerScenes, TypedNamesAreCheckedAsTypedAndDuplicatesAreRefused)
     scene::CControlNode* ok = control("Scene/OkButton");
     ASSERT_NE(ok, nullptr);
     // Players exist: nothing is proposed and OK waits for a name.
-    EXPECT_EQ(narrow(entry->getName()), "");
+    EXPECT_EQ(narrowText(entry->getName()), "");
     EXPECT_FALSE(ok->isEnabled());
 
     game().typeText(u"Player");
-    EXPECT_EQ(narrow(entry->getName()), "Player");
+    EXPECT_EQ(narrowText(entry->getName()), "Player");
     EXPECT_FALSE(ok->isEnabled());
     // Enter does nothing while OK is disabled.
     game().typeKey(kEnter, 13);
@@ -238,7 +238,7 @@ TEST_F(PlayerScenes, TypedNamesAreCheckedAsTypedAndDuplicatesAreRefused)
     game().typeKey(kBackspace, 8);
     EXPECT_TRUE(ok->isEnabled());
     game().typeText(u"R");
-    EXPECT_EQ(narrow(entry->getName()), "PlayeR");
+    EXPECT_EQ(narrowText(entry->getName()), "PlayeR");
     EXPECT_TRUE(ok->isEnabled());
     game().typeKey(kEnter, 13);
     ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerScene>() == selection; }));
@@ -257,7 +257,7 @@ TEST_F(PlayerScenes, AccentedLettersAndSignsArriveAsTypedCharactersAndRoundTrip)
     ASSERT_NE(edit, nullptr);
     for (int i = 0; i < 6; ++i)
         game().typeKey(kBackspace, 8);
-    EXPECT_EQ(narrow(entry->getName()), "");
+    EXPECT_EQ(narrowText(entry->getName()), "");
     EXPECT_FALSE(control("Scene/OkButton")->isEnabled());
     // Characters of the keyboard's layout or an input method: key events
     // that carry the character (no key of their own for the signs).
@@ -323,8 +323,8 @@ TEST_F(PlayerScenes, TrailingLineFeedIsRemovedFromTheNameAndTheField)
     edit->setText(core::stringw(u"Bob\n"));
     CEventNodeValueChanged changed(edit);
     entry->OnEventSceneNotifyValueChanged(&changed);
-    EXPECT_EQ(narrow(entry->getName()), "Bob");
-    EXPECT_EQ(narrow(edit->getText()), "Bob");
+    EXPECT_EQ(narrowText(entry->getName()), "Bob");
+    EXPECT_EQ(narrowText(edit->getText()), "Bob");
     // Only one line feed goes; a line feed inside stays.
     edit->setText(core::stringw(u"a\nb\n\n"));
     entry->OnEventSceneNotifyValueChanged(&changed);
@@ -357,7 +357,7 @@ TEST_F(PlayerScenes, CancelCreatesNothingAndKeepsTheSelection)
     game().typeKey(kEscape, 27);
     game().advance(300);
     ASSERT_NE(top<GSelectPlayerInputNameScene>(), nullptr);
-    EXPECT_EQ(narrow(top<GSelectPlayerInputNameScene>()->getName()), "");
+    EXPECT_EQ(narrowText(top<GSelectPlayerInputNameScene>()->getName()), "");
 }
 
 // A new player that cannot be saved (a file stands where the players'
@@ -375,7 +375,7 @@ TEST_F(PlayerScenes, ANewPlayerThatCannotBeSavedIsNotMadeAndTheEntrySaysWhy)
     GSelectPlayerInputNameScene* entry = top<GSelectPlayerInputNameScene>();
     auto* prompt = scene::nodeCast<scene::CTextNode>(game().findNode("Scene/Prompt"));
     ASSERT_NE(prompt, nullptr);
-    EXPECT_EQ(narrow(prompt->getText()), "%InputName_Prompt%");
+    EXPECT_EQ(narrowText(prompt->getText()), "%InputName_Prompt%");
     game().typeText(u"Dee");
 
     const std::filesystem::path folder =
@@ -388,8 +388,8 @@ TEST_F(PlayerScenes, ANewPlayerThatCannotBeSavedIsNotMadeAndTheEntrySaysWhy)
     EXPECT_EQ(top<GSelectPlayerInputNameScene>(), entry);
     EXPECT_EQ(playerNames(), u"Ann|");
     ASSERT_NE(profiles()->getActiveProfile(), nullptr);
-    EXPECT_EQ(narrow(profiles()->getActiveProfile()->getName()), "Ann");
-    EXPECT_EQ(narrow(prompt->getText()), "%InputName_SaveFailed%");
+    EXPECT_EQ(narrowText(profiles()->getActiveProfile()->getName()), "Ann");
+    EXPECT_EQ(narrowText(prompt->getText()), "%InputName_SaveFailed%");
     EXPECT_TRUE(getEngineRegistry()->getDictionary()->hasText("InputName_SaveFailed"));
     EXPECT_NE(game().logText().find("New player: the players could not be saved"), std::string::npos);
 
@@ -406,7 +406,7 @@ TEST_F(PlayerScenes, ANewPlayerThatCannotBeSavedIsNotMadeAndTheEntrySaysWhy)
     ASSERT_TRUE(settled());
     prompt = scene::nodeCast<scene::CTextNode>(game().findNode("Scene/Prompt"));
     ASSERT_NE(prompt, nullptr);
-    EXPECT_EQ(narrow(prompt->getText()), "%InputName_Prompt%");
+    EXPECT_EQ(narrowText(prompt->getText()), "%InputName_Prompt%");
 }
 
 TEST_F(PlayerScenes, SevenPlayersDisableNewPlayerAndDeletingOneEnablesIt)
@@ -484,7 +484,7 @@ TEST_F(PlayerScenes, DeleteRemovesExactlyTheSelectedPlayerSavesAndLeavesNoneActi
     game().typeKey(kEnter, 13);
     ASSERT_TRUE(game().advanceUntil([&] { return !top<GSelectPlayerScene>(); }));
     ASSERT_NE(profiles()->getActiveProfile(), nullptr);
-    EXPECT_EQ(narrow(profiles()->getActiveProfile()->getName()), "Cid");
+    EXPECT_EQ(narrowText(profiles()->getActiveProfile()->getName()), "Cid");
 }
 
 TEST_F(PlayerScenes, ThePointerFocusesTheDialogButtonUnderIt)
@@ -530,8 +530,8 @@ TEST_F(PlayerScenes, TheNameEntryOpenedAgainStartsWithAnEmptyField)
         ASSERT_TRUE(settled());
         auto* edit = scene::nodeCast<scene::CEditNode>(game().findNode("Scene/EditNode"));
         ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(narrow(edit->getText()), "") << visit;
-        EXPECT_EQ(narrow(top<GSelectPlayerInputNameScene>()->getName()), "") << visit;
+        EXPECT_EQ(narrowText(edit->getText()), "") << visit;
+        EXPECT_EQ(narrowText(top<GSelectPlayerInputNameScene>()->getName()), "") << visit;
         game().typeText(u"Bob");
         game().press("Scene/CancelButton");
         ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerScene>() == selection; }));

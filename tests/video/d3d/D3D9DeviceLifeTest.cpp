@@ -12,7 +12,7 @@ namespace d3dl = ketra::video::d3d;
 
 namespace
 {
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool hasPart(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 } // namespace
 
 TEST(D3D9Creation, EveryFailureIsLoggedAndAnswersNull)
@@ -42,7 +42,7 @@ TEST(D3D9Creation, EveryFailureIsLoggedAndAnswersNull)
         SCreated created = createRecorded(d3dParameters());
         EXPECT_EQ(created.driver.get(), nullptr) << c.name;
         for (const std::string& line : c.lines)
-            EXPECT_TRUE(has(created.log, line)) << c.name << "\n" << created.log;
+            EXPECT_TRUE(hasPart(created.log, line)) << c.name << "\n" << created.log;
         EXPECT_EQ(recorder().liveObjects(), 0) << c.name;
     }
 }
@@ -58,7 +58,7 @@ TEST(D3D9Creation, DeviceCreationFallsBackThroughVertexProcessingKinds)
     EXPECT_EQ(recorder().callsStartingWith("createDevice"),
               (std::vector<std::string>{"createDevice(0, 1, 0x42)", "createDevice(0, 1, 0x82)",
                                         "createDevice(0, 1, 0x22)"}));
-    EXPECT_FALSE(has(created.log, "Was not able"));
+    EXPECT_FALSE(hasPart(created.log, "Was not able"));
 }
 
 TEST(D3D9Creation, PresentParametersForWindowAndFullScreen)
@@ -108,8 +108,8 @@ TEST(D3D9Creation, NamesItselfTheAdapterAndItsVendor)
         SCreated created = createRecorded(d3dParameters());
         ASSERT_NE(created.driver.get(), nullptr);
         EXPECT_EQ(created.driver->getVendorInfo(), core::stringc(c.name));
-        EXPECT_TRUE(has(created.log, "INF: Using renderer: Direct3D 9.0")) << created.log;
-        EXPECT_TRUE(has(created.log, "INF: Recording adapter recording.drv 6.14.10.1")) << created.log;
+        EXPECT_TRUE(hasPart(created.log, "INF: Using renderer: Direct3D 9.0")) << created.log;
+        EXPECT_TRUE(hasPart(created.log, "INF: Recording adapter recording.drv 6.14.10.1")) << created.log;
         EXPECT_EQ(created.driver->getDriverType(), EDT_DIRECT3D9);
         EXPECT_EQ(created.driver->getColorFormat(), ECF_A8R8G8B8);
     }
@@ -138,7 +138,7 @@ TEST(D3D9Creation, AntiAliasingTriesDownFromSixteen)
         EXPECT_EQ(recorder().device()->presentParameters().multiSampleType, c.chosen);
         if (c.chosen)
             EXPECT_EQ(recorder().device()->presentParameters().multiSampleQuality, 1u);
-        EXPECT_EQ(has(created.log, "WRN: Anti aliasing disabled because hardware/driver lacks necessary caps."),
+        EXPECT_EQ(hasPart(created.log, "WRN: Anti aliasing disabled because hardware/driver lacks necessary caps."),
                   c.warned);
     }
 }
@@ -179,7 +179,7 @@ TEST(D3D9Creation, StencilFormatsAndTheirFallbacks)
         EXPECT_EQ(recorder().device()->presentParameters().autoDepthStencilFormat, c.format) << c.name;
         EXPECT_EQ(created.driver->queryFeature(EVDF_STENCIL_BUFFER), c.stencil) << c.name;
         if (c.warning)
-            EXPECT_TRUE(has(created.log, c.warning)) << c.name << created.log;
+            EXPECT_TRUE(hasPart(created.log, c.warning)) << c.name << created.log;
         if (c.format == d3dl::FMT_D15S1)
             EXPECT_EQ(recorder().count("checkDepthStencilMatch"), 0u);
     }
@@ -220,7 +220,7 @@ TEST_F(D3D9RecordedTest, PresentFailuresAreReportedByCode)
         bool ended = true;
         const std::string log = captured([&] { ended = driver->endScene(); });
         EXPECT_FALSE(ended);
-        EXPECT_TRUE(has(log, c.line)) << log;
+        EXPECT_TRUE(hasPart(log, c.line)) << log;
     }
     EXPECT_TRUE(d3d->isDeviceLost());
 }
@@ -245,8 +245,8 @@ TEST_F(D3D9RecordedTest, LostDeviceSkipsFramesUntilItCanBeReset)
     bool begun = true;
     std::string log = captured([&] { begun = driver->beginScene(); });
     EXPECT_FALSE(begun);
-    EXPECT_TRUE(has(log, "INF: Resetting D3D9 device.")) << log;
-    EXPECT_TRUE(has(log, "WRN: Resetting failed due to unknown reason: -12345")) << log;
+    EXPECT_TRUE(hasPart(log, "INF: Resetting D3D9 device.")) << log;
+    EXPECT_TRUE(hasPart(log, "WRN: Resetting failed due to unknown reason: -12345")) << log;
     EXPECT_TRUE(d3d->isDeviceLost());
 
     // Now it can be reset: the states come back and the frame goes on.
@@ -283,7 +283,7 @@ TEST_F(D3D9RecordedTest, ResetFailuresAreNamed)
         bool reset = true;
         const std::string log = captured([&] { reset = d3d->resetDevice(); });
         EXPECT_FALSE(reset);
-        EXPECT_TRUE(has(log, std::string("WRN: ") + c.line)) << log;
+        EXPECT_TRUE(hasPart(log, std::string("WRN: ") + c.line)) << log;
     }
     EXPECT_TRUE(d3d->isDeviceLost());
 }
@@ -327,7 +327,7 @@ TEST_F(D3D9RecordedTest, ViewPortIsClippedToTheScreen)
         if (c.viewport)
             EXPECT_TRUE(recorder().contains(c.viewport));
         else
-            EXPECT_TRUE(has(log, "WRN: Failed setting the viewport.")) << log;
+            EXPECT_TRUE(hasPart(log, "WRN: Failed setting the viewport.")) << log;
     }
 }
 
@@ -373,13 +373,13 @@ TEST_F(D3D9RecordedTest, RenderTargetsSwitchAndComeBack)
 
     auto large = core::adopt<ITexture>(driver->addRenderTargetTexture(core::dimension2di(512, 512), ECF_A8R8G8B8));
     std::string log = captured([&] { EXPECT_FALSE(driver->setRenderTarget(large.get())); });
-    EXPECT_TRUE(has(log, "ERR: Error: Tried to set a render target texture which is bigger than the screen.")) << log;
+    EXPECT_TRUE(hasPart(log, "ERR: Error: Tried to set a render target texture which is bigger than the screen.")) << log;
     large.reset();
     target.reset();
 
     recorder().failCall("createTexture", d3dl::ERR_OUTOFVIDEOMEMORY);
     log = captured([&] { EXPECT_EQ(driver->addRenderTargetTexture(core::dimension2di(8, 8), ECF_A8R8G8B8), nullptr); });
-    EXPECT_TRUE(has(log, "INF: Could not create render target texture: Out of Video Memory")) << log;
+    EXPECT_TRUE(hasPart(log, "INF: Could not create render target texture: Out of Video Memory")) << log;
 }
 
 TEST_F(D3D9RecordedTest, ScreenShotOfTheLastPicture)

@@ -44,7 +44,7 @@ public:
     IMaterialRendererServices* lastServices = nullptr;
 };
 
-CRenderMaterial materialOf(s32 type)
+CRenderMaterial shaderMaterial(s32 type)
 {
     CRenderMaterial material;
     material.materialType = type;
@@ -82,7 +82,7 @@ protected:
     // Draws a triangle of vertex type 2 with the material.
     void draw(s32 type, u32 vertexType = EVT_NORMAL)
     {
-        driver->setMaterial(materialOf(type));
+        driver->setMaterial(shaderMaterial(type));
         driver->drawVertexPrimitiveList(TRIANGLE, 3, INDICES, 1, vertexType, EIT_16BIT, EPT_TRIANGLES);
     }
 
