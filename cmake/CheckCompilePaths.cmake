@@ -4,7 +4,13 @@
 # instead of handing over the objects it already has.  Paths a test needs go
 # through ketra_test_path (cmake/KetraModules.cmake).
 #
-#   cmake -DCOMMANDS=<compile_commands.json> -DROOT=<source folder> -DBUILD=<build folder> -P CheckCompilePaths.cmake
+# The batches of test sources the build writes (ketra_batch_sources) must
+# not name a folder of the checkout either: they include their sources by
+# paths relative to their own folder.  BATCHES is where they are looked for
+# (the build folder by default).
+#
+#   cmake -DCOMMANDS=<compile_commands.json> -DROOT=<source folder> -DBUILD=<build folder> [-DBATCHES=<folder>]
+#         -P CheckCompilePaths.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT COMMANDS OR NOT ROOT OR NOT BUILD)
   message(FATAL_ERROR "CheckCompilePaths: COMMANDS, ROOT and BUILD must be set")
@@ -22,9 +28,34 @@ foreach(definition IN LISTS definitions)
     endif()
   endforeach()
 endforeach()
+if(NOT BATCHES)
+  set(BATCHES "${BUILD}")
+endif()
+file(GLOB_RECURSE batches "${BATCHES}/*.cpp")
+list(FILTER batches INCLUDE REGEX "_batches/[^/]*\\.cpp$")
+set(named)
+foreach(batch IN LISTS batches)
+  file(READ "${batch}" batch_text)
+  foreach(folder IN ITEMS "${ROOT}" "${BUILD}")
+    string(FIND "${batch_text}" "${folder}" at)
+    if(at GREATER -1)
+      list(APPEND named "${batch}")
+      break()
+    endif()
+  endforeach()
+endforeach()
+set(problems)
 if(found)
   list(JOIN found "\n  " lines)
-  message(FATAL_ERROR "macro(s) name a folder of the checkout:\n  ${lines}")
+  string(APPEND problems "macro(s) name a folder of the checkout:\n  ${lines}\n")
+endif()
+if(named)
+  list(JOIN named "\n  " lines)
+  string(APPEND problems "batch(es) name a folder of the checkout:\n  ${lines}\n")
+endif()
+if(problems)
+  message(FATAL_ERROR "${problems}")
 endif()
 list(LENGTH definitions count)
-message(STATUS "${count} macro values, none names a folder of the checkout")
+list(LENGTH batches batch_count)
+message(STATUS "${count} macro values and ${batch_count} batches, none names a folder of the checkout")

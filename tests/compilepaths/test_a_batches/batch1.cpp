@@ -1,0 +1,3 @@
+// Written by the build: a batch of test_a's sources compiled as one.
+#include "/checkout/tests/a.cpp"
+#include "/checkout/tests/b.cpp"
