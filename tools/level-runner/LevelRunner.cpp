@@ -158,6 +158,20 @@ std::string topKey(const std::string& path)
     return path.substr(0, path.find('.'));
 }
 
+// The dump's lists in full.
+constexpr size_t kAllEntries = static_cast<size_t>(-1);
+
+// Whether the next entry of the list is to be filled in; when not, a null
+// stands in its place.  A lookup reads one entry of a list, and filling in
+// the others would only cost it time.
+bool wantsEntry(JsonValue& list, size_t index)
+{
+    if (index == kAllEntries || list.size() == index)
+        return true;
+    list.append(JsonValue());
+    return false;
+}
+
 const char* const kLevelGroups[] = {"positions", "artefact", "buildings", "fields", "castle", "objects", "altars"};
 const char* const kHudNodes[] = {"start_panel", "tutor_panel", "active_panel", "focus_bubble", "bubble",
                                  "del_bubble", "active_building", "level_text", "lightning", "food_text",
@@ -326,9 +340,11 @@ void CLevelRunner::tick(unsigned ms)
         m_elapsed += now;
         left -= now;
         scene::CSceneNode* current = m_controller->getSceneManager()->getCurrentScene();
-        const std::string shown = current ? narrow(current->getContentName()) : std::string();
-        if (current != m_scene && (m_navigations.empty() || m_navigations.back() != shown))
-            m_navigations.push_back(shown);
+        if (current == m_scene)
+            continue;
+        std::string shown = current ? narrow(current->getContentName()) : std::string();
+        if (m_navigations.empty() || m_navigations.back() != shown)
+            m_navigations.push_back(std::move(shown));
     } while (left > 0);
 }
 
@@ -659,7 +675,7 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
     case SCommand::Kind::Expect:
     {
         JsonValue value;
-        if (!dump(topKey(command.path)).lookup(command.path, value))
+        if (!lookup(command.path, value))
         {
             error = "expect: the dump has no " + command.path;
             return false;
@@ -679,7 +695,7 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
         for (unsigned waited = 0;; waited += step)
         {
             JsonValue value;
-            if (dump(topKey(command.path)).lookup(command.path, value))
+            if (lookup(command.path, value))
             {
                 last = value.plainText();
                 if (compareValues(last, command.op, command.value))
@@ -956,6 +972,27 @@ bool CLevelRunner::runUnitCommand(const SCommand& command, std::string& error)
 
 JsonValue CLevelRunner::dump(const std::string& only) const
 {
+    return dumpPart(only, kAllEntries);
+}
+
+bool CLevelRunner::lookup(const std::string& path, JsonValue& out) const
+{
+    // A second key of digits names one entry of a list.
+    const size_t dot = path.find('.');
+    size_t index = kAllEntries;
+    if (dot != std::string::npos)
+    {
+        const size_t end = std::min(path.find('.', dot + 1), path.size());
+        if (end > dot + 1 && end - dot - 1 <= 9 &&
+            std::all_of(path.begin() + static_cast<std::ptrdiff_t>(dot) + 1,
+                        path.begin() + static_cast<std::ptrdiff_t>(end), [](char c) { return c >= '0' && c <= '9'; }))
+            index = std::strtoul(path.c_str() + dot + 1, nullptr, 10);
+    }
+    return dumpPart(topKey(path), index).lookup(path, out);
+}
+
+JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
+{
     JsonValue root = JsonValue::object();
     GGamePlayScene* level = m_scene;
     root.set("level", m_options.level);
@@ -1013,7 +1050,7 @@ JsonValue CLevelRunner::dump(const std::string& only) const
                 entry.set("kind", record->orderKind);
                 entry.set("pending", record->pending);
                 entry.set("blocked", record->blocked);
-                orders.append(entry);
+                orders.append(std::move(entry));
             }
             static const char* const kStates[] = {"AtHome", "GoingOut", "Working", "GoingHome", "Held", "LinedUp"};
             for (const auto* list : {&castle->getBuildingWorkers(), &castle->getFieldWorkers()})
@@ -1033,11 +1070,11 @@ JsonValue CLevelRunner::dump(const std::string& only) const
                     entry.set("speed", static_cast<double>(walker->getSpeed()));
                     entry.set("hidden", walker->getTintColor().getAlpha() != 255);
                     entry.set("zone", walker->getZoneId());
-                    walkers.append(entry);
+                    walkers.append(std::move(entry));
                 }
         }
-        root.set("orders", orders);
-        root.set("walkers", walkers);
+        root.set("orders", std::move(orders));
+        root.set("walkers", std::move(walkers));
     }
 
     if (wants({"buildings"}))
@@ -1045,6 +1082,8 @@ JsonValue CLevelRunner::dump(const std::string& only) const
         JsonValue& buildings = root.set("buildings", JsonValue::list());
         for (GBuildingNode* building : level->getBuildings())
         {
+            if (!wantsEntry(buildings, index))
+                continue;
             JsonValue entry = JsonValue::object();
             entry.set("name", nameOf(building));
             entry.set("template", templateOf(building));
@@ -1056,19 +1095,26 @@ JsonValue CLevelRunner::dump(const std::string& only) const
             entry.set("buildPlace", building->isBuildPlace());
             entry.set("enabled", building->canBeHit());
             entry.set("looks", visibleParts(building));
-            buildings.append(entry);
+            buildings.append(std::move(entry));
         }
     }
-    root.set("selected", nameOf(level->getSelectedBuilding()));
-    root.set("farmsOrdered", level->getFarmsOrdered());
-    root.set("mill", nameOf(level->getMill()));
-    root.set("mine", nameOf(level->getMine()));
-    root.set("lumberCamp", nameOf(level->getLumberCamp()));
+    if (wants({"selected"}))
+        root.set("selected", nameOf(level->getSelectedBuilding()));
+    if (wants({"farmsOrdered"}))
+        root.set("farmsOrdered", level->getFarmsOrdered());
+    if (wants({"mill"}))
+        root.set("mill", nameOf(level->getMill()));
+    if (wants({"mine"}))
+        root.set("mine", nameOf(level->getMine()));
+    if (wants({"lumberCamp"}))
+        root.set("lumberCamp", nameOf(level->getLumberCamp()));
     if (wants({"fields"}))
     {
         JsonValue& fields = root.set("fields", JsonValue::list());
         for (GFieldNode* field : level->getFields())
         {
+            if (!wantsEntry(fields, index))
+                continue;
             JsonValue entry = JsonValue::object();
             entry.set("name", nameOf(field));
             entry.set("template", templateOf(field));
@@ -1080,7 +1126,7 @@ JsonValue CLevelRunner::dump(const std::string& only) const
             entry.set("blocked", field->isBlocked());
             entry.set("refusals", field->getRefusals());
             entry.set("looks", visibleParts(field));
-            fields.append(entry);
+            fields.append(std::move(entry));
         }
     }
     if (wants({"found", "achievements"}))
@@ -1100,13 +1146,15 @@ JsonValue CLevelRunner::dump(const std::string& only) const
         JsonValue& pickups = root.set("pickups", JsonValue::list());
         for (GResourceNode* pickup : level->getPickups())
         {
+            if (!wantsEntry(pickups, index))
+                continue;
             JsonValue entry = JsonValue::object();
             entry.set("name", nameOf(pickup));
             entry.set("template", templateOf(pickup));
             entry.set("point", pickup->getPointId());
             entry.set("visible", pickup->isVisible());
             entry.set("unclaimed", pickup->isUnclaimed());
-            pickups.append(entry);
+            pickups.append(std::move(entry));
         }
     }
     if (wants({"objects"}))
@@ -1114,6 +1162,8 @@ JsonValue CLevelRunner::dump(const std::string& only) const
         JsonValue& objects = root.set("objects", JsonValue::list());
         for (GObjectNode* object : level->getMapObjects())
         {
+            if (!wantsEntry(objects, index))
+                continue;
             JsonValue entry = JsonValue::object();
             entry.set("name", nameOf(object));
             entry.set("template", templateOf(object));
@@ -1181,7 +1231,7 @@ JsonValue CLevelRunner::dump(const std::string& only) const
                 entry.set("roots", well->hasRoots());
             if (const auto* bridge = scene::nodeCast<GObjectWaterBridgeNode>(object))
                 entry.set("open", bridge->isOpen());
-            objects.append(entry);
+            objects.append(std::move(entry));
         }
     }
     if (wants({"altars"}))
@@ -1189,12 +1239,14 @@ JsonValue CLevelRunner::dump(const std::string& only) const
         JsonValue& altars = root.set("altars", JsonValue::list());
         for (GWeatherTowerNode* altar : level->getAltars())
         {
+            if (!wantsEntry(altars, index))
+                continue;
             JsonValue entry = JsonValue::object();
             entry.set("name", nameOf(altar));
             entry.set("weather", altar->getWeatherKind());
             entry.set("locked", altar->isLocked());
             entry.set("charging", altar->isCharging());
-            altars.append(entry);
+            altars.append(std::move(entry));
         }
     }
     if (wants({"clouds"}))
@@ -1202,6 +1254,8 @@ JsonValue CLevelRunner::dump(const std::string& only) const
         JsonValue& clouds = root.set("clouds", JsonValue::list());
         for (GWeatherNode* cloud : level->getClouds())
         {
+            if (!wantsEntry(clouds, index))
+                continue;
             JsonValue entry = JsonValue::object();
             entry.set("name", std::string(cloud->getSpriteName().getText().c_str()));
             entry.set("weather", cloud->getWeatherKind());
@@ -1209,13 +1263,13 @@ JsonValue CLevelRunner::dump(const std::string& only) const
             entry.set("held", cloud->isHeld());
             entry.set("working", cloud->isWorking());
             entry.set("dragged", cloud == level->getDraggedCloud());
-            clouds.append(entry);
+            clouds.append(std::move(entry));
         }
     }
 
     if (wants({"enemyCount", "enemySpawnCountdown", "enemies", "warriorCount", "enemiesKilled", "golemsKilled",
                "warriors", "mainAltar", "workSpeedFactor"}))
-        dumpUnits(root);
+        dumpUnits(root, only, index);
 
     if (wants({"objectives", "timings", "graphPoints"}))
     {
@@ -1228,7 +1282,7 @@ JsonValue CLevelRunner::dump(const std::string& only) const
                 entry.set("complete", objective->isComplete(level));
                 entry.set("text", narrow(objective->getText(level)));
                 entry.set("progress", narrow(objective->getProgressText(level)));
-                objectives.append(entry);
+                objectives.append(std::move(entry));
             }
             JsonValue& timings = root.set("timings", JsonValue::object());
             timings.set("gold", graph->goldTiming);
@@ -1284,7 +1338,7 @@ JsonValue CLevelRunner::dump(const std::string& only) const
                                 entry.set(std::string(cost) + "Tint", colourName(text->getTintColor()));
                             }
                     }
-                    menu.set(names[0], entry);
+                    menu.set(names[0], std::move(entry));
                 }
             }
             for (const char* name : {"bubble", "del_bubble", "start_panel", "tutor_panel", "active_building"})
@@ -1297,7 +1351,7 @@ JsonValue CLevelRunner::dump(const std::string& only) const
                         JsonValue entry = JsonValue::object();
                         entry.set("text", narrow(text->getText()));
                         entry.set("tint", colourName(text->getTintColor()));
-                        hud.set(std::string("bubble_") + name, entry);
+                        hud.set(std::string("bubble_") + name, std::move(entry));
                     }
             if (scene::CBaseNode* arrow = interface->findChild(core::NameId("arrow_top"), 1))
             {
@@ -1305,7 +1359,7 @@ JsonValue CLevelRunner::dump(const std::string& only) const
                 entry.set("x", static_cast<double>(arrow->getPosition().x));
                 entry.set("y", static_cast<double>(arrow->getPosition().y));
                 entry.set("visible", arrow->isVisible());
-                hud.set("arrow_top", entry);
+                hud.set("arrow_top", std::move(entry));
             }
             // A tooltip bubble: where it stands, which parts show and what they say.
             for (const char* name : {"focus_bubble", "bubble", "del_bubble"})
@@ -1320,7 +1374,7 @@ JsonValue CLevelRunner::dump(const std::string& only) const
                 entry.set("z", static_cast<double>(bubble->getPosition().z));
                 entry.set("shown", visibleChildren(bubble));
                 addTexts(entry, bubble);
-                hud.set(name, entry);
+                hud.set(name, std::move(entry));
             }
             if (scene::CBaseNode* panel = interface->findChild(core::NameId("active_panel"), 1))
                 if (scene::CBaseNode* bubble = panel->findChild(core::NameId("bubble"), 1))
@@ -1332,7 +1386,7 @@ JsonValue CLevelRunner::dump(const std::string& only) const
                     entry.set("z", static_cast<double>(bubble->getPosition().z));
                     entry.set("shown", visibleChildren(bubble));
                     addTexts(entry, bubble);
-                    hud.set("build_bubble", entry);
+                    hud.set("build_bubble", std::move(entry));
                 }
             for (const char* name : {"timing_gold", "timing_silver", "timing_bronze", "timing_m1", "timing_m2"})
             {
@@ -1343,7 +1397,7 @@ JsonValue CLevelRunner::dump(const std::string& only) const
                 entry.set("x", static_cast<double>(node->getPosition().x));
                 entry.set("width", static_cast<double>(node->getBounds().x));
                 entry.set("visible", node->isVisible());
-                hud.set(name, entry);
+                hud.set(name, std::move(entry));
             }
         }
     }
@@ -1383,7 +1437,7 @@ JsonValue CLevelRunner::dump(const std::string& only) const
                         (bubble ? bubble : panel)->findChild(core::NameId("text"), 1)))
                     entry.set("text", narrow(text->getText()));
                 entry.set("shown", visibleChildren(panel));
-                script.set(name, entry);
+                script.set(name, std::move(entry));
             }
     }
 
@@ -1406,7 +1460,7 @@ JsonValue CLevelRunner::dump(const std::string& only) const
                 entry.set("visible", line->isVisible());
                 scene::CBaseNode* mark = line->findChild(core::NameId("m"), 1);
                 entry.set("mark", mark && mark->isVisible());
-                tasks.append(entry);
+                tasks.append(std::move(entry));
             }
     }
     if (wants({"end"}))
@@ -1463,15 +1517,20 @@ JsonValue CLevelRunner::dump(const std::string& only) const
                 }
             }
         }
-        root.set("scenes", scenes);
-        root.set("results", results);
+        root.set("scenes", std::move(scenes));
+        root.set("results", std::move(results));
     }
 
-    root.set("levelEnded", level->isLevelEnded());
-    root.set("waitingForStart", level->isWaitingForStart());
-    root.set("medal", level->getMedal());
-    root.set("elapsed", level->getElapsed());
-    root.set("runnerTime", m_elapsed);
+    if (wants({"levelEnded"}))
+        root.set("levelEnded", level->isLevelEnded());
+    if (wants({"waitingForStart"}))
+        root.set("waitingForStart", level->isWaitingForStart());
+    if (wants({"medal"}))
+        root.set("medal", level->getMedal());
+    if (wants({"elapsed"}))
+        root.set("elapsed", level->getElapsed());
+    if (wants({"runnerTime"}))
+        root.set("runnerTime", m_elapsed);
     // The cues and the navigations grow all through a play.
     if (wants({"cues", "navigations"}))
     {
@@ -1482,18 +1541,29 @@ JsonValue CLevelRunner::dump(const std::string& only) const
         for (const std::string& navigation : m_navigations)
             navigations.append(navigation);
     }
-    JsonValue& cursor = root.set("cursor", JsonValue::object());
-    cursor.set("kind", level->getCursorKind());
-    cursor.set("custom", level->hasCustomCursors());
-    JsonValue& images = cursor.set("images", JsonValue::list());
-    for (s32 kind = 0; kind < 6; ++kind)
-        images.append(level->getCursorImage(kind) != nullptr);
+    if (wants({"cursor"}))
+    {
+        JsonValue& cursor = root.set("cursor", JsonValue::object());
+        cursor.set("kind", level->getCursorKind());
+        cursor.set("custom", level->hasCustomCursors());
+        JsonValue& images = cursor.set("images", JsonValue::list());
+        for (s32 kind = 0; kind < 6; ++kind)
+            images.append(level->getCursorImage(kind) != nullptr);
+    }
     return root;
 }
 
-void CLevelRunner::dumpUnits(JsonValue& root) const
+void CLevelRunner::dumpUnits(JsonValue& root, const std::string& only, size_t index) const
 {
     GGamePlayScene* level = m_scene;
+    auto wants = [&only](std::initializer_list<const char*> keys) {
+        if (only.empty())
+            return true;
+        for (const char* key : keys)
+            if (only == key)
+                return true;
+        return false;
+    };
     auto sign = [](const scene::CControlNode* unit, const char* part) {
         const scene::CControlNode* root = unit->getTemplateRoot();
         const scene::CBaseNode* node = root ? root->findChild(core::NameId(part), 1) : nullptr;
@@ -1501,13 +1571,16 @@ void CLevelRunner::dumpUnits(JsonValue& root) const
             node = unit->findChild(core::NameId(part), 1);
         return node && node->isVisible();
     };
-    if (GEnemyController* controller = level->getEnemyController())
+    GEnemyController* enemyController = wants({"enemyCount", "enemySpawnCountdown", "enemies"}) ? level->getEnemyController() : nullptr;
+    if (GEnemyController* controller = enemyController)
     {
         root.set("enemyCount", controller->getEnemyCount());
         root.set("enemySpawnCountdown", controller->getSpawnCountdown());
         JsonValue& enemies = root.set("enemies", JsonValue::list());
         for (GEnemyNode* enemy : controller->getEnemies())
         {
+            if (!wantsEntry(enemies, index))
+                continue;
             JsonValue entry = JsonValue::object();
             entry.set("name", nameOf(enemy));
             entry.set("kind", std::string(enemy->getKindName().c_str()));
@@ -1535,10 +1608,12 @@ void CLevelRunner::dumpUnits(JsonValue& root) const
             entry.set("y", static_cast<double>(enemy->getPosition().y + enemy->getPathOffset().y));
             entry.set("hidden", enemy->getTintColor().getAlpha() != 255);
             entry.set("zone", enemy->getZoneId());
-            enemies.append(entry);
+            enemies.append(std::move(entry));
         }
     }
-    if (GWarriorController* controller = level->getWarriorController())
+    GWarriorController* warriorController =
+        wants({"warriorCount", "enemiesKilled", "golemsKilled", "warriors"}) ? level->getWarriorController() : nullptr;
+    if (GWarriorController* controller = warriorController)
     {
         root.set("warriorCount", controller->getWarriorCount());
         root.set("enemiesKilled", controller->getEnemiesKilled());
@@ -1546,6 +1621,8 @@ void CLevelRunner::dumpUnits(JsonValue& root) const
         JsonValue& warriors = root.set("warriors", JsonValue::list());
         for (GWarriorNode* warrior : controller->getWarriors())
         {
+            if (!wantsEntry(warriors, index))
+                continue;
             JsonValue entry = JsonValue::object();
             entry.set("name", nameOf(warrior));
             entry.set("template", templateOf(warrior));
@@ -1566,10 +1643,11 @@ void CLevelRunner::dumpUnits(JsonValue& root) const
             entry.set("y", static_cast<double>(warrior->getPosition().y + warrior->getPathOffset().y));
             entry.set("hidden", warrior->getTintColor().getAlpha() != 255);
             entry.set("zone", warrior->getZoneId());
-            warriors.append(entry);
+            warriors.append(std::move(entry));
         }
     }
-    if (GMainAltarNode* altar = level->getMainAltar())
+    GMainAltarNode* mainAltar = wants({"mainAltar"}) ? level->getMainAltar() : nullptr;
+    if (GMainAltarNode* altar = mainAltar)
     {
         JsonValue& entry = root.set("mainAltar", JsonValue::object());
         entry.set("broken", altar->isBroken());
@@ -1588,10 +1666,10 @@ void CLevelRunner::dumpUnits(JsonValue& root) const
             spell.set("button", buttons[i].second != nullptr);
             spell.set("shown", buttons[i].second && buttons[i].second->isVisible());
             spell.set("enabled", buttons[i].second && buttons[i].second->isEnabled());
-            entry.set(buttons[i].first, spell);
+            entry.set(buttons[i].first, std::move(spell));
         }
     }
-    if (GGraphMov* graph = level->getLevelGraph())
+    if (GGraphMov* graph = wants({"workSpeedFactor"}) ? level->getLevelGraph() : nullptr)
         root.set("workSpeedFactor", graph->workSpeedFactor);
 }
 

@@ -72,6 +72,10 @@ public:
     // The level as JSON; with only, just the parts holding that top-level
     // key (what "wait" and "expect" look up, each step of a wait).
     JsonValue dump(const std::string& only = std::string()) const;
+    // The value at a dotted dump path, as "wait" and "expect" read it: the
+    // same as dump().lookup(path, out), but only the part of the dump the
+    // path leads into is built (of a list, only the entry it names).
+    bool lookup(const std::string& path, JsonValue& out) const;
 
     GGamePlayScene* getScene() const { return m_scene; }
     // Whether the last failure was a command or press the player mode
@@ -84,7 +88,11 @@ private:
     // The commands on enemies, warriors and the main altar; each ends with
     // one update step.
     bool runUnitCommand(const SCommand& command, std::string& error);
-    void dumpUnits(JsonValue& root) const;
+    // The dump's sections holding the top-level key only (all when empty);
+    // of their lists, only the entry at index is filled in when an index is
+    // given, the others standing as nulls so that indices and lengths stay.
+    JsonValue dumpPart(const std::string& only, size_t index) const;
+    void dumpUnits(JsonValue& root, const std::string& only, size_t index) const;
     bool pointAtNode(const std::string& path, int& x, int& y, std::string& error) const;
     // The middle of the node's area in window pixels; area (when given) gets
     // the node whose rectangle that is.

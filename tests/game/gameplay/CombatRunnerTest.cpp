@@ -163,7 +163,7 @@ protected:
     static std::string value(const CLevelRunner& runner, const std::string& path)
     {
         JsonValue found;
-        return runner.dump().lookup(path, found) ? found.plainText() : std::string("<none>");
+        return runner.lookup(path, found) ? found.plainText() : std::string("<none>");
     }
 
     // Ticks until the condition holds; false when it did not within the

@@ -97,7 +97,7 @@ protected:
     static std::string text(const CLevelRunner& runner, const std::string& path)
     {
         JsonValue value;
-        return runner.dump().lookup(path, value) ? value.plainText() : "<none>";
+        return runner.lookup(path, value) ? value.plainText() : "<none>";
     }
 
     static game::test::CDataFixture copy(const std::string& what) { return sampleCopy(what + "_"); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -126,6 +127,31 @@ TEST_F(LevelRunnerTest, ExpectAndWaitReadEachMemberAsTheWholeDumpHasIt)
         ASSERT_NE(part.find(key), nullptr) << key;
         EXPECT_EQ(part.find(key)->write(false), whole.find(key)->write(false)) << key;
     }
+    // What they read builds one entry of a list only: each entry, its name,
+    // one past the last entry and the length read as in the whole dump.
+    size_t longest = 0;
+    for (const std::string& key : whole.keys())
+    {
+        const JsonValue* member = whole.find(key);
+        std::vector<std::string> paths = {key, key + ".length"};
+        if (member->kind() == JsonValue::Kind::List)
+        {
+            longest = std::max(longest, member->size());
+            for (size_t i = 0; i <= member->size(); ++i)
+                for (const std::string& tail : {"", ".name", ".0"})
+                    paths.push_back(key + "." + std::to_string(i) + tail);
+        }
+        for (const std::string& path : paths)
+        {
+            JsonValue expected;
+            JsonValue read;
+            const bool found = whole.lookup(path, expected);
+            ASSERT_EQ(runner.lookup(path, read), found) << path;
+            if (found)
+                EXPECT_EQ(read.write(false), expected.write(false)) << path;
+        }
+    }
+    EXPECT_GE(longest, 2u);
     // The cues played so far, which grow all through a play, come only when asked for.
     EXPECT_EQ(runner.dump("stock").find("cues"), nullptr);
     EXPECT_EQ(play(runner, "expect stock.food >= 0\nexpect cues.length > 0\n"), "");

@@ -182,7 +182,7 @@ protected:
     static std::string dumped(const CLevelRunner& runner, const std::string& path)
     {
         JsonValue value;
-        return runner.dump().lookup(path, value) ? value.plainText() : "(none)";
+        return runner.lookup(path, value) ? value.plainText() : "(none)";
     }
 };
 

@@ -42,7 +42,7 @@ protected:
     std::string dumped(const std::string& path) const
     {
         game::runner::JsonValue value;
-        return m_runner->dump().lookup(path, value) ? value.plainText() : "<none>";
+        return m_runner->lookup(path, value) ? value.plainText() : "<none>";
     }
 };
 
