@@ -71,6 +71,7 @@ bool IEventHandler::addPreHandler(IEventHandler* handler)
     if (!handler || m_preHandlers.linear_search(handler) >= 0)
         return false;
     m_preHandlers.push_back(handler);
+    eventHandlersChanged();
     return true;
 }
 
@@ -79,21 +80,26 @@ bool IEventHandler::addPostHandler(IEventHandler* handler)
     if (!handler || m_postHandlers.linear_search(handler) >= 0)
         return false;
     m_postHandlers.push_back(handler);
+    eventHandlersChanged();
     return true;
 }
 
 void IEventHandler::removePreHandler(IEventHandler* handler)
 {
     const s32 index = m_preHandlers.linear_search(handler);
-    if (index >= 0)
-        m_preHandlers.erase(static_cast<u32>(index));
+    if (index < 0)
+        return;
+    m_preHandlers.erase(static_cast<u32>(index));
+    eventHandlersChanged();
 }
 
 void IEventHandler::removePostHandler(IEventHandler* handler)
 {
     const s32 index = m_postHandlers.linear_search(handler);
-    if (index >= 0)
-        m_postHandlers.erase(static_cast<u32>(index));
+    if (index < 0)
+        return;
+    m_postHandlers.erase(static_cast<u32>(index));
+    eventHandlersChanged();
 }
 
 bool IEventHandler::dispatchEvent(CEvent* event, EventHandlerAdapter classHandler)

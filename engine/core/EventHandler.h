@@ -65,6 +65,9 @@ protected:
     // post-handlers are asked is decided before the class's handler runs.
     bool dispatchEvent(CEvent* event, EventHandlerAdapter classHandler);
 
+    // Called after an entry was added to or removed from either list.
+    virtual void eventHandlersChanged() {}
+
     u32 m_categoryMask = 0;
 
 private:

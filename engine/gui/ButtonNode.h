@@ -15,6 +15,7 @@ struct SAtlasTexture;
 class CButtonNode : public CControlNode
 {
     KETRA_NODE_TYPE_IDENTITY(NT_BUTTON_NODE, CControlNode, "ButtonNode")
+    KETRA_NODE_PASSES_FLOW_EVENTS(CButtonNode)
     KETRA_DECLARE_PROPERTIES()
 
 public:

@@ -10,6 +10,7 @@ namespace ketra::scene
 class CCheckBoxNode : public CButtonNode
 {
     KETRA_NODE_TYPE_IDENTITY(NT_CHECK_BOX_NODE, CButtonNode, "CheckBoxNode")
+    KETRA_NODE_PASSES_FLOW_EVENTS(CCheckBoxNode)
     KETRA_DECLARE_PROPERTIES()
 
 public:

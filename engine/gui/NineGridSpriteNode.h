@@ -16,6 +16,7 @@ struct SAtlasTexture;
 class CNineGridSpriteNode : public CBaseNode
 {
     KETRA_NODE_TYPE_IDENTITY(NT_NINE_GRID_SPRITE_NODE, CBaseNode, "NineGridSpriteNode")
+    KETRA_NODE_PASSES_FLOW_EVENTS(CNineGridSpriteNode)
     KETRA_DECLARE_PROPERTIES()
 
 public:

@@ -45,6 +45,7 @@ protected:
 class CProgressBarNode : public CBaseProgressBarNode
 {
     KETRA_NODE_TYPE_IDENTITY(NT_PROGRESS_BAR_NODE, CBaseProgressBarNode, "ProgressBarNode")
+    KETRA_NODE_PASSES_FLOW_EVENTS(CProgressBarNode)
     KETRA_DECLARE_PROPERTIES()
 
 public:

@@ -681,6 +681,9 @@ void CBaseNode::attachChild(CBaseNode* node, s32 index)
         else
             m_children.insert(node, static_cast<u32>(index));
         m_hasChildren = true;
+        node->m_listedInParent = true;
+        if (node->m_flowListeners != 0)
+            addFlowListeners(static_cast<s32>(node->m_flowListeners));
     }
     node->m_parent = this;
     // Its absolute transform and tint were those under its old parent.
@@ -723,6 +726,9 @@ bool CBaseNode::removeChild(CBaseNode* node)
     node->settleTransform();
     m_children.erase(static_cast<u32>(index));
     m_hasChildren = !m_children.empty();
+    node->m_listedInParent = false;
+    if (node->m_flowListeners != 0)
+        addFlowListeners(-static_cast<s32>(node->m_flowListeners));
     node->detachFromTree();
     node->drop(); // the list's reference, taken by hand in attachChild
     return true;
@@ -734,6 +740,14 @@ void CBaseNode::removeAllChildren()
     core::array<CBaseNode*> children(m_children);
     m_children.clear();
     m_hasChildren = false;
+    u32 listeners = 0;
+    for (u32 i = 0; i < children.size(); ++i)
+    {
+        children[i]->m_listedInParent = false;
+        listeners += children[i]->m_flowListeners;
+    }
+    if (listeners != 0)
+        addFlowListeners(-static_cast<s32>(listeners));
     for (u32 i = 0; i < children.size(); ++i)
     {
         children[i]->detachFromTree();
@@ -810,18 +824,69 @@ bool CBaseNode::routeEventDown(s32 mode, CEvent* event)
 {
     if (!event)
         return false;
+    // Handed down (not up) and of the flow: quiet subtrees are passed over.
+    // The counts follow every change a handler makes on the way.
+    const bool passOverQuiet =
+        event->category == EC_FLOW && (mode == ERM_SELF || mode == ERM_SELF_DOWN || mode == ERM_DOWN_SELF);
+    if (passOverQuiet)
+    {
+        if (m_flowClass == EFlowClass::Unknown) [[unlikely]]
+            learnFlowClass();
+        if (m_flowListeners == (m_flowListener ? 1u : 0u))
+            return false;
+    }
     for (u32 i = m_children.size(); i-- > 0;)
     {
         // A handler may change the children: re-check the index.
         if (i >= m_children.size())
             continue;
-        IEventHandler* child = m_children[i];
+        CBaseNode* node = m_children[i];
+        if (passOverQuiet && node->m_flowQuiet)
+            continue;
+        IEventHandler* child = node;
         if (!child->acceptsEvent(event))
             continue;
         if (child->sendEvent(mode, event))
             return true;
     }
     return false;
+}
+
+bool CBaseNode::passesFlowEventsDown() const
+{
+    return typeid(*this) == typeid(CBaseNode);
+}
+
+void CBaseNode::eventHandlersChanged()
+{
+    updateFlowListener();
+}
+
+void CBaseNode::learnFlowClass()
+{
+    m_flowClass = passesFlowEventsDown() ? EFlowClass::PassesDown : EFlowClass::Takes;
+    updateFlowListener();
+}
+
+void CBaseNode::updateFlowListener()
+{
+    const bool listener =
+        m_flowClass != EFlowClass::PassesDown || getPreHandlerCount() != 0 || getPostHandlerCount() != 0;
+    if (listener == m_flowListener)
+        return;
+    m_flowListener = listener;
+    addFlowListeners(listener ? 1 : -1);
+}
+
+void CBaseNode::addFlowListeners(s32 delta)
+{
+    for (CBaseNode* node = this;; node = node->m_parent)
+    {
+        node->m_flowListeners = static_cast<u32>(static_cast<s32>(node->m_flowListeners) + delta);
+        node->m_flowQuiet = node->m_flowListeners == 0;
+        if (!node->m_listedInParent)
+            return;
+    }
 }
 
 bool CBaseNode::routeStateEventUp(const core::ref_ptr<CEvent>& event)

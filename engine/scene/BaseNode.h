@@ -1,5 +1,7 @@
 #pragma once
 
+#include <typeinfo>
+
 #include "engine/core/ContentObject.h"
 #include "engine/core/Array.h"
 #include "engine/core/Color.h"
@@ -94,6 +96,10 @@ class CNodeWalkFields
     // transforms below are those of the refresh before.  Whatever reads
     // them, or changes what the refresh reads, settles the debt first.
     mutable bool m_transformOwed = false;
+    // No node of the subtree takes flow events (CBaseNode::m_flowListeners
+    // is 0): routing one down passes over it.  Read by the parent's routing
+    // loop beside the walk's fields.
+    bool m_flowQuiet = false;
     // The key under which the node lists itself when its class collects
     // with collectSelfAndChildren(list, drawsSelf): a copy of what the class
     // derives it from, which the class keeps in step with its settings, so
@@ -251,8 +257,25 @@ public:
     u32 getContentType() const override { return CONTENT_TYPE; }
 
     // Event routing: up to the parent, down to the children (last first).
+    // A flow event (update, render, activation) routed down passes over the
+    // children whose subtrees hold no node that takes flow events: those
+    // would only have handed it on, each to its children, and taken none.
     bool routeEventUp(s32 mode, CEvent* event) override;
     bool routeEventDown(s32 mode, CEvent* event) override;
+
+    // Whether the node's class, exactly (not a class derived from it), does
+    // nothing with a flow event routed down to it but hand it to its
+    // children: no entry of its event map takes one, and it overrides
+    // neither onEvent nor routeEventDown in a way that does.  False unless
+    // the class says so itself with KETRA_NODE_PASSES_FLOW_EVENTS, so that
+    // a derived class which handles events counts as taking them until it
+    // says otherwise.  Asked once per node, when a flow event first reaches
+    // it (the answer of a node still being built would be its base's).
+    virtual bool passesFlowEventsDown() const;
+    // How many nodes of the subtree take flow events: those whose class
+    // does not pass them down (or is not asked yet), and those with pre- or
+    // post-handlers.
+    u32 getFlowListenerCount() const { return m_flowListeners; }
 
     // ---- name, flags, tint --------------------------------------------
 
@@ -544,9 +567,21 @@ protected:
     virtual void updateOwnAbsoluteTransformation();
     virtual void updateOwnAbsoluteTintColor();
 
+    // A pre- or post-handler may take flow events: the count follows.
+    void eventHandlersChanged() override;
+
 private:
     // Leaves the parent and the scene manager, the whole subtree with it.
     void detachFromTree();
+    // Asks the class whether it passes flow events down and counts the
+    // node again.
+    void learnFlowClass();
+    // Counts the node as taking flow events or not, as its class and its
+    // handlers say now.
+    void updateFlowListener();
+    // Adds to the flow listener count of this node and of each ancestor
+    // whose children's list holds the one below it.
+    void addFlowListeners(s32 delta);
 
     void setLayoutBits(u32 shift, s32 value)
     {
@@ -602,6 +637,22 @@ private:
     bool m_debugDataVisible = false;
     bool m_bubbleStateEvents = false;
     bool m_unlisted = false;
+    // In the parent's children's list (which an unlisted child is not):
+    // the subtree's flow listeners are counted in the parent's.
+    bool m_listedInParent = false;
+    // What the class answered to passesFlowEventsDown, once asked.
+    enum class EFlowClass : u8
+    {
+        Unknown,
+        PassesDown,
+        Takes,
+    };
+    EFlowClass m_flowClass = EFlowClass::Unknown;
+    // Whether the node itself counts in m_flowListeners.
+    bool m_flowListener = true;
+    // The nodes taking flow events in this subtree: this one when
+    // m_flowListener, and the counts of the listed children.
+    u32 m_flowListeners = 1;
 
     // States being played on this node right now, innermost last: a state
     // that ends inside its own play and chains back into one of these is
@@ -618,3 +669,9 @@ private:
     mutable core::ref_ptr<CSharedStates> m_statesSnapshot;
 };
 } // namespace ketra::scene
+
+// Inside a node class: the class, exactly, passes flow events down (see
+// CBaseNode::passesFlowEventsDown).
+#define KETRA_NODE_PASSES_FLOW_EVENTS(CLASS)                                                                           \
+public:                                                                                                                \
+    bool passesFlowEventsDown() const override { return typeid(*this) == typeid(CLASS); }

@@ -21,6 +21,7 @@ class CNodeFactory;
 class CControlNode : public CBaseNode
 {
     KETRA_NODE_TYPE_IDENTITY(NT_CONTROL_NODE, CBaseNode, "ControlNode")
+    KETRA_NODE_PASSES_FLOW_EVENTS(CControlNode)
     KETRA_DECLARE_PROPERTIES()
     KETRA_DECLARE_EVENT_MAP()
 

@@ -20,6 +20,7 @@ struct SAtlasTexture;
 class CSpriteNode : public CBaseNode
 {
     KETRA_NODE_TYPE_IDENTITY(NT_SPRITE_NODE, CBaseNode, "SpriteNode")
+    KETRA_NODE_PASSES_FLOW_EVENTS(CSpriteNode)
     KETRA_DECLARE_PROPERTIES()
 
 public:

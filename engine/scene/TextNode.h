@@ -18,6 +18,7 @@ class CNodeFactory;
 class CTextNode : public CBaseNode
 {
     KETRA_NODE_TYPE_IDENTITY(NT_TEXT_NODE, CBaseNode, "TextNode")
+    KETRA_NODE_PASSES_FLOW_EVENTS(CTextNode)
     KETRA_DECLARE_PROPERTIES()
 
 public:

@@ -21,6 +21,7 @@ class GGraphMov;
 class GPeopleNode : public ketra::core::ITask, public ketra::scene::CControlNode
 {
     KETRA_TYPE_IDENTITY(TypeIds::PeopleNode, CControlNode, "GPeopleNode", "GPeopleNode")
+    KETRA_NODE_PASSES_FLOW_EVENTS(GPeopleNode)
 public:
     GPeopleNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
                 ketra::scene::CSceneManager* sceneManager);

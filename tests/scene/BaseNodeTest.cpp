@@ -2,12 +2,18 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/core/EventSystem.h"
 #include "engine/core/PropertyAdapters.h"
 #include "engine/core/RefPtr.h"
 #include "engine/video/CreationParameters.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SpriteNode.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/QuadBatch2D.h"
 #include "engine/video/RenderMaterial.h"
@@ -1144,4 +1150,156 @@ TEST(BaseNode, EventsRouteUpToTheParentAndDownFromTheLastChild)
     root->routeEventDown(ERM_SELF, event.get());
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries[0].receiver, first);
+}
+
+namespace
+{
+// A sprite of a class derived from one that passes flow events down, which
+// takes them: writes its name into the log and runs its hook once.
+class CFlowLogNode : public CSpriteNode
+{
+public:
+    CFlowLogNode(CBaseNode* parent, const char* nodeName, std::vector<std::string>* log)
+        : CSpriteNode(content::SContentRef(), parent, nullptr), m_log(log)
+    {
+        setName(core::NameId(nodeName));
+        if (parent)
+            drop();
+    }
+
+    bool onEvent(CEvent* event) override
+    {
+        if (event->getCategory() == EC_FLOW)
+        {
+            m_log->push_back(getName().getText().c_str());
+            if (hook)
+                std::exchange(hook, nullptr)();
+        }
+        return CSpriteNode::onEvent(event);
+    }
+
+    std::function<void()> hook;
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+// A pre- or post-handler that writes its label into the log.
+class CFlowRecorder : public IEventHandler
+{
+public:
+    CFlowRecorder(const char* label, std::vector<std::string>* log) : m_label(label), m_log(log)
+    {
+        m_categoryMask = EC_ALL;
+    }
+    bool onEvent(CEvent*) override
+    {
+        m_log->push_back(m_label);
+        return false;
+    }
+
+private:
+    std::string m_label;
+    std::vector<std::string>* m_log;
+};
+
+// root: left (deep sprite: leaf), right (resident, which takes flow events).
+struct SFlowTree
+{
+    std::vector<std::string> log;
+    core::ref_ptr<CBaseNode> root = core::adopt(makeNode(nullptr, "root"));
+    CBaseNode* left = makeNode(root.get(), "left");
+    CBaseNode* deep = new CSpriteNode(content::SContentRef(), left, nullptr);
+    CBaseNode* leaf = makeNode(deep, "leaf");
+    CBaseNode* right = makeNode(root.get(), "right");
+    CFlowLogNode* resident = new CFlowLogNode(right, "resident", &log);
+    core::ref_ptr<CFlowRecorder> pre = core::adopt(new CFlowRecorder("pre", &log));
+    core::ref_ptr<CFlowRecorder> post = core::adopt(new CFlowRecorder("post", &log));
+
+    SFlowTree() { deep->drop(); }
+    ~SFlowTree()
+    {
+        for (CBaseNode* node : {root.get(), left, deep, leaf, right})
+        {
+            node->removePreHandler(pre.get());
+            node->removePostHandler(post.get());
+        }
+    }
+
+    std::vector<std::string> route(CBaseNode* from, s32 mode)
+    {
+        log.clear();
+        from->routeEventDown(mode, core::adopt<CEvent>(new CEventSystemFlowUpdate(15)).get());
+        return log;
+    }
+};
+} // namespace
+
+// Flow events routed down pass over the subtrees where no node takes them,
+// and still reach every node that does, however the tree or the handlers
+// changed since the counts were last taken, even while the event is on its
+// way.
+TEST(BaseNode, FlowEventsReachEveryNodeThatTakesThemAfterAnyChange)
+{
+    struct SCase
+    {
+        const char* what;
+        std::function<void(SFlowTree&)> change;
+        std::vector<std::string> reached;
+        u32 listeners;
+        bool upFromLeft = false;
+    };
+    const std::vector<SCase> cases = {
+        {"nothing changed", [](SFlowTree&) {}, {"resident"}, 1},
+        {"a node taking them added deep under quiet ones",
+         [](SFlowTree& t) { new CFlowLogNode(t.leaf, "added", &t.log); }, {"resident", "added"}, 2},
+        {"a pre-handler on a quiet leaf", [](SFlowTree& t) { t.leaf->addPreHandler(t.pre.get()); }, {"resident", "pre"}, 2},
+        {"a post-handler on a quiet node", [](SFlowTree& t) { t.deep->addPostHandler(t.post.get()); },
+         {"resident", "post"}, 2},
+        {"a pre-handler added and taken off again",
+         [](SFlowTree& t) {
+             t.leaf->addPreHandler(t.pre.get());
+             t.leaf->removePreHandler(t.pre.get());
+         },
+         {"resident"}, 1},
+        {"the node taking them moved under a quiet subtree", [](SFlowTree& t) { t.leaf->addChild(t.resident); },
+         {"resident"}, 1},
+        {"a subtree holding one brought in from outside the tree",
+         [](SFlowTree& t) {
+             auto holder = core::adopt(makeNode(nullptr, "holder"));
+             new CFlowLogNode(holder.get(), "guest", &t.log);
+             t.left->addChild(holder.get());
+         },
+         {"resident", "guest"}, 2},
+        {"the node taking them removed", [](SFlowTree& t) { t.right->removeChild(t.resident); }, {}, 0},
+        {"all children of its parent removed", [](SFlowTree& t) { t.right->removeAllChildren(); }, {}, 0},
+        {"one added on the way, under a sibling routed later",
+         [](SFlowTree& t) { t.resident->hook = [&t] { new CFlowLogNode(t.leaf, "late", &t.log); }; },
+         {"resident", "late"}, 2},
+        {"one removed on the way, from under a sibling routed later",
+         [](SFlowTree& t) {
+             CFlowLogNode* doomed = new CFlowLogNode(t.leaf, "doomed", &t.log);
+             t.resident->hook = [&t, doomed] { t.leaf->removeChild(doomed); };
+         },
+         {"resident"}, 1},
+        // Routed down in an upward mode, each child hands the event back up
+        // to its ancestors, which a quiet subtree must not skip.
+        {"routed down from a quiet node in an upward mode", [](SFlowTree& t) { t.root->addPreHandler(t.pre.get()); },
+         {"pre"}, 2, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SFlowTree tree;
+        // The first event teaches every node its class's answer: only the
+        // resident's subtree is routed to from then on.
+        EXPECT_EQ(tree.route(tree.root.get(), ERM_SELF_DOWN), std::vector<std::string>{"resident"});
+        EXPECT_EQ(tree.root->getFlowListenerCount(), 1u);
+        EXPECT_EQ(tree.left->getFlowListenerCount(), 0u);
+        c.change(tree);
+        const std::vector<std::string> reached = c.upFromLeft ? tree.route(tree.left, ERM_SELF_UP)
+                                                              : tree.route(tree.root.get(), ERM_SELF_DOWN);
+        EXPECT_EQ(reached, c.reached);
+        EXPECT_EQ(tree.root->getFlowListenerCount(), c.listeners);
+    }
 }
