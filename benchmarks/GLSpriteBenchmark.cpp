@@ -448,7 +448,15 @@ BENCHMARK(BM_BareGLSprites)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchm
 // channel more than 2 apart, and the largest difference.
 void printFrameDifferences()
 {
-    std::printf("\n%-48s %12s %9s\n", "last frame against bare OpenGL", "pixels", "largest");
+    // The digest (FNV-1a over the RGBA bytes) tells two builds' frames apart
+    // to the bit.
+    const auto digest = [](const std::vector<u8>& bytes) {
+        u64 hash = 14695981039346656037ull;
+        for (const u8 byte : bytes)
+            hash = (hash ^ byte) * 1099511628211ull;
+        return static_cast<unsigned long long>(hash);
+    };
+    std::printf("\n%-48s %12s %9s %16s\n", "last frame against bare OpenGL", "pixels", "largest", "digest");
     for (const auto& [name, pixels] : lastFrames())
     {
         if (name.rfind("bare OpenGL", 0) == 0)
@@ -458,7 +466,7 @@ void printFrameDifferences()
             u32 drawn = 0;
             for (size_t p = 0; p < pixels.size(); p += 4)
                 drawn += pixels[p] != 30 || pixels[p + 1] != 30 || pixels[p + 2] != 60 ? 1 : 0;
-            std::printf("%-48s %12u %9s\n", (name + " (pixels drawn)").c_str(), drawn, "");
+            std::printf("%-48s %12u %9s %016llx\n", (name + " (pixels drawn)").c_str(), drawn, "", digest(pixels));
             continue;
         }
         const std::string count = name.substr(name.rfind('/'));
@@ -475,7 +483,7 @@ void printFrameDifferences()
             differing += most > 2 ? 1 : 0;
             largest = std::max(largest, most);
         }
-        std::printf("%-48s %12u %9d\n", name.c_str(), differing, largest);
+        std::printf("%-48s %12u %9d %016llx\n", name.c_str(), differing, largest, digest(pixels));
     }
 }
 } // namespace
