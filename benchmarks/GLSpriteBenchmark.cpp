@@ -281,8 +281,9 @@ void BM_SDLRendererSprites(benchmark::State& state)
 {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    // Bilinear sampling, as the engine's sprite material uses: the same work
-    // per pixel on both sides.
+    // Bilinear sampling, as the engine's sprite material asks for (the
+    // engine itself filters unscaled sprites on whole pixels as nearest,
+    // which gives the same pixels).
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
@@ -333,7 +334,9 @@ BENCHMARK(BM_SDLRendererSprites)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(b
 
 // The floor: a bare OpenGL program.  The quads of the frame are written
 // into one vertex buffer and drawn with one call (indices made once):
-// bilinear, edge-clamped, single-level texture, alpha blending.
+// edge-clamped, single-level texture, alpha blending.  The sprites are
+// unscaled on whole pixels, every sample falls on a texel centre, and
+// nearest filtering gives the pixels of a bilinear one at less cost.
 void BM_BareGLSprites(benchmark::State& state)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -379,8 +382,8 @@ void BM_BareGLSprites(benchmark::State& state)
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SIDE, SIDE, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
@@ -448,7 +451,15 @@ BENCHMARK(BM_BareGLSprites)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchm
 // channel more than 2 apart, and the largest difference.
 void printFrameDifferences()
 {
-    std::printf("\n%-48s %12s %9s\n", "last frame against bare OpenGL", "pixels", "largest");
+    // The digest (FNV-1a over the RGBA bytes) tells two builds' frames apart
+    // to the bit.
+    const auto digest = [](const std::vector<u8>& bytes) {
+        u64 hash = 14695981039346656037ull;
+        for (const u8 byte : bytes)
+            hash = (hash ^ byte) * 1099511628211ull;
+        return static_cast<unsigned long long>(hash);
+    };
+    std::printf("\n%-48s %12s %9s %16s\n", "last frame against bare OpenGL", "pixels", "largest", "digest");
     for (const auto& [name, pixels] : lastFrames())
     {
         if (name.rfind("bare OpenGL", 0) == 0)
@@ -458,7 +469,7 @@ void printFrameDifferences()
             u32 drawn = 0;
             for (size_t p = 0; p < pixels.size(); p += 4)
                 drawn += pixels[p] != 30 || pixels[p + 1] != 30 || pixels[p + 2] != 60 ? 1 : 0;
-            std::printf("%-48s %12u %9s\n", (name + " (pixels drawn)").c_str(), drawn, "");
+            std::printf("%-48s %12u %9s %016llx\n", (name + " (pixels drawn)").c_str(), drawn, "", digest(pixels));
             continue;
         }
         const std::string count = name.substr(name.rfind('/'));
@@ -475,7 +486,7 @@ void printFrameDifferences()
             differing += most > 2 ? 1 : 0;
             largest = std::max(largest, most);
         }
-        std::printf("%-48s %12u %9d\n", name.c_str(), differing, largest);
+        std::printf("%-48s %12u %9d %016llx\n", name.c_str(), differing, largest, digest(pixels));
     }
 }
 } // namespace

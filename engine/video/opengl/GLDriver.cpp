@@ -847,6 +847,8 @@ void CGLDriver::applySpecular(const CRenderMaterial& material, const CRenderMate
 // Filtering of every used layer, every call.
 void CGLDriver::applyTextureFilters(const CRenderMaterial& material)
 {
+    m_minFilterOnUnit0 = GL_NEAREST;
+    m_magFilterOnUnit0 = GL_NEAREST;
     const u32 layers = m_extensions.multiTexture ? (material.layerCount < 4 ? material.layerCount : 4) : 1;
     for (u32 i = 0; i < layers && i < m_extensions.textureUnits; ++i)
     {
@@ -857,14 +859,17 @@ void CGLDriver::applyTextureFilters(const CRenderMaterial& material)
         selectTextureUnit(i);
         const CTextureLayer& layer = material.layers[i];
         const GLint magnification = (layer.bilinearFilter || layer.trilinearFilter) ? GL_LINEAR : GL_NEAREST;
+        const GLint minification = !texture->hasMipMaps()    ? magnification
+                                   : layer.trilinearFilter ? GL_LINEAR_MIPMAP_LINEAR
+                                   : layer.bilinearFilter  ? GL_LINEAR_MIPMAP_NEAREST
+                                                           : GL_NEAREST_MIPMAP_NEAREST;
         KETRA_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnification));
-        if (texture->hasMipMaps())
-            KETRA_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                                     layer.trilinearFilter  ? GL_LINEAR_MIPMAP_LINEAR
-                                     : layer.bilinearFilter ? GL_LINEAR_MIPMAP_NEAREST
-                                                            : GL_NEAREST_MIPMAP_NEAREST));
-        else
-            KETRA_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, magnification));
+        KETRA_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minification));
+        if (i == 0)
+        {
+            m_minFilterOnUnit0 = minification;
+            m_magFilterOnUnit0 = magnification;
+        }
         if (m_extensions.has(KGL_EXT_texture_filter_anisotropic))
         {
             const u32 wanted = layer.anisotropicFilter ? layer.anisotropicFilter : 1;
@@ -1169,7 +1174,7 @@ bool CGLDriver::quadsSampleInsideTexture(const SVertex* quads, u32 quadCount) co
         return false;
     const CTextureLayer& layer = m_material.layers[0];
     const ITexture* texture = layer.texture ? layer.texture->getTexture() : nullptr;
-    if (m_material.layerCount == 0 || layer.textureWrap != ETC_CLAMP || !texture || texture != m_boundTextures[0] ||
+    if (m_material.layerCount == 0 || !texture || texture != m_boundTextures[0] ||
         texture->isRenderTarget() || layer.textureMatrix || layer.anisotropicFilter)
         return false;
     const core::matrix4& textureMatrix = m_transforms[ETS_TEXTURE_0];
@@ -1246,15 +1251,18 @@ void CGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, c
     else
         setRenderStates2DMode();
 
-    // Clamp (the sprites' wrap mode) filters towards the border colour in
-    // the outer half of the edge texels, and a software rasteriser samples
-    // it on a slower path than clamp to edge.  Quads whose samples all fall
-    // on texel centres inside the texture (unscaled, unrotated, on whole
-    // pixels) never read the border, and the two modes give them the same
-    // pixels: such a draw takes clamp to edge, and the texture gets its own
-    // mode back right after it.
-    bool edgeClamp = false;
-    if (m_clampOnUnit0 && vertexType == EVT_STANDARD && m_renderMode == ERM_2D)
+    // Quads whose samples all fall on texel centres inside the texture of
+    // unit 0 (unscaled, unrotated, on whole pixels) read one texel per
+    // pixel whatever the filter and wrap mode, and a software rasteriser
+    // has cheaper ways to the same pixels: nearest filtering instead of a
+    // linear one (whose other taps weigh nothing there), and clamp to edge
+    // instead of clamp (which filters towards the border colour in the
+    // outer half of the edge texels, never reached by such samples).  Such
+    // a draw takes those, and the texture gets its own ones back right
+    // after it.
+    const bool linearOnUnit0 = m_minFilterOnUnit0 != GL_NEAREST || m_magFilterOnUnit0 != GL_NEAREST;
+    bool centres = false;
+    if ((m_clampOnUnit0 || linearOnUnit0) && vertexType == EVT_STANDARD && m_renderMode == ERM_2D)
     {
         u32 quads = 0;
         if (primitiveType == EPT_TRIANGLES && indexType == EIT_16BIT && primitiveCount % 2 == 0 && m_quadBatch &&
@@ -1262,14 +1270,12 @@ void CGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, c
             quads = primitiveCount / 2;
         else if (primitiveType == EPT_TRIANGLE_FAN && !indices && primitiveCount == 2)
             quads = 1;
-        edgeClamp = quads && quadsSampleInsideTexture(static_cast<const SVertex*>(vertices), quads);
+        centres = quads && quadsSampleInsideTexture(static_cast<const SVertex*>(vertices), quads);
     }
-    if (edgeClamp)
-    {
-        selectTextureUnit(0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
+    const bool nearest = centres && linearOnUnit0;
+    const bool edgeClamp = centres && m_clampOnUnit0;
+    if (centres)
+        setTexelCentreSampling(nearest, edgeClamp, true);
 
     auto clientActive = m_extensions.entry<PFNGLCLIENTACTIVETEXTUREARBPROC>(GLEP_ClientActiveTextureARB);
     const bool multi = m_extensions.multiTexture && clientActive;
@@ -1362,12 +1368,8 @@ void CGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, c
         m_primitivesSinceFlush = 0;
     }
 
-    if (edgeClamp)
-    {
-        selectTextureUnit(0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    }
+    if (centres)
+        setTexelCentreSampling(nearest, edgeClamp, false);
     if (sprites)
     {
         glTexEnvf(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_FALSE);
@@ -1386,6 +1388,21 @@ void CGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, c
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void CGLDriver::setTexelCentreSampling(bool nearest, bool edgeClamp, bool on)
+{
+    selectTextureUnit(0);
+    if (nearest)
+    {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, on ? GL_NEAREST : m_magFilterOnUnit0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, on ? GL_NEAREST : m_minFilterOnUnit0);
+    }
+    if (edgeClamp)
+    {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, on ? GL_CLAMP_TO_EDGE : GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, on ? GL_CLAMP_TO_EDGE : GL_CLAMP);
+    }
 }
 
 bool CGLDriver::verticesInRange(u32 vertexCount, const void* indices, u32 elementCount, u32 indexType) const

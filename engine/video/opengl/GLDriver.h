@@ -216,6 +216,10 @@ private:
     // 2D with the current material) falls on a texel centre inside the
     // texture of unit 0.
     bool quadsSampleInsideTexture(const SVertex* quads, u32 quadCount) const;
+    // Gives the texture of unit 0 the filters and wrap mode for a draw
+    // whose samples all fall on texel centres inside it (on is true), or
+    // its own ones back (on is false).
+    void setTexelCentreSampling(bool nearest, bool edgeClamp, bool on);
     // True when a draw reads only the vertices it was given.
     bool verticesInRange(u32 vertexCount, const void* indices, u32 elementCount, u32 indexType) const;
 
@@ -233,6 +237,10 @@ private:
     // The material set clamp (GL_CLAMP) on the texture of unit 0, and clamp
     // to edge is available.
     bool m_clampOnUnit0 = false;
+    // The filters the material set on the texture of unit 0 (GL_NEAREST
+    // both when the material had no texture there).
+    GLint m_minFilterOnUnit0 = GL_NEAREST;
+    GLint m_magFilterOnUnit0 = GL_NEAREST;
     u8 m_antiAlias;
     CRenderMaterial m_material;
     CRenderMaterial m_lastMaterial;

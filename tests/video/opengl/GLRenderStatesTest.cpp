@@ -534,3 +534,108 @@ TEST_F(GLRenderStatesTest, ClampGivesWayToEdgeClampOnlyWhereNoSampleNearsAnEdge)
     }
     driver->setTransform(ETS_WORLD, core::getIdentityMatrix());
 }
+
+// A linear filter reads one texel per pixel where every sample falls on a
+// texel centre, and a draw takes nearest filtering in its place only there.
+// Each case draws a 16x16 gradient (every texel different) with a bilinear
+// material, after an unscaled quad of the same material that may take
+// nearest filtering, and again with a material of nearest filtering: the
+// same frame where samples fall on centres, a blended one elsewhere.  The
+// texture keeps the material's filters after each draw.
+TEST_F(GLRenderStatesTest, LinearFilterGivesWayToNearestOnlyWhereSamplesFallOnTexelCentres)
+{
+    auto pixels = core::adopt(new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(16, 16)));
+    for (u32 y = 0; y < 16; ++y)
+        for (u32 x = 0; x < 16; ++x)
+            pixels->setPixel(x, y, SColor(255, 16 * x + 8, 16 * y + 8, 64));
+    auto texture = core::adopt<ITexture>(driver->createDeviceTexture(pixels.get()));
+    auto image = core::adopt(new scene::SImageTexture(content::SContentRef(), u"gradient.png", texture.get()));
+
+    struct SCase
+    {
+        const char* name;
+        f32 x1, y1, x2, y2; // corners in pixels
+        f32 u1, v1, u2, v2; // texture coordinates at those corners
+        f32 moveX;          // the world matrix's translation
+        bool fan;           // drawn directly as a fan of four, not batched
+        ETextureClamp wrap;
+        bool onCentres;
+    };
+    const f32 half = 0.5f / 16.0f;
+    const SCase cases[] = {
+        {"unscaled on whole pixels", 20, 20, 36, 36, 0, 0, 1, 1, 0, false, ETC_CLAMP, true},
+        {"unscaled, mirrored, repeating", 20, 20, 36, 36, 1, 0, 0, 1, 0, false, ETC_REPEAT, true},
+        {"unscaled part of the texture", 20, 20, 28, 28, 0.25f, 0.5f, 0.75f, 1, 0, false, ETC_CLAMP_TO_EDGE, true},
+        {"unscaled, moved by whole pixels", 20, 20, 36, 36, 0, 0, 1, 1, 3, false, ETC_CLAMP, true},
+        {"unscaled fan", 20, 20, 36, 36, 0, 0, 1, 1, 0, true, ETC_CLAMP, true},
+        {"magnified", 20, 20, 52, 52, 0, 0, 1, 1, 0, false, ETC_CLAMP, false},
+        {"magnified fan", 20, 20, 52, 52, 0, 0, 1, 1, 0, true, ETC_REPEAT, false},
+        {"a quarter pixel off", 20.25f, 20, 36.25f, 36, 0, 0, 1, 1, 0, false, ETC_CLAMP, false},
+        {"half a texel off", 20, 20, 36, 36, -half, 0, 1 - half, 1, 0, false, ETC_CLAMP_TO_EDGE, false},
+        {"moved by three quarters of a pixel", 20, 20, 36, 36, 0, 0, 1, 1, 0.75f, false, ETC_CLAMP, false},
+    };
+
+    CQuadBatch2D* batch = driver->getQuadBatch();
+    auto filters = [] {
+        GLint minification = 0;
+        GLint magnification = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minification);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magnification);
+        return std::vector<GLint>{minification, magnification};
+    };
+    auto frame = [&](const SCase& c, bool bilinear) {
+        CRenderMaterial material = spriteMaterial(image.get());
+        material.layers[0].textureWrap = c.wrap;
+        material.layers[0].bilinearFilter = bilinear;
+        EXPECT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 255)));
+        driver->setTransform(ETS_WORLD, core::getIdentityMatrix());
+        batch->begin();
+        batch->addQuad(quadAt(&material, 100, 100, 116, 116));
+        batch->end();
+        const std::vector<GLint> set = filters();
+        EXPECT_EQ(set[1], bilinear ? GL_LINEAR : GL_NEAREST);
+        core::matrix4 world;
+        world.setTranslation(core::vector3df(c.moveX, 0.0f, 0.0f));
+        driver->setTransform(ETS_WORLD, world);
+        SQuad2D quad = quadAt(&material, c.x1, c.y1, c.x2, c.y2);
+        quad.vertices[0].uv = core::vector2df(c.u1, c.v1);
+        quad.vertices[1].uv = core::vector2df(c.u2, c.v1);
+        quad.vertices[2].uv = core::vector2df(c.u2, c.v2);
+        quad.vertices[3].uv = core::vector2df(c.u1, c.v2);
+        if (c.fan)
+        {
+            driver->setMaterial(material);
+            driver->drawVertexPrimitiveList(quad.vertices, 4, nullptr, 2, EVT_STANDARD, EIT_16BIT, EPT_TRIANGLE_FAN);
+        }
+        else
+        {
+            batch->begin();
+            batch->addQuad(quad);
+            batch->end();
+        }
+        EXPECT_EQ(filters(), set);
+        std::vector<u8> rgba(320 * 240 * 4);
+        glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        EXPECT_TRUE(driver->endScene());
+        return rgba;
+    };
+    auto largest = [](const std::vector<u8>& a, const std::vector<u8>& b) {
+        int most = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (i % 4 != 3)
+                most = std::max(most, std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])));
+        return most;
+    };
+
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<u8> linear = frame(c, true);
+        const std::vector<u8> nearest = frame(c, false);
+        if (c.onCentres)
+            EXPECT_EQ(largest(linear, nearest), 0);
+        else
+            EXPECT_GE(largest(linear, nearest), 4) << "a linear filter blends neighbouring texels here";
+    }
+    driver->setTransform(ETS_WORLD, core::getIdentityMatrix());
+}
