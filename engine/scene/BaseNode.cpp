@@ -441,20 +441,19 @@ void CBaseNode::updateOwnAbsoluteTransformation()
 
 void CBaseNode::rebuildRelativeTransformation()
 {
-    m_relativeTransformation = getRelativeTransformation();
-    m_relativeIsIdentity = m_relativeTransformation.isIdentityUncached();
+    const core::matrix4 relative = getRelativeTransformation();
+    m_relativeIsIdentity = relative.isIdentityUncached();
     static constexpr u8 kElements2D[7] = {0, 1, 4, 5, 12, 13, 14};
     for (u32 i = 0; i < 7; ++i)
-        m_relative2D[i] = m_relativeTransformation.M[kElements2D[i]];
+        m_relative2D[i] = relative.M[kElements2D[i]];
     m_relativeDirty = false;
 }
 
 void CBaseNode::updateOwnAbsoluteAsWhole()
 {
-    const core::matrix4& relative = m_relativeTransformation;
     if (!m_parent)
     {
-        m_absoluteTransformation = relative;
+        m_absoluteTransformation = getRelativeTransformation();
         absoluteMatrixWritten();
     }
     else
@@ -464,7 +463,7 @@ void CBaseNode::updateOwnAbsoluteAsWhole()
         {
             // The test has set the parent's flag.
             parentNode.m_absoluteMayBeFlagged = true;
-            m_absoluteTransformation = relative;
+            m_absoluteTransformation = getRelativeTransformation();
             absoluteMatrixWritten();
         }
         else if (m_relativeIsIdentity)
@@ -501,6 +500,13 @@ void CBaseNode::collectChildren(RenderList& list, bool moved, bool tinted)
     auto walk = [&](auto movedKind, auto tintedKind) {
         constexpr bool kMoved = decltype(movedKind)::value;
         constexpr bool kTinted = decltype(tintedKind)::value;
+        if constexpr (kMoved)
+        {
+            // The first children are fetched before the walk reaches them
+            // too (the loop fetches from the fourth on).
+            for (u32 i = 0; i < count && i < 3; ++i)
+                prefetchMovedLines(children[i]);
+        }
         for (u32 i = 0; i < count; ++i)
         {
             // The walk is bound by memory: fetch a child a few steps ahead
@@ -509,14 +515,26 @@ void CBaseNode::collectChildren(RenderList& list, bool moved, bool tinted)
             if (i + 3 < count)
             {
                 const char* ahead = reinterpret_cast<const char*>(children[i + 3]);
-                __builtin_prefetch(ahead);
                 if constexpr (kMoved)
-                {
-                    __builtin_prefetch(ahead + 63);
-                    __builtin_prefetch(ahead + 91);
-                }
+                    prefetchMovedLines(children[i + 3]);
                 else
+                {
+                    __builtin_prefetch(ahead);
                     __builtin_prefetch(ahead + 31);
+                }
+            }
+            if constexpr (!kMoved)
+            {
+                // A child that moved by itself (a walker among still ones)
+                // refreshes its transform: once its first line, fetched
+                // two steps ago, says so, the lines that refresh reads and
+                // writes are fetched one step ahead.
+                if (i + 1 < count)
+                {
+                    const CBaseNode* next = children[i + 1];
+                    if (next->m_transformDirty)
+                        next->prefetchRefreshLines();
+                }
             }
             CBaseNode* child = children[i];
             if constexpr (kMoved || kTinted)
@@ -535,6 +553,27 @@ void CBaseNode::collectChildren(RenderList& list, bool moved, bool tinted)
         walk(std::false_type(), std::true_type());
     else
         walk(std::false_type(), std::false_type());
+}
+
+void CBaseNode::prefetchMovedLines(const CBaseNode* node)
+{
+    const char* first = reinterpret_cast<const char*>(node);
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + 63);
+    __builtin_prefetch(first + 91);
+}
+
+void CBaseNode::prefetchRefreshLines() const
+{
+    __builtin_prefetch(&m_absolute2D[0]);
+    __builtin_prefetch(&m_relative2D[6]);
+    __builtin_prefetch(&m_absoluteTransformation.M[15]);
+    if (m_relativeDirty)
+    {
+        // What rebuilding the relative transformation reads.
+        __builtin_prefetch(&m_position);
+        __builtin_prefetch(&m_pivotPoint);
+    }
 }
 
 void CBaseNode::collectRenderList(RenderList& list)

@@ -539,6 +539,11 @@ protected:
     // Collects every child's entries in child order; moved and tinted say
     // that this node's absolute transform or tint has just changed.
     void collectChildren(RenderList& list, bool moved, bool tinted);
+    // Fetch hints for the walk: the lines of a node's first 92 bytes (what
+    // the walk of a moved node reads), and those that refreshing this
+    // node's own transform reads and writes.
+    static void prefetchMovedLines(const CBaseNode* node);
+    void prefetchRefreshLines() const;
 
     // Takes the change of the parent's absolute transform or tint: marks a
     // visible node dirty for the walk that reaches it next, refreshes a
@@ -592,9 +597,9 @@ private:
     bool canAdopt(const CBaseNode* node) const;
     void attachChild(CBaseNode* node, s32 index);
     // The parts of updateOwnAbsoluteTransformation that the walk of a moved
-    // tree rarely takes: rebuilding the relative transformation, and the
-    // absolute one of a root, of a node with an identity relative one or
-    // under a parent whose matrix may be the identity.
+    // tree rarely takes: rebuilding the relative transformation's 2D
+    // elements, and the absolute one of a root, of a node with an identity
+    // relative one or under a parent whose matrix may be the identity.
     [[gnu::noinline]] void rebuildRelativeTransformation();
     // followParent's transform part for a hidden node.
     void followParentHidden();
@@ -616,10 +621,12 @@ private:
     void takeSharedStates() const;
 
     core::NameId m_name;
-    // The relative transformation as last built, rebuilt when position,
-    // rotation, scale or pivot change: a node moved with its parent only
-    // multiplies it again (from m_relative2D).
-    core::matrix4 m_relativeTransformation;
+    // What the relative transformation is built from.  It is not kept: a
+    // node moved with its parent multiplies its 2D elements again (from
+    // m_relative2D), and the few refreshes that take it whole (a root, a
+    // node under an identity parent) build it again from these, which give
+    // the same matrix, bit for bit, as long as they have not changed (any
+    // change marks it for rebuilding first).
     core::vector3df m_position{0.0f, 0.0f, 0.0f};
     core::vector3df m_rotation{0.0f, 0.0f, 0.0f};
     core::vector3df m_scale{1.0f, 1.0f, 1.0f};

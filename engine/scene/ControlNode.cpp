@@ -240,7 +240,13 @@ void CControlNode::collectRenderList(RenderList& list)
     if (!isChildrenClipped())
     {
         // The walk refreshes the template instance and the children as it
-        // reaches them.
+        // reaches them.  The instance's lines are fetched while this node
+        // refreshes.
+        if (const CControlNode* instance = m_templateInstance.get())
+        {
+            prefetchMovedLines(instance);
+            __builtin_prefetch(&instance->getChildren());
+        }
         const bool moved = isTransformDirty();
         if (moved)
             updateOwnAbsoluteTransformation();
