@@ -1571,13 +1571,20 @@ void CLevelRunner::dumpUnits(JsonValue& root, const std::string& only, size_t in
             node = unit->findChild(core::NameId(part), 1);
         return node && node->isVisible();
     };
-    GEnemyController* enemyController = wants({"enemyCount", "enemySpawnCountdown", "enemies"}) ? level->getEnemyController() : nullptr;
+    // The lists of units only for a path into them (the counts are read far
+    // more often).
+    const core::array<GEnemyNode*> noEnemies;
+    const core::array<GWarriorNode*> noWarriors;
+    GEnemyController* enemyController =
+        wants({"enemyCount", "enemySpawnCountdown", "enemies"}) ? level->getEnemyController() : nullptr;
     if (GEnemyController* controller = enemyController)
     {
-        root.set("enemyCount", controller->getEnemyCount());
-        root.set("enemySpawnCountdown", controller->getSpawnCountdown());
+        if (wants({"enemyCount"}))
+            root.set("enemyCount", controller->getEnemyCount());
+        if (wants({"enemySpawnCountdown"}))
+            root.set("enemySpawnCountdown", controller->getSpawnCountdown());
         JsonValue& enemies = root.set("enemies", JsonValue::list());
-        for (GEnemyNode* enemy : controller->getEnemies())
+        for (GEnemyNode* enemy : wants({"enemies"}) ? controller->getEnemies() : noEnemies)
         {
             if (!wantsEntry(enemies, index))
                 continue;
@@ -1615,11 +1622,14 @@ void CLevelRunner::dumpUnits(JsonValue& root, const std::string& only, size_t in
         wants({"warriorCount", "enemiesKilled", "golemsKilled", "warriors"}) ? level->getWarriorController() : nullptr;
     if (GWarriorController* controller = warriorController)
     {
-        root.set("warriorCount", controller->getWarriorCount());
-        root.set("enemiesKilled", controller->getEnemiesKilled());
-        root.set("golemsKilled", controller->getGolemsKilled());
+        if (wants({"warriorCount"}))
+            root.set("warriorCount", controller->getWarriorCount());
+        if (wants({"enemiesKilled"}))
+            root.set("enemiesKilled", controller->getEnemiesKilled());
+        if (wants({"golemsKilled"}))
+            root.set("golemsKilled", controller->getGolemsKilled());
         JsonValue& warriors = root.set("warriors", JsonValue::list());
-        for (GWarriorNode* warrior : controller->getWarriors())
+        for (GWarriorNode* warrior : wants({"warriors"}) ? controller->getWarriors() : noWarriors)
         {
             if (!wantsEntry(warriors, index))
                 continue;
