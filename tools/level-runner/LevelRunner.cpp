@@ -991,6 +991,18 @@ bool CLevelRunner::lookup(const std::string& path, JsonValue& out) const
     return dumpPart(topKey(path), index).lookup(path, out);
 }
 
+// Whether a dump limited to the key `only` (everything when it is empty)
+// holds a part that writes one of `keys`.
+static bool dumpWants(const std::string& only, std::initializer_list<const char*> keys)
+{
+    if (only.empty())
+        return true;
+    for (const char* key : keys)
+        if (only == key)
+            return true;
+    return false;
+}
+
 JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
 {
     JsonValue root = JsonValue::object();
@@ -1000,14 +1012,7 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
     if (!level)
         return root;
     // The parts holding one of the keys, or all of them when none is named.
-    auto wants = [&only](std::initializer_list<const char*> keys) {
-        if (only.empty())
-            return true;
-        for (const char* key : keys)
-            if (only == key)
-                return true;
-        return false;
-    };
+    auto wants = [&only](std::initializer_list<const char*> keys) { return dumpWants(only, keys); };
 
     if (wants({"stock"}))
     {
@@ -1556,14 +1561,7 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
 void CLevelRunner::dumpUnits(JsonValue& root, const std::string& only, size_t index) const
 {
     GGamePlayScene* level = m_scene;
-    auto wants = [&only](std::initializer_list<const char*> keys) {
-        if (only.empty())
-            return true;
-        for (const char* key : keys)
-            if (only == key)
-                return true;
-        return false;
-    };
+    auto wants = [&only](std::initializer_list<const char*> keys) { return dumpWants(only, keys); };
     auto sign = [](const scene::CControlNode* unit, const char* part) {
         const scene::CControlNode* root = unit->getTemplateRoot();
         const scene::CBaseNode* node = root ? root->findChild(core::NameId(part), 1) : nullptr;

@@ -72,6 +72,67 @@ protected:
         return value;
     }
 
+    // A probe quad: its corners in pixels, the texture coordinates at those
+    // corners, the world matrix's translation, and whether it is drawn
+    // directly as a fan of four instead of through the quad batch.
+    struct SProbeQuad
+    {
+        f32 x1, y1, x2, y2;
+        f32 u1, v1, u2, v2;
+        f32 moveX;
+        bool fan;
+    };
+
+    // Draws an unscaled 16x16 quad of the material at (100, 100), then the
+    // probe quad of the same material; between the two, `between` runs with
+    // the world matrix still the identity.
+    template <typename Between>
+    void drawAfterUnscaledQuad(const CRenderMaterial& material, const SProbeQuad& probe, Between between)
+    {
+        CQuadBatch2D* batch = driver->getQuadBatch();
+        driver->setTransform(ETS_WORLD, core::getIdentityMatrix());
+        batch->begin();
+        batch->addQuad(quadAt(&material, 100, 100, 116, 116));
+        batch->end();
+        between();
+        core::matrix4 world;
+        world.setTranslation(core::vector3df(probe.moveX, 0.0f, 0.0f));
+        driver->setTransform(ETS_WORLD, world);
+        SQuad2D quad = quadAt(&material, probe.x1, probe.y1, probe.x2, probe.y2);
+        quad.vertices[0].uv = core::vector2df(probe.u1, probe.v1);
+        quad.vertices[1].uv = core::vector2df(probe.u2, probe.v1);
+        quad.vertices[2].uv = core::vector2df(probe.u2, probe.v2);
+        quad.vertices[3].uv = core::vector2df(probe.u1, probe.v2);
+        if (probe.fan)
+        {
+            driver->setMaterial(material);
+            driver->drawVertexPrimitiveList(quad.vertices, 4, nullptr, 2, EVT_STANDARD, EIT_16BIT, EPT_TRIANGLE_FAN);
+        }
+        else
+        {
+            batch->begin();
+            batch->addQuad(quad);
+            batch->end();
+        }
+    }
+
+    static std::vector<u8> readFrame()
+    {
+        std::vector<u8> rgba(320 * 240 * 4);
+        glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
+
+    // The largest difference of a colour channel between two frames.
+    static int largestColourDifference(const std::vector<u8>& a, const std::vector<u8>& b)
+    {
+        int most = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (i % 4 != 3)
+                most = std::max(most, std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])));
+        return most;
+    }
+
     std::vector<std::string> calls;
 };
 
@@ -457,68 +518,34 @@ TEST_F(GLRenderStatesTest, ClampGivesWayToEdgeClampOnlyWhereNoSampleNearsAnEdge)
     struct SCase
     {
         const char* name;
-        f32 x1, y1, x2, y2; // corners in pixels
-        f32 u1, v1, u2, v2; // texture coordinates at those corners
-        f32 moveX;          // the world matrix's translation
-        bool fan;           // drawn directly as a fan of four, not batched
+        SProbeQuad probe;
         bool samplesNearEdge;
     };
     const f32 half = 0.5f / 16.0f;
     const SCase cases[] = {
-        {"unscaled on whole pixels", 20, 20, 36, 36, 0, 0, 1, 1, 0, false, false},
-        {"unscaled, mirrored", 20, 20, 36, 36, 1, 0, 0, 1, 0, false, false},
-        {"unscaled part of the texture", 20, 20, 28, 28, 0.25f, 0.5f, 0.75f, 1, 0, false, false},
-        {"unscaled, moved by whole pixels", 20, 20, 36, 36, 0, 0, 1, 1, 3, false, false},
-        {"unscaled fan", 20, 20, 36, 36, 0, 0, 1, 1, 0, true, false},
-        {"magnified", 20, 20, 52, 52, 0, 0, 1, 1, 0, false, true},
-        {"magnified fan", 20, 20, 52, 52, 0, 0, 1, 1, 0, true, true},
-        {"a quarter pixel off", 20.25f, 20, 36.25f, 36, 0, 0, 1, 1, 0, false, true},
-        {"half a texel off", 20, 20, 36, 36, -half, 0, 1 - half, 1, 0, false, true},
-        {"moved by three quarters of a pixel", 20, 20, 36, 36, 0, 0, 1, 1, 0.75f, false, true},
+        {"unscaled on whole pixels", {20, 20, 36, 36, 0, 0, 1, 1, 0, false}, false},
+        {"unscaled, mirrored", {20, 20, 36, 36, 1, 0, 0, 1, 0, false}, false},
+        {"unscaled part of the texture", {20, 20, 28, 28, 0.25f, 0.5f, 0.75f, 1, 0, false}, false},
+        {"unscaled, moved by whole pixels", {20, 20, 36, 36, 0, 0, 1, 1, 3, false}, false},
+        {"unscaled fan", {20, 20, 36, 36, 0, 0, 1, 1, 0, true}, false},
+        {"magnified", {20, 20, 52, 52, 0, 0, 1, 1, 0, false}, true},
+        {"magnified fan", {20, 20, 52, 52, 0, 0, 1, 1, 0, true}, true},
+        {"a quarter pixel off", {20.25f, 20, 36.25f, 36, 0, 0, 1, 1, 0, false}, true},
+        {"half a texel off", {20, 20, 36, 36, -half, 0, 1 - half, 1, 0, false}, true},
+        {"moved by three quarters of a pixel", {20, 20, 36, 36, 0, 0, 1, 1, 0.75f, false}, true},
     };
 
-    CQuadBatch2D* batch = driver->getQuadBatch();
     auto frame = [&](const SCase& c, ETextureClamp wrap) {
         CRenderMaterial material = spriteMaterial(image.get());
         material.layers[0].textureWrap = wrap;
         material.layers[0].bilinearFilter = 1;
         EXPECT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 255)));
-        driver->setTransform(ETS_WORLD, core::getIdentityMatrix());
-        batch->begin();
-        batch->addQuad(quadAt(&material, 100, 100, 116, 116));
-        batch->end();
-        core::matrix4 world;
-        world.setTranslation(core::vector3df(c.moveX, 0.0f, 0.0f));
-        driver->setTransform(ETS_WORLD, world);
-        SQuad2D quad = quadAt(&material, c.x1, c.y1, c.x2, c.y2);
-        quad.vertices[0].uv = core::vector2df(c.u1, c.v1);
-        quad.vertices[1].uv = core::vector2df(c.u2, c.v1);
-        quad.vertices[2].uv = core::vector2df(c.u2, c.v2);
-        quad.vertices[3].uv = core::vector2df(c.u1, c.v2);
-        if (c.fan)
-        {
-            driver->setMaterial(material);
-            driver->drawVertexPrimitiveList(quad.vertices, 4, nullptr, 2, EVT_STANDARD, EIT_16BIT, EPT_TRIANGLE_FAN);
-        }
-        else
-        {
-            batch->begin();
-            batch->addQuad(quad);
-            batch->end();
-        }
-        std::vector<u8> rgba(320 * 240 * 4);
-        glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        drawAfterUnscaledQuad(material, c.probe, [] {});
+        std::vector<u8> rgba = readFrame();
         EXPECT_TRUE(driver->endScene());
         return rgba;
     };
-    // The largest difference of a colour channel between two frames.
-    auto largest = [](const std::vector<u8>& a, const std::vector<u8>& b) {
-        int most = 0;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (i % 4 != 3)
-                most = std::max(most, std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])));
-        return most;
-    };
+    auto largest = largestColourDifference;
 
     for (const SCase& c : cases)
     {
@@ -554,28 +581,24 @@ TEST_F(GLRenderStatesTest, LinearFilterGivesWayToNearestOnlyWhereSamplesFallOnTe
     struct SCase
     {
         const char* name;
-        f32 x1, y1, x2, y2; // corners in pixels
-        f32 u1, v1, u2, v2; // texture coordinates at those corners
-        f32 moveX;          // the world matrix's translation
-        bool fan;           // drawn directly as a fan of four, not batched
+        SProbeQuad probe;
         ETextureClamp wrap;
         bool onCentres;
     };
     const f32 half = 0.5f / 16.0f;
     const SCase cases[] = {
-        {"unscaled on whole pixels", 20, 20, 36, 36, 0, 0, 1, 1, 0, false, ETC_CLAMP, true},
-        {"unscaled, mirrored, repeating", 20, 20, 36, 36, 1, 0, 0, 1, 0, false, ETC_REPEAT, true},
-        {"unscaled part of the texture", 20, 20, 28, 28, 0.25f, 0.5f, 0.75f, 1, 0, false, ETC_CLAMP_TO_EDGE, true},
-        {"unscaled, moved by whole pixels", 20, 20, 36, 36, 0, 0, 1, 1, 3, false, ETC_CLAMP, true},
-        {"unscaled fan", 20, 20, 36, 36, 0, 0, 1, 1, 0, true, ETC_CLAMP, true},
-        {"magnified", 20, 20, 52, 52, 0, 0, 1, 1, 0, false, ETC_CLAMP, false},
-        {"magnified fan", 20, 20, 52, 52, 0, 0, 1, 1, 0, true, ETC_REPEAT, false},
-        {"a quarter pixel off", 20.25f, 20, 36.25f, 36, 0, 0, 1, 1, 0, false, ETC_CLAMP, false},
-        {"half a texel off", 20, 20, 36, 36, -half, 0, 1 - half, 1, 0, false, ETC_CLAMP_TO_EDGE, false},
-        {"moved by three quarters of a pixel", 20, 20, 36, 36, 0, 0, 1, 1, 0.75f, false, ETC_CLAMP, false},
+        {"unscaled on whole pixels", {20, 20, 36, 36, 0, 0, 1, 1, 0, false}, ETC_CLAMP, true},
+        {"unscaled, mirrored, repeating", {20, 20, 36, 36, 1, 0, 0, 1, 0, false}, ETC_REPEAT, true},
+        {"unscaled part of the texture", {20, 20, 28, 28, 0.25f, 0.5f, 0.75f, 1, 0, false}, ETC_CLAMP_TO_EDGE, true},
+        {"unscaled, moved by whole pixels", {20, 20, 36, 36, 0, 0, 1, 1, 3, false}, ETC_CLAMP, true},
+        {"unscaled fan", {20, 20, 36, 36, 0, 0, 1, 1, 0, true}, ETC_CLAMP, true},
+        {"magnified", {20, 20, 52, 52, 0, 0, 1, 1, 0, false}, ETC_CLAMP, false},
+        {"magnified fan", {20, 20, 52, 52, 0, 0, 1, 1, 0, true}, ETC_REPEAT, false},
+        {"a quarter pixel off", {20.25f, 20, 36.25f, 36, 0, 0, 1, 1, 0, false}, ETC_CLAMP, false},
+        {"half a texel off", {20, 20, 36, 36, -half, 0, 1 - half, 1, 0, false}, ETC_CLAMP_TO_EDGE, false},
+        {"moved by three quarters of a pixel", {20, 20, 36, 36, 0, 0, 1, 1, 0.75f, false}, ETC_CLAMP, false},
     };
 
-    CQuadBatch2D* batch = driver->getQuadBatch();
     auto filters = [] {
         GLint minification = 0;
         GLint magnification = 0;
@@ -588,44 +611,17 @@ TEST_F(GLRenderStatesTest, LinearFilterGivesWayToNearestOnlyWhereSamplesFallOnTe
         material.layers[0].textureWrap = c.wrap;
         material.layers[0].bilinearFilter = bilinear;
         EXPECT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 255)));
-        driver->setTransform(ETS_WORLD, core::getIdentityMatrix());
-        batch->begin();
-        batch->addQuad(quadAt(&material, 100, 100, 116, 116));
-        batch->end();
-        const std::vector<GLint> set = filters();
-        EXPECT_EQ(set[1], bilinear ? GL_LINEAR : GL_NEAREST);
-        core::matrix4 world;
-        world.setTranslation(core::vector3df(c.moveX, 0.0f, 0.0f));
-        driver->setTransform(ETS_WORLD, world);
-        SQuad2D quad = quadAt(&material, c.x1, c.y1, c.x2, c.y2);
-        quad.vertices[0].uv = core::vector2df(c.u1, c.v1);
-        quad.vertices[1].uv = core::vector2df(c.u2, c.v1);
-        quad.vertices[2].uv = core::vector2df(c.u2, c.v2);
-        quad.vertices[3].uv = core::vector2df(c.u1, c.v2);
-        if (c.fan)
-        {
-            driver->setMaterial(material);
-            driver->drawVertexPrimitiveList(quad.vertices, 4, nullptr, 2, EVT_STANDARD, EIT_16BIT, EPT_TRIANGLE_FAN);
-        }
-        else
-        {
-            batch->begin();
-            batch->addQuad(quad);
-            batch->end();
-        }
+        std::vector<GLint> set;
+        drawAfterUnscaledQuad(material, c.probe, [&] {
+            set = filters();
+            EXPECT_EQ(set[1], bilinear ? GL_LINEAR : GL_NEAREST);
+        });
         EXPECT_EQ(filters(), set);
-        std::vector<u8> rgba(320 * 240 * 4);
-        glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        std::vector<u8> rgba = readFrame();
         EXPECT_TRUE(driver->endScene());
         return rgba;
     };
-    auto largest = [](const std::vector<u8>& a, const std::vector<u8>& b) {
-        int most = 0;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (i % 4 != 3)
-                most = std::max(most, std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])));
-        return most;
-    };
+    auto largest = largestColourDifference;
 
     for (const SCase& c : cases)
     {
