@@ -72,6 +72,25 @@ protected:
         return value;
     }
 
+    // A 16x16 texture whose every texel differs (red grows with x, green
+    // with y) and the image that shows it whole.
+    struct SGradient
+    {
+        core::ref_ptr<ITexture> texture;
+        core::ref_ptr<scene::SImageTexture> image;
+    };
+    SGradient makeGradient(const char16_t* name)
+    {
+        auto pixels = core::adopt(new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(16, 16)));
+        for (u32 y = 0; y < 16; ++y)
+            for (u32 x = 0; x < 16; ++x)
+                pixels->setPixel(x, y, SColor(255, 16 * x + 8, 16 * y + 8, 64));
+        SGradient gradient;
+        gradient.texture = core::adopt<ITexture>(driver->createDeviceTexture(pixels.get()));
+        gradient.image = core::adopt(new scene::SImageTexture(content::SContentRef(), name, gradient.texture.get()));
+        return gradient;
+    }
+
     // A probe quad: its corners in pixels, the texture coordinates at those
     // corners, the world matrix's translation, and whether it is drawn
     // directly as a fan of four instead of through the quad batch.
@@ -508,12 +527,8 @@ TEST_F(GLRenderStatesTest, LayersAreBoundOnlyUpToTheLayerCount)
 // clamp to edge.
 TEST_F(GLRenderStatesTest, ClampGivesWayToEdgeClampOnlyWhereNoSampleNearsAnEdge)
 {
-    auto pixels = core::adopt(new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(16, 16)));
-    for (u32 y = 0; y < 16; ++y)
-        for (u32 x = 0; x < 16; ++x)
-            pixels->setPixel(x, y, SColor(255, 16 * x + 8, 16 * y + 8, 64));
-    auto texture = core::adopt<ITexture>(driver->createDeviceTexture(pixels.get()));
-    auto image = core::adopt(new scene::SImageTexture(content::SContentRef(), u"edges.png", texture.get()));
+    const SGradient gradient = makeGradient(u"edges.png");
+    scene::SImageTexture* image = gradient.image.get();
 
     struct SCase
     {
@@ -536,7 +551,7 @@ TEST_F(GLRenderStatesTest, ClampGivesWayToEdgeClampOnlyWhereNoSampleNearsAnEdge)
     };
 
     auto frame = [&](const SCase& c, ETextureClamp wrap) {
-        CRenderMaterial material = spriteMaterial(image.get());
+        CRenderMaterial material = spriteMaterial(image);
         material.layers[0].textureWrap = wrap;
         material.layers[0].bilinearFilter = 1;
         EXPECT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 255)));
@@ -571,12 +586,8 @@ TEST_F(GLRenderStatesTest, ClampGivesWayToEdgeClampOnlyWhereNoSampleNearsAnEdge)
 // texture keeps the material's filters after each draw.
 TEST_F(GLRenderStatesTest, LinearFilterGivesWayToNearestOnlyWhereSamplesFallOnTexelCentres)
 {
-    auto pixels = core::adopt(new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, core::dimension2di(16, 16)));
-    for (u32 y = 0; y < 16; ++y)
-        for (u32 x = 0; x < 16; ++x)
-            pixels->setPixel(x, y, SColor(255, 16 * x + 8, 16 * y + 8, 64));
-    auto texture = core::adopt<ITexture>(driver->createDeviceTexture(pixels.get()));
-    auto image = core::adopt(new scene::SImageTexture(content::SContentRef(), u"gradient.png", texture.get()));
+    const SGradient gradient = makeGradient(u"gradient.png");
+    scene::SImageTexture* image = gradient.image.get();
 
     struct SCase
     {
@@ -607,7 +618,7 @@ TEST_F(GLRenderStatesTest, LinearFilterGivesWayToNearestOnlyWhereSamplesFallOnTe
         return std::vector<GLint>{minification, magnification};
     };
     auto frame = [&](const SCase& c, bool bilinear) {
-        CRenderMaterial material = spriteMaterial(image.get());
+        CRenderMaterial material = spriteMaterial(image);
         material.layers[0].textureWrap = c.wrap;
         material.layers[0].bilinearFilter = bilinear;
         EXPECT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 255)));
