@@ -135,6 +135,20 @@ protected:
         }
     }
 
+    // One frame of drawAfterUnscaledQuad on a red background, read back
+    // whole; `afterProbe` runs once the probe quad is drawn.
+    template <typename Between, typename AfterProbe>
+    std::vector<u8> probeFrame(const CRenderMaterial& material, const SProbeQuad& probe, Between between,
+                               AfterProbe afterProbe)
+    {
+        EXPECT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 255)));
+        drawAfterUnscaledQuad(material, probe, between);
+        afterProbe();
+        std::vector<u8> rgba = readFrame();
+        EXPECT_TRUE(driver->endScene());
+        return rgba;
+    }
+
     static std::vector<u8> readFrame()
     {
         std::vector<u8> rgba(320 * 240 * 4);
@@ -554,11 +568,7 @@ TEST_F(GLRenderStatesTest, ClampGivesWayToEdgeClampOnlyWhereNoSampleNearsAnEdge)
         CRenderMaterial material = spriteMaterial(image);
         material.layers[0].textureWrap = wrap;
         material.layers[0].bilinearFilter = 1;
-        EXPECT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 255)));
-        drawAfterUnscaledQuad(material, c.probe, [] {});
-        std::vector<u8> rgba = readFrame();
-        EXPECT_TRUE(driver->endScene());
-        return rgba;
+        return probeFrame(material, c.probe, [] {}, [] {});
     };
     auto largest = largestColourDifference;
 
@@ -621,16 +631,14 @@ TEST_F(GLRenderStatesTest, LinearFilterGivesWayToNearestOnlyWhereSamplesFallOnTe
         CRenderMaterial material = spriteMaterial(image);
         material.layers[0].textureWrap = c.wrap;
         material.layers[0].bilinearFilter = bilinear;
-        EXPECT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 255)));
         std::vector<GLint> set;
-        drawAfterUnscaledQuad(material, c.probe, [&] {
-            set = filters();
-            EXPECT_EQ(set[1], bilinear ? GL_LINEAR : GL_NEAREST);
-        });
-        EXPECT_EQ(filters(), set);
-        std::vector<u8> rgba = readFrame();
-        EXPECT_TRUE(driver->endScene());
-        return rgba;
+        return probeFrame(
+            material, c.probe,
+            [&] {
+                set = filters();
+                EXPECT_EQ(set[1], bilinear ? GL_LINEAR : GL_NEAREST);
+            },
+            [&] { EXPECT_EQ(filters(), set); });
     };
     auto largest = largestColourDifference;
 
