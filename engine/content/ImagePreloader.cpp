@@ -133,7 +133,7 @@ void CImagePreloader::decodeEntries()
         {
             const auto file = core::adopt(new io::CBufferFile(
                 entry->bytes.data(), static_cast<s32>(entry->bytes.size()), entry->fileName, false));
-            image = core::adopt(m_codecs->readImageFile(file.get(), nullptr, SContentRef(), 0));
+            image = core::adopt(m_codecs->readImageFileKept(file.get(), SContentRef()));
         }
         {
             // Moved, not copied: the count is only ever touched on the main thread.

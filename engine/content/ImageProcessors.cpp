@@ -27,7 +27,9 @@ IContentObject* CImageProcessor::load(CContentManager* manager, io::IReadFile* f
         return preloaded;
     }
     video::CImageCodecManager* codecs = getImageCodecManager();
-    video::CImageBuffer* image = codecs && file ? codecs->readImageFile(file, manager, ref, 0) : nullptr;
+    // Bytes decoded before (by an earlier game, a level opened before) come
+    // back with the pixels kept from then.
+    video::CImageBuffer* image = codecs && file ? codecs->readImageFileKept(file, ref) : nullptr;
     if (!image)
     {
         core::stringw text(u"Can't load image: ");

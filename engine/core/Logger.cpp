@@ -148,6 +148,12 @@ void CLogger::writeFile(const c16* text, u32 length)
 namespace
 {
 thread_local bool t_quietThread = false;
+thread_local u32 t_linesAsked = 0;
+}
+
+u32 CLogger::getLinesAskedOnThisThread()
+{
+    return t_linesAsked;
 }
 
 void CLogger::setQuietOnThisThread(bool quiet)
@@ -157,6 +163,7 @@ void CLogger::setQuietOnThisThread(bool quiet)
 
 void CLogger::log(const core::stringw& text, s32 level)
 {
+    ++t_linesAsked;
     if (level < m_minimumLevel || t_quietThread)
         return;
     core::stringw line(getPrefix(level));

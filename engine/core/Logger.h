@@ -59,6 +59,11 @@ public:
     // work done ahead on a worker that is done again, and reported, later.
     static void setQuietOnThisThread(bool quiet);
 
+    // How many lines the calling thread has asked to log so far, whether
+    // they were written, dropped by the level or quiet: work that compares
+    // the count before and after knows whether it said anything.
+    static u32 getLinesAskedOnThisThread();
+
 private:
     void writeFile(const c16* text, u32 length);
     void keepEarlyLine(const core::stringw& line);

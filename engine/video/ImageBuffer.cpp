@@ -92,10 +92,49 @@ CImageBuffer::CImageBuffer(const content::SContentRef& ref, const CImageBuffer* 
     blit(BLIT_COPY, this, nullptr, &origin, source, &sourceRect, 0);
 }
 
+CImageBuffer::CImageBuffer(const content::SContentRef& ref, EColorFormat format, const core::dimension2di& size,
+                           std::shared_ptr<const u8[]> sharedPixels)
+    : content::IContentObject(ref, content::CONTENT_SHARED)
+{
+    initData(format, size);
+    if (!sharedPixels)
+    {
+        m_data = new u8[getImageDataSizeInBytes() ? getImageDataSizeInBytes() : 1];
+        std::memset(m_data, 0, getImageDataSizeInBytes());
+        return;
+    }
+    m_sharedPixels = std::move(sharedPixels);
+    // Read only while shared: every write goes through ownPixels first.
+    m_data = const_cast<u8*>(m_sharedPixels.get());
+    m_deleteMemory = false;
+}
+
 CImageBuffer::~CImageBuffer()
 {
     if (m_deleteMemory)
         delete[] m_data;
+}
+
+std::shared_ptr<const u8[]> CImageBuffer::sharePixels()
+{
+    if (m_sharedPixels)
+        return m_sharedPixels;
+    if (!m_data || !m_deleteMemory)
+        return nullptr;
+    // The block now belongs to the shared holders (it came from new u8[]).
+    m_sharedPixels = std::shared_ptr<const u8[]>(m_data);
+    m_deleteMemory = false;
+    return m_sharedPixels;
+}
+
+void CImageBuffer::ownPixels()
+{
+    const u32 bytes = getImageDataSizeInBytes();
+    u8* own = new u8[bytes ? bytes : 1];
+    std::memcpy(own, m_data, bytes);
+    m_data = own;
+    m_deleteMemory = true;
+    m_sharedPixels.reset();
 }
 
 void CImageBuffer::initData(EColorFormat format, const core::dimension2di& size)
@@ -171,6 +210,8 @@ void CImageBuffer::setPixel(u32 x, u32 y, SColor color)
 {
     if (x >= static_cast<u32>(m_size.width) || y >= static_cast<u32>(m_size.height) || !m_data)
         return;
+    if (m_sharedPixels)
+        ownPixels();
     u8* p = pixelAddress(x, y);
     switch (m_format)
     {
@@ -218,6 +259,8 @@ void CImageBuffer::fill(SColor color)
     }
     if (!m_data)
         return;
+    if (m_sharedPixels)
+        ownPixels();
     const u32 bytes = getImageDataSizeInBytes();
     if (m_bytesPerPixel == 2)
         word |= word << 16; // two pixels per word

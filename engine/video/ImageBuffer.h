@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/core/Color.h"
 #include "engine/core/Rect.h"
 #include "engine/core/ReferenceCounted.h"
@@ -56,6 +58,13 @@ public:
     CImageBuffer(const content::SContentRef& ref, const CImageBuffer* source, const core::position2di& position,
                  const core::dimension2di& size);
 
+    // Over pixels shared with other images (a block of at least the image's
+    // size, never written): they are read in place, and the image copies
+    // them into memory of its own before its first change, so that no
+    // other holder ever sees it.
+    CImageBuffer(const content::SContentRef& ref, EColorFormat format, const core::dimension2di& size,
+                 std::shared_ptr<const u8[]> sharedPixels);
+
     ~CImageBuffer() override;
 
     // A picture decoded before any load asked for it (ahead, on a worker)
@@ -67,8 +76,21 @@ public:
 
     u32 getContentType() const override { return CONTENT_TYPE; }
 
-    void* getData() { return m_data; }
+    // The writable pixels: shared pixels are first copied into memory of
+    // the image's own (see sharePixels).
+    void* getData()
+    {
+        if (m_sharedPixels)
+            ownPixels();
+        return m_data;
+    }
     const void* getData() const { return m_data; }
+
+    // The pixels as a block other images may share from now on: the image
+    // keeps reading them and copies them before its first change.  Null for
+    // an image over the caller's memory, which it cannot hand on.
+    std::shared_ptr<const u8[]> sharePixels();
+    bool isSharingPixels() const { return m_sharedPixels != nullptr; }
     const core::dimension2di& getDimension() const { return m_size; }
     u32 getBitsPerPixel() const { return m_bitsPerPixel; }
     u32 getBytesPerPixel() const { return m_bytesPerPixel; }
@@ -114,9 +136,13 @@ public:
 
 private:
     void initData(EColorFormat format, const core::dimension2di& size);
+    // Copies shared pixels into memory of the image's own.
+    void ownPixels();
     u8* pixelAddress(u32 x, u32 y) const { return m_data + y * m_pitch + x * m_bytesPerPixel; }
 
     u8* m_data = nullptr;
+    // Set while m_data lies in a block shared with other images.
+    std::shared_ptr<const u8[]> m_sharedPixels;
     core::dimension2di m_size;
     u8 m_bitsPerPixel = 0;
     u32 m_bytesPerPixel = 0;

@@ -1,17 +1,22 @@
 #include "engine/video/ImageCodecManager.h"
 
 #include <cwctype>
+#include <vector>
 
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
+#include "engine/io/BufferFile.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"
 #include "engine/video/ImageBuffer.h"
+#include "engine/video/ImageDecodeCache.h"
 #include "engine/video/ImageLoaderJpeg.h"
 #include "engine/video/ImageLoaderJpga.h"
 #include "engine/video/ImageLoaderKimg.h"
 #include "engine/video/ImageLoaderPng.h"
 #include "engine/video/ImageWriterJpeg.h"
 #include "engine/video/ImageWriterPng.h"
+#include "engine/video/PngErrorHandler.h"
 
 namespace ketra::video
 {
@@ -29,6 +34,17 @@ core::stringw getImageFileExtension(const core::stringw& path)
 
 namespace
 {
+// The pictures of the data set a game loads come to under 200 MB decoded.
+constexpr size_t kKeptPicturesLimit = size_t(256) << 20;
+
+core::stringw lowerExtension(const core::stringw& path)
+{
+    core::stringw extension = getImageFileExtension(path);
+    for (u32 i = 0; i < extension.size(); ++i)
+        extension[i] = static_cast<c16>(std::towlower(static_cast<wint_t>(extension[i])));
+    return extension;
+}
+
 void logWithFileName(const c8* text, const core::stringw& fileName)
 {
     core::stringw line(text);
@@ -40,7 +56,7 @@ void logWithFileName(const c8* text, const core::stringw& fileName)
 void logImageFileError(const c8* text, io::IReadFile* file) { logWithFileName(text, file->getFileName()); }
 void logImageFileError(const c8* text, io::IWriteFile* file) { logWithFileName(text, file->getFileName()); }
 
-CImageCodecManager::CImageCodecManager()
+CImageCodecManager::CImageCodecManager() : m_decoded(std::make_unique<CImageDecodeCache>(kKeptPicturesLimit))
 {
     m_readers.push_back(core::adopt<IImageFileReader>(new CJpegImageLoader()));
     m_readers.push_back(core::adopt<IImageFileReader>(new CJpgaImageLoader()));
@@ -62,9 +78,7 @@ CImageBuffer* CImageCodecManager::readImageFile(io::IReadFile* file, void*, cons
     if (!file)
         return nullptr;
 
-    core::stringw extension = getImageFileExtension(file->getFileName());
-    for (u32 i = 0; i < extension.size(); ++i)
-        extension[i] = static_cast<c16>(std::towlower(static_cast<wint_t>(extension[i])));
+    const core::stringw extension = lowerExtension(file->getFileName());
 
     bool tried = false;
     for (u32 i = 0; i < m_readers.size(); ++i)
@@ -97,6 +111,30 @@ CImageBuffer* CImageCodecManager::readImageFile(io::IReadFile* file, void*, cons
     return nullptr;
 }
 
+CImageBuffer* CImageCodecManager::readImageFileKept(io::IReadFile* file, const content::SContentRef& ref) const
+{
+    if (!file)
+        return nullptr;
+    // The whole file from its start, as the readers read it.
+    const s32 size = file->getSize();
+    std::vector<u8> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    file->seek(0);
+    if (bytes.empty() || file->getPos() != 0 || file->read(bytes.data(), static_cast<u32>(size)) != size)
+        return readImageFile(file, nullptr, ref);
+
+    const core::stringw extension = lowerExtension(file->getFileName());
+    if (CImageBuffer* kept = m_decoded->find(extension, bytes, ref))
+        return kept;
+    // Decoded from the bytes read, under the file's own name.
+    const u32 linesBefore = CLogger::getLinesAskedOnThisThread();
+    const unsigned warningsBefore = getPngWarningsOnThisThread();
+    const auto copy = core::adopt(new io::CBufferFile(bytes.data(), size, file->getFileName(), false));
+    CImageBuffer* image = readImageFile(copy.get(), nullptr, ref);
+    if (image && CLogger::getLinesAskedOnThisThread() == linesBefore && getPngWarningsOnThisThread() == warningsBefore)
+        m_decoded->keep(extension, std::move(bytes), image);
+    return image;
+}
+
 bool CImageCodecManager::writeImageFile(CImageBuffer* image, io::IWriteFile* file, const u32* quality) const
 {
     if (!file)
@@ -110,8 +148,10 @@ bool CImageCodecManager::writeImageFile(CImageBuffer* image, io::IWriteFile* fil
 
 void CImageCodecManager::addImageReader(IImageFileReader* reader)
 {
-    if (reader)
-        m_readers.push_back(core::share(reader));
+    if (!reader)
+        return;
+    m_readers.push_back(core::share(reader));
+    m_decoded->clear();
 }
 
 void CImageCodecManager::addImageWriter(IImageFileWriter* writer)

@@ -126,7 +126,7 @@ CImageBuffer* readPngImage(io::IReadFile* file, const content::SContentRef& ref)
     }
 
     SPngReadState state;
-    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, nullptr);
+    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (!state.png)
     {
         logImageFileError("Internal PNG create read struct failure: ", file);

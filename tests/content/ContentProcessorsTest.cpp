@@ -1,5 +1,7 @@
 #include "tests/content/ContentTestSupport.h"
 
+#include <list>
+
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/audio/SoundPack.h"
 #include "engine/content/AtlasCollection.h"
@@ -311,6 +313,58 @@ TEST(ContentProcessors, ImagesAreWrittenAndReadThroughTheCodecs)
     // Shared: the cache hands out the same image.
     auto again = core::adopt<video::CImageBuffer>(f.manager->createContent<video::CImageBuffer>(w("out.png")));
     EXPECT_EQ(again.get(), read.get());
+}
+
+TEST(ContentProcessors, PicturesOfAnEarlierManagerAreSharedUntilTheFileChanges)
+{
+    CDataFolder data("kept_pictures");
+    const video::SColor blue(255, 0, 0, 255);
+    const video::SColor green(255, 0, 255, 0);
+    // Each manager stands for a game started anew in the same program; all
+    // stay until the end.
+    std::list<SProcessorsFixture> games;
+    const auto writePicture = [&](video::SColor colour) {
+        SProcessorsFixture& f = games.emplace_back();
+        auto image = core::adopt(new video::CImageBuffer(SContentRef(f.manager.get(), w("made")), video::ECF_A8R8G8B8,
+                                                         core::dimension2di(3, 2)));
+        image->fill(colour);
+        EXPECT_TRUE(f.manager->saveContent(CT_IMAGE, image.get(), w("k.png"), nullptr));
+    };
+    const auto loadInANewManager = [&](const char* file, std::string* said = nullptr) {
+        SProcessorsFixture& f = games.emplace_back();
+        testing::internal::CaptureStdout();
+        auto image = core::adopt(f.manager->createContent<video::CImageBuffer>(w(file)));
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (said)
+            *said = out;
+        return image;
+    };
+    const auto pixelsOf = [](const core::ref_ptr<video::CImageBuffer>& image) {
+        return static_cast<const video::CImageBuffer&>(*image).getData();
+    };
+
+    writePicture(blue);
+    const auto first = loadInANewManager("k.png");
+    const auto second = loadInANewManager("k.png");
+    ASSERT_NE(first.get(), nullptr);
+    ASSERT_NE(second.get(), nullptr);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(pixelsOf(first), pixelsOf(second)) << "the second manager decoded the file again";
+    second->setPixel(2, 1, green);
+    EXPECT_EQ(first->getPixel(2, 1).color, blue.color);
+    EXPECT_EQ(loadInANewManager("k.png")->getPixel(2, 1).color, blue.color);
+
+    writePicture(green);
+    const auto changed = loadInANewManager("k.png");
+    ASSERT_NE(changed.get(), nullptr);
+    EXPECT_EQ(changed->getPixel(0, 0).color, green.color);
+
+    data.write("bad.png", "not an image");
+    std::string said[2];
+    for (std::string& out : said)
+        EXPECT_EQ(loadInANewManager("bad.png", &out).get(), nullptr);
+    EXPECT_NE(said[0].find("Can't load image: bad.png"), std::string::npos) << said[0];
+    EXPECT_EQ(said[1], said[0]);
 }
 
 TEST(ContentProcessors, LoadedObjectThatFindsItsKeyTakenGoesToTheCaller)
