@@ -537,6 +537,7 @@ bool CKetraDeviceWin32::run()
     if (m_closed)
         return false;
     m_timer->tick();
+    const u32 stepStart = m_timer->getRealTime();
 
     if (!m_externalWindow)
     {
@@ -575,9 +576,21 @@ bool CKetraDeviceWin32::run()
     if (m_externalWindow)
         return true;
     if (!doUpdate || !m_active)
+    {
         platform::sleepMilliseconds(20);
+    }
     else if (m_updateInterval != 0)
-        platform::sleepMilliseconds(1);
+    {
+        // Nothing is due before the next update: the loop rests until then
+        // unless a message comes first (which is handled at once), instead of
+        // waking every millisecond to find nothing to do.  At least 1 ms, as
+        // before, when the step itself took the whole interval.
+        u32 sinceUpdate = m_timer->getTime() - m_lastUpdateTime;
+        if (!m_timer->isStopped())
+            sinceUpdate += m_timer->getRealTime() - stepStart;
+        const u32 rest = sinceUpdate < m_updateInterval ? m_updateInterval - sinceUpdate : 1;
+        platform::waitForMessage(rest);
+    }
     return true;
 }
 

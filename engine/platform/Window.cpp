@@ -1,5 +1,6 @@
 #include "engine/platform/Window.h"
 
+#include "engine/platform/Clock.h"
 #include "engine/platform/GLLibraryPreload.h"
 #include "engine/platform/X11Window.h"
 
@@ -833,6 +834,23 @@ bool waitMessage(SWindowMessage& message)
             takeCloseSignal();
     }
     return true;
+}
+
+bool waitForMessage(std::uint32_t milliseconds)
+{
+    takeCloseSignal();
+    if (!g_queue.empty())
+        return true;
+    if (g_videoUsers <= 0)
+    {
+        sleepMilliseconds(milliseconds);
+        return false;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(milliseconds)))
+        translate(event);
+    takeCloseSignal();
+    return !g_queue.empty();
 }
 
 void postMessage(const SWindowMessage& message)

@@ -211,6 +211,10 @@ private:
 bool peekMessage(SWindowMessage& message);
 // Waits for the next message.  False when the video part is not started.
 bool waitMessage(SWindowMessage& message);
+// Waits up to the given milliseconds for a message to come, and leaves it
+// queued for peekMessage; whether one is waiting.  Without the video part
+// it only sleeps.
+bool waitForMessage(std::uint32_t milliseconds);
 // Queues a message for the same queue (the quit request, a destroy notice).
 void postMessage(const SWindowMessage& message);
 // The quit request of a window (0: of the program); it outlives the window.

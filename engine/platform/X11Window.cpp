@@ -3,10 +3,15 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xfixes.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace ketra::platform
@@ -255,7 +260,9 @@ namespace
 // byte first) is read a row at a time; any other goes pixel by pixel.
 void copyImagePixels(XImage* image, int width, int height, std::vector<std::uint32_t>& pixels)
 {
-    pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    // Every pixel is written below: a buffer of the right size is reused as
+    // it is, without clearing it first.
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     const bool plain = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
                        image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
     for (int row = 0; row < height; ++row)
@@ -322,8 +329,165 @@ Window findWindowNamed(Display* display, Window window, const char* prefix, int 
 }
 } // namespace
 
+namespace
+{
+// Screen pictures travel through shared memory rather than through the
+// connection (4 MB a screen, copied by the server into its socket, by the
+// kernel and by Xlib).  The server maps the memory anew each time it is
+// attached, page by page, so the connection that reads the screen is kept
+// open with the memory attached for as long as DISPLAY names the same
+// server.
+class CScreenReader
+{
+public:
+    // False when the server or the system offers no shared memory: the
+    // caller then reads the plain way.
+    bool read(int& width, int& height, std::vector<std::uint32_t>& pixels)
+    {
+        const char* name = std::getenv("DISPLAY");
+        if (!name || !*name)
+            return false;
+        if (m_display && (m_name != name || !quiet()))
+            abandon();
+        if (!m_display)
+            open(name);
+        // A server without the shared memory keeps its connection too, so
+        // that it is not asked again.
+        if (!m_attached)
+            return false;
+        const XErrorHandler oldHandler = XSetErrorHandler(noteError);
+        const bool read = readAttached(width, height, pixels);
+        XSetErrorHandler(oldHandler);
+        if (!read)
+            abandon();
+        return read;
+    }
+
+private:
+    // Nothing but replies to its own requests comes on the connection, and
+    // each request is answered before read returns: anything waiting to be
+    // read now (or a hang-up) means that the server went away, and another
+    // one may have taken its number.
+    bool quiet() const
+    {
+        pollfd pfd{ConnectionNumber(m_display), POLLIN, 0};
+        return poll(&pfd, 1, 0) == 0;
+    }
+
+    // Connects and attaches the shared memory; m_attached tells whether all
+    // of it succeeded.
+    void open(const char* name)
+    {
+        Display* display = XOpenDisplay(name);
+        if (!display)
+            return;
+        m_display = display;
+        m_name = name;
+        if (!XShmQueryExtension(display))
+            return;
+        XWindowAttributes attributes;
+        const XErrorHandler oldHandler = XSetErrorHandler(noteError);
+        bool ready = readAttributes(display, DefaultRootWindow(display), attributes) && attributes.width > 0 &&
+                     attributes.height > 0;
+        if (ready)
+        {
+            m_width = attributes.width;
+            m_height = attributes.height;
+            m_image =
+                XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
+                                &m_segment, static_cast<unsigned>(m_width), static_cast<unsigned>(m_height));
+            ready = m_image != nullptr;
+        }
+        if (ready)
+        {
+            const std::size_t bytes =
+                static_cast<std::size_t>(m_image->bytes_per_line) * static_cast<std::size_t>(m_height);
+            m_segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+            void* address = m_segment.shmid >= 0 ? shmat(m_segment.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+            ready = address != reinterpret_cast<void*>(-1);
+            if (ready)
+            {
+                m_segment.shmaddr = static_cast<char*>(address);
+                m_segment.readOnly = False;
+                m_image->data = m_segment.shmaddr;
+                g_requestFailed = false;
+                m_attached = XShmAttach(display, &m_segment) != 0;
+                XSync(display, False);
+                m_attached = m_attached && !g_requestFailed;
+                ready = m_attached;
+            }
+            // Once the server has it (or could not take it) the memory is
+            // marked for removal: it goes when both sides let go of it,
+            // however this process ends.
+            if (m_segment.shmid >= 0)
+                shmctl(m_segment.shmid, IPC_RMID, nullptr);
+        }
+        XSetErrorHandler(oldHandler);
+        m_attached = ready;
+    }
+
+    bool readAttached(int& width, int& height, std::vector<std::uint32_t>& pixels)
+    {
+        // A screen whose size changed needs an image of its new size.
+        XWindowAttributes attributes;
+        if (!readAttributes(m_display, DefaultRootWindow(m_display), attributes) || attributes.width != m_width ||
+            attributes.height != m_height)
+            return false;
+        g_requestFailed = false;
+        const bool got = XShmGetImage(m_display, DefaultRootWindow(m_display), m_image, 0, 0, AllPlanes) != 0;
+        XSync(m_display, False);
+        if (!got || g_requestFailed)
+            return false;
+        copyImagePixels(m_image, m_width, m_height, pixels);
+        width = m_width;
+        height = m_height;
+        return true;
+    }
+
+    // Lets go of the connection without a word to its server, which may be
+    // gone (Xlib ends the process on a connection that fails); the
+    // connection stays listed, so it is still reachable, and is never used
+    // again.
+    void abandon()
+    {
+        if (m_image)
+        {
+            // The image's data is the shared memory, freed below.
+            m_image->data = nullptr;
+            XDestroyImage(m_image);
+            m_image = nullptr;
+        }
+        if (m_segment.shmaddr)
+            shmdt(m_segment.shmaddr);
+        m_segment = XShmSegmentInfo{};
+        m_attached = false;
+        if (m_display)
+            m_abandoned.push_back(m_display);
+        m_display = nullptr;
+        m_name.clear();
+    }
+
+    Display* m_display = nullptr;
+    std::string m_name;
+    XImage* m_image = nullptr;
+    XShmSegmentInfo m_segment{};
+    bool m_attached = false;
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<Display*> m_abandoned;
+};
+
+CScreenReader& screenReader()
+{
+    static CScreenReader* reader = new CScreenReader();
+    return *reader;
+}
+} // namespace
+
 bool x11ReadScreenPixels(int& width, int& height, std::vector<std::uint32_t>& pixels)
 {
+    if (screenReader().read(width, height, pixels))
+        return true;
     ScopedDisplay display;
     if (!display.get())
         return false;

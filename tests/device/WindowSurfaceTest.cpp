@@ -183,6 +183,52 @@ TEST_F(WindowSurface, PresentedPicturesCoverTheClientArea)
     EXPECT_FALSE(device->run());
 }
 
+TEST_F(WindowSurface, TheScreenReadShowsAPresentedPictureWhereItsWindowLies)
+{
+    ASSERT_TRUE(makeDevice(64, 48)) << output;
+    platform::CWindow* window = device->getWindow();
+    // A corner of the display that no other test's window uses.
+    window->setPosition(40, 768 - 48 - 40);
+    ASSERT_TRUE(runSurfaceUntil(device.get(), [&] { return platform::x11IsWindowViewable(xid); }));
+
+    // A picture whose every pixel differs from its neighbours, so that a
+    // row read with the wrong stride or a pixel out of place shows.
+    auto image =
+        core::adopt(new video::CImageBuffer(content::SContentRef(), video::ECF_A8R8G8B8, core::dimension2di(64, 48)));
+    for (u32 y = 0; y < 48; ++y)
+        for (u32 x = 0; x < 64; ++x)
+            image->setPixel(x, y, video::SColor(255, 3 * x + 7, 5 * y + 11, (x * 13 + y * 29) & 0xFF));
+
+    // The screen as one picture, 0xFFRRGGBB, and the window's part of it
+    // equal to the window's own pixels.
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> screen, own;
+    s32 left = 0, top = 0;
+    const bool matched = runSurfaceUntil(device.get(), [&] {
+        platform::x11BringWindowToFront(xid);
+        if (!device->present(image.get(), nullptr, nullptr))
+            return false;
+        window->getPosition(left, top);
+        if (!platform::x11ReadScreenPixels(width, height, screen) ||
+            !platform::x11ReadWindowPixels(xid, 0, 0, 64, 48, own))
+            return false;
+        if (width < left + 64 || height < top + 48 || screen.size() != static_cast<size_t>(width) * height)
+            return false;
+        for (s32 y = 0; y < 48; ++y)
+            for (s32 x = 0; x < 64; ++x)
+                if (screen[static_cast<size_t>((top + y) * width + left + x)] !=
+                        image->getPixel(static_cast<u32>(x), static_cast<u32>(y)).color ||
+                    own[static_cast<size_t>(y * 64 + x)] !=
+                        image->getPixel(static_cast<u32>(x), static_cast<u32>(y)).color)
+                    return false;
+        return true;
+    });
+    EXPECT_TRUE(matched) << "window at " << left << "," << top << " on a screen of " << width << "x" << height;
+    EXPECT_EQ(width, 1366);
+    EXPECT_EQ(height, 768);
+    device->closeDevice();
+}
+
 TEST_F(WindowSurface, WindowIconComesFromTheIconFile)
 {
     using namespace video::test;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/game/driver/GameDriver.h"
@@ -161,17 +162,19 @@ protected:
                         const std::function<void(const SScreenShot&)>& each = nullptr)
     {
         const CProgressClock clock(m_game ? m_game->pid() : 0);
+        // Two buffers take turns: the newest picture is m_last, the other
+        // is read into next.
+        SScreenShot shot;
         while (clock.seconds() < seconds)
         {
             keepFocus();
-            SScreenShot shot = SScreenShot::take();
-            if (shot.valid())
+            if (shot.retake())
             {
-                m_last = shot;
+                std::swap(m_last, shot);
                 if (each)
-                    each(shot);
-                if (condition(shot))
-                    return shot;
+                    each(m_last);
+                if (condition(m_last))
+                    return m_last;
             }
             if (m_game && !m_game->running())
                 break;

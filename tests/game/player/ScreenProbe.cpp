@@ -18,22 +18,27 @@ uint32_t SScreenShot::at(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width || y >= height)
         return 0;
-    return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0xFFFFFFu;
 }
 
 SScreenShot SScreenShot::take()
 {
     SScreenShot shot;
-    std::vector<uint32_t> pixels;
-    int width = 0, height = 0;
-    if (!platform::x11ReadScreenPixels(width, height, pixels))
-        return shot;
-    for (uint32_t& pixel : pixels)
-        pixel &= 0xFFFFFFu;
-    shot.width = width;
-    shot.height = height;
-    shot.pixels = std::move(pixels);
+    shot.retake();
     return shot;
+}
+
+bool SScreenShot::retake()
+{
+    int readWidth = 0, readHeight = 0;
+    if (!platform::x11ReadScreenPixels(readWidth, readHeight, pixels))
+    {
+        width = height = 0;
+        return false;
+    }
+    width = readWidth;
+    height = readHeight;
+    return true;
 }
 
 bool SScreenShot::savePng(const std::string& path) const

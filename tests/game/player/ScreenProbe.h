@@ -12,9 +12,10 @@ struct SScreenShot
 {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels; // 0xRRGGBB, row by row
+    std::vector<uint32_t> pixels; // 0xFFRRGGBB, row by row
 
     bool valid() const { return width > 0 && height > 0; }
+    // 0xRRGGBB; 0 outside the picture.
     uint32_t at(int x, int y) const;
     int red(int x, int y) const { return static_cast<int>((at(x, y) >> 16) & 0xff); }
     int green(int x, int y) const { return static_cast<int>((at(x, y) >> 8) & 0xff); }
@@ -22,6 +23,9 @@ struct SScreenShot
 
     // Invalid when the display cannot be read.
     static SScreenShot take();
+    // As take, into this picture's own buffer (no new one for each picture
+    // of a wait); false, and invalid, when the display cannot be read.
+    bool retake();
     // Writes the picture as PNG through the engine's image writer.
     bool savePng(const std::string& path) const;
 };
