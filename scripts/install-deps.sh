@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg-dev
   libsdl2-dev libopenal-dev libvorbis-dev
-  libgl1-mesa-dev libgl1-mesa-dri libx11-dev libxfixes-dev
+  libgl1-mesa-dev libgl1-mesa-dri libx11-dev libxext-dev libxfixes-dev
   xvfb xauth xdotool x11-utils x11-apps xfonts-base
   libtinyxml2-dev libpugixml-dev
   librsvg2-dev libcairo2-dev libfreetype-dev fonts-dejavu-core
