@@ -1364,13 +1364,16 @@ void CGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, c
         glDrawElements(mode, count, indexType == EIT_32BIT ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, indices);
     else
         glDrawArrays(mode, 0, count);
-    // Large amounts of geometry go to the rasteriser as they come rather
+    // Large amounts of geometry go to the rasteriser in a few pieces rather
     // than all at the end of the frame.  A software rasteriser then starts
     // drawing while the rest of the frame is still being built, and keeps
     // the binned geometry of one frame in smaller pieces: held whole, a
     // frame of many thousand sprites took a few megabytes of fresh memory
     // each frame, whose page faults cost the main thread more than the
-    // draws themselves.  A full quad batch (2,046 triangles) is one piece.
+    // draws themselves.  The pieces are large (five full quad batches):
+    // each piece makes the rasteriser pass over the whole target once
+    // more, and a piece per batch (ten for 10,000 sprites) cost more in
+    // those passes than the early start saved.
     m_primitivesSinceFlush += primitiveCount;
     if (m_primitivesSinceFlush >= FLUSH_PRIMITIVES)
     {
