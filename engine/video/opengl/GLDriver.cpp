@@ -1232,18 +1232,25 @@ void CGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, c
     CNullDriver::drawVertexPrimitiveList(vertices, vertexCount, indices, primitiveCount, vertexType, indexType,
                                          primitiveType);
 
-    // Vertex colours as R, G, B, A bytes.
-    m_colorBuffer.set_used(vertexCount * 4);
+    // A vertex colour is an A8R8G8B8 word, in memory the bytes B, G, R, A.
+    // Where the context reads colours in that order, it takes them from the
+    // vertices themselves (one interleaved stream); elsewhere they are
+    // copied out as R, G, B, A bytes.
     const u8* base = static_cast<const u8*>(vertices);
-    u8* colors = m_colorBuffer.pointer();
-    for (u32 i = 0; i < vertexCount; ++i)
+    const bool bgraColors = m_extensions.has(KGL_ARB_vertex_array_bgra) || m_extensions.has(KGL_EXT_vertex_array_bgra);
+    if (!bgraColors)
     {
-        u32 argb;
-        std::memcpy(&argb, base + i * pitch + 12, 4);
-        colors[i * 4 + 0] = static_cast<u8>(argb >> 16);
-        colors[i * 4 + 1] = static_cast<u8>(argb >> 8);
-        colors[i * 4 + 2] = static_cast<u8>(argb);
-        colors[i * 4 + 3] = static_cast<u8>(argb >> 24);
+        m_colorBuffer.set_used(vertexCount * 4);
+        u8* colors = m_colorBuffer.pointer();
+        for (u32 i = 0; i < vertexCount; ++i)
+        {
+            u32 argb;
+            std::memcpy(&argb, base + i * pitch + 12, 4);
+            colors[i * 4 + 0] = static_cast<u8>(argb >> 16);
+            colors[i * 4 + 1] = static_cast<u8>(argb >> 8);
+            colors[i * 4 + 2] = static_cast<u8>(argb);
+            colors[i * 4 + 3] = static_cast<u8>(argb >> 24);
+        }
     }
 
     if (m_renderMode == ERM_3D)
@@ -1283,7 +1290,10 @@ void CGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, c
     const bool points = primitiveType == EPT_POINTS || primitiveType == EPT_POINT_SPRITES;
 
     glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors);
+    if (bgraColors)
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + 12);
+    else
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, m_colorBuffer.const_pointer());
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, stride, base);
     if (multi)
@@ -1354,13 +1364,16 @@ void CGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, c
         glDrawElements(mode, count, indexType == EIT_32BIT ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, indices);
     else
         glDrawArrays(mode, 0, count);
-    // Large amounts of geometry go to the rasteriser as they come rather
+    // Large amounts of geometry go to the rasteriser in a few pieces rather
     // than all at the end of the frame.  A software rasteriser then starts
     // drawing while the rest of the frame is still being built, and keeps
     // the binned geometry of one frame in smaller pieces: held whole, a
     // frame of many thousand sprites took a few megabytes of fresh memory
     // each frame, whose page faults cost the main thread more than the
-    // draws themselves.  A full quad batch (2,046 triangles) is one piece.
+    // draws themselves.  The pieces are large (five full quad batches):
+    // each piece makes the rasteriser pass over the whole target once
+    // more, and a piece per batch (ten for 10,000 sprites) cost more in
+    // those passes than the early start saved.
     m_primitivesSinceFlush += primitiveCount;
     if (m_primitivesSinceFlush >= FLUSH_PRIMITIVES)
     {

@@ -55,8 +55,8 @@ public:
         ERM_3D = 2,
     };
     // Primitives drawn after which the context hands its work on (glFlush)
-    // before the frame ends.
-    static constexpr u32 FLUSH_PRIMITIVES = 2046;
+    // before the frame ends: five full quad batches.
+    static constexpr u32 FLUSH_PRIMITIVES = 10230;
 
     CGLDriver(const SKetraCreationParameters& parameters, io::IFileSystem* fileSystem);
     ~CGLDriver() override;

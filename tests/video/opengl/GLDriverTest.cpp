@@ -108,6 +108,30 @@ TEST_F(GLDriverTest, DrawsRectanglesSpritesAndBlendedSprites)
     EXPECT_EQ(driver->getPrimitiveCountDrawn(0), 4u);
 }
 
+TEST_F(GLDriverTest, VertexColoursReachTheScreenChannelByChannel)
+{
+    // Distinct values in every channel, so that any reordering of a vertex
+    // colour's bytes shows.
+    const SColor colours[] = {SColor(255, 200, 100, 30), SColor(255, 30, 200, 100), SColor(255, 100, 30, 200)};
+    CRenderMaterial plain;
+    plain.lighting = 0;
+    plain.zBuffer = 0;
+    plain.zWriteEnable = 0;
+
+    ASSERT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 0)));
+    CQuadBatch2D* batch = driver->getQuadBatch();
+    batch->begin();
+    for (u32 i = 0; i < 3; ++i)
+        batch->addQuad(quadAt(&plain, 20.0f + 40.0f * i, 20.0f, 50.0f + 40.0f * i, 50.0f, colours[i]));
+    batch->end();
+    auto shot = core::adopt<CImageBuffer>(driver->createScreenShot());
+    ASSERT_NE(shot.get(), nullptr);
+    for (u32 i = 0; i < 3; ++i)
+        expectNear(probe(shot.get(), 35 + 40 * i, 35), colours[i]);
+    shot.reset();
+    EXPECT_TRUE(driver->endScene());
+}
+
 TEST_F(GLDriverTest, RenderTargetTextures)
 {
     auto target = core::adopt<ITexture>(driver->addRenderTargetTexture(core::dimension2di(64, 32), ECF_A8R8G8B8));
