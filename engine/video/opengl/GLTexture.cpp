@@ -111,7 +111,7 @@ void CGLTexture::uploadTexture(bool newTexture, u32 level, CImageBuffer* levelIm
         glPixelStorei(GL_UNPACK_ALIGNMENT, levelImage->getPitch() % 4 ? 1 : 4);
         KETRA_GL(glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), m_internalFormat,
                               levelImage->getDimension().width, levelImage->getDimension().height, 0, pixelFormat,
-                              pixelType, levelImage->getData()));
+                              pixelType, static_cast<const CImageBuffer*>(levelImage)->getData()));
         return;
     }
     if (!m_image)
@@ -170,15 +170,18 @@ void CGLTexture::uploadTexture(bool newTexture, u32 level, CImageBuffer* levelIm
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
 
-    if (converted->getData())
+    // Read through the const view: the image may share its pixels with other
+    // images, and only a write needs a copy of its own.
+    const void* pixels = static_cast<const CImageBuffer*>(converted.get())->getData();
+    if (pixels)
     {
         glPixelStorei(GL_UNPACK_ALIGNMENT, converted->getPitch() % 4 ? 1 : 4);
         if (newTexture)
             KETRA_GL(glTexImage2D(GL_TEXTURE_2D, 0, m_internalFormat, m_size.width, m_size.height, 0, m_pixelFormat,
-                                  m_pixelType, converted->getData()));
+                                  m_pixelType, pixels));
         else
             KETRA_GL(glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_size.width, m_size.height, m_pixelFormat,
-                                     m_pixelType, converted->getData()));
+                                     m_pixelType, pixels));
     }
 }
 
