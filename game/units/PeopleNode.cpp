@@ -166,7 +166,10 @@ void GPeopleNode::beginWalking()
         m_last = m_path.empty() ? 0 : m_path.size() - 1;
         m_next = m_last;
         if (!m_path.empty())
+        {
             m_position = m_path[0];
+            m_segmentStart = m_path[0];
+        }
         return;
     }
     m_walking = true;
@@ -179,6 +182,7 @@ void GPeopleNode::startSegment()
 {
     const core::vector3df& from = m_path[m_segment];
     const core::vector3df& to = m_path[m_next];
+    m_segmentStart = from;
     chooseDirection(from, to);
     m_dy = to.y - from.y;
     m_dx = to.x - from.x;
@@ -195,8 +199,8 @@ bool GPeopleNode::update(u32)
     // A segment of length 0 is left at once; nothing is divided by it.
     m_travelledX = m_length > 0 ? m_dx * m_progress / m_length : 0;
     m_travelledY = m_length > 0 ? m_dy * m_progress / m_length : 0;
-    m_position.x = m_path[m_segment].x + m_travelledX;
-    m_position.y = m_path[m_segment].y + m_travelledY;
+    m_position.x = m_segmentStart.x + m_travelledX;
+    m_position.y = m_segmentStart.y + m_travelledY;
     m_position.z = depthAt(m_position.y);
     if (static_cast<u32>(m_progress) >= static_cast<u32>(m_length))
     {
@@ -212,8 +216,8 @@ bool GPeopleNode::update(u32)
             startSegment();
             m_travelledX = m_length > 0 ? m_dx / m_length : 0;
             m_travelledY = m_length > 0 ? m_dy / m_length : 0;
-            m_position.x = m_path[m_segment].x + m_travelledX;
-            m_position.y = m_path[m_segment].y + m_travelledY;
+            m_position.x = m_segmentStart.x + m_travelledX;
+            m_position.y = m_segmentStart.y + m_travelledY;
             m_position.z = depthAt(m_position.y);
         }
     }

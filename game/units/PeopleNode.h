@@ -83,13 +83,9 @@ private:
     void chooseDirection(const ketra::core::vector3df& from, const ketra::core::vector3df& to);
     ketra::f32 depthAt(ketra::f32 y) const { return (y + m_pathOffset.y) / 10.0f + 100.0f; }
 
-    ketra::s32 m_fromPoint = 0;
-    ketra::s32 m_toPoint = 0;
-    ketra::s32 m_workSlot = -1;
+    // What a walk step reads and writes, together: a step of a walker
+    // among thousands waits on one or two lines of the walker.
     bool m_walking = false;
-    ketra::core::array<ketra::core::vector3df> m_path;
-    ketra::core::vector3df m_position;
-    ketra::core::vector3df m_pathOffset;
     ketra::u32 m_segment = 0;
     ketra::u32 m_next = 0;
     ketra::u32 m_last = 0;
@@ -100,7 +96,17 @@ private:
     ketra::f32 m_travelledX = 0;
     ketra::f32 m_progress = 0;
     ketra::f32 m_step = 0;
+    // The route point the current segment starts from (m_path[m_segment]),
+    // copied when the segment starts, so that a step does not read the
+    // route.
+    ketra::core::vector3df m_segmentStart;
+    ketra::core::vector3df m_position;
+    ketra::core::vector3df m_pathOffset;
     ketra::f32 m_speed = 1.0f;
+    ketra::s32 m_fromPoint = 0;
+    ketra::s32 m_toPoint = 0;
+    ketra::s32 m_workSlot = -1;
+    ketra::core::array<ketra::core::vector3df> m_path;
     ketra::f32 m_savedSpeed = 1.0f;
     ketra::s32 m_zoneId = -1;
     ketra::core::stringc m_animationPrefix;
