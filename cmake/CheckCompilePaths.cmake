@@ -4,9 +4,10 @@
 # instead of handing over the objects it already has.  Paths a test needs go
 # through ketra_test_path (cmake/KetraModules.cmake).
 #
-# The batches of test sources the build writes (ketra_batch_sources) must
-# not name a folder of the checkout either: they include their sources by
-# paths relative to their own folder.  BATCHES is where they are looked for
+# The batches of sources the build writes (ketra_write_batches: those of the
+# test programs, the libraries and the data generator) must not name a
+# folder of the checkout either: they include their sources by paths
+# relative to their own folder.  BATCHES is where they are looked for
 # (the build folder by default).
 #
 #   cmake -DCOMMANDS=<compile_commands.json> -DROOT=<source folder> -DBUILD=<build folder> [-DBATCHES=<folder>]

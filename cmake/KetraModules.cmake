@@ -37,7 +37,8 @@ function(ketra_library target)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${deps})
   elseif(NOT KETRA_FUZZ)
-    add_library(${target} STATIC ${srcs})
+    ketra_batch_folders(batches ${target} ${srcs})
+    add_library(${target} STATIC ${batches})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${deps})
   endif()
@@ -83,8 +84,14 @@ function(ketra_library target)
   if(fuzzed)
     list(REMOVE_ITEM shared ${fuzzed})
   endif()
+  # The fuzzed sources and the others go in batches of their own, so that
+  # only the fuzzed ones take the instrumentation in the fuzz copy.
+  if(fuzzed)
+    ketra_batch_folders(fuzzed ${target}_fuzzed ${fuzzed})
+  endif()
   set(shared_objects)
   if(shared)
+    ketra_batch_folders(shared ${target}_shared ${shared})
     add_library(${target}_shared OBJECT ${shared})
     target_include_directories(${target}_shared PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target}_shared PRIVATE ${ARG_DEPS})
@@ -125,43 +132,91 @@ $<JOIN:$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},KETRA_TEST_PATH
   set_property(TARGET ${target} APPEND PROPERTY KETRA_TEST_PATHS "KETRA_TEST_PATH(${symbol}, \"${path}\")")
 endfunction()
 
-# ketra_batch_sources(OUT TARGET SOURCES...): OUT names the sources TARGET
-# compiles instead, each a batch of at most KETRA_TEST_BATCH of SOURCES that
-# includes them one after another, so the headers they share (gtest and the
-# standard library above all) are read once per batch, not once per source.
-# The batches are written at configure time (and only when their text
-# changes) into the target's folder of the build tree and include their
-# sources by paths relative to that folder: a batch then reads the same in
-# every checkout of the tree, and the compiler cache serves one checkout's
-# objects to the next.  The sources of one target must therefore keep their
-# file-scope names apart (the anonymous namespace of one source is the
-# anonymous namespace of the others in its batch).  A KETRA_TEST_BATCH of 1
-# compiles each source on its own.
-set(KETRA_TEST_BATCH 8 CACHE STRING "Most test sources compiled together as one unit")
-function(ketra_batch_sources out target)
+# ketra_write_batches(OUT FOLDER PREFIX SIZE WHAT SOURCES...): OUT names the
+# batches written into FOLDER, PREFIX1.cpp, PREFIX2.cpp ..., each including
+# at most SIZE of SOURCES one after another (WHAT says whose they are in the
+# batch's first line).  A batch is written at configure time, and only when
+# its text changes; it includes its sources by paths relative to FOLDER, so it
+# reads the same in every checkout of the tree and the compiler cache serves
+# one checkout's objects to the next.  With a SIZE of 1, or a single source,
+# OUT is SOURCES.
+function(ketra_write_batches out folder prefix size what)
   set(srcs ${ARGN})
   list(LENGTH srcs count)
-  if(KETRA_TEST_BATCH LESS_EQUAL 1 OR count LESS_EQUAL 1)
+  if(size LESS_EQUAL 1 OR count LESS_EQUAL 1)
     set(${out} ${srcs} PARENT_SCOPE)
     return()
   endif()
   # As many batches as the size asks for, sharing the sources out evenly.
-  math(EXPR batches "(${count} + ${KETRA_TEST_BATCH} - 1) / ${KETRA_TEST_BATCH}")
-  set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches")
+  math(EXPR batches "(${count} + ${size} - 1) / ${size}")
   set(written)
   foreach(batch RANGE 1 ${batches})
     math(EXPR first "(${batch} - 1) * ${count} / ${batches}")
     math(EXPR last "${batch} * ${count} / ${batches} - 1")
-    set(text "// Written by the build: a batch of ${target}'s sources compiled as one.\n")
+    set(text "// Written by the build: a batch of ${what} compiled as one.\n")
     foreach(index RANGE ${first} ${last})
       list(GET srcs ${index} src)
       file(RELATIVE_PATH relative "${folder}" "${src}")
       string(APPEND text "#include \"${relative}\"\n")
     endforeach()
-    file(GENERATE OUTPUT "${folder}/batch${batch}.cpp" CONTENT "${text}")
-    list(APPEND written "${folder}/batch${batch}.cpp")
+    file(GENERATE OUTPUT "${folder}/${prefix}${batch}.cpp" CONTENT "${text}")
+    list(APPEND written "${folder}/${prefix}${batch}.cpp")
   endforeach()
   set(${out} ${written} PARENT_SCOPE)
+endfunction()
+
+# ketra_batch_sources(OUT TARGET SOURCES...): OUT names the sources TARGET
+# compiles instead, each a batch of at most KETRA_TEST_BATCH of SOURCES that
+# includes them one after another, so the headers they share (gtest and the
+# standard library above all) are read once per batch, not once per source.
+# The batches go into the target's folder of the build tree
+# (<target>_batches/batch<N>.cpp, see ketra_write_batches).  The sources of
+# one target must therefore keep their file-scope names apart (the anonymous
+# namespace of one source is the anonymous namespace of the others in its
+# batch).  A KETRA_TEST_BATCH of 1 compiles each source on its own.
+set(KETRA_TEST_BATCH 8 CACHE STRING "Most test sources compiled together as one unit")
+function(ketra_batch_sources out target)
+  ketra_write_batches(written "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches" batch ${KETRA_TEST_BATCH}
+                      "${target}'s sources" ${ARGN})
+  set(${out} ${written} PARENT_SCOPE)
+endfunction()
+
+# ketra_batch_folders(OUT NAME SOURCES...): the same for the sources of a
+# library or a program, in batches of at most KETRA_LIBRARY_BATCH sources of
+# one folder each, written into <NAME>_batches/<folder>_<N>.cpp of the
+# current build folder (<folder> is the source folder's path below the
+# current source folder, "_" for the current source folder itself).  The
+# sources of one folder share most of their headers; they must keep their
+# file-scope names apart, as a test program's sources do.  A batch includes
+# its sources in the order of SOURCES, so their static objects are built in
+# that order; which batch of a library starts first may differ from which
+# source did, so what the libraries register when the program starts (node
+# classes, content processors, engine registry steps) carries an explicit
+# order of its own.  A KETRA_LIBRARY_BATCH of 1 compiles each source on its
+# own.
+set(KETRA_LIBRARY_BATCH 8 CACHE STRING "Most library sources of one folder compiled together as one unit")
+function(ketra_batch_folders out name)
+  set(folders)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(dir "${src}" DIRECTORY)
+    file(RELATIVE_PATH key "${CMAKE_CURRENT_SOURCE_DIR}" "${dir}")
+    if(key STREQUAL "")
+      set(key "_")
+    endif()
+    string(MAKE_C_IDENTIFIER "${key}" key)
+    if(NOT key IN_LIST folders)
+      list(APPEND folders ${key})
+      set(in_${key})
+    endif()
+    list(APPEND in_${key} "${src}")
+  endforeach()
+  set(all)
+  foreach(key IN LISTS folders)
+    ketra_write_batches(written "${CMAKE_CURRENT_BINARY_DIR}/${name}_batches" "${key}_" ${KETRA_LIBRARY_BATCH}
+                        "${name}'s sources" ${in_${key}})
+    list(APPEND all ${written})
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
 # One test executable per test folder.  The tests of one suite run in one

@@ -16,9 +16,9 @@ namespace ketra::scene
 namespace
 {
 const core::stringw kCharacter(u"c");
-const core::stringw kRect(u"r");
-const core::stringw kLeading(u"b");
-const core::stringw kTrailing(u"a");
+const core::stringw kCharRect(u"r");
+const core::stringw kCharLeading(u"b");
+const core::stringw kCharTrailing(u"a");
 const core::stringw kPage(u"i");
 const core::stringw kAmount(u"k");
 const core::stringw kFileName(u"Filename");
@@ -161,9 +161,9 @@ bool CBitmapFont::readGlyph(io::IXmlReader* reader)
     f32 rect[4];
     f32 leading[2];
     f32 trailing[2];
-    scanNumberList(reader->getAttributeValue(kRect), rect, 4);
-    scanNumberList(reader->getAttributeValue(kLeading), leading, 2);
-    scanNumberList(reader->getAttributeValue(kTrailing), trailing, 2);
+    scanNumberList(reader->getAttributeValue(kCharRect), rect, 4);
+    scanNumberList(reader->getAttributeValue(kCharLeading), leading, 2);
+    scanNumberList(reader->getAttributeValue(kCharTrailing), trailing, 2);
     const bool rectFinite = keepFinite(rect, 4);
     const bool leadingFinite = keepFinite(leading, 2);
     const bool trailingFinite = keepFinite(trailing, 2);

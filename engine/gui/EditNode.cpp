@@ -43,13 +43,13 @@ bool isPunctuation(c16 c)
            c == 0x20AC || (c >= 0x2013 && c <= 0x2026);
 }
 
-void setTextProperty(IObjectWithProperties* object, const PropertyDataPtr& value)
+void setEditTextProperty(IObjectWithProperties* object, const PropertyDataPtr& value)
 {
     if (CEditNode* edit = detail::downCast<CEditNode>(object))
         edit->setText(propertyToStringW(value));
 }
 
-PropertyDataPtr getTextProperty(IObjectWithProperties* object)
+PropertyDataPtr getEditTextProperty(IObjectWithProperties* object)
 {
     CEditNode* edit = detail::downCast<CEditNode>(object);
     return CPropertyDataStringW::create(edit ? edit->getText() : core::stringw());
@@ -69,7 +69,7 @@ PropertyDataPtr getMaskProperty(IObjectWithProperties* object)
 } // namespace
 
 KETRA_PROPERTIES_BEGIN(CEditNode, CControlNode)
-KETRA_PROPERTY("Text", &setTextProperty, &getTextProperty)
+KETRA_PROPERTY("Text", &setEditTextProperty, &getEditTextProperty)
 KETRA_PROPERTY("MaxTextLength", (callSetter<ThisClass, &ThisClass::setMaxTextLength>),
                (callGetter<ThisClass, &ThisClass::getMaxTextLength>))
 KETRA_PROPERTY("InputMask", &setMaskProperty, &getMaskProperty)

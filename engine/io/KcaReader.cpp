@@ -13,9 +13,9 @@ namespace ketra::io
 {
 namespace
 {
-constexpr u32 kHeaderSize = 16;
+constexpr u32 kKcaHeaderSize = 16;
 
-inline u32 get32(const u8* p)
+inline u32 getKca32(const u8* p)
 {
     return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
            (static_cast<u32>(p[3]) << 24);
@@ -23,7 +23,7 @@ inline u32 get32(const u8* p)
 
 inline bool isMagic(const u8* p) { return p[0] == 'K' && p[1] == 'C' && p[2] == 'A' && p[3] == 0; }
 
-bool readExactly(IReadFile* file, void* buffer, u32 size)
+bool readKcaBytes(IReadFile* file, void* buffer, u32 size)
 {
     return size == 0 || file->read(buffer, size) == static_cast<s32>(size);
 }
@@ -65,26 +65,27 @@ void CVirtualFilesReaderKca::decipherBytes(u8* bytes, u32 count, u32& keyIndex) 
 
 bool CVirtualFilesReaderKca::readDirectory()
 {
-    u8 header[kHeaderSize];
-    if (!readExactly(m_file.get(), header, kHeaderSize) || !isMagic(header))
+    u8 header[kKcaHeaderSize];
+    if (!readKcaBytes(m_file.get(), header, kKcaHeaderSize) || !isMagic(header))
         return false;
-    const u32 directoryOffset = get32(header + 4);
-    const u32 count = get32(header + 8);
+    const u32 directoryOffset = getKca32(header + 4);
+    const u32 count = getKca32(header + 8);
     const s64 fileSize = m_file->getSize();
-    if (directoryOffset < kHeaderSize || directoryOffset > fileSize || !m_file->seek(static_cast<s32>(directoryOffset)))
+    if (directoryOffset < kKcaHeaderSize || directoryOffset > fileSize ||
+        !m_file->seek(static_cast<s32>(directoryOffset)))
         return false;
-    m_keyIndex = m_password.empty() ? 0 : (directoryOffset - kHeaderSize) % m_password.size();
+    m_keyIndex = m_password.empty() ? 0 : (directoryOffset - kKcaHeaderSize) % m_password.size();
 
     std::vector<u8> record(65535 + 8);
     std::vector<c16> name(65535);
     for (u32 i = 0; i < count; ++i)
     {
         u8 lengthBytes[2];
-        if (!readExactly(m_file.get(), lengthBytes, 2))
+        if (!readKcaBytes(m_file.get(), lengthBytes, 2))
             return false;
         decipherBytes(lengthBytes, 2, m_keyIndex);
         const u32 nameLength = static_cast<u32>(lengthBytes[0] | (lengthBytes[1] << 8));
-        if (!readExactly(m_file.get(), record.data(), nameLength + 8))
+        if (!readKcaBytes(m_file.get(), record.data(), nameLength + 8))
             return false;
         decipherBytes(record.data(), nameLength + 8, m_keyIndex);
 
@@ -93,8 +94,8 @@ bool CVirtualFilesReaderKca::readDirectory()
         for (u32 k = 0; k < nameLength; ++k)
             name[k] = record[k];
         entry.name.assign(name.data(), nameLength);
-        entry.offset = get32(record.data() + nameLength);
-        entry.size = get32(record.data() + nameLength + 4);
+        entry.offset = getKca32(record.data() + nameLength);
+        entry.size = getKca32(record.data() + nameLength + 4);
         if (isNameInsideArchive(entry.name))
             m_entries.push_back(entry);
         else
@@ -113,7 +114,7 @@ IReadFile* CVirtualFilesReaderKca::createAndOpenFile(u32 index)
     // Data outside the file (or over the header) cannot be read: refused
     // before anything is allocated.
     const u64 end = static_cast<u64>(entry.offset) + entry.size;
-    if (entry.offset < kHeaderSize || end > static_cast<u64>(m_file->getSize()) || entry.size > 0x7FFFFFFFu)
+    if (entry.offset < kKcaHeaderSize || end > static_cast<u64>(m_file->getSize()) || entry.size > 0x7FFFFFFFu)
     {
         logLine(core::stringw("Packed entry lies outside its archive: ") + entry.name, LOG_ERROR);
         return nullptr;
@@ -121,14 +122,14 @@ IReadFile* CVirtualFilesReaderKca::createAndOpenFile(u32 index)
     u8* data = new (std::nothrow) u8[entry.size];
     if (!data)
         return nullptr;
-    if (!m_file->seek(static_cast<s32>(entry.offset)) || !readExactly(m_file.get(), data, entry.size))
+    if (!m_file->seek(static_cast<s32>(entry.offset)) || !readKcaBytes(m_file.get(), data, entry.size))
     {
         delete[] data;
         return nullptr;
     }
     if (!m_password.empty())
     {
-        u32 keyIndex = (entry.offset - kHeaderSize) % m_password.size();
+        u32 keyIndex = (entry.offset - kKcaHeaderSize) % m_password.size();
         decipherBytes(data, entry.size, keyIndex);
     }
     return new CBufferFile(data, static_cast<s32>(entry.size), entry.name, true);
@@ -138,9 +139,9 @@ bool CKcaArchiveLoader::isLoadableFile(IReadFile* file) const
 {
     if (!file)
         return false;
-    u8 header[kHeaderSize] = {};
+    u8 header[kKcaHeaderSize] = {};
     file->seek(0);
-    const s32 got = file->read(header, kHeaderSize);
+    const s32 got = file->read(header, kKcaHeaderSize);
     file->seek(0);
     return got >= 4 && isMagic(header);
 }

@@ -18,7 +18,7 @@ namespace ketra::platform
 {
 namespace
 {
-void setError(std::string* error, const char* what, int code)
+void setAtomicError(std::string* error, const char* what, int code)
 {
     if (error)
     {
@@ -41,7 +41,7 @@ std::string folderOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-bool writeAll(int fd, const unsigned char* data, std::size_t size)
+bool writeAllBytes(int fd, const unsigned char* data, std::size_t size)
 {
     while (size > 0)
     {
@@ -68,14 +68,14 @@ bool replaceFileAtomically(const char* path, const void* data, std::size_t size,
 {
     if (!path || !*path || (!data && size > 0))
     {
-        setError(error, "no path or no data", 0);
+        setAtomicError(error, "no path or no data", 0);
         return false;
     }
     ignoreFileSizeLimitSignal();
     const std::string target = toSystemPath(path);
     if (isFolder(target.c_str()))
     {
-        setError(error, "the path is a folder", EISDIR);
+        setAtomicError(error, "the path is a folder", EISDIR);
         return false;
     }
     // The temporary file stays locked while it is written and renamed: an
@@ -90,7 +90,7 @@ bool replaceFileAtomically(const char* path, const void* data, std::size_t size,
         fd = mkstemp(temp.data());
         if (fd < 0)
         {
-            setError(error, "cannot create a temporary file", errno);
+            setAtomicError(error, "cannot create a temporary file", errno);
             return false;
         }
         struct stat made{};
@@ -102,7 +102,7 @@ bool replaceFileAtomically(const char* path, const void* data, std::size_t size,
     }
     if (fd < 0)
     {
-        setError(error, "cannot create a temporary file", EAGAIN);
+        setAtomicError(error, "cannot create a temporary file", EAGAIN);
         return false;
     }
     // Keep the mode of the file being replaced, or the usual one for a new file.
@@ -112,7 +112,7 @@ bool replaceFileAtomically(const char* path, const void* data, std::size_t size,
 
     int code = 0;
     const char* failure = nullptr;
-    if (!writeAll(fd, static_cast<const unsigned char*>(data), size))
+    if (!writeAllBytes(fd, static_cast<const unsigned char*>(data), size))
     {
         code = errno;
         failure = "write failed";
@@ -133,7 +133,7 @@ bool replaceFileAtomically(const char* path, const void* data, std::size_t size,
     ::close(fd);
     if (failure)
     {
-        setError(error, failure, code);
+        setAtomicError(error, failure, code);
         return false;
     }
     // Make the rename itself durable; a failure here loses nothing.

@@ -11,7 +11,7 @@ namespace ketra::scene
 {
 namespace
 {
-const core::stringw kState(u"State");
+const core::stringw kAnimatorState(u"State");
 const core::stringw kMainElement(u"Animator");
 const core::stringw kStartElement(u"StartAnimator");
 const core::stringw kEndElement(u"EndAnimator");
@@ -206,7 +206,7 @@ bool CActionAnimator::deserialize(io::IXmlReader* reader, CSceneManager*, CBaseN
     while (reader->read())
     {
         const io::XmlNodeType type = reader->getNodeType();
-        if (type == io::EXN_ELEMENT_END && reader->getNodeName() == kState)
+        if (type == io::EXN_ELEMENT_END && reader->getNodeName() == kAnimatorState)
             break;
         if (type != io::EXN_ELEMENT)
             continue;
@@ -244,7 +244,7 @@ void CActionAnimator::serialize(io::IXmlWriter* writer) const
         return;
     const core::stringw name = nameText(getName());
     const core::stringw next = nameText(getNextState());
-    writer->writeElement(kState.c_str(), false, u"Name", name.c_str(), u"NextState",
+    writer->writeElement(kAnimatorState.c_str(), false, u"Name", name.c_str(), u"NextState",
                          getNextState().isEmpty() ? nullptr : next.c_str());
     writer->writeLineBreak();
     for (u32 i = 0; i < m_mainActions.size(); ++i)
@@ -253,7 +253,7 @@ void CActionAnimator::serialize(io::IXmlWriter* writer) const
         m_startActions[i]->serialize(writer, kStartElement);
     for (u32 i = 0; i < m_endActions.size(); ++i)
         m_endActions[i]->serialize(writer, kEndElement);
-    writer->writeClosingTag(kState.c_str());
+    writer->writeClosingTag(kAnimatorState.c_str());
     writer->writeLineBreak();
 }
 
@@ -281,10 +281,10 @@ void writeStateElement(const CAnimator* animator, io::IXmlWriter* writer)
     }
     const core::stringw name = nameText(animator->getName());
     const core::stringw next = nameText(animator->getNextState());
-    writer->writeElement(kState.c_str(), false, u"Name", name.c_str(), u"NextState",
+    writer->writeElement(kAnimatorState.c_str(), false, u"Name", name.c_str(), u"NextState",
                          animator->getNextState().isEmpty() ? nullptr : next.c_str());
     writer->writeLineBreak();
-    writer->writeClosingTag(kState.c_str());
+    writer->writeClosingTag(kAnimatorState.c_str());
     writer->writeLineBreak();
 }
 } // namespace ketra::scene

@@ -23,7 +23,7 @@ namespace ketra::scene
 {
 namespace
 {
-const core::stringw kProperties(u"Properties");
+const core::stringw kKeyFrameProperties(u"Properties");
 const core::stringw kKeyFrame(u"KeyFrame");
 
 // Whole milliseconds of a playback time; times before the start count as 0.
@@ -59,7 +59,7 @@ CBaseAction* createKeyFrameAction()
     return new CKeyFrameAction();
 }
 
-bool sameBits(const core::vector3df& a, const core::vector3df& b)
+bool sameVectorBits(const core::vector3df& a, const core::vector3df& b)
 {
     return std::bit_cast<u32>(a.x) == std::bit_cast<u32>(b.x) && std::bit_cast<u32>(a.y) == std::bit_cast<u32>(b.y) &&
            std::bit_cast<u32>(a.z) == std::bit_cast<u32>(b.z);
@@ -402,15 +402,15 @@ void CKeyFrameAction::storeKeyValue(const STrack& track, const u32* words)
     switch (write)
     {
         case ETW_POSITION:
-            if (!sameBits(v, node->getPosition()))
+            if (!sameVectorBits(v, node->getPosition()))
                 node->setPosition(v);
             break;
         case ETW_ROTATION:
-            if (!sameBits(v, node->getRotation()))
+            if (!sameVectorBits(v, node->getRotation()))
                 node->setRotation(v);
             break;
         case ETW_SCALE:
-            if (!sameBits(v, node->getScale()))
+            if (!sameVectorBits(v, node->getScale()))
                 node->setScale(v);
             break;
         default:
@@ -953,10 +953,10 @@ bool CKeyFrameAction::deserialize(io::IXmlReader* reader, content::CContentManag
         if (type != io::EXN_ELEMENT)
             continue;
         const core::stringw& name = reader->getNodeName();
-        if (name == kProperties)
+        if (name == kKeyFrameProperties)
         {
             m_properties = core::adopt(new CPropertyContainer(contentManager));
-            m_properties->load(reader, true, kProperties);
+            m_properties->load(reader, true, kKeyFrameProperties);
         }
         else if (name == kKeyFrame)
         {
@@ -1013,7 +1013,7 @@ void CKeyFrameAction::serialize(io::IXmlWriter* writer, const core::stringw& ele
     writeStart(writer, elementName, false, names, values);
     writer->writeLineBreak();
     if (m_properties && m_properties->getCount() > 0)
-        m_properties->save(writer, false, kProperties, true);
+        m_properties->save(writer, false, kKeyFrameProperties, true);
     for (u32 k = 0; k < m_keyFrames.size(); ++k)
     {
         const SKeyFrame& frame = m_keyFrames[k];

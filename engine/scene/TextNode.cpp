@@ -85,7 +85,7 @@ PropertyDataPtr getTextProperty(IObjectWithProperties* object)
     return CPropertyDataStringW::create(node ? node->getText() : core::stringw());
 }
 
-f32 roundHalfUp(f32 value)
+f32 roundTextHalfUp(f32 value)
 {
     return std::floor(value + 0.5f);
 }
@@ -321,8 +321,8 @@ void CTextNode::render(video::IVideoDriver* driver, void* reserved)
 
     // Whole-pixel placement keeps the glyphs sharp.
     core::matrix4 world = getAbsoluteTransformation();
-    world[12] = roundHalfUp(world[12]);
-    world[13] = roundHalfUp(world[13]);
+    world[12] = roundTextHalfUp(world[12]);
+    world[13] = roundTextHalfUp(world[13]);
     world[14] = 0.0f;
     driver->setTransform(video::ETS_WORLD, world);
 

@@ -95,7 +95,7 @@ bool isOnePerLevel(s32 kind)
 const video::SColor kBlack(255, 0, 0, 0);
 const video::SColor kRed(255, 255, 0, 0);
 
-GGameController* controller()
+GGameController* gameController()
 {
     return GGameController::getInstance();
 }
@@ -170,7 +170,7 @@ void GGamePlayScene::setupLevelHud()
     scene::CBaseNode* start = hudChild("start_panel");
     if (start)
     {
-        GGameController* game = controller();
+        GGameController* game = gameController();
         content::CContentManager* contents = game ? game->getContentManager() : nullptr;
         const core::stringw pictureName(core::stringc("images/start_panel/img/") + number + ".png");
         if (contents && getDevice() && getDevice()->getFileSystem() &&
@@ -325,7 +325,7 @@ void GGamePlayScene::completeBuilding(GBuildingNode* target, s32 kind)
         m_selectedBuilding = nullptr;
     target->removeFromParent();
 
-    GGameController* game = controller();
+    GGameController* game = gameController();
     const auto made = core::adopt(entry->make(m_hud.get(), game ? game->getSceneManager() : nullptr));
     GBuildingNode* building = made.get();
     building->setTemplateName(core::NameId(entry->templateName));
@@ -415,7 +415,7 @@ void GGamePlayScene::demolishBuilding(GBuildingNode* building)
     m_retiredBuildings.push_back(core::share(building));
     building->removeFromParent();
 
-    GGameController* game = controller();
+    GGameController* game = gameController();
     const auto place = core::adopt(new GBuildingNode(content::SContentRef(), m_hud.get(), game ? game->getSceneManager() : nullptr));
     place->setTemplateName(core::NameId("build_place"));
     playPart(place.get(), "break", "work");

@@ -29,8 +29,8 @@ namespace game
 {
 namespace
 {
-const video::SColor kRed(255, 255, 0, 0);
-const video::SColor kBlack(255, 0, 0, 0);
+const video::SColor kHoverRed(255, 255, 0, 0);
+const video::SColor kHoverBlack(255, 0, 0, 0);
 constexpr f32 kBubbleDepth = 5100.0f;
 constexpr s32 kEnemyFighting = 2;
 constexpr s32 kEnemyDying = 3;
@@ -190,7 +190,7 @@ void GGamePlayScene::showWarriorPriceTooltip(scene::CBaseNode* button)
     // A warrior costs 5 food, as the press charges.
     if (scene::CTextNode* count = textChild(bubble, "inc_count_text"))
     {
-        count->setTintColor(m_food < 5 ? kRed : kBlack);
+        count->setTintColor(m_food < 5 ? kHoverRed : kHoverBlack);
         count->setText(core::stringw(u"5"));
         count->setVisible(true);
     }

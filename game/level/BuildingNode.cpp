@@ -24,7 +24,7 @@ namespace
 const video::SColor kRed(255, 255, 0, 0);
 const video::SColor kBlack(255, 0, 0, 0);
 
-core::stringw numberText(f32 value)
+core::stringw amountText(f32 value)
 {
     c8 buffer[64];
     core::formatDouble(static_cast<f64>(value), buffer, sizeof(buffer));
@@ -172,7 +172,7 @@ void GBuildingNode::showUpgradeBubble(bool show)
         scene::CTextNode* text = textChild(bubble, names[i]);
         if (!text)
             continue;
-        text->setText(numberText(amounts[i]));
+        text->setText(amountText(amounts[i]));
         text->setTintColor(amounts[i] > static_cast<f32>(stock[i]) ? kRed : kBlack);
     }
 }

@@ -24,7 +24,7 @@ const SProcessingLook kMine = {
     BK_MINE, "mine node constructor", {100, 20, 0}, "upgrade_mine", false, 1, 1, "addGold",
     &SoundCueIds::PressMine, 45, 40, 0, false, {35, 10, 0}, "Factory", "gold"};
 
-core::stringc digitName(s32 level)
+core::stringc levelDigitName(s32 level)
 {
     return core::stringc("num") + core::stringc(level);
 }
@@ -61,8 +61,8 @@ bool GProcessingNode::upgrade()
 {
     if (m_level >= 2 || m_level < 0)
         return false;
-    showPart(this, digitName(m_level).c_str(), false);
-    showPart(this, digitName(m_level + 1).c_str(), true);
+    showPart(this, levelDigitName(m_level).c_str(), false);
+    showPart(this, levelDigitName(m_level + 1).c_str(), true);
     producer::showSubPart(this, "hit", "1", false);
     producer::showSubPart(this, "hit", "2", true);
     playPart(this, "anim", "work");
@@ -79,8 +79,8 @@ void GProcessingNode::setLevel(s32 level)
     m_level = level;
     m_deliveryAmount = level;
     for (s32 digit = m_look.firstDigitHidden; digit <= m_look.lastDigitHidden; ++digit)
-        showPart(this, digitName(digit).c_str(), false);
-    showPart(this, digitName(level).c_str(), true);
+        showPart(this, levelDigitName(digit).c_str(), false);
+    showPart(this, levelDigitName(level).c_str(), true);
 }
 
 void GProcessingNode::setSelected(bool selected)

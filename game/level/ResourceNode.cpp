@@ -37,14 +37,14 @@ const SItem* itemOf(const core::stringc& templateName)
     return nullptr;
 }
 
-scene::CTextNode* textOf(scene::CBaseNode* parent, const char* name)
+scene::CTextNode* namedTextOf(scene::CBaseNode* parent, const char* name)
 {
     return parent ? scene::nodeCast<scene::CTextNode>(parent->findChild(core::NameId(name), 1)) : nullptr;
 }
 
 void showText(scene::CBaseNode* bubble, const char* name, const char* key)
 {
-    if (scene::CTextNode* text = textOf(bubble, name))
+    if (scene::CTextNode* text = namedTextOf(bubble, name))
     {
         if (IDictionary* dictionary = getEngineRegistry()->getDictionary())
             text->setText(dictionary->getText(core::stringc(key)));
@@ -123,7 +123,7 @@ void GResourceNode::setFocused(bool on)
     {
         showText(bubble, "title", item->key);
         showText(bubble, "inc_text", "Income");
-        if (scene::CTextNode* count = textOf(bubble, "inc_count_text"))
+        if (scene::CTextNode* count = namedTextOf(bubble, "inc_count_text"))
         {
             count->setTintColor(video::SColor(255, 0, 0, 0));
             count->setText(core::stringw(core::stringc("1")));

@@ -18,7 +18,7 @@ namespace
 {
 constexpr u32 kLandingMs = 1600;
 
-scene::CTextNode* bubbleText(scene::CBaseNode* bubble, const char* name)
+scene::CTextNode* aerostatBubbleText(scene::CBaseNode* bubble, const char* name)
 {
     return bubble ? scene::nodeCast<scene::CTextNode>(bubble->findChild(core::NameId(name), 1)) : nullptr;
 }
@@ -148,13 +148,13 @@ void GObjectAerostatNode::setFocused(bool focused)
         bubble->getChild(i)->setVisible(false);
     IDictionary* dictionary = getEngineRegistry() ? getEngineRegistry()->getDictionary() : nullptr;
     for (const auto& [name, key] : {std::pair{"title", "Aerostat"}, std::pair{"inc_text", "Need"}})
-        if (scene::CTextNode* text = bubbleText(bubble, name))
+        if (scene::CTextNode* text = aerostatBubbleText(bubble, name))
         {
             if (dictionary)
                 text->setText(dictionary->getText(core::stringc(key)));
             text->setVisible(true);
         }
-    if (scene::CTextNode* count = bubbleText(bubble, "inc_count_text"))
+    if (scene::CTextNode* count = aerostatBubbleText(bubble, "inc_count_text"))
     {
         count->setTintColor(video::SColor(255, 0, 0, 0));
         count->setText(core::stringw(u"1"));

@@ -21,7 +21,7 @@ namespace
 {
 constexpr u32 kPrice = 3;
 
-scene::CTextNode* bubbleText(scene::CBaseNode* bubble, const char* name)
+scene::CTextNode* eggBubbleText(scene::CBaseNode* bubble, const char* name)
 {
     return bubble ? scene::nodeCast<scene::CTextNode>(bubble->findChild(core::NameId(name), 1)) : nullptr;
 }
@@ -177,9 +177,9 @@ void GObjectEggNode::setFocused(bool focused)
             text->setText(dictionary->getText(core::stringc(key)));
         text->setVisible(true);
     };
-    say(bubbleText(bubble, "title"), whole ? "Egg" : "Gold");
-    say(bubbleText(bubble, "inc_text"), whole ? "Need" : "Income");
-    if (scene::CTextNode* count = bubbleText(bubble, "inc_count_text"))
+    say(eggBubbleText(bubble, "title"), whole ? "Egg" : "Gold");
+    say(eggBubbleText(bubble, "inc_text"), whole ? "Need" : "Income");
+    if (scene::CTextNode* count = eggBubbleText(bubble, "inc_count_text"))
     {
         const bool short_ = whole && level->getFood() < kPrice;
         count->setTintColor(short_ ? video::SColor(255, 255, 0, 0) : video::SColor(255, 0, 0, 0));

@@ -17,8 +17,8 @@ namespace game
 namespace
 {
 constexpr s32 kFireballDamage = 1000;
-const char* const kBlastParts[] = {"blast", "smoke"};
-const char* const kDeathHides[] = {"g1", "g2", "timing", "shadow"};
+const char* const kOgreBlastParts[] = {"blast", "smoke"};
+const char* const kOgreDeathHides[] = {"g1", "g2", "timing", "shadow"};
 
 } // namespace
 
@@ -27,10 +27,10 @@ const SBossTraits GObjectOgreBossNode::kTraits = {
     1500,
     500,
     &SoundCueIds::BossOgr,
-    kBlastParts,
+    kOgreBlastParts,
     2,
     false,
-    kDeathHides,
+    kOgreDeathHides,
     4,
     CK_ATTACK,
     core::vector3df(0, -10, 0),

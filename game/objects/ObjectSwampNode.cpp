@@ -23,7 +23,7 @@ namespace game
 {
 namespace
 {
-constexpr f32 kSunMs = 10000;
+constexpr f32 kSwampSunMs = 10000;
 constexpr f32 kRainMs = 5000;
 
 bool contains(scene::CBaseNode* sprite, const core::vector3df& point)
@@ -39,7 +39,7 @@ void placeCloud(GWeatherNode* cloud, const core::vector3df& at, f32 dx, f32 dy)
     cloud->placeAt(core::vector2di(static_cast<s32>(std::lround(at.x + dx)), static_cast<s32>(std::lround(at.y + dy))));
 }
 
-scene::CTextNode* bubbleText(scene::CBaseNode* bubble, const char* name)
+scene::CTextNode* swampBubbleText(scene::CBaseNode* bubble, const char* name)
 {
     return bubble ? scene::nodeCast<scene::CTextNode>(bubble->findChild(core::NameId(name), 1)) : nullptr;
 }
@@ -114,7 +114,7 @@ bool GObjectSwampNode::applyWeather(GWeatherNode* cloud, const core::vector3df& 
         playPart(this, "steam", "work");
         playPart(this, "water", "down");
         showPart(this, "hit", false);
-        cloud->applyCloud(kSunMs);
+        cloud->applyCloud(kSwampSunMs);
         stopSound();
         if (CKetraDevice* device = getDevice())
             if (audio::CSoundManager* sounds = device->getSoundManager())
@@ -191,7 +191,7 @@ void GObjectSwampNode::setFocused(bool focused)
     IDictionary* dictionary = getEngineRegistry() ? getEngineRegistry()->getDictionary() : nullptr;
     const char* lines[][2] = {{"title", "Swamp"}, {"title_mid", "Swamp_sun"}};
     for (const auto& line : lines)
-        if (scene::CTextNode* text = bubbleText(bubble, line[0]))
+        if (scene::CTextNode* text = swampBubbleText(bubble, line[0]))
         {
             if (dictionary)
                 text->setText(dictionary->getText(core::stringc(line[1])));

@@ -14,7 +14,7 @@ namespace
 {
 constexpr u32 kFillMs = 10000;
 
-bool partVisible(const scene::CControlNode* node, const char* name)
+bool wellPartVisible(const scene::CControlNode* node, const char* name)
 {
     const scene::CBaseNode* part = templatePart(node, name);
     return part && part->isVisible();
@@ -41,12 +41,12 @@ void GObjectWellNode::init(GLevelServices* scene)
 
 bool GObjectWellNode::hasRoots() const
 {
-    return partVisible(this, "roots");
+    return wellPartVisible(this, "roots");
 }
 
 bool GObjectWellNode::onClick()
 {
-    if (partVisible(this, "g1") || !hasRoots())
+    if (wellPartVisible(this, "g1") || !hasRoots())
         return false;
     if (m_gameScene)
         m_gameScene->setCursor(CK_NORMAL);
@@ -97,7 +97,7 @@ void GObjectWellNode::setFocused(bool focused)
 {
     if (!m_gameScene)
         return;
-    if (!m_active || m_weatherNode || partVisible(this, "g1"))
+    if (!m_active || m_weatherNode || wellPartVisible(this, "g1"))
     {
         hideBubble(m_gameScene);
         m_gameScene->setCursor(CK_NORMAL);

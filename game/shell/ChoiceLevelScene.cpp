@@ -25,7 +25,7 @@ const char16_t* const kProfileErrorScene = u"scenes/ProfileErrorScene.kscn";
 const char16_t* const kQuitScene = u"scenes/QuitScene.kscn";
 const char16_t* const kMapScene = u"scenes/MapScene.kscn";
 
-bool isNamed(const scene::CBaseNode* node, const char* name)
+bool isChoiceNode(const scene::CBaseNode* node, const char* name)
 {
     return node && node->getName() == core::NameId(name);
 }
@@ -148,7 +148,7 @@ bool GChoiceLevelScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
         return true;
     if (!pressed)
         return false;
-    if (isNamed(pressed, "ResumeButton"))
+    if (isChoiceNode(pressed, "ResumeButton"))
     {
         // Back to the scene the menu was opened over; the loading screen
         // that opened it has nothing left to show.
@@ -159,24 +159,24 @@ bool GChoiceLevelScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
             navigateBack(0, navBackFromTransition(), navBackToTransition());
         return true;
     }
-    if (isNamed(pressed, "OptionsButton"))
+    if (isChoiceNode(pressed, "OptionsButton"))
     {
         shell::openOver(this, u"scenes/OptionsScene.kscn", true, "NavFrom", "NavTo");
         return true;
     }
-    if (isNamed(pressed, "AuthorsButton"))
+    if (isChoiceNode(pressed, "AuthorsButton"))
     {
         shell::openOver(this, u"scenes/AuthorsScene.kscn", true, "NavFrom", "NavTo");
         return true;
     }
-    if (isNamed(pressed, "QuitButton"))
+    if (isChoiceNode(pressed, "QuitButton"))
     {
         openQuitDialog();
         return true;
     }
-    if (isNamed(pressed, "GameButton"))
+    if (isChoiceNode(pressed, "GameButton"))
         return startGame();
-    if (isNamed(pressed, "ChangeLoginButton"))
+    if (isChoiceNode(pressed, "ChangeLoginButton"))
     {
         shell::openOver(this, kSelectPlayerScene, true, "NavFrom", "NavTo");
         return true;
@@ -243,12 +243,12 @@ bool GChoiceLevelScene::OnEventSceneNotifyHover(CEventNodeHoveredNotify* event)
     if (GBaseScene::OnEventSceneNotifyHover(event))
         return true;
     scene::CBaseNode* control = event ? event->newNode : nullptr;
-    if (isNamed(control, "sunduk"))
+    if (isChoiceNode(control, "sunduk"))
     {
         shell::playCue(SoundCueIds::Box, true);
         playOnChild(control, "bg", "open");
     }
-    else if (isNamed(control, "tree"))
+    else if (isChoiceNode(control, "tree"))
     {
         shell::playCue(SoundCueIds::Tree, true);
         playOnChild(control, "bg", "bottom");
@@ -259,12 +259,12 @@ bool GChoiceLevelScene::OnEventSceneNotifyHover(CEventNodeHoveredNotify* event)
 bool GChoiceLevelScene::OnEventSceneNotifyUnhover(CEventNodeUnhoveredNotify* event)
 {
     scene::CBaseNode* control = event ? event->oldNode : nullptr;
-    if (isNamed(control, "sunduk"))
+    if (isChoiceNode(control, "sunduk"))
     {
         playOnChild(control, "bg", "close");
         shell::playCue(SoundCueIds::BoxClose, true);
     }
-    else if (isNamed(control, "tree"))
+    else if (isChoiceNode(control, "tree"))
         playOnChild(control, "bg", "up");
     return true;
 }

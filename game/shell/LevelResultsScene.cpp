@@ -49,7 +49,7 @@ const f32 kMedalRowShift[GLevelResultsScene::ACHIEVEMENT_COUNT + 1] = {0.0f, 200
                                                                         83.0f, 43.0f, 0.0f};
 const s32 kLastLevel = 50;
 
-bool isNamed(const scene::CBaseNode* node, const char* name)
+bool isResultsNode(const scene::CBaseNode* node, const char* name)
 {
     return node && node->getName() == core::NameId(name);
 }
@@ -273,7 +273,7 @@ bool GLevelResultsScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransi
 bool GLevelResultsScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
 {
     const scene::CBaseNode* pressed = event ? event->control : nullptr;
-    if (isNamed(pressed, "MainMenuButton"))
+    if (isResultsNode(pressed, "MainMenuButton"))
     {
         GGameController* controller = GGameController::getInstance();
         if (scene::CSceneManager* second = controller ? controller->getSecondSceneManager() : nullptr)
@@ -282,12 +282,12 @@ bool GLevelResultsScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
         // again (the level replaced them).
         return openIntroScene(GIntroScene::MODE_START);
     }
-    if (isNamed(pressed, "ContinueButton"))
+    if (isResultsNode(pressed, "ContinueButton"))
     {
         openIntroScene(m_levelIndex + 1 >= kLastLevel ? GIntroScene::MODE_START : GIntroScene::MODE_MAP);
         return true;
     }
-    if (isNamed(pressed, "RestartButton"))
+    if (isResultsNode(pressed, "RestartButton"))
     {
         openIntroScene(GIntroScene::MODE_LEVEL);
         return true;

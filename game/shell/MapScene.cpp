@@ -22,10 +22,10 @@ namespace
 {
 const core::vector3df kArrowOffset(10.0f, -35.0f, 0.0f);
 const f32 kArrowDepth = 11.0f;
-const core::vector3df kBubbleOffset(5.0f, -20.0f, 0.0f);
+const core::vector3df kMapBubbleOffset(5.0f, -20.0f, 0.0f);
 const f32 kBubbleDepth = 20.0f;
 
-core::stringc levelKey(s32 number)
+core::stringc mapLevelKey(s32 number)
 {
     char key[16];
     std::snprintf(key, sizeof(key), "Level%d", static_cast<int>(number));
@@ -44,7 +44,7 @@ core::vector3df placed(const scene::CBaseNode* anchor, const core::vector3df& of
     return position;
 }
 
-bool isNamed(const scene::CBaseNode* node, const char* name)
+bool isMapNode(const scene::CBaseNode* node, const char* name)
 {
     return node && node->getName() == core::NameId(name);
 }
@@ -145,7 +145,7 @@ void GMapScene::showLevels()
     GGameController* controller = GGameController::getInstance();
     for (s32 number = 1; number <= LEVEL_COUNT; ++number)
     {
-        const s32 value = profile ? profile->getInt(levelKey(number)) : 0;
+        const s32 value = profile ? profile->getInt(mapLevelKey(number)) : 0;
         scene::CBaseNode* node = levelButton(number);
         if (!node)
         {
@@ -234,18 +234,18 @@ bool GMapScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
         moveArrowTo(number);
         return true;
     }
-    if (isNamed(pressed, "AchivmentsButton"))
+    if (isMapNode(pressed, "AchivmentsButton"))
     {
         // The map stays drawn, and still, under the achievements.
         shell::openOver(this, u"scenes/AchivmentsScene.kscn", true, "NoTransTo", "NavTo");
         return true;
     }
-    if (isNamed(pressed, "BackButton"))
+    if (isMapNode(pressed, "BackButton"))
     {
         openIntroScene(GIntroScene::MODE_START);
         return true;
     }
-    if (isNamed(pressed, "PlayButton"))
+    if (isMapNode(pressed, "PlayButton"))
     {
         openIntroScene(GIntroScene::MODE_LEVEL);
         return true;
@@ -259,7 +259,7 @@ bool GMapScene::OnEventSceneNotifyHover(CEventNodeHoveredNotify* event)
     scene::CBaseNode* button = number ? levelButton(number) : nullptr;
     if (!button || !m_bubble)
         return true;
-    m_bubble->setPosition(placed(button, kBubbleOffset, kBubbleDepth));
+    m_bubble->setPosition(placed(button, kMapBubbleOffset, kBubbleDepth));
     if (auto* text = scene::nodeCast<scene::CTextNode>(m_bubble->findChild(core::NameId("text"), 1)))
     {
         CDictionary* dictionary = getEngineRegistry()->getDictionary();

@@ -17,7 +17,7 @@ namespace game
 {
 namespace
 {
-const char16_t* const kInputNameScene = u"scenes/SelectPlayerInputNameScene.kscn";
+const char16_t* const kPlayerInputNameScene = u"scenes/SelectPlayerInputNameScene.kscn";
 const char16_t* const kDeletePlayerScene = u"scenes/DeletePlayerScene.kscn";
 } // namespace
 
@@ -214,7 +214,7 @@ bool GSelectPlayerScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
         CProfileManager* profiles = players::profileManager();
         if (profiles && profiles->getProfileCount() >= kMaxPlayers)
             return true;
-        players::openOver(this, kInputNameScene);
+        players::openOver(this, kPlayerInputNameScene);
         return true;
     }
     if (name == core::NameId("DeletePlayerButton"))

@@ -31,7 +31,7 @@ constexpr s32 kBossBlowDamage = 20;
 constexpr s32 kQuickHealTime = 1500;
 constexpr s32 kHealTime = 10000;
 
-u32 nextRandom()
+u32 nextWarriorRandom()
 {
     CEngineRegistry* registry = getEngineRegistry();
     core::CRandomGenerator* generator = registry ? registry->getRandomGenerator() : nullptr;
@@ -149,7 +149,7 @@ s32 GWarriorController::chooseWarriorPoint(s32 fromPoint, bool& reachable)
     reachable = !candidates.empty();
     if (!reachable)
         return castlePoint();
-    return candidates[nextRandom() % candidates.size()];
+    return candidates[nextWarriorRandom() % candidates.size()];
 }
 
 GWarriorNode* GWarriorController::addWarrior()

@@ -365,15 +365,15 @@ bool synthesiseCue(const XmlElement& cue, std::vector<float>& out)
 
 namespace
 {
-void put16(std::vector<uint8_t>& b, uint32_t v)
+void putWav16(std::vector<uint8_t>& b, uint32_t v)
 {
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));
 }
-void put32(std::vector<uint8_t>& b, uint32_t v)
+void putWav32(std::vector<uint8_t>& b, uint32_t v)
 {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
+    putWav16(b, v & 0xFFFF);
+    putWav16(b, v >> 16);
 }
 
 bool writeWav(const fs::path& file, const std::vector<float>& samples)
@@ -381,21 +381,21 @@ bool writeWav(const fs::path& file, const std::vector<float>& samples)
     std::vector<uint8_t> b;
     const uint32_t dataSize = static_cast<uint32_t>(samples.size() * 2);
     b.insert(b.end(), {'R', 'I', 'F', 'F'});
-    put32(b, 36 + dataSize);
+    putWav32(b, 36 + dataSize);
     b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(b, 16);
-    put16(b, 1);
-    put16(b, 1);
-    put32(b, kSampleRate);
-    put32(b, kSampleRate * 2);
-    put16(b, 2);
-    put16(b, 16);
+    putWav32(b, 16);
+    putWav16(b, 1);
+    putWav16(b, 1);
+    putWav32(b, kSampleRate);
+    putWav32(b, kSampleRate * 2);
+    putWav16(b, 2);
+    putWav16(b, 16);
     b.insert(b.end(), {'d', 'a', 't', 'a'});
-    put32(b, dataSize);
+    putWav32(b, dataSize);
     for (float s : samples)
     {
         const long v = std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
-        put16(b, static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(v))));
+        putWav16(b, static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(v))));
     }
     return writeBytes(file, b.data(), b.size());
 }

@@ -90,7 +90,7 @@ u32 zFuncOf(u8 comparison)
     return table[comparison];
 }
 
-u32 addressOf(u8 clamp)
+u32 samplerAddressOf(u8 clamp)
 {
     switch (clamp)
     {
@@ -1313,8 +1313,8 @@ void CD3D9Driver::setBasicRenderStates(const CRenderMaterial& material, const CR
             setSS(i, SAMP_MIPMAPLODBIAS, floatBits(static_cast<f32>(layer.lodBias) * 0.125f));
         if (resetAll || layer.textureWrap != lastLayer.textureWrap)
         {
-            setSS(i, SAMP_ADDRESSU, addressOf(layer.textureWrap));
-            setSS(i, SAMP_ADDRESSV, addressOf(layer.textureWrap));
+            setSS(i, SAMP_ADDRESSU, samplerAddressOf(layer.textureWrap));
+            setSS(i, SAMP_ADDRESSV, samplerAddressOf(layer.textureWrap));
         }
         if (resetAll || layer.bilinearFilter != lastLayer.bilinearFilter ||
             layer.trilinearFilter != lastLayer.trilinearFilter ||

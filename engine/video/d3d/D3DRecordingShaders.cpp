@@ -15,9 +15,9 @@ namespace ketra::video::d3d
 {
 namespace
 {
-std::string format(const c8* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string formatShaderText(const c8* pattern, ...) __attribute__((format(printf, 1, 2)));
 
-std::string format(const c8* pattern, ...)
+std::string formatShaderText(const c8* pattern, ...)
 {
     c8 buffer[512];
     va_list arguments;
@@ -51,14 +51,14 @@ private:
     std::vector<u8> m_bytes;
 };
 
-IBuffer* textBuffer(const std::string& text)
+IBuffer* recordedTextBuffer(const std::string& text)
 {
     std::vector<u8> bytes(text.begin(), text.end());
     bytes.push_back(0);
     return new CRecordingBuffer(std::move(bytes));
 }
 
-IBuffer* codeBuffer(u32 versionToken)
+IBuffer* recordedCodeBuffer(u32 versionToken)
 {
     const u32 words[2] = {versionToken, END_TOKEN};
     std::vector<u8> bytes(sizeof(words));
@@ -69,12 +69,12 @@ IBuffer* codeBuffer(u32 versionToken)
 std::string versionName(u32 token)
 {
     const bool pixel = (token & 0xFFFF0000u) == PS_VERSION_TOKEN;
-    return format("%s_%u_%u", pixel ? "ps" : "vs", (token >> 8) & 0xFF, token & 0xFF);
+    return formatShaderText("%s_%u_%u", pixel ? "ps" : "vs", (token >> 8) & 0xFF, token & 0xFF);
 }
 
 // The version of a shader profile name ("vs_1_1", "ps.2.0"); false for
 // anything else.
-bool parseVersion(const std::string& word, u32& token)
+bool parseShaderVersion(const std::string& word, u32& token)
 {
     if (word.size() != 6 || (word.compare(0, 2, "vs") != 0 && word.compare(0, 2, "ps") != 0))
         return false;
@@ -132,7 +132,7 @@ std::string programText(const c8* text, u32 length)
     return std::string(text, strnlen(text, length));
 }
 
-HResult assembleShader(const c8* text, u32 length, const void*, void*, u32, IBuffer** code, IBuffer** errors)
+HResult assembleRecordedShader(const c8* text, u32 length, const void*, void*, u32, IBuffer** code, IBuffer** errors)
 {
     CRecorder& recorder = CRecorder::instance();
     if (code)
@@ -143,26 +143,26 @@ HResult assembleShader(const c8* text, u32 length, const void*, void*, u32, IBuf
     u32 line = 1;
     const std::string word = firstWord(program, line);
     u32 token = 0;
-    const bool known = parseVersion(word, token);
-    recorder.record(format("D3DXAssembleShader(%s)", known ? versionName(token).c_str() : "?"));
+    const bool known = parseShaderVersion(word, token);
+    recorder.record(formatShaderText("D3DXAssembleShader(%s)", known ? versionName(token).c_str() : "?"));
     HResult result = recorder.resultOf("D3DXAssembleShader");
     if (!known && !failed(result))
         result = E_FAILED;
     if (failed(result))
     {
         if (errors)
-            *errors = textBuffer(format("(%u): error X2000: syntax error : unexpected token '%s'", line,
-                                        word.empty() ? "end of file" : word.c_str()));
+            *errors = recordedTextBuffer(formatShaderText("(%u): error X2000: syntax error : unexpected token '%s'",
+                                                          line, word.empty() ? "end of file" : word.c_str()));
         return result;
     }
     if (code && !recorder.config.libraryGivesNoCode)
-        *code = codeBuffer(token);
+        *code = recordedCodeBuffer(token);
     return OK;
 }
 
 HResult assembleShaderFromFile(const c8* fileName, const void*, void*, u32, IBuffer** code, IBuffer** errors)
 {
-    CRecorder::instance().record(format("D3DXAssembleShaderFromFileA(%s)", fileName ? fileName : "null"));
+    CRecorder::instance().record(formatShaderText("D3DXAssembleShaderFromFileA(%s)", fileName ? fileName : "null"));
     if (code)
         *code = nullptr;
     if (errors)
@@ -230,14 +230,15 @@ public:
     HResult setDefaults(IDevice*) override
     {
         CRecorder& recorder = CRecorder::instance();
-        recorder.record(format("constants.setDefaults(%s)", m_pixel ? "ps" : "vs"));
+        recorder.record(formatShaderText("constants.setDefaults(%s)", m_pixel ? "ps" : "vs"));
         return recorder.resultOf("constants.setDefaults");
     }
     HResult setFloatArray(IDevice* device, ConstantHandle handle, const f32* floats, u32 count) override
     {
         CRecorder& recorder = CRecorder::instance();
         const SConstant* constant = find(handle);
-        recorder.record(format("constants.setFloatArray(%s, %u)", constant ? constant->name.c_str() : "?", count));
+        recorder.record(
+            formatShaderText("constants.setFloatArray(%s, %u)", constant ? constant->name.c_str() : "?", count));
         const HResult result = recorder.resultOf("constants.setFloatArray");
         if (failed(result))
             return result;
@@ -308,13 +309,13 @@ HResult compileShader(const c8* text, u32 length, const void*, void*, const c8* 
         *constants = nullptr;
     const std::string entry = entryPoint ? entryPoint : "";
     const std::string profile = target ? target : "";
-    recorder.record(format("D3DXCompileShader(%s, %s)", entry.c_str(), profile.c_str()));
+    recorder.record(formatShaderText("D3DXCompileShader(%s, %s)", entry.c_str(), profile.c_str()));
     HResult result = recorder.resultOf("D3DXCompileShader");
 
     const std::vector<std::string> program = words(programText(text, length));
     std::string message;
     u32 token = 0;
-    const bool knownProfile = profile.find('.') == std::string::npos && parseVersion(profile, token);
+    const bool knownProfile = profile.find('.') == std::string::npos && parseShaderVersion(profile, token);
     if (!knownProfile)
         message = "error X3523: invalid target - " + profile;
     else
@@ -330,7 +331,7 @@ HResult compileShader(const c8* text, u32 length, const void*, void*, const c8* 
     if (failed(result))
     {
         if (errors)
-            *errors = textBuffer(message.empty() ? "error X3000: compilation failed" : message);
+            *errors = recordedTextBuffer(message.empty() ? "error X3000: compilation failed" : message);
         return result;
     }
 
@@ -347,16 +348,16 @@ HResult compileShader(const c8* text, u32 length, const void*, void*, const c8* 
     if (constants)
         *constants = new CRecordingConstantTable(profile[0] == 'p', std::move(declared));
     if (errors && !recorder.config.compilerWarnings.empty())
-        *errors = textBuffer(recorder.config.compilerWarnings);
+        *errors = recordedTextBuffer(recorder.config.compilerWarnings);
     if (code && !recorder.config.libraryGivesNoCode)
-        *code = codeBuffer(token);
+        *code = recordedCodeBuffer(token);
     return OK;
 }
 
 HResult compileShaderFromFile(const c8* fileName, const void*, void*, const c8*, const c8*, u32, IBuffer** code,
                               IBuffer** errors, IConstantTable** constants)
 {
-    CRecorder::instance().record(format("D3DXCompileShaderFromFileA(%s)", fileName ? fileName : "null"));
+    CRecorder::instance().record(formatShaderText("D3DXCompileShaderFromFileA(%s)", fileName ? fileName : "null"));
     if (code)
         *code = nullptr;
     if (errors)
@@ -374,7 +375,7 @@ public:
     CRecordingShader(const c8* kind, u32 version) : m_version(version)
     {
         CRecorder& recorder = CRecorder::instance();
-        m_name = format("%s#%u", kind, recorder.nextSerial());
+        m_name = formatShaderText("%s#%u", kind, recorder.nextSerial());
         recorder.objectCreated();
     }
     u32 addRef() override { return ++m_references; }
@@ -417,7 +418,7 @@ void* CRecorder::findLibraryProc(const c8* moduleName, const c8* procName)
     if (!version9 && !version8)
         return nullptr;
     if (std::strcmp(procName, "D3DXAssembleShader") == 0)
-        return reinterpret_cast<void*>(static_cast<AssembleShaderProc>(&assembleShader));
+        return reinterpret_cast<void*>(static_cast<AssembleShaderProc>(&assembleRecordedShader));
     if (!version9)
         return nullptr;
     if (std::strcmp(procName, "D3DXAssembleShaderFromFileA") == 0)
@@ -432,8 +433,8 @@ void* CRecorder::findLibraryProc(const c8* moduleName, const c8* procName)
 HResult CRecordingDevice::createVertexShader(const u32* code, IVertexShader** shader)
 {
     const u32 token = codeVersion(code, false);
-    const HResult result =
-        answer("createVertexShader", format("createVertexShader(%s)", token ? versionName(token).c_str() : "?"));
+    const HResult result = answer("createVertexShader",
+                                  formatShaderText("createVertexShader(%s)", token ? versionName(token).c_str() : "?"));
     if (shader)
         *shader = nullptr;
     if (failed(result))
@@ -447,8 +448,8 @@ HResult CRecordingDevice::createVertexShader(const u32* code, IVertexShader** sh
 HResult CRecordingDevice::createPixelShader(const u32* code, IPixelShader** shader)
 {
     const u32 token = codeVersion(code, true);
-    const HResult result =
-        answer("createPixelShader", format("createPixelShader(%s)", token ? versionName(token).c_str() : "?"));
+    const HResult result = answer("createPixelShader",
+                                  formatShaderText("createPixelShader(%s)", token ? versionName(token).c_str() : "?"));
     if (shader)
         *shader = nullptr;
     if (failed(result))
@@ -505,8 +506,9 @@ HResult CRecordingDevice::createVertexShaderHandle(const u32* declaration, const
 {
     const u32 token = codeVersion(code, false);
     const u32 stride = getDeclarationStride(declaration);
-    const HResult result = answer("createVertexShader", format("createVertexShader(stride %u, %s, %u)", stride,
-                                                               token ? versionName(token).c_str() : "?", usage));
+    const HResult result =
+        answer("createVertexShader", formatShaderText("createVertexShader(stride %u, %s, %u)", stride,
+                                                      token ? versionName(token).c_str() : "?", usage));
     if (handle)
         *handle = 0;
     if (failed(result))
@@ -516,7 +518,7 @@ HResult CRecordingDevice::createVertexShaderHandle(const u32* declaration, const
     CRecorder& recorder = CRecorder::instance();
     const u32 serial = recorder.nextSerial();
     *handle = 0x10000u | serial;
-    m_vertexHandles[*handle] = format("vertexShader#%u", serial);
+    m_vertexHandles[*handle] = formatShaderText("vertexShader#%u", serial);
     recorder.objectCreated();
     return OK;
 }
@@ -524,8 +526,8 @@ HResult CRecordingDevice::createVertexShaderHandle(const u32* declaration, const
 HResult CRecordingDevice::createPixelShaderHandle(const u32* code, u32* handle)
 {
     const u32 token = codeVersion(code, true);
-    const HResult result =
-        answer("createPixelShader", format("createPixelShader(%s)", token ? versionName(token).c_str() : "?"));
+    const HResult result = answer("createPixelShader",
+                                  formatShaderText("createPixelShader(%s)", token ? versionName(token).c_str() : "?"));
     if (handle)
         *handle = 0;
     if (failed(result))
@@ -535,7 +537,7 @@ HResult CRecordingDevice::createPixelShaderHandle(const u32* code, u32* handle)
     CRecorder& recorder = CRecorder::instance();
     const u32 serial = recorder.nextSerial();
     *handle = 0x10000u | serial;
-    m_pixelHandles[*handle] = format("pixelShader#%u", serial);
+    m_pixelHandles[*handle] = formatShaderText("pixelShader#%u", serial);
     recorder.objectCreated();
     return OK;
 }
