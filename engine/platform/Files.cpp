@@ -69,6 +69,15 @@ std::FILE* openFile(const char* path, const char* mode)
     return std::fopen(p.c_str(), mode);
 }
 
+bool regularFileSize(std::FILE* file, std::int64_t& size)
+{
+    struct stat info;
+    if (!file || ::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    size = static_cast<std::int64_t>(info.st_size);
+    return true;
+}
+
 bool removeFile(const char* path)
 {
     if (!path || !*path)

@@ -23,6 +23,10 @@ void ignoreFileSizeLimitSignal();
 // or a folder under the name is not opened (and never waited on).
 std::FILE* openFile(const char* path, const char* mode);
 
+// The length of the regular file an open stream reads; false for anything
+// else (the caller then asks the stream).
+bool regularFileSize(std::FILE* file, std::int64_t& size);
+
 bool removeFile(const char* path);
 bool renameFile(const char* oldPath, const char* newPath);
 
