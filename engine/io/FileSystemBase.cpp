@@ -13,6 +13,7 @@
 #include "engine/io/VirtualFile.h"
 #include "engine/io/VirtualFilesReader.h"
 #include "engine/io/WriteFile.h"
+#include "engine/io/XmlDocumentCache.h"
 #include "engine/core/XmlReader.h"
 #include "engine/core/XmlWriter.h"
 #include "engine/platform/Files.h"
@@ -211,7 +212,9 @@ void CFileSystemBase::addArchiveLoader(IArchiveLoader* loader)
 
 IXmlReader* CFileSystemBase::createXMLReader(IReadFile* file)
 {
-    return file ? createXmlReader(file) : nullptr;
+    // Content files are read again and again (each game a program starts
+    // loads its scenes anew): a document read before is replayed.
+    return file ? CXmlDocumentCache::shared().createReader(file) : nullptr;
 }
 
 IXmlReader* CFileSystemBase::createXMLReader(const core::stringw& path)

@@ -175,7 +175,9 @@ inline u32 readLittleEndian32(const u8* p)
     return (static_cast<u32>(p[3]) << 24) | (static_cast<u32>(p[2]) << 16) | (static_cast<u32>(p[1]) << 8) | p[0];
 }
 
-s64 parseInt64(const c16* text)
+} // namespace
+
+s64 parseXmlInt64(const c16* text)
 {
     bool negative = false;
     if (*text == u'-' || *text == u'+')
@@ -191,7 +193,10 @@ s64 parseInt64(const c16* text)
     }
     return negative ? static_cast<s64>(0 - value) : static_cast<s64>(value);
 }
-} // namespace
+
+const core::array<core::stringw>& getXmlEntityTable() { return entityTable(); }
+
+void addXmlEntity(const core::stringw& entry) { entityTable().push_back(entry); }
 
 IXmlReader* createXmlReader(IReadFile* file)
 {
@@ -200,7 +205,9 @@ IXmlReader* createXmlReader(IReadFile* file)
     return new CXmlTextReader(file);
 }
 
-CXmlTextReader::CXmlTextReader(IReadFile* file)
+CXmlTextReader::CXmlTextReader(IReadFile* file) : CXmlTextReader(file, true) {}
+
+CXmlTextReader::CXmlTextReader(IReadFile* file, bool reportTrouble) : m_reportTrouble(reportTrouble)
 {
     if (file)
     {
@@ -210,6 +217,13 @@ CXmlTextReader::CXmlTextReader(IReadFile* file)
 }
 
 CXmlTextReader::~CXmlTextReader() { delete[] m_textBuffer; }
+
+void CXmlTextReader::noteTrouble(const core::stringw& line, ELogLevel level)
+{
+    m_hadTrouble = true;
+    if (m_reportTrouble)
+        logLine(line, level);
+}
 
 void CXmlTextReader::loadText(IReadFile* file)
 {
@@ -222,7 +236,7 @@ void CXmlTextReader::loadText(IReadFile* file)
     c16* storage = new (std::nothrow) c16[units];
     if (!storage)
     {
-        logLine(core::stringw("Not enough memory to read XML file ") + m_fileName, LOG_ERROR);
+        noteTrouble(core::stringw("Not enough memory to read XML file ") + m_fileName, LOG_ERROR);
         return;
     }
     u8* bytes = reinterpret_cast<u8*>(storage);
@@ -345,7 +359,7 @@ void CXmlTextReader::reportCutDocument()
     if (m_reportedCut)
         return;
     m_reportedCut = true;
-    logLine(core::stringw("XML document ends inside a tag: ") + m_fileName, LOG_WARNING);
+    noteTrouble(core::stringw("XML document ends inside a tag: ") + m_fileName, LOG_WARNING);
 }
 
 template <typename C>
@@ -639,13 +653,13 @@ s32 CXmlTextReader::getAttributeValueAsInt(const core::stringw& name, s32 defaul
 
 s64 CXmlTextReader::getAttributeValueAsInt64(u32 index, s32 defaultValue) const
 {
-    return index < m_attributeCount ? parseInt64(m_attributes[index].value.c_str()) : static_cast<s64>(defaultValue);
+    return index < m_attributeCount ? parseXmlInt64(m_attributes[index].value.c_str()) : static_cast<s64>(defaultValue);
 }
 
 s64 CXmlTextReader::getAttributeValueAsInt64(const core::stringw& name, s32 defaultValue) const
 {
     const SXmlAttribute* attribute = findAttribute(name);
-    return attribute ? parseInt64(attribute->value.c_str()) : static_cast<s64>(defaultValue);
+    return attribute ? parseXmlInt64(attribute->value.c_str()) : static_cast<s64>(defaultValue);
 }
 
 f32 CXmlTextReader::getAttributeValueAsFloat(u32 index, f32 defaultValue) const

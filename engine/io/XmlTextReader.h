@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/Logger.h"
 #include "engine/core/XmlReader.h"
 
 namespace ketra::io
@@ -16,6 +17,9 @@ class CXmlTextReader : public IXmlReader
 {
 public:
     explicit CXmlTextReader(IReadFile* file);
+    // With reportTrouble false a document cut inside a tag, or one too big
+    // to hold, is only noted (hadTrouble) instead of logged.
+    CXmlTextReader(IReadFile* file, bool reportTrouble);
     ~CXmlTextReader() override;
 
     bool read() override;
@@ -38,7 +42,12 @@ public:
     const core::array<core::stringw>& getEntityTable() const override;
     void addEntity(const core::stringw& entry) override;
 
+    // Whether anything was noted that a reporting reader logs.
+    bool hadTrouble() const { return m_hadTrouble; }
+
 private:
+    void noteTrouble(const core::stringw& line, ELogLevel level);
+
     void loadText(IReadFile* file);
     // The parsing steps run over 16-bit text (C = c16) or over 8-bit text
     // where it lies (C = u8, one character per byte).
@@ -92,7 +101,17 @@ private:
     u32 m_attributeCount = 0;
 
     core::stringw m_fileName;
+    bool m_reportTrouble = true;
+    bool m_hadTrouble = false;
     bool m_reportedCut = false;
     std::u16string m_scratch;
 };
+
+// The entity table every reader shares; entries are only ever added, so its
+// size tells its state.
+const core::array<core::stringw>& getXmlEntityTable();
+void addXmlEntity(const core::stringw& entry);
+
+// An attribute's value as the readers turn it into a 64-bit integer.
+s64 parseXmlInt64(const c16* text);
 } // namespace ketra::io

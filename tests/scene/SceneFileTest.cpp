@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/content/ContentManager.h"
+#include "engine/core/Logger.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/RefPtr.h"
 #include "engine/io/FileSystem.h"
@@ -19,6 +20,7 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
+#include "engine/scene/SceneProcessors.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/device/KetraDevice.h"
 #include "tests/content/ContentTestSupport.h"
@@ -393,6 +395,59 @@ TEST(SceneFile, BrokenFilesGiveNullOrWhatWasRead)
         {
             EXPECT_EQ(node->getChildCount(), c.children) << c.text;
         }
+    }
+}
+
+TEST(SceneFile, EachLoadBuildsItsOwnTreeFromWhatTheFileHoldsThen)
+{
+    // The engine's own scene content, read as games read it: each load by a
+    // manager of its own, as a program that starts one game after another.
+    SSceneFiles f("each-load");
+    auto processors = core::adopt(new CTestProcessorsManager());
+    auto scenes = core::adopt(new content::CSceneNodeProcessor(f.fileSystem.get(), f.factory.get()));
+    processors->registerProcessor(scenes.get());
+    const auto load = [&](const char* name) {
+        auto manager = core::adopt(new content::CContentManager(nullptr, f.fileSystem.get(), processors.get()));
+        return core::adopt(dynamic_cast<CBaseNode*>(manager->getContent(content::CT_SCENE_NODE, core::stringw(name), false)));
+    };
+    const auto named = [](const char* name) {
+        return std::string("<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"") + name +
+               "\"/></Properties><SceneNode Type=\"BaseNode\"/></SceneNode>";
+    };
+
+    f.folder.write("Tree.kscn", named("one"));
+    auto first = load("Tree.kscn");
+    auto second = load("Tree.kscn");
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(first->getChildCount(), 1u);
+    ASSERT_EQ(second->getChildCount(), 1u);
+    EXPECT_NE(first->getChild(0), second->getChild(0));
+    first->setName(core::NameId("changed"));
+    first->getChild(0)->setName(core::NameId("changed"));
+    EXPECT_EQ(describe(second.get()), describe(load("Tree.kscn").get()));
+    EXPECT_EQ(std::string(second->getName().getText().c_str()), "one");
+
+    // Rewritten in place with as many bytes: the new content is read.
+    f.folder.write("Tree.kscn", named("two"));
+    EXPECT_EQ(std::string(load("Tree.kscn")->getName().getText().c_str()), "two");
+
+    // A file cut inside a tag and one without a known node say so and give
+    // the same result every time.
+    for (const char* broken : {"<SceneNode Type=\"BaseNode\"><SceneNode Type=\"Ba", "<Other"})
+    {
+        f.folder.write("Broken.kscn", broken);
+        std::vector<u32> lines;
+        std::vector<std::string> trees;
+        for (int round = 0; round < 2; ++round)
+        {
+            const u32 before = CLogger::getLinesAskedOnThisThread();
+            auto node = load("Broken.kscn");
+            lines.push_back(CLogger::getLinesAskedOnThisThread() - before);
+            trees.push_back(node ? describe(node.get()) : "null");
+        }
+        EXPECT_GE(lines[0], 1u) << broken;
+        EXPECT_EQ(lines[1], lines[0]) << broken;
+        EXPECT_EQ(trees[1], trees[0]) << broken;
     }
 }
 
