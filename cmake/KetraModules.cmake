@@ -175,6 +175,7 @@ endfunction()
 # namespace of one source is the anonymous namespace of the others in its
 # batch).  A KETRA_TEST_BATCH of 1 compiles each source on its own.
 set(KETRA_TEST_BATCH 8 CACHE STRING "Most test sources compiled together as one unit")
+set(KETRA_TEST_CODE_FLAGS "" CACHE STRING "Compiler flags for the test programs' own sources only")
 function(ketra_batch_sources out target)
   ketra_write_batches(written "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches" batch ${KETRA_TEST_BATCH}
                       "${target}'s sources" ${ARGN})
@@ -253,6 +254,12 @@ function(ketra_test_folder name dir)
   # first patching its half a million absolute pointers and copying the
   # pages they sit on.
   target_link_options(test_${name} PRIVATE -no-pie)
+  # The tests' own code may be built with flags of its own (the test command
+  # builds it unoptimised: it compiles in a third of the time, and the work
+  # it drives runs in the libraries, which keep theirs).
+  if(KETRA_TEST_CODE_FLAGS)
+    target_compile_options(test_${name} PRIVATE ${KETRA_TEST_CODE_FLAGS})
+  endif()
   # The tests are listed when CTest starts (when the executable is newer
   # than the last listing).
   set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake")

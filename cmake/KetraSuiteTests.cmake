@@ -16,7 +16,7 @@ function(ketra_write_suite_tests)
   execute_process(
     COMMAND sh "${BUDGET_SCRIPT}" 120 "${TEST_EXECUTABLE}" --gtest_list_tests
     WORKING_DIRECTORY "${WORKING_DIR}"
-    TIMEOUT 120
+    TIMEOUT 1200
     OUTPUT_VARIABLE listing
     RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
@@ -81,7 +81,11 @@ function(ketra_write_suite_tests)
         set(name "${suite}.part${part}of${parts}")
       endif()
       math(EXPR budget "${BUDGET} * ${held}")
-      math(EXPR wall "${budget} * 10")
+      # The wall-clock limit is only a last guard: a test is stopped by its
+      # processor budget or by a spell without progress (the budget script),
+      # and a test held back by a machine loaded many times over, which gets
+      # a small share of a processor, must not be stopped for that.
+      math(EXPR wall "${budget} * 30")
       string(APPEND out
         "add_test([==[${name}]==] sh [==[${BUDGET_SCRIPT}]==] ${budget} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
         "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==] LABELS [==[${LABELS}]==] TIMEOUT ${wall}${serial_text})\n")

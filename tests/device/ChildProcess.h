@@ -119,6 +119,9 @@ public:
         m_input = -1;
     }
 
+    // The child's process id while it runs (not yet waited for), else -1.
+    int pid() const { return m_pid; }
+
     // Waits for the end; answers the wait status, or -1 on a time-out.
     int wait(int timeoutMs)
     {

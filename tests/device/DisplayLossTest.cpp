@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ChildProcess.h"
+#include "ProgressClock.h"
 #include "engine/audio/OpenALAudioDevice.h"
 #include "engine/core/RefPtr.h"
 #include "engine/device/KetraDeviceWin32.h"
@@ -38,8 +39,10 @@ TEST(DisplayLoss, EndsWithStatusOneAfterClosingTheAudioDevice)
     ASSERT_TRUE(child.start(program, {}, true));
     std::string output;
     int status = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (std::chrono::steady_clock::now() < deadline)
+    // The limit counts progress, not wall time, so a busy machine only makes
+    // the wait longer.
+    const test::CProgressClock clock(child.pid());
+    while (clock.seconds() < 120)
     {
         const std::string line = child.readLine(1000);
         output += line + "\n";

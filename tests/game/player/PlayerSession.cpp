@@ -47,44 +47,6 @@ std::string logoCutShort(const fs::path& output)
     return text.substr(from, text.find_first_of("\r\n", from) - from);
 }
 
-// ---- the progress clock ---------------------------------------------------------
-
-namespace
-{
-// Seconds a thread has spent ready to run but waiting for a processor (the
-// second field of its schedstat); 0 where the kernel does not tell.
-double waitedForProcessor(const std::string& schedstat)
-{
-    std::ifstream in(schedstat);
-    unsigned long long running = 0, waiting = 0;
-    if (!(in >> running >> waiting))
-        return 0.0;
-    return static_cast<double>(waiting) / 1e9;
-}
-
-std::string gameSchedstat(int pid)
-{
-    return "/proc/" + std::to_string(pid) + "/schedstat";
-}
-} // namespace
-
-CProgressClock::CProgressClock(int pid)
-    : m_pid(pid), m_start(Clock::now()), m_ownAtStart(waitedForProcessor("/proc/thread-self/schedstat")),
-      m_gameAtStart(pid > 0 ? waitedForProcessor(gameSchedstat(pid)) : 0.0)
-{
-}
-
-double CProgressClock::seconds() const
-{
-    const double wall = std::chrono::duration<double>(Clock::now() - m_start).count();
-    // The test's waits and the game's frames both need a processor: the one
-    // held up longer sets the pace.  A game that has ended tells nothing more.
-    double heldUp = waitedForProcessor("/proc/thread-self/schedstat") - m_ownAtStart;
-    if (m_pid > 0)
-        heldUp = std::max(heldUp, waitedForProcessor(gameSchedstat(m_pid)) - m_gameAtStart);
-    return wall - std::max(0.0, heldUp);
-}
-
 // ---- the program ---------------------------------------------------------------
 
 CGameProcess::CGameProcess(const SOptions& options)

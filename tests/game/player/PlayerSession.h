@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/device/ProgressClock.h"
 #include "tests/game/driver/GameDriver.h"
 #include "tests/game/player/ScreenProbe.h"
 
@@ -31,25 +32,8 @@ std::string readTextFile(const std::filesystem::path& path);
 // output names it; empty when none was.
 std::string logoCutShort(const std::filesystem::path& output);
 
-// The clock of a wait's limit: the wall time since it started less the time
-// the game's main thread (and the test's own) spent ready to run but kept
-// from a processor by other work.  On an idle machine it is the wall time;
-// on a loaded one a limit stretches by as much as the test was held up, so
-// a wait fails on a lack of progress, not on a busy machine.
-class CProgressClock
-{
-public:
-    // `pid`: the game's process, or 0 when there is none.
-    explicit CProgressClock(int pid = 0);
-    // Seconds of progress since the clock started.
-    double seconds() const;
-
-private:
-    int m_pid;
-    std::chrono::steady_clock::time_point m_start;
-    double m_ownAtStart;
-    double m_gameAtStart;
-};
+// The clock of the waits' limits (see the header it comes from).
+using CProgressClock = ketra::test::CProgressClock;
 
 // The game program in its working folder, with its player data in `home`.
 class CGameProcess

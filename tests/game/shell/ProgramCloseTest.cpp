@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/device/ChildProcess.h"
+#include "tests/device/ProgressClock.h"
 
 namespace
 {
@@ -81,17 +82,18 @@ TEST(ProgramClose, TerminationSignalClosesTheGameLikeItsWindow)
     ASSERT_TRUE(started);
 
     // Waits until the loop runs: the banner follows the opening of the log.
+    // The limits count progress, not wall time (see CProgressClock): a game
+    // held up by a busy machine is not taken for one that hangs.
     std::string console;
-    const auto startDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (console.find("NIMBARA 2 _________") == std::string::npos &&
-           std::chrono::steady_clock::now() < startDeadline)
+    const ketra::test::CProgressClock startClock(child.pid());
+    while (console.find("NIMBARA 2 _________") == std::string::npos && startClock.seconds() < 60)
         console += child.readLine(1000) + "\n";
     ASSERT_NE(console.find("NIMBARA 2 _________"), std::string::npos) << console;
 
     ASSERT_TRUE(child.sendSignal(SIGTERM));
     int status = -1;
-    const auto endDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (status == -1 && std::chrono::steady_clock::now() < endDeadline)
+    const ketra::test::CProgressClock endClock(child.pid());
+    while (status == -1 && endClock.seconds() < 60)
     {
         console += child.readLine(200) + "\n";
         status = child.wait(20);
