@@ -37,44 +37,51 @@ bool renderSvg(const std::string& svgText, const std::string& label, Picture& pi
     }
     const int w = static_cast<int>(std::lround(viewBox.width));
     const int h = static_cast<int>(std::lround(viewBox.height));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    // Cairo draws straight into the picture's words: its ARGB32 pixels are
+    // the same 0xAARRGGBB words, only premultiplied, and rows of 4-byte
+    // pixels need no padding.  So the picture's storage, kept from one
+    // drawing to the next, stands in for a surface mapped afresh each time.
+    picture.resize(w, h);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(picture.argb.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4);
     cairo_t* cr = cairo_create(surface);
+    // Cairo takes a surface over given memory for one with content, and
+    // draws the first shapes onto a surface it knows to be clear in another
+    // way (an edge pixel comes out a step apart).  Clearing it through cairo
+    // gives the very pixels of a surface cairo made itself.
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
     RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
     const bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
     cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    if (!ok)
+    cairo_surface_finish(surface);
+    const bool drawn = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    g_object_unref(handle);
+    if (!ok || !drawn)
     {
         fail(label + ": " + (error ? error->message : "cannot render SVG"));
         if (error)
             g_error_free(error);
-        cairo_surface_destroy(surface);
-        g_object_unref(handle);
         return false;
     }
-    picture.resize(w, h);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < h; ++y)
+    // Straight colours from the premultiplied ones, in place; an opaque word
+    // stays as it is.
+    for (uint32_t& p : picture.argb)
     {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < w; ++x)
+        const uint32_t a = Picture::alpha(p);
+        if (a == 255)
+            continue;
+        if (a == 0)
         {
-            // Cairo keeps premultiplied 0xAARRGGBB words.
-            const uint32_t p = row[x];
-            const uint32_t a = p >> 24;
-            uint8_t* out = picture.pixel(x, y);
-            if (a == 0)
-                continue;
-            auto straight = [a](uint32_t c) { return static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a)); };
-            out[0] = straight((p >> 16) & 0xFF);
-            out[1] = straight((p >> 8) & 0xFF);
-            out[2] = straight(p & 0xFF);
-            out[3] = static_cast<uint8_t>(a);
+            p = 0;
+            continue;
         }
+        auto straight = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+        p = Picture::word(straight(Picture::red(p)), straight(Picture::green(p)), straight(Picture::blue(p)), a);
     }
-    cairo_surface_destroy(surface);
-    g_object_unref(handle);
     return true;
 }
 
@@ -362,7 +369,7 @@ bool expandTemplates(const fs::path& folder, std::vector<Region>& regions)
 void copyInto(Picture& page, const Picture& picture, int x0, int y0)
 {
     for (int y = 0; y < picture.height; ++y)
-        std::copy_n(picture.pixel(0, y), static_cast<size_t>(picture.width) * 4, page.pixel(x0, y0 + y));
+        std::copy_n(picture.row(y), picture.width, page.row(y0 + y) + x0);
 }
 
 // The relative path from the folder of file "from" to file "to" (both
@@ -399,6 +406,8 @@ bool buildAtlases(const fs::path& artFolder, const fs::path& assetsFolder)
     std::sort(collections.begin(), collections.end());
 
     bool ok = true;
+    // One page's storage serves every page of every collection.
+    Picture page;
     for (const std::string& collection : collections)
     {
         const fs::path folder = artFolder / collection;
@@ -448,7 +457,6 @@ bool buildAtlases(const fs::path& artFolder, const fs::path& assetsFolder)
         std::vector<std::string> pageFiles;
         for (size_t p = 0; p < pages.size(); ++p)
         {
-            Picture page;
             page.resize(pages[p].width, pages[p].height);
             for (size_t i = 0; i < regions.size(); ++i)
                 if (items[i].page == static_cast<int>(p))
@@ -498,6 +506,8 @@ bool buildAtlases(const fs::path& artFolder, const fs::path& assetsFolder)
 bool buildImages(const fs::path& imagesFolder, const fs::path& assetsFolder, const std::string& into)
 {
     bool ok = true;
+    // Each picture is drawn into the storage of the one before.
+    Picture picture;
     for (const std::string& file : listFilesSorted(imagesFolder))
     {
         if (fs::path(file).extension() != ".svg")
@@ -506,7 +516,6 @@ bool buildImages(const fs::path& imagesFolder, const fs::path& assetsFolder, con
         if (fs::path(target).extension() != ".jpg")
             target += ".png";
         std::string text;
-        Picture picture;
         if (!readTextFile(imagesFolder / file, text) || !renderSvg(text, (imagesFolder / file).string(), picture))
         {
             ok = false;
