@@ -3,24 +3,37 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numeric>
+#include <span>
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
 namespace datagen
 {
-bool renderSvg(const std::string& svgText, const std::string& label, Picture& picture)
+namespace
+{
+struct SvgHandleRelease
+{
+    void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
+};
+using SvgHandle = std::unique_ptr<RsvgHandle, SvgHandleRelease>;
+
+// Reads SVG text and the size its viewBox gives (one SVG unit = one pixel);
+// null (with a message) for broken text or a viewBox missing or larger than
+// 4096 units.
+SvgHandle openSvg(const std::string& svgText, const std::string& label, int& w, int& h)
 {
     GError* error = nullptr;
-    RsvgHandle* handle =
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svgText.data()), svgText.size(), &error);
+    SvgHandle handle(
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svgText.data()), svgText.size(), &error));
     if (!handle)
     {
         fail(label + ": " + (error ? error->message : "cannot read SVG"));
         if (error)
             g_error_free(error);
-        return false;
+        return nullptr;
     }
     gboolean hasWidth = FALSE;
     gboolean hasHeight = FALSE;
@@ -28,22 +41,30 @@ bool renderSvg(const std::string& svgText, const std::string& label, Picture& pi
     RsvgLength width{};
     RsvgLength height{};
     RsvgRectangle viewBox{};
-    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &width, &hasHeight, &height, &hasViewBox, &viewBox);
+    rsvg_handle_get_intrinsic_dimensions(handle.get(), &hasWidth, &width, &hasHeight, &height, &hasViewBox, &viewBox);
     if (!hasViewBox || viewBox.width < 1 || viewBox.height < 1 || viewBox.width > 4096 || viewBox.height > 4096)
     {
         fail(label + ": the SVG needs a viewBox of 1 to 4096 units");
-        g_object_unref(handle);
-        return false;
+        return nullptr;
     }
-    const int w = static_cast<int>(std::lround(viewBox.width));
-    const int h = static_cast<int>(std::lround(viewBox.height));
+    w = static_cast<int>(std::lround(viewBox.width));
+    h = static_cast<int>(std::lround(viewBox.height));
+    return handle;
+}
+
+// Draws an SVG into the w x h rectangle of the picture at x, y (cleared),
+// which then holds the drawing's straight colours.
+bool drawSvg(RsvgHandle* handle, const std::string& label, Picture& picture, int x, int y, int w, int h)
+{
     // Cairo draws straight into the picture's words: its ARGB32 pixels are
-    // the same 0xAARRGGBB words, only premultiplied, and rows of 4-byte
-    // pixels need no padding.  So the picture's storage, kept from one
-    // drawing to the next, stands in for a surface mapped afresh each time.
-    picture.resize(w, h);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(picture.argb.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4);
+    // the same 0xAARRGGBB words, only premultiplied, so the rectangle of the
+    // picture serves as the surface (its rows a picture's width apart).  A
+    // picture kept from one drawing to the next, or an atlas page, stands in
+    // for a surface mapped afresh for each drawing and copied out again.
+    uint32_t* origin = picture.row(y) + x;
+    const size_t stride = static_cast<size_t>(picture.width);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(origin),
+                                                                   CAIRO_FORMAT_ARGB32, w, h, picture.width * 4);
     cairo_t* cr = cairo_create(surface);
     // Cairo takes a surface over given memory for one with content, and
     // draws the first shapes onto a surface it knows to be clear in another
@@ -53,13 +74,13 @@ bool renderSvg(const std::string& svgText, const std::string& label, Picture& pi
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr);
     cairo_restore(cr);
+    GError* error = nullptr;
     RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
     const bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     const bool drawn = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
-    g_object_unref(handle);
     if (!ok || !drawn)
     {
         fail(label + ": " + (error ? error->message : "cannot render SVG"));
@@ -69,20 +90,33 @@ bool renderSvg(const std::string& svgText, const std::string& label, Picture& pi
     }
     // Straight colours from the premultiplied ones, in place; an opaque word
     // stays as it is.
-    for (uint32_t& p : picture.argb)
-    {
-        const uint32_t a = Picture::alpha(p);
-        if (a == 255)
-            continue;
-        if (a == 0)
+    for (int row = 0; row < h; ++row)
+        for (uint32_t& p : std::span<uint32_t>(origin + static_cast<size_t>(row) * stride, static_cast<size_t>(w)))
         {
-            p = 0;
-            continue;
+            const uint32_t a = Picture::alpha(p);
+            if (a == 255)
+                continue;
+            if (a == 0)
+            {
+                p = 0;
+                continue;
+            }
+            auto straight = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+            p = Picture::word(straight(Picture::red(p)), straight(Picture::green(p)), straight(Picture::blue(p)), a);
         }
-        auto straight = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-        p = Picture::word(straight(Picture::red(p)), straight(Picture::green(p)), straight(Picture::blue(p)), a);
-    }
     return true;
+}
+} // namespace
+
+bool renderSvg(const std::string& svgText, const std::string& label, Picture& picture)
+{
+    int w = 0;
+    int h = 0;
+    const SvgHandle handle = openSvg(svgText, label, w, h);
+    if (!handle)
+        return false;
+    picture.resize(w, h);
+    return drawSvg(handle.get(), label, picture, 0, 0, w, h);
 }
 
 bool expandTemplate(const std::string& text, const std::map<std::string, std::string>& variables,
@@ -292,11 +326,25 @@ bool packRectangles(std::vector<PackItem>& items, int padding, int maxSide, std:
 
 namespace
 {
+// A region of an atlas: its SVG, opened and measured, is drawn straight into
+// its place on the page once the regions are packed.
 struct Region
 {
     std::string name;
-    Picture picture;
+    std::string label;
+    SvgHandle svg;
+    int width = 0;
+    int height = 0;
 };
+
+// Opens the SVG text of a region; false (with a message) when it is broken.
+bool openRegion(const std::string& name, const std::string& svgText, const std::string& label, Region& region)
+{
+    region.name = name;
+    region.label = label;
+    region.svg = openSvg(svgText, label, region.width, region.height);
+    return region.svg != nullptr;
+}
 
 // Template instances of a collection's Templates.xml:
 //   <Template Source="button.tsvg" Region="button_${state}" States="normal hover pressed disabled"
@@ -357,19 +405,12 @@ bool expandTemplates(const fs::path& folder, std::vector<Region>& regions)
                 !expandTemplate(source, variables, svg, label))
                 return false;
             Region region;
-            region.name = name;
-            if (!renderSvg(svg, label, region.picture))
+            if (!openRegion(name, svg, label, region))
                 return false;
             regions.push_back(std::move(region));
         }
     }
     return true;
-}
-
-void copyInto(Picture& page, const Picture& picture, int x0, int y0)
-{
-    for (int y = 0; y < picture.height; ++y)
-        std::copy_n(picture.row(y), picture.width, page.row(y0 + y) + x0);
 }
 
 // The relative path from the folder of file "from" to file "to" (both
@@ -418,8 +459,8 @@ bool buildAtlases(const fs::path& artFolder, const fs::path& assetsFolder)
                 continue;
             std::string text;
             Region region;
-            region.name = fs::path(file).stem().string();
-            if (!readTextFile(folder / file, text) || !renderSvg(text, (folder / file).string(), region.picture))
+            if (!readTextFile(folder / file, text) ||
+                !openRegion(fs::path(file).stem().string(), text, (folder / file).string(), region))
             {
                 ok = false;
                 continue;
@@ -444,8 +485,8 @@ bool buildAtlases(const fs::path& artFolder, const fs::path& assetsFolder)
         std::vector<PackItem> items(regions.size());
         for (size_t i = 0; i < regions.size(); ++i)
         {
-            items[i].width = regions[i].picture.width;
-            items[i].height = regions[i].picture.height;
+            items[i].width = regions[i].width;
+            items[i].height = regions[i].height;
         }
         std::vector<PackPage> pages;
         if (!packRectangles(items, 2, 2048, pages))
@@ -459,8 +500,10 @@ bool buildAtlases(const fs::path& artFolder, const fs::path& assetsFolder)
         {
             page.resize(pages[p].width, pages[p].height);
             for (size_t i = 0; i < regions.size(); ++i)
-                if (items[i].page == static_cast<int>(p))
-                    copyInto(page, regions[i].picture, items[i].x, items[i].y);
+                if (items[i].page == static_cast<int>(p) &&
+                    !drawSvg(regions[i].svg.get(), regions[i].label, page, items[i].x, items[i].y, items[i].width,
+                             items[i].height))
+                    ok = false;
             const std::string pageFile = "atlases/" + collection + "_" + std::to_string(p) + ".png";
             if (!writePicture(assetsFolder / pageFile, page))
             {
