@@ -2,14 +2,16 @@
 // it: atlas regions, fonts, the sound pack and the packed archive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundManager.h"
@@ -35,13 +37,52 @@ namespace
 const fs::path kData = NIMBARA_DATA_DIR;
 const fs::path kSources = fs::path(KETRA_SOURCE_DIR) / "data";
 
+// The file's bytes, read at once into a string of the file's size; empty
+// when it cannot be opened.
 std::string readAll(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in)
+        return {};
+    std::string text(static_cast<size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return text;
 }
+
+// Compares files byte for byte: the sizes first, then every byte, a block at
+// a time through two buffers kept for all the files it is given.
+class CFileComparer
+{
+public:
+    bool same(const fs::path& a, const fs::path& b)
+    {
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(a, error);
+        if (error)
+            return false;
+        const std::uintmax_t otherSize = fs::file_size(b, error);
+        if (error || otherSize != size)
+            return false;
+        std::ifstream left(a, std::ios::binary);
+        std::ifstream right(b, std::ios::binary);
+        for (std::uintmax_t done = 0; done < size;)
+        {
+            const size_t block = static_cast<size_t>(std::min<std::uintmax_t>(size - done, m_left.size()));
+            if (!left.read(m_left.data(), static_cast<std::streamsize>(block)) ||
+                !right.read(m_right.data(), static_cast<std::streamsize>(block)) ||
+                std::memcmp(m_left.data(), m_right.data(), block) != 0)
+                return false;
+            done += block;
+        }
+        return true;
+    }
+
+private:
+    std::vector<char> m_left = std::vector<char>(1 << 20);
+    std::vector<char> m_right = std::vector<char>(1 << 20);
+};
 
 // Works in the built assets folder, as the game does with "assets".
 struct SInAssets
@@ -305,8 +346,9 @@ TEST(DataSet, GeneratorRepeatsItsBytes)
         if (entry.is_regular_file())
             repeated.insert(fs::relative(entry.path(), again).generic_string());
     EXPECT_EQ(built, repeated);
+    CFileComparer files;
     for (const std::string& name : repeated)
-        EXPECT_TRUE(readAll(kData / name) == readAll(again / name)) << name;
+        EXPECT_TRUE(files.same(kData / name, again / name)) << name;
     fs::remove_all(again);
 }
 

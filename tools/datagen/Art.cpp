@@ -3,24 +3,37 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numeric>
+#include <span>
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
 namespace datagen
 {
-bool renderSvg(const std::string& svgText, const std::string& label, Picture& picture)
+namespace
+{
+struct SvgHandleRelease
+{
+    void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
+};
+using SvgHandle = std::unique_ptr<RsvgHandle, SvgHandleRelease>;
+
+// Reads SVG text and the size its viewBox gives (one SVG unit = one pixel);
+// null (with a message) for broken text or a viewBox missing or larger than
+// 4096 units.
+SvgHandle openSvg(const std::string& svgText, const std::string& label, int& w, int& h)
 {
     GError* error = nullptr;
-    RsvgHandle* handle =
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svgText.data()), svgText.size(), &error);
+    SvgHandle handle(
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svgText.data()), svgText.size(), &error));
     if (!handle)
     {
         fail(label + ": " + (error ? error->message : "cannot read SVG"));
         if (error)
             g_error_free(error);
-        return false;
+        return nullptr;
     }
     gboolean hasWidth = FALSE;
     gboolean hasHeight = FALSE;
@@ -28,54 +41,82 @@ bool renderSvg(const std::string& svgText, const std::string& label, Picture& pi
     RsvgLength width{};
     RsvgLength height{};
     RsvgRectangle viewBox{};
-    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &width, &hasHeight, &height, &hasViewBox, &viewBox);
+    rsvg_handle_get_intrinsic_dimensions(handle.get(), &hasWidth, &width, &hasHeight, &height, &hasViewBox, &viewBox);
     if (!hasViewBox || viewBox.width < 1 || viewBox.height < 1 || viewBox.width > 4096 || viewBox.height > 4096)
     {
         fail(label + ": the SVG needs a viewBox of 1 to 4096 units");
-        g_object_unref(handle);
-        return false;
+        return nullptr;
     }
-    const int w = static_cast<int>(std::lround(viewBox.width));
-    const int h = static_cast<int>(std::lround(viewBox.height));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    w = static_cast<int>(std::lround(viewBox.width));
+    h = static_cast<int>(std::lround(viewBox.height));
+    return handle;
+}
+
+// Draws an SVG into the w x h rectangle of the picture at x, y (cleared),
+// which then holds the drawing's straight colours.
+bool drawSvg(RsvgHandle* handle, const std::string& label, Picture& picture, int x, int y, int w, int h)
+{
+    // Cairo draws straight into the picture's words: its ARGB32 pixels are
+    // the same 0xAARRGGBB words, only premultiplied, so the rectangle of the
+    // picture serves as the surface (its rows a picture's width apart).  A
+    // picture kept from one drawing to the next, or an atlas page, stands in
+    // for a surface mapped afresh for each drawing and copied out again.
+    uint32_t* origin = picture.row(y) + x;
+    const size_t stride = static_cast<size_t>(picture.width);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(origin),
+                                                                   CAIRO_FORMAT_ARGB32, w, h, picture.width * 4);
     cairo_t* cr = cairo_create(surface);
+    // Cairo takes a surface over given memory for one with content, and
+    // draws the first shapes onto a surface it knows to be clear in another
+    // way (an edge pixel comes out a step apart).  Clearing it through cairo
+    // gives the very pixels of a surface cairo made itself.
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    GError* error = nullptr;
     RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
     const bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
     cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    if (!ok)
+    cairo_surface_finish(surface);
+    const bool drawn = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    if (!ok || !drawn)
     {
         fail(label + ": " + (error ? error->message : "cannot render SVG"));
         if (error)
             g_error_free(error);
-        cairo_surface_destroy(surface);
-        g_object_unref(handle);
         return false;
     }
-    picture.resize(w, h);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < h; ++y)
-    {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < w; ++x)
+    // Straight colours from the premultiplied ones, in place; an opaque word
+    // stays as it is.
+    for (int row = 0; row < h; ++row)
+        for (uint32_t& p : std::span<uint32_t>(origin + static_cast<size_t>(row) * stride, static_cast<size_t>(w)))
         {
-            // Cairo keeps premultiplied 0xAARRGGBB words.
-            const uint32_t p = row[x];
-            const uint32_t a = p >> 24;
-            uint8_t* out = picture.pixel(x, y);
-            if (a == 0)
+            const uint32_t a = Picture::alpha(p);
+            if (a == 255)
                 continue;
-            auto straight = [a](uint32_t c) { return static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a)); };
-            out[0] = straight((p >> 16) & 0xFF);
-            out[1] = straight((p >> 8) & 0xFF);
-            out[2] = straight(p & 0xFF);
-            out[3] = static_cast<uint8_t>(a);
+            if (a == 0)
+            {
+                p = 0;
+                continue;
+            }
+            auto straight = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+            p = Picture::word(straight(Picture::red(p)), straight(Picture::green(p)), straight(Picture::blue(p)), a);
         }
-    }
-    cairo_surface_destroy(surface);
-    g_object_unref(handle);
     return true;
+}
+} // namespace
+
+bool renderSvg(const std::string& svgText, const std::string& label, Picture& picture)
+{
+    int w = 0;
+    int h = 0;
+    const SvgHandle handle = openSvg(svgText, label, w, h);
+    if (!handle)
+        return false;
+    picture.resize(w, h);
+    return drawSvg(handle.get(), label, picture, 0, 0, w, h);
 }
 
 bool expandTemplate(const std::string& text, const std::map<std::string, std::string>& variables,
@@ -285,11 +326,25 @@ bool packRectangles(std::vector<PackItem>& items, int padding, int maxSide, std:
 
 namespace
 {
+// A region of an atlas: its SVG, opened and measured, is drawn straight into
+// its place on the page once the regions are packed.
 struct Region
 {
     std::string name;
-    Picture picture;
+    std::string label;
+    SvgHandle svg;
+    int width = 0;
+    int height = 0;
 };
+
+// Opens the SVG text of a region; false (with a message) when it is broken.
+bool openRegion(const std::string& name, const std::string& svgText, const std::string& label, Region& region)
+{
+    region.name = name;
+    region.label = label;
+    region.svg = openSvg(svgText, label, region.width, region.height);
+    return region.svg != nullptr;
+}
 
 // Template instances of a collection's Templates.xml:
 //   <Template Source="button.tsvg" Region="button_${state}" States="normal hover pressed disabled"
@@ -350,19 +405,12 @@ bool expandTemplates(const fs::path& folder, std::vector<Region>& regions)
                 !expandTemplate(source, variables, svg, label))
                 return false;
             Region region;
-            region.name = name;
-            if (!renderSvg(svg, label, region.picture))
+            if (!openRegion(name, svg, label, region))
                 return false;
             regions.push_back(std::move(region));
         }
     }
     return true;
-}
-
-void copyInto(Picture& page, const Picture& picture, int x0, int y0)
-{
-    for (int y = 0; y < picture.height; ++y)
-        std::copy_n(picture.pixel(0, y), static_cast<size_t>(picture.width) * 4, page.pixel(x0, y0 + y));
 }
 
 // The relative path from the folder of file "from" to file "to" (both
@@ -399,6 +447,8 @@ bool buildAtlases(const fs::path& artFolder, const fs::path& assetsFolder)
     std::sort(collections.begin(), collections.end());
 
     bool ok = true;
+    // One page's storage serves every page of every collection.
+    Picture page;
     for (const std::string& collection : collections)
     {
         const fs::path folder = artFolder / collection;
@@ -409,8 +459,8 @@ bool buildAtlases(const fs::path& artFolder, const fs::path& assetsFolder)
                 continue;
             std::string text;
             Region region;
-            region.name = fs::path(file).stem().string();
-            if (!readTextFile(folder / file, text) || !renderSvg(text, (folder / file).string(), region.picture))
+            if (!readTextFile(folder / file, text) ||
+                !openRegion(fs::path(file).stem().string(), text, (folder / file).string(), region))
             {
                 ok = false;
                 continue;
@@ -435,8 +485,8 @@ bool buildAtlases(const fs::path& artFolder, const fs::path& assetsFolder)
         std::vector<PackItem> items(regions.size());
         for (size_t i = 0; i < regions.size(); ++i)
         {
-            items[i].width = regions[i].picture.width;
-            items[i].height = regions[i].picture.height;
+            items[i].width = regions[i].width;
+            items[i].height = regions[i].height;
         }
         std::vector<PackPage> pages;
         if (!packRectangles(items, 2, 2048, pages))
@@ -448,11 +498,12 @@ bool buildAtlases(const fs::path& artFolder, const fs::path& assetsFolder)
         std::vector<std::string> pageFiles;
         for (size_t p = 0; p < pages.size(); ++p)
         {
-            Picture page;
             page.resize(pages[p].width, pages[p].height);
             for (size_t i = 0; i < regions.size(); ++i)
-                if (items[i].page == static_cast<int>(p))
-                    copyInto(page, regions[i].picture, items[i].x, items[i].y);
+                if (items[i].page == static_cast<int>(p) &&
+                    !drawSvg(regions[i].svg.get(), regions[i].label, page, items[i].x, items[i].y, items[i].width,
+                             items[i].height))
+                    ok = false;
             const std::string pageFile = "atlases/" + collection + "_" + std::to_string(p) + ".png";
             if (!writePicture(assetsFolder / pageFile, page))
             {
@@ -498,6 +549,8 @@ bool buildAtlases(const fs::path& artFolder, const fs::path& assetsFolder)
 bool buildImages(const fs::path& imagesFolder, const fs::path& assetsFolder, const std::string& into)
 {
     bool ok = true;
+    // Each picture is drawn into the storage of the one before.
+    Picture picture;
     for (const std::string& file : listFilesSorted(imagesFolder))
     {
         if (fs::path(file).extension() != ".svg")
@@ -506,7 +559,6 @@ bool buildImages(const fs::path& imagesFolder, const fs::path& assetsFolder, con
         if (fs::path(target).extension() != ".jpg")
             target += ".png";
         std::string text;
-        Picture picture;
         if (!readTextFile(imagesFolder / file, text) || !renderSvg(text, (imagesFolder / file).string(), picture))
         {
             ok = false;

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 #include "engine/core/ContentRef.h"
@@ -22,7 +20,9 @@ namespace datagen
 namespace
 {
 bool g_failed = false;
-}
+// What an empty picture lends the image writers.
+const uint32_t kNoPixel = 0;
+} // namespace
 
 void fail(const std::string& message)
 {
@@ -123,21 +123,10 @@ bool writePicture(const fs::path& file, const Picture& picture)
     using namespace ketra;
     std::error_code error;
     fs::create_directories(file.parent_path(), error);
-    // A8R8G8B8 is one little-endian 0xAARRGGBB word per pixel: B, G, R, A
-    // bytes, so each RGBA word has its R and B bytes swapped.  The words are
-    // lent to the image rather than copied into it.
-    const size_t pixels = picture.rgba.size() / 4;
-    const std::unique_ptr<uint32_t[]> bgra(new uint32_t[std::max<size_t>(pixels, 1)]);
-    const uint8_t* from = picture.rgba.data();
-    for (size_t i = 0; i < pixels; ++i)
-    {
-        uint32_t word;
-        std::memcpy(&word, from + i * 4, 4);
-        bgra[i] = (word & 0xFF00FF00u) | ((word >> 16) & 0xFFu) | ((word & 0xFFu) << 16);
-    }
-    video::CImageBuffer* image =
-        new video::CImageBuffer(content::SContentRef(), video::ECF_A8R8G8B8,
-                                core::dimension2di(picture.width, picture.height), bgra.get(), true, false);
+    // The image is only read: it borrows the words without copying them.
+    video::CImageBuffer* image = new video::CImageBuffer(
+        content::SContentRef(), video::ECF_A8R8G8B8, core::dimension2di(picture.width, picture.height),
+        const_cast<uint32_t*>(picture.argb.empty() ? &kNoPixel : picture.argb.data()), true, false);
     io::IWriteFile* out = io::createWriteFile(core::utf8ToWide(file.string().c_str()), false);
     bool ok = false;
     if (out)

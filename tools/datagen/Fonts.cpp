@@ -152,13 +152,14 @@ bool buildFont(FT_Library library, const XmlElement& element, const fs::path& fo
                 const double a = coverage[static_cast<size_t>(y) * w + x] / 255.0;
                 const double o = ringCoverage[static_cast<size_t>(y) * w + x] / 255.0 * (1.0 - a);
                 const double total = a + o;
-                uint8_t* out = glyph.picture.pixel(x, y);
                 if (total <= 0)
                     continue;
-                out[0] = static_cast<uint8_t>(std::lround((fill.r * a + ring.r * o) / total));
-                out[1] = static_cast<uint8_t>(std::lround((fill.g * a + ring.g * o) / total));
-                out[2] = static_cast<uint8_t>(std::lround((fill.b * a + ring.b * o) / total));
-                out[3] = static_cast<uint8_t>(std::lround(total * 255));
+                auto channel = [](double value) {
+                    return static_cast<uint32_t>(static_cast<uint8_t>(std::lround(value)));
+                };
+                glyph.picture.row(y)[x] = Picture::word(
+                    channel((fill.r * a + ring.r * o) / total), channel((fill.g * a + ring.g * o) / total),
+                    channel((fill.b * a + ring.b * o) / total), channel(total * 255));
             }
         glyph.leadingX = slot->bitmap_left - outline;
         glyph.leadingY = ascender - slot->bitmap_top;
@@ -182,15 +183,15 @@ bool buildFont(FT_Library library, const XmlElement& element, const fs::path& fo
     const std::string stem = kfnt.stem().string();
     bool ok = true;
     std::string xml = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Font Type=\"Bitmap\">\n";
+    Picture page;
     for (size_t p = 0; p < pages.size(); ++p)
     {
-        Picture page;
         page.resize(pages[p].width, pages[p].height);
         for (size_t i = 0; i < glyphs.size(); ++i)
             if (items[i].page == static_cast<int>(p))
                 for (int y = 0; y < glyphs[i].picture.height; ++y)
-                    std::copy_n(glyphs[i].picture.pixel(0, y), static_cast<size_t>(glyphs[i].picture.width) * 4,
-                                page.pixel(items[i].x, items[i].y + y));
+                    std::copy_n(glyphs[i].picture.row(y), glyphs[i].picture.width,
+                                page.row(items[i].y + y) + items[i].x);
         const std::string pageName = stem + "_" + std::to_string(p) + ".png";
         if (!writePicture(assetsFolder / kfnt.parent_path() / pageName, page))
         {

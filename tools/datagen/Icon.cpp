@@ -25,21 +25,19 @@ Picture shrink(const Picture& source, int side)
             for (int sy = y0; sy < y1; ++sy)
                 for (int sx = x0; sx < x1; ++sx)
                 {
-                    const uint8_t* p = source.pixel(sx, sy);
-                    r += p[0] * p[3];
-                    g += p[1] * p[3];
-                    b += p[2] * p[3];
-                    a += p[3];
+                    const uint32_t p = source.row(sy)[sx];
+                    const uint32_t pa = Picture::alpha(p);
+                    r += Picture::red(p) * pa;
+                    g += Picture::green(p) * pa;
+                    b += Picture::blue(p) * pa;
+                    a += pa;
                     ++count;
                 }
-            uint8_t* q = out.pixel(x, y);
-            if (a > 0)
-            {
-                q[0] = static_cast<uint8_t>(r / a + 0.5);
-                q[1] = static_cast<uint8_t>(g / a + 0.5);
-                q[2] = static_cast<uint8_t>(b / a + 0.5);
-            }
-            q[3] = static_cast<uint8_t>(count ? a / count + 0.5 : 0);
+            auto channel = [](double value) { return static_cast<uint32_t>(static_cast<uint8_t>(value)); };
+            const uint32_t alpha = channel(count ? a / count + 0.5 : 0);
+            out.row(y)[x] = a > 0
+                                ? Picture::word(channel(r / a + 0.5), channel(g / a + 0.5), channel(b / a + 0.5), alpha)
+                                : Picture::word(0, 0, 0, alpha);
         }
     return out;
 }
@@ -47,17 +45,10 @@ Picture shrink(const Picture& source, int side)
 bool encodePng(const Picture& picture, std::string& bytes)
 {
     using namespace ketra;
-    std::vector<uint8_t> bgra(picture.rgba.size());
-    for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4)
-    {
-        bgra[i] = picture.rgba[i + 2];
-        bgra[i + 1] = picture.rgba[i + 1];
-        bgra[i + 2] = picture.rgba[i];
-        bgra[i + 3] = picture.rgba[i + 3];
-    }
+    // The image borrows the picture's words; the writer only reads them.
     video::CImageBuffer* image = new video::CImageBuffer(content::SContentRef(), video::ECF_A8R8G8B8,
                                                          core::dimension2di(picture.width, picture.height),
-                                                         bgra.data(), false);
+                                                         const_cast<uint32_t*>(picture.argb.data()), true, false);
     io::CVirtualFile* file = new io::CVirtualFile(core::stringw(u"icon.png"), 4096);
     const bool ok = video::CPngImageWriter().writeImage(file, image, 0);
     bytes.assign(static_cast<size_t>(file->getSize()), '\0');

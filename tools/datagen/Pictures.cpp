@@ -155,10 +155,11 @@ bool buildPictures(const fs::path& listFile, const fs::path& dataFolder, const f
     bool ok = true;
     std::string file;
     std::unique_ptr<CComposition> picture;
+    // Every composition is drawn into the storage of the one before.
+    Picture rendered;
     auto finish = [&]() {
         if (!picture)
             return;
-        Picture rendered;
         if (!renderSvg(picture->end(), file, rendered))
             ok = false;
         else if (fs::exists(assetsFolder / file))

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <numbers>
+#include <span>
 
 #include <vorbis/vorbisenc.h>
 
@@ -66,27 +68,63 @@ std::vector<double> numbers(const std::string& text)
 
 using Partials = std::vector<std::pair<double, double>>;
 
-// One tone of partials (frequency ratio, amplitude) with a short attack and
-// an exponential decay, as the samples it adds (at most `most` of them).
-std::vector<float> toneSamples(double hz, double decay, double gain, const Partials& partials, double attack,
-                               size_t most = SIZE_MAX)
+// The shape of a tone that does not depend on its pitch, as curves over the
+// sample index: the attack's ramp times the decay, and each partial's own
+// fading.  A stored value is the very number working it out again gives, so
+// tones read the curves they share instead of calling exp for every sample.
+void envelopeCurve(double attack, double decay, size_t length, std::vector<double>& curve)
 {
-    std::vector<float> samples(std::min(most, static_cast<size_t>((attack + decay * 6.0) * kSampleRate)));
-    for (size_t i = 0; i < samples.size(); ++i)
+    curve.reserve(length);
+    for (size_t i = curve.size(); i < length; ++i)
     {
         const double t = static_cast<double>(i) / kSampleRate;
-        const double envelope = (t < attack ? t / attack : 1.0) * std::exp(-t / decay);
-        double v = 0;
-        for (const auto& [ratio, amplitude] : partials)
-            v += amplitude * std::sin(kTwoPi * hz * ratio * t) * std::exp(-t * (ratio - 1.0) * 0.8);
-        samples[i] = static_cast<float>(gain * envelope * v);
+        curve.push_back((t < attack ? t / attack : 1.0) * std::exp(-t / decay));
     }
-    return samples;
+}
+
+// The fading of a partial of the given frequency ratio over its first
+// `length` samples, kept for the whole run (a handful of ratios occur).
+const double* partialFade(double ratio, size_t length)
+{
+    static std::map<double, std::vector<double>> fades;
+    std::vector<double>& curve = fades[ratio];
+    curve.reserve(length);
+    for (size_t i = curve.size(); i < length; ++i)
+    {
+        const double t = static_cast<double>(i) / kSampleRate;
+        curve.push_back(std::exp(-t * (ratio - 1.0) * 0.8));
+    }
+    return curve.data();
+}
+
+// The length in samples of a tone with this attack and decay.
+size_t toneLength(double attack, double decay)
+{
+    return static_cast<size_t>((attack + decay * 6.0) * kSampleRate);
+}
+
+// One tone of partials (frequency ratio, amplitude) with a short attack and
+// an exponential decay (the envelope, at least `length` long), as the
+// `length` samples it adds.
+void toneSamples(double hz, double gain, const Partials& partials, const double* envelope, size_t length,
+                 float* samples)
+{
+    std::vector<const double*> fades;
+    for (const auto& partial : partials)
+        fades.push_back(partialFade(partial.first, length));
+    for (size_t i = 0; i < length; ++i)
+    {
+        const double t = static_cast<double>(i) / kSampleRate;
+        double v = 0;
+        for (size_t p = 0; p < partials.size(); ++p)
+            v += partials[p].second * std::sin(kTwoPi * hz * partials[p].first * t) * fades[p][i];
+        samples[i] = static_cast<float>(gain * envelope[i] * v);
+    }
 }
 
 // Adds a tone's samples from the start time on; with wrap the tail continues
 // at the buffer's start, so loops join without a seam.
-void addSamples(std::vector<float>& out, double start, const std::vector<float>& samples, bool wrap)
+void addSamples(std::vector<float>& out, double start, std::span<const float> samples, bool wrap)
 {
     const size_t n = out.size();
     const size_t first = static_cast<size_t>(start * kSampleRate);
@@ -109,32 +147,121 @@ void addTone(std::vector<float>& out, double start, double hz, double decay, dou
     // Without wrap nothing past the buffer's end is made.
     const size_t first = static_cast<size_t>(start * kSampleRate);
     const size_t most = wrap ? SIZE_MAX : out.size() - std::min(first, out.size());
-    addSamples(out, start, toneSamples(hz, decay, gain, partials, attack, most), wrap);
+    const size_t length = std::min(most, toneLength(attack, decay));
+    // The envelope and the samples are made in storage kept from one tone
+    // to the next.
+    static std::vector<double> envelope;
+    static std::vector<float> samples;
+    envelope.clear();
+    envelopeCurve(attack, decay, length, envelope);
+    samples.resize(length);
+    toneSamples(hz, gain, partials, envelope.data(), length, samples.data());
+    addSamples(out, start, samples, wrap);
 }
 
 // The tones of a piece of music, each made once: a chord's pad, the bass and
 // the melody's notes come back bar after bar, and adding the kept samples
-// gives the very same sums as making them again.
+// gives the very same sums as making them again.  A bank serves one piece
+// after another: the tones and their envelopes lie in blocks the next piece
+// writes over, so the run maps that memory once, not for every piece.
 class ToneBank
 {
 public:
-    const std::vector<float>& tone(double hz, double decay, double gain, const Partials& partials, double attack)
+    // Forgets the tones and envelopes of the piece before.
+    void startPiece()
+    {
+        m_tones.clear();
+        m_block = 0;
+        m_used = 0;
+        for (Envelope& envelope : m_envelopes)
+            envelope.used = false;
+    }
+
+    std::span<const float> tone(double hz, double decay, double gain, const Partials& partials, double attack)
     {
         const Key key{hz, decay, gain, attack, &partials};
         auto found = m_tones.find(key);
         if (found == m_tones.end())
-            found = m_tones.emplace(key, toneSamples(hz, decay, gain, partials, attack)).first;
+        {
+            const size_t length = toneLength(attack, decay);
+            float* samples = place(length);
+            toneSamples(hz, gain, partials, envelope(attack, decay, length), length, samples);
+            found = m_tones.emplace(key, std::span<const float>(samples, length)).first;
+        }
         return found->second;
     }
 
 private:
+    struct Block
+    {
+        std::unique_ptr<float[]> samples;
+        size_t size = 0;
+    };
+    struct Envelope
+    {
+        double attack = 0, decay = 0;
+        bool used = false;
+        std::vector<double> curve;
+    };
+
+    // Room for a tone's samples after the piece's tones so far: in the
+    // current block, else the next (one too small for the tone is replaced).
+    float* place(size_t length)
+    {
+        if (m_block < m_blocks.size() && m_blocks[m_block].size - m_used < length)
+        {
+            ++m_block;
+            m_used = 0;
+        }
+        if (m_block == m_blocks.size())
+            m_blocks.emplace_back();
+        Block& block = m_blocks[m_block];
+        if (block.size < length)
+        {
+            block.size = std::max<size_t>(length, kBlockSamples);
+            block.samples = std::make_unique_for_overwrite<float[]>(block.size);
+        }
+        float* samples = block.samples.get() + m_used;
+        m_used += length;
+        return samples;
+    }
+
+    // The piece's envelope of this attack and decay, made in the storage of
+    // one the piece before used.
+    const double* envelope(double attack, double decay, size_t length)
+    {
+        Envelope* chosen = nullptr;
+        for (Envelope& envelope : m_envelopes)
+            if (envelope.used && envelope.attack == attack && envelope.decay == decay)
+                chosen = &envelope;
+        for (Envelope& envelope : m_envelopes)
+            if (!chosen && !envelope.used)
+            {
+                chosen = &envelope;
+                chosen->curve.clear();
+            }
+        if (!chosen)
+            chosen = &m_envelopes.emplace_back();
+        chosen->attack = attack;
+        chosen->decay = decay;
+        chosen->used = true;
+        envelopeCurve(attack, decay, length, chosen->curve);
+        return chosen->curve.data();
+    }
+
     struct Key
     {
         double hz, decay, gain, attack;
         const Partials* partials;
         auto operator<=>(const Key&) const = default;
     };
-    std::map<Key, std::vector<float>> m_tones;
+    // A block holds about twenty seconds, a few pad tones.
+    static constexpr size_t kBlockSamples = size_t{1} << 19;
+    std::map<Key, std::span<const float>> m_tones;
+    std::vector<Block> m_blocks;
+    size_t m_block = 0;
+    size_t m_used = 0;
+    std::vector<Envelope> m_envelopes;
 };
 
 void normalise(std::vector<float>& samples, double peak)
@@ -195,7 +322,9 @@ void music(const XmlElement& cue, std::vector<float>& out)
     const int* progression = kProgressions[random.next() % 4];
     auto degree = [&](int step) { return kScale[((step % 7) + 7) % 7] + 12 * (step >= 0 ? step / 7 : (step - 6) / 7); };
 
-    ToneBank tones;
+    // One bank for every piece of the run.
+    static ToneBank tones;
+    tones.startPiece();
     int melodyStep = 7 + 2; // the third above the octave
     for (int bar = 0; bar < bars; ++bar)
     {
@@ -380,6 +509,7 @@ bool writeWav(const fs::path& file, const std::vector<float>& samples)
 {
     std::vector<uint8_t> b;
     const uint32_t dataSize = static_cast<uint32_t>(samples.size() * 2);
+    b.reserve(44 + static_cast<size_t>(dataSize));
     b.insert(b.end(), {'R', 'I', 'F', 'F'});
     putWav32(b, 36 + dataSize);
     b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
@@ -490,6 +620,8 @@ bool buildSounds(const fs::path& soundsList, const fs::path& assetsFolder)
     std::map<std::string, bool> seen;
     std::string pack = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SoundPack>\n";
     size_t count = 0;
+    // Each cue is made in the storage of the one before.
+    std::vector<float> samples;
     for (const XmlElement& cue : elements)
     {
         if (cue.name != "Cue")
@@ -502,7 +634,6 @@ bool buildSounds(const fs::path& soundsList, const fs::path& assetsFolder)
             continue;
         }
         seen[name] = true;
-        std::vector<float> samples;
         if (!synthesiseCue(cue, samples))
         {
             ok = false;
