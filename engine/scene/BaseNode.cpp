@@ -510,7 +510,7 @@ void CBaseNode::collectChildren(RenderList& list, bool moved, bool tinted)
         for (u32 i = 0; i < count; ++i)
         {
             // The walk is bound by memory: fetch a child a few steps ahead
-            // (the lines of its first 32 bytes, of its first 92 when it
+            // (the lines of its first 32 bytes, of its first 100 when it
             // moves).
             if (i + 3 < count)
             {
@@ -560,7 +560,7 @@ void CBaseNode::prefetchMovedLines(const CBaseNode* node)
     const char* first = reinterpret_cast<const char*>(node);
     __builtin_prefetch(first);
     __builtin_prefetch(first + 63);
-    __builtin_prefetch(first + 91);
+    __builtin_prefetch(first + 99);
 }
 
 void CBaseNode::prefetchRefreshLines() const

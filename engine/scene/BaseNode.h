@@ -55,12 +55,12 @@ using StateFallback = core::NameId (*)(core::NameId state);
 // CBaseNode takes them as the base that follows its primary one, so that
 // they come right after the virtual table pointer, before the event-handler
 // and content-object parts.  A still leaf is walked in the node's first 32
-// bytes (flags, tint, depth, batch key), a moved one in its first 92 (with
-// the parent link and the 2D parts of its absolute and relative
-// transforms): a node starts on a 16-byte boundary in the heap, so that
-// three nodes in four are read in one cache line when still and in two when
-// moved.  The children's array is read only when there are some.  Only
-// CBaseNode reads them.
+// bytes (flags, tint, depth, batch key), a moved one in its first 100 (with
+// the parent link, the walk lead and the 2D parts of its absolute and
+// relative transforms): a node starts on a 16-byte boundary in the heap, so
+// that three nodes in four are read in one cache line when still, and half
+// of them in two when moved.  The children's array is read only when there
+// are some.  Only CBaseNode reads them.
 class CNodeWalkFields
 {
     friend class CBaseNode;
@@ -100,12 +100,23 @@ class CNodeWalkFields
     // is 0): routing one down passes over it.  Read by the parent's routing
     // loop beside the walk's fields.
     bool m_flowQuiet = false;
+    // Set by a class that draws an image when it has none to draw (a
+    // sprite without an atlas texture, or whose atlas texture has no image
+    // texture behind it): listing and refreshing the node then read nothing
+    // of the class's own fields.
+    bool m_imageless = false;
     // The key under which the node lists itself when its class collects
     // with collectSelfAndChildren(list, drawsSelf): a copy of what the class
     // derives it from, which the class keeps in step with its settings, so
     // that listing a still node reads nothing past these fields.
     u32 m_batchKey = 0;
     CBaseNode* m_parent = nullptr;
+    // The node that the walk enters below this one before the children: a
+    // control's template instance, which is not among them.  Kept by the
+    // class that walks it (see CBaseNode::setWalkLead), so that the walk
+    // finds it beside the parent link instead of in the class's own
+    // fields, a line further on.
+    CBaseNode* m_walkLead = nullptr;
     // Elements 0, 1, 4, 5, 12 and 13 of the absolute transformation, always
     // current, bit for bit.
     f32 m_absolute2D[6] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
@@ -539,11 +550,20 @@ protected:
     // Collects every child's entries in child order; moved and tinted say
     // that this node's absolute transform or tint has just changed.
     void collectChildren(RenderList& list, bool moved, bool tinted);
-    // Fetch hints for the walk: the lines of a node's first 92 bytes (what
+    // Fetch hints for the walk: the lines of a node's first 100 bytes (what
     // the walk of a moved node reads), and those that refreshing this
     // node's own transform reads and writes.
     static void prefetchMovedLines(const CBaseNode* node);
     void prefetchRefreshLines() const;
+    // The node that the class's walk enters below this one before the
+    // children (a control's template instance), or null.  The class sets
+    // it and keeps it alive while it is set.
+    CBaseNode* getWalkLead() const { return m_walkLead; }
+    void setWalkLead(CBaseNode* lead) { m_walkLead = lead; }
+    // Whether the class has no image to draw (see m_imageless); the class
+    // keeps it in step with what it draws from.
+    bool isImageless() const { return m_imageless; }
+    void setImageless(bool imageless) { m_imageless = imageless; }
 
     // Takes the change of the parent's absolute transform or tint: marks a
     // visible node dirty for the walk that reaches it next, refreshes a

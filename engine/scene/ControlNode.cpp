@@ -177,11 +177,13 @@ void CControlNode::createTemplateInstance()
         return;
     // The reference taken by attaching it is the one this control owns.
     m_templateInstance.adoptReset(instance.get());
+    setWalkLead(instance.get());
 }
 
 void CControlNode::releaseTemplateInstance()
 {
     settleTransform();
+    setWalkLead(nullptr);
     m_templateInstance = nullptr;
 }
 
@@ -241,8 +243,10 @@ void CControlNode::collectRenderList(RenderList& list)
     {
         // The walk refreshes the template instance and the children as it
         // reaches them.  The instance's lines are fetched while this node
-        // refreshes.
-        if (const CControlNode* instance = m_templateInstance.get())
+        // refreshes.  It is found as the walk lead, in the line of the
+        // parent link, which the walk of a moved control reads anyway.
+        auto* const instance = static_cast<CControlNode*>(getWalkLead());
+        if (instance)
         {
             prefetchMovedLines(instance);
             __builtin_prefetch(&instance->getChildren());
@@ -253,7 +257,7 @@ void CControlNode::collectRenderList(RenderList& list)
         const bool tinted = isTintDirty();
         if (tinted)
             updateOwnAbsoluteTintColor();
-        if (CControlNode* instance = m_templateInstance.get())
+        if (instance)
         {
             if (moved || tinted)
                 instance->followParent(moved, tinted);

@@ -81,6 +81,7 @@ KETRA_PROPERTIES_END()
 CSpriteNode::CSpriteNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager)
     : CBaseNode(ref, parent, sceneManager)
 {
+    setImageless(true);
     m_material.materialType = video::EMT_SPRITE_COLOR_MODULATE;
     m_material.layerCount = 1;
     m_material.layers[0].textureWrap = video::ETC_CLAMP;
@@ -112,6 +113,8 @@ void CSpriteNode::setAtlasTexture(SAtlasTexture* atlas)
     settleTransform();
     m_atlasTexture.reset(atlas);
     setBatchKey(imageTextureBatchKey(atlas));
+    // An atlas texture's image texture is set when it is made and stays.
+    setImageless(!atlas || !atlas->getImageTexture());
     if (!atlas)
         return;
     if (m_material.layerCount > 0)
@@ -158,6 +161,10 @@ void CSpriteNode::setBlendType(s32 type)
 
 void CSpriteNode::rebuildQuad()
 {
+    // Without an image texture there is no driver texture either: the
+    // atlas texture, a line past the walk fields, is not read.
+    if (isImageless())
+        return;
     video::ITexture* texture = driverTextureOf(m_atlasTexture.get());
     if (!texture)
         return;
@@ -262,7 +269,8 @@ void CSpriteNode::collectRenderList(RenderList& list)
 {
     // Sprites of one texture draw one after another at equal depth: the
     // batch key, set with the atlas texture, is its image texture's.
-    collectSelfAndChildren(list, [this] { return driverTextureOf(m_atlasTexture.get()) != nullptr; });
+    collectSelfAndChildren(list,
+                           [this] { return !isImageless() && driverTextureOf(m_atlasTexture.get()) != nullptr; });
 }
 
 void CSpriteNode::render(video::IVideoDriver* driver, void*)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -352,6 +353,64 @@ TEST_F(ControlNodes, TemplateInstanceGivesTheLookAndTheHits)
     EXPECT_EQ(button->getTemplateRoot(), root);
     EXPECT_EQ(root->getChildCount(), 0u);
     EXPECT_FALSE(button->hitTest(core::vector2df(50.0f, 30.0f)));
+}
+
+TEST_F(ControlNodes, TheWalkEntersTheTemplateInstanceItHasNow)
+{
+    // Two templates, "A" and "B", each a part of that name.  Every way the
+    // instance is made, replaced or released, seen by a still control's
+    // walk and by a moved one's (a walk into a released instance is caught
+    // by the address sanitizer).
+    auto templates = core::adopt(new CTemplateCollectionNode(content::SContentRef(), nullptr, nullptr));
+    for (const char* name : {"A", "B"})
+    {
+        CBaseNode* look = makeChild<CBaseNode>(templates.get());
+        look->setName(core::NameId(name));
+        makeChild<CPartNode>(look)->setName(core::NameId(name));
+    }
+    manager->setTemplateCollection(templates.get());
+    templates.reset();
+    CControlNode* control = makeControl(panel, "Control");
+    control->setSceneManager(manager.get(), scene);
+    CControlNode* withB = makeControl(panel, "WithB");
+    withB->setSceneManager(manager.get(), scene);
+    withB->setTemplateName(core::NameId("B"));
+    CControlNode* plain = makeControl(panel, "Plain");
+
+    struct SStep
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* part;
+    };
+    const SStep steps[] = {
+        {"template set", [&] { control->setTemplateName(core::NameId("A")); }, "A"},
+        {"copied from a control with another instance", [&] { control->copyFrom(withB, manager.get()); }, "B"},
+        {"copied from a control without one", [&] { control->copyFrom(plain, manager.get()); }, nullptr},
+        {"template set again", [&] { control->setTemplateName(core::NameId("A")); }, "A"},
+    };
+    f32 x = 0.0f;
+    for (const SStep& step : steps)
+    {
+        step.change();
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            if (pass == 1)
+                control->setPosition(core::vector3df(x += 1.0f, 0.0f, 0.0f));
+            RenderList list;
+            control->collectRenderList(list);
+            if (!step.part)
+            {
+                EXPECT_EQ(control->getTemplateRoot(), nullptr) << step.what;
+                EXPECT_EQ(list.size(), 0u) << step.what << ", pass " << pass;
+                continue;
+            }
+            ASSERT_NE(control->getTemplateRoot(), nullptr) << step.what;
+            ASSERT_EQ(list.size(), 1u) << step.what << ", pass " << pass;
+            EXPECT_EQ(list[0].node, control->getTemplateRoot()->findChild(core::NameId(step.part), 1)) << step.what;
+            EXPECT_EQ(list[0].node->getAbsolutePosition(), control->getAbsolutePosition()) << step.what;
+        }
+    }
 }
 
 TEST_F(ControlNodes, PropertiesAndSceneFileValues)

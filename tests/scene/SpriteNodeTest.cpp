@@ -9,7 +9,9 @@
 #include "engine/core/RefPtr.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SpriteNode.h"
+#include "engine/video/ImageTexture.h"
 #include "engine/video/QuadBatch2D.h"
+#include "engine/video/Texture.h"
 #include "tests/content/AtlasTestSupport.h"
 #include "tests/scene/ListedKeyCheck.h"
 
@@ -340,6 +342,61 @@ TEST(SpriteNode, ListsItselfUnderTheImageTextureOfItsCurrentAtlas)
         expectListedUnderAtlasKey(*f.sprite, step.atlas, x, step.what);
     }
     expectCloneListedUnderAtlasKey(*f.sprite, f.atlas("edge"));
+}
+
+TEST(SpriteNode, DrawsWhileItsImageHasADriverTexture)
+{
+    // An atlas texture without an image texture draws nothing; one whose
+    // image texture has let go of its driver texture draws nothing until it
+    // has one again.  Seen by a still sprite's walk and by a moved one's,
+    // whose quad follows the move whenever it draws.
+    SSpriteFixture f("sprite-imageless");
+    SAtlasTexture* hero = f.atlas("hero");
+    ASSERT_NE(hero, nullptr);
+    SImageTexture* image = hero->getImageTexture();
+    ASSERT_NE(image, nullptr);
+    const auto driverTexture = core::share(image->getTexture());
+    ASSERT_NE(driverTexture.get(), nullptr);
+    auto bare = core::adopt(new SAtlasTexture(content::SContentRef(nullptr, w("bare")), nullptr,
+                                              core::rectf(0.0f, 0.0f, 1.0f, 1.0f), core::vector2df(),
+                                              core::vector2df()));
+    struct SStep
+    {
+        const char* what;
+        std::function<void()> change;
+        bool draws;
+    };
+    const SStep steps[] = {
+        {"new", [] {}, false},
+        {"atlas without an image", [&] { f.sprite->setAtlasTexture(bare.get()); }, false},
+        {"atlas with an image", [&] { f.sprite->setAtlasTexture(hero); }, true},
+        {"image without its texture", [&] { image->releaseTexture(); }, false},
+        {"image with its texture again", [&] { image->setTexture(driverTexture.get()); }, true},
+        {"atlas without an image again", [&] { f.sprite->setAtlasTexture(bare.get()); }, false},
+    };
+    f32 x = 0.0f;
+    bool placed = false;
+    f32 offset = 0.0f;
+    for (const SStep& step : steps)
+    {
+        step.change();
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            if (pass == 1)
+                f.sprite->setPosition(core::vector3df(x += 1.0f, 0.0f, 0.0f));
+            RenderList list;
+            f.sprite->collectRenderList(list);
+            ASSERT_EQ(list.size(), step.draws ? 1u : 0u) << step.what << ", pass " << pass;
+            if (!step.draws || pass == 0)
+                continue;
+            const f32 left = f.sprite->getQuad()[0].pos.x - x;
+            if (placed)
+                EXPECT_EQ(left, offset) << step.what;
+            placed = true;
+            offset = left;
+        }
+    }
+    EXPECT_TRUE(placed);
 }
 
 TEST(SpriteNode, RenderEntriesAndSettings)
