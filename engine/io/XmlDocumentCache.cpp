@@ -275,7 +275,7 @@ private:
 };
 } // namespace
 
-CXmlDocumentCache::CXmlDocumentCache(size_t limitBytes) : m_limit(limitBytes) {}
+CXmlDocumentCache::CXmlDocumentCache(size_t limitBytes) : m_kept(limitBytes) {}
 
 CXmlDocumentCache::~CXmlDocumentCache() = default;
 
@@ -287,46 +287,29 @@ CXmlDocumentCache& CXmlDocumentCache::shared()
 
 u64 CXmlDocumentCache::hashBytes(const std::vector<u8>& bytes, u32 entityCount)
 {
-    // FNV-1a over eight bytes at a time, then the tail: only to narrow the
-    // search, the bytes themselves decide.
-    u64 hash = (14695981039346656037ull ^ bytes.size()) * 1099511628211ull ^ entityCount;
-    const u8* p = bytes.data();
-    size_t left = bytes.size();
-    for (; left >= 8; left -= 8, p += 8)
-    {
-        u64 word;
-        std::memcpy(&word, p, 8);
-        hash = (hash ^ word) * 1099511628211ull;
-    }
-    for (; left > 0; --left, ++p)
-        hash = (hash ^ *p) * 1099511628211ull;
-    return hash;
+    return core::hashKeptBytes(bytes.data(), bytes.size(),
+                               (14695981039346656037ull ^ bytes.size()) * 1099511628211ull ^ entityCount);
 }
 
-CXmlDocumentCache::EntryList::iterator CXmlDocumentCache::findEntry(u64 hash, const std::vector<u8>& bytes,
-                                                                    u32 entityCount)
+CXmlDocumentCache::SEntry* CXmlDocumentCache::findEntry(u64 hash, const std::vector<u8>& bytes, u32 entityCount,
+                                                        bool touch)
 {
-    const auto [first, last] = m_index.equal_range(hash);
-    for (auto it = first; it != last; ++it)
-    {
-        const SEntry& entry = *it->second;
-        const std::vector<u8>& kept = entry.document->bytes;
-        if (entry.entityCount == entityCount && kept.size() == bytes.size() &&
-            (bytes.empty() || std::memcmp(kept.data(), bytes.data(), bytes.size()) == 0))
-            return it->second;
-    }
-    return m_entries.end();
+    return m_kept.find(
+        hash,
+        [&](const SEntry& entry) {
+            const std::vector<u8>& kept = entry.document->bytes;
+            return entry.entityCount == entityCount && kept.size() == bytes.size() &&
+                   (bytes.empty() || std::memcmp(kept.data(), bytes.data(), bytes.size()) == 0);
+        },
+        touch);
 }
 
 std::shared_ptr<const SXmlDocument> CXmlDocumentCache::find(const std::vector<u8>& bytes, u32 entityCount)
 {
     const u64 hash = hashBytes(bytes, entityCount);
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto found = findEntry(hash, bytes, entityCount);
-    if (found == m_entries.end())
-        return nullptr;
-    m_entries.splice(m_entries.begin(), m_entries, found);
-    return found->document;
+    const SEntry* found = findEntry(hash, bytes, entityCount, true);
+    return found ? found->document : nullptr;
 }
 
 void CXmlDocumentCache::keep(std::shared_ptr<const SXmlDocument> document)
@@ -334,17 +317,14 @@ void CXmlDocumentCache::keep(std::shared_ptr<const SXmlDocument> document)
     const size_t cost = document->cost();
     const u64 hash = hashBytes(document->bytes, document->entityCount);
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (cost > m_limit || findEntry(hash, document->bytes, document->entityCount) != m_entries.end())
+    if (!m_kept.fits(cost) || findEntry(hash, document->bytes, document->entityCount, false))
         return;
-    trimTo(m_limit - cost);
     SEntry entry;
     entry.entityCount = document->entityCount;
     entry.document = std::move(document);
     entry.cost = cost;
     entry.hash = hash;
-    m_entries.push_front(std::move(entry));
-    m_index.emplace(hash, m_entries.begin());
-    m_kept += cost;
+    m_kept.add(std::move(entry));
 }
 
 IXmlReader* CXmlDocumentCache::createReader(IReadFile* file)
@@ -378,49 +358,27 @@ IXmlReader* CXmlDocumentCache::createReader(IReadFile* file)
     return new CXmlTextReader(copy.get());
 }
 
-void CXmlDocumentCache::trimTo(size_t limitBytes)
-{
-    while (m_kept > limitBytes && !m_entries.empty())
-    {
-        const auto last = std::prev(m_entries.end());
-        const auto [first, end] = m_index.equal_range(last->hash);
-        for (auto it = first; it != end; ++it)
-        {
-            if (it->second == last)
-            {
-                m_index.erase(it);
-                break;
-            }
-        }
-        m_kept -= last->cost;
-        m_entries.erase(last);
-    }
-}
-
 void CXmlDocumentCache::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_index.clear();
-    m_entries.clear();
-    m_kept = 0;
+    m_kept.clear();
 }
 
 void CXmlDocumentCache::setLimit(size_t limitBytes)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_limit = limitBytes;
-    trimTo(m_limit);
+    m_kept.setLimit(limitBytes);
 }
 
 size_t CXmlDocumentCache::getKeptBytes() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_kept;
+    return m_kept.getKeptBytes();
 }
 
 u32 CXmlDocumentCache::getEntryCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<u32>(m_entries.size());
+    return m_kept.getEntryCount();
 }
 } // namespace ketra::io

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <list>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/core/KeptByBytes.h"
 #include "engine/core/Types.h"
 
 namespace ketra::io
@@ -59,19 +58,13 @@ private:
         size_t cost = 0;
         u64 hash = 0;
     };
-    using EntryList = std::list<SEntry>;
 
     static u64 hashBytes(const std::vector<u8>& bytes, u32 entityCount);
-    EntryList::iterator findEntry(u64 hash, const std::vector<u8>& bytes, u32 entityCount);
+    SEntry* findEntry(u64 hash, const std::vector<u8>& bytes, u32 entityCount, bool touch);
     std::shared_ptr<const SXmlDocument> find(const std::vector<u8>& bytes, u32 entityCount);
     void keep(std::shared_ptr<const SXmlDocument> document);
-    void trimTo(size_t limitBytes);
 
     mutable std::mutex m_mutex;
-    size_t m_limit;
-    size_t m_kept = 0;
-    // Most recently used first; the index finds entries by their bytes' hash.
-    EntryList m_entries;
-    std::unordered_multimap<u64, EntryList::iterator> m_index;
+    core::TKeptByBytes<SEntry> m_kept;
 };
 } // namespace ketra::io

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <cstddef>
-#include <list>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/ContentRef.h"
+#include "engine/core/KeptByBytes.h"
 #include "engine/core/Rect.h"
 #include "engine/core/String.h"
 #include "engine/core/Types.h"
@@ -69,17 +68,11 @@ private:
         size_t cost = 0;
         u64 hash = 0;
     };
-    using EntryList = std::list<SEntry>;
 
     static u64 hashBytes(const std::vector<u8>& bytes);
-    EntryList::iterator findEntry(u64 hash, const core::stringw& extension, const std::vector<u8>& bytes);
-    void trimTo(size_t limitBytes);
+    SEntry* findEntry(u64 hash, const core::stringw& extension, const std::vector<u8>& bytes, bool touch);
 
     mutable std::mutex m_mutex;
-    size_t m_limit;
-    size_t m_kept = 0;
-    // Most recently used first; the index finds entries by their bytes' hash.
-    EntryList m_entries;
-    std::unordered_multimap<u64, EntryList::iterator> m_index;
+    core::TKeptByBytes<SEntry> m_kept;
 };
 } // namespace ketra::video
