@@ -237,6 +237,10 @@ set(KETRA_TEST_SHARD 16 CACHE STRING "Most tests of one suite that run in one pr
 # Suites whose tests still count on a fresh process (ids numbered from the
 # start of the process, libraries loaded once): a process per test.
 set(KETRA_OWN_PROCESS_SUITES NameId GLLibraryPreload IconFile)
+# Where each test run under cmake/cpu-budget.sh writes its processor time
+# when it ends (scripts/test.sh empties it before a run and lists the
+# costliest tests from it).
+set(KETRA_CPU_RECORD "${CMAKE_BINARY_DIR}/test-cpu.txt")
 function(ketra_test_folder name dir)
   cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -277,6 +281,7 @@ function(ketra_test_folder name dir)
     set(SERIAL ${ARG_SERIAL})
     set(SHARD_SIZE ${KETRA_TEST_SHARD})
     set(OWN_PROCESS [==[${KETRA_OWN_PROCESS_SUITES}]==])
+    set(CPU_RECORD [==[${KETRA_CPU_RECORD}]==])
     set(CTEST_FILE [==[${tests_file}]==])
     include([==[${PROJECT_SOURCE_DIR}/cmake/KetraSuiteTests.cmake]==])
     ketra_write_suite_tests()

@@ -9,7 +9,8 @@
 # Expects TEST_EXECUTABLE, BUDGET_SCRIPT, BUDGET (seconds of processor time
 # for each test of a part: a part of N tests gets N times as much),
 # WORKING_DIR, LABELS, SERIAL, SHARD_SIZE, OWN_PROCESS (suites whose tests
-# still need a process each) and CTEST_FILE.
+# still need a process each), CPU_RECORD (the file where each test's
+# processor time is written when it ends) and CTEST_FILE.
 
 cmake_policy(SET CMP0057 NEW)
 function(ketra_write_suite_tests)
@@ -88,7 +89,8 @@ function(ketra_write_suite_tests)
       math(EXPR wall "${budget} * 30")
       string(APPEND out
         "add_test([==[${name}]==] sh [==[${BUDGET_SCRIPT}]==] ${budget} [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
-        "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==] LABELS [==[${LABELS}]==] TIMEOUT ${wall}${serial_text})\n")
+        "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==] LABELS [==[${LABELS}]==] TIMEOUT ${wall}${serial_text}\n"
+        "  ENVIRONMENT [==[KETRA_CPU_RECORD=${CPU_RECORD};KETRA_CPU_RECORD_NAME=${name}]==])\n")
     endforeach()
   endforeach()
   file(WRITE "${CTEST_FILE}" "${out}")

@@ -79,6 +79,9 @@ cd "$BUILD"
 # machine is busy; a failed test is run again (at most twice more) so that
 # one slow moment does not fail the whole run.  A test that fails three
 # times in a row fails the run.
+# Each test writes its processor time into test-cpu.txt when it ends
+# (cmake/cpu-budget.sh); the run starts it empty.
+: >"$BUILD/test-cpu.txt"
 TESTS_CPU_START=$(children_cpu)
 status=0
 ctest --output-on-failure -j "$JOBS" --repeat until-pass:3 "$@" | tee "$BUILD/test-run.txt" || status=$?
@@ -86,9 +89,10 @@ cleanup
 TESTS_CPU=$(( $(children_cpu) - TESTS_CPU_START ))
 
 # What the run cost, so that the next change sees its own: the wall time,
-# the CPU time of the build and of the tests, and the ten slowest tests (a
-# test run again counts with its longest run).  Each step reads its whole
-# input: a reader that stopped early would end the script on SIGPIPE.
+# the CPU time of the build and of the tests, the ten slowest tests (a test
+# run again counts with its longest run) and the ten costliest.  Each step
+# reads its whole input: a reader that stopped early would end the script on
+# SIGPIPE.
 echo
 echo "Wall time: $(( (SECONDS - START_SECONDS) / 60 )) min $(( (SECONDS - START_SECONDS) % 60 )) s"
 echo "CPU time (user + system): build $(cpu_text "$BUILD_CPU"), tests $(cpu_text "$TESTS_CPU")"
@@ -96,6 +100,11 @@ echo "The ten slowest tests (wall time):"
 sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) \.*.* ([0-9]+\.[0-9]+) sec.*$/\2 \1/p' "$BUILD/test-run.txt" |
   awk '{ if (!($2 in t) || $1 > t[$2]) t[$2] = $1 } END { for (n in t) printf "  %8.1f s  %s\n", t[n], n }' |
   sort -k1,1nr | sed -n '1,10p'
+# The costliest by processor time (user + system of the test's processes; a
+# test run again counts with all its runs).
+echo "The ten costliest tests (CPU time):"
+awk '{ name = $0; sub(/^[^ ]+ /, "", name); t[name] += $1 } END { for (n in t) printf "  %8.1f s  %s\n", t[n], n }' \
+  "$BUILD/test-cpu.txt" | sort -k1,1nr | sed -n '1,10p'
 # The run closes on ctest's own count.
 echo
 grep -E '^[0-9]+% tests passed' "$BUILD/test-run.txt" | tail -n 1 || true

@@ -40,5 +40,27 @@ check "the exit status passes through" "$?" 7
 sh "$script" 60 sh -c 'kill -INT $$; exit 0'
 check "an interrupt reaches the program" "$?" 130
 
-rm -f stall.err busy.out
+# With a record file the test's processor time is appended when it ends:
+# one line "SECONDS NAME", which counts the work of a grandchild the program
+# waited for; the program's status and signals still pass through, and a
+# tree stopped for no progress is recorded too.
+rm -f record.txt
+KETRA_CPU_RECORD=record.txt KETRA_CPU_RECORD_NAME=Suite.part1of2 sh "$script" 60 sh -c \
+  'sh -c "i=0; while [ \$i -lt 2000000 ]; do i=\$((i+1)); done"; exit 3'
+check "a recorded program's status passes through" "$?" 3
+check "its time is one line with its name" "$(awk 'END { print NR, $2 }' record.txt 2>&1)" "1 Suite.part1of2"
+awk '$1 >= 0.5 { found = 1 } END { exit !found }' record.txt 2>/dev/null
+status=$?
+check "and counts its grandchild's work ($(cat record.txt 2>/dev/null))" "$status" 0
+KETRA_CPU_RECORD=record.txt KETRA_CPU_RECORD_NAME=Interrupted sh "$script" 60 sh -c 'kill -INT $$; exit 0'
+check "a recorded program's interrupt ends the wrapper too" "$?" 130
+KETRA_STALL_SECONDS=2 KETRA_CPU_RECORD=record.txt KETRA_CPU_RECORD_NAME=Stalled sh "$script" 600 sleep 3600 2>/dev/null
+check "a recorded program that only sleeps is stopped" "$?" 137
+# The watchdog writes the stopped tree's line just after stopping it (the
+# count is only a last guard against a wait without end).
+i=0
+while ! grep -q " Stalled$" record.txt 2>/dev/null && [ "$i" -lt 3000 ]; do sleep 0.1; i=$((i + 1)); done
+check "each recorded run has its line" "$(awk '{ print $2 }' record.txt 2>&1 | tr '\n' ' ')" "Suite.part1of2 Interrupted Stalled "
+
+rm -f stall.err busy.out record.txt
 exit "$failed"
