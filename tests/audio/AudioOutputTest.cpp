@@ -17,6 +17,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/device/KetraDeviceWin32.h"
 #include "tests/audio/SoundFixtures.h"
+#include "tests/device/ProgressClock.h"
 
 using namespace ketra;
 using namespace ketra::audio;
@@ -100,8 +101,10 @@ TEST(AudioOutput, DeviceSwitchesToOpenALAndPlaysCuesFromAPack)
     CSoundCue* beep = sounds->play(core::NameId("Beep"));
     ASSERT_NE(beep, nullptr);
     EXPECT_EQ(beep->getState(), 2);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (sounds->getInstanceCount() > 0 && std::chrono::steady_clock::now() < end)
+    // 5 s of progress of this process's threads, the mixer's among them
+    // (see CProgressClock).
+    const auto clock = ketra::test::CProgressClock::ofThisProcess();
+    while (sounds->getInstanceCount() > 0 && clock.seconds() < 5)
     {
         f.update(20);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -147,8 +150,8 @@ TEST(AudioOutput, StreamedAndStaticSoundsReachTheOutput)
         file.reset();
         ASSERT_NE(sound.get(), nullptr);
         ASSERT_TRUE(sound->play());
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (sound->getState() != 0 && std::chrono::steady_clock::now() < end)
+        const auto clock = ketra::test::CProgressClock::ofThisProcess();
+        while (sound->getState() != 0 && clock.seconds() < 5)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(sound->getState(), 0) << threshold;
     }

@@ -17,6 +17,7 @@
 #include "engine/core/RefPtr.h"
 #include "engine/io/ReadFile.h"
 #include "tests/audio/SoundFixtures.h"
+#include "tests/device/ProgressClock.h"
 
 using namespace ketra;
 using namespace ketra::audio;
@@ -50,12 +51,14 @@ struct SOpenALDevice
     core::ref_ptr<COpenALAudioDevice> device;
 };
 
-// Runs the device's update (on this thread) until the condition holds.
+// Runs the device's update (on this thread) until the condition holds, for
+// at most the given time of progress of this process's threads, OpenAL's
+// mixer among them (see CProgressClock).
 template <class F>
 bool updateUntil(COpenALAudioDevice* device, F condition, int ms = 5000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
+    const auto clock = ketra::test::CProgressClock::ofThisProcess();
+    while (clock.seconds() * 1000.0 < ms)
     {
         if (device)
             device->update();

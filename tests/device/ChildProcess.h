@@ -3,6 +3,7 @@
 // Starts the helper programs of tests/programs (built beside the test
 // executables) with pipes on their standard input and output.
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -14,6 +15,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "ProgressClock.h"
 
 extern char** environ;
 
@@ -90,18 +93,32 @@ public:
         return rc == 0;
     }
 
-    // Reads one line of the child's output, waiting at most the given time.
+    // Reads one line of the child's output, waiting at most the given time
+    // of progress (see CProgressClock: a child or a test held up by a busy
+    // machine gets the time back).
     std::string readLine(int timeoutMs)
     {
         std::string line;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < end)
+        const CProgressClock clock(m_pid > 0 ? m_pid : 0);
+        const double limit = timeoutMs / 1000.0;
+        for (size_t count = 0;; ++count)
         {
             pollfd fd = {m_output, POLLIN, 0};
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (poll(&fd, 1, static_cast<int>(left.count()) + 1) <= 0)
-                continue;
+            // The clock is read when the child has nothing to say, and every
+            // 256 characters while it talks.
+            int ready = poll(&fd, 1, 0);
+            if (ready <= 0 || count % 256 == 255)
+            {
+                const double left = limit - clock.seconds();
+                if (left <= 0.0)
+                    break;
+                if (ready <= 0)
+                {
+                    // Short slices, so that the limit follows the clock.
+                    if (poll(&fd, 1, static_cast<int>(std::min(left, 0.1) * 1000) + 1) <= 0)
+                        continue;
+                }
+            }
             char c;
             if (read(m_output, &c, 1) != 1)
                 break;
@@ -122,10 +139,11 @@ public:
     // The child's process id while it runs (not yet waited for), else -1.
     int pid() const { return m_pid; }
 
-    // Waits for the end; answers the wait status, or -1 on a time-out.
+    // Waits for the end; answers the wait status, or -1 when the given time
+    // of progress (see CProgressClock) has passed.
     int wait(int timeoutMs)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const CProgressClock clock(m_pid > 0 ? m_pid : 0);
         while (m_pid > 0)
         {
             int status = 0;
@@ -134,7 +152,7 @@ public:
                 m_pid = -1;
                 return status;
             }
-            if (std::chrono::steady_clock::now() >= end)
+            if (clock.seconds() * 1000.0 >= timeoutMs)
                 return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

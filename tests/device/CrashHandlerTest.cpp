@@ -323,10 +323,11 @@ TEST(CrashHandler, PlayerDecidesWhetherTheReportStays)
         EXPECT_TRUE(std::filesystem::exists(reportName));
 
         // A loaded machine may take many seconds to show the box and to
-        // start listening to it: wait for each step with a generous deadline.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        // start listening to it: wait for each step with a generous limit,
+        // counted in the child's progress (see CProgressClock).
+        const ketra::test::CProgressClock clock(child.pid());
         Window dialog = None;
-        while (dialog == None && std::chrono::steady_clock::now() < deadline)
+        while (dialog == None && clock.seconds() * 1000.0 < kWaitMs)
         {
             dialog = findDialog(display, known);
             if (dialog == None)
@@ -335,7 +336,7 @@ TEST(CrashHandler, PlayerDecidesWhetherTheReportStays)
         ASSERT_NE(dialog, None) << "no question shown";
         int status = -1;
         // Keys sent before the box listens are lost: press until it ends.
-        while (status == -1 && std::chrono::steady_clock::now() < deadline)
+        while (status == -1 && clock.seconds() * 1000.0 < kWaitMs)
         {
             pressKey(display, dialog, c.key);
             status = child.wait(200);

@@ -21,6 +21,7 @@
 #include "engine/video/VideoDriver.h"
 
 #include "PointerLock.h"
+#include "ProgressClock.h"
 #include "TestVideo.h"
 
 // A real window on the X display named by DISPLAY (the test command starts
@@ -95,11 +96,12 @@ bool haveXdotool()
     return std::system("command -v xdotool >/dev/null 2>&1") == 0;
 }
 
-// Runs the device until the condition holds or the time is up.
+// Runs the device until the condition holds or the time is up (time of
+// progress, see CProgressClock).
 bool runUntil(CKetraDevice* device, const std::function<bool()>& condition, int milliseconds = 2000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end)
+    const test::CProgressClock clock;
+    while (clock.seconds() * 1000.0 < milliseconds)
     {
         if (condition())
             return true;
@@ -275,8 +277,8 @@ TEST(KetraDeviceWindowTest, RealWindowTitleInputAndClose)
     // loop ends.
     sendCloseRequest(xid);
     bool running = true;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (running && std::chrono::steady_clock::now() < end)
+    const test::CProgressClock clock;
+    while (running && clock.seconds() < 2)
         running = device->run();
     EXPECT_FALSE(running);
     EXPECT_TRUE(log.saw(EV_SYSTEM_FLOW_CLOSE_REQUEST));

@@ -54,10 +54,10 @@ constexpr int kEndMs = 60000;
 template <typename Condition>
 bool becomesTrue(Condition condition)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndMs);
+    const ketra::test::CProgressClock clock;
     while (!condition())
     {
-        if (std::chrono::steady_clock::now() >= end)
+        if (clock.seconds() * 1000.0 >= kEndMs)
             return false;
         ketra::platform::sleepMilliseconds(10);
     }

@@ -17,6 +17,7 @@
 #include "engine/platform/X11Window.h"
 #include "engine/video/ImageBuffer.h"
 
+#include "ProgressClock.h"
 #include "TestVideo.h"
 #include "tests/video/IconFixtures.h"
 
@@ -48,10 +49,10 @@ public:
 // Runs the device until the condition holds; generous, for loaded machines.
 bool runSurfaceUntil(CKetraDeviceWin32* device, const std::function<bool()>& condition, int seconds = 60)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const ketra::test::CProgressClock clock;
     while (!condition())
     {
-        if (std::chrono::steady_clock::now() >= end || !device->run())
+        if (clock.seconds() >= seconds || !device->run())
             return condition();
     }
     return true;

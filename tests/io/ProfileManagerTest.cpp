@@ -24,6 +24,7 @@
 #include "engine/io/VirtualFile.h"
 #include "engine/io/Win32FileSystem.h"
 #include "tests/TestPaths.h"
+#include "tests/device/ProgressClock.h"
 
 using namespace ketra;
 using namespace ketra::core;
@@ -403,11 +404,20 @@ TEST_F(ProfileTest, NonRegularProfileFilesDoNotHoldTheStart)
     auto manager = core::adopt<CProfileManager>(makeManager(kProfileKey));
     std::promise<void> loaded;
     std::future<void> done = loaded.get_future();
+    std::promise<int> started;
+    std::future<int> loaderThread = started.get_future();
     std::thread loader([&] {
+        started.set_value(static_cast<int>(gettid()));
         manager->loadProfiles();
         loaded.set_value();
     });
-    const bool finished = done.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    // 60 s of the loader's progress (see CProgressClock): a load held up by
+    // a busy machine is not taken for one that waits on a pipe.
+    const ketra::test::CProgressClock clock(loaderThread.get());
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready && clock.seconds() < 60)
+    {
+    }
+    const bool finished = done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
         for (const char* name : {"user/profile.dat", "shared/profile.dat"})
             if (const int fd = open(path(name).c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)

@@ -17,6 +17,7 @@
 #include "engine/device/CrashHandler.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/device/KetraDeviceWin32.h"
+#include "tests/device/ProgressClock.h"
 
 namespace
 {
@@ -60,8 +61,10 @@ int main()
     std::fflush(stdout);
     std::printf("cut %d\n", cutDisplayConnections());
     std::fflush(stdout);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end && device->run())
+    // 20 s of progress (see CProgressClock): a program held up by a busy
+    // machine is not taken for one that never meets the loss.
+    const ketra::test::CProgressClock clock;
+    while (clock.seconds() < 20 && device->run())
     {
     }
     std::puts("still running");

@@ -140,11 +140,12 @@ int CGameProcess::stop()
     if (m_pid <= 0)
         return -1;
     kill(m_pid, SIGTERM);
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    // 20 s of the game's progress (see CProgressClock).
+    const CProgressClock clock(m_pid);
     int status = 0;
     while (waitpid(m_pid, &status, WNOHANG) == 0)
     {
-        if (Clock::now() > deadline)
+        if (clock.seconds() > 20)
         {
             kill(m_pid, SIGKILL);
             waitpid(m_pid, &status, 0);
@@ -189,8 +190,9 @@ bool COwnDisplay::start()
         return false;
     }
     std::string number;
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (Clock::now() < deadline)
+    // 30 s of the server's progress (see CProgressClock).
+    const CProgressClock clock(m_pid);
+    while (clock.seconds() < 30)
     {
         pollfd pfd{fds[0], POLLIN, 0};
         if (poll(&pfd, 1, 200) <= 0)

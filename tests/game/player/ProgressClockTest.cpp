@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -71,4 +72,43 @@ TEST(ProgressClock, FallsBehindTheWallClockWhileTheGameWaitsForAProcessor)
     const CProgressClock own;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_GE(own.seconds(), 0.25);
+}
+
+// The clock of a wait on this process's own threads (a library's mixer, say)
+// falls behind the wall clock while any of them waits for a processor.
+TEST(ProgressClock, FollowsTheThreadsOfThisProcess)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    int cpu = 0;
+    while (!CPU_ISSET(cpu, &allowed))
+        ++cpu;
+
+    // A thread of this process shares its processor with a spinning process.
+    std::atomic<bool> stop{false};
+    std::atomic<bool> pinned{false};
+    std::thread worker([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        sched_setaffinity(0, sizeof(one), &one);
+        pinned = true;
+        while (!stop)
+        {
+        }
+    });
+    while (!pinned)
+        std::this_thread::yield();
+    const int other = spinOn(cpu);
+    ASSERT_GT(other, 0);
+    const auto start = std::chrono::steady_clock::now();
+    const auto clock = ketra::test::CProgressClock::ofThisProcess();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double progress = clock.seconds();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    end(other);
+    stop = true;
+    worker.join();
+    EXPECT_GE(progress, 0.0);
+    EXPECT_LT(progress, 0.7 * wall) << "the thread waited for its processor half of the time";
 }
