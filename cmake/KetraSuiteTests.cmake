@@ -12,6 +12,9 @@
 # still need a process each), CPU_RECORD (the file where each test's
 # processor time is written when it ends) and CTEST_FILE.
 
+# The policy (IN_LIST) is kept to this file: the function records it when it
+# is defined, and the CTest file that includes this one stays as it was.
+cmake_policy(PUSH)
 cmake_policy(SET CMP0057 NEW)
 function(ketra_write_suite_tests)
   execute_process(
@@ -95,3 +98,4 @@ function(ketra_write_suite_tests)
   endforeach()
   file(WRITE "${CTEST_FILE}" "${out}")
 endfunction()
+cmake_policy(POP)

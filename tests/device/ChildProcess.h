@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -95,10 +96,14 @@ public:
 
     // Reads one line of the child's output, waiting at most the given time
     // of progress (see CProgressClock: a child or a test held up by a busy
-    // machine gets the time back).
+    // machine gets the time back).  A line only partly written when the time
+    // is up is kept for the next call, which goes on with it, and the call
+    // answers an empty line: a child written to in pieces ("r", then
+    // "eady\n") is never read as two lines.  At the end of the output the
+    // text still pending is answered as the last line.
     std::string readLine(int timeoutMs)
     {
-        std::string line;
+        std::string& line = m_partial;
         const CProgressClock clock(m_pid > 0 ? m_pid : 0);
         const double limit = timeoutMs / 1000.0;
         for (size_t count = 0;; ++count)
@@ -111,7 +116,7 @@ public:
             {
                 const double left = limit - clock.seconds();
                 if (left <= 0.0)
-                    break;
+                    return std::string();
                 if (ready <= 0)
                 {
                     // Short slices, so that the limit follows the clock.
@@ -123,10 +128,10 @@ public:
             if (read(m_output, &c, 1) != 1)
                 break;
             if (c == '\n')
-                return line;
+                return std::exchange(line, std::string());
             line += c;
         }
-        return line;
+        return std::exchange(line, std::string());
     }
 
     void closeInput()
@@ -175,5 +180,6 @@ private:
     pid_t m_pid = -1;
     int m_input = -1;
     int m_output = -1;
+    std::string m_partial; // a line begun but not yet ended
 };
 } // namespace ketra::test
