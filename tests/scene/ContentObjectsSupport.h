@@ -26,7 +26,7 @@ public:
     void setLooping(bool) override {}
 };
 
-class CTestFont : public CFontBase
+class CNamedTestFont : public CFontBase
 {
 public:
     using CFontBase::CFontBase;
@@ -43,7 +43,7 @@ public:
     content::IContentObject* load(content::CContentManager*, io::IReadFile*, const content::SContentRef& ref) override
     {
         if (m_type == content::CT_FONT)
-            return new CTestFont(ref);
+            return new CNamedTestFont(ref);
         if (m_type == content::CT_SOUND)
             return new CTestSound(ref);
         return new SAtlasTexture(ref, nullptr, core::rectf(), core::vector2df(), core::vector2df());

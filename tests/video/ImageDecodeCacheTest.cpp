@@ -23,7 +23,7 @@ using fixtures::contains;
 
 namespace
 {
-const content::SContentRef noRef;
+const content::SContentRef unnamedRef;
 
 // Reads through the manager's kept pictures, capturing the log and the
 // error stream written meanwhile.
@@ -31,7 +31,7 @@ core::ref_ptr<CImageBuffer> readKept(CImageCodecManager& manager, io::IReadFile*
 {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    auto image = core::adopt(manager.readImageFileKept(file, noRef));
+    auto image = core::adopt(manager.readImageFileKept(file, unnamedRef));
     const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     if (said)
         *said = out;
@@ -101,7 +101,7 @@ TEST(ImageDecodeCache, SameBytesShareTheirPixelsAndEachWriteStaysWithItsImage)
         {"getData", [&](CImageBuffer& image) { static_cast<u8*>(image.getData())[4] ^= 0xFF; }},
         {"blit target",
          [&](CImageBuffer& image) {
-             CImageBuffer patch(noRef, image.getColorFormat(), core::dimension2di(2, 2));
+             CImageBuffer patch(unnamedRef, image.getColorFormat(), core::dimension2di(2, 2));
              patch.fill(red);
              patch.copyTo(&image, core::position2di(1, 1));
          }},
