@@ -34,12 +34,15 @@ void CAtlasTextureCollection::load(io::IXmlReader* reader, u32)
     m_regions.clear();
     m_imageFileNames.clear();
     m_askedAgainInVain.clear();
+    m_reportedWithoutTexture.clear();
     // Image textures of an earlier load stay held; this load's images follow
     // them, so region indices count from here.
     m_firstImage = m_imageTextures.size();
     content::CContentManager* owner = getContentManager();
     if (!owner || !reader)
         return;
+    // The regions this collection could not make last time are found anew.
+    owner->forgetRegionsWithoutTexture(getContentRef().name);
     while (reader->read())
     {
         const io::XmlNodeType type = reader->getNodeType();
@@ -53,6 +56,7 @@ void CAtlasTextureCollection::load(io::IXmlReader* reader, u32)
             const core::stringw fileName = reader->getAttributeValue(kFile);
             m_imageFileNames.push_back(fileName);
             m_askedAgainInVain.push_back(false);
+            m_reportedWithoutTexture.push_back(false);
             m_imageTextures.push_back(owner->loadContent<SImageTexture>(fileName, true));
         }
         else if (name == u"t")
@@ -88,17 +92,19 @@ void CAtlasTextureCollection::readRegion(io::IXmlReader* reader)
 
     core::ref_ptr<SImageTexture> imageTexture = m_imageTextures[m_firstImage + static_cast<u32>(index)];
     const bool tracked = static_cast<u32>(index) < m_askedAgainInVain.size();
-    if (!imageTexture)
+    if (!imageTexture && !(tracked && m_askedAgainInVain[static_cast<u32>(index)]))
     {
-        if (tracked && m_askedAgainInVain[static_cast<u32>(index)])
-            return;
         imageTexture = owner->loadContent<SImageTexture>(m_imageFileNames[static_cast<u32>(index)], true);
         if (!imageTexture && tracked)
             m_askedAgainInVain[static_cast<u32>(index)] = true;
     }
     video::ITexture* texture = imageTexture ? imageTexture->getTexture() : nullptr;
     if (!texture)
+    {
+        if (owner->makesNoImageTextures())
+            passOverRegionWithoutTexture(regionName, static_cast<u32>(index));
         return;
+    }
 
     s32 left = core::truncToS32(rect[0]);
     s32 top = core::truncToS32(rect[1]);
@@ -128,6 +134,19 @@ void CAtlasTextureCollection::readRegion(io::IXmlReader* reader)
                                                core::vector2df(trailing[0], trailing[1])));
     owner->addToCache(atlas.get());
     m_atlasTextures.push_back(atlas);
+}
+
+void CAtlasTextureCollection::passOverRegionWithoutTexture(const core::stringw& regionName, u32 index)
+{
+    content::CContentManager* owner = getContentManager();
+    // The region can never be shown with this driver: the manager answers
+    // requests for its name with null at once, and the image is reported
+    // once for all its regions instead of each request for one of them.
+    owner->addRegionWithoutTexture(content::SContentRef(owner, regionName).name, getContentRef().name);
+    if (index >= m_reportedWithoutTexture.size() || m_reportedWithoutTexture[index])
+        return;
+    m_reportedWithoutTexture[index] = true;
+    owner->reportImageWithoutTexture(owner->resolveFromBaseDirectory(m_imageFileNames[index]));
 }
 
 void CAtlasTextureCollection::save(io::IXmlWriter* writer, u32)

@@ -83,6 +83,9 @@ public:
 
 private:
     void readRegion(io::IXmlReader* reader);
+    // A region of the image at the index (of this load) that no texture can
+    // be made for (see CContentManager::makesNoImageTextures).
+    void passOverRegionWithoutTexture(const core::stringw& regionName, u32 index);
 
     core::array<SAtlasRegion> m_regions;
     core::array<core::stringw> m_imageFileNames;
@@ -94,5 +97,7 @@ private:
     // nothing can change the answer, so their other regions pass over them
     // without opening the file once more.
     core::array<bool> m_askedAgainInVain;
+    // This load's images whose regions were reported as not shown.
+    core::array<bool> m_reportedWithoutTexture;
 };
 } // namespace ketra::scene

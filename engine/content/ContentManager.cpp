@@ -3,6 +3,7 @@
 #include "engine/content/ContentProcessor.h"
 #include "engine/content/ContentProcessorsManager.h"
 #include "engine/content/ImagePreloader.h"
+#include "engine/content/ImageProcessors.h"
 #include "engine/core/Logger.h"
 #include "engine/core/EventSystem.h"
 #include "engine/io/FileSystem.h"
@@ -62,6 +63,8 @@ KETRA_EVENT_MAP_END()
 bool CContentManager::onVideoDriverReleased(CEventSystemVideoDriverReleased*)
 {
     m_videoDriver = nullptr;
+    m_regionsWithoutTexture.clear();
+    m_imagesReportedWithoutTexture.clear();
     return false;
 }
 
@@ -73,6 +76,10 @@ bool CContentManager::onVideoDriverCreated(CEventSystemVideoDriverCreated* creat
     {
         m_videoDriver.reset(created->driver);
     }
+    // The new driver may make the textures: the regions are looked for as
+    // any other name until a collection is read again.
+    m_regionsWithoutTexture.clear();
+    m_imagesReportedWithoutTexture.clear();
     return false;
 }
 
@@ -124,6 +131,11 @@ IContentObject* CContentManager::createContent(u32 type, const core::stringw& re
     IContentObject* cached = findCached(type, ref);
     if (cached)
         return handOut(cached).release(); // the caller's reference
+    // A region that no texture can be made for: a file of the same name
+    // would give a null atlas texture too (see makesNoImageTextures), so the
+    // files are not searched.  A headless game asks for hundreds of these.
+    if (type == CT_ATLAS_TEXTURE && isRegionWithoutTexture(ref.name))
+        return nullptr;
 
     auto file = core::adopt(m_fileSystem ? m_fileSystem->createAndOpenFile(name) : nullptr);
     if (!file && m_fileSystem && isImageBearingType(type))
@@ -206,6 +218,45 @@ const ContentCacheMap* CContentManager::getCacheOfType(u32 type) const
 {
     const auto* types = m_cache.findNode(type);
     return types ? &types->getValue() : nullptr;
+}
+
+bool CContentManager::makesNoImageTextures() const
+{
+    if (!m_processors)
+        return false;
+    // Other processors (a test's, say) may answer otherwise.
+    const auto* textures = dynamic_cast<const CImageTextureProcessor*>(m_processors->getProcessor(CT_IMAGE_TEXTURE));
+    const auto* atlases = dynamic_cast<const CAtlasTextureProcessor*>(m_processors->getProcessor(CT_ATLAS_TEXTURE));
+    return textures && atlases && textures->makesNoTextures();
+}
+
+void CContentManager::addRegionWithoutTexture(u32 regionNameId, u32 collectionNameId)
+{
+    m_regionsWithoutTexture[regionNameId] = collectionNameId;
+}
+
+void CContentManager::forgetRegionsWithoutTexture(u32 collectionNameId)
+{
+    core::array<u32> forgotten;
+    for (auto it = m_regionsWithoutTexture.begin(); it != m_regionsWithoutTexture.end(); ++it)
+        if (it->getValue() == collectionNameId)
+            forgotten.push_back(it->getKey());
+    for (u32 i = 0; i < forgotten.size(); ++i)
+        m_regionsWithoutTexture.erase(forgotten[i]);
+}
+
+void CContentManager::reportImageWithoutTexture(const core::stringw& imageFileName)
+{
+    if (!m_imagesReportedWithoutTexture.insert(SContentRef(this, imageFileName).name, true).inserted)
+        return;
+    logLine(core::stringw(u"Atlas image has no driver texture, its regions are not shown: ") + imageFileName,
+            LOG_WARNING);
+}
+
+bool CContentManager::isRegionWithoutTexture(u32 regionNameId) const
+{
+    return !m_regionsWithoutTexture.empty() && m_regionsWithoutTexture.contains(regionNameId) &&
+           makesNoImageTextures();
 }
 
 // --- cache ----------------------------------------------------------------
@@ -309,6 +360,8 @@ void CContentManager::clearCache()
     // another.  Released in the order of the keys.
     core::map<u32, ContentCacheMap> cache(std::move(m_cache));
     m_cache.clear();
+    m_regionsWithoutTexture.clear();
+    m_imagesReportedWithoutTexture.clear();
     for (auto types = cache.begin(); types != cache.end(); ++types)
         for (auto it = types->getValue().begin(); it != types->getValue().end(); ++it)
             it->getValue() = nullptr;

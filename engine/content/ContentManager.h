@@ -153,6 +153,27 @@ public:
     // Objects cached under one type (null when the type has no map yet).
     const ContentCacheMap* getCacheOfType(u32 type) const;
 
+    // True while no image texture can be made: the engine's image and atlas
+    // texture processors serve the manager and the image texture
+    // processor's driver makes no device textures (the Null driver).  An
+    // atlas texture request that misses the cache then answers null whatever
+    // file it finds.
+    bool makesNoImageTextures() const;
+    // Names of atlas regions that a collection could not make because no
+    // image texture can be made, by region name id, each under the name id
+    // of the collection that read it last.  While makesNoImageTextures holds,
+    // an atlas texture request for such a name that misses the cache answers
+    // null at once, without looking for a file of that name and without a
+    // log line (the collection reports the region's image once instead).  A
+    // collection forgets its own names when it is read again; a driver
+    // change and clearCache forget them all.
+    void addRegionWithoutTexture(u32 regionNameId, u32 collectionNameId);
+    void forgetRegionsWithoutTexture(u32 collectionNameId);
+    bool isRegionWithoutTexture(u32 regionNameId) const;
+    // Logs once (until the names above are all forgotten) that the regions
+    // of the image file are not shown.
+    void reportImageWithoutTexture(const core::stringw& imageFileName);
+
     bool onVideoDriverReleased(CEventSystemVideoDriverReleased* event);
     bool onVideoDriverCreated(CEventSystemVideoDriverCreated* event);
 
@@ -168,6 +189,8 @@ private:
     core::ref_ptr<CImagePreloader> m_imagePreloader;
     core::array<core::stringw> m_baseDirectories;
     core::map<u32, ContentCacheMap> m_cache;
+    core::map<u32, u32> m_regionsWithoutTexture;
+    core::map<u32, bool> m_imagesReportedWithoutTexture;
 
     // The (type, name id) keys being loaded, innermost last.
     struct SLoadingKey

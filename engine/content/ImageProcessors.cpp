@@ -63,10 +63,16 @@ IContentObject* CImageTextureProcessor::load(CContentManager* manager, io::IRead
 {
     if (!manager || !file)
         return nullptr;
+    // A driver that makes no textures at all (the Null driver) would only
+    // throw the picture away: it is not decoded.  A request for the picture
+    // itself ('imag') still decodes it, and a driver that makes textures,
+    // once created, makes them from the file as usual.
+    if (makesNoTextures())
+        return nullptr;
     // A driver that made no texture of this image makes none the next time
-    // either (the Null driver makes none at all): decoding it again only to
-    // throw it away cost a whole decode for every request, and an atlas image
-    // is asked for by every collection and scene that names it.
+    // either: decoding it again only to throw it away cost a whole decode for
+    // every request, and an atlas image is asked for by every collection and
+    // scene that names it.
     if (m_untexturedFiles.count(file->getFileName()))
         return nullptr;
     const auto content = core::adopt(manager->getContentFromFile(CT_IMAGE, file));
@@ -80,6 +86,11 @@ IContentObject* CImageTextureProcessor::load(CContentManager* manager, io::IRead
         return nullptr;
     }
     return new scene::SImageTexture(ref, file->getFileName(), texture.get());
+}
+
+bool CImageTextureProcessor::makesNoTextures() const
+{
+    return m_videoDriver && !m_videoDriver->makesDeviceTextures();
 }
 
 bool CImageTextureProcessor::onVideoDriverReleased(CEventSystemVideoDriverReleased*)

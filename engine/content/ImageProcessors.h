@@ -41,12 +41,15 @@ public:
     bool onVideoDriverCreated(CEventSystemVideoDriverCreated* event) override;
 
     video::IVideoDriver* getVideoDriver() const { return m_videoDriver.get(); }
+    // True while the driver makes no textures at all (the Null driver): every
+    // load answers null without decoding the file.
+    bool makesNoTextures() const;
 
 private:
     core::ref_ptr<video::IVideoDriver> m_videoDriver;
-    // Files whose image the current driver made no texture of (the Null
-    // driver makes none): asked again, they answer null without being
-    // decoded again. Emptied when the driver changes.
+    // Files whose image the current driver made no texture of: asked again,
+    // they answer null without being decoded again. Emptied when the driver
+    // changes.
     std::set<core::stringw> m_untexturedFiles;
 };
 

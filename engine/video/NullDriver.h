@@ -60,6 +60,9 @@ public:
     void setViewPort(const core::recti& area) override;
     const core::recti& getViewPort() const override;
     ITexture* createDeviceTexture(CImageBuffer* image) override;
+    // The Null driver makes no textures; the drivers built on it that do
+    // answer true.
+    bool makesDeviceTextures() const override { return false; }
     void drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices, u32 primitiveCount,
                                  u32 vertexType = EVT_STANDARD, u32 indexType = EIT_16BIT,
                                  u32 primitiveType = EPT_TRIANGLES) override;

@@ -65,6 +65,11 @@ public:
     virtual const core::recti& getViewPort() const = 0;
     // Turns an image into a texture of this driver (the caller owns it).
     virtual ITexture* createDeviceTexture(CImageBuffer* image) = 0;
+    // False for a driver that makes no device texture of any image (the
+    // Null driver): content that would only be decoded for a texture is
+    // then not decoded at all.  A driver that overrides createDeviceTexture
+    // to make textures answers true.
+    virtual bool makesDeviceTextures() const = 0;
     // Draws primitives from a vertex array and an optional index list.
     virtual void drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices,
                                          u32 primitiveCount, u32 vertexType = EVT_STANDARD,

@@ -3,8 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/EventSystem.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Utf8.h"
+#include "engine/io/Win32FileSystem.h"
+#include "engine/video/CreationParameters.h"
+#include "engine/video/NullDriver.h"
 #include "engine/io/WriteFile.h"
 #include "engine/core/XmlWriter.h"
 #include "tests/content/AtlasTestSupport.h"
@@ -34,6 +38,26 @@ void expectRect(const SAtlasTexture* atlas, f32 l, f32 t, f32 r, f32 b)
 SAtlasTexture* cached(CContentManager* manager, const char* name)
 {
     return dynamic_cast<SAtlasTexture*>(manager->findCached(CT_ATLAS_TEXTURE, SContentRef(nullptr, w(name))));
+}
+
+// The working folder, with the names of the files asked to be opened.
+class COpenRecordingFileSystem : public io::CWin32FileSystem
+{
+public:
+    io::IReadFile* createAndOpenFile(const core::stringw& path) override
+    {
+        opened.push_back(core::wideToUtf8(path).c_str());
+        return io::CWin32FileSystem::createAndOpenFile(path);
+    }
+    std::vector<std::string> opened;
+};
+
+size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
 }
 } // namespace
 
@@ -175,6 +199,85 @@ TEST(AtlasCollection, AnImageWithoutATextureIsAskedForAgainOncePerLoad)
     EXPECT_NE(cached(content.manager.get(), "kept"), nullptr);
     for (const char* gap : {"gap1", "gap2", "gap3"})
         EXPECT_EQ(cached(content.manager.get(), gap), nullptr) << gap;
+}
+
+// With the Null driver no region can be made: asked for, a region's name
+// answers null at once, without a search of the files (a file of that name
+// would give null too) and without a line of its own, the image being
+// reported once instead.  Names no collection has are still looked for and
+// reported; a collection read again and a new driver renew the names.
+TEST(AtlasCollection, RegionsTheDriverCannotShowAnswerNullWithoutASearch)
+{
+    CDataFolder data("atlas-null-driver");
+    SAtlasContent pictures;
+    pictures.writePng("atlas/one.png", 16, 16, opaque);
+    const std::string withTree = "<AtlasTextureCollection>\n"
+                                 "  <a f=\"one.png\"/>\n"
+                                 "  <t n=\"hero\" r=\"0 0 4 4\"/>\n"
+                                 "  <t n=\"tree\" r=\"4 0 8 4\"/>\n"
+                                 "  <t n=\"atlas/one.png\" r=\"0 0 16 16\"/>\n"
+                                 "</AtlasTextureCollection>\n";
+    data.write("atlas/set.xml", withTree);
+    auto files = core::adopt(new COpenRecordingFileSystem());
+    auto driver = core::adopt(video::createNullDriver(SKetraCreationParameters(), nullptr));
+    ASSERT_NE(driver, nullptr);
+    auto processors = core::adopt(new CContentProcessorsManager(driver.get(), nullptr, files.get(), nullptr));
+    auto manager = core::adopt(new CContentManager(driver.get(), files.get(), processors.get()));
+    const auto request = [&](const char* name, std::string& said) {
+        testing::internal::CaptureStdout();
+        auto object = core::adopt(manager->getContent(CT_ATLAS_TEXTURE, w(name), false));
+        said = testing::internal::GetCapturedStdout();
+        return object;
+    };
+    const auto readCollection = [&] {
+        testing::internal::CaptureStdout();
+        EXPECT_NE(core::adopt(manager->getContent(CT_ATLAS_COLLECTION, w("atlas/set.xml"), false)).get(), nullptr);
+        return testing::internal::GetCapturedStdout();
+    };
+    const std::string unshown = "regions are not shown: atlas/one.png";
+
+    std::string out = readCollection();
+    out += readCollection();
+    EXPECT_EQ(countOf(out, unshown), 1u) << out;
+    EXPECT_EQ(countOf(out, "Content file not found"), 0u) << out;
+
+    std::string said;
+    files->opened.clear();
+    for (const char* region : {"hero", "tree", "atlas/one.png"})
+    {
+        EXPECT_EQ(request(region, said).get(), nullptr) << region;
+        EXPECT_EQ(said, "") << region;
+    }
+    EXPECT_TRUE(files->opened.empty()) << files->opened.front();
+    EXPECT_EQ(request("ghost", said).get(), nullptr);
+    EXPECT_NE(said.find("Content file not found: ghost"), std::string::npos) << said;
+
+    // Read again without "tree": the name is looked for like any other.
+    data.write("atlas/set.xml", "<AtlasTextureCollection><a f=\"one.png\"/><t n=\"hero\" r=\"0 0 4 4\"/>"
+                                "</AtlasTextureCollection>");
+    readCollection();
+    EXPECT_EQ(request("tree", said).get(), nullptr);
+    EXPECT_NE(said.find("Content file not found: tree"), std::string::npos) << said;
+    EXPECT_EQ(request("hero", said).get(), nullptr);
+    EXPECT_EQ(said, "");
+
+    // A driver that makes textures: the file named like a region is found
+    // again, and a region of no file is reported.
+    data.write("atlas/set.xml", withTree);
+    readCollection();
+    auto textures = core::adopt(new CTextureDriver());
+    const auto created = core::adopt<CEvent>(new CEventSystemVideoDriverCreated(textures.get()));
+    processors->sendEvent(ERM_SELF_DOWN, created.get());
+    manager->sendEvent(ERM_SELF_DOWN, created.get());
+    files->opened.clear();
+    auto whole = request("atlas/one.png", said);
+    ASSERT_NE(whole.get(), nullptr) << said;
+    EXPECT_NE(scene::driverTextureOf(dynamic_cast<SAtlasTexture*>(whole.get())), nullptr);
+    EXPECT_EQ(request("hero", said).get(), nullptr);
+    EXPECT_NE(said.find("Content file not found: hero"), std::string::npos) << said;
+    EXPECT_FALSE(files->opened.empty());
+    whole.reset();
+    manager->clearCache();
 }
 
 TEST(AtlasCollection, CoordinatesFollowTheTexturesRealSize)

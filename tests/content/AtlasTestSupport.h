@@ -76,6 +76,7 @@ public:
     {
         return image ? new CTestTexture(image, padTextures) : nullptr;
     }
+    bool makesDeviceTextures() const override { return true; }
 
     void setTransform(u32 state, const core::matrix4& matrix) override
     {

@@ -25,6 +25,7 @@ public:
         ++created;
         return image ? new CTestTexture(image, false) : nullptr;
     }
+    bool makesDeviceTextures() const override { return true; }
     video::EDriverType getDriverType() const override { return m_type; }
     s32 created = 0;
 
@@ -113,6 +114,51 @@ TEST(ContentProcessors, ImageTexturesFollowTheVideoDriver)
 
     a.reset();
     b.reset();
+    manager.reset();
+    textures.reset();
+    images.reset();
+    processors.reset();
+}
+
+// A driver that makes no textures at all (the Null driver) has no picture
+// decoded for an image texture: the request answers null as before and
+// nothing is cached, the picture itself is still read when asked for, and
+// a driver that makes textures, created later, makes them from the file.
+TEST(ContentProcessors, ADriverThatMakesNoTexturesHasNoPictureDecodedForThem)
+{
+    CDataFolder data("textures-none");
+    data.write("images/a.png", "a");
+    auto fileSystem = core::adopt<io::IFileSystem>(makeTestFileSystem());
+    auto none = core::adopt(new video::test::CRecordingDriver());
+    auto processors = core::adopt(new CTestProcessorsManager());
+    auto textures = core::adopt(new CImageTextureProcessor(none.get()));
+    auto images = core::adopt(new CTestImageProcessor());
+    processors->registerProcessor(textures.get());
+    processors->registerProcessor(images.get());
+    auto manager = core::adopt(new CContentManager(none.get(), fileSystem.get(), processors.get()));
+
+    EXPECT_TRUE(textures->makesNoTextures());
+    for (int request = 0; request < 2; ++request)
+        EXPECT_EQ(core::adopt(manager->getContent(CT_IMAGE_TEXTURE, w("images/a.png"), false)).get(), nullptr);
+    EXPECT_EQ(images->loads, 0);
+    EXPECT_EQ(manager->getCacheOfType(CT_IMAGE_TEXTURE), nullptr);
+    EXPECT_EQ(manager->getCacheOfType(CT_IMAGE), nullptr);
+    EXPECT_NE(core::adopt(manager->getContent(CT_IMAGE, w("images/a.png"), false)).get(), nullptr);
+    EXPECT_EQ(images->loads, 1);
+
+    sendToProcessorsThenCache(textures.get(), manager.get(),
+                              core::adopt<CEvent>(new CEventSystemVideoDriverReleased()));
+    auto real = core::adopt(new CTypedTextureDriver(video::EDT_OPENGL));
+    sendToProcessorsThenCache(textures.get(), manager.get(),
+                              core::adopt<CEvent>(new CEventSystemVideoDriverCreated(real.get())));
+    EXPECT_FALSE(textures->makesNoTextures());
+    auto texture = core::adopt(
+        dynamic_cast<scene::SImageTexture*>(manager->getContent(CT_IMAGE_TEXTURE, w("images/a.png"), false)));
+    ASSERT_NE(texture.get(), nullptr);
+    EXPECT_NE(texture->getTexture(), nullptr);
+    EXPECT_EQ(real->created, 1);
+
+    texture.reset();
     manager.reset();
     textures.reset();
     images.reset();

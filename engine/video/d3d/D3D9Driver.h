@@ -48,6 +48,7 @@ public:
                          SColor color = SColor(0, 0, 0, 0)) override;
     void setViewPort(const core::recti& area) override;
     ITexture* createDeviceTexture(CImageBuffer* image) override;
+    bool makesDeviceTextures() const override { return true; }
     void drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices, u32 primitiveCount,
                                  u32 vertexType = EVT_STANDARD, u32 indexType = EIT_16BIT,
                                  u32 primitiveType = EPT_TRIANGLES) override;
