@@ -154,6 +154,23 @@ public:
         return nullptr;
     }
 
+    // The node of the key a probe stands for, without building a key:
+    // compare(key) answers below 0 when the probe orders before key, 0 when
+    // it equals key and above 0 when it orders after (as operator< would).
+    template <class Compare>
+    Node* findNodeBy(Compare compare) const
+    {
+        Node* node = m_root;
+        while (node)
+        {
+            const int order = compare(node->m_key);
+            if (order == 0)
+                return node;
+            node = order < 0 ? node->m_left : node->m_right;
+        }
+        return nullptr;
+    }
+
     bool contains(const KeyType& key) const { return findNode(key) != nullptr; }
 
     // The value under key, inserting a default value when absent.

@@ -11,7 +11,17 @@ namespace ketra
 {
 namespace
 {
-const c16 kDefaultElementName[] = u"Properties";
+const core::stringw& defaultElementName()
+{
+    static const core::stringw name(u"Properties");
+    return name;
+}
+
+const core::stringw& nameAttribute()
+{
+    static const core::stringw name(u"Name");
+    return name;
+}
 } // namespace
 
 CPropertyContainer::CPropertyContainer(content::CContentManager* contentManager) : m_contentManager(contentManager)
@@ -31,11 +41,11 @@ void CPropertyContainer::clear()
 
 void CPropertyContainer::add(const core::stringc& name, const PropertyDataPtr& value)
 {
-    Entry* entry = new Entry;
-    entry->name = name;
-    entry->value = value;
-    m_entries.push_back(entry);
-    m_index.set(name, static_cast<s32>(m_entries.size() - 1));
+    m_entries.push_back(new Entry{name, value});
+    if (m_entries.size() == kIndexedCount)
+        rebuildIndex();
+    else if (m_entries.size() > kIndexedCount)
+        m_index.set(name, static_cast<s32>(m_entries.size() - 1));
     nextRevision();
 }
 
@@ -60,7 +70,7 @@ void CPropertyContainer::setByIndex(u32 index, const PropertyDataPtr& value)
     }
 }
 
-PropertyDataPtr CPropertyContainer::get(const core::stringc& name) const
+PropertyDataPtr CPropertyContainer::get(NameText name) const
 {
     const s32 index = indexOf(name);
     return index >= 0 ? m_entries[static_cast<u32>(index)]->value : PropertyDataPtr();
@@ -76,9 +86,36 @@ const core::stringc& CPropertyContainer::getNameByIndex(u32 index) const
     return index < m_entries.size() ? m_entries[index]->name : core::emptyStringC();
 }
 
-s32 CPropertyContainer::indexOf(const core::stringc& name) const
+s32 CPropertyContainer::indexOf(NameText name) const
 {
-    const auto* node = m_index.findNode(name);
+    if (m_entries.size() < kIndexedCount)
+    {
+        // The last entry of the name, as the index would answer.
+        for (u32 i = m_entries.size(); i-- > 0;)
+        {
+            const core::stringc& key = m_entries[i]->name;
+            if (key.size() == name.size() && std::memcmp(key.c_str(), name.data(), name.size()) == 0)
+                return static_cast<s32>(i);
+        }
+        return -1;
+    }
+    // The order of the index's keys (stringc's operator<): characters as
+    // signed values up to the shorter length, then the shorter first.
+    const auto* node = m_index.findNodeBy([name](const core::stringc& key) {
+        const u32 length = name.size() < key.size() ? name.size() : key.size();
+        const c8* text = name.data();
+        const c8* keyText = key.c_str();
+        for (u32 i = 0; i < length; ++i)
+        {
+            const s32 a = static_cast<s8>(text[i]);
+            const s32 b = static_cast<s8>(keyText[i]);
+            if (a != b)
+                return a < b ? -1 : 1;
+        }
+        if (name.size() == key.size())
+            return 0;
+        return name.size() < key.size() ? -1 : 1;
+    });
     return node ? node->getValue() : -1;
 }
 
@@ -92,11 +129,13 @@ void CPropertyContainer::removeAt(s32 index)
     rebuildIndex();
 }
 
-void CPropertyContainer::remove(const core::stringc& name) { removeAt(indexOf(name)); }
+void CPropertyContainer::remove(NameText name) { removeAt(indexOf(name)); }
 
 void CPropertyContainer::rebuildIndex()
 {
     m_index.clear();
+    if (m_entries.size() < kIndexedCount)
+        return;
     for (u32 i = 0; i < m_entries.size(); ++i)
         m_index.set(m_entries[i]->name, static_cast<s32>(i));
 }
@@ -107,10 +146,7 @@ CPropertyContainer* CPropertyContainer::clone() const
     copy->m_entries.reallocate(m_entries.size());
     for (u32 i = 0; i < m_entries.size(); ++i)
     {
-        Entry* entry = new Entry;
-        entry->name = m_entries[i]->name;
-        entry->value = m_entries[i]->value.clone();
-        copy->m_entries.push_back(entry);
+        copy->m_entries.push_back(new Entry{m_entries[i]->name, m_entries[i]->value.clone()});
     }
     copy->m_index = m_index;
     return copy;
@@ -121,7 +157,7 @@ bool CPropertyContainer::load(io::IXmlReader* reader, bool checkName, const core
     if (!reader)
         return false;
     clear();
-    const core::stringw name = elementName.empty() ? core::stringw(kDefaultElementName) : elementName;
+    const core::stringw& name = elementName.empty() ? defaultElementName() : elementName;
     if (checkName && reader->getNodeName() != name)
         return false;
     if (reader->isEmptyElement())
@@ -141,14 +177,15 @@ void CPropertyContainer::readProperty(io::IXmlReader* reader)
 {
     if (!reader)
         return;
-    const core::stringw typeName = reader->getNodeName();
-    const core::stringw valueName = reader->getAttributeValue(core::stringw(u"Name"));
-    PropertyDataPtr value(CPropertyDataFactory::getShared()->create(typeName, m_contentManager));
+    // The name is narrowed before the value reads on (a properties value
+    // reads its own elements); the element's name is only needed until then.
+    const core::stringc valueName(reader->getAttributeValue(nameAttribute()));
+    PropertyDataPtr value(CPropertyDataFactory::getShared()->create(reader->getNodeName(), m_contentManager));
     if (value)
         value->readXml(reader);
     if (valueName.empty())
         return;
-    add(core::stringc(valueName), value);
+    add(valueName, value);
 }
 
 bool CPropertyContainer::save(io::IXmlWriter* writer, bool writeHeader, const core::stringw& elementName,
@@ -158,7 +195,7 @@ bool CPropertyContainer::save(io::IXmlWriter* writer, bool writeHeader, const co
         return false;
     if (writeHeader)
         writer->writeXMLHeader();
-    const core::stringw name = elementName.empty() ? core::stringw(kDefaultElementName) : elementName;
+    const core::stringw& name = elementName.empty() ? defaultElementName() : elementName;
     if (writeEnclosing)
     {
         writer->writeElement(name.c_str(), false);
@@ -226,20 +263,23 @@ core::stringc CPropertyContainer::stringValueOf(const PropertyDataPtr& value)
 
 core::NameId CPropertyContainer::nameIdValueOf(const PropertyDataPtr& value)
 {
+    // A text value is interned as it stands, without a copy of its text.
+    if (const auto* text = propertyCast<CPropertyDataString>(value))
+        return core::NameId(text->value);
     return core::NameId(stringValueOf(value));
 }
 
-core::stringc CPropertyContainer::getString(const core::stringc& name) const
+core::stringc CPropertyContainer::getString(NameText name) const
 {
     return readPropertyValue<core::stringc>(get(name));
 }
 
-core::array<core::stringw> CPropertyContainer::getStringWArray(const core::stringc& name) const
+core::array<core::stringw> CPropertyContainer::getStringWArray(NameText name) const
 {
     return readPropertyValue<core::array<core::stringw>>(get(name));
 }
 
-CPropertyContainer* CPropertyContainer::getProperties(const core::stringc& name) const
+CPropertyContainer* CPropertyContainer::getProperties(NameText name) const
 {
     const auto* v = propertyCast<CPropertyDataProperties>(get(name));
     return v ? v->getContainer() : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstring>
 
 #include "engine/core/Array.h"
 #include "engine/core/Color.h"
@@ -39,6 +40,21 @@ public:
         PropertyDataPtr value; // may be null
     };
 
+    // A name as the lookups take it: a string or a C text (null is the empty
+    // name), read where it lies, so a lookup by a literal builds no string.
+    class NameText
+    {
+    public:
+        NameText(const c8* text) : m_text(text ? text : ""), m_length(static_cast<u32>(std::strlen(m_text))) {}
+        NameText(const core::stringc& text) : m_text(text.c_str()), m_length(text.size()) {}
+        const c8* data() const { return m_text; }
+        u32 size() const { return m_length; }
+
+    private:
+        const c8* m_text;
+        u32 m_length;
+    };
+
     // The content manager (not held) resolves font, sound and atlas-texture
     // values read from XML.
     explicit CPropertyContainer(content::CContentManager* contentManager = nullptr);
@@ -58,8 +74,7 @@ public:
     // Nothing for an index past the end.
     void setByIndex(u32 index, const PropertyDataPtr& value);
 
-    PropertyDataPtr get(const core::stringc& name) const;
-    PropertyDataPtr get(const c8* name) const { return get(core::stringc(name)); }
+    PropertyDataPtr get(NameText name) const;
     PropertyDataPtr getByIndex(u32 index) const;
     // The value at an index without a reference of its own (null past the
     // end or for an empty entry): valid while the entry keeps it.
@@ -69,8 +84,8 @@ public:
     }
     // The name at an index; the empty text past the end.
     const core::stringc& getNameByIndex(u32 index) const;
-    s32 indexOf(const core::stringc& name) const;
-    bool contains(const core::stringc& name) const { return indexOf(name) != -1; }
+    s32 indexOf(NameText name) const;
+    bool contains(NameText name) const { return indexOf(name) != -1; }
     u32 getCount() const { return m_entries.size(); }
     // Changes whenever an entry is added, removed or given another value
     // object (not when a value object changes in place): whoever keeps
@@ -83,7 +98,7 @@ public:
 
     // Removes the entry at the index (later entries move down).
     void removeAt(s32 index);
-    void remove(const core::stringc& name);
+    void remove(NameText name);
 
     // A new container (one reference) with the same content manager and a
     // clone of every value, in order.
@@ -105,19 +120,19 @@ public:
 
     // Typed getters: the value when the name holds a value of that type,
     // else the type's zero.
-    s32 getInt(const core::stringc& name) const { return intValueOf(get(name)); }
-    bool getBool(const core::stringc& name) const { return boolValueOf(get(name)); }
-    f32 getFloat(const core::stringc& name) const { return floatValueOf(get(name)); }
-    video::SColor getColor(const core::stringc& name) const { return colorValueOf(get(name)); }
-    video::SColorf getColorf(const core::stringc& name) const { return colorfValueOf(get(name)); }
-    core::vector2df getVector2d(const core::stringc& name) const { return vector2dValueOf(get(name)); }
-    core::vector3df getVector3d(const core::stringc& name) const { return vector3dValueOf(get(name)); }
-    core::rectf getRect(const core::stringc& name) const { return rectValueOf(get(name)); }
-    core::stringc getString(const core::stringc& name) const;
-    core::stringw getStringW(const core::stringc& name) const { return stringwValueOf(get(name)); }
-    core::array<core::stringw> getStringWArray(const core::stringc& name) const;
+    s32 getInt(NameText name) const { return intValueOf(get(name)); }
+    bool getBool(NameText name) const { return boolValueOf(get(name)); }
+    f32 getFloat(NameText name) const { return floatValueOf(get(name)); }
+    video::SColor getColor(NameText name) const { return colorValueOf(get(name)); }
+    video::SColorf getColorf(NameText name) const { return colorfValueOf(get(name)); }
+    core::vector2df getVector2d(NameText name) const { return vector2dValueOf(get(name)); }
+    core::vector3df getVector3d(NameText name) const { return vector3dValueOf(get(name)); }
+    core::rectf getRect(NameText name) const { return rectValueOf(get(name)); }
+    core::stringc getString(NameText name) const;
+    core::stringw getStringW(NameText name) const { return stringwValueOf(get(name)); }
+    core::array<core::stringw> getStringWArray(NameText name) const;
     // The nested container of a "properties" value (no reference added), or null.
-    CPropertyContainer* getProperties(const core::stringc& name) const;
+    CPropertyContainer* getProperties(NameText name) const;
 
     // Typed setters: a new value of the type under the name (set).
     void setInt(const core::stringc& name, s32 value);
@@ -162,6 +177,10 @@ private:
     content::CContentManager* m_contentManager;
     core::array<Entry*> m_entries;
     u32 m_revision = 0;
+    // Up to a few entries (a node's values, an action's) a name is found by
+    // a walk back from the last entry; from kIndexedCount entries on, an
+    // index by name answers, kept for the last entry of each name.
+    static constexpr u32 kIndexedCount = 16;
     core::map<core::stringc, s32> m_index;
 };
 } // namespace ketra

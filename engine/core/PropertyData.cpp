@@ -20,7 +20,8 @@ void IPropertyData::readXml(io::IXmlReader* reader)
 {
     if (!reader)
         return;
-    fromStringW(reader->getAttributeValue(core::stringw(u"Value")));
+    static const core::stringw kValue(u"Value");
+    fromStringW(reader->getAttributeValue(kValue));
 }
 
 void IPropertyData::writeXml(io::IXmlWriter* writer, const core::stringc& name) const

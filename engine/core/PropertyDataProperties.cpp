@@ -71,8 +71,9 @@ void CPropertyDataProperties::readXml(io::IXmlReader* reader)
     }
     if (!m_container)
         m_container = core::adopt(new CPropertyContainer(nullptr));
+    static const core::stringw kElementName(u"properties");
     ++gReadDepth;
-    m_container->load(reader, true, core::stringw(u"properties"));
+    m_container->load(reader, true, kElementName);
     --gReadDepth;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/core/PropertyDataValues.h"
 
 #include <cstdio>
+#include <cstring>
 #include <typeinfo>
 
 #include "engine/core/Easing.h"
@@ -59,6 +60,38 @@ s32 wrapSub(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) - static
 s32 wrapAdd(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) + static_cast<u32>(b)); }
 
 bool isSpace(c8 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Hands read the wide text narrowed the way a stringc built from it is (the
+// low byte of each character, up to the first zero), from a buffer on the
+// stack when the text is short: the number values parse attribute texts
+// without building a string each.
+template <class Read>
+void readNarrowed(const core::stringw& text, Read&& read)
+{
+    constexpr u32 kOnStack = 64;
+    const u32 length = text.size();
+    if (length >= kOnStack)
+    {
+        const core::stringc narrow(text);
+        read(narrow.c_str());
+        return;
+    }
+    c8 buffer[kOnStack];
+    const c16* from = text.c_str();
+    for (u32 i = 0; i < length; ++i)
+        buffer[i] = static_cast<c8>(static_cast<u16>(from[i]) & 0xFF);
+    buffer[length] = 0;
+    read(static_cast<const c8*>(buffer));
+}
+
+s32 parseIntText(const c8* p)
+{
+    while (isSpace(*p))
+        ++p;
+    return core::parseInt(p);
+}
+
+bool isTrueText(const c8* p) { return std::strcmp(p, "true") == 0; }
 } // namespace
 
 void scanFloats(const c8* text, f32* out, u32 count) { scanFloatsT(text, out, count); }
@@ -83,12 +116,11 @@ core::vector3df parseVector3dW(const core::stringw& text)
 
 core::stringc CPropertyDataInt::toString() const { return core::stringc(value); }
 
-void CPropertyDataInt::fromString(const core::stringc& text)
+void CPropertyDataInt::fromString(const core::stringc& text) { value = parseIntText(text.c_str()); }
+
+void CPropertyDataInt::fromStringW(const core::stringw& text)
 {
-    const c8* p = text.c_str();
-    while (isSpace(*p))
-        ++p;
-    value = core::parseInt(p);
+    readNarrowed(text, [this](const c8* p) { value = parseIntText(p); });
 }
 
 bool CPropertyDataInt::equals(const IPropertyData& other) const
@@ -130,6 +162,12 @@ core::stringc CPropertyDataBool::toString() const { return core::stringc(value ?
 
 void CPropertyDataBool::fromString(const core::stringc& text) { value = (text == "true"); }
 
+// As text == "true" compares: up to the first zero.
+void CPropertyDataBool::fromStringW(const core::stringw& text)
+{
+    readNarrowed(text, [this](const c8* p) { value = isTrueText(p); });
+}
+
 bool CPropertyDataBool::equals(const IPropertyData& other) const
 {
     const auto* o = propertyCast<CPropertyDataBool>(&other);
@@ -153,6 +191,11 @@ bool CPropertyDataBool::interpolate(const IPropertyData* target, IPropertyData* 
 core::stringc CPropertyDataFloat::toString() const { return core::stringc(value); }
 
 void CPropertyDataFloat::fromString(const core::stringc& text) { value = core::parseFloat(text.c_str()); }
+
+void CPropertyDataFloat::fromStringW(const core::stringw& text)
+{
+    readNarrowed(text, [this](const c8* p) { value = core::parseFloat(p); });
+}
 
 bool CPropertyDataFloat::equals(const IPropertyData& other) const
 {
@@ -195,6 +238,11 @@ core::stringc CPropertyDataColor::toString() const
 }
 
 void CPropertyDataColor::fromString(const core::stringc& text) { value.color = core::parseHex(text.c_str()); }
+
+void CPropertyDataColor::fromStringW(const core::stringw& text)
+{
+    readNarrowed(text, [this](const c8* p) { value.color = core::parseHex(p); });
+}
 
 bool CPropertyDataColor::equals(const IPropertyData& other) const
 {

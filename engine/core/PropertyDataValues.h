@@ -31,6 +31,7 @@ public:
     // Leading white space and a sign are accepted; out-of-range numbers
     // clamp like the engine's other integer texts.
     void fromString(const core::stringc& text) override;
+    void fromStringW(const core::stringw& text) override;
     bool equals(const IPropertyData& other) const override;
     // Truncated linear step; eased through the curve of the index (an
     // index without curve gives this value).  Always true for valid operands.
@@ -53,6 +54,7 @@ public:
     // "true" / "false"; only the exact text "true" reads as true.
     core::stringc toString() const override;
     void fromString(const core::stringc& text) override;
+    void fromStringW(const core::stringw& text) override;
     bool equals(const IPropertyData& other) const override;
     // out = target at t == 1, else this value; true when out changed.
     bool interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const override;
@@ -71,6 +73,7 @@ public:
     IPropertyData* clone() const override { return new CPropertyDataFloat(value); }
     core::stringc toString() const override;
     void fromString(const core::stringc& text) override;
+    void fromStringW(const core::stringw& text) override;
     bool equals(const IPropertyData& other) const override;
     bool interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const override;
     bool interpolateEased(const IPropertyData* target, IPropertyData* out, f32 t, u32 easing, f32 reserved1 = 0.0f,
@@ -97,6 +100,7 @@ public:
     // Eight lower-case hexadecimal digits, ARGB, no prefix.
     core::stringc toString() const override;
     void fromString(const core::stringc& text) override;
+    void fromStringW(const core::stringw& text) override;
     bool equals(const IPropertyData& other) const override;
     bool interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const override;
 
@@ -225,6 +229,8 @@ public:
     IPropertyData* clone() const override { return new CPropertyDataString(value); }
     core::stringc toString() const override { return value; }
     void fromString(const core::stringc& text) override { value = text; }
+    // Narrowed straight into the value (the low byte of each character).
+    void fromStringW(const core::stringw& text) override { value.assign(text.c_str(), text.size()); }
     bool equals(const IPropertyData& other) const override;
     // A switch: at t >= 1 out takes the target text (true); before, false.
     bool interpolate(const IPropertyData* target, IPropertyData* out, f32 t) const override;

@@ -15,14 +15,32 @@ const core::stringw kAnimatorState(u"State");
 const core::stringw kMainElement(u"Animator");
 const core::stringw kStartElement(u"StartAnimator");
 const core::stringw kEndElement(u"EndAnimator");
+const core::stringw kActionTypeAttribute(u"Type");
+const core::stringw kNameAttribute(u"Name");
+const core::stringw kNextStateAttribute(u"NextState");
 
 // Runs f on each action of a snapshot of the list: an action's values may
-// reach code that changes the list.
+// reach code that changes the list.  A short list's snapshot is held on the
+// stack; its references are let go in order, as the copy of a longer list
+// lets go of them.
 template <class F>
 void forEachAction(const CActionAnimator::ActionList& list, F&& f)
 {
-    if (list.empty())
+    const u32 count = list.size();
+    if (count == 0)
         return;
+    constexpr u32 kOnStack = 8;
+    if (count <= kOnStack)
+    {
+        core::ref_ptr<CBaseAction> held[kOnStack];
+        for (u32 i = 0; i < count; ++i)
+            held[i] = list[i];
+        for (u32 i = 0; i < count; ++i)
+            f(held[i].get());
+        for (u32 i = 0; i < count; ++i)
+            held[i].reset();
+        return;
+    }
     const CActionAnimator::ActionList snapshot(list);
     for (u32 i = 0; i < snapshot.size(); ++i)
         f(snapshot[i].get());
@@ -201,7 +219,7 @@ bool CActionAnimator::deserialize(io::IXmlReader* reader, CSceneManager*, CBaseN
         return true;
     CEngineRegistry* registry = getEngineRegistry();
     CNodeFactory* factory = registry ? registry->getNodeFactory() : nullptr;
-    const content::SContentRef ref(contentManager, core::stringw());
+    const content::SContentRef ref(contentManager, core::emptyStringW());
     (void)node;
     while (reader->read())
     {
@@ -210,18 +228,21 @@ bool CActionAnimator::deserialize(io::IXmlReader* reader, CSceneManager*, CBaseN
             break;
         if (type != io::EXN_ELEMENT)
             continue;
-        const core::stringw elementName = reader->getNodeName();
+        // The action reads on to the end of its element by this name: the
+        // list's own constant, which stays while the reader moves.
+        const core::stringw& nodeName = reader->getNodeName();
         s32 list = -1;
-        if (elementName == kMainElement)
+        if (nodeName == kMainElement)
             list = 0;
-        else if (elementName == kStartElement)
+        else if (nodeName == kStartElement)
             list = 1;
-        else if (elementName == kEndElement)
+        else if (nodeName == kEndElement)
             list = 2;
         if (list < 0)
             continue;
-        const core::stringw typeName = reader->getAttributeValue(core::stringw(u"Type"));
-        const core::stringc actionName(reader->getAttributeValue(core::stringw(u"Name")));
+        const core::stringw& elementName = list == 0 ? kMainElement : (list == 1 ? kStartElement : kEndElement);
+        const core::stringw& typeName = reader->getAttributeValue(kActionTypeAttribute);
+        const core::stringc actionName(reader->getAttributeValue(kNameAttribute));
         // The list takes its own reference.
         const auto action = core::adopt(factory ? factory->createAction(typeName, ref) : nullptr);
         if (!action)
@@ -261,8 +282,8 @@ CAnimator* readStateElement(io::IXmlReader* reader, CBaseNode* node)
 {
     if (!reader)
         return nullptr;
-    const core::stringc name(reader->getAttributeValue(core::stringw(u"Name")));
-    const core::stringc next(reader->getAttributeValue(core::stringw(u"NextState")));
+    const core::stringc name(reader->getAttributeValue(kNameAttribute));
+    const core::stringc next(reader->getAttributeValue(kNextStateAttribute));
     CActionAnimator* animator = new CActionAnimator(core::NameId(name));
     animator->setNextState(core::NameId(next));
     animator->deserialize(reader, node ? node->getSceneManager() : nullptr, node,

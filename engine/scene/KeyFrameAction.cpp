@@ -25,6 +25,11 @@ namespace
 {
 const core::stringw kKeyFrameProperties(u"Properties");
 const core::stringw kKeyFrame(u"KeyFrame");
+const core::stringw kPeriodAttribute(u"Period");
+const core::stringw kTimeShiftAttribute(u"TimeShift");
+const core::stringw kFrameTimeAttribute(u"t");
+const core::stringw kFrameGroupAttribute(u"g");
+const core::stringw kFrameEasingAttribute(u"i");
 
 // Whole milliseconds of a playback time; times before the start count as 0.
 u32 toMilliseconds(f32 time)
@@ -941,10 +946,12 @@ bool CKeyFrameAction::deserialize(io::IXmlReader* reader, content::CContentManag
     m_timeInFrame = 0.0f;
     if (!reader)
         return false;
-    const s32 period = reader->getAttributeValueAsInt(core::stringw(u"Period"), static_cast<s32>(kDefaultPeriod));
+    const s32 period = reader->getAttributeValueAsInt(kPeriodAttribute, static_cast<s32>(kDefaultPeriod));
     setPeriod(period < 0 ? kDefaultPeriod : static_cast<u32>(period));
-    m_timeShift = reader->getAttributeValueAsInt(core::stringw(u"TimeShift"), 0);
+    m_timeShift = reader->getAttributeValueAsInt(kTimeShiftAttribute, 0);
     const bool empty = reader->getNodeType() == io::EXN_ELEMENT && reader->isEmptyElement();
+    // "Value0", "Value1" ...: made once for the element, not for every key frame.
+    core::array<core::stringw> valueNames;
     while (!empty && reader->read())
     {
         const io::XmlNodeType type = reader->getNodeType();
@@ -963,18 +970,20 @@ bool CKeyFrameAction::deserialize(io::IXmlReader* reader, content::CContentManag
             // Key frames before any "Properties" element keep their timing
             // but hold no values.
             SKeyFrame frame;
-            const s32 t = reader->getAttributeValueAsInt(core::stringw(u"t"), 0);
+            const s32 t = reader->getAttributeValueAsInt(kFrameTimeAttribute, 0);
             frame.t = t < 0 ? 0u : static_cast<u32>(t);
-            frame.g = reader->getAttributeValueAsInt(core::stringw(u"g"), -1);
-            frame.i = reader->getAttributeValueAsInt(core::stringw(u"i"), -1);
+            frame.g = reader->getAttributeValueAsInt(kFrameGroupAttribute, -1);
+            frame.i = reader->getAttributeValueAsInt(kFrameEasingAttribute, -1);
             if (frame.i < -1 || frame.i > 30)
                 frame.i = -1;
             const u32 count = m_properties ? m_properties->getCount() : 0;
+            while (valueNames.size() < count)
+                valueNames.push_back(valueAttributeName(valueNames.size()));
             for (u32 p = 0; p < count; ++p)
             {
                 PropertyDataPtr value = m_properties->getByIndex(p).clone();
                 if (value)
-                    value->fromStringW(reader->getAttributeValue(valueAttributeName(p)));
+                    value->fromStringW(reader->getAttributeValue(valueNames[p]));
                 frame.values.push_back(value);
             }
             m_keyFrames.push_back(frame);

@@ -23,6 +23,10 @@ const core::stringw kProperties(u"Properties");
 const core::stringw kStates(u"States");
 const core::stringw kState(u"State");
 const core::stringw kAtlasCollection(u"AtlasTextureCollection");
+const core::stringw kChildFileAttribute(u"File");
+const core::stringw kClassOverrideAttribute(u"ClassOverride");
+const core::stringw kNodeTypeAttribute(u"Type");
+const core::stringw kUsesValueAttribute(u"Value");
 
 constexpr f32 kVectorTolerance = 1e-6f;
 
@@ -108,9 +112,10 @@ void readProperties(CBaseNode* node, io::IXmlReader* reader)
 void readChild(CBaseNode* node, io::IXmlReader* reader, CNodeFactory* factory)
 {
     content::CContentManager* manager = node->getContentManager();
-    const core::stringw file = reader->getAttributeValue(core::stringw(u"File"));
-    if (!file.empty())
+    if (!reader->getAttributeValue(kChildFileAttribute).empty())
     {
+        // Kept: the reader moves on past the element.
+        const core::stringw file = reader->getAttributeValue(kChildFileAttribute);
         // Stands for the whole other tree: its own content is not read.
         skipElement(reader);
         if (!manager)
@@ -139,9 +144,11 @@ void readChild(CBaseNode* node, io::IXmlReader* reader, CNodeFactory* factory)
         skipElement(reader);
         return;
     }
-    const core::stringw classOverride = reader->getAttributeValue(core::stringw(u"ClassOverride"));
-    const core::stringw type = reader->getAttributeValue(core::stringw(u"Type"));
-    const content::SContentRef ref(manager, core::stringw());
+    // Both stay valid until the reader moves on, which only the child's
+    // own reading does.
+    const core::stringw& classOverride = reader->getAttributeValue(kClassOverrideAttribute);
+    const core::stringw& type = reader->getAttributeValue(kNodeTypeAttribute);
+    const content::SContentRef ref(manager, core::emptyStringW());
     core::ref_ptr<CBaseNode> child;
     if (factory && !classOverride.empty())
         child = core::adopt(factory->createNode(classOverride, ref));
@@ -212,7 +219,7 @@ void readSceneUses(CBaseNode* node, io::IXmlReader* reader)
             break;
         if (reader->getNodeType() != io::EXN_ELEMENT || reader->getNodeName() != kAtlasCollection)
             continue;
-        const core::stringw value = reader->getAttributeValue(core::stringw(u"Value"));
+        const core::stringw value = reader->getAttributeValue(kUsesValueAttribute);
         if (!manager || value.empty())
             continue;
         // Loading puts the collection's atlas textures into the cache, where
@@ -363,10 +370,10 @@ CBaseNode* loadSceneTree(content::CContentManager* manager, io::IXmlReader* read
             break;
         if (reader->getNodeType() != io::EXN_ELEMENT || reader->getNodeName() != kSceneNode)
             continue;
-        const core::stringw classOverride = reader->getAttributeValue(core::stringw(u"ClassOverride"));
+        const core::stringw& classOverride = reader->getAttributeValue(kClassOverrideAttribute);
         CBaseNode* root = classOverride.empty() ? nullptr : factory->createNode(classOverride, ref);
         if (!root)
-            root = factory->createNode(reader->getAttributeValue(core::stringw(u"Type")), ref);
+            root = factory->createNode(reader->getAttributeValue(kNodeTypeAttribute), ref);
         if (!root)
             break;
         if (manager)

@@ -54,7 +54,15 @@ bool CSetPropsAction::deserialize(io::IXmlReader* reader, content::CContentManag
                                   const core::stringw& elementName)
 {
     m_propertyMap.clear();
-    m_properties = core::adopt(new CPropertyContainer(contentManager));
+    // The container made with the action is read into when nobody else
+    // holds it (load empties it first); one shared elsewhere is left alone.
+    if (m_properties && m_properties->getReferenceCount() == 1)
+    {
+        m_properties->clear();
+        m_properties->setContentManager(contentManager);
+    }
+    else
+        m_properties = core::adopt(new CPropertyContainer(contentManager));
     if (!reader)
         return false;
     m_properties->load(reader, true, elementName);

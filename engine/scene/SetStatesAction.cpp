@@ -10,6 +10,8 @@ namespace ketra::scene
 namespace
 {
 const core::stringw kStateElement(u"State");
+const core::stringw kTargetStateAttribute(u"Name");
+const core::stringw kTargetChildrenAttribute(u"Children");
 
 CBaseAction* createSetStatesAction()
 {
@@ -93,8 +95,8 @@ bool CSetStatesAction::deserialize(io::IXmlReader* reader, content::CContentMana
         if (type != io::EXN_ELEMENT || reader->getNodeName() != kStateElement)
             continue;
         SStateTarget entry;
-        entry.state = core::NameId(core::stringc(reader->getAttributeValue(core::stringw(u"Name"))));
-        entry.children = splitChildren(core::stringc(reader->getAttributeValue(core::stringw(u"Children"))));
+        entry.state = core::NameId(core::stringc(reader->getAttributeValue(kTargetStateAttribute)));
+        entry.children = splitChildren(core::stringc(reader->getAttributeValue(kTargetChildrenAttribute)));
         addEntry(entry);
     }
     return true;

@@ -242,6 +242,47 @@ TEST(PropertyContainer, EntriesAndTypedAccess)
     EXPECT_EQ(c.getProperties("Inner"), inner.get());
 }
 
+// Lookups by a C text walk the index in place: they must find exactly the
+// entry a lookup by string finds, for names that order by bytes above 0x7F
+// (which order as negative), by prefixes and by length.
+TEST(PropertyContainer, LookupByTextFindsWhatLookupByStringFinds)
+{
+    const char* names[] = {"m", "a", "ab", "abc", "\xE9", "\xE9t\xE9", "z", "A", "Z\x7F", "ab", "\xC3\xA9", "b"};
+    const char* probes[] = {"m", "a", "ab", "abc", "abcd", "", "\xE9", "\xE9t", "\xE9t\xE9", "z", "A", "Z", "Z\x7F",
+                            "\xC3", "\xC3\xA9", "b", "B", "\x7F", "\xFF", "aa", "n"};
+    CPropertyContainer c;
+    for (u32 i = 0; i < sizeof names / sizeof names[0]; ++i)
+        c.add(stringc(names[i]), CPropertyDataInt::create(static_cast<s32>(i)));
+    // A few entries, then enough for the index by name, then a few again.
+    for (u32 round = 0; round < 3; ++round)
+    {
+        if (round == 1)
+            for (s32 i = 0; i < 20; ++i)
+                c.add(stringc("f") + stringc(i), CPropertyDataInt::create(100 + i));
+        if (round == 2)
+            while (c.getCount() > sizeof names / sizeof names[0])
+                c.removeAt(static_cast<s32>(c.getCount()) - 1);
+        for (const char* probe : probes)
+        {
+            // The last entry of the name, by a plain walk over the entries.
+            s32 expected = -1;
+            for (u32 i = 0; i < c.getCount(); ++i)
+                if (c.getNameByIndex(i) == stringc(probe))
+                    expected = static_cast<s32>(i);
+            EXPECT_EQ(c.indexOf(probe), expected) << probe;
+            EXPECT_EQ(c.indexOf(stringc(probe)), expected) << probe;
+            EXPECT_EQ(c.contains(probe), expected >= 0) << probe;
+            EXPECT_EQ(c.getInt(probe), expected >= 0 ? expected : 0) << probe;
+        }
+        EXPECT_EQ(c.indexOf("f7"), round == 1 ? 19 : -1);
+        auto copy = core::adopt(c.clone());
+        EXPECT_EQ(copy->indexOf("ab"), 9);
+        EXPECT_EQ(copy->indexOf("f19"), round == 1 ? 31 : -1);
+    }
+    EXPECT_EQ(c.indexOf("ab"), 9);
+    EXPECT_EQ(c.indexOf(static_cast<const char*>(nullptr)), -1);
+}
+
 TEST(PropertyDataFactory, CreatesByExactTypeName)
 {
     auto f = core::adopt(new CPropertyDataFactory);

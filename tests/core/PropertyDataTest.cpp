@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/core/PropertyData.h"
 #include "engine/core/PropertyDataValues.h"
 
@@ -140,6 +142,55 @@ TEST(PropertyData, TextForms)
     EXPECT_EQ(parseVector2dW(stringw("x=3 y=-4.5")), vector2df(3, -4.5f));
     EXPECT_EQ(parseVector2dW(stringw("7")), vector2df(7, 0));
     EXPECT_EQ(parseVector3dW(stringw("1,2,3,4")), vector3df(1, 2, 3));
+}
+
+// The number, truth and 8-bit text values read a wide text as the 8-bit text
+// it narrows to (the low byte of each character): short and long texts,
+// characters whose low byte is a digit, a letter or zero (which ends the
+// text) all read as through fromString.
+TEST(PropertyData, WideTextReadsAsItsNarrowedText)
+{
+    const std::u16string longNumber = u"  " + std::u16string(70, u'0') + u"123.5";
+    const std::u16string texts[] = {
+        u"", u"17", u" \t-42x", u"true", u"true ", u"tru", u"ff00ff00", u"0.25",
+        u"\u0131\u0132", // low bytes "12"
+        u"t\u0172ue",     // low bytes "true"
+        u"\u0174rue",     // low bytes "true"
+        u"12\u01003",     // low byte zero: "12", then the end
+        u"true\u0100x",   // "true", then the end
+        longNumber,
+        longNumber + u"\u0100" + u"9",
+    };
+    const auto fresh = [](u32 kind) -> PropertyDataPtr {
+        switch (kind)
+        {
+        case 0: return PropertyDataPtr(new CPropertyDataInt(5));
+        case 1: return PropertyDataPtr(new CPropertyDataBool(true));
+        case 2: return PropertyDataPtr(new CPropertyDataFloat(5));
+        case 3: return PropertyDataPtr(new CPropertyDataColor(video::SColor(5)));
+        default: return PropertyDataPtr(new CPropertyDataString(stringc("old")));
+        }
+    };
+    for (const std::u16string& text : texts)
+    {
+        const stringw wide(text.c_str(), static_cast<u32>(text.size()));
+        for (u32 kind = 0; kind < 5; ++kind)
+        {
+            const PropertyDataPtr fromWide = fresh(kind);
+            const PropertyDataPtr fromNarrow = fresh(kind);
+            fromWide->fromStringW(wide);
+            fromNarrow->fromString(stringc(wide));
+            EXPECT_TRUE(fromWide->equals(*fromNarrow)) << kind << " " << stringc(wide).c_str();
+            EXPECT_EQ(fromWide->toString(), fromNarrow->toString()) << kind;
+        }
+    }
+    CPropertyDataInt trap;
+    trap.fromStringW(stringw(u"\u0131\u0132"));
+    EXPECT_EQ(trap.value, 12);
+    CPropertyDataString cut;
+    cut.fromStringW(stringw(u"ab\u0100c", 4));
+    EXPECT_EQ(cut.value.size(), 4u); // the text keeps its length, zero and all
+    EXPECT_EQ(cut.value, stringc(stringw(u"ab\u0100c", 4)));
 }
 
 TEST(PropertyData, Equality)

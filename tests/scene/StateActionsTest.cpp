@@ -261,3 +261,35 @@ TEST_F(StateActions, CopiesTakeEveryBitOfTheValuesTheOriginalHoldsWhenCopied)
         EXPECT_TRUE(one.seen(after.get()));
     }
 }
+
+// Reading values into a SetProps action replaces what it held; values it
+// shares with someone else stay as they were, and its own container is
+// emptied first, read again or not.
+TEST_F(StateActions, ReadingSetPropsValuesLeavesSharedValuesAlone)
+{
+    const std::string xml = "<StartAnimator Type=\"SetProps\"><int Name=\"NodeLayout\" Value=\"3\"/>"
+                            "<bool Name=\"Visible\" Value=\"false\"/></StartAnimator>";
+    const core::stringw elementName(u"StartAnimator");
+    auto shared = core::adopt(new CPropertyContainer);
+    shared->setInt("Kept", 1);
+    auto action = core::adopt(new CSetPropsAction);
+    action->setProperties(shared.get());
+    auto reader = core::adopt<io::IXmlReader>(xmlReaderOn(xml));
+    ASSERT_TRUE(action->deserialize(reader.get(), nullptr, elementName));
+    EXPECT_EQ(shared->getCount(), 1u);
+    EXPECT_EQ(shared->getInt("Kept"), 1);
+    ASSERT_NE(action->getProperties(), shared.get());
+    EXPECT_EQ(action->getProperties()->getCount(), 2u);
+    EXPECT_EQ(action->getProperties()->getInt("NodeLayout"), 3);
+
+    // Read again into its own values: the earlier ones go.
+    reader = core::adopt<io::IXmlReader>(xmlReaderOn("<StartAnimator Type=\"SetProps\">"
+                                                     "<float Name=\"Alpha\" Value=\"0.5\"/></StartAnimator>"));
+    ASSERT_TRUE(action->deserialize(reader.get(), nullptr, elementName));
+    EXPECT_EQ(action->getProperties()->getCount(), 1u);
+    EXPECT_FALSE(action->getProperties()->contains("NodeLayout"));
+    EXPECT_EQ(action->getProperties()->getFloat("Alpha"), 0.5f);
+    EXPECT_FALSE(action->deserialize(nullptr, nullptr, elementName));
+    ASSERT_NE(action->getProperties(), nullptr);
+    EXPECT_EQ(action->getProperties()->getCount(), 0u);
+}
