@@ -36,42 +36,42 @@ public:
     }
 
     template <typename B>
-    explicit string(const string<B>& other) : string()
+    explicit string(const string<B>& other)
     {
-        assign(other.c_str(), other.size());
+        initialize(other.c_str(), other.size());
     }
 
     template <typename B, typename = std::enable_if_t<std::is_same_v<B, c8> || std::is_same_v<B, c16>>>
-    string(const B* text) : string()
+    string(const B* text)
     {
-        assign(text, npos);
+        initialize(text, npos);
     }
 
     template <typename B, typename = std::enable_if_t<std::is_same_v<B, c8> || std::is_same_v<B, c16>>>
-    string(const B* text, u32 length) : string()
+    string(const B* text, u32 length)
     {
-        assign(text, length);
+        initialize(text, length);
     }
 
-    explicit string(s32 number) : string()
+    explicit string(s32 number)
     {
         c8 buffer[16];
         const u32 n = formatInt(number, buffer);
-        assign(buffer, n);
+        initialize(buffer, n);
     }
 
-    explicit string(u32 number) : string()
+    explicit string(u32 number)
     {
         c8 buffer[16];
         const u32 n = formatUnsigned(number, buffer);
-        assign(buffer, n);
+        initialize(buffer, n);
     }
 
-    explicit string(f64 number) : string()
+    explicit string(f64 number)
     {
         c8 buffer[kFloatTextBufferSize];
         const u32 n = formatDouble(number, buffer, sizeof buffer);
-        assign(buffer, n);
+        initialize(buffer, n);
     }
 
     explicit string(f32 number) : string(static_cast<f64>(number)) {}
@@ -512,6 +512,33 @@ public:
     }
 
 private:
+    // Constructs the string assign() would leave in a new empty string, in
+    // one allocation of the same size instead of the empty buffer and then
+    // the text's.
+    template <typename B>
+    void initialize(const B* text, u32 length)
+    {
+        if (text && length == npos)
+        {
+            if constexpr (std::is_same_v<B, c8>)
+                length = static_cast<u32>(std::strlen(text));
+            else
+            {
+                length = 0;
+                while (text[length])
+                    ++length;
+            }
+        }
+        if (!text || length >= npos - 1)
+            length = 0;
+        const u32 needed = length + 1;
+        m_data = new T[needed];
+        m_allocated = needed;
+        copyConverted(m_data, text, length);
+        m_data[length] = 0;
+        m_used = needed;
+    }
+
     template <typename B>
     static T convertChar(B c)
     {
