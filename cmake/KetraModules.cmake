@@ -260,7 +260,9 @@ function(ketra_test_folder name dir)
   target_link_options(test_${name} PRIVATE -no-pie)
   # The tests' own code may be built with flags of its own (the test command
   # builds it unoptimised: it compiles in a third of the time, and the work
-  # it drives runs in the libraries, which keep theirs).
+  # it drives runs in the libraries, which keep theirs; and with line tables
+  # only: sanitizer reports and failures still name file and line, and the
+  # objects compile about a third faster than with full debug information).
   if(KETRA_TEST_CODE_FLAGS)
     target_compile_options(test_${name} PRIVATE ${KETRA_TEST_CODE_FLAGS})
   endif()

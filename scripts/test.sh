@@ -30,7 +30,7 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
   -DKETRA_SANITIZE=ON -DKETRA_FUZZ=ON -DKETRA_TESTS=ON \
-  -DKETRA_TEST_CODE_FLAGS=-O0 \
+  -DKETRA_TEST_CODE_FLAGS="-O0;-gline-tables-only" \
   -DKETRA_FUZZ_SECONDS="${KETRA_FUZZ_SECONDS:-10}" "${LAUNCHER[@]}" >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 BUILD_CPU=$(( $(children_cpu) - BUILD_CPU_START ))
