@@ -93,16 +93,7 @@ public:
         if (static_cast<const void*>(text) == static_cast<const void*>(m_data))
             return *this;
         if (length == npos)
-        {
-            if constexpr (std::is_same_v<B, c8>)
-                length = static_cast<u32>(std::strlen(text));
-            else
-            {
-                length = 0;
-                while (text[length])
-                    ++length;
-            }
-        }
+            length = terminatedLength(text);
         if (length >= npos - 1)
             return *this; // no text is that long; keeps the size arithmetic exact
         const u32 needed = length + 1;
@@ -512,6 +503,21 @@ public:
     }
 
 private:
+    // The length of a terminated text of either width.
+    template <typename B>
+    static u32 terminatedLength(const B* text)
+    {
+        if constexpr (std::is_same_v<B, c8>)
+            return static_cast<u32>(std::strlen(text));
+        else
+        {
+            u32 length = 0;
+            while (text[length])
+                ++length;
+            return length;
+        }
+    }
+
     // Constructs the string assign() would leave in a new empty string, in
     // one allocation of the same size instead of the empty buffer and then
     // the text's.
@@ -519,16 +525,7 @@ private:
     void initialize(const B* text, u32 length)
     {
         if (text && length == npos)
-        {
-            if constexpr (std::is_same_v<B, c8>)
-                length = static_cast<u32>(std::strlen(text));
-            else
-            {
-                length = 0;
-                while (text[length])
-                    ++length;
-            }
-        }
+            length = terminatedLength(text);
         if (!text || length >= npos - 1)
             length = 0;
         const u32 needed = length + 1;
