@@ -1,7 +1,12 @@
 #include "engine/scene/BaseNode.h"
 
+#include <array>
 #include <bit>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <type_traits>
+#include <vector>
 
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyAdapters.h"
@@ -121,8 +126,16 @@ CBaseNode::CBaseNode(const content::SContentRef& ref, CBaseNode* parent, CSceneM
         parent->addChild(this);
 }
 
+namespace
+{
+// Gives back the record of the walk of a long children's list.
+void releaseWalkLineTable(u32 number);
+} // namespace
+
 CBaseNode::~CBaseNode()
 {
+    if (m_walkLineTable != 0)
+        releaseWalkLineTable(m_walkLineTable);
     removeAllChildren();
     clearStates();
     m_pendingCompletions.clear();
@@ -492,9 +505,231 @@ void CBaseNode::updateOwnAbsoluteTintColor()
 
 // ---- drawing and hit tests ---------------------------------------------
 
+namespace
+{
+// A list of this many children is walked with a record of its children's
+// lines; shorter ones, nearly all of the game's, are walked without one.  A
+// child's subtree is walked in a kilobyte or more: a shorter list's walk
+// stays in the second-level cache from one frame to the next, and the
+// record would only cost.
+constexpr u32 kLongChildList = 1024;
+// How many children ahead of the walk their recorded lines are fetched.
+constexpr u32 kRecordAhead = 4;
+// Each child's record is made again once in this many walks, and whenever
+// another child stands at its place.
+constexpr u32 kRecordPeriod = 16;
+// Lines a record holds, in fours (see fetchRecordedLines).
+constexpr u32 kRecordedLines = 24;
+// How many records of long lists are kept at once; a list past them is
+// walked as a short one.
+constexpr u32 kWalkLineTables = 256;
+} // namespace
+
+// One line each: the walk reads one line of records per child.
+struct alignas(64) SWalkLineRecord
+{
+    // The child recorded: the lines are fetched only while it stands at
+    // the record's place.
+    const CBaseNode* owner = nullptr;
+    u8 count = 0;
+    // Lines as distances, in lines, from the child's first one.
+    s16 lines[kRecordedLines] = {};
+};
+static_assert(sizeof(SWalkLineRecord) == 64, "a record fills one line");
+
+namespace
+{
+// The records of one long children's list, one per child in child order.
+struct SWalkLineTable
+{
+    std::vector<SWalkLineRecord> records;
+    u32 walks = 0;
+};
+
+// The records by number less one.  Taken and given back under the lock;
+// the walk reads its own entry only, which stays put while the node lives.
+std::mutex g_walkLineTablesLock;
+std::array<std::unique_ptr<SWalkLineTable>, kWalkLineTables> g_walkLineTables;
+
+u32 takeWalkLineTable()
+{
+    const std::lock_guard<std::mutex> lock(g_walkLineTablesLock);
+    for (u32 i = 0; i < kWalkLineTables; ++i)
+        if (!g_walkLineTables[i])
+        {
+            g_walkLineTables[i] = std::make_unique<SWalkLineTable>();
+            return i + 1;
+        }
+    return 0;
+}
+
+void releaseWalkLineTable(u32 number)
+{
+    const std::lock_guard<std::mutex> lock(g_walkLineTablesLock);
+    g_walkLineTables[number - 1].reset();
+}
+
+// A fetch hint that the compiler keeps: a loop of nothing but
+// __builtin_prefetch counts as a loop without effect and may be dropped.
+inline void fetchLine(const void* address)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#else
+    __builtin_prefetch(address);
+#endif
+}
+
+// Fetches the lines recorded for the child, or, when the record is of
+// another node, the line the walk of a still child begins with.
+inline void fetchRecordedLines(const SWalkLineRecord& record, const CBaseNode* child)
+{
+    if (record.owner != child)
+    {
+        const char* first = reinterpret_cast<const char*>(child);
+        __builtin_prefetch(first);
+        __builtin_prefetch(first + 31);
+        return;
+    }
+    // Fetched only: a line of a node freed since is never read.  The count
+    // is a multiple of four (the last line repeated), four to a step.
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(child) & ~std::uintptr_t(63);
+    const auto line = [base](s16 distance) {
+        return reinterpret_cast<const void*>(base +
+                                             static_cast<std::uintptr_t>(static_cast<std::intptr_t>(distance) * 64));
+    };
+    for (u32 k = 0; k < record.count; k += 4)
+    {
+        fetchLine(line(record.lines[k]));
+        fetchLine(line(record.lines[k + 1]));
+        fetchLine(line(record.lines[k + 2]));
+        fetchLine(line(record.lines[k + 3]));
+    }
+}
+} // namespace
+
+// Adds the lines of byte ranges to a record as long as there is room.  A
+// line that two ranges share one after another is added once; one the
+// record holds twice is merely fetched twice.
+class CBaseNode::CWalkLineRecorder
+{
+public:
+    CWalkLineRecorder(const CBaseNode* child, SWalkLineRecord& record)
+        : m_baseLine(static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(child) >> 6)), m_record(record)
+    {
+        m_record.owner = child;
+        m_record.count = 0;
+    }
+    // Repeats the last line up to a multiple of four.
+    ~CWalkLineRecorder()
+    {
+        while (m_record.count % 4 != 0)
+        {
+            m_record.lines[m_record.count] = m_record.lines[m_record.count - 1];
+            ++m_record.count;
+        }
+    }
+    bool full() const { return m_record.count == kRecordedLines; }
+    void add(const void* from, const void* to)
+    {
+        const auto first = static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(from) >> 6);
+        const auto last = static_cast<std::intptr_t>((reinterpret_cast<std::uintptr_t>(to) - 1) >> 6);
+        for (std::intptr_t line = first; line <= last && !full(); ++line)
+        {
+            const std::intptr_t distance = line - m_baseLine;
+            if (distance < INT16_MIN || distance > INT16_MAX)
+                continue;
+            if (m_record.count == 0 || m_record.lines[m_record.count - 1] != distance)
+                m_record.lines[m_record.count++] = static_cast<s16>(distance);
+        }
+    }
+
+private:
+    std::intptr_t m_baseLine;
+    SWalkLineRecord& m_record;
+};
+
+void CBaseNode::recordWalkLines(const CBaseNode* child, bool moved, bool relativeRebuilt, SWalkLineRecord& record)
+{
+    CWalkLineRecorder recorder(child, record);
+    recordSubtreeLines(child, moved, recorder, 0);
+    if (relativeRebuilt)
+        recorder.add(&child->m_position, &child->m_pivotPoint + 1);
+}
+
+void CBaseNode::recordSubtreeLines(const CBaseNode* node, bool moved, CWalkLineRecorder& recorder, u32 depth)
+{
+    // What the walk reads of the node: a hidden one takes the parent's move
+    // from its first bytes up to the parent link; a still one is listed
+    // from its first 32 bytes, a moved one refreshes through the relative
+    // 2D elements (and writes its whole matrix when the relative one is
+    // the identity); the children's header when there are children.
+    const char* start = reinterpret_cast<const char*>(node);
+    if (!node->m_visible)
+    {
+        recorder.add(start, &node->m_parent + 1);
+        return;
+    }
+    if (node->m_hasChildren || (moved && node->m_relativeIsIdentity))
+        recorder.add(start, &node->m_children + 1);
+    else if (moved)
+        recorder.add(start, &node->m_relative2D[7]);
+    else
+        recorder.add(start, &node->m_batchKey + 1);
+    // Three levels down: a walker, its template instance and the parts.
+    if (depth == 2 || recorder.full())
+        return;
+    if (const CBaseNode* lead = node->m_walkLead)
+        recordSubtreeLines(lead, moved, recorder, depth + 1);
+    if (node->m_hasChildren)
+    {
+        const u32 count = node->m_children.size() < 8 ? node->m_children.size() : 8;
+        CBaseNode* const* children = node->m_children.const_pointer();
+        recorder.add(children, children + count);
+        for (u32 i = 0; i < count && !recorder.full(); ++i)
+            recordSubtreeLines(children[i], moved, recorder, depth + 1);
+    }
+}
+
+bool CBaseNode::collectLongChildren(RenderList& list, bool moved, bool tinted)
+{
+    if (m_walkLineTable == 0)
+    {
+        m_walkLineTable = takeWalkLineTable();
+        if (m_walkLineTable == 0)
+            return false;
+    }
+    SWalkLineTable& table = *g_walkLineTables[m_walkLineTable - 1];
+    const u32 count = m_children.size();
+    CBaseNode* const* children = m_children.const_pointer();
+    if (table.records.size() != count)
+        table.records.resize(count);
+    SWalkLineRecord* records = table.records.data();
+    const u32 walk = table.walks++;
+    for (u32 i = 0; i < count && i < kRecordAhead; ++i)
+        fetchRecordedLines(records[i], children[i]);
+    for (u32 i = 0; i < count; ++i)
+    {
+        if (i + kRecordAhead < count)
+            fetchRecordedLines(records[i + kRecordAhead], children[i + kRecordAhead]);
+        CBaseNode* child = children[i];
+        if (moved || tinted)
+            child->followParent(moved, tinted);
+        const bool childMoved = child->m_visible && (child->m_transformDirty || child->m_transformOwed);
+        const bool relativeRebuilt = childMoved && child->m_relativeDirty;
+        child->collectRenderList(list);
+        SWalkLineRecord& record = records[i];
+        if (record.owner != child || (i + walk) % kRecordPeriod == 0)
+            recordWalkLines(child, childMoved, relativeRebuilt, record);
+    }
+    return true;
+}
+
 void CBaseNode::collectChildren(RenderList& list, bool moved, bool tinted)
 {
     const u32 count = m_children.size();
+    if (count >= kLongChildList && collectLongChildren(list, moved, tinted)) [[unlikely]]
+        return;
     CBaseNode* const* children = m_children.const_pointer();
     // One loop for each kind of change handed down, none testing for it.
     auto walk = [&](auto movedKind, auto tintedKind) {

@@ -46,6 +46,9 @@ class CNodeFactory;
 class CSceneManager;
 class CSceneNode;
 class CSharedStates;
+// The lines one child's walk read, kept by the walk of a long children's
+// list (see CBaseNode::collectLongChildren).
+struct SWalkLineRecord;
 
 // Maps a state that a node lacks to the state to play instead; an empty
 // name means no fallback.
@@ -548,7 +551,9 @@ protected:
     }
 
     // Collects every child's entries in child order; moved and tinted say
-    // that this node's absolute transform or tint has just changed.
+    // that this node's absolute transform or tint has just changed.  A long
+    // list is walked with a record of the lines each child's walk touched
+    // (see collectLongChildren).
     void collectChildren(RenderList& list, bool moved, bool tinted);
     // Fetch hints for the walk: the lines of a node's first 100 bytes (what
     // the walk of a moved node reads), and those that refreshing this
@@ -596,6 +601,22 @@ protected:
     void eventHandlersChanged() override;
 
 private:
+    class CWalkLineRecorder;
+    // collectChildren of a long list: each child's walk waits on a chain of
+    // misses (the child, its walk lead, the lead's children, ...) that the
+    // walk cannot fetch ahead without reading the lines it waits on.  The
+    // walk keeps, per child, the addresses of the lines the child's subtree
+    // was walked in when last recorded, and fetches those of the child a few
+    // places ahead all at once.  The addresses are only ever fetched, never
+    // read through: one of a node freed or moved since costs a wasted fetch.
+    // False when no record can be kept (the caller walks as for a short
+    // list).
+    bool collectLongChildren(RenderList& list, bool moved, bool tinted);
+    // Records the lines that the child's walk has just read: moved says
+    // whether it moved, relativeRebuilt whether its relative transformation
+    // was rebuilt.
+    static void recordWalkLines(const CBaseNode* child, bool moved, bool relativeRebuilt, SWalkLineRecord& record);
+    static void recordSubtreeLines(const CBaseNode* node, bool moved, CWalkLineRecorder& recorder, u32 depth);
     // Leaves the parent and the scene manager, the whole subtree with it.
     void detachFromTree();
     // Asks the class whether it passes flow events down and counts the
@@ -680,6 +701,10 @@ private:
     // The nodes taking flow events in this subtree: this one when
     // m_flowListener, and the counts of the listed children.
     u32 m_flowListeners = 1;
+    // The record of the walk of a long children's list (see
+    // collectLongChildren): its number, from 1, among those kept; 0 when
+    // the node has none.  It takes the padding after the count.
+    u32 m_walkLineTable = 0;
 
     // States being played on this node right now, innermost last: a state
     // that ends inside its own play and chains back into one of these is

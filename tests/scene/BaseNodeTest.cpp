@@ -983,6 +983,92 @@ TEST(BaseNode, ListingFollowsChildrenHoweverTheyChange)
     }
 }
 
+// The listed nodes of the subtree that a walk reaches, in tree order.
+void appendShownListed(CBaseNode* node, std::vector<const CBaseNode*>& listed)
+{
+    if (!node->isVisible())
+        return;
+    if (dynamic_cast<CListedNode*>(node))
+        listed.push_back(node);
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        appendShownListed(node->getChild(i), listed);
+}
+
+TEST(BaseNode, LongChildListsAreListedAsTheyStandAfterEveryChange)
+{
+    // Long enough for the walk to keep a record of the children's lines,
+    // which then goes stale in each way: nodes freed, moved, added, hidden.
+    constexpr u32 kChildren = 1500;
+    struct SCase
+    {
+        const char* what;
+        void (*change)(CBaseNode* root, CBaseNode* elsewhere);
+    };
+    const SCase cases[] = {
+        {"nothing changed", [](CBaseNode*, CBaseNode*) {}},
+        {"children in the middle removed and freed",
+         [](CBaseNode* root, CBaseNode*) {
+             for (u32 k = 0; k < 400; ++k)
+                 root->removeChild(root->getChild(600));
+         }},
+        {"children inserted at the front",
+         [](CBaseNode* root, CBaseNode*) {
+             for (u32 k = 0; k < 7; ++k)
+                 root->insertChild(core::adopt(makeListedNode(nullptr, "new")).get(), nullptr);
+         }},
+        {"parts taken to another parent and freed there",
+         [](CBaseNode* root, CBaseNode* elsewhere) {
+             for (u32 i = 0; i < root->getChildCount(); i += 3)
+                 elsewhere->addChild(root->getChild(i)->getChild(0));
+             elsewhere->removeAllChildren();
+         }},
+        {"parts hidden and parts added",
+         [](CBaseNode* root, CBaseNode*) {
+             for (u32 i = 0; i < root->getChildCount(); i += 2)
+                 root->getChild(i)->getChild(0)->setVisible(false);
+             for (u32 i = 1; i < root->getChildCount(); i += 5)
+                 makeListedNode(root->getChild(i), "added");
+         }},
+        {"the list cut short",
+         [](CBaseNode* root, CBaseNode*) {
+             while (root->getChildCount() > 10)
+                 root->removeChild(root->getChild(root->getChildCount() - 1));
+         }},
+        {"the parent moved", [](CBaseNode* root, CBaseNode*) { root->setPosition(core::vector3df(5.0f, 6.0f, 7.0f)); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto root = core::adopt(makeNode(nullptr, "root"));
+        auto elsewhere = core::adopt(makeNode(nullptr, "elsewhere"));
+        for (u32 i = 0; i < kChildren; ++i)
+            makeListedNode(makeListedNode(root.get(), "child"), "part");
+        RenderList list;
+        // The children move by themselves between walks, as walkers do.
+        const auto walk = [&](u32 step) {
+            for (u32 i = 0; i < root->getChildCount(); ++i)
+                root->getChild(i)->setPosition(core::vector3df(static_cast<f32>(i), static_cast<f32>(step), 1.0f));
+            list.set_used(0);
+            root->collectRenderList(list);
+        };
+        for (u32 step = 0; step < 20; ++step)
+            walk(step);
+        c.change(root.get(), elsewhere.get());
+        for (u32 step = 20; step < 22; ++step)
+        {
+            walk(step);
+            std::vector<const CBaseNode*> expected;
+            appendShownListed(root.get(), expected);
+            ASSERT_EQ(list.size(), expected.size());
+            for (u32 i = 0; i < list.size(); ++i)
+            {
+                ASSERT_EQ(list[i].node, expected[i]) << "entry " << i;
+                EXPECT_TRUE(sameBits(list[i].depth, list[i].node->getAbsolutePosition().z)) << "entry " << i;
+            }
+        }
+    }
+}
+
 TEST(BaseNode, PropertiesReadAndWriteTheNode)
 {
     auto node = core::adopt<CBaseNode>(makeNode(nullptr, "n"));
