@@ -520,6 +520,13 @@ constexpr u32 kRecordAhead = 4;
 constexpr u32 kRecordPeriod = 16;
 // Lines a record holds, in fours (see fetchRecordedLines).
 constexpr u32 kRecordedLines = 24;
+// A record of more lines than this is of a child with a subtree.  A list
+// whose children are mostly leaves, each walked in a line or two that the
+// plain walk fetches ahead anyway, is walked as a short one: its records
+// would only add a line per child.  Such a list is recorded again once in
+// kShallowRecheck walks, in case its children have grown subtrees.
+constexpr u32 kShallowRecord = 4;
+constexpr u32 kShallowRecheck = 32;
 // How many records of long lists are kept at once; a list past them is
 // walked as a short one.
 constexpr u32 kWalkLineTables = 256;
@@ -544,7 +551,16 @@ struct SWalkLineTable
 {
     std::vector<SWalkLineRecord> records;
     u32 walks = 0;
+    // The records of children with subtrees, and whether they are too few
+    // for the records to pay (see kShallowRecord).
+    u32 deepRecords = 0;
+    bool shallow = false;
 };
+
+bool isDeepRecord(const SWalkLineRecord& record)
+{
+    return record.count > kShallowRecord;
+}
 
 // The records by number less one.  Taken and given back under the lock;
 // the walk reads its own entry only, which stays put while the node lives.
@@ -700,12 +716,19 @@ bool CBaseNode::collectLongChildren(RenderList& list, bool moved, bool tinted)
             return false;
     }
     SWalkLineTable& table = *g_walkLineTables[m_walkLineTable - 1];
+    const u32 walk = table.walks++;
+    if (table.shallow && walk % kShallowRecheck != 0)
+        return false;
     const u32 count = m_children.size();
     CBaseNode* const* children = m_children.const_pointer();
     if (table.records.size() != count)
+    {
         table.records.resize(count);
+        table.deepRecords = 0;
+        for (const SWalkLineRecord& record : table.records)
+            table.deepRecords += isDeepRecord(record) ? 1 : 0;
+    }
     SWalkLineRecord* records = table.records.data();
-    const u32 walk = table.walks++;
     for (u32 i = 0; i < count && i < kRecordAhead; ++i)
         fetchRecordedLines(records[i], children[i]);
     for (u32 i = 0; i < count; ++i)
@@ -720,8 +743,13 @@ bool CBaseNode::collectLongChildren(RenderList& list, bool moved, bool tinted)
         child->collectRenderList(list);
         SWalkLineRecord& record = records[i];
         if (record.owner != child || (i + walk) % kRecordPeriod == 0)
+        {
+            table.deepRecords -= isDeepRecord(record) ? 1 : 0;
             recordWalkLines(child, childMoved, relativeRebuilt, record);
+            table.deepRecords += isDeepRecord(record) ? 1 : 0;
+        }
     }
+    table.shallow = table.deepRecords * 2 < count;
     return true;
 }
 
