@@ -509,10 +509,11 @@ namespace
 {
 // A list of this many children is walked with a record of its children's
 // lines; shorter ones, nearly all of the game's, are walked without one.  A
-// child's subtree is walked in a kilobyte or more: a shorter list's walk
-// stays in the second-level cache from one frame to the next, and the
-// record would only cost.
-constexpr u32 kLongChildList = 1024;
+// child's subtree is walked in a kilobyte or more: the walk of a shorter
+// list stays in the caches from one frame to the next (a level frame of
+// 2,000 walkers runs as fast per walker as one of 200), and the record
+// would only cost.
+constexpr u32 kLongChildList = 4096;
 // How many children ahead of the walk their recorded lines are fetched.
 constexpr u32 kRecordAhead = 4;
 // Each child's record is made again once in this many walks, and whenever

@@ -998,7 +998,7 @@ TEST(BaseNode, LongChildListsAreListedAsTheyStandAfterEveryChange)
 {
     // Long enough for the walk to keep a record of the children's lines,
     // which then goes stale in each way: nodes freed, moved, added, hidden.
-    constexpr u32 kChildren = 1500;
+    constexpr u32 kChildren = 4600;
     struct SCase
     {
         const char* what;
@@ -1009,7 +1009,7 @@ TEST(BaseNode, LongChildListsAreListedAsTheyStandAfterEveryChange)
         {"children in the middle removed and freed",
          [](CBaseNode* root, CBaseNode*) {
              for (u32 k = 0; k < 400; ++k)
-                 root->removeChild(root->getChild(600));
+                 root->removeChild(root->getChild(1600));
          }},
         {"children inserted at the front",
          [](CBaseNode* root, CBaseNode*) {
