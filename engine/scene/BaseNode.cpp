@@ -481,8 +481,32 @@ void CBaseNode::updateOwnAbsoluteAsWhole()
         }
         else if (m_relativeIsIdentity)
         {
-            m_absoluteTransformation = parentNode.absoluteMatrix();
-            absoluteMatrixWritten();
+            if (parentNode.m_absoluteMatrixBehind && parentNode.m_absoluteUpright && m_absoluteUpright)
+            {
+                // A template instance under its moving control: the copy
+                // would bring the parent's matrix up to date (clearing its
+                // identity flag) and take it whole, i.e. the parent's 2D
+                // elements and, elsewhere, the identity's, which this
+                // matrix holds already.  Taking the 2D elements and owing
+                // them to the matrix (whose flag is cleared when they are
+                // written into it) ends with the same bits, without writing
+                // either matrix now.
+                const f32* a = parentNode.m_absolute2D;
+                f32* r = m_absolute2D;
+                r[0] = a[0];
+                r[1] = a[1];
+                r[2] = a[2];
+                r[3] = a[3];
+                r[4] = a[4];
+                r[5] = a[5];
+                m_absoluteDepth = parentNode.m_absoluteDepth;
+                m_absoluteMatrixBehind = true;
+            }
+            else
+            {
+                m_absoluteTransformation = parentNode.absoluteMatrix();
+                absoluteMatrixWritten();
+            }
         }
         else
             concatenateWithParent2D(parentNode);

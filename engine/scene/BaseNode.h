@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <typeinfo>
 
 #include "engine/core/ContentObject.h"
@@ -62,8 +63,11 @@ using StateFallback = core::NameId (*)(core::NameId state);
 // the parent link, the walk lead and the 2D parts of its absolute and
 // relative transforms): a node starts on a 16-byte boundary in the heap, so
 // that three nodes in four are read in one cache line when still, and half
-// of them in two when moved.  The children's array is read only when there
-// are some.  Only CBaseNode reads them.
+// of them in two when moved.  The children's array (read only when there
+// are some) follows, then what the relative transform is rebuilt from,
+// which only a node whose relative transform changed (moved by itself)
+// reads.  The absolute matrix, read whole only by its users, comes last.
+// Only CBaseNode reads them.
 class CNodeWalkFields
 {
     friend class CBaseNode;
@@ -101,13 +105,21 @@ class CNodeWalkFields
     mutable bool m_transformOwed = false;
     // No node of the subtree takes flow events (CBaseNode::m_flowListeners
     // is 0): routing one down passes over it.  Read by the parent's routing
-    // loop beside the walk's fields.
-    bool m_flowQuiet = false;
+    // loop beside the walk's fields.  (It and m_imageless, both rarely
+    // written, share a byte, which leaves one for m_absoluteUpright.)
+    bool m_flowQuiet : 1 = false;
     // Set by a class that draws an image when it has none to draw (a
     // sprite without an atlas texture, or whose atlas texture has no image
     // texture behind it): listing and refreshing the node then read nothing
     // of the class's own fields.
-    bool m_imageless = false;
+    bool m_imageless : 1 = false;
+    // Whether the elements of the absolute matrix that no 2D write touches
+    // (2, 3, 6 to 11 and 15) hold the identity's, bit for bit.  Set
+    // wherever the whole matrix is written.  Under a parent whose matrix is
+    // upright too and behind its 2D elements, a node with an identity
+    // relative transformation takes the parent's 2D elements instead of a
+    // copy of its matrix: both matrices would end with the same bits.
+    bool m_absoluteUpright = true;
     // The key under which the node lists itself when its class collects
     // with collectSelfAndChildren(list, drawsSelf): a copy of what the class
     // derives it from, which the class keeps in step with its settings, so
@@ -126,8 +138,21 @@ class CNodeWalkFields
     // Elements 0, 1, 4, 5, 12, 13 and 14 of the relative transformation:
     // all that the 2D concatenation under a parent reads of it.
     f32 m_relative2D[7] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
-    mutable core::matrix4 m_absoluteTransformation;
     core::array<CBaseNode*> m_children;
+    // What the relative transformation is built from, beside its 2D
+    // elements: a node that moves by itself (a walker's step) writes the
+    // position and the walk rebuilds the relative transformation from
+    // these in the lines it refreshes anyway.  The relative transformation
+    // itself is not kept: a node moved with its parent multiplies its 2D
+    // elements again (from m_relative2D), and the few refreshes that take
+    // it whole (a root, a node under an identity parent) build it again
+    // from these, which give the same matrix, bit for bit, as long as they
+    // have not changed (any change marks it for rebuilding first).
+    core::vector3df m_position{0.0f, 0.0f, 0.0f};
+    core::vector3df m_rotation{0.0f, 0.0f, 0.0f};
+    core::vector3df m_scale{1.0f, 1.0f, 1.0f};
+    core::vector2df m_pivotPoint{0.0f, 0.0f};
+    mutable core::matrix4 m_absoluteTransformation;
 
     // The depth as listed: the matrix's identity flag ends cleared.
     f32 listedDepth()
@@ -172,6 +197,10 @@ class CNodeWalkFields
         m_absolute2D[5] = m[13];
         m_absoluteMatrixBehind = false;
         m_absoluteMayBeFlagged = true;
+        const auto bits = [m](u32 i) { return std::bit_cast<u32>(m[i]); };
+        constexpr u32 kOne = std::bit_cast<u32>(1.0f);
+        m_absoluteUpright = (bits(2) | bits(3) | bits(6) | bits(7) | bits(8) | bits(9) | bits(11)) == 0 &&
+                            bits(10) == kOne && bits(15) == kOne;
     }
 };
 
@@ -565,6 +594,15 @@ protected:
     // it and keeps it alive while it is set.
     CBaseNode* getWalkLead() const { return m_walkLead; }
     void setWalkLead(CBaseNode* lead) { m_walkLead = lead; }
+    // Elements 0, 1, 4, 5, 12 and 13 of the absolute transformation (the
+    // 2D ones), bit for bit, without bringing the matrix up to date: a
+    // class that keeps data built from them reads them here instead of
+    // writing the whole matrix on every move.
+    const f32* getAbsolute2D() const
+    {
+        settleTransform();
+        return m_absolute2D;
+    }
     // Whether the class has no image to draw (see m_imageless); the class
     // keeps it in step with what it draws from.
     bool isImageless() const { return m_imageless; }
@@ -662,17 +700,7 @@ private:
     void takeSharedStates() const;
 
     core::NameId m_name;
-    // What the relative transformation is built from.  It is not kept: a
-    // node moved with its parent multiplies its 2D elements again (from
-    // m_relative2D), and the few refreshes that take it whole (a root, a
-    // node under an identity parent) build it again from these, which give
-    // the same matrix, bit for bit, as long as they have not changed (any
-    // change marks it for rebuilding first).
-    core::vector3df m_position{0.0f, 0.0f, 0.0f};
-    core::vector3df m_rotation{0.0f, 0.0f, 0.0f};
-    core::vector3df m_scale{1.0f, 1.0f, 1.0f};
     core::vector3df m_bounds{100.0f, 100.0f, 0.0f};
-    core::vector2df m_pivotPoint{0.0f, 0.0f};
     video::SColor m_tintColor{0xFFFFFFFFu};
     u32 m_layout = 0;
     core::map<core::NameId, CAnimator*> m_states;

@@ -231,10 +231,11 @@ void CSpriteNode::rebuildQuad()
     stretchAxis(getImageStretchX(), x0, x1, uL, uR, width, left, right, bounds.x, true);
     stretchAxis(getImageStretchY(), y0, y1, vT, vB, height, top, bottom, bounds.y, false);
 
-    const core::matrix4& m = getAbsoluteTransformation();
+    // Elements 0, 1, 4, 5, 12 and 13 of the absolute transformation.
+    const f32* m = getAbsolute2D();
     const auto place = [&](video::SVertex& vertex, f32 x, f32 y, f32 u, f32 v) {
-        vertex.pos.x = m[0] * x + m[4] * y + m[12];
-        vertex.pos.y = m[1] * x + m[5] * y + m[13];
+        vertex.pos.x = m[0] * x + m[2] * y + m[4];
+        vertex.pos.y = m[1] * x + m[3] * y + m[5];
         vertex.pos.z = 1.0f;
         vertex.uv.x = u;
         vertex.uv.y = v;

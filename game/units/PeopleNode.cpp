@@ -197,10 +197,10 @@ bool GPeopleNode::update(u32)
         return false;
     m_progress += m_step;
     // A segment of length 0 is left at once; nothing is divided by it.
-    m_travelledX = m_length > 0 ? m_dx * m_progress / m_length : 0;
-    m_travelledY = m_length > 0 ? m_dy * m_progress / m_length : 0;
-    m_position.x = m_segmentStart.x + m_travelledX;
-    m_position.y = m_segmentStart.y + m_travelledY;
+    const f32 travelledX = m_length > 0 ? m_dx * m_progress / m_length : 0;
+    const f32 travelledY = m_length > 0 ? m_dy * m_progress / m_length : 0;
+    m_position.x = m_segmentStart.x + travelledX;
+    m_position.y = m_segmentStart.y + travelledY;
     m_position.z = depthAt(m_position.y);
     if (static_cast<u32>(m_progress) >= static_cast<u32>(m_length))
     {
@@ -214,10 +214,10 @@ bool GPeopleNode::update(u32)
         else
         {
             startSegment();
-            m_travelledX = m_length > 0 ? m_dx / m_length : 0;
-            m_travelledY = m_length > 0 ? m_dy / m_length : 0;
-            m_position.x = m_segmentStart.x + m_travelledX;
-            m_position.y = m_segmentStart.y + m_travelledY;
+            const f32 firstX = m_length > 0 ? m_dx / m_length : 0;
+            const f32 firstY = m_length > 0 ? m_dy / m_length : 0;
+            m_position.x = m_segmentStart.x + firstX;
+            m_position.y = m_segmentStart.y + firstY;
             m_position.z = depthAt(m_position.y);
         }
     }

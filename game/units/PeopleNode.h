@@ -18,7 +18,11 @@ class GGraphMov;
 // sprite toward one of eight directions at the start of every segment and
 // keeps its drawing depth in step with its height on the level.  The owner
 // starts routes and treats a false update as arrival.
-class GPeopleNode : public ketra::core::ITask, public ketra::scene::CControlNode
+//
+// The control comes first among the bases and the task after it, beside
+// the walk's own fields: a step reads the task's table pointer and those
+// fields in the same lines, and the node's walk fields sit at its start.
+class GPeopleNode : public ketra::scene::CControlNode, public ketra::core::ITask
 {
     KETRA_TYPE_IDENTITY(TypeIds::PeopleNode, CControlNode, "GPeopleNode", "GPeopleNode")
     KETRA_NODE_PASSES_FLOW_EVENTS(GPeopleNode)
@@ -83,25 +87,24 @@ private:
     void chooseDirection(const ketra::core::vector3df& from, const ketra::core::vector3df& to);
     ketra::f32 depthAt(ketra::f32 y) const { return (y + m_pathOffset.y) / 10.0f + 100.0f; }
 
-    // What a walk step reads and writes, together: a step of a walker
-    // among thousands waits on one or two lines of the walker.
+    // What a walk step reads and writes, together and right after the
+    // task's part: a step of a walker among thousands waits on one or two
+    // lines of the walker.  Those only read when a segment ends follow.
     bool m_walking = false;
-    ketra::u32 m_segment = 0;
-    ketra::u32 m_next = 0;
-    ketra::u32 m_last = 0;
-    ketra::f32 m_dy = 0;
-    ketra::f32 m_dx = 0;
-    ketra::f32 m_length = 0;
-    ketra::f32 m_travelledY = 0;
-    ketra::f32 m_travelledX = 0;
     ketra::f32 m_progress = 0;
     ketra::f32 m_step = 0;
+    ketra::f32 m_length = 0;
+    ketra::f32 m_dx = 0;
+    ketra::f32 m_dy = 0;
     // The route point the current segment starts from (m_path[m_segment]),
     // copied when the segment starts, so that a step does not read the
     // route.
     ketra::core::vector3df m_segmentStart;
     ketra::core::vector3df m_position;
     ketra::core::vector3df m_pathOffset;
+    ketra::u32 m_segment = 0;
+    ketra::u32 m_next = 0;
+    ketra::u32 m_last = 0;
     ketra::f32 m_speed = 1.0f;
     ketra::s32 m_fromPoint = 0;
     ketra::s32 m_toPoint = 0;

@@ -303,6 +303,105 @@ TEST(BaseNode, TransformsAfterEveryKindOfChangeEqualAFreshBuildBitForBit)
         }
 }
 
+// A node without a transform of its own (as a control's template instance)
+// reads as its parent, bit for bit and identity flag alike, whatever its
+// matrix held before: taken under a parent turned out of the plane, copied
+// from such a node, turned itself, moved to another parent, or moved with
+// its parent.
+TEST(BaseNode, NodeWithoutTransformReadsAsItsParentAfterEveryKindOfChange)
+{
+    const core::vector3df tilted(30.0f, 0.0f, 0.0f);
+    // Under the still root at the origin a node's matrix is written whole,
+    // under the moved one its 2D elements are multiplied.
+    auto still = core::adopt(makeNode(nullptr, "still"));
+    auto moved = core::adopt(makeNode(nullptr, "moved"));
+    moved->setPosition(core::vector3df(5.0f, 7.0f, 1.0f));
+    CBaseNode* plain = makeNode(moved.get(), "plain");
+    plain->setPosition(core::vector3df(3.0f, 4.0f, 2.0f));
+    CBaseNode* tilt = makeNode(still.get(), "tilt");
+    tilt->setPosition(core::vector3df(3.0f, 4.0f, 2.0f));
+    tilt->setRotation(tilted);
+    // A node that takes a copy of a tilted matrix, under a parent of its
+    // own (taking it brings its parent's matrix up to date).
+    CBaseNode* tilt2 = makeNode(still.get(), "tilt2");
+    tilt2->setRotation(tilted);
+    CBaseNode* tiltCopy = makeNode(tilt2, "tiltCopy");
+    CBaseNode* node = makeNode(tilt, "node");
+
+    // Each step changes the tree, and the walk refreshes it; then the node
+    // is compared with its parent unless it has a transform of its own.
+    struct SStep
+    {
+        const char* change;
+        void (*apply)(CBaseNode* node, CBaseNode* still, CBaseNode* plain, CBaseNode* tilt, CBaseNode* tiltCopy);
+        bool ownTransform;
+    };
+    const SStep steps[] = {
+        {"taken under a tilted parent", [](CBaseNode*, CBaseNode*, CBaseNode*, CBaseNode*, CBaseNode*) {}, false},
+        {"moved to a plain parent",
+         [](CBaseNode* n, CBaseNode*, CBaseNode* p, CBaseNode*, CBaseNode*) { n->setParent(p); }, false},
+        {"moved with its parent",
+         [](CBaseNode*, CBaseNode*, CBaseNode* p, CBaseNode*, CBaseNode*) {
+             p->setPosition(core::vector3df(6.0f, 1.0f, 2.0f));
+         },
+         false},
+        {"copied from a tilted node while its parent moves",
+         [](CBaseNode* n, CBaseNode*, CBaseNode* p, CBaseNode*, CBaseNode* c) {
+             n->copyFrom(c, nullptr);
+             p->setPosition(core::vector3df(-2.0f, 9.0f, 2.0f));
+         },
+         false},
+        {"moved with its parent again",
+         [](CBaseNode*, CBaseNode*, CBaseNode* p, CBaseNode*, CBaseNode*) {
+             p->setPosition(core::vector3df(4.0f, 4.0f, 0.5f));
+         },
+         false},
+        {"back under the tilted parent as its root moves",
+         [](CBaseNode* n, CBaseNode* r, CBaseNode*, CBaseNode* t, CBaseNode*) {
+             n->setParent(t);
+             r->setPosition(core::vector3df(2.0f, 3.0f, 0.0f));
+         },
+         false},
+        {"turned out of the plane under the root back at the origin",
+         [](CBaseNode* n, CBaseNode* r, CBaseNode*, CBaseNode*, CBaseNode*) {
+             r->setPosition(core::vector3df(0.0f, 0.0f, 0.0f));
+             n->setParent(r);
+             n->setRotation(core::vector3df(0.0f, 20.0f, 0.0f));
+         },
+         true},
+        {"turned back and moved to the plain parent while it moves",
+         [](CBaseNode* n, CBaseNode*, CBaseNode* p, CBaseNode*, CBaseNode*) {
+             n->setRotation(core::vector3df(0.0f, 0.0f, 0.0f));
+             n->setParent(p);
+             p->setPosition(core::vector3df(8.0f, 3.0f, 1.0f));
+         },
+         false},
+        {"moved with its parent after the parent's matrix was read",
+         [](CBaseNode*, CBaseNode*, CBaseNode* p, CBaseNode*, CBaseNode*) {
+             (void)p->getAbsoluteTransformation().isIdentity();
+             p->setPosition(core::vector3df(1.0f, 1.0f, 1.0f));
+         },
+         false},
+    };
+    auto sameBits = [](const core::matrix4& a, const core::matrix4& b) {
+        return std::memcmp(a.pointer(), b.pointer(), sizeof(f32) * 16) == 0;
+    };
+    RenderList list;
+    for (const SStep& step : steps)
+    {
+        step.apply(node, still.get(), plain, tilt, tiltCopy);
+        still->collectRenderList(list);
+        moved->collectRenderList(list);
+        if (step.ownTransform)
+            continue;
+        // The node's matrix is read before its parent's.
+        const core::matrix4 own = node->getAbsoluteTransformation();
+        const core::matrix4& parent = node->getParent()->getAbsoluteTransformation();
+        EXPECT_TRUE(sameBits(own, parent)) << step.change;
+        EXPECT_EQ(own.isIdentity(), parent.isIdentity()) << step.change;
+    }
+}
+
 // A node's relative transformation is its turn, then its translation, then
 // its scale and pivot multiplied on, bit for bit, signed zeros included:
 // unturned nodes, turned ones and turns of -0 about any axis alike.
