@@ -128,13 +128,19 @@ void setWalkerCount(SLevel& level, size_t count)
 }
 
 // One frame: a walk step for every walker (one that arrived sets out
-// again), then the level's update and render.
+// again), fetching the walkers' lines ahead as the castle's loop does,
+// then the level's update and render.
 void stepFrame(SLevel& level)
 {
     std::vector<s32>& legs = level.legs;
-    for (size_t i = 0; i < level.walkers.size(); ++i)
+    const size_t count = level.walkers.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + game::GPeopleNode::kStepFetchAhead < count)
+            level.walkers[i + game::GPeopleNode::kStepFetchAhead]->fetchStepLines();
         if (!level.walkers[i]->update(15))
             sendOn(level.walkers[i], level.graph, level.points, legs[i]);
+    }
     level.runner->tick(15);
 }
 

@@ -272,6 +272,8 @@ void GObjectCastleNode::stepWalkers(core::array<GCastlePeopleNode*>& walkers, bo
     {
         if (i > walkers.size())
             continue;
+        if (i > GPeopleNode::kStepFetchAhead)
+            walkers[i - 1 - GPeopleNode::kStepFetchAhead]->fetchStepLines();
         GCastlePeopleNode* walker = walkers[i - 1];
         showPart(walker, "aura", factor != 1);
         bool goOn = true;

@@ -37,6 +37,20 @@ public:
     // The elapsed time is not used: the pace is one step per call.
     bool update(ketra::u32 elapsedMs) override;
 
+    // Fetches the lines a walk step reads and writes (the node's first
+    // line, its position and the step's own fields) into the cache: a loop
+    // stepping thousands of walkers asks for them a few walkers ahead, so
+    // that the steps do not wait on memory one after another.
+    void fetchStepLines() const
+    {
+        __builtin_prefetch(static_cast<const ketra::scene::CBaseNode*>(this), 1);
+        __builtin_prefetch(&getPosition(), 1);
+        __builtin_prefetch(&m_walking, 1);
+        __builtin_prefetch(&m_pathOffset.z, 1);
+    }
+    // How many walkers ahead of its step a stepping loop fetches one.
+    static constexpr ketra::u32 kStepFetchAhead = 8;
+
     // Starts a route from one point id to another; the final offset is
     // added to the route's last point.  Nothing moves before the next update.
     void moveTo(ketra::s32 fromId, ketra::s32 toId, GGraphMov* graph, const ketra::core::vector3df& finalOffset);
