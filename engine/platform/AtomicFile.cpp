@@ -64,6 +64,28 @@ bool writeAllBytes(int fd, const unsigned char* data, std::size_t size)
 }
 } // namespace
 
+std::string followFileLinks(const char* path)
+{
+    if (!path || !*path)
+        return std::string();
+    const std::string start = toSystemPath(path);
+    std::string current = start;
+    // As deep as the system itself follows.
+    for (int depth = 0; depth < 40; ++depth)
+    {
+        struct stat link{};
+        if (::lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return current;
+        std::vector<char> buffer(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 255) + 1);
+        const ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size())
+            return start;
+        const std::string to(buffer.data(), static_cast<std::size_t>(n));
+        current = to[0] == '/' ? to : folderOf(current) + "/" + to;
+    }
+    return start;
+}
+
 bool replaceFileAtomically(const char* path, const void* data, std::size_t size, std::string* error)
 {
     if (!path || !*path || (!data && size > 0))
@@ -72,7 +94,11 @@ bool replaceFileAtomically(const char* path, const void* data, std::size_t size,
         return false;
     }
     ignoreFileSizeLimitSignal();
-    const std::string target = toSystemPath(path);
+    // Written through a link, so that a save kept elsewhere stays where its
+    // owner put it; a link into a missing folder has nowhere to write to.
+    std::string target = followFileLinks(path);
+    if (!isFolder(folderOf(target).c_str()))
+        target = toSystemPath(path);
     if (isFolder(target.c_str()))
     {
         setAtomicError(error, "the path is a folder", EISDIR);
@@ -146,11 +172,24 @@ bool replaceFileAtomically(const char* path, const void* data, std::size_t size,
     return true;
 }
 
+namespace
+{
+int removeStaleTemporaryFilesBeside(const std::string& target);
+} // namespace
+
 int removeStaleTemporaryFiles(const char* path)
 {
     if (!path || !*path)
         return 0;
-    const std::string target = toSystemPath(path);
+    const std::string own = toSystemPath(path);
+    const std::string linked = followFileLinks(path);
+    return removeStaleTemporaryFilesBeside(own) + (linked != own ? removeStaleTemporaryFilesBeside(linked) : 0);
+}
+
+namespace
+{
+int removeStaleTemporaryFilesBeside(const std::string& target)
+{
     const std::string folder = folderOf(target);
     const std::string::size_type slash = target.rfind('/');
     const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp-";
@@ -184,12 +223,14 @@ int removeStaleTemporaryFiles(const char* path)
     }
     return removed;
 }
+} // namespace
 
 std::string moveFileAside(const char* path, const char* suffix)
 {
     if (!path || !*path)
         return std::string();
-    const std::string source = toSystemPath(path);
+    // The file itself goes aside, not the link that leads to it.
+    const std::string source = followFileLinks(path);
     const std::string base = source + (suffix ? suffix : "");
     for (int n = 1; n < 1000; ++n)
     {

@@ -6,23 +6,34 @@
 // Replacing a file without ever leaving it half written.
 namespace ketra::platform
 {
+// The file a path leads to: the path itself when it is no symbolic link,
+// else the end of its chain of links (each relative link read from its own
+// folder), which may be missing.  The path itself for a chain that loops
+// or runs too deep.
+std::string followFileLinks(const char* path);
+
 // Writes the bytes to a new temporary file in the folder of `path`, checks
 // every write, flushes it to the disk and renames it over `path`; the
 // temporary file is locked (flock) from its making to its renaming.  On any
 // failure the temporary file is removed, the old file at `path` is left as it
 // was and false is returned (`error` tells why when given).
 // A write over the process's file-size limit fails like any other write.
+// A symbolic link is written through: the file it leads to is replaced (the
+// temporary file sits beside that file) and the link stays; only a link into
+// a folder that is not there is replaced by the file.
 bool replaceFileAtomically(const char* path, const void* data, std::size_t size, std::string* error = nullptr);
 
 // Removes the temporary files that replaceFileAtomically leaves for `path`
 // when the process dies in the middle ("<name>.tmp-" and six letters or
 // digits, regular files only, in the folder of `path`).  Nothing else in the
 // folder is touched, nor a file that is locked (a save in flight in another
-// process).  Answers how many were removed.
+// process).  For a symbolic link at `path` the folder of the file it leads to
+// is cleaned as well.  Answers how many were removed.
 int removeStaleTemporaryFiles(const char* path);
 
 // Renames the file at `path` to a free name beside it: path + suffix, or
 // path + suffix + "." + N for the first free N from 2.  Answers the new path,
-// empty when the file could not be moved.
+// empty when the file could not be moved.  A symbolic link at `path` stays
+// and the file it leads to is moved beside that file.
 std::string moveFileAside(const char* path, const char* suffix);
 } // namespace ketra::platform

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -88,4 +89,49 @@ TEST(AtomicFile, MoveAsideFindsAFreeName)
     EXPECT_EQ(readAll("aside/p.dat.bad.2"), "two");
     EXPECT_EQ(moveFileAside("aside/none.dat", ".bad"), "");
     EXPECT_EQ(moveFileAside(nullptr, ".bad"), "");
+}
+
+// A file kept elsewhere behind a symbolic link stays there: saves replace
+// the file the link leads to, a damaged one goes aside beside it, and the
+// link itself is never replaced (but for a link into a missing folder).
+TEST(AtomicFile, LinksAreWrittenThrough)
+{
+    std::filesystem::remove_all("linked");
+    std::filesystem::create_directories("linked/home");
+    std::filesystem::create_directories("linked/elsewhere");
+    ASSERT_TRUE(replaceFileAtomically("linked/elsewhere/save.dat", "old", 3));
+    std::filesystem::create_symlink("../elsewhere/save.dat", "linked/home/relative.dat");
+    std::filesystem::create_symlink(std::filesystem::absolute("linked/home/relative.dat"), "linked/home/chain.dat");
+    std::filesystem::create_symlink("loop-b.dat", "linked/home/loop-a.dat");
+    std::filesystem::create_symlink("loop-a.dat", "linked/home/loop-b.dat");
+    std::filesystem::create_symlink("../elsewhere/new.dat", "linked/home/dangling.dat");
+    std::filesystem::create_symlink("../nowhere/new.dat", "linked/home/nowhere.dat");
+
+    EXPECT_EQ(followFileLinks("linked/home/relative.dat"), "linked/home/../elsewhere/save.dat");
+    EXPECT_EQ(std::filesystem::canonical(followFileLinks("linked/home/chain.dat")),
+              std::filesystem::canonical("linked/elsewhere/save.dat"));
+    EXPECT_EQ(followFileLinks("linked/home/loop-a.dat"), "linked/home/loop-a.dat") << "a loop leads nowhere";
+    EXPECT_EQ(followFileLinks("linked/elsewhere/save.dat"), "linked/elsewhere/save.dat");
+
+    for (const char* link : {"linked/home/relative.dat", "linked/home/chain.dat"})
+    {
+        SCOPED_TRACE(link);
+        const std::string text = std::string("through ") + link;
+        ASSERT_TRUE(replaceFileAtomically(link, text.data(), text.size()));
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(readAll("linked/elsewhere/save.dat"), text);
+    }
+    EXPECT_EQ(countEntries("linked/elsewhere"), 1u) << "no temporary file is left beside the target";
+
+    ASSERT_TRUE(replaceFileAtomically("linked/home/dangling.dat", "new", 3));
+    EXPECT_TRUE(std::filesystem::is_symlink("linked/home/dangling.dat"));
+    EXPECT_EQ(readAll("linked/elsewhere/new.dat"), "new");
+    ASSERT_TRUE(replaceFileAtomically("linked/home/nowhere.dat", "here", 4));
+    EXPECT_FALSE(std::filesystem::is_symlink("linked/home/nowhere.dat"));
+    EXPECT_EQ(readAll("linked/home/nowhere.dat"), "here");
+
+    EXPECT_EQ(moveFileAside("linked/home/relative.dat", ".bad"), "linked/home/../elsewhere/save.dat.bad");
+    EXPECT_TRUE(std::filesystem::is_symlink("linked/home/relative.dat"));
+    EXPECT_EQ(readAll("linked/elsewhere/save.dat.bad"), "through linked/home/chain.dat");
+    std::filesystem::remove_all("linked");
 }
