@@ -10,13 +10,19 @@ CProfile::CProfile(CProfileManager* manager) : CPropertyContainer(nullptr), m_ma
 
 bool CProfile::save() { return m_manager ? m_manager->saveProfile(this) : false; }
 
-bool CProfile::readParameters(io::IXmlReader* reader)
+bool CProfile::readParameters(io::IXmlReader* reader, bool* ended)
 {
+    if (ended)
+        *ended = false;
     if (!reader)
         return false;
     clear();
     if (reader->isEmptyElement())
+    {
+        if (ended)
+            *ended = true;
         return true;
+    }
     // Stop at the end of the profile's own element, so a profile without a
     // "Parameters" element never reads into the next one.
     const core::stringw ownElement = reader->getNodeName();
@@ -27,7 +33,11 @@ bool CProfile::readParameters(io::IXmlReader* reader)
         if (type == io::EXN_ELEMENT && reader->getNodeName() == parameters)
             load(reader, true, parameters);
         else if (type == io::EXN_ELEMENT_END && reader->getNodeName() == ownElement)
+        {
+            if (ended)
+                *ended = true;
             break;
+        }
     }
     return true;
 }

@@ -33,7 +33,9 @@ public:
     // The reader stands on the profile's own element: its values are read
     // from the "Parameters" element inside, up to the end of the profile's
     // element.  The profile is emptied first.  False for a null reader.
-    bool readParameters(io::IXmlReader* reader);
+    // `ended`, when given, tells whether the element's end was reached (a
+    // document cut short inside it leaves only the values before the cut).
+    bool readParameters(io::IXmlReader* reader, bool* ended = nullptr);
 
     // The values as a "Parameters" element.  False for a null writer.
     bool writeParameters(io::IXmlWriter* writer) const;

@@ -1,5 +1,6 @@
 #include "engine/io/ProfileManager.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -71,6 +72,19 @@ bool readProfilesElements(io::IReadFile* document, Visit visit)
             visit(reader.get());
     }
     return true;
+}
+
+// Whether a file begins as the writer begins a document (the byte-order mark
+// and "<" in 16-bit text), as an enciphered file never does.
+bool startsAsPlainDocument(io::IReadFile* document)
+{
+    if (!document)
+        return false;
+    u8 start[4] = {};
+    document->seek(0);
+    const bool read = document->read(start, 4) == 4;
+    document->seek(0);
+    return read && start[0] == 0xFF && start[1] == 0xFE && start[2] == u8('<') && start[3] == 0;
 }
 
 // Writes the header and the "Profiles" element around what `writeBody` writes.
@@ -276,10 +290,12 @@ bool CProfileManager::readUserDocument(io::IReadFile* document)
             if (name.isEmpty() || !addProfile(name))
                 return; // taken or empty names are passed over
             CProfile* profile = m_players.getLast().get();
-            profile->readParameters(reader);
+            bool ended = false;
+            profile->readParameters(reader, &ended);
             profile->setDefaults(*m_defaultPlayerProfile);
             if (active)
                 m_activeProfile = profile;
+            (ended ? m_restoredWhole : m_restoredInPart).push_back(name);
         }
     });
 }
@@ -352,13 +368,16 @@ void CProfileManager::noteUnopenedFile(const core::stringw& path, SFileRecord& r
         return;
     const platform::PathInfo info = platform::inspectPath(core::wideToUtf8(path).c_str());
     core::stringc reason;
+    record.unreadableReason = UNREADABLE_OTHER;
     switch (info.kind)
     {
     case platform::PathInfo::Missing:
+        record.unreadableReason = UNREADABLE_NONE;
         return;
     case platform::PathInfo::DanglingLink:
     {
-        // Read as no file; a save puts a file in the link's place.
+        record.unreadableReason = UNREADABLE_NONE;
+        // Read as no file; a save writes the file the link leads to.
         core::stringw line(u"Profile file links to a file that is not there, read as none: ");
         line += path;
         CLogger::getInstance()->log(line, LOG_WARNING);
@@ -366,14 +385,19 @@ void CProfileManager::noteUnopenedFile(const core::stringw& path, SFileRecord& r
     }
     case platform::PathInfo::RegularFile:
         reason = info.readError ? std::strerror(info.readError) : "it does not open";
+        if (info.readError == EACCES || info.readError == EPERM)
+            record.unreadableReason = UNREADABLE_NO_PERMISSION;
         break;
     case platform::PathInfo::Folder:
         reason = "it is a folder";
+        record.unreadableReason = UNREADABLE_FOLDER;
         break;
     case platform::PathInfo::OtherFile:
         reason = "it is not a regular file";
+        record.unreadableReason = UNREADABLE_NOT_A_FILE;
         break;
     }
+    record.unreadableText = core::stringw(reason);
     record.state = FILE_UNREADABLE;
     record.saveBlocked = true;
     core::stringw line(u"Profile file ");
@@ -387,6 +411,8 @@ void CProfileManager::noteUnopenedFile(const core::stringw& path, SFileRecord& r
 io::IReadFile* CProfileManager::readProfileFile(const core::stringw& path, SFileRecord& record)
 {
     record.saveBlocked = false;
+    record.unreadableReason = UNREADABLE_NONE;
+    record.unreadableText = core::stringw();
     const auto file =
         core::adopt((m_fileSystem && !path.isEmpty()) ? m_fileSystem->createAndOpenFile(path) : nullptr);
     if (!file)
@@ -426,8 +452,10 @@ io::IReadFile* CProfileManager::readProfileFile(const core::stringw& path, SFile
             }
             else
             {
-                // Damaged: keep it; whatever of the deciphered text still
-                // reads as profiles is used.
+                // Damaged: keep it; whatever of its text still reads as
+                // profiles is used (the plain text when it is a plain file).
+                if (startsAsPlainDocument(plain.get()))
+                    document = std::move(plain);
                 keepAside(path, record);
             }
         }
@@ -464,6 +492,9 @@ bool CProfileManager::writeProfileFile(const core::stringw& path, bool shared, S
                 reason = core::utf8ToWide(error.c_str());
         }
     }
+    // A file left alone keeps its profiles in memory by design: nothing is
+    // owed to the disk.
+    record.unsaved = !ok && !record.saveBlocked && !path.isEmpty();
     if (!ok)
     {
         core::stringw line(what);
@@ -495,11 +526,21 @@ void CProfileManager::removeStaleSaves(const core::stringw& path) const
 
 bool CProfileManager::loadUserProfiles()
 {
+    m_restoredWhole.clear();
+    m_restoredInPart.clear();
     removeStaleSaves(getUserProfilePath());
     const auto document = core::adopt(readProfileFile(getUserProfilePath(), m_userFile));
+    m_userFile.stateAtLoad = m_userFile.state;
     if (!document)
         return false;
     const bool read = readUserDocument(document.get());
+    m_userFile.stateAtLoad = m_userFile.state;
+    if (m_userFile.state != FILE_DAMAGED)
+    {
+        // Only what was saved from a damaged file is worth telling.
+        m_restoredWhole.clear();
+        m_restoredInPart.clear();
+    }
     return read && m_userFile.state != FILE_DAMAGED;
 }
 
@@ -524,6 +565,15 @@ bool CProfileManager::loadProfiles()
 bool CProfileManager::saveUserProfiles() { return writeProfileFile(getUserProfilePath(), false, m_userFile); }
 
 bool CProfileManager::saveSharedProfile() { return writeProfileFile(getSharedProfilePath(), true, m_sharedFile); }
+
+bool CProfileManager::saveUnsavedProfiles()
+{
+    if (m_userFile.unsaved)
+        saveUserProfiles();
+    if (m_sharedFile.unsaved)
+        saveSharedProfile();
+    return !hasUnsavedChanges();
+}
 
 bool CProfileManager::saveProfile(CProfile* profile)
 {

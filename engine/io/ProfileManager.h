@@ -45,6 +45,16 @@ public:
         FILE_UNREADABLE,   // there but not readable (no permission, not a regular file): left alone
     };
 
+    // Why a file that is there could not be read.
+    enum EUnreadableReason : s32
+    {
+        UNREADABLE_NONE = 0,
+        UNREADABLE_NO_PERMISSION, // the user may not read it
+        UNREADABLE_FOLDER,        // a folder stands in its place
+        UNREADABLE_NOT_A_FILE,    // a pipe, a device or the like
+        UNREADABLE_OTHER,         // the system's own reason (getUserFileUnreadableText)
+    };
+
     // The settings container is the device's; the key can be taken from it
     // (useCryptKeyFromSettings).  Neither pointer is held by reference.
     CProfileManager(io::IFileSystem* fileSystem, CPropertyContainer* settings);
@@ -79,9 +89,18 @@ public:
     bool loadSharedProfile();
 
     // False (and a log line) when the file could not be written; the old
-    // file is then left as it was.
+    // file is then left as it was.  A file that cannot be read, or a damaged
+    // one that could not be moved aside, is never written: its profiles are
+    // kept in memory for the run (isUserFileLeftAlone) and saving them
+    // answers false.
     bool saveUserProfiles();
     bool saveSharedProfile();
+    // Whether a save of either file failed since it last succeeded (the
+    // files that are left alone aside): what it held lives only in memory.
+    bool hasUnsavedChanges() const { return m_userFile.unsaved || m_sharedFile.unsaved; }
+    // Writes again each file whose last save failed; true when nothing is
+    // left unsaved.
+    bool saveUnsavedProfiles();
     // The user file for the user profile or a player, the shared file for
     // the global profile; false for any other profile.
     bool saveProfile(CProfile* profile);
@@ -103,10 +122,22 @@ public:
     // One result per file, so a damaged user file is not hidden by a good
     // shared one.
     EFileState getUserFileState() const { return m_userFile.state; }
+    // What the last load found in the user file, whatever saves did since.
+    EFileState getUserFileStateAtLoad() const { return m_userFile.stateAtLoad; }
     EFileState getSharedFileState() const { return m_sharedFile.state; }
     // Where a damaged file was moved (empty when none was).
     const core::stringw& getUserFileKeptAside() const { return m_userFile.keptAside; }
     const core::stringw& getSharedFileKeptAside() const { return m_sharedFile.keptAside; }
+    // The user file is never written this run (see saveUserProfiles).
+    bool isUserFileLeftAlone() const { return m_userFile.saveBlocked; }
+    // Why the user file could not be read (FILE_UNREADABLE), and the
+    // system's words for it.
+    EUnreadableReason getUserFileUnreadableReason() const { return m_userFile.unreadableReason; }
+    const core::stringw& getUserFileUnreadableText() const { return m_userFile.unreadableText; }
+    // The players read from a damaged user file: those whose whole element
+    // was read, and those cut short (only the values before the damage).
+    const core::array<core::stringw>& getPlayersRestoredWhole() const { return m_restoredWhole; }
+    const core::array<core::stringw>& getPlayersRestoredInPart() const { return m_restoredInPart; }
 
     // The two file paths; empty when the folder is not known.
     core::stringw getUserProfilePath() const;
@@ -131,10 +162,15 @@ private:
     struct SFileRecord
     {
         EFileState state = FILE_NOT_READ;
+        EFileState stateAtLoad = FILE_NOT_READ;
         core::stringw keptAside;
         // A damaged file that could not be moved aside, or a file that
         // cannot be read, must not be overwritten.
         bool saveBlocked = false;
+        EUnreadableReason unreadableReason = UNREADABLE_NONE;
+        core::stringw unreadableText;
+        // The last save failed.
+        bool unsaved = false;
     };
 
     // Opens, deciphers and checks the file at path; null when it is missing.
@@ -161,5 +197,7 @@ private:
     bool m_lastCheck = true;
     SFileRecord m_userFile;
     SFileRecord m_sharedFile;
+    core::array<core::stringw> m_restoredWhole;
+    core::array<core::stringw> m_restoredInPart;
 };
 } // namespace ketra

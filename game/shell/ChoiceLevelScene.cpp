@@ -11,6 +11,7 @@
 #include "game/shell/SoundCueIds.h"
 #include "game/shell/GameController.h"
 #include "game/shell/IntroScene.h"
+#include "game/shell/ProfileNotices.h"
 #include "game/shell/ShellSupport.h"
 
 using namespace ketra;
@@ -21,7 +22,6 @@ namespace
 {
 const char16_t* const kSelectPlayerScene = u"scenes/SelectPlayerScene.kscn";
 const char16_t* const kInputNameScene = u"scenes/SelectPlayerInputNameScene.kscn";
-const char16_t* const kProfileErrorScene = u"scenes/ProfileErrorScene.kscn";
 const char16_t* const kQuitScene = u"scenes/QuitScene.kscn";
 const char16_t* const kMapScene = u"scenes/MapScene.kscn";
 
@@ -119,19 +119,31 @@ bool GChoiceLevelScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransi
         return true;
     if (!event || event->arriving != this)
         return false;
-    if (shell::activeProfile())
-        return true;
-    // Nobody reaches the game without a player: the selection, the name
-    // entry on top of it, and the profile error on top of both when the
-    // profile file was damaged.
-    CLogger::getInstance()->log("No active player: opening the player selection and the name entry", LOG_INFO);
     const auto self = core::share(this);
-    shell::openOver(this, kSelectPlayerScene, true, "NavFrom", "NavTo");
-    shell::openOver(this, kInputNameScene, true, "NavFrom", "NavTo");
-    CProfileManager* profiles = shell::profileManager();
-    if (profiles && !profiles->isLastReadValid())
-        shell::openOver(this, kProfileErrorScene, true, "NavFrom", "NavTo");
+    if (!shell::activeProfile())
+    {
+        // Nobody reaches the game without a player: the selection, and the
+        // name entry on top of it.
+        CLogger::getInstance()->log("No active player: opening the player selection and the name entry", LOG_INFO);
+        shell::openOver(this, kSelectPlayerScene, true, "NavFrom", "NavTo");
+        shell::openOver(this, kInputNameScene, true, "NavFrom", "NavTo");
+    }
+    showStartProfileProblem();
     return true;
+}
+
+void GChoiceLevelScene::showStartProfileProblem()
+{
+    // Once a run, on top of everything, whoever was restored: a damaged or
+    // unreadable save file is never passed over in silence.
+    CProfileManager* profiles = shell::profileManager();
+    GGameController* controller = GGameController::getInstance();
+    if (!profiles || !controller)
+        return;
+    const core::stringw text = notices::startProblemText(*profiles);
+    if (text.isEmpty() || !controller->claimStartProfileNotice())
+        return;
+    notices::showNotice(this, text);
 }
 
 void GChoiceLevelScene::openQuitDialog()

@@ -47,6 +47,9 @@ private:
     // game, else the map of levels as the only scene.
     bool startGame();
     void openQuitDialog();
+    // Tells the player, once a run, what the start found wrong with the
+    // players' save file.
+    void showStartProfileProblem();
     void playOnChild(ketra::scene::CBaseNode* node, const char* child, const char* state);
 
     ketra::scene::CSceneNode* m_sceneContainer = nullptr;

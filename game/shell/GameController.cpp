@@ -141,6 +141,15 @@ GGameController::GGameController()
 
 GGameController::~GGameController()
 {
+    // A save the disk refused during the run gets its last try.
+    if (CProfileManager* profiles = m_device ? m_device->getProfileManager() : nullptr)
+        if (profiles->hasUnsavedChanges())
+        {
+            const bool saved = profiles->saveUnsavedProfiles();
+            CLogger::getInstance()->log(saved ? "Profiles saved at exit after an earlier failed save"
+                                              : "Profiles could not be saved at exit either; the changes are lost",
+                                        saved ? LOG_INFO : LOG_ERROR);
+        }
     m_keptAtlasCollections.clear();
     m_keptFonts.clear();
 

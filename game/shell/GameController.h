@@ -122,6 +122,14 @@ public:
     void updateCursor();
     void applyVolumes();
     void deleteSavedFiles(ketra::CProfile* profile);
+    // True once per run: the first caller shows the player what the start
+    // found wrong with the save file.
+    bool claimStartProfileNotice()
+    {
+        const bool first = !m_startProfileNoticeClaimed;
+        m_startProfileNoticeClaimed = true;
+        return first;
+    }
 
     ketra::CKetraDevice* getDevice() const { return m_device.get(); }
     ketra::scene::CSceneManager* getSceneManager() const { return m_sceneManager.get(); }
@@ -187,6 +195,7 @@ private:
     ketra::core::ref_ptr<GLogosConfig> m_cartoonConfig;
     bool m_renderEnabled = true;
     bool m_checkPicture = false;
+    bool m_startProfileNoticeClaimed = false;
     ketra::u32 m_framesPresented = 0;
     void* m_parentWindowHandle = nullptr;
     // The device the controller started (or found): it ends with the controller.

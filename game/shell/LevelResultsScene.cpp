@@ -213,8 +213,7 @@ void GLevelResultsScene::showResults()
         if (!profile->contains(achievement.key))
             profile->setInt(achievement.key, 0);
     }
-    if (profiles)
-        profiles->saveUserProfiles();
+    notices::saveProfile(profiles);
 
     scene::CBaseNode* slots = child(root, "achiv_medal");
     GGameController* controller = GGameController::getInstance();
@@ -256,8 +255,26 @@ void GLevelResultsScene::showResults()
 
     if (number + 1 <= kLastLevel && profile->getInt(levelKey(number + 1)) == 0)
         profile->setInt(levelKey(number + 1), 4);
-    if (profiles)
-        profiles->saveUserProfiles();
+    // The second save holds everything: its outcome is the one the player
+    // is told.
+    m_saveOutcome = notices::saveProfile(profiles);
+    if (m_saveOutcome == notices::ESaveOutcome::FAILED)
+        CLogger::getInstance()->log("Level results could not be saved; they are tried again at the next save and "
+                                    "at exit",
+                                    LOG_WARNING);
+}
+
+bool GLevelResultsScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransitionA* event)
+{
+    if (GBaseScene::OnEventSceneNotifyNavigateComplete(event))
+        return true;
+    if (!event || event->arriving != this)
+        return false;
+    const notices::ESaveOutcome outcome = m_saveOutcome;
+    m_saveOutcome = notices::ESaveOutcome::SAVED;
+    if (outcome != notices::ESaveOutcome::SAVED)
+        notices::showNotice(this, notices::saveOutcomeText(outcome, "Results_SaveFailed", "Results_KeptForThisRun"));
+    return true;
 }
 
 bool GLevelResultsScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionNotify* event)
@@ -266,7 +283,9 @@ bool GLevelResultsScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransi
         return true;
     if (!event || event->arriving != this)
         return false;
-    showResults();
+    // Coming back from a dialog over the results records nothing again.
+    if (event->forward)
+        showResults();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/shell/BaseScene.h"
+#include "game/shell/ProfileNotices.h"
 
 namespace game
 {
@@ -38,6 +39,8 @@ public:
     bool onKeyUp(ketra::CEventInputKeyUp* event) override;
 
     bool OnEventSceneNotifyNavigatePreview(ketra::CEventNodeSceneTransitionNotify* event) override;
+    // Once the results are in, says over them when they could not be saved.
+    bool OnEventSceneNotifyNavigateComplete(ketra::CEventNodeSceneTransitionA* event) override;
     bool OnEventSceneNotifyPress(ketra::CEventNodeButtonNotify* event) override;
 
     void setLevelCompleted(bool completed) { m_levelCompleted = completed; }
@@ -87,5 +90,7 @@ private:
     ketra::s32 m_rescuedCount = 0;
     ketra::s32 m_repairedCount = 0;
     bool m_levelCompleted = true;
+    // How the recorded results were saved, until the player is told.
+    notices::ESaveOutcome m_saveOutcome = notices::ESaveOutcome::SAVED;
 };
 } // namespace game

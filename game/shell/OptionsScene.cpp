@@ -5,9 +5,12 @@
 #include "engine/device/VideoModeList.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/gui/SliderNode.h"
+#include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
+#include "engine/scene/TextNode.h"
 #include "game/shell/SoundCueIds.h"
 #include "game/shell/GameController.h"
+#include "game/shell/ProfileNotices.h"
 #include "game/shell/ShellSupport.h"
 
 using namespace ketra;
@@ -72,6 +75,29 @@ void GOptionsScene::onLoaded()
     m_musicSlider = controlUnder<scene::CSliderNode>(root, "MusicSlider");
     m_tutorialButton = controlUnder<scene::CButtonNode>(root, "TutorialButton");
     m_backButton = controlUnder<scene::CButtonNode>(root, "BackButton");
+    m_saveNotice = scene::nodeCast<scene::CTextNode>(root->findChild(core::NameId("SaveNotice"), 1));
+}
+
+void GOptionsScene::showSaveNotice(const core::stringw& text)
+{
+    if (!m_saveNotice)
+    {
+        if (!text.isEmpty())
+            CLogger::getInstance()->log(core::stringw(u"Options: no \"SaveNotice\" to say: ") + text, LOG_WARNING);
+        return;
+    }
+    m_saveNotice->setText(shell::escapeDictionaryText(text));
+    m_saveNotice->setVisible(!text.isEmpty());
+}
+
+void GOptionsScene::saveChange(CProfile* profile)
+{
+    const notices::ESaveOutcome outcome = notices::saveProfile(shell::profileManager(), profile);
+    if (outcome == notices::ESaveOutcome::FAILED)
+        CLogger::getInstance()->log("Options: the change could not be saved; it is tried again at the next change "
+                                    "and at exit",
+                                    LOG_WARNING);
+    showSaveNotice(notices::saveOutcomeText(outcome, "Options_SaveFailed", "Options_KeptForThisRun"));
 }
 
 bool GOptionsScene::update(u32)
@@ -104,6 +130,10 @@ bool GOptionsScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionN
     m_cursorButton = root ? controlUnder<scene::CButtonNode>(root, "CursorButton") : nullptr;
 
     CProfileManager* profiles = shell::profileManager();
+    // A change the disk refused earlier is still owed.
+    showSaveNotice(profiles && profiles->hasUnsavedChanges()
+                       ? notices::saveOutcomeText(notices::ESaveOutcome::FAILED, "Options_SaveFailed", "")
+                       : core::stringw());
     if (CProfile* global = profiles ? profiles->getUserGlobalProfile() : nullptr)
         setOnOffLook(m_fullscreenButton, global->getBool("FullScreen"));
     if (CProfile* player = shell::activeProfile())
@@ -129,7 +159,7 @@ void GOptionsScene::storeVolume(const char* key, f32 value)
         return;
     }
     player->setFloat(key, value);
-    player->save();
+    saveChange(player);
     if (GGameController* controller = GGameController::getInstance())
         controller->applyVolumes();
 }
@@ -170,7 +200,7 @@ void GOptionsScene::toggleFullScreen()
     if (CProfile* global = profiles ? profiles->getUserGlobalProfile() : nullptr)
     {
         global->setBool("FullScreen", on);
-        global->save();
+        saveChange(global);
     }
     controller->updateWindowSize();
 }
@@ -186,7 +216,7 @@ bool GOptionsScene::togglePlayerOption(scene::CButtonNode* button, const char* k
     const bool on = !isOn(button);
     setOnOffLook(button, on);
     player->setBool(key, on);
-    player->save();
+    saveChange(player);
     return true;
 }
 

@@ -2,10 +2,16 @@
 
 #include "game/shell/BaseScene.h"
 
+namespace ketra
+{
+class CProfile;
+}
+
 namespace ketra::scene
 {
 class CButtonNode;
 class CSliderNode;
+class CTextNode;
 } // namespace ketra::scene
 
 namespace game
@@ -15,7 +21,8 @@ namespace game
 // change is applied and saved at once.  Full screen belongs to the profile
 // all players of the account share, the rest to the active player.  An
 // on/off button is on exactly when its template is "OnOffBlueButton"; its
-// child "g" shows only then.
+// child "g" shows only then.  A change that could not be saved is said in
+// "SaveNotice" until a later change saves.
 class GOptionsScene : public GBaseScene
 {
     KETRA_NODE_TYPE_IDENTITY(TypeIds::OptionsScene, GBaseScene, "GOptionsScene")
@@ -57,6 +64,10 @@ private:
     // Flips a player option shown by an on/off button and saves it.
     bool togglePlayerOption(ketra::scene::CButtonNode* button, const char* key);
     void storeVolume(const char* key, ketra::f32 value);
+    // Saves the file that holds the profile and says on the scene when the
+    // change did not reach the disk.
+    void saveChange(ketra::CProfile* profile);
+    void showSaveNotice(const ketra::core::stringw& text);
 
     ketra::scene::CSliderNode* m_soundSlider = nullptr;
     ketra::scene::CSliderNode* m_musicSlider = nullptr;
@@ -64,5 +75,7 @@ private:
     ketra::scene::CButtonNode* m_cursorButton = nullptr;
     ketra::scene::CButtonNode* m_tutorialButton = nullptr;
     ketra::scene::CButtonNode* m_backButton = nullptr;
+    // "SaveNotice": why the last change was not saved; hidden while empty.
+    ketra::scene::CTextNode* m_saveNotice = nullptr;
 };
 } // namespace game

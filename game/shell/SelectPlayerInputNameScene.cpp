@@ -8,6 +8,7 @@
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/TextNode.h"
 #include "game/shell/PlayerScenesSupport.h"
+#include "game/shell/ProfileNotices.h"
 #include "game/shell/SelectPlayerScene.h"
 
 using namespace ketra;
@@ -136,11 +137,12 @@ void GSelectPlayerInputNameScene::createPlayer()
         if (profiles->getProfileCount() >= GSelectPlayerScene::kMaxPlayers)
             CLogger::getInstance()->log("New player refused: there are already as many players as there can be.",
                                         LOG_WARNING);
-        else if (profiles->addProfile(getName()) && !profiles->saveUserProfiles())
+        else if (profiles->addProfile(getName()) && notices::saveProfile(profiles) == notices::ESaveOutcome::FAILED)
         {
             // A player that is not on the disk would be gone at the next
             // start: he is taken back out, the entry stays open and says
-            // why, and OK tries again.
+            // why, and OK tries again.  (While the save file is left alone
+            // the players live in memory for the run, as the start said.)
             CLogger::getInstance()->log("New player: the players could not be saved; the player was not made.",
                                         LOG_WARNING);
             const CProfile* active = profiles->getActiveProfile();

@@ -20,6 +20,7 @@
 #include "IoTestUtil.h"
 #include "engine/core/PropertyDataValues.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/Utf8.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/io/VirtualFile.h"
 #include "engine/io/Win32FileSystem.h"
@@ -247,6 +248,167 @@ TEST_F(ProfileTest, DamagedPlainFileIsKeptAside)
         }
 }
 
+// A file cut short inside a player's level entries: the players before the
+// cut are read whole, the one at the cut only up to it, and the manager says
+// which; the damaged file stays kept however often the players are saved,
+// and a second damaged file is kept beside the first.
+TEST_F(ProfileTest, CutShortFileTellsWhichPlayersWereRestored)
+{
+    auto writer = core::adopt<CProfileManager>(makeManager(kProfileKey));
+    for (const char16_t* name : {u"Anna", u"Bert"})
+    {
+        writer->addProfile(stringw(name));
+        CProfile* player = writer->findProfile(stringw(name));
+        for (int level = 1; level <= 20; ++level)
+            player->setInt(stringc("Level") + stringc(level), 1);
+        player->setInt("achiv_food_count", 700);
+    }
+    ASSERT_TRUE(writer->setActiveProfile(stringw(u"Bert")));
+    ASSERT_TRUE(writer->saveUserProfiles());
+    const std::string plain = userDocument(writer.get());
+    writer.reset();
+    const std::string whole = readBytes("user/profile.dat");
+
+    // The byte offsets of the enciphered file are those of the plain text.
+    auto utf16 = [](const std::string& text) {
+        std::string wide;
+        for (char c : text)
+            wide += std::string{c, '\0'};
+        return wide;
+    };
+    const size_t bert = plain.find(utf16("Name=\"Bert\""));
+    ASSERT_NE(bert, std::string::npos);
+    const size_t cut = plain.find(utf16("Level12"), bert);
+    ASSERT_NE(cut, std::string::npos);
+    writeBytes("user/profile.dat", whole.substr(0, cut));
+
+    auto reader = core::adopt<CProfileManager>(makeManager(kProfileKey));
+    EXPECT_FALSE(reader->loadUserProfiles());
+    EXPECT_EQ(reader->getUserFileState(), CProfileManager::FILE_DAMAGED);
+    ASSERT_EQ(reader->getPlayersRestoredWhole().size(), 1u);
+    EXPECT_EQ(reader->getPlayersRestoredWhole()[0], stringw(u"Anna"));
+    ASSERT_EQ(reader->getPlayersRestoredInPart().size(), 1u);
+    EXPECT_EQ(reader->getPlayersRestoredInPart()[0], stringw(u"Bert"));
+    CProfile* anna = reader->findProfile(stringw(u"Anna"));
+    CProfile* bert2 = reader->findProfile(stringw(u"Bert"));
+    ASSERT_TRUE(anna && bert2);
+    EXPECT_EQ(anna->getInt("Level20"), 1);
+    EXPECT_EQ(anna->getInt("achiv_food_count"), 700);
+    EXPECT_EQ(bert2->getInt("Level11"), 1) << "read up to the cut";
+    EXPECT_FALSE(bert2->contains("Level12")) << "lost at the cut";
+    EXPECT_FALSE(reader->isUserFileLeftAlone()) << "kept aside: the players can be saved";
+    EXPECT_EQ(readBytes("user/profile.dat.bad"), whole.substr(0, cut));
+
+    // Saved again and again (the game saves at every start): the kept copy stays.
+    ASSERT_TRUE(reader->saveUserProfiles());
+    ASSERT_TRUE(reader->saveUserProfiles());
+    EXPECT_EQ(readBytes("user/profile.dat.bad"), whole.substr(0, cut));
+    EXPECT_EQ(reader->getUserFileStateAtLoad(), CProfileManager::FILE_DAMAGED) << "what the start found stays known";
+    reader.reset();
+    auto again = core::adopt<CProfileManager>(makeManager(kProfileKey));
+    EXPECT_TRUE(again->loadUserProfiles());
+    EXPECT_EQ(again->getUserFileState(), CProfileManager::FILE_VALID);
+    EXPECT_TRUE(again->getPlayersRestoredWhole().empty()) << "only a damaged file's players are listed";
+    again.reset();
+
+    writeBytes("user/profile.dat", whole.substr(0, bert));
+    auto second = core::adopt<CProfileManager>(makeManager(kProfileKey));
+    EXPECT_FALSE(second->loadUserProfiles());
+    EXPECT_EQ(second->getPlayersRestoredWhole().size(), 1u);
+    EXPECT_TRUE(second->getPlayersRestoredInPart().empty());
+    EXPECT_EQ(readBytes("user/profile.dat.bad"), whole.substr(0, cut));
+    EXPECT_EQ(readBytes("user/profile.dat.bad.2"), whole.substr(0, bert));
+}
+
+// A save the disk refuses is owed: the manager says so until a later save
+// (of any change, or the retry at exit) gets it onto the disk.  A file that
+// is left alone owes nothing: its players live in memory by design.
+TEST_F(ProfileTest, ARefusedSaveIsOwedUntilASaveSucceeds)
+{
+    auto manager = core::adopt<CProfileManager>(makeManager(kProfileKey));
+    manager->addProfile(stringw(u"Anna"));
+    ASSERT_TRUE(manager->saveUserProfiles());
+    EXPECT_FALSE(manager->hasUnsavedChanges());
+    const std::string old = readBytes("user/profile.dat");
+
+    for (int i = 0; i < 100; ++i)
+        manager->getProfile(0)->setInt(stringc("Value") + stringc(i), i);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    rlimit small = limit;
+    small.rlim_cur = static_cast<rlim_t>(old.size());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = manager->saveUserProfiles();
+    const bool retried = manager->saveUnsavedProfiles();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(retried);
+    EXPECT_TRUE(manager->hasUnsavedChanges());
+    EXPECT_FALSE(manager->isUserFileLeftAlone());
+    EXPECT_EQ(readBytes("user/profile.dat"), old);
+
+    EXPECT_TRUE(manager->saveUnsavedProfiles());
+    EXPECT_FALSE(manager->hasUnsavedChanges());
+    manager.reset();
+    auto reader = core::adopt<CProfileManager>(makeManager(kProfileKey));
+    ASSERT_TRUE(reader->loadUserProfiles());
+    ASSERT_EQ(reader->getProfileCount(), 1u);
+    EXPECT_EQ(reader->getProfile(0)->getInt("Value99"), 99);
+    reader.reset();
+
+    std::filesystem::remove(path("user/profile.dat"));
+    std::filesystem::create_directory(path("user/profile.dat"));
+    auto alone = core::adopt<CProfileManager>(makeManager(kProfileKey));
+    alone->loadUserProfiles();
+    alone->addProfile(stringw(u"Kept"));
+    EXPECT_FALSE(alone->saveUserProfiles());
+    EXPECT_TRUE(alone->isUserFileLeftAlone());
+    EXPECT_FALSE(alone->hasUnsavedChanges());
+    EXPECT_TRUE(alone->saveUnsavedProfiles()) << "nothing to write again";
+    EXPECT_TRUE(std::filesystem::is_directory(path("user/profile.dat")));
+}
+
+// A profile file that is a symbolic link to a save kept elsewhere stays a
+// link: the save is written through it, and a damaged save is kept aside
+// beside itself.
+TEST_F(ProfileTest, AProfileFileThatIsALinkIsWrittenThroughIt)
+{
+    std::filesystem::create_directories(path("synced"));
+    auto writer = core::adopt<CProfileManager>(makeManager(kProfileKey));
+    writer->addProfile(stringw(u"Anna"));
+    ASSERT_TRUE(writer->saveUserProfiles());
+    writer.reset();
+    std::filesystem::rename(path("user/profile.dat"), path("synced/save.dat"));
+    std::filesystem::create_symlink("../synced/save.dat", path("user/profile.dat"));
+
+    auto manager = core::adopt<CProfileManager>(makeManager(kProfileKey));
+    ASSERT_TRUE(manager->loadUserProfiles());
+    ASSERT_EQ(manager->getProfileCount(), 1u);
+    manager->addProfile(stringw(u"Bert"));
+    ASSERT_TRUE(manager->saveUserProfiles());
+    EXPECT_TRUE(std::filesystem::is_symlink(path("user/profile.dat")));
+    manager.reset();
+    auto reader = core::adopt<CProfileManager>(makeManager(kProfileKey));
+    ASSERT_TRUE(reader->loadUserProfiles());
+    EXPECT_EQ(reader->getProfileCount(), 2u) << "the save behind the link holds the new player";
+    reader.reset();
+
+    std::string damaged = readBytes("synced/save.dat");
+    damaged.resize(damaged.size() / 2);
+    writeBytes("synced/save.dat", damaged);
+    auto restorer = core::adopt<CProfileManager>(makeManager(kProfileKey));
+    EXPECT_FALSE(restorer->loadUserProfiles());
+    EXPECT_EQ(readBytes("synced/save.dat.bad"), damaged);
+    EXPECT_NE(std::string(core::wideToUtf8(restorer->getUserFileKeptAside()).c_str()).find("save.dat.bad"),
+              std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("user/profile.dat")));
+    ASSERT_TRUE(restorer->saveUserProfiles());
+    EXPECT_TRUE(std::filesystem::is_symlink(path("user/profile.dat")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(path("synced/save.dat")));
+    EXPECT_EQ(readBytes("synced/save.dat.bad"), damaged);
+}
+
 TEST_F(ProfileTest, ShortFilesReadAsEmpty)
 {
     for (const std::string& bytes : {std::string(), std::string("\xFF"), std::string("\xFF\xFE\x3C")})
@@ -459,7 +621,9 @@ TEST_F(ProfileTest, AFileTheUserMayNotReadIsNeverWrittenOver)
             _exit(20);
         auto manager = core::adopt<CProfileManager>(makeManager(kProfileKey));
         manager->loadProfiles();
-        if (manager->getUserFileState() != CProfileManager::FILE_UNREADABLE)
+        if (manager->getUserFileState() != CProfileManager::FILE_UNREADABLE ||
+            manager->getUserFileUnreadableReason() != CProfileManager::UNREADABLE_NO_PERMISSION ||
+            manager->getUserFileUnreadableText() != stringw(u"Permission denied"))
             _exit(12);
         manager->addProfile(stringw(u"New"));
         if (manager->saveUserProfiles())
@@ -494,12 +658,13 @@ TEST_F(ProfileTest, ThingsThatAreNoFilesAreNeverWrittenOver)
         const char* what;
         std::function<void(const std::string&)> make;
         std::filesystem::file_type type;
+        CProfileManager::EUnreadableReason reason;
     };
     const SCase cases[] = {
         {"a pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
-         std::filesystem::file_type::fifo},
+         std::filesystem::file_type::fifo, CProfileManager::UNREADABLE_NOT_A_FILE},
         {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
-         std::filesystem::file_type::directory},
+         std::filesystem::file_type::directory, CProfileManager::UNREADABLE_FOLDER},
     };
     for (const SCase& c : cases)
     {
@@ -514,6 +679,8 @@ TEST_F(ProfileTest, ThingsThatAreNoFilesAreNeverWrittenOver)
         const std::string said = testing::internal::GetCapturedStdout();
         EXPECT_FALSE(saved);
         EXPECT_EQ(manager->getUserFileState(), CProfileManager::FILE_UNREADABLE);
+        EXPECT_EQ(manager->getUserFileUnreadableReason(), c.reason);
+        EXPECT_TRUE(manager->isUserFileLeftAlone());
         EXPECT_NE(said.find("profile.dat cannot be read (it is"), std::string::npos) << said;
         EXPECT_EQ(std::filesystem::symlink_status(path("user/profile.dat")).type(), c.type);
     }

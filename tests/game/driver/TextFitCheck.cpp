@@ -13,6 +13,7 @@
 #include "engine/video/QuadBatch2D.h"
 #include "tests/game/driver/DataCheck.h"
 #include "tests/game/driver/GameDriver.h"
+#include "game/shell/ProfileNotices.h"
 
 using namespace ketra;
 
@@ -168,6 +169,32 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
     hints.insert(hints.end(), {"Dialog2_1_1", "Dialog2_1_2"});
     hudTexts.push_back({"tutorial_list/text", hints});
 
+    // What the game says about the players' save file, at its longest: seven
+    // players of the longest names, a path as long as the dialog shows one,
+    // and each reason a file cannot be read.
+    std::vector<core::stringw> saveFileTexts;
+    {
+        core::array<core::stringw> names;
+        for (int i = 0; i < 7; ++i)
+            names.push_back(core::stringw(u"WWWWWWWWWWWWWWW") + core::stringw(static_cast<s32>(i)));
+        const core::array<core::stringw> none;
+        core::array<core::stringw> last;
+        last.push_back(names[6]);
+        core::array<core::stringw> six = names;
+        six.erase(6);
+        core::stringw path(u"/home/");
+        while (path.size() < 200)
+            path += u"a-rather-long-folder-name/";
+        path += u"profile.dat";
+        saveFileTexts = {game::notices::damagedFileText(six, last, path + u".bad", path),
+                         game::notices::damagedFileText(none, none, core::stringw(), path),
+                         game::notices::damagedFileText(names, none, path + u".bad", path)};
+        for (const char* reason : {"ProfileError_NoPermission", "ProfileError_IsFolder", "ProfileError_NotAFile"})
+            saveFileTexts.push_back(game::notices::unreadableFileText(dictionary->getText(reason), path));
+        for (const char* key : {"Results_SaveFailed", "Results_KeptForThisRun"})
+            saveFileTexts.push_back(dictionary->getText(key));
+    }
+
     return forEachFilledScene(game, [&](const std::string& file, scene::CBaseNode* root) {
         std::vector<std::string> problems;
         if (scene::nodeCast<scene::CTemplateCollectionNode>(root))
@@ -179,6 +206,28 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
         }
         for (const std::string& line : findTextOverflows(root))
             problems.push_back(file + ": " + line);
+        // Texts the game gives a node at run time, one after another.
+        auto tryTexts = [&](const char* node, const std::vector<core::stringw>& texts) {
+            auto* text = scene::nodeCast<scene::CTextNode>(findPath(root, node));
+            if (!text)
+            {
+                problems.push_back(file + ": " + node + " is no text node");
+                return;
+            }
+            text->setVisible(true);
+            for (const core::stringw& shown : texts)
+            {
+                text->setText(shown);
+                const std::string overflow = textOverflow(text);
+                if (!overflow.empty())
+                    problems.push_back(file + ": " + node + " with " + quoted(text->getShownText()) + " " + overflow);
+            }
+        };
+        if (file == "scenes/ProfileErrorScene.kscn")
+            tryTexts("Scene/Question", saveFileTexts);
+        if (file == "scenes/OptionsScene.kscn")
+            tryTexts("Scene/SaveNotice",
+                     {dictionary->getText("Options_SaveFailed"), dictionary->getText("Options_KeptForThisRun")});
         if (file != "scenes/Interface.kscn")
             return problems;
         for (const SShownTexts& shown : hudTexts)

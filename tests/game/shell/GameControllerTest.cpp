@@ -578,6 +578,34 @@ TEST_F(GameControllerStartup, RunEndsOnceTheDeviceIsClosed)
     EXPECT_EQ(getGlobalDevice(), nullptr);
 }
 
+// A save the disk refused during the run is written at exit when the disk
+// takes it then: the player made while it failed is on the disk afterwards.
+TEST_F(GameControllerStartup, ASaveRefusedDuringTheRunIsTriedAgainAtExit)
+{
+    GGameController* controller = start();
+    ASSERT_NE(controller, nullptr);
+    CProfileManager* profiles = controller->getDevice()->getProfileManager();
+    const std::filesystem::path user = m_folder / "user" / "BrennickEntertainment" / "BrennickNorth" / "Nimbara2";
+    std::filesystem::remove_all(user);
+    std::filesystem::create_directories(user.parent_path());
+    {
+        std::ofstream(user) << "not a folder";
+    }
+    ASSERT_TRUE(profiles->addProfile(core::stringw(u"Late")));
+    EXPECT_FALSE(profiles->saveUserProfiles());
+    EXPECT_TRUE(profiles->hasUnsavedChanges());
+    std::filesystem::remove(user);
+    std::filesystem::create_directories(user);
+    ASSERT_FALSE(std::filesystem::exists(user / "profile.dat"));
+
+    m_controller.reset();
+    ASSERT_TRUE(std::filesystem::exists(user / "profile.dat"));
+    std::ifstream in(user / "profile.dat", std::ios::binary);
+    EXPECT_GT(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()).size(), 100u);
+    const std::vector<std::string> lines = logLines();
+    EXPECT_GE(lineIndex(lines, "Profiles saved at exit after an earlier failed save"), 0);
+}
+
 TEST_F(GameControllerStartup, LinesBeforeTheLogOpensReachTheLogFile)
 {
     // A damaged profile is reported while the profiles load, before the log

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/core/Cursor.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/Utf8.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/io/ProfileManager.h"
@@ -130,7 +133,8 @@ protected:
 
     // Plays level N (through the intro, as the map does), then opens the
     // results over it as the level does when it is won.
-    GLevelResultsScene* openResults(int number, const std::function<void(GLevelResultsScene&)>& fill)
+    GLevelResultsScene* openResults(int number, const std::function<void(GLevelResultsScene&)>& fill,
+                                    const std::string& shown = "Results")
     {
         controller()->setLevelIndex(number - 1);
         auto opener = core::adopt(new GBaseScene(content::SContentRef(), nullptr, controller()->getSceneManager()));
@@ -148,7 +152,7 @@ protected:
         fill(*results);
         m_driver->currentScene()->navigateToScene(results, true, core::NameId("NavFrom"), core::NameId("NavTo"));
         loaded.reset();
-        EXPECT_TRUE(waitFor("Results"));
+        EXPECT_TRUE(waitFor(shown));
         return results;
     }
 
@@ -347,6 +351,50 @@ TEST_F(LevelResults, MissingNodesAreSkippedAndTheProfileIsStillWritten)
     EXPECT_EQ(profile()->getInt("achiv_food_count"), 120);
     EXPECT_NE(game.logText().find("\"achiv_medal\""), std::string::npos);
 }
+// Results the disk refuses: a dialog over them says so, the results stay in
+// memory, and the next save that the disk takes holds them.
+TEST_F(LevelResults, ResultsTheDiskRefusesAreToldOverTheResultsAndSavedLater)
+{
+    m_data->write("strings/Dictionary.xml", "<?xml version=\"1.0\"?>\n<Dictionary>\n"
+                                            "  <s n=\"Level_Complete\">Level #p complete!</s>\n"
+                                            "  <s n=\"Results_SaveFailed\">Progress not saved.</s>\n"
+                                            "</Dictionary>\n");
+    CGameDriver& game = start({});
+    const std::filesystem::path user =
+        std::filesystem::path(core::wideToUtf8(profiles()->getUserProfilePath()).c_str()).parent_path();
+    const std::filesystem::path away = user.string() + ".away";
+    std::filesystem::rename(user, away);
+    {
+        std::ofstream(user) << "not a folder";
+    }
+    ASSERT_NE(openResults(
+                  1,
+                  [](GLevelResultsScene& r) {
+                      r.setMedal(1);
+                      r.setFoodCollected(120);
+                  },
+                  "ProfileError"),
+              nullptr);
+    EXPECT_EQ(game.text("Scene/Question"), "Progress not saved.");
+    EXPECT_TRUE(profiles()->hasUnsavedChanges());
+    EXPECT_EQ(profile()->getInt("Level1"), 1);
+    ASSERT_TRUE(game.press("Scene/NoButton"));
+    ASSERT_TRUE(waitFor("Results")) << currentName();
+    settle();
+    EXPECT_EQ(currentName(), "Results") << "told once";
+    EXPECT_EQ(profile()->getInt("achiv_food_count"), 120) << "coming back records nothing again";
+
+    std::filesystem::remove(user);
+    std::filesystem::rename(away, user);
+    EXPECT_TRUE(profiles()->saveUnsavedProfiles());
+    const std::string saved = m_driver->decodedUserProfile();
+    std::string narrow;
+    for (char c : saved)
+        if (c)
+            narrow += c;
+    EXPECT_NE(narrow.find("Name=\"achiv_food_count\" Value=\"120\""), std::string::npos) << narrow;
+}
+
 // The briefing opened over a level: the level's number, Continue back to
 // the level, Escape and Enter taken, the button's focus with the pointer.
 TEST_F(LevelResults, BriefingNamesTheLevelAndContinueReturnsToIt)

@@ -109,6 +109,12 @@ inline void writeMenuData(const CDataFixture& data)
     data.write("strings/Dictionary.xml", "<?xml version=\"1.0\"?>\n<Dictionary>\n"
                                          "  <s n=\"TitleName\">Nimbara Test</s>\n"
                                          "  <s n=\"MainMenu_WelcomeTxt\">Hello, #p!</s>\n"
+                                         "  <s n=\"ProfileError_RestoredWhole\">Whole: #p.</s>\n"
+                                         "  <s n=\"ProfileError_RestoredInPart\">In part: #p.</s>\n"
+                                         "  <s n=\"ProfileError_KeptAs\">Kept as:</s>\n"
+                                         "  <s n=\"ProfileError_Unreadable\">Cannot be read: #p.</s>\n"
+                                         "  <s n=\"ProfileError_IsFolder\">a folder is there</s>\n"
+                                         "  <s n=\"Options_SaveFailed\">Not saved.</s>\n"
                                          "</Dictionary>\n");
 
     // The intro as the start data has it, with a name.
@@ -164,6 +170,8 @@ inline void writeMenuData(const CDataFixture& data)
                scene("GOptionsScene", "Options",
                      slider("SoundSlider", 150) + slider("MusicSlider", 220) + onOffButton("FullscreenButton", 300) +
                          onOffButton("CursorButton", 360) + onOffButton("TutorialButton", 420) +
+                         node("TextNode", props("SaveNotice", "433;470;1", "500;40;0",
+                                                "<bool Name=\"Visible\" Value=\"false\"/>")) +
                          button("BackButton", 583, 520)));
 
     // The dialogs: one class, the buttons each file shows.
@@ -174,7 +182,9 @@ inline void writeMenuData(const CDataFixture& data)
     data.write("scenes/ReplayScene.kscn",
                scene("GQuitScene", "Replay", button("ReplayButton", 450, 400) + button("NoButton", 716, 400)));
     data.write("scenes/ScreenErrorScene.kscn", scene("GQuitScene", "ScreenError", button("NoButton", 583, 400)));
-    data.write("scenes/ProfileErrorScene.kscn", scene("GQuitScene", "ProfileError", button("NoButton", 583, 400)));
+    data.write("scenes/ProfileErrorScene.kscn",
+               scene("GQuitScene", "ProfileError",
+                     node("TextNode", props("Question", "383;200;1", "600;180;0")) + button("NoButton", 583, 400)));
     data.write("scenes/AuthorsScene.kscn", scene("GAuthorsScene", "Authors", button("OkButton", 583, 600)));
     data.write("scenes/GameMenuScene.kscn",
                scene("GGameMenuScene", "GameMenu",

@@ -12,11 +12,14 @@
 #include "engine/content/ContentManager.h"
 #include "engine/core/Cursor.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/Utf8.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/device/VideoModeList.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/gui/SliderNode.h"
+#include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
+#include "engine/io/VirtualFile.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
@@ -27,6 +30,7 @@
 #include "game/shell/IntroScene.h"
 #include "game/shell/LogosScene.h"
 #include "game/shell/OptionsScene.h"
+#include "game/shell/ProfileNotices.h"
 #include "game/shell/QuitScene.h"
 #include "tests/game/driver/GameDriver.h"
 #include "tests/game/shell/MenuFixture.h"
@@ -340,6 +344,127 @@ TEST_F(MenuScenes, DamagedProfileFilePutsTheProfileErrorOnTop)
     // The error dialog leads back to the name entry.
     ASSERT_TRUE(game.press("Scene/NoButton"));
     ASSERT_TRUE(waitFor("SelectPlayerInputNameScene"));
+}
+
+// A save file cut short inside the active player's levels: the menu greets
+// the player read up to the cut, and over it the dialog says the file was
+// damaged, who was restored whole and who in part, and where the damaged
+// file was kept; once a run only.
+TEST_F(MenuScenes, ACutShortSaveFileIsToldOverTheMenuWithWhatWasRestored)
+{
+    // The file as a plain document (a file without key loads with the key set).
+    std::string plain;
+    {
+        CProfileManager writer(nullptr, nullptr);
+        for (const char16_t* name : {u"Anna", u"Bert"})
+        {
+            writer.addProfile(core::stringw(name));
+            for (int level = 1; level <= 20; ++level)
+                writer.findProfile(core::stringw(name))->setInt(core::stringc("Level") + core::stringc(level), 1);
+        }
+        writer.setActiveProfile(core::stringw(u"Bert"));
+        auto memory = core::adopt(new io::CVirtualFile(core::stringw(u"doc"), 4096));
+        ASSERT_TRUE(writer.writeUserDocument(memory.get()));
+        plain.resize(static_cast<size_t>(memory->getSize()));
+        memory->seek(0);
+        memory->read(plain.data(), static_cast<u32>(plain.size()));
+    }
+    const std::string level12("L\0e\0v\0e\0l\0001\0002\0", 14);
+    const size_t cut = plain.find(level12, plain.find(std::string("B\0e\0r\0t\0", 8)));
+    ASSERT_NE(cut, std::string::npos);
+
+    CGameDriver& game = driver();
+    std::filesystem::create_directories(userFolder());
+    std::ofstream(userFolder() / "profile.dat", std::ios::binary) << plain.substr(0, cut);
+    ASSERT_TRUE(game.start());
+    parkPointer();
+    ASSERT_TRUE(waitFor("ProfileError"));
+    EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu", "ProfileError"}));
+    ASSERT_NE(profiles()->getActiveProfile(), nullptr);
+    EXPECT_EQ(profiles()->getActiveProfile()->getInt("Level11"), 1);
+    const std::string said = game.text("Scene/Question");
+    EXPECT_NE(said.find("Whole: Anna."), std::string::npos) << said;
+    EXPECT_NE(said.find("In part: Bert."), std::string::npos) << said;
+    const std::string kept = (userFolder() / "profile.dat.bad").string();
+    const std::string shown = core::wideToUtf8(notices::shortenedPath(core::utf8ToWide(kept.c_str()))).c_str();
+    EXPECT_NE(said.find("Kept as:\n" + shown), std::string::npos) << said;
+    EXPECT_TRUE(std::filesystem::exists(userFolder() / "profile.dat.bad"));
+
+    ASSERT_TRUE(game.press("Scene/NoButton"));
+    ASSERT_TRUE(waitFor("MainMenu"));
+    EXPECT_EQ(game.text("Scene/WelcomeText"), "Hello, Bert!");
+    ASSERT_TRUE(game.press("Scene/OptionsButton"));
+    ASSERT_TRUE(waitFor("Options"));
+    ASSERT_TRUE(game.press("Scene/BackButton"));
+    ASSERT_TRUE(waitFor("MainMenu"));
+    settle();
+    EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu"})) << "told once a run";
+}
+
+// A save file that cannot be read (a folder in its place): the dialog says
+// so with its path and why, over the player scenes, and the folder is left
+// as it is.
+TEST_F(MenuScenes, AnUnreadableSaveFileIsToldWithItsPathAndWhy)
+{
+    CGameDriver& game = driver();
+    std::filesystem::create_directories(userFolder() / "profile.dat");
+    ASSERT_TRUE(game.start());
+    parkPointer();
+    ASSERT_TRUE(waitFor("ProfileError"));
+    EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene",
+                                                 "ProfileError"}));
+    const std::string said = game.text("Scene/Question");
+    const std::string file = (userFolder() / "profile.dat").string();
+    EXPECT_NE(said.find(core::wideToUtf8(notices::shortenedPath(core::utf8ToWide(file.c_str()))).c_str()),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Cannot be read: a folder is there."), std::string::npos) << said;
+    ASSERT_TRUE(game.press("Scene/NoButton"));
+    ASSERT_TRUE(waitFor("SelectPlayerInputNameScene"));
+    EXPECT_TRUE(std::filesystem::is_directory(userFolder() / "profile.dat"));
+    EXPECT_TRUE(std::filesystem::is_empty(userFolder() / "profile.dat"));
+}
+
+// Options the disk refuses: the options say so, the next change tries again
+// and clears the notice once it is saved.
+TEST_F(MenuScenes, OptionsSayWhenAChangeCouldNotBeSaved)
+{
+    CGameDriver& game = startAtMenu();
+    ASSERT_TRUE(profiles()->saveUserProfiles());
+    ASSERT_TRUE(game.press("Scene/OptionsButton"));
+    ASSERT_TRUE(waitFor("Options"));
+    EXPECT_FALSE(game.isVisible("Scene/SaveNotice"));
+
+    // The folder gone and a file in its place refuses every save, as a full disk does.
+    const std::filesystem::path away = userFolder().string() + ".away";
+    std::filesystem::rename(userFolder(), away);
+    {
+        std::ofstream(userFolder()) << "not a folder";
+    }
+    ASSERT_TRUE(game.press("Scene/TutorialButton"));
+    settle();
+    EXPECT_TRUE(game.isVisible("Scene/SaveNotice"));
+    EXPECT_EQ(game.text("Scene/SaveNotice"), "Not saved.");
+    EXPECT_TRUE(profiles()->hasUnsavedChanges());
+    const bool tutorial = profiles()->getActiveProfile()->getBool("TutorialActive");
+
+    // Said again when the options are opened again while it is owed.
+    ASSERT_TRUE(game.press("Scene/BackButton"));
+    ASSERT_TRUE(waitFor("MainMenu"));
+    ASSERT_TRUE(game.press("Scene/OptionsButton"));
+    ASSERT_TRUE(waitFor("Options"));
+    EXPECT_TRUE(game.isVisible("Scene/SaveNotice"));
+
+    std::filesystem::remove(userFolder());
+    std::filesystem::rename(away, userFolder());
+    ASSERT_TRUE(game.press("Scene/CursorButton"));
+    settle();
+    EXPECT_FALSE(game.isVisible("Scene/SaveNotice"));
+    EXPECT_FALSE(profiles()->hasUnsavedChanges());
+    const std::string saved = savedProfiles();
+    EXPECT_NE(saved.find(std::string("Name=\"TutorialActive\" Value=\"") + (tutorial ? "true" : "false")),
+              std::string::npos)
+        << saved;
 }
 
 TEST_F(MenuScenes, MenuWithoutItsNodesLogsWhatIsMissingAndStillWorks)

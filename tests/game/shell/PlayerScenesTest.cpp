@@ -409,6 +409,36 @@ TEST_F(PlayerScenes, ANewPlayerThatCannotBeSavedIsNotMadeAndTheEntrySaysWhy)
     EXPECT_EQ(narrowText(prompt->getText()), "%InputName_Prompt%");
 }
 
+// While the save file cannot be read (here a folder stands in its place),
+// nothing is saved over it, and a new player is made all the same: kept in
+// memory for the run, as the start told the player.
+TEST_F(PlayerScenes, WhileTheSaveFileCannotBeReadNewPlayersAreKeptInMemory)
+{
+    GSelectPlayerScene* selection = openSelection({u"Ann"});
+    ASSERT_NE(selection, nullptr);
+    const std::filesystem::path file(core::wideToUtf8(profiles()->getUserProfilePath()).c_str());
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    profiles()->loadUserProfiles();
+    ASSERT_TRUE(profiles()->isUserFileLeftAlone());
+
+    game().press("Scene/NewPlayerButton");
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerInputNameScene>() != nullptr; }));
+    ASSERT_TRUE(settled());
+    game().typeText(u"Dee");
+    game().press("Scene/OkButton");
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerScene>() == selection; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(playerNames(), u"Ann|Dee|");
+    EXPECT_EQ(selection->getPlayersList()->getSelectedItem(), 1);
+    game().press("Scene/OkButton");
+    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerScene>() == nullptr; }));
+    ASSERT_NE(profiles()->getActiveProfile(), nullptr);
+    EXPECT_EQ(narrowText(profiles()->getActiveProfile()->getName()), "Dee");
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+    EXPECT_TRUE(std::filesystem::is_empty(file));
+}
+
 TEST_F(PlayerScenes, SevenPlayersDisableNewPlayerAndDeletingOneEnablesIt)
 {
     GSelectPlayerScene* selection = openSelection({u"1", u"2", u"3", u"4", u"5", u"6"});

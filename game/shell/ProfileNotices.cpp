@@ -1,0 +1,152 @@
+#include "game/shell/ProfileNotices.h"
+
+#include "engine/content/Dictionary.h"
+#include "engine/core/Logger.h"
+#include "engine/io/Profile.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/scene/EngineRegistry.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/scene/TextNode.h"
+#include "game/shell/ShellSupport.h"
+
+using namespace ketra;
+
+namespace game::notices
+{
+const char16_t* const kProfileNoticeScene = u"scenes/ProfileErrorScene.kscn";
+
+namespace
+{
+// Paths longer than this lose their middle on screen (the log has them whole).
+constexpr u32 kShownPathLength = 160;
+
+core::stringw noticeText(const char* key)
+{
+    CDictionary* dictionary = getEngineRegistry()->getDictionary();
+    return dictionary ? dictionary->getText(core::stringc(key)) : core::stringw(key);
+}
+
+core::stringw noticeText(const char* key, const core::stringw& argument)
+{
+    CDictionary* dictionary = getEngineRegistry()->getDictionary();
+    return dictionary
+               ? dictionary->formatText(core::stringc(key), argument, core::stringw(), core::stringw(), core::stringw())
+               : argument;
+}
+
+core::stringw joinedNames(const core::array<core::stringw>& names)
+{
+    core::stringw joined;
+    for (u32 i = 0; i < names.size(); ++i)
+    {
+        if (i > 0)
+            joined += u", ";
+        joined += names[i];
+    }
+    return joined;
+}
+
+core::stringw unreadableReasonText(const CProfileManager& profiles)
+{
+    switch (profiles.getUserFileUnreadableReason())
+    {
+        case CProfileManager::UNREADABLE_NO_PERMISSION:
+            return noticeText("ProfileError_NoPermission");
+        case CProfileManager::UNREADABLE_FOLDER:
+            return noticeText("ProfileError_IsFolder");
+        case CProfileManager::UNREADABLE_NOT_A_FILE:
+            return noticeText("ProfileError_NotAFile");
+        default:
+            return profiles.getUserFileUnreadableText();
+    }
+}
+} // namespace
+
+core::stringw shortenedPath(const core::stringw& path)
+{
+    if (path.size() <= kShownPathLength)
+        return path;
+    // The start names the place, the end the file: the middle goes.
+    const u32 head = kShownPathLength / 3;
+    const u32 tail = kShownPathLength - head - 3;
+    return path.subString(0, static_cast<s32>(head)) + core::stringw(u"...") +
+           path.subString(path.size() - tail, static_cast<s32>(tail));
+}
+
+core::stringw damagedFileText(const core::array<core::stringw>& restoredWhole,
+                              const core::array<core::stringw>& restoredInPart, const core::stringw& keptAside,
+                              const core::stringw& path)
+{
+    core::stringw text = noticeText("ProfileError_Damaged");
+    if (restoredWhole.empty() && restoredInPart.empty())
+        text += u"\n" + noticeText("ProfileError_RestoredNothing");
+    if (!restoredWhole.empty())
+        text += u"\n" + noticeText("ProfileError_RestoredWhole", joinedNames(restoredWhole));
+    if (!restoredInPart.empty())
+        text += u"\n" + noticeText("ProfileError_RestoredInPart", joinedNames(restoredInPart));
+    if (keptAside.empty())
+        text += u"\n" + noticeText("ProfileError_NotMoved") + u"\n" + shortenedPath(path);
+    else
+        text += u"\n" + noticeText("ProfileError_KeptAs") + u"\n" + shortenedPath(keptAside);
+    return text;
+}
+
+core::stringw unreadableFileText(const core::stringw& reason, const core::stringw& path)
+{
+    return noticeText("ProfileError_Unreadable", reason) + u"\n" + shortenedPath(path) + u"\n" +
+           noticeText("ProfileError_LeftAlone");
+}
+
+core::stringw startProblemText(const CProfileManager& profiles)
+{
+    switch (profiles.getUserFileStateAtLoad())
+    {
+        case CProfileManager::FILE_DAMAGED:
+            return damagedFileText(profiles.getPlayersRestoredWhole(), profiles.getPlayersRestoredInPart(),
+                                   profiles.getUserFileKeptAside(), profiles.getUserProfilePath());
+        case CProfileManager::FILE_UNREADABLE:
+            return unreadableFileText(unreadableReasonText(profiles), profiles.getUserProfilePath());
+        default:
+            return core::stringw();
+    }
+}
+
+scene::CSceneNode* showNotice(scene::CSceneNode* from, const core::stringw& text)
+{
+    scene::CSceneNode* dialog = shell::openOver(from, kProfileNoticeScene, true, "NoTransTo", "NavTo");
+    if (!dialog)
+        return nullptr;
+    scene::CBaseNode* root = shell::sceneRoot(dialog);
+    auto* question = scene::nodeCast<scene::CTextNode>(shell::requireChild(root, "Question"));
+    // Names and paths are shown as they are, "%" and all.
+    if (question)
+        question->setText(shell::escapeDictionaryText(text));
+    return dialog;
+}
+
+ESaveOutcome saveProfile(CProfileManager* profiles, CProfile* profile)
+{
+    if (!profiles)
+        return ESaveOutcome::FAILED;
+    const bool saved = profile ? profiles->saveProfile(profile) : profiles->saveUserProfiles();
+    if (saved)
+        return ESaveOutcome::SAVED;
+    const bool sharedFile = profile && profile == profiles->getGlobalProfile();
+    if (!sharedFile && profiles->isUserFileLeftAlone())
+        return ESaveOutcome::KEPT_FOR_THIS_RUN;
+    return ESaveOutcome::FAILED;
+}
+
+core::stringw saveOutcomeText(ESaveOutcome outcome, const char* failedKey, const char* keptKey)
+{
+    switch (outcome)
+    {
+        case ESaveOutcome::FAILED:
+            return noticeText(failedKey);
+        case ESaveOutcome::KEPT_FOR_THIS_RUN:
+            return noticeText(keptKey);
+        default:
+            return core::stringw();
+    }
+}
+} // namespace game::notices

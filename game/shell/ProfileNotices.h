@@ -1,0 +1,62 @@
+#pragma once
+
+#include "engine/core/Array.h"
+#include "engine/core/String.h"
+
+namespace ketra
+{
+class CProfile;
+class CProfileManager;
+namespace scene
+{
+class CSceneNode;
+} // namespace scene
+} // namespace ketra
+
+namespace game
+{
+// What the player is told about the players' save file: a damaged or
+// unreadable file found at the start, and saves that did not reach the disk.
+namespace notices
+{
+// The scene file of the dialog that says it; its text node is
+// "Scene/Question".
+extern const char16_t* const kProfileNoticeScene;
+
+// The text the dialog shows about the user file as the start found it
+// (damaged: what was restored and where the damaged file was kept;
+// unreadable: its path, why, and that the game keeps its players in memory);
+// empty when the file was fine or missing.
+ketra::core::stringw startProblemText(const ketra::CProfileManager& profiles);
+
+// A long path shown with its middle left out, so that it fits the dialog.
+ketra::core::stringw shortenedPath(const ketra::core::stringw& path);
+
+// The two texts of startProblemText from their parts: a damaged file, the
+// players read whole and in part, where it was kept (empty when it could not
+// be moved, then `path` is where it stays); a file that cannot be read, why
+// (as the dictionary or the system says it) and its path.
+ketra::core::stringw damagedFileText(const ketra::core::array<ketra::core::stringw>& restoredWhole,
+                                     const ketra::core::array<ketra::core::stringw>& restoredInPart,
+                                     const ketra::core::stringw& keptAside, const ketra::core::stringw& path);
+ketra::core::stringw unreadableFileText(const ketra::core::stringw& reason, const ketra::core::stringw& path);
+
+// Opens the dialog over `from` (kept drawn) showing `text` as it is; the
+// dialog, or null when it cannot be opened.
+ketra::scene::CSceneNode* showNotice(ketra::scene::CSceneNode* from, const ketra::core::stringw& text);
+
+enum class ESaveOutcome
+{
+    SAVED,
+    KEPT_FOR_THIS_RUN, // the file is left alone this run: the change lives in memory
+    FAILED,            // the disk refused it (full, or the folder is gone): tried again later
+};
+
+// Saves the file that holds `profile` (the players' file for null).
+ESaveOutcome saveProfile(ketra::CProfileManager* profiles, ketra::CProfile* profile = nullptr);
+
+// The dictionary's text for a save that did not reach the disk: `failedKey`
+// for a refused save, `keptKey` for one kept for this run; empty for SAVED.
+ketra::core::stringw saveOutcomeText(ESaveOutcome outcome, const char* failedKey, const char* keptKey);
+} // namespace notices
+} // namespace game
