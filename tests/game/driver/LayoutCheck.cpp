@@ -349,6 +349,21 @@ std::vector<std::string> checkLevelLayouts(CGameDriver& game, const std::filesys
                  {"tutorial/ppl/teacher", "tutorial/bubble", "tutorial_right/ppl/teacher", "tutorial_right/bubble"})
                 if (scene::CBaseNode* node = part(name))
                     dialog.push_back({name, drawnBox(node)});
+            // The objectives' tick boxes lie inside the panel's inner frame,
+            // 18 px in from its sides and 16 px from its top and bottom.
+            if (scene::CBaseNode* panel = part("task_panel"))
+            {
+                SScreenBox inner = drawnBox(panel);
+                inner = {inner.left + 18, inner.top + 16, inner.right - 18, inner.bottom - 16};
+                for (const char* name : {"task1/m", "task2/m", "task3/m"})
+                    if (scene::CBaseNode* mark = part(name))
+                    {
+                        const SScreenBox box = drawnBox(mark);
+                        if (box.left < inner.left || box.top < inner.top || box.right > inner.right ||
+                            box.bottom > inner.bottom)
+                            problems.push_back(file + ": " + name + " leaves the inner frame of task_panel");
+                    }
+            }
             checkPairs({buildMenu}, counters, file + ": ", problems);
             checkPairs(dialog, hud, file + ": ", problems);
             return problems;

@@ -35,6 +35,7 @@ SScreenBox drawnBox(ketra::scene::CBaseNode* node);
 //   panel or medal bar;
 // - a level's buildings and build places leave each other free;
 // - the build menu leaves the counters free;
+// - the objectives' tick boxes lie inside the panel's inner frame;
 // - nor does an enemy standing where enemies enter a level, nor a rock or
 //   tree drawn into the level's ground (read from its picture's SVG source
 //   under `dataSources`, the data set's text sources; skipped when empty);
