@@ -1,10 +1,13 @@
 #include "game/shell/DeletePlayerScene.h"
 
+#include "engine/content/Dictionary.h"
 #include "engine/core/Cursor.h"
 #include "engine/core/Logger.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/io/ProfileManager.h"
+#include "engine/scene/EngineRegistry.h"
+#include "engine/scene/TextNode.h"
 #include "game/shell/GameController.h"
 #include "game/shell/PlayerScenesSupport.h"
 
@@ -21,6 +24,28 @@ GDeletePlayerScene::GDeletePlayerScene(const content::SContentRef& ref, scene::C
 scene::CBaseNode* GDeletePlayerScene::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
 {
     return scene::cloneNode(*this, parent, sceneManager);
+}
+
+void GDeletePlayerScene::setPlayerIndex(s32 index)
+{
+    m_playerIndex = index;
+    showQuestion();
+}
+
+void GDeletePlayerScene::showQuestion()
+{
+    auto* question = scene::nodeCast<scene::CTextNode>(players::child(players::sceneRoot(this), "Question"));
+    if (!question)
+        return;
+    CProfileManager* profiles = players::profileManager();
+    const CProfile* profile =
+        profiles && m_playerIndex >= 0 ? profiles->getProfile(static_cast<u32>(m_playerIndex)) : nullptr;
+    const IDictionary* dictionary = getEngineRegistry() ? getEngineRegistry()->getDictionary() : nullptr;
+    if (!profile || !dictionary)
+        return;
+    // The text node reads "%key%" references out of its text: a name with
+    // "%" in it must come through as typed.
+    question->setText(players::escapeForDisplay(dictionary->formatText("DeletePlayer_Question", profile->getName())));
 }
 
 bool GDeletePlayerScene::update(u32)

@@ -11,10 +11,10 @@ class CControlNode;
 
 namespace game
 {
-// Asks before a player is deleted.  "YesButton" deletes the player at the
-// index it was given (its saved games too), saves and goes back; "NoButton"
-// and Escape go back without a change.  The button under the pointer shows
-// its focus look.
+// Asks before a player is deleted, naming the player in its "Question".
+// "YesButton" deletes the player at the index it was given (its saved games
+// too), saves and goes back; "NoButton" and Escape go back without a change.
+// The button under the pointer shows its focus look.
 class GDeletePlayerScene : public GBaseScene
 {
     KETRA_NODE_TYPE_IDENTITY(TypeIds::DeletePlayerScene, GBaseScene, "GDeletePlayerScene")
@@ -31,11 +31,13 @@ public:
     bool OnEventSceneNotifyNavigatePreview(ketra::CEventNodeSceneTransitionNotify* event) override;
     bool OnEventSceneNotifyPress(ketra::CEventNodeButtonNotify* event) override;
 
-    void setPlayerIndex(ketra::s32 index) { m_playerIndex = index; }
+    // The player the question is about; its text names them.
+    void setPlayerIndex(ketra::s32 index);
     ketra::s32 getPlayerIndex() const { return m_playerIndex; }
 
 private:
     void goBack();
+    void showQuestion();
 
     ketra::scene::CSceneNode* m_sceneContainer = nullptr;
     ketra::core::array<ketra::scene::CButtonNode*> m_hoverButtons;

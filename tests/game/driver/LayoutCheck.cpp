@@ -128,6 +128,124 @@ std::vector<std::pair<int, int>> graphEdges(const std::filesystem::path& file)
     return edges;
 }
 
+// The points of a level's path graph file where enemies enter.
+std::vector<int> enemyEntries(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    std::vector<int> entries;
+    const std::regex entry("<enemyP point=\"([0-9]+)\"");
+    for (std::sregex_iterator it(xml.begin(), xml.end(), entry), end; it != end; ++it)
+        entries.push_back(std::stoi((*it)[1]));
+    return entries;
+}
+
+// The box an enemy's figure, health bar and shadow take standing on a point
+// (every enemy's figure is 48x56 with its feet on the point).
+SScreenBox enemyFigureAt(const core::vector3df& point)
+{
+    return {point.x - 24, point.y - 64, point.x + 24, point.y + 6};
+}
+
+// The number value of an attribute in an SVG element's text; `fallback`
+// when it has none.
+f32 attribute(const std::string& element, const char* name, f32 fallback = 0)
+{
+    const std::regex value(std::string("[ \"]") + name + "=\"(-?[0-9.]+)\"");
+    std::smatch found;
+    return std::regex_search(element, found, value) ? std::stof(found[1]) : fallback;
+}
+
+// The box of one SVG shape (ellipse, circle, rect, or a path or polygon of
+// absolute coordinates), in its own coordinates.
+SScreenBox shapeBox(const std::string& element)
+{
+    if (element.rfind("<ellipse", 0) == 0 || element.rfind("<circle", 0) == 0)
+    {
+        const f32 cx = attribute(element, "cx"), cy = attribute(element, "cy");
+        const f32 rx = attribute(element, "rx", attribute(element, "r")),
+                  ry = attribute(element, "ry", attribute(element, "r"));
+        return {cx - rx, cy - ry, cx + rx, cy + ry};
+    }
+    if (element.rfind("<rect", 0) == 0)
+    {
+        const f32 x = attribute(element, "x"), y = attribute(element, "y");
+        return {x, y, x + attribute(element, "width"), y + attribute(element, "height")};
+    }
+    std::smatch points;
+    if (!std::regex_search(element, points, std::regex(" (?:d|points)=\"([^\"]*)\"")))
+        return {};
+    const std::string text = points[1];
+    const std::regex pair("(-?[0-9.]+)[ ,](-?[0-9.]+)");
+    SScreenBox box;
+    bool first = true;
+    for (std::sregex_iterator it(text.begin(), text.end(), pair), end; it != end; ++it)
+    {
+        const f32 x = std::stof((*it)[1]), y = std::stof((*it)[2]);
+        if (first)
+            box = {x, y, x, y};
+        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+        first = false;
+    }
+    return box;
+}
+
+// The things drawn into a level's ground picture that stand out of it as
+// things of the map (rocks, trees, stumps, flowers, banners): each group
+// placed by a translation, and each stone ellipse.  Read from the picture's
+// SVG source; none when the level's ground has none.
+std::vector<SNamedBox> groundDecorations(const std::filesystem::path& svg)
+{
+    std::vector<SNamedBox> found;
+    std::ifstream in(svg);
+    const std::regex placed(
+        "^\\s*<g transform=\"translate\\((-?[0-9.]+)[ ,](-?[0-9.]+)\\)(?: scale\\(([0-9.]+)\\))?\">(.*)</g>");
+    const std::regex shape("<(?:ellipse|circle|rect|path|polygon)[^>]*>");
+    const std::regex stone("^\\s*(<ellipse[^>]*fill=\"(?:#A79E8B|url\\(#r\\))\"[^>]*>)");
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::smatch match;
+        if (std::regex_search(line, match, placed))
+        {
+            const f32 x = std::stof(match[1]), y = std::stof(match[2]);
+            const f32 scale = match[3].matched ? std::stof(match[3]) : 1.0f;
+            const std::string inside = match[4];
+            SScreenBox box;
+            for (std::sregex_iterator it(inside.begin(), inside.end(), shape), end; it != end; ++it)
+                add(box, shapeBox(it->str()));
+            if (box.empty())
+                continue;
+            found.push_back(
+                {"the ground's decoration at " + std::to_string(static_cast<int>(x)) + "," +
+                     std::to_string(static_cast<int>(y)),
+                 {x + box.left * scale, y + box.top * scale, x + box.right * scale, y + box.bottom * scale}});
+        }
+        else if (std::regex_search(line, match, stone))
+        {
+            const SScreenBox box = shapeBox(match[1]);
+            found.push_back({"the ground's rock at " + std::to_string(static_cast<int>((box.left + box.right) / 2)) +
+                                 "," + std::to_string(static_cast<int>((box.top + box.bottom) / 2)),
+                             box});
+        }
+    }
+    return found;
+}
+
+// The SVG source of the level ground's picture: "../images/levels/levelN.jpg"
+// is drawn from images/levels/levelN.jpg.svg, a region "../name" of the
+// level's atlas from art/level/name.svg.
+std::filesystem::path groundSource(const std::filesystem::path& sources, const std::string& picture)
+{
+    const std::string up = "../";
+    const std::string name = picture.rfind(up, 0) == 0 ? picture.substr(up.size()) : picture;
+    if (name.find('/') != std::string::npos)
+        return sources / (name + ".svg");
+    return sources / "art" / "level" / (name + ".svg");
+}
+
 // Whether the segment from a to b passes through the box (Liang-Barsky).
 bool crosses(const core::vector3df& a, const core::vector3df& b, const SScreenBox& box)
 {
@@ -195,7 +313,7 @@ SScreenBox drawnBox(scene::CBaseNode* node)
     return box;
 }
 
-std::vector<std::string> checkLevelLayouts(CGameDriver& game)
+std::vector<std::string> checkLevelLayouts(CGameDriver& game, const std::filesystem::path& dataSources)
 {
     std::vector<SNamedBox> hud, counters, dialog;
     SNamedBox buildMenu;
@@ -231,6 +349,21 @@ std::vector<std::string> checkLevelLayouts(CGameDriver& game)
                  {"tutorial/ppl/teacher", "tutorial/bubble", "tutorial_right/ppl/teacher", "tutorial_right/bubble"})
                 if (scene::CBaseNode* node = part(name))
                     dialog.push_back({name, drawnBox(node)});
+            // The objectives' tick boxes lie inside the panel's inner frame,
+            // 18 px in from its sides and 16 px from its top and bottom.
+            if (scene::CBaseNode* panel = part("task_panel"))
+            {
+                SScreenBox inner = drawnBox(panel);
+                inner = {inner.left + 18, inner.top + 16, inner.right - 18, inner.bottom - 16};
+                for (const char* name : {"task1/m", "task2/m", "task3/m"})
+                    if (scene::CBaseNode* mark = part(name))
+                    {
+                        const SScreenBox box = drawnBox(mark);
+                        if (box.left < inner.left || box.top < inner.top || box.right > inner.right ||
+                            box.bottom > inner.bottom)
+                            problems.push_back(file + ": " + name + " leaves the inner frame of task_panel");
+                    }
+            }
             checkPairs({buildMenu}, counters, file + ": ", problems);
             checkPairs(dialog, hud, file + ": ", problems);
             return problems;
@@ -248,20 +381,53 @@ std::vector<std::string> checkLevelLayouts(CGameDriver& game)
                     things.push_back({std::string(group) + "/" + thing->getName().getText().c_str(), drawnBox(thing)});
                 }
         checkPairs(things, hud, file + ": ", problems);
+        // Each build place shows whole.
+        std::vector<SNamedBox> places;
+        for (const SNamedBox& thing : things)
+            if (thing.name.rfind("buildings/", 0) == 0)
+                places.push_back(thing);
+        for (size_t i = 0; i < places.size(); ++i)
+            checkPairs({places[i]}, std::vector<SNamedBox>(places.begin() + i + 1, places.end()), file + ": ",
+                       problems);
         if (level == 1 || level == 2)
             checkPairs(dialog, things, file + ": ", problems);
 
-        // In the teaching levels walkers keep out of a grove's crowns unless
-        // they go to the grove.
-        if (level != 1 && level != 2)
-            return problems;
         std::map<int, core::vector3df> points;
         if (scene::CBaseNode* positions = levelRoot->findChild(core::NameId("positions"), 1))
             for (u32 i = 0; i < positions->getChildCount(); ++i)
                 if (pointOf(positions->getChild(i)) >= 0)
                     points[pointOf(positions->getChild(i))] = positions->getChild(i)->getPosition();
-        const auto edges =
-            graphEdges(game.workingFolder() / "assets" / "scenes" / ("Level" + std::to_string(level) + "Graph.xml"));
+        const std::filesystem::path graph =
+            game.workingFolder() / "assets" / "scenes" / ("Level" + std::to_string(level) + "Graph.xml");
+
+        // The enemies come in where the player sees them.
+        std::vector<SNamedBox> entries;
+        for (int point : enemyEntries(graph))
+            if (points.count(point))
+                entries.push_back(
+                    {"the enemies' entry at point " + std::to_string(point), enemyFigureAt(points[point])});
+        checkPairs(entries, hud, file + ": ", problems);
+
+        // The ground's own rocks and trees stay out from under the HUD.
+        if (!dataSources.empty())
+        {
+            std::ifstream in(game.workingFolder() / "assets" / file);
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string sceneText = text.str();
+            std::smatch ground;
+            if (std::regex_search(sceneText, ground,
+                                  std::regex("Value=\"ground\"/>[^\n]*?Name=\"AtlasTexture\" Value=\"([^\"]*)\"")))
+            {
+                const std::filesystem::path svg = groundSource(dataSources, ground[1]);
+                if (!std::filesystem::exists(svg))
+                    problems.push_back(file + ": the ground's source " + svg.string() + " is missing");
+                checkPairs(groundDecorations(svg), hud, file + ": ", problems);
+            }
+        }
+
+        // Walkers keep out of a grove's crowns unless they go to the grove.
+        const auto edges = graphEdges(graph);
         if (scene::CBaseNode* fields = levelRoot->findChild(core::NameId("fields"), 1))
             for (u32 i = 0; i < fields->getChildCount(); ++i)
             {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,15 @@ SScreenBox drawnBox(ketra::scene::CBaseNode* node);
 // "scenes/Scene" + N + ".kscn", hidden ones as they show when revealed):
 // - nothing of a level lies under the HUD's counters, buttons, objectives
 //   panel or medal bar;
+// - a level's buildings and build places leave each other free;
 // - the build menu leaves the counters free;
+// - the objectives' tick boxes lie inside the panel's inner frame;
+// - nor does an enemy standing where enemies enter a level, nor a rock or
+//   tree drawn into the level's ground (read from its picture's SVG source
+//   under `dataSources`, the data set's text sources; skipped when empty);
 // - the dialog's portraits and bubbles leave the HUD free and, in the
 //   teaching levels 1 and 2, every thing of the level;
-// - in the teaching levels 1 and 2, no path between two other points runs
-//   through a grove's crowns.
+// - no path between two other points runs through a grove's crowns.
 // One line per overlap.
-std::vector<std::string> checkLevelLayouts(CGameDriver& game);
+std::vector<std::string> checkLevelLayouts(CGameDriver& game, const std::filesystem::path& dataSources = {});
 } // namespace game::test

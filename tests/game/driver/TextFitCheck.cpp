@@ -228,6 +228,22 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
         if (file == "scenes/OptionsScene.kscn")
             tryTexts("Scene/SaveNotice",
                      {dictionary->getText("Options_SaveFailed"), dictionary->getText("Options_KeptForThisRun")});
+        if (file == "scenes/DeletePlayerScene.kscn")
+        {
+            // The question names the player: the widest name the name box takes.
+            const core::stringw widest(u"WWWWWWWWWWWWWWWW");
+            auto* question = scene::nodeCast<scene::CTextNode>(findPath(root, "Scene/Question"));
+            if (!question)
+                problems.push_back(file + ": Scene/Question is no text node");
+            else
+            {
+                question->setText(dictionary->formatText("DeletePlayer_Question", widest));
+                const std::string overflow = textOverflow(question);
+                if (!overflow.empty())
+                    problems.push_back(file + ": Scene/Question with the widest name " +
+                                       quoted(question->getShownText()) + " " + overflow);
+            }
+        }
         if (file != "scenes/Interface.kscn")
             return problems;
         for (const SShownTexts& shown : hudTexts)

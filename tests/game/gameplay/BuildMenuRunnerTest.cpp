@@ -168,6 +168,29 @@ expect cues contains Panel
     }
 }
 
+// The build menu fades in when a place is pressed and out when it closes,
+// through the tints between rather than at once.
+TEST_F(BuildMenuRunnerTest, TheMenuFadesInAndOutThroughItsTints)
+{
+    CLevelRunner runner(options());
+    ASSERT_TRUE(started(runner));
+    scene::CSceneNode* hud = runner.getScene()->getInterfaceScene();
+    ASSERT_NE(hud, nullptr);
+    scene::CBaseNode* panel = hud->findChild(core::NameId("active_panel"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(play(runner, "click start_panel\nclick 6buildplace\ntick 75\n"), "");
+    const u32 opening = panel->getTintColor().getAlpha();
+    EXPECT_GT(opening, 0x20u) << "half way in";
+    EXPECT_LT(opening, 0xe0u) << "half way in";
+    ASSERT_EQ(
+        play(runner,
+             "tick 200\nexpect hud.menu.open == true\nmouse press 683 100\nexpect hud.menu.open == false\ntick 75\n"),
+        "");
+    const u32 closing = panel->getTintColor().getAlpha();
+    EXPECT_GT(closing, 0x20u) << "half way out";
+    EXPECT_LT(closing, 0xe0u) << "half way out";
+}
+
 // What an open menu shows for the farm entry at a stock, by the farm's price.
 TEST_F(BuildMenuRunnerTest, MenuTintsEachCostByTheStockAndEnablesOnlyWhatThePricePays)
 {
@@ -198,9 +221,8 @@ TEST_F(BuildMenuRunnerTest, MenuTintsEachCostByTheStockAndEnablesOnlyWhatThePric
         std::string gold, wood, food;
         stock >> gold >> wood >> food;
         std::string script = "click start_panel\nstock gold " + gold + "\nstock wood " + wood + "\nstock food " + food +
-                             "\nclick 6buildplace\nexpect hud.menu.farm.enabled == " +
-                             (c.enabled ? "true" : "false") + "\nexpect hud.menu.farm.closed == false\n" +
-                             "expect hud.menu.farm.bubble == true\n";
+                             "\nclick 6buildplace\nexpect hud.menu.farm.enabled == " + (c.enabled ? "true" : "false") +
+                             "\nexpect hud.menu.farm.closed == false\n" + "expect hud.menu.farm.bubble == true\n";
         for (const char* cost : {"gold", "wood", "food"})
         {
             std::string text, tint;
@@ -318,10 +340,10 @@ TEST_F(BuildMenuRunnerTest, CompletedBuildingStandsAtItsOffsetAndDemolitionResto
     {
         s32 kind;
         const char* templateName;
-        float x, y;           // where the building stands
-        const char* refund;   // stock after the demolition, from 0 0 0
-        int builtAfter;       // buildings-built count after the demolition
-        const char* link;     // the scene's link that the building becomes
+        float x, y;         // where the building stands
+        const char* refund; // stock after the demolition, from 0 0 0
+        int builtAfter;     // buildings-built count after the demolition
+        const char* link;   // the scene's link that the building becomes
     };
     const Case cases[] = {
         {game::BK_MINE, "mine", 425, 285, "0 5 5", 0, "mine"},
@@ -343,8 +365,9 @@ TEST_F(BuildMenuRunnerTest, CompletedBuildingStandsAtItsOffsetAndDemolitionResto
         level->completeBuilding(place, c.kind);
         const std::string link = c.link[0] ? std::string("expect ") + c.link + " == 6\n" : std::string();
         EXPECT_EQ(play(runner, std::string("expect buildings.length == 1\nexpect buildings.0.name == 6\n") +
-                                   "expect buildings.0.template == " + c.templateName + "\nexpect buildings.0.kind == " +
-                                   std::to_string(c.kind) + "\nexpect buildings.0.x == " + std::to_string(c.x) +
+                                   "expect buildings.0.template == " + c.templateName +
+                                   "\nexpect buildings.0.kind == " + std::to_string(c.kind) +
+                                   "\nexpect buildings.0.x == " + std::to_string(c.x) +
                                    "\nexpect buildings.0.y == " + std::to_string(c.y) +
                                    "\nexpect buildings.0.buildPlace == false\nexpect totals.buildingsBuilt == 1\n" +
                                    "expect cues contains Building_Ready\n" + link),
@@ -426,8 +449,7 @@ TEST_F(BuildMenuRunnerTest, UpgradeIsPaidAtExactlyItsPriceAndRefusedOneGoldShort
         std::istringstream after(c.after);
         std::string gold, wood;
         after >> gold >> wood;
-        EXPECT_EQ(play(runner, "expect stock.gold == " + gold + "\nexpect stock.wood == " + wood + "\n"), "")
-            << c.gold;
+        EXPECT_EQ(play(runner, "expect stock.gold == " + gold + "\nexpect stock.wood == " + wood + "\n"), "") << c.gold;
         // A refused upgrade changes nothing, not even the menus.
         EXPECT_EQ(level->getBuildMenuRefreshes() == refreshes, std::string(c.gold) == "1") << c.gold;
     }
@@ -567,7 +589,8 @@ game::test::CDataFixture BuildMenuUnitsTest::unitsData()
                "</SceneNode>";
     };
     replaceIn(
-        scenes / "Scene1.kscn", R"(<string Name="Name" Value="6buildplace"/><vector3d Name="Position" Value="420;300;0"/></Properties></SceneNode>)",
+        scenes / "Scene1.kscn",
+        R"(<string Name="Name" Value="6buildplace"/><vector3d Name="Position" Value="420;300;0"/></Properties></SceneNode>)",
         R"(<string Name="Name" Value="6buildplace"/><vector3d Name="Position" Value="420;300;0"/></Properties></SceneNode>)"
         R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="7altar"/><vector3d Name="Position" Value="300;650;0"/></Properties></SceneNode>)");
     replaceIn(
@@ -583,7 +606,7 @@ game::test::CDataFixture BuildMenuUnitsTest::unitsData()
         R"(<SceneNode Type="GEnemyController"><Properties><string Name="Name" Value="enemyController"/></Properties></SceneNode>)"
         R"(<SceneNode Type="GWarriorController"><Properties><string Name="Name" Value="warriorController"/></Properties></SceneNode>)");
     replaceIn(scenes / "Level1Graph.xml", R"(<warriorP point="1"/>)",
-                                           R"(<warriorP point="1"/><edge ID1="0" ID2="7"/>)");
+              R"(<warriorP point="1"/><edge ID1="0" ID2="7"/>)");
     return data;
 }
 

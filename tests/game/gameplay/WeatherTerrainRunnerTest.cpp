@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/NodeParts.h"
@@ -38,6 +42,7 @@ constexpr STerrain kWell{"GObjectWellNode", "well", "96;80;0"};
 constexpr STerrain kIce{"GObjectIceNode", "ice", "128;80;0"};
 constexpr STerrain kWaterBridge{"GObjectWaterBridgeNode", "water_bridge1", "160;96;0"};
 constexpr STerrain kSmog{"GObjectSmogNode", "smog", "176;96;0"};
+constexpr STerrain kSwamp{"GObjectSwampNode", "swamp", "112;64;0"};
 
 class WeatherTerrainRunnerTest : public game::test::CRunningLevelTest
 {
@@ -147,14 +152,12 @@ TEST_P(WeatherTerrainTakes, OnlyItsWeatherClearsTheWayWhenTheEffectEnds)
     EXPECT_EQ(m_object->getWeatherNode(), nullptr) << "one effect only";
 }
 
-INSTANTIATE_TEST_SUITE_P(Terrain, WeatherTerrainTakes,
-                         ::testing::Values(STakesWeather{kTreeBridge, game::WK_RAIN, 10000,
-                                                         {game::WK_SUN, game::WK_WIND, game::WK_SNOW}},
-                                           STakesWeather{kIce, game::WK_SNOW, 10000,
-                                                         {game::WK_RAIN, game::WK_SUN, game::WK_WIND}},
-                                           STakesWeather{kWaterBridge, game::WK_RAIN, 8000,
-                                                         {game::WK_SUN, game::WK_WIND, game::WK_SNOW}}),
-                         [](const auto& info) { return std::string(info.param.terrain.templateName); });
+INSTANTIATE_TEST_SUITE_P(
+    Terrain, WeatherTerrainTakes,
+    ::testing::Values(STakesWeather{kTreeBridge, game::WK_RAIN, 10000, {game::WK_SUN, game::WK_WIND, game::WK_SNOW}},
+                      STakesWeather{kIce, game::WK_SNOW, 10000, {game::WK_RAIN, game::WK_SUN, game::WK_WIND}},
+                      STakesWeather{kWaterBridge, game::WK_RAIN, 8000, {game::WK_SUN, game::WK_WIND, game::WK_SNOW}}),
+    [](const auto& info) { return std::string(info.param.terrain.templateName); });
 
 // While a cloud is dragged the highlight shows over the drop part for the
 // weather that suits, stays as it was for one that does not, and goes when
@@ -215,6 +218,36 @@ TEST_F(WeatherTerrainRunnerTest, RainGrowsTheTreeBridge)
     EXPECT_TRUE(shown("grow"));
 }
 
+// The swamp's water covers a dried bed of a look of its own and sinks away
+// while the sun dries it, leaving the bed to be seen.
+TEST_F(WeatherTerrainRunnerTest, TheSunDriesTheSwampDownToItsBed)
+{
+    open(kSwamp);
+    auto* bed = scene::nodeCast<scene::CSpriteNode>(game::templatePart(m_object, "empty"));
+    auto* water = scene::nodeCast<scene::CSpriteNode>(game::templatePart(m_object, "water"));
+    ASSERT_NE(bed, nullptr);
+    ASSERT_NE(water, nullptr);
+    // The pictures the template gives the two parts (this data has no atlases).
+    std::ifstream in(game::test::kGameData / "assets" / "scenes" / "TemplateObjSwamp.kscn");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto picture = [&text](const std::string& part) {
+        std::smatch found;
+        const std::regex look("Value=\"" + part + "\"/>[^\\n]*?Name=\"AtlasTexture\" Value=\"([^\"]*)\"");
+        return std::regex_search(text, found, look) ? found[1].str() : std::string();
+    };
+    ASSERT_NE(picture("empty"), "");
+    ASSERT_NE(picture("water"), "");
+    EXPECT_NE(picture("empty"), picture("water")) << "the dried bed looks like the water";
+    game::refreshPlace(bed);
+    game::refreshPlace(water);
+    EXPECT_GT(water->getAbsolutePosition().z, bed->getAbsolutePosition().z) << "the water lies under the bed";
+    EXPECT_EQ(water->getTintColor().getAlpha(), 0xffu);
+    drop(game::WK_SUN);
+    ASSERT_NE(m_object->getWeatherNode(), nullptr);
+    EXPECT_EQ(play("wait 12000 objects.0.active == false\n"), "");
+    EXPECT_EQ(water->getTintColor().getAlpha(), 0u) << "the water is gone";
+}
+
 // A well with its roots refuses rain; a worker sent to it clears the roots
 // (a second click meanwhile is refused), then the same rain fills it.
 TEST_F(WeatherTerrainRunnerTest, AWorkerClearsTheRootsThenRainFillsTheWell)
@@ -267,7 +300,9 @@ TEST_F(WeatherTerrainRunnerTest, TheWellsBubbleFollowsItsRoots)
 // sheet for this point ("ice1") spreads.
 TEST_F(WeatherTerrainRunnerTest, SnowFreezesTheIceOnTheLevelsSheet)
 {
-    open(kIce, R"(<SceneNode Type="SpriteNode"><Properties><string Name="Name" Value="ice1"/><vector3d Name="Position" Value="420;450;1"/><vector3d Name="Bounds" Value="128;80;0"/><bool Name="Visible" Value="false"/></Properties><States><State Name="work"><StartAnimator Type="SetProps"><bool Name="Visible" Value="true"/></StartAnimator></State></States></SceneNode>)");
+    open(
+        kIce,
+        R"(<SceneNode Type="SpriteNode"><Properties><string Name="Name" Value="ice1"/><vector3d Name="Position" Value="420;450;1"/><vector3d Name="Bounds" Value="128;80;0"/><bool Name="Visible" Value="false"/></Properties><States><State Name="work"><StartAnimator Type="SetProps"><bool Name="Visible" Value="true"/></StartAnimator></State></States></SceneNode>)");
     scene::CBaseNode* sheet = level()->findChild(core::NameId("ice1"), 1);
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(sheet->isVisible());

@@ -136,8 +136,9 @@ TEST_F(GameDataCheck, RenamedNodesAndMissingNamesAreReportedByName)
     EXPECT_TRUE(before.empty()) << joined(before);
 
     replaceIn(data.assets() / "scenes/LogosScene.kscn", "Value=\"Logo2\"", "Value=\"Logo_2\"");
-    replaceIn(data.assets() / "scenes/IntroScene.kscn", "Type=\"SpriteNode\"><Properties><string Name=\"Name\" "
-                                                        "Value=\"Progress\"",
+    replaceIn(data.assets() / "scenes/IntroScene.kscn",
+              "Type=\"SpriteNode\"><Properties><string Name=\"Name\" "
+              "Value=\"Progress\"",
               "Type=\"TextNode\"><Properties><string Name=\"Name\" Value=\"Progress\"");
     replaceIn(data.assets() / "scenes/TemplateCollectionMenu.kscn", "menu_button", "menu_buton");
     replaceIn(data.assets() / "strings/Dictionary.xml", "TitleName", "Title");
@@ -168,8 +169,7 @@ TEST_F(GameDataCheck, ARenamedNodeOfTheBuiltDataIsReported)
     const std::vector<std::string> problems = check(copy.dir(), "built-copy", gameDataBindings());
     EXPECT_EQ(problems.size(), 2u) << joined(problems);
     EXPECT_TRUE(contains(problems, "scenes/IntroScene.kscn: node Scene/ProgressEmpty is missing")) << joined(problems);
-    EXPECT_TRUE(contains(problems, "scenes/MainMenuScene.kscn: node Scene/GameButton is missing"))
-        << joined(problems);
+    EXPECT_TRUE(contains(problems, "scenes/MainMenuScene.kscn: node Scene/GameButton is missing")) << joined(problems);
 }
 
 TEST_F(GameDataCheck, AStateTheCodePlaysIsRequiredOfItsNode)
@@ -181,7 +181,8 @@ TEST_F(GameDataCheck, AStateTheCodePlaysIsRequiredOfItsNode)
     replaceIn(copy.assets() / "scenes/Interface.kscn", "<State Name=\"micro_work\">", "<State Name=\"pulse\">");
     const std::vector<std::string> problems = check(copy.dir(), "state-copy", gameDataBindings());
     EXPECT_EQ(problems.size(), 1u) << joined(problems);
-    EXPECT_TRUE(contains(problems, "scenes/Interface.kscn: node arrow_top has no state micro_work")) << joined(problems);
+    EXPECT_TRUE(contains(problems, "scenes/Interface.kscn: node arrow_top has no state micro_work"))
+        << joined(problems);
 }
 
 TEST_F(GameDataCheck, ACardBackAtItsVeilsDepthIsReported)
@@ -290,6 +291,6 @@ TEST_F(GameDataCheck, TheLevelsLeaveTheHudFreeAndTheHudPartsEachOther)
         GTEST_SKIP() << why;
     ASSERT_NE(startedBuiltGame(), nullptr);
     CGameDriver& game = *startedBuiltGame();
-    const std::vector<std::string> problems = checkLevelLayouts(game);
+    const std::vector<std::string> problems = checkLevelLayouts(game, std::filesystem::path(KETRA_SOURCE_DIR) / "data");
     EXPECT_TRUE(problems.empty()) << problems.size() << " overlaps:\n" << joined(problems);
 }

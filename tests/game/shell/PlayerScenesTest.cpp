@@ -144,10 +144,7 @@ protected:
     }
 
     // The saved player file as text (its 16-bit characters narrowed).
-    std::string savedProfiles() const
-    {
-        return m_game->decodedUserProfile();
-    }
+    std::string savedProfiles() const { return m_game->decodedUserProfile(); }
 
     scene::CControlNode* control(const char* path) const
     {
@@ -195,8 +192,7 @@ TEST_F(PlayerScenes, FirstStartTakesTheProposedNameAndTheAcceptedPlayerIsStoredA
     ASSERT_TRUE(game().advanceUntil([&] { return !top<GSelectPlayerScene>(); }));
     ASSERT_NE(profiles()->getActiveProfile(), nullptr);
     EXPECT_EQ(narrowText(profiles()->getActiveProfile()->getName()), "Player");
-    EXPECT_NE(savedProfiles().find("<Profile Name=\"Player\" Active=\"true\">"), std::string::npos)
-        << savedProfiles();
+    EXPECT_NE(savedProfiles().find("<Profile Name=\"Player\" Active=\"true\">"), std::string::npos) << savedProfiles();
 }
 
 TEST_F(PlayerScenes, WithoutPlayersAcceptingChangesNothingAndOnlyANewPlayerCanBeMade)
@@ -299,7 +295,8 @@ TEST(PlayerNames, NamesWithMarkupSignsAndLineBreaksSurviveSavingAndReloading)
     ASSERT_TRUE(game.start());
     CKetraDevice* device = game.device();
     CProfileManager* store = device->getProfileManager();
-    const std::u16string names[] = {u"a\"b", u"a&b&amp;", u"<x>", u"50%off%", u"two\nlines", u" ", u"'q'", u"tab\there"};
+    const std::u16string names[] = {u"a\"b",       u"a&b&amp;", u"<x>", u"50%off%",
+                                    u"two\nlines", u" ",        u"'q'", u"tab\there"};
     for (const std::u16string& name : names)
         ASSERT_TRUE(store->addProfile(core::stringw(name.c_str())));
     ASSERT_TRUE(store->setActiveProfile(4));
@@ -382,7 +379,9 @@ TEST_F(PlayerScenes, ANewPlayerThatCannotBeSavedIsNotMadeAndTheEntrySaysWhy)
         std::filesystem::path(core::wideToUtf8(profiles()->getUserProfilePath()).c_str()).parent_path();
     const std::filesystem::path away = folder.string() + ".away";
     std::filesystem::rename(folder, away);
-    { std::ofstream(folder) << "not a folder"; }
+    {
+        std::ofstream(folder) << "not a folder";
+    }
     game().press("Scene/OkButton");
     game().advance(500);
     EXPECT_EQ(top<GSelectPlayerInputNameScene>(), entry);
@@ -484,6 +483,8 @@ TEST_F(PlayerScenes, DeleteRemovesExactlyTheSelectedPlayerSavesAndLeavesNoneActi
         ASSERT_TRUE(game().press("Scene/DeletePlayerButton"));
         ASSERT_TRUE(game().advanceUntil([&] { return top<GDeletePlayerScene>() != nullptr; }));
         ASSERT_TRUE(settled());
+        EXPECT_NE(game().text("Scene/Question").find("Ben"), std::string::npos)
+            << "the question names the player: " << game().text("Scene/Question");
         game().typeKey(kEnter, 13);
         EXPECT_NE(top<GDeletePlayerScene>(), nullptr);
         if (answer == 0)
