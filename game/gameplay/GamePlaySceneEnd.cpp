@@ -77,8 +77,12 @@ void GGamePlayScene::stopAllUnits()
             walker->playStaticAnimation();
     }
     if (m_warriorController)
+    {
+        // No warrior update follows: none may go on fighting or calling out.
+        m_warriorController->standDown();
         for (GWarriorNode* warrior : m_warriorController->getWarriors())
             warrior->playStaticAnimation();
+    }
     if (m_enemyController)
         m_enemiesLeftAtEnd = m_enemyController->getEnemyCount();
     killAllEnemies();

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio/SoundNode.h"
 #include "engine/core/EventInput.h"
 #include "engine/core/EventSystem.h"
 #include "engine/core/NameId.h"
@@ -599,6 +600,37 @@ TEST_F(CombatRunnerTest, WarriorSentToAnEnemyThatDiesOnHisWayGoesBackToPatrol)
         }, 3500));
         EXPECT_FALSE(fought) << settled;
         EXPECT_EQ(warriors(runner)->getEnemiesKilled(), 1) << settled;
+    }
+}
+
+// The level is won while one warrior fights an ogre and another runs at a
+// second one: the end kills both ogres and stops the units.  The warriors
+// let the bodies go and fall silent, however long the won level stays
+// drawn beneath its results.
+TEST_F(CombatRunnerTest, LevelWonDuringAFightLeavesTheWarriorsSilentAndFreeOfTheBodies)
+{
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
+    ASSERT_EQ(play(runner, "start\nadd_warrior\ntick 3000\nenemy 0 ogre"), "");
+    game::GWarriorNode* fighter = warriors(runner)->getWarriors()[0];
+    ASSERT_TRUE(tickUntil(runner, [&] { return fighter->getState() == game::WRS_FIGHTING; }));
+    ASSERT_EQ(play(runner, "add_warrior\nenemy 0 ogre\nsend_warrior enemy1"), "");
+    game::GWarriorNode* runnerUp = warriors(runner)->getWarriors()[1];
+    ASSERT_EQ(runnerUp->getState(), game::WRS_RUNNING_TO_ENEMY);
+    ASSERT_EQ(fighter->getState(), game::WRS_FIGHTING);
+    ASSERT_TRUE(fighter->getSoundNode()->isPlaying());
+
+    ASSERT_EQ(play(runner, "stock food 5\nwait 1000 end.started == true\nexpect enemiesKilled == 2"), "");
+    const long asked = count(runner.getCuesPlayed(), "Warrior_Attack");
+    ASSERT_EQ(play(runner, "wait 10000 end.resultsOpened == true\ntick 20000"), "");
+    EXPECT_EQ(count(runner.getCuesPlayed(), "Warrior_Attack"), asked);
+    for (game::GWarriorNode* warrior : warriors(runner)->getWarriors())
+    {
+        SCOPED_TRACE(warrior->getName().getText().c_str());
+        EXPECT_FALSE(warrior->getSoundNode()->isPlaying());
+        EXPECT_EQ(warrior->getState(), game::WRS_PATROLLING);
+        EXPECT_FALSE(warrior->isEngaged());
+        EXPECT_EQ(warrior->getEnemy(), nullptr);
     }
 }
 
