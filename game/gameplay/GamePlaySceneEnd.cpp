@@ -68,6 +68,7 @@ void moveBy(scene::CBaseNode* node, f32 dx, f32 dy, f32 depth)
 
 void GGamePlayScene::stopAllUnits()
 {
+    m_unitsStopped = true;
     if (m_castle)
     {
         m_castle->lineUpWorkers();
