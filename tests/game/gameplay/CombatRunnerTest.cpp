@@ -317,6 +317,35 @@ TEST_F(CombatRunnerTest, OgreBlocksAFreeFieldCancelsItsOrdersAndRelaxesAfterThre
     EXPECT_TRUE(field->isBlocked());
 }
 
+// The only worker is out on the other field while the player queues work
+// on the field an ogre heads for: the ogre takes it, the queued orders go
+// and so do the markers they showed, so nobody is promised to the field.
+TEST_F(CombatRunnerTest, OrdersQueuedOnAFieldAnOgreTakesLeaveNoMarkers)
+{
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
+    ASSERT_EQ(play(runner, "start\nenemy 0 ogre"), "");
+    game::GEnemyNode* ogre = enemy(runner, 0);
+    ASSERT_NE(ogre, nullptr);
+    game::GFieldNode* field = ogre->getTargetField();
+    ASSERT_NE(field, nullptr);
+    const std::string name = field->getName().getText().c_str();
+    const std::string other = name == "2field" ? "3field" : "2field";
+    ASSERT_EQ(play(runner, "order harvest " + other + " 0\ntick 60"), "");
+    game::GObjectCastleNode* castle = runner.getScene()->getCastle();
+    ASSERT_EQ(castle->getWorkersAtHome(), 0u);
+    ASSERT_EQ(play(runner, "order harvest " + name + " 0\norder harvest " + name + " 0\ntick 60"), "");
+    ASSERT_EQ(castle->getOrders().size(), 2u);
+    ASSERT_EQ(field->getMarkedWorkers(), 2);
+
+    // The ogre's arrival, before the worker is back.
+    field->block(core::stringc("ogre"), false);
+    castle->cancelFieldOrders(field->getPointId());
+    EXPECT_EQ(castle->getOrders().size(), 0u);
+    EXPECT_EQ(field->getMarkedWorkers(), 0);
+    EXPECT_EQ(field->getPlacedWorkers(), 0);
+}
+
 TEST_F(CombatRunnerTest, GolemWalksToTheCastlePointAndBackAgainAndAgain)
 {
     ASSERT_TRUE(startOn(combatData()));
