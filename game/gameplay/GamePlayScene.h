@@ -205,6 +205,9 @@ public:
     // Freezes the level: workers line up, every walker and warrior stands,
     // the living enemies are counted and killed.
     void stopAllUnits();
+    // The units stand for good: the level has ended or a script stopped
+    // them for its own ending.  No unit update follows, so no enemy may come.
+    bool areUnitsStopped() const { return m_levelEnded || m_unitsStopped; }
     // Level scripts hold the end sequence while they play their own ending.
     void setLevelMayEnd(bool mayEnd) { m_levelMayEnd = mayEnd; }
     bool isLevelMayEnd() const { return m_levelMayEnd; }
@@ -338,6 +341,7 @@ private:
     bool m_levelMayEnd = true;
     ketra::s32 m_enemiesLeftAtEnd = 0;
     bool m_endStarted = false;
+    bool m_unitsStopped = false;
     ketra::u32 m_endTimer = 0;
     bool m_resultsOpened = false;
     bool m_missingLineReported = false;

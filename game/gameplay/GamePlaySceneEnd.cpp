@@ -68,6 +68,7 @@ void moveBy(scene::CBaseNode* node, f32 dx, f32 dy, f32 depth)
 
 void GGamePlayScene::stopAllUnits()
 {
+    m_unitsStopped = true;
     if (m_castle)
     {
         m_castle->lineUpWorkers();
@@ -77,8 +78,12 @@ void GGamePlayScene::stopAllUnits()
             walker->playStaticAnimation();
     }
     if (m_warriorController)
+    {
+        // No warrior update follows: none may go on fighting or calling out.
+        m_warriorController->standDown();
         for (GWarriorNode* warrior : m_warriorController->getWarriors())
             warrior->playStaticAnimation();
+    }
     if (m_enemyController)
         m_enemiesLeftAtEnd = m_enemyController->getEnemyCount();
     killAllEnemies();

@@ -597,7 +597,13 @@ void GObjectCastleNode::cancelFieldOrders(s32 pointId)
     {
         GCastlePeopleNode* record = m_orders[i - 1];
         if (record->targetField && !record->isPickup && record->targetField->getPointId() == pointId)
+        {
+            // A confirmed order promised the field a worker: the promise
+            // goes with the order.
+            if (!record->pending)
+                record->targetField->releaseWorkerMarker();
             dropRecord(m_orders, i - 1);
+        }
     }
     for (u32 i = m_fieldWorkers.size(); i > 0; --i)
     {

@@ -89,6 +89,7 @@ void GObjectStoneBlockNode::init(GLevelServices* scene)
     m_pushing = false;
     m_pushTimer = 0;
     m_pushDone = false;
+    m_pushedAway = false;
     m_savedParent = this;
 }
 
@@ -159,6 +160,7 @@ bool GObjectStoneBlockNode::update(u32 elapsedMs)
             m_active = false;
             m_pushing = false;
             m_pushDone = true;
+            m_pushedAway = true;
             m_pushTimer = 0;
             showIt("img", false);
             playOwn("back");

@@ -31,7 +31,10 @@ public:
     void stopAllWork() override;
 
     bool isPushing() const { return m_pushing; }
+    // The push has ended and the pushers still stand on the block.
     bool isPushDone() const { return m_pushDone; }
+    // The block has been pushed away; it stays so for the rest of the level.
+    bool isPushedAway() const { return m_pushedAway; }
 
 protected:
     void workPosition(ketra::u32 index, ketra::core::vector3df& offset, ketra::core::stringc& facing) const override;
@@ -48,5 +51,6 @@ private:
     bool m_pushing = false;
     ketra::s32 m_pushTimer = 0;
     bool m_pushDone = false;
+    bool m_pushedAway = false;
 };
 } // namespace game

@@ -98,13 +98,8 @@ scene::CBaseNode* QXLaterLevelScript::objectPart(u32 index, const char* part, co
 
 void QXLaterLevelScript::addEnemy(const char* kind, s32 point)
 {
-    GEnemyController* enemies = scene ? scene->getEnemyController() : nullptr;
-    if (!enemies)
-    {
-        warnOnce(std::string("the level has no enemy controller; no ") + kind + " comes");
-        return;
-    }
-    enemies->addEnemyOfKind(point, core::stringc(kind));
+    if (GEnemyController* enemies = enemySender(kind))
+        enemies->addEnemyOfKind(point, core::stringc(kind));
 }
 
 void QXLaterLevelScript::showTimedHint(const char* key, const char* speaker, s32& hintTimer, s32 flag)

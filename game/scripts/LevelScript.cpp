@@ -39,15 +39,24 @@ void QXLevelScript::showPickup(u32 index) const
         item->setVisible(true);
 }
 
-void QXLevelScript::ogreAt(s32 point)
+GEnemyController* QXLevelScript::enemySender(const char* kind)
 {
-    GEnemyController* enemies = scene ? scene->getEnemyController() : nullptr;
+    if (!scene)
+        return nullptr;
+    GEnemyController* enemies = scene->getEnemyController();
     if (!enemies)
     {
-        warnOnce("the level has no enemy controller; no ogre comes");
-        return;
+        warnOnce(std::string("the level has no enemy controller; no ") + kind + " comes");
+        return nullptr;
     }
-    enemies->addEnemyOfKind(point, core::stringc("ogre"));
+    // An enemy sent now would stand at its point beneath the results.
+    return scene->areUnitsStopped() ? nullptr : enemies;
+}
+
+void QXLevelScript::ogreAt(s32 point)
+{
+    if (GEnemyController* enemies = enemySender("ogre"))
+        enemies->addEnemyOfKind(point, core::stringc("ogre"));
 }
 
 s32 QXLevelScript::enemyCount() const

@@ -8,6 +8,7 @@
 
 namespace game
 {
+class GEnemyController;
 class GObjectNode;
 // What the scripts of the levels with enemies share on the level's side:
 // map objects cleared and switched off, pickups taken and shown, ogres sent
@@ -34,8 +35,12 @@ protected:
     bool isPickupGone(ketra::u32 index) const;
     void showPickup(ketra::u32 index) const;
     // An ogre walks in from enemy point `point`; the enemy controller adds
-    // none for a point the level does not have.
+    // none for a point the level does not have.  None comes once the units
+    // stand for the level's end.
     void ogreAt(ketra::s32 point);
+    // The enemy controller that takes the script's enemies; null (with a
+    // warning when the level has none) once the units stand for the end.
+    GEnemyController* enemySender(const char* kind);
     ketra::s32 enemyCount() const;
     ketra::s32 warriorCount() const;
     // A HUD node plays a state; a HUD node's part is shown or hidden.

@@ -511,6 +511,27 @@ void GWarriorController::sendWarriorToEnemy(GEnemyNode* enemy)
     warrior->reroute(target, levelGraph, core::vector3df());
 }
 
+void GWarriorController::standDown()
+{
+    for (GWarriorNode* warrior : m_warriors)
+    {
+        warrior->stopAttackSound();
+        switch (warrior->m_state)
+        {
+        case WRS_RUNNING_TO_ENEMY:
+        case WRS_FIGHTING:
+        case WRS_RUNNING_TO_BOSS:
+        case WRS_FIGHTING_BOSS:
+            endFight(warrior);
+            warrior->setEnemy(nullptr);
+            warrior->m_boss = nullptr;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 void GWarriorController::sendWarriorToBoss(GObjectOgreBossNode* boss)
 {
     GGraphMov* levelGraph = graph();

@@ -42,6 +42,10 @@ public:
     void sendWarriorToEnemy(GEnemyNode* enemy);
     // The player pressed the ogre boss.
     void sendWarriorToBoss(GObjectOgreBossNode* boss);
+    // The level is over and no update comes any more: every warrior falls
+    // silent, and one fighting or running at an enemy or the boss lets it go
+    // and stands.  Warriors on their way home or healing stay as they are.
+    void standDown();
 
     // The one place kills are counted: each enemy counts once, whoever
     // (warrior, tower, spell) dealt or reported the fatal damage; a golem's

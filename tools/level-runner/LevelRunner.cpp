@@ -1210,7 +1210,8 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
                 entry.set("assigned", block->getAssignedWorkers());
                 entry.set("working", block->getWorkingWorkers());
                 entry.set("pushing", block->isPushing());
-                entry.set("pushDone", block->isPushDone());
+                entry.set("pushDone", block->isPushedAway());
+                entry.set("settingDown", block->isPushDone());
                 entry.set("markers", markersShown(false));
                 const scene::CBaseNode* img = templatePart(object, "img");
                 entry.set("imgShown", img != nullptr && img->isVisible());

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio/SoundNode.h"
 #include "engine/core/EventInput.h"
 #include "engine/core/EventSystem.h"
 #include "engine/core/NameId.h"
@@ -316,6 +317,35 @@ TEST_F(CombatRunnerTest, OgreBlocksAFreeFieldCancelsItsOrdersAndRelaxesAfterThre
     EXPECT_TRUE(field->isBlocked());
 }
 
+// The only worker is out on the other field while the player queues work
+// on the field an ogre heads for: the ogre takes it, the queued orders go
+// and so do the markers they showed, so nobody is promised to the field.
+TEST_F(CombatRunnerTest, OrdersQueuedOnAFieldAnOgreTakesLeaveNoMarkers)
+{
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
+    ASSERT_EQ(play(runner, "start\nenemy 0 ogre"), "");
+    game::GEnemyNode* ogre = enemy(runner, 0);
+    ASSERT_NE(ogre, nullptr);
+    game::GFieldNode* field = ogre->getTargetField();
+    ASSERT_NE(field, nullptr);
+    const std::string name = field->getName().getText().c_str();
+    const std::string other = name == "2field" ? "3field" : "2field";
+    ASSERT_EQ(play(runner, "order harvest " + other + " 0\ntick 60"), "");
+    game::GObjectCastleNode* castle = runner.getScene()->getCastle();
+    ASSERT_EQ(castle->getWorkersAtHome(), 0u);
+    ASSERT_EQ(play(runner, "order harvest " + name + " 0\norder harvest " + name + " 0\ntick 60"), "");
+    ASSERT_EQ(castle->getOrders().size(), 2u);
+    ASSERT_EQ(field->getMarkedWorkers(), 2);
+
+    // The ogre's arrival, before the worker is back.
+    field->block(core::stringc("ogre"), false);
+    castle->cancelFieldOrders(field->getPointId());
+    EXPECT_EQ(castle->getOrders().size(), 0u);
+    EXPECT_EQ(field->getMarkedWorkers(), 0);
+    EXPECT_EQ(field->getPlacedWorkers(), 0);
+}
+
 TEST_F(CombatRunnerTest, GolemWalksToTheCastlePointAndBackAgainAndAgain)
 {
     ASSERT_TRUE(startOn(combatData()));
@@ -599,6 +629,37 @@ TEST_F(CombatRunnerTest, WarriorSentToAnEnemyThatDiesOnHisWayGoesBackToPatrol)
         }, 3500));
         EXPECT_FALSE(fought) << settled;
         EXPECT_EQ(warriors(runner)->getEnemiesKilled(), 1) << settled;
+    }
+}
+
+// The level is won while one warrior fights an ogre and another runs at a
+// second one: the end kills both ogres and stops the units.  The warriors
+// let the bodies go and fall silent, however long the won level stays
+// drawn beneath its results.
+TEST_F(CombatRunnerTest, LevelWonDuringAFightLeavesTheWarriorsSilentAndFreeOfTheBodies)
+{
+    ASSERT_TRUE(startOn(combatData()));
+    CLevelRunner& runner = *m_runner;
+    ASSERT_EQ(play(runner, "start\nadd_warrior\ntick 3000\nenemy 0 ogre"), "");
+    game::GWarriorNode* fighter = warriors(runner)->getWarriors()[0];
+    ASSERT_TRUE(tickUntil(runner, [&] { return fighter->getState() == game::WRS_FIGHTING; }));
+    ASSERT_EQ(play(runner, "add_warrior\nenemy 0 ogre\nsend_warrior enemy1"), "");
+    game::GWarriorNode* runnerUp = warriors(runner)->getWarriors()[1];
+    ASSERT_EQ(runnerUp->getState(), game::WRS_RUNNING_TO_ENEMY);
+    ASSERT_EQ(fighter->getState(), game::WRS_FIGHTING);
+    ASSERT_TRUE(fighter->getSoundNode()->isPlaying());
+
+    ASSERT_EQ(play(runner, "stock food 5\nwait 1000 end.started == true\nexpect enemiesKilled == 2"), "");
+    const long asked = count(runner.getCuesPlayed(), "Warrior_Attack");
+    ASSERT_EQ(play(runner, "wait 10000 end.resultsOpened == true\ntick 20000"), "");
+    EXPECT_EQ(count(runner.getCuesPlayed(), "Warrior_Attack"), asked);
+    for (game::GWarriorNode* warrior : warriors(runner)->getWarriors())
+    {
+        SCOPED_TRACE(warrior->getName().getText().c_str());
+        EXPECT_FALSE(warrior->getSoundNode()->isPlaying());
+        EXPECT_EQ(warrior->getState(), game::WRS_PATROLLING);
+        EXPECT_FALSE(warrior->isEngaged());
+        EXPECT_EQ(warrior->getEnemy(), nullptr);
     }
 }
 

@@ -360,6 +360,7 @@ expect objects.0.working == 2
         EXPECT_EQ(play(runner, R"(
 expect objects.0.imgShown == false
 expect objects.0.pushDone == true
+expect objects.0.settingDown == true
 expect walkers.0.direction == right_bottom
 expect walkers.0.prefix == ""
 expect walkers.2.direction == right_bottom
@@ -372,6 +373,7 @@ expect walkers.2.direction == right_bottom
         EXPECT_EQ(pusher->getParent(), castle);
         EXPECT_FALSE(pusher->shielded);
         EXPECT_EQ(play(runner, R"(
+expect objects.0.settingDown == false
 expect objects.0.working == 0
 expect objects.0.assigned == 0
 expect objects.0.requested == 0
@@ -380,6 +382,9 @@ expect walkers.0.state == GoingHome
 expect walkers.1.state == GoingHome
 expect walkers.2.state == GoingHome
 wait 20000 workersAtHome == 3
+# The block stays pushed away once its pushers have left it.
+expect objects.0.pushDone == true
+expect objects.0.active == false
 )"),
                   "");
         // A pushed block takes no second job.

@@ -420,6 +420,20 @@ TEST_F(Level15Test, OgresComeInPairsWheneverFewerThanTwoWalk)
     EXPECT_EQ(enemyCount(), 2);
 }
 
+// The end of the level fells the ogres on the map; the script sends no new
+// pair over the results.
+TEST_F(Level15Test, NoOgresComeOnceTheLevelHasEnded)
+{
+    buildLevel(false);
+    ASSERT_TRUE(start());
+    EXPECT_EQ(enemyCount(), 3);
+    setStock(100000, 0, 0);
+    ASSERT_TRUE(advanceUntil([&] { return level()->isEndStarted(); }, 3000));
+    advance(10000);
+    EXPECT_EQ(enemyCount(), 0);
+    EXPECT_EQ(spawns(), "ogre@0 ogre@1 ogre@2");
+}
+
 // ---- level 16 ----------------------------------------------------------------
 
 TEST_F(Levels11To17ScriptTest, Level16FillsTheMapUpToThreeOgresOneEveryTwoSeconds)
