@@ -86,7 +86,8 @@ void QXTutorial_level4::runStep()
         }
         break;
     case 5:
-        if (scene && scene->getFood() >= 5)
+        // A warrior trained before the steps came this far passes it too.
+        if ((scene && scene->getFood() >= 5) || warriorCount() != 0)
         {
             TutorialStep = 6;
             if (hintsEnabled)
@@ -120,7 +121,8 @@ void QXTutorial_level4::runStep()
         }
         break;
     case 8:
-        if (enemyCount() == 1)
+        // Both ogres may already be down.
+        if (enemyCount() <= 1)
         {
             TutorialStep = 9;
             if (hintsEnabled)

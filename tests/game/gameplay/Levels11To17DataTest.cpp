@@ -33,7 +33,7 @@ struct SLevels11To17Needs : game::test::SLevelRow
 const SLevels11To17Needs kLevels11To17Needs[] = {
     {{11}, 5, {0, 1, 2}, {}, 0, 2, 40, {"Dialog11_1", "Level11Title", "Level11Text", "Obj11_1"}},
     {{12}, 8, {}, {}, 0, 3, -1, {"Dialog12_1", "Monolog12_1", "Monolog12_2", "Level12Title", "Obj12_1", "Obj12_2", "Obj12_3"}},
-    {{13}, 4, {}, {1, 2}, 1, 2, -1, {"Dialog13_1", "Monolog13_1", "Level13Title", "Obj13_1", "Obj13_2"}},
+    {{13}, 4, {}, {1, 2}, 3, 2, -1, {"Dialog13_1", "Monolog13_1", "Level13Title", "Obj13_1", "Obj13_2"}},
     {{14}, 1, {}, {}, 0, 3, -1, {"Dialog14_1", "Level14Title", "Obj14_1", "Obj14_2"}},
     {{15}, 5, {}, {}, 0, 3, -1, {"Dialog15_1", "Monolog15_1", "Level15Title", "Obj15_1", "Obj15_2"}},
     {{16}, 2, {}, {}, 0, 1, -1, {"Dialog16_1", "Level16Title", "Obj16_1", "Obj16_2"}},

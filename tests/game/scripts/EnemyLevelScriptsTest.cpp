@@ -223,6 +223,19 @@ TEST_P(Level4ScriptTest, WalksItsStepsAndHoldsTheEndUntilTheArtefactIsHome)
     EXPECT_EQ(script->getWarningCount(), 0u);
 }
 
+// A player who trains the warrior at once and drives off both ogres before
+// the steps reach the food still gets the chest.
+TEST_P(Level4ScriptTest, AWarriorTrainedAtOnceAndBothOgresDownStillShowTheChest)
+{
+    ASSERT_TRUE(start());
+    setStock(5, 0, 0);
+    EXPECT_EQ(run("add_warrior"), "");
+    killEnemies();
+    ASSERT_TRUE(advanceUntil([&] { return level()->getPickups()[0]->isVisible(); }, 40000));
+    EXPECT_EQ(step(), 10);
+    EXPECT_FALSE(level()->isLevelMayEnd());
+}
+
 INSTANTIATE_TEST_SUITE_P(HintsOnAndOff, Level4ScriptTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 
