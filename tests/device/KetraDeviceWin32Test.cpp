@@ -15,7 +15,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/device/KetraDeviceWin32.h"
 #include "engine/video/VideoDriver.h"
-#include "engine/video/d3d/D3DRecorder.h"
+#include "tests/video/d3d/recorder/D3DRecorder.h"
 
 using namespace ketra;
 using platform::EWindowMessage;
