@@ -1,6 +1,7 @@
 #include "game/shell/DeletePlayerScene.h"
 
 #include "engine/core/Cursor.h"
+#include "engine/core/KeyCodes.h"
 #include "engine/core/Logger.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/gui/ButtonNode.h"
@@ -99,7 +100,7 @@ bool GDeletePlayerScene::onKeyUp(CEventInputKeyUp* event)
 {
     if (GBaseScene::onKeyUp(event))
         return true;
-    if (event && event->key == 27)
+    if (event && event->key == KEY_ESCAPE)
     {
         goBack();
         return true;
