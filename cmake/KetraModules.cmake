@@ -241,6 +241,14 @@ set(KETRA_OWN_PROCESS_SUITES NameId GLLibraryPreload IconFile)
 # when it ends (scripts/test.sh empties it before a run and lists the
 # costliest tests from it).
 set(KETRA_CPU_RECORD "${CMAKE_BINARY_DIR}/test-cpu.txt")
+# Compiles every source of a test program with tests/TestPrinters.h in front,
+# so a failing comparison of the engine's value types prints their values.
+# The header is found on the include path (the checkout's root), so the
+# compile line names no folder of the checkout.
+function(ketra_test_printers target)
+  target_compile_options(${target} PRIVATE "SHELL:-include tests/TestPrinters.h")
+endfunction()
+
 function(ketra_test_folder name dir)
   cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -253,6 +261,7 @@ function(ketra_test_folder name dir)
   ketra_batch_sources(srcs test_${name} ${srcs})
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  ketra_test_printers(test_${name})
   ketra_test_path(test_${name} PRIVATE KETRA_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
   # Linked at a fixed address, a test executable starts without the loader
   # first patching its half a million absolute pointers and copying the

@@ -78,7 +78,8 @@ cd "$BUILD"
 # A few scene-menu and player-like tests still fail now and then when the
 # machine is busy; a failed test is run again (at most twice more) so that
 # one slow moment does not fail the whole run.  A test that fails three
-# times in a row fails the run.
+# times in a row fails the run; one that passed only when run again is
+# listed at the end with its first failure (scripts/list-retried-tests.awk).
 # Each test writes its processor time into test-cpu.txt when it ends
 # (cmake/cpu-budget.sh); the run starts it empty.
 : >"$BUILD/test-cpu.txt"
@@ -105,7 +106,9 @@ sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) \.*.* ([0-9]+\.[0-9]+) sec.*$/\2 \1/p' "$BU
 echo "The ten costliest tests (CPU time):"
 awk '{ name = $0; sub(/^[^ ]+ /, "", name); t[name] += $1 } END { for (n in t) printf "  %8.1f s  %s\n", t[n], n }' \
   "$BUILD/test-cpu.txt" | sort -k1,1nr | sed -n '1,10p'
-# The run closes on ctest's own count.
+# Every test that needed another run, with its first failure, then ctest's
+# own count.
+awk -f "$ROOT/scripts/list-retried-tests.awk" "$BUILD/test-run.txt"
 echo
 grep -E '^[0-9]+% tests passed' "$BUILD/test-run.txt" | tail -n 1 || true
 exit "$status"

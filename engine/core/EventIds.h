@@ -82,5 +82,16 @@ enum EEventId : s32
     EV_NODE_STATE_APPLIED = 82,
     EV_NODE_84 = 84,
     EV_SOUND_CUE_STOPPED = 88,
+
+    // Readable names of the ids above that are named by their number.
+    // A message box closed with its result (CEventNodeMessageBoxResult).
+    EV_NODE_MESSAGE_BOX_RESULT = EV_NODE_SCENE_48,
+    // Answered (false) by every node; it has no class and nothing posts it.
+    EV_NODE_UNASSIGNED = EV_NODE_74,
+    // A state asked of a node that has no such state (CEventNodeStateMissing).
+    EV_NODE_STATE_MISSING = EV_NODE_78,
+    // A state applied with setState finished on all the node's children
+    // (CEventNodeStateFinished).
+    EV_NODE_STATE_FINISHED = EV_NODE_84,
 };
 } // namespace ketra

@@ -87,6 +87,7 @@ public:
     explicit CEventNodeScene48(s32 boxResult) : result(boxResult) {}
     s32 result;
 };
+using CEventNodeMessageBoxResult = CEventNodeScene48;
 
 // Events about a node that loses (oldNode) and a node that gains (newNode)
 // a state such as pressed, hovered or focused; either may be null.
@@ -204,4 +205,8 @@ KETRA_NODE_STATE_EVENT(CEventNodeStateApplied, EV_NODE_STATE_APPLIED)
 KETRA_NODE_STATE_EVENT(CEventNode84, EV_NODE_84)
 
 #undef KETRA_NODE_STATE_EVENT
+
+// Readable names of the state events named by their number.
+using CEventNodeStateMissing = CEventNode78;
+using CEventNodeStateFinished = CEventNode84;
 } // namespace ketra

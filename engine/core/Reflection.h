@@ -305,7 +305,7 @@ public:                                                                         
 // Defines the map: a copy of BASE's map, then one entry per handler in order
 // (an entry replaces an inherited one with the same event id).
 //   KETRA_EVENT_MAP_BEGIN(CMyNode, CBaseNode)
-//       KETRA_EVENT_HANDLER(42, &ThisClass::onPressed)
+//       KETRA_EVENT_HANDLER(EV_NODE_PRESSED, &ThisClass::onPressed)
 //   KETRA_EVENT_MAP_END()
 #define KETRA_EVENT_MAP_BEGIN(CLASS, BASE)                                                                             \
     const ::ketra::EventHandlerMap& CLASS::getEventHandlerMap()                                                        \

@@ -4,6 +4,7 @@
 
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/core/Logger.h"
+#include "engine/core/KeyCodes.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Utf8.h"
@@ -709,7 +710,7 @@ s64 CKetraDeviceWin32::windowProc(const SWindowMessage& message)
 
     case EWindowMessage::SysKeyDown:
         // Alt+Enter: only the first press, and not the keypad's Enter.
-        if (message.virtualKey == 13 && message.contextCode && !message.repeat && !message.extended)
+        if (message.virtualKey == KEY_ENTER && message.contextCode && !message.repeat && !message.extended)
             postEvent(new CEventInputKeyDown(13, 13, 0, 0, 1));
         return defaultWindowProc(message);
 

@@ -671,8 +671,11 @@ bool CTextLayout::placeLines(const SLayoutGlyphTable& table)
 void CTextLayout::buildDrawList()
 {
     // Quads of one material are drawn in text order, straight from the quad
-    // list.  Otherwise the draw list orders them by material; its entries
-    // are distinct (by quad), so every sort gives the same order.
+    // list.  Otherwise the draw list orders them by material, the materials
+    // in the order of their first quads: the order is then the text's own,
+    // the same for every layout of the text and in every run, which the
+    // materials' addresses are not.  Its entries are distinct (by quad), so
+    // every sort gives the same order.
     m_drawList.set_used(0);
     bool mixed = false;
     for (u32 q = 1; q < m_quads.size() && !mixed; ++q)
@@ -681,8 +684,25 @@ void CTextLayout::buildDrawList()
         return;
     if (m_drawList.allocated_size() < m_quads.size())
         m_drawList.reallocate(m_quads.size());
+    // A text has few materials (one a font page), met in runs.
+    core::array<const video::CRenderMaterial*>& ranked = m_rankedMaterials;
+    ranked.set_used(0);
+    const video::CRenderMaterial* last = nullptr;
+    u32 lastRank = 0;
     for (u32 q = 0; q < m_quads.size(); ++q)
-        m_drawList.push_back(SDrawEntry{q, m_quads[q].material});
+    {
+        const video::CRenderMaterial* material = m_quads[q].material;
+        if (material != last || q == 0)
+        {
+            lastRank = 0;
+            while (lastRank < ranked.size() && ranked[lastRank] != material)
+                ++lastRank;
+            if (lastRank == ranked.size())
+                ranked.push_back(material);
+            last = material;
+        }
+        m_drawList.push_back(SDrawEntry{q, material, lastRank});
+    }
     std::sort(m_drawList.pointer(), m_drawList.pointer() + m_drawList.size());
 }
 

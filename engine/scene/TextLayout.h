@@ -155,12 +155,12 @@ private:
     {
         u32 quad = 0;
         const video::CRenderMaterial* material = nullptr;
+        // The material's place among the text's materials, by its first quad.
+        u32 materialRank = 0;
         // By material; quads of one material keep their text order.
         bool operator<(const SDrawEntry& other) const
         {
-            const uintptr_t a = reinterpret_cast<uintptr_t>(material);
-            const uintptr_t b = reinterpret_cast<uintptr_t>(other.material);
-            return a != b ? a < b : quad < other.quad;
+            return materialRank != other.materialRank ? materialRank < other.materialRank : quad < other.quad;
         }
         bool operator==(const SDrawEntry& other) const { return quad == other.quad; }
     };
@@ -251,6 +251,8 @@ private:
     core::array<video::SQuad2D> m_quads;
     // Empty while every quad has one material (they are drawn in text order).
     core::array<SDrawEntry> m_drawList;
+    // Working storage of buildDrawList: the materials by their first quad.
+    core::array<const video::CRenderMaterial*> m_rankedMaterials;
     // The lines as runs of the shown text (trimmed where the alignment
     // trims them).
     core::array<SLineRun> m_lineRuns;

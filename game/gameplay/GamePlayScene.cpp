@@ -32,6 +32,7 @@
 #include "game/objects/MapObjects.h"
 #include "game/scripts/Tutorial.h"
 #include "game/shell/GameController.h"
+#include "game/shell/SoundGroups.h"
 #include "game/units/EnemyController.h"
 #include "game/units/MainAltarNode.h"
 #include "game/units/TowerNode.h"
@@ -165,7 +166,7 @@ void forEachOfClass(scene::CBaseNode* group, const char* groupName, const char* 
 } // namespace
 
 KETRA_EVENT_MAP_BEGIN(GGamePlayScene, GBaseScene)
-KETRA_EVENT_HANDLER(47, &ThisClass::OnEventSceneNotifyNavigatePreview)
+KETRA_EVENT_HANDLER(EV_NODE_SCENE_TRANSITION_NOTIFY, &ThisClass::OnEventSceneNotifyNavigatePreview)
 KETRA_EVENT_MAP_END()
 
 GGamePlayScene::GGamePlayScene(const content::SContentRef& ref, scene::CBaseNode* parent,
@@ -300,9 +301,9 @@ bool GGamePlayScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransition
     {
         if (sounds)
         {
-            sounds->setGroupPaused(false, 0);
-            sounds->setGroupPaused(false, 2);
-            sounds->setGroupPaused(false, 3);
+            sounds->setGroupPaused(false, SOUND_GROUP_INTERFACE);
+            sounds->setGroupPaused(false, SOUND_GROUP_WORLD);
+            sounds->setGroupPaused(false, SOUND_GROUP_AMBIENCE);
         }
         m_customCursors = !readWindowsCursorSetting();
         applyHintsSetting();
@@ -311,8 +312,8 @@ bool GGamePlayScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransition
     {
         if (sounds)
         {
-            sounds->setGroupPaused(true, 2);
-            sounds->setGroupPaused(true, 3);
+            sounds->setGroupPaused(true, SOUND_GROUP_WORLD);
+            sounds->setGroupPaused(true, SOUND_GROUP_AMBIENCE);
         }
         setCursor(CK_NORMAL);
     }
@@ -607,8 +608,8 @@ bool GGamePlayScene::update(u32 elapsedMs)
     {
         if (audio::CSoundManager* sounds = getDevice() ? getDevice()->getSoundManager() : nullptr)
         {
-            sounds->setGroupPaused(true, 2);
-            sounds->setGroupPaused(true, 3);
+            sounds->setGroupPaused(true, SOUND_GROUP_WORLD);
+            sounds->setGroupPaused(true, SOUND_GROUP_AMBIENCE);
         }
         openGameMenu();
         return true;

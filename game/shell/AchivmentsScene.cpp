@@ -1,6 +1,7 @@
 #include "game/shell/AchivmentsScene.h"
 
 #include "engine/content/Dictionary.h"
+#include "engine/core/KeyCodes.h"
 #include "engine/core/Logger.h"
 #include "engine/io/Profile.h"
 #include "engine/scene/EngineRegistry.h"
@@ -147,7 +148,7 @@ bool GAchivmentsScene::onKeyUp(CEventInputKeyUp* event)
 {
     if (GBaseScene::onKeyUp(event))
         return true;
-    if (event && event->key == 27)
+    if (event && event->key == KEY_ESCAPE)
     {
         goBack();
         return true;

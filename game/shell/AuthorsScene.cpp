@@ -1,6 +1,7 @@
 #include "game/shell/AuthorsScene.h"
 
 #include "engine/core/Cursor.h"
+#include "engine/core/KeyCodes.h"
 #include "engine/device/KetraDevice.h"
 #include "game/shell/GameController.h"
 #include "game/shell/ShellSupport.h"
@@ -71,7 +72,7 @@ bool GAuthorsScene::onKeyUp(CEventInputKeyUp* event)
 {
     if (GBaseScene::onKeyUp(event))
         return true;
-    if (event && (event->key == 27 || event->key == 13))
+    if (event && (event->key == KEY_ESCAPE || event->key == KEY_ENTER))
     {
         goBack();
         return true;

@@ -4,6 +4,7 @@
 
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ContentManager.h"
+#include "engine/core/KeyCodes.h"
 #include "engine/core/Logger.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/TaskScheduler.h"
@@ -30,25 +31,25 @@ bool isButton(const scene::CBaseNode* node)
 } // namespace
 
 KETRA_EVENT_MAP_BEGIN(GBaseScene, CSceneNode)
-KETRA_EVENT_HANDLER(25, &ThisClass::OnEventSceneNotifyApplicationClose)
-KETRA_EVENT_HANDLER(22, &ThisClass::OnEventSceneNotifyWindowActivate)
-KETRA_EVENT_HANDLER(48, &ThisClass::OnEventSceneNotifyMessageBoxResult)
-KETRA_EVENT_HANDLER(47, &ThisClass::OnEventSceneNotifyNavigatePreview)
-KETRA_EVENT_HANDLER(46, &ThisClass::OnEventSceneNotifyNavigateComplete)
-KETRA_EVENT_HANDLER(51, &ThisClass::OnEventSceneNotifyTabA)
-KETRA_EVENT_HANDLER(50, &ThisClass::OnEventSceneNotifyTabB)
-KETRA_EVENT_HANDLER(65, &ThisClass::OnEventSceneNotifyClick)
-KETRA_EVENT_HANDLER(67, &ThisClass::OnEventSceneNotifyPress)
-KETRA_EVENT_HANDLER(57, &ThisClass::OnEventSceneNotifyHover)
-KETRA_EVENT_HANDLER(59, &ThisClass::OnEventSceneNotifyUnhover)
-KETRA_EVENT_HANDLER(61, &ThisClass::OnEventSceneNotifyFocused)
-KETRA_EVENT_HANDLER(63, &ThisClass::OnEventSceneNotifyUnfocused)
-KETRA_EVENT_HANDLER(68, &ThisClass::OnEventSceneNotifyValueChanged)
-KETRA_EVENT_HANDLER(70, &ThisClass::OnEventSceneNotifyListItemPressed)
-KETRA_EVENT_HANDLER(72, &ThisClass::OnEventSceneNotifyListItemHovered)
-KETRA_EVENT_HANDLER(31, &ThisClass::OnEventSceneMouseRightUp)
-KETRA_EVENT_HANDLER(33, &ThisClass::OnEventSceneMouseDoubleClick)
-KETRA_EVENT_HANDLER(11, &ThisClass::OnEventSceneVideoDriverCreated)
+KETRA_EVENT_HANDLER(EV_SYSTEM_FLOW_DESTROY, &ThisClass::OnEventSceneNotifyApplicationClose)
+KETRA_EVENT_HANDLER(EV_SYSTEM_FLOW_WINDOW_ACTIVATE, &ThisClass::OnEventSceneNotifyWindowActivate)
+KETRA_EVENT_HANDLER(EV_NODE_MESSAGE_BOX_RESULT, &ThisClass::OnEventSceneNotifyMessageBoxResult)
+KETRA_EVENT_HANDLER(EV_NODE_SCENE_TRANSITION_NOTIFY, &ThisClass::OnEventSceneNotifyNavigatePreview)
+KETRA_EVENT_HANDLER(EV_NODE_SCENE_TRANSITION_A, &ThisClass::OnEventSceneNotifyNavigateComplete)
+KETRA_EVENT_HANDLER(EV_NODE_TAB_A, &ThisClass::OnEventSceneNotifyTabA)
+KETRA_EVENT_HANDLER(EV_NODE_TAB_B, &ThisClass::OnEventSceneNotifyTabB)
+KETRA_EVENT_HANDLER(EV_NODE_CLICKED_NOTIFY, &ThisClass::OnEventSceneNotifyClick)
+KETRA_EVENT_HANDLER(EV_NODE_BUTTON_NOTIFY, &ThisClass::OnEventSceneNotifyPress)
+KETRA_EVENT_HANDLER(EV_NODE_HOVERED_NOTIFY, &ThisClass::OnEventSceneNotifyHover)
+KETRA_EVENT_HANDLER(EV_NODE_UNHOVERED_NOTIFY, &ThisClass::OnEventSceneNotifyUnhover)
+KETRA_EVENT_HANDLER(EV_NODE_FOCUSED_NOTIFY, &ThisClass::OnEventSceneNotifyFocused)
+KETRA_EVENT_HANDLER(EV_NODE_UNFOCUSED_NOTIFY, &ThisClass::OnEventSceneNotifyUnfocused)
+KETRA_EVENT_HANDLER(EV_NODE_VALUE_CHANGED, &ThisClass::OnEventSceneNotifyValueChanged)
+KETRA_EVENT_HANDLER(EV_NODE_LIST_ITEM_PRESSED, &ThisClass::OnEventSceneNotifyListItemPressed)
+KETRA_EVENT_HANDLER(EV_NODE_LIST_ITEM_HOVERED, &ThisClass::OnEventSceneNotifyListItemHovered)
+KETRA_EVENT_HANDLER(EV_INPUT_MOUSE_RIGHT_UP, &ThisClass::OnEventSceneMouseRightUp)
+KETRA_EVENT_HANDLER(EV_INPUT_MOUSE_LEFT_DOUBLE_CLICK, &ThisClass::OnEventSceneMouseDoubleClick)
+KETRA_EVENT_HANDLER(EV_SYSTEM_VIDEO_DRIVER_CREATED, &ThisClass::OnEventSceneVideoDriverCreated)
 KETRA_EVENT_MAP_END()
 
 GBaseScene::GBaseScene(const content::SContentRef& ref, scene::CBaseNode* parent, scene::CSceneManager* sceneManager)
@@ -103,7 +104,7 @@ bool GBaseScene::onKeyUp(CEventInputKeyUp* event)
 {
     if (CSceneNode::onKeyUp(event))
         return true;
-    if (m_backOnEscape && event && (event->key == 27 || event->key == 13))
+    if (m_backOnEscape && event && (event->key == KEY_ESCAPE || event->key == KEY_ENTER))
     {
         navigateBack(0, navBackFromTransition(), navBackToTransition());
         return true;

@@ -2,6 +2,7 @@
 
 #include "engine/content/ContentManager.h"
 #include "engine/content/Dictionary.h"
+#include "engine/core/KeyCodes.h"
 #include "engine/core/Logger.h"
 #include "engine/core/RefPtr.h"
 #include "engine/io/ProfileManager.h"
@@ -285,12 +286,12 @@ bool GChoiceLevelScene::onKeyUp(CEventInputKeyUp* event)
 {
     if (!event)
         return false;
-    if (event->key == 27)
+    if (event->key == KEY_ESCAPE)
     {
         openQuitDialog();
         return true;
     }
-    if (event->key == 13)
+    if (event->key == KEY_ENTER)
     {
         shell::openOver(this, kSelectPlayerScene, true, "NavFrom", "NavTo");
         return true;

@@ -2,6 +2,7 @@
 
 #include "engine/content/Dictionary.h"
 #include "engine/core/Cursor.h"
+#include "engine/core/KeyCodes.h"
 #include "engine/core/Logger.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/gui/ButtonNode.h"
@@ -124,7 +125,7 @@ bool GDeletePlayerScene::onKeyUp(CEventInputKeyUp* event)
 {
     if (GBaseScene::onKeyUp(event))
         return true;
-    if (event && event->key == 27)
+    if (event && event->key == KEY_ESCAPE)
     {
         goBack();
         return true;

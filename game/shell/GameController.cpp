@@ -36,6 +36,7 @@
 #include "game/shell/GameNodeClasses.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LogosConfig.h"
+#include "game/shell/SoundGroups.h"
 
 using namespace ketra;
 
@@ -386,13 +387,16 @@ void GGameController::setSoundGroups()
         return;
     struct SGroup
     {
-        s32 id;
+        ESoundGroup id;
         u32 maxInstances;
         s32 fadeInMs;
         s32 fadeOutMs;
     };
-    // Group 1 is the music; a full group stops its oldest instance.
-    static const SGroup kGroups[] = {{1, 1, 1000, 1000}, {0, 16, 0, 500}, {2, 16, 0, 500}, {3, 16, 0, 1000}};
+    // A full group stops its oldest instance.
+    static const SGroup kGroups[] = {{SOUND_GROUP_MUSIC, 1, 1000, 1000},
+                                     {SOUND_GROUP_INTERFACE, 16, 0, 500},
+                                     {SOUND_GROUP_WORLD, 16, 0, 500},
+                                     {SOUND_GROUP_AMBIENCE, 16, 0, 1000}};
     for (const SGroup& group : kGroups)
     {
         audio::SSoundGroupSettings& settings = sounds->getGroupSettings(group.id);
@@ -536,8 +540,8 @@ bool GGameController::onWindowFocus(CEventSystemFlowWindowActivate* event)
         // Groups 2 and 3 belong to a level: the level resumes them itself.
         if (sounds)
         {
-            sounds->setGroupPaused(false, 1);
-            sounds->setGroupPaused(false, 0);
+            sounds->setGroupPaused(false, SOUND_GROUP_MUSIC);
+            sounds->setGroupPaused(false, SOUND_GROUP_INTERFACE);
         }
         m_renderEnabled = true;
     }
@@ -545,7 +549,8 @@ bool GGameController::onWindowFocus(CEventSystemFlowWindowActivate* event)
     {
         if (sounds)
         {
-            for (s32 group : {1, 0, 2, 3})
+            for (const ESoundGroup group :
+                 {SOUND_GROUP_MUSIC, SOUND_GROUP_INTERFACE, SOUND_GROUP_WORLD, SOUND_GROUP_AMBIENCE})
                 sounds->setGroupPaused(true, group);
         }
         m_renderEnabled = false;
@@ -714,9 +719,9 @@ void GGameController::applyVolumes()
     if (!player || !sounds)
         return;
     const f32 soundVolume = player->getFloat("SoundVolume") * 0.01f;
-    for (s32 group : {0, 2, 3})
+    for (const ESoundGroup group : {SOUND_GROUP_INTERFACE, SOUND_GROUP_WORLD, SOUND_GROUP_AMBIENCE})
         sounds->setGroupVolume(soundVolume, group);
-    sounds->setGroupVolume(player->getFloat("MusicVolume") * 0.01f, 1);
+    sounds->setGroupVolume(player->getFloat("MusicVolume") * 0.01f, SOUND_GROUP_MUSIC);
 }
 
 void GGameController::deleteSavedFiles(CProfile* profile)

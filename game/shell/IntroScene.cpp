@@ -9,6 +9,7 @@
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/shell/SoundCueIds.h"
 #include "game/shell/GameController.h"
+#include "game/shell/SoundGroups.h"
 
 using namespace ketra;
 
@@ -148,7 +149,7 @@ bool GIntroScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionNot
     CKetraDevice* device = controller() ? controller()->getDevice() : nullptr;
     if (audio::CSoundManager* sounds = device ? device->getSoundManager() : nullptr)
     {
-        for (s32 group : {1, 0, 2})
+        for (const ESoundGroup group : {SOUND_GROUP_MUSIC, SOUND_GROUP_INTERFACE, SOUND_GROUP_WORLD})
             sounds->stopGroup(group);
     }
     return true;

@@ -13,6 +13,7 @@
 #include "game/shell/GameController.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/ShellSupport.h"
+#include "game/shell/SoundGroups.h"
 
 using namespace ketra;
 
@@ -190,9 +191,9 @@ bool GMapScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionNotif
     {
         if (audio::CSoundManager* sounds = shell::soundManager())
         {
-            sounds->stopGroup(0);
-            sounds->stopGroup(2);
-            sounds->stopGroup(3);
+            sounds->stopGroup(SOUND_GROUP_INTERFACE);
+            sounds->stopGroup(SOUND_GROUP_WORLD);
+            sounds->stopGroup(SOUND_GROUP_AMBIENCE);
         }
         if (scene::CBaseNode* root = findChild(core::NameId("Scene"), 1))
             root->playState(core::NameId("navTo"));

@@ -1,5 +1,6 @@
 #include "game/shell/OptionsScene.h"
 
+#include "engine/core/KeyCodes.h"
 #include "engine/core/Logger.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/device/VideoModeList.h"
@@ -255,7 +256,7 @@ bool GOptionsScene::onKeyUp(CEventInputKeyUp* event)
 {
     if (GBaseScene::onKeyUp(event))
         return true;
-    if (event && (event->key == 27 || event->key == 13))
+    if (event && (event->key == KEY_ESCAPE || event->key == KEY_ENTER))
     {
         goBack();
         return true;

@@ -1,5 +1,6 @@
 #include "game/shell/QuitScene.h"
 
+#include "engine/core/KeyCodes.h"
 #include "engine/core/Logger.h"
 #include "engine/device/KetraDevice.h"
 #include "game/shell/GameController.h"
@@ -75,7 +76,7 @@ bool GQuitScene::onKeyUp(CEventInputKeyUp* event)
 {
     if (GBaseScene::onKeyUp(event))
         return true;
-    if (event && event->key == 27)
+    if (event && event->key == KEY_ESCAPE)
     {
         decline();
         return true;

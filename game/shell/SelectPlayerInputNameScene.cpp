@@ -1,6 +1,7 @@
 #include "game/shell/SelectPlayerInputNameScene.h"
 
 #include "engine/content/Dictionary.h"
+#include "engine/core/KeyCodes.h"
 #include "engine/core/Logger.h"
 #include "engine/gui/EditNode.h"
 #include "engine/io/Profile.h"
@@ -185,7 +186,7 @@ bool GSelectPlayerInputNameScene::onKeyDown(CEventInputKeyDown*)
 
 bool GSelectPlayerInputNameScene::onKeyUp(CEventInputKeyUp* event)
 {
-    if (!event || event->key != 13)
+    if (!event || event->key != KEY_ENTER)
         return false;
     if (m_okButton && m_okButton->isEnabled())
         createPlayer();

@@ -1,6 +1,7 @@
 #include "game/shell/SelectPlayerScene.h"
 
 #include "engine/content/ContentManager.h"
+#include "engine/core/KeyCodes.h"
 #include "engine/core/Logger.h"
 #include "engine/core/RefPtr.h"
 #include "engine/device/KetraDevice.h"
@@ -226,7 +227,7 @@ bool GSelectPlayerScene::onKeyUp(CEventInputKeyUp* event)
 {
     if (GBaseScene::onKeyUp(event))
         return true;
-    if (event && (event->key == 27 || event->key == 13))
+    if (event && (event->key == KEY_ESCAPE || event->key == KEY_ENTER))
     {
         acceptSelection();
         return true;

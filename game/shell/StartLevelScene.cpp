@@ -1,6 +1,7 @@
 #include "game/shell/StartLevelScene.h"
 
 #include "engine/core/Cursor.h"
+#include "engine/core/KeyCodes.h"
 #include "engine/core/Logger.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/gui/ButtonNode.h"
@@ -60,7 +61,7 @@ bool GStartLevelScene::update(u32)
 bool GStartLevelScene::onKeyUp(CEventInputKeyUp* event)
 {
     const bool handled = GBaseScene::onKeyUp(event);
-    return handled || (event && (event->key == 27 || event->key == 13));
+    return handled || (event && (event->key == KEY_ESCAPE || event->key == KEY_ENTER));
 }
 
 bool GStartLevelScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionNotify* event)

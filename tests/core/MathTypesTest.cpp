@@ -20,8 +20,8 @@ TEST(MathTypes, VectorEqualityTolerance)
 {
     // 2D vectors compare exactly, 3D vectors within 0.000001.
     EXPECT_FALSE(vector2df(1, 2) == vector2df(1, 2.0000005f));
-    EXPECT_TRUE(vector2df(1, 2) == vector2df(1, 2));
-    EXPECT_TRUE(vector3df(1, 2, 3) == vector3df(1, 2.0000005f, 3));
+    EXPECT_EQ(vector2df(1, 2), vector2df(1, 2));
+    EXPECT_EQ(vector3df(1, 2, 3), vector3df(1, 2.0000005f, 3));
     EXPECT_FALSE(vector3df(1, 2, 3) == vector3df(1, 2.00001f, 3));
     EXPECT_TRUE(vector3df(1, 2, 3).equals(vector3df(1.4f, 2, 2.6f), 0.5f));
     EXPECT_FALSE(vector3df(1, 2, 3).equals(vector3df(1.6f, 2, 3), 0.5f));

@@ -88,7 +88,7 @@ TEST(String, Ordering)
     EXPECT_TRUE(stringw(u"a") < stringw(eacute)) << "16-bit characters compare unsigned";
     EXPECT_TRUE(stringw(u"ABC").equalsIgnoreCase(stringw(u"abc")));
     EXPECT_FALSE(stringw(u"ABC").equalsIgnoreCase(stringw(u"abcd")));
-    EXPECT_TRUE(stringc("abc") == "abc");
+    EXPECT_EQ(stringc("abc"), "abc");
     EXPECT_FALSE(stringc("abc") == "ab");
     EXPECT_FALSE(stringc("abc") == static_cast<const c8*>(nullptr));
 }

@@ -120,8 +120,8 @@ TEST(EventTest, ClassNamesAreEqualTextsInDifferentStrings)
     auto a = core::adopt<CEvent>(new CEventSystemFlowRender());
     auto b = core::adopt<CEvent>(new CEventInputMouseMove(0, 0));
     auto c = core::adopt<CEvent>(new CEventSystemFlowRender());
-    EXPECT_TRUE(a->getClassName() == b->getClassName());
-    EXPECT_TRUE(a->getClassName() == core::stringw(u"#thisClassName"));
+    EXPECT_EQ(a->getClassName(), b->getClassName());
+    EXPECT_EQ(a->getClassName(), core::stringw(u"#thisClassName"));
     EXPECT_NE(&a->getClassName(), &b->getClassName());
     EXPECT_EQ(&a->getClassName(), &c->getClassName());
 }

@@ -15,7 +15,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/device/KetraDeviceWin32.h"
 #include "engine/video/VideoDriver.h"
-#include "engine/video/d3d/D3DRecorder.h"
+#include "tests/video/d3d/recorder/D3DRecorder.h"
 
 using namespace ketra;
 using platform::EWindowMessage;
@@ -146,11 +146,11 @@ TEST(KetraDeviceWin32Test, ServicesAndSettingsOfANewDevice)
     SFixture f;
     CPropertyContainer* settings = f.device->getSettings();
     ASSERT_NE(nullptr, settings);
-    EXPECT_TRUE(settings->getStringW("PublisherName") == core::stringw(u"Ketra"));
-    EXPECT_TRUE(settings->getStringW("TitleName") == core::stringw(u"Ketra Title"));
-    EXPECT_TRUE(settings->getStringW("TitleCaption") == core::stringw(u"Ketra Title"));
+    EXPECT_EQ(settings->getStringW("PublisherName"), core::stringw(u"Ketra"));
+    EXPECT_EQ(settings->getStringW("TitleName"), core::stringw(u"Ketra Title"));
+    EXPECT_EQ(settings->getStringW("TitleCaption"), core::stringw(u"Ketra Title"));
     settings->setStringW("PublisherName", core::stringw(u"Someone"));
-    EXPECT_TRUE(f.device->getFileSystemSetting("PublisherName") == core::stringw(u"Someone"));
+    EXPECT_EQ(f.device->getFileSystemSetting("PublisherName"), core::stringw(u"Someone"));
     EXPECT_TRUE(f.device->getFileSystemSetting("NoSuchSetting").empty());
     EXPECT_NE(nullptr, f.device->getFileSystem());
     EXPECT_NE(nullptr, f.device->getSystemInfo());

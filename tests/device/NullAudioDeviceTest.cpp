@@ -13,7 +13,7 @@ TEST(NullAudioDeviceTest, MakesNoSoundsAndTakesNoEvents)
     auto fileSystem = core::adopt<io::IFileSystem>(new io::CWin32FileSystem());
     auto device = core::adopt(new audio::CNullAudioDevice(SKetraAudioParameters(), fileSystem.get(), nullptr));
     EXPECT_EQ(2, fileSystem->getReferenceCount());
-    EXPECT_TRUE(device->getName() == core::stringc("Null audio device"));
+    EXPECT_EQ(device->getName(), core::stringc("Null audio device"));
     EXPECT_EQ(static_cast<u32>(EC_SYSTEM | EC_FLOW), device->getEventCategoryMask());
     EXPECT_EQ(0x40000u, device->getStreamingThreshold());
     device->setStreamingThreshold(0xFFFFFFFFu);

@@ -481,6 +481,50 @@ struct SLayoutResult
 };
 } // namespace
 
+// The pages of a text are drawn in the order the text first uses them,
+// whatever order their materials were made in: the draw order is the same in
+// every run and for every layout of the same text.
+TEST(TextLayout, PagesAreDrawnInTheOrderTheTextFirstUsesThem)
+{
+    auto font = core::adopt(new CTestFont());
+    auto page0 = core::adopt<SAtlasTexture>(makePage(64, 32, "page0"));
+    auto page1 = core::adopt<SAtlasTexture>(makePage(128, 64, "page1"));
+    font->addPage(page0.get());
+    font->addPage(page1.get());
+    font->addGlyph(u'a', 8, 16, 0, 0, 0);
+    font->addGlyph(u'b', 8, 16, 1, 0, 0);
+    const SImageTexture* const a = page0->getImageTexture();
+    const SImageTexture* const b = page1->getImageTexture();
+    struct SCase
+    {
+        const char* madeFirst; // the text that makes the page materials
+        const char* text;
+        std::vector<const SImageTexture*> drawn;
+    };
+    const SCase cases[] = {
+        {"ab", "baa", {b, a, a}},
+        {"ba", "aab", {a, a, b}},
+        {"ab", "abab", {a, a, b, b}},
+        {"ba", "abab", {a, a, b, b}},
+    };
+    for (const SCase& c : cases)
+    {
+        CTextLayout layout;
+        layout.setFont(font.get());
+        layout.setArea(core::vector2df(200.0f, 100.0f));
+        layout.setShownText(w(c.madeFirst));
+        layout.wrapLines();
+        layout.layoutGlyphs(video::SColor(0xFFFFFFFF));
+        layout.setShownText(w(c.text));
+        layout.wrapLines();
+        layout.layoutGlyphs(video::SColor(0xFFFFFFFF));
+        ASSERT_EQ(layout.getDrawCount(), c.drawn.size()) << c.madeFirst << " then " << c.text;
+        for (u32 q = 0; q < layout.getDrawCount(); ++q)
+            EXPECT_EQ(layout.getDrawQuad(q).material->getTexture(0), c.drawn[q])
+                << c.madeFirst << " then " << c.text << ", draw " << q;
+    }
+}
+
 // Text aligned left and top is placed while it wraps; the result must be the
 // one the separate passes give, to the bit, whatever the text and settings.
 TEST(TextLayout, PlacingWhileWrappingGivesWhatTheSeparatePassesGive)

@@ -3,7 +3,6 @@
 
 #include "engine/video/d3d/D3DInterfaces.h"
 #include "engine/video/d3d/D3DOpenGLBackEnd.h"
-#include "engine/video/d3d/D3DRecorder.h"
 
 namespace ketra::video::d3d
 {
@@ -172,7 +171,6 @@ SRegistry& registry()
     if (instance.backEnds.empty())
     {
         instance.backEnds.push_back(getOpenGLBackEnd());
-        instance.backEnds.push_back(&CRecorder::instance());
         instance.current = instance.backEnds.front();
     }
     return instance;

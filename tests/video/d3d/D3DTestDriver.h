@@ -8,7 +8,7 @@
 #include "engine/core/RefPtr.h"
 #include "engine/video/CreationParameters.h"
 #include "engine/video/d3d/D3D9Driver.h"
-#include "engine/video/d3d/D3DRecorder.h"
+#include "tests/video/d3d/recorder/D3DRecorder.h"
 #include "engine/video/d3d/Direct3DFactory.h"
 
 namespace ketra::video::test

@@ -1,4 +1,4 @@
-#include "engine/video/d3d/D3DRecorder.h"
+#include "tests/video/d3d/recorder/D3DRecorder.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -156,6 +156,13 @@ CRecorder& CRecorder::instance()
     static CRecorder recorder;
     return recorder;
 }
+
+namespace
+{
+// A test program that links the recorder can select it by its name from the
+// start, before anything asks for the recorder itself.
+const bool kRegistered = (registerBackEnd(&CRecorder::instance()), true);
+} // namespace
 
 bool CRecorder::hasModule(const c8* moduleName) const
 {

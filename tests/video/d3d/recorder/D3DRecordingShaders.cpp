@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/video/d3d/D3DRecorder.h"
+#include "tests/video/d3d/recorder/D3DRecorder.h"
 
 namespace ketra::video::d3d
 {
