@@ -17,8 +17,10 @@ const char16_t* const kProfileNoticeScene = u"scenes/ProfileErrorScene.kscn";
 
 namespace
 {
-// Paths longer than this lose their middle on screen (the log has them whole).
+// Paths longer than this lose their middle on screen (the log has them
+// whole), and their lines are at most this long.
 constexpr u32 kShownPathLength = 160;
+constexpr u32 kShownPathLineLength = 60;
 
 core::stringw noticeText(const char* key)
 {
@@ -62,15 +64,36 @@ core::stringw unreadableReasonText(const CProfileManager& profiles)
 }
 } // namespace
 
-core::stringw shortenedPath(const core::stringw& path)
+core::stringw shownPath(const core::stringw& path)
 {
-    if (path.size() <= kShownPathLength)
-        return path;
-    // The start names the place, the end the file: the middle goes.
-    const u32 head = kShownPathLength / 3;
-    const u32 tail = kShownPathLength - head - 3;
-    return path.subString(0, static_cast<s32>(head)) + core::stringw(u"...") +
-           path.subString(path.size() - tail, static_cast<s32>(tail));
+    core::stringw shortened = path;
+    if (path.size() > kShownPathLength)
+    {
+        // The start names the place, the end the file: the middle goes.
+        const u32 head = kShownPathLength / 3;
+        const u32 tail = kShownPathLength - head - 3;
+        shortened = path.subString(0, static_cast<s32>(head)) + core::stringw(u"...") +
+                    path.subString(path.size() - tail, static_cast<s32>(tail));
+    }
+    // A path has no spaces to wrap at: its lines end after a folder's "/",
+    // or in the middle of a name too long for a line.
+    core::stringw shown;
+    u32 lineStart = 0;
+    u32 lastBreak = 0;
+    for (u32 i = 0; i < shortened.size(); ++i)
+    {
+        if (i + 1 - lineStart > kShownPathLineLength)
+        {
+            const u32 end = lastBreak > lineStart ? lastBreak : i;
+            shown += shortened.subString(lineStart, static_cast<s32>(end - lineStart));
+            shown += u'\n';
+            lineStart = end;
+        }
+        if (shortened[i] == u'/' || shortened[i] == u'\\')
+            lastBreak = i + 1;
+    }
+    shown += shortened.subString(lineStart, static_cast<s32>(shortened.size() - lineStart));
+    return shown;
 }
 
 core::stringw damagedFileText(const core::array<core::stringw>& restoredWhole,
@@ -85,15 +108,15 @@ core::stringw damagedFileText(const core::array<core::stringw>& restoredWhole,
     if (!restoredInPart.empty())
         text += u"\n" + noticeText("ProfileError_RestoredInPart", joinedNames(restoredInPart));
     if (keptAside.empty())
-        text += u"\n" + noticeText("ProfileError_NotMoved") + u"\n" + shortenedPath(path);
+        text += u"\n" + noticeText("ProfileError_NotMoved") + u"\n" + shownPath(path);
     else
-        text += u"\n" + noticeText("ProfileError_KeptAs") + u"\n" + shortenedPath(keptAside);
+        text += u"\n" + noticeText("ProfileError_KeptAs") + u"\n" + shownPath(keptAside);
     return text;
 }
 
 core::stringw unreadableFileText(const core::stringw& reason, const core::stringw& path)
 {
-    return noticeText("ProfileError_Unreadable", reason) + u"\n" + shortenedPath(path) + u"\n" +
+    return noticeText("ProfileError_Unreadable", reason) + u"\n" + shownPath(path) + u"\n" +
            noticeText("ProfileError_LeftAlone");
 }
 

@@ -29,8 +29,9 @@ extern const char16_t* const kProfileNoticeScene;
 // empty when the file was fine or missing.
 ketra::core::stringw startProblemText(const ketra::CProfileManager& profiles);
 
-// A long path shown with its middle left out, so that it fits the dialog.
-ketra::core::stringw shortenedPath(const ketra::core::stringw& path);
+// A path as the dialog shows it: a long one with its middle left out, and
+// broken into lines after its folders' "/" so that it fits.
+ketra::core::stringw shownPath(const ketra::core::stringw& path);
 
 // The two texts of startProblemText from their parts: a damaged file, the
 // players read whole and in part, where it was kept (empty when it could not

@@ -320,6 +320,39 @@ TEST_F(ProfileTest, CutShortFileTellsWhichPlayersWereRestored)
     EXPECT_EQ(readBytes("user/profile.dat.bad.2"), whole.substr(0, bert));
 }
 
+// Wherever a file is cut, the load says it was damaged (never a silent
+// partial read), keeps the cut file, and lists only players it read.
+TEST_F(ProfileTest, EveryCutOfAFileIsReportedAsDamage)
+{
+    auto writer = core::adopt<CProfileManager>(makeManager(kProfileKey));
+    for (const char16_t* name : {u"Anna", u"Bert", u"Cleo"})
+    {
+        writer->addProfile(stringw(name));
+        for (int level = 1; level <= 20; ++level)
+            writer->findProfile(stringw(name))->setInt(stringc("Level") + stringc(level), 2);
+        writer->findProfile(stringw(name))->setInt("achiv_war_count", 90);
+    }
+    ASSERT_TRUE(writer->saveUserProfiles());
+    writer.reset();
+    const std::string whole = readBytes("user/profile.dat");
+    for (int i = 1; i <= 10; ++i)
+    {
+        const size_t cut = whole.size() * static_cast<size_t>(i) / 11;
+        SCOPED_TRACE(cut);
+        std::filesystem::remove(path("user/profile.dat.bad"));
+        writeBytes("user/profile.dat", whole.substr(0, cut));
+        auto manager = core::adopt<CProfileManager>(makeManager(kProfileKey));
+        EXPECT_FALSE(manager->loadUserProfiles());
+        EXPECT_EQ(manager->getUserFileStateAtLoad(), CProfileManager::FILE_DAMAGED);
+        EXPECT_EQ(readBytes("user/profile.dat.bad"), whole.substr(0, cut));
+        EXPECT_EQ(manager->getPlayersRestoredWhole().size() + manager->getPlayersRestoredInPart().size(),
+                  manager->getProfileCount());
+        EXPECT_LE(manager->getPlayersRestoredInPart().size(), 1u) << "only the player at the cut is read in part";
+        for (u32 p = 0; p < manager->getPlayersRestoredWhole().size(); ++p)
+            EXPECT_EQ(manager->findProfile(manager->getPlayersRestoredWhole()[p])->getInt("achiv_war_count"), 90);
+    }
+}
+
 // A save the disk refuses is owed: the manager says so until a later save
 // (of any change, or the retry at exit) gets it onto the disk.  A file that
 // is left alone owes nothing: its players live in memory by design.

@@ -182,10 +182,13 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
         last.push_back(names[6]);
         core::array<core::stringw> six = names;
         six.erase(6);
+        // Folders of many names, and one name longer than a line.
         core::stringw path(u"/home/");
-        while (path.size() < 200)
-            path += u"a-rather-long-folder-name/";
-        path += u"profile.dat";
+        while (path.size() < 100)
+            path += u"Folder/";
+        for (int i = 0; i < 8; ++i)
+            path += u"AVeryLongFolderName";
+        path += u"/profile.dat";
         saveFileTexts = {game::notices::damagedFileText(six, last, path + u".bad", path),
                          game::notices::damagedFileText(none, none, core::stringw(), path),
                          game::notices::damagedFileText(names, none, path + u".bad", path)};

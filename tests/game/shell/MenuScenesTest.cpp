@@ -386,7 +386,7 @@ TEST_F(MenuScenes, ACutShortSaveFileIsToldOverTheMenuWithWhatWasRestored)
     EXPECT_NE(said.find("Whole: Anna."), std::string::npos) << said;
     EXPECT_NE(said.find("In part: Bert."), std::string::npos) << said;
     const std::string kept = (userFolder() / "profile.dat.bad").string();
-    const std::string shown = core::wideToUtf8(notices::shortenedPath(core::utf8ToWide(kept.c_str()))).c_str();
+    const std::string shown = core::wideToUtf8(notices::shownPath(core::utf8ToWide(kept.c_str()))).c_str();
     EXPECT_NE(said.find("Kept as:\n" + shown), std::string::npos) << said;
     EXPECT_TRUE(std::filesystem::exists(userFolder() / "profile.dat.bad"));
 
@@ -415,7 +415,7 @@ TEST_F(MenuScenes, AnUnreadableSaveFileIsToldWithItsPathAndWhy)
                                                  "ProfileError"}));
     const std::string said = game.text("Scene/Question");
     const std::string file = (userFolder() / "profile.dat").string();
-    EXPECT_NE(said.find(core::wideToUtf8(notices::shortenedPath(core::utf8ToWide(file.c_str()))).c_str()),
+    EXPECT_NE(said.find(core::wideToUtf8(notices::shownPath(core::utf8ToWide(file.c_str()))).c_str()),
               std::string::npos)
         << said;
     EXPECT_NE(said.find("Cannot be read: a folder is there."), std::string::npos) << said;

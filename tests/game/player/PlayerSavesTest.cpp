@@ -1,0 +1,277 @@
+// The real program on the built data, on an X display of the test's own,
+// with a players' save file that is damaged, cannot be read, or cannot be
+// written: what the player sees on the screen, used as a person uses it.
+// Every click rests on its target first, and every dialog is seen by its own
+// pixels before its button is clicked (screenshots in player_shots/).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "engine/core/RefPtr.h"
+#include "engine/device/KetraDevice.h"
+#include "engine/io/Profile.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/io/VirtualFile.h"
+#include "tests/game/player/PlayerSession.h"
+
+using namespace game::test;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+bool savesParchment(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 150 && s.blue(x, y) < 225;
+}
+
+// Dark letters on parchment: the pixels of a box that are much darker than
+// the parchment around them.
+int savesInkPixels(const SScreenShot& s, int left, int top, int right, int bottom)
+{
+    int dark = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            dark += s.red(x, y) < 140 && s.green(x, y) < 120 ? 1 : 0;
+    return dark;
+}
+
+// ---- the screens ----
+
+// The save file's dialog: its wide panel's parchment at its four corners'
+// insides, lines of text in it, and its gold "OK" below them.
+bool savesFileDialog(const SScreenShot& s)
+{
+    return savesParchment(s, 285, 190) && savesParchment(s, 1080, 190) && savesParchment(s, 285, 580) &&
+           savesParchment(s, 1080, 580) && goldAt(s, 615, 540) && savesInkPixels(s, 303, 204, 1063, 494) > 400;
+}
+
+// The new player's name entry: its gold "OK" and "Cancel" side by side.
+bool savesNameEntry(const SScreenShot& s)
+{
+    return goldAt(s, 525, 480) && goldAt(s, 705, 480) && !savesFileDialog(s);
+}
+
+// The player selection: its three gold buttons in a row (the last may be
+// dimmed, as it is with no player).
+bool savesSelection(const SScreenShot& s)
+{
+    return goldAt(s, 425, 584) && goldAt(s, 615, 584) && !savesNameEntry(s);
+}
+
+// A slider's dark wooden trough.
+bool savesTrough(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y) < 110 && s.red(x, y) > s.blue(x, y) + 10 && s.green(x, y) < 80;
+}
+
+// The options: the panel's parchment and the troughs of the two sliders.
+bool savesOptions(const SScreenShot& s)
+{
+    return savesParchment(s, 400, 600) && savesTrough(s, 670, 296) && savesTrough(s, 670, 236) && !savesFileDialog(s);
+}
+
+// The options' line that says a change was not saved, under the switches.
+bool savesOptionsNotice(const SScreenShot& s)
+{
+    return savesInkPixels(s, 413, 507, 953, 547) > 150;
+}
+
+class PlayerSaves : public TPlayerTest<>
+{
+protected:
+    void SetUp() override
+    {
+        setUpPlayer("player_shots");
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_output = fs::current_path() / (std::string(testName()) + "_output.txt");
+    }
+
+    static const char* testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+    // Clicks a point of the screen shown (`shown`) and waits for the next
+    // one; a click lost while the screen still takes no input (it fades
+    // in on a busy machine) is made again after a while, but only while
+    // that screen still shows.
+    bool clickTo(int x, int y, const std::function<bool(const SScreenShot&)>& shown,
+                 const std::function<bool(const SScreenShot&)>& next, const std::string& shot, int seconds = 60)
+    {
+        auto last = std::chrono::steady_clock::now();
+        click(x, y);
+        return seen(waitFor(next, seconds,
+                            [&](const SScreenShot& s) {
+                                if (shown(s) && !next(s) &&
+                                    std::chrono::steady_clock::now() - last > std::chrono::seconds(3))
+                                {
+                                    last = std::chrono::steady_clock::now();
+                                    click(x, y);
+                                }
+                            }),
+                    shot);
+    }
+
+    static std::string readAll(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    fs::path m_output;
+};
+
+// A save file cut short inside the active player's levels (levels 1 to 20
+// won): over the menu a dialog says the file was damaged, who was restored
+// and where the damaged file was kept; OK leads to the menu, and the kept
+// copy stays as it was through the game's saves.
+TEST_F(PlayerSaves, ACutShortSaveIsToldOnTheScreenAndItsCopyKept)
+{
+    const fs::path home = fs::current_path() / "saves_cut_home";
+    fs::remove_all(home);
+    std::string plain;
+    {
+        CGameDriver::SOptions options;
+        options.dataDir = m_data;
+        options.name = "saves-cut-maker";
+        options.openGL = false;
+        CGameDriver maker(options);
+        ASSERT_TRUE(maker.start());
+        ketra::CProfileManager* profiles = maker.device()->getProfileManager();
+        for (const char16_t* name : {u"Ann", u"Robin"})
+        {
+            ASSERT_TRUE(profiles->addProfile(ketra::core::stringw(name)));
+            ketra::CProfile* player = profiles->findProfile(ketra::core::stringw(name));
+            player->setBool("Cartoon", true);
+            for (int level = 1; level <= 20; ++level)
+                player->setInt(ketra::core::stringc("Level") + ketra::core::stringc(level), 1);
+            player->setInt("achiv_food_count", 800);
+        }
+        ASSERT_TRUE(profiles->setActiveProfile(ketra::core::stringw(u"Robin")));
+        ASSERT_TRUE(profiles->saveUserProfiles());
+        auto memory = ketra::core::adopt(new ketra::io::CVirtualFile(ketra::core::stringw(u"doc"), 4096));
+        ASSERT_TRUE(profiles->writeUserDocument(memory.get()));
+        plain.resize(static_cast<size_t>(memory->getSize()));
+        memory->seek(0);
+        memory->read(plain.data(), static_cast<ketra::u32>(plain.size()));
+        fs::create_directories(home);
+        fs::copy(maker.workingFolder() / "user", home / "user", fs::copy_options::recursive);
+    }
+    // The enciphered file's bytes stand where the plain text's do.
+    const size_t robin = plain.find(std::string("R\0o\0b\0i\0n\0", 10));
+    ASSERT_NE(robin, std::string::npos);
+    const size_t cut = plain.find(std::string("L\0e\0v\0e\0l\0001\0002\0", 14), robin);
+    ASSERT_NE(cut, std::string::npos);
+    fs::path file;
+    for (const auto& entry : fs::recursive_directory_iterator(home / "user"))
+        if (entry.path().filename() == "profile.dat")
+            file = entry.path();
+    ASSERT_FALSE(file.empty());
+    const std::string damaged = readAll(file).substr(0, cut);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+
+    startGame(home, {}, m_output);
+    xdotool("mousemove 10 760");
+    ASSERT_TRUE(seen(waitFor(savesFileDialog, 180), "saves-cut-1-dialog.png")) << "no word of the damaged save";
+    const fs::path kept = file.string() + ".bad";
+    EXPECT_EQ(readAll(kept), damaged);
+    ASSERT_TRUE(clickTo(683, 540, savesFileDialog, mainMenu, "saves-cut-2-menu.png")) << "OK did not lead to the menu";
+    EXPECT_EQ(m_game->stop(), 0);
+    EXPECT_EQ(readAll(kept), damaged) << "the game's saves left the kept copy alone";
+    EXPECT_TRUE(fs::exists(file));
+}
+
+// A save file that cannot be read (a folder stands in its place): a dialog
+// gives its path and why; after OK a player is made and chosen as usual, and
+// the menu greets him, while the folder stays as it was.
+TEST_F(PlayerSaves, AnUnreadableSaveIsToldOnTheScreenAndThePlayerCanPlay)
+{
+    const fs::path home = fs::current_path() / "saves_unreadable_home";
+    fs::remove_all(home);
+    // Where the game keeps its players under the home it is given.
+    savePlayer(m_data, home, "saves-unreadable-maker");
+    if (HasFatalFailure())
+        return;
+    fs::path file;
+    for (const auto& entry : fs::recursive_directory_iterator(home / "user"))
+        if (entry.path().filename() == "profile.dat")
+            file = entry.path();
+    ASSERT_FALSE(file.empty());
+    fs::remove(file);
+    fs::create_directory(file);
+
+    startGame(home, {}, m_output);
+    xdotool("mousemove 10 760");
+    ASSERT_TRUE(seen(waitFor(savesFileDialog, 180), "saves-unreadable-1-dialog.png")) << "no word of the save file";
+    ASSERT_TRUE(clickTo(683, 540, savesFileDialog, savesNameEntry, "saves-unreadable-2-name.png"))
+        << "OK did not lead to the name entry";
+    // The proposed name is taken as it is.
+    ASSERT_TRUE(clickTo(593, 480, savesNameEntry, savesSelection, "saves-unreadable-3-selection.png"))
+        << "the player was not made";
+    ASSERT_TRUE(clickTo(493, 584, savesSelection, mainMenu, "saves-unreadable-4-menu.png"))
+        << "the player could not be chosen";
+    EXPECT_EQ(m_game->stop(), 0);
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_TRUE(fs::is_empty(file));
+}
+
+// Options the disk refuses (a file stands where the players' folder was, as
+// a full disk refuses the save): the options say so under their switches;
+// once the disk takes saves again, the next change is saved and the line
+// goes; a change refused again is saved when the game closes.
+TEST_F(PlayerSaves, OptionsTheDiskRefusesAreToldOnTheScreenAndSavedLater)
+{
+    const fs::path home = fs::current_path() / "saves_options_home";
+    savePlayer(m_data, home, "saves-options-maker", u"Robin", true);
+    if (HasFatalFailure())
+        return;
+    fs::path file;
+    for (const auto& entry : fs::recursive_directory_iterator(home / "user"))
+        if (entry.path().filename() == "profile.dat")
+            file = entry.path();
+    ASSERT_FALSE(file.empty());
+    const fs::path folder = file.parent_path();
+    const fs::path away = folder.string() + ".away";
+
+    startGame(home, {}, m_output);
+    xdotool("mousemove 10 760");
+    ASSERT_TRUE(seen(waitFor(mainMenu, 180), "saves-options-1-menu.png")) << "the main menu never showed";
+    ASSERT_TRUE(clickTo(683, 422, mainMenu, savesOptions, "saves-options-2-options.png")) << "no options";
+    EXPECT_FALSE(savesOptionsNotice(m_last));
+
+    fs::rename(folder, away);
+    {
+        std::ofstream(folder) << "not a folder";
+    }
+    // The tutorial hints' switch.
+    ASSERT_TRUE(clickTo(701, 480, savesOptions, savesOptionsNotice, "saves-options-3-refused.png"))
+        << "the refused save was not told";
+
+    fs::remove(folder);
+    fs::rename(away, folder);
+    const std::string before = readAll(file);
+    // The system cursor's switch: saved, and the line goes.
+    ASSERT_TRUE(clickTo(
+        701, 420, savesOptionsNotice, [](const SScreenShot& s) { return savesOptions(s) && !savesOptionsNotice(s); },
+        "saves-options-4-saved.png"))
+        << "the notice stayed after a change that was saved";
+    const std::string saved = readAll(file);
+    EXPECT_TRUE(saved != before) << "the change was saved";
+
+    // Refused again, then the disk takes saves before the game closes.
+    fs::rename(folder, away);
+    {
+        std::ofstream(folder) << "not a folder";
+    }
+    ASSERT_TRUE(clickTo(701, 480, savesOptions, savesOptionsNotice, "saves-options-5-refused.png"))
+        << "the refused save was not told";
+    fs::remove(folder);
+    fs::rename(away, folder);
+    EXPECT_EQ(m_game->stop(), 0);
+    EXPECT_TRUE(readAll(file) != saved) << "the change was saved at exit";
+}
+} // namespace
