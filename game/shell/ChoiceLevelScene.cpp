@@ -4,6 +4,7 @@
 #include "engine/content/Dictionary.h"
 #include "engine/core/Logger.h"
 #include "engine/core/RefPtr.h"
+#include "engine/gui/ButtonNode.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
@@ -75,11 +76,14 @@ void GChoiceLevelScene::updateGreeting()
         welcome->setText(core::stringw());
         return;
     }
-    const core::stringw& name = profile->getName();
     CDictionary* dictionary = getEngineRegistry()->getDictionary();
-    const core::stringw greeting = dictionary ? dictionary->formatText("MainMenu_WelcomeTxt", name, core::stringw(),
-                                                                      core::stringw(), core::stringw())
-                                              : name;
+    const auto greet = [dictionary](const core::stringw& name) {
+        return dictionary ? dictionary->formatText("MainMenu_WelcomeTxt", name, core::stringw(), core::stringw(),
+                                                   core::stringw())
+                          : name;
+    };
+    // A long name is cut so that the greeting keeps to its line.
+    const core::stringw greeting = greet(shell::fitNameToNode(welcome, profile->getName(), greet));
     // The text node reads "%key%" references out of its text: a name with
     // "%" in it must come through as typed.
     welcome->setText(shell::escapeDictionaryText(greeting));
@@ -119,19 +123,43 @@ bool GChoiceLevelScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransi
         return true;
     if (!event || event->arriving != this)
         return false;
+    const auto self = core::share(this);
     if (shell::activeProfile())
+    {
+        if (isDamaged())
+            shell::openNotice(this, core::stringw(u"%MenuDamaged_Text%"));
         return true;
+    }
     // Nobody reaches the game without a player: the selection, the name
     // entry on top of it, and the profile error on top of both when the
     // profile file was damaged.
     CLogger::getInstance()->log("No active player: opening the player selection and the name entry", LOG_INFO);
-    const auto self = core::share(this);
     shell::openOver(this, kSelectPlayerScene, true, "NavFrom", "NavTo");
     shell::openOver(this, kInputNameScene, true, "NavFrom", "NavTo");
     CProfileManager* profiles = shell::profileManager();
     if (profiles && !profiles->isLastReadValid())
         shell::openOver(this, kProfileErrorScene, true, "NavFrom", "NavTo");
+    if (isDamaged())
+        shell::openNotice(this, core::stringw(u"%MenuDamaged_Text%"));
     return true;
+}
+
+bool GChoiceLevelScene::isDamaged() const
+{
+    // The way into the game and the way out must both be there and named.
+    scene::CBaseNode* root = findChild(core::NameId("Scene"), 1);
+    for (const char* name : {"GameButton", "QuitButton"})
+    {
+        auto* button = scene::nodeCast<scene::CButtonNode>(root ? root->findChild(core::NameId(name), 1) : nullptr);
+        if (!button || button->getText().empty())
+        {
+            CLogger::getInstance()->log(core::stringc("The main menu is damaged: ") + name +
+                                            (button ? " has no text" : " is missing"),
+                                        LOG_ERROR);
+            return true;
+        }
+    }
+    return false;
 }
 
 void GChoiceLevelScene::openQuitDialog()

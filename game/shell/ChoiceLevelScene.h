@@ -48,6 +48,8 @@ private:
     bool startGame();
     void openQuitDialog();
     void playOnChild(ketra::scene::CBaseNode* node, const char* child, const char* state);
+    // The scene file lost the way into the game or out of it (logged).
+    bool isDamaged() const;
 
     ketra::scene::CSceneNode* m_sceneContainer = nullptr;
 };

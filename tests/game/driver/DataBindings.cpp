@@ -104,6 +104,9 @@ const std::vector<SDataBinding> kBindings = {
     {B::NODE, "scenes/ReplayScene.kscn", "Scene/NoButton", "ButtonNode"},
     {B::SCENE_FILE, "scenes/ProfileErrorScene.kscn", "GQuitScene", nullptr},
     {B::NODE, "scenes/ProfileErrorScene.kscn", "Scene/NoButton", "ButtonNode"},
+    {B::SCENE_FILE, "scenes/NoticeScene.kscn", "GQuitScene", nullptr},
+    {B::NODE, "scenes/NoticeScene.kscn", "Scene/NoButton", "ButtonNode"},
+    {B::NODE, "scenes/NoticeScene.kscn", "Scene/Question", "TextNode"},
     // The credits.
     {B::SCENE_FILE, "scenes/AuthorsScene.kscn", "GAuthorsScene", nullptr},
     {B::NODE, "scenes/AuthorsScene.kscn", "Scene/OkButton", "ButtonNode"},
