@@ -237,7 +237,7 @@ bool GGameController::init()
         return false;
     if (m_videoDriverType != video::EDT_NULL && !m_device->getVideoDriver())
     {
-        m_startFailure = u"the game's window could not be opened (see LOGGER.txt)";
+        m_startFailure = u"the game's window could not be opened on the display";
         logLine("The game's window could not be opened: no video driver.", LOG_ERROR);
         return false;
     }
