@@ -71,9 +71,54 @@ ov_callbacks COggVorbisDecoder::getCallbacks()
     return callbacks;
 }
 
+namespace
+{
+// Walks the pages of the file from its start: empty when the last page
+// ends the stream and ends the file, else what is wrong.  The file is left
+// at its start.
+core::stringw checkPages(io::IReadFile* file)
+{
+    const s64 size = file->getSize();
+    s64 position = 0;
+    u8 lastFlags = 0;
+    core::stringw problem;
+    while (position < size)
+    {
+        u8 header[27 + 255];
+        if (!file->seek(static_cast<s32>(position)) || file->read(header, 27) != 27 ||
+            std::memcmp(header, "OggS", 4) != 0)
+        {
+            problem = position + 27 > size ? u"cut short: its last page is cut" : u"a page is damaged";
+            break;
+        }
+        const u32 segments = header[26];
+        if (file->read(header + 27, segments) != static_cast<s32>(segments))
+        {
+            problem = u"cut short: its last page is cut";
+            break;
+        }
+        s64 body = 0;
+        for (u32 i = 0; i < segments; ++i)
+            body += header[27 + i];
+        position += 27 + segments + body;
+        if (position > size)
+        {
+            problem = u"cut short: its last page is cut";
+            break;
+        }
+        lastFlags = header[5];
+    }
+    if (problem.empty() && !(lastFlags & 4))
+        problem = u"cut short: the page that ends the stream is missing";
+    file->seek(0);
+    return problem;
+}
+} // namespace
+
 COggVorbisDecoder::COggVorbisDecoder(io::IReadFile* file) : m_file(file)
 {
     std::memset(&m_stream, 0, sizeof(m_stream));
+    const core::stringw pageProblem = m_file ? checkPages(m_file.get()) : core::stringw();
     if (!m_file || ov_open_callbacks(m_file.get(), &m_stream, nullptr, 0, getCallbacks()) != 0)
         return;
     m_open = true;
@@ -95,6 +140,8 @@ COggVorbisDecoder::COggVorbisDecoder(io::IReadFile* file) : m_file(file)
         const core::stringw& name = m_file->getFileName();
         for (u32 i = 0; i < name.size(); ++i)
             m_name.append(static_cast<c8>(name[i] & 0xFF));
+        if (!pageProblem.empty() && m_frameCount > 0)
+            reportDamagedSoundFile(name, pageProblem);
     }
     if (m_frameCount == 0)
     {

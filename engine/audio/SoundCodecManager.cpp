@@ -1,5 +1,9 @@
 #include "engine/audio/SoundCodecManager.h"
 
+#include <mutex>
+#include <set>
+#include <string>
+
 #include "engine/audio/OggSound.h"
 #include "engine/audio/WavSound.h"
 #include "engine/core/Logger.h"
@@ -10,6 +14,19 @@
 
 namespace ketra::audio
 {
+void reportDamagedSoundFile(const core::stringw& fileName, const core::stringw& what)
+{
+    static std::mutex guard;
+    static std::set<std::u16string> reported;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (!reported.insert(std::u16string(fileName.c_str(), fileName.size())).second)
+            return;
+    }
+    CLogger::getInstance()->log(core::stringw(u"Damaged sound file, it plays up to the damage (") + what + u"): " + fileName,
+                                LOG_WARNING);
+}
+
 CSoundCodecManager::CSoundCodecManager()
 {
     auto wav = core::adopt<ISoundLoader>(new CWavSoundLoader());

@@ -42,4 +42,9 @@ protected:
     s32 m_format = ESF_NONE;
     s32 m_frameCount = 0;
 };
+
+// Logs that a sound file is cut short or damaged past its headers, once a
+// file for the whole run however often it is opened: it still plays, up to
+// the damage.
+void reportDamagedSoundFile(const core::stringw& fileName, const core::stringw& what);
 } // namespace ketra::audio

@@ -124,6 +124,7 @@ bool readWavFormat(io::IReadFile* file, SWavFormatInfo& info)
             // A size beyond the end of the file is cut to what is there.
             const s64 available = fileSize > chunkStart ? fileSize - chunkStart : 0;
             info.dataSize = static_cast<u32>(size < available ? static_cast<s64>(size) : available);
+            info.claimedDataSize = size > info.dataSize ? size : 0;
             info.dataOffset = static_cast<u32>(chunkStart);
         }
         if (next >= fileSize || next > 0x7FFFFFFF)
@@ -153,6 +154,10 @@ CWavDecoder::CWavDecoder(io::IReadFile* file) : m_file(file)
     const core::stringw& name = m_file->getFileName();
     for (u32 i = 0; i < name.size(); ++i)
         m_name.append(static_cast<c8>(name[i] & 0xFF));
+    if (m_info.claimedDataSize > 0)
+        reportDamagedSoundFile(name, core::stringw(u"cut short: it holds ") + core::stringw(m_info.dataSize) +
+                                     u" of the " + core::stringw(m_info.claimedDataSize) +
+                                     u" bytes of sound its header gives");
 }
 
 CWavDecoder::~CWavDecoder() = default;

@@ -28,6 +28,8 @@ struct SWavFormatInfo
     u8 subFormat[16] = {};
     // Size of the "data" chunk, limited to the bytes the file holds.
     u32 dataSize = 0;
+    // What the "data" chunk says it holds, when the file ends before that.
+    u32 claimedDataSize = 0;
     // File position of the first sample byte.
     u32 dataOffset = 0;
 };

@@ -125,6 +125,9 @@ public:
     virtual void load(io::IXmlReader* reader, u32 parameter) = 0;
     virtual void save(io::IXmlWriter* writer, u32 parameter) = 0;
 
+    // Whether the font has a glyph of its own for the character (else the
+    // default glyph stands in for it).
+    bool hasGlyph(u32 character) const { return findGlyphIndex(character) >= 0; }
     // The character's glyph, else the default glyph; a font without glyphs
     // answers an empty glyph on no page.
     const SFontGlyph& getGlyph(c16 character) const;

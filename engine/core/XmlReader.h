@@ -54,6 +54,11 @@ public:
     virtual f32 getAttributeValueAsFloat(u32 index, f32 defaultValue = 0.f) const = 0;
     virtual f32 getAttributeValueAsFloat(const core::stringw& name, f32 defaultValue = 0.f) const = 0;
 
+    // Once read has answered false: whether the document was not whole (it
+    // ended inside a tag or with elements left open, or a closing tag did
+    // not match its element).  The reader has logged what it met.
+    virtual bool isDamaged() const { return false; }
+
     // The entities every reader decodes: each entry is the replacement
     // character followed by the reference's name and ";" ("&amp;", "<lt;" ...).
     virtual const core::array<core::stringw>& getEntityTable() const = 0;

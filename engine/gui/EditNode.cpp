@@ -9,6 +9,7 @@
 #include "engine/core/RefPtr.h"
 #include "engine/core/Timer.h"
 #include "engine/core/DeviceServices.h"
+#include "engine/content/FontBase.h"
 #include "engine/gui/GuiEvents.h"
 #include "engine/scene/TextNode.h"
 
@@ -176,6 +177,15 @@ bool CEditNode::acceptsChar(c16 character) const
     if ((m_maskClasses & kClassBlanks) && (std::iswblank(wide) || character == 0xA0))
         return true;
     return false;
+}
+
+bool CEditNode::fontDraws(c16 character) const
+{
+    // Line breaks and tabs are laid out, not drawn.
+    if (character < 32)
+        return true;
+    CFontBase* font = m_textPart ? m_textPart->getFont() : nullptr;
+    return !font || font->hasGlyph(character);
 }
 
 // ---- cursor ------------------------------------------------------------------------
@@ -372,7 +382,7 @@ bool CEditNode::onKeyDown(CEventInputKeyDown* event)
         break;
     default: {
         const c16 character = event->character;
-        if (character == 0 || !acceptsChar(character))
+        if (character == 0 || !acceptsChar(character) || !fontDraws(character))
             return CControlNode::onKeyDown(event);
         if (m_maxTextLength != -1 && static_cast<s32>(m_text.size()) >= m_maxTextLength)
             return true;

@@ -40,6 +40,9 @@ public:
     void setInputMask(const core::stringc& mask);
     const core::stringc& getInputMask() const { return m_inputMask; }
     bool acceptsChar(c16 character) const;
+    // Whether the field's font has a glyph for the character: a character
+    // it cannot draw is not typed in (it would show as nothing).
+    bool fontDraws(c16 character) const;
     // Places the Cursor part at the cursor.
     void updateCursor();
 

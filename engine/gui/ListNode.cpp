@@ -161,6 +161,15 @@ CBaseNode* CListNode::getRow(s32 row) const
     return m_rowsHolder->getChild(static_cast<u32>(row));
 }
 
+CTextNode* CListNode::getRowText(s32 row, s32 part) const
+{
+    CBaseNode* node = getRow(row);
+    if (!node || part < 0 || static_cast<u32>(part) >= m_textParts.size())
+        return nullptr;
+    const u32 index = static_cast<u32>(m_textParts[static_cast<u32>(part)]);
+    return index < node->getChildCount() ? nodeCast<CTextNode>(node->getChild(index)) : nullptr;
+}
+
 s32 CListNode::rowIndexOf(const CBaseNode* node) const
 {
     if (!node || !m_rowsHolder || node->getParent() != m_rowsHolder.get())

@@ -4,6 +4,8 @@
 
 namespace ketra::scene
 {
+class CTextNode;
+
 // The list control: rows cloned from the template's "Element" show a
 // window over the items; each row's "Text" and "Image" parts show the
 // item's texts and images, a "CheckBox" part its checked flag, and the row
@@ -63,6 +65,8 @@ public:
 
     // The row at a row index, or null.
     CBaseNode* getRow(s32 row) const;
+    // The text node that shows the given text part of the row, or null.
+    CTextNode* getRowText(s32 row, s32 part) const;
     // The row that shows the item, or -1; visible when in [0, row count).
     s32 rowOfItem(s32 index) const;
     // The item index brought into [0, count) by the list's rules.

@@ -147,6 +147,9 @@ public:
         return true;
     }
 
+    // A kept document was read whole.
+    bool isDamaged() const override { return m_textReader && m_textReader->isDamaged(); }
+
     bool isEmptyElement() const override
     {
         return m_textReader ? m_textReader->isEmptyElement() : m_node && m_node->emptyElement;

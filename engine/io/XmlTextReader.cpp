@@ -1,5 +1,6 @@
 #include "engine/io/XmlTextReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #if defined(__SSE2__)
@@ -343,15 +344,67 @@ bool CXmlTextReader::read()
     {
         const u8* p = position<u8>();
         if (!p || p >= textEnd<u8>() || *p == 0)
+        {
+            reportOpenElementsAtEnd();
             return false;
+        }
         parseCurrentNode<u8>();
         return true;
     }
     const c16* p = position<c16>();
     if (!p || p >= textEnd<c16>() || *p == 0)
+    {
+        reportOpenElementsAtEnd();
         return false;
+    }
     parseCurrentNode<c16>();
     return true;
+}
+
+void CXmlTextReader::reportOpenElementsAtEnd()
+{
+    // One line a document: a closing tag that did not match was said already.
+    if (m_openElements.empty() || m_reportedCut || m_reportedMismatch)
+        return;
+    m_reportedCut = true;
+    m_damaged = true;
+    const auto& innermost = m_openElements.back();
+    core::stringw name;
+    if (m_narrowText)
+        assignText(name, static_cast<const u8*>(innermost.first),
+                   static_cast<const u8*>(innermost.first) + innermost.second);
+    else
+        assignText(name, static_cast<const c16*>(innermost.first),
+                   static_cast<const c16*>(innermost.first) + innermost.second);
+    noteTrouble(core::stringw("XML document is cut short: ") + core::stringw(static_cast<s32>(m_openElements.size())) +
+                    core::stringw(" element(s) left open at its end, the innermost <") + name + core::stringw(">: ") +
+                    m_fileName,
+                LOG_WARNING);
+    m_openElements.clear();
+}
+
+template <typename C>
+void CXmlTextReader::closeOpenElement(const C* nameBegin, const C* nameEnd)
+{
+    while (nameEnd > nameBegin && isWhitespace(nameEnd[-1]))
+        --nameEnd;
+    const u32 length = static_cast<u32>(nameEnd - nameBegin);
+    bool matches = false;
+    if (!m_openElements.empty())
+    {
+        const auto& open = m_openElements.back();
+        matches = open.second == length && std::equal(nameBegin, nameEnd, static_cast<const C*>(open.first));
+        m_openElements.pop_back();
+    }
+    if (matches || m_reportedMismatch)
+        return;
+    m_reportedMismatch = true;
+    m_damaged = true;
+    core::stringw name;
+    assignText(name, nameBegin, nameEnd);
+    noteTrouble(core::stringw("XML document is not well-formed: the closing tag </") + name +
+                    core::stringw("> closes no element of that name: ") + m_fileName,
+                LOG_WARNING);
 }
 
 void CXmlTextReader::reportCutDocument()
@@ -359,6 +412,7 @@ void CXmlTextReader::reportCutDocument()
     if (m_reportedCut)
         return;
     m_reportedCut = true;
+    m_damaged = true;
     noteTrouble(core::stringw("XML document ends inside a tag: ") + m_fileName, LOG_WARNING);
 }
 
@@ -434,6 +488,7 @@ void CXmlTextReader::parseClosingTag(const C* p)
     const C* nameBegin = p < end ? p : end;
     const C* nameEnd = findChar(nameBegin, end, u'>');
     assignText(m_nodeName, nameBegin, nameEnd);
+    closeOpenElement(nameBegin, nameEnd);
     moveAfterTagEnd(nameEnd);
 }
 
@@ -566,6 +621,8 @@ void CXmlTextReader::parseElement(const C* p)
         m_isEmptyElement = true;
     }
     assignText(m_nodeName, nameBegin, nameEnd);
+    if (!m_isEmptyElement)
+        m_openElements.emplace_back(nameBegin, static_cast<u32>(nameEnd - nameBegin));
     moveAfterTagEnd(p);
 }
 

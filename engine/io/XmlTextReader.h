@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include <string>
 
 #include "engine/core/Logger.h"
@@ -44,6 +47,7 @@ public:
 
     // Whether anything was noted that a reporting reader logs.
     bool hadTrouble() const { return m_hadTrouble; }
+    bool isDamaged() const override { return m_damaged; }
 
 private:
     void noteTrouble(const core::stringw& line, ELogLevel level);
@@ -64,6 +68,10 @@ private:
     template <typename C>
     void parseElement(const C* p);
     void reportCutDocument();
+    // At the end of the text: elements still open mean the document was cut.
+    void reportOpenElementsAtEnd();
+    template <typename C>
+    void closeOpenElement(const C* nameBegin, const C* nameEnd);
     // Moves past the first '>' from p on; a document cut before it is
     // reported and read to its end.
     template <typename C>
@@ -104,6 +112,11 @@ private:
     bool m_reportTrouble = true;
     bool m_hadTrouble = false;
     bool m_reportedCut = false;
+    bool m_reportedMismatch = false;
+    bool m_damaged = false;
+    // The elements opened and not yet closed: where each name lies in the
+    // text, and its length.
+    std::vector<std::pair<const void*, u32>> m_openElements;
     std::u16string m_scratch;
 };
 

@@ -39,10 +39,13 @@ extern "C" void onCloseSignal(int)
     g_closeSignal = 1;
 }
 
+void pushCommand(std::uint32_t windowId, std::uint32_t command);
+} // namespace
+
 // Ending the program by signal closes it as its window's close box would, so
 // the program ends its loop and finishes normally.  The handlers reset
 // themselves: a second signal ends the program at once.  A handler that the
-// host program installed itself is left alone.
+// host program installed itself (this one included) is left alone.
 void installCloseSignals()
 {
     for (int signal : {SIGTERM, SIGINT})
@@ -59,7 +62,8 @@ void installCloseSignals()
     }
 }
 
-void pushCommand(std::uint32_t windowId, std::uint32_t command);
+namespace
+{
 
 // A close asked by signal: the first window's close command, or the
 // program's quit when it has no window.
@@ -470,9 +474,11 @@ bool initVideo(bool openGLToCome)
         }
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     }
-    if (!started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // A display named but out of reach is not traded for an invisible one.
+    const bool gaveUpOnNamedDisplay = !started && display && *display && !(chosen && *chosen);
+    if (gaveUpOnNamedDisplay || (!started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0))
     {
-        setError("Cannot start the video system");
+        setError(gaveUpOnNamedDisplay ? "Cannot reach the display" : "Cannot start the video system");
         finishPreloadingGLLibraries();
         if (g_eventsStartedFirst)
             SDL_QuitSubSystem(SDL_INIT_EVENTS);
@@ -486,6 +492,17 @@ bool initVideo(bool openGLToCome)
         x11TrapDisplayLoss();
     ++g_videoUsers;
     return true;
+}
+
+bool isDisplayNamed()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+    {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
 }
 
 void shutdownVideo()

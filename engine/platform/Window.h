@@ -130,6 +130,16 @@ enum class EDisplayChangeResult
 bool initVideo(bool openGLToCome = false);
 void shutdownVideo();
 
+// Whether the program was given a display to show its window on: DISPLAY or
+// WAYLAND_DISPLAY named, or a video system chosen by SDL_VIDEODRIVER.
+// Without one the program would run on an invisible display.
+bool isDisplayNamed();
+
+// SIGTERM and SIGINT close the program as its window's close box would (see
+// initVideo).  initVideo installs this itself; a program calls it early so
+// that a signal during a slow start ends the program the same way.
+void installCloseSignals();
+
 // Runs once, on the thread that met it, when the connection to the display
 // is lost (the X server went away): the program then ends with status 1
 // whatever the handler does, so the handler closes what must not be left to

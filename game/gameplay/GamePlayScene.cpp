@@ -9,6 +9,7 @@
 #include "engine/core/EventNode.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/gui/ButtonNode.h"
+#include "engine/io/FileSystem.h"
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/EngineRegistry.h"
@@ -32,6 +33,7 @@
 #include "game/objects/MapObjects.h"
 #include "game/scripts/Tutorial.h"
 #include "game/shell/GameController.h"
+#include "game/shell/IntroScene.h"
 #include "game/shell/SoundGroups.h"
 #include "game/units/EnemyController.h"
 #include "game/units/MainAltarNode.h"
@@ -350,7 +352,24 @@ void GGamePlayScene::setUpLevel()
 
     m_graph = core::adopt(new GGraphMov());
     m_graph->buildPointsFromScene(positions);
-    m_graph->loadFromFile(device ? device->getFileSystem() : nullptr, getLevelNumber());
+    io::IFileSystem* files = device ? device->getFileSystem() : nullptr;
+    const core::stringw graphFile = GGraphMov::fileNameOf(getLevelNumber());
+    if (files && files->exists(graphFile))
+    {
+        // A graph read in part would play another level (other paths, other
+        // stock): the level is left for the map, which says why.
+        const core::stringw damage = GGraphMov::findFileDamage(files, getLevelNumber());
+        if (!damage.empty())
+        {
+            logLine(core::stringw(u"Level graph is damaged (") + damage + u"), the level is stopped: " + graphFile,
+                    LOG_ERROR);
+            if (game)
+                game->setPendingNotice(core::stringw(u"%LevelDamaged_Text%"));
+            m_leaveForMap = true;
+        }
+    }
+    if (!m_leaveForMap)
+        m_graph->loadFromFile(files, getLevelNumber());
     m_levelTime = m_remaining = static_cast<f32>(m_graph->bronzeTiming);
 
     m_levelRoot = scene::nodeCast<scene::CSceneNode>(sceneChild);
@@ -603,6 +622,12 @@ void GGamePlayScene::loadCursorImages()
 bool GGamePlayScene::update(u32 elapsedMs)
 {
     GBaseScene::update(elapsedMs);
+    if (m_leaveForMap)
+    {
+        m_leaveForMap = false;
+        openIntroScene(GIntroScene::MODE_MAP);
+        return true;
+    }
     GGameController* game = controller();
     if (game && !game->isRenderEnabled())
     {

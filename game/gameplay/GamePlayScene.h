@@ -363,6 +363,8 @@ private:
     GEnemyController* m_enemyController = nullptr;
     GWeatherNode* m_draggedCloud = nullptr;
     bool m_setUpPending = true;
+    // The level cannot be played (its graph is damaged): back to the map.
+    bool m_leaveForMap = false;
     bool m_waitingForStart = true;
     bool m_finalPicturePending = false;
     ketra::f32 m_visibleLeft = 0;

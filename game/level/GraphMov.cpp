@@ -78,11 +78,17 @@ void GGraphMov::loadLevelGraph(io::IXmlReader* reader)
     }
 }
 
-bool GGraphMov::loadFromFile(io::IFileSystem* fileSystem, s32 levelNumber)
+core::stringw GGraphMov::fileNameOf(s32 levelNumber)
 {
     core::stringw fileName(u"scenes/Level");
     fileName += core::stringw(levelNumber);
     fileName += u"Graph.xml";
+    return fileName;
+}
+
+bool GGraphMov::loadFromFile(io::IFileSystem* fileSystem, s32 levelNumber)
+{
+    const core::stringw fileName = fileNameOf(levelNumber);
     core::ref_ptr<io::IXmlReader> reader;
     if (fileSystem)
         reader = core::ref_ptr<io::IXmlReader>::adopt(fileSystem->createXMLReader(fileName));
@@ -92,7 +98,102 @@ bool GGraphMov::loadFromFile(io::IFileSystem* fileSystem, s32 levelNumber)
         return false;
     }
     loadLevelGraph(reader.get());
+    while (reader->read())
+    {
+    }
+    // The reader has said what was wrong.
+    return !reader->isDamaged();
+}
+
+namespace
+{
+// An optional minus and at least one digit, nothing else.
+bool isWholeNumber(const core::stringw& text)
+{
+    u32 i = text.size() > 0 && text[0] == u'-' ? 1 : 0;
+    if (i >= text.size())
+        return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
     return true;
+}
+
+bool isNumber(const core::stringw& text)
+{
+    if (text.empty())
+        return false;
+    bool digit = false;
+    for (u32 i = 0; i < text.size(); ++i)
+    {
+        const c16 c = text[i];
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c != u'-' && c != u'+' && c != u'.' && c != u'e' && c != u'E')
+            return false;
+    }
+    return digit;
+}
+} // namespace
+
+core::stringw GGraphMov::findDamage(io::IXmlReader* reader)
+{
+    if (!reader)
+        return core::stringw(u"it cannot be read");
+    // The attributes that hold numbers, by element.
+    struct SNumbers
+    {
+        const c16* element;
+        const c16* attributes[2];
+        bool whole;
+    };
+    static const SNumbers kNumbers[] = {
+        {u"edge", {u"ID1", u"ID2"}, true},
+        {u"warriorP", {u"point", nullptr}, true},
+        {u"enemyP", {u"point", u"active_point"}, true},
+        {u"int", {u"Value", nullptr}, true},
+        {u"float", {u"Value", nullptr}, false},
+    };
+    bool sawRoot = false;
+    core::stringw damage;
+    while (reader->read())
+    {
+        if (reader->getNodeType() != io::EXN_ELEMENT || !damage.empty())
+            continue;
+        const core::stringw& name = reader->getNodeName();
+        if (name == u"LevelPaths")
+            sawRoot = true;
+        for (const SNumbers& numbers : kNumbers)
+        {
+            if (name != numbers.element)
+                continue;
+            for (const c16* attribute : numbers.attributes)
+            {
+                if (!attribute)
+                    continue;
+                const core::stringw& value = reader->getAttributeValue(core::stringw(attribute));
+                if (numbers.whole ? !isWholeNumber(value) : !isNumber(value))
+                    damage = core::stringw(u"<") + name + u"> has " + attribute + u"=\"" + value +
+                             u"\", not a number";
+            }
+        }
+    }
+    if (reader->isDamaged())
+        return core::stringw(u"it is cut short or not well-formed");
+    if (!sawRoot)
+        return core::stringw(u"it has no <LevelPaths>");
+    return damage;
+}
+
+core::stringw GGraphMov::findFileDamage(io::IFileSystem* fileSystem, s32 levelNumber)
+{
+    const core::stringw fileName = fileNameOf(levelNumber);
+    core::ref_ptr<io::IXmlReader> reader;
+    if (fileSystem && fileSystem->exists(fileName))
+        reader = core::ref_ptr<io::IXmlReader>::adopt(fileSystem->createXMLReader(fileName));
+    if (!reader)
+        return core::stringw(u"it is missing");
+    return findDamage(reader.get());
 }
 
 void GGraphMov::addEdge(io::IXmlReader* reader)

@@ -63,8 +63,16 @@ public:
     // first.  A null reader changes nothing.
     void loadLevelGraph(ketra::io::IXmlReader* reader);
     // Opens "scenes/Level<N>Graph.xml" and loads it; false (an error line
-    // logged, the graph left empty of edges) when it cannot be opened.
+    // logged) when it cannot be opened or is not whole.
     bool loadFromFile(ketra::io::IFileSystem* fileSystem, ketra::s32 levelNumber);
+    static ketra::core::stringw fileNameOf(ketra::s32 levelNumber);
+    // Reads a level graph document to its end: what is wrong with it (not
+    // well-formed, cut short, an index or number that is not a whole
+    // number), or empty when it is whole.  The level must not be played
+    // on a graph that is not whole: it would play with other paths or stock.
+    static ketra::core::stringw findDamage(ketra::io::IXmlReader* reader);
+    // The same for the level's file; a file that does not open is damage too.
+    static ketra::core::stringw findFileDamage(ketra::io::IFileSystem* fileSystem, ketra::s32 levelNumber);
 
     // The reader stands on an "edge" element: links ID1 and ID2 both ways.
     // An index outside the points is logged and the edge ignored.

@@ -5,6 +5,7 @@
 #include "engine/core/KeyCodes.h"
 #include "engine/core/Logger.h"
 #include "engine/core/RefPtr.h"
+#include "engine/gui/ButtonNode.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
@@ -76,11 +77,14 @@ void GChoiceLevelScene::updateGreeting()
         welcome->setText(core::stringw());
         return;
     }
-    const core::stringw& name = profile->getName();
     CDictionary* dictionary = getEngineRegistry()->getDictionary();
-    const core::stringw greeting = dictionary ? dictionary->formatText("MainMenu_WelcomeTxt", name, core::stringw(),
-                                                                      core::stringw(), core::stringw())
-                                              : name;
+    const auto greet = [dictionary](const core::stringw& name) {
+        return dictionary ? dictionary->formatText("MainMenu_WelcomeTxt", name, core::stringw(), core::stringw(),
+                                                   core::stringw())
+                          : name;
+    };
+    // A long name is cut so that the greeting keeps to its line.
+    const core::stringw greeting = greet(shell::fitNameToNode(welcome, profile->getName(), greet));
     // The text node reads "%key%" references out of its text: a name with
     // "%" in it must come through as typed.
     welcome->setText(shell::escapeDictionaryText(greeting));
@@ -130,6 +134,8 @@ bool GChoiceLevelScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransi
         shell::openOver(this, kInputNameScene, true, "NavFrom", "NavTo");
     }
     showStartProfileProblem();
+    if (isDamaged())
+        shell::openNotice(this, core::stringw(u"%MenuDamaged_Text%"));
     return true;
 }
 
@@ -145,6 +151,24 @@ void GChoiceLevelScene::showStartProfileProblem()
     if (text.isEmpty() || !controller->claimStartProfileNotice())
         return;
     notices::showNotice(this, text);
+}
+
+bool GChoiceLevelScene::isDamaged() const
+{
+    // The way into the game and the way out must both be there and named.
+    scene::CBaseNode* root = findChild(core::NameId("Scene"), 1);
+    for (const char* name : {"GameButton", "QuitButton"})
+    {
+        auto* button = scene::nodeCast<scene::CButtonNode>(root ? root->findChild(core::NameId(name), 1) : nullptr);
+        if (!button || button->getText().empty())
+        {
+            CLogger::getInstance()->log(core::stringc("The main menu is damaged: ") + name +
+                                            (button ? " has no text" : " is missing"),
+                                        LOG_ERROR);
+            return true;
+        }
+    }
+    return false;
 }
 
 void GChoiceLevelScene::openQuitDialog()

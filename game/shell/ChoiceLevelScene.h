@@ -51,6 +51,8 @@ private:
     // players' save file.
     void showStartProfileProblem();
     void playOnChild(ketra::scene::CBaseNode* node, const char* child, const char* state);
+    // The scene file lost the way into the game or out of it (logged).
+    bool isDamaged() const;
 
     ketra::scene::CSceneNode* m_sceneContainer = nullptr;
 };

@@ -245,6 +245,12 @@ bool GGameController::init()
     }
     if (!m_device)
         return false;
+    if (m_videoDriverType != video::EDT_NULL && !m_device->getVideoDriver())
+    {
+        m_startFailure = u"the game's window could not be opened on the display";
+        logLine("The game's window could not be opened: no video driver.", LOG_ERROR);
+        return false;
+    }
 
     // Random seed, texture creation and frame timing.
     getEngineRegistry()->getRandomGenerator()->seed(m_device->getTimer()->getRealTime());
@@ -296,7 +302,7 @@ bool GGameController::init()
     m_contentManager->releaseUnused();
 
     // The first scene.
-    if (!openFirstScene(haveGameData))
+    if (m_opensFirstScene && !openFirstScene(haveGameData))
         return false;
 
     // Window mode and cursor.
@@ -477,19 +483,26 @@ bool GGameController::openFirstScene(bool haveGameData)
         loaded = core::adopt(
             m_contentManager->getContent(content::CT_SCENE_NODE, core::stringw(u"scenes/IntroScene.kscn"), false));
         GIntroScene* intro = scene::nodeCast<GIntroScene>(dynamic_cast<scene::CBaseNode*>(loaded.get()));
-        if (!intro)
-            return false;
-        intro->setMode(GIntroScene::MODE_START, core::stringw());
+        if (intro)
+            intro->setMode(GIntroScene::MODE_START, core::stringw());
+        else
+            loaded.reset();
         first = intro;
     }
     if (!first)
     {
-        // Without any game data the program still runs and shows the
-        // engine's check picture, so a bare build can be tried out.
-        CLogger::getInstance()->log(
-            "No game data found (\"assets\" or \"data.kca\"): showing the engine check picture.", LOG_WARNING);
-        m_checkPicture = true;
-        return true;
+        // Nothing to show: the start fails, saying where the data was looked for.
+        core::stringw folder = io::getCurrentWorkingDirectory();
+        if (folder.empty())
+            folder = u".";
+        const core::stringw where = haveGameData
+                                        ? core::stringw(u"The first scene could not be loaded: ") + name + u" in " +
+                                              folder + u"/assets or " + folder + u"/data.kca"
+                                        : core::stringw(u"No game data found: looked for ") + folder +
+                                              u"/assets and " + folder + u"/data.kca";
+        CLogger::getInstance()->log(where, LOG_ERROR);
+        m_startFailure = where;
+        return false;
     }
     m_contentManager->releaseUnused();
     m_sceneManager->setScene(first, core::NameId("NavTo"));
@@ -576,8 +589,6 @@ void GGameController::renderFrame(video::IVideoDriver* driver)
         return;
     if (m_sceneManager)
         m_sceneManager->render(driver);
-    if (m_checkPicture && !(m_sceneManager && m_sceneManager->getCurrentScene()))
-        drawCheckPicture(driver);
     driver->getQuadBatch()->flush();
     driver->setMaterial(m_material2D);
     driver->setTransform(video::ETS_WORLD, core::getIdentityMatrix());
@@ -586,25 +597,6 @@ void GGameController::renderFrame(video::IVideoDriver* driver)
     driver->draw2DRectangle(black, m_layout.rightBar, nullptr);
     driver->endScene();
     ++m_framesPresented;
-}
-
-void GGameController::drawCheckPicture(video::IVideoDriver* driver)
-{
-    // A blue centre with a yellow block sliding across it: shows that the
-    // window, the driver, the frame loop and the layout work.
-    driver->setMaterial(m_material2D);
-    driver->setTransform(video::ETS_WORLD, core::getIdentityMatrix());
-    const core::recti& centre = m_layout.centre;
-    const core::dimension2du screen = driver->getScreenSize();
-    driver->draw2DRectangle(video::SColor(255, 0, 0, 0),
-                            core::recti(0, 0, static_cast<s32>(screen.width), static_cast<s32>(screen.height)), nullptr);
-    driver->draw2DRectangle(video::SColor(255, 32, 64, 112), centre, nullptr);
-    const s32 width = centre.getWidth();
-    const s32 h = centre.getHeight();
-    const u32 range = width > 64 ? static_cast<u32>(width - 64) : 1u;
-    const u32 t = m_device ? m_device->getLastUpdateTime() : 0;
-    const s32 x = centre.upperLeft.x + static_cast<s32>((t / 4) % range);
-    driver->draw2DRectangle(video::SColor(255, 240, 200, 64), core::recti(x, h / 2 - 32, x + 64, h / 2 + 32), nullptr);
 }
 
 void GGameController::updateLayout()

@@ -92,8 +92,22 @@ public:
     static void setInstance(GGameController* controller);
 
     // The whole start-up; true when the game can run (its first scene is
-    // open, or there is no game data and the check picture is shown).
+    // open).  Without game data, or without a first scene to open, it fails.
     bool init();
+    // A notice (a dictionary "%key%") for the next menu scene to show, when
+    // a scene had to be left for it (a level that could not be played).
+    void setPendingNotice(const ketra::core::stringw& text) { m_pendingNotice = text; }
+    ketra::core::stringw takePendingNotice()
+    {
+        ketra::core::stringw text = m_pendingNotice;
+        m_pendingNotice = ketra::core::stringw();
+        return text;
+    }
+    // Off: init opens no first scene, and needs no game data in the working
+    // folder (a tool that mounts its data and opens its own scene later).
+    void setOpensFirstScene(bool opens) { m_opensFirstScene = opens; }
+    // Why init failed, in a line for the person who started the game.
+    const ketra::core::stringw& getStartFailure() const { return m_startFailure; }
     // One turn of the device's loop; false once the window is closed.
     bool run();
 
@@ -143,8 +157,6 @@ public:
     // Frames drawn and shown since the start.
     ketra::u32 getFramesPresented() const { return m_framesPresented; }
     const SWindowLayout& getLayout() const { return m_layout; }
-    // No scene could be opened because there is no game data.
-    bool isShowingCheckPicture() const { return m_checkPicture; }
 
     // The splash pictures ("logos/Logos.xml") and the cartoon pictures
     // ("images/cartoon/Cartoon.xml"); the scenes take entries out as they
@@ -177,7 +189,6 @@ private:
     void chooseStartWindowMode(ketra::SKetraCreationParameters& parameters);
     // Applies the video parameters unless the window is in that mode already.
     void applyWindowParameters(const ketra::SKetraCreationParameters& parameters);
-    void drawCheckPicture(ketra::video::IVideoDriver* driver);
 
     ketra::s32 m_levelIndex = 0;
     ketra::video::CRenderMaterial m_material2D;
@@ -196,6 +207,9 @@ private:
     bool m_renderEnabled = true;
     bool m_checkPicture = false;
     bool m_startProfileNoticeClaimed = false;
+    ketra::core::stringw m_startFailure;
+    bool m_opensFirstScene = true;
+    ketra::core::stringw m_pendingNotice;
     ketra::u32 m_framesPresented = 0;
     void* m_parentWindowHandle = nullptr;
     // The device the controller started (or found): it ends with the controller.

@@ -362,6 +362,7 @@ void GIntroScene::goToGame()
     if (!loaded)
     {
         logger->log(core::stringw(u"Level scene not found: ") + name + u"; back to the map", LOG_ERROR);
+        game->setPendingNotice(core::stringw(u"%LevelMissing_Text%"));
         leaveForTheMap();
         return;
     }
@@ -372,6 +373,7 @@ void GIntroScene::goToGame()
     if (!level)
     {
         logger->log(core::stringw(u"Level scene is not a play scene: ") + name + u"; back to the map", LOG_ERROR);
+        game->setPendingNotice(core::stringw(u"%LevelMissing_Text%"));
         leaveForTheMap();
         return;
     }

@@ -1,6 +1,7 @@
 // Program entry: refuses to start a second copy of the game, creates the game
 // controller, runs its start-up and turns the engine's loop until the window
 // closes.  Everything the game does happens inside the controller.
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/core/Array.h"
@@ -19,20 +20,19 @@ using namespace ketra;
 
 namespace
 {
-// Built before main in this order: the crash handler first, so a fault in
-// anything after it is reported.
+// Built before main: the quit signals first, so that a SIGTERM or Ctrl-C
+// during the slow start closes the game as its window would, then the crash
+// handler, so a fault in anything after it is reported.
 struct SCrashHandlerInstaller
 {
     SCrashHandlerInstaller()
     {
+        platform::installCloseSignals();
         // Ask the player before writing a report; the normal report kind.
         CCrashHandler::install(true, 0);
     }
 };
 SCrashHandlerInstaller g_crashHandlerInstaller;
-
-// Held until the process ends, so that a later start finds this one.
-CSingleInstanceGuard g_instanceGuard("VediZazida Instance");
 
 core::stringw g_executablePath;
 core::stringw g_executableFolder;
@@ -41,8 +41,18 @@ core::stringw g_workingFolder;
 
 int main(int argc, char** argv)
 {
+    // Without a display the game could only run unseen: it says so and ends
+    // before it takes the lock that keeps a second copy out.
+    if (!platform::isDisplayNamed())
+    {
+        std::fprintf(stderr, "Nimbara cannot start: there is no display to show its window on "
+                             "(DISPLAY is not set).\n");
+        return 1;
+    }
+    // Held until the process ends, so that a later start finds this one.
+    static CSingleInstanceGuard instanceGuard("VediZazida Instance");
     // Another copy runs: the guard has brought its window forward.
-    if (g_instanceGuard.isSecondInstance())
+    if (instanceGuard.isSecondInstance())
         return 0;
 
     core::array<core::stringw> words;
@@ -65,6 +75,9 @@ int main(int argc, char** argv)
     if (!controller->init())
     {
         CLogger::getInstance()->log("Failed to initialize game", LOG_ERROR);
+        const core::stringw why = controller->getStartFailure();
+        std::fprintf(stderr, "Failed to initialize game%s%s\n", why.empty() ? "" : ": ",
+                     core::wideToUtf8(why).c_str());
         return 1;
     }
 
@@ -73,7 +86,7 @@ int main(int argc, char** argv)
     {
         auto* window = static_cast<platform::CWindow*>(device->getCreationParameters().windowHandle);
         if (window)
-            g_instanceGuard.setWindowHandle(window->getNativeHandle());
+            instanceGuard.setWindowHandle(window->getNativeHandle());
     }
 
     // NIMBARA_FRAMES_PER_SECOND caps the pictures drawn per second (the

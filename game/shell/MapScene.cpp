@@ -211,7 +211,19 @@ bool GMapScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionNotif
 bool GMapScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransitionA* event)
 {
     const bool handled = GBaseScene::OnEventSceneNotifyNavigateComplete(event);
-    return handled || (event && event->arriving == this);
+    if (handled || !event || event->arriving != this)
+        return handled;
+    // A level that could not be played sent the player back here: say why.
+    if (GGameController* controller = GGameController::getInstance())
+    {
+        const core::stringw notice = controller->takePendingNotice();
+        if (!notice.empty())
+        {
+            const auto self = core::share(this);
+            shell::openNotice(this, notice);
+        }
+    }
+    return true;
 }
 
 bool GMapScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)

@@ -11,6 +11,7 @@
 #include "game/shell/DeletePlayerScene.h"
 #include "game/shell/GameController.h"
 #include "game/shell/PlayerScenesSupport.h"
+#include "game/shell/ShellSupport.h"
 
 using namespace ketra;
 
@@ -70,8 +71,11 @@ void GSelectPlayerScene::fillList(bool selectActive)
         CProfile* profile = profiles->getProfile(i);
         // Rows pass their texts through the dictionary: a "%" in a name is
         // doubled so that it shows as typed.
+        // A name is cut to its row, and what the row's font cannot draw
+        // shows as "?", so that no row stands empty.
+        const core::stringw name = profile ? profile->getName() : core::stringw();
         m_playersList->setItemText(static_cast<s32>(i), 0,
-                                   players::escapeForDisplay(profile ? profile->getName() : core::stringw()));
+                                   players::escapeForDisplay(shell::fitNameToNode(m_playersList->getRowText(0, 0), name)));
         if (selectActive && profile && profile == profiles->getActiveProfile())
             m_playersList->setSelectedItem(static_cast<s32>(i));
     }

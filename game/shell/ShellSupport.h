@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/core/NameId.h"
 #include "engine/core/String.h"
 #include "engine/core/Types.h"
@@ -16,6 +18,7 @@ namespace scene
 {
 class CBaseNode;
 class CSceneNode;
+class CTextNode;
 } // namespace scene
 } // namespace ketra
 
@@ -43,6 +46,18 @@ ketra::scene::CBaseNode* sceneRoot(const ketra::scene::CBaseNode* scene);
 // logged.  The opened scene, or null.
 ketra::scene::CSceneNode* openOver(ketra::scene::CSceneNode* from, const char16_t* file, bool keepVisible,
                                    const char* leavingState, const char* arrivingState);
+
+// Opens the notice over a scene: a panel with the text (a dictionary
+// "%key%") and one button that closes it.  The opened notice, or null.
+ketra::scene::CSceneNode* openNotice(ketra::scene::CSceneNode* from, const ketra::core::stringw& text);
+
+// A player's name as a one-line text node shows it: characters its font
+// has no glyph for become "?", and a name too wide for the node is cut and
+// ends with an ellipsis ("..." when the font has no ellipsis), so that
+// compose(name), the node's whole text, fits its width.  compose is
+// called with the name as it would be shown; null: the name alone.
+ketra::core::stringw fitNameToNode(const ketra::scene::CTextNode* node, const ketra::core::stringw& name,
+                                   const std::function<ketra::core::stringw(const ketra::core::stringw&)>& compose = {});
 
 // The text with every "%" doubled, so that a text node shows it as it is
 // instead of reading dictionary keys out of it.

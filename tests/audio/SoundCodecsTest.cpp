@@ -218,6 +218,52 @@ TEST(SoundCodecManager, DamagedFilesGiveNoDecoderAndALogLine)
     }
 }
 
+// A file cut short after its headers still plays up to the cut, and the
+// log says once which file it is and what was wrong; a whole file says
+// nothing.
+TEST(SoundCodecManager, FilesCutAfterTheirHeadersPlayAndAreReportedOnce)
+{
+    const Bytes wav = wav16(5000);
+    const Bytes ogg = oggTone(200000);
+    ASSERT_FALSE(ogg.empty());
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+        const c16* name;
+        const char* line; // "" for a whole file
+    };
+    const Case cases[] = {
+        {"whole WAV", wav, u"whole.wav", ""},
+        {"whole Ogg", ogg, u"whole.ogg", ""},
+        {"WAV cut in its samples", wav.substr(0, wav.size() / 2), u"cut.wav",
+         "WRN: Damaged sound file, it plays up to the damage (cut short: it holds "},
+        {"Ogg cut inside a page", ogg.substr(0, ogg.find("OggS", ogg.size() / 2) + 40), u"cut-page.ogg",
+         "WRN: Damaged sound file, it plays up to the damage (cut short: its last page is cut)"},
+    };
+    CSoundCodecManager codecs;
+    for (const Case& c : cases)
+    {
+        for (int opening = 0; opening < 2; ++opening)
+        {
+            testing::internal::CaptureStdout();
+            auto decoder = core::adopt<CSoundDecoder>(decode(codecs, c.bytes, c.name));
+            const std::string log = testing::internal::GetCapturedStdout();
+            ASSERT_NE(decoder.get(), nullptr) << c.what;
+            EXPECT_GT(readAll(decoder.get()).size(), 0u) << c.what;
+            const std::string name = core::stringc(c.name).c_str();
+            if (!*c.line || opening == 1)
+            {
+                EXPECT_EQ(log.find("Damaged sound file"), std::string::npos) << c.what << " " << opening << ": " << log;
+                continue;
+            }
+            const size_t at = log.find(c.line);
+            ASSERT_NE(at, std::string::npos) << c.what << ": " << log;
+            EXPECT_NE(log.find("): " + name, at), std::string::npos) << log;
+        }
+    }
+}
+
 TEST(WavWriter, WritesWhatItReads)
 {
     CScratch scratch;

@@ -17,12 +17,13 @@ namespace ketra::scene::test
 namespace
 {
 // Template "Edit": a "Text" of 200 x 100 in the monospaced test font
-// (10 x 20 per character) holding a "Cursor".  "NoCursor" and "NoText"
-// lack those parts.
+// (10 x 20 per character), with digits and two kana added, holding a
+// "Cursor".  "NoCursor" and "NoText" lack those parts.
 CTemplateCollectionNode* makeEditTemplates()
 {
     CTemplateCollectionNode* templates = new CTemplateCollectionNode(content::SContentRef(), nullptr, nullptr);
     auto font = core::adopt<CTestFont>(makeMonoFont());
+    font->addGlyphs(u"0123456789\u304b\u306a", 10.0f, 20.0f);
     for (const char* name : {"Edit", "NoCursor"})
     {
         CFaceNode* look = new CFaceNode(templates, name, 200.0f, 100.0f);
@@ -171,6 +172,18 @@ TEST_F(Edits, MaskAndLengthLimitWhatIsTyped)
     EXPECT_EQ(edit->getText(), core::stringw(u"abc"));
     type(edit, {BS});
     EXPECT_EQ(edit->getText(), core::stringw(u"ab"));
+}
+
+// A character the field's font has no glyph for would show as nothing: it
+// is not typed, whatever the mask allows.
+TEST_F(Edits, OnlyCharactersTheFontDrawsAreTyped)
+{
+    CEditNode* edit = addEdit();
+    // Han characters, an emoji (two surrogates) and a capital the font lacks,
+    // between characters it has.
+    type(edit, u"a\u738b\u5c0f\U0001F600Zb4\u304b");
+    EXPECT_EQ(edit->getText(), core::stringw(u"ab4\u304b"));
+    EXPECT_EQ(edit->getCursorColumn(), 3);
 }
 
 TEST_F(Edits, KeysRightAfterSetTextAreSwallowed)

@@ -278,6 +278,53 @@ TEST(XmlReader, BrokenDocumentsEndCleanly)
     EXPECT_EQ(nodeStream("<a x=\"1\" y=\"2"), (std::vector<std::string>{"1:a x=[1]"}));
 }
 
+// A document that is not whole is told apart once the reader has reached
+// its end: cut inside a tag, cut with elements left open, or with a closing
+// tag that closes no element of its name.
+TEST(XmlReader, DocumentsThatAreNotWholeAreToldApart)
+{
+    struct SCase
+    {
+        std::string text;
+        bool damaged;
+    };
+    const std::string whole = "<?xml version=\"1.0\"?>\n<!-- c --><a x=\"1\"><b/><c>t</c><![CDATA[d]]></a >\n";
+    const SCase cases[] = {
+        {whole, false},
+        {"", false},
+        {"<a/><b/>", false},
+        {"<a></a><b><c/></b>", false},
+        {whole.substr(0, whole.size() - 6), true},   // cut inside the last closing tag
+        {whole.substr(0, whole.find("<c>") + 4), true}, // two elements left open
+        {"<a><b></a>", true},
+        {"<a></b>", true},
+        {"</a>", true},
+        {std::string("\xFF\xFE<\0a\0>\0", 8), true},
+        {"\xEF\xBB\xBF<a><b></b>", true},
+    };
+    for (const SCase& c : cases)
+    {
+        std::string copy = c.text;
+        CBufferFile file(copy.data(), static_cast<s32>(copy.size()), W("doc.xml"), false);
+        auto reader = core::adopt<IXmlReader>(createXmlReader(&file));
+        int nodes = 0;
+        while (reader->read() && nodes < 100)
+            ++nodes;
+        EXPECT_EQ(reader->isDamaged(), c.damaged) << c.text;
+    }
+    // Every cut of a whole document inside its root element is damaged.
+    for (size_t cut = whole.find("<a") + 1; cut + 1 < whole.size(); ++cut)
+    {
+        std::string copy = whole.substr(0, cut);
+        CBufferFile file(copy.data(), static_cast<s32>(copy.size()), W("doc.xml"), false);
+        auto reader = core::adopt<IXmlReader>(createXmlReader(&file));
+        while (reader->read())
+        {
+        }
+        EXPECT_TRUE(reader->isDamaged()) << cut;
+    }
+}
+
 TEST(XmlWriter, ByteLayoutMatchesTheExpectedFile)
 {
     auto file = core::adopt(new CVirtualFile(W("out.xml"), 256));

@@ -201,6 +201,8 @@ GGameController* startEngine(const SRunnerOptions& options, std::string& error)
     }
     auto* controller = new GGameController();
     controller->setDriverTypes(video::EDT_NULL, EAT_NULL);
+    // The level's data is mounted below, and the level is the first scene.
+    controller->setOpensFirstScene(false);
     if (!controller->init())
     {
         error = "the engine did not start";

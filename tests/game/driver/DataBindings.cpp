@@ -121,6 +121,9 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "ProfileError_NotAFile", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Results_SaveFailed", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Results_KeptForThisRun", nullptr},
+    {B::SCENE_FILE, "scenes/NoticeScene.kscn", "GQuitScene", nullptr},
+    {B::NODE, "scenes/NoticeScene.kscn", "Scene/NoButton", "ButtonNode"},
+    {B::NODE, "scenes/NoticeScene.kscn", "Scene/Question", "TextNode"},
     // The credits.
     {B::SCENE_FILE, "scenes/AuthorsScene.kscn", "GAuthorsScene", nullptr},
     {B::NODE, "scenes/AuthorsScene.kscn", "Scene/OkButton", "ButtonNode"},

@@ -247,9 +247,12 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
                                        quoted(question->getShownText()) + " " + overflow);
             }
         }
-        if (file != "scenes/Interface.kscn")
+        // The notice scene's text is given by the game when it opens.
+        const std::vector<SShownTexts> noticeTexts = {
+            {"Scene/Question", {"LevelDamaged_Text", "LevelMissing_Text", "MenuDamaged_Text"}}};
+        if (file != "scenes/Interface.kscn" && file != "scenes/NoticeScene.kscn")
             return problems;
-        for (const SShownTexts& shown : hudTexts)
+        for (const SShownTexts& shown : file == "scenes/NoticeScene.kscn" ? noticeTexts : hudTexts)
         {
             auto* text = scene::nodeCast<scene::CTextNode>(findPath(root, shown.node));
             if (!text)

@@ -52,8 +52,19 @@ protected:
         std::filesystem::current_path(m_previous);
     }
 
+    // A first scene of one node, unless the test takes the game data away.
+    void writeFirstScene()
+    {
+        std::filesystem::create_directories(m_folder / "assets" / "scenes");
+        std::ofstream(m_folder / "assets" / "scenes" / "LogosScene.kscn")
+            << "<?xml version=\"1.0\"?><SceneNode Type=\"SceneNode\"><Properties>"
+               "<string Name=\"Name\" Value=\"First\"/></Properties></SceneNode>";
+    }
+
     GGameController* start()
     {
+        if (m_withFirstScene)
+            writeFirstScene();
         m_controller = core::adopt(new GGameController());
         m_controller->setDriverTypes(video::EDT_NULL, EAT_NULL);
         return m_controller->init() ? m_controller.get() : nullptr;
@@ -82,6 +93,7 @@ protected:
     std::filesystem::path m_previous;
     std::filesystem::path m_folder;
     core::ref_ptr<GGameController> m_controller;
+    bool m_withFirstScene = true;
 };
 
 ptrdiff_t lineIndex(const std::vector<std::string>& lines, const std::string& text)
@@ -194,12 +206,12 @@ TEST(GameShellFrameRate, ACapOnThePicturesPerSecondBecomesTheRenderInterval)
         EXPECT_EQ(game::renderIntervalForFrameRate(c.text), c.interval) << (c.text ? c.text : "(none)");
 }
 
-TEST_F(GameControllerStartup, SettingsDefaultsAndHandlersWithoutGameData)
+TEST_F(GameControllerStartup, SettingsDefaultsAndHandlers)
 {
     GGameController* controller = start();
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(GGameController::getInstance(), controller);
-    EXPECT_TRUE(controller->isShowingCheckPicture());
+    ASSERT_NE(controller->getSceneManager()->getCurrentScene(), nullptr);
     CKetraDevice* device = controller->getDevice();
     ASSERT_NE(device, nullptr);
 
@@ -289,13 +301,33 @@ TEST_F(GameControllerStartup, SettingsDefaultsAndHandlersWithoutGameData)
 
 TEST_F(GameControllerStartup, GameDataWithoutTheFirstSceneFailsTheStart)
 {
+    m_withFirstScene = false;
     std::filesystem::create_directories(m_folder / "assets" / "strings");
     std::ofstream(m_folder / "assets" / "strings" / "Dictionary.xml")
         << "<?xml version=\"1.0\"?><Dictionary><s n=\"TitleName\">Nimbara Test</s></Dictionary>";
     EXPECT_EQ(start(), nullptr);
-    EXPECT_FALSE(m_controller->isShowingCheckPicture());
+    EXPECT_EQ(m_controller->getSceneManager()->getCurrentScene(), nullptr);
     // The dictionary was read before the scene was asked for.
     EXPECT_EQ(m_controller->getDevice()->getSettings()->getStringW("TitleCaption"), core::stringw(u"Nimbara Test"));
+    const std::vector<std::string> lines = logLines();
+    const ptrdiff_t said = lineIndex(lines, "ERR: The first scene could not be loaded: scenes/LogosScene.kscn in ");
+    ASSERT_GE(said, 0);
+    EXPECT_NE(lines[static_cast<size_t>(said)].find(m_folder.string() + "/data.kca"), std::string::npos)
+        << lines[static_cast<size_t>(said)];
+    EXPECT_LT(lineIndex(lines, "INF: 111"), 0);
+}
+
+TEST_F(GameControllerStartup, WithoutGameDataTheStartFailsSayingWhereItLooked)
+{
+    m_withFirstScene = false;
+    EXPECT_EQ(start(), nullptr);
+    EXPECT_EQ(m_controller->getSceneManager()->getCurrentScene(), nullptr);
+    const std::vector<std::string> lines = logLines();
+    const std::string folder = m_folder.string();
+    EXPECT_GE(lineIndex(lines, "ERR: No game data found: looked for " + folder + "/assets and " + folder +
+                                   "/data.kca"),
+              0);
+    EXPECT_LT(lineIndex(lines, "INF: 111"), 0);
 }
 
 // A dictionary that is missing or damaged is said in one line at the start
@@ -471,17 +503,8 @@ TEST_F(GameControllerStartup, RenderDrawsTheSceneThenTheBarsInWindowPixels)
     controller->renderFrame(&driver);
     EXPECT_EQ(driver.begun, 1);
     EXPECT_EQ(driver.clearColor, video::SColor(0, 255, 255, 255));
-    ASSERT_GE(driver.rects.size(), 5u);
-    // The check picture: a black background over the window, its parts
-    // inside the centre, then the two black bars last.
-    const core::recti centre = controller->getLayout().centre;
-    EXPECT_EQ(driver.rects[0].rect, core::recti(0, 0, 2560, 1080));
-    EXPECT_EQ(driver.rects[0].color, video::SColor(255, 0, 0, 0));
-    for (size_t i = 1; i + 2 < driver.rects.size(); ++i)
-    {
-        EXPECT_GE(driver.rects[i].rect.upperLeft.x, centre.upperLeft.x);
-        EXPECT_LE(driver.rects[i].rect.lowerRight.x, centre.lowerRight.x);
-    }
+    // The scene has nothing to fill: only the two black bars, last.
+    ASSERT_EQ(driver.rects.size(), 2u);
     const auto& left = driver.rects[driver.rects.size() - 2];
     const auto& right = driver.rects.back();
     EXPECT_EQ(left.rect, core::recti(0, 0, 320, 1080));

@@ -1,0 +1,148 @@
+// What the player is told when the data will not let a menu or a level
+// work: a notice over the menu or the map, in the dictionary's words.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "engine/content/Dictionary.h"
+#include "engine/core/String.h"
+#include "engine/io/Profile.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/scene/EngineRegistry.h"
+#include "tests/game/driver/DataFixture.h"
+#include "tests/game/driver/GameDriver.h"
+#include "tests/game/gameplay/BuiltDataGame.h"
+
+using namespace ketra;
+using game::test::CDataFixture;
+using game::test::CGameDriver;
+using game::test::stackText;
+
+namespace
+{
+void replaceIn(const std::filesystem::path& path, const std::string& from, const std::string& to)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+void cutInHalf(const std::filesystem::path& path)
+{
+    const auto size = std::filesystem::file_size(path);
+    std::filesystem::resize_file(path, size / 2);
+}
+
+std::string dictionaryText(const char* key)
+{
+    const core::stringw text = getEngineRegistry()->getDictionary()->getText(key);
+    std::string narrow;
+    for (u32 i = 0; i < text.size(); ++i)
+        narrow += static_cast<char>(text[i] < 128 ? text[i] : '?');
+    return narrow;
+}
+
+bool noticeOnTop(const CGameDriver& game)
+{
+    return game.currentSceneName() == "NoticeScene";
+}
+
+class NoticeScene : public ::testing::Test
+{
+protected:
+    // Starts on a copy of the built data changed by `damage`, with a player
+    // who has seen the cartoon, and runs it until the main menu is there.
+    template <class Damage>
+    void startOnDamagedCopy(const std::string& name, Damage damage)
+    {
+        const std::filesystem::path built = game::test::builtDataDir();
+        if (built.empty())
+            GTEST_SKIP() << "no built game data";
+        m_copy = std::make_unique<CDataFixture>(CDataFixture::copyOf(built, name));
+        damage(*m_copy);
+        if (HasFatalFailure())
+            return;
+        m_game = game::test::startWithPlayer(m_copy->dir(), name, false);
+        ASSERT_TRUE(m_game);
+        m_game->device()->getProfileManager()->getActiveProfile()->setBool("Cartoon", true);
+        ASSERT_TRUE(m_game->advanceUntil(
+            [&] { return m_game->currentSceneClass() == "GChoiceLevelScene" || noticeOnTop(*m_game); }, 30000))
+            << stackText(*m_game);
+    }
+
+    // From the main menu to the map, then level 1 chosen and opened.
+    void openLevelOne()
+    {
+        ASSERT_TRUE(m_game->waitForScene(m_game->currentSceneName()));
+        auto* menu = scene::nodeCast<game::GBaseScene>(m_game->currentScene());
+        ASSERT_NO_FATAL_FAILURE(game::test::pressOn(*m_game, menu, "Scene/GameButton"));
+        ASSERT_TRUE(m_game->advanceUntil([&] { return m_game->currentSceneClass() == "GMapScene"; }, 30000))
+            << stackText(*m_game);
+        ASSERT_TRUE(m_game->waitForScene(m_game->currentSceneName()));
+        auto* map = scene::nodeCast<game::GBaseScene>(m_game->currentScene());
+        // The open level is the chosen one: a press opens it.
+        ASSERT_NO_FATAL_FAILURE(game::test::pressOn(*m_game, map, "Scene/1"));
+    }
+
+    void expectNotice(const char* key)
+    {
+        ASSERT_TRUE(m_game->advanceUntil([&] { return noticeOnTop(*m_game); }, 60000)) << stackText(*m_game);
+        ASSERT_TRUE(m_game->waitForScene("NoticeScene"));
+        EXPECT_TRUE(m_game->isVisible("Scene/Question"));
+        EXPECT_EQ(m_game->text("Scene/Question"), dictionaryText(key));
+        EXPECT_FALSE(dictionaryText(key).empty());
+        // Its button closes it, and the scene under it takes over again.
+        auto* notice = scene::nodeCast<game::GBaseScene>(m_game->currentScene());
+        ASSERT_NO_FATAL_FAILURE(game::test::pressOn(*m_game, notice, "Scene/NoButton"));
+        EXPECT_TRUE(m_game->advanceUntil([&] { return !noticeOnTop(*m_game); }, 10000)) << stackText(*m_game);
+    }
+
+    std::unique_ptr<CDataFixture> m_copy;
+    std::unique_ptr<CGameDriver> m_game;
+};
+} // namespace
+
+TEST_F(NoticeScene, AMainMenuWithoutItsPlayButtonSaysItIsDamaged)
+{
+    startOnDamagedCopy("notice-menu", [](const CDataFixture& data) {
+        replaceIn(data.assets() / "scenes/MainMenuScene.kscn", "Value=\"GameButton\"", "Value=\"GameButtn\"");
+    });
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    expectNotice("MenuDamaged_Text");
+    EXPECT_NE(m_game->logText().find("The main menu is damaged: GameButton is missing"), std::string::npos);
+}
+
+TEST_F(NoticeScene, ALevelWithoutItsSceneFileLeavesForTheMapSayingSo)
+{
+    startOnDamagedCopy("notice-level-scene", [](const CDataFixture& data) { data.remove("scenes/Scene1.kscn"); });
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(openLevelOne());
+    expectNotice("LevelMissing_Text");
+    EXPECT_EQ(m_game->currentSceneClass(), "GMapScene");
+}
+
+TEST_F(NoticeScene, ALevelWhoseGraphIsCutShortIsStoppedAndTheMapSaysSo)
+{
+    startOnDamagedCopy("notice-level-graph",
+                       [](const CDataFixture& data) { cutInHalf(data.assets() / "scenes/Level1Graph.xml"); });
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(openLevelOne());
+    expectNotice("LevelDamaged_Text");
+    EXPECT_EQ(m_game->currentSceneClass(), "GMapScene");
+    const std::string log = m_game->logText();
+    EXPECT_NE(log.find("Level graph is damaged (it is cut short or not well-formed), the level is stopped: "
+                       "scenes/Level1Graph.xml"),
+              std::string::npos)
+        << log;
+}
