@@ -203,6 +203,30 @@ void CBaseListNode::updateAbsoluteTintColor()
         m_rowsHolder->updateAbsoluteTintColor();
 }
 
+bool CBaseListNode::isDescendant(const CBaseNode* node) const
+{
+    if (CControlNode::isDescendant(node))
+        return true;
+    return node && m_rowsHolder && (node == m_rowsHolder.get() || subtreeHolds(m_rowsHolder.get(), node));
+}
+
+bool CBaseListNode::onFocused(CEventNodeFocused* event)
+{
+    const CBaseNode* row = event && event->newNode && m_rowsHolder && event->newNode->getParent() == m_rowsHolder.get()
+                               ? event->newNode
+                               : nullptr;
+    const CBaseNode* before = m_rowTakingFocus;
+    m_rowTakingFocus = row;
+    const bool taken = CControlNode::onFocused(event);
+    m_rowTakingFocus = before;
+    return taken;
+}
+
+bool CBaseListNode::holdsAsChild(const CBaseNode* node) const
+{
+    return CControlNode::holdsAsChild(node) || (node && node == m_rowTakingFocus);
+}
+
 bool CBaseListNode::routeEventDown(s32 mode, CEvent* event)
 {
     if (CControlNode::routeEventDown(mode, event))

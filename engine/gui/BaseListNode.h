@@ -101,6 +101,15 @@ public:
     virtual bool onSliderValueChanged(CEventNodeValueChanged*) { return false; }
 
 protected:
+    // The rows live under the unlisted rows holder: a row that takes the
+    // focus or the hover is one of the list's own.
+    bool isDescendant(const CBaseNode* node) const override;
+    // A row that takes the focus itself (a press on it) keeps it while the
+    // list takes the focus too; otherwise the list gaining the focus gives
+    // it to the selected row.
+    bool onFocused(CEventNodeFocused* event) override;
+    bool holdsAsChild(const CBaseNode* node) const override;
+
     SListItem* item(s32 index) const
     {
         return index >= 0 && static_cast<u32>(index) < m_items.size() ? m_items[static_cast<u32>(index)] : nullptr;
@@ -113,6 +122,8 @@ protected:
     s32 m_selectedItem = 0;
     bool m_selectWhileListing = false;
     core::ref_ptr<CBaseNode> m_rowsHolder;
+    // The row whose own focus request is being handled, else null.
+    const CBaseNode* m_rowTakingFocus = nullptr;
     s32 m_columns = 0;
     s32 m_rows = 0;
     core::ref_ptr<CBaseNode> m_element;

@@ -490,7 +490,7 @@ void CControlNode::setFocused(bool focused)
         routeEventUp(ERM_SELF_UP, core::adopt(new CEventNodeFocused(nullptr, this)).get());
         post(core::adopt(new CEventNodeFocusedNotify(nullptr, this)));
         CBaseNode* descendant = getFocusedDescendant();
-        if (!descendant || descendant->getParent() != this)
+        if (!descendant || !holdsAsChild(descendant))
             focusDefaultObject();
     }
     else
@@ -520,31 +520,31 @@ void CControlNode::focusDefaultObject()
 
 bool CControlNode::isDescendant(const CBaseNode* node) const
 {
-    if (!node)
+    return subtreeHolds(this, node);
+}
+
+bool CControlNode::holdsAsChild(const CBaseNode* node) const
+{
+    return node->getParent() == this;
+}
+
+bool CControlNode::subtreeHolds(const CBaseNode* root, const CBaseNode* node)
+{
+    if (!root || !node)
         return false;
-    const core::array<CBaseNode*>& children = getChildren();
-    for (u32 i = 0; i < children.size(); ++i)
+    // Walk the subtree without touching the node itself.
+    core::array<const CBaseNode*> stack;
+    stack.push_back(root);
+    while (!stack.empty())
     {
-        if (children[i] == node)
-            return true;
-    }
-    for (u32 i = 0; i < children.size(); ++i)
-    {
-        const CBaseNode* child = children[i];
-        // Walk the child's subtree without touching the node itself.
-        core::array<const CBaseNode*> stack;
-        stack.push_back(child);
-        while (!stack.empty())
+        const CBaseNode* current = stack.getLast();
+        stack.erase(stack.size() - 1);
+        const core::array<CBaseNode*>& below = current->getChildren();
+        for (u32 j = 0; j < below.size(); ++j)
         {
-            const CBaseNode* current = stack.getLast();
-            stack.erase(stack.size() - 1);
-            const core::array<CBaseNode*>& below = current->getChildren();
-            for (u32 j = 0; j < below.size(); ++j)
-            {
-                if (below[j] == node)
-                    return true;
-                stack.push_back(below[j]);
-            }
+            if (below[j] == node)
+                return true;
+            stack.push_back(below[j]);
         }
     }
     return false;

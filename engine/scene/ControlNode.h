@@ -137,13 +137,22 @@ public:
     // The control's mapping of missing states ("Pressed" -> "Focus" ...).
     static core::NameId stateFallback(core::NameId state);
 
+protected:
+    // Whether the node is in this control's subtree (found by address, so
+    // a node that has since died is never touched).  A control that keeps
+    // controls under an unlisted node of its own adds that node's subtree.
+    virtual bool isDescendant(const CBaseNode* node) const;
+    // Whether a node of the subtree is one of this control's own children:
+    // a focused one keeps the focus when the control takes it.
+    virtual bool holdsAsChild(const CBaseNode* node) const;
+    // Whether the node lies below the root, searched through the listed
+    // children by address.
+    static bool subtreeHolds(const CBaseNode* root, const CBaseNode* node);
+
 private:
     // Creates the unlisted template instance under this control.
     void createTemplateInstance();
     void releaseTemplateInstance();
-    // Whether the node is in this control's subtree (found by address, so
-    // a node that has since died is never touched).
-    bool isDescendant(const CBaseNode* node) const;
     // Queues the event for this control with the scene manager (self, then
     // up).
     void post(const core::ref_ptr<CEvent>& event);

@@ -196,8 +196,9 @@ void GGamePlayScene::setupLevelHud()
     else if (m_hud)
         logLine("Level HUD has no \"start_panel\"", LOG_ERROR);
 
-    // The level's nodes keep taking presses under the card: the first press
-    // on one both puts the card away and acts on it.
+    // The card holds the level: nothing under it takes a press or a hover
+    // until the card is pressed and put away.
+    setObjectsEnabled(false);
     if (level == 50)
         m_finalPicturePending = true;
 }

@@ -409,4 +409,28 @@ TEST_F(Lists, SceneFileFormKeepsTheSelectionAndCopiesTheItems)
     EXPECT_TRUE(copy->isItemChecked(1));
     EXPECT_EQ(user->getReferenceCount(), 3);
 }
+
+// A row pressed with the pointer takes the focus (the chosen look) from the
+// row that had it: the rows hang under the list's own rows holder, and the
+// list still counts them as its own.
+TEST_F(Lists, APressedRowTakesTheFocusFromTheRowBefore)
+{
+    CListNode* list = addList(4);
+    list->setFocused(true);
+    drain();
+    auto focusedRows = [&] {
+        std::string rows;
+        for (s32 r = 0; list->getRow(r); ++r)
+            rows += nodeCast<CControlNode>(list->getRow(r))->isFocused() ? '1' : '0';
+        return rows;
+    };
+    EXPECT_EQ(focusedRows(), "1000");
+    click(list, 110, 145); // row 2
+    EXPECT_EQ(list->getSelectedItem(), 2);
+    EXPECT_EQ(focusedRows(), "0010");
+    EXPECT_EQ(list->getFocusedDescendant(), list->getRow(2));
+    click(list, 110, 105); // row 0
+    EXPECT_EQ(list->getSelectedItem(), 0);
+    EXPECT_EQ(focusedRows(), "1000");
+}
 } // namespace ketra::scene::test

@@ -31,6 +31,21 @@ EFormat imageFormatOf(EColorFormat format)
     }
 }
 
+// An image keeps a 24-bit pixel as its red, green and blue bytes; the
+// device's 24-bit format holds the word 0xRRGGBB, so blue comes first in
+// memory.  Turns the rows copied from an image into the device's order.
+void toDeviceByteOrder(u8* bits, const core::dimension2di& size, u32 pitch)
+{
+    if (!bits)
+        return;
+    for (s32 y = 0; y < size.height; ++y)
+    {
+        u8* pixel = bits + static_cast<size_t>(y) * pitch;
+        for (s32 x = 0; x < size.width; ++x, pixel += 3)
+            std::swap(pixel[0], pixel[2]);
+    }
+}
+
 u32 powerOfTwo(s32 value)
 {
     u32 result = 1;
@@ -197,6 +212,8 @@ bool CD3D9Texture::copyImage()
     }
     else
         m_image->copyToFormat(locked.bits, m_textureSize.width, m_textureSize.height, m_colorFormat, m_pitch);
+    if (m_colorFormat == ECF_R8G8B8)
+        toDeviceByteOrder(static_cast<u8*>(locked.bits), m_textureSize, m_pitch);
     if (failed(m_texture->unlockRect(0)))
     {
         logLine(m_driver->getVersion() == 8 ? "Could not unlock D3D8 Texture." : "Could not unlock D3D9 Texture.",

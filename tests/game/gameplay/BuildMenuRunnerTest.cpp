@@ -68,11 +68,19 @@ expect stock.wood == 2
 expect stock.food == 0
 expect hud.gold_text == 3
 expect hud.start_panelVisible == true
-expect buildings.0.enabled == true
-# The first press on a field both puts the card away and harvests.
+expect buildings.0.enabled == false
+# Nothing under the card takes a press: the field is not harvested and the
+# card stays.
 click 2field
+expect waitingForStart == true
+expect hud.start_panelVisible == true
+expect orders.length == 0
+# The card's press puts it away and opens the map to the player.
+click start_panel
 expect waitingForStart == false
 expect hud.start_panelVisible == false
+expect buildings.0.enabled == true
+click 2field
 expect walkers.0.target == 2field
 )"),
               "");

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/core/String.h"
 #include "engine/device/KetraDevice.h"
@@ -94,6 +96,25 @@ bool dialogGone(const SScreenShot& s)
     return middleLevel(s) && !speakers(s);
 }
 
+// The names of the controls whose presses reached the level, in order, as
+// its log in the program's output tells them.
+std::vector<std::string> pressedNames(const std::string& output)
+{
+    std::vector<std::string> names;
+    std::istringstream lines(output);
+    std::string line;
+    bool next = false;
+    while (std::getline(lines, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (next)
+            names.push_back(line.substr(line.find(": ") == std::string::npos ? 0 : line.find(": ") + 2));
+        next = line.find("OnEventSceneNotifyPress") != std::string::npos;
+    }
+    return names;
+}
+
 // The objectives panel's first line carries its text.
 bool objectiveLine(const SScreenShot& s)
 {
@@ -130,3 +151,54 @@ TEST_F(PlayerMiddleLevel, Level4OpensFromTheMapWithItsDialogAndItsMap)
     ASSERT_TRUE(seen(waitFor(dialogGone, 60), "middle-5-level.png")) << "the dialog did not go away";
     EXPECT_TRUE(seen(waitFor(objectiveLine, 30), "middle-6-objectives.png")) << "no objective line";
 }
+
+// The start card's "Play" lies over things of the map on some levels (the
+// stone dam of level 47, the fallen tree of level 50, a build place of level
+// 46): the press on it starts the level and nothing under it, so no stock is
+// spent and no menu opens.
+class PlayerStartCard : public PlayerMiddleLevel, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(PlayerStartCard, PlayOnTheCardPressesNothingUnderIt)
+{
+    const int level = GetParam();
+    const fs::path home = fs::current_path() / ("start_card_home_" + std::to_string(level));
+    savePlayerAt(home, level);
+    if (HasFatalFailure())
+        return;
+    const fs::path output = fs::current_path() / ("start_card_output_" + std::to_string(level) + ".txt");
+    startGame(home, {}, output, false);
+    const std::string shot = "start-card-" + std::to_string(level) + "-";
+
+    EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
+    ASSERT_TRUE(seen(waitFor(mainMenu, 180), shot + "1-menu.png")) << "the main menu never showed";
+    click(683, 362);
+    ASSERT_TRUE(seen(waitFor(mapScreen, 120), shot + "2-map.png")) << "the map never showed";
+    click(1055, 732);
+    ASSERT_TRUE(seen(waitFor(middleStartCard, 120), shot + "3-card.png")) << "the start card never showed";
+    // The card's "Play" button, probed on both sides of its word before the
+    // press, with the card's parchment on both sides of the button.
+    auto playButton = [](const SScreenShot& s) {
+        auto green = [&s](int x, int y) {
+            return s.green(x, y) > 120 && s.green(x, y) > s.red(x, y) + 30 && s.green(x, y) > s.blue(x, y) + 60;
+        };
+        return green(600, 556) && green(766, 556) && middleParchment(s, 480, 556) && middleParchment(s, 880, 556);
+    };
+    ASSERT_TRUE(playButton(m_last)) << "no Play button on the card";
+    click(683, 556);
+    ASSERT_TRUE(seen(waitFor([&](const SScreenShot& s) { return !playButton(s); }, 60), shot + "4-level.png"))
+        << "the card did not give way to the level";
+    // A few pictures more: what the press set going has been handled.
+    int more = 0;
+    waitFor([&more](const SScreenShot&) { return ++more > 5; }, 30);
+    const std::vector<std::string> names = pressedNames(readTextFile(output));
+    ASSERT_FALSE(names.empty()) << "the card's press never reached the level";
+    for (const std::string& name : names)
+        EXPECT_EQ(name, "start_panel") << "a press under the card reached " << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PlayerStartCard, ::testing::Values(46, 47, 50),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });

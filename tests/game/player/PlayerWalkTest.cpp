@@ -402,6 +402,13 @@ TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
         save(m_last, "first-5-two-missing.png");
     ASSERT_TRUE(two.valid()) << "the second player was not listed as the only chosen one";
     save(two, "first-5-two.png");
+    // A click on the other name moves the highlight to it, and one on the
+    // new name brings it back.
+    const bool firstChosen =
+        clickUntil(683, 210, [](const SScreenShot& s) { return listedRow(s, 0) && !listedRow(s, 1); });
+    if (!firstChosen)
+        save(m_last, "first-5-click-missing.png");
+    ASSERT_TRUE(firstChosen) << "a click on the first name did not choose it";
     ASSERT_TRUE(clickUntil(683, 254, [](const SScreenShot& s) { return listedRow(s, 1) && !listedRow(s, 0); }));
     ASSERT_TRUE(clickUntil(493, 582, mainMenu)) << "OK did not lead to the main menu";
     ASSERT_TRUE(waitForSaved("<Profile Name=\"Ann\" Active=\"true\">", true)) << saved();

@@ -598,3 +598,54 @@ TEST_F(PlayerScenes, OnlyTheSelectedRowHasTheFocusAfterANewPlayer)
     EXPECT_EQ(list->getSelectedItem(), 1);
     EXPECT_EQ(focusedRows(), "01");
 }
+
+// A click on a name selects its row as the arrow keys do: the highlight
+// moves to it and OK then plays as that player.  The pointer rests on the
+// middle of the row before the button goes down and up, as a hand does.
+TEST_F(PlayerScenes, APointerClickOnANameSelectsItsRowForOk)
+{
+    GSelectPlayerScene* selection = openSelection({u"First", u"Second", u"Third"});
+    ASSERT_NE(selection, nullptr);
+    scene::CListNode* list = selection->getPlayersList();
+    ASSERT_NE(list, nullptr);
+    list->setSelectedItem(0);
+    list->updateItems();
+    // The rows that have the focus (and so the chosen look), as "010".
+    auto focusedRows = [&] {
+        std::string rows;
+        for (s32 r = 0; r < list->getItemsCountInt(); ++r)
+        {
+            auto* row = scene::nodeCast<scene::CControlNode>(list->getRow(r));
+            rows += row && row->isVisible() && row->isFocused() ? '1' : '0';
+        }
+        return rows;
+    };
+    auto clickRow = [&](s32 r) {
+        scene::CBaseNode* row = list->getRow(r);
+        ASSERT_NE(row, nullptr);
+        row->updateAbsoluteTransformation();
+        const core::vector3df bounds = row->getBounds();
+        core::vector3df middle(bounds.x / 2, bounds.y / 2, 0);
+        row->getAbsoluteTransformation().transformVector(middle);
+        const s32 x = static_cast<s32>(middle.x), y = static_cast<s32>(middle.y);
+        game().mouseMove(x, y);
+        game().advance(300);
+        game().mouseDown(x, y);
+        game().frame();
+        game().mouseUp(x, y);
+    };
+    for (const s32 target : {1, 2, 0, 1})
+    {
+        SCOPED_TRACE(target);
+        clickRow(target);
+        EXPECT_TRUE(game().advanceUntil([&] { return list->getSelectedItem() == target; }, 2000));
+        std::string expected(3, '0');
+        expected[static_cast<size_t>(target)] = '1';
+        EXPECT_TRUE(game().advanceUntil([&] { return focusedRows() == expected; }, 2000)) << focusedRows();
+    }
+    // The name chosen by the last click is the one OK plays as.
+    ASSERT_TRUE(game().press("Scene/OkButton"));
+    ASSERT_TRUE(game().advanceUntil([&] { return !top<GSelectPlayerScene>(); }));
+    ASSERT_NE(profiles()->getActiveProfile(), nullptr);
+    EXPECT_EQ(narrowText(profiles()->getActiveProfile()->getName()), "Second");
+}
