@@ -1,7 +1,7 @@
 // The real program on the built data: a player who has won levels 1 to 3
 // opens level 4 from the map; its opening dialog shows its two speakers,
-// clicks take it away and the level plays with its objectives (screenshots
-// in player_shots/).
+// clicks take it away and the level plays with its objectives; a player at
+// level 44 sees its map clear of the HUD (screenshots in player_shots/).
 #include <gtest/gtest.h>
 
 #include <cmath>
