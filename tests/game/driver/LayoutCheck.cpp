@@ -397,7 +397,7 @@ std::vector<std::string> checkLevelLayouts(CGameDriver& game, const std::filesys
                     things.push_back({std::string(group) + "/" + thing->getName().getText().c_str(), drawnBox(thing)});
                 }
         checkPairs(things, hud, file + ": ", problems);
-        // Each build place shows whole.
+        // Each building and build place shows whole.
         std::vector<SNamedBox> places;
         for (const SNamedBox& thing : things)
             if (thing.name.rfind("buildings/", 0) == 0)
