@@ -184,9 +184,9 @@ void GCartoonScene::setCaption(const char* key)
     if (!text)
         return;
     CDictionary* dictionary = getEngineRegistry()->getDictionary();
-    text->setText(dictionary ? dictionary->formatText(key, core::stringw(), core::stringw(), core::stringw(),
-                                                      core::stringw())
-                             : core::stringw(key));
+    text->setText(dictionary
+                      ? dictionary->formatText(key, core::stringw(), core::stringw(), core::stringw(), core::stringw())
+                      : core::stringw(key));
 }
 
 void GCartoonScene::show(std::initializer_list<const char*> names, bool visible)
@@ -217,6 +217,16 @@ void GCartoonScene::playOnList()
     }
 }
 
+void GCartoonScene::hideSurprise()
+{
+    if (scene::CBaseNode* ded = part("ded11"))
+    {
+        if (scene::CAnimator* animator = ded->getCurrentAnimator())
+            animator->stop(false);
+        ded->setVisible(false);
+    }
+}
+
 void GCartoonScene::runScriptStep(s32 step)
 {
     scene::CBaseNode* root = findChild(core::NameId("Scene"), 1);
@@ -228,69 +238,66 @@ void GCartoonScene::runScriptStep(s32 step)
     };
     switch (step)
     {
-    case 1:
-        setCaption("Cartoon1");
-        playOnList();
-        shell::playCue(SoundCueIds::ComixDaySea, true);
-        show({"ded11", "1_birds", "1_cloud1", "1_cloud2", "1_water", "1_bottle", "1_sunny", "1_bird", "1_zabor",
-              "1_splash"},
-             true);
-        play({"ded11"}, "work1");
-        play({"1_sunny", "1_birds", "1_cloud1", "1_cloud2", "1_water", "1_splash"}, "work");
-        playOnRoot("Scene2Scale");
-        break;
-    case 2:
-        setCaption("Cartoon2");
-        break;
-    case 3:
-        setCaption("Cartoon3");
-        if (list)
-            list->setVisible(false);
-        show({"1_splash", "1_birds", "1_cloud1", "1_cloud2", "1_water", "1_bottle", "1_bird", "1_zabor", "1_sunny"},
-             false);
-        if (scene::CBaseNode* ded = part("ded11"))
-        {
-            if (scene::CAnimator* animator = ded->getCurrentAnimator())
-                animator->stop(false);
-            ded->setVisible(false);
-        }
-        show({"hand", "talk", "bird", "bubble", "ded3", "2_birds", "2_cloud1", "2_cloud2", "2_cloud3"}, true);
-        play({"hand", "talk", "2_birds", "2_cloud1", "2_cloud2", "2_cloud3"}, "work");
-        playOnRoot("default");
-        break;
-    case 4:
-        if (sounds)
-            sounds->stopCue(SoundCueIds::ComixDaySea);
-        shell::playCue(SoundCueIds::ComixDayNighCampFire, true);
-        setCaption("Cartoon4");
-        if (list)
-            list->setVisible(true);
-        playOnList();
-        show({"hand", "bird", "talk", "bubble", "ded3", "2_birds", "2_cloud1", "2_cloud2", "2_cloud3"}, false);
-        show({"fire", "sheep3", "mirror", "3_cloud1", "3_cloud2"}, true);
-        play({"3_cloud1", "3_cloud2"}, "work");
-        playOnRoot("default");
-        break;
-    case 5:
-        if (sounds)
-            sounds->stopCue(SoundCueIds::ComixDayNighCampFire);
-        if (list)
-            list->setVisible(false);
-        show({"mirror", "fire", "sheep3", "3_cloud1", "3_cloud2"}, false);
-        playOnRoot("default");
-        playOnRoot("Scene4Scale");
-        break;
-    case 6:
-        setCaption("Cartoon5");
-        if (list)
-            list->setVisible(true);
-        playOnList();
-        show({"sheep5", "1_cloud1", "1_cloud2"}, true);
-        play({"sheep5", "1_cloud1", "1_cloud2"}, "work");
-        playOnRoot("default");
-        break;
-    default:
-        break;
+        case 1:
+            setCaption("Cartoon1");
+            playOnList();
+            shell::playCue(SoundCueIds::ComixDaySea, true);
+            show({"ded11", "1_birds", "1_cloud1", "1_cloud2", "1_water", "1_bottle", "1_sunny", "1_bird", "1_zabor",
+                  "1_splash"},
+                 true);
+            play({"ded11"}, "work1");
+            play({"1_sunny", "1_birds", "1_cloud1", "1_cloud2", "1_water", "1_splash"}, "work");
+            playOnRoot("Scene2Scale");
+            break;
+        case 2:
+            setCaption("Cartoon2");
+            // The letter fills the picture: grandpa's surprise goes with his head.
+            hideSurprise();
+            break;
+        case 3:
+            setCaption("Cartoon3");
+            if (list)
+                list->setVisible(false);
+            show({"1_splash", "1_birds", "1_cloud1", "1_cloud2", "1_water", "1_bottle", "1_bird", "1_zabor", "1_sunny"},
+                 false);
+            hideSurprise();
+            show({"hand", "talk", "bird", "bubble", "ded3", "2_birds", "2_cloud1", "2_cloud2", "2_cloud3"}, true);
+            play({"hand", "talk", "2_birds", "2_cloud1", "2_cloud2", "2_cloud3"}, "work");
+            playOnRoot("default");
+            break;
+        case 4:
+            if (sounds)
+                sounds->stopCue(SoundCueIds::ComixDaySea);
+            shell::playCue(SoundCueIds::ComixDayNighCampFire, true);
+            setCaption("Cartoon4");
+            if (list)
+                list->setVisible(true);
+            playOnList();
+            show({"hand", "bird", "talk", "bubble", "ded3", "2_birds", "2_cloud1", "2_cloud2", "2_cloud3"}, false);
+            show({"fire", "sheep3", "mirror", "3_cloud1", "3_cloud2"}, true);
+            play({"3_cloud1", "3_cloud2"}, "work");
+            playOnRoot("default");
+            break;
+        case 5:
+            if (sounds)
+                sounds->stopCue(SoundCueIds::ComixDayNighCampFire);
+            if (list)
+                list->setVisible(false);
+            show({"mirror", "fire", "sheep3", "3_cloud1", "3_cloud2"}, false);
+            playOnRoot("default");
+            playOnRoot("Scene4Scale");
+            break;
+        case 6:
+            setCaption("Cartoon5");
+            if (list)
+                list->setVisible(true);
+            playOnList();
+            show({"sheep5", "1_cloud1", "1_cloud2"}, true);
+            play({"sheep5", "1_cloud1", "1_cloud2"}, "work");
+            playOnRoot("default");
+            break;
+        default:
+            break;
     }
 }
 } // namespace game

@@ -56,6 +56,8 @@ private:
     void show(std::initializer_list<const char*> names, bool visible);
     void play(std::initializer_list<const char*> names, const char* state);
     void playOnList();
+    // Stops and hides the "!" over grandpa's head.
+    void hideSurprise();
     ketra::scene::CBaseNode* part(const char* name) const;
 
     bool m_skippable = false;

@@ -26,8 +26,9 @@ struct SAltarKind
 };
 
 const SAltarKind kAltarKinds[] = {
-    {"altar_rain", WK_RAIN, "rain"}, {"altar_lightning", WK_LIGHTNING, "lightning"}, {"altar_sun", WK_SUN, "sun"},
-    {"altar_wind", WK_WIND, "wind"}, {"altar_snow", WK_SNOW, "snow"},
+    {"altar_rain", WK_RAIN, "rain"}, {"altar_lightning", WK_LIGHTNING, "lightning"},
+    {"altar_sun", WK_SUN, "sun"},    {"altar_wind", WK_WIND, "wind"},
+    {"altar_snow", WK_SNOW, "snow"},
 };
 } // namespace
 
@@ -183,9 +184,12 @@ void GWeatherTowerNode::showHint()
     scene::CBaseNode* arrow = hud ? hud->findChild(core::NameId("arrow_top"), 1) : nullptr;
     if (!arrow)
         return;
-    core::vector3df at = getPosition();
-    at.z = 4000;
-    arrow->setPosition(at);
+    // The arrow's picture ends 20 px above its point, and the stone's
+    // picture hangs below and right of the altar's: the tip lands on the
+    // middle of the stone's top.
+    const core::vector3df size = getBounds();
+    const core::vector3df at = getPosition() + core::vector3df(size.x / 2, 20 + size.y / 8, 0);
+    arrow->setPosition(core::vector3df(at.x, at.y, 4000));
     arrow->playState(core::NameId("micro_work"));
 }
 } // namespace game

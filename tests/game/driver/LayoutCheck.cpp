@@ -364,6 +364,22 @@ std::vector<std::string> checkLevelLayouts(CGameDriver& game, const std::filesys
                             problems.push_back(file + ": " + name + " leaves the inner frame of task_panel");
                     }
             }
+            // The field tooltip's texts keep 8 px inside its bubble's body
+            // (the picture less its 2 px rim and the shadow below and right).
+            if (scene::CBaseNode* bubble = part("focus_bubble"))
+            {
+                SScreenBox body = drawnBox(bubble);
+                body = {body.left + 2 + 8, body.top + 2 + 8, body.right - 6 - 8, body.bottom - 12 - 8};
+                for (const char* name : {"focus_bubble/title", "focus_bubble/title_mid", "focus_bubble/inc_text",
+                                         "focus_bubble/inc_count_text"})
+                    if (scene::CBaseNode* text = part(name))
+                    {
+                        const SScreenBox box = boundsBox(text);
+                        if (box.left < body.left || box.top < body.top || box.right > body.right ||
+                            box.bottom > body.bottom)
+                            problems.push_back(file + ": " + name + " comes closer than 8 px to its bubble's edge");
+                    }
+            }
             checkPairs({buildMenu}, counters, file + ": ", problems);
             checkPairs(dialog, hud, file + ": ", problems);
             return problems;
@@ -381,7 +397,7 @@ std::vector<std::string> checkLevelLayouts(CGameDriver& game, const std::filesys
                     things.push_back({std::string(group) + "/" + thing->getName().getText().c_str(), drawnBox(thing)});
                 }
         checkPairs(things, hud, file + ": ", problems);
-        // Each build place shows whole.
+        // Each building and build place shows whole.
         std::vector<SNamedBox> places;
         for (const SNamedBox& thing : things)
             if (thing.name.rfind("buildings/", 0) == 0)

@@ -121,7 +121,17 @@ TEST_F(HintArrowRunnerTest, ADryFieldsTooltipAsksForRainAndPointsTheArrowAtTheRa
     EXPECT_TRUE(m_level->getFocusBubble()->isVisible());
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->getText(), getEngineRegistry()->getDictionary()->getText(core::stringc("Water_field")));
-    expectArrowAt(altar->getPosition());
+    // The arrow's tip, the bottom of its picture, lands on the middle of the
+    // top of the altar's stone.
+    EXPECT_TRUE(m_arrow->isVisible());
+    auto* picture = scene::nodeCast<scene::CSpriteNode>(m_arrow->findChild(core::NameId("img"), 1));
+    ASSERT_NE(picture, nullptr);
+    const core::vector3df tip =
+        m_arrow->getPosition() + core::vector3df(0, picture->getPosition().y + picture->getBounds().y, 0);
+    const core::vector3df stone = altar->getPosition(), size = altar->getBounds();
+    EXPECT_NEAR(tip.x, stone.x + size.x / 2, 1.0f);
+    EXPECT_GT(tip.y, stone.y);
+    EXPECT_LT(tip.y, stone.y + size.y / 3);
 
     // The pointer leaves: the tooltip goes; the arrow goes by itself.
     ASSERT_EQ(play(*m_runner, "unhover 9field\ntick 100"), "");

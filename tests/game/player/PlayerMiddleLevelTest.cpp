@@ -1,7 +1,7 @@
 // The real program on the built data: a player who has won levels 1 to 3
 // opens level 4 from the map; its opening dialog shows its two speakers,
-// clicks take it away and the level plays with its objectives (screenshots
-// in player_shots/).
+// clicks take it away and the level plays with its objectives; a player at
+// level 44 sees its map clear of the HUD (screenshots in player_shots/).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,8 +67,8 @@ bool middleParchment(const SScreenShot& s, int x, int y)
 bool middleStartCard(const SScreenShot& s)
 {
     auto card = [&s](int x, int y) {
-        return middleParchment(s, x, y) || (s.red(x, y) > 170 && s.green(x, y) > 160 && s.blue(x, y) > 110 &&
-                                      s.red(x, y) > s.blue(x, y) + 25);
+        return middleParchment(s, x, y) ||
+               (s.red(x, y) > 170 && s.green(x, y) > 160 && s.blue(x, y) > 110 && s.red(x, y) > s.blue(x, y) + 25);
     };
     return card(450, 300) && card(900, 380);
 }
@@ -85,7 +85,8 @@ bool middleLevel(const SScreenShot& s)
 bool speakers(const SScreenShot& s)
 {
     auto frame = [&s](int x, int y) {
-        return std::abs(s.red(x, y) - 139) < 16 && std::abs(s.green(x, y) - 94) < 16 && std::abs(s.blue(x, y) - 52) < 16;
+        return std::abs(s.red(x, y) - 139) < 16 && std::abs(s.green(x, y) - 94) < 16 &&
+               std::abs(s.blue(x, y) - 52) < 16;
     };
     return frame(1199, 150) && frame(1340, 150);
 }
@@ -202,3 +203,29 @@ INSTANTIATE_TEST_SUITE_P(Levels, PlayerStartCard, ::testing::Values(46, 47, 50),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Level" + std::to_string(info.param);
                          });
+
+// Level 44 played by a player who has won the levels before it: the ground
+// under the level's title shows grass, not the rock that lay behind it, and
+// the map is kept as a screenshot for the eye (level44-*.png).
+TEST_F(PlayerMiddleLevel, Level44ShowsItsTitleOverGrass)
+{
+    const fs::path home = fs::current_path() / "level44_home";
+    savePlayerAt(home, 44);
+    if (HasFatalFailure())
+        return;
+    startGame(home, {}, {}, false);
+
+    EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
+    ASSERT_TRUE(seen(waitFor(mainMenu, 180), "level44-1-menu.png")) << "the main menu never showed";
+    click(683, 362);
+    ASSERT_TRUE(seen(waitFor(mapScreen, 120), "level44-2-map.png")) << "the map never showed";
+    click(1055, 732);
+    ASSERT_TRUE(seen(waitFor(middleStartCard, 120), "level44-3-card.png")) << "level 44 never showed";
+    click(683, 556);
+    // Grass left of the title, where a large rock lay behind it.
+    auto grassBesideTheTitle = [](const SScreenShot& s) {
+        return middleLevel(s) && !middleStartCard(s) && s.green(500, 40) > s.blue(500, 40) + 60;
+    };
+    const SScreenShot level = waitFor(grassBesideTheTitle, 60);
+    EXPECT_TRUE(seen(level, "level44-4-level.png")) << "no grass beside the level's title";
+}

@@ -30,17 +30,19 @@ namespace menu = game::test::menu;
 
 namespace
 {
-const char* const kParts[] = {"ded11", "1_birds", "1_cloud1", "1_cloud2", "1_water", "1_bottle", "1_sunny",
-                              "1_bird", "1_zabor", "1_splash", "hand", "talk", "bird", "bubble", "ded3",
-                              "2_birds", "2_cloud1", "2_cloud2", "2_cloud3", "fire", "sheep3", "mirror",
-                              "3_cloud1", "3_cloud2", "sheep5"};
+const char* const kParts[] = {"ded11",  "1_birds",  "1_cloud1", "1_cloud2", "1_water",  "1_bottle", "1_sunny",
+                              "1_bird", "1_zabor",  "1_splash", "hand",     "talk",     "bird",     "bubble",
+                              "ded3",   "2_birds",  "2_cloud1", "2_cloud2", "2_cloud3", "fire",     "sheep3",
+                              "mirror", "3_cloud1", "3_cloud2", "sheep5"};
 
 std::string cartoonScene()
 {
     std::string parts;
     for (const char* part : kParts)
-        parts += menu::node("BaseNode", menu::props(part, "0;0;3", "10;10;0", "<bool Name=\"Visible\" Value=\"false\"/>"));
-    return "<?xml version=\"1.0\"?>\n<SceneNode Type=\"GCartoonScene\">" + menu::props("Cartoon", "0;0;0", "1366;768;0") +
+        parts +=
+            menu::node("BaseNode", menu::props(part, "0;0;3", "10;10;0", "<bool Name=\"Visible\" Value=\"false\"/>"));
+    return "<?xml version=\"1.0\"?>\n<SceneNode Type=\"GCartoonScene\">" +
+           menu::props("Cartoon", "0;0;0", "1366;768;0") +
            menu::node("SceneNode", menu::props("Scene", "0;0;0", "1366;768;0"),
                       menu::node("SpriteNode", menu::props("Logo1", "0;0;1", "1366;768;0")) +
                           menu::node("SpriteNode", menu::props("Logo2", "0;0;2", "1366;768;0")) + parts) +
@@ -61,12 +63,13 @@ protected:
         for (int i = 1; i <= 5; ++i)
             dictionary += "  <s n=\"Cartoon" + std::to_string(i) + "\">Caption " + std::to_string(i) + "</s>\n";
         m_data->write("strings/Dictionary.xml", dictionary + "</Dictionary>\n");
-        m_data->write("sounds/SoundPack.xml",
-                      "<SoundPack>\n"
-                      "  <SoundCue Name=\"Music_Menu\" GroupID=\"1\"><Sound Filename=\"music.wav\"/></SoundCue>\n"
-                      "  <SoundCue Name=\"Comix_DaySea\" GroupID=\"1\"><Sound Filename=\"music.wav\"/></SoundCue>\n"
-                      "  <SoundCue Name=\"Comix_DayNighCampFire\" GroupID=\"1\"><Sound Filename=\"music.wav\"/></SoundCue>\n"
-                      "</SoundPack>\n");
+        m_data->write(
+            "sounds/SoundPack.xml",
+            "<SoundPack>\n"
+            "  <SoundCue Name=\"Music_Menu\" GroupID=\"1\"><Sound Filename=\"music.wav\"/></SoundCue>\n"
+            "  <SoundCue Name=\"Comix_DaySea\" GroupID=\"1\"><Sound Filename=\"music.wav\"/></SoundCue>\n"
+            "  <SoundCue Name=\"Comix_DayNighCampFire\" GroupID=\"1\"><Sound Filename=\"music.wav\"/></SoundCue>\n"
+            "</SoundPack>\n");
     }
 
     void writePictures(int count, bool skippable = true)
@@ -137,7 +140,8 @@ TEST_F(Cartoon, EachPictureChangeRunsTheNextStepOfTheScript)
 {
     const std::vector<SStepCase> steps = {
         {1, "Caption 1", true, "ded11 1_birds 1_cloud1 1_cloud2 1_water 1_bottle 1_sunny 1_bird 1_zabor 1_splash"},
-        {2, "Caption 2", true, "ded11 1_birds 1_cloud1 1_cloud2 1_water 1_bottle 1_sunny 1_bird 1_zabor 1_splash"},
+        // The letter's picture: grandpa's "!" has gone with his head.
+        {2, "Caption 2", true, "1_birds 1_cloud1 1_cloud2 1_water 1_bottle 1_sunny 1_bird 1_zabor 1_splash"},
         {3, "Caption 3", false, "hand talk bird bubble ded3 2_birds 2_cloud1 2_cloud2 2_cloud3"},
         {4, "Caption 4", true, "fire sheep3 mirror 3_cloud1 3_cloud2"},
         {5, "Caption 4", false, ""},

@@ -294,3 +294,38 @@ TEST_F(GameDataCheck, TheLevelsLeaveTheHudFreeAndTheHudPartsEachOther)
     const std::vector<std::string> problems = checkLevelLayouts(game, std::filesystem::path(KETRA_SOURCE_DIR) / "data");
     EXPECT_TRUE(problems.empty()) << problems.size() << " overlaps:\n" << joined(problems);
 }
+
+// The achievements' titles and pictures keep a margin inside the page's inner
+// frame (12 px in from the page's edge) on every side.
+TEST_F(GameDataCheck, TheAchievementsStayInsideTheirPagesFrame)
+{
+    if (const std::string why = reasonToSkip("textures"); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_NE(startedBuiltGame(), nullptr);
+    const std::string file = "scenes/AchivmentsScene.kscn";
+    const std::vector<std::string> problems = forEachFilledScene(
+        *startedBuiltGame(),
+        [&](const std::string&, ketra::scene::CBaseNode* root) {
+            std::vector<std::string> lines;
+            ketra::scene::CBaseNode* page = root->findChild(ketra::core::NameId("1_flag"));
+            ketra::scene::CBaseNode* img = page ? page->findChild(ketra::core::NameId("img"), 1) : nullptr;
+            if (!img)
+                return std::vector<std::string>{"the page 1_flag/img is missing"};
+            const SScreenBox frame = drawnBox(img);
+            const float margin = 12 + 8;
+            for (ketra::u32 i = 0; i < page->getChildCount(); ++i)
+            {
+                ketra::scene::CBaseNode* item = page->getChild(i);
+                // The hover bubble is placed where it is wanted.
+                if (item == img || !item->isVisible())
+                    continue;
+                const SScreenBox box = drawnBox(item);
+                if (box.left < frame.left + margin || box.right > frame.right - margin ||
+                    box.top < frame.top + margin || box.bottom > frame.bottom - margin)
+                    lines.push_back(std::string(item->getName().getText().c_str()) + " touches the page's frame");
+            }
+            return lines;
+        },
+        [&](const std::string& name) { return name == file; });
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
