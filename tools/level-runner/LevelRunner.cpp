@@ -326,6 +326,7 @@ bool CLevelRunner::start(std::string& error)
     for (int i = 0; i < 200 && manager->isInTransition(m_scene); ++i)
         tick(m_options.stepMs);
     m_elapsed = 0;
+    m_carried = 0;
     return true;
 }
 
@@ -333,7 +334,18 @@ void CLevelRunner::tick(unsigned ms)
 {
     CKetraDevice* device = getDevice();
     const unsigned step = m_options.stepMs ? m_options.stepMs : 15;
-    unsigned left = ms;
+    // The game posts no update shorter than its frame interval: a short
+    // update would move the level task's 30 ms beat, and with it how many
+    // walk steps a stretch of time holds.
+    unsigned left = 0;
+    if (ms != 0)
+    {
+        const unsigned asked = m_carried + ms;
+        m_carried = asked % step;
+        left = asked - m_carried;
+        if (left == 0)
+            return;
+    }
     do
     {
         const unsigned now = left < step ? left : step;

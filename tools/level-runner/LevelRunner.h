@@ -67,7 +67,10 @@ public:
     bool run(const std::vector<SCommand>& commands, std::ostream& out, std::string& error);
     bool runOne(const SCommand& command, std::ostream& out, std::string& error);
 
-    // Advances the level by ms in whole update steps.
+    // Advances the level by ms in whole update steps, as the game's frames
+    // come: a rest shorter than a step is kept for the next call instead of
+    // being posted as a short update, so a level plays the same however its
+    // time is cut into calls.  Zero posts one update of no time.
     void tick(unsigned ms);
     // The level as JSON; with only, just the parts holding that top-level
     // key (what "wait" and "expect" look up, each step of a wait).
@@ -120,6 +123,8 @@ private:
     std::vector<std::string> m_cues;
     std::vector<std::string> m_navigations;
     unsigned m_elapsed = 0;
+    // Time asked for but not posted yet: less than one step.
+    unsigned m_carried = 0;
     int m_mouseX = 0;
     int m_mouseY = 0;
     bool m_refused = false;

@@ -83,7 +83,9 @@ TEST_F(BuildingJobRunnerTest, BuildingJobTakesItsTimeAndEndsOnce)
     const Case cases[] = {
         {"order work 6buildplace 0", 1, 3000, "Hammer_Stone", "2"},
         {"order work 6buildplace 0", 3, 1020, "Hammer_Stone", "2"},
-        {"stock food 6\norder work 3dam 23", 1, 10000, "Hammer_Stone", "1"},
+        // The work is counted in the level's 30 ms beats: its 10000 ms are
+        // over in the beat at 10020.
+        {"stock food 6\norder work 3dam 23", 1, 10020, "Hammer_Stone", "1"},
     };
     for (const Case& c : cases)
     {

@@ -157,6 +157,31 @@ TEST_F(LevelRunnerTest, ExpectAndWaitReadEachMemberAsTheWholeDumpHasIt)
     EXPECT_EQ(play(runner, "expect stock.food >= 0\nexpect cues.length > 0\n"), "");
 }
 
+// The same presses at the same times play the level the same, however the
+// time after them is cut into ticks: the level's clock, the stock and where
+// the worker walks come out alike.
+TEST_F(LevelRunnerTest, ALevelPlaysTheSameHoweverItsTimeIsCutIntoTicks)
+{
+    const char* const slicings[] = {"tick 2500\ntick 2500", "tick 1000 x5", "tick 10 x500", "tick 5000"};
+    std::string first;
+    for (const char* slicing : slicings)
+    {
+        CLevelRunner runner(sample());
+        ASSERT_TRUE(started(runner));
+        ASSERT_EQ(play(runner, std::string("start\npress 2field\npress 3field\n") + slicing + "\n"), "") << slicing;
+        std::string seen;
+        for (const char* path : {"elapsed", "stock.food", "walkers.length", "walkers.0.state", "walkers.0.x",
+                                 "walkers.0.y"})
+        {
+            JsonValue value;
+            seen += std::string(path) + "=" + (runner.lookup(path, value) ? value.plainText() : "-") + " ";
+        }
+        if (first.empty())
+            first = seen;
+        EXPECT_EQ(seen, first) << slicing;
+    }
+}
+
 TEST_F(LevelRunnerTest, LeavingTheLevelSetsTheNormalCursorAndScriptsCheckExpectations)
 {
     CLevelRunner runner(sample());
