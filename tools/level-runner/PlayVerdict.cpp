@@ -63,6 +63,12 @@ const char* medalName(int medal)
     }
 }
 
+bool wonTooQuickly(int level, double wonMs, double goldMs)
+{
+    constexpr int kFirstLevelPastTeaching = 4;
+    return level >= kFirstLevelPastTeaching && wonMs * 5 < goldMs;
+}
+
 bool judgeWin(CLevelRunner& runner, int declared, std::string& report)
 {
     JsonValue dump = runner.dump();
@@ -110,6 +116,11 @@ bool judgeWin(CLevelRunner& runner, int declared, std::string& report)
     if (medal < 1 || medal > declared)
     {
         report += "; less than the declared medal";
+        return false;
+    }
+    if (wonTooQuickly(static_cast<int>(number(dump, "level")), won, number(dump, "timings.gold")))
+    {
+        report += "; won in under a fifth of the gold time: the level asks too little";
         return false;
     }
     return true;

@@ -14,10 +14,15 @@ int declaredMedal(const std::string& script);
 // The name of a medal as the level counts it ("gold" for 1).
 const char* medalName(int medal);
 
+// Whether a win at that game time came too quickly for the level: past the
+// three teaching levels a play that wins in under a fifth of the gold time
+// shows a level that asks too little of its player.
+bool wonTooQuickly(int level, double wonMs, double goldMs);
+
 // Judges a play that ran clean: the level must have ended won and opened its
 // results (a level that ended is given up to 30 s of game time to open
 // them), the win must come before the level's bronze time and earn at least
-// the declared medal.  report gets one line: the game time of the win, the
+// the declared medal, and not too quickly (wonTooQuickly).  report gets one line: the game time of the win, the
 // medal and the level's medal times, or why the play is no win.
 bool judgeWin(CLevelRunner& runner, int declared, std::string& report);
 } // namespace game::runner

@@ -11,7 +11,8 @@
 // stock set).  With --player only what a player does with the mouse and
 // keyboard is accepted.  With --win the script is a winning play: it must
 // end with the level won and its results open, within the bronze time and
-// with the medal its first line declares ("# medal: gold"); a line with the
+// with the medal its first line declares ("# medal: gold"), from level 4 on
+// not in under a fifth of the gold time; a line with the
 // game time of the win and the medal times follows the results.  Exit code
 // 0 when every command passed (and the play won), 1 on a failed expect, a
 // bad command or a play that did not win, 2 when the level could not be

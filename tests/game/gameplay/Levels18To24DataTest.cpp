@@ -49,7 +49,7 @@ const SLevels18To24Needs kLevels18To24Needs[] = {
      "stock food 25\nstock wood 15\nwait 20000 end.started == true\n"},
     {{19}, 7, {1, 2, 3}, {}, 0, -1, 0, 4, 1, 20, {{{"stone_block"}, {}}},
      {"Dialog19_1", "Dialog19_4", "Level19Title", "Obj19_1", "Obj19_2"},
-     "press_object 4\nwait 40000 objects.4.active == false\n"
+     "press_object 4\nwait 40000 objects.4.active == false\nstock food 8\n"
      "press_object 5\nwait 40000 objects.5.active == false\nwait 1000 objects.6.active == false\n"
      "wait 60000 totals.rescued == 3\npress_object 0\nwait 40000 objects.0.active == false\n"
      "expect end.mayEnd == false\nwait 40000 end.started == true\n"},

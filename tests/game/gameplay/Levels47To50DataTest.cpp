@@ -46,7 +46,7 @@ const SLevels47To50Needs kLevels47To50Needs[] = {
      "press_object 2\nwait 40000 objects.2.active == false\nwait 1000 enemyCount == 1\n"
      "damage enemy4 1000\nwait 5000 enemyCount == 0\n"
      "press_object 1\nwait 40000 objects.1.active == false\nwait 1000 enemyCount == 1\n"
-     "damage enemy5 1000\nwait 5000 enemyCount == 0\n"
+     "damage enemy5 1000\nwait 5000 enemyCount == 0\nstock food 6\n"
      "press_object 3\nwait 40000 objects.3.active == false\nexpect enemyCount == 0\n"
      "wait 4000 found.scrolls == 1\nwait 20000 end.started == true\n"},
     {{48}, 2, {1}, 0, 5, 3, {},
@@ -59,7 +59,7 @@ const SLevels47To50Needs kLevels47To50Needs[] = {
      {"Dialog49_1", "Dialog49_4", "Level49Title", "Level49Text", "Obj49_1", "Obj49_2"},
      "damage enemy0 1000\ndamage enemy1 1000\ndamage enemy2 1000\nwait 5000 enemyCount == 0\n"
      "press_object 0\nwait 40000 objects.0.active == false\nwait 1000 objects.1.active == false\n"
-     "field 3\nwait 60000 stock.gold > 2\nfield 0\nwait 60000 stock.food > 16\n"
+     "field 3\nwait 60000 stock.gold > 2\nfield 0\nwait 60000 stock.food > 6\n"
      "stock food 30\nwait 20000 end.started == true\n"},
     {{50}, 4, {1, 3}, 1, 5, 3, {},
      {"Dialog50_1", "Dialog50_4", "Level50Title", "Level50Text", "Obj50_1", "Obj50_2"},

@@ -1,5 +1,6 @@
 // The verdict on a winning play: the level won with its results open, before
-// its bronze time, with at least the medal the play declares.
+// its bronze time, with at least the medal the play declares, and not in
+// under a fifth of the gold time past the teaching levels.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 using game::runner::declaredMedal;
 using game::runner::judgeWin;
 using game::runner::SRunnerOptions;
+using game::runner::wonTooQuickly;
 
 namespace
 {
@@ -62,6 +64,24 @@ TEST(PlayVerdict, ReadsTheMedalThePlayDeclaresOnItsFirstLine)
     };
     for (const auto& [script, medal] : cases)
         EXPECT_EQ(declaredMedal(script), medal) << script;
+}
+
+// Past the three teaching levels a win in under a fifth of the gold time is
+// too quick.
+TEST(PlayVerdict, AWinInUnderAFifthOfTheGoldTimeIsTooQuickPastTheTeachingLevels)
+{
+    const struct
+    {
+        int level;
+        double won;
+        double gold;
+        bool tooQuick;
+    } cases[] = {
+        {4, 23999, 120000, true},  {4, 24000, 120000, false}, {50, 45700, 300000, true},
+        {50, 66000, 300000, false}, {3, 10000, 360000, false}, {1, 1000, 240000, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wonTooQuickly(c.level, c.won, c.gold), c.tooQuick) << c.level << " " << c.won << " " << c.gold;
 }
 
 TEST_F(PlayVerdictRunnerTest, AWinInGoldTimeEarnsTheDeclaredGold)
