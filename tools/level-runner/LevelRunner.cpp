@@ -1241,8 +1241,10 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
         JsonValue& objectives = root.set("objectives", JsonValue::list());
         if (GGraphMov* graph = level->getLevelGraph())
         {
-            for (ILevelObjective* objective : graph->getObjectives()->objectives)
+            const GLevelObjectives& goals = *graph->getObjectives();
+            for (u32 i = 0; i < goals.size(); ++i)
             {
+                ILevelObjective* objective = goals[i];
                 JsonValue entry = JsonValue::object();
                 entry.set("complete", objective->isComplete(level));
                 entry.set("text", narrow(objective->getText(level)));
