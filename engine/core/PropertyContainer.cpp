@@ -32,8 +32,6 @@ CPropertyContainer::~CPropertyContainer() { clear(); }
 
 void CPropertyContainer::clear()
 {
-    for (u32 i = 0; i < m_entries.size(); ++i)
-        delete m_entries[i];
     m_entries.clear();
     m_index.clear();
     nextRevision();
@@ -41,7 +39,7 @@ void CPropertyContainer::clear()
 
 void CPropertyContainer::add(const core::stringc& name, const PropertyDataPtr& value)
 {
-    m_entries.push_back(new Entry{name, value});
+    m_entries.push_back(std::make_unique<Entry>(Entry{name, value}));
     if (m_entries.size() == kIndexedCount)
         rebuildIndex();
     else if (m_entries.size() > kIndexedCount)
@@ -123,8 +121,7 @@ void CPropertyContainer::removeAt(s32 index)
 {
     if (index < 0 || static_cast<u32>(index) >= m_entries.size())
         return;
-    delete m_entries[static_cast<u32>(index)];
-    m_entries.erase(static_cast<u32>(index));
+    m_entries.erase(m_entries.begin() + index);
     nextRevision();
     rebuildIndex();
 }
@@ -143,10 +140,10 @@ void CPropertyContainer::rebuildIndex()
 CPropertyContainer* CPropertyContainer::clone() const
 {
     CPropertyContainer* copy = new CPropertyContainer(m_contentManager);
-    copy->m_entries.reallocate(m_entries.size());
+    copy->m_entries.reserve(m_entries.size());
     for (u32 i = 0; i < m_entries.size(); ++i)
     {
-        copy->m_entries.push_back(new Entry{m_entries[i]->name, m_entries[i]->value.clone()});
+        copy->m_entries.push_back(std::make_unique<Entry>(Entry{m_entries[i]->name, m_entries[i]->value.clone()}));
     }
     copy->m_index = m_index;
     return copy;
@@ -203,7 +200,7 @@ bool CPropertyContainer::save(io::IXmlWriter* writer, bool writeHeader, const co
     }
     for (u32 i = 0; i < m_entries.size(); ++i)
     {
-        const Entry* entry = m_entries[i];
+        const Entry* entry = m_entries[i].get();
         if (!entry->value)
             continue;
         entry->value->writeXml(writer, entry->name);

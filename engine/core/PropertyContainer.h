@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "engine/core/Array.h"
 #include "engine/core/Color.h"
@@ -86,7 +88,7 @@ public:
     const core::stringc& getNameByIndex(u32 index) const;
     s32 indexOf(NameText name) const;
     bool contains(NameText name) const { return indexOf(name) != -1; }
-    u32 getCount() const { return m_entries.size(); }
+    u32 getCount() const { return static_cast<u32>(m_entries.size()); }
     // Changes whenever an entry is added, removed or given another value
     // object (not when a value object changes in place): whoever keeps
     // value pointers of the container knows by it when to look again.
@@ -175,7 +177,7 @@ private:
     static inline std::atomic<u64> s_revisionsOfAll{0};
 
     content::CContentManager* m_contentManager;
-    core::array<Entry*> m_entries;
+    std::vector<std::unique_ptr<Entry>> m_entries;
     u32 m_revision = 0;
     // Up to a few entries (a node's values, an action's) a name is found by
     // a walk back from the last entry; from kIndexedCount entries on, an

@@ -97,11 +97,10 @@ CKetraDeviceWin32::~CKetraDeviceWin32()
 {
     removeFromWindowTable(this);
     if (m_parameters.fullscreen && m_window)
-        platform::restoreDesktopMode(m_window);
+        platform::restoreDesktopMode(m_window.get());
     // Everything that holds the video driver (whose context lives in the
     // window) or the window itself goes before the window.
     releaseServices();
-    delete m_window;
     m_window = nullptr;
     if (m_displayStarted)
         platform::shutdownVideo();
@@ -156,7 +155,7 @@ bool CKetraDeviceWin32::createWindow()
         return false;
     if (m_window)
     {
-        m_parameters.windowHandle = m_window;
+        m_parameters.windowHandle = m_window.get();
         return true;
     }
     if (!startDisplay(m_parameters.driverType))
@@ -166,7 +165,7 @@ bool CKetraDeviceWin32::createWindow()
     {
         // Render into a window made elsewhere: the handle is its native id.
         m_externalWindow = true;
-        m_window = platform::CWindow::adopt(reinterpret_cast<std::uintptr_t>(m_parameters.windowHandle));
+        m_window.reset(platform::CWindow::adopt(reinterpret_cast<std::uintptr_t>(m_parameters.windowHandle)));
         if (!m_window)
         {
             logLine(platform::getLastError().c_str(), LOG_ERROR);
@@ -219,9 +218,9 @@ bool CKetraDeviceWin32::createWindow()
             }
             platform::setGLWindowAttributes(request);
         }
-        m_window = platform::CWindow::create(description);
+        m_window.reset(platform::CWindow::create(description));
         if (!m_window && description.opengl)
-            m_window = createGLWindowWithFewerBuffers(description, request);
+            m_window.reset(createGLWindowWithFewerBuffers(description, request));
         if (!m_window)
         {
             logLine(platform::getLastError().c_str(), LOG_ERROR);
@@ -231,10 +230,10 @@ bool CKetraDeviceWin32::createWindow()
         setWindowIcon();
     }
     // From here on the parameters name the device's window.
-    m_parameters.windowHandle = m_window;
+    m_parameters.windowHandle = m_window.get();
     m_visible = m_active = true;
     windowTable().push_back({m_window->getId(), this});
-    auto cursor = core::adopt(new CWin32Cursor(m_window));
+    auto cursor = core::adopt(new CWin32Cursor(m_window.get()));
     cursor->setFullscreen(m_parameters.fullscreen);
     m_cursor = std::move(cursor);
     // The screen saver and monitor power-down stay off while the game runs.
@@ -403,7 +402,7 @@ bool CKetraDeviceWin32::applyVideoParameters(const SKetraCreationParameters& par
         m_videoDriver = nullptr;
     }
     if (wasFullscreen && !m_parameters.fullscreen && m_window)
-        platform::restoreDesktopMode(m_window);
+        platform::restoreDesktopMode(m_window.get());
     if (m_parameters.fullscreen && m_parameters.fullscreenAtDesktopResolution)
     {
         if (m_parameters.driverType != video::EDT_NULL)
@@ -450,11 +449,11 @@ bool CKetraDeviceWin32::switchToFullScreen(u32 width, u32 height, u32 bits)
     mode.width = width;
     mode.height = height;
     mode.bits = bits;
-    platform::EDisplayChangeResult result = platform::setFullscreenMode(m_window, mode);
+    platform::EDisplayChangeResult result = platform::setFullscreenMode(m_window.get(), mode);
     if (result != platform::EDisplayChangeResult::Succeeded)
     {
         mode.refreshRate = 0;
-        result = platform::setFullscreenMode(m_window, mode);
+        result = platform::setFullscreenMode(m_window.get(), mode);
     }
     switch (result)
     {
@@ -774,7 +773,7 @@ void CKetraDeviceWin32::onApplicationActivated(bool active)
     {
         m_active = false;
         if (fullscreen && m_parameters.driverType == video::EDT_OPENGL && m_window)
-            platform::restoreDesktopMode(m_window);
+            platform::restoreDesktopMode(m_window.get());
         postEvent(new CEventSystemFlowApplicationActivate(0));
         logLine("Application deactivated.", LOG_INFO);
     }
@@ -912,7 +911,7 @@ bool CKetraDeviceWin32::setGammaRamp(f32 red, f32 green, f32 blue, f32 brightnes
     buildGammaRamp(red, brightness, contrast, ramps[0]);
     buildGammaRamp(green, brightness, contrast, ramps[1]);
     buildGammaRamp(blue, brightness, contrast, ramps[2]);
-    return platform::setGammaRamp(m_window, ramps[0], ramps[1], ramps[2]);
+    return platform::setGammaRamp(m_window.get(), ramps[0], ramps[1], ramps[2]);
 }
 
 bool CKetraDeviceWin32::getGammaRamp(f32& red, f32& green, f32& blue, f32& brightness, f32& contrast)
@@ -920,7 +919,7 @@ bool CKetraDeviceWin32::getGammaRamp(f32& red, f32& green, f32& blue, f32& brigh
     u16 ramps[3][256];
     brightness = 0.0f;
     contrast = 0.0f;
-    if (!platform::getGammaRamp(m_window, ramps[0], ramps[1], ramps[2]))
+    if (!platform::getGammaRamp(m_window.get(), ramps[0], ramps[1], ramps[2]))
         return false;
     red = gammaFromRamp(ramps[0]);
     green = gammaFromRamp(ramps[1]);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/audio/OpenALDeviceOpening.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/device/SurfacePresenter.h"
@@ -56,7 +58,7 @@ public:
 
     // The window of the device (null without one); its backend window is
     // what an OpenGL context is made for.
-    platform::CWindow* getWindow() const { return m_window; }
+    platform::CWindow* getWindow() const { return m_window.get(); }
     bool isClosed() const { return m_closed; }
     bool isVisible() const { return m_visible; }
     bool isResizePending() const { return m_resizePending; }
@@ -99,7 +101,7 @@ private:
     void resizeWindow();
     void postKey(bool down, const platform::SWindowMessage& message);
 
-    platform::CWindow* m_window = nullptr;
+    std::unique_ptr<platform::CWindow> m_window;
     // An OpenAL device being opened beside the video part, taken up by the
     // next audio device made.
     core::ref_ptr<audio::COpenALDeviceOpening> m_audioOpening;

@@ -13,7 +13,7 @@ namespace ketra
 {
 bool CKetraDeviceWin32::present(video::CImageBuffer* image, void* window, const core::recti* sourceRect)
 {
-    platform::CWindow* target = window ? static_cast<platform::CWindow*>(window) : m_window;
+    platform::CWindow* target = window ? static_cast<platform::CWindow*>(window) : m_window.get();
     if (!image || !target || target->isDestroyed())
         return false;
     s32 width = 0;

@@ -14,9 +14,9 @@ SListItem::~SListItem()
     userObject = nullptr;
 }
 
-SListItem* SListItem::copy() const
+std::unique_ptr<SListItem> SListItem::copy() const
 {
-    SListItem* other = new SListItem();
+    auto other = std::make_unique<SListItem>();
     other->texts = texts;
     other->images = images;
     other->templateName = templateName;
@@ -64,8 +64,6 @@ CBaseListNode::~CBaseListNode()
         m_rowsHolder = nullptr;
     }
     releaseParts();
-    for (u32 i = 0; i < m_items.size(); ++i)
-        delete m_items[i];
     m_items.clear();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/Array.h"
 #include "engine/core/RefPtr.h"
 #include "engine/gui/GuiEvents.h"
@@ -20,7 +23,7 @@ struct SListItem
     ~SListItem();
 
     // A copy sharing the same images and user object.
-    SListItem* copy() const;
+    std::unique_ptr<SListItem> copy() const;
 
     core::array<core::stringw> texts;
     core::array<core::ref_ptr<SAtlasTexture>> images; // null entries allowed
@@ -76,7 +79,7 @@ public:
     bool isSelectWhileListingOn() const { return m_selectWhileListing; }
     void setSelectWhileListingOn(bool on) { m_selectWhileListing = on; }
 
-    u32 getItemsCount() const { return m_items.size(); }
+    u32 getItemsCount() const { return static_cast<u32>(m_items.size()); }
     core::NameId getItemTemplate(s32 index) const;
     bool isItemChecked(s32 index) const;
     bool isItemEnabled(s32 index) const;
@@ -112,11 +115,11 @@ protected:
 
     SListItem* item(s32 index) const
     {
-        return index >= 0 && static_cast<u32>(index) < m_items.size() ? m_items[static_cast<u32>(index)] : nullptr;
+        return index >= 0 && static_cast<u32>(index) < m_items.size() ? m_items[static_cast<u32>(index)].get() : nullptr;
     }
     void releaseParts();
 
-    core::array<SListItem*> m_items;
+    std::vector<std::unique_ptr<SListItem>> m_items;
     s32 m_orientation = 0;
     bool m_circular = true;
     s32 m_selectedItem = 0;

@@ -397,11 +397,10 @@ void CListNode::setItemsCount(s32 count)
     const u32 wanted = static_cast<u32>(count);
     while (m_items.size() > wanted)
     {
-        delete m_items[m_items.size() - 1];
-        m_items.erase(m_items.size() - 1);
+        m_items.pop_back();
     }
     while (m_items.size() < wanted)
-        m_items.push_back(new SListItem());
+        m_items.push_back(std::make_unique<SListItem>());
     refreshAfterResize();
 }
 
@@ -459,7 +458,7 @@ void CListNode::insertItem(s32 index)
 {
     if (index < 0 || static_cast<u32>(index) > m_items.size())
         return;
-    m_items.insert(new SListItem(), static_cast<u32>(index));
+    m_items.insert(m_items.begin() + index, std::make_unique<SListItem>());
     setTopItem(m_topItem);
 }
 
@@ -468,8 +467,7 @@ void CListNode::removeItem(s32 index)
     SListItem* entry = item(index);
     if (!entry)
         return;
-    delete entry;
-    m_items.erase(static_cast<u32>(index));
+    m_items.erase(m_items.begin() + index);
     refreshAfterResize();
 }
 

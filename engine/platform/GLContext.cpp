@@ -45,7 +45,7 @@ void setGLWindowAttributes(const SGLContextRequest& request)
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, request.samples > 1 ? static_cast<int>(request.samples) : 0);
 }
 
-CGLContext* CGLContext::create(CWindow* window, const SGLContextRequest& request)
+std::unique_ptr<CGLContext> CGLContext::create(CWindow* window, const SGLContextRequest& request)
 {
     if (!window || !window->getBackendWindow())
     {
@@ -74,7 +74,7 @@ CGLContext* CGLContext::create(CWindow* window, const SGLContextRequest& request
         return nullptr;
     }
 
-    CGLContext* result = new CGLContext();
+    std::unique_ptr<CGLContext> result(new CGLContext());
     result->m_context = context;
     result->m_window = sdlWindow;
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 // OpenGL rendering contexts on our windows (through the window backend),
 // behind plain C++ types.  Contexts are compatibility contexts: the
@@ -43,7 +44,7 @@ class CGLContext
 public:
     // A context for the window with the requested frame buffer, made
     // current; null when the window system refuses (see getGLError).
-    static CGLContext* create(CWindow* window, const SGLContextRequest& request);
+    static std::unique_ptr<CGLContext> create(CWindow* window, const SGLContextRequest& request);
     ~CGLContext();
     CGLContext(const CGLContext&) = delete;
     CGLContext& operator=(const CGLContext&) = delete;

@@ -1,5 +1,6 @@
 #include "engine/platform/Thread.h"
 
+#include <memory>
 #include <new>
 
 #include <pthread.h>
@@ -38,27 +39,23 @@ ThreadHandle* startThread(ThreadEntry entry, void* argument)
 {
     if (!entry)
         return nullptr;
-    ThreadHandle* handle = new (std::nothrow) ThreadHandle();
+    std::unique_ptr<ThreadHandle> handle(new (std::nothrow) ThreadHandle());
     if (!handle)
         return nullptr;
     handle->entry = entry;
     handle->argument = argument;
     if (sem_init(&handle->started, 0, 0) != 0)
-    {
-        delete handle;
         return nullptr;
-    }
-    if (pthread_create(&handle->thread, nullptr, &trampoline, handle) != 0)
+    if (pthread_create(&handle->thread, nullptr, &trampoline, handle.get()) != 0)
     {
         sem_destroy(&handle->started);
-        delete handle;
         return nullptr;
     }
     // Wait until the thread knows its kernel id so priorities can be set.
     while (sem_wait(&handle->started) != 0)
     {
     }
-    return handle;
+    return handle.release();
 }
 
 void joinThread(ThreadHandle* handle)
@@ -71,7 +68,8 @@ void joinThread(ThreadHandle* handle)
     else
         pthread_join(handle->thread, nullptr);
     sem_destroy(&handle->started);
-    delete handle;
+    // The handle is the caller's from startThread on, and ends here.
+    const std::unique_ptr<ThreadHandle> ended(handle);
 }
 
 void cancelThread(ThreadHandle* handle)

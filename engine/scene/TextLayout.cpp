@@ -109,9 +109,8 @@ void CTextLayout::setFont(CFontBase* font)
 
 void CTextLayout::clearPageMaterials()
 {
-    for (auto it = m_pageMaterials.begin(); it != m_pageMaterials.end(); ++it)
-        delete it->getValue();
     m_pageMaterials.clear();
+    m_ownedPageMaterials.clear();
     m_lastPageImage = nullptr;
     m_lastPageMaterial = nullptr;
 }
@@ -174,7 +173,7 @@ video::CRenderMaterial* CTextLayout::getPageMaterial(SImageTexture* texture)
         material = node->getValue();
     else
     {
-        material = new video::CRenderMaterial(m_textMaterial);
+        material = m_ownedPageMaterials.emplace_back(std::make_unique<video::CRenderMaterial>(m_textMaterial)).get();
         m_pageMaterials.insert(texture, material);
         if (material->layerCount > 0)
             material->setTexture(0, texture);

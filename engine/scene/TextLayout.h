@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/core/Array.h"
 #include "engine/core/Color.h"
@@ -258,9 +260,11 @@ private:
     core::array<SLineRun> m_lineRuns;
     // Working storage kept between calls.
     core::array<f32> m_gaps;
-    // Owned materials: a quad points to its page's material, which must not
-    // move while the quads live.
+    // Each page's material, by the page's image; a quad points to its page's
+    // material, which must not move while the quads live.
     core::map<SImageTexture*, video::CRenderMaterial*> m_pageMaterials;
+    // The page materials, owned.
+    std::vector<std::unique_ptr<video::CRenderMaterial>> m_ownedPageMaterials;
     // The page material asked for last, by its page's image.
     const SImageTexture* m_lastPageImage = nullptr;
     const video::CRenderMaterial* m_lastPageMaterial = nullptr;

@@ -48,7 +48,7 @@ void GGamePlayScene::updateObjectivesPanel()
 {
     if (m_levelEnded || !m_graph || !m_graph->getObjectives())
         return;
-    core::array<ILevelObjective*>& objectives = m_graph->getObjectives()->objectives;
+    const GLevelObjectives& objectives = *m_graph->getObjectives();
     const u32 total = objectives.size();
     const u32 shown = total < 3 ? total : 3;
     for (u32 i = 0; i < shown; ++i)
@@ -109,9 +109,6 @@ void GGamePlayScene::completeObjective(u32 index, u32 total)
                 waiting->setName(lineName(number - 1));
     }
 
-    core::array<ILevelObjective*>& objectives = m_graph->getObjectives()->objectives;
-    ILevelObjective* done = objectives[index];
-    objectives.erase(index);
-    delete done;
+    m_graph->getObjectives()->take(index).reset();
 }
 } // namespace game

@@ -14,9 +14,14 @@ GLevelObjectives::~GLevelObjectives()
 
 void GLevelObjectives::clear()
 {
-    for (u32 i = 0; i < objectives.size(); ++i)
-        delete objectives[i];
-    objectives.clear();
+    m_objectives.clear();
+}
+
+std::unique_ptr<ILevelObjective> GLevelObjectives::take(u32 index)
+{
+    std::unique_ptr<ILevelObjective> objective = std::move(m_objectives[index]);
+    m_objectives.erase(m_objectives.begin() + index);
+    return objective;
 }
 
 void GLevelObjectives::load(io::IXmlReader* reader)
@@ -30,11 +35,11 @@ void GLevelObjectives::load(io::IXmlReader* reader)
         const io::XmlNodeType type = reader->getNodeType();
         if (type == io::EXN_ELEMENT && reader->getNodeName() == objective)
         {
-            ILevelObjective* created = createLevelObjective(reader->getAttributeValue(typeName));
+            std::unique_ptr<ILevelObjective> created = createLevelObjective(reader->getAttributeValue(typeName));
             if (created)
             {
                 created->load(reader);
-                objectives.push_back(created);
+                m_objectives.push_back(std::move(created));
             }
             else
             {

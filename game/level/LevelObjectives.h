@@ -1,6 +1,8 @@
 #pragma once
 
-#include "engine/core/Array.h"
+#include <memory>
+#include <vector>
+
 #include "engine/core/ReferenceCounted.h"
 #include "engine/core/String.h"
 #include "engine/core/Types.h"
@@ -32,8 +34,8 @@ public:
 };
 
 // A new objective of the kind named by its "Type" text (whole text, case
-// sensitive), or null.  The caller owns it.
-ILevelObjective* createLevelObjective(const ketra::core::stringw& type);
+// sensitive), or null.
+std::unique_ptr<ILevelObjective> createLevelObjective(const ketra::core::stringw& type);
 
 // The level's objectives in file order; owns every objective it holds.
 class GLevelObjectives : public virtual ketra::IReferenceCounted
@@ -47,6 +49,12 @@ public:
     void load(ketra::io::IXmlReader* reader);
     void clear();
 
-    ketra::core::array<ILevelObjective*> objectives;
+    ketra::u32 size() const { return static_cast<ketra::u32>(m_objectives.size()); }
+    ILevelObjective* operator[](ketra::u32 index) const { return m_objectives[index].get(); }
+    // Takes the objective at `index` out of the list; the later ones move up.
+    std::unique_ptr<ILevelObjective> take(ketra::u32 index);
+
+private:
+    std::vector<std::unique_ptr<ILevelObjective>> m_objectives;
 };
 } // namespace game

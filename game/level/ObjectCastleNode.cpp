@@ -72,7 +72,7 @@ GObjectCastleNode::GObjectCastleNode(const content::SContentRef& ref, scene::CBa
 
 GObjectCastleNode::~GObjectCastleNode()
 {
-    for (core::array<GCastlePeopleNode*>* list : {&m_orders, &m_buildingWorkers, &m_fieldWorkers})
+    for (core::ref_array<GCastlePeopleNode>* list : {&m_orders, &m_buildingWorkers, &m_fieldWorkers})
         while (!list->empty())
             dropRecord(*list, list->size() - 1);
     if (m_warriorButton)
@@ -208,7 +208,7 @@ void GObjectCastleNode::addWorkerFromBuilding(GBuildingNode* building)
     walker->moveTo(building->getPointId(), m_pointId, graph(), core::vector3df());
     walker->setSpeed(kWalkSpeed);
     walker->state = WS_GOING_HOME;
-    m_buildingWorkers.push_back(walker);
+    m_buildingWorkers.push_back(core::adopt(walker));
 }
 
 void GObjectCastleNode::showWarriorTraining(s32 n, bool fast)
@@ -246,7 +246,7 @@ void GObjectCastleNode::lineUpWorkers()
         // Lined-up figures are no workers coming home: the update must not
         // count them in a second time.
         walker->state = WS_LINED_UP;
-        m_buildingWorkers.push_back(walker);
+        m_buildingWorkers.push_back(core::adopt(walker));
         offset += core::vector3df(10, 10, 1);
         logLine(core::stringc(static_cast<s32>(offset.x)), LOG_INFO);
     }
@@ -264,7 +264,7 @@ bool GObjectCastleNode::update(u32 elapsedMs)
     return true;
 }
 
-void GObjectCastleNode::stepWalkers(core::array<GCastlePeopleNode*>& walkers, bool building, u32 ms)
+void GObjectCastleNode::stepWalkers(core::ref_array<GCastlePeopleNode>& walkers, bool building, u32 ms)
 {
     const GGraphMov* levelGraph = graph();
     const s32 factor = levelGraph ? levelGraph->workSpeedFactor : 1;
@@ -350,7 +350,7 @@ void GObjectCastleNode::placeOrder(GBuildingNode* target, s32 kind, bool buildin
                 }
         }
     }
-    m_orders.push_back(record);
+    m_orders.push_back(core::adopt(record));
 }
 
 void GObjectCastleNode::orderWork(GBuildingNode* target, s32 kind)
@@ -389,10 +389,9 @@ bool GObjectCastleNode::orderPickup(GBuildingNode* item, s32 kind)
     return item != nullptr;
 }
 
-void GObjectCastleNode::dropRecord(core::array<GCastlePeopleNode*>& list, u32 index)
+void GObjectCastleNode::dropRecord(core::ref_array<GCastlePeopleNode>& list, u32 index)
 {
-    auto record = core::adopt<GCastlePeopleNode>(list[index]);
-    list.erase(index);
+    const auto record = list.take(index);
     record->removeFromParent();
 }
 
@@ -481,7 +480,7 @@ void GObjectCastleNode::dispatch()
             walker->moveTo(m_pointId, target->getPointId(), graph(), place);
             walker->workPlace = target->getWorkPlaceName();
             walker->setWorkSlot(target->getWorkerCount());
-            m_buildingWorkers.push_back(walker);
+            m_buildingWorkers.push_back(core::adopt(walker));
         }
         else if (!record->isPickup)
         {
@@ -490,13 +489,13 @@ void GObjectCastleNode::dispatch()
             walker->workPlace = field->getWorkPlaceName();
             walker->moveTo(m_pointId, pointOfName(field), graph(), place);
             walker->isPickup = false;
-            m_fieldWorkers.push_back(walker);
+            m_fieldWorkers.push_back(core::adopt(walker));
         }
         else
         {
             walker->moveTo(m_pointId, pointOfName(record->targetField), graph(), core::vector3df());
             walker->isPickup = true;
-            m_fieldWorkers.push_back(walker);
+            m_fieldWorkers.push_back(core::adopt(walker));
         }
         walker->setSpeed(kWalkSpeed);
         walker->state = WS_GOING_OUT;
@@ -506,13 +505,12 @@ void GObjectCastleNode::dispatch()
 
 void GObjectCastleNode::moveBetween(GCastlePeopleNode* walker, bool toBuilding)
 {
-    core::array<GCastlePeopleNode*>& from = toBuilding ? m_fieldWorkers : m_buildingWorkers;
-    core::array<GCastlePeopleNode*>& to = toBuilding ? m_buildingWorkers : m_fieldWorkers;
+    core::ref_array<GCastlePeopleNode>& from = toBuilding ? m_fieldWorkers : m_buildingWorkers;
+    core::ref_array<GCastlePeopleNode>& to = toBuilding ? m_buildingWorkers : m_fieldWorkers;
     for (u32 i = 0; i < from.size(); ++i)
         if (from[i] == walker)
         {
-            from.erase(i);
-            to.push_back(walker);
+            to.push_back(from.take(i));
             return;
         }
 }

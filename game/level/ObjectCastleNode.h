@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefArray.h"
 #include "engine/core/RefPtr.h"
 #include "game/level/CastlePeopleNode.h"
 #include "game/objects/ObjectNode.h"
@@ -79,9 +80,9 @@ public:
     // the order, as (gold, wood, food).
     static ketra::core::vector3df orderPrice(ketra::s32 orderKind);
 
-    const ketra::core::array<GCastlePeopleNode*>& getOrders() const { return m_orders; }
-    const ketra::core::array<GCastlePeopleNode*>& getBuildingWorkers() const { return m_buildingWorkers; }
-    const ketra::core::array<GCastlePeopleNode*>& getFieldWorkers() const { return m_fieldWorkers; }
+    const ketra::core::array<GCastlePeopleNode*>& getOrders() const { return m_orders.items(); }
+    const ketra::core::array<GCastlePeopleNode*>& getBuildingWorkers() const { return m_buildingWorkers.items(); }
+    const ketra::core::array<GCastlePeopleNode*>& getFieldWorkers() const { return m_fieldWorkers.items(); }
 
 private:
     GBuildingNode* processingBuilding(ketra::s32 orderKind) const;
@@ -96,9 +97,9 @@ private:
     void placeOrder(GBuildingNode* target, ketra::s32 kind, bool building, bool pickup, ketra::s32 pointId);
     void confirmOrders();
     void dispatch();
-    void stepWalkers(ketra::core::array<GCastlePeopleNode*>& walkers, bool building, ketra::u32 ms);
+    void stepWalkers(ketra::core::ref_array<GCastlePeopleNode>& walkers, bool building, ketra::u32 ms);
     GCastlePeopleNode* makeWalker(GBuildingNode* building, GBuildingNode* field, ketra::s32 kind);
-    void dropRecord(ketra::core::array<GCastlePeopleNode*>& list, ketra::u32 index);
+    void dropRecord(ketra::core::ref_array<GCastlePeopleNode>& list, ketra::u32 index);
     void refreshFigures();
     void giveJobBack(GCastlePeopleNode* walker);
     void leaveField(GCastlePeopleNode* walker);
@@ -107,9 +108,9 @@ private:
     ketra::s32 oldestConfirmed() const;
     GGraphMov* graph() const;
 
-    ketra::core::array<GCastlePeopleNode*> m_buildingWorkers;
-    ketra::core::array<GCastlePeopleNode*> m_fieldWorkers;
-    ketra::core::array<GCastlePeopleNode*> m_orders;
+    ketra::core::ref_array<GCastlePeopleNode> m_buildingWorkers;
+    ketra::core::ref_array<GCastlePeopleNode> m_fieldWorkers;
+    ketra::core::ref_array<GCastlePeopleNode> m_orders;
     ketra::u32 m_warriorsShown = 0;
     ketra::u32 m_workerCount = 0;
     ketra::u32 m_workersAtHome = 0;

@@ -654,15 +654,15 @@ public:
 namespace
 {
 template <class T>
-ILevelObjective* make()
+std::unique_ptr<ILevelObjective> make()
 {
-    return new T();
+    return std::make_unique<T>();
 }
 
 struct SObjectiveKind
 {
     const char16_t* type;
-    ILevelObjective* (*create)();
+    std::unique_ptr<ILevelObjective> (*create)();
 };
 
 const SObjectiveKind kObjectiveKinds[] = {
@@ -715,7 +715,7 @@ const SObjectiveKind kObjectiveKinds[] = {
 static_assert(sizeof(kObjectiveKinds) / sizeof(kObjectiveKinds[0]) == 45);
 } // namespace
 
-ILevelObjective* createLevelObjective(const core::stringw& type)
+std::unique_ptr<ILevelObjective> createLevelObjective(const core::stringw& type)
 {
     for (const SObjectiveKind& kind : kObjectiveKinds)
         if (type == core::stringw(kind.type))

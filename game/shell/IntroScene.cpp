@@ -6,10 +6,9 @@
 #include "engine/core/Logger.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/scene/TemplateCollectionNode.h"
-#include "game/shell/SoundCueIds.h"
 #include "game/shell/GameController.h"
 #include "game/shell/SoundGroups.h"
+#include "game/shell/LevelStart.h"
 
 using namespace ketra;
 
@@ -249,9 +248,8 @@ void GIntroScene::keepCollection(const char16_t* name)
 
 void GIntroScene::keepCollectionInController(const char16_t* name)
 {
-    const auto collection = core::adopt(getContent(content::CT_ATLAS_COLLECTION, name));
-    if (collection && controller())
-        controller()->keepAtlasCollection(collection.get());
+    if (controller())
+        keepLevelAtlasCollection(*controller(), name);
 }
 
 void GIntroScene::loadMainMenuAtlases()
@@ -266,40 +264,33 @@ void GIntroScene::loadCartoonAtlases()
 
 void GIntroScene::loadPeoplesAtlases()
 {
-    keepCollectionInController(u"atlasCollection/atlasCollectionPeoples.xml");
+    keepCollectionInController(kPeoplesAtlases);
 }
 
 void GIntroScene::loadBuildingsAtlases()
 {
-    keepCollectionInController(u"atlasCollection/atlasCollectionBuildings.xml");
+    keepCollectionInController(kBuildingsAtlases);
 }
 
 void GIntroScene::loadInterfaceAtlases()
 {
-    keepCollectionInController(u"atlasCollection/atlasCollectionInterface.xml");
+    keepCollectionInController(kInterfaceAtlases);
 }
 
 void GIntroScene::loadWeatherAtlases()
 {
-    keepCollectionInController(u"atlasCollection/atlasCollectionWeather.xml");
+    keepCollectionInController(kWeatherAtlases);
 }
 
 void GIntroScene::loadObjectsAtlases()
 {
-    keepCollectionInController(u"atlasCollection/atlasCollectionObjects.xml");
+    keepCollectionInController(kObjectsAtlases);
 }
 
 void GIntroScene::loadTemplates(const char16_t* name)
 {
-    const auto loaded = core::adopt(getContent(content::CT_SCENE_NODE, name));
-    if (!loaded)
-        return;
-    auto* collection = scene::nodeCast<scene::CTemplateCollectionNode>(dynamic_cast<scene::CBaseNode*>(loaded.get()));
-    if (collection && controller() && controller()->getSceneManager())
-        controller()->getSceneManager()->setTemplateCollection(collection);
-    else if (!collection)
-        CLogger::getInstance()->log(core::stringw(u"Intro: not a template collection: ") + core::stringw(name),
-                                    LOG_WARNING);
+    if (controller())
+        loadLevelTemplates(*controller(), name);
 }
 
 void GIntroScene::loadMenuTemplates()
@@ -309,7 +300,7 @@ void GIntroScene::loadMenuTemplates()
 
 void GIntroScene::loadGameTemplates()
 {
-    loadTemplates(u"scenes/TemplateCollection.kscn");
+    loadTemplates(kLevelTemplates);
 }
 
 void GIntroScene::goTo(const char16_t* name)
@@ -351,15 +342,11 @@ void GIntroScene::goToGame()
     GGameController* game = controller();
     if (!game)
         return;
-    if (scene::CSceneManager* second = game->getSecondSceneManager())
-        second->setScene(nullptr);
     logger->log("------ 111", LOG_INFO);
-    const core::stringw name =
-        core::stringw(u"scenes/Scene") + core::stringw(core::stringc(game->getLevelIndex() + 1)) + u".kscn";
-    auto loaded = core::adopt(game->getContentManager()
-                                  ? game->getContentManager()->getContent(content::CT_SCENE_NODE, name, false)
-                                  : nullptr);
-    if (!loaded)
+    const core::stringw name = levelSceneFile(*game);
+    ELevelLoad outcome = LL_NOT_FOUND;
+    auto level = loadLevelScene(*game, name, outcome);
+    if (outcome == LL_NOT_FOUND)
     {
         logger->log(core::stringw(u"Level scene not found: ") + name + u"; back to the map", LOG_ERROR);
         game->setPendingNotice(core::stringw(u"%LevelMissing_Text%"));
@@ -367,9 +354,6 @@ void GIntroScene::goToGame()
         return;
     }
     logger->log("------ 222", LOG_INFO);
-    scene::CBaseNode* node = dynamic_cast<scene::CBaseNode*>(loaded.get());
-    scene::CSceneNode* level = node && node->isOfType(TypeIds::GamePlayScene) ? dynamic_cast<scene::CSceneNode*>(node)
-                                                                              : nullptr;
     if (!level)
     {
         logger->log(core::stringw(u"Level scene is not a play scene: ") + name + u"; back to the map", LOG_ERROR);
@@ -378,13 +362,10 @@ void GIntroScene::goToGame()
         return;
     }
     logger->log("------ 333", LOG_INFO);
-    game->getContentManager()->releaseUnused();
-    if (CKetraDevice* device = game->getDevice(); device && device->getSoundManager())
-        device->getSoundManager()->stopCue(SoundCueIds::MusicMenu, 0);
     if (scene::CSceneManager* manager = getSceneManager())
-        manager->setScene(level, core::NameId());
+        openLevelScene(*game, *manager, level.get());
     logger->log("------ 444", LOG_INFO);
-    loaded.reset();
+    level.reset();
     logger->log("------ 555", LOG_INFO);
 }
 } // namespace game

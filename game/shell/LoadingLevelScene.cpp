@@ -6,6 +6,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "game/shell/GameController.h"
+#include "game/shell/LevelStart.h"
 
 using namespace ketra;
 
@@ -39,10 +40,8 @@ void GLoadingLevelScene::onLoaded()
     m_total = 3000.0f;
     m_next = 0;
     m_names.clear();
-    for (const char16_t* name :
-         {u"atlasCollection/atlasCollectionWeather.xml", u"atlasCollection/atlasCollectionPeoples.xml",
-          u"atlasCollection/atlasCollectionBuildings.xml", u"atlasCollection/atlasCollectionInterface.xml",
-          u"atlasCollection/atlasCollectionObjects.xml", u"atlasCollection/atlasCollectionMainMenu.xml"})
+    for (const char16_t* name : {kWeatherAtlases, kPeoplesAtlases, kBuildingsAtlases, kInterfaceAtlases, kObjectsAtlases,
+                                 u"atlasCollection/atlasCollectionMainMenu.xml"})
         m_names.push_back(core::stringw(name));
 }
 

@@ -79,7 +79,7 @@ GEnemyController::~GEnemyController()
 {
     for (u32 i = m_enemies.size(); i > 0; --i)
     {
-        auto enemy = core::adopt<GEnemyNode>(m_enemies[i - 1]);
+        const auto enemy = m_enemies.take(i - 1);
         enemy->removeFromParent();
     }
     m_enemies.clear();
@@ -188,7 +188,7 @@ GEnemyNode* GEnemyController::spawn(s32 pointIndex, const core::stringc& kind, c
 
     // The list keeps the creation reference; the node also hangs under this
     // controller until it is removed.
-    m_enemies.push_back(enemy);
+    m_enemies.push_back(core::adopt(enemy));
     ++m_enemyCount;
     ++m_serial;
     return enemy;
@@ -424,10 +424,8 @@ void GEnemyController::hitWorkers(GEnemyNode* enemy)
 
 void GEnemyController::remove(u32 index)
 {
-    auto enemy = core::adopt<GEnemyNode>(m_enemies[index]);
+    auto enemy = m_enemies.takeUnordered(index);
     enemy->removeFromParent();
-    m_enemies[index] = m_enemies[m_enemies.size() - 1];
-    m_enemies.set_used(m_enemies.size() - 1);
     enemy.reset();
     if (m_gameScene)
         m_gameScene->sendScriptEvent(SE_ENEMY_LEFT);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefArray.h"
 #include "engine/core/Vector2d.h"
 #include "game/level/BuildingNode.h"
 #include "game/units/EnemyNode.h"
@@ -38,7 +39,7 @@ public:
 
     ketra::s32 getEnemyCount() const { return m_enemyCount; }
     void decrementEnemyCount() { --m_enemyCount; }
-    const ketra::core::array<GEnemyNode*>& getEnemies() const { return m_enemies; }
+    const ketra::core::array<GEnemyNode*>& getEnemies() const { return m_enemies.items(); }
     ketra::s32 getSpawnCountdown() const { return m_spawnCountdown; }
     ketra::s32 getSerial() const { return m_serial; }
     // True while the enemy is in the list (alive or dying).
@@ -59,7 +60,7 @@ private:
     void remove(ketra::u32 index);
     GGraphMov* graph() const;
 
-    ketra::core::array<GEnemyNode*> m_enemies;
+    ketra::core::ref_array<GEnemyNode> m_enemies;
     ketra::s32 m_enemyCount = 0;
     ketra::core::array<ketra::core::vector2di> m_enemyPoints;
     ketra::s32 m_spawnCountdown = -10000;

@@ -50,7 +50,7 @@ GWarriorController::~GWarriorController()
 {
     for (u32 i = m_warriors.size(); i > 0; --i)
     {
-        auto warrior = core::adopt<GWarriorNode>(m_warriors[i - 1]);
+        const auto warrior = m_warriors.take(i - 1);
         warrior->removeFromParent();
     }
     m_warriors.clear();
@@ -204,7 +204,7 @@ GWarriorNode* GWarriorController::addWarrior()
 
     warrior->m_index = static_cast<s32>(m_warriors.size());
     // The list keeps the creation reference.
-    m_warriors.push_back(warrior);
+    m_warriors.push_back(core::adopt(warrior));
     ++m_warriorCount;
     return warrior;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/RefArray.h"
 #include "game/level/BuildingNode.h"
 #include "game/units/WarriorNode.h"
 
@@ -57,7 +58,7 @@ public:
     void incrementEnemiesKilled() { ++m_enemiesKilled; }
     ketra::s32 getGolemsKilled() const { return m_golemsKilled; }
     void incrementGolemsKilled() { ++m_golemsKilled; }
-    const ketra::core::array<GWarriorNode*>& getWarriors() const { return m_warriors; }
+    const ketra::core::array<GWarriorNode*>& getWarriors() const { return m_warriors.items(); }
 
     // The template and health of a new warrior at a castle stage.
     static const char* templateForStage(ketra::s32 stage);
@@ -82,7 +83,7 @@ private:
     ketra::s32 castlePoint() const;
     GGraphMov* graph() const;
 
-    ketra::core::array<GWarriorNode*> m_warriors;
+    ketra::core::ref_array<GWarriorNode> m_warriors;
     ketra::s32 m_warriorCount = 0;
     ketra::s32 m_enemiesKilled = 0;
     ketra::s32 m_golemsKilled = 0;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/ContentRef.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Utf8.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"
@@ -52,11 +53,10 @@ double XmlElement::getNumber(const std::string& key, double fallback) const
 bool readXmlElements(const fs::path& file, std::vector<XmlElement>& elements)
 {
     using namespace ketra;
-    io::IReadFile* in = io::createReadFile(core::utf8ToWide(file.string().c_str()));
+    const auto in = core::adopt(io::createReadFile(core::utf8ToWide(file.string().c_str())));
     if (!in)
         return false;
-    io::IXmlReader* reader = io::createXmlReader(in);
-    in->drop();
+    const auto reader = core::adopt(io::createXmlReader(in.get()));
     if (!reader)
         return false;
     while (reader->read())
@@ -70,7 +70,6 @@ bool readXmlElements(const fs::path& file, std::vector<XmlElement>& elements)
                 core::wideToUtf8(reader->getAttributeValue(i)).c_str();
         elements.push_back(element);
     }
-    reader->drop();
     return true;
 }
 
@@ -124,21 +123,19 @@ bool writePicture(const fs::path& file, const Picture& picture)
     std::error_code error;
     fs::create_directories(file.parent_path(), error);
     // The image is only read: it borrows the words without copying them.
-    video::CImageBuffer* image = new video::CImageBuffer(
+    const auto image = core::adopt(new video::CImageBuffer(
         content::SContentRef(), video::ECF_A8R8G8B8, core::dimension2di(picture.width, picture.height),
-        const_cast<uint32_t*>(picture.argb.empty() ? &kNoPixel : picture.argb.data()), true, false);
-    io::IWriteFile* out = io::createWriteFile(core::utf8ToWide(file.string().c_str()), false);
+        const_cast<uint32_t*>(picture.argb.empty() ? &kNoPixel : picture.argb.data()), true, false));
+    const auto out = core::adopt(io::createWriteFile(core::utf8ToWide(file.string().c_str()), false));
     bool ok = false;
     if (out)
     {
         const std::string extension = file.extension().string();
         if (extension == ".jpg" || extension == ".jpeg")
-            ok = video::CJpegImageWriter().writeImage(out, image, 90);
+            ok = video::CJpegImageWriter().writeImage(out.get(), image.get(), 90);
         else
-            ok = video::CPngImageWriter().writeImage(out, image, 0);
-        out->drop();
+            ok = video::CPngImageWriter().writeImage(out.get(), image.get(), 0);
     }
-    image->drop();
     return ok;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/datagen/Icon.h"
 
+#include "engine/core/RefPtr.h"
 #include "engine/io/VirtualFile.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/ImageWriterPng.h"
@@ -46,16 +47,14 @@ bool encodePng(const Picture& picture, std::string& bytes)
 {
     using namespace ketra;
     // The image borrows the picture's words; the writer only reads them.
-    video::CImageBuffer* image = new video::CImageBuffer(content::SContentRef(), video::ECF_A8R8G8B8,
-                                                         core::dimension2di(picture.width, picture.height),
-                                                         const_cast<uint32_t*>(picture.argb.data()), true, false);
-    io::CVirtualFile* file = new io::CVirtualFile(core::stringw(u"icon.png"), 4096);
-    const bool ok = video::CPngImageWriter().writeImage(file, image, 0);
+    const auto image = core::adopt(new video::CImageBuffer(content::SContentRef(), video::ECF_A8R8G8B8,
+                                                           core::dimension2di(picture.width, picture.height),
+                                                           const_cast<uint32_t*>(picture.argb.data()), true, false));
+    const auto file = core::adopt(new io::CVirtualFile(core::stringw(u"icon.png"), 4096));
+    const bool ok = video::CPngImageWriter().writeImage(file.get(), image.get(), 0);
     bytes.assign(static_cast<size_t>(file->getSize()), '\0');
     file->seek(0);
     file->read(bytes.data(), static_cast<u32>(bytes.size()));
-    file->drop();
-    image->drop();
     return ok && !bytes.empty();
 }
 

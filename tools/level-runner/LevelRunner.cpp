@@ -24,7 +24,6 @@
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
-#include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 #include "engine/video/CreationParameters.h"
 #include "game/gameplay/GamePlayScene.h"
@@ -47,6 +46,7 @@
 #include "game/objects/ObjectWellNode.h"
 #include "game/shell/GameController.h"
 #include "game/shell/LevelResultsScene.h"
+#include "game/shell/LevelStart.h"
 #include "engine/gui/ButtonNode.h"
 #include "game/units/EnemyController.h"
 #include "game/units/MainAltarNode.h"
@@ -186,7 +186,7 @@ std::string levelFileOf(const SRunnerOptions& options)
 
 // Starts the engine the way the game does, without a window and with
 // per-user data kept away from the player's own.
-GGameController* startEngine(const SRunnerOptions& options, std::string& error)
+core::ref_ptr<GGameController> startEngine(const SRunnerOptions& options, std::string& error)
 {
     if (GGameController::getInstance())
     {
@@ -199,14 +199,14 @@ GGameController* startEngine(const SRunnerOptions& options, std::string& error)
         setenv("KETRA_USER_DATA_HOME", home.c_str(), 1);
         setenv("KETRA_SHARED_DATA_HOME", home.c_str(), 1);
     }
-    auto* controller = new GGameController();
+    auto controller = core::adopt(new GGameController());
     controller->setDriverTypes(video::EDT_NULL, EAT_NULL);
     // The level's data is mounted below, and the level is the first scene.
     controller->setOpensFirstScene(false);
     if (!controller->init())
     {
         error = "the engine did not start";
-        controller->drop();
+        controller = nullptr;
         GGameController::setInstance(nullptr);
         return nullptr;
     }
@@ -224,39 +224,10 @@ GGameController* startEngine(const SRunnerOptions& options, std::string& error)
     getEngineRegistry()->getDictionary()->clear();
     if (auto reader = core::ref_ptr<io::IXmlReader>::adopt(files->createXMLReader(core::stringw(u"strings/Dictionary.xml"))))
         getEngineRegistry()->getDictionary()->load(reader.get());
-    content::IContentObject* pack = controller->getContentManager()->getContent(
-        content::CT_SOUND_PACK, core::stringw(u"sounds/SoundPack.xml"), false);
-    if (auto* soundPack = dynamic_cast<audio::CSoundPack*>(pack))
+    const auto pack = core::adopt(controller->getContentManager()->getContent(
+        content::CT_SOUND_PACK, core::stringw(u"sounds/SoundPack.xml"), false));
+    if (auto* soundPack = dynamic_cast<audio::CSoundPack*>(pack.get()))
         soundPack->addCuesTo(getDevice()->getSoundManager());
-    if (pack)
-        pack->drop();
-    // The atlas collections the level-loading scene keeps for the level.
-    for (const char16_t* name :
-         {u"atlasCollection/atlasCollectionWeather.xml", u"atlasCollection/atlasCollectionPeoples.xml",
-          u"atlasCollection/atlasCollectionBuildings.xml", u"atlasCollection/atlasCollectionInterface.xml",
-          u"atlasCollection/atlasCollectionObjects.xml", u"atlasCollection/atlasCollectionMainMenu.xml"})
-    {
-        const core::stringw fileName(name);
-        if (!files->exists(fileName))
-            continue;
-        if (content::IContentObject* collection =
-                controller->getContentManager()->getContent(content::CT_ATLAS_COLLECTION, fileName, true))
-        {
-            controller->keepAtlasCollection(collection);
-            collection->drop();
-        }
-    }
-    // The templates the intro gives the level's controls and clouds.
-    if (files->exists(core::stringw(u"scenes/TemplateCollection.kscn")))
-    {
-        content::IContentObject* loaded = controller->getContentManager()->getContent(
-            content::CT_SCENE_NODE, core::stringw(u"scenes/TemplateCollection.kscn"), false);
-        if (auto* templates =
-                scene::nodeCast<scene::CTemplateCollectionNode>(dynamic_cast<scene::CBaseNode*>(loaded)))
-            controller->getSceneManager()->setTemplateCollection(templates);
-        if (loaded)
-            loaded->drop();
-    }
     getEngineRegistry()->getRandomGenerator()->seed(options.seed);
     controller->setLevelIndex(options.level - 1);
     return controller;
@@ -269,13 +240,12 @@ CLevelRunner::~CLevelRunner()
 {
     if (getDevice() && getDevice()->getSoundManager())
         getDevice()->getSoundManager()->setPlayListener(nullptr, nullptr);
-    if (m_scene)
-        m_scene->drop();
+    m_scene = nullptr;
     if (m_controller)
     {
         if (m_controller->getSceneManager())
             m_controller->getSceneManager()->setScene(nullptr);
-        m_controller->drop();
+        m_controller = nullptr;
         GGameController::setInstance(nullptr);
     }
 }
@@ -292,38 +262,28 @@ bool CLevelRunner::start(std::string& error)
         return false;
     getDevice()->getSoundManager()->setPlayListener(&CLevelRunner::onCuePlayed, this);
 
+    // The level starts as the game starts it, its loading screen's steps
+    // taken at once.
     const std::string file = levelFileOf(m_options);
-    content::IContentObject* loaded = m_controller->getContentManager()->getContent(
-        content::CT_SCENE_NODE, core::stringw(core::stringc(file.c_str())), false);
-    m_scene = dynamic_cast<GGamePlayScene*>(loaded);
+    const core::stringw templates(core::stringc(m_options.templateFile.c_str()));
+    scene::CSceneManager* manager = m_controller->getSceneManager();
+    ELevelLoad outcome = LL_NOT_FOUND;
+    const auto level = startLevel(*m_controller, *manager, core::stringw(core::stringc(file.c_str())), outcome,
+                                  m_options.templateFile.empty() ? kLevelTemplates : templates.c_str());
+    m_scene = core::share(dynamic_cast<GGamePlayScene*>(level.get()));
     if (!m_scene)
     {
-        if (loaded)
-            loaded->drop();
         error = "no level scene of class GGamePlayScene in " + file;
         return false;
     }
-    scene::CSceneManager* manager = m_controller->getSceneManager();
-    if (!m_options.templateFile.empty())
+    if (!m_options.templateFile.empty() && !manager->getTemplateCollection())
     {
-        content::IContentObject* templates = m_controller->getContentManager()->getContent(
-            content::CT_SCENE_NODE, core::stringw(core::stringc(m_options.templateFile.c_str())), false);
-        auto* collection =
-            scene::nodeCast<scene::CTemplateCollectionNode>(dynamic_cast<scene::CBaseNode*>(templates));
-        if (collection)
-            manager->setTemplateCollection(collection);
-        if (templates)
-            templates->drop();
-        if (!collection)
-        {
-            error = "no template collection in " + m_options.templateFile;
-            return false;
-        }
+        error = "no template collection in " + m_options.templateFile;
+        return false;
     }
-    manager->setScene(m_scene);
     // The opening transition runs its course.
     tick(0);
-    for (int i = 0; i < 200 && manager->isInTransition(m_scene); ++i)
+    for (int i = 0; i < 200 && manager->isInTransition(m_scene.get()); ++i)
         tick(m_options.stepMs);
     m_elapsed = 0;
     m_carried = 0;
@@ -354,7 +314,7 @@ void CLevelRunner::tick(unsigned ms)
         m_elapsed += now;
         left -= now;
         scene::CSceneNode* current = m_controller->getSceneManager()->getCurrentScene();
-        if (current == m_scene)
+        if (current == m_scene.get())
             continue;
         std::string shown = current ? narrow(current->getContentName()) : std::string();
         if (m_navigations.empty() || m_navigations.back() != shown)
@@ -380,7 +340,7 @@ void CLevelRunner::sendMouse(int kind, int x, int y)
 
 bool CLevelRunner::pointAtNode(const std::string& path, int& x, int& y, std::string& error) const
 {
-    scene::CBaseNode* node = findPath(m_scene, path);
+    scene::CBaseNode* node = findPath(m_scene.get(), path);
     if (!node)
     {
         error = "no node " + path;
@@ -461,7 +421,7 @@ scene::CSceneNode* CLevelRunner::shownScene() const
 
 scene::CBaseNode* CLevelRunner::hudOf(scene::CSceneNode* shown) const
 {
-    return shown == m_scene ? m_scene->getInterfaceScene() : nullptr;
+    return shown == m_scene.get() ? m_scene->getInterfaceScene() : nullptr;
 }
 
 void CLevelRunner::rest()
@@ -631,7 +591,7 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
     case SCommand::Kind::Press:
         if (m_options.player)
         {
-            scene::CBaseNode* node = findPath(m_scene, command.node);
+            scene::CBaseNode* node = findPath(m_scene.get(), command.node);
             if (!node)
             {
                 error = "no node " + command.node;
@@ -731,7 +691,7 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
         return true;
     case SCommand::Kind::Order:
     {
-        auto* target = scene::nodeCast<GBuildingNode>(findPath(m_scene, command.node));
+        auto* target = scene::nodeCast<GBuildingNode>(findPath(m_scene.get(), command.node));
         if (!target)
         {
             error = "no level node " + command.node;
@@ -804,7 +764,7 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
     }
     case SCommand::Kind::Click:
     {
-        auto* control = scene::nodeCast<scene::CControlNode>(findPath(m_scene, command.node));
+        auto* control = scene::nodeCast<scene::CControlNode>(findPath(m_scene.get(), command.node));
         if (!control)
         {
             error = "no control " + command.node;
@@ -1020,7 +980,7 @@ static bool dumpWants(const std::string& only, std::initializer_list<const char*
 JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
 {
     JsonValue root = JsonValue::object();
-    GGamePlayScene* level = m_scene;
+    GGamePlayScene* level = m_scene.get();
     root.set("level", m_options.level);
     root.set("file", levelFileOf(m_options));
     if (!level)
@@ -1296,8 +1256,10 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
         JsonValue& objectives = root.set("objectives", JsonValue::list());
         if (GGraphMov* graph = level->getLevelGraph())
         {
-            for (ILevelObjective* objective : graph->getObjectives()->objectives)
+            const GLevelObjectives& goals = *graph->getObjectives();
+            for (u32 i = 0; i < goals.size(); ++i)
             {
+                ILevelObjective* objective = goals[i];
                 JsonValue entry = JsonValue::object();
                 entry.set("complete", objective->isComplete(level));
                 entry.set("text", narrow(objective->getText(level)));
@@ -1575,7 +1537,7 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
 
 void CLevelRunner::dumpUnits(JsonValue& root, const std::string& only, size_t index) const
 {
-    GGamePlayScene* level = m_scene;
+    GGamePlayScene* level = m_scene.get();
     auto wants = [&only](std::initializer_list<const char*> keys) { return dumpWants(only, keys); };
     auto sign = [](const scene::CControlNode* unit, const char* part) {
         const scene::CControlNode* root = unit->getTemplateRoot();
@@ -1699,21 +1661,25 @@ void CLevelRunner::dumpUnits(JsonValue& root, const std::string& only, size_t in
 std::vector<std::string> checkLevel(const SRunnerOptions& options, std::string& error)
 {
     std::vector<std::string> missing;
-    GGameController* controller = startEngine(options, error);
+    auto controller = startEngine(options, error);
     if (!controller || !error.empty())
     {
         if (controller)
         {
-            controller->drop();
+            controller = nullptr;
             GGameController::setInstance(nullptr);
         }
         return missing;
     }
+    // The level is read as its start reads it.
+    for (const char16_t* name : kLevelAtlasCollections)
+        keepLevelAtlasCollection(*controller, name);
+    loadLevelTemplates(*controller, kLevelTemplates);
     const std::string file = levelFileOf(options);
     content::CContentManager* contents = controller->getContentManager();
-    content::IContentObject* loaded =
-        contents->getContent(content::CT_SCENE_NODE, core::stringw(core::stringc(file.c_str())), false);
-    auto* level = dynamic_cast<scene::CBaseNode*>(loaded);
+    const auto loaded =
+        core::adopt(contents->getContent(content::CT_SCENE_NODE, core::stringw(core::stringc(file.c_str())), false));
+    auto* level = dynamic_cast<scene::CBaseNode*>(loaded.get());
     if (!level)
     {
         missing.push_back(file + ": the file (or its root node)");
@@ -1732,25 +1698,21 @@ std::vector<std::string> checkLevel(const SRunnerOptions& options, std::string& 
         if (castle && castle->getChildCount() == 0)
             missing.push_back(file + ": Scene/castle/<the castle>");
     }
-    if (loaded)
-        loaded->drop();
 
     const std::string graph = "scenes/Level" + std::to_string(options.level) + "Graph.xml";
     if (!getDevice()->getFileSystem()->exists(core::stringw(core::stringc(graph.c_str()))))
         missing.push_back(graph + ": the file");
 
     const std::string hudFile = "scenes/Interface.kscn";
-    content::IContentObject* hudLoaded =
-        contents->getContent(content::CT_SCENE_NODE, core::stringw(core::stringc(hudFile.c_str())), false);
-    auto* hud = dynamic_cast<scene::CBaseNode*>(hudLoaded);
+    const auto hudLoaded =
+        core::adopt(contents->getContent(content::CT_SCENE_NODE, core::stringw(core::stringc(hudFile.c_str())), false));
+    auto* hud = dynamic_cast<scene::CBaseNode*>(hudLoaded.get());
     if (!hud)
         missing.push_back(hudFile + ": the file");
     for (const char* name : kHudNodes)
         if (hud && !hud->findChild(core::NameId(name), 1))
             missing.push_back(hudFile + ": " + name);
-    if (hudLoaded)
-        hudLoaded->drop();
-    controller->drop();
+    controller = nullptr;
     GGameController::setInstance(nullptr);
     return missing;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/NameId.h"
+#include "engine/core/RefPtr.h"
 #include "tools/level-runner/RunnerJson.h"
 #include "tools/level-runner/RunnerScript.h"
 
@@ -80,7 +81,7 @@ public:
     // path leads into is built (of a list, only the entry it names).
     bool lookup(const std::string& path, JsonValue& out) const;
 
-    GGamePlayScene* getScene() const { return m_scene; }
+    GGamePlayScene* getScene() const { return m_scene.get(); }
     // Whether the last failure was a command or press the player mode
     // refused.
     bool wasRefused() const { return m_refused; }
@@ -118,8 +119,8 @@ private:
     void rest();
 
     SRunnerOptions m_options;
-    GGameController* m_controller = nullptr;
-    GGamePlayScene* m_scene = nullptr;
+    ketra::core::ref_ptr<GGameController> m_controller;
+    ketra::core::ref_ptr<GGamePlayScene> m_scene;
     std::vector<std::string> m_cues;
     std::vector<std::string> m_navigations;
     unsigned m_elapsed = 0;

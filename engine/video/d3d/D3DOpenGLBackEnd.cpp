@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -313,7 +314,8 @@ public:
         u32 h = std::max(1u, height);
         for (;;)
         {
-            m_levels.push_back(new CGLSurface(w, h, format, pool, usage, this, static_cast<u32>(m_levels.size())));
+            m_levels.push_back(
+                std::make_unique<CGLSurface>(w, h, format, pool, usage, this, static_cast<u32>(m_levels.size())));
             if ((levels != 0 && m_levels.size() >= levels) || (w == 1 && h == 1))
                 break;
             w = std::max(1u, w / 2);
@@ -326,8 +328,7 @@ public:
     }
     ~CGLBackTexture() override
     {
-        for (CGLSurface* level : m_levels)
-            delete level;
+        m_levels.clear();
         glDeleteTextures(1, &m_name);
     }
 
@@ -349,7 +350,7 @@ public:
         if (level >= m_levels.size() || !surface)
             return ERR_INVALIDCALL;
         m_levels[level]->addRef();
-        *surface = m_levels[level];
+        *surface = m_levels[level].get();
         return OK;
     }
     HResult lockRect(u32 level, SLockedRect* locked, const SRect* rect, u32 flags) override
@@ -363,7 +364,7 @@ public:
 
     void upload(u32 level)
     {
-        CGLSurface* surface = m_levels[level];
+        CGLSurface* surface = m_levels[level].get();
         SUpload format;
         if (!uploadFormatOf(surface->desc().format, format))
             return;
@@ -384,7 +385,7 @@ public:
 
 private:
     u32 m_references = 1;
-    std::vector<CGLSurface*> m_levels;
+    std::vector<std::unique_ptr<CGLSurface>> m_levels;
     GLuint m_name = 0;
 };
 
@@ -486,8 +487,9 @@ GLint addressOf(u32 mode)
 class CGLDevice : public IDevice
 {
 public:
-    CGLDevice(platform::CGLContext* context, platform::CWindow* window, const SPresentParameters& parameters)
-        : m_context(context), m_window(window), m_parameters(parameters)
+    CGLDevice(std::unique_ptr<platform::CGLContext> context, platform::CWindow* window,
+              const SPresentParameters& parameters)
+        : m_context(std::move(context)), m_window(window), m_parameters(parameters)
     {
         m_entry.load();
         m_driverReportsErrors = enableGLDebugOutput();
@@ -515,7 +517,7 @@ public:
             for (const auto& [handle, shader] : m_shaderHandles)
                 m_entry.deletePrograms(1, &shader.program);
         m_backBuffer->release();
-        delete m_context;
+        m_context = nullptr;
     }
 
     u32 addRef() override { return ++m_references; }
@@ -774,7 +776,7 @@ public:
         const GLuint program = makeProgram(code, false);
         if (!program)
             return ERR_INVALIDCALL;
-        *shader = new CGLVertexShader(m_context, m_entry, program);
+        *shader = new CGLVertexShader(m_context.get(), m_entry, program);
         return OK;
     }
     HResult createPixelShader(const u32* code, IPixelShader** shader) override
@@ -785,7 +787,7 @@ public:
         const GLuint program = makeProgram(code, true);
         if (!program)
             return ERR_INVALIDCALL;
-        *shader = new CGLPixelShader(m_context, m_entry, program);
+        *shader = new CGLPixelShader(m_context.get(), m_entry, program);
         return OK;
     }
     HResult getVertexShaderObject(IVertexShader** shader) override
@@ -1312,7 +1314,7 @@ private:
     }
 
     u32 m_references = 1;
-    platform::CGLContext* m_context;
+    std::unique_ptr<platform::CGLContext> m_context;
     platform::CWindow* m_window;
     SPresentParameters m_parameters;
     // The context's debug output logs each failing call (debug builds).
@@ -1405,11 +1407,11 @@ public:
         request.depthBits = parameters->autoDepthStencilFormat == FMT_D16 ? 16 : 24;
         request.stencilBits = parameters->autoDepthStencilFormat == FMT_D24S8 ? 8 : 0;
         request.samples = parameters->multiSampleType > 1 ? parameters->multiSampleType : 0;
-        platform::CGLContext* context = platform::CGLContext::create(target, request);
+        auto context = platform::CGLContext::create(target, request);
         if (!context)
             return ERR_NOTAVAILABLE;
         context->setSwapInterval(parameters->presentationInterval == PRESENT_INTERVAL_ONE ? 1 : 0);
-        *device = new CGLDevice(context, target, *parameters);
+        *device = new CGLDevice(std::move(context), target, *parameters);
         return OK;
     }
 

@@ -90,7 +90,6 @@ CGLDriver::~CGLDriver()
     {
         if (!m_context->releaseCurrent())
             logLine("Release of dc and rc failed.", LOG_WARNING);
-        delete m_context;
         m_context = nullptr;
     }
 }
@@ -111,24 +110,24 @@ bool CGLDriver::createContext(const SKetraCreationParameters& parameters)
 
     // The fallback sequence: as described, without stencil, with 24 and
     // then with 16 depth bits.
-    auto runSequence = [&]() -> platform::CGLContext* {
+    auto runSequence = [&]() -> std::unique_ptr<platform::CGLContext> {
         platform::SGLContextRequest request = described;
-        if (platform::CGLContext* context = platform::CGLContext::create(m_window, request))
+        if (auto context = platform::CGLContext::create(m_window, request))
             return context;
         if (parameters.stencilBuffer)
         {
             logLine("Cannot create a GL device with stencil buffer, disabling stencil shadows.", LOG_WARNING);
             request.stencilBits = 0;
-            if (platform::CGLContext* context = platform::CGLContext::create(m_window, request))
+            if (auto context = platform::CGLContext::create(m_window, request))
                 return context;
         }
         request.depthBits = 24;
-        if (platform::CGLContext* context = platform::CGLContext::create(m_window, request))
+        if (auto context = platform::CGLContext::create(m_window, request))
             return context;
         if (parameters.zBufferBits != 16)
         {
             request.depthBits = 16;
-            if (platform::CGLContext* context = platform::CGLContext::create(m_window, request))
+            if (auto context = platform::CGLContext::create(m_window, request))
                 return context;
         }
         return nullptr;
@@ -161,7 +160,6 @@ bool CGLDriver::createContext(const SKetraCreationParameters& parameters)
     if (!m_context->makeCurrent())
     {
         logLine("Cannot activate GL rendering context", LOG_ERROR);
-        delete m_context;
         m_context = nullptr;
         return false;
     }

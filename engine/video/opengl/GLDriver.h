@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/core/Array.h"
 #include "engine/core/RefPtr.h"
 #include "engine/video/NullDriver.h"
@@ -258,7 +260,7 @@ private:
     bool m_driverReportsErrors = false;
     bool m_stereoBuffer = false;
     core::array<SHardwareLight> m_hardwareLights;
-    platform::CGLContext* m_context = nullptr;
+    std::unique_ptr<platform::CGLContext> m_context;
     platform::CWindow* m_window = nullptr;
 };
 

@@ -76,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size)
 
     // The objectives panel's questions, before a level runs.
     game::GLevelObjectives* objectives = graph->getObjectives();
-    for (u32 i = 0; objectives && i < objectives->objectives.size(); ++i)
+    for (u32 i = 0; objectives && i < objectives->size(); ++i)
     {
-        game::ILevelObjective* objective = objectives->objectives[i];
+        game::ILevelObjective* objective = (*objectives)[i];
         objective->update();
         objective->isComplete(nullptr);
         objective->getText(nullptr);

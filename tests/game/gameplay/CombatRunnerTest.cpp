@@ -1040,7 +1040,7 @@ TEST_F(CombatRunnerTest, OgreBossRuinsAFreeFieldEveryTenAndAHalfSecondsAndDiesTo
     EXPECT_GE(count(runner.getCuesPlayed(), "Boss_Ogr"), 1);
 
     // Tower shots: half its health halves its bar; the rest kills it.
-    game::ILevelObjective* objective = level->getLevelGraph()->getObjectives()->objectives[0];
+    game::ILevelObjective* objective = (*level->getLevelGraph()->getObjectives())[0];
     EXPECT_FALSE(objective->isComplete(level));
     EXPECT_FALSE(boss->takeDamage(750));
     scene::CBaseNode* bar = boss->findChild(core::NameId("timing"), 1)->findChild(core::NameId("full"), 1);

@@ -59,11 +59,9 @@ std::unique_ptr<game::ILevelObjective> readObjective(const std::string& element)
     auto reader = readerOver("<Objectives>" + element + "</Objectives>");
     reader->read();
     list.load(reader.get());
-    if (list.objectives.size() != 1)
+    if (list.size() != 1)
         return nullptr;
-    std::unique_ptr<game::ILevelObjective> objective(list.objectives[0]);
-    list.objectives.clear();
-    return objective;
+    return list.take(0);
 }
 
 // A level node of a class and template, named with its point number.
@@ -463,12 +461,12 @@ TEST_F(ObjectivesRunnerTest, ObjectivesElementKeepsOrderSkipsUnknownKindsAndRepl
     {
     }
     list.load(reader.get());
-    ASSERT_EQ(list.objectives.size(), 2u);
+    ASSERT_EQ(list.size(), 2u);
     // 7.9 gold is 7: met with 7 in stock.
-    EXPECT_EQ(narrow(list.objectives[0]->getText(scene)), "Level 7");
-    EXPECT_TRUE(list.objectives[0]->isComplete(scene));
+    EXPECT_EQ(narrow(list[0]->getText(scene)), "Level 7");
+    EXPECT_TRUE(list[0]->isComplete(scene));
     // A missing value is 0: no kill is needed.
-    EXPECT_EQ(narrow(list.objectives[1]->getText(scene)), "Level 0");
+    EXPECT_EQ(narrow(list[1]->getText(scene)), "Level 0");
     // Reading stopped at the end of the element: the next element is the
     // one after it.
     while (reader->read() && reader->getNodeType() != io::EXN_ELEMENT)
@@ -480,8 +478,8 @@ TEST_F(ObjectivesRunnerTest, ObjectivesElementKeepsOrderSkipsUnknownKindsAndRepl
     auto second = readerOver(R"(<Objectives><Objective Type="Obj_collect_wood" Value="2" InfoStr="Level"/></Objectives>)");
     second->read();
     list.load(second.get());
-    ASSERT_EQ(list.objectives.size(), 1u);
-    EXPECT_EQ(narrow(list.objectives[0]->getText(scene)), "Level 2");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(narrow(list[0]->getText(scene)), "Level 2");
 }
 
 TEST_F(ObjectivesRunnerTest, PanelShowsThreeLinesAndBringsTheWaitingOnesIn)

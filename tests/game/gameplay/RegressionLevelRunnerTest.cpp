@@ -75,7 +75,7 @@ TEST_F(RegressionLevelRunnerTest, EveryObjectAndUnitPlaysTwentyThousandFramesCle
     const game::GGraphMov* graph = level()->getLevelGraph();
     ASSERT_NE(graph, nullptr);
     ASSERT_NE(graph->getObjectives(), nullptr);
-    const auto& goals = graph->getObjectives()->objectives;
+    const game::GLevelObjectives& goals = *graph->getObjectives();
     ASSERT_EQ(goals.size(), 4u) << "food, swamp, smog and well";
     ASSERT_EQ(play("start\nworkers 8\n"), "");
 

@@ -189,7 +189,7 @@ TEST(GraphMov, BadObjectivesAreReported)
         std::string said = testing::internal::GetCapturedStdout();
         said.erase(std::remove(said.begin(), said.end(), '\r'), said.end()); // console lines end in "\r\n"
         EXPECT_EQ(said, c.line);
-        EXPECT_EQ(graph->getObjectives()->objectives.size(), c.kept);
+        EXPECT_EQ(graph->getObjectives()->size(), c.kept);
     }
 }
 
@@ -199,6 +199,6 @@ TEST(GraphMov, MissingFileGivesAnEmptyGraph)
     EXPECT_FALSE(graph.loadFromFile(nullptr, 1));
     EXPECT_EQ(graph.findPathIds(0, 0).size(), 0u);
     ASSERT_NE(graph.getObjectives(), nullptr);
-    EXPECT_EQ(graph.getObjectives()->objectives.size(), 0u);
+    EXPECT_EQ(graph.getObjectives()->size(), 0u);
 }
 } // namespace
