@@ -92,7 +92,9 @@ std::string textureName(const scene::CBaseNode* node)
 class CFinder
 {
 public:
-    explicit CFinder(scene::CBaseNode* root) : m_root(root) {}
+    // With `levelThings`, only pairs of two different things of the level
+    // count, whatever their textures.
+    explicit CFinder(scene::CBaseNode* root, bool levelThings = false) : m_root(root), m_levelThings(levelThings) {}
 
     // Every node that starts a group of nodes shown together: the root and
     // each hidden node below it.
@@ -135,7 +137,9 @@ private:
             for (u32 j = i + 1; j < list.size(); ++j)
             {
                 const scene::SRenderEntry& b = list[j];
-                if (b.batchKey == 0 || b.batchKey == a.batchKey || b.depth != a.depth)
+                if (b.batchKey == 0 || b.depth != a.depth)
+                    continue;
+                if (m_levelThings ? !differentThings(a.node, b.node) : b.batchKey == a.batchKey)
                     continue;
                 const SScreenRect ra = screenRect(a.node);
                 const SScreenRect rb = screenRect(b.node);
@@ -154,6 +158,25 @@ private:
         }
     }
 
+    // The thing of the level a node belongs to: "Scene/<list>/<thing>".
+    std::string thingOf(const scene::CBaseNode* node) const
+    {
+        const std::string path = pathOf(node, m_root);
+        if (path.rfind("Scene/", 0) != 0)
+            return {};
+        const size_t list = path.find('/', 6);
+        if (list == std::string::npos)
+            return {};
+        return path.substr(0, path.find('/', list + 1));
+    }
+
+    bool differentThings(const scene::CBaseNode* a, const scene::CBaseNode* b) const
+    {
+        const std::string first = thingOf(a);
+        const std::string second = thingOf(b);
+        return !first.empty() && !second.empty() && first != second;
+    }
+
     static scene::RenderList clippedList(scene::CBaseNode* node)
     {
         scene::RenderList list;
@@ -166,6 +189,7 @@ private:
     }
 
     scene::CBaseNode* m_root;
+    bool m_levelThings;
     std::set<std::string> m_problems;
 };
 
@@ -181,6 +205,39 @@ std::vector<std::string> findEqualDepthOverlaps(scene::CBaseNode* root)
     finder.checkGroup(root);
     finder.walk(root);
     return finder.problems();
+}
+
+std::vector<std::string> findLevelThingOverlaps(scene::CBaseNode* root)
+{
+    if (!root)
+        return {};
+    root->updateAbsoluteTransformation();
+    root->updateAbsoluteTintColor();
+    CFinder finder(root, true);
+    finder.checkGroup(root);
+    finder.walk(root);
+    return finder.problems();
+}
+
+std::vector<std::string> checkLevelThingOverlaps(CGameDriver& game, int& levels)
+{
+    levels = 0;
+    // "scenes/Scene" + the level's number + ".kscn".
+    auto isLevel = [](const std::string& file) {
+        return file.rfind("scenes/Scene", 0) == 0 && file.size() > 17 &&
+               file.find_first_not_of("0123456789", 12) == file.size() - 5 &&
+               file.compare(file.size() - 5, 5, ".kscn") == 0;
+    };
+    return forEachFilledScene(
+        game,
+        [&levels](const std::string& file, scene::CBaseNode* root) {
+            ++levels;
+            std::vector<std::string> found = findLevelThingOverlaps(root);
+            for (std::string& line : found)
+                line = file + ": " + line;
+            return found;
+        },
+        isLevel);
 }
 
 std::vector<std::string> checkEqualDepthOverlaps(CGameDriver& game)

@@ -32,4 +32,14 @@ std::vector<std::string> findEqualDepthOverlaps(ketra::scene::CBaseNode* root);
 // template of a collection on its own) and answers the pairs found in each,
 // prefixed with the file's name.  Needs a video driver that makes textures.
 std::vector<std::string> checkEqualDepthOverlaps(CGameDriver& game);
+
+// The things of a level (each child of the lists under the level's "Scene":
+// a field, an object, a building, ...) whose pictures overlap another
+// thing's at the same depth: the render list leaves such pairs in no
+// defined order even when they share a texture, so the two may swap from
+// frame to frame.  Checks every level scene of the running game's data
+// ("scenes/Scene<N>.kscn"); `levels` is set to the number checked.
+std::vector<std::string> checkLevelThingOverlaps(CGameDriver& game, int& levels);
+// The same for one level's root.
+std::vector<std::string> findLevelThingOverlaps(ketra::scene::CBaseNode* root);
 } // namespace game::test

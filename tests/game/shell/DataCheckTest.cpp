@@ -232,6 +232,17 @@ TEST_F(GameDataCheck, OverlappingSpritesOfTheBuiltDataNeverShareADepth)
     EXPECT_TRUE(problems.empty()) << problems.size() << " pairs:\n" << joined(problems);
 }
 
+TEST_F(GameDataCheck, OverlappingThingsOfEveryLevelHaveDepthsOfTheirOwn)
+{
+    if (const std::string why = reasonToSkip("textures"); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_NE(startedBuiltGame(), nullptr);
+    int levels = 0;
+    const std::vector<std::string> problems = checkLevelThingOverlaps(*startedBuiltGame(), levels);
+    EXPECT_EQ(levels, 50);
+    EXPECT_TRUE(problems.empty()) << problems.size() << " pairs:\n" << joined(problems);
+}
+
 TEST_F(GameDataCheck, TextsOfTheBuiltDataStayInsideTheirBoxes)
 {
     if (const std::string why = reasonToSkip("font textures"); !why.empty())
