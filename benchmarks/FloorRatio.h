@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +44,18 @@ struct SFloorPairRegistration
         floorPairs().push_back({path, engineCase, floorCase, goal});
     }
 };
+
+// A check of a pair's outputs, made once every case has run and before the
+// pair's ratio is printed: it answers why the engine's output differs from
+// the floor's, or nothing when they agree.  A pair that differs prints why
+// instead of its ratio.
+using FloorCheck = std::function<std::string(const SFloorPair&)>;
+
+inline FloorCheck& floorCheck()
+{
+    static FloorCheck check;
+    return check;
+}
 
 // For cases registered at run time (benchmark::RegisterBenchmark), before
 // the benchmarks run.
@@ -97,6 +110,15 @@ public:
                         std::printf("%-48s not measured: %s\n", pair.path.c_str(), error->second.c_str());
                 }
                 continue;
+            }
+            if (const FloorCheck& check = floorCheck())
+            {
+                const std::string why = check(pair);
+                if (!why.empty())
+                {
+                    std::printf("%-48s not compared: %s\n", pair.path.c_str(), why.c_str());
+                    continue;
+                }
             }
             const double ratio = floor / engine;
             std::printf("%-48s %12s %12s %8.3fx %7.2fx%s\n", pair.path.c_str(), text(engine).c_str(), text(floor).c_str(), ratio,

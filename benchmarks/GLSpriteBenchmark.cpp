@@ -2,23 +2,28 @@
 // nodes under a depth-sorting scene manager, the game's texture settings)
 // and the quad batch, beside SDL2's renderer on OpenGL with its batching on
 // and beside a bare OpenGL program that draws the same quads from one
-// vertex buffer in one draw call (the limit of the rasteriser).  Needs a
-// display (run by hand, for example under Xvfb): textured, blended 32x32
-// sprites, N per frame.
+// vertex buffer, handed to the rasteriser in the pieces the driver hands it
+// (the limit of the rasteriser).  Needs a display (run by hand, for example
+// under Xvfb): textured, blended 32x32 sprites, N per frame.
 //
 // The drawing happens on the rasteriser's threads, so each frame is timed
 // by the wall clock from the clear to the present, with glFinish before the
 // clock stops.  After the runs each path's last frame (read back before its
-// present) is compared with the bare program's.
+// present) is compared with the bare program's, pixel for pixel: a pair
+// whose frames differ prints how instead of its ratio.
 #include "benchmarks/FloorRatio.h"
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/video/ImageTexture.h"
@@ -333,10 +338,13 @@ void BM_SDLRendererSprites(benchmark::State& state)
 BENCHMARK(BM_SDLRendererSprites)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The floor: a bare OpenGL program.  The quads of the frame are written
-// into one vertex buffer and drawn with one call (indices made once):
-// edge-clamped, single-level texture, alpha blending.  The sprites are
-// unscaled on whole pixels, every sample falls on a texel centre, and
-// nearest filtering gives the pixels of a bilinear one at less cost.
+// into one vertex buffer (indices made once) and drawn in pieces of as many
+// triangles as the driver sends the rasteriser before it flushes, each
+// piece one call and a flush: a software rasteriser draws a frame handed
+// over in pieces sooner than one handed over whole at its end.  Edge-clamped,
+// single-level texture, alpha blending.  The sprites are unscaled on whole
+// pixels, every sample falls on a texel centre, and nearest filtering gives
+// the pixels of a bilinear one at less cost.
 void BM_BareGLSprites(benchmark::State& state)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -418,8 +426,9 @@ void BM_BareGLSprites(benchmark::State& state)
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(SBareVertex), reinterpret_cast<void*>(offsetof(SBareVertex, r)));
     glTexCoordPointer(2, GL_FLOAT, sizeof(SBareVertex), reinterpret_cast<void*>(offsetof(SBareVertex, u)));
 
+    const u32 trianglesPerPiece = CGLDriver::FLUSH_PRIMITIVES;
     timeFrames(
-        state, "bare OpenGL, one call",
+        state, "bare OpenGL",
         [&] {
             glClearColor(30 / 255.0f, 30 / 255.0f, 60 / 255.0f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
@@ -435,7 +444,15 @@ void BM_BareGLSprites(benchmark::State& state)
             }
             bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(SBareVertex)),
                           vertices.data());
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+            const u32 triangles = count * 2;
+            for (u32 first = 0; first < triangles; first += trianglesPerPiece)
+            {
+                const u32 piece = std::min(trianglesPerPiece, triangles - first);
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(piece * 3), GL_UNSIGNED_INT,
+                               reinterpret_cast<void*>(static_cast<uintptr_t>(first) * 3 * sizeof(u32)));
+                if (piece == trianglesPerPiece)
+                    glFlush();
+            }
         },
         [&] { SDL_GL_SwapWindow(window); });
 
@@ -447,8 +464,56 @@ void BM_BareGLSprites(benchmark::State& state)
 }
 BENCHMARK(BM_BareGLSprites)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The path whose last frame a benchmark case keeps.
+std::string framePathOf(const std::string& caseName)
+{
+    static const std::pair<const char*, const char*> paths[] = {
+        {"BM_GameSpriteNodes/", "game path, sprite nodes"},
+        {"BM_DriverBatchedSpritesGameTextures/", "quad batch, game textures"},
+        {"BM_DriverBatchedSpritesPlainSampling/", "quad batch, plain sampling"},
+        {"BM_DriverBatchedSprites/", "quad batch, driver defaults"},
+        {"BM_SDLRendererSprites/", "SDL_Renderer, batched"},
+        {"BM_BareGLSprites/", "bare OpenGL"},
+    };
+    for (const auto& [prefix, path] : paths)
+        if (caseName.rfind(prefix, 0) == 0)
+        {
+            const std::string rest = caseName.substr(std::strlen(prefix));
+            return std::string(path) + "/" + rest.substr(0, rest.find('/'));
+        }
+    return std::string();
+}
+
+// How a case's last frame differs from the bare program's of the same
+// count: the pixels that differ in any channel and the largest difference;
+// empty when the two are the same pixel for pixel.
+std::string frameDifference(const std::string& caseName)
+{
+    const std::string path = framePathOf(caseName);
+    const auto frame = lastFrames().find(path);
+    const auto bare = lastFrames().find("bare OpenGL" + path.substr(path.rfind('/')));
+    if (path.empty() || frame == lastFrames().end() || bare == lastFrames().end())
+        return "no last frame of " + caseName + " or of the bare program";
+    if (frame == bare)
+        return std::string();
+    u32 differing = 0;
+    int largest = 0;
+    for (size_t p = 0; p < frame->second.size(); p += 4)
+    {
+        int most = 0;
+        for (size_t c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(static_cast<int>(frame->second[p + c]) - static_cast<int>(bare->second[p + c])));
+        differing += most > 0 ? 1 : 0;
+        largest = std::max(largest, most);
+    }
+    if (differing == 0)
+        return std::string();
+    return path + "'s last frame differs from the bare program's in " + std::to_string(differing) +
+           " pixels, by up to " + std::to_string(largest);
+}
+
 // How far each path's last frame is from the bare program's: pixels with a
-// channel more than 2 apart, and the largest difference.
+// channel apart, and the largest difference.
 void printFrameDifferences()
 {
     // The digest (FNV-1a over the RGBA bytes) tells two builds' frames apart
@@ -473,7 +538,7 @@ void printFrameDifferences()
             continue;
         }
         const std::string count = name.substr(name.rfind('/'));
-        const auto bare = lastFrames().find("bare OpenGL, one call" + count);
+        const auto bare = lastFrames().find("bare OpenGL" + count);
         if (bare == lastFrames().end() || bare->first == name || bare->second.size() != pixels.size())
             continue;
         u32 differing = 0;
@@ -483,7 +548,7 @@ void printFrameDifferences()
             int most = 0;
             for (size_t c = 0; c < 3; ++c)
                 most = std::max(most, std::abs(static_cast<int>(pixels[p + c]) - static_cast<int>(bare->second[p + c])));
-            differing += most > 2 ? 1 : 0;
+            differing += most > 0 ? 1 : 0;
             largest = std::max(largest, most);
         }
         std::printf("%-48s %12u %9d %016llx\n", name.c_str(), differing, largest, digest(pixels));
@@ -503,6 +568,14 @@ KETRA_FLOOR_RATIO("sprites, quad batch, game tex. (vs SDL batched)",
 
 int main(int argc, char** argv)
 {
+    // A pair's ratio is printed only when both its paths drew the bare
+    // program's frame.
+    ketra::bench::floorCheck() = [](const ketra::bench::SFloorPair& pair) {
+        std::string why = frameDifference(pair.engineCase);
+        if (why.empty())
+            why = frameDifference(pair.floorCase);
+        return why;
+    };
     const int result = ketra::bench::runWithRatios(argc, argv);
     printFrameDifferences();
     return result;

@@ -90,7 +90,8 @@ BENCHMARK(BM_KeyFramePlayback)->Arg(100)->Arg(1000)->Arg(10000);
 
 // Floor: the same two tracks (Position eased by curve 18 then linear back,
 // TintColor linear) stepped 20 ms per node and written into plain structs,
-// with the two curves written out as the easing table computes them.
+// with the two curves written out as the easing table computes them and the
+// tint blended by the colour's own blend of channels taken apart once.
 struct SFloorPlayback
 {
     struct SNodeValues
@@ -98,7 +99,6 @@ struct SFloorPlayback
         u32 time = 0;
         core::vector3df position;
         video::SColor tint;
-        bool changed = false;
     };
 
     explicit SFloorPlayback(s32 count) : nodes(static_cast<size_t>(count)) {}
@@ -123,16 +123,8 @@ struct SFloorPlayback
             }
             else
                 position.set(c.x * t + a.x, c.y * t + a.y, c.z * t + a.z);
-            const video::SColor ta = tints[segment];
-            const video::SColor tb = tints[segment + 1];
-            auto mix = [t](u32 x, u32 y) {
-                return static_cast<u32>(static_cast<f32>(x) + (static_cast<f32>(y) - static_cast<f32>(x)) * t);
-            };
-            const video::SColor tint(mix(ta.getAlpha(), tb.getAlpha()), mix(ta.getRed(), tb.getRed()),
-                                     mix(ta.getGreen(), tb.getGreen()), mix(ta.getBlue(), tb.getBlue()));
-            node.changed = !(position == node.position) || tint != node.tint;
             node.position = position;
-            node.tint = tint;
+            node.tint = video::SColor::blendChannels(tintChannels[segment + 1], tintChannels[segment], t);
         }
     }
 
@@ -140,8 +132,9 @@ struct SFloorPlayback
     // The constant the easing curves take for pi.
     static constexpr f32 kPi = 3.1415927f;
     const core::vector3df positions[3] = {{0, 0, 0}, {40, -20, 0}, {0, 0, 0}};
-    const video::SColor tints[3] = {video::SColor(0xFFFFFFFFu), video::SColor(0x80FFFFFFu),
-                                    video::SColor(0xFFFFFFFFu)};
+    const video::SColor::SChannels tintChannels[3] = {video::SColor::SChannels(video::SColor(0xFFFFFFFFu)),
+                                                      video::SColor::SChannels(video::SColor(0x80FFFFFFu)),
+                                                      video::SColor::SChannels(video::SColor(0xFFFFFFFFu))};
 };
 
 // Why the floor's values differ from the nodes' Position and TintColor

@@ -86,8 +86,43 @@ cd "$BUILD"
 TESTS_CPU_START=$(children_cpu)
 status=0
 ctest --output-on-failure -j "$JOBS" --repeat until-pass:3 "$@" | tee "$BUILD/test-run.txt" || status=$?
-cleanup
 TESTS_CPU=$(( $(children_cpu) - TESTS_CPU_START ))
+
+# The engine's unit tests again in the build the game ships (the default
+# compiler at -O2, RelWithDebInfo, as scripts/run-game.sh builds it), beside
+# the game's tests compiled there: a fault that only shows without the
+# sanitizers (undefined behaviour the optimiser uses, an address reused at
+# once) fails the run too.  A whole run does it; a run given ctest arguments
+# only when KETRA_SHIPPED_TESTS=1 (KETRA_SHIPPED_TESTS=0 leaves it out).
+SHIPPED="${KETRA_SHIPPED_BUILD:-$ROOT/build-shipped}"
+SHIPPED_TESTS="${KETRA_SHIPPED_TESTS:-$([ $# -eq 0 ] && echo 1 || echo 0)}"
+SHIPPED_CPU=0
+if [ "$SHIPPED_TESTS" = 1 ]; then
+  SHIPPED_START=$SECONDS
+  SHIPPED_CPU_START=$(children_cpu)
+  ENGINE_TESTS="platform core io video video_d3d video_opengl particles device scene content gui audio"
+  GAME_TESTS="game_shell game_gameplay game_level game_units game_objects game_scripts game_player"
+  targets=()
+  for folder in $ENGINE_TESTS $GAME_TESTS; do targets+=("test_$folder"); done
+  # The libraries, the game and its tools as the game ships them; the tests'
+  # own code unoptimised (it compiles in a fraction of the time, and the
+  # work it drives runs in the libraries).
+  cmake -S "$ROOT" -B "$SHIPPED" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKETRA_TESTS=ON \
+    -DKETRA_TEST_CODE_FLAGS="-O0;-g1" "${LAUNCHER[@]}" >/dev/null
+  : >"$SHIPPED/test-run.txt"
+  if cmake --build "$SHIPPED" -j "$JOBS" --target "${targets[@]}"; then
+    : >"$SHIPPED/test-cpu.txt"
+    # The engine's tests and the check of the build's compile lines.
+    labels="^($(echo "$ENGINE_TESTS compilepaths" | tr ' ' '|'))\$"
+    (cd "$SHIPPED" && ctest --output-on-failure -j "$JOBS" --repeat until-pass:3 -L "$labels") |
+      tee "$SHIPPED/test-run.txt" || status=1
+  else
+    status=1
+  fi
+  SHIPPED_CPU=$(( $(children_cpu) - SHIPPED_CPU_START ))
+  SHIPPED_SECONDS=$(( SECONDS - SHIPPED_START ))
+fi
+cleanup
 
 # What the run cost, so that the next change sees its own: the wall time,
 # the CPU time of the build and of the tests, the ten slowest tests (a test
@@ -97,6 +132,10 @@ TESTS_CPU=$(( $(children_cpu) - TESTS_CPU_START ))
 echo
 echo "Wall time: $(( (SECONDS - START_SECONDS) / 60 )) min $(( (SECONDS - START_SECONDS) % 60 )) s"
 echo "CPU time (user + system): build $(cpu_text "$BUILD_CPU"), tests $(cpu_text "$TESTS_CPU")"
+if [ "$SHIPPED_TESTS" = 1 ]; then
+  echo "The shipped build (building its tests and running the engine's): $(( SHIPPED_SECONDS / 60 )) min $(( SHIPPED_SECONDS % 60 )) s," \
+    "CPU $(cpu_text "$SHIPPED_CPU")"
+fi
 echo "The ten slowest tests (wall time):"
 sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) \.*.* ([0-9]+\.[0-9]+) sec.*$/\2 \1/p' "$BUILD/test-run.txt" |
   awk '{ if (!($2 in t) || $1 > t[$2]) t[$2] = $1 } END { for (n in t) printf "  %8.1f s  %s\n", t[n], n }' |
@@ -111,4 +150,8 @@ awk '{ name = $0; sub(/^[^ ]+ /, "", name); t[name] += $1 } END { for (n in t) p
 awk -f "$ROOT/scripts/list-retried-tests.awk" "$BUILD/test-run.txt"
 echo
 grep -E '^[0-9]+% tests passed' "$BUILD/test-run.txt" | tail -n 1 || true
+if [ "$SHIPPED_TESTS" = 1 ]; then
+  awk -f "$ROOT/scripts/list-retried-tests.awk" "$SHIPPED/test-run.txt"
+  echo "In the shipped build: $(grep -E '^[0-9]+% tests passed' "$SHIPPED/test-run.txt" | tail -n 1 || true)"
+fi
 exit "$status"

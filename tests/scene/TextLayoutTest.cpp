@@ -478,6 +478,12 @@ struct SLayoutResult
         pageMaterials = layout.getPageMaterialCount();
     }
     bool operator==(const SLayoutResult&) const = default;
+    friend void PrintTo(const SLayoutResult& result, std::ostream* out)
+    {
+        *out << "lines " << testing::PrintToString(result.lines) << ", width bits "
+             << testing::PrintToString(result.widthBits) << ", " << result.quadBits.size() << " quads, draw pages "
+             << testing::PrintToString(result.drawPages) << ", " << result.pageMaterials << " page materials";
+    }
 };
 } // namespace
 
@@ -616,7 +622,7 @@ TEST(TextLayout, PlacingWhileWrappingGivesWhatTheSeparatePassesGive)
                 separate.wrapLines();
                 separate.setTextMaterial(separate.getTextMaterial());
                 separate.layoutGlyphs(video::SColor(0x80FFEEDD));
-                EXPECT_TRUE(SLayoutResult(placed) == SLayoutResult(separate))
+                EXPECT_EQ(SLayoutResult(placed), SLayoutResult(separate))
                     << name << " width " << set.width << " scale " << set.scale;
                 // The lines as wrapping alone finds them (centred vertically,
                 // which places nothing while wrapping).
@@ -653,7 +659,7 @@ TEST(TextLayout, GlyphPassLaysOutAgainWhenWhatThePlacingReadChanged)
         t.layout.wrapLines();
         t.layout.setTextMaterial(t.layout.getTextMaterial());
         t.layout.layoutGlyphs(video::SColor(0xFFFFFFFF));
-        EXPECT_TRUE(after == SLayoutResult(t.layout)) << what;
+        EXPECT_EQ(after, SLayoutResult(t.layout)) << what;
     };
     relaidEqualsFresh("scale", [](CTextLayout& l) { l.setFontScale(2.0f); });
     relaidEqualsFresh("spacing", [](CTextLayout& l) { l.setKerning(core::vector2df(3.0f, 0.0f)); });
