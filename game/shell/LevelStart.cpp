@@ -5,6 +5,7 @@
 #include "engine/core/Logger.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/shell/GameController.h"
 #include "game/shell/GameNodeClasses.h"
