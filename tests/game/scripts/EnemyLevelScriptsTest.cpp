@@ -354,8 +354,9 @@ TEST_P(Level5ScriptTest, WalksFromThePickupToTheSunTower)
     ASSERT_TRUE(advanceUntil([&] { return step() == 8; }, 30000));
     EXPECT_EQ(level()->getBuildings()[0]->getKind(), game::BK_SUN_TOWER);
     EXPECT_EQ(hint(), hints ? "hint Monolog5_2" : "");
-    // The sun altar's own arrow points at it.
-    EXPECT_EQ(hud("arrow_top")->getPosition() == core::vector3df(110, 290, 4000), hints);
+    // The sun altar's own arrow points at it: at the middle of the top of
+    // its 96x96 stone standing at 110, 290.
+    EXPECT_EQ(hud("arrow_top")->getPosition() == core::vector3df(110 + 48, 290 + 20 + 12, 4000), hints);
     const SChange eighth = stepChange(6000);
     EXPECT_EQ(step(), 9);
     EXPECT_LT(eighth.before, 5000u);
