@@ -179,7 +179,15 @@ TEST_F(PlayerSaves, ACutShortSaveIsToldOnTheScreenAndItsCopyKept)
     ASSERT_TRUE(seen(waitFor(savesFileDialog, 180), "saves-cut-1-dialog.png")) << "no word of the damaged save";
     const fs::path kept = file.string() + ".bad";
     EXPECT_EQ(readAll(kept), damaged);
-    ASSERT_TRUE(clickTo(683, 540, savesFileDialog, mainMenu, "saves-cut-2-menu.png")) << "OK did not lead to the menu";
+    // OK lies over "Change player", which keeps the lighter look of the
+    // button under the press: the menu is its other four buttons.
+    auto menuBehind = [](const SScreenShot& s) {
+        int gold = 0;
+        for (int y : {362, 430, 498, 566, 634})
+            gold += goldAt(s, 585, y) ? 1 : 0;
+        return !savesFileDialog(s) && gold >= 4;
+    };
+    ASSERT_TRUE(clickTo(683, 540, savesFileDialog, menuBehind, "saves-cut-2-menu.png")) << "OK did not lead to the menu";
     EXPECT_EQ(m_game->stop(), 0);
     EXPECT_EQ(readAll(kept), damaged) << "the game's saves left the kept copy alone";
     EXPECT_TRUE(fs::exists(file));

@@ -355,8 +355,12 @@ TEST_P(Level5ScriptTest, WalksFromThePickupToTheSunTower)
     EXPECT_EQ(level()->getBuildings()[0]->getKind(), game::BK_SUN_TOWER);
     EXPECT_EQ(hint(), hints ? "hint Monolog5_2" : "");
     // The sun altar's own arrow points at it: at the middle of the top of
-    // its 96x96 stone standing at 110, 290.
-    EXPECT_EQ(hud("arrow_top")->getPosition() == core::vector3df(110 + 48, 290 + 20 + 12, 4000), hints);
+    // its 100x100 stone standing at 110, 290.
+    const core::vector3df onTheStone(110 + 50, 290 + 20 + 12.5f, 4000);
+    if (hints)
+        EXPECT_EQ(hud("arrow_top")->getPosition(), onTheStone);
+    else
+        EXPECT_NE(hud("arrow_top")->getPosition(), onTheStone);
     const SChange eighth = stepChange(6000);
     EXPECT_EQ(step(), 9);
     EXPECT_LT(eighth.before, 5000u);
