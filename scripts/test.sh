@@ -114,9 +114,7 @@ if [ "$SHIPPED_TESTS" = 1 ]; then
     : >"$SHIPPED/test-cpu.txt"
     # The engine's tests and the check of the build's compile lines.
     labels="^($(echo "$ENGINE_TESTS compilepaths" | tr ' ' '|'))\$"
-    # D3DImageKinds is left out here: in this build the Direct3D drivers'
-    # JPEG backgrounds come out a few levels off OpenGL's (still open).
-    (cd "$SHIPPED" && ctest --output-on-failure -j "$JOBS" --repeat until-pass:3 -L "$labels" -E 'D3DImageKinds') |
+    (cd "$SHIPPED" && ctest --output-on-failure -j "$JOBS" --repeat until-pass:3 -L "$labels") |
       tee "$SHIPPED/test-run.txt" || status=1
   else
     status=1

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "engine/core/RefPtr.h"
 #include "engine/video/ImageTexture.h"
@@ -147,9 +148,10 @@ CD3D9Driver::CD3D9Driver(const SKetraCreationParameters& parameters, io::IFileSy
 }
 
 CD3D9Driver::CD3D9Driver(const SKetraCreationParameters& parameters, io::IFileSystem* fileSystem, u32 version)
-    : CNullDriver(parameters, fileSystem), m_version(version), m_stencilBuffer(parameters.stencilBuffer),
-      m_windowSize(parameters.windowSize), m_windowHandle(parameters.windowHandle),
-      m_maxLightDistance(std::sqrt(3.4028235e38f)), m_fullscreen(parameters.fullscreen), m_name(u"Direct3D 9.0")
+    : CNullDriver(parameters, fileSystem), m_link(core::adopt(new CD3D9DriverLink(this))), m_version(version),
+      m_stencilBuffer(parameters.stencilBuffer), m_windowSize(parameters.windowSize),
+      m_windowHandle(parameters.windowHandle), m_maxLightDistance(std::sqrt(3.4028235e38f)),
+      m_fullscreen(parameters.fullscreen), m_name(u"Direct3D 9.0")
 {
     for (CTextureLayer& layer : m_lastMaterial.layers)
         layer.textureWrap = 5;
@@ -157,6 +159,9 @@ CD3D9Driver::CD3D9Driver(const SKetraCreationParameters& parameters, io::IFileSy
 
 CD3D9Driver::~CD3D9Driver()
 {
+    // Textures released from now on leave the driver alone.
+    m_link->driver = nullptr;
+    m_link = nullptr;
     deleteMaterialRenderers();
     if (m_previousRenderTarget)
         m_previousRenderTarget->release();
@@ -1059,6 +1064,17 @@ bool CD3D9Driver::bindTexture(u32 stage, const ITexture* texture)
         setTSS(stage, TSS_TEXTURETRANSFORMFLAGS, TTFF_DISABLE);
     }
     return true;
+}
+
+void CD3D9Driver::forgetTexture(const ITexture* texture)
+{
+    for (u32 stage = 0; stage < std::size(m_currentTexture); ++stage)
+        if (m_currentTexture[stage] == texture)
+        {
+            m_currentTexture[stage] = nullptr;
+            if (m_device)
+                m_device->setTexture(stage, nullptr);
+        }
 }
 
 void CD3D9Driver::clearStageTexture(u32 stage)

@@ -9,7 +9,32 @@
 
 namespace ketra::video
 {
+class CD3D9Driver;
 class CD3D9Texture;
+
+// Shared by the driver and its textures, which may be released after the
+// driver: a texture reaches its driver through it only while the driver
+// still exists.
+class CD3D9DriverLink
+{
+public:
+    explicit CD3D9DriverLink(CD3D9Driver* owner) : driver(owner) {}
+    CD3D9DriverLink(const CD3D9DriverLink&) = delete;
+    CD3D9DriverLink& operator=(const CD3D9DriverLink&) = delete;
+
+    void grab() { ++m_references; } // the count itself, which ref_ptr uses
+    void drop()                     // the count itself, which ref_ptr uses
+    {
+        if (--m_references == 0)
+            delete this;
+    }
+
+    // Null once the driver is gone.
+    CD3D9Driver* driver;
+
+private:
+    s32 m_references = 1;
+};
 
 // The video driver of type 2: draws through a Direct3D 9 device of our
 // graphics layer, found at run time in the module "d3d9.dll".  It keeps the
@@ -129,6 +154,10 @@ public:
     // Used by the textures and the renderers.
     d3d::IDevice* getDevice() const { return m_device; }
     const d3d::SCaps& getCaps() const { return m_caps; }
+    CD3D9DriverLink* getLink() const { return m_link.get(); }
+    // A texture being destroyed leaves the stages it is bound to: a texture
+    // made later at the same address is then bound as a texture of its own.
+    void forgetTexture(const ITexture* texture);
     d3d::EFormat getBackBufferFormat() const { return m_backBufferFormat; }
     CRenderMaterial& getCurrentMaterial() { return m_material; }
     bool resetDevice();
@@ -188,6 +217,7 @@ protected:
     }
     void drawQuad36(const void* vertices, const u16* indices);
 
+    core::ref_ptr<CD3D9DriverLink> m_link;
     u32 m_version = 9;
     // Version 8, windowed: wait for the vertical blank before presenting.
     bool m_windowedVSync = false;

@@ -129,19 +129,19 @@ void boxFilter(const SSurfaceDesc& upper, const SLockedRect& upperBits, const SS
 }
 } // namespace
 
-EDriverType CD3D9Texture::getDriverType() const { return m_driver->getDriverType(); }
+EDriverType CD3D9Texture::getDriverType() const { return m_driverType; }
 
-core::dimension2di CD3D9Texture::optimalSize(const core::dimension2di& size) const
+core::dimension2di CD3D9Texture::optimalSize(const CD3D9Driver& driver, const core::dimension2di& size)
 {
     core::dimension2di result = size;
-    if (!m_driver->queryFeature(EVDF_TEXTURE_NPOT))
+    if (!driver.queryFeature(EVDF_TEXTURE_NPOT))
     {
         result.width = static_cast<s32>(powerOfTwo(size.width));
         result.height = static_cast<s32>(powerOfTwo(size.height));
     }
-    if (!m_driver->queryFeature(EVDF_TEXTURE_NSQUARE))
+    if (!driver.queryFeature(EVDF_TEXTURE_NSQUARE))
         result.width = result.height = std::max(result.width, result.height);
-    const s32 maximum = static_cast<s32>(m_driver->getCaps().maxTextureWidth);
+    const s32 maximum = static_cast<s32>(driver.getCaps().maxTextureWidth);
     if (maximum != 0)
     {
         result.width = std::min(result.width, maximum);
@@ -151,7 +151,8 @@ core::dimension2di CD3D9Texture::optimalSize(const core::dimension2di& size) con
 }
 
 CD3D9Texture::CD3D9Texture(CImageBuffer* image, CD3D9Driver* driver, u32 creationFlags)
-    : m_image(image), m_device(driver->getDevice()), m_driver(driver)
+    : m_image(image), m_device(driver->getDevice()), m_link(driver->getLink()), m_driverType(driver->getDriverType()),
+      m_version(driver->getVersion())
 {
     m_device->addRef();
     m_sourceSize = image->getDimension();
@@ -159,7 +160,7 @@ CD3D9Texture::CD3D9Texture(CImageBuffer* image, CD3D9Driver* driver, u32 creatio
 
     m_colorFormat = driver->getBestTextureFormat(image->getColorFormat());
     EFormat format = imageFormatOf(m_colorFormat);
-    m_textureSize = optimalSize(m_sourceSize);
+    m_textureSize = optimalSize(*driver, m_sourceSize);
     const u32 levels = mipMaps ? 0 : 1;
     HResult result = m_device->createTexture(static_cast<u32>(m_textureSize.width),
                                              static_cast<u32>(m_textureSize.height), levels, 0, format,
@@ -174,7 +175,7 @@ CD3D9Texture::CD3D9Texture(CImageBuffer* image, CD3D9Driver* driver, u32 creatio
     if (failed(result))
     {
         m_texture = nullptr;
-        logLine(m_driver->getVersion() == 8 ? "Could not create DIRECT3D8 Texture." : "Could not create DIRECT3D9 Texture.",
+        logLine(m_version == 8 ? "Could not create DIRECT3D8 Texture." : "Could not create DIRECT3D9 Texture.",
                 LOG_WARNING);
     }
     else
@@ -199,7 +200,7 @@ bool CD3D9Texture::copyImage()
     SLockedRect locked;
     if (failed(m_texture->lockRect(0, &locked, nullptr, 0)))
     {
-        logLine(m_driver->getVersion() == 8 ? "Could not lock D3D8 Texture." : "Could not lock D3D9 Texture.", LOG_ERROR);
+        logLine(m_version == 8 ? "Could not lock D3D8 Texture." : "Could not lock D3D9 Texture.", LOG_ERROR);
         return false;
     }
     m_pitch = static_cast<u32>(locked.pitch);
@@ -216,20 +217,20 @@ bool CD3D9Texture::copyImage()
         toDeviceByteOrder(static_cast<u8*>(locked.bits), m_textureSize, m_pitch);
     if (failed(m_texture->unlockRect(0)))
     {
-        logLine(m_driver->getVersion() == 8 ? "Could not unlock D3D8 Texture." : "Could not unlock D3D9 Texture.",
-                LOG_ERROR);
+        logLine(m_version == 8 ? "Could not unlock D3D8 Texture." : "Could not unlock D3D9 Texture.", LOG_ERROR);
         return false;
     }
     return true;
 }
 
 CD3D9Texture::CD3D9Texture(CD3D9Driver* driver, const core::dimension2di& size, EColorFormat format)
-    : m_device(driver->getDevice()), m_driver(driver)
+    : m_device(driver->getDevice()), m_link(driver->getLink()), m_driverType(driver->getDriverType()),
+      m_version(driver->getVersion())
 {
     m_device->addRef();
     m_isRenderTarget = true;
     m_sourceSize = size;
-    m_textureSize = optimalSize(size);
+    m_textureSize = optimalSize(*driver, size);
     if (driver->getVersion() == 8)
     {
         createVersion8RenderTarget();
@@ -293,6 +294,8 @@ void CD3D9Texture::createVersion8RenderTarget()
 
 CD3D9Texture::~CD3D9Texture()
 {
+    if (m_link->driver)
+        m_link->driver->forgetTexture(this);
     dropImage();
     if (m_texture)
         m_texture->release();
@@ -336,7 +339,7 @@ void* CD3D9Texture::lock(bool readOnly)
         ok = !failed(m_texture->lockRect(0, &locked, nullptr, flags));
     if (!ok)
     {
-        logLine(m_driver->getVersion() == 8 ? "Could not lock DIRECT3D8 Texture." : "Could not lock DIRECT3D9 Texture.",
+        logLine(m_version == 8 ? "Could not lock DIRECT3D8 Texture." : "Could not lock DIRECT3D9 Texture.",
                 LOG_ERROR);
         return nullptr;
     }
@@ -424,7 +427,7 @@ bool CD3D9Texture::createMipMaps(u32 level)
             upperDesc, upperBits, lowerDesc, lowerBits,
             [](const u8* row, u32 x) { return reinterpret_cast<const u32*>(row)[x]; }, average,
             [](u8* row, u32 x, u32 color) { reinterpret_cast<u32*>(row)[x] = color; });
-    else if (upperDesc.format == FMT_A1R5G5B5 && m_driver->getVersion() == 8)
+    else if (upperDesc.format == FMT_A1R5G5B5 && m_version == 8)
         boxFilter(
             upperDesc, upperBits, lowerDesc, lowerBits,
             [](const u8* row, u32 x) { return static_cast<u32>(reinterpret_cast<const u16*>(row)[x]); },

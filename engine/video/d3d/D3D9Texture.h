@@ -7,6 +7,7 @@
 namespace ketra::video
 {
 class CD3D9Driver;
+class CD3D9DriverLink;
 
 // A texture of the Direct3D 9 driver: an image texture in the managed pool
 // with software-built mip levels, or a render target in the default pool
@@ -41,7 +42,7 @@ public:
     bool createMipMaps(u32 level = 1);
 
 private:
-    core::dimension2di optimalSize(const core::dimension2di& size) const;
+    static core::dimension2di optimalSize(const CD3D9Driver& driver, const core::dimension2di& size);
     bool copyImage();
     // The render target of the version 8 driver, in the back buffer's format.
     void createVersion8RenderTarget();
@@ -50,7 +51,10 @@ private:
     d3d::IDevice* m_device;
     d3d::ITextureObject* m_texture = nullptr;
     d3d::ISurface* m_readBack = nullptr;
-    CD3D9Driver* m_driver;
+    core::ref_ptr<CD3D9DriverLink> m_link;
+    EDriverType m_driverType;
+    // The interface version of the driver that made it: 9, or 8.
+    u32 m_version;
     core::dimension2di m_textureSize;
     core::dimension2di m_sourceSize;
     u32 m_pitch = 0;

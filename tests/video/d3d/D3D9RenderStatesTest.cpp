@@ -368,6 +368,32 @@ TEST_F(D3D9TextureTest, MipLevelsThatCannotBeMadeAreReportedAsFailures)
     EXPECT_NE(log.find("WRN: Could not lock upper texture for mip map generation"), std::string::npos) << log;
 }
 
+TEST_F(D3D9TextureTest, ATextureDestroyedWhileBoundLeavesItsStage)
+{
+    // Each texture is made when the one before it, still bound, is gone: the
+    // allocator may well put it at the same address, and it must be bound
+    // all the same rather than the stage keep showing the old picture.
+    for (u32 round = 0; round < 4; ++round)
+    {
+        const std::vector<u32> pixels(16, 0xFF000000u | (round * 0x405060u));
+        auto texture = core::adopt<ITexture>(textureOf(imageOf(4, 4, pixels)));
+        d3dl::CRecordingTexture* made = recorded(texture.get());
+        driver->draw2DImagePart(texture.get(), {0, 0}, core::recti(0, 0, 4, 4));
+        EXPECT_EQ(device->texture(0), made) << "round " << round;
+        texture.reset();
+        EXPECT_EQ(device->texture(0), nullptr) << "round " << round;
+    }
+
+    // A texture released after its driver still knows its driver type and
+    // leaves the driver alone.
+    auto survivor = core::adopt<ITexture>(textureOf(imageOf(4, 4)));
+    driver->draw2DImagePart(survivor.get(), {0, 0}, core::recti(0, 0, 4, 4));
+    d3d = nullptr;
+    driver = nullptr;
+    EXPECT_EQ(survivor->getDriverType(), EDT_DIRECT3D9);
+    survivor.reset();
+}
+
 TEST_F(D3D9TextureTest, TexturesOfAnotherDriverAreRefused)
 {
     class CForeignTexture : public ITexture
