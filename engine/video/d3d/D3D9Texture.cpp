@@ -427,6 +427,27 @@ bool CD3D9Texture::createMipMaps(u32 level)
             upperDesc, upperBits, lowerDesc, lowerBits,
             [](const u8* row, u32 x) { return reinterpret_cast<const u32*>(row)[x]; }, average,
             [](u8* row, u32 x, u32 color) { reinterpret_cast<u32*>(row)[x] = color; });
+    else if (upperDesc.format == FMT_R8G8B8)
+    {
+        // The JPEG pictures' format: a level left as the device made it would
+        // show black wherever the texture is drawn smaller.
+        boxFilter(
+            upperDesc, upperBits, lowerDesc, lowerBits,
+            [](const u8* row, u32 x)
+            {
+                const u8* pixel = row + static_cast<size_t>(x) * 3;
+                return static_cast<u32>(pixel[0]) | (static_cast<u32>(pixel[1]) << 8) |
+                       (static_cast<u32>(pixel[2]) << 16);
+            },
+            average,
+            [](u8* row, u32 x, u32 color)
+            {
+                u8* pixel = row + static_cast<size_t>(x) * 3;
+                pixel[0] = static_cast<u8>(color);
+                pixel[1] = static_cast<u8>(color >> 8);
+                pixel[2] = static_cast<u8>(color >> 16);
+            });
+    }
     else if (upperDesc.format == FMT_A1R5G5B5 && m_version == 8)
         boxFilter(
             upperDesc, upperBits, lowerDesc, lowerBits,

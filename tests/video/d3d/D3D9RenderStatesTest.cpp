@@ -321,6 +321,18 @@ TEST_F(D3D9TextureTest, MipLevelsAreBoxFilteredDownToOnePixel)
     EXPECT_EQ(pixelOf(levels, 2, 0, 0), 0xFF0F0F0Fu);
     texture.reset();
 
+    // 24 bits (the JPEG pictures): each channel averaged, rounded down, in
+    // the device's byte order (blue, green, red).
+    CImageBuffer* rgb = new CImageBuffer(content::SContentRef(), ECF_R8G8B8, core::dimension2di(2, 2));
+    const u8 rgbPixels[12] = {10, 20, 30, 20, 40, 60, 30, 60, 90, 41, 81, 121};
+    std::memcpy(rgb->getData(), rgbPixels, sizeof(rgbPixels));
+    texture = core::adopt<ITexture>(textureOf(rgb));
+    levels = recorded(texture.get());
+    ASSERT_EQ(levels->getLevelCount(), 2u);
+    const u8* smaller = levels->level(1)->pixels();
+    EXPECT_EQ((std::vector<u32>{smaller[0], smaller[1], smaller[2]}), (std::vector<u32>{75, 50, 25}));
+    texture.reset();
+
     // Without the flag one level is asked for and nothing is regenerated.
     driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
     texture = core::adopt<ITexture>(textureOf(imageOf(4, 4)));
@@ -350,10 +362,11 @@ TEST_F(D3D9TextureTest, RefusedFormatsFallBackToSixteenBits)
 
 TEST_F(D3D9TextureTest, MipLevelsThatCannotBeMadeAreReportedAsFailures)
 {
-    // 24-bit levels have no filter: the failure is answered, not hidden.
-    CImageBuffer* rgb = new CImageBuffer(content::SContentRef(), ECF_R8G8B8, core::dimension2di(4, 4));
+    // A4R4G4B4 levels have no filter: the failure is answered, not hidden.
+    CImageBuffer* fourBits = new CImageBuffer(content::SContentRef(), ECF_A4R4G4B4, core::dimension2di(4, 4));
+    std::memset(fourBits->getData(), 0, fourBits->getImageDataSizeInBytes());
     core::ref_ptr<ITexture> texture;
-    std::string unsupported = captured([&] { texture = core::adopt(textureOf(rgb)); });
+    std::string unsupported = captured([&] { texture = core::adopt(textureOf(fourBits)); });
     EXPECT_NE(unsupported.find("WRN: Unsupported mipmap format, cannot copy."), std::string::npos) << unsupported;
     EXPECT_FALSE(static_cast<CD3D9Texture*>(texture.get())->createMipMaps(1));
 
