@@ -1,5 +1,6 @@
 #include "engine/content/AtlasCollection.h"
 
+#include <initializer_list>
 #include <string>
 #include <unordered_set>
 
@@ -24,6 +25,21 @@ const core::stringw kIndex(u"i");
 const core::stringw kRect(u"r");
 const core::stringw kLeading(u"b");
 const core::stringw kTrailing(u"a");
+
+// Notes every attribute of the element that is none of the names given.
+void noteUnknownAttributes(io::IXmlReader* reader, const core::stringw& element,
+                           std::initializer_list<const core::stringw*> known, io::CDataDamage& damage)
+{
+    for (u32 i = 0; i < reader->getAttributeCount(); ++i)
+    {
+        bool found = false;
+        for (const core::stringw* name : known)
+            found = found || reader->getAttributeName(i) == *name;
+        if (!found)
+            damage.note(element, reader->getAttributeName(i), reader->getAttributeValue(i),
+                        u"is not an attribute of the element");
+    }
+}
 
 // The element's attribute of that name, or null when it has none.
 const core::stringw* findAttribute(io::IXmlReader* reader, const core::stringw& name)
@@ -90,6 +106,7 @@ void CAtlasTextureCollection::readImage(io::IXmlReader* reader, SLoadChecks& che
     else if (!m_imageTextures.getLast() &&
              !owner->hasContentFile(content::CT_IMAGE_TEXTURE, owner->resolveFromBaseDirectory(fileName)))
         checks.damage.note(element, kFile, fileName, u"names no file");
+    noteUnknownAttributes(reader, element, {&kFile}, checks.damage);
 }
 
 void CAtlasTextureCollection::readRegion(io::IXmlReader* reader, SLoadChecks& checks)
@@ -131,6 +148,7 @@ void CAtlasTextureCollection::readRegion(io::IXmlReader* reader, SLoadChecks& ch
     for (const core::stringw* margin : {&kLeading, &kTrailing})
         if (const core::stringw* text = findAttribute(reader, *margin); text && !io::isNumberListText(*text, 2, 2))
             checks.damage.note(element, *margin, *text, u"is not two numbers");
+    noteUnknownAttributes(reader, element, {&kName, &kIndex, &kRect, &kLeading, &kTrailing}, checks.damage);
 
     if (regionName.empty())
         return;

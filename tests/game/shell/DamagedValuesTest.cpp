@@ -347,6 +347,7 @@ TEST_F(DamagedValues, EachDamageIsNamedInOneLine)
         {kAtlasFile, "n=\"arrow_right\"", "n=\"arrow_left\"", "n=\"arrow_left\" names a region twice"},
         {kAtlasFile, "n=\"arrow_left\"", "n=\"arrow left\"", "n=\"arrow left\" is not a region name"},
         {kAtlasFile, "n=\"arrow_left\"", "m=\"arrow_left\"", "<t> has no n"},
+        {kAtlasFile, "i=\"0\"", "j=\"0\"", "<t n=\"arrow_left\"> j=\"0\" is not an attribute of the element"},
         // The sound pack.
         {kPackFile, "Vol=\"0.8\"", "Vol=\"0.8x\"", "<SoundCue Name=\"Music_Menu\"> Vol=\"0.8x\" is not a number"},
         {kPackFile, "Vol=\"0.8\"", "Vol=\"\"", "Vol=\"\" is not a number"},
