@@ -305,8 +305,10 @@ TEST_F(DamagedValues, TheDataSetsFilesAreWhole)
             auto file = core::adopt(memoryFile(fileBytes(entry.path()), name.c_str()));
             content::CAtlasTextureCollectionProcessor processor(files());
             testing::internal::CaptureStdout();
-            core::adopt(processor.load(manager, file.get(), content::SContentRef(manager, file->getFileName())));
+            const auto collection =
+                core::adopt(processor.load(manager, file.get(), content::SContentRef(manager, file->getFileName())));
             const std::string log = testing::internal::GetCapturedStdout();
+            EXPECT_NE(collection.get(), nullptr);
             EXPECT_TRUE(linesNaming(log, name).empty()) << log;
         }
     EXPECT_GE(collections, 5u);
