@@ -10,6 +10,7 @@
 #include "engine/core/RandomGenerator.h"
 #include "engine/core/DeviceServices.h"
 #include "engine/core/XmlReader.h"
+#include "engine/io/DataDamage.h"
 #include "engine/scene/EngineRegistry.h"
 
 namespace ketra::audio
@@ -58,7 +59,7 @@ ISound* CSoundCue::getCurrentSound() const
 }
 
 void CSoundCue::load(io::IXmlReader* reader, content::CContentManager* contentManager,
-                     core::array<core::stringw>* soundFiles, u32* nestedCues)
+                     core::array<core::stringw>* soundFiles, u32* nestedCues, io::CDataDamage* damage)
 {
     if (!reader)
         return;
@@ -66,6 +67,8 @@ void CSoundCue::load(io::IXmlReader* reader, content::CContentManager* contentMa
     m_vol = reader->getAttributeValueAsFloat(core::stringw(u"Vol"), 1.0f);
     m_loop = reader->getAttributeValue(core::stringw(u"Loop")) == core::stringw(u"true");
     m_trackPlayStates = reader->getAttributeValue(core::stringw(u"TrackPlayStates")) == core::stringw(u"true");
+    if (damage)
+        checkCueAttributes(reader, *damage);
 
     IAudioDevice* audio = audioDeviceFor(contentManager);
     u32 keptThreshold = 0;
@@ -90,6 +93,7 @@ void CSoundCue::load(io::IXmlReader* reader, content::CContentManager* contentMa
     // the next cue's sounds.
     if (!reader->isEmptyElement())
     {
+        core::array<core::stringw> resolvedHere;
         while (reader->read())
         {
             const io::XmlNodeType type = reader->getNodeType();
@@ -104,10 +108,18 @@ void CSoundCue::load(io::IXmlReader* reader, content::CContentManager* contentMa
                 continue;
             }
             if (reader->getNodeName() != core::stringw(u"Sound"))
+            {
+                if (damage)
+                    damage->noteElement(reader->getNodeName(), u"is not known inside a cue");
                 continue;
+            }
             const core::stringw fileName = reader->getAttributeValue(core::stringw(u"Filename"));
+            const core::stringw resolved =
+                contentManager ? contentManager->resolveFromBaseDirectory(fileName) : fileName;
             if (soundFiles && !fileName.empty())
-                soundFiles->push_back(contentManager ? contentManager->resolveFromBaseDirectory(fileName) : fileName);
+                soundFiles->push_back(resolved);
+            if (damage)
+                checkSound(reader, contentManager, resolved, resolvedHere, *damage);
             if (!contentManager)
                 continue;
             if (auto sound = contentManager->loadContent<ISound>(content::CT_SOUND, fileName, true))
@@ -118,6 +130,81 @@ void CSoundCue::load(io::IXmlReader* reader, content::CContentManager* contentMa
     if (audio && thresholdChanged)
         audio->setStreamingThreshold(keptThreshold);
     updateVolume();
+}
+
+core::stringw CSoundCue::describeElement() const
+{
+    core::stringw element(u"SoundCue Name=\"");
+    element += core::stringw(m_name.getText());
+    element += u"\"";
+    return element;
+}
+
+void CSoundCue::checkCueAttributes(io::IXmlReader* reader, io::CDataDamage& damage) const
+{
+    const core::stringw element = describeElement();
+    for (u32 i = 0; i < reader->getAttributeCount(); ++i)
+    {
+        const core::stringw& name = reader->getAttributeName(i);
+        const core::stringw& value = reader->getAttributeValue(i);
+        if (name == u"Name")
+            continue;
+        if (name == u"GroupID")
+        {
+            if (!io::isWholeNumberText(value))
+                damage.note(element, name, value, u"is not a number");
+        }
+        else if (name == u"Vol")
+        {
+            // A factor on the group's volume: above a few times louder is
+            // no volume a cue is written with.
+            if (!io::isNumberText(value))
+                damage.note(element, name, value, u"is not a number");
+            else if (!(m_vol >= 0.0f && m_vol <= 4.0f))
+                damage.note(element, name, value, u"is no volume");
+        }
+        else if (name == u"Loop" || name == u"TrackPlayStates")
+        {
+            if (!io::isBooleanText(value))
+                damage.note(element, name, value, u"is neither true nor false");
+        }
+        else if (name == u"StreamingType")
+        {
+            if (!io::isWholeNumberText(value))
+                damage.note(element, name, value, u"is not a number");
+            else if (const s32 streaming = reader->getAttributeValueAsInt(i, 0); streaming < 0 || streaming > 2)
+                damage.note(element, name, value, u"is no streaming type");
+        }
+        else
+            damage.note(element, name, value, u"is not an attribute of a cue");
+    }
+}
+
+void CSoundCue::checkSound(io::IXmlReader* reader, content::CContentManager* contentManager,
+                           const core::stringw& resolved, core::array<core::stringw>& resolvedHere,
+                           io::CDataDamage& damage) const
+{
+    core::stringw element = describeElement();
+    element += u"><Sound";
+    for (u32 i = 0; i < reader->getAttributeCount(); ++i)
+        if (reader->getAttributeName(i) != u"Filename")
+            damage.note(element, reader->getAttributeName(i), reader->getAttributeValue(i),
+                        u"is not an attribute of a sound");
+    const core::stringw& fileName = reader->getAttributeValue(core::stringw(u"Filename"));
+    if (fileName.empty())
+    {
+        damage.noteMissing(element, u"Filename");
+        return;
+    }
+    for (u32 i = 0; i < resolvedHere.size(); ++i)
+        if (resolvedHere[i] == resolved)
+        {
+            damage.note(element, core::stringw(u"Filename"), fileName, u"names a sound of the cue twice");
+            return;
+        }
+    resolvedHere.push_back(resolved);
+    if (contentManager && !contentManager->hasContentFile(content::CT_SOUND, resolved))
+        damage.note(element, core::stringw(u"Filename"), fileName, u"names no file");
 }
 
 CSoundCue* CSoundCue::createInstance(CSoundManager* manager) const

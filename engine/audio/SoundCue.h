@@ -8,7 +8,8 @@
 namespace ketra::io
 {
 class IXmlReader;
-}
+class CDataDamage;
+} // namespace ketra::io
 namespace ketra::content
 {
 class CContentManager;
@@ -40,9 +41,12 @@ public:
     // against the content manager's base directory, go to soundFiles when
     // it is given, loaded or not.  Cues written inside this one are passed
     // over (their sounds are not this cue's) and counted in nestedCues when
-    // it is given.
+    // it is given.  With damage given, the values are checked as they are
+    // read: numbers, flags, attribute names, sound files that are not there
+    // or named twice.
     void load(io::IXmlReader* reader, content::CContentManager* contentManager,
-              core::array<core::stringw>* soundFiles = nullptr, u32* nestedCues = nullptr);
+              core::array<core::stringw>* soundFiles = nullptr, u32* nestedCues = nullptr,
+              io::CDataDamage* damage = nullptr);
 
     // A new instance for the manager (one reference, the caller's).
     CSoundCue* createInstance(CSoundManager* manager) const;
@@ -87,6 +91,12 @@ public:
     ISound* getSound(u32 index) const { return m_sounds[index].get(); }
 
 private:
+    // "SoundCue Name=..." as a damage line shows the element.
+    core::stringw describeElement() const;
+    void checkCueAttributes(io::IXmlReader* reader, io::CDataDamage& damage) const;
+    void checkSound(io::IXmlReader* reader, content::CContentManager* contentManager, const core::stringw& resolved,
+                    core::array<core::stringw>& resolvedHere, io::CDataDamage& damage) const;
+
     CSoundManager* m_manager = nullptr;
     core::NameId m_name;
     s32 m_groupId = -1;

@@ -36,6 +36,16 @@ SSoundGroupSettings& CSoundManager::getGroupSettings(s32 groupId)
     return m_groupSettings[groupId];
 }
 
+void CSoundManager::setKnownCues(const core::array<core::NameId>& names, const core::array<s32>& groups)
+{
+    m_knownCueNames.clear();
+    m_knownGroups.clear();
+    for (u32 i = 0; i < names.size(); ++i)
+        m_knownCueNames[names[i]] = true;
+    for (u32 i = 0; i < groups.size(); ++i)
+        m_knownGroups[groups[i]] = true;
+}
+
 f32 CSoundManager::getGroupVolume(s32 groupId)
 {
     return getGroupSettings(groupId).volume;

@@ -65,6 +65,15 @@ public:
 
     IAudioDevice* getAudioDevice() const { return m_audioDevice.get(); }
 
+    // The cue names the program plays and the groups it has set up.  A
+    // sound pack read while they are known reports a cue of another name or
+    // group among its damaged values.  Until then every name and group is
+    // taken.
+    void setKnownCues(const core::array<core::NameId>& names, const core::array<s32>& groups);
+    bool knowsCues() const { return !m_knownCueNames.empty(); }
+    bool isKnownCueName(core::NameId name) const { return !knowsCues() || m_knownCueNames.contains(name); }
+    bool isKnownGroup(s32 groupId) const { return !knowsCues() || m_knownGroups.contains(groupId); }
+
     bool onUpdate(CEventSystemFlowUpdate* event);
     bool onAudioDriverReleased(CEventSystemAudioDriverReleased* event);
     bool onAudioDriverCreated(CEventSystemAudioDriverCreated* event);
@@ -74,6 +83,8 @@ private:
     core::map<s32, SSoundGroupSettings> m_groupSettings;
     core::map<core::NameId, core::ref_ptr<CSoundCue>> m_cues;
     core::array<core::ref_ptr<CSoundCue>> m_instances;
+    core::map<core::NameId, bool> m_knownCueNames;
+    core::map<s32, bool> m_knownGroups;
     PlayListener m_playListener = nullptr;
     void* m_playListenerContext = nullptr;
 };

@@ -1,9 +1,13 @@
 #include "engine/audio/SoundPack.h"
 
+#include <unordered_set>
+
 #include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Logger.h"
+#include "engine/core/DeviceServices.h"
 #include "engine/core/XmlReader.h"
+#include "engine/io/DataDamage.h"
 
 namespace ketra::audio
 {
@@ -25,6 +29,11 @@ bool CSoundPack::load(io::IXmlReader* reader)
     clear();
     if (!reader)
         return false;
+    // The names and groups the program plays, once it has said them.
+    IDeviceServices* device = getDeviceServices();
+    const CSoundManager* known = device ? device->getSoundManager() : nullptr;
+    io::CDataDamage damage;
+    std::unordered_set<u32> names;
     u32 nestedCues = 0;
     while (reader->read())
     {
@@ -40,11 +49,28 @@ bool CSoundPack::load(io::IXmlReader* reader)
             narrow.append(static_cast<c8>(wide[i] & 0xFF));
         SCueEntry entry;
         entry.name = core::NameId(narrow);
+        core::stringw element(u"SoundCue");
+        if (wide.empty())
+            damage.noteMissing(element, u"Name");
+        else
+        {
+            element += core::stringw(u" Name=\"") + wide + u"\"";
+            if (!io::isNameText(wide))
+                damage.note(element, core::stringw(u"Name"), wide, u"is not a cue name");
+            else if (!names.insert(entry.name.getId()).second)
+                damage.note(element, core::stringw(u"Name"), wide, u"names a cue twice");
+            else if (known && !known->isKnownCueName(entry.name))
+                damage.note(element, core::stringw(u"Name"), wide, u"is not a cue the game plays");
+        }
         auto cue = core::adopt(new CSoundCue(entry.name));
-        cue->load(reader, getContentManager(), &entry.soundFiles, &nestedCues);
+        cue->load(reader, getContentManager(), &entry.soundFiles, &nestedCues, &damage);
+        if (known && !known->isKnownGroup(cue->getGroupId()))
+            damage.note(element, core::stringw(u"GroupID"), core::stringw(cue->getGroupId()),
+                        u"is not a sound group of the game");
         m_cues.push_back(cue);
         m_entries.push_back(entry);
     }
+    bool said = false;
     if (nestedCues > 0)
     {
         core::stringw line(u"Sound pack has sound cues inside other cues, passed over: ");
@@ -53,9 +79,16 @@ bool CSoundPack::load(io::IXmlReader* reader)
         line += core::stringw(core::stringc(nestedCues));
         line += u")";
         logLine(line, LOG_WARNING);
+        said = true;
     }
     if (m_cues.empty())
+    {
         logLine(core::stringw(u"Sound pack holds no sound cues: ") + getContentName(), LOG_WARNING);
+        said = true;
+    }
+    // One line a file: a pack reported above is not reported again.
+    if (!said)
+        damage.log(getContentName(), reader);
     return !m_cues.empty();
 }
 

@@ -39,7 +39,10 @@ public:
     // Reads the cues up to the end element "SoundPack" (or the end of the
     // document); their sounds come from the owning content manager.
     // Answers whether any cue was read.  A pack without cues, or with cues
-    // written inside other cues (passed over), is reported in one line.
+    // written inside other cues (passed over), is reported in one line; so
+    // is a pack with damaged values (numbers, flags, attribute names, cue
+    // names written twice or, once the sound manager knows the game's cues,
+    // names and groups it does not play, sound files that are not there).
     bool load(io::IXmlReader* reader);
 
     // Registers every cue in file order; a name already registered keeps

@@ -1,5 +1,9 @@
 #include "engine/content/AtlasCollection.h"
 
+#include <initializer_list>
+#include <string>
+#include <unordered_set>
+
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
 #include "engine/video/ImageTexture.h"
@@ -7,6 +11,7 @@
 #include "engine/core/MathUtil.h"
 #include "engine/core/XmlReader.h"
 #include "engine/core/XmlWriter.h"
+#include "engine/io/DataDamage.h"
 #include "engine/video/Texture.h"
 
 namespace ketra::scene
@@ -20,6 +25,30 @@ const core::stringw kIndex(u"i");
 const core::stringw kRect(u"r");
 const core::stringw kLeading(u"b");
 const core::stringw kTrailing(u"a");
+
+// Notes every attribute of the element that is none of the names given.
+void noteUnknownAttributes(io::IXmlReader* reader, const core::stringw& element,
+                           std::initializer_list<const core::stringw*> known, io::CDataDamage& damage)
+{
+    for (u32 i = 0; i < reader->getAttributeCount(); ++i)
+    {
+        bool found = false;
+        for (const core::stringw* name : known)
+            found = found || reader->getAttributeName(i) == *name;
+        if (!found)
+            damage.note(element, reader->getAttributeName(i), reader->getAttributeValue(i),
+                        u"is not an attribute of the element");
+    }
+}
+
+// The element's attribute of that name, or null when it has none.
+const core::stringw* findAttribute(io::IXmlReader* reader, const core::stringw& name)
+{
+    for (u32 i = 0; i < reader->getAttributeCount(); ++i)
+        if (reader->getAttributeName(i) == name)
+            return &reader->getAttributeValue(i);
+    return nullptr;
+}
 } // namespace
 
 CAtlasTextureCollection::CAtlasTextureCollection(const content::SContentRef& ref)
@@ -43,6 +72,7 @@ void CAtlasTextureCollection::load(io::IXmlReader* reader, u32)
         return;
     // The regions this collection could not make last time are found anew.
     owner->forgetRegionsWithoutTexture(getContentRef().name);
+    SLoadChecks checks;
     while (reader->read())
     {
         const io::XmlNodeType type = reader->getNodeType();
@@ -52,19 +82,34 @@ void CAtlasTextureCollection::load(io::IXmlReader* reader, u32)
         if (type != io::EXN_ELEMENT)
             continue;
         if (name == u"a")
-        {
-            const core::stringw fileName = reader->getAttributeValue(kFile);
-            m_imageFileNames.push_back(fileName);
-            m_askedAgainInVain.push_back(false);
-            m_reportedWithoutTexture.push_back(false);
-            m_imageTextures.push_back(owner->loadContent<SImageTexture>(fileName, true));
-        }
+            readImage(reader, checks);
         else if (name == u"t")
-            readRegion(reader);
+            readRegion(reader, checks);
     }
+    checks.damage.log(getContentRef().getName(), reader);
 }
 
-void CAtlasTextureCollection::readRegion(io::IXmlReader* reader)
+void CAtlasTextureCollection::readImage(io::IXmlReader* reader, SLoadChecks& checks)
+{
+    content::CContentManager* owner = getContentManager();
+    const core::stringw fileName = reader->getAttributeValue(kFile);
+    m_imageFileNames.push_back(fileName);
+    m_askedAgainInVain.push_back(false);
+    m_reportedWithoutTexture.push_back(false);
+    m_imageTextures.push_back(owner->loadContent<SImageTexture>(fileName, true));
+
+    const core::stringw element(u"a");
+    if (fileName.empty())
+        checks.damage.noteMissing(element, kFile.c_str());
+    else if (!checks.imageFiles.insert(std::u16string(fileName.c_str(), fileName.size())).second)
+        checks.damage.note(element, kFile, fileName, u"names an image twice");
+    else if (!m_imageTextures.getLast() &&
+             !owner->hasContentFile(content::CT_IMAGE_TEXTURE, owner->resolveFromBaseDirectory(fileName)))
+        checks.damage.note(element, kFile, fileName, u"names no file");
+    noteUnknownAttributes(reader, element, {&kFile}, checks.damage);
+}
+
+void CAtlasTextureCollection::readRegion(io::IXmlReader* reader, SLoadChecks& checks)
 {
     content::CContentManager* owner = getContentManager();
     const core::stringw regionName = reader->getAttributeValue(kName);
@@ -76,16 +121,39 @@ void CAtlasTextureCollection::readRegion(io::IXmlReader* reader)
     scanNumberList(reader->getAttributeValue(kLeading), leading, 2);
     scanNumberList(reader->getAttributeValue(kTrailing), trailing, 2);
 
+    // What the values say before anything is made of them: the region is
+    // still made as far as they allow.
+    core::stringw element(u"t");
+    if (!regionName.empty())
+        element += core::stringw(u" n=\"") + regionName + u"\"";
+    if (regionName.empty())
+        checks.damage.noteMissing(element, kName.c_str());
+    else if (!io::isNameText(regionName))
+        checks.damage.note(element, kName, regionName, u"is not a region name");
+    else if (!checks.regionNames.insert(std::u16string(regionName.c_str(), regionName.size())).second)
+        checks.damage.note(element, kName, regionName, u"names a region twice");
+    const core::stringw* indexText = findAttribute(reader, kIndex);
+    if (indexText && !io::isWholeNumberText(*indexText))
+        checks.damage.note(element, kIndex, *indexText, u"is not a number");
+    else if (index < 0 || static_cast<u32>(index) >= m_imageFileNames.size())
+        checks.damage.note(element, kIndex, indexText ? *indexText : core::stringw(u"0"), u"names no image");
+    const core::stringw* rectText = findAttribute(reader, kRect);
+    const bool wholeRect = rectText && io::isNumberListText(*rectText, 4, 4);
+    if (!rectText)
+        checks.damage.noteMissing(element, kRect.c_str());
+    else if (!wholeRect)
+        checks.damage.note(element, kRect, *rectText, u"is not four numbers");
+    else if (rect[2] < rect[0] || rect[3] < rect[1])
+        checks.damage.note(element, kRect, *rectText, u"is turned inside out");
+    for (const core::stringw* margin : {&kLeading, &kTrailing})
+        if (const core::stringw* text = findAttribute(reader, *margin); text && !io::isNumberListText(*text, 2, 2))
+            checks.damage.note(element, *margin, *text, u"is not two numbers");
+    noteUnknownAttributes(reader, element, {&kName, &kIndex, &kRect, &kLeading, &kTrailing}, checks.damage);
+
     if (regionName.empty())
         return;
     if (index < 0)
-    {
-        // A negative index would read before the image lists.
-        core::stringw text(u"Atlas region has a negative image index: ");
-        text += regionName;
-        logLine(text, LOG_WARNING);
         return;
-    }
     if (static_cast<u32>(index) >= m_imageFileNames.size() ||
         m_firstImage + static_cast<u32>(index) >= m_imageTextures.size())
         return;
@@ -111,6 +179,8 @@ void CAtlasTextureCollection::readRegion(io::IXmlReader* reader)
     s32 right = core::truncToS32(rect[2]);
     s32 bottom = core::truncToS32(rect[3]);
     const core::dimension2di& imageSize = texture->getOriginalSize();
+    if (wholeRect && (left < 0 || top < 0 || right > imageSize.width || bottom > imageSize.height))
+        checks.damage.note(element, kRect, *rectText, u"reaches out of its image");
     if (right < left || bottom < top)
     {
         CLogger::getInstance()->trace(u"Image has wrong rectangle: ", regionName);

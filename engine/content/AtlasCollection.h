@@ -4,6 +4,10 @@
 #include "engine/core/Array.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
+#include "engine/io/DataDamage.h"
+
+#include <string>
+#include <unordered_set>
 
 namespace ketra::io
 {
@@ -82,7 +86,16 @@ public:
     const core::array<core::ref_ptr<SAtlasTexture>>& getAtlasTextures() const { return m_atlasTextures; }
 
 private:
-    void readRegion(io::IXmlReader* reader);
+    // What one load has met so far, to report the file's damaged values.
+    struct SLoadChecks
+    {
+        io::CDataDamage damage;
+        std::unordered_set<std::u16string> imageFiles;
+        std::unordered_set<std::u16string> regionNames;
+    };
+
+    void readImage(io::IXmlReader* reader, SLoadChecks& checks);
+    void readRegion(io::IXmlReader* reader, SLoadChecks& checks);
     // A region of the image at the index (of this load) that no texture can
     // be made for (see CContentManager::makesNoImageTextures).
     void passOverRegionWithoutTexture(const core::stringw& regionName, u32 index);

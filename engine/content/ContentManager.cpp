@@ -154,6 +154,13 @@ IContentObject* CContentManager::createContent(u32 type, const core::stringw& re
     return (entered ? handOut(object.get()) : std::move(object)).release(); // the caller's reference
 }
 
+bool CContentManager::hasContentFile(u32 type, const core::stringw& name) const
+{
+    if (!m_fileSystem || name.empty())
+        return false;
+    return m_fileSystem->exists(name) || (isImageBearingType(type) && m_fileSystem->exists(makePackedImageName(name)));
+}
+
 IContentObject* CContentManager::getContentFromFile(u32 type, io::IReadFile* file)
 {
     if (!file)

@@ -144,6 +144,9 @@ public:
     video::IVideoDriver* getVideoDriver() const { return m_videoDriver.get(); }
     io::IFileSystem* getFileSystem() const { return m_fileSystem.get(); }
     IContentProcessorsManager* getProcessorsManager() const { return m_processors.get(); }
+    // Whether a request of that type and (resolved) name finds a file to
+    // read: a picture's packed stand-in counts.
+    bool hasContentFile(u32 type, const core::stringw& name) const;
 
     // Pictures decoded ahead: an image file of a name it holds is taken
     // from it instead of being decoded again.  Null lets it go.

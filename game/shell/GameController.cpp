@@ -36,6 +36,7 @@
 #include "game/shell/GameNodeClasses.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LogosConfig.h"
+#include "game/shell/SoundCueIds.h"
 #include "game/shell/SoundGroups.h"
 
 using namespace ketra;
@@ -403,6 +404,7 @@ void GGameController::setSoundGroups()
                                      {SOUND_GROUP_INTERFACE, 16, 0, 500},
                                      {SOUND_GROUP_WORLD, 16, 0, 500},
                                      {SOUND_GROUP_AMBIENCE, 16, 0, 1000}};
+    core::array<s32> groups;
     for (const SGroup& group : kGroups)
     {
         audio::SSoundGroupSettings& settings = sounds->getGroupSettings(group.id);
@@ -410,7 +412,16 @@ void GGameController::setSoundGroups()
         settings.policy = 1;
         settings.fadeInMs = group.fadeInMs;
         settings.fadeOutMs = group.fadeOutMs;
+        groups.push_back(group.id);
     }
+    // The sound pack is read against the cues the game plays: a cue of
+    // another name or group is damage in the pack.
+    unsigned count = 0;
+    const core::NameId* const* cues = SoundCueIds::getAll(count);
+    core::array<core::NameId> names;
+    for (unsigned i = 0; i < count; ++i)
+        names.push_back(*cues[i]);
+    sounds->setKnownCues(names, groups);
     if (m_device->getProfileManager()->getActiveProfile())
         applyVolumes();
 }
@@ -423,11 +434,7 @@ bool GGameController::loadLogosFile(const core::stringw& path, GLogosConfig* con
         CLogger::getInstance()->log(core::stringw(u"Configuration file not found: ") + path, LOG_WARNING);
         return false;
     }
-    auto reader = core::adopt(files->createXMLReader(path));
-    if (!reader)
-        return false;
-    config->load(reader.get());
-    return true;
+    return config->loadFile(files, path);
 }
 
 void GGameController::reloadCartoonConfig()

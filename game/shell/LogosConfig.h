@@ -7,8 +7,10 @@
 
 namespace ketra::io
 {
+class CDataDamage;
+class IFileSystem;
 class IXmlReader;
-}
+} // namespace ketra::io
 
 namespace game
 {
@@ -42,7 +44,17 @@ public:
     // Appends the entries read from the reader up to the end of "Logos";
     // the lists are not cleared first.  A "Logo" without "Time" shows for
     // 0 ms, and only a "Skippable" of exactly "true" makes it skippable.
-    void load(ketra::io::IXmlReader* reader);
+    // With damage given, the values are checked as they are read: numbers,
+    // flags, attribute and element names, pictures named twice and, with
+    // files given, pictures that are not there.
+    void load(ketra::io::IXmlReader* reader, ketra::io::CDataDamage* damage = nullptr,
+              ketra::io::IFileSystem* files = nullptr);
+    // Loads the file through the file system with those checks; a file
+    // with damaged values is reported in one line.  False when it does not
+    // open.
+    bool loadFile(ketra::io::IFileSystem* files, const ketra::core::stringw& path);
+    // The same from a reader opened on the file of that path.
+    void loadChecked(ketra::io::IXmlReader* reader, ketra::io::IFileSystem* files, const ketra::core::stringw& path);
 
     ketra::core::array<SLogo>& getLogos() { return m_logos; }
     const ketra::core::array<SLogo>& getLogos() const { return m_logos; }

@@ -172,7 +172,8 @@ TEST(SoundPack, WithoutAnAudioDeviceEveryCueIsEmpty)
 }
 
 // Cues lost in a damaged pack are said in one line: cues written inside
-// other cues (nested deeply or not), or a pack without any cue.
+// other cues (nested deeply or not), or a pack without any cue; so are
+// values written wrong.
 TEST(SoundPack, LostCuesAreReportedOnce)
 {
     auto codecs = core::adopt(new CSoundCodecManager());
@@ -200,6 +201,14 @@ TEST(SoundPack, LostCuesAreReportedOnce)
          "WRN: Sound pack holds no sound cues: sounds/SoundPack.xml\n",
          0},
         {"a whole pack", "<SoundPack><SoundCue Name=\"A\"/></SoundPack>", "", 1},
+        {"a damaged value", "<SoundPack><SoundCue Name=\"A\" Vol=\"0.x\"/><SoundCue Name=\"A\"/></SoundPack>",
+         "WRN: Data file has damaged values: sounds/SoundPack.xml: <SoundCue Name=\"A\"> Vol=\"0.x\" is not a number "
+         "(and 1 more in the file)\n",
+         2},
+        // The lost cues are the pack's one line.
+        {"a lost cue and a damaged value",
+         "<SoundPack><SoundCue Name=\"A\" Loop=\"yes\"><SoundCue Name=\"B\"/></SoundCue></SoundPack>",
+         "WRN: Sound pack has sound cues inside other cues, passed over: sounds/SoundPack.xml (1)\n", 1},
     };
     for (const SCase& c : cases)
     {

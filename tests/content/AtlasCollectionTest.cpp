@@ -143,7 +143,11 @@ TEST(AtlasCollection, BadIndicesAndMissingImagesArePassedOver)
         core::adopt<CAtlasTextureCollection>(content.get<CAtlasTextureCollection>(CT_ATLAS_COLLECTION, "bad.xml"));
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_NE(collection.get(), nullptr);
-    EXPECT_NE(out.find("negative image index: negative"), std::string::npos) << out;
+    // One line for the file: its first damage and how many more there are.
+    EXPECT_NE(out.find("Data file has damaged values: bad.xml: <a> f=\"missing.png\" names no file (and 3 more in "
+                       "the file)"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(collection->getImageTextures().size(), 2u);
     EXPECT_EQ(collection->getImageTextures()[1], nullptr);
     EXPECT_EQ(cached(content.manager.get(), "negative"), nullptr);

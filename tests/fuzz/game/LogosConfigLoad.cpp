@@ -1,8 +1,10 @@
 // "logos/Logos.xml" and "images/cartoon/Cartoon.xml" (one reader serves
-// both) from arbitrary bytes: loading twice appends the same entries again,
-// and every entry can be read; never a crash, a hang or a leak.
+// both) from arbitrary bytes: loading twice, the second time checking the
+// values, appends the same entries again, and every entry can be read;
+// never a crash, a hang or a leak.
 #include "engine/core/RefPtr.h"
 #include "engine/core/XmlReader.h"
+#include "engine/io/DataDamage.h"
 #include "game/shell/LogosConfig.h"
 #include "tests/fuzz/FuzzInput.h"
 
@@ -21,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const ketra::u8* data, size_t size)
 
     file->seek(0);
     reader = core::adopt<io::IXmlReader>(io::createXmlReader(file.get()));
-    config->load(reader.get());
+    io::CDataDamage damage;
+    config->load(reader.get(), &damage);
     if (config->getLogos().size() != 2 * logos || config->getMMLogos().size() != 2 * mmLogos)
         __builtin_trap();
 
@@ -30,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const ketra::u8* data, size_t size)
         total += logo.image.size() + static_cast<u32>(logo.time) + (logo.skippable ? 1u : 0u);
     for (const game::GLogosConfig::SMMLogo& logo : config->getMMLogos())
         total += logo.image.size() + logo.url.size() + static_cast<u64>(logo.position.x != logo.position.x);
+    total += damage.describe().size() + damage.count();
     volatile u64 sink = total;
     (void)sink;
     return 0;

@@ -31,6 +31,8 @@ enum class EDamage
     CutInHalf,
     // An element of the second half loses the "/" that closed it.
     Corrupted,
+    // A value is written wrong, the XML around it whole.
+    ValueChanged,
 };
 
 struct SDamagedFile
@@ -39,6 +41,9 @@ struct SDamagedFile
     EDamage damage;
     // What the one log line about the file says before its name.
     const char* line;
+    // ValueChanged: the first place of this text in the file is written so.
+    const char* from = nullptr;
+    const char* to = nullptr;
 };
 
 std::string readBytes(const std::filesystem::path& path)
@@ -47,12 +52,18 @@ std::string readBytes(const std::filesystem::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void damage(const std::filesystem::path& path, EDamage how)
+void damage(const std::filesystem::path& path, const SDamagedFile& c)
 {
     std::string bytes = readBytes(path);
     ASSERT_GT(bytes.size(), 64u) << path;
-    if (how == EDamage::CutInHalf)
+    if (c.damage == EDamage::CutInHalf)
         bytes.resize(bytes.size() / 2);
+    else if (c.damage == EDamage::ValueChanged)
+    {
+        const size_t at = bytes.find(c.from);
+        ASSERT_NE(at, std::string::npos) << path << ": " << c.from;
+        bytes.replace(at, std::string(c.from).size(), c.to);
+    }
     else
     {
         const size_t at = bytes.find("/>", bytes.size() / 2);
@@ -77,7 +88,8 @@ size_t countOf(const std::string& text, const std::string& part)
 
 // A damaged data file is never taken silently: the game still starts, and
 // one line of its log names the file and what was wrong with it (the XML
-// reader's line for the documents: cut short, ending inside a tag).
+// reader's line for the documents: cut short, ending inside a tag; the
+// loader's line for a value written wrong in a whole document).
 TEST_P(DamagedDataFile, IsNamedInOneLogLine)
 {
     const SDamagedFile& c = GetParam();
@@ -89,7 +101,7 @@ TEST_P(DamagedDataFile, IsNamedInOneLogLine)
         if (ch == '/' || ch == '.')
             ch = '_';
     CDataFixture copy = CDataFixture::copyOf(built, name);
-    damage(copy.assets() / c.file, c.damage);
+    damage(copy.assets() / c.file, c);
 
     CGameDriver::SOptions options;
     options.dataDir = copy.dir();
@@ -149,7 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
         SDamagedFile{"scenes/GameConfiguration.xml", EDamage::CutInHalf, "XML document "},
         SDamagedFile{"atlases/ui.xml", EDamage::Corrupted, "XML document "},
         SDamagedFile{"sounds/SoundPack.xml", EDamage::Corrupted, "XML document "},
-        SDamagedFile{"logos/Logos.xml", EDamage::Corrupted, "XML document "}));
+        SDamagedFile{"logos/Logos.xml", EDamage::Corrupted, "XML document "},
+        SDamagedFile{"atlases/ui.xml", EDamage::ValueChanged, "Data file has damaged values: ", "r=\"894 426 938 470\"",
+                     "r=\"894 426 9x8 470\""},
+        SDamagedFile{"sounds/SoundPack.xml", EDamage::ValueChanged, "Data file has damaged values: ",
+                     "Name=\"Music_Menu\"", "Name=\"Music_Mneu\""},
+        SDamagedFile{"logos/Logos.xml", EDamage::ValueChanged, "Data file has damaged values: ", "Time=\"2500\"",
+                     "Time=\"25x0\""}));
 
 // Every level graph of the data is whole.
 TEST(LevelGraphs, EveryGraphOfTheDataIsWhole)
