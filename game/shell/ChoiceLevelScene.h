@@ -44,7 +44,8 @@ public:
 
 private:
     // "GameButton": the cartoon through the intro on the player's first
-    // game, else the map of levels as the only scene.
+    // game (after the notice when its save did not reach the disk), else
+    // the map of levels as the only scene.
     bool startGame();
     void openQuitDialog();
     // Tells the player, once a run, what the start found wrong with the
@@ -55,5 +56,7 @@ private:
     bool isDamaged() const;
 
     ketra::scene::CSceneNode* m_sceneContainer = nullptr;
+    // The cartoon waits for the notice about its save to be closed.
+    bool m_cartoonAfterNotice = false;
 };
 } // namespace game
