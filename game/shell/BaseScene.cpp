@@ -145,7 +145,8 @@ bool GBaseScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransitionA* 
         m_timeInScene = 0;
         scene::CSceneManager* manager = getSceneManager();
         setScheduler(manager ? manager->getTaskScheduler() : nullptr);
-        if (!m_noticeOnArrival.isEmpty())
+        // Only a scene above closing brings the player back here.
+        if (!event->forward && !m_noticeOnArrival.isEmpty())
         {
             const core::stringw text = m_noticeOnArrival;
             m_noticeOnArrival = core::stringw();

@@ -158,11 +158,23 @@ void GChoiceLevelScene::showStartProfileProblem()
     const core::stringw shared = notices::sharedStartProblemText(*profiles);
     if ((players.isEmpty() && shared.isEmpty()) || !controller->claimStartProfileNotice())
         return;
-    // The players' file is told first: on top.
-    if (!shared.isEmpty())
+    if (players.isEmpty())
+    {
         notices::showNotice(this, shared);
-    if (!players.isEmpty())
-        notices::showNotice(this, players);
+        return;
+    }
+    // One dialog at a time, the players' file first: the shared file's is
+    // told over the scene below once the first is closed.
+    core::stringw text = players;
+    if (!shared.isEmpty())
+    {
+        scene::CSceneManager* manager = getSceneManager();
+        if (auto* below = dynamic_cast<GBaseScene*>(manager ? manager->getCurrentScene() : nullptr))
+            below->tellOnArrival(shared);
+        else
+            text += u"\n\n" + shared;
+    }
+    notices::showNotice(this, text);
 }
 
 bool GChoiceLevelScene::isDamaged() const

@@ -472,8 +472,8 @@ TEST_F(MenuScenes, ACutShortSaveFileIsToldOverTheMenuWithWhatWasRestored)
 // An empty players' file is a fresh start while nothing beside it shows
 // that players were saved there; beside a kept copy it lost them, and the
 // start says so over the player scenes.  A damaged shared file is told as
-// well, with what it gave back and where it was kept; with both, the
-// players' file's dialog lies on top of the shared one's.
+// well, with what it gave back and where it was kept; with both, one
+// dialog at a time, the players' file's first.
 TEST_F(MenuScenes, AnEmptyOrDamagedSaveFileIsToldAtTheStart)
 {
     // The shared file's document, cut inside its values.
@@ -498,7 +498,10 @@ TEST_F(MenuScenes, AnEmptyOrDamagedSaveFileIsToldAtTheStart)
         bool keptCopyBeside;
         bool damagedShared;
         std::vector<std::string> stack;
-        std::vector<std::string> said; // top dialog first
+        std::vector<std::string> said; // in the order shown
+        // The name entry's stand-in is a scene of the game, which can tell
+        // a notice once it is returned to; else both texts share a dialog.
+        bool entryTells = true;
     };
     const std::vector<std::string> playerScenes{"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene"};
     const SCase cases[] = {
@@ -510,14 +513,21 @@ TEST_F(MenuScenes, AnEmptyOrDamagedSaveFileIsToldAtTheStart)
          {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "ProfileError"},
          {"Shared damaged.\nShared in part.\nKept as:\n"}},
         {"both", true, true, true,
-         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "ProfileError", "ProfileError"},
+         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "ProfileError"},
          {"Empty.\nNothing restored.\nSettings lost.\nKept as:\n", "Shared damaged.\nShared in part.\nKept as:\n"}},
+        {"both, over a scene that cannot tell", true, true, true,
+         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "ProfileError"},
+         {"Empty.\nNothing restored.\nSettings lost.\nKept as:\n\u0001\n\nShared damaged.\nShared in part.\nKept as:\n"},
+         false},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
         m_driver.reset();
         SetUp();
+        if (c.entryTells)
+            m_data->write("scenes/SelectPlayerInputNameScene.kscn",
+                          menu::scene("GQuitScene", "SelectPlayerInputNameScene", ""));
         CGameDriver& game = driver();
         const std::filesystem::path sharedFolder =
             game.workingFolder() / "shared" / "BrennickEntertainment" / "BrennickNorth" / "Nimbara2";
@@ -541,12 +551,31 @@ TEST_F(MenuScenes, AnEmptyOrDamagedSaveFileIsToldAtTheStart)
         auto shown = [](const std::string& path) {
             return std::string(core::wideToUtf8(notices::shownPath(core::utf8ToWide(path.c_str()))).c_str());
         };
+        // The kept file's path ends a text; "\1" stands for the players' one
+        // within a text.
+        auto expected = [&](const std::string& said) -> std::string {
+            const size_t mark = said.find('\1');
+            if (said.find("Shared") == 0)
+                return said + shown(keptShared);
+            if (mark == std::string::npos)
+                return said + shown(keptPlayers);
+            return said.substr(0, mark) + shown(keptPlayers) + said.substr(mark + 1) + shown(keptShared);
+        };
         for (size_t i = 0; i < c.said.size(); ++i)
         {
-            const bool sharedText = c.said[i].find("Shared") == 0;
-            EXPECT_EQ(game.text("Scene/Question"), c.said[i] + shown(sharedText ? keptShared : keptPlayers));
+            EXPECT_EQ(game.text("Scene/Question"), expected(c.said[i]));
             ASSERT_TRUE(game.press("Scene/NoButton"));
-            ASSERT_TRUE(game.advanceUntil([&] { return stack().size() == c.stack.size() - 1 - i; }));
+            // One dialog at a time: the next follows once this one is closed.
+            if (i + 1 < c.said.size())
+            {
+                ASSERT_TRUE(game.advanceUntil([&] {
+                    return stack().size() == c.stack.size() && game.text("Scene/Question") == expected(c.said[i + 1]);
+                }));
+                ASSERT_TRUE(waitFor("ProfileError"));
+                EXPECT_EQ(stack(), c.stack);
+            }
+            else
+                ASSERT_TRUE(game.advanceUntil([&] { return stack().size() == c.stack.size() - 1; }));
             settle();
         }
         EXPECT_EQ(std::filesystem::exists(keptPlayers), c.emptyPlayers && c.keptCopyBeside);
