@@ -159,7 +159,7 @@ public:
     const core::array<core::stringw>& getPlayersRestoredInPart() const { return m_restoredInPart; }
     // What the last load of a damaged file gave back of the user profile
     // (the settings every player of the user shares) and of the global
-    // profile; RESTORED_WHOLE after the load of a sound file.
+    // profile; RESTORED_WHOLE after the load of a file that was not damaged.
     ERestored getUserProfileRestored() const { return m_userProfileRestored; }
     ERestored getGlobalProfileRestored() const { return m_globalProfileRestored; }
 
