@@ -280,7 +280,9 @@ bool CProfileManager::readUserDocument(io::IReadFile* document)
     return readProfilesElements(document, [&](io::IXmlReader* reader) {
         if (reader->getNodeName() == commonProfile)
         {
-            m_userProfile->readParameters(reader);
+            bool ended = false;
+            m_userProfile->readParameters(reader, &ended);
+            m_userProfileRestored = ended ? RESTORED_WHOLE : RESTORED_IN_PART;
         }
         else if (reader->getNodeName() == profileElement)
         {
@@ -305,7 +307,11 @@ bool CProfileManager::readSharedDocument(io::IReadFile* document)
     const core::stringw globalProfile(u"GlobalProfile");
     return readProfilesElements(document, [&](io::IXmlReader* reader) {
         if (reader->getNodeName() == globalProfile)
-            m_globalProfile->readParameters(reader);
+        {
+            bool ended = false;
+            m_globalProfile->readParameters(reader, &ended);
+            m_globalProfileRestored = ended ? RESTORED_WHOLE : RESTORED_IN_PART;
+        }
     });
 }
 
@@ -408,8 +414,14 @@ void CProfileManager::noteUnopenedFile(const core::stringw& path, SFileRecord& r
     CLogger::getInstance()->log(line, LOG_ERROR);
 }
 
-io::IReadFile* CProfileManager::readProfileFile(const core::stringw& path, SFileRecord& record)
+bool CProfileManager::hasEarlierSavesBeside(const core::stringw& path)
 {
+    return !path.isEmpty() && platform::hasFilesNamedAfter(core::wideToUtf8(path).c_str());
+}
+
+io::IReadFile* CProfileManager::readProfileFile(const core::stringw& path, SFileRecord& record, bool savedBefore)
+{
+    record.emptyAtLoad = false;
     record.saveBlocked = false;
     record.unreadableReason = UNREADABLE_NONE;
     record.unreadableText = core::stringw();
@@ -423,9 +435,13 @@ io::IReadFile* CProfileManager::readProfileFile(const core::stringw& path, SFile
     const s32 size = file->getSize();
     if (size == 0)
     {
-        core::stringw line(u"Profile file is empty, it holds no profiles: ");
+        // Saves replace the file whole, so an empty one was never written
+        // by them: where they have been made, it lost what they held.
+        core::stringw line(savedBefore ? u"Profile file is empty, and earlier saves lie beside it: what they held "
+                                         u"is lost: "
+                                       : u"Profile file is empty, it holds no profiles: ");
         line += path;
-        CLogger::getInstance()->log(line, LOG_WARNING);
+        CLogger::getInstance()->log(line, savedBefore ? LOG_ERROR : LOG_WARNING);
     }
     core::ref_ptr<io::IReadFile> document;
     if (!m_cipher.hasKey())
@@ -459,6 +475,11 @@ io::IReadFile* CProfileManager::readProfileFile(const core::stringw& path, SFile
                 keepAside(path, record);
             }
         }
+    }
+    if (size == 0 && savedBefore)
+    {
+        record.emptyAtLoad = true;
+        keepAside(path, record);
     }
     // The caller owns the document's reference.
     return document.release();
@@ -528,29 +549,34 @@ bool CProfileManager::loadUserProfiles()
 {
     m_restoredWhole.clear();
     m_restoredInPart.clear();
+    m_userProfileRestored = RESTORED_NOTHING;
+    // Looked for before the unfinished saves are cleared away.
+    const bool savedBefore = hasEarlierSavesBeside(getUserProfilePath());
     removeStaleSaves(getUserProfilePath());
-    const auto document = core::adopt(readProfileFile(getUserProfilePath(), m_userFile));
+    const auto document = core::adopt(readProfileFile(getUserProfilePath(), m_userFile, savedBefore));
     m_userFile.stateAtLoad = m_userFile.state;
-    if (!document)
-        return false;
-    const bool read = readUserDocument(document.get());
+    const bool read = document && readUserDocument(document.get());
     m_userFile.stateAtLoad = m_userFile.state;
     if (m_userFile.state != FILE_DAMAGED)
     {
         // Only what was saved from a damaged file is worth telling.
         m_restoredWhole.clear();
         m_restoredInPart.clear();
+        m_userProfileRestored = RESTORED_WHOLE;
     }
     return read && m_userFile.state != FILE_DAMAGED;
 }
 
 bool CProfileManager::loadSharedProfile()
 {
+    m_globalProfileRestored = RESTORED_NOTHING;
+    const bool savedBefore = hasEarlierSavesBeside(getSharedProfilePath());
     removeStaleSaves(getSharedProfilePath());
-    const auto document = core::adopt(readProfileFile(getSharedProfilePath(), m_sharedFile));
-    if (!document)
-        return false;
-    const bool read = readSharedDocument(document.get());
+    const auto document = core::adopt(readProfileFile(getSharedProfilePath(), m_sharedFile, savedBefore));
+    m_sharedFile.stateAtLoad = m_sharedFile.state;
+    const bool read = document && readSharedDocument(document.get());
+    if (m_sharedFile.state != FILE_DAMAGED)
+        m_globalProfileRestored = RESTORED_WHOLE;
     return read && m_sharedFile.state != FILE_DAMAGED;
 }
 

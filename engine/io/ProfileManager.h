@@ -29,7 +29,10 @@ class CPropertyContainer;
 // fails its check (and is no plain profile file either) is renamed aside
 // ("profile.dat.bad") and reported before anything can be written over it,
 // and a file that is there but cannot be read is reported and never
-// written over.
+// written over.  An empty file is a fresh start, unless a kept copy or an
+// unfinished save lies beside it: then saves were made there before and
+// what they held is gone, so the empty file is kept aside and reported as a
+// damaged one is.
 // Main thread only.
 class CProfileManager : public IReferenceCounted
 {
@@ -43,6 +46,15 @@ public:
         FILE_PLAIN,        // a file without cipher, read while a key is set
         FILE_DAMAGED,      // failed its check: kept aside and reported
         FILE_UNREADABLE,   // there but not readable (no permission, not a regular file): left alone
+    };
+
+    // How much of one fixed profile (the user profile in the user file, the
+    // global profile in the shared file) a damaged file gave back.
+    enum ERestored : s32
+    {
+        RESTORED_NOTHING = 0, // its element was not found: it keeps its defaults
+        RESTORED_IN_PART,     // the values before the damage
+        RESTORED_WHOLE,
     };
 
     // Why a file that is there could not be read.
@@ -125,6 +137,11 @@ public:
     // What the last load found in the user file, whatever saves did since.
     EFileState getUserFileStateAtLoad() const { return m_userFile.stateAtLoad; }
     EFileState getSharedFileState() const { return m_sharedFile.state; }
+    EFileState getSharedFileStateAtLoad() const { return m_sharedFile.stateAtLoad; }
+    // The file was empty where saves had been made before (see the class
+    // comment): it is FILE_DAMAGED, kept aside like a damaged one.
+    bool wasUserFileEmptyAtLoad() const { return m_userFile.emptyAtLoad; }
+    bool wasSharedFileEmptyAtLoad() const { return m_sharedFile.emptyAtLoad; }
     // Where a damaged file was moved (empty when none was).
     const core::stringw& getUserFileKeptAside() const { return m_userFile.keptAside; }
     const core::stringw& getSharedFileKeptAside() const { return m_sharedFile.keptAside; }
@@ -134,10 +151,17 @@ public:
     // system's words for it.
     EUnreadableReason getUserFileUnreadableReason() const { return m_userFile.unreadableReason; }
     const core::stringw& getUserFileUnreadableText() const { return m_userFile.unreadableText; }
+    EUnreadableReason getSharedFileUnreadableReason() const { return m_sharedFile.unreadableReason; }
+    const core::stringw& getSharedFileUnreadableText() const { return m_sharedFile.unreadableText; }
     // The players read from a damaged user file: those whose whole element
     // was read, and those cut short (only the values before the damage).
     const core::array<core::stringw>& getPlayersRestoredWhole() const { return m_restoredWhole; }
     const core::array<core::stringw>& getPlayersRestoredInPart() const { return m_restoredInPart; }
+    // What the last load of a damaged file gave back of the user profile
+    // (the settings every player of the user shares) and of the global
+    // profile; RESTORED_WHOLE after the load of a file that was not damaged.
+    ERestored getUserProfileRestored() const { return m_userProfileRestored; }
+    ERestored getGlobalProfileRestored() const { return m_globalProfileRestored; }
 
     // The two file paths; empty when the folder is not known.
     core::stringw getUserProfilePath() const;
@@ -171,11 +195,16 @@ private:
         core::stringw unreadableText;
         // The last save failed.
         bool unsaved = false;
+        // Empty where saves had been made before: kept aside.
+        bool emptyAtLoad = false;
     };
 
     // Opens, deciphers and checks the file at path; null when it is missing.
-    // A damaged file is kept aside here.
-    io::IReadFile* readProfileFile(const core::stringw& path, SFileRecord& record);
+    // A damaged file is kept aside here, and an empty one when `savedBefore`
+    // (files of earlier saves lay beside it).
+    io::IReadFile* readProfileFile(const core::stringw& path, SFileRecord& record, bool savedBefore);
+    // Whether files of earlier saves lie beside the file at path.
+    static bool hasEarlierSavesBeside(const core::stringw& path);
     bool writeProfileFile(const core::stringw& path, bool shared, SFileRecord& record);
     void keepAside(const core::stringw& path, SFileRecord& record);
     // Tells a missing file from one that is there but does not open.
@@ -199,5 +228,7 @@ private:
     SFileRecord m_sharedFile;
     core::array<core::stringw> m_restoredWhole;
     core::array<core::stringw> m_restoredInPart;
+    ERestored m_userProfileRestored = RESTORED_WHOLE;
+    ERestored m_globalProfileRestored = RESTORED_WHOLE;
 };
 } // namespace ketra

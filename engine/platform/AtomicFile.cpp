@@ -243,4 +243,29 @@ std::string moveFileAside(const char* path, const char* suffix)
     }
     return std::string();
 }
+
+namespace
+{
+bool hasFilesNamedAfterBeside(const std::string& target)
+{
+    const std::string::size_type slash = target.rfind('/');
+    const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
+    std::vector<FolderEntry> entries;
+    if (!listFolder(folderOf(target).c_str(), entries))
+        return false;
+    for (const FolderEntry& entry : entries)
+        if (!entry.isFolder && entry.name.size() > prefix.size() && entry.name.compare(0, prefix.size(), prefix) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
+bool hasFilesNamedAfter(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    const std::string own = toSystemPath(path);
+    const std::string linked = followFileLinks(path);
+    return hasFilesNamedAfterBeside(own) || (linked != own && hasFilesNamedAfterBeside(linked));
+}
 } // namespace ketra::platform

@@ -36,4 +36,10 @@ int removeStaleTemporaryFiles(const char* path);
 // empty when the file could not be moved.  A symbolic link at `path` stays
 // and the file it leads to is moved beside that file.
 std::string moveFileAside(const char* path, const char* suffix);
+
+// Whether the folder of `path` holds a file (no folder) named as the file at
+// `path` followed by "." and more: a copy moveFileAside kept, or a save
+// replaceFileAtomically left unfinished.  A symbolic link at `path` is
+// looked beside too, as removeStaleTemporaryFiles does.
+bool hasFilesNamedAfter(const char* path);
 } // namespace ketra::platform

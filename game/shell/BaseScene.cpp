@@ -16,6 +16,7 @@
 #include "game/shell/SoundCueIds.h"
 #include "game/shell/GameController.h"
 #include "game/shell/IntroScene.h"
+#include "game/shell/ProfileNotices.h"
 #include "game/shell/ShellSupport.h"
 
 using namespace ketra;
@@ -144,6 +145,14 @@ bool GBaseScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransitionA* 
         m_timeInScene = 0;
         scene::CSceneManager* manager = getSceneManager();
         setScheduler(manager ? manager->getTaskScheduler() : nullptr);
+        // Only a scene above closing brings the player back here.
+        if (!event->forward && !m_noticeOnArrival.isEmpty())
+        {
+            const core::stringw text = m_noticeOnArrival;
+            m_noticeOnArrival = core::stringw();
+            if (!notices::showNotice(this, text))
+                CLogger::getInstance()->log(core::stringw(u"A notice could not be shown: ") + text, LOG_WARNING);
+        }
     }
     return false;
 }

@@ -50,7 +50,8 @@ public:
     // Stops the scene task when this scene is the one being left.
     virtual bool OnEventSceneNotifyNavigatePreview(ketra::CEventNodeSceneTransitionNotify* event);
     // Restarts the time in scene and starts the scene task when this scene
-    // is the one entered.
+    // is the one entered, and shows the notice it was told to show when a
+    // scene above closes back to it.
     virtual bool OnEventSceneNotifyNavigateComplete(ketra::CEventNodeSceneTransitionA* event);
     virtual bool OnEventSceneNotifyTabA(ketra::CEventNodeTabA* event);
     virtual bool OnEventSceneNotifyTabB(ketra::CEventNodeTabB* event);
@@ -88,6 +89,12 @@ public:
     static ketra::core::NameId navBackToTransition();
     static ketra::core::NameId navBackFromTransition();
 
+    // Shows `text` in the save file's dialog over this scene when a scene
+    // above it next closes back to it: a scene that closes back to this one,
+    // or a dialog opened over it, tells it where the player lands.  A second
+    // text before then replaces the first.
+    void tellOnArrival(const ketra::core::stringw& text) { m_noticeOnArrival = text; }
+
     ketra::s32 getTimeInScene() const { return m_timeInScene; }
     bool isBackOnEscape() const { return m_backOnEscape; }
     void setBackOnEscape(bool back) { m_backOnEscape = back; }
@@ -95,5 +102,6 @@ public:
 protected:
     ketra::s32 m_timeInScene = 0;
     bool m_backOnEscape = false;
+    ketra::core::stringw m_noticeOnArrival;
 };
 } // namespace game

@@ -125,6 +125,13 @@ bool GChoiceLevelScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransi
     if (!event || event->arriving != this)
         return false;
     const auto self = core::share(this);
+    if (m_cartoonAfterNotice)
+    {
+        // The notice about the cartoon's save is closed: on to the cartoon.
+        m_cartoonAfterNotice = false;
+        openIntroScene(GIntroScene::MODE_CARTOON);
+        return true;
+    }
     if (!shell::activeProfile())
     {
         // Nobody reaches the game without a player: the selection, and the
@@ -147,9 +154,26 @@ void GChoiceLevelScene::showStartProfileProblem()
     GGameController* controller = GGameController::getInstance();
     if (!profiles || !controller)
         return;
-    const core::stringw text = notices::startProblemText(*profiles);
-    if (text.isEmpty() || !controller->claimStartProfileNotice())
+    const core::stringw players = notices::startProblemText(*profiles);
+    const core::stringw shared = notices::sharedStartProblemText(*profiles);
+    if ((players.isEmpty() && shared.isEmpty()) || !controller->claimStartProfileNotice())
         return;
+    if (players.isEmpty())
+    {
+        notices::showNotice(this, shared);
+        return;
+    }
+    // One dialog at a time, the players' file first: the shared file's is
+    // told over the scene below once the first is closed.
+    core::stringw text = players;
+    if (!shared.isEmpty())
+    {
+        scene::CSceneManager* manager = getSceneManager();
+        if (auto* below = dynamic_cast<GBaseScene*>(manager ? manager->getCurrentScene() : nullptr))
+            below->tellOnArrival(shared);
+        else
+            text += u"\n\n" + shared;
+    }
     notices::showNotice(this, text);
 }
 
@@ -247,8 +271,19 @@ bool GChoiceLevelScene::startGame()
         // Written before the cartoon starts, so that it is shown once per
         // player even when the game is left during it.
         profile->setBool("Cartoon", true);
-        if (CProfileManager* profiles = shell::profileManager())
-            profiles->saveUserProfiles();
+        const notices::ESaveOutcome outcome = notices::saveProfile(shell::profileManager());
+        if (outcome == notices::ESaveOutcome::FAILED)
+            CLogger::getInstance()->log("The seen cartoon could not be saved; it is tried again at the next save and "
+                                        "at exit",
+                                        LOG_WARNING);
+        // The cartoon replaces every scene: a save that did not reach the
+        // disk is told over the menu first, and OK starts the cartoon.
+        const core::stringw notice = notices::saveOutcomeText(outcome, "Cartoon_SaveFailed", "Cartoon_KeptForThisRun");
+        if (!notice.isEmpty() && notices::showNotice(this, notice))
+        {
+            m_cartoonAfterNotice = true;
+            return true;
+        }
         openIntroScene(GIntroScene::MODE_CARTOON);
         return true;
     }

@@ -10,7 +10,8 @@ namespace game
 // music and animates the chest ("sunduk") and the tree while the pointer is
 // over them.  Opened without an active player, it stacks the player
 // selection and the name entry over itself (and the profile error on top
-// when the profile file failed its check).
+// when the players' file or the shared settings file was found damaged,
+// empty or unreadable).
 class GChoiceLevelScene : public GBaseScene
 {
     KETRA_NODE_TYPE_IDENTITY(TypeIds::ChoiceLevelScene, GBaseScene, "GChoiceLevelScene")
@@ -44,16 +45,19 @@ public:
 
 private:
     // "GameButton": the cartoon through the intro on the player's first
-    // game, else the map of levels as the only scene.
+    // game (after the notice when its save did not reach the disk), else
+    // the map of levels as the only scene.
     bool startGame();
     void openQuitDialog();
     // Tells the player, once a run, what the start found wrong with the
-    // players' save file.
+    // players' save file and the shared settings file.
     void showStartProfileProblem();
     void playOnChild(ketra::scene::CBaseNode* node, const char* child, const char* state);
     // The scene file lost the way into the game or out of it (logged).
     bool isDamaged() const;
 
     ketra::scene::CSceneNode* m_sceneContainer = nullptr;
+    // The cartoon waits for the notice about its save to be closed.
+    bool m_cartoonAfterNotice = false;
 };
 } // namespace game

@@ -11,6 +11,7 @@
 #include "engine/scene/TextNode.h"
 #include "game/shell/GameController.h"
 #include "game/shell/PlayerScenesSupport.h"
+#include "game/shell/ProfileNotices.h"
 
 using namespace ketra;
 
@@ -83,6 +84,17 @@ bool GDeletePlayerScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransi
     return event && event->arriving == this && event->forward;
 }
 
+bool GDeletePlayerScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransitionA* event)
+{
+    if (GBaseScene::OnEventSceneNotifyNavigateComplete(event))
+        return true;
+    if (!event || event->arriving != this || !m_leaveAfterNotice)
+        return false;
+    m_leaveAfterNotice = false;
+    goBack();
+    return true;
+}
+
 void GDeletePlayerScene::goBack()
 {
     navigateBack(0, core::NameId("NavBackFrom"), core::NameId("NoTransTo"));
@@ -113,8 +125,28 @@ bool GDeletePlayerScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
             }
             profiles->removeProfile(index);
         }
-        if (profiles && !profiles->saveUserProfiles())
-            CLogger::getInstance()->log("Delete player: the players could not be saved.", LOG_WARNING);
+        const notices::ESaveOutcome outcome = profiles ? notices::saveProfile(profiles) : notices::ESaveOutcome::SAVED;
+        if (outcome == notices::ESaveOutcome::FAILED)
+            CLogger::getInstance()->log("Delete player: the players could not be saved; they are tried again at the "
+                                        "next change and at exit",
+                                        LOG_WARNING);
+        const core::stringw notice =
+            notices::saveOutcomeText(outcome, "DeletePlayer_SaveFailed", "DeletePlayer_KeptForThisRun");
+        if (!notice.isEmpty())
+        {
+            // Told over the player selection this dialog goes back to, once
+            // it is there; over this dialog when there is none (OK then
+            // leads back).
+            GBaseScene* below = dynamic_cast<GBaseScene*>(getOpenedFrom());
+            if (!below)
+            {
+                m_leaveAfterNotice = notices::showNotice(this, notice) != nullptr;
+                if (m_leaveAfterNotice)
+                    return true;
+            }
+            else
+                below->tellOnArrival(notice);
+        }
         goBack();
         return true;
     }

@@ -13,7 +13,8 @@ namespace game
 {
 // Asks before a player is deleted, naming the player in its "Question".
 // "YesButton" deletes the player at the index it was given (its saved games
-// too), saves and goes back; "NoButton" and Escape go back without a change.
+// too), saves and goes back; a save that did not reach the disk is told over
+// the scene it goes back to.  "NoButton" and Escape go back without a change.
 // The button under the pointer shows its focus look.
 class GDeletePlayerScene : public GBaseScene
 {
@@ -29,6 +30,8 @@ public:
     bool onKeyUp(ketra::CEventInputKeyUp* event) override;
 
     bool OnEventSceneNotifyNavigatePreview(ketra::CEventNodeSceneTransitionNotify* event) override;
+    // Goes back once the notice told over this dialog is closed.
+    bool OnEventSceneNotifyNavigateComplete(ketra::CEventNodeSceneTransitionA* event) override;
     bool OnEventSceneNotifyPress(ketra::CEventNodeButtonNotify* event) override;
 
     // The player the question is about; its text names them.
@@ -42,5 +45,6 @@ private:
     ketra::scene::CSceneNode* m_sceneContainer = nullptr;
     ketra::core::array<ketra::scene::CButtonNode*> m_hoverButtons;
     ketra::s32 m_playerIndex = 0;
+    bool m_leaveAfterNotice = false;
 };
 } // namespace game

@@ -48,9 +48,9 @@ core::stringw joinedNames(const core::array<core::stringw>& names)
     return joined;
 }
 
-core::stringw unreadableReasonText(const CProfileManager& profiles)
+core::stringw unreadableReasonText(CProfileManager::EUnreadableReason reason, const core::stringw& systemText)
 {
-    switch (profiles.getUserFileUnreadableReason())
+    switch (reason)
     {
         case CProfileManager::UNREADABLE_NO_PERMISSION:
             return noticeText("ProfileError_NoPermission");
@@ -59,8 +59,16 @@ core::stringw unreadableReasonText(const CProfileManager& profiles)
         case CProfileManager::UNREADABLE_NOT_A_FILE:
             return noticeText("ProfileError_NotAFile");
         default:
-            return profiles.getUserFileUnreadableText();
+            return systemText;
     }
+}
+
+// Where a damaged file was kept, or that it stays where it is.
+core::stringw keptText(const core::stringw& keptAside, const core::stringw& path)
+{
+    if (keptAside.empty())
+        return noticeText("ProfileError_NotMoved") + u"\n" + shownPath(path);
+    return noticeText("ProfileError_KeptAs") + u"\n" + shownPath(keptAside);
 }
 } // namespace
 
@@ -98,20 +106,45 @@ core::stringw shownPath(const core::stringw& path)
 
 core::stringw damagedFileText(const core::array<core::stringw>& restoredWhole,
                               const core::array<core::stringw>& restoredInPart, const core::stringw& keptAside,
-                              const core::stringw& path)
+                              const core::stringw& path, bool wasEmpty, CProfileManager::ERestored sharedSettings)
 {
-    core::stringw text = noticeText("ProfileError_Damaged");
+    core::stringw text = noticeText(wasEmpty ? "ProfileError_Empty" : "ProfileError_Damaged");
     if (restoredWhole.empty() && restoredInPart.empty())
         text += u"\n" + noticeText("ProfileError_RestoredNothing");
     if (!restoredWhole.empty())
         text += u"\n" + noticeText("ProfileError_RestoredWhole", joinedNames(restoredWhole));
     if (!restoredInPart.empty())
         text += u"\n" + noticeText("ProfileError_RestoredInPart", joinedNames(restoredInPart));
-    if (keptAside.empty())
-        text += u"\n" + noticeText("ProfileError_NotMoved") + u"\n" + shownPath(path);
-    else
-        text += u"\n" + noticeText("ProfileError_KeptAs") + u"\n" + shownPath(keptAside);
-    return text;
+    if (sharedSettings == CProfileManager::RESTORED_IN_PART)
+        text += u"\n" + noticeText("ProfileError_SettingsInPart");
+    else if (sharedSettings == CProfileManager::RESTORED_NOTHING)
+        text += u"\n" + noticeText("ProfileError_SettingsLost");
+    return text + u"\n" + keptText(keptAside, path);
+}
+
+core::stringw damagedSharedFileText(CProfileManager::ERestored restored, bool wasEmpty, const core::stringw& keptAside,
+                                    const core::stringw& path)
+{
+    core::stringw text = noticeText(wasEmpty ? "ProfileError_SharedEmpty" : "ProfileError_SharedDamaged");
+    switch (restored)
+    {
+        case CProfileManager::RESTORED_WHOLE:
+            text += u"\n" + noticeText("ProfileError_SharedRestoredWhole");
+            break;
+        case CProfileManager::RESTORED_IN_PART:
+            text += u"\n" + noticeText("ProfileError_SharedRestoredInPart");
+            break;
+        default:
+            text += u"\n" + noticeText("ProfileError_SharedRestoredNothing");
+            break;
+    }
+    return text + u"\n" + keptText(keptAside, path);
+}
+
+core::stringw unreadableSharedFileText(const core::stringw& reason, const core::stringw& path)
+{
+    return noticeText("ProfileError_SharedUnreadable", reason) + u"\n" + shownPath(path) + u"\n" +
+           noticeText("ProfileError_SharedLeftAlone");
 }
 
 core::stringw unreadableFileText(const core::stringw& reason, const core::stringw& path)
@@ -126,9 +159,28 @@ core::stringw startProblemText(const CProfileManager& profiles)
     {
         case CProfileManager::FILE_DAMAGED:
             return damagedFileText(profiles.getPlayersRestoredWhole(), profiles.getPlayersRestoredInPart(),
-                                   profiles.getUserFileKeptAside(), profiles.getUserProfilePath());
+                                   profiles.getUserFileKeptAside(), profiles.getUserProfilePath(),
+                                   profiles.wasUserFileEmptyAtLoad(), profiles.getUserProfileRestored());
         case CProfileManager::FILE_UNREADABLE:
-            return unreadableFileText(unreadableReasonText(profiles), profiles.getUserProfilePath());
+            return unreadableFileText(
+                unreadableReasonText(profiles.getUserFileUnreadableReason(), profiles.getUserFileUnreadableText()),
+                profiles.getUserProfilePath());
+        default:
+            return core::stringw();
+    }
+}
+
+core::stringw sharedStartProblemText(const CProfileManager& profiles)
+{
+    switch (profiles.getSharedFileStateAtLoad())
+    {
+        case CProfileManager::FILE_DAMAGED:
+            return damagedSharedFileText(profiles.getGlobalProfileRestored(), profiles.wasSharedFileEmptyAtLoad(),
+                                         profiles.getSharedFileKeptAside(), profiles.getSharedProfilePath());
+        case CProfileManager::FILE_UNREADABLE:
+            return unreadableSharedFileText(
+                unreadableReasonText(profiles.getSharedFileUnreadableReason(), profiles.getSharedFileUnreadableText()),
+                profiles.getSharedProfilePath());
         default:
             return core::stringw();
     }

@@ -2,11 +2,10 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/String.h"
+#include "engine/io/ProfileManager.h"
 
 namespace ketra
 {
-class CProfile;
-class CProfileManager;
 namespace scene
 {
 class CSceneNode;
@@ -24,10 +23,13 @@ namespace notices
 extern const char16_t* const kProfileNoticeScene;
 
 // The text the dialog shows about the user file as the start found it
-// (damaged: what was restored and where the damaged file was kept;
-// unreadable: its path, why, and that the game keeps its players in memory);
-// empty when the file was fine or missing.
+// (damaged, or empty where players had been saved: what was restored and
+// where the file was kept; unreadable: its path, why, and that the game
+// keeps its players in memory); empty when the file was fine or missing.
 ketra::core::stringw startProblemText(const ketra::CProfileManager& profiles);
+// The same about the shared folder's file, which holds the settings of all
+// users of the computer.
+ketra::core::stringw sharedStartProblemText(const ketra::CProfileManager& profiles);
 
 // A path as the dialog shows it: a long one with its middle left out, and
 // broken into lines after its folders' "/" so that it fits.
@@ -35,12 +37,21 @@ ketra::core::stringw shownPath(const ketra::core::stringw& path);
 
 // The two texts of startProblemText from their parts: a damaged file, the
 // players read whole and in part, where it was kept (empty when it could not
-// be moved, then `path` is where it stays); a file that cannot be read, why
-// (as the dictionary or the system says it) and its path.
-ketra::core::stringw damagedFileText(const ketra::core::array<ketra::core::stringw>& restoredWhole,
-                                     const ketra::core::array<ketra::core::stringw>& restoredInPart,
-                                     const ketra::core::stringw& keptAside, const ketra::core::stringw& path);
+// be moved, then `path` is where it stays), whether it was an empty one, and
+// what it gave back of the settings all players share; a file that cannot be
+// read, why (as the dictionary or the system says it) and its path.
+ketra::core::stringw
+damagedFileText(const ketra::core::array<ketra::core::stringw>& restoredWhole,
+                const ketra::core::array<ketra::core::stringw>& restoredInPart, const ketra::core::stringw& keptAside,
+                const ketra::core::stringw& path, bool wasEmpty = false,
+                ketra::CProfileManager::ERestored sharedSettings = ketra::CProfileManager::RESTORED_WHOLE);
 ketra::core::stringw unreadableFileText(const ketra::core::stringw& reason, const ketra::core::stringw& path);
+// The texts of sharedStartProblemText: a damaged (or empty) shared file,
+// what it gave back of its settings and where it was kept; one that cannot
+// be read.
+ketra::core::stringw damagedSharedFileText(ketra::CProfileManager::ERestored restored, bool wasEmpty,
+                                           const ketra::core::stringw& keptAside, const ketra::core::stringw& path);
+ketra::core::stringw unreadableSharedFileText(const ketra::core::stringw& reason, const ketra::core::stringw& path);
 
 // Opens the dialog over `from` (kept drawn) showing `text` as it is; the
 // dialog, or null when it cannot be opened.

@@ -11,6 +11,7 @@
 #include "game/shell/DeletePlayerScene.h"
 #include "game/shell/GameController.h"
 #include "game/shell/PlayerScenesSupport.h"
+#include "game/shell/ProfileNotices.h"
 #include "game/shell/ShellSupport.h"
 
 using namespace ketra;
@@ -102,12 +103,30 @@ void GSelectPlayerScene::acceptSelection()
         profiles->setActiveProfile(static_cast<u32>(index));
     if (!profiles->getActiveProfile())
         return;
-    if (!profiles->saveUserProfiles())
-        CLogger::getInstance()->log("Player selection: the players could not be saved.", LOG_WARNING);
+    const notices::ESaveOutcome outcome = notices::saveProfile(profiles);
+    if (outcome == notices::ESaveOutcome::FAILED)
+        CLogger::getInstance()->log("Player selection: the players could not be saved; they are tried again at the "
+                                    "next change and at exit",
+                                    LOG_WARNING);
     if (GGameController* controller = GGameController::getInstance())
     {
         controller->applyVolumes();
         controller->updateCursor();
+    }
+    const core::stringw notice =
+        notices::saveOutcomeText(outcome, "SelectPlayer_SaveFailed", "SelectPlayer_KeptForThisRun");
+    if (!notice.isEmpty())
+    {
+        // Told over the scene the selection goes back to, once it is there;
+        // over the selection itself when that scene cannot tell it (OK
+        // then saves again).
+        GBaseScene* below = dynamic_cast<GBaseScene*>(getOpenedFrom());
+        if (!below)
+        {
+            notices::showNotice(this, notice);
+            return;
+        }
+        below->tellOnArrival(notice);
     }
     navigateBack(0, core::NameId(), core::NameId("NavBackToSlide"));
 }

@@ -37,7 +37,9 @@ public:
     // row when asked.
     void fillList(bool selectActive);
     // Makes the selected player the active one, saves, applies the player's
-    // volumes and cursor and goes back; nothing while no player is active.
+    // volumes and cursor and goes back (a save that did not reach the disk
+    // is told over the scene it goes back to); nothing while no player is
+    // active.
     void acceptSelection();
 
     ketra::scene::CListNode* getPlayersList() const { return m_playersList; }

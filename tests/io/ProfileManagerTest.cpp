@@ -761,6 +761,176 @@ TEST_F(ProfileTest, ProfileFilesThatHoldNothingAreReported)
     }
 }
 
+// An empty file is a fresh start while nothing beside it shows that saves
+// were made there; a kept copy or an unfinished save beside it does: then
+// the empty file lost what those saves held, and it is kept aside (beside
+// the earlier copies, which stay as they were) and reported as damage.
+// Alike for the players' file and the shared one.
+TEST_F(ProfileTest, AnEmptyFileBesideEarlierSavesIsKeptAsideAndReported)
+{
+    struct SCase
+    {
+        const char* what;
+        const char* beside; // a file made beside "profile.dat", or null
+        bool told;
+        const char* keptAs; // where the empty file goes when told
+    };
+    const SCase cases[] = {
+        {"nothing beside it", nullptr, false, nullptr},
+        {"a file of another name", "notes.txt", false, nullptr},
+        {"a name that only starts alike", "profile.datx", false, nullptr},
+        {"a kept copy of an earlier damage", "profile.dat.bad", true, "profile.dat.bad.2"},
+        {"an unfinished save", "profile.dat.tmp-Ab12Cd", true, "profile.dat.bad"},
+    };
+    for (const char* folder : {"user", "shared"})
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(std::string(folder) + ": " + c.what);
+            const std::string base = std::string(folder) + "/";
+            std::filesystem::remove_all(path(folder));
+            std::filesystem::create_directories(path(folder));
+            writeBytes(base + "profile.dat", "");
+            if (c.beside)
+                writeBytes(base + c.beside, "earlier");
+            const bool user = std::string(folder) == "user";
+            auto manager = core::adopt<CProfileManager>(makeManager(kProfileKey));
+            testing::internal::CaptureStdout();
+            const bool loaded = user ? manager->loadUserProfiles() : manager->loadSharedProfile();
+            const std::string said = testing::internal::GetCapturedStdout();
+            EXPECT_FALSE(loaded && c.told);
+            const CProfileManager::EFileState state =
+                user ? manager->getUserFileStateAtLoad() : manager->getSharedFileStateAtLoad();
+            EXPECT_EQ(state, c.told ? CProfileManager::FILE_DAMAGED : CProfileManager::FILE_VALID);
+            EXPECT_EQ(user ? manager->wasUserFileEmptyAtLoad() : manager->wasSharedFileEmptyAtLoad(), c.told);
+            EXPECT_EQ(said.find("ERR: Profile file is empty, and earlier saves lie beside it") != std::string::npos,
+                      c.told)
+                << said;
+            const stringw kept = user ? manager->getUserFileKeptAside() : manager->getSharedFileKeptAside();
+            if (c.told)
+            {
+                EXPECT_EQ(kept, wpath(base + c.keptAs));
+                EXPECT_TRUE(std::filesystem::exists(path(base + c.keptAs)));
+                EXPECT_FALSE(std::filesystem::exists(path(base + "profile.dat")));
+                EXPECT_EQ(user ? manager->getUserProfileRestored() : manager->getGlobalProfileRestored(),
+                          CProfileManager::RESTORED_NOTHING);
+            }
+            else
+            {
+                EXPECT_TRUE(kept.isEmpty());
+                EXPECT_TRUE(std::filesystem::exists(path(base + "profile.dat")));
+            }
+            if (c.beside && std::string(c.beside).find(".tmp-") == std::string::npos)
+                EXPECT_EQ(readBytes(base + c.beside), "earlier");
+
+            // The next save writes a new file beside the kept one.
+            manager->addProfile(stringw(u"Anna"));
+            testing::internal::CaptureStdout();
+            EXPECT_TRUE(user ? manager->saveUserProfiles() : manager->saveSharedProfile());
+            testing::internal::GetCapturedStdout();
+            EXPECT_GT(std::filesystem::file_size(path(base + "profile.dat")), 0u);
+            if (c.told)
+                EXPECT_TRUE(std::filesystem::exists(path(base + c.keptAs)));
+        }
+}
+
+// A damaged file says how much of its fixed profile it gave back: the
+// settings all players of the user share ("CommonProfile"), and the profile
+// of the shared folder's file, each whole, in part (cut inside it) or not
+// at all (cut before it).  The shared file is kept aside like the players'
+// one, and its saves never replace the kept copy.
+TEST_F(ProfileTest, ADamagedFileSaysWhatItGaveBackOfTheSharedSettings)
+{
+    auto writer = core::adopt<CProfileManager>(makeManager(kProfileKey));
+    for (int i = 0; i < 12; ++i)
+    {
+        // Two digits: the values stand in the order of their names.
+        const stringc number = stringc(i < 10 ? "0" : "") + stringc(i);
+        writer->getUserGlobalProfile()->setInt(stringc("Common") + number, i);
+        writer->getGlobalProfile()->setInt(stringc("Global") + number, i);
+    }
+    writer->addProfile(stringw(u"Anna"));
+    ASSERT_TRUE(writer->saveUserProfiles());
+    ASSERT_TRUE(writer->saveSharedProfile());
+    const std::string plainUser = userDocument(writer.get());
+    std::string plainShared;
+    {
+        auto memory = core::adopt(new CVirtualFile(stringw(u"doc"), 4096));
+        ASSERT_TRUE(writer->writeSharedDocument(memory.get()));
+        plainShared.resize(static_cast<size_t>(memory->getSize()));
+        memory->seek(0);
+        memory->read(plainShared.data(), static_cast<u32>(plainShared.size()));
+    }
+    writer.reset();
+    const std::string user = readBytes("user/profile.dat");
+    const std::string shared = readBytes("shared/profile.dat");
+    // The enciphered file cut where the plain text holds `text` (at its "<"
+    // with `back` 2).
+    auto cutAt = [](const std::string& file, const std::string& plain, const std::string& text, size_t back = 0) {
+        std::string wide;
+        for (char c : text)
+            wide += std::string{c, '\0'};
+        const size_t at = plain.find(wide);
+        EXPECT_NE(at, std::string::npos) << text;
+        return file.substr(0, at == std::string::npos ? 0 : at - back);
+    };
+
+    struct SCase
+    {
+        const char* what;
+        bool sharedFile;
+        std::string bytes;
+        CProfileManager::ERestored restored;
+        const char* lastValue; // read when restored at all
+    };
+    const SCase cases[] = {
+        {"players' file cut before its shared settings", false, cutAt(user, plainUser, "CommonProfile", 2),
+         CProfileManager::RESTORED_NOTHING, nullptr},
+        {"players' file cut inside its shared settings", false, cutAt(user, plainUser, "Common06"),
+         CProfileManager::RESTORED_IN_PART, "Common05"},
+        {"players' file cut after its shared settings", false, cutAt(user, plainUser, "Anna"),
+         CProfileManager::RESTORED_WHOLE, "Common11"},
+        {"shared file cut before its profile", true, cutAt(shared, plainShared, "GlobalProfile", 2),
+         CProfileManager::RESTORED_NOTHING, nullptr},
+        {"shared file cut inside its profile", true, cutAt(shared, plainShared, "Global06"),
+         CProfileManager::RESTORED_IN_PART, "Global05"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string folder = c.sharedFile ? "shared/" : "user/";
+        std::filesystem::remove(path(folder + "profile.dat.bad"));
+        writeBytes("user/profile.dat", c.sharedFile ? user : c.bytes);
+        writeBytes("shared/profile.dat", c.sharedFile ? c.bytes : shared);
+        auto manager = core::adopt<CProfileManager>(makeManager(kProfileKey));
+        testing::internal::CaptureStdout();
+        manager->loadProfiles();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(manager->getUserFileStateAtLoad(),
+                  c.sharedFile ? CProfileManager::FILE_VALID : CProfileManager::FILE_DAMAGED);
+        EXPECT_EQ(manager->getSharedFileStateAtLoad(),
+                  c.sharedFile ? CProfileManager::FILE_DAMAGED : CProfileManager::FILE_VALID);
+        EXPECT_EQ(manager->getUserProfileRestored(), c.sharedFile ? CProfileManager::RESTORED_WHOLE : c.restored);
+        EXPECT_EQ(manager->getGlobalProfileRestored(), c.sharedFile ? c.restored : CProfileManager::RESTORED_WHOLE);
+        CProfile* profile = c.sharedFile ? manager->getGlobalProfile() : manager->getUserGlobalProfile();
+        if (c.lastValue)
+            EXPECT_TRUE(profile->contains(c.lastValue)) << c.lastValue;
+        if (c.restored != CProfileManager::RESTORED_WHOLE)
+            EXPECT_FALSE(profile->contains(c.sharedFile ? "Global11" : "Common11"));
+        const stringw kept = c.sharedFile ? manager->getSharedFileKeptAside() : manager->getUserFileKeptAside();
+        EXPECT_EQ(kept, wpath(folder + "profile.dat.bad"));
+        EXPECT_EQ(readBytes(folder + "profile.dat.bad"), c.bytes);
+
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(manager->saveUserProfiles());
+        EXPECT_TRUE(manager->saveSharedProfile());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(readBytes(folder + "profile.dat.bad"), c.bytes) << "the saves leave the kept copy alone";
+        EXPECT_EQ(c.sharedFile ? manager->getSharedFileStateAtLoad() : manager->getUserFileStateAtLoad(),
+                  CProfileManager::FILE_DAMAGED)
+            << "what the start found stays known";
+    }
+}
+
 TEST_F(ProfileTest, PlayersDefaultsAndTheActivePlayer)
 {
     auto manager = core::adopt<CProfileManager>(makeManager(""));

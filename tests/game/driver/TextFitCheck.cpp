@@ -189,12 +189,21 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
         for (int i = 0; i < 8; ++i)
             path += u"AVeryLongFolderName";
         path += u"/profile.dat";
-        saveFileTexts = {game::notices::damagedFileText(six, last, path + u".bad", path),
-                         game::notices::damagedFileText(none, none, core::stringw(), path),
-                         game::notices::damagedFileText(names, none, path + u".bad", path)};
+        using ketra::CProfileManager;
+        saveFileTexts = {
+            game::notices::damagedFileText(six, last, path + u".bad", path, false, CProfileManager::RESTORED_IN_PART),
+            game::notices::damagedFileText(none, none, core::stringw(), path, true, CProfileManager::RESTORED_NOTHING),
+            game::notices::damagedFileText(names, none, path + u".bad", path, false, CProfileManager::RESTORED_IN_PART),
+            game::notices::damagedSharedFileText(CProfileManager::RESTORED_IN_PART, true, core::stringw(), path),
+            game::notices::damagedSharedFileText(CProfileManager::RESTORED_NOTHING, false, path + u".bad", path)};
         for (const char* reason : {"ProfileError_NoPermission", "ProfileError_IsFolder", "ProfileError_NotAFile"})
+        {
             saveFileTexts.push_back(game::notices::unreadableFileText(dictionary->getText(reason), path));
-        for (const char* key : {"Results_SaveFailed", "Results_KeptForThisRun"})
+            saveFileTexts.push_back(game::notices::unreadableSharedFileText(dictionary->getText(reason), path));
+        }
+        for (const char* key :
+             {"Results_SaveFailed", "Results_KeptForThisRun", "SelectPlayer_SaveFailed", "SelectPlayer_KeptForThisRun",
+              "DeletePlayer_SaveFailed", "DeletePlayer_KeptForThisRun", "Cartoon_SaveFailed", "Cartoon_KeptForThisRun"})
             saveFileTexts.push_back(dictionary->getText(key));
     }
 

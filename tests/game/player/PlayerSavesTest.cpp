@@ -51,6 +51,17 @@ bool savesFileDialog(const SScreenShot& s)
            savesParchment(s, 1080, 580) && goldAt(s, 615, 540) && savesInkPixels(s, 303, 204, 1063, 494) > 400;
 }
 
+// The menu after the save file's dialog closed: OK lies over "Change
+// player", which keeps the lighter look of the button under the press, so
+// the menu is its other four gold buttons.
+bool savesMenuBehindOk(const SScreenShot& s)
+{
+    int gold = 0;
+    for (int y : {362, 430, 498, 566, 634})
+        gold += goldAt(s, 585, y) ? 1 : 0;
+    return !savesFileDialog(s) && gold >= 4;
+}
+
 // The new player's name entry: its gold "OK" and "Cancel" side by side.
 bool savesNameEntry(const SScreenShot& s)
 {
@@ -116,6 +127,15 @@ protected:
                     shot);
     }
 
+    // The players' save file the game keeps under `home`.
+    static fs::path savedFile(const fs::path& home)
+    {
+        for (const auto& entry : fs::recursive_directory_iterator(home / "user"))
+            if (entry.path().filename() == "profile.dat")
+                return entry.path();
+        return {};
+    }
+
     static std::string readAll(const fs::path& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -179,15 +199,8 @@ TEST_F(PlayerSaves, ACutShortSaveIsToldOnTheScreenAndItsCopyKept)
     ASSERT_TRUE(seen(waitFor(savesFileDialog, 180), "saves-cut-1-dialog.png")) << "no word of the damaged save";
     const fs::path kept = file.string() + ".bad";
     EXPECT_EQ(readAll(kept), damaged);
-    // OK lies over "Change player", which keeps the lighter look of the
-    // button under the press: the menu is its other four buttons.
-    auto menuBehind = [](const SScreenShot& s) {
-        int gold = 0;
-        for (int y : {362, 430, 498, 566, 634})
-            gold += goldAt(s, 585, y) ? 1 : 0;
-        return !savesFileDialog(s) && gold >= 4;
-    };
-    ASSERT_TRUE(clickTo(683, 540, savesFileDialog, menuBehind, "saves-cut-2-menu.png")) << "OK did not lead to the menu";
+    ASSERT_TRUE(clickTo(683, 540, savesFileDialog, savesMenuBehindOk, "saves-cut-2-menu.png"))
+        << "OK did not lead to the menu";
     EXPECT_EQ(m_game->stop(), 0);
     EXPECT_EQ(readAll(kept), damaged) << "the game's saves left the kept copy alone";
     EXPECT_TRUE(fs::exists(file));
@@ -220,8 +233,12 @@ TEST_F(PlayerSaves, AnUnreadableSaveIsToldOnTheScreenAndThePlayerCanPlay)
     // The proposed name is taken as it is.
     ASSERT_TRUE(clickTo(593, 480, savesNameEntry, savesSelection, "saves-unreadable-3-selection.png"))
         << "the player was not made";
-    ASSERT_TRUE(clickTo(493, 584, savesSelection, mainMenu, "saves-unreadable-4-menu.png"))
+    // The choice is kept for this run only, and the dialog over the menu
+    // says so.
+    ASSERT_TRUE(clickTo(493, 584, savesSelection, savesFileDialog, "saves-unreadable-4-kept.png"))
         << "the player could not be chosen";
+    ASSERT_TRUE(clickTo(683, 540, savesFileDialog, savesMenuBehindOk, "saves-unreadable-5-menu.png"))
+        << "OK did not lead to the menu";
     EXPECT_EQ(m_game->stop(), 0);
     EXPECT_TRUE(fs::is_directory(file));
     EXPECT_TRUE(fs::is_empty(file));
@@ -281,5 +298,120 @@ TEST_F(PlayerSaves, OptionsTheDiskRefusesAreToldOnTheScreenAndSavedLater)
     fs::rename(away, folder);
     EXPECT_EQ(m_game->stop(), 0);
     EXPECT_TRUE(readAll(file) != saved) << "the change was saved at exit";
+}
+
+// The selection's row `row` shows the chosen player's gold band.
+bool savesChosenRow(const SScreenShot& s, int row)
+{
+    return savesSelection(s) && goldAt(s, 880, 215 + 44 * row);
+}
+
+// Another player chosen while the disk refuses saves (a file stands where
+// the players' folder was, as a full disk refuses the save): after OK the
+// selection goes back, and the dialog over the menu says the choice was not
+// saved; its OK leaves the player at the menu, and the choice is saved when
+// the game closes, once the disk takes saves again.
+TEST_F(PlayerSaves, AChoiceOfPlayerTheDiskRefusesIsToldOverTheMenu)
+{
+    const fs::path home = fs::current_path() / "saves_choice_home";
+    fs::remove_all(home);
+    {
+        CGameDriver::SOptions options;
+        options.dataDir = m_data;
+        options.name = "saves-choice-maker";
+        options.openGL = false;
+        CGameDriver maker(options);
+        ASSERT_TRUE(maker.start());
+        ketra::CProfileManager* profiles = maker.device()->getProfileManager();
+        for (const char16_t* name : {u"Ann", u"Robin"})
+        {
+            ASSERT_TRUE(profiles->addProfile(ketra::core::stringw(name)));
+            profiles->findProfile(ketra::core::stringw(name))->setBool("Cartoon", true);
+        }
+        ASSERT_TRUE(profiles->setActiveProfile(ketra::core::stringw(u"Robin")));
+        ASSERT_TRUE(profiles->saveUserProfiles());
+        fs::create_directories(home);
+        fs::copy(maker.workingFolder() / "user", home / "user", fs::copy_options::recursive);
+    }
+    const fs::path file = savedFile(home);
+    ASSERT_FALSE(file.empty());
+    const fs::path folder = file.parent_path();
+    const fs::path away = folder.string() + ".away";
+
+    startGame(home, {}, m_output);
+    xdotool("mousemove 10 760");
+    ASSERT_TRUE(seen(waitFor(mainMenu, 180), "saves-choice-1-menu.png")) << "the main menu never showed";
+    // "Change player": Robin's row is the chosen one.
+    ASSERT_TRUE(clickTo(683, 560, mainMenu, [](const SScreenShot& s) { return savesChosenRow(s, 1); },
+                        "saves-choice-2-selection.png"))
+        << "no player selection";
+    fs::rename(folder, away);
+    {
+        std::ofstream(folder) << "not a folder";
+    }
+    ASSERT_TRUE(clickTo(
+        600, 215, [](const SScreenShot& s) { return savesChosenRow(s, 1); },
+        [](const SScreenShot& s) { return savesChosenRow(s, 0); }, "saves-choice-3-ann.png"))
+        << "Ann's row was not chosen";
+    ASSERT_TRUE(clickTo(493, 584, [](const SScreenShot& s) { return savesChosenRow(s, 0); }, savesFileDialog,
+                        "saves-choice-4-refused.png"))
+        << "the refused choice was not told";
+    ASSERT_TRUE(clickTo(683, 540, savesFileDialog, savesMenuBehindOk, "saves-choice-5-menu.png"))
+        << "OK did not lead to the menu";
+
+    fs::remove(folder);
+    fs::rename(away, folder);
+    const std::string before = readAll(file);
+    EXPECT_EQ(m_game->stop(), 0);
+    EXPECT_TRUE(readAll(file) != before) << "the choice was saved at exit";
+}
+
+// An empty save file beside the kept copy of an earlier damage lost its
+// players, and the shared settings file is damaged: the start says both, the
+// players' file first; each OK leads on, the empty file is kept beside the
+// earlier copy, and a player is made and chosen as usual.
+TEST_F(PlayerSaves, AnEmptySaveFileAndADamagedSharedFileAreToldAtTheStart)
+{
+    const fs::path home = fs::current_path() / "saves_empty_home";
+    savePlayer(m_data, home, "saves-empty-maker");
+    if (HasFatalFailure())
+        return;
+    const fs::path file = savedFile(home);
+    ASSERT_FALSE(file.empty());
+    const fs::path earlier = file.string() + ".bad";
+    fs::rename(file, earlier);
+    {
+        std::ofstream(file, std::ios::binary | std::ios::trunc);
+    }
+    const std::string earlierBytes = readAll(earlier);
+    const fs::path sharedFolder = home / "shared" / fs::relative(file.parent_path(), home / "user");
+    fs::create_directories(sharedFolder);
+    std::ofstream(sharedFolder / "profile.dat", std::ios::binary) << "no settings at all";
+
+    startGame(home, {}, m_output);
+    xdotool("mousemove 10 760");
+    const SScreenShot players = waitFor(savesFileDialog, 180);
+    ASSERT_TRUE(seen(players, "saves-empty-1-players.png")) << "no word of the empty save file";
+    EXPECT_TRUE(fs::exists(file.string() + ".bad.2")) << "the empty file kept beside the earlier copy";
+    EXPECT_EQ(readAll(earlier), earlierBytes);
+    EXPECT_TRUE(fs::exists(sharedFolder / "profile.dat.bad"));
+    // The shared file's dialog follows: its text is another.
+    const int playersInk = savesInkPixels(players, 303, 204, 1063, 494);
+    auto sharedDialog = [playersInk](const SScreenShot& s) {
+        const int ink = savesInkPixels(s, 303, 204, 1063, 494);
+        return savesFileDialog(s) && (ink > playersInk + 300 || ink < playersInk - 300);
+    };
+    ASSERT_TRUE(clickTo(683, 540, savesFileDialog, sharedDialog, "saves-empty-2-shared.png"))
+        << "no word of the shared file";
+    ASSERT_TRUE(clickTo(683, 540, sharedDialog, savesNameEntry, "saves-empty-3-name.png"))
+        << "OK did not lead to the name entry";
+    ASSERT_TRUE(clickTo(593, 480, savesNameEntry, savesSelection, "saves-empty-4-selection.png"))
+        << "the player was not made";
+    ASSERT_TRUE(clickTo(493, 584, savesSelection, mainMenu, "saves-empty-5-menu.png"))
+        << "the player could not be chosen";
+    EXPECT_EQ(m_game->stop(), 0);
+    EXPECT_EQ(readAll(earlier), earlierBytes) << "the earlier copy stays as it was";
+    EXPECT_TRUE(fs::exists(file.string() + ".bad.2"));
+    EXPECT_GT(fs::file_size(file), 0u) << "the new player was saved";
 }
 } // namespace

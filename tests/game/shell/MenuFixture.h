@@ -115,6 +115,13 @@ inline void writeMenuData(const CDataFixture& data)
                                          "  <s n=\"ProfileError_Unreadable\">Cannot be read: #p.</s>\n"
                                          "  <s n=\"ProfileError_IsFolder\">a folder is there</s>\n"
                                          "  <s n=\"Options_SaveFailed\">Not saved.</s>\n"
+                                         "  <s n=\"ProfileError_Empty\">Empty.</s>\n"
+                                         "  <s n=\"ProfileError_RestoredNothing\">Nothing restored.</s>\n"
+                                         "  <s n=\"ProfileError_SettingsLost\">Settings lost.</s>\n"
+                                         "  <s n=\"ProfileError_SharedDamaged\">Shared damaged.</s>\n"
+                                         "  <s n=\"ProfileError_SharedRestoredInPart\">Shared in part.</s>\n"
+                                         "  <s n=\"Cartoon_SaveFailed\">Cartoon not saved.</s>\n"
+                                         "  <s n=\"Cartoon_KeptForThisRun\">Cartoon kept for this run.</s>\n"
                                          "</Dictionary>\n");
 
     // The intro as the start data has it, with a name.

@@ -267,6 +267,74 @@ TEST_F(MenuScenes, FirstGameShowsTheCartoonOnceThenTheMapOpensAlone)
     EXPECT_EQ(stack(), std::vector<std::string>{"Map"});
 }
 
+// The cartoon replaces every scene: a save of its mark that did not reach
+// the disk (refused as by a full disk, or kept for this run while the save
+// file cannot be read) is told over the menu first, and OK starts the
+// cartoon.  The refused save is owed until a save gets it onto the disk.
+TEST_F(MenuScenes, ACartoonSaveThatDidNotReachTheDiskIsToldBeforeTheCartoon)
+{
+    struct SCase
+    {
+        const char* what;
+        bool keptForThisRun;
+        const char* said;
+    };
+    const SCase cases[] = {
+        {"refused", false, "Cartoon not saved."},
+        {"kept for this run", true, "Cartoon kept for this run."},
+    };
+    CGameDriver& game = startAtMenu();
+    ASSERT_TRUE(profiles()->saveUserProfiles());
+    // The load below is no start: the menu tells nothing of it.
+    controller()->claimStartProfileNotice();
+    const std::filesystem::path away = userFolder().string() + ".away";
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        profile()->setBool("Cartoon", false);
+        if (c.keptForThisRun)
+        {
+            std::filesystem::remove(userFolder() / "profile.dat");
+            std::filesystem::create_directory(userFolder() / "profile.dat");
+            profiles()->loadUserProfiles();
+            ASSERT_TRUE(profiles()->isUserFileLeftAlone());
+        }
+        else
+        {
+            std::filesystem::rename(userFolder(), away);
+            std::ofstream(userFolder()) << "not a folder";
+        }
+        ASSERT_TRUE(game.press("Scene/GameButton"));
+        ASSERT_TRUE(waitFor("ProfileError"));
+        EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu", "ProfileError"}));
+        EXPECT_EQ(game.text("Scene/Question"), c.said);
+        EXPECT_TRUE(profile()->getBool("Cartoon"));
+        EXPECT_EQ(profiles()->hasUnsavedChanges(), !c.keptForThisRun);
+
+        ASSERT_TRUE(game.press("Scene/NoButton"));
+        ASSERT_TRUE(game.advanceUntil([&] { return current<GIntroScene>() != nullptr; }, 2000));
+        EXPECT_EQ(current<GIntroScene>()->getMode(), GIntroScene::MODE_CARTOON);
+
+        if (c.keptForThisRun)
+        {
+            std::filesystem::remove(userFolder() / "profile.dat");
+            profiles()->loadUserProfiles();
+        }
+        else
+        {
+            std::filesystem::remove(userFolder());
+            std::filesystem::rename(away, userFolder());
+            EXPECT_TRUE(profiles()->saveUnsavedProfiles());
+            EXPECT_NE(savedProfiles().find("Name=\"Cartoon\" Value=\"true\""), std::string::npos) << savedProfiles();
+        }
+        // Without a cartoon scene the intro stays; back to the menu by hand.
+        auto opener =
+            core::adopt(new GBaseScene(content::SContentRef(), nullptr, game.controller()->getSceneManager()));
+        ASSERT_TRUE(opener->openIntroScene(GIntroScene::MODE_START));
+        ASSERT_TRUE(waitFor("MainMenu"));
+    }
+}
+
 TEST_F(MenuScenes, GameButtonWithoutAMapSceneChangesNothing)
 {
     // No file, then a file of another class.
@@ -399,6 +467,126 @@ TEST_F(MenuScenes, ACutShortSaveFileIsToldOverTheMenuWithWhatWasRestored)
     ASSERT_TRUE(waitFor("MainMenu"));
     settle();
     EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu"})) << "told once a run";
+}
+
+// An empty players' file is a fresh start while nothing beside it shows
+// that players were saved there; beside a kept copy it lost them, and the
+// start says so over the player scenes.  A damaged shared file is told as
+// well, with what it gave back and where it was kept; with both, one
+// dialog at a time, the players' file's first.
+TEST_F(MenuScenes, AnEmptyOrDamagedSaveFileIsToldAtTheStart)
+{
+    // The shared file's document, cut inside its values.
+    std::string shared;
+    {
+        CProfileManager writer(nullptr, nullptr);
+        for (int i = 0; i < 10; ++i)
+            writer.getGlobalProfile()->setInt(core::stringc("Value") + core::stringc(i), i);
+        auto memory = core::adopt(new io::CVirtualFile(core::stringw(u"doc"), 4096));
+        ASSERT_TRUE(writer.writeSharedDocument(memory.get()));
+        shared.resize(static_cast<size_t>(memory->getSize()));
+        memory->seek(0);
+        memory->read(shared.data(), static_cast<u32>(shared.size()));
+        const size_t cut = shared.find(std::string("V\0a\0l\0u\0e\0005\0", 12));
+        ASSERT_NE(cut, std::string::npos);
+        shared.resize(cut);
+    }
+    struct SCase
+    {
+        const char* what;
+        bool emptyPlayers;
+        bool keptCopyBeside;
+        bool damagedShared;
+        std::vector<std::string> stack;
+        std::vector<std::string> said; // in the order shown
+        // The name entry's stand-in is a scene of the game, which can tell
+        // a notice once it is returned to; else both texts share a dialog.
+        bool entryTells = true;
+    };
+    const std::vector<std::string> playerScenes{"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene"};
+    const SCase cases[] = {
+        {"an empty players' file alone", true, false, false, playerScenes, {}},
+        {"an empty players' file beside a kept copy", true, true, false,
+         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "ProfileError"},
+         {"Empty.\nNothing restored.\nSettings lost.\nKept as:\n"}},
+        {"a damaged shared file", false, false, true,
+         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "ProfileError"},
+         {"Shared damaged.\nShared in part.\nKept as:\n"}},
+        {"both", true, true, true,
+         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "ProfileError"},
+         {"Empty.\nNothing restored.\nSettings lost.\nKept as:\n", "Shared damaged.\nShared in part.\nKept as:\n"}},
+        {"both, over a scene that cannot tell", true, true, true,
+         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "ProfileError"},
+         {"Empty.\nNothing restored.\nSettings lost.\nKept as:\n\u0001\n\nShared damaged.\nShared in part.\nKept as:\n"},
+         false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_driver.reset();
+        SetUp();
+        if (c.entryTells)
+            m_data->write("scenes/SelectPlayerInputNameScene.kscn",
+                          menu::scene("GQuitScene", "SelectPlayerInputNameScene", ""));
+        CGameDriver& game = driver();
+        const std::filesystem::path sharedFolder =
+            game.workingFolder() / "shared" / "BrennickEntertainment" / "BrennickNorth" / "Nimbara2";
+        std::filesystem::create_directories(userFolder());
+        std::filesystem::create_directories(sharedFolder);
+        if (c.emptyPlayers)
+            std::ofstream(userFolder() / "profile.dat", std::ios::binary);
+        if (c.keptCopyBeside)
+            std::ofstream(userFolder() / "profile.dat.bad", std::ios::binary) << "earlier damage";
+        if (c.damagedShared)
+            std::ofstream(sharedFolder / "profile.dat", std::ios::binary) << shared;
+        ASSERT_TRUE(game.start());
+        parkPointer();
+        ASSERT_TRUE(game.advanceUntil([&] { return stack().size() >= c.stack.size(); }, 30000));
+        settle();
+        if (!c.said.empty())
+            ASSERT_TRUE(waitFor("ProfileError"));
+        EXPECT_EQ(stack(), c.stack);
+        const std::string keptPlayers = (userFolder() / "profile.dat.bad.2").string();
+        const std::string keptShared = (sharedFolder / "profile.dat.bad").string();
+        auto shown = [](const std::string& path) {
+            return std::string(core::wideToUtf8(notices::shownPath(core::utf8ToWide(path.c_str()))).c_str());
+        };
+        // The kept file's path ends a text; "\1" stands for the players' one
+        // within a text.
+        auto expected = [&](const std::string& said) -> std::string {
+            const size_t mark = said.find('\1');
+            if (said.find("Shared") == 0)
+                return said + shown(keptShared);
+            if (mark == std::string::npos)
+                return said + shown(keptPlayers);
+            return said.substr(0, mark) + shown(keptPlayers) + said.substr(mark + 1) + shown(keptShared);
+        };
+        for (size_t i = 0; i < c.said.size(); ++i)
+        {
+            EXPECT_EQ(game.text("Scene/Question"), expected(c.said[i]));
+            ASSERT_TRUE(game.press("Scene/NoButton"));
+            // One dialog at a time: the next follows once this one is closed.
+            if (i + 1 < c.said.size())
+            {
+                ASSERT_TRUE(game.advanceUntil([&] {
+                    return stack().size() == c.stack.size() && game.text("Scene/Question") == expected(c.said[i + 1]);
+                }));
+                ASSERT_TRUE(waitFor("ProfileError"));
+                EXPECT_EQ(stack(), c.stack);
+            }
+            else
+                ASSERT_TRUE(game.advanceUntil([&] { return stack().size() == c.stack.size() - 1; }));
+            settle();
+        }
+        EXPECT_EQ(std::filesystem::exists(keptPlayers), c.emptyPlayers && c.keptCopyBeside);
+        EXPECT_EQ(std::filesystem::exists(keptShared), c.damagedShared);
+        if (c.keptCopyBeside)
+        {
+            std::ifstream in(userFolder() / "profile.dat.bad", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                      "earlier damage");
+        }
+    }
 }
 
 // A save file that cannot be read (a folder in its place): the dialog says

@@ -438,6 +438,101 @@ TEST_F(PlayerScenes, WhileTheSaveFileCannotBeReadNewPlayersAreKeptInMemory)
     EXPECT_TRUE(std::filesystem::is_empty(file));
 }
 
+// A choice of player or a deletion whose save did not reach the disk (a
+// file stands where the players' folder was, as a full disk refuses the
+// save), or that is kept for this run (a folder stands in the save file's
+// place): the save file's dialog says so over the scene the flow lands on
+// (the menu after a choice, the selection after a deletion), and OK leaves
+// the player there.  A refused save is owed, and the next change saves it.
+TEST_F(PlayerScenes, ASaveThatDidNotReachTheDiskIsToldWhereTheChoiceOrTheDeletionLands)
+{
+    struct SCase
+    {
+        const char* what;
+        bool deletion;
+        bool keptForThisRun;
+        const char* key;
+        const char* landsOn;
+    };
+    const SCase cases[] = {
+        {"a choice the disk refuses", false, false, "SelectPlayer_SaveFailed", "MainMenuScene"},
+        {"a choice kept for this run", false, true, "SelectPlayer_KeptForThisRun", "MainMenuScene"},
+        {"a deletion the disk refuses", true, false, "DeletePlayer_SaveFailed", "SelectPlayerScene"},
+        {"a deletion kept for this run", true, true, "DeletePlayer_KeptForThisRun", "SelectPlayerScene"},
+    };
+    ASSERT_NE(openSelection({u"Ann", u"Ben", u"Cid", u"Dee"}), nullptr);
+    const std::filesystem::path file(core::wideToUtf8(profiles()->getUserProfilePath()).c_str());
+    const std::filesystem::path folder = file.parent_path();
+    const std::filesystem::path away = folder.string() + ".away";
+    IDictionary* dictionary = getEngineRegistry()->getDictionary();
+    // The loads below are no start: the menu tells nothing of them.
+    game().controller()->claimStartProfileNotice();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GSelectPlayerScene* selection = openSelection();
+        ASSERT_NE(selection, nullptr);
+        const u32 count = profiles()->getProfileCount();
+        selection->getPlayersList()->setSelectedItem(static_cast<s32>(count) - 1);
+        const std::string last = narrowText(profiles()->getProfile(count - 1)->getName());
+        if (c.deletion)
+        {
+            ASSERT_TRUE(game().press("Scene/DeletePlayerButton"));
+            ASSERT_TRUE(game().advanceUntil([&] { return top<GDeletePlayerScene>() != nullptr; }));
+            ASSERT_TRUE(settled());
+        }
+        if (c.keptForThisRun)
+        {
+            std::filesystem::remove(file);
+            std::filesystem::create_directory(file);
+            profiles()->loadUserProfiles();
+            ASSERT_TRUE(profiles()->isUserFileLeftAlone());
+        }
+        else
+        {
+            std::filesystem::rename(folder, away);
+            std::ofstream(folder) << "not a folder";
+        }
+
+        ASSERT_TRUE(game().press(c.deletion ? "Scene/YesButton" : "Scene/OkButton"));
+        ASSERT_TRUE(game().waitForScene("ProfileErrorScene"));
+        const std::vector<std::string> stack = game().sceneNames();
+        ASSERT_GE(stack.size(), 2u);
+        EXPECT_EQ(stack[stack.size() - 2], c.landsOn);
+        EXPECT_EQ(game().text("Scene/Question"), narrowText(dictionary->getText(c.key)));
+        EXPECT_EQ(profiles()->hasUnsavedChanges(), !c.keptForThisRun);
+        if (c.deletion)
+            EXPECT_EQ(profiles()->findProfile(core::utf8ToWide(last.c_str())), nullptr) << "gone for this run";
+        else
+            EXPECT_EQ(narrowText(profiles()->getActiveProfile()->getName()), last);
+        // OK's face has no size without a video driver: Escape closes it too.
+        game().typeKey(kEscape, 27);
+        ASSERT_TRUE(game().waitForScene(c.landsOn)) << ::testing::PrintToString(game().sceneNames());
+
+        // The disk takes saves again: the next change saves what was owed.
+        if (c.keptForThisRun)
+        {
+            std::filesystem::remove(file);
+            profiles()->loadUserProfiles();
+            ASSERT_FALSE(profiles()->isUserFileLeftAlone());
+        }
+        else
+        {
+            std::filesystem::remove(folder);
+            std::filesystem::rename(away, folder);
+        }
+        selection = openSelection();
+        ASSERT_NE(selection, nullptr);
+        selection->getPlayersList()->setSelectedItem(0);
+        ASSERT_TRUE(game().press("Scene/OkButton"));
+        ASSERT_TRUE(game().waitForScene("MainMenuScene"));
+        EXPECT_FALSE(profiles()->hasUnsavedChanges());
+        const std::string saved = savedProfiles();
+        EXPECT_EQ(saved.find("<Profile Name=\"" + last + "\"") == std::string::npos, c.deletion) << saved;
+    }
+    EXPECT_EQ(playerNames(), u"Ann|Ben|");
+}
+
 TEST_F(PlayerScenes, SevenPlayersDisableNewPlayerAndDeletingOneEnablesIt)
 {
     GSelectPlayerScene* selection = openSelection({u"1", u"2", u"3", u"4", u"5", u"6"});
