@@ -56,6 +56,9 @@ void checkTintAction(const scene::CKeyFrameAction& action, const std::string& wh
     for (u32 k = 1; k < action.getKeyFrameCount(); ++k)
     {
         const scene::SKeyFrame& frame = action.getKeyFrame(k);
+        // A key frame that jumps elsewhere is never followed by the next.
+        if (action.getKeyFrame(k - 1).g >= 0)
+            continue;
         const CPropertyDataColor* from = tintAt(action.getKeyFrame(k - 1), tint);
         const CPropertyDataColor* to = tintAt(frame, tint);
         if (!from || !to || from->value == to->value || frame.t < kJumpUnderMs)

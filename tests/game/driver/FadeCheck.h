@@ -18,7 +18,9 @@ class CGameDriver;
 // values of the one before hold until its time has passed, so the node
 // jumps at the end instead of fading.  A key frame under one frame's time
 // (17 ms) is a jump on purpose (a loop going back to its start) and counts
-// not.  A control's template instance is left to its template's file.
+// not, nor does one that follows a key frame jumping elsewhere (it is never
+// played from there).  A control's template instance is left to its
+// template's file.
 //
 // Answers one line per key frame, the node named by its path under the root
 // ("Scene/Logo2 state Swap: key frame 1 ...").
