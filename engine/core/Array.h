@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -259,6 +260,15 @@ public:
             swapElements(m_data[0], m_data[i - 1]);
             sink(m_data, 1, i - 1);
         }
+        m_sorted = true;
+    }
+
+    // Sorts into ascending order of operator<; elements that are neither
+    // less nor greater than each other keep their order.
+    void sortStable()
+    {
+        if (!m_sorted && m_used > 1)
+            std::stable_sort(m_data, m_data + m_used);
         m_sorted = true;
     }
 

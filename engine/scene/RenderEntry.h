@@ -33,11 +33,13 @@ struct SRenderEntry
 
 using RenderList = core::array<SRenderEntry>;
 
-// Heap-sorts an unsorted list with more than one entry (entries equal in
-// depth and key keep no defined order).
+// Sorts an unsorted list with more than one entry.  Entries equal in depth
+// and key keep the order they were listed in (the scene's tree order: a
+// later child is drawn over an earlier one), whatever else the list holds,
+// so that two such sprites never swap from one frame to the next.
 inline void sortRenderList(RenderList& list)
 {
     if (list.size() > 1 && !list.isSorted())
-        list.sort();
+        list.sortStable();
 }
 } // namespace ketra::scene

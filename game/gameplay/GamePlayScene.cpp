@@ -94,6 +94,7 @@ const SObjectBinding kObjectBindings[] = {
     {"tree_bridge", castObject<GObjectTreeBridgeNode>},
     {"tree_bridge2", castObject<GObjectBridgeNode>},
     {"bridge3", castObject<GObjectBridgeNode>},
+    {"bridge3_v", castObject<GObjectBridgeNode>},
     {"bridge4_1", castObject<GObjectBridgeNode>},
     {"bridge4_2", castObject<GObjectBridgeNode>},
     {"bridge5", castObject<GObjectBridgeNode>},

@@ -427,7 +427,12 @@ TEST(DataSet, GeneratorBuildsEachKindOfSourceFromASmallFolder)
                               "cx=\"5\" cy=\"5\" r=\"5\" fill=\"url(#g)\"/></svg>");
     write("pictures/Pictures.xml", "<Pictures Width=\"40\" Height=\"20\"><Picture File=\"images/made/one.png\" "
                                    "Ground=\"art/kit/red.svg\" View=\"0 0 20 10\"/><Piece Art=\"pictures/disc.svg\" "
-                                   "X=\"4\" Y=\"4\" Height=\"12\"/></Pictures>");
+                                   "X=\"4\" Y=\"4\" Height=\"12\"/>"
+                                   // A shared part filled in with the piece's own attributes: a
+                                   // blue tab 24x8 at the top left.
+                                   "<Picture File=\"images/made/two.png\" Ground=\"art/kit/red.svg\" "
+                                   "View=\"0 0 20 10\"/><Piece Art=\"art/kit/tab.tsvg\" X=\"0\" Y=\"0\" "
+                                   "Height=\"20\" W=\"12\" Fill=\"#4FA3C7\" opacity=\"1\"/></Pictures>");
     const std::string command = "LSAN_OPTIONS=suppressions='" + std::string(KETRA_SOURCE_DIR) +
                                 "/tools/datagen/lsan.supp' '" + std::string(NIMBARA_DATAGEN) + "' '" +
                                 (root / "src").string() + "' '" + (root / "out").string() + "' >/dev/null";
@@ -450,6 +455,19 @@ TEST(DataSet, GeneratorBuildsEachKindOfSourceFromASmallFolder)
         EXPECT_LT(ground.getBlue(), 100u);
         EXPECT_GT(disc.getBlue(), 150u);
         EXPECT_LT(disc.getRed(), 120u);
+    }
+    {
+        auto file = core::adopt<io::IReadFile>(
+            io::createReadFile(core::utf8ToWide((assets / "images/made/two.png").string().c_str())));
+        ASSERT_NE(file.get(), nullptr);
+        auto picture = core::adopt<video::CImageBuffer>(
+            content::getImageCodecManager()->readImageFile(file.get(), nullptr, content::SContentRef()));
+        ASSERT_NE(picture.get(), nullptr);
+        const video::SColor tab = picture->getPixel(10, 4);
+        const video::SColor below = picture->getPixel(10, 14);
+        EXPECT_GT(tab.getBlue(), 150u);
+        EXPECT_LT(tab.getRed(), 120u);
+        EXPECT_GT(below.getRed(), 200u);
     }
     EXPECT_TRUE(fs::exists(root / "out" / "data.kca"));
     EXPECT_NE(readAll(assets / "more/kit_again.xml").find("f=\"../atlases/kit_0.png\""), std::string::npos);

@@ -1,6 +1,7 @@
 #include "tools/datagen/Pictures.h"
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -106,6 +107,27 @@ bool loadSvg(const fs::path& file, const std::string& label, SvgSource& source)
         return false;
     }
     return readSvg(text, label, source);
+}
+
+// A piece's art: an SVG file, or a shared part (".tsvg") filled in with the
+// piece's other attributes, as the atlases' Templates.xml fill it in.
+bool loadPieceArt(const fs::path& dataFolder, const XmlElement& piece, const std::string& label, SvgSource& source)
+{
+    const fs::path file = dataFolder / piece.get("Art");
+    if (file.extension() != ".tsvg")
+        return loadSvg(file, label, source);
+    std::string text;
+    if (!readTextFile(file, text))
+    {
+        fail(label + ": cannot read " + file.string());
+        return false;
+    }
+    std::map<std::string, std::string> variables;
+    for (const auto& [key, value] : piece.attributes)
+        if (key != "Art" && key != "X" && key != "Y" && key != "Height")
+            variables[key] = value;
+    std::string expanded;
+    return expandTemplate(text, variables, expanded, label) && readSvg(expanded, label, source);
 }
 
 // One picture's document, begun with its ground; pieces go in before end().
@@ -226,7 +248,7 @@ bool buildPictures(const fs::path& listFile, const fs::path& dataFolder, const f
                 fail(label + ": a piece before any picture");
                 ok = false;
             }
-            else if (!loadSvg(dataFolder / element.get("Art"), label, art))
+            else if (!loadPieceArt(dataFolder, element, label, art))
                 ok = false;
             else
                 picture->piece(art, element.getNumber("X", 0), element.getNumber("Y", 0),

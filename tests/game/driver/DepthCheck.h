@@ -15,7 +15,8 @@ class CGameDriver;
 // Finds sprites whose drawing order the scene leaves to chance: the render
 // list orders entries by depth and, at equal depth, by the identity of their
 // image texture, so of two overlapping sprites of different textures at one
-// depth either may come out on top.
+// depth either may come out on top.  (Sprites sharing a texture at one depth
+// are drawn in tree order.)
 //
 // Only sprites shown together count: a node hidden in the data is taken as
 // shown with its whole subtree, but a pair is left out when one of the two
@@ -35,9 +36,9 @@ std::vector<std::string> checkEqualDepthOverlaps(CGameDriver& game);
 
 // The things of a level (each child of the lists under the level's "Scene":
 // a field, an object, a building, ...) whose pictures overlap another
-// thing's at the same depth: the render list leaves such pairs in no
-// defined order even when they share a texture, so the two may swap from
-// frame to frame.  Checks every level scene of the running game's data
+// thing's at the same depth: the render list orders such a pair by texture,
+// or by the order the level happens to list its things in when they share
+// one, not by where the two stand.  Checks every level scene of the running game's data
 // ("scenes/Scene<N>.kscn"); `levels` is set to the number checked.
 std::vector<std::string> checkLevelThingOverlaps(CGameDriver& game, int& levels);
 // The same for one level's root.

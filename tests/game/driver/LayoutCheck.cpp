@@ -1,6 +1,7 @@
 #include "tests/game/driver/LayoutCheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -468,6 +469,40 @@ std::vector<std::string> checkLevelLayouts(CGameDriver& game, const std::filesys
                         problems.push_back(file + ": the path from point " + std::to_string(one) + " to " +
                                            std::to_string(other) + " runs through the crowns of fields/" +
                                            grove->getName().getText().c_str());
+                }
+            }
+
+        // A wooden bridge runs along the road it carries: each path through
+        // the middle of its picture follows the picture's longer side.
+        if (scene::CBaseNode* objects = levelRoot->findChild(core::NameId("objects"), 1))
+            for (u32 i = 0; i < objects->getChildCount(); ++i)
+            {
+                auto* bridge = scene::nodeCast<scene::CControlNode>(objects->getChild(i));
+                const std::string look = bridge ? bridge->getTemplateName().getText().c_str() : "";
+                if (look != "bridge3" && look != "bridge3_v")
+                    continue;
+                const SScreenBox box = drawnBox(bridge);
+                const bool acrossTheScreen = box.right - box.left >= box.bottom - box.top;
+                const core::vector3df middle((box.left + box.right) / 2, (box.top + box.bottom) / 2, 0);
+                for (const auto& [one, other] : edges)
+                {
+                    if (!points.count(one) || !points.count(other))
+                        continue;
+                    const core::vector3df from = points[one];
+                    const core::vector3df way = points[other] - from;
+                    const f32 length = std::sqrt(way.x * way.x + way.y * way.y);
+                    if (length <= 0)
+                        continue;
+                    // How far the middle lies from the path, and whether it
+                    // lies beside the path rather than past one of its ends.
+                    const f32 along = ((middle.x - from.x) * way.x + (middle.y - from.y) * way.y) / length;
+                    const f32 aside = std::fabs((middle.x - from.x) * way.y - (middle.y - from.y) * way.x) / length;
+                    if (along < 0 || along > length || aside > 12)
+                        continue;
+                    if (acrossTheScreen != (std::fabs(way.x) >= std::fabs(way.y)))
+                        problems.push_back(file + ": objects/" + bridge->getName().getText().c_str() + " (" + look +
+                                           ") lies across the path from point " + std::to_string(one) + " to " +
+                                           std::to_string(other));
                 }
             }
         return problems;

@@ -42,7 +42,8 @@ SScreenBox drawnBox(ketra::scene::CBaseNode* node);
 //   field tooltip's texts 8 px inside its bubble;
 // - the dialog's portraits and bubbles leave the HUD free and, in the
 //   teaching levels 1 and 2, every thing of the level;
-// - no path between two other points runs through a grove's crowns.
+// - no path between two other points runs through a grove's crowns;
+// - a wooden bridge runs along each path through its middle.
 // One line per overlap.
 std::vector<std::string> checkLevelLayouts(CGameDriver& game, const std::filesystem::path& dataSources = {});
 } // namespace game::test

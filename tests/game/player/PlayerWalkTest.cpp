@@ -285,6 +285,23 @@ std::vector<uint32_t> greeting(const SScreenShot& s)
     return pixels;
 }
 
+// The main menu once its greeting has settled: the menu brightens as it
+// comes in, so its pixels are read when two pictures in a row agree.
+auto settledMenu(std::vector<uint32_t>& previous)
+{
+    previous.clear();
+    return [&previous](const SScreenShot& s) {
+        if (!mainMenu(s))
+        {
+            previous.clear();
+            return false;
+        }
+        std::vector<uint32_t> now = greeting(s);
+        const bool settled = now == previous;
+        previous = std::move(now);
+        return settled;
+    };
+}
 } // namespace
 
 TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
@@ -382,7 +399,8 @@ TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
     save(listed, "first-2-listed.png");
     ASSERT_TRUE(clickUntil(493, 582, mainMenu)) << "OK did not lead to the main menu";
     ASSERT_TRUE(waitForSaved("<Profile Name=\"Zoe\" Active=\"true\">", true)) << saved();
-    const SScreenShot greeted = waitFor(mainMenu, 30);
+    std::vector<uint32_t> shown;
+    const SScreenShot greeted = waitFor(settledMenu(shown), 30);
     ASSERT_TRUE(greeted.valid()) << "the main menu did not show";
     save(greeted, "first-3-greeting.png");
 
@@ -412,7 +430,7 @@ TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
     ASSERT_TRUE(clickUntil(683, 254, [](const SScreenShot& s) { return listedRow(s, 1) && !listedRow(s, 0); }));
     ASSERT_TRUE(clickUntil(493, 582, mainMenu)) << "OK did not lead to the main menu";
     ASSERT_TRUE(waitForSaved("<Profile Name=\"Ann\" Active=\"true\">", true)) << saved();
-    const SScreenShot switched = waitFor(mainMenu, 30);
+    const SScreenShot switched = waitFor(settledMenu(shown), 30);
     ASSERT_TRUE(switched.valid()) << "the main menu did not come back";
     save(switched, "first-6-switched.png");
     EXPECT_NE(greeting(switched), greeting(greeted)) << "the greeting did not change with the player";
@@ -436,7 +454,7 @@ TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
     ASSERT_TRUE(clickUntil(683, 210, [](const SScreenShot& s) { return listedRow(s, 0) && !listedRow(s, 1); }));
     ASSERT_TRUE(clickUntil(493, 582, mainMenu)) << "OK did not lead to the main menu";
     ASSERT_TRUE(waitForSaved("<Profile Name=\"Zoe\" Active=\"true\">", true)) << saved();
-    const SScreenShot back = waitFor(mainMenu, 30);
+    const SScreenShot back = waitFor(settledMenu(shown), 30);
     ASSERT_TRUE(back.valid()) << "the main menu did not come back";
     save(back, "first-8-back.png");
     EXPECT_EQ(greeting(back), greeting(greeted)) << "the greeting of the first player";

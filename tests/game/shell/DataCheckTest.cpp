@@ -12,6 +12,7 @@
 #include "tests/game/driver/DataCheck.h"
 #include "tests/game/driver/DataFixture.h"
 #include "tests/game/driver/DepthCheck.h"
+#include "tests/game/driver/FadeCheck.h"
 #include "tests/game/driver/GameDriver.h"
 #include "tests/game/driver/LayoutCheck.h"
 #include "tests/game/driver/TextFitCheck.h"
@@ -230,6 +231,15 @@ TEST_F(GameDataCheck, OverlappingSpritesOfTheBuiltDataNeverShareADepth)
     CGameDriver& game = *startedBuiltGame();
     const std::vector<std::string> problems = checkEqualDepthOverlaps(game);
     EXPECT_TRUE(problems.empty()) << problems.size() << " pairs:\n" << joined(problems);
+}
+
+TEST_F(GameDataCheck, EveryFadeAndTintOfTheBuiltDataBlendsThroughItsKeyFrames)
+{
+    if (const std::string why = reasonToSkip(nullptr); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_NE(startedBuiltGame(), nullptr);
+    const std::vector<std::string> problems = checkUnblendedTints(*startedBuiltGame());
+    EXPECT_TRUE(problems.empty()) << problems.size() << " key frames:\n" << joined(problems);
 }
 
 TEST_F(GameDataCheck, OverlappingThingsOfEveryLevelHaveDepthsOfTheirOwn)
