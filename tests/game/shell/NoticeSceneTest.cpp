@@ -103,6 +103,13 @@ protected:
         auto* notice = scene::nodeCast<game::GBaseScene>(m_game->currentScene());
         ASSERT_NO_FATAL_FAILURE(game::test::pressOn(*m_game, notice, "Scene/NoButton"));
         EXPECT_TRUE(m_game->advanceUntil([&] { return !noticeOnTop(*m_game); }, 10000)) << stackText(*m_game);
+        // It stays closed once that scene has settled: told once.
+        EXPECT_TRUE(m_game->waitForScene(m_game->currentSceneName())) << stackText(*m_game);
+        EXPECT_FALSE(noticeOnTop(*m_game)) << stackText(*m_game);
+        const std::string log = m_game->logText();
+        const size_t first = log.find("Notice shown: ");
+        EXPECT_NE(first, std::string::npos);
+        EXPECT_EQ(log.find("Notice shown: ", first + 1), std::string::npos) << log;
     }
 
     std::unique_ptr<CDataFixture> m_copy;
