@@ -267,8 +267,9 @@ TEST_F(LevelRunnerTest, ALevelWithoutAWholeGraphDoesNotStart)
         const char* said;
     };
     for (const Case& c : {Case{"graph_missing", true, "Level graph not found, the level is stopped: "},
-                          Case{"graph_cut", false, "Level graph is damaged (it is cut short or not well-formed), "
-                                                   "the level is stopped: "}})
+                          Case{"graph_cut", false,
+                               "Level graph is damaged (it is cut short or not well-formed), "
+                               "the level is stopped: "}})
     {
         auto data = game::test::CDataFixture::copyOf(kSourceData, c.name);
         const auto graph = data.assets() / "scenes" / "Level1Graph.xml";
@@ -318,7 +319,8 @@ TEST_F(LevelRunnerTest, MusicFollowsTheLevelNumber)
     auto data = game::test::CDataFixture::copyOf(kSourceData, "music_levels");
     const auto scenes = data.assets() / "scenes";
     for (const Case& c : cases)
-        std::filesystem::copy_file(scenes / "Level1Graph.xml", scenes / ("Level" + std::to_string(c.level) + "Graph.xml"),
+        std::filesystem::copy_file(scenes / "Level1Graph.xml",
+                                   scenes / ("Level" + std::to_string(c.level) + "Graph.xml"),
                                    std::filesystem::copy_options::overwrite_existing);
     for (const Case& c : cases)
     {

@@ -175,7 +175,8 @@ TEST_P(NoticeSceneGraph, StopsTheLevelAndTheMapSaysSo)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NoticeSceneGraph,
-    ::testing::Values(SGraphDamage{"notice-level-graph", false,
-                                   "Level graph is damaged (it is cut short or not well-formed), the level is stopped: "},
-                      SGraphDamage{"notice-level-graph-missing", true, "Level graph not found, the level is stopped: "}),
+    ::testing::Values(
+        SGraphDamage{"notice-level-graph", false,
+                     "Level graph is damaged (it is cut short or not well-formed), the level is stopped: "},
+        SGraphDamage{"notice-level-graph-missing", true, "Level graph not found, the level is stopped: "}),
     [](const ::testing::TestParamInfo<SGraphDamage>& info) { return info.param.remove ? "Missing" : "CutShort"; });
