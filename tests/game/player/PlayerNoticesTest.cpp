@@ -136,10 +136,20 @@ protected:
         const SNoticeCase& c = GetParam();
         m_home = fs::current_path() / (std::string("notices_home_") + c.name);
         m_output = fs::current_path() / (std::string("notices_") + c.name + "_output.txt");
-        // A player who has seen the cartoon: Play leads to the map.
-        savePlayer(m_data, m_home, std::string("notices-maker-") + c.name, u"Robin", true);
-        if (this->HasFatalFailure())
-            return;
+        // A player who has seen the cartoon (Play leads to the map), saved
+        // once for all the cases; each case plays on a copy of its own.
+        static fs::path saved;
+        if (saved.empty())
+        {
+            const fs::path made = fs::current_path() / "notices_player";
+            savePlayer(m_data, made, "notices-maker", u"Robin", true);
+            if (this->HasFatalFailure())
+                return;
+            saved = made;
+        }
+        fs::remove_all(m_home);
+        fs::create_directories(m_home);
+        fs::copy(saved / "user", m_home / "user", fs::copy_options::recursive);
         m_copy = std::make_unique<CDataFixture>(CDataFixture::copyOf(m_data, std::string("notices-") + c.name));
         c.damage(*m_copy);
         m_data = m_copy->dir();
@@ -170,6 +180,20 @@ protected:
                     name);
     }
 
+    // Waits through the start for the screen after it; the studio's and the
+    // engine's cards are cut short by a click, as a player in a hurry does.
+    SScreenShot pastTheCards(const std::function<bool(const SScreenShot&)>& next)
+    {
+        auto last = std::chrono::steady_clock::now() - std::chrono::seconds(10);
+        return waitFor(next, 180, [&](const SScreenShot& s) {
+            if ((studioCard(s) || engineCard(s)) && std::chrono::steady_clock::now() - last > std::chrono::seconds(1))
+            {
+                last = std::chrono::steady_clock::now();
+                click(683, 384);
+            }
+        });
+    }
+
     fs::path m_home;
     fs::path m_output;
     std::unique_ptr<CDataFixture> m_copy;
@@ -185,14 +209,14 @@ TEST_P(PlayerNotices, TellsTheDamageAndLeavesAScreenThatAnswers)
     xdotool("mousemove 10 760");
     if (c.overMap)
     {
-        ASSERT_TRUE(seen(waitFor(menuWithoutNotice, 180), shot("1-menu.png"))) << "the main menu never showed";
+        ASSERT_TRUE(seen(pastTheCards(menuWithoutNotice), shot("1-menu.png"))) << "the main menu never showed";
         ASSERT_TRUE(clickTo(683, 362, mainMenu, mapScreen, shot("2-map.png"), 120)) << "the map never showed";
         // Its "Play" opens the chosen level, the first.
         ASSERT_TRUE(clickTo(1055, 730, mapScreen, noticeOnScreen, shot("3-notice.png"), 180))
             << "no notice over the map";
     }
     else
-        ASSERT_TRUE(seen(waitFor(noticeOnScreen, 180), shot("3-notice.png"))) << "no notice over the menu";
+        ASSERT_TRUE(seen(pastTheCards(noticeOnScreen), shot("3-notice.png"))) << "no notice over the menu";
     EXPECT_NE(readTextFile(m_output).find(c.logged), std::string::npos) << c.logged;
 
     if (c.overMap)
