@@ -74,6 +74,17 @@ bool menuWithoutNotice(const SScreenShot& s)
     return mainMenu(s) && !noticeOnScreen(s);
 }
 
+// The menu once the notice has closed: the notice's OK lies over "Options",
+// which may keep the lighter look of the button under the press, so the
+// menu is at least its other four gold buttons.
+bool menuBehindNotice(const SScreenShot& s)
+{
+    int gold = 0;
+    for (int y : {362, 430, 498, 566, 634})
+        gold += goldAt(s, 585, y) ? 1 : 0;
+    return gold >= 4 && !noticeOnScreen(s);
+}
+
 bool mapWithoutNotice(const SScreenShot& s)
 {
     return mapScreen(s) && !noticeOnScreen(s);
@@ -228,9 +239,9 @@ TEST_P(PlayerNotices, TellsTheDamageAndLeavesAScreenThatAnswers)
     }
     else
     {
-        ASSERT_TRUE(clickTo(683, 440, noticeOnScreen, menuWithoutNotice, shot("4-menu.png")))
+        ASSERT_TRUE(clickTo(683, 440, noticeOnScreen, menuBehindNotice, shot("4-menu.png")))
             << "OK did not close the notice";
-        ASSERT_TRUE(clickTo(683, 422, menuWithoutNotice, noticeOptions, shot("5-options.png")))
+        ASSERT_TRUE(clickTo(683, 422, menuBehindNotice, noticeOptions, shot("5-options.png")))
             << "the menu did not answer after the notice";
     }
     EXPECT_EQ(m_game->stop(), 0);
