@@ -355,19 +355,19 @@ void GGamePlayScene::setUpLevel()
     m_graph->buildPointsFromScene(positions);
     io::IFileSystem* files = device ? device->getFileSystem() : nullptr;
     const core::stringw graphFile = GGraphMov::fileNameOf(getLevelNumber());
-    if (files && files->exists(graphFile))
+    // A level without its graph, or with a graph read in part, would play
+    // another level (no paths, or other paths and stock): the level is left
+    // for the map, which says why.
+    if (!files || !files->exists(graphFile))
+        m_graphProblem = core::stringw(u"Level graph not found, the level is stopped: ") + graphFile;
+    else if (const core::stringw damage = GGraphMov::findFileDamage(files, getLevelNumber()); !damage.empty())
+        m_graphProblem = core::stringw(u"Level graph is damaged (") + damage + u"), the level is stopped: " + graphFile;
+    if (!m_graphProblem.empty())
     {
-        // A graph read in part would play another level (other paths, other
-        // stock): the level is left for the map, which says why.
-        const core::stringw damage = GGraphMov::findFileDamage(files, getLevelNumber());
-        if (!damage.empty())
-        {
-            logLine(core::stringw(u"Level graph is damaged (") + damage + u"), the level is stopped: " + graphFile,
-                    LOG_ERROR);
-            if (game)
-                game->setPendingNotice(core::stringw(u"%LevelDamaged_Text%"));
-            m_leaveForMap = true;
-        }
+        logLine(m_graphProblem, LOG_ERROR);
+        if (game)
+            game->setPendingNotice(core::stringw(u"%LevelDamaged_Text%"));
+        m_leaveForMap = true;
     }
     if (!m_leaveForMap)
         m_graph->loadFromFile(files, getLevelNumber());

@@ -2,6 +2,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/String.h"
 
 #include <vector>
 #include "game/level/BuildingNode.h"
@@ -268,6 +269,9 @@ public:
 
     bool isLevelEnded() const { return m_levelEnded; }
     bool isSetUpPending() const { return m_setUpPending; }
+    // Why the set-up stopped the level (its graph is missing or damaged), as
+    // the log has it; empty for a level that plays.
+    const ketra::core::stringw& getStopReason() const { return m_graphProblem; }
     bool isWaitingForStart() const { return m_waitingForStart; }
     bool hasCustomCursors() const { return m_customCursors; }
     ketra::s32 getCursorKind() const { return m_cursorKind; }
@@ -363,8 +367,10 @@ private:
     GEnemyController* m_enemyController = nullptr;
     GWeatherNode* m_draggedCloud = nullptr;
     bool m_setUpPending = true;
-    // The level cannot be played (its graph is damaged): back to the map.
+    // The level cannot be played (its graph is missing or damaged): back to
+    // the map.
     bool m_leaveForMap = false;
+    ketra::core::stringw m_graphProblem;
     bool m_waitingForStart = true;
     bool m_finalPicturePending = false;
     ketra::f32 m_visibleLeft = 0;

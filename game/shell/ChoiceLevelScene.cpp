@@ -141,7 +141,9 @@ bool GChoiceLevelScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransi
         shell::openOver(this, kInputNameScene, true, "NavFrom", "NavTo");
     }
     showStartProfileProblem();
-    if (isDamaged())
+    // Told when the menu is opened, not again each time a scene over it
+    // closes: the notice's own OK would bring it back.
+    if (event->forward && isDamaged())
         shell::openNotice(this, core::stringw(u"%MenuDamaged_Text%"));
     return true;
 }

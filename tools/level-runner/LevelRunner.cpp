@@ -283,8 +283,15 @@ bool CLevelRunner::start(std::string& error)
     }
     // The opening transition runs its course.
     tick(0);
-    for (int i = 0; i < 200 && manager->isInTransition(m_scene.get()); ++i)
+    for (int i = 0; i < 200 && manager->isInTransition(m_scene.get()) && m_scene->getStopReason().empty(); ++i)
         tick(m_options.stepMs);
+    // A level its set-up stopped is not played: the game goes back to its
+    // map.
+    if (!m_scene->getStopReason().empty())
+    {
+        error = narrow(m_scene->getStopReason());
+        return false;
+    }
     m_elapsed = 0;
     m_carried = 0;
     return true;

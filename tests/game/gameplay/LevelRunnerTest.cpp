@@ -256,6 +256,34 @@ TEST_F(LevelRunnerTest, CheckNamesWhatALevelLacks)
                                         "scenes/Interface.kscn: timing_m2"}));
 }
 
+// A level without its graph file, or with one cut short, is stopped as the
+// game stops it: it does not start, and the runner says which file.
+TEST_F(LevelRunnerTest, ALevelWithoutAWholeGraphDoesNotStart)
+{
+    struct Case
+    {
+        const char* name;
+        bool remove;
+        const char* said;
+    };
+    for (const Case& c : {Case{"graph_missing", true, "Level graph not found, the level is stopped: "},
+                          Case{"graph_cut", false,
+                               "Level graph is damaged (it is cut short or not well-formed), "
+                               "the level is stopped: "}})
+    {
+        auto data = game::test::CDataFixture::copyOf(kSourceData, c.name);
+        const auto graph = data.assets() / "scenes" / "Level1Graph.xml";
+        if (c.remove)
+            std::filesystem::remove(graph);
+        else
+            std::filesystem::resize_file(graph, std::filesystem::file_size(graph) / 2);
+        CLevelRunner runner(sample(data.dir()));
+        std::string error;
+        EXPECT_FALSE(runner.start(error)) << c.name;
+        EXPECT_EQ(error, std::string(c.said) + "scenes/Level1Graph.xml") << c.name;
+    }
+}
+
 TEST_F(LevelRunnerTest, ProgramRunsAScriptAndReportsByExitCode)
 {
     const std::filesystem::path script = m_home / "script.txt";
@@ -287,11 +315,13 @@ TEST_F(LevelRunnerTest, MusicFollowsTheLevelNumber)
         {30, R"(["Music_Game3","Ambient_Forest"])"}, {31, R"(["Music_Game4","Ambient_Winter"])"},
         {40, R"(["Music_Game4","Ambient_Winter"])"}, {41, R"(["Music_Game5","Ambient_Desert"])"},
     };
-    // The sample level's file played as another level whose graph file does
-    // not exist: the level has no paths.
+    // The sample level's files played as another level.
     auto data = game::test::CDataFixture::copyOf(kSourceData, "music_levels");
+    const auto scenes = data.assets() / "scenes";
     for (const Case& c : cases)
-        std::filesystem::remove(data.assets() / "scenes" / ("Level" + std::to_string(c.level) + "Graph.xml"));
+        std::filesystem::copy_file(scenes / "Level1Graph.xml",
+                                   scenes / ("Level" + std::to_string(c.level) + "Graph.xml"),
+                                   std::filesystem::copy_options::overwrite_existing);
     for (const Case& c : cases)
     {
         SRunnerOptions options = sample(data.dir());
@@ -301,7 +331,7 @@ TEST_F(LevelRunnerTest, MusicFollowsTheLevelNumber)
         ASSERT_TRUE(started(runner));
         EXPECT_EQ(text(runner.dump(), "cues"), c.cues) << c.level;
         EXPECT_EQ(text(runner.dump(), "graphPoints"), "7");
-        EXPECT_EQ(text(runner.dump(), "timings.bronze"), "180000");
+        EXPECT_EQ(text(runner.dump(), "timings.bronze"), "150000");
     }
 }
 

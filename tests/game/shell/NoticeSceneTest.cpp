@@ -103,6 +103,13 @@ protected:
         auto* notice = scene::nodeCast<game::GBaseScene>(m_game->currentScene());
         ASSERT_NO_FATAL_FAILURE(game::test::pressOn(*m_game, notice, "Scene/NoButton"));
         EXPECT_TRUE(m_game->advanceUntil([&] { return !noticeOnTop(*m_game); }, 10000)) << stackText(*m_game);
+        // It stays closed once that scene has settled: told once.
+        EXPECT_TRUE(m_game->waitForScene(m_game->currentSceneName())) << stackText(*m_game);
+        EXPECT_FALSE(noticeOnTop(*m_game)) << stackText(*m_game);
+        const std::string log = m_game->logText();
+        const size_t first = log.find("Notice shown: ");
+        EXPECT_NE(first, std::string::npos);
+        EXPECT_EQ(log.find("Notice shown: ", first + 1), std::string::npos) << log;
     }
 
     std::unique_ptr<CDataFixture> m_copy;
@@ -131,18 +138,45 @@ TEST_F(NoticeScene, ALevelWithoutItsSceneFileLeavesForTheMapSayingSo)
     EXPECT_EQ(m_game->currentSceneClass(), "GMapScene");
 }
 
-TEST_F(NoticeScene, ALevelWhoseGraphIsCutShortIsStoppedAndTheMapSaysSo)
+// A level graph that is not there or not whole: the level is stopped, the
+// map says so, and one log line names the file.
+struct SGraphDamage
 {
-    startOnDamagedCopy("notice-level-graph",
-                       [](const CDataFixture& data) { cutInHalf(data.assets() / "scenes/Level1Graph.xml"); });
+    const char* name;
+    bool remove;
+    const char* line;
+};
+
+class NoticeSceneGraph : public NoticeScene, public ::testing::WithParamInterface<SGraphDamage>
+{
+};
+
+TEST_P(NoticeSceneGraph, StopsTheLevelAndTheMapSaysSo)
+{
+    const SGraphDamage& c = GetParam();
+    startOnDamagedCopy(c.name, [&](const CDataFixture& data) {
+        if (c.remove)
+            data.remove("scenes/Level1Graph.xml");
+        else
+            cutInHalf(data.assets() / "scenes/Level1Graph.xml");
+    });
     if (IsSkipped() || HasFatalFailure())
         return;
     ASSERT_NO_FATAL_FAILURE(openLevelOne());
     expectNotice("LevelDamaged_Text");
     EXPECT_EQ(m_game->currentSceneClass(), "GMapScene");
     const std::string log = m_game->logText();
-    EXPECT_NE(log.find("Level graph is damaged (it is cut short or not well-formed), the level is stopped: "
-                       "scenes/Level1Graph.xml"),
-              std::string::npos)
-        << log;
+    const std::string line = std::string(c.line) + "scenes/Level1Graph.xml";
+    const size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("Level graph", at + line.size()), std::string::npos) << log;
+    EXPECT_EQ(log.find("Level graph"), at) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NoticeSceneGraph,
+    ::testing::Values(
+        SGraphDamage{"notice-level-graph", false,
+                     "Level graph is damaged (it is cut short or not well-formed), the level is stopped: "},
+        SGraphDamage{"notice-level-graph-missing", true, "Level graph not found, the level is stopped: "}),
+    [](const ::testing::TestParamInfo<SGraphDamage>& info) { return info.param.remove ? "Missing" : "CutShort"; });

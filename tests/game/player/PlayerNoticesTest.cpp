@@ -1,0 +1,251 @@
+// The real program on a copy of the built data with one file damaged or
+// taken away, on an X display of the test's own: the player walks to where
+// the damage shows (the main menu, or level 1 chosen on the map), sees the
+// notice that says so, closes it with its OK as a person does, and the
+// screen beneath it still answers.  Every click rests on its target first,
+// and the notice is seen by its own pixels before its OK is clicked
+// (screenshots in player_shots/).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "tests/game/driver/DataFixture.h"
+#include "tests/game/player/PlayerSession.h"
+
+using namespace game::test;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+bool noticeParchment(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 150 && s.blue(x, y) < 225;
+}
+
+// Dark letters on parchment: the pixels of a box much darker than the
+// parchment around them.
+int noticeInk(const SScreenShot& s, int left, int top, int right, int bottom)
+{
+    int dark = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            dark += s.red(x, y) < 140 && s.green(x, y) < 120 ? 1 : 0;
+    return dark;
+}
+
+// ---- the screens ----
+
+// The notice: its panel's parchment inside its four corners, lines of text
+// in its upper part and its gold "OK" below them.
+bool noticeOnScreen(const SScreenShot& s)
+{
+    return noticeParchment(s, 450, 280) && noticeParchment(s, 915, 280) && noticeParchment(s, 450, 490) &&
+           noticeParchment(s, 915, 490) && goldAt(s, 615, 440) && noticeInk(s, 463, 284, 903, 394) > 200;
+}
+
+// A slider's dark wooden trough.
+bool noticeTrough(const SScreenShot& s, int x, int y)
+{
+    return s.red(x, y) < 110 && s.red(x, y) > s.blue(x, y) + 10 && s.green(x, y) < 80;
+}
+
+// The options: the panel's parchment and the troughs of the two sliders.
+bool noticeOptions(const SScreenShot& s)
+{
+    return noticeParchment(s, 400, 600) && noticeTrough(s, 670, 296) && noticeTrough(s, 670, 236) && !noticeOnScreen(s);
+}
+
+// The achievements over the map: the panel covers the map's flag of level
+// 1; its own "Back" is gold.
+bool noticeAchievements(const SScreenShot& s)
+{
+    return goldAt(s, 585, 672) && noticeParchment(s, 225, 624) && noticeParchment(s, 222, 628);
+}
+
+bool menuWithoutNotice(const SScreenShot& s)
+{
+    return mainMenu(s) && !noticeOnScreen(s);
+}
+
+// The menu once the notice has closed: the notice's OK lies over "Options",
+// which may keep the lighter look of the button under the press, so the
+// menu is at least its other four gold buttons.
+bool menuBehindNotice(const SScreenShot& s)
+{
+    int gold = 0;
+    for (int y : {362, 430, 498, 566, 634})
+        gold += goldAt(s, 585, y) ? 1 : 0;
+    return gold >= 4 && !noticeOnScreen(s);
+}
+
+bool mapWithoutNotice(const SScreenShot& s)
+{
+    return mapScreen(s) && !noticeOnScreen(s);
+}
+
+std::string noticeFileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void noticeReplaceIn(const fs::path& path, const std::string& from, const std::string& to)
+{
+    std::string text = noticeFileText(path);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// ---- the cases ----
+
+struct SNoticeCase
+{
+    const char* name;
+    void (*damage)(const CDataFixture& data);
+    // Where the notice shows: over the main menu at the start, or over the
+    // map once level 1 is chosen there.
+    bool overMap;
+    // The log line that names the damage.
+    const char* logged;
+};
+
+const SNoticeCase kNoticeCases[] = {
+    {"MenuWithoutItsPlayButton",
+     [](const CDataFixture& data) {
+         noticeReplaceIn(data.assets() / "scenes/MainMenuScene.kscn", "Value=\"GameButton\"", "Value=\"GameButtn\"");
+     },
+     false, "The main menu is damaged: GameButton is missing"},
+    {"LevelWithoutItsSceneFile", [](const CDataFixture& data) { data.remove("scenes/Scene1.kscn"); }, true,
+     "Level scene not found: scenes/Scene1.kscn"},
+    {"LevelWithItsGraphCutShort",
+     [](const CDataFixture& data) {
+         const fs::path graph = data.assets() / "scenes/Level1Graph.xml";
+         fs::resize_file(graph, fs::file_size(graph) / 2);
+     },
+     true, "Level graph is damaged (it is cut short or not well-formed), the level is stopped: scenes/Level1Graph.xml"},
+    {"LevelWithoutItsGraph", [](const CDataFixture& data) { data.remove("scenes/Level1Graph.xml"); }, true,
+     "Level graph not found, the level is stopped: scenes/Level1Graph.xml"},
+};
+
+class PlayerNotices : public TPlayerTest<::testing::TestWithParam<SNoticeCase>>
+{
+protected:
+    void SetUp() override
+    {
+        setUpPlayer("player_shots");
+        if (this->IsSkipped() || this->HasFatalFailure())
+            return;
+        const SNoticeCase& c = GetParam();
+        m_home = fs::current_path() / (std::string("notices_home_") + c.name);
+        m_output = fs::current_path() / (std::string("notices_") + c.name + "_output.txt");
+        // A player who has seen the cartoon (Play leads to the map), saved
+        // once for all the cases; each case plays on a copy of its own.
+        static fs::path saved;
+        if (saved.empty())
+        {
+            const fs::path made = fs::current_path() / "notices_player";
+            savePlayer(m_data, made, "notices-maker", u"Robin", true);
+            if (this->HasFatalFailure())
+                return;
+            saved = made;
+        }
+        fs::remove_all(m_home);
+        fs::create_directories(m_home);
+        fs::copy(saved / "user", m_home / "user", fs::copy_options::recursive);
+        m_copy = std::make_unique<CDataFixture>(CDataFixture::copyOf(m_data, std::string("notices-") + c.name));
+        c.damage(*m_copy);
+        m_data = m_copy->dir();
+    }
+
+    std::string shot(const char* step) const { return std::string("notices-") + GetParam().name + "-" + step; }
+
+    // Clicks a point of the screen shown (`shown`) and waits for the next
+    // one; a click lost while that screen still takes no input (it fades in
+    // on a busy machine) is made again after a while, but only as long as
+    // no other screen has shown since.
+    bool clickTo(int x, int y, const std::function<bool(const SScreenShot&)>& shown,
+                 const std::function<bool(const SScreenShot&)>& next, const std::string& name, int seconds = 60)
+    {
+        auto last = std::chrono::steady_clock::now();
+        bool left = false;
+        click(x, y);
+        return seen(waitFor(next, seconds,
+                            [&](const SScreenShot& s) {
+                                left = left || !shown(s);
+                                if (!left && !next(s) &&
+                                    std::chrono::steady_clock::now() - last > std::chrono::seconds(3))
+                                {
+                                    last = std::chrono::steady_clock::now();
+                                    click(x, y);
+                                }
+                            }),
+                    name);
+    }
+
+    // Waits through the start for the screen after it; the studio's and the
+    // engine's cards are cut short by a click, as a player in a hurry does.
+    SScreenShot pastTheCards(const std::function<bool(const SScreenShot&)>& next)
+    {
+        auto last = std::chrono::steady_clock::now() - std::chrono::seconds(10);
+        return waitFor(next, 180, [&](const SScreenShot& s) {
+            if ((studioCard(s) || engineCard(s)) && std::chrono::steady_clock::now() - last > std::chrono::seconds(1))
+            {
+                last = std::chrono::steady_clock::now();
+                click(683, 384);
+            }
+        });
+    }
+
+    fs::path m_home;
+    fs::path m_output;
+    std::unique_ptr<CDataFixture> m_copy;
+};
+} // namespace
+
+// The notice is on top, its text drawn on its panel; its OK closes it, and
+// the menu or the map beneath it answers the next click.
+TEST_P(PlayerNotices, TellsTheDamageAndLeavesAScreenThatAnswers)
+{
+    const SNoticeCase& c = GetParam();
+    startGame(m_home, {}, m_output);
+    xdotool("mousemove 10 760");
+    if (c.overMap)
+    {
+        ASSERT_TRUE(seen(pastTheCards(menuWithoutNotice), shot("1-menu.png"))) << "the main menu never showed";
+        ASSERT_TRUE(clickTo(683, 362, mainMenu, mapScreen, shot("2-map.png"), 120)) << "the map never showed";
+        // Its "Play" opens the chosen level, the first.
+        ASSERT_TRUE(clickTo(1055, 730, mapScreen, noticeOnScreen, shot("3-notice.png"), 180))
+            << "no notice over the map";
+    }
+    else
+        ASSERT_TRUE(seen(pastTheCards(noticeOnScreen), shot("3-notice.png"))) << "no notice over the menu";
+    EXPECT_NE(readTextFile(m_output).find(c.logged), std::string::npos) << c.logged;
+
+    if (c.overMap)
+    {
+        ASSERT_TRUE(clickTo(683, 440, noticeOnScreen, mapWithoutNotice, shot("4-map.png")))
+            << "OK did not close the notice";
+        ASSERT_TRUE(clickTo(683, 730, mapWithoutNotice, noticeAchievements, shot("5-achievements.png")))
+            << "the map did not answer after the notice";
+    }
+    else
+    {
+        ASSERT_TRUE(clickTo(683, 440, noticeOnScreen, menuBehindNotice, shot("4-menu.png")))
+            << "OK did not close the notice";
+        ASSERT_TRUE(clickTo(683, 422, menuBehindNotice, noticeOptions, shot("5-options.png")))
+            << "the menu did not answer after the notice";
+    }
+    EXPECT_EQ(m_game->stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, PlayerNotices, ::testing::ValuesIn(kNoticeCases),
+                         [](const ::testing::TestParamInfo<SNoticeCase>& info) { return info.param.name; });
