@@ -55,7 +55,8 @@ bool encodePng(SPngWriteState& state, io::IWriteFile* file, CImageBuffer* image)
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
 
     const size_t rowSize = static_cast<size_t>(width) * (withAlpha ? 4 : 3);
-    state.pixels.reset(new u8[rowSize * height ? rowSize * height : 1]);
+    const size_t pixelBytes = rowSize * height;
+    state.pixels.reset(new u8[pixelBytes ? pixelBytes : 1]);
     u8* pixels = state.pixels.get();
     const s32 count = static_cast<s32>(width * height);
     switch (format)
@@ -67,7 +68,7 @@ bool encodePng(SPngWriteState& state, io::IWriteFile* file, CImageBuffer* image)
         convertR5G6B5toR8G8B8(image->getData(), count, pixels);
         break;
     default: // R8G8B8 and A8R8G8B8 as they are
-        std::memcpy(pixels, image->getData(), rowSize * height);
+        std::memcpy(pixels, image->getData(), pixelBytes);
         break;
     }
 
