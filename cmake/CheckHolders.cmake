@@ -1,15 +1,18 @@
-# Fails when a source of the engine, the game or the tools frees an object
-# by hand or keeps owned objects in a list of plain pointers:
+# Fails when a source of the engine, the game, the tools or the tests'
+# Direct3D call recorder frees an object or a buffer by hand or keeps owned
+# objects in a list of plain pointers:
 #   - a `delete` of one object: an owned object that is not reference
 #     counted is held by a std::unique_ptr, which frees it;
+#   - a `delete[]` of a buffer: a buffer is a std::vector, or a
+#     std::unique_ptr<T[]> where it is handed to a C library or taken over
+#     by another object;
 #   - `core::adopt` of a list's element: a list that owns reference-counted
 #     objects is a core::ref_array (or an array of core::ref_ptr), which
 #     drops them itself;
 #   - in the tools, a hand-made `drop()`: a reference they take is held by a
 #     core::ref_ptr.
-# `delete this` (reference counting itself) and arrays of bytes or
-# characters (`delete[]`) are not counted.  The files below are let off,
-# each for its reason.
+# `delete this` (reference counting itself) is not counted.  The files
+# below are let off, each for its reason.
 #
 #   cmake -DROOT=<tree> -P CheckHolders.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -20,16 +23,13 @@ endif()
 set(let_off
   # The map's own tree nodes are the container's storage.
   engine/core/Map.h
-  # The texture stage's matrix: its layout is read as raw bytes by the
-  # quad batch and the material comparison.
-  engine/video/RenderMaterial.h
-  engine/video/RenderMaterial.cpp
-  # The Direct3D recorder's surface levels, still freed by hand.
-  engine/video/d3d/D3DRecorder.cpp)
+  # The string's characters are the container's storage.
+  engine/core/String.h)
 
 file(GLOB_RECURSE sources RELATIVE "${ROOT}"
   "${ROOT}/engine/*.cpp" "${ROOT}/engine/*.h" "${ROOT}/game/*.cpp" "${ROOT}/game/*.h"
-  "${ROOT}/tools/*.cpp" "${ROOT}/tools/*.h")
+  "${ROOT}/tools/*.cpp" "${ROOT}/tools/*.h"
+  "${ROOT}/tests/video/d3d/recorder/*.cpp" "${ROOT}/tests/video/d3d/recorder/*.h")
 list(SORT sources)
 set(count 0)
 set(violations 0)
@@ -46,6 +46,10 @@ foreach(source IN LISTS sources)
     string(REGEX REPLACE "//.*$" "" code "${line}")
     if(code MATCHES "(^|[^A-Za-z0-9_:])delete[ \t]+([A-Za-z_(*][A-Za-z0-9_.>()*-]*)" AND NOT CMAKE_MATCH_2 STREQUAL "this")
       message(SEND_ERROR "${source}: frees an object by hand: ${code}")
+      math(EXPR violations "${violations} + 1")
+    endif()
+    if(code MATCHES "(^|[^A-Za-z0-9_:])delete[ \t]*\\[[ \t]*\\]")
+      message(SEND_ERROR "${source}: frees a buffer by hand: ${code}")
       math(EXPR violations "${violations} + 1")
     endif()
     if(source MATCHES "^tools/" AND code MATCHES "(->|\\.)drop\\(\\)")

@@ -2,7 +2,8 @@
 
 // How the engine's value types read in a failing assertion: GoogleTest finds
 // these PrintTo overloads beside the types, so EXPECT_EQ on two strings,
-// names, vectors, rectangles or colours prints their values, not their bytes.
+// names, vectors, rectangles, colours, materials or video modes prints their
+// values, not their bytes.
 // Every test program is compiled with this header in front of each source
 // (ketra_test_folder in cmake/KetraModules.cmake).
 
@@ -12,7 +13,10 @@
 #include "engine/core/String.h"
 #include "engine/core/Vector2d.h"
 #include "engine/core/Vector3d.h"
+#include "engine/device/VideoModeList.h"
+#include "engine/video/RenderMaterial.h"
 
+#include <initializer_list>
 #include <iomanip>
 #include <limits>
 #include <ostream>
@@ -133,5 +137,54 @@ inline void PrintTo(const SColor& colour, std::ostream* out)
     *out << "SColor(0x" << std::hex << std::uppercase << std::setfill('0') << std::setw(8) << colour.color << ')';
     out->flags(flags);
     out->fill(fill);
+}
+
+inline void PrintTo(const SVideoMode& mode, std::ostream* out)
+{
+    *out << mode.width << 'x' << mode.height << 'x' << mode.bits;
+}
+
+// The fields the comparison looks at: the type, colours and numbers, the
+// layers in use (texture and matrix by address, as they are compared) and
+// the switches.
+inline void PrintTo(const CRenderMaterial& m, std::ostream* out)
+{
+    *out << "{type " << m.materialType << ", ambient ";
+    PrintTo(m.ambientColor, out);
+    *out << ", diffuse ";
+    PrintTo(m.diffuseColor, out);
+    *out << ", emissive ";
+    PrintTo(m.emissiveColor, out);
+    *out << ", specular ";
+    PrintTo(m.specularColor, out);
+    *out << ", shininess ";
+    core::printers::printNumber(m.shininess, out);
+    *out << ", params ";
+    core::printers::printNumber(m.materialTypeParam, out);
+    *out << ' ';
+    core::printers::printNumber(m.materialTypeParam2, out);
+    *out << ", thickness ";
+    core::printers::printNumber(m.thickness, out);
+    *out << ", layers " << m.layerCount;
+    const u32 count = m.layerCount < CRenderMaterial::MAX_TEXTURE_LAYERS ? m.layerCount
+                                                                          : CRenderMaterial::MAX_TEXTURE_LAYERS;
+    for (u32 i = 0; i < count; ++i)
+    {
+        const CTextureLayer& layer = m.layers[i];
+        *out << " [texture " << static_cast<const void*>(layer.texture) << ", matrix ";
+        if (layer.textureMatrix)
+            *out << static_cast<const void*>(layer.textureMatrix.get());
+        else
+            *out << "identity";
+        *out << ", wrap " << int(layer.textureWrap) << ", bilinear " << int(layer.bilinearFilter) << ", trilinear "
+             << int(layer.trilinearFilter) << ", anisotropy " << int(layer.anisotropicFilter) << ", lod bias "
+             << int(layer.lodBias) << ']';
+    }
+    *out << ", switches";
+    for (const u8 b : {m.colorMask, m.colorMaterial, m.wireframe, m.pointCloud, m.gouraudShading, m.lighting,
+                       m.zWriteEnable, m.backfaceCulling, m.frontfaceCulling, m.fogEnable, m.normalizeNormals,
+                       m.additiveBlending, m.zBuffer, m.antiAliasing})
+        *out << ' ' << int(b);
+    *out << '}';
 }
 } // namespace ketra::video

@@ -51,7 +51,7 @@ CSoundData::CSoundData(CSoundDecoder* decoder)
     if (bytesPerFrame == 0 || static_cast<u64>(frames) * bytesPerFrame > 0x7FFFFFFFull)
         return;
 
-    u8* data = nullptr;
+    std::unique_ptr<u8[]> data;
     s32 capacity = 0;
     s32 done = 0;
     while (done < frames)
@@ -60,26 +60,23 @@ CSoundData::CSoundData(CSoundDecoder* decoder)
         {
             const s32 grown = capacity == 0 ? (frames < kDecodeStepFrames ? frames : kDecodeStepFrames)
                                             : (frames - capacity < capacity ? frames : capacity * 2);
-            u8* fresh = new (std::nothrow) u8[static_cast<size_t>(static_cast<u64>(grown) * bytesPerFrame)];
+            std::unique_ptr<u8[]> fresh(new (std::nothrow)
+                                            u8[static_cast<size_t>(static_cast<u64>(grown) * bytesPerFrame)]);
             if (!fresh)
                 break;
             if (data)
-                std::memcpy(fresh, data, static_cast<size_t>(static_cast<u64>(done) * bytesPerFrame));
-            delete[] data;
-            data = fresh;
+                std::memcpy(fresh.get(), data.get(), static_cast<size_t>(static_cast<u64>(done) * bytesPerFrame));
+            data = std::move(fresh);
             capacity = grown;
         }
-        const s32 got = decoder->read(data + static_cast<u64>(done) * bytesPerFrame, capacity - done);
+        const s32 got = decoder->read(data.get() + static_cast<u64>(done) * bytesPerFrame, capacity - done);
         if (got <= 0)
             break;
         done += got;
     }
     if (done != frames)
-    {
-        delete[] data;
         return;
-    }
-    m_data = data;
+    m_data = std::move(data);
     m_name = decoder->getName();
     m_channels = decoder->getChannels();
     m_sampleRate = decoder->getSampleRate();
@@ -87,10 +84,7 @@ CSoundData::CSoundData(CSoundDecoder* decoder)
     m_frameCount = frames;
 }
 
-CSoundData::~CSoundData()
-{
-    delete[] m_data;
-}
+CSoundData::~CSoundData() = default;
 
 // ---- buffer object ----------------------------------------------------------------
 
@@ -258,7 +252,7 @@ COpenALStreamSound::~COpenALStreamSound()
     }
     m_sourceId = 0;
     m_decoder = nullptr;
-    delete[] m_stagingBuffer;
+    m_stagingBuffer.reset();
     m_link = nullptr;
 }
 
@@ -382,14 +376,14 @@ bool COpenALStreamSound::fillStaging()
     if (!m_decoder || !m_stagingBuffer)
         return false;
     const s32 bytesPerFrame = m_decoder->getBytesPerFrame();
-    s32 total = m_decoder->read(m_stagingBuffer, m_framesPerBuffer);
+    s32 total = m_decoder->read(m_stagingBuffer.get(), m_framesPerBuffer);
     if (total < 0)
         total = 0;
     while (total < m_framesPerBuffer && m_looping)
     {
         if (!m_decoder->rewind())
             break;
-        const s32 got = m_decoder->read(m_stagingBuffer + static_cast<u64>(total) * bytesPerFrame,
+        const s32 got = m_decoder->read(m_stagingBuffer.get() + static_cast<u64>(total) * bytesPerFrame,
                                         m_framesPerBuffer - total);
         // A decoder that delivers nothing even from its start would spin.
         if (got <= 0)
@@ -404,7 +398,7 @@ bool COpenALStreamSound::fillBuffer(u32 bufferId)
 {
     if (bufferId == 0 || !fillStaging() || m_stagedFrames == 0)
         return false;
-    KETRA_AL(alBufferData(bufferId, m_alFormat, m_stagingBuffer, m_stagedFrames * m_decoder->getBytesPerFrame(),
+    KETRA_AL(alBufferData(bufferId, m_alFormat, m_stagingBuffer.get(), m_stagedFrames * m_decoder->getBytesPerFrame(),
                           m_decoder->getSampleRate()));
     ALuint id = bufferId;
     KETRA_AL(alSourceQueueBuffers(m_sourceId, 1, &id));
@@ -419,8 +413,8 @@ void COpenALStreamSound::refill()
     {
         m_needsFill = false;
         if (!m_stagingBuffer)
-            m_stagingBuffer = new u8[static_cast<size_t>(static_cast<u64>(m_framesPerBuffer) *
-                                                        static_cast<u64>(m_decoder->getBytesPerFrame()))];
+            m_stagingBuffer.reset(new u8[static_cast<size_t>(static_cast<u64>(m_framesPerBuffer) *
+                                                            static_cast<u64>(m_decoder->getBytesPerFrame()))]);
         bool queued = false;
         for (u32 i = 0; i < kBufferCount; ++i)
         {

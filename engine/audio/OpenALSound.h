@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "engine/core/RefPtr.h"
 #include "engine/core/Sound.h"
@@ -32,7 +33,7 @@ public:
     s32 getFormat() const { return m_format; }
     s32 getFrameCount() const { return m_frameCount; }
     // Null when decoding failed.
-    const u8* getData() const { return m_data; }
+    const u8* getData() const { return m_data.get(); }
     u32 getByteSize() const
     {
         return static_cast<u32>(bytesPerSample(m_format)) * static_cast<u32>(m_frameCount) *
@@ -45,7 +46,7 @@ private:
     s32 m_sampleRate = 0;
     s32 m_format = ESF_NONE;
     s32 m_frameCount = 0;
-    u8* m_data = nullptr;
+    std::unique_ptr<u8[]> m_data;
 };
 
 // One OpenAL buffer holding a decoded sound, shared by a static sound and
@@ -128,7 +129,7 @@ public:
     bool hasBuffers() const { return m_bufferIds[0] != 0; }
     u32 getSourceId() const { return m_sourceId; }
     s32 getStagedFrames() const { return m_stagedFrames; }
-    const u8* getStagingBuffer() const { return m_stagingBuffer; }
+    const u8* getStagingBuffer() const { return m_stagingBuffer.get(); }
 
 private:
     COpenALAudioDevice* device() const;
@@ -142,7 +143,7 @@ private:
     s32 m_alFormat = 0;
     u32 m_bufferIds[kBufferCount] = {0, 0, 0, 0};
     core::ref_ptr<CSoundDecoder> m_decoder;
-    u8* m_stagingBuffer = nullptr;
+    std::unique_ptr<u8[]> m_stagingBuffer;
     s32 m_stagedFrames = 0;
     s32 m_framesPerBuffer;
     f32 m_volume = 1.0f;

@@ -5,16 +5,18 @@
 namespace ketra::io
 {
 CBufferFile::CBufferFile(void* memory, s32 length, const core::stringw& fileName, bool deleteMemoryWhenDropped)
-    : m_memory(memory), m_length(memory && length > 0 ? length : 0), m_fileName(fileName),
-      m_deleteMemory(deleteMemoryWhenDropped)
+    : m_owned(deleteMemoryWhenDropped ? static_cast<u8*>(memory) : nullptr), m_memory(memory),
+      m_length(memory && length > 0 ? length : 0), m_fileName(fileName)
 {
 }
 
-CBufferFile::~CBufferFile()
+CBufferFile::CBufferFile(std::unique_ptr<u8[]> memory, s32 length, const core::stringw& fileName)
+    : m_owned(std::move(memory)), m_memory(m_owned.get()), m_length(m_memory && length > 0 ? length : 0),
+      m_fileName(fileName)
 {
-    if (m_deleteMemory)
-        delete[] static_cast<u8*>(m_memory);
 }
+
+CBufferFile::~CBufferFile() = default;
 
 s32 CBufferFile::clampCount(u32 wanted) const
 {

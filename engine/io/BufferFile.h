@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"
 
@@ -13,6 +15,8 @@ class CBufferFile : public IReadFile, public IWriteFile
 {
 public:
     CBufferFile(void* memory, s32 length, const core::stringw& fileName, bool deleteMemoryWhenDropped);
+    // A file that owns its bytes and frees them with itself.
+    CBufferFile(std::unique_ptr<u8[]> memory, s32 length, const core::stringw& fileName);
     ~CBufferFile() override;
 
     s32 read(void* buffer, u32 sizeToRead) override;
@@ -26,10 +30,11 @@ private:
     // How many of `wanted` bytes fit between the position and the end.
     s32 clampCount(u32 wanted) const;
 
+    // Set when the file owns the memory.
+    std::unique_ptr<u8[]> m_owned;
     void* m_memory;
     s32 m_length;
     s32 m_position = 0;
     core::stringw m_fileName;
-    bool m_deleteMemory;
 };
 } // namespace ketra::io

@@ -1,5 +1,6 @@
 #include "engine/io/KcaReader.h"
 
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -119,20 +120,17 @@ IReadFile* CVirtualFilesReaderKca::createAndOpenFile(u32 index)
         logLine(core::stringw("Packed entry lies outside its archive: ") + entry.name, LOG_ERROR);
         return nullptr;
     }
-    u8* data = new (std::nothrow) u8[entry.size];
+    std::unique_ptr<u8[]> data(new (std::nothrow) u8[entry.size]);
     if (!data)
         return nullptr;
-    if (!m_file->seek(static_cast<s32>(entry.offset)) || !readKcaBytes(m_file.get(), data, entry.size))
-    {
-        delete[] data;
+    if (!m_file->seek(static_cast<s32>(entry.offset)) || !readKcaBytes(m_file.get(), data.get(), entry.size))
         return nullptr;
-    }
     if (!m_password.empty())
     {
         u32 keyIndex = (entry.offset - kKcaHeaderSize) % m_password.size();
-        decipherBytes(data, entry.size, keyIndex);
+        decipherBytes(data.get(), entry.size, keyIndex);
     }
-    return new CBufferFile(data, static_cast<s32>(entry.size), entry.name, true);
+    return new CBufferFile(std::move(data), static_cast<s32>(entry.size), entry.name);
 }
 
 bool CKcaArchiveLoader::isLoadableFile(IReadFile* file) const

@@ -16,7 +16,7 @@ constexpr u64 kLargestSize = 0x7FFFFFFF;
 // Hands the bytes [pos, pos + count) to copy(bytes, length) block by block,
 // in order.
 template <typename Copy>
-void forEachBlockPiece(const core::array<u8*>& blocks, u32 blockSize, u32 pos, u32 count, Copy copy)
+void forEachBlockPiece(const std::vector<std::unique_ptr<u8[]>>& blocks, u32 blockSize, u32 pos, u32 count, Copy copy)
 {
     while (count > 0)
     {
@@ -24,7 +24,7 @@ void forEachBlockPiece(const core::array<u8*>& blocks, u32 blockSize, u32 pos, u
         u32 n = blockSize - offset;
         if (n > count)
             n = count;
-        copy(blocks[pos / blockSize] + offset, n);
+        copy(blocks[pos / blockSize].get() + offset, n);
         pos += n;
         count -= n;
     }
@@ -36,11 +36,7 @@ CVirtualFile::CVirtualFile(const core::stringw& fileName, u32 blockSize)
 {
 }
 
-CVirtualFile::~CVirtualFile()
-{
-    for (u32 i = 0; i < m_blocks.size(); ++i)
-        delete[] m_blocks[i];
-}
+CVirtualFile::~CVirtualFile() = default;
 
 s32 CVirtualFile::write(const void* buffer, u32 sizeToWrite)
 {
@@ -58,13 +54,13 @@ s32 CVirtualFile::write(const void* buffer, u32 sizeToWrite)
         const u64 wanted = end / m_blockSize - m_blocks.size() + 1;
         for (u64 i = 0; i < wanted; ++i)
         {
-            u8* block = new (std::nothrow) u8[m_blockSize];
+            std::unique_ptr<u8[]> block(new (std::nothrow) u8[m_blockSize]);
             if (!block)
             {
                 logLine(core::stringw("Not enough memory for write data in virtualFile ") + m_fileName, LOG_ERROR);
                 return 0;
             }
-            m_blocks.push_back(block);
+            m_blocks.push_back(std::move(block));
         }
     }
     const u8* in = static_cast<const u8*>(buffer);

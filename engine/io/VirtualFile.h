@@ -1,6 +1,8 @@
 #pragma once
 
-#include "engine/core/Array.h"
+#include <memory>
+#include <vector>
+
 #include "engine/io/ReadFile.h"
 #include "engine/io/WriteFile.h"
 
@@ -21,10 +23,10 @@ public:
     s32 getPos() const override;
     const core::stringw& getFileName() const override;
 
-    u32 getBlockCount() const { return m_blocks.size(); }
+    u32 getBlockCount() const { return static_cast<u32>(m_blocks.size()); }
 
 private:
-    core::array<u8*> m_blocks;
+    std::vector<std::unique_ptr<u8[]>> m_blocks;
     u32 m_blockSize;
     u32 m_size = 0;
     u32 m_position = 0;

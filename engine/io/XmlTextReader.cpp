@@ -217,7 +217,7 @@ CXmlTextReader::CXmlTextReader(IReadFile* file, bool reportTrouble) : m_reportTr
     }
 }
 
-CXmlTextReader::~CXmlTextReader() { delete[] m_textBuffer; }
+CXmlTextReader::~CXmlTextReader() = default;
 
 void CXmlTextReader::noteTrouble(const core::stringw& line, ELogLevel level)
 {
@@ -234,19 +234,16 @@ void CXmlTextReader::loadText(IReadFile* file)
     // Room for the bytes and four zero bytes after them, as 16-bit units so
     // that UTF-16 little-endian text can be used where it lies.
     const size_t units = (static_cast<size_t>(fileSize) + 4) / 2 + 1;
-    c16* storage = new (std::nothrow) c16[units];
+    std::unique_ptr<c16[]> storage(new (std::nothrow) c16[units]);
     if (!storage)
     {
         noteTrouble(core::stringw("Not enough memory to read XML file ") + m_fileName, LOG_ERROR);
         return;
     }
-    u8* bytes = reinterpret_cast<u8*>(storage);
+    u8* bytes = reinterpret_cast<u8*>(storage.get());
     const s32 got = file->read(bytes, static_cast<u32>(fileSize));
     if (got <= 0)
-    {
-        delete[] storage;
         return;
-    }
     // A short read leaves the rest of the buffer unset: only what arrived counts.
     const size_t size = static_cast<size_t>(got);
     std::memset(bytes + size, 0, units * 2 - size);
@@ -257,7 +254,7 @@ void CXmlTextReader::loadText(IReadFile* file)
         // UTF-32: each unit after the mark keeps its low 16 bits.
         const bool bigEndian = bytes[0] == 0;
         const size_t count = (size - 4) / 4;
-        m_textBuffer = new c16[count + 1];
+        std::unique_ptr<c16[]> text(new c16[count + 1]);
         bool swapping = true;
         for (size_t i = 0; i < count; ++i)
         {
@@ -269,12 +266,12 @@ void CXmlTextReader::loadText(IReadFile* file)
                 if (value == 0)
                     swapping = false; // units past the first zero stay as they lie
             }
-            m_textBuffer[i] = static_cast<c16>(value & 0xFFFF);
+            text[i] = static_cast<c16>(value & 0xFFFF);
         }
-        m_textBuffer[count] = 0;
-        delete[] storage;
-        m_position = m_textBuffer;
-        m_textEnd = m_textBuffer + count;
+        text[count] = 0;
+        m_textBuffer = std::move(text);
+        m_position = m_textBuffer.get();
+        m_textEnd = m_textBuffer.get() + count;
     }
     else if (size >= 2 && ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0xFF && bytes[1] == 0xFE)))
     {
@@ -292,10 +289,10 @@ void CXmlTextReader::loadText(IReadFile* file)
                 unit[1] = high;
             }
         }
-        m_textBuffer = storage;
-        m_position = storage + 1;
-        m_textEnd = storage + 1 + count;
         storage[1 + count] = 0; // inside the zeroed tail or the odd last byte
+        m_textBuffer = std::move(storage);
+        m_position = m_textBuffer.get() + 1;
+        m_textEnd = m_textBuffer.get() + 1 + count;
     }
     else if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
     {
@@ -305,7 +302,8 @@ void CXmlTextReader::loadText(IReadFile* file)
         for (const u8* b = in; *b; ++b)
             if (*b < 0x80 || (*b & 0xC0) == 0xC0)
                 ++count;
-        m_textBuffer = new c16[count + 1];
+        std::unique_ptr<c16[]> holder(new c16[count + 1]);
+        c16* const text = holder.get();
         size_t out = 0;
         // The four zero bytes after the data stop the loop and back the
         // look-ahead of a lead byte at the very end.
@@ -313,25 +311,25 @@ void CXmlTextReader::loadText(IReadFile* file)
         {
             const u8 c = *b;
             if (c < 0x80)
-                m_textBuffer[out++] = c;
+                text[out++] = c;
             else if (c < 0xC0)
                 continue;
             else if (c < 0xE0)
-                m_textBuffer[out++] = static_cast<c16>(((c & 0x1F) << 6) | (b[1] & 0x3F));
+                text[out++] = static_cast<c16>(((c & 0x1F) << 6) | (b[1] & 0x3F));
             else if (c < 0xF0)
-                m_textBuffer[out++] = static_cast<c16>(((c & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F));
+                text[out++] = static_cast<c16>(((c & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F));
             else
-                m_textBuffer[out++] = u'?';
+                text[out++] = u'?';
         }
-        m_textBuffer[out] = 0;
-        delete[] storage;
-        m_position = m_textBuffer;
-        m_textEnd = m_textBuffer + out;
+        text[out] = 0;
+        m_textBuffer = std::move(holder);
+        m_position = text;
+        m_textEnd = text + out;
     }
     else
     {
         // 8-bit text read as ISO 8859-1 where it lies; the zeroed tail ends it.
-        m_textBuffer = storage;
+        m_textBuffer = std::move(storage);
         m_narrowText = true;
         m_position = bytes;
         m_textEnd = bytes + size;

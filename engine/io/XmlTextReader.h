@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -95,7 +96,7 @@ private:
         return static_cast<const C*>(m_textEnd);
     }
 
-    c16* m_textBuffer = nullptr;
+    std::unique_ptr<c16[]> m_textBuffer;
     // Into m_textBuffer: 8-bit characters when m_narrowText, else 16-bit ones.
     const void* m_position = nullptr;
     const void* m_textEnd = nullptr;

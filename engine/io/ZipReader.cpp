@@ -1,5 +1,6 @@
 #include "engine/io/ZipReader.h"
 
+#include <memory>
 #include <new>
 #include <string>
 #include <zlib.h>
@@ -127,8 +128,10 @@ bool CVirtualFilesReaderZip::takeSizesFromCentralDirectory(s32 headerOffset, SZi
         // The end record lies in the last 22 + 65535 bytes (its comment).
         const s32 size = m_file->getSize();
         const s32 tailSize = size < 22 + 65535 ? size : 22 + 65535;
-        u8* tail = new (std::nothrow) u8[static_cast<size_t>(tailSize > 0 ? tailSize : 1)];
-        if (tail && tailSize >= 22 && m_file->seek(size - tailSize) && readExactly(m_file.get(), tail, static_cast<u32>(tailSize)))
+        const std::unique_ptr<u8[]> holder(new (std::nothrow) u8[static_cast<size_t>(tailSize > 0 ? tailSize : 1)]);
+        const u8* tail = holder.get();
+        if (holder && tailSize >= 22 && m_file->seek(size - tailSize) &&
+            readExactly(m_file.get(), holder.get(), static_cast<u32>(tailSize)))
         {
             for (s32 i = tailSize - 22; i >= 0; --i)
             {
@@ -152,7 +155,6 @@ bool CVirtualFilesReaderZip::takeSizesFromCentralDirectory(s32 headerOffset, SZi
                 break;
             }
         }
-        delete[] tail;
     }
     m_file->seek(resume);
     for (u32 i = 0; i < m_central.size(); ++i)
@@ -194,45 +196,34 @@ IReadFile* CVirtualFilesReaderZip::inflateEntry(const SZipFileEntry& entry)
         logLine(core::stringw("Error decompressing file (impossible size): ") + entry.fullName, LOG_ERROR);
         return nullptr;
     }
-    u8* out = new (std::nothrow) u8[size ? size : 1];
-    u8* in = new (std::nothrow) u8[packedSize ? packedSize : 1];
+    std::unique_ptr<u8[]> out(new (std::nothrow) u8[size ? size : 1]);
+    std::unique_ptr<u8[]> in(new (std::nothrow) u8[packedSize ? packedSize : 1]);
     if (!out || !in)
-    {
-        delete[] out;
-        delete[] in;
         return nullptr;
-    }
-    if (!m_file->seek(entry.dataOffset) || !readExactly(m_file.get(), in, packedSize))
+    if (!m_file->seek(entry.dataOffset) || !readExactly(m_file.get(), in.get(), packedSize))
     {
-        delete[] out;
-        delete[] in;
         logLine(core::stringw("Error reading compressed file: ") + entry.fullName, LOG_ERROR);
         return nullptr;
     }
 
     z_stream stream = {};
-    stream.next_in = in;
+    stream.next_in = in.get();
     stream.avail_in = packedSize;
-    stream.next_out = out;
+    stream.next_out = out.get();
     stream.avail_out = size;
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-    {
-        delete[] out;
-        delete[] in;
         return nullptr;
-    }
     const int result = inflate(&stream, Z_FINISH);
     const uLong produced = stream.total_out;
     inflateEnd(&stream);
-    delete[] in;
+    in.reset();
     // Only a stream that ends exactly at the stated size is the entry.
     if (result != Z_STREAM_END || produced != size)
     {
-        delete[] out;
         logLine(core::stringw("Error decompressing file: ") + entry.fullName, LOG_ERROR);
         return nullptr;
     }
-    return new CBufferFile(out, static_cast<s32>(size), entry.fullName, true);
+    return new CBufferFile(std::move(out), static_cast<s32>(size), entry.fullName);
 }
 
 bool CZipArchiveLoader::isLoadableFile(IReadFile* file) const

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Logger.h"
@@ -30,9 +31,9 @@ struct SEntry
 
 CImageBuffer* readPngEntry(const u8* data, u32 size, const core::stringw& name)
 {
-    u8* copy = new u8[size];
-    std::memcpy(copy, data, size);
-    auto file = core::adopt(new io::CBufferFile(copy, static_cast<s32>(size), name, true));
+    std::unique_ptr<u8[]> copy(new u8[size]);
+    std::memcpy(copy.get(), data, size);
+    auto file = core::adopt(new io::CBufferFile(std::move(copy), static_cast<s32>(size), name));
     CImageBuffer* decoded = readPngImage(file.get(), content::SContentRef());
     file.reset();
     if (!decoded || decoded->getColorFormat() == ECF_A8R8G8B8)

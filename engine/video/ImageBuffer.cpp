@@ -27,7 +27,7 @@ CImageBuffer::CImageBuffer(const content::SContentRef& ref, EColorFormat format,
     : content::IContentObject(ref, content::CONTENT_SHARED)
 {
     initData(format, size);
-    m_data = new u8[getImageDataSizeInBytes() ? getImageDataSizeInBytes() : 1];
+    allocatePixels();
 }
 
 CImageBuffer::CImageBuffer(const content::SContentRef& ref, EColorFormat format, const core::dimension2di& size,
@@ -37,25 +37,40 @@ CImageBuffer::CImageBuffer(const content::SContentRef& ref, EColorFormat format,
     if (useForeignMemory && data)
     {
         initData(format, size);
-        // initData allocated nothing yet: the caller's memory is used as is.
+        // initData allocated nothing yet: the caller's memory is used as is,
+        // and held from now on when the image takes it over.
+        if (deleteMemory)
+            m_ownedPixels.reset(static_cast<u8*>(data));
         m_data = static_cast<u8*>(data);
-        m_deleteMemory = deleteMemory;
         return;
     }
     initData(format, size);
-    m_data = new u8[getImageDataSizeInBytes() ? getImageDataSizeInBytes() : 1];
-    m_deleteMemory = true; // the copy is ours whatever the caller asked
+    allocatePixels(); // the copy is ours whatever the caller asked
     if (data)
         std::memcpy(m_data, data, getImageDataSizeInBytes());
     else
         std::memset(m_data, 0, getImageDataSizeInBytes());
 }
 
+CImageBuffer::CImageBuffer(const content::SContentRef& ref, EColorFormat format, const core::dimension2di& size,
+                           std::unique_ptr<u8[]> pixels)
+    : content::IContentObject(ref, content::CONTENT_SHARED), m_ownedPixels(std::move(pixels))
+{
+    initData(format, size);
+    if (!m_ownedPixels)
+    {
+        allocatePixels();
+        std::memset(m_data, 0, getImageDataSizeInBytes());
+        return;
+    }
+    m_data = m_ownedPixels.get();
+}
+
 CImageBuffer::CImageBuffer(const content::SContentRef& ref, EColorFormat format, const CImageBuffer* source)
     : content::IContentObject(ref, content::CONTENT_SHARED)
 {
     initData(format, sizeOf(source));
-    m_data = new u8[getImageDataSizeInBytes() ? getImageDataSizeInBytes() : 1];
+    allocatePixels();
     if (!source)
         return;
     m_tag = source->getTag();
@@ -81,7 +96,7 @@ CImageBuffer::CImageBuffer(const content::SContentRef& ref, const CImageBuffer* 
     : content::IContentObject(ref, content::CONTENT_SHARED)
 {
     initData(source ? source->getColorFormat() : ECF_A8R8G8B8, size);
-    m_data = new u8[getImageDataSizeInBytes() ? getImageDataSizeInBytes() : 1];
+    allocatePixels();
     // Parts of the rectangle outside the source stay cleared.
     std::memset(m_data, 0, getImageDataSizeInBytes());
     if (!source)
@@ -99,42 +114,41 @@ CImageBuffer::CImageBuffer(const content::SContentRef& ref, EColorFormat format,
     initData(format, size);
     if (!sharedPixels)
     {
-        m_data = new u8[getImageDataSizeInBytes() ? getImageDataSizeInBytes() : 1];
+        allocatePixels();
         std::memset(m_data, 0, getImageDataSizeInBytes());
         return;
     }
     m_sharedPixels = std::move(sharedPixels);
     // Read only while shared: every write goes through ownPixels first.
     m_data = const_cast<u8*>(m_sharedPixels.get());
-    m_deleteMemory = false;
 }
 
-CImageBuffer::~CImageBuffer()
-{
-    if (m_deleteMemory)
-        delete[] m_data;
-}
+CImageBuffer::~CImageBuffer() = default;
 
 std::shared_ptr<const u8[]> CImageBuffer::sharePixels()
 {
     if (m_sharedPixels)
         return m_sharedPixels;
-    if (!m_data || !m_deleteMemory)
+    if (!m_ownedPixels)
         return nullptr;
-    // The block now belongs to the shared holders (it came from new u8[]).
-    m_sharedPixels = std::shared_ptr<const u8[]>(m_data);
-    m_deleteMemory = false;
+    // The block now belongs to the shared holders.
+    m_sharedPixels = std::shared_ptr<const u8[]>(m_ownedPixels.release());
     return m_sharedPixels;
 }
 
 void CImageBuffer::ownPixels()
 {
-    const u32 bytes = getImageDataSizeInBytes();
-    u8* own = new u8[bytes ? bytes : 1];
-    std::memcpy(own, m_data, bytes);
-    m_data = own;
-    m_deleteMemory = true;
+    const u8* shared = m_data;
+    allocatePixels();
+    std::memcpy(m_data, shared, getImageDataSizeInBytes());
     m_sharedPixels.reset();
+}
+
+void CImageBuffer::allocatePixels()
+{
+    const u32 bytes = getImageDataSizeInBytes();
+    m_ownedPixels.reset(new u8[bytes ? bytes : 1]);
+    m_data = m_ownedPixels.get();
 }
 
 void CImageBuffer::initData(EColorFormat format, const core::dimension2di& size)
@@ -145,7 +159,6 @@ void CImageBuffer::initData(EColorFormat format, const core::dimension2di& size)
     m_bitsPerPixel = static_cast<u8>(getBitsPerPixelFromFormat(format));
     m_bytesPerPixel = m_bitsPerPixel / 8u;
     m_pitch = m_bytesPerPixel * static_cast<u32>(m_size.width);
-    m_deleteMemory = true;
     switch (format)
     {
     case ECF_A1R5G5B5:

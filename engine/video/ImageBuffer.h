@@ -49,6 +49,11 @@ public:
     CImageBuffer(const content::SContentRef& ref, EColorFormat format, const core::dimension2di& size, void* data,
                  bool useForeignMemory, bool deleteMemory = true);
 
+    // Over pixels handed over to the image (a block of at least the image's
+    // size); without them the image is cleared.
+    CImageBuffer(const content::SContentRef& ref, EColorFormat format, const core::dimension2di& size,
+                 std::unique_ptr<u8[]> pixels);
+
     // The source converted into another format (the tag flag comes along).
     // Pairs the blitter has no routine for give a cleared image and a
     // warning.
@@ -138,9 +143,15 @@ private:
     void initData(EColorFormat format, const core::dimension2di& size);
     // Copies shared pixels into memory of the image's own.
     void ownPixels();
+    // New pixels of the image's own (not cleared).
+    void allocatePixels();
     u8* pixelAddress(u32 x, u32 y) const { return m_data + y * m_pitch + x * m_bytesPerPixel; }
 
+    // The pixels: in m_ownedPixels, in m_sharedPixels or in the caller's
+    // memory.
     u8* m_data = nullptr;
+    // Set while the image owns its pixels alone.
+    std::unique_ptr<u8[]> m_ownedPixels;
     // Set while m_data lies in a block shared with other images.
     std::shared_ptr<const u8[]> m_sharedPixels;
     core::dimension2di m_size;
@@ -149,7 +160,6 @@ private:
     u32 m_pitch = 0;
     EColorFormat m_format = ECF_A8R8G8B8;
     bool m_tag = false;
-    bool m_deleteMemory = true;
     u32 m_redMask = 0;
     u32 m_greenMask = 0;
     u32 m_blueMask = 0;

@@ -1,6 +1,7 @@
 #include "engine/video/ImageLoaderJpeg.h"
 
 #include <cstring>
+#include <memory>
 
 #include "engine/core/Logger.h"
 #include "engine/io/ReadFile.h"
@@ -59,15 +60,14 @@ struct SJpegReadState
     jpeg_decompress_struct cinfo;
     SJpegErrorManager error;
     bool created = false;
-    u8* volatile pixels = nullptr;
-    u8** volatile rows = nullptr;
+    // Held here, outside the frame the library's errors jump back to.
+    std::unique_ptr<u8[]> pixels;
+    std::unique_ptr<u8*[]> rows;
 
     ~SJpegReadState()
     {
         if (created)
             jpeg_destroy_decompress(&cinfo);
-        delete[] rows;
-        delete[] pixels;
     }
 };
 
@@ -117,10 +117,10 @@ bool decodeJpeg(SJpegReadState& state, io::IReadFile* file, s32& width, s32& hei
     }
 
     const u32 rowSpan = cinfo->image_width * 3;
-    u8* pixels = new u8[static_cast<size_t>(rowSpan) * cinfo->image_height];
-    state.pixels = pixels;
-    u8** rows = new u8*[cinfo->image_height];
-    state.rows = rows;
+    state.pixels.reset(new u8[static_cast<size_t>(rowSpan) * cinfo->image_height]);
+    u8* pixels = state.pixels.get();
+    state.rows.reset(new u8*[cinfo->image_height]);
+    u8** rows = state.rows.get();
     for (u32 i = 0; i < cinfo->image_height; ++i)
         rows[i] = pixels + static_cast<size_t>(i) * rowSpan;
 
@@ -145,9 +145,8 @@ CImageBuffer* readJpegImage(io::IReadFile* file, const content::SContentRef& ref
     s32 height = 0;
     if (!decodeJpeg(state, file, width, height))
         return nullptr;
-    u8* pixels = state.pixels;
-    state.pixels = nullptr; // the image takes the pixels over
-    return new CImageBuffer(ref, ECF_R8G8B8, core::dimension2di(width, height), pixels, true, true);
+    // The image takes the pixels over.
+    return new CImageBuffer(ref, ECF_R8G8B8, core::dimension2di(width, height), std::move(state.pixels));
 }
 
 bool CJpegImageLoader::acceptsExtension(const core::stringw& extension) const { return extension == u"jpg"; }

@@ -1,6 +1,9 @@
 #include "engine/video/ImageLoaderPng.h"
 
+#include <memory>
+
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/io/ReadFile.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/PngErrorHandler.h"
@@ -16,25 +19,20 @@ void pngRead(png_structp png, png_bytep data, png_size_t length)
         png_error(png, "Read Error");
 }
 
-// Everything the error path must release; fields that change after the
-// jump point is set are volatile so that they are current after a jump.
+// Everything the error path must release.  It lies in the caller's frame,
+// outside the one the library's errors jump back to, so its holders free
+// what they hold after a jump too.
 struct SPngReadState
 {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    CImageBuffer* volatile image = nullptr;
-    png_bytep* volatile rows = nullptr;
+    core::ref_ptr<CImageBuffer> image;
+    std::unique_ptr<png_bytep[]> rows;
 
-    void release(bool dropImage)
+    ~SPngReadState()
     {
-        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-        delete[] rows;
-        rows = nullptr;
-        if (dropImage && image)
-        {
-            image->drop(); // by hand: no holder's destructor runs across the decoder's longjmp
-            image = nullptr;
-        }
+        if (png)
+            png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     }
 };
 
@@ -94,10 +92,11 @@ bool decodePng(SPngReadState& state, io::IReadFile* file, const content::SConten
         return false;
     }
 
-    state.image = new CImageBuffer(ref, format, core::dimension2di(static_cast<s32>(width), static_cast<s32>(height)));
-    CImageBuffer* image = state.image;
-    png_bytep* rows = new png_bytep[height];
-    state.rows = rows;
+    state.image = core::adopt(
+        new CImageBuffer(ref, format, core::dimension2di(static_cast<s32>(width), static_cast<s32>(height))));
+    CImageBuffer* image = state.image.get();
+    state.rows.reset(new png_bytep[height]);
+    png_bytep* rows = state.rows.get();
     u8* data = static_cast<u8*>(image->getData());
     for (png_uint_32 i = 0; i < height; ++i)
         rows[i] = data + static_cast<size_t>(i) * image->getPitch();
@@ -136,14 +135,13 @@ CImageBuffer* readPngImage(io::IReadFile* file, const content::SContentRef& ref)
     if (!state.info)
     {
         logImageFileError("Internal PNG create info struct failure: ", file);
-        state.release(true);
         return nullptr;
     }
 
-    const bool decoded = decodePng(state, file, ref);
-    CImageBuffer* image = decoded ? state.image : nullptr;
-    state.release(!decoded);
-    return image;
+    if (!decodePng(state, file, ref))
+        return nullptr;
+    // The caller takes the image's reference over.
+    return state.image.release();
 }
 
 bool CPngImageLoader::acceptsExtension(const core::stringw& extension) const { return extension == u"png"; }

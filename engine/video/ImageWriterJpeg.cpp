@@ -1,6 +1,7 @@
 #include "engine/video/ImageWriterJpeg.h"
 
 #include <cstring>
+#include <memory>
 
 #include "engine/core/Logger.h"
 #include "engine/core/RefPtr.h"
@@ -19,7 +20,7 @@ namespace
 struct SJpegDestination
 {
     jpeg_destination_mgr manager;
-    u8* buffer = nullptr;
+    std::unique_ptr<u8[]> buffer;
     size_t size = 0;
 };
 
@@ -29,12 +30,11 @@ boolean emptyOutputBuffer(j_compress_ptr cinfo)
 {
     auto* destination = reinterpret_cast<SJpegDestination*>(cinfo->dest);
     const size_t oldSize = destination->size;
-    u8* grown = new u8[oldSize * 2];
-    std::memcpy(grown, destination->buffer, oldSize); // the library hands over a full buffer
-    delete[] destination->buffer;
-    destination->buffer = grown;
+    std::unique_ptr<u8[]> grown(new u8[oldSize * 2]);
+    std::memcpy(grown.get(), destination->buffer.get(), oldSize); // the library hands over a full buffer
+    destination->buffer = std::move(grown);
     destination->size = oldSize * 2;
-    destination->manager.next_output_byte = grown + oldSize;
+    destination->manager.next_output_byte = destination->buffer.get() + oldSize;
     destination->manager.free_in_buffer = oldSize;
     return TRUE;
 }
@@ -52,7 +52,6 @@ struct SJpegWriteState
     {
         if (created)
             jpeg_destroy_compress(&cinfo);
-        delete[] destination.buffer;
     }
 };
 
@@ -69,7 +68,7 @@ bool encodeJpeg(SJpegWriteState& state, const CImageBuffer* rgb, u32 quality)
     state.destination.manager.init_destination = initDestination;
     state.destination.manager.empty_output_buffer = emptyOutputBuffer;
     state.destination.manager.term_destination = termDestination;
-    state.destination.manager.next_output_byte = state.destination.buffer;
+    state.destination.manager.next_output_byte = state.destination.buffer.get();
     state.destination.manager.free_in_buffer = state.destination.size;
     cinfo->dest = &state.destination.manager;
 
@@ -143,7 +142,7 @@ bool CJpegImageWriter::writeImage(io::IWriteFile* file, CImageBuffer* image, u32
     // Room for the raw picture at first; the destination grows when the
     // compressed data does not fit.
     state.destination.size = rgb->getImageDataSizeInBytes() ? rgb->getImageDataSizeInBytes() : 1;
-    state.destination.buffer = new u8[state.destination.size];
+    state.destination.buffer.reset(new u8[state.destination.size]);
     bool written = encodeJpeg(state, rgb.get(), quality);
     rgb.reset();
     if (written)
@@ -151,7 +150,7 @@ bool CJpegImageWriter::writeImage(io::IWriteFile* file, CImageBuffer* image, u32
         const size_t encoded = state.destination.size - state.destination.manager.free_in_buffer;
         // A short write is a failed write, not a saved picture.
         written = encoded <= 0x7FFFFFFF &&
-                  file->write(state.destination.buffer, static_cast<u32>(encoded)) == static_cast<s32>(encoded);
+                  file->write(state.destination.buffer.get(), static_cast<u32>(encoded)) == static_cast<s32>(encoded);
         if (!written)
         {
             core::stringw line("JPEG writer: could not write ");

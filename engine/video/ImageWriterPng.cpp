@@ -1,6 +1,7 @@
 #include "engine/video/ImageWriterPng.h"
 
 #include <cstring>
+#include <memory>
 
 #include "engine/core/Logger.h"
 #include "engine/io/WriteFile.h"
@@ -26,15 +27,14 @@ struct SPngWriteState
 {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    u8* volatile pixels = nullptr;
-    png_bytep* volatile rows = nullptr;
+    // Held here, outside the frame the library's errors jump back to.
+    std::unique_ptr<u8[]> pixels;
+    std::unique_ptr<png_bytep[]> rows;
 
     ~SPngWriteState()
     {
         if (png)
             png_destroy_write_struct(&png, info ? &info : nullptr);
-        delete[] rows;
-        delete[] pixels;
     }
 };
 
@@ -55,8 +55,9 @@ bool encodePng(SPngWriteState& state, io::IWriteFile* file, CImageBuffer* image)
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
 
     const size_t rowSize = static_cast<size_t>(width) * (withAlpha ? 4 : 3);
-    u8* pixels = new u8[rowSize * height ? rowSize * height : 1];
-    state.pixels = pixels;
+    const size_t pixelBytes = rowSize * height;
+    state.pixels.reset(new u8[pixelBytes ? pixelBytes : 1]);
+    u8* pixels = state.pixels.get();
     const s32 count = static_cast<s32>(width * height);
     switch (format)
     {
@@ -67,12 +68,12 @@ bool encodePng(SPngWriteState& state, io::IWriteFile* file, CImageBuffer* image)
         convertR5G6B5toR8G8B8(image->getData(), count, pixels);
         break;
     default: // R8G8B8 and A8R8G8B8 as they are
-        std::memcpy(pixels, image->getData(), rowSize * height);
+        std::memcpy(pixels, image->getData(), pixelBytes);
         break;
     }
 
-    png_bytep* rows = new png_bytep[height ? height : 1];
-    state.rows = rows;
+    state.rows.reset(new png_bytep[height ? height : 1]);
+    png_bytep* rows = state.rows.get();
     for (u32 i = 0; i < height; ++i)
         rows[i] = pixels + i * rowSize;
 

@@ -25,14 +25,14 @@ class CNullMaterialRenderer : public IMaterialRenderer
 };
 
 // Reads a whole file into a new NUL-terminated text (null for no file).
-c8* readWholeFile(io::IReadFile* file)
+std::unique_ptr<c8[]> readWholeFile(io::IReadFile* file)
 {
     if (!file)
         return nullptr;
     const s32 size = file->getSize();
     const u32 length = size > 0 ? static_cast<u32>(size) : 0;
-    c8* text = new c8[length + 1];
-    const s32 got = length ? file->read(text, length) : 0;
+    std::unique_ptr<c8[]> text(new c8[length + 1]);
+    const s32 got = length ? file->read(text.get(), length) : 0;
     text[got > 0 ? static_cast<u32>(got) : 0] = 0;
     return text;
 }
@@ -702,17 +702,14 @@ s32 CNullDriver::addHighLevelShaderMaterialFromFiles(io::IReadFile* vertexProgra
                                                      const c8* pixelEntry, u32 pixelTarget,
                                                      IShaderCallback* callback, s32 baseMaterial, s32 userData)
 {
-    c8* vertexText = readWholeFile(vertexProgram);
+    const std::unique_ptr<c8[]> vertexText = readWholeFile(vertexProgram);
     // One file may hold both programs: read it again from the start.
     if (pixelProgram && pixelProgram == vertexProgram)
         pixelProgram->seek(0);
-    c8* pixelText = readWholeFile(pixelProgram);
+    const std::unique_ptr<c8[]> pixelText = readWholeFile(pixelProgram);
 
-    const s32 result = addHighLevelShaderMaterial(vertexText, vertexEntry, vertexTarget, pixelText, pixelEntry,
-                                                  pixelTarget, callback, baseMaterial, userData);
-    delete[] vertexText;
-    delete[] pixelText;
-    return result;
+    return addHighLevelShaderMaterial(vertexText.get(), vertexEntry, vertexTarget, pixelText.get(), pixelEntry,
+                                      pixelTarget, callback, baseMaterial, userData);
 }
 
 s32 CNullDriver::addHighLevelShaderMaterialFromFiles(const c8* vertexFileName, const c8* vertexEntry,
@@ -781,12 +778,9 @@ s32 CNullDriver::addShaderMaterialFromFiles(const c8* vertexFileName, const c8* 
 s32 CNullDriver::addShaderMaterialFromFiles(io::IReadFile* vertexProgram, io::IReadFile* pixelProgram,
                                             IShaderCallback* callback, s32 baseMaterial, s32 userData)
 {
-    c8* vertexText = readWholeFile(vertexProgram);
-    c8* pixelText = readWholeFile(pixelProgram);
-    const s32 result = addShaderMaterial(vertexText, pixelText, callback, baseMaterial, userData);
-    delete[] vertexText;
-    delete[] pixelText;
-    return result;
+    const std::unique_ptr<c8[]> vertexText = readWholeFile(vertexProgram);
+    const std::unique_ptr<c8[]> pixelText = readWholeFile(pixelProgram);
+    return addShaderMaterial(vertexText.get(), pixelText.get(), callback, baseMaterial, userData);
 }
 
 bool CNullDriver::checkPrimitiveCount(u32 count) const

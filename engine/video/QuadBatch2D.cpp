@@ -9,15 +9,15 @@
 namespace ketra::video
 {
 CQuadBatch2D::CQuadBatch2D(IVideoDriver* driver)
-    : m_driver(driver), m_vertices(new SVertex[VERTEX_CAPACITY]), m_vertexEnd(m_vertices),
-      m_quadLimit(m_vertices + VERTEX_CAPACITY - 4), m_indices(new u16[INDEX_CAPACITY]),
+    : m_driver(driver), m_vertices(new SVertex[VERTEX_CAPACITY]), m_vertexEnd(m_vertices.get()),
+      m_quadLimit(m_vertices.get() + VERTEX_CAPACITY - 4), m_indices(new u16[INDEX_CAPACITY]),
       m_quadIndices(new u16[QUAD_INDEX_CAPACITY])
 {
     clearQuadKey();
     // Two triangles per quad over its four vertices given in order around it.
     for (u32 quad = 0; quad < QUAD_INDEX_CAPACITY / 6; ++quad)
     {
-        u16* out = m_quadIndices + quad * 6;
+        u16* out = m_quadIndices.get() + quad * 6;
         const u16 first = static_cast<u16>(quad * 4);
         out[0] = first;
         out[1] = static_cast<u16>(first + 1);
@@ -28,18 +28,13 @@ CQuadBatch2D::CQuadBatch2D(IVideoDriver* driver)
     }
 }
 
-CQuadBatch2D::~CQuadBatch2D()
-{
-    delete[] m_vertices;
-    delete[] m_indices;
-    delete[] m_quadIndices;
-}
+CQuadBatch2D::~CQuadBatch2D() = default;
 
 void CQuadBatch2D::begin()
 {
     m_driver->setRenderStates2DMode();
     m_primitiveCount = 0;
-    m_vertexEnd = m_vertices;
+    m_vertexEnd = m_vertices.get();
     m_indicesUsed = 0;
 }
 
@@ -55,10 +50,11 @@ void CQuadBatch2D::flush()
         return;
 
     m_driver->setMaterial(m_material);
-    m_driver->drawVertexPrimitiveList(m_vertices, getVertexCount(), m_quadMode ? m_quadIndices : m_indices, primitives,
-                                      EVT_STANDARD, EIT_16BIT, m_primitiveType);
+    m_driver->drawVertexPrimitiveList(m_vertices.get(), getVertexCount(),
+                                      m_quadMode ? m_quadIndices.get() : m_indices.get(), primitives, EVT_STANDARD,
+                                      EIT_16BIT, m_primitiveType);
     m_primitiveCount = 0;
-    m_vertexEnd = m_vertices;
+    m_vertexEnd = m_vertices.get();
     m_indicesUsed = 0;
 }
 
@@ -220,8 +216,9 @@ void CQuadBatch2D::addMeshBuffer(const IMeshBuffer* meshBuffer)
         std::memcpy(m_vertexEnd, meshBuffer->getVertices(), vertexCount * sizeof(SVertex));
     const u16* source = meshBuffer->getIndices();
     const u16 base = static_cast<u16>(getVertexCount());
+    u16* const indices = m_indices.get() + m_indicesUsed;
     for (u32 i = 0; i < usedIndices; ++i)
-        m_indices[m_indicesUsed + i] = static_cast<u16>(source[i] + base);
+        indices[i] = static_cast<u16>(source[i] + base);
 
     m_vertexEnd += vertexCount;
     m_indicesUsed += usedIndices;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -107,14 +108,14 @@ public:
     virtual void addMeshBuffer(const IMeshBuffer* meshBuffer);
 
     // What is collected now (for callers that check their own batching).
-    u32 getVertexCount() const { return static_cast<u32>(m_vertexEnd - m_vertices); }
+    u32 getVertexCount() const { return static_cast<u32>(m_vertexEnd - m_vertices.get()); }
     u32 getIndexCount() const { return m_quadMode ? getVertexCount() / 4 * 6 : m_indicesUsed; }
     u32 getPrimitiveCount() const { return m_quadMode ? getVertexCount() / 2 : m_primitiveCount; }
     const CRenderMaterial& getMaterial() const { return m_material; }
     // The fixed index list quads are drawn with: two triangles (0, 1, 2)
     // and (0, 2, 3) over each four vertices in order.  A driver that sees it
     // in a draw knows the draw to be of whole quads.
-    const u16* getQuadIndexList() const { return m_quadIndices; }
+    const u16* getQuadIndexList() const { return m_quadIndices.get(); }
 
 private:
     // Where the blocks of the quad key lie in a material: the type, colours
@@ -171,15 +172,16 @@ private:
     bool m_quadMode = true;
     // Kept for meshes; in quad mode both counts follow from the vertices.
     u32 m_primitiveCount = 0;
-    SVertex* m_vertices;
+    // The buffers are written before they are read: allocated, not cleared.
+    std::unique_ptr<SVertex[]> m_vertices;
     // Past the last vertex collected.
     SVertex* m_vertexEnd;
     // A quad that would begin here or later draws what was collected first:
     // one quad of the buffer stays free.
     SVertex* m_quadLimit;
-    u16* m_indices;
+    std::unique_ptr<u16[]> m_indices;
     u32 m_indicesUsed = 0;
-    u16* m_quadIndices;
+    std::unique_ptr<u16[]> m_quadIndices;
     mutable s32 m_referenceCounter = 1;
 };
 } // namespace ketra::video

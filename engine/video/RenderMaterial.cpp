@@ -57,18 +57,12 @@ CTextureLayer& CTextureLayer::operator=(const CTextureLayer& other)
         return *this;
 
     texture = other.texture;
-    if (other.textureMatrix)
-    {
-        if (textureMatrix)
-            *textureMatrix = *other.textureMatrix;
-        else
-            textureMatrix = new core::matrix4(*other.textureMatrix);
-    }
+    if (!other.textureMatrix)
+        textureMatrix.reset();
+    else if (textureMatrix)
+        *textureMatrix = *other.textureMatrix;
     else
-    {
-        delete textureMatrix;
-        textureMatrix = nullptr;
-    }
+        textureMatrix = std::make_unique<core::matrix4>(*other.textureMatrix);
     textureWrap = other.textureWrap;
     bilinearFilter = other.bilinearFilter;
     trilinearFilter = other.trilinearFilter;
@@ -80,7 +74,7 @@ CTextureLayer& CTextureLayer::operator=(const CTextureLayer& other)
 core::matrix4& CTextureLayer::getTextureMatrix()
 {
     if (!textureMatrix)
-        textureMatrix = new core::matrix4();
+        textureMatrix = std::make_unique<core::matrix4>();
     return *textureMatrix;
 }
 
@@ -94,7 +88,7 @@ void CTextureLayer::setTextureMatrix(const core::matrix4& matrix)
     if (textureMatrix)
         *textureMatrix = matrix;
     else
-        textureMatrix = new core::matrix4(matrix);
+        textureMatrix = std::make_unique<core::matrix4>(matrix);
 }
 
 CRenderMaterial& CRenderMaterial::operator=(const CRenderMaterial& other)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 #include "engine/core/Color.h"
 #include "engine/core/Matrix4.h"
@@ -139,7 +140,6 @@ class CTextureLayer
 public:
     CTextureLayer() = default;
     CTextureLayer(const CTextureLayer& other) { *this = other; }
-    ~CTextureLayer() { delete textureMatrix; }
 
     // Copies the texture pointer, the sampling bytes and a deep copy of the
     // texture matrix.
@@ -153,15 +153,16 @@ public:
 
     bool operator!=(const CTextureLayer& other) const
     {
-        // The two pointers, then the five sampling bytes, as blocks.
-        return std::memcmp(&texture, &other.texture, kPointerBytes) != 0 ||
+        // The texture and the matrix by identity, both at once, then the
+        // five sampling bytes as a block.
+        return ((texture != other.texture) | (textureMatrix != other.textureMatrix)) ||
                std::memcmp(&textureWrap, &other.textureWrap, kSamplingBytes) != 0;
     }
     bool operator==(const CTextureLayer& other) const { return !(*this != other); }
 
     scene::SImageTexture* texture = nullptr;
-    // Owned; null stands for the identity.
-    core::matrix4* textureMatrix = nullptr;
+    // Null stands for the identity.
+    std::unique_ptr<core::matrix4> textureMatrix;
     u8 textureWrap = ETC_REPEAT;
     u8 bilinearFilter = 1;
     u8 trilinearFilter = 0;
@@ -170,7 +171,6 @@ public:
     s8 lodBias = 0;
 
 private:
-    static constexpr size_t kPointerBytes = sizeof(scene::SImageTexture*) + sizeof(core::matrix4*);
     static constexpr size_t kSamplingBytes = 5;
     friend struct SRenderMaterialLayout;
 };
@@ -270,8 +270,11 @@ private:
 };
 
 // The blocks compared above hold exactly the fields named, without gaps.
+// The quad batch reads a layer's texture and matrix as bytes: the matrix's
+// holder is one pointer.
 struct SRenderMaterialLayout
 {
+    static_assert(sizeof(std::unique_ptr<core::matrix4>) == sizeof(core::matrix4*));
     static_assert(offsetof(CTextureLayer, textureMatrix) == offsetof(CTextureLayer, texture) + sizeof(void*));
     static_assert(offsetof(CTextureLayer, lodBias) == offsetof(CTextureLayer, textureWrap) + 4);
     static_assert(sizeof(SColor) == 4);

@@ -66,7 +66,7 @@ TEST(RefPtr, ConvertsToBaseHolder)
         EXPECT_EQ(base->getReferenceCount(), 2);
         core::ref_ptr<Counted> moved = std::move(derived);
         EXPECT_EQ(base->getReferenceCount(), 2);
-        EXPECT_TRUE(base == moved);
+        EXPECT_EQ(base.get(), moved.get());
     }
     EXPECT_EQ(deaths, 1);
 }

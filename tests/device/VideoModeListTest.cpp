@@ -15,8 +15,8 @@ TEST(VideoModeListTest, ModesStaySortedAndDistinct)
     const SVideoMode expected[] = {{800, 600, 32}, {1024, 600, 32}, {1024, 768, 16}, {1024, 768, 32}, {1366, 768, 32}};
     ASSERT_EQ(5u, list->getModeCount());
     for (unsigned i = 0; i < 5; ++i)
-        EXPECT_TRUE(list->getMode(i) == expected[i]) << i;
-    EXPECT_TRUE(list->getMode(5) == SVideoMode());
+        EXPECT_EQ(list->getMode(i), expected[i]) << i;
+    EXPECT_EQ(list->getMode(5), SVideoMode());
     list->setDesktopMode(1366, 768, 32);
     EXPECT_EQ(1366u, list->getDesktopMode().width);
 }

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/core/RefPtr.h"
@@ -22,10 +23,10 @@ class DiskFileTest : public ketra::test::TempFolderTest
 
 TEST(BufferFile, ReadsAreClampedAtTheEnd)
 {
-    u8* data = new u8[100];
+    std::unique_ptr<u8[]> data(new u8[100]);
     for (int i = 0; i < 100; ++i)
         data[i] = static_cast<u8>(i);
-    CBufferFile file(data, 100, W("mem"), true);
+    CBufferFile file(std::move(data), 100, W("mem"));
     ASSERT_TRUE(file.seek(95));
     u8 out[10] = {};
     EXPECT_EQ(file.read(out, 10), 5);

@@ -174,7 +174,7 @@ TEST(SpriteNode, SpritesInARowShareDrawsAndKeepTheirOrder)
     {
         ASSERT_EQ(draws[d].vertexCount, 4 * runs[d][1]) << "draw " << d;
         EXPECT_EQ(draws[d].primitiveCount, 2 * runs[d][1]) << "draw " << d;
-        EXPECT_FALSE(draws[d].material != nodes[runs[d][0]]->getMaterial()) << "draw " << d;
+        EXPECT_EQ(draws[d].material, nodes[runs[d][0]]->getMaterial()) << "draw " << d;
         for (u32 s = 0; s < runs[d][1]; ++s)
             for (u32 v = 0; v < 4; ++v)
                 EXPECT_EQ(draws[d].vertices[4 * s + v], nodes[runs[d][0] + s]->getQuad()[v]) << "draw " << d;

@@ -362,7 +362,7 @@ TEST(TextLayout, GlyphQuadsCarryPositionsTextureCoordinatesAndPages)
     for (u32 d = 0; d < 2; ++d)
     {
         ASSERT_EQ(driver->draws[d].vertexCount, 8u) << "draw " << d;
-        EXPECT_FALSE(driver->draws[d].material != *layout.getDrawQuad(2 * d).material) << "draw " << d;
+        EXPECT_EQ(driver->draws[d].material, *layout.getDrawQuad(2 * d).material) << "draw " << d;
         for (u32 q = 0; q < 2; ++q)
             for (u32 v = 0; v < 4; ++v)
                 EXPECT_EQ(driver->draws[d].vertices[4 * q + v], layout.getDrawQuad(2 * d + q).vertices[v])

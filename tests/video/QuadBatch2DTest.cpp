@@ -78,7 +78,7 @@ TEST_F(QuadBatch2DTest, QuadsOfOneMaterialAreDrawnTogetherUntilTheBufferIsFull)
     EXPECT_EQ(draw.vertexType, EVT_STANDARD);
     EXPECT_EQ(draw.indexType, EIT_16BIT);
     EXPECT_EQ(draw.primitiveType, EPT_TRIANGLES);
-    EXPECT_FALSE(draw.material != sprite);
+    EXPECT_EQ(draw.material, sprite);
     // The fixed index list: two triangles per quad around its four corners.
     const u16 expectedFirst[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
     for (u32 i = 0; i < 12; ++i)
@@ -122,11 +122,11 @@ TEST_F(QuadBatch2DTest, MaterialChangesSplitTheBatch)
 
     ASSERT_EQ(driver->draws.size(), 4u);
     EXPECT_EQ(driver->draws[0].primitiveCount, 4u);
-    EXPECT_FALSE(driver->draws[0].material != sprite);
+    EXPECT_EQ(driver->draws[0].material, sprite);
     EXPECT_EQ(driver->draws[1].primitiveCount, 2u);
     EXPECT_EQ(driver->draws[1].material.additiveBlending, 1);
     EXPECT_EQ(driver->draws[2].primitiveCount, 2u);
-    EXPECT_FALSE(driver->draws[2].material != sprite);
+    EXPECT_EQ(driver->draws[2].material, sprite);
     EXPECT_EQ(driver->draws[3].primitiveCount, 4u);
     EXPECT_EQ(driver->draws[3].material.layers[0].texture, atlas.get());
     EXPECT_EQ(driver->materialsSet, 4u);
@@ -176,7 +176,7 @@ TEST_F(QuadBatch2DTest, RunsOfOneMaterialJoinAndSplitLikeSingleQuads)
     batch.addQuad(makeQuad(&additive, 4.0f));
     batch.end();
     ASSERT_EQ(driver->draws.size(), 2u);
-    EXPECT_FALSE(driver->draws[0].material != sprite);
+    EXPECT_EQ(driver->draws[0].material, sprite);
     EXPECT_EQ(driver->draws[1].material.additiveBlending, 1);
     ASSERT_EQ(driver->draws[0].vertexCount, 12u);
     ASSERT_EQ(driver->draws[1].vertexCount, 8u);
@@ -446,21 +446,21 @@ TEST_F(QuadBatch2DTest, AMaterialChangedBetweenQuadsSplitsTheBatch)
             add(0.0f);
             add(1.0f);
             c.change(material, other.get());
-            ASSERT_TRUE(material != before);
+            ASSERT_NE(material, before);
             add(2.0f);
             add(3.0f);
             batch.end();
             const bool matrix = (c.layerCount & MATRIX) != 0;
             ASSERT_EQ(driver->draws.size(), matrix ? 3u : 2u);
             EXPECT_EQ(driver->draws[0].vertexCount, 8u);
-            EXPECT_FALSE(driver->draws[0].material != before);
+            EXPECT_EQ(driver->draws[0].material, before);
             for (size_t d = 1; d < driver->draws.size(); ++d)
             {
                 EXPECT_EQ(driver->draws[d].vertexCount, matrix ? 4u : 8u);
                 if (matrix)
                     EXPECT_NE(driver->draws[d].material.layers[0].textureMatrix, nullptr);
                 else
-                    EXPECT_FALSE(driver->draws[d].material != material);
+                    EXPECT_EQ(driver->draws[d].material, material);
             }
             EXPECT_EQ(driver->draws[1].vertices[0].pos.x, 2.0f);
         }

@@ -45,6 +45,7 @@ TEST(RenderMaterial, DefaultsAndEquality)
         [](CRenderMaterial& m) { m.layers[0].texture = fakeTexture(1); },
         [](CRenderMaterial& m) { m.layers[3].lodBias = -2; },
         [](CRenderMaterial& m) { m.layers[1].textureWrap = ETC_CLAMP; },
+        [](CRenderMaterial& m) { m.layers[2].setTextureMatrix(core::getIdentityMatrix()); },
     };
     for (const Change change : changes)
     {
@@ -79,7 +80,7 @@ TEST(RenderMaterial, OnlyUsedLayersAreComparedAndCopied)
     wild.layerCount = 1000;
     CRenderMaterial copy;
     copy = wild;
-    EXPECT_FALSE(copy != wild);
+    EXPECT_EQ(copy, wild);
     wild.setFlag(EMF_BILINEAR_FILTER, 0);
     EXPECT_EQ(wild.layers[3].bilinearFilter, 0);
 }
@@ -103,7 +104,7 @@ TEST(RenderMaterial, TextureMatricesAreCopiedDeeplyAndComparedByIdentity)
     // checker sees a missed delete).
     target = CRenderMaterial();
     EXPECT_EQ(target.layers[0].textureMatrix, nullptr);
-    EXPECT_FALSE(target != CRenderMaterial());
+    EXPECT_EQ(target, CRenderMaterial());
 
     // Reading the matrix of a layer without one answers the identity and
     // allocates nothing.
@@ -114,9 +115,9 @@ TEST(RenderMaterial, TextureMatricesAreCopiedDeeplyAndComparedByIdentity)
     EXPECT_EQ(target.layers[2].textureMatrix, nullptr);
 
     CRenderMaterial self = withMatrix;
-    const core::matrix4* before = self.layers[0].textureMatrix;
+    const core::matrix4* before = self.layers[0].textureMatrix.get();
     self = *&self;
-    EXPECT_EQ(self.layers[0].textureMatrix, before);
+    EXPECT_EQ(self.layers[0].textureMatrix.get(), before);
 }
 
 TEST(RenderMaterial, SetFlag)
@@ -171,7 +172,7 @@ TEST(RenderMaterial, SetFlag)
     CRenderMaterial unknown;
     unknown.setFlag(0x20000, 1);
     unknown.setFlag(3, 1);
-    EXPECT_FALSE(unknown != CRenderMaterial());
+    EXPECT_EQ(unknown, CRenderMaterial());
 }
 
 TEST(RenderMaterial, BuiltInTypeNames)

@@ -590,7 +590,7 @@ expect elapsed <= 330
 
 TEST_F(LevelInputRunnerTest, CloudDroppedOnTwoOverlappingTowersIsTakenByOneOnly)
 {
-    ASSERT_TRUE(getEngineRegistry()->getNodeFactory() != nullptr);
+    ASSERT_NE(getEngineRegistry()->getNodeFactory(), nullptr);
     getEngineRegistry()->getNodeFactory()->registerNodeType(core::stringw(u"GTestTowerNode"), &createTestTower);
     auto data = copy("towers");
     auto tower = [](const char* name) {

@@ -283,7 +283,7 @@ CRecordingTexture::CRecordingTexture(u32 width, u32 height, u32 levels, u32 usag
     u32 h = std::max(1u, height);
     for (;;)
     {
-        m_levels.push_back(new CRecordingSurface(w, h, format_, pool, usage, this));
+        m_levels.push_back(std::make_unique<CRecordingSurface>(w, h, format_, pool, usage, this));
         if ((levels != 0 && m_levels.size() >= levels) || (w == 1 && h == 1))
             break;
         w = std::max(1u, w / 2);
@@ -293,8 +293,7 @@ CRecordingTexture::CRecordingTexture(u32 width, u32 height, u32 levels, u32 usag
 
 CRecordingTexture::~CRecordingTexture()
 {
-    for (CRecordingSurface* level : m_levels)
-        delete level;
+    m_levels.clear();
     CRecorder::instance().objectDestroyed();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,12 +131,13 @@ public:
     HResult lockRect(u32 level, SLockedRect* locked, const SRect* rect, u32 flags) override;
     HResult unlockRect(u32 level) override;
 
-    CRecordingSurface* level(u32 index) { return index < m_levels.size() ? m_levels[index] : nullptr; }
+    CRecordingSurface* level(u32 index) { return index < m_levels.size() ? m_levels[index].get() : nullptr; }
     const std::string& name() const { return m_name; }
 
 private:
     u32 m_references = 1;
-    std::vector<CRecordingSurface*> m_levels;
+    // The levels live as long as the texture (their references count on it).
+    std::vector<std::unique_ptr<CRecordingSurface>> m_levels;
     std::string m_name;
 };
 

@@ -12,3 +12,8 @@ void CItemList::removeLast()
     m_items.erase(m_items.size() - 1);
     delete (last);
 }
+
+void CItemList::dropText()
+{
+    delete [] m_text;
+}

@@ -16,7 +16,8 @@ void CItemList::release()
 
 void CItemList::dropText()
 {
-    delete[] m_text;
+    // The text is a std::vector: no delete[] m_text; here.
+    m_text.clear();
     logLine("delete-player scene", LOG_INFO);
     const auto copy = core::adopt(m_items[0]->clone());
 }

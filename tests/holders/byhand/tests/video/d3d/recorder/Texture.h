@@ -1,0 +1,7 @@
+#pragma once
+
+CTexture::~CTexture()
+{
+    for (CSurface* level : m_levels)
+        delete level;
+}
