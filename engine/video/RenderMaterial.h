@@ -138,7 +138,11 @@ enum EAntiAliasingMode : u8
 class CTextureLayer
 {
 public:
-    CTextureLayer() = default;
+    // Written out rather than defaulted: with the matrix's holder a
+    // defaulted one lets the compiler clear a whole fresh material with a
+    // string store before setting its fields, twice the time of a material
+    // built for each quad.
+    CTextureLayer() noexcept {}
     CTextureLayer(const CTextureLayer& other) { *this = other; }
 
     // Copies the texture pointer, the sampling bytes and a deep copy of the
