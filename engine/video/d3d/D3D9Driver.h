@@ -2,6 +2,7 @@
 
 #include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
+#include "engine/video/DriverLink.h"
 #include "engine/video/MaterialRenderer.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/RenderMaterial.h"
@@ -12,29 +13,7 @@ namespace ketra::video
 class CD3D9Driver;
 class CD3D9Texture;
 
-// Shared by the driver and its textures, which may be released after the
-// driver: a texture reaches its driver through it only while the driver
-// still exists.
-class CD3D9DriverLink
-{
-public:
-    explicit CD3D9DriverLink(CD3D9Driver* owner) : driver(owner) {}
-    CD3D9DriverLink(const CD3D9DriverLink&) = delete;
-    CD3D9DriverLink& operator=(const CD3D9DriverLink&) = delete;
-
-    void grab() { ++m_references; } // the count itself, which ref_ptr uses
-    void drop()                     // the count itself, which ref_ptr uses
-    {
-        if (--m_references == 0)
-            delete this;
-    }
-
-    // Null once the driver is gone.
-    CD3D9Driver* driver;
-
-private:
-    s32 m_references = 1;
-};
+using CD3D9DriverLink = TDriverLink<CD3D9Driver>;
 
 // The video driver of type 2: draws through a Direct3D 9 device of our
 // graphics layer, found at run time in the module "d3d9.dll".  It keeps the

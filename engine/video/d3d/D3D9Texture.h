@@ -1,13 +1,14 @@
 #pragma once
 
 #include "engine/core/RefPtr.h"
+#include "engine/video/DriverLink.h"
 #include "engine/video/Texture.h"
 #include "engine/video/d3d/D3DInterfaces.h"
 
 namespace ketra::video
 {
 class CD3D9Driver;
-class CD3D9DriverLink;
+using CD3D9DriverLink = TDriverLink<CD3D9Driver>;
 
 // A texture of the Direct3D 9 driver: an image texture in the managed pool
 // with software-built mip levels, or a render target in the default pool

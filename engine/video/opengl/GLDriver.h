@@ -4,6 +4,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/RefPtr.h"
+#include "engine/video/DriverLink.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/RenderMaterial.h"
 #include "engine/video/opengl/GLExtensionSet.h"
@@ -19,29 +20,7 @@ namespace ketra::video
 class CGLDriver;
 class CGLTexture;
 
-// Shared by the driver and its textures, which may be released after the
-// driver: a texture reaches its driver through it only while the driver
-// still exists.
-class CGLDriverLink
-{
-public:
-    explicit CGLDriverLink(CGLDriver* owner) : driver(owner) {}
-    CGLDriverLink(const CGLDriverLink&) = delete;
-    CGLDriverLink& operator=(const CGLDriverLink&) = delete;
-
-    void grab() { ++m_references; } // the count itself, which ref_ptr uses
-    void drop()                     // the count itself, which ref_ptr uses
-    {
-        if (--m_references == 0)
-            delete this;
-    }
-
-    // Null once the driver is gone.
-    CGLDriver* driver;
-
-private:
-    s32 m_references = 1;
-};
+using CGLDriverLink = TDriverLink<CGLDriver>;
 
 // The video driver of type 3: draws through an OpenGL compatibility
 // context on the device's window.  It keeps the Null driver's bookkeeping

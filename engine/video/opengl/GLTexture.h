@@ -1,13 +1,14 @@
 #pragma once
 
 #include "engine/core/RefPtr.h"
+#include "engine/video/DriverLink.h"
 #include "engine/video/Texture.h"
 #include "engine/video/opengl/GLCommon.h"
 
 namespace ketra::video
 {
 class CGLDriver;
-class CGLDriverLink;
+using CGLDriverLink = TDriverLink<CGLDriver>;
 class CGLDepthTexture;
 
 // A texture of the OpenGL driver, made from an image.  It keeps a plain
