@@ -6,14 +6,22 @@
 // each press on a thing of the level is taken the first time.  The clicks go where the level's
 // own files put its things; the test watches through screenshots probed at
 // known pixels (saved in player_shots/) and through the program's log.
+// The disk refuses the save of the won level (a file stands where the
+// players' folder was, as a full disk refuses the save): the results say
+// so, and once the disk takes saves again the level is saved by the time
+// the game closes.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
+#include "engine/device/KetraDevice.h"
+#include "engine/io/Profile.h"
+#include "engine/io/ProfileManager.h"
 #include "tests/game/player/LevelOneScreen.h"
 #include "tests/game/player/PlayerSession.h"
 
@@ -62,6 +70,26 @@ bool results(const SScreenShot& s)
     return parchment(s, 600, 500) && goldAt(s, 400, 632) && goldAt(s, 620, 632) && goldAt(s, 840, 632);
 }
 
+// Dark letters on parchment: the pixels of a box that are much darker than
+// the parchment around them.
+int inkPixels(const SScreenShot& s, int left, int top, int right, int bottom)
+{
+    int dark = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            dark += s.red(x, y) < 140 && s.green(x, y) < 120 ? 1 : 0;
+    return dark;
+}
+
+// The dialog that says a save did not reach the disk: its wide panel's
+// parchment at its four corners' insides, lines of text in it, and its gold
+// "OK" below them.
+bool saveNotice(const SScreenShot& s)
+{
+    return parchment(s, 285, 190) && parchment(s, 1080, 190) && parchment(s, 285, 580) && parchment(s, 1080, 580) &&
+           goldAt(s, 615, 540) && inkPixels(s, 303, 204, 1063, 494) > 400;
+}
+
 // The map after the level: the red flag has moved from level 1 to level 2.
 bool flagOnLevel2(const SScreenShot& s)
 {
@@ -80,6 +108,15 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         m_output = fs::current_path() / "level_end_output.txt";
+    }
+
+    // The players' save file the game keeps under `home`.
+    static fs::path savedFile(const fs::path& home)
+    {
+        for (const auto& entry : fs::recursive_directory_iterator(home / "user"))
+            if (entry.path().filename() == "profile.dat")
+                return entry.path();
+        return {};
     }
 
     fs::path scene(const char* name) const { return m_data / "assets" / "scenes" / name; }
@@ -131,6 +168,24 @@ protected:
         });
     }
 
+    // Clicks a point of the screen shown (`shown`) and waits for the next
+    // one; a click lost while the screen still takes no input (it fades
+    // in on a busy machine) is made again after a while, but only while
+    // that screen still shows.
+    SScreenShot clickTo(int x, int y, const std::function<bool(const SScreenShot&)>& shown,
+                        const std::function<bool(const SScreenShot&)>& next, int seconds)
+    {
+        auto last = Clock::now();
+        click(x, y);
+        return waitFor(next, seconds, [&](const SScreenShot& s) {
+            if (shown(s) && !next(s) && Clock::now() - last > std::chrono::seconds(3))
+            {
+                last = Clock::now();
+                click(x, y);
+            }
+        });
+    }
+
     fs::path m_output;
 };
 } // namespace
@@ -141,6 +196,10 @@ TEST_F(PlayerLevelEnd, TheFirstLevelIsPlayedByClicksFromTheMapToItsResults)
     savePlayer(m_data, home, "level-end-player-maker", u"Robin", true);
     if (HasFatalFailure())
         return;
+    const fs::path file = savedFile(home);
+    ASSERT_FALSE(file.empty());
+    const fs::path folder = file.parent_path();
+    const fs::path away = folder.string() + ".away";
     startGame(home, {}, m_output, false);
 
     // Where the level's things lie.
@@ -297,12 +356,25 @@ TEST_F(PlayerLevelEnd, TheFirstLevelIsPlayedByClicksFromTheMapToItsResults)
         seen(waitFor([&](const SScreenShot& s) { return buildMenu(s) && greenFace(s, farmX - 28, farmY - 27); }, 90),
              "level-17-farm-button.png"))
         << "the farm button never became pressable";
+    // The disk refuses saves from here on.
+    fs::rename(folder, away);
+    {
+        std::ofstream(folder) << "not a folder";
+    }
     click(farmX, farmY);
 
     // The farm built, the last objective is met: the level ends and its
-    // results come.
-    ASSERT_TRUE(seen(waitFor(results, 90), "level-18-results.png"))
-        << "the results never showed (presses on the farm button: " << presses("farm_build") << ")";
+    // results come, under a dialog that says they could not be saved.
+    ASSERT_TRUE(seen(waitFor(saveNotice, 90), "level-18-refused.png"))
+        << "no word of the refused save over the results (presses on the farm button: " << presses("farm_build") << ")";
+    EXPECT_TRUE(logged("Level results could not be saved"));
+    // Its OK leaves the results; the disk then takes saves again.
+    ASSERT_TRUE(seen(clickTo(
+                         683, 540, saveNotice, [](const SScreenShot& s) { return results(s) && !saveNotice(s); }, 60),
+                     "level-18b-results.png"))
+        << "OK did not lead back to the results";
+    fs::remove(folder);
+    fs::rename(away, folder);
 
     // "Continue" (clicked again while the results still show: a click
     // while they fade in is lost) leads to the map, where the flag has
@@ -313,4 +385,21 @@ TEST_F(PlayerLevelEnd, TheFirstLevelIsPlayedByClicksFromTheMapToItsResults)
             .valid())
         << "the results stayed";
     ASSERT_TRUE(seen(waitFor(flagOnLevel2, 120), "level-19-map.png")) << "the map did not show level 2 open";
+
+    // By the time the game has closed the won level is on the disk: level 1
+    // won and level 2 open, as the game itself reads the file back.
+    EXPECT_EQ(m_game->stop(), 0);
+    CGameDriver::SOptions options;
+    options.dataDir = m_data;
+    options.name = "level-end-reader";
+    options.openGL = false;
+    CGameDriver reader(options);
+    fs::copy(home / "user", reader.workingFolder() / "user", fs::copy_options::recursive);
+    ASSERT_TRUE(reader.start());
+    ketra::CProfile* robin = reader.device()->getProfileManager()->findProfile(ketra::core::stringw(u"Robin"));
+    ASSERT_NE(robin, nullptr);
+    EXPECT_TRUE(robin->contains("Level1"));
+    EXPECT_GE(robin->getInt("Level1"), 1);
+    EXPECT_LE(robin->getInt("Level1"), 4);
+    EXPECT_EQ(robin->getInt("Level2"), 4) << "level 2 open";
 }
