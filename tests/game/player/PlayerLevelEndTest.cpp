@@ -110,15 +110,6 @@ protected:
         m_output = fs::current_path() / "level_end_output.txt";
     }
 
-    // The players' save file the game keeps under `home`.
-    static fs::path savedFile(const fs::path& home)
-    {
-        for (const auto& entry : fs::recursive_directory_iterator(home / "user"))
-            if (entry.path().filename() == "profile.dat")
-                return entry.path();
-        return {};
-    }
-
     fs::path scene(const char* name) const { return m_data / "assets" / "scenes" / name; }
 
     // Where a node of the first level lies.
@@ -152,6 +143,8 @@ protected:
         return waitFor([&](const SScreenShot&) { return presses(name) > before; }, 30).valid();
     }
 
+    using TPlayerTest::clickUntil;
+
     // Clicks the point every three seconds until the condition holds (for a
     // press that the level may refuse for a while, as a priced object does
     // until the stock covers its price).
@@ -161,24 +154,6 @@ protected:
         click(x, y);
         return waitFor(condition, seconds, [&](const SScreenShot& s) {
             if (!condition(s) && Clock::now() - last > std::chrono::seconds(3))
-            {
-                last = Clock::now();
-                click(x, y);
-            }
-        });
-    }
-
-    // Clicks a point of the screen shown (`shown`) and waits for the next
-    // one; a click lost while the screen still takes no input (it fades
-    // in on a busy machine) is made again after a while, but only while
-    // that screen still shows.
-    SScreenShot clickTo(int x, int y, const std::function<bool(const SScreenShot&)>& shown,
-                        const std::function<bool(const SScreenShot&)>& next, int seconds)
-    {
-        auto last = Clock::now();
-        click(x, y);
-        return waitFor(next, seconds, [&](const SScreenShot& s) {
-            if (shown(s) && !next(s) && Clock::now() - last > std::chrono::seconds(3))
             {
                 last = Clock::now();
                 click(x, y);
@@ -196,7 +171,7 @@ TEST_F(PlayerLevelEnd, TheFirstLevelIsPlayedByClicksFromTheMapToItsResults)
     savePlayer(m_data, home, "level-end-player-maker", u"Robin", true);
     if (HasFatalFailure())
         return;
-    const fs::path file = savedFile(home);
+    const fs::path file = savedPlayersFile(home);
     ASSERT_FALSE(file.empty());
     const fs::path folder = file.parent_path();
     const fs::path away = folder.string() + ".away";
@@ -369,7 +344,7 @@ TEST_F(PlayerLevelEnd, TheFirstLevelIsPlayedByClicksFromTheMapToItsResults)
         << "no word of the refused save over the results (presses on the farm button: " << presses("farm_build") << ")";
     EXPECT_TRUE(logged("Level results could not be saved"));
     // Its OK leaves the results; the disk then takes saves again.
-    ASSERT_TRUE(seen(clickTo(
+    ASSERT_TRUE(seen(clickUntil(
                          683, 540, saveNotice, [](const SScreenShot& s) { return results(s) && !saveNotice(s); }, 60),
                      "level-18b-results.png"))
         << "OK did not lead back to the results";

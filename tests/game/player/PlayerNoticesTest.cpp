@@ -168,27 +168,13 @@ protected:
 
     std::string shot(const char* step) const { return std::string("notices-") + GetParam().name + "-" + step; }
 
-    // Clicks a point of the screen shown (`shown`) and waits for the next
-    // one; a click lost while that screen still takes no input (it fades in
-    // on a busy machine) is made again after a while, but only as long as
-    // no other screen has shown since.
+    // Clicks a point of the screen shown and waits for the next one, whose
+    // picture is kept as `name`; a lost click is made again only until
+    // another screen has shown.
     bool clickTo(int x, int y, const std::function<bool(const SScreenShot&)>& shown,
                  const std::function<bool(const SScreenShot&)>& next, const std::string& name, int seconds = 60)
     {
-        auto last = std::chrono::steady_clock::now();
-        bool left = false;
-        click(x, y);
-        return seen(waitFor(next, seconds,
-                            [&](const SScreenShot& s) {
-                                left = left || !shown(s);
-                                if (!left && !next(s) &&
-                                    std::chrono::steady_clock::now() - last > std::chrono::seconds(3))
-                                {
-                                    last = std::chrono::steady_clock::now();
-                                    click(x, y);
-                                }
-                            }),
-                    name);
+        return seen(clickUntil(x, y, shown, next, seconds, ERetry::UNTIL_LEFT), name);
     }
 
     // Waits through the start for the screen after it; the studio's and the

@@ -106,35 +106,14 @@ protected:
 
     static const char* testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
-    // Clicks a point of the screen shown (`shown`) and waits for the next
-    // one; a click lost while the screen still takes no input (it fades
-    // in on a busy machine) is made again after a while, but only while
-    // that screen still shows.
+    // Clicks a point of the screen shown and waits for the next one, whose
+    // picture is kept as `shot`.
     bool clickTo(int x, int y, const std::function<bool(const SScreenShot&)>& shown,
                  const std::function<bool(const SScreenShot&)>& next, const std::string& shot, int seconds = 60)
     {
-        auto last = std::chrono::steady_clock::now();
-        click(x, y);
-        return seen(waitFor(next, seconds,
-                            [&](const SScreenShot& s) {
-                                if (shown(s) && !next(s) &&
-                                    std::chrono::steady_clock::now() - last > std::chrono::seconds(3))
-                                {
-                                    last = std::chrono::steady_clock::now();
-                                    click(x, y);
-                                }
-                            }),
-                    shot);
+        return seen(clickUntil(x, y, shown, next, seconds), shot);
     }
 
-    // The players' save file the game keeps under `home`.
-    static fs::path savedFile(const fs::path& home)
-    {
-        for (const auto& entry : fs::recursive_directory_iterator(home / "user"))
-            if (entry.path().filename() == "profile.dat")
-                return entry.path();
-        return {};
-    }
 
     static std::string readAll(const fs::path& path)
     {
@@ -333,7 +312,7 @@ TEST_F(PlayerSaves, AChoiceOfPlayerTheDiskRefusesIsToldOverTheMenu)
         fs::create_directories(home);
         fs::copy(maker.workingFolder() / "user", home / "user", fs::copy_options::recursive);
     }
-    const fs::path file = savedFile(home);
+    const fs::path file = savedPlayersFile(home);
     ASSERT_FALSE(file.empty());
     const fs::path folder = file.parent_path();
     const fs::path away = folder.string() + ".away";
@@ -376,7 +355,7 @@ TEST_F(PlayerSaves, AnEmptySaveFileAndADamagedSharedFileAreToldAtTheStart)
     savePlayer(m_data, home, "saves-empty-maker");
     if (HasFatalFailure())
         return;
-    const fs::path file = savedFile(home);
+    const fs::path file = savedPlayersFile(home);
     ASSERT_FALSE(file.empty());
     const fs::path earlier = file.string() + ".bad";
     fs::rename(file, earlier);

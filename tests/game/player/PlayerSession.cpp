@@ -36,6 +36,16 @@ std::string readTextFile(const fs::path& path)
     return text.str();
 }
 
+fs::path savedPlayersFile(const fs::path& home)
+{
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(home / "user", error), end; !error && entry != end;
+         entry.increment(error))
+        if (entry->path().filename() == "profile.dat")
+            return entry->path();
+    return {};
+}
+
 std::string logoCutShort(const fs::path& output)
 {
     const std::string text = readTextFile(output);

@@ -28,6 +28,8 @@ constexpr int kFramesPerSecond = 10;
 
 bool haveTool(const char* name);
 std::string readTextFile(const std::filesystem::path& path);
+// The players' save file the game keeps under `home`; empty when there is none.
+std::filesystem::path savedPlayersFile(const std::filesystem::path& home);
 // The picture of the start's logos that a click cut short, as the game's
 // output names it; empty when none was.
 std::string logoCutShort(const std::filesystem::path& output);
@@ -179,6 +181,36 @@ protected:
         const SScreenShot& keep = shot.valid() ? shot : m_last;
         save(keep, (shot.valid() ? "" : "missing-") + name);
         return shot.valid();
+    }
+
+    // When a click that was lost is made again: as long as the screen it was
+    // made on shows, or only until another screen has shown once.
+    enum class ERetry
+    {
+        WHILE_SHOWN,
+        UNTIL_LEFT,
+    };
+
+    // Clicks a point of the screen shown (`shown`) and waits for the next
+    // one (an invalid picture when it never came); a click lost while the
+    // screen still takes no input (it fades in on a busy machine) is made
+    // again after a while, as `retry` says.
+    SScreenShot clickUntil(int x, int y, const std::function<bool(const SScreenShot&)>& shown,
+                           const std::function<bool(const SScreenShot&)>& next, int seconds,
+                           ERetry retry = ERetry::WHILE_SHOWN)
+    {
+        auto last = std::chrono::steady_clock::now();
+        bool left = false;
+        click(x, y);
+        return waitFor(next, seconds, [&](const SScreenShot& s) {
+            left = left || !shown(s);
+            const bool again = retry == ERetry::UNTIL_LEFT ? !left : shown(s);
+            if (again && !next(s) && std::chrono::steady_clock::now() - last > std::chrono::seconds(3))
+            {
+                last = std::chrono::steady_clock::now();
+                click(x, y);
+            }
+        });
     }
 
     // The X server runs no window manager: the game's window gets the
