@@ -28,17 +28,17 @@ public:
     // Removes the entry at `index`, the later ones moving up one place.
     [[nodiscard]] ref_ptr<T> take(u32 index)
     {
-        auto object = ref_ptr<T>::adopt(m_items[index]);
+        T* object = m_items[index];
         m_items.erase(index);
-        return object;
+        return ref_ptr<T>::adopt(object);
     }
 
     // Removes the entry at `index`, the last one taking its place.
     [[nodiscard]] ref_ptr<T> takeUnordered(u32 index)
     {
-        auto object = ref_ptr<T>::adopt(m_items[index]);
+        T* object = m_items[index];
         m_items.eraseUnordered(index);
-        return object;
+        return ref_ptr<T>::adopt(object);
     }
 
     // Drops every entry, the last first.
