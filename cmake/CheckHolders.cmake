@@ -14,7 +14,7 @@
 #     `drop()`: a reference that is kept is held by a core::ref_ptr;
 #   - in the Direct3D-shaped layer and the recorder, a hand-made
 #     `release()` of one of its objects: a reference is held by a
-#     d3d::com_ptr.
+#     core::com_ptr.
 # The sources are read as tokens (cmake/SourceTokens.cmake): comments and
 # literals do not count, and neither do spaces, brackets or line breaks.
 # `delete this` and the bodies of `drop`, `release`, `grab` and `addRef`
@@ -51,14 +51,15 @@ set(buffer_pattern " delete \\[ \\] ${reached}")
 set(element_what "adopts a list's element")
 set(element_pattern " adopt (< [^()]*> )?\\( ${name}( (\\. |- > )${name})*( \\[ [^]]*\\]| (\\. |- > )(at \\( [^()]*\\)|front \\( \\)|back \\( \\))) \\) ")
 set(drop_what "drops a reference by hand")
-set(drop_pattern "(\\. |- > )drop \\( \\) | dropAndClear \\( ")
+set(drop_pattern "(${name} |\\] |\\) )?(\\. |- > )drop \\( \\) | dropAndClear \\( ")
 set(release_what "releases a Direct3D object by hand")
-set(release_pattern "- > release \\( \\) ")
-# Where a rule is counted (all sources when not set): a hand-made drop()
-# outside the core, where the holders themselves live; a hand-made
-# release() in the Direct3D-shaped layer and the recorder.
-set(drop_scope "^tools/")
-set(release_scope "^$")
+set(release_pattern "(${name} |\\] |\\) )?- > release \\( \\) ")
+# Where a rule is counted (<rule>_scope; all sources when not set) and
+# where not (<rule>_outside): a hand-made drop() outside the core, where
+# the holders themselves live; a hand-made release() in the Direct3D-shaped
+# layer and the recorder.
+set(drop_outside "^engine/core/")
+set(release_scope "^(engine/video/d3d|tests/video/d3d/recorder)/")
 
 file(GLOB_RECURSE sources RELATIVE "${ROOT}"
   "${ROOT}/engine/*.cpp" "${ROOT}/engine/*.h" "${ROOT}/game/*.cpp" "${ROOT}/game/*.h"
@@ -80,13 +81,15 @@ foreach(source IN LISTS sources)
   string(REGEX REPLACE " delete (\\( )?this( \\))? ;" " ;" code "${code}")
   string(REGEX REPLACE " (operator|=) delete " " \\1 deleted " code "${code}")
   foreach(rule IN LISTS rules)
-    if(DEFINED ${rule}_scope AND NOT source MATCHES "${${rule}_scope}")
+    if((DEFINED ${rule}_scope AND NOT source MATCHES "${${rule}_scope}")
+       OR (DEFINED ${rule}_outside AND source MATCHES "${${rule}_outside}"))
       continue()
     endif()
     string(REGEX MATCHALL "${${rule}_pattern}" hits "${code}")
     foreach(hit IN LISTS hits)
       ketra_tokens_text("${hit}" hit)
-      message(SEND_ERROR "${source}: ${${rule}_what}: ${hit}")
+      # Indented, so that the line is not wrapped.
+      message(SEND_ERROR " ${source}: ${${rule}_what}: ${hit}")
       math(EXPR violations "${violations} + 1")
     endforeach()
   endforeach()

@@ -25,6 +25,10 @@ public:
 
     void push_back(ref_ptr<T> object) { m_items.push_back(object.release()); }
 
+    // Puts the object in at `index`, the entries from there on moving down
+    // one place.
+    void insert(ref_ptr<T> object, u32 index) { m_items.insert(object.release(), index); }
+
     // Removes the entry at `index`, the later ones moving up one place.
     [[nodiscard]] ref_ptr<T> take(u32 index)
     {
@@ -39,6 +43,18 @@ public:
         T* object = m_items[index];
         m_items.eraseUnordered(index);
         return ref_ptr<T>::adopt(object);
+    }
+
+    // Empties the list, handing its references back in holders, in the
+    // list's order.
+    [[nodiscard]] array<ref_ptr<T>> takeAll()
+    {
+        array<ref_ptr<T>> taken;
+        taken.reallocate(m_items.size());
+        for (T* object : m_items)
+            taken.push_back(ref_ptr<T>::adopt(object));
+        m_items.clear();
+        return taken;
     }
 
     // Drops every entry, the last first.
