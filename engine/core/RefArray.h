@@ -25,20 +25,36 @@ public:
 
     void push_back(ref_ptr<T> object) { m_items.push_back(object.release()); }
 
+    // Puts the object in at `index`, the entries from there on moving down
+    // one place.
+    void insert(ref_ptr<T> object, u32 index) { m_items.insert(object.release(), index); }
+
     // Removes the entry at `index`, the later ones moving up one place.
     [[nodiscard]] ref_ptr<T> take(u32 index)
     {
-        auto object = ref_ptr<T>::adopt(m_items[index]);
+        T* object = m_items[index];
         m_items.erase(index);
-        return object;
+        return ref_ptr<T>::adopt(object);
     }
 
     // Removes the entry at `index`, the last one taking its place.
     [[nodiscard]] ref_ptr<T> takeUnordered(u32 index)
     {
-        auto object = ref_ptr<T>::adopt(m_items[index]);
+        T* object = m_items[index];
         m_items.eraseUnordered(index);
-        return object;
+        return ref_ptr<T>::adopt(object);
+    }
+
+    // Empties the list, handing its references back in holders, in the
+    // list's order.
+    [[nodiscard]] array<ref_ptr<T>> takeAll()
+    {
+        array<ref_ptr<T>> taken;
+        taken.reallocate(m_items.size());
+        for (T* object : m_items)
+            taken.push_back(ref_ptr<T>::adopt(object));
+        m_items.clear();
+        return taken;
     }
 
     // Drops every entry, the last first.

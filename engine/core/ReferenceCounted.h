@@ -16,9 +16,10 @@ namespace ketra
 //   ref_ptr or arrays of ref_ptr; a function answering a ref_ptr hands over
 //   that holder's reference.  A temporary hold over a call that may release
 //   the object is `core::share` (`core::shareAll` for a list).
-// - Raw pointers borrow.  grab and drop by hand remain only where a
-//   reference crosses a line a holder cannot: an intrusive list, a C
-//   callback, or a transfer documented at the function.
+// - Raw pointers borrow.  grab and drop by hand remain only in the core,
+//   where a reference crosses a line a holder cannot (an atomic, a task
+//   list that forgets a dying entry); the holders check
+//   (cmake/CheckHolders.cmake) finds a hand-made drop anywhere else.
 class IReferenceCounted
 {
 public:

@@ -53,7 +53,7 @@ CBaseListNode::CBaseListNode(const content::SContentRef& ref, CBaseNode* parent,
     holder->setUnlisted(true);
     holder->setParent(this);
     if (holder->getParent() == this)
-        m_rowsHolder.adoptReset(holder.get()); // the reference taken by attaching it
+        m_rowsHolder = holder; // an unlisted child is held by its owner alone
 }
 
 CBaseListNode::~CBaseListNode()

@@ -232,7 +232,7 @@ void CBaseNode::copyStatesInto(CBaseNode* target) const
     }
     else
     {
-        const core::map<core::NameId, CAnimator*>& states = getStates();
+        const auto& states = getStates();
         for (auto it = states.begin(); it != states.end(); ++it)
         {
             const auto copy = core::adopt(it->getValue()->clone());
@@ -266,8 +266,8 @@ CAnimator* CBaseNode::takeSharedState(core::NameId state) const
         return nullptr;
     // What addState does with a copy made when this node was copied.
     CBaseNode* self = const_cast<CBaseNode*>(this);
-    CAnimator* copy = held->clone();
-    self->m_states.insert(state, copy); // the table's reference, dropped by clearStates
+    const auto copy = core::adopt(held->clone());
+    self->m_states.insert(state, copy);
     copy->setNode(self);
     if (m_states.size() == m_sharedStates->getCount())
     {
@@ -276,7 +276,7 @@ CAnimator* CBaseNode::takeSharedState(core::NameId state) const
             m_statesSnapshot = m_sharedStates;
         m_sharedStates = nullptr;
     }
-    return copy;
+    return copy.get();
 }
 
 void CBaseNode::takeSharedStates() const
@@ -725,7 +725,7 @@ void CBaseNode::recordSubtreeLines(const CBaseNode* node, bool moved, CWalkLineR
     if (node->m_hasChildren)
     {
         const u32 count = node->m_children.size() < 8 ? node->m_children.size() : 8;
-        CBaseNode* const* children = node->m_children.const_pointer();
+        CBaseNode* const* children = node->m_children.items().const_pointer();
         recorder.add(children, children + count);
         for (u32 i = 0; i < count && !recorder.full(); ++i)
             recordSubtreeLines(children[i], moved, recorder, depth + 1);
@@ -745,7 +745,7 @@ bool CBaseNode::collectLongChildren(RenderList& list, bool moved, bool tinted)
     if (table.shallow && walk % kShallowRecheck != 0)
         return false;
     const u32 count = m_children.size();
-    CBaseNode* const* children = m_children.const_pointer();
+    CBaseNode* const* children = m_children.items().const_pointer();
     if (table.records.size() != count)
     {
         table.records.resize(count);
@@ -783,7 +783,7 @@ void CBaseNode::collectChildren(RenderList& list, bool moved, bool tinted)
     const u32 count = m_children.size();
     if (count >= kLongChildList && collectLongChildren(list, moved, tinted)) [[unlikely]]
         return;
-    CBaseNode* const* children = m_children.const_pointer();
+    CBaseNode* const* children = m_children.items().const_pointer();
     // One loop for each kind of change handed down, none testing for it.
     auto walk = [&](auto movedKind, auto tintedKind) {
         constexpr bool kMoved = decltype(movedKind)::value;
@@ -997,16 +997,17 @@ void CBaseNode::attachChild(CBaseNode* node, s32 index)
     // Neither leaves or joins a subtree that owes its refresh.
     settleTransform();
     node->settleTransform();
-    // The list's reference (an unlisted child's is its owner's), dropped
-    // by removeChild or removeAllChildren.
-    node->grab(); // by hand: an intrusive tree (children link back through m_parent)
+    // Held while it leaves its old parent, which may hold the only
+    // reference; the holder then becomes the list's (an unlisted child is
+    // held by the node that attached it).
+    auto held = core::share(node);
     node->removeFromParent();
     if (!node->m_unlisted)
     {
         if (index < 0 || static_cast<u32>(index) >= m_children.size())
-            m_children.push_back(node);
+            m_children.push_back(std::move(held));
         else
-            m_children.insert(node, static_cast<u32>(index));
+            m_children.insert(std::move(held), static_cast<u32>(index));
         m_hasChildren = true;
         node->m_listedInParent = true;
         if (node->m_flowListeners != 0)
@@ -1037,7 +1038,7 @@ void CBaseNode::insertChild(CBaseNode* node, CBaseNode* after)
     // may be among these children.
     const auto held = core::share(node);
     node->removeFromParent();
-    const s32 found = m_children.linear_search(after);
+    const s32 found = m_children.items().linear_search(after);
     attachChild(node, found < 0 ? -1 : found + 1);
 }
 
@@ -1046,26 +1047,25 @@ bool CBaseNode::removeChild(CBaseNode* node)
     if (!node)
         return false;
     // Unlisted children are not found here: the node that attached one
-    // owns its reference and releases it itself.
-    const s32 index = m_children.linear_search(node);
+    // holds it itself.
+    const s32 index = m_children.items().linear_search(node);
     if (index < 0)
         return false;
     node->settleTransform();
-    m_children.erase(static_cast<u32>(index));
+    // The list's reference, dropped once the node has left the tree.
+    const auto held = m_children.take(static_cast<u32>(index));
     m_hasChildren = !m_children.empty();
     node->m_listedInParent = false;
     if (node->m_flowListeners != 0)
         addFlowListeners(-static_cast<s32>(node->m_flowListeners));
     node->detachFromTree();
-    node->drop(); // the list's reference, taken by hand in attachChild
     return true;
 }
 
 void CBaseNode::removeAllChildren()
 {
     settleTransform();
-    core::array<CBaseNode*> children(m_children);
-    m_children.clear();
+    auto children = m_children.takeAll();
     m_hasChildren = false;
     u32 listeners = 0;
     for (u32 i = 0; i < children.size(); ++i)
@@ -1078,7 +1078,7 @@ void CBaseNode::removeAllChildren()
     for (u32 i = 0; i < children.size(); ++i)
     {
         children[i]->detachFromTree();
-        children[i]->drop(); // the list's reference, taken by hand in attachChild
+        children[i] = nullptr; // the list's reference
     }
 }
 
@@ -1273,7 +1273,7 @@ u32 CBaseNode::getStateCount() const
     return m_sharedStates ? m_sharedStates->getCount() : m_states.size();
 }
 
-const core::map<core::NameId, CAnimator*>& CBaseNode::getStates() const
+const core::map<core::NameId, core::ref_ptr<CAnimator>>& CBaseNode::getStates() const
 {
     takeSharedStates();
     return m_states;
@@ -1285,9 +1285,7 @@ bool CBaseNode::addState(CAnimator* animator)
         takeSharedStates();
     if (!animator || m_states.contains(animator->getName()))
         return false;
-    // The table's reference, dropped by clearStates.
-    animator->grab(); // by hand: the table is lent raw (getStates) and each state links back to its node
-    m_states.insert(animator->getName(), animator);
+    m_states.insert(animator->getName(), core::share(animator));
     animator->setNode(this);
     return true;
 }
@@ -1296,7 +1294,7 @@ CAnimator* CBaseNode::getStateAnimator(core::NameId state) const
 {
     auto it = m_states.find(state);
     if (it != m_states.end())
-        return it->getValue();
+        return it->getValue().get();
     return takeSharedState(state);
 }
 
@@ -1317,9 +1315,9 @@ void CBaseNode::stopStateAnimators(bool jumpToEnd)
     // Collected first: stopping reports to the node, whose handlers may
     // change the table.
     core::array<core::ref_ptr<CAnimator>> animators;
-    const core::map<core::NameId, CAnimator*>& states = getStates();
+    const auto& states = getStates();
     for (auto it = states.begin(); it != states.end(); ++it)
-        animators.push_back(core::share(it->getValue()));
+        animators.push_back(it->getValue());
     for (u32 i = 0; i < animators.size(); ++i)
         animators[i]->stop(jumpToEnd);
 }
@@ -1328,7 +1326,7 @@ void CBaseNode::stopChildrenAnimators(bool jumpToEnd)
 {
     // Held while stopping: the reports of a stopped state may remove
     // children from this node.
-    const auto children = core::shareAll(m_children);
+    const auto children = core::shareAll(m_children.items());
     for (u32 i = 0; i < children.size(); ++i)
     {
         CBaseNode* child = children[i].get();
@@ -1356,17 +1354,17 @@ void CBaseNode::clearStates()
 {
     m_sharedStates = nullptr;
     m_statesSnapshot = nullptr;
-    core::map<core::NameId, CAnimator*> states(std::move(m_states));
+    core::map<core::NameId, core::ref_ptr<CAnimator>> states(std::move(m_states));
     m_states.clear();
     m_currentAnimator = nullptr;
     for (auto it = states.begin(); it != states.end(); ++it)
     {
-        CAnimator* animator = it->getValue();
+        CAnimator* animator = it->getValue().get();
         // A state kept alive elsewhere must not report to a node it has
         // left.
         if (animator->getNode() == this)
             animator->setNode(nullptr);
-        animator->drop(); // the table's reference, taken by hand in addState
+        it->getValue() = nullptr; // the table's reference
     }
 }
 
@@ -1427,7 +1425,7 @@ void CBaseNode::setState(core::NameId state, StateFallback fallback)
     sendOwnEvent(core::adopt(new CEventNodeStateApplied(this, state)));
     // The children reached by the state, held while it is applied: their
     // reports may change this node's children.
-    const auto children = core::shareAll(m_children);
+    const auto children = core::shareAll(m_children.items());
     setPendingCompletions(state, children.size());
     for (u32 i = 0; i < children.size(); ++i)
         children[i]->playState(state, fallback, core::NameId());

@@ -10,6 +10,7 @@
 #include "engine/core/Matrix4.h"
 #include "engine/core/NameId.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/RefArray.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Vector2d.h"
 #include "engine/core/Vector3d.h"
@@ -138,7 +139,7 @@ class CNodeWalkFields
     // Elements 0, 1, 4, 5, 12, 13 and 14 of the relative transformation:
     // all that the 2D concatenation under a parent reads of it.
     f32 m_relative2D[7] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
-    core::array<CBaseNode*> m_children;
+    core::ref_array<CBaseNode> m_children;
     // What the relative transformation is built from, beside its 2D
     // elements: a node that moves by itself (a walker's step) writes the
     // position and the walk rebuilds the relative transformation from
@@ -436,7 +437,7 @@ public:
     u32 getChildCount() const { return m_children.size(); }
     // The caller keeps index < getChildCount().
     CBaseNode* getChild(u32 index) const { return m_children[index]; }
-    const core::array<CBaseNode*>& getChildren() const { return m_children; }
+    const core::array<CBaseNode*>& getChildren() const { return m_children.items(); }
     static CBaseNode* getParentOf(const CBaseNode* node) { return node ? node->m_parent : nullptr; }
 
     // Takes a reference and moves the node here from its old parent;
@@ -478,12 +479,12 @@ public:
     // ---- states -------------------------------------------------------
 
     // Stores the state under its name unless the name is taken (the first
-    // stays); the node grabs it and binds it to itself.  False for null or
-    // a taken name.
+    // stays); the table holds it and the node binds it to itself.  False
+    // for null or a taken name.
     bool addState(CAnimator* animator);
     u32 getStateCount() const;
-    // The state table in key order (not counted references).
-    const core::map<core::NameId, CAnimator*>& getStates() const;
+    // The state table in key order.
+    const core::map<core::NameId, core::ref_ptr<CAnimator>>& getStates() const;
     CAnimator* getStateAnimator(core::NameId state) const;
     CAnimator* getCurrentAnimator() const { return m_currentAnimator; }
     // The stop result of the state's animator; false when there is none.
@@ -703,7 +704,7 @@ private:
     core::vector3df m_bounds{100.0f, 100.0f, 0.0f};
     video::SColor m_tintColor{0xFFFFFFFFu};
     u32 m_layout = 0;
-    core::map<core::NameId, CAnimator*> m_states;
+    core::map<core::NameId, core::ref_ptr<CAnimator>> m_states;
     core::NameId m_defaultState;
     CAnimator* m_currentAnimator = nullptr;
     core::map<core::NameId, u32> m_pendingCompletions;

@@ -175,8 +175,8 @@ void CControlNode::createTemplateInstance()
     instance->setParent(this);
     if (instance->getParent() != this)
         return;
-    // The reference taken by attaching it is the one this control owns.
-    m_templateInstance.adoptReset(instance.get());
+    // An unlisted child is held by this control alone.
+    m_templateInstance = instance;
     setWalkLead(instance.get());
 }
 

@@ -170,7 +170,7 @@ private:
     core::NameId m_navDown;
     core::NameId m_navUp;
     core::NameId m_templateName;
-    // Its reference is the one attaching an unlisted child gives the owner.
+    // Unlisted: the parent lists it not, and this holder alone keeps it.
     core::ref_ptr<CControlNode> m_templateInstance;
     CBaseNode* m_focusedDescendant = nullptr;
     bool m_wantFocus = true;

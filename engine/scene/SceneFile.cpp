@@ -267,7 +267,7 @@ void writeSceneStates(const CBaseNode* node, io::IXmlWriter* writer)
     writer->writeLineBreak();
     const auto& states = node->getStates();
     for (auto it = states.begin(); it != states.end(); ++it)
-        writeStateElement(it->getValue(), writer);
+        writeStateElement(it->getValue().get(), writer);
     writer->writeClosingTag(kStates.c_str());
     writer->writeLineBreak();
 }

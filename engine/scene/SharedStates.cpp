@@ -159,20 +159,14 @@ bool sameState(const CAnimator* a, const CAnimator* b)
 }
 } // namespace
 
-CSharedStates::~CSharedStates()
-{
-    for (auto it = m_states.begin(); it != m_states.end(); ++it)
-        it->getValue()->drop();
-}
-
 CSharedStates* CSharedStates::capture(const StateTable& states)
 {
     for (auto it = states.begin(); it != states.end(); ++it)
-        if (!isHeldState(it->getValue()) || it->getValue()->getName() != it->getKey())
+        if (!isHeldState(it->getValue().get()) || it->getValue()->getName() != it->getKey())
             return nullptr;
     auto shared = core::adopt(new CSharedStates());
     for (auto it = states.begin(); it != states.end(); ++it)
-        shared->m_states.insert(it->getKey(), it->getValue()->clone());
+        shared->m_states.insert(it->getKey(), core::adopt(it->getValue()->clone()));
     return shared.release();
 }
 
@@ -182,7 +176,7 @@ bool CSharedStates::matches(const StateTable& states) const
         return false;
     auto held = m_states.begin();
     for (auto it = states.begin(); it != states.end(); ++it, ++held)
-        if (it->getKey() != held->getKey() || !sameState(it->getValue(), held->getValue()))
+        if (it->getKey() != held->getKey() || !sameState(it->getValue().get(), held->getValue().get()))
             return false;
     return true;
 }
@@ -190,6 +184,6 @@ bool CSharedStates::matches(const StateTable& states) const
 const CAnimator* CSharedStates::find(core::NameId state) const
 {
     auto it = m_states.find(state);
-    return it != m_states.end() ? it->getValue() : nullptr;
+    return it != m_states.end() ? it->getValue().get() : nullptr;
 }
 } // namespace ketra::scene

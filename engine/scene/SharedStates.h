@@ -2,6 +2,7 @@
 
 #include "engine/core/Map.h"
 #include "engine/core/NameId.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/ReferenceCounted.h"
 
 namespace ketra::scene
@@ -21,9 +22,7 @@ class CAnimator;
 class CSharedStates : public IReferenceCounted
 {
 public:
-    using StateTable = core::map<core::NameId, CAnimator*>;
-
-    ~CSharedStates() override;
+    using StateTable = core::map<core::NameId, core::ref_ptr<CAnimator>>;
 
     // Copies of the states of the table (one reference, the caller's), or
     // null when one of them is not of a kind held here or is stored under a
@@ -42,7 +41,6 @@ public:
 private:
     CSharedStates() = default;
 
-    // One reference each.
     StateTable m_states;
 };
 } // namespace ketra::scene

@@ -90,8 +90,8 @@ bool CD3D8Driver::initialize(const SKetraCreationParameters& parameters)
         setRS(RS_MULTISAMPLEANTIALIAS, 1);
 
     setFog(m_fogColor, m_fogType != 0, m_fogStart, m_fogEnd, m_fogDensity, m_pixelFog, m_rangeFog);
-    m_exposedData.data[2] = m_runtime;
-    m_exposedData.data[3] = m_device;
+    m_exposedData.data[2] = m_runtime.get();
+    m_exposedData.data[3] = m_device.get();
     m_exposedData.data[4] = parameters.windowHandle;
     m_resetRenderStates = true;
 

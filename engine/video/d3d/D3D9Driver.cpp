@@ -163,12 +163,9 @@ CD3D9Driver::~CD3D9Driver()
     m_link->driver = nullptr;
     m_link = nullptr;
     deleteMaterialRenderers();
-    if (m_previousRenderTarget)
-        m_previousRenderTarget->release();
-    if (m_device)
-        m_device->release();
-    if (m_runtime)
-        m_runtime->release();
+    m_previousRenderTarget.reset();
+    m_device.reset();
+    m_runtime.reset();
 }
 
 const c16* CD3D9Driver::getName() const { return m_name.c_str(); }
@@ -246,8 +243,8 @@ bool CD3D9Driver::initialize(const SKetraCreationParameters& parameters)
 
     m_exposedData.data[0] = nullptr; // adapter 0
     m_exposedData.data[1] = reinterpret_cast<void*>(static_cast<uintptr_t>(DEVTYPE_HAL));
-    m_exposedData.data[2] = m_runtime;
-    m_exposedData.data[3] = m_device;
+    m_exposedData.data[2] = m_runtime.get();
+    m_exposedData.data[3] = m_device.get();
     m_exposedData.data[4] = parameters.windowHandle;
     m_resetRenderStates = true;
 
@@ -263,13 +260,12 @@ bool CD3D9Driver::initialize(const SKetraCreationParameters& parameters)
     setRenderStates3DMode();
 
     m_backBufferFormat = FMT_A8R8G8B8;
-    ISurface* backBuffer = nullptr;
-    if (!failed(m_device->getBackBuffer(0, 0, BACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer)
+    core::com_ptr<ISurface> backBuffer;
+    if (!failed(m_device->getBackBuffer(0, 0, BACKBUFFER_TYPE_MONO, backBuffer.put())) && backBuffer)
     {
         SSurfaceDesc desc;
         backBuffer->getDesc(&desc);
         m_backBufferFormat = desc.format == FMT_X8R8G8B8 ? FMT_A8R8G8B8 : desc.format;
-        backBuffer->release();
     }
     m_colorFormat = fromD3DFormat(m_backBufferFormat);
     return true;
@@ -289,9 +285,7 @@ bool CD3D9Driver::createRuntime(const c8* moduleName, const c8* procName, u32 sd
         logLine((core::stringc("Error, could not get proc adress of ") + procName + ".").c_str(), LOG_ERROR);
         return false;
     }
-    if (m_runtime)
-        m_runtime->release();
-    m_runtime = create(sdkVersion);
+    m_runtime = core::com_ptr<IRuntime>::adopt(create(sdkVersion));
     if (!m_runtime)
     {
         logLine("Error initializing D3D.", LOG_ERROR);
@@ -347,7 +341,7 @@ bool CD3D9Driver::createDevice(const SKetraCreationParameters& parameters)
                                CREATE_SOFTWARE_VERTEXPROCESSING};
     for (u32 kind : processing)
         if (!failed(m_runtime->createDevice(0, DEVTYPE_HAL, parameters.windowHandle, fpu | kind, &m_present,
-                                            &m_device)))
+                                            m_device.put())))
             return true;
     m_device = nullptr;
     return false;
@@ -779,19 +773,18 @@ bool CD3D9Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool 
     bool result = true;
     if (texture)
     {
-        if (!m_previousRenderTarget && failed(m_device->getRenderTarget(0, &m_previousRenderTarget)))
+        if (!m_previousRenderTarget && failed(m_device->getRenderTarget(0, m_previousRenderTarget.put())))
         {
             m_previousRenderTarget = nullptr;
             logLine("Could not get previous render target.", LOG_ERROR);
             return false;
         }
         // Version 8 holds the depth surface while the target changes.
-        ISurface* depth = nullptr;
+        core::com_ptr<ISurface> depth;
         if (m_version == 8)
-            m_device->getDepthStencilSurface(&depth);
+            m_device->getDepthStencilSurface(depth.put());
         const HResult set = m_device->setRenderTarget(0, static_cast<CD3D9Texture*>(texture)->getRenderTargetSurface());
-        if (depth)
-            depth->release();
+        depth = nullptr;
         if (failed(set))
         {
             // The target stays as it was: its size is not taken and nothing is cleared.
@@ -803,18 +796,16 @@ bool CD3D9Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool 
     }
     else if (m_previousRenderTarget)
     {
-        ISurface* depth = nullptr;
+        core::com_ptr<ISurface> depth;
         if (m_version == 8)
-            m_device->getDepthStencilSurface(&depth);
-        if (failed(m_device->setRenderTarget(0, m_previousRenderTarget)))
+            m_device->getDepthStencilSurface(depth.put());
+        if (failed(m_device->setRenderTarget(0, m_previousRenderTarget.get())))
         {
             logLine("Error: Could not set back to previous render target.", LOG_ERROR);
             result = false;
         }
-        if (depth)
-            depth->release();
+        depth = nullptr;
         m_renderTargetSize = core::dimension2du(0, 0);
-        m_previousRenderTarget->release();
         m_previousRenderTarget = nullptr;
     }
     if (clearBackBuffer || clearZBuffer)
@@ -978,7 +969,7 @@ void CD3D9Driver::enableClipEquation(u32 index, bool enable)
 
 // Screenshots.
 
-void CD3D9Driver::installMaterialRenderers() { installD3D9MaterialRenderers(this, m_device); }
+void CD3D9Driver::installMaterialRenderers() { installD3D9MaterialRenderers(this, m_device.get()); }
 
 CImageBuffer* CD3D9Driver::createScreenShot()
 {
@@ -986,14 +977,12 @@ CImageBuffer* CD3D9Driver::createScreenShot()
         return nullptr;
     SDisplayMode mode;
     m_device->getDisplayMode(0, &mode);
-    ISurface* surface = nullptr;
-    if (failed(m_device->createOffscreenPlainSurface(mode.width, mode.height, FMT_A8R8G8B8, POOL_SCRATCH, &surface)))
+    core::com_ptr<ISurface> surface;
+    if (failed(m_device->createOffscreenPlainSurface(mode.width, mode.height, FMT_A8R8G8B8, POOL_SCRATCH,
+                                                     surface.put())))
         return nullptr;
-    if (failed(m_device->getFrontBufferData(0, surface)))
-    {
-        surface->release();
+    if (failed(m_device->getFrontBufferData(0, surface.get())))
         return nullptr;
-    }
     // The window's client area starts at the screen's origin on this
     // platform's layer.
     SRect area;
@@ -1001,10 +990,7 @@ CImageBuffer* CD3D9Driver::createScreenShot()
     area.bottom = static_cast<s32>(std::min(m_screenSize.height, mode.height));
     SLockedRect locked;
     if (failed(surface->lockRect(&locked, &area, LOCK_READONLY)))
-    {
-        surface->release();
         return nullptr;
-    }
     const core::dimension2di size(static_cast<s32>(m_screenSize.width), static_cast<s32>(m_screenSize.height));
     CImageBuffer* image = new CImageBuffer(content::SContentRef(), ECF_A8R8G8B8, size);
     u8* target = static_cast<u8*>(image->getData());
@@ -1023,7 +1009,6 @@ CImageBuffer* CD3D9Driver::createScreenShot()
         source += locked.pitch;
     }
     surface->unlockRect();
-    surface->release();
     return image;
 }
 
@@ -1122,14 +1107,14 @@ s32 CD3D9Driver::addShaderMaterial(const c8* vertexProgram, const c8* pixelProgr
     s32 type = -1;
     if (m_version == 8)
     {
-        auto renderer =
-            core::adopt(new CD3D8ShaderRenderer(m_device, this, vertexProgram, pixelProgram, callback, base, userData));
+        auto renderer = core::adopt(
+            new CD3D8ShaderRenderer(m_device.get(), this, vertexProgram, pixelProgram, callback, base, userData));
         type = renderer->getMaterialType();
     }
     else
     {
-        auto renderer = core::adopt(
-            new CD3D9AssemblyShaderRenderer(m_device, this, vertexProgram, pixelProgram, callback, base, userData));
+        auto renderer = core::adopt(new CD3D9AssemblyShaderRenderer(m_device.get(), this, vertexProgram, pixelProgram,
+                                                                    callback, base, userData));
         type = renderer->getMaterialType();
     }
     return type;
@@ -1145,7 +1130,7 @@ s32 CD3D9Driver::addHighLevelShaderMaterial(const c8* vertexProgram, const c8* v
     if (!m_device)
         return -1;
     auto renderer = core::adopt(new CD3D9HighLevelShaderRenderer(
-        m_device, this, vertexProgram, vertexEntry, vertexTarget, pixelProgram, pixelEntry, pixelTarget, callback,
+        m_device.get(), this, vertexProgram, vertexEntry, vertexTarget, pixelProgram, pixelEntry, pixelTarget, callback,
         getMaterialRenderer(baseMaterial), userData));
     const s32 type = renderer->getMaterialType();
     return type;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/ComPtr.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
 #include "engine/video/DriverLink.h"
@@ -131,7 +132,7 @@ public:
     s32 getLastVertexType() const { return m_lastVertexType; }
 
     // Used by the textures and the renderers.
-    d3d::IDevice* getDevice() const { return m_device; }
+    d3d::IDevice* getDevice() const { return m_device.get(); }
     const d3d::SCaps& getCaps() const { return m_caps; }
     CD3D9DriverLink* getLink() const { return m_link.get(); }
     // A texture being destroyed leaves the stages it is bound to: a texture
@@ -211,9 +212,9 @@ protected:
     bool m_stencilBuffer;
     const ITexture* m_currentTexture[4] = {nullptr, nullptr, nullptr, nullptr};
     const d3d::IModule* m_module = nullptr;
-    d3d::IRuntime* m_runtime = nullptr;
-    d3d::IDevice* m_device = nullptr;
-    d3d::ISurface* m_previousRenderTarget = nullptr;
+    core::com_ptr<d3d::IRuntime> m_runtime;
+    core::com_ptr<d3d::IDevice> m_device;
+    core::com_ptr<d3d::ISurface> m_previousRenderTarget;
     core::dimension2du m_renderTargetSize;
     core::dimension2du m_windowSize;
     void* m_windowHandle;

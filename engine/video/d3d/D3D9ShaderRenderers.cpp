@@ -136,33 +136,24 @@ core::stringc bufferText(IBuffer* buffer)
     return core::stringc(text, static_cast<u32>(strnlen(text, size)));
 }
 
-void releaseBuffers(IBuffer* code, IBuffer* errors)
-{
-    if (code)
-        code->release();
-    if (errors)
-        errors->release();
-}
-
 using AssembleProc = HResult (*)(const c8*, u32, const void*, void*, u32, IBuffer**, IBuffer**);
 
 // Assembles a shader program: its code, or null with the failure logged as
 // the drivers word it (the assembler's messages included).
-IBuffer* assembleProgram(AssembleProc assemble, const c8* program, bool vertex)
+core::com_ptr<IBuffer> assembleProgram(AssembleProc assemble, const c8* program, bool vertex)
 {
-    IBuffer* code = nullptr;
-    IBuffer* errors = nullptr;
-    assemble(program, textLength(program), nullptr, nullptr, 0, &code, &errors);
+    core::com_ptr<IBuffer> code;
+    core::com_ptr<IBuffer> errors;
+    assemble(program, textLength(program), nullptr, nullptr, 0, code.put(), errors.put());
     if (errors)
     {
         if (vertex)
-            logLine(core::stringc("Vertex shader compilation failed: ") + bufferText(errors), LOG_WARNING);
+            logLine(core::stringc("Vertex shader compilation failed: ") + bufferText(errors.get()), LOG_WARNING);
         else
         {
             logLine("Pixel shader compilation failed:", LOG_INFO);
-            logLine(bufferText(errors), LOG_INFO);
+            logLine(bufferText(errors.get()), LOG_INFO);
         }
-        releaseBuffers(code, errors);
         return nullptr;
     }
     if (!code)
@@ -192,15 +183,7 @@ CD3D9AssemblyShaderRenderer::CD3D9AssemblyShaderRenderer(IDevice* device, CD3D9D
         enterInTable();
 }
 
-CD3D9AssemblyShaderRenderer::~CD3D9AssemblyShaderRenderer()
-{
-    if (m_previousVertexShader)
-        m_previousVertexShader->release();
-    if (m_vertexShader)
-        m_vertexShader->release();
-    if (m_pixelShader)
-        m_pixelShader->release();
-}
+CD3D9AssemblyShaderRenderer::~CD3D9AssemblyShaderRenderer() = default;
 
 void CD3D9AssemblyShaderRenderer::enterInTable() { m_materialType = m_driver->setMaterialRenderer(-1, this, nullptr); }
 
@@ -208,12 +191,11 @@ bool CD3D9AssemblyShaderRenderer::createVertexShader(const c8* program)
 {
     if (!hasText(program))
         return true;
-    IBuffer* code = assembleProgram(d3dx::assembleShader, program, true);
+    const auto code = assembleProgram(d3dx::assembleShader, program, true);
     if (!code)
         return false;
     const HResult result =
-        m_device->createVertexShader(static_cast<const u32*>(code->getBufferPointer()), &m_vertexShader);
-    code->release();
+        m_device->createVertexShader(static_cast<const u32*>(code->getBufferPointer()), m_vertexShader.put());
     if (failed(result))
     {
         m_vertexShader = nullptr;
@@ -227,12 +209,11 @@ bool CD3D9AssemblyShaderRenderer::createPixelShader(const c8* program)
 {
     if (!hasText(program))
         return true;
-    IBuffer* code = assembleProgram(d3dx::assembleShader, program, false);
+    const auto code = assembleProgram(d3dx::assembleShader, program, false);
     if (!code)
         return false;
     const HResult result =
-        m_device->createPixelShader(static_cast<const u32*>(code->getBufferPointer()), &m_pixelShader);
-    code->release();
+        m_device->createPixelShader(static_cast<const u32*>(code->getBufferPointer()), m_pixelShader.put());
     if (failed(result))
     {
         m_pixelShader = nullptr;
@@ -251,14 +232,11 @@ void CD3D9AssemblyShaderRenderer::OnSetMaterial(const CRenderMaterial& material,
         {
             // The shader set before this one comes back when the material
             // is unset.
-            if (m_previousVertexShader)
-                m_previousVertexShader->release();
-            m_previousVertexShader = nullptr;
-            m_device->getVertexShaderObject(&m_previousVertexShader);
-            if (failed(m_device->setVertexShaderObject(m_vertexShader)))
+            m_device->getVertexShaderObject(m_previousVertexShader.put());
+            if (failed(m_device->setVertexShaderObject(m_vertexShader.get())))
                 logLine("Could not set vertex shader.", LOG_INFO);
         }
-        if (m_pixelShader && failed(m_device->setPixelShaderObject(m_pixelShader)))
+        if (m_pixelShader && failed(m_device->setPixelShaderObject(m_pixelShader.get())))
             logLine("Could not set pixel shader.", LOG_INFO);
         if (m_baseRenderer)
             m_baseRenderer->OnSetMaterial(material, material, true, services);
@@ -272,9 +250,7 @@ void CD3D9AssemblyShaderRenderer::OnUnsetMaterial()
 {
     if (m_vertexShader)
     {
-        m_device->setVertexShaderObject(m_previousVertexShader);
-        if (m_previousVertexShader)
-            m_previousVertexShader->release();
+        m_device->setVertexShaderObject(m_previousVertexShader.get());
         m_previousVertexShader = nullptr;
     }
     if (m_pixelShader)
@@ -321,44 +297,33 @@ CD3D9HighLevelShaderRenderer::CD3D9HighLevelShaderRenderer(IDevice* device, CD3D
         enterInTable();
 }
 
-CD3D9HighLevelShaderRenderer::~CD3D9HighLevelShaderRenderer()
-{
-    if (m_vertexConstants)
-        m_vertexConstants->release();
-    if (m_pixelConstants)
-        m_pixelConstants->release();
-}
+CD3D9HighLevelShaderRenderer::~CD3D9HighLevelShaderRenderer() = default;
 
 bool CD3D9HighLevelShaderRenderer::compile(bool vertex, const c8* program, const c8* entryPoint, const c8* target)
 {
     if (!hasText(program))
         return true;
-    IBuffer* code = nullptr;
-    IBuffer* errors = nullptr;
-    IConstantTable*& constants = vertex ? m_vertexConstants : m_pixelConstants;
+    core::com_ptr<IBuffer> code;
+    core::com_ptr<IBuffer> errors;
+    core::com_ptr<IConstantTable>& constants = vertex ? m_vertexConstants : m_pixelConstants;
     const HResult result = d3dx::compileShader(program, textLength(program), nullptr, nullptr, entryPoint, target, 0,
-                                               &code, &errors, &constants);
+                                               code.put(), errors.put(), constants.put());
     if (failed(result))
     {
         logLine(vertex ? "HLSL vertex shader compilation failed:" : "HLSL pixel shader compilation failed:",
                 LOG_INFO);
         if (errors)
-            logLine(bufferText(errors), LOG_INFO);
-        releaseBuffers(code, errors);
-        if (constants)
-            constants->release();
+            logLine(bufferText(errors.get()), LOG_INFO);
         constants = nullptr;
         return false;
     }
     // Warnings are not read.
-    if (errors)
-        errors->release();
+    errors = nullptr;
     if (!code)
         return false;
     const u32* tokens = static_cast<const u32*>(code->getBufferPointer());
-    const HResult created = vertex ? m_device->createVertexShader(tokens, &m_vertexShader)
-                                   : m_device->createPixelShader(tokens, &m_pixelShader);
-    code->release();
+    const HResult created = vertex ? m_device->createVertexShader(tokens, m_vertexShader.put())
+                                   : m_device->createPixelShader(tokens, m_pixelShader.put());
     if (failed(created))
     {
         logLine(vertex ? "Could not create hlsl vertex shader." : "Could not create hlsl pixel shader.", LOG_INFO);
@@ -376,7 +341,7 @@ bool CD3D9HighLevelShaderRenderer::OnRender(IMaterialRendererServices* services,
 
 bool CD3D9HighLevelShaderRenderer::setVariable(bool vertexShader, const c8* name, const f32* floats, s32 count)
 {
-    IConstantTable* table = vertexShader ? m_vertexConstants : m_pixelConstants;
+    IConstantTable* table = vertexShader ? m_vertexConstants.get() : m_pixelConstants.get();
     if (!table)
         return false;
     const c8* variable = name ? name : "";
@@ -471,7 +436,7 @@ bool CD3D8ShaderRenderer::createVertexShader(const c8* program)
 {
     if (!hasText(program))
         return true;
-    IBuffer* code = assembleProgram(d3dx::assembleShader8, program, true);
+    const auto code = assembleProgram(d3dx::assembleShader8, program, true);
     if (!code)
         return false;
     // The declaration describes the vertices the driver draws (type 2),
@@ -480,7 +445,6 @@ bool CD3D8ShaderRenderer::createVertexShader(const c8* program)
     buildDeclaration(EVT_NORMAL, declaration);
     const HResult result = m_device->createVertexShaderHandle(
         declaration, static_cast<const u32*>(code->getBufferPointer()), &m_vertexShader, 0);
-    code->release();
     if (failed(result))
     {
         m_vertexShader = 0;
@@ -494,12 +458,11 @@ bool CD3D8ShaderRenderer::createPixelShader(const c8* program)
 {
     if (!hasText(program))
         return true;
-    IBuffer* code = assembleProgram(d3dx::assembleShader8, program, false);
+    const auto code = assembleProgram(d3dx::assembleShader8, program, false);
     if (!code)
         return false;
     const HResult result =
         m_device->createPixelShaderHandle(static_cast<const u32*>(code->getBufferPointer()), &m_pixelShader);
-    code->release();
     if (failed(result))
     {
         m_pixelShader = 0;

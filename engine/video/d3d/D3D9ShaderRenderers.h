@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/ComPtr.h"
 #include "engine/core/RefPtr.h"
 #include "engine/video/GPUProgrammingServices.h"
 #include "engine/video/d3d/D3D9MaterialRenderers.h"
@@ -60,9 +61,9 @@ protected:
 
     core::ref_ptr<IShaderCallback> m_callback;
     core::ref_ptr<IMaterialRenderer> m_baseRenderer;
-    d3d::IVertexShader* m_vertexShader = nullptr;
-    d3d::IVertexShader* m_previousVertexShader = nullptr;
-    d3d::IPixelShader* m_pixelShader = nullptr;
+    core::com_ptr<d3d::IVertexShader> m_vertexShader;
+    core::com_ptr<d3d::IVertexShader> m_previousVertexShader;
+    core::com_ptr<d3d::IPixelShader> m_pixelShader;
     s32 m_userData;
     s32 m_materialType = -1;
 
@@ -88,8 +89,8 @@ public:
 private:
     bool compile(bool vertex, const c8* program, const c8* entryPoint, const c8* target);
 
-    d3d::IConstantTable* m_vertexConstants = nullptr;
-    d3d::IConstantTable* m_pixelConstants = nullptr;
+    core::com_ptr<d3d::IConstantTable> m_vertexConstants;
+    core::com_ptr<d3d::IConstantTable> m_pixelConstants;
 };
 
 // The shader material of the version 8 interface: shaders are handles, the

@@ -151,10 +151,9 @@ core::dimension2di CD3D9Texture::optimalSize(const CD3D9Driver& driver, const co
 }
 
 CD3D9Texture::CD3D9Texture(CImageBuffer* image, CD3D9Driver* driver, u32 creationFlags)
-    : m_image(image), m_device(driver->getDevice()), m_link(driver->getLink()), m_driverType(driver->getDriverType()),
-      m_version(driver->getVersion())
+    : m_image(image), m_device(core::com_ptr<IDevice>::share(driver->getDevice())), m_link(driver->getLink()),
+      m_driverType(driver->getDriverType()), m_version(driver->getVersion())
 {
-    m_device->addRef();
     m_sourceSize = image->getDimension();
     const bool mipMaps = (creationFlags & ETCF_CREATE_MIP_MAPS) != 0;
 
@@ -164,13 +163,13 @@ CD3D9Texture::CD3D9Texture(CImageBuffer* image, CD3D9Driver* driver, u32 creatio
     const u32 levels = mipMaps ? 0 : 1;
     HResult result = m_device->createTexture(static_cast<u32>(m_textureSize.width),
                                              static_cast<u32>(m_textureSize.height), levels, 0, format,
-                                             POOL_MANAGED, &m_texture);
+                                             POOL_MANAGED, m_texture.put());
     if (failed(result) && (format == FMT_A8R8G8B8 || format == FMT_R8G8B8))
     {
         format = format == FMT_A8R8G8B8 ? FMT_A1R5G5B5 : FMT_R5G6B5;
         result = m_device->createTexture(static_cast<u32>(m_textureSize.width),
                                          static_cast<u32>(m_textureSize.height), levels, 0, format, POOL_MANAGED,
-                                         &m_texture);
+                                         m_texture.put());
     }
     if (failed(result))
     {
@@ -224,10 +223,9 @@ bool CD3D9Texture::copyImage()
 }
 
 CD3D9Texture::CD3D9Texture(CD3D9Driver* driver, const core::dimension2di& size, EColorFormat format)
-    : m_device(driver->getDevice()), m_link(driver->getLink()), m_driverType(driver->getDriverType()),
-      m_version(driver->getVersion())
+    : m_device(core::com_ptr<IDevice>::share(driver->getDevice())), m_link(driver->getLink()),
+      m_driverType(driver->getDriverType()), m_version(driver->getVersion())
 {
-    m_device->addRef();
     m_isRenderTarget = true;
     m_sourceSize = size;
     m_textureSize = optimalSize(*driver, size);
@@ -250,7 +248,7 @@ CD3D9Texture::CD3D9Texture(CD3D9Driver* driver, const core::dimension2di& size, 
     m_pitch = static_cast<u32>(m_textureSize.width) * getFormatBytes(d3dFormat);
     const HResult result =
         m_device->createTexture(static_cast<u32>(m_textureSize.width), static_cast<u32>(m_textureSize.height), 1,
-                                USAGE_RENDERTARGET, d3dFormat, POOL_DEFAULT, &m_texture);
+                                USAGE_RENDERTARGET, d3dFormat, POOL_DEFAULT, m_texture.put());
     if (!failed(result))
         return;
     m_texture = nullptr;
@@ -267,14 +265,12 @@ CD3D9Texture::CD3D9Texture(CD3D9Driver* driver, const core::dimension2di& size, 
 void CD3D9Texture::createVersion8RenderTarget()
 {
     // Whatever format was asked for, the target takes the back buffer's.
-    ISurface* backBuffer = nullptr;
+    core::com_ptr<ISurface> backBuffer;
     SSurfaceDesc desc;
-    const bool found = !failed(m_device->getBackBuffer(0, 0, BACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer;
+    const bool found = !failed(m_device->getBackBuffer(0, 0, BACKBUFFER_TYPE_MONO, backBuffer.put())) && backBuffer;
     if (found)
-    {
         backBuffer->getDesc(&desc);
-        backBuffer->release();
-    }
+    backBuffer = nullptr;
     if (!found || desc.format == FMT_UNKNOWN)
     {
         logLine("Could not create RenderTarget texture: could not get BackBuffer.", LOG_WARNING);
@@ -282,7 +278,7 @@ void CD3D9Texture::createVersion8RenderTarget()
     }
     const EFormat d3dFormat = desc.format == FMT_X8R8G8B8 ? FMT_A8R8G8B8 : desc.format;
     if (failed(m_device->createTexture(static_cast<u32>(m_textureSize.width), static_cast<u32>(m_textureSize.height), 1,
-                                       USAGE_RENDERTARGET, d3dFormat, POOL_DEFAULT, &m_texture)))
+                                       USAGE_RENDERTARGET, d3dFormat, POOL_DEFAULT, m_texture.put())))
     {
         m_texture = nullptr;
         logLine("Could not create render target texture", LOG_INFO);
@@ -297,11 +293,9 @@ CD3D9Texture::~CD3D9Texture()
     if (m_link->driver)
         m_link->driver->forgetTexture(this);
     dropImage();
-    if (m_texture)
-        m_texture->release();
-    if (m_readBack)
-        m_readBack->release();
-    m_device->release();
+    m_texture = nullptr;
+    m_readBack = nullptr;
+    m_device = nullptr;
 }
 
 void CD3D9Texture::dropImage()
@@ -322,13 +316,13 @@ void* CD3D9Texture::lock(bool readOnly)
         m_texture->getLevelDesc(0, &desc);
         if (m_readBack ||
             !failed(m_device->createOffscreenPlainSurface(desc.width, desc.height, desc.format, POOL_SYSTEMMEM,
-                                                          &m_readBack)))
+                                                          m_readBack.put())))
         {
-            ISurface* surface = nullptr;
-            if (!failed(m_texture->getSurfaceLevel(0, &surface)))
+            core::com_ptr<ISurface> surface;
+            if (!failed(m_texture->getSurfaceLevel(0, surface.put())))
             {
-                const HResult copied = m_device->getRenderTargetData(surface, m_readBack);
-                surface->release();
+                const HResult copied = m_device->getRenderTargetData(surface.get(), m_readBack.get());
+                surface = nullptr;
                 ok = !failed(copied) && !failed(m_readBack->lockRect(&locked, nullptr, flags));
             }
         }
@@ -369,11 +363,10 @@ ISurface* CD3D9Texture::getRenderTargetSurface()
 {
     if (!m_isRenderTarget || !m_texture)
         return nullptr;
-    ISurface* surface = nullptr;
-    if (failed(m_texture->getSurfaceLevel(0, &surface)) || !surface)
+    core::com_ptr<ISurface> surface;
+    if (failed(m_texture->getSurfaceLevel(0, surface.put())) || !surface)
         return nullptr;
-    surface->release();
-    return surface;
+    return surface.get(); // the texture keeps it alive
 }
 
 bool CD3D9Texture::createMipMaps(u32 level)
@@ -382,17 +375,16 @@ bool CD3D9Texture::createMipMaps(u32 level)
         return true;
     if (!m_texture || level >= m_texture->getLevelCount())
         return level > 0 && m_texture != nullptr;
-    ISurface* upper = nullptr;
-    ISurface* lower = nullptr;
-    if (failed(m_texture->getSurfaceLevel(level - 1, &upper)) || !upper)
+    core::com_ptr<ISurface> upper;
+    core::com_ptr<ISurface> lower;
+    if (failed(m_texture->getSurfaceLevel(level - 1, upper.put())) || !upper)
     {
         logLine("Could not get upper surface level for mip map generation", LOG_WARNING);
         return false;
     }
-    if (failed(m_texture->getSurfaceLevel(level, &lower)) || !lower)
+    if (failed(m_texture->getSurfaceLevel(level, lower.put())) || !lower)
     {
         logLine("Could not get lower surface level for mip map generation", LOG_WARNING);
-        upper->release();
         return false;
     }
     SSurfaceDesc upperDesc;
@@ -403,16 +395,12 @@ bool CD3D9Texture::createMipMaps(u32 level)
     SLockedRect lowerBits;
     if (failed(upper->lockRect(&upperBits, nullptr, 0)))
     {
-        upper->release();
-        lower->release();
         logLine("Could not lock upper texture for mip map generation", LOG_WARNING);
         return false;
     }
     if (failed(lower->lockRect(&lowerBits, nullptr, 0)))
     {
         upper->unlockRect();
-        upper->release();
-        lower->release();
         logLine("Could not lock lower texture for mip map generation", LOG_WARNING);
         return false;
     }
@@ -471,8 +459,8 @@ bool CD3D9Texture::createMipMaps(u32 level)
     const bool upperUnlocked = !failed(upper->unlockRect());
     const bool lowerUnlocked = !failed(lower->unlockRect());
     const bool unlocked = upperUnlocked && lowerUnlocked;
-    upper->release();
-    lower->release();
+    upper = nullptr;
+    lower = nullptr;
     // A level that could not be filtered is reported, not passed off as made.
     const bool result = unlocked && filtered;
     if (result && (upperDesc.width > 3 || upperDesc.height > 3))

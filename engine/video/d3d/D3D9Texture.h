@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/ComPtr.h"
 #include "engine/core/RefPtr.h"
 #include "engine/video/DriverLink.h"
 #include "engine/video/Texture.h"
@@ -35,7 +36,7 @@ public:
     CImageBuffer* getImage() const override { return m_image.get(); }
     void dropImage() override;
 
-    d3d::ITextureObject* getDX9Texture() const { return m_texture; }
+    d3d::ITextureObject* getDX9Texture() const { return m_texture.get(); }
     // The level-0 surface of a render target (kept alive by the texture).
     d3d::ISurface* getRenderTargetSurface();
     // Builds mip level `level` from the level above and goes on down the
@@ -49,9 +50,9 @@ private:
     void createVersion8RenderTarget();
 
     core::ref_ptr<CImageBuffer> m_image;
-    d3d::IDevice* m_device;
-    d3d::ITextureObject* m_texture = nullptr;
-    d3d::ISurface* m_readBack = nullptr;
+    core::com_ptr<d3d::IDevice> m_device;
+    core::com_ptr<d3d::ITextureObject> m_texture;
+    core::com_ptr<d3d::ISurface> m_readBack;
     core::ref_ptr<CD3D9DriverLink> m_link;
     EDriverType m_driverType;
     // The interface version of the driver that made it: 9, or 8.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ComPtr.h"
 #include "engine/platform/GLContext.h"
 #include "engine/platform/Window.h"
 #include "engine/video/d3d/D3DMemorySurface.h"
@@ -498,7 +499,8 @@ public:
         window->getClientSize(width, height);
         m_width = parameters.backBufferWidth ? parameters.backBufferWidth : static_cast<u32>(std::max(width, 1));
         m_height = parameters.backBufferHeight ? parameters.backBufferHeight : static_cast<u32>(std::max(height, 1));
-        m_backBuffer = new CGLSurface(1, 1, FMT_X8R8G8B8, POOL_DEFAULT, USAGE_RENDERTARGET, nullptr, 0);
+        m_backBuffer = core::com_ptr<CGLSurface>::adopt(
+            new CGLSurface(1, 1, FMT_X8R8G8B8, POOL_DEFAULT, USAGE_RENDERTARGET, nullptr, 0));
         m_viewport.width = m_width;
         m_viewport.height = m_height;
         defaults();
@@ -506,17 +508,15 @@ public:
     }
     ~CGLDevice() override
     {
-        for (ITextureObject*& texture : m_textures)
-            if (texture)
-                texture->release();
-        if (m_vertexShader)
-            m_vertexShader->release();
-        if (m_pixelShader)
-            m_pixelShader->release();
+        // Released while the context that holds their names is alive.
+        for (core::com_ptr<ITextureObject>& texture : m_textures)
+            texture = nullptr;
+        m_vertexShader = nullptr;
+        m_pixelShader = nullptr;
         if (m_context->makeCurrent())
             for (const auto& [handle, shader] : m_shaderHandles)
                 m_entry.deletePrograms(1, &shader.program);
-        m_backBuffer->release();
+        m_backBuffer = nullptr;
         m_context = nullptr;
     }
 
@@ -540,12 +540,8 @@ public:
         m_window->getClientSize(width, height);
         m_width = parameters->backBufferWidth ? parameters->backBufferWidth : static_cast<u32>(std::max(width, 1));
         m_height = parameters->backBufferHeight ? parameters->backBufferHeight : static_cast<u32>(std::max(height, 1));
-        for (ITextureObject*& texture : m_textures)
-            if (texture)
-            {
-                texture->release();
-                texture = nullptr;
-            }
+        for (core::com_ptr<ITextureObject>& texture : m_textures)
+            texture = nullptr;
         defaults();
         return OK;
     }
@@ -697,11 +693,7 @@ public:
     {
         if (stage >= MAX_STAGES)
             return ERR_INVALIDCALL;
-        if (texture)
-            texture->addRef();
-        if (m_textures[stage])
-            m_textures[stage]->release();
-        m_textures[stage] = texture;
+        m_textures[stage] = core::com_ptr<ITextureObject>::share(texture);
         return OK;
     }
     HResult setFVF(u32 fvf) override
@@ -794,27 +786,17 @@ public:
     {
         if (!shader)
             return ERR_INVALIDCALL;
-        *shader = m_vertexShader;
-        if (m_vertexShader)
-            m_vertexShader->addRef();
+        m_vertexShader.copyTo(shader);
         return OK;
     }
     HResult setVertexShaderObject(IVertexShader* shader) override
     {
-        if (shader)
-            shader->addRef();
-        if (m_vertexShader)
-            m_vertexShader->release();
-        m_vertexShader = shader;
+        m_vertexShader = core::com_ptr<IVertexShader>::share(shader);
         return OK;
     }
     HResult setPixelShaderObject(IPixelShader* shader) override
     {
-        if (shader)
-            shader->addRef();
-        if (m_pixelShader)
-            m_pixelShader->release();
-        m_pixelShader = shader;
+        m_pixelShader = core::com_ptr<IPixelShader>::share(shader);
         return OK;
     }
     HResult createVertexShaderHandle(const u32* declaration, const u32* code, u32* handle, u32) override
@@ -887,14 +869,13 @@ public:
     {
         if (!surface)
             return ERR_INVALIDCALL;
-        m_backBuffer->addRef();
-        *surface = m_backBuffer;
+        m_backBuffer.copyTo(surface);
         return OK;
     }
     HResult getRenderTarget(u32 index, ISurface** surface) override { return getBackBuffer(0, index, 0, surface); }
     HResult setRenderTarget(u32, ISurface* surface) override
     {
-        return surface == m_backBuffer ? OK : ERR_INVALIDCALL;
+        return surface == m_backBuffer.get() ? OK : ERR_INVALIDCALL;
     }
     HResult getRenderTargetData(ISurface*, ISurface*) override { return ERR_INVALIDCALL; }
     HResult getFrontBufferData(u32, ISurface* destination) override
@@ -1073,7 +1054,7 @@ private:
             const u32* ts = m_stageStates[stage];
             if (ts[TSS_COLOROP] == TOP_DISABLE)
                 enabled = false;
-            auto* texture = static_cast<CGLBackTexture*>(m_textures[stage]);
+            auto* texture = static_cast<CGLBackTexture*>(m_textures[stage].get());
             // A pixel shader samples the textures set whatever the stages say.
             if ((!enabled && !m_fragmentProgramActive) || !texture)
             {
@@ -1203,11 +1184,11 @@ private:
         GLuint vertexProgram = 0;
         GLuint fragmentProgram = 0;
         if (m_vertexShader)
-            vertexProgram = static_cast<CGLVertexShader*>(m_vertexShader)->program();
+            vertexProgram = static_cast<CGLVertexShader*>(m_vertexShader.get())->program();
         else if (m_vertexHandle)
             vertexProgram = m_shaderHandles[m_vertexHandle].program;
         if (m_pixelShader)
-            fragmentProgram = static_cast<CGLPixelShader*>(m_pixelShader)->program();
+            fragmentProgram = static_cast<CGLPixelShader*>(m_pixelShader.get())->program();
         else if (m_pixelHandle)
             fragmentProgram = m_shaderHandles[m_pixelHandle].program;
         m_fragmentProgramActive = fragmentProgram != 0;
@@ -1333,11 +1314,11 @@ private:
     SViewport m_viewport;
     SRect m_scissor;
     u32 m_fvf = 0;
-    ITextureObject* m_textures[MAX_STAGES] = {};
-    CGLSurface* m_backBuffer;
-    // Shaders set, with a reference held.
-    IVertexShader* m_vertexShader = nullptr;
-    IPixelShader* m_pixelShader = nullptr;
+    core::com_ptr<ITextureObject> m_textures[MAX_STAGES];
+    core::com_ptr<CGLSurface> m_backBuffer;
+    // Shaders set.
+    core::com_ptr<IVertexShader> m_vertexShader;
+    core::com_ptr<IPixelShader> m_pixelShader;
     // Version 8 shader handles and the ones set.
     struct SShaderHandle
     {

@@ -76,7 +76,7 @@ void walkStates(scene::CBaseNode* node, scene::CBaseNode* root, std::set<std::st
 {
     for (auto it = node->getStates().begin(); it != node->getStates().end(); ++it)
     {
-        const auto* animator = dynamic_cast<const scene::CActionAnimator*>(it->getValue());
+        const auto* animator = dynamic_cast<const scene::CActionAnimator*>(it->getValue().get());
         if (!animator)
             continue;
         const std::string where =

@@ -362,23 +362,19 @@ CRecordingDevice::CRecordingDevice(u32 version, const SPresentParameters& parame
     recorder.setDevice(this);
     const u32 width = parameters.backBufferWidth ? parameters.backBufferWidth : recorder.config.displayMode.width;
     const u32 height = parameters.backBufferHeight ? parameters.backBufferHeight : recorder.config.displayMode.height;
-    m_backBuffer = new CRecordingSurface(width, height, recorder.config.backBufferFormat, POOL_DEFAULT,
-                                         USAGE_RENDERTARGET, nullptr);
-    m_renderTarget = m_backBuffer;
-    m_renderTarget->addRef();
+    m_backBuffer = core::com_ptr<CRecordingSurface>::adopt(new CRecordingSurface(
+        width, height, recorder.config.backBufferFormat, POOL_DEFAULT, USAGE_RENDERTARGET, nullptr));
+    m_renderTarget = core::com_ptr<ISurface>::share(m_backBuffer.get());
 }
 
 CRecordingDevice::~CRecordingDevice()
 {
-    for (ITextureObject*& texture : m_textures)
-        if (texture)
-            texture->release();
-    if (m_vertexShader)
-        m_vertexShader->release();
-    if (m_pixelShader)
-        m_pixelShader->release();
-    m_renderTarget->release();
-    m_backBuffer->release();
+    for (core::com_ptr<ITextureObject>& texture : m_textures)
+        texture = nullptr;
+    m_vertexShader = nullptr;
+    m_pixelShader = nullptr;
+    m_renderTarget = nullptr;
+    m_backBuffer = nullptr;
     CRecorder& recorder = CRecorder::instance();
     if (recorder.device() == this)
         recorder.setDevice(nullptr);
@@ -422,12 +418,8 @@ HResult CRecordingDevice::reset(SPresentParameters* parameters)
     if (!failed(result) && parameters)
     {
         m_parameters = *parameters;
-        for (ITextureObject*& texture : m_textures)
-            if (texture)
-            {
-                texture->release();
-                texture = nullptr;
-            }
+        for (core::com_ptr<ITextureObject>& texture : m_textures)
+            texture = nullptr;
     }
     return result;
 }
@@ -466,7 +458,7 @@ HResult CRecordingDevice::clear(u32, const SRect*, u32 flags, u32 color, f32 z, 
     if (!failed(result) && (flags & CLEAR_TARGET))
     {
         // Fills a plain colour target so tests can see what was cleared.
-        CRecordingSurface* target = static_cast<CRecordingSurface*>(m_renderTarget);
+        CRecordingSurface* target = static_cast<CRecordingSurface*>(m_renderTarget.get());
         if (getFormatBytes(target->desc().format) == 4)
         {
             u32* pixels = reinterpret_cast<u32*>(target->pixels());
@@ -531,11 +523,7 @@ HResult CRecordingDevice::setTexture(u32 stage, ITextureObject* texture)
     const HResult result = answer("setTexture", format("setTexture(%u, %s)", stage, nameOf(texture).c_str()));
     if (!failed(result) && stage < MAX_STAGES)
     {
-        if (texture)
-            texture->addRef();
-        if (m_textures[stage])
-            m_textures[stage]->release();
-        m_textures[stage] = texture;
+        m_textures[stage] = core::com_ptr<ITextureObject>::share(texture);
     }
     return result;
 }
@@ -728,8 +716,7 @@ HResult CRecordingDevice::getBackBuffer(u32 swapChain, u32 index, u32, ISurface*
     const HResult result = answer("getBackBuffer", format("getBackBuffer(%u, %u)", swapChain, index));
     if (failed(result))
         return result;
-    m_backBuffer->addRef();
-    *surface = m_backBuffer;
+    m_backBuffer.copyTo(surface);
     return OK;
 }
 
@@ -738,23 +725,20 @@ HResult CRecordingDevice::getRenderTarget(u32 index, ISurface** surface)
     const HResult result = answer("getRenderTarget", format("getRenderTarget(%u)", index));
     if (failed(result))
         return result;
-    m_renderTarget->addRef();
-    *surface = m_renderTarget;
+    m_renderTarget.copyTo(surface);
     return OK;
 }
 
 HResult CRecordingDevice::setRenderTarget(u32 index, ISurface* surface)
 {
-    const std::string name = surface == m_backBuffer ? std::string("backbuffer")
+    const std::string name = surface == m_backBuffer.get() ? std::string("backbuffer")
                                                      : (surface ? std::string("surface") : std::string("null"));
     const HResult result = answer("setRenderTarget", format("setRenderTarget(%u, %s)", index, name.c_str()));
     if (failed(result))
         return result;
     if (!surface)
         return ERR_INVALIDCALL;
-    surface->addRef();
-    m_renderTarget->release();
-    m_renderTarget = surface;
+    m_renderTarget = core::com_ptr<ISurface>::share(surface);
     return OK;
 }
 

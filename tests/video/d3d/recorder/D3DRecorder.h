@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ComPtr.h"
 #include "engine/video/d3d/D3DInterfaces.h"
 #include "engine/video/d3d/D3DMemorySurface.h"
 
@@ -210,9 +211,9 @@ public:
     u32 samplerState(u32 stage, u32 state) const;
     const SMatrix& transform(u32 state) { return m_transforms[state]; }
     u32 fvf() const { return m_fvf; }
-    ITextureObject* texture(u32 stage) const { return stage < MAX_STAGES ? m_textures[stage] : nullptr; }
-    ISurface* renderTarget() const { return m_renderTarget; }
-    CRecordingSurface* backBuffer() const { return m_backBuffer; }
+    ITextureObject* texture(u32 stage) const { return stage < MAX_STAGES ? m_textures[stage].get() : nullptr; }
+    ISurface* renderTarget() const { return m_renderTarget.get(); }
+    CRecordingSurface* backBuffer() const { return m_backBuffer.get(); }
     const SPresentParameters& presentParameters() const { return m_parameters; }
     const SMaterial& material() const { return m_material; }
     const SViewport& viewport() const { return m_viewport; }
@@ -236,14 +237,14 @@ private:
     SViewport m_viewport;
     SRect m_scissor;
     u32 m_fvf = 0;
-    ITextureObject* m_textures[MAX_STAGES] = {};
-    CRecordingSurface* m_backBuffer;
-    ISurface* m_renderTarget;
+    core::com_ptr<ITextureObject> m_textures[MAX_STAGES];
+    core::com_ptr<CRecordingSurface> m_backBuffer;
+    core::com_ptr<ISurface> m_renderTarget;
     std::vector<u8> m_lastVertices;
     std::vector<u16> m_lastIndices;
-    // Version 9 shader objects set, with a reference held.
-    IVertexShader* m_vertexShader = nullptr;
-    IPixelShader* m_pixelShader = nullptr;
+    // Version 9 shader objects set.
+    core::com_ptr<IVertexShader> m_vertexShader;
+    core::com_ptr<IPixelShader> m_pixelShader;
     // Version 8 shader handles alive, with their names; the ones set.
     std::map<u32, std::string> m_vertexHandles;
     std::map<u32, std::string> m_pixelHandles;

@@ -468,9 +468,7 @@ HResult CRecordingDevice::getVertexShaderObject(IVertexShader** shader)
     *shader = nullptr;
     if (failed(result))
         return result;
-    *shader = m_vertexShader;
-    if (m_vertexShader)
-        m_vertexShader->addRef();
+    m_vertexShader.copyTo(shader);
     return OK;
 }
 
@@ -480,11 +478,7 @@ HResult CRecordingDevice::setVertexShaderObject(IVertexShader* shader)
     const HResult result = answer("setVertexShader", "setVertexShader(" + name + ")");
     if (failed(result))
         return result;
-    if (shader)
-        shader->addRef();
-    if (m_vertexShader)
-        m_vertexShader->release();
-    m_vertexShader = shader;
+    m_vertexShader = core::com_ptr<IVertexShader>::share(shader);
     return OK;
 }
 
@@ -494,11 +488,7 @@ HResult CRecordingDevice::setPixelShaderObject(IPixelShader* shader)
     const HResult result = answer("setPixelShader", "setPixelShader(" + name + ")");
     if (failed(result))
         return result;
-    if (shader)
-        shader->addRef();
-    if (m_pixelShader)
-        m_pixelShader->release();
-    m_pixelShader = shader;
+    m_pixelShader = core::com_ptr<IPixelShader>::share(shader);
     return OK;
 }
 
@@ -592,7 +582,7 @@ HResult CRecordingDevice::deletePixelShaderHandle(u32 handle)
 std::string CRecordingDevice::vertexShaderName() const
 {
     if (m_vertexShader)
-        return static_cast<CRecordingVertexShader*>(m_vertexShader)->name();
+        return static_cast<CRecordingVertexShader*>(m_vertexShader.get())->name();
     const auto found = m_vertexHandles.find(m_vertexHandle);
     return found != m_vertexHandles.end() ? found->second : "null";
 }
@@ -600,7 +590,7 @@ std::string CRecordingDevice::vertexShaderName() const
 std::string CRecordingDevice::pixelShaderName() const
 {
     if (m_pixelShader)
-        return static_cast<CRecordingPixelShader*>(m_pixelShader)->name();
+        return static_cast<CRecordingPixelShader*>(m_pixelShader.get())->name();
     const auto found = m_pixelHandles.find(m_pixelHandle);
     return found != m_pixelHandles.end() ? found->second : "null";
 }

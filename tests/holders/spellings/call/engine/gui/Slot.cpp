@@ -1,0 +1,5 @@
+void CSlot::clear()
+{
+    delete(m_item);
+    m_item = nullptr;
+}

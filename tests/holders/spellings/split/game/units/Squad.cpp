@@ -1,0 +1,5 @@
+GSquad::~GSquad()
+{
+    delete
+        m_leader;
+}

@@ -1,0 +1,4 @@
+bool CEditNode::OnEventKeyDown(CEventInputKeyDown* event)
+{
+    return 27 == event->key;
+}

@@ -1,0 +1,4 @@
+bool CEditNode::isEnter(u32 vk) const
+{
+    return vk == 13;
+}
