@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "engine/core/Logger.h"
@@ -342,6 +343,7 @@ bool CProfileManager::readUserDocument(io::IReadFile* document)
     const core::stringw profileElement(u"Profile");
     const core::stringw nameAttribute(u"Name");
     const core::stringw activeAttribute(u"Active");
+    std::map<std::u16string, u32> nextSuffix;
     return readProfilesElements(document, [&](io::IXmlReader* reader) {
         if (reader->getNodeName() == commonProfile)
         {
@@ -360,9 +362,14 @@ bool CProfileManager::readUserDocument(io::IReadFile* document)
             {
                 // Two players of one name (a file edited or merged by
                 // hand): the later one keeps all it holds under a free name.
+                // Each name's count goes on from where it stopped: a file of
+                // many repeats costs no more than as many names.
                 const core::stringw taken = name;
-                for (u32 n = 2; hasProfile(name); ++n)
-                    name = taken + u" (" + core::stringw(core::stringc(n)) + u")";
+                u32& n = nextSuffix[std::u16string(taken.c_str(), taken.size())];
+                n = n < 2 ? 2 : n;
+                do
+                    name = taken + u" (" + core::stringw(core::stringc(n++)) + u")";
+                while (hasProfile(name));
                 m_renamedAtLoad.push_back(name);
                 CLogger::getInstance()->log(core::stringw(u"Profile file holds two players named ") + taken +
                                                 u"; the later one is kept as " + name,

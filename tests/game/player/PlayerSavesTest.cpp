@@ -279,6 +279,59 @@ TEST_F(PlayerSaves, OptionsTheDiskRefusesAreToldOnTheScreenAndSavedLater)
     EXPECT_TRUE(readAll(file) != saved) << "the change was saved at exit";
 }
 
+// The quit question over the menu: its panel and its two small gold
+// buttons.
+bool savesQuitQuestion(const SScreenShot& s)
+{
+    return savesParchment(s, 450, 280) && savesParchment(s, 910, 490) && goldAt(s, 505, 440) && goldAt(s, 725, 440);
+}
+
+// More ink than the usual question to leave shows: one line of some 900
+// dark pixels, where the question with saves owed has three (some 3,700).
+constexpr int kOneLineQuestionInk = 2000;
+
+// The quit question's text: its lines over the panel above the buttons.
+int savesQuestionInk(const SScreenShot& s)
+{
+    return savesInkPixels(s, 450, 280, 916, 410);
+}
+
+// A home whose players' folder cannot be made (a file stands where the
+// user data folder would be, as on a disk that refuses new folders): a new
+// player is kept for the run, and the selection says why he was not saved
+// with the folder's path; the menu is reached, the question to leave says
+// that progress could not be saved, and the game asked to close names what
+// it could not save on standard error.
+TEST_F(PlayerSaves, APlayerTheDiskRefusesIsKeptAndLeavingSaysWhatIsLost)
+{
+    const fs::path home = fs::current_path() / "saves_refused_home";
+    fs::remove_all(home);
+    fs::create_directories(home);
+    std::ofstream(home / "user") << "not a folder";
+    m_errors = fs::current_path() / "saves_refused_errors.txt";
+
+    startGame(home, {}, m_output);
+    xdotool("mousemove 10 760");
+    ASSERT_TRUE(seen(waitFor(savesNameEntry, 180), "saves-refused-1-name.png")) << "no name entry";
+    ASSERT_TRUE(clickTo(593, 480, savesNameEntry, savesFileDialog, "saves-refused-2-told.png"))
+        << "the refused player was not told";
+    ASSERT_TRUE(clickTo(683, 540, savesFileDialog, savesSelection, "saves-refused-3-selection.png"))
+        << "OK did not lead to the selection";
+    ASSERT_TRUE(clickTo(493, 584, savesSelection, savesFileDialog, "saves-refused-4-choice.png"))
+        << "the player could not be chosen";
+    ASSERT_TRUE(clickTo(683, 540, savesFileDialog, savesMenuBehindOk, "saves-refused-5-menu.png"))
+        << "OK did not lead to the menu";
+    ASSERT_TRUE(clickTo(683, 630, savesMenuBehindOk, savesQuitQuestion, "saves-refused-6-quit.png"))
+        << "no question to leave";
+    // The usual question is one line; this one says more.
+    EXPECT_GT(savesQuestionInk(m_last), kOneLineQuestionInk) << savesQuestionInk(m_last);
+    EXPECT_EQ(m_game->stop(), 0);
+    const std::string said = readAll(m_errors);
+    EXPECT_NE(said.find("Nimbara could not save your progress when it closed"), std::string::npos) << said;
+    EXPECT_NE(said.find("for the players Player is lost"), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_regular_file(home / "user"));
+}
+
 // The selection's row `row` shows the chosen player's gold band.
 bool savesChosenRow(const SScreenShot& s, int row)
 {
