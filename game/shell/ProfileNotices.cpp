@@ -235,6 +235,9 @@ core::stringw sharedStartProblemText(const CProfileManager& profiles)
     switch (profiles.getSharedFileStateAtLoad())
     {
         case CProfileManager::FILE_DAMAGED:
+            if (profiles.wasSharedFileNewerAtLoad() && !profiles.getSharedFileKeptAside().empty())
+                return noticeText("ProfileError_SharedNewer") + u"\n" + noticeText("ProfileError_NewerKeptAs") +
+                       u"\n" + shownPath(profiles.getSharedFileKeptAside());
             return damagedSharedFileText(profiles.getGlobalProfileRestored(), profiles.wasSharedFileEmptyAtLoad(),
                                          profiles.getSharedFileKeptAside(), profiles.getSharedProfilePath());
         case CProfileManager::FILE_UNREADABLE:

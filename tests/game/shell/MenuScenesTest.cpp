@@ -634,6 +634,7 @@ TEST_F(MenuScenes, SaveFilesTheGameCannotWriteBackAreToldAtTheStart)
         std::string landsOn;    // the scene under the dialog
         std::string says;       // in the dialog's text
         const char* keptAs;     // the file kept aside whole, or null
+        bool shared = false;    // the file of the settings all users share
     };
     const std::string target = "/nonexistent-drive/saves/profile.dat";
     const SCase cases[] = {
@@ -645,6 +646,9 @@ TEST_F(MenuScenes, SaveFilesTheGameCannotWriteBackAreToldAtTheStart)
          "<Profiles Version=\"3\" MinReader=\"3\">\n" + annWon + "<CloudSync/>\n</Profiles>\n", false,
          "SelectPlayerInputNameScene", "profile.dat.newer", "profile.dat.newer"},
         {"a link into a missing folder", target, true, "SelectPlayerInputNameScene", target, nullptr},
+        {"a newer version's shared file",
+         "<Profiles Version=\"3\">\n<GlobalProfile><Parameters/><CloudSync/></GlobalProfile>\n</Profiles>\n", false,
+         "SelectPlayerInputNameScene", "", "profile.dat.newer", true},
     };
     for (const SCase& c : cases)
     {
@@ -652,14 +656,17 @@ TEST_F(MenuScenes, SaveFilesTheGameCannotWriteBackAreToldAtTheStart)
         m_driver.reset();
         SetUp();
         CGameDriver& game = driver();
-        std::filesystem::create_directories(userFolder());
+        const std::filesystem::path folder =
+            c.shared ? game.workingFolder() / "shared" / "BrennickEntertainment" / "BrennickNorth" / "Nimbara2"
+                     : userFolder();
+        std::filesystem::create_directories(folder);
         if (c.link)
             std::filesystem::create_symlink(c.file, userFolder() / "profile.dat");
         else
         {
             // A plain document reads while a key is set.
             std::u16string wide(c.file.begin(), c.file.end());
-            std::ofstream out(userFolder() / "profile.dat", std::ios::binary);
+            std::ofstream out(folder / "profile.dat", std::ios::binary);
             out << std::string("\xFF\xFE", 2)
                 << std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
         }
@@ -672,7 +679,7 @@ TEST_F(MenuScenes, SaveFilesTheGameCannotWriteBackAreToldAtTheStart)
         const std::string said = game.text("Scene/Question");
         const std::string says =
             c.keptAs ? std::string(core::wideToUtf8(notices::shownPath(
-                                                        core::utf8ToWide((userFolder() / c.keptAs).string().c_str())))
+                                                        core::utf8ToWide((folder / c.keptAs).string().c_str())))
                                        .c_str())
                      : c.says;
         EXPECT_NE(said.find(says), std::string::npos) << said;
@@ -680,7 +687,7 @@ TEST_F(MenuScenes, SaveFilesTheGameCannotWriteBackAreToldAtTheStart)
         ASSERT_TRUE(waitFor(c.landsOn));
         if (c.keptAs)
         {
-            std::ifstream in(userFolder() / c.keptAs, std::ios::binary);
+            std::ifstream in(folder / c.keptAs, std::ios::binary);
             const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             EXPECT_NE(kept.find(std::string("C\0l\0o\0u\0d\0", 10)), std::string::npos) << "kept whole";
         }
@@ -691,7 +698,7 @@ TEST_F(MenuScenes, SaveFilesTheGameCannotWriteBackAreToldAtTheStart)
             EXPECT_TRUE(std::filesystem::is_symlink(userFolder() / "profile.dat")) << "the link stays";
             EXPECT_FALSE(profiles()->hasUnsavedChanges()) << "kept for the run, as the start said";
         }
-        else
+        else if (!c.shared)
         {
             // Both Anns are saved: the file holds what the start found.
             ASSERT_TRUE(profiles()->saveUserProfiles());
