@@ -127,10 +127,8 @@ ProcessLock::Result ProcessLock::acquire(const std::string& path, std::uint64_t&
     }
     if (!isHeld())
         return Result::Failed;
-    // The number waits for a disk that takes it: the lock holds without it.
-    m_valueWritable = true;
-    if (m_fd >= 0)
-        m_valueWritable = writeValue(0);
+    // The number needs a disk that takes it: the lock holds without it.
+    m_valueWritable = m_fd >= 0 && writeValue(0);
     error.clear();
     return Result::Acquired;
 }
@@ -139,7 +137,6 @@ bool ProcessLock::writeValue(std::uint64_t value)
 {
     if (m_fd < 0)
         return false;
-
     // Always 20 digits and a line end, written in one go at the start: a
     // reader sees the old or the new number, never an emptied file, and
     // stops at the first character that is not a digit.
