@@ -50,7 +50,9 @@ int lockNow(int fd)
 
 int makeFolderLevels(const std::string& folder)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(folder.c_str(), &info) == 0)
         return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
     const std::string::size_type last = folder.find_last_not_of('/');

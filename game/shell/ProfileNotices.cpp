@@ -111,8 +111,9 @@ core::stringw damagedFileText(const core::array<core::stringw>& restoredWhole,
                               const core::stringw& path, bool wasEmpty, CProfileManager::ERestored sharedSettings,
                               bool wasNewer)
 {
-    core::stringw text =
-        noticeText(wasNewer ? "ProfileError_Newer" : wasEmpty ? "ProfileError_Empty" : "ProfileError_Damaged");
+    core::stringw text = noticeText(wasNewer   ? "ProfileError_Newer"
+                                    : wasEmpty ? "ProfileError_Empty"
+                                               : "ProfileError_Damaged");
     if (restoredWhole.empty() && restoredInPart.empty())
         text += u"\n" + noticeText("ProfileError_RestoredNothing");
     if (!restoredWhole.empty())
@@ -123,9 +124,9 @@ core::stringw damagedFileText(const core::array<core::stringw>& restoredWhole,
         text += u"\n" + noticeText("ProfileError_SettingsInPart");
     else if (sharedSettings == CProfileManager::RESTORED_NOTHING)
         text += u"\n" + noticeText("ProfileError_SettingsLost");
-    return text + u"\n" + (wasNewer && !keptAside.empty() ? noticeText("ProfileError_NewerKeptAs") + u"\n" +
-                                                               shownPath(keptAside)
-                                                         : keptText(keptAside, path));
+    return text + u"\n" +
+           (wasNewer && !keptAside.empty() ? noticeText("ProfileError_NewerKeptAs") + u"\n" + shownPath(keptAside)
+                                           : keptText(keptAside, path));
 }
 
 core::stringw damagedSharedFileText(CProfileManager::ERestored restored, bool wasEmpty, const core::stringw& keptAside,
@@ -219,8 +220,8 @@ core::stringw lostAtExitText(const CProfileManager& profiles)
     for (u32 i = 0; i < profiles.getProfileCount(); ++i)
         players += (i > 0 ? u", " : u"") + profiles.getProfile(i)->getName();
     core::stringw line(u"Nimbara could not save your progress when it closed (");
-    line += profiles.getUserFileSaveText().empty() ? core::stringw(u"the disk refused it")
-                                                   : profiles.getUserFileSaveText();
+    line +=
+        profiles.getUserFileSaveText().empty() ? core::stringw(u"the disk refused it") : profiles.getUserFileSaveText();
     line += u"): what was changed since the last save";
     if (!players.empty())
         line += core::stringw(u" for the players ") + players;
@@ -236,8 +237,8 @@ core::stringw sharedStartProblemText(const CProfileManager& profiles)
     {
         case CProfileManager::FILE_DAMAGED:
             if (profiles.wasSharedFileNewerAtLoad() && !profiles.getSharedFileKeptAside().empty())
-                return noticeText("ProfileError_SharedNewer") + u"\n" + noticeText("ProfileError_NewerKeptAs") +
-                       u"\n" + shownPath(profiles.getSharedFileKeptAside());
+                return noticeText("ProfileError_SharedNewer") + u"\n" + noticeText("ProfileError_NewerKeptAs") + u"\n" +
+                       shownPath(profiles.getSharedFileKeptAside());
             return damagedSharedFileText(profiles.getGlobalProfileRestored(), profiles.wasSharedFileEmptyAtLoad(),
                                          profiles.getSharedFileKeptAside(), profiles.getSharedProfilePath());
         case CProfileManager::FILE_UNREADABLE:

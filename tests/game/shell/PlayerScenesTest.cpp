@@ -393,8 +393,7 @@ TEST_F(PlayerScenes, ANewPlayerTheDiskRefusesIsKeptAndTheCauseIsTold)
     const std::string said = game().text("Scene/Question");
     EXPECT_EQ(said.find(narrowText(dictionary->getText("InputName_KeptForThisRun"))), 0u) << said;
     EXPECT_NE(said.find(narrowText(dictionary->getText("SaveError_NoFolder"))), std::string::npos) << said;
-    EXPECT_NE(said.find(narrowText(notices::shownPath(core::utf8ToWide(folder.string().c_str())))),
-              std::string::npos)
+    EXPECT_NE(said.find(narrowText(notices::shownPath(core::utf8ToWide(folder.string().c_str())))), std::string::npos)
         << said;
     EXPECT_EQ(said.find("disk full"), std::string::npos) << said;
     game().typeKey(kEscape, 27);
