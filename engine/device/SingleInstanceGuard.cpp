@@ -7,14 +7,19 @@
 
 namespace ketra
 {
-CSingleInstanceGuard::CSingleInstanceGuard(const c8* name)
+CSingleInstanceGuard::CSingleInstanceGuard(const c8* name, const c8* saveFolder)
 {
     const std::string path = platform::processLockPath(name ? name : "");
     u64 windowHandle = 0;
     std::string error;
-    switch (m_lock.acquire(path, windowHandle, error))
+    switch (m_lock.acquire(path, windowHandle, error, saveFolder ? std::string(saveFolder) : std::string()))
     {
     case platform::ProcessLock::Result::Acquired:
+        if (!m_lock.canStoreValue())
+            logLine(core::stringc("The single-instance guard holds, but cannot store the window handle "
+                                  "(a later start cannot bring this window forward): ") +
+                        path.c_str(),
+                    LOG_WARNING);
         break;
     case platform::ProcessLock::Result::HeldElsewhere:
         m_anotherInstance = true;
@@ -23,8 +28,9 @@ CSingleInstanceGuard::CSingleInstanceGuard(const c8* name)
             platform::x11BringWindowToFront(windowHandle);
         break;
     case platform::ProcessLock::Result::Failed:
-        logLine(core::stringc("Could not create the single-instance guard, starting anyway: ") + error.c_str(),
-                LOG_WARNING);
+        m_noGuard = true;
+        m_failure = error;
+        logLine(core::stringc("Could not create the single-instance guard: ") + error.c_str(), LOG_ERROR);
         break;
     }
 }
@@ -36,7 +42,7 @@ CSingleInstanceGuard::~CSingleInstanceGuard()
 
 void CSingleInstanceGuard::setWindowHandle(u64 windowHandle)
 {
-    if (m_lock.isHeld() && !m_lock.writeValue(windowHandle))
+    if (m_lock.canStoreValue() && !m_lock.writeValue(windowHandle))
         logLine("Could not store the window handle in the single-instance guard.", LOG_WARNING);
 }
 

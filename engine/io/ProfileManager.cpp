@@ -2,12 +2,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyDataFactory.h"
 #include "engine/core/Utf8.h"
 #include "engine/io/FileSystem.h"
+#include "engine/io/PathUtil.h"
 #include "engine/io/ReadFile.h"
 #include "engine/io/VirtualFile.h"
 #include "engine/io/WriteFile.h"
@@ -144,6 +147,11 @@ core::stringw CProfileManager::getUserProfilePath() const
     return m_fileSystem ? profilePath(m_fileSystem->getUserDataDirectory()) : core::stringw();
 }
 
+core::stringw CProfileManager::getUserProfileFolder() const
+{
+    return m_fileSystem ? m_fileSystem->getUserDataDirectory() : core::stringw();
+}
+
 core::stringw CProfileManager::getSharedProfilePath() const
 {
     return m_fileSystem ? profilePath(m_fileSystem->getSharedDataDirectory()) : core::stringw();
@@ -271,12 +279,71 @@ bool CProfileManager::isProfilesDocument(io::IReadFile* document)
     return false;
 }
 
+bool CProfileManager::holdsUnknownContent(io::IReadFile* document)
+{
+    if (!document)
+        return false;
+    document->seek(0);
+    const auto reader = core::adopt(io::createXmlReader(document));
+    document->seek(0);
+    if (!reader)
+        return false;
+    // What the writer writes, level by level: "Profiles" without attributes;
+    // the three profiles' elements; their "Parameters"; values of the kinds
+    // the property factory makes (their own insides are theirs to read).
+    const CPropertyDataFactory* kinds = CPropertyDataFactory::getShared();
+    const core::stringw profileElement(u"Profile");
+    s32 depth = 0;
+    while (reader->read())
+    {
+        const io::XmlNodeType type = reader->getNodeType();
+        if (type == io::EXN_ELEMENT_END)
+        {
+            // Readers stop at the end of "Profiles": what follows is not read.
+            if (--depth <= 0)
+                break;
+            continue;
+        }
+        if (type != io::EXN_ELEMENT)
+            continue;
+        const core::stringw& name = reader->getNodeName();
+        bool known = true;
+        switch (depth)
+        {
+        case 0:
+            known = name == u"Profiles" && reader->getAttributeCount() == 0;
+            break;
+        case 1:
+            known = name == u"CommonProfile" || name == u"GlobalProfile" || name == profileElement;
+            for (u32 i = 0; known && name == profileElement && i < reader->getAttributeCount(); ++i)
+                known = reader->getAttributeName(i) == u"Name" || reader->getAttributeName(i) == u"Active";
+            break;
+        case 2:
+            known = name == u"Parameters";
+            break;
+        case 3:
+            known = kinds && kinds->isRegistered(name);
+            break;
+        default:
+            break;
+        }
+        if (!known)
+            return true;
+        if (!reader->isEmptyElement())
+            ++depth;
+        else if (depth == 0)
+            break;
+    }
+    return false;
+}
+
 bool CProfileManager::readUserDocument(io::IReadFile* document)
 {
     const core::stringw commonProfile(u"CommonProfile");
     const core::stringw profileElement(u"Profile");
     const core::stringw nameAttribute(u"Name");
     const core::stringw activeAttribute(u"Active");
+    std::map<std::u16string, u32> nextSuffix;
     return readProfilesElements(document, [&](io::IXmlReader* reader) {
         if (reader->getNodeName() == commonProfile)
         {
@@ -287,10 +354,29 @@ bool CProfileManager::readUserDocument(io::IReadFile* document)
         else if (reader->getNodeName() == profileElement)
         {
             // Attributes first: reading the parameters moves the reader on.
-            const core::stringw name = reader->getAttributeValue(nameAttribute);
+            core::stringw name = reader->getAttributeValue(nameAttribute);
             const bool active = reader->getAttributeValue(activeAttribute) == u"true";
-            if (name.isEmpty() || !addProfile(name))
-                return; // taken or empty names are passed over
+            if (name.isEmpty())
+                return; // a player without a name is passed over
+            if (hasProfile(name))
+            {
+                // Two players of one name (a file edited or merged by
+                // hand): the later one keeps all it holds under a free name.
+                // Each name's count goes on from where it stopped: a file of
+                // many repeats costs no more than as many names.
+                const core::stringw taken = name;
+                u32& n = nextSuffix[std::u16string(taken.c_str(), taken.size())];
+                n = n < 2 ? 2 : n;
+                do
+                    name = taken + u" (" + core::stringw(core::stringc(n++)) + u")";
+                while (hasProfile(name));
+                m_renamedAtLoad.push_back(name);
+                CLogger::getInstance()->log(core::stringw(u"Profile file holds two players named ") + taken +
+                                                u"; the later one is kept as " + name,
+                                            LOG_WARNING);
+            }
+            if (!addProfile(name))
+                return;
             CProfile* profile = m_players.getLast().get();
             bool ended = false;
             profile->readParameters(reader, &ended);
@@ -345,23 +431,24 @@ bool CProfileManager::writeSharedDocument(io::IWriteFile* document) const
 
 // --- files ------------------------------------------------------------------
 
-void CProfileManager::keepAside(const core::stringw& path, SFileRecord& record)
+void CProfileManager::keepAside(const core::stringw& path, SFileRecord& record, const char* suffix, const c16* why)
 {
     record.state = FILE_DAMAGED;
-    const std::string aside = platform::moveFileAside(core::wideToUtf8(path).c_str(), ".bad");
+    const std::string aside = platform::moveFileAside(core::wideToUtf8(path).c_str(), suffix);
     core::stringw line(u"Profile file ");
     line += path;
+    line += why;
     if (aside.empty())
     {
         record.keptAside = core::stringw();
         record.saveBlocked = true;
-        line += u" failed its check and could not be moved aside; it will not be overwritten.";
+        line += u" and could not be moved aside; it will not be overwritten.";
     }
     else
     {
         record.keptAside = core::utf8ToWide(aside.c_str());
         record.saveBlocked = false;
-        line += u" failed its check; it was kept as ";
+        line += u"; it was kept as ";
         line += record.keptAside;
     }
     CLogger::getInstance()->log(line, LOG_ERROR);
@@ -382,6 +469,24 @@ void CProfileManager::noteUnopenedFile(const core::stringw& path, SFileRecord& r
         return;
     case platform::PathInfo::DanglingLink:
     {
+        std::string target;
+        if (platform::isLinkIntoMissingFolder(core::wideToUtf8(path).c_str(), &target))
+        {
+            // Its folder may be a drive not mounted: the saves are there,
+            // and a save here must not cut them off.
+            reason = core::stringc("it links to ") + target.c_str() + ", whose folder is not there";
+            record.unreadableReason = UNREADABLE_LINK_NOWHERE;
+            record.unreadableText = core::utf8ToWide(target.c_str());
+            record.state = FILE_UNREADABLE;
+            record.saveBlocked = true;
+            core::stringw line(u"Profile file ");
+            line += path;
+            line += u" cannot be read (";
+            line += core::utf8ToWide(reason.c_str());
+            line += u"); it is left as it is and nothing will be saved over it.";
+            CLogger::getInstance()->log(line, LOG_ERROR);
+            return;
+        }
         record.unreadableReason = UNREADABLE_NONE;
         // Read as no file; a save writes the file the link leads to.
         core::stringw line(u"Profile file links to a file that is not there, read as none: ");
@@ -422,6 +527,7 @@ bool CProfileManager::hasEarlierSavesBeside(const core::stringw& path)
 io::IReadFile* CProfileManager::readProfileFile(const core::stringw& path, SFileRecord& record, bool savedBefore)
 {
     record.emptyAtLoad = false;
+    record.newerAtLoad = false;
     record.saveBlocked = false;
     record.unreadableReason = UNREADABLE_NONE;
     record.unreadableText = core::stringw();
@@ -435,13 +541,13 @@ io::IReadFile* CProfileManager::readProfileFile(const core::stringw& path, SFile
     const s32 size = file->getSize();
     if (size == 0)
     {
-        // Saves replace the file whole, so an empty one was never written
-        // by them: where they have been made, it lost what they held.
+        // Saves replace the file whole and never write it empty: an empty
+        // one lost what they held.
         core::stringw line(savedBefore ? u"Profile file is empty, and earlier saves lie beside it: what they held "
                                          u"is lost: "
-                                       : u"Profile file is empty, it holds no profiles: ");
+                                       : u"Profile file is empty: the players saved in it are lost: ");
         line += path;
-        CLogger::getInstance()->log(line, savedBefore ? LOG_ERROR : LOG_WARNING);
+        CLogger::getInstance()->log(line, LOG_ERROR);
     }
     core::ref_ptr<io::IReadFile> document;
     if (!m_cipher.hasKey())
@@ -476,10 +582,17 @@ io::IReadFile* CProfileManager::readProfileFile(const core::stringw& path, SFile
             }
         }
     }
-    if (size == 0 && savedBefore)
+    if (size == 0)
     {
         record.emptyAtLoad = true;
         keepAside(path, record);
+    }
+    else if (record.state != FILE_DAMAGED && holdsUnknownContent(document.get()))
+    {
+        // Kept whole for the version that wrote it; this one loads what it
+        // knows, and its saves write only that.
+        record.newerAtLoad = true;
+        keepAside(path, record, ".newer", u" holds what this version does not know (a newer version's save)");
     }
     // The caller owns the document's reference.
     return document.release();
@@ -490,6 +603,7 @@ bool CProfileManager::writeProfileFile(const core::stringw& path, bool shared, S
     const c16* what = shared ? u"Saving shared profile to " : u"Saving user profile to ";
     core::stringw reason;
     bool ok = false;
+    int code = 0;
     if (path.isEmpty())
         reason = u"no folder for profiles";
     else if (record.saveBlocked)
@@ -506,12 +620,48 @@ bool CProfileManager::writeProfileFile(const core::stringw& path, bool shared, S
         }
         else
         {
+            const core::stringc utf8Path = core::wideToUtf8(path);
+            const core::stringc folder = core::wideToUtf8(core::getFileDirectory(path));
             std::string error;
-            ok = platform::replaceFileAtomically(core::wideToUtf8(path).c_str(), bytes.const_pointer(), bytes.size(),
-                                                 &error);
+            ok = platform::replaceFileAtomically(utf8Path.c_str(), bytes.const_pointer(), bytes.size(), &error, &code);
             if (!ok)
+            {
                 reason = core::utf8ToWide(error.c_str());
+                // A folder that is missing, or one that refuses the file,
+                // says why when it is asked.
+                if (code == ENOENT || code == ENOTDIR || code == EACCES || code == EPERM)
+                    if (const int problem = platform::folderWriteProblem(folder.c_str()))
+                        code = problem;
+            }
         }
+    }
+    record.saveProblem = SAVE_PROBLEM_NONE;
+    record.saveText = core::stringw();
+    if (!ok && !record.saveBlocked && !path.isEmpty())
+    {
+        switch (code)
+        {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            record.saveProblem = SAVE_DISK_FULL;
+            break;
+        case EROFS:
+            record.saveProblem = SAVE_READ_ONLY;
+            break;
+        case EACCES:
+        case EPERM:
+            record.saveProblem = SAVE_NO_PERMISSION;
+            break;
+        case ENOENT:
+        case ENOTDIR:
+            record.saveProblem = SAVE_NO_FOLDER;
+            break;
+        default:
+            record.saveProblem = SAVE_OTHER;
+            break;
+        }
+        record.saveText = code ? core::stringw(core::stringc(std::strerror(code))) : reason;
     }
     // A file left alone keeps its profiles in memory by design: nothing is
     // owed to the disk.

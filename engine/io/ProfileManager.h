@@ -29,10 +29,14 @@ class CPropertyContainer;
 // fails its check (and is no plain profile file either) is renamed aside
 // ("profile.dat.bad") and reported before anything can be written over it,
 // and a file that is there but cannot be read is reported and never
-// written over.  An empty file is a fresh start, unless a kept copy or an
-// unfinished save lies beside it: then saves were made there before and
-// what they held is gone, so the empty file is kept aside and reported as a
-// damaged one is.
+// written over; nor is a link into a folder that is not there (a drive not
+// mounted), which reads as a file that cannot be read.  Saves never write an
+// empty file, so an empty one lost what saves put there: it is kept aside
+// and reported as a damaged one is.  A file holding what this version does
+// not know (a newer version's, with attributes, elements or kinds of values
+// of its own) would lose that at the first save: it is kept aside too and
+// reported, and whatever of it this version knows is loaded.  Two players
+// of one name both stay: the later one is given a free name ("Ann (2)").
 // Main thread only.
 class CProfileManager : public IReferenceCounted
 {
@@ -65,6 +69,18 @@ public:
         UNREADABLE_FOLDER,        // a folder stands in its place
         UNREADABLE_NOT_A_FILE,    // a pipe, a device or the like
         UNREADABLE_OTHER,         // the system's own reason (getUserFileUnreadableText)
+        UNREADABLE_LINK_NOWHERE,  // a link into a folder that is not there (the text is its target)
+    };
+
+    // Why the last save of a file did not reach the disk.
+    enum ESaveProblem : s32
+    {
+        SAVE_PROBLEM_NONE = 0,
+        SAVE_DISK_FULL,     // no room left (or over the user's quota or file-size limit)
+        SAVE_READ_ONLY,     // the folder is on a read-only disk
+        SAVE_NO_PERMISSION, // the user may not write in the folder
+        SAVE_NO_FOLDER,     // the folder is not there and cannot be made
+        SAVE_OTHER,         // the system's own reason (getUserFileSaveText)
     };
 
     // The settings container is the device's; the key can be taken from it
@@ -110,6 +126,13 @@ public:
     // Whether a save of either file failed since it last succeeded (the
     // files that are left alone aside): what it held lives only in memory.
     bool hasUnsavedChanges() const { return m_userFile.unsaved || m_sharedFile.unsaved; }
+    bool hasUnsavedUserChanges() const { return m_userFile.unsaved; }
+    // Why the last save of the user file failed (SAVE_PROBLEM_NONE after one
+    // that succeeded), the system's words for it, and the folder it was
+    // written to.
+    ESaveProblem getUserFileSaveProblem() const { return m_userFile.saveProblem; }
+    const core::stringw& getUserFileSaveText() const { return m_userFile.saveText; }
+    core::stringw getUserProfileFolder() const;
     // Writes again each file whose last save failed; true when nothing is
     // left unsaved.
     bool saveUnsavedProfiles();
@@ -142,6 +165,13 @@ public:
     // comment): it is FILE_DAMAGED, kept aside like a damaged one.
     bool wasUserFileEmptyAtLoad() const { return m_userFile.emptyAtLoad; }
     bool wasSharedFileEmptyAtLoad() const { return m_sharedFile.emptyAtLoad; }
+    // The file held what this version does not know: it is FILE_DAMAGED,
+    // kept aside (getUserFileKeptAside) with all it held.
+    bool wasUserFileNewerAtLoad() const { return m_userFile.newerAtLoad; }
+    bool wasSharedFileNewerAtLoad() const { return m_sharedFile.newerAtLoad; }
+    // The players whose names the last load found taken, by the names they
+    // were given ("Ann (2)").
+    const core::array<core::stringw>& getPlayersRenamedAtLoad() const { return m_renamedAtLoad; }
     // Where a damaged file was moved (empty when none was).
     const core::stringw& getUserFileKeptAside() const { return m_userFile.keptAside; }
     const core::stringw& getSharedFileKeptAside() const { return m_sharedFile.keptAside; }
@@ -181,6 +211,10 @@ public:
 
     // Whether a document holds a whole "Profiles" element (opened and ended).
     static bool isProfilesDocument(io::IReadFile* document);
+    // Whether a document holds what this version neither reads nor writes
+    // back: attributes of "Profiles", elements other than the profiles' own,
+    // or values of kinds it does not know.
+    static bool holdsUnknownContent(io::IReadFile* document);
 
 private:
     struct SFileRecord
@@ -195,8 +229,12 @@ private:
         core::stringw unreadableText;
         // The last save failed.
         bool unsaved = false;
-        // Empty where saves had been made before: kept aside.
+        // Empty: kept aside.
         bool emptyAtLoad = false;
+        // Holds what this version does not know: kept aside.
+        bool newerAtLoad = false;
+        ESaveProblem saveProblem = SAVE_PROBLEM_NONE;
+        core::stringw saveText;
     };
 
     // Opens, deciphers and checks the file at path; null when it is missing.
@@ -206,7 +244,8 @@ private:
     // Whether files of earlier saves lie beside the file at path.
     static bool hasEarlierSavesBeside(const core::stringw& path);
     bool writeProfileFile(const core::stringw& path, bool shared, SFileRecord& record);
-    void keepAside(const core::stringw& path, SFileRecord& record);
+    void keepAside(const core::stringw& path, SFileRecord& record, const char* suffix = ".bad",
+                   const c16* why = u" failed its check");
     // Tells a missing file from one that is there but does not open.
     void noteUnopenedFile(const core::stringw& path, SFileRecord& record);
     // Removes the temporary files that saves killed in flight left beside the
@@ -228,6 +267,7 @@ private:
     SFileRecord m_sharedFile;
     core::array<core::stringw> m_restoredWhole;
     core::array<core::stringw> m_restoredInPart;
+    core::array<core::stringw> m_renamedAtLoad;
     ERestored m_userProfileRestored = RESTORED_WHOLE;
     ERestored m_globalProfileRestored = RESTORED_WHOLE;
 };

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "engine/platform/Files.h"
@@ -86,22 +87,65 @@ std::string followFileLinks(const char* path)
     return start;
 }
 
-bool replaceFileAtomically(const char* path, const void* data, std::size_t size, std::string* error)
+bool isLinkIntoMissingFolder(const char* path, std::string* target)
 {
+    if (!path || !*path)
+        return false;
+    const std::string own = toSystemPath(path);
+    const std::string linked = followFileLinks(path);
+    if (target)
+        *target = linked;
+    return linked != own && !isFolder(folderOf(linked).c_str());
+}
+
+int folderWriteProblem(const char* folder)
+{
+    if (!folder || !*folder)
+        return 0;
+    std::string at = toSystemPath(folder);
+    for (int depth = 0; depth < 256 && !isFolder(at.c_str()); ++depth)
+    {
+        const std::string parent = folderOf(at);
+        if (parent == at)
+            break;
+        at = parent;
+    }
+    struct statvfs disk{};
+    if (::statvfs(at.c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY))
+        return EROFS;
+    if (::access(at.c_str(), W_OK | X_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        return errno;
+    return 0;
+}
+
+bool replaceFileAtomically(const char* path, const void* data, std::size_t size, std::string* error,
+                           int* errorCode)
+{
+    int ignoredCode = 0;
+    int& code = errorCode ? *errorCode : ignoredCode;
+    code = 0;
     if (!path || !*path || (!data && size > 0))
     {
         setAtomicError(error, "no path or no data", 0);
+        code = EINVAL;
         return false;
     }
     ignoreFileSizeLimitSignal();
     // Written through a link, so that a save kept elsewhere stays where its
-    // owner put it; a link into a missing folder has nowhere to write to.
-    std::string target = followFileLinks(path);
-    if (!isFolder(folderOf(target).c_str()))
-        target = toSystemPath(path);
+    // owner put it.  A link into a missing folder is left as it is: its
+    // folder may be a drive not mounted, and a file put in the link's place
+    // would cut the real save off.
+    std::string target;
+    if (isLinkIntoMissingFolder(path, &target))
+    {
+        setAtomicError(error, ("the link leads into a folder that is not there: " + target).c_str(), ENOENT);
+        code = ENOENT;
+        return false;
+    }
     if (isFolder(target.c_str()))
     {
         setAtomicError(error, "the path is a folder", EISDIR);
+        code = EISDIR;
         return false;
     }
     // The temporary file stays locked while it is written and renamed: an
@@ -116,7 +160,8 @@ bool replaceFileAtomically(const char* path, const void* data, std::size_t size,
         fd = mkstemp(temp.data());
         if (fd < 0)
         {
-            setAtomicError(error, "cannot create a temporary file", errno);
+            code = errno;
+            setAtomicError(error, "cannot create a temporary file", code);
             return false;
         }
         struct stat made{};
@@ -128,6 +173,7 @@ bool replaceFileAtomically(const char* path, const void* data, std::size_t size,
     }
     if (fd < 0)
     {
+        code = EAGAIN;
         setAtomicError(error, "cannot create a temporary file", EAGAIN);
         return false;
     }
@@ -136,7 +182,6 @@ bool replaceFileAtomically(const char* path, const void* data, std::size_t size,
     const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
     fchmod(fd, mode);
 
-    int code = 0;
     const char* failure = nullptr;
     if (!writeAllBytes(fd, static_cast<const unsigned char*>(data), size))
     {

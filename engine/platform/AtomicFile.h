@@ -19,9 +19,21 @@ std::string followFileLinks(const char* path);
 // was and false is returned (`error` tells why when given).
 // A write over the process's file-size limit fails like any other write.
 // A symbolic link is written through: the file it leads to is replaced (the
-// temporary file sits beside that file) and the link stays; only a link into
-// a folder that is not there is replaced by the file.
-bool replaceFileAtomically(const char* path, const void* data, std::size_t size, std::string* error = nullptr);
+// temporary file sits beside that file) and the link stays.  A link into a
+// folder that is not there (a drive not mounted) is never replaced: the
+// save fails with ENOENT.  `errorCode` gets the system's error number of a
+// failure when given.
+bool replaceFileAtomically(const char* path, const void* data, std::size_t size, std::string* error = nullptr,
+                           int* errorCode = nullptr);
+
+// Whether `path` is a symbolic link (or a chain of them) whose last target
+// lies in a folder that is not there; `target` gets that target.
+bool isLinkIntoMissingFolder(const char* path, std::string* target = nullptr);
+
+// Why nothing can be written into `folder` (or the nearest folder above it
+// that is there, when it is missing): EROFS for a read-only file system,
+// EACCES when the user may not write there, 0 when neither is the case.
+int folderWriteProblem(const char* folder);
 
 // Removes the temporary files that replaceFileAtomically leaves for `path`
 // when the process dies in the middle ("<name>.tmp-" and six letters or

@@ -35,49 +35,103 @@ ProcessLock::~ProcessLock()
     release();
 }
 
-ProcessLock::Result ProcessLock::acquire(const std::string& path, std::uint64_t& storedValue, std::string& error)
+namespace
 {
-    storedValue = 0;
-    release();
-
-    // Close-on-exec: a lock inherited by a child program would outlive us.
-    // No-follow: the fallback folder is shared, a planted link must not
-    // redirect our writes.
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-    {
-        error = "cannot open \"" + path + "\": " + std::strerror(errno);
-        return Result::Failed;
-    }
-
-    // flock belongs to the open file, not the process: a second open in the
-    // same process conflicts as another process would, and a child never
-    // inherits it thanks to close-on-exec.
+// Locks an open file without waiting: 0, or the system's error
+// (EWOULDBLOCK when another open holds it).
+int lockNow(int fd)
+{
     int rc;
     do
         rc = flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
-    if (rc != 0)
+    return rc == 0 ? 0 : errno;
+}
+
+int makeFolderLevels(const std::string& folder)
+{
+    struct stat info
     {
-        const int lockError = errno;
+    };
+    if (::stat(folder.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+    const std::string::size_type last = folder.find_last_not_of('/');
+    const std::string::size_type slash = last == std::string::npos ? std::string::npos : folder.rfind('/', last);
+    if (slash != std::string::npos && slash > 0)
+        if (const int code = makeFolderLevels(folder.substr(0, slash)))
+            return code;
+    if (::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST)
+        return 0;
+    return errno;
+}
+} // namespace
+
+ProcessLock::Result ProcessLock::acquire(const std::string& path, std::uint64_t& storedValue, std::string& error,
+                                         const std::string& folder)
+{
+    storedValue = 0;
+    release();
+    error.clear();
+
+    // Close-on-exec: a lock inherited by a child program would outlive us.
+    // No-follow: the fallback folder is shared, a planted link must not
+    // redirect our writes.  A lock file that cannot be written (a read-only
+    // folder or disk) still locks when it is there.
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+    {
+        const int openError = errno;
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            error = "cannot open \"" + path + "\": " + std::strerror(openError);
+    }
+    // flock belongs to the open file, not the process: a second open in the
+    // same process conflicts as another process would, and a child never
+    // inherits it thanks to close-on-exec.
+    if (fd >= 0)
+    {
+        const int lockError = lockNow(fd);
         if (lockError == EWOULDBLOCK)
         {
             storedValue = readStoredValue(fd);
             close(fd);
             return Result::HeldElsewhere;
         }
-        close(fd);
-        error = "cannot lock \"" + path + "\": " + std::strerror(lockError);
-        return Result::Failed;
+        if (lockError != 0)
+        {
+            close(fd);
+            fd = -1;
+            error = "cannot lock \"" + path + "\": " + std::strerror(lockError);
+        }
     }
-
     m_fd = fd;
-    if (!writeValue(0))
+
+    if (!folder.empty())
     {
-        error = "cannot write \"" + path + "\": " + std::strerror(errno);
-        release();
-        return Result::Failed;
+        const int madeError = makeFolderLevels(folder);
+        const int dir = madeError ? -1 : open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int folderError = madeError ? madeError : (dir < 0 ? errno : lockNow(dir));
+        if (folderError == EWOULDBLOCK)
+        {
+            close(dir);
+            release();
+            return Result::HeldElsewhere;
+        }
+        if (folderError == 0)
+            m_folderFd = dir;
+        else
+        {
+            if (dir >= 0)
+                close(dir);
+            error += std::string(error.empty() ? "" : "; ") + "cannot lock the folder \"" + folder +
+                     "\": " + std::strerror(folderError);
+        }
     }
+    if (!isHeld())
+        return Result::Failed;
+    // The number needs a disk that takes it: the lock holds without it.
+    m_valueWritable = m_fd >= 0 && writeValue(0);
+    error.clear();
     return Result::Acquired;
 }
 
@@ -100,11 +154,15 @@ bool ProcessLock::writeValue(std::uint64_t value)
 
 void ProcessLock::release()
 {
-    if (m_fd < 0)
-        return;
-    flock(m_fd, LOCK_UN);
-    close(m_fd);
-    m_fd = -1;
+    for (int* held : {&m_fd, &m_folderFd})
+    {
+        if (*held < 0)
+            continue;
+        flock(*held, LOCK_UN);
+        close(*held);
+        *held = -1;
+    }
+    m_valueWritable = false;
 }
 
 std::string processLockPath(const std::string& name)

@@ -34,6 +34,7 @@
 #include "game/scripts/Tutorial.h"
 #include "game/shell/GameController.h"
 #include "game/shell/IntroScene.h"
+#include "game/shell/ProfileNotices.h"
 #include "game/shell/SoundGroups.h"
 #include "game/units/EnemyController.h"
 #include "game/units/MainAltarNode.h"
@@ -276,8 +277,22 @@ void GGamePlayScene::saveAchievement(const char* flag)
         return;
     }
     profile->setBool(core::stringc(flag), true);
-    if (!profiles->saveProfile(profile))
-        logLine(core::stringc("the player's profile could not be saved after ") + flag, LOG_ERROR);
+    saveActivePlayer(profiles, profile, flag);
+}
+
+void GGamePlayScene::saveActivePlayer(CProfileManager* profiles, CProfile* profile, const char* what)
+{
+    const notices::ESaveOutcome outcome = notices::saveProfile(profiles, profile);
+    if (outcome == notices::ESaveOutcome::SAVED)
+        return;
+    logLine(core::stringc("the player's profile could not be saved after ") + what, LOG_ERROR);
+    // Told over the level when it is the scene on top, else once the player
+    // comes back to it.
+    const core::stringw text = notices::saveOutcomeText(outcome, "Results_SaveFailed", "Results_KeptForThisRun");
+    scene::CSceneManager* manager = getSceneManager();
+    if (manager && manager->getCurrentScene() == this && notices::showNotice(this, text))
+        return;
+    tellOnArrival(text);
 }
 
 bool GGamePlayScene::readWindowsCursorSetting() const

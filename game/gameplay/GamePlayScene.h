@@ -11,6 +11,8 @@
 
 namespace ketra
 {
+class CProfile;
+class CProfileManager;
 namespace scene
 {
 class CSpriteNode;
@@ -242,6 +244,9 @@ public:
     void countRepair() override { ++m_repaired; }
     // Sets the active player's achievement flag and saves the profile.
     void saveAchievement(const char* flag) override;
+    // Saves the player after a change made in the level (`what`, for the
+    // log); a save that did not reach the disk is told on the screen.
+    void saveActivePlayer(ketra::CProfileManager* profiles, ketra::CProfile* profile, const char* what);
     void setUnknownArtefactFound() override { m_unknownArtefact = true; }
     bool isUnknownArtefactFound() const override { return m_unknownArtefact; }
     // Sets the first scroll flag still clear; a fourth scroll sets nothing.

@@ -99,8 +99,7 @@ bool GGamePlayScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
         if (CProfile* profile = activeProfile())
         {
             profile->setBool(core::stringc("TutorialActive"), false);
-            if (!profiles->saveProfile(profile))
-                logLine("the player's profile could not be saved after switching the hints off", LOG_ERROR);
+            saveActivePlayer(profiles, profile, "switching the hints off");
         }
         else
             logLine("no active player to keep the hints switched off", LOG_WARNING);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "engine/core/AudioDevice.h"
@@ -16,6 +17,7 @@
 #include "engine/core/RandomGenerator.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/core/Timer.h"
+#include "engine/core/Utf8.h"
 #include "engine/core/Cursor.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/device/VideoModeList.h"
@@ -36,6 +38,7 @@
 #include "game/shell/GameNodeClasses.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LogosConfig.h"
+#include "game/shell/ProfileNotices.h"
 #include "game/shell/SoundCueIds.h"
 #include "game/shell/SoundGroups.h"
 
@@ -78,6 +81,15 @@ u32 renderIntervalForFrameRate(const char* framesPerSecond)
             return 0;
     }
     return rate == 0 ? 0 : 1000 / rate;
+}
+
+core::stringw userSaveFolder(const core::stringw& userDataFolder)
+{
+    if (userDataFolder.empty())
+        return core::stringw();
+    core::stringw folder = userDataFolder + u"/" + kPublisherFolder + u"/" + kTitleFolder;
+    folder.replace(u'\\', u'/');
+    return folder;
 }
 
 SWindowLayout computeWindowLayout(u32 width, u32 height)
@@ -143,7 +155,8 @@ GGameController::GGameController()
 
 GGameController::~GGameController()
 {
-    // A save the disk refused during the run gets its last try.
+    // A save the disk refused during the run gets its last try; what it
+    // cannot write is named on standard error (the window is gone by now).
     if (CProfileManager* profiles = m_device ? m_device->getProfileManager() : nullptr)
         if (profiles->hasUnsavedChanges())
         {
@@ -151,6 +164,16 @@ GGameController::~GGameController()
             CLogger::getInstance()->log(saved ? "Profiles saved at exit after an earlier failed save"
                                               : "Profiles could not be saved at exit either; the changes are lost",
                                         saved ? LOG_INFO : LOG_ERROR);
+            if (!saved)
+            {
+                const core::stringw line = profiles->hasUnsavedUserChanges()
+                                               ? notices::lostAtExitText(*profiles)
+                                               : core::stringw(u"Nimbara could not save the settings all users "
+                                                               u"share when it closed; their changes are lost: ") +
+                                                     profiles->getSharedProfilePath();
+                std::fprintf(stderr, "%s\n", core::wideToUtf8(line).c_str());
+                std::fflush(stderr);
+            }
         }
     m_keptAtlasCollections.clear();
     m_keptFonts.clear();
@@ -236,8 +259,8 @@ bool GGameController::init()
         // Settings: the folder names of the per-user and shared data
         // (the file system turns "\" into "/") and the profile key.
         CPropertyContainer* settings = m_device->getSettings();
-        settings->setStringW("PublisherName", core::stringw(u"BrennickEntertainment\\BrennickNorth"));
-        settings->setStringW("TitleName", core::stringw(u"Nimbara2"));
+        settings->setStringW("PublisherName", core::stringw(kPublisherFolder));
+        settings->setStringW("TitleName", core::stringw(kTitleFolder));
         settings->setStringW("TitleCaption", core::stringw(u"Nimbara 2"));
         settings->setStringW("ProfilesCryptKey", core::stringw(kDefaultProfileKey));
 

@@ -70,6 +70,14 @@ struct SWindowLayout
 
 SWindowLayout computeWindowLayout(ketra::u32 width, ketra::u32 height);
 
+// The folders under the user's (and the shared) data folder that hold the
+// saves: the settings "PublisherName" and "TitleName".
+inline constexpr const char16_t* kPublisherFolder = u"BrennickEntertainment\\BrennickNorth";
+inline constexpr const char16_t* kTitleFolder = u"Nimbara2";
+// The players' save folder under a user data folder ("/" between levels);
+// empty for an empty one.
+ketra::core::stringw userSaveFolder(const ketra::core::stringw& userDataFolder);
+
 // The device's render interval (milliseconds) for a cap on the pictures
 // drawn per second given as text, as NIMBARA_FRAMES_PER_SECOND gives it: 0
 // (no cap) for no text, or for one that is not a whole number from 1 to 1000.

@@ -1,5 +1,8 @@
 #include "game/shell/LevelResultsScene.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/Dictionary.h"
@@ -222,8 +225,11 @@ void GLevelResultsScene::showResults()
     for (u32 i = 0; i < ACHIEVEMENT_COUNT; ++i)
     {
         const SAchievement& achievement = kAchievements[i];
-        const u32 old = static_cast<u32>(profile->getInt(achievement.key));
-        const u32 total = old + static_cast<u32>(addedValue(i));
+        // Counts stop at the largest value a profile holds instead of
+        // wrapping round to negative ones.
+        const u32 old = static_cast<u32>(std::max<s32>(profile->getInt(achievement.key), 0));
+        const u32 total = static_cast<u32>(std::min<s64>(
+            static_cast<s64>(old) + std::max<s32>(addedValue(i), 0), std::numeric_limits<s32>::max()));
         for (u32 tier = 0; tier < 3; ++tier)
         {
             const u32 threshold = achievement.thresholds[tier];

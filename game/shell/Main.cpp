@@ -3,6 +3,7 @@
 // closes.  Everything the game does happens inside the controller.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine/core/Array.h"
 #include "engine/core/Logger.h"
@@ -12,6 +13,7 @@
 #include "engine/device/KetraDevice.h"
 #include "engine/device/SingleInstanceGuard.h"
 #include "engine/io/PathUtil.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Window.h"
 #include "game/shell/GameController.h"
 #include "game/shell/VideoDriverOption.h"
@@ -50,7 +52,18 @@ int main(int argc, char** argv)
         return 1;
     }
     // Held until the process ends, so that a later start finds this one.
-    static CSingleInstanceGuard instanceGuard("VediZazida Instance");
+    // The players' save folder is locked as well: that lock needs no write.
+    const std::string saveFolder =
+        core::wideToUtf8(game::userSaveFolder(core::utf8ToWide(platform::getUserDataFolder().c_str()))).c_str();
+    static CSingleInstanceGuard instanceGuard("VediZazida Instance", saveFolder.empty() ? nullptr : saveFolder.c_str());
+    // Without any guard two copies could write over each other's saves.
+    if (instanceGuard.hasNoGuard())
+    {
+        std::fprintf(stderr,
+                     "Nimbara cannot start: it cannot make sure that no other copy of it uses the same saves (%s).\n",
+                     instanceGuard.getFailure().c_str());
+        return 0;
+    }
     // Another copy runs: the guard has brought its window forward.
     if (instanceGuard.isSecondInstance())
         return 0;

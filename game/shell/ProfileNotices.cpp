@@ -58,6 +58,8 @@ core::stringw unreadableReasonText(CProfileManager::EUnreadableReason reason, co
             return noticeText("ProfileError_IsFolder");
         case CProfileManager::UNREADABLE_NOT_A_FILE:
             return noticeText("ProfileError_NotAFile");
+        case CProfileManager::UNREADABLE_LINK_NOWHERE:
+            return noticeText("ProfileError_LinkNowhere", shownPath(systemText));
         default:
             return systemText;
     }
@@ -106,9 +108,12 @@ core::stringw shownPath(const core::stringw& path)
 
 core::stringw damagedFileText(const core::array<core::stringw>& restoredWhole,
                               const core::array<core::stringw>& restoredInPart, const core::stringw& keptAside,
-                              const core::stringw& path, bool wasEmpty, CProfileManager::ERestored sharedSettings)
+                              const core::stringw& path, bool wasEmpty, CProfileManager::ERestored sharedSettings,
+                              bool wasNewer)
 {
-    core::stringw text = noticeText(wasEmpty ? "ProfileError_Empty" : "ProfileError_Damaged");
+    core::stringw text = noticeText(wasNewer   ? "ProfileError_Newer"
+                                    : wasEmpty ? "ProfileError_Empty"
+                                               : "ProfileError_Damaged");
     if (restoredWhole.empty() && restoredInPart.empty())
         text += u"\n" + noticeText("ProfileError_RestoredNothing");
     if (!restoredWhole.empty())
@@ -119,7 +124,9 @@ core::stringw damagedFileText(const core::array<core::stringw>& restoredWhole,
         text += u"\n" + noticeText("ProfileError_SettingsInPart");
     else if (sharedSettings == CProfileManager::RESTORED_NOTHING)
         text += u"\n" + noticeText("ProfileError_SettingsLost");
-    return text + u"\n" + keptText(keptAside, path);
+    return text + u"\n" +
+           (wasNewer && !keptAside.empty() ? noticeText("ProfileError_NewerKeptAs") + u"\n" + shownPath(keptAside)
+                                           : keptText(keptAside, path));
 }
 
 core::stringw damagedSharedFileText(CProfileManager::ERestored restored, bool wasEmpty, const core::stringw& keptAside,
@@ -155,19 +162,73 @@ core::stringw unreadableFileText(const core::stringw& reason, const core::string
 
 core::stringw startProblemText(const CProfileManager& profiles)
 {
+    core::stringw text;
     switch (profiles.getUserFileStateAtLoad())
     {
         case CProfileManager::FILE_DAMAGED:
-            return damagedFileText(profiles.getPlayersRestoredWhole(), profiles.getPlayersRestoredInPart(),
+            text = damagedFileText(profiles.getPlayersRestoredWhole(), profiles.getPlayersRestoredInPart(),
                                    profiles.getUserFileKeptAside(), profiles.getUserProfilePath(),
-                                   profiles.wasUserFileEmptyAtLoad(), profiles.getUserProfileRestored());
+                                   profiles.wasUserFileEmptyAtLoad(), profiles.getUserProfileRestored(),
+                                   profiles.wasUserFileNewerAtLoad());
+            break;
         case CProfileManager::FILE_UNREADABLE:
-            return unreadableFileText(
+            text = unreadableFileText(
                 unreadableReasonText(profiles.getUserFileUnreadableReason(), profiles.getUserFileUnreadableText()),
                 profiles.getUserProfilePath());
+            break;
         default:
-            return core::stringw();
+            break;
     }
+    // Two players of one name: the later one plays on under another.
+    const core::array<core::stringw>& renamed = profiles.getPlayersRenamedAtLoad();
+    if (!renamed.empty())
+    {
+        if (!text.empty())
+            text += u"\n";
+        text += noticeText("ProfileError_Renamed", joinedNames(renamed));
+    }
+    return text;
+}
+
+core::stringw saveProblemText(const CProfileManager& profiles)
+{
+    core::stringw cause;
+    switch (profiles.getUserFileSaveProblem())
+    {
+        case CProfileManager::SAVE_DISK_FULL:
+            cause = noticeText("SaveError_DiskFull");
+            break;
+        case CProfileManager::SAVE_READ_ONLY:
+            cause = noticeText("SaveError_ReadOnly");
+            break;
+        case CProfileManager::SAVE_NO_PERMISSION:
+            cause = noticeText("SaveError_NoPermission");
+            break;
+        case CProfileManager::SAVE_NO_FOLDER:
+            cause = noticeText("SaveError_NoFolder");
+            break;
+        default:
+            cause = profiles.getUserFileSaveText();
+            break;
+    }
+    return noticeText("SaveError_Cause", cause) + u"\n" + shownPath(profiles.getUserProfileFolder());
+}
+
+core::stringw lostAtExitText(const CProfileManager& profiles)
+{
+    core::stringw players;
+    for (u32 i = 0; i < profiles.getProfileCount(); ++i)
+        players += (i > 0 ? u", " : u"") + profiles.getProfile(i)->getName();
+    core::stringw line(u"Nimbara could not save your progress when it closed (");
+    line +=
+        profiles.getUserFileSaveText().empty() ? core::stringw(u"the disk refused it") : profiles.getUserFileSaveText();
+    line += u"): what was changed since the last save";
+    if (!players.empty())
+        line += core::stringw(u" for the players ") + players;
+    line += u" is lost; ";
+    line += profiles.getUserProfilePath();
+    line += u" holds the last save.";
+    return line;
 }
 
 core::stringw sharedStartProblemText(const CProfileManager& profiles)
@@ -175,6 +236,9 @@ core::stringw sharedStartProblemText(const CProfileManager& profiles)
     switch (profiles.getSharedFileStateAtLoad())
     {
         case CProfileManager::FILE_DAMAGED:
+            if (profiles.wasSharedFileNewerAtLoad() && !profiles.getSharedFileKeptAside().empty())
+                return noticeText("ProfileError_SharedNewer") + u"\n" + noticeText("ProfileError_NewerKeptAs") + u"\n" +
+                       shownPath(profiles.getSharedFileKeptAside());
             return damagedSharedFileText(profiles.getGlobalProfileRestored(), profiles.wasSharedFileEmptyAtLoad(),
                                          profiles.getSharedFileKeptAside(), profiles.getSharedProfilePath());
         case CProfileManager::FILE_UNREADABLE:

@@ -40,11 +40,13 @@ ketra::core::stringw shownPath(const ketra::core::stringw& path);
 // be moved, then `path` is where it stays), whether it was an empty one, and
 // what it gave back of the settings all players share; a file that cannot be
 // read, why (as the dictionary or the system says it) and its path.
+// A file of a newer version (`wasNewer`) says so instead of "damaged".
 ketra::core::stringw
 damagedFileText(const ketra::core::array<ketra::core::stringw>& restoredWhole,
                 const ketra::core::array<ketra::core::stringw>& restoredInPart, const ketra::core::stringw& keptAside,
                 const ketra::core::stringw& path, bool wasEmpty = false,
-                ketra::CProfileManager::ERestored sharedSettings = ketra::CProfileManager::RESTORED_WHOLE);
+                ketra::CProfileManager::ERestored sharedSettings = ketra::CProfileManager::RESTORED_WHOLE,
+                bool wasNewer = false);
 ketra::core::stringw unreadableFileText(const ketra::core::stringw& reason, const ketra::core::stringw& path);
 // The texts of sharedStartProblemText: a damaged (or empty) shared file,
 // what it gave back of its settings and where it was kept; one that cannot
@@ -52,6 +54,14 @@ ketra::core::stringw unreadableFileText(const ketra::core::stringw& reason, cons
 ketra::core::stringw damagedSharedFileText(ketra::CProfileManager::ERestored restored, bool wasEmpty,
                                            const ketra::core::stringw& keptAside, const ketra::core::stringw& path);
 ketra::core::stringw unreadableSharedFileText(const ketra::core::stringw& reason, const ketra::core::stringw& path);
+
+// Why the last save of the players' file did not reach the disk, as the
+// player is told it: the cause (full disk, read-only, no permission, no
+// folder, or the system's words) and the folder's path.
+ketra::core::stringw saveProblemText(const ketra::CProfileManager& profiles);
+// The line for standard error when the game closes with saves it could not
+// make: the file, why, and the players whose progress is lost.
+ketra::core::stringw lostAtExitText(const ketra::CProfileManager& profiles);
 
 // Opens the dialog over `from` (kept drawn) showing `text` as it is; the
 // dialog, or null when it cannot be opened.

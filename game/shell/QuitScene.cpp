@@ -3,8 +3,11 @@
 #include "engine/core/KeyCodes.h"
 #include "engine/core/Logger.h"
 #include "engine/device/KetraDevice.h"
+#include "engine/io/ProfileManager.h"
+#include "engine/scene/TextNode.h"
 #include "game/shell/GameController.h"
 #include "game/shell/IntroScene.h"
+#include "game/shell/ShellSupport.h"
 
 using namespace ketra;
 
@@ -29,7 +32,17 @@ bool GQuitScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionNoti
 {
     if (GBaseScene::OnEventSceneNotifyNavigatePreview(event))
         return true;
-    return event && event->arriving == this;
+    if (!event || event->arriving != this)
+        return false;
+    // The question to leave the game says so while saves are owed: what the
+    // last try at exit cannot write is lost.
+    CProfileManager* profiles = shell::profileManager();
+    scene::CBaseNode* root = shell::sceneRoot(this);
+    if (event->forward && profiles && profiles->hasUnsavedChanges() && root &&
+        root->findChild(core::NameId("YesButton")))
+        if (auto* question = scene::nodeCast<scene::CTextNode>(root->findChild(core::NameId("Question"))))
+            question->setText(core::stringw(u"%Quit_Unsaved%"));
+    return true;
 }
 
 void GQuitScene::decline()
@@ -53,7 +66,8 @@ bool GQuitScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
     }
     if (name == core::NameId("YesButton"))
     {
-        // Profiles are saved whenever they change: nothing is left to write.
+        // Profiles are saved whenever they change; a save the disk refused
+        // gets its last try as the controller ends.
         GGameController* controller = GGameController::getInstance();
         if (CKetraDevice* device = controller ? controller->getDevice() : nullptr)
             device->closeDevice();

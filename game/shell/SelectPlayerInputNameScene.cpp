@@ -140,20 +140,23 @@ void GSelectPlayerInputNameScene::createPlayer()
                                         LOG_WARNING);
         else if (profiles->addProfile(getName()) && notices::saveProfile(profiles) == notices::ESaveOutcome::FAILED)
         {
-            // A player that is not on the disk would be gone at the next
-            // start: he is taken back out, the entry stays open and says
-            // why, and OK tries again.  (While the save file is left alone
-            // the players live in memory for the run, as the start said.)
-            CLogger::getInstance()->log("New player: the players could not be saved; the player was not made.",
+            // The player is kept for the run (the save is owed: tried again
+            // at the next save and when the game closes), and the selection
+            // says why the disk refused him, with the folder's path.
+            CLogger::getInstance()->log("New player: the players could not be saved; the player is kept for this "
+                                        "run and saved at the next change or at exit",
                                         LOG_WARNING);
-            const CProfile* active = profiles->getActiveProfile();
-            const core::stringw activeName = active ? active->getName() : core::stringw();
-            profiles->removeProfileByName(getName());
-            if (active)
-                profiles->setActiveProfile(activeName);
-            if (m_prompt)
-                m_prompt->setText(core::stringw(u"%InputName_SaveFailed%"));
-            return;
+            const core::stringw notice =
+                notices::saveOutcomeText(notices::ESaveOutcome::FAILED, "InputName_KeptForThisRun", "") + u"\n" +
+                notices::saveProblemText(*profiles);
+            GBaseScene* below = dynamic_cast<GBaseScene*>(getOpenedFrom());
+            if (below)
+                below->tellOnArrival(notice);
+            else
+            {
+                notices::showNotice(this, notice);
+                return;
+            }
         }
     }
     navigateBack(0, core::NameId("NavBackFrom"), core::NameId("NavBackTo"));

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <fstream>
+#include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include "ChildProcess.h"
 #include "TestVideo.h"
 #include "engine/device/SingleInstanceGuard.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/X11Window.h"
 
@@ -90,16 +94,74 @@ TEST(SingleInstanceGuard, SecondGuardSeesTheFirstUntilItIsReleased)
     EXPECT_TRUE(third.isHeld());
 }
 
-TEST(SingleInstanceGuard, UnusableLockFolderIsLoggedAndTheProgramStarts)
+// The guard needs no write: where the lock file cannot be made (its folder
+// is not there) the save folder itself is locked, and where the disk is full
+// (no byte of the window handle can be written) the lock file still locks.
+// Either way a second guard on the same saves finds the first.  Where no
+// lock can be had at all, the guard answers as a running copy and says why.
+TEST(SingleInstanceGuard, TheGuardHoldsWithoutWritingAndOnlyNoLockAtAllEndsTheStart)
 {
-    setenv("KETRA_LOCK_DIR", "/nonexistent/ketra-lock-folder", 1);
-    testing::internal::CaptureStdout();
-    CSingleInstanceGuard guard(kName);
-    const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(guard.isAnotherInstanceRunning());
-    EXPECT_FALSE(guard.isHeld());
-    EXPECT_NE(output.find("Could not create the single-instance guard"), std::string::npos) << output;
-    guard.setWindowHandle(5); // nothing held: nothing happens
+    useFreshLockFolder();
+    const std::string lockFolder = std::getenv("KETRA_LOCK_DIR");
+    const std::string saves = lockFolder + "/saves";
+    // A save folder that cannot be made: a file stands where its parent would.
+    const std::string blocked = lockFolder + "/file/saves";
+    std::ofstream(lockFolder + "/file") << "not a folder";
+    ketra::platform::ignoreFileSizeLimitSignal();
+    struct SCase
+    {
+        const char* what;
+        bool lockFolderThere;
+        bool fullDisk;
+        const char* saveFolder;
+        bool held;
+    };
+    const SCase cases[] = {
+        {"no lock folder: the save folder is locked", false, false, saves.c_str(), true},
+        {"a full disk: the lock file locks unwritten", true, true, nullptr, true},
+        {"a full disk and a save folder", true, true, saves.c_str(), true},
+        {"no lock folder and no save folder to lock", false, false, blocked.c_str(), false},
+        {"no lock folder and no save folder named", false, false, nullptr, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        setenv("KETRA_LOCK_DIR", c.lockFolderThere ? lockFolder.c_str() : "/nonexistent/ketra-lock-folder", 1);
+        unlink((lockFolder + "/VediZazida Instance.lock").c_str());
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        if (c.fullDisk)
+        {
+            rlimit none = limit;
+            none.rlim_cur = 0;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+        }
+        testing::internal::CaptureStdout();
+        auto first = std::make_unique<CSingleInstanceGuard>(kName, c.saveFolder);
+        CSingleInstanceGuard second(kName, c.saveFolder);
+        const std::string output = testing::internal::GetCapturedStdout();
+        setrlimit(RLIMIT_FSIZE, &limit);
+        EXPECT_EQ(first->isHeld(), c.held);
+        EXPECT_EQ(first->hasNoGuard(), !c.held);
+        if (!c.held)
+        {
+            EXPECT_NE(first->getFailure().find("/nonexistent/ketra-lock-folder"), std::string::npos)
+                << first->getFailure();
+            EXPECT_NE(output.find("Could not create the single-instance guard"), std::string::npos) << output;
+            EXPECT_TRUE(first->isAnotherInstanceRunning()) << "no guard ends the start as a running copy does";
+            continue;
+        }
+        EXPECT_FALSE(first->isAnotherInstanceRunning());
+        EXPECT_TRUE(second.isAnotherInstanceRunning());
+        EXPECT_FALSE(second.hasNoGuard());
+        first->setWindowHandle(77); // stored where it can be, harmless where not
+        first.reset();
+        CSingleInstanceGuard third(kName, c.saveFolder);
+        EXPECT_FALSE(third.isAnotherInstanceRunning()) << "released with its holder";
+    }
+    setenv("KETRA_LOCK_DIR", lockFolder.c_str(), 1);
+    rmdir(saves.c_str());
+    unlink((lockFolder + "/file").c_str());
 }
 
 TEST(SingleInstanceGuard, SecondStartEndsAtOnceAndAKilledHolderFreesTheLock)

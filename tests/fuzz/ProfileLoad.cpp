@@ -45,12 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!checkOk)
         document = core::adopt(manager->decipherToMemory(file.get(), true, nullptr));
     CProfileManager::isProfilesDocument(document.get());
+    CProfileManager::holdsUnknownContent(document.get());
     readAll(manager.get(), document.get());
     document.reset();
 
     // What was read writes and reads back without trouble.
     auto written = core::adopt<io::CVirtualFile>(memoryFile(nullptr, 0));
     manager->writeUserDocument(written.get());
+    // What this version writes is all its own.
+    if (CProfileManager::holdsUnknownContent(written.get()))
+        __builtin_trap();
     core::array<u8> enciphered;
     manager->encipherToBuffer(written.get(), enciphered);
     auto again = core::adopt(new CProfileManager(nullptr, nullptr));

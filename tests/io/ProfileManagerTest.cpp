@@ -452,8 +452,7 @@ TEST_F(ProfileTest, ShortFilesReadAsEmpty)
         manager->loadUserProfiles();
         EXPECT_FALSE(manager->isLastReadValid());
         EXPECT_EQ(manager->getProfileCount(), 0u);
-        EXPECT_EQ(manager->getUserFileState(),
-                  bytes.empty() ? CProfileManager::FILE_VALID : CProfileManager::FILE_DAMAGED);
+        EXPECT_EQ(manager->getUserFileState(), CProfileManager::FILE_DAMAGED);
         manager.reset();
         std::filesystem::remove(path("user/profile.dat.bad"));
     }
@@ -477,6 +476,8 @@ TEST_F(ProfileTest, FailedSaveLeavesTheOldFile)
     const bool saved = manager->saveUserProfiles();
     setrlimit(RLIMIT_FSIZE, &limit);
     EXPECT_FALSE(saved);
+    EXPECT_EQ(manager->getUserFileSaveProblem(), CProfileManager::SAVE_DISK_FULL) << "as a full disk refuses it";
+    EXPECT_EQ(manager->getUserFileSaveText(), stringw(u"File too large"));
     EXPECT_EQ(readBytes("user/profile.dat"), old);
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(path("user")))
@@ -493,9 +494,57 @@ TEST_F(ProfileTest, FailedSaveLeavesTheOldFile)
         EXPECT_EQ(readBytes("user/profile.dat"), old);
     }
 
-    // No folder known: nothing is written anywhere.
-    fileSystem->setUserDataDirectory(stringw(u"user/missing/folder"));
+    // A folder that is not there: nothing is written anywhere, and the
+    // problem is named; a save that succeeds clears it.
+    fileSystem->setUserDataDirectory(wpath("user/missing/folder"));
     EXPECT_FALSE(manager->saveUserProfiles());
+    EXPECT_EQ(manager->getUserFileSaveProblem(), CProfileManager::SAVE_NO_FOLDER);
+    EXPECT_FALSE(std::filesystem::exists(path("user/missing")));
+    EXPECT_EQ(manager->getUserProfileFolder(), wpath("user/missing/folder"));
+    fileSystem->setUserDataDirectory(wpath("user"));
+    EXPECT_TRUE(manager->saveUserProfiles());
+    EXPECT_EQ(manager->getUserFileSaveProblem(), CProfileManager::SAVE_PROBLEM_NONE);
+}
+
+// A save folder the user may not make (a home without write rights) says
+// so, not "no folder".  Root writes anywhere: as root the save runs in a
+// child process as the user "nobody".
+TEST_F(ProfileTest, ASaveFolderTheUserMayNotMakeIsNamedAsSuch)
+{
+    std::filesystem::create_directories(path("locked"));
+    std::filesystem::permissions(path("locked"), std::filesystem::perms::owner_all |
+                                                     std::filesystem::perms::group_read |
+                                                     std::filesystem::perms::group_exec |
+                                                     std::filesystem::perms::others_read |
+                                                     std::filesystem::perms::others_exec);
+    fileSystem->setUserDataDirectory(wpath("locked/saves"));
+    constexpr uid_t kNobody = 65534;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (!std::freopen("/dev/null", "w", stdout))
+            _exit(10);
+        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(11);
+        if (access(path("locked").c_str(), X_OK) != 0)
+            _exit(20);
+        if (access(path("locked").c_str(), W_OK) == 0)
+            _exit(21);
+        auto manager = core::adopt<CProfileManager>(makeManager(kProfileKey));
+        manager->addProfile(stringw(u"Anna"));
+        if (manager->saveUserProfiles())
+            _exit(12);
+        _exit(manager->getUserFileSaveProblem() == CProfileManager::SAVE_NO_PERMISSION ? 0 : 13);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 20 || WEXITSTATUS(status) == 21)
+        GTEST_SKIP() << "the test folder does not let the user \"nobody\" in, or lets him write";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(std::filesystem::exists(path("locked/saves")));
 }
 
 TEST_F(ProfileTest, SaveOverAFileSizeLimitFailsWithItsReason)
@@ -732,13 +781,15 @@ TEST_F(ProfileTest, ProfileFilesThatHoldNothingAreReported)
         bool saves;
     };
     const SCase cases[] = {
-        {"an empty file", [](const std::string& p) { std::ofstream(p, std::ios::binary); },
-         "WRN: Profile file is empty, it holds no profiles: ", CProfileManager::FILE_VALID, true},
         {"a link to /dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
          "ERR: Profile file ", CProfileManager::FILE_UNREADABLE, false},
         {"a link to nothing", [](const std::string& p) { std::filesystem::create_symlink(p + ".gone", p); },
          "WRN: Profile file links to a file that is not there, read as none: ", CProfileManager::FILE_MISSING,
          true},
+        // A save on a drive that is not mounted: the link is its way there.
+        {"a link into a folder that is not there",
+         [](const std::string& p) { std::filesystem::create_symlink("/nonexistent-drive/saves/profile.dat", p); },
+         "ERR: Profile file ", CProfileManager::FILE_UNREADABLE, false},
     };
     for (const SCase& c : cases)
     {
@@ -758,15 +809,24 @@ TEST_F(ProfileTest, ProfileFilesThatHoldNothingAreReported)
         testing::internal::CaptureStdout();
         EXPECT_EQ(manager->saveUserProfiles(), c.saves);
         testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(manager->hasUnsavedChanges()) << "a file left alone owes nothing";
     }
+    // The unreachable link's target is what the player is told.
+    auto manager = core::adopt<CProfileManager>(makeManager(kProfileKey));
+    testing::internal::CaptureStdout();
+    manager->loadUserProfiles();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(manager->getUserFileUnreadableReason(), CProfileManager::UNREADABLE_LINK_NOWHERE);
+    EXPECT_EQ(manager->getUserFileUnreadableText(), stringw(u"/nonexistent-drive/saves/profile.dat"));
+    EXPECT_TRUE(manager->isUserFileLeftAlone());
+    EXPECT_TRUE(std::filesystem::is_symlink(path("user/profile.dat")));
 }
 
-// An empty file is a fresh start while nothing beside it shows that saves
-// were made there; a kept copy or an unfinished save beside it does: then
-// the empty file lost what those saves held, and it is kept aside (beside
-// the earlier copies, which stay as they were) and reported as damage.
-// Alike for the players' file and the shared one.
-TEST_F(ProfileTest, AnEmptyFileBesideEarlierSavesIsKeptAsideAndReported)
+// Saves never write an empty file: an empty one lost what saves held,
+// whatever lies beside it, and it is kept aside (beside the earlier copies,
+// which stay as they were) and reported as damage.  Alike for the players'
+// file and the shared one.
+TEST_F(ProfileTest, AnEmptyFileIsKeptAsideAndReported)
 {
     struct SCase
     {
@@ -776,9 +836,9 @@ TEST_F(ProfileTest, AnEmptyFileBesideEarlierSavesIsKeptAsideAndReported)
         const char* keptAs; // where the empty file goes when told
     };
     const SCase cases[] = {
-        {"nothing beside it", nullptr, false, nullptr},
-        {"a file of another name", "notes.txt", false, nullptr},
-        {"a name that only starts alike", "profile.datx", false, nullptr},
+        {"nothing beside it", nullptr, false, "profile.dat.bad"},
+        {"a file of another name", "notes.txt", false, "profile.dat.bad"},
+        {"a name that only starts alike", "profile.datx", false, "profile.dat.bad"},
         {"a kept copy of an earlier damage", "profile.dat.bad", true, "profile.dat.bad.2"},
         {"an unfinished save", "profile.dat.tmp-Ab12Cd", true, "profile.dat.bad"},
     };
@@ -797,28 +857,20 @@ TEST_F(ProfileTest, AnEmptyFileBesideEarlierSavesIsKeptAsideAndReported)
             testing::internal::CaptureStdout();
             const bool loaded = user ? manager->loadUserProfiles() : manager->loadSharedProfile();
             const std::string said = testing::internal::GetCapturedStdout();
-            EXPECT_FALSE(loaded && c.told);
+            EXPECT_FALSE(loaded);
             const CProfileManager::EFileState state =
                 user ? manager->getUserFileStateAtLoad() : manager->getSharedFileStateAtLoad();
-            EXPECT_EQ(state, c.told ? CProfileManager::FILE_DAMAGED : CProfileManager::FILE_VALID);
-            EXPECT_EQ(user ? manager->wasUserFileEmptyAtLoad() : manager->wasSharedFileEmptyAtLoad(), c.told);
-            EXPECT_EQ(said.find("ERR: Profile file is empty, and earlier saves lie beside it") != std::string::npos,
-                      c.told)
-                << said;
+            EXPECT_EQ(state, CProfileManager::FILE_DAMAGED);
+            EXPECT_TRUE(user ? manager->wasUserFileEmptyAtLoad() : manager->wasSharedFileEmptyAtLoad());
+            EXPECT_NE(said.find("ERR: Profile file is empty"), std::string::npos) << said;
+            // `told`: the line says that earlier saves lie beside it.
+            EXPECT_EQ(said.find("earlier saves lie beside it") != std::string::npos, c.told) << said;
             const stringw kept = user ? manager->getUserFileKeptAside() : manager->getSharedFileKeptAside();
-            if (c.told)
-            {
-                EXPECT_EQ(kept, wpath(base + c.keptAs));
-                EXPECT_TRUE(std::filesystem::exists(path(base + c.keptAs)));
-                EXPECT_FALSE(std::filesystem::exists(path(base + "profile.dat")));
-                EXPECT_EQ(user ? manager->getUserProfileRestored() : manager->getGlobalProfileRestored(),
-                          CProfileManager::RESTORED_NOTHING);
-            }
-            else
-            {
-                EXPECT_TRUE(kept.isEmpty());
-                EXPECT_TRUE(std::filesystem::exists(path(base + "profile.dat")));
-            }
+            EXPECT_EQ(kept, wpath(base + c.keptAs));
+            EXPECT_TRUE(std::filesystem::exists(path(base + c.keptAs)));
+            EXPECT_FALSE(std::filesystem::exists(path(base + "profile.dat")));
+            EXPECT_EQ(user ? manager->getUserProfileRestored() : manager->getGlobalProfileRestored(),
+                      CProfileManager::RESTORED_NOTHING);
             if (c.beside && std::string(c.beside).find(".tmp-") == std::string::npos)
                 EXPECT_EQ(readBytes(base + c.beside), "earlier");
 
@@ -828,8 +880,7 @@ TEST_F(ProfileTest, AnEmptyFileBesideEarlierSavesIsKeptAsideAndReported)
             EXPECT_TRUE(user ? manager->saveUserProfiles() : manager->saveSharedProfile());
             testing::internal::GetCapturedStdout();
             EXPECT_GT(std::filesystem::file_size(path(base + "profile.dat")), 0u);
-            if (c.told)
-                EXPECT_TRUE(std::filesystem::exists(path(base + c.keptAs)));
+            EXPECT_TRUE(std::filesystem::exists(path(base + c.keptAs)));
         }
 }
 
@@ -971,8 +1022,9 @@ TEST_F(ProfileTest, PlayersDefaultsAndTheActivePlayer)
 
 TEST_F(ProfileTest, ReadsHandWrittenFiles)
 {
-    // Repeated and nameless players are passed over; the last active wins;
-    // a player without "Parameters" does not read into the next one.
+    // Nameless players are passed over, a repeated name is given a free one
+    // ("A (2)": both players are kept, and saved again); the last active
+    // wins; a player without "Parameters" does not read into the next one.
     writeBytes("user/profile.dat",
                "<?xml version=\"1.0\"?>\n<Profiles>\n"
                "<CommonProfile><Parameters><bool Name=\"FullScreen\" Value=\"false\"/></Parameters></CommonProfile>\n"
@@ -983,18 +1035,93 @@ TEST_F(ProfileTest, ReadsHandWrittenFiles)
                "<Profile Name=\"C\" Active=\"True\"><Parameters><int Name=\"Level2\" Value=\"2\"/></Parameters></Profile>\n"
                "<Profile Name=\"D\"/>\n"
                "</Profiles>\n<Profile Name=\"After\"/>\n");
-    auto manager = core::adopt<CProfileManager>(makeManager(""));
-    EXPECT_TRUE(manager->loadProfiles());
-    ASSERT_EQ(manager->getProfileCount(), 4u);
-    EXPECT_EQ(manager->getProfile(0)->getInt("Level1"), 1);
-    EXPECT_EQ(manager->getProfile(1)->getName(), u"Empty");
-    EXPECT_EQ(manager->getProfile(1)->getCount(), 2u) << "only the defaults";
-    EXPECT_EQ(manager->getProfile(2)->getName(), u"C");
-    EXPECT_EQ(manager->getProfile(2)->getInt("Level2"), 2);
-    EXPECT_EQ(manager->getProfile(3)->getName(), u"D");
-    EXPECT_EQ(manager->getActiveProfile(), manager->getProfile(1)) << "\"True\" is not \"true\"";
-    EXPECT_FALSE(manager->getUserGlobalProfile()->getBool("FullScreen"));
-    EXPECT_EQ(manager->getSharedFileState(), CProfileManager::FILE_MISSING);
+    for (const bool again : {false, true})
+    {
+        SCOPED_TRACE(again ? "saved and read again" : "as written by hand");
+        auto manager = core::adopt<CProfileManager>(makeManager(""));
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(manager->loadProfiles());
+        const std::string said = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(manager->getProfileCount(), 5u);
+        EXPECT_EQ(manager->getProfile(0)->getInt("Level1"), 1);
+        EXPECT_EQ(manager->getProfile(1)->getName(), u"A (2)");
+        EXPECT_EQ(manager->getProfile(1)->getInt("Level1"), 3);
+        EXPECT_EQ(manager->getProfile(2)->getName(), u"Empty");
+        EXPECT_EQ(manager->getProfile(2)->getCount(), 2u) << "only the defaults";
+        EXPECT_EQ(manager->getProfile(3)->getName(), u"C");
+        EXPECT_EQ(manager->getProfile(3)->getInt("Level2"), 2);
+        EXPECT_EQ(manager->getProfile(4)->getName(), u"D");
+        EXPECT_EQ(manager->getActiveProfile(), manager->getProfile(2)) << "\"True\" is not \"true\"";
+        EXPECT_FALSE(manager->getUserGlobalProfile()->getBool("FullScreen"));
+        EXPECT_EQ(manager->getSharedFileState(), CProfileManager::FILE_MISSING);
+        EXPECT_EQ(manager->getUserFileState(), CProfileManager::FILE_VALID);
+        EXPECT_EQ(manager->getPlayersRenamedAtLoad().size(), again ? 0u : 1u);
+        EXPECT_EQ(said.find("WRN: Profile file holds two players named A; the later one is kept as A (2)") !=
+                      std::string::npos,
+                  !again)
+            << said;
+        ASSERT_TRUE(manager->saveUserProfiles());
+    }
+}
+
+// A file holding what this version does not know (a newer version's) is
+// kept aside whole, with a line in the log; what this version knows of it
+// is loaded, and saves write a new file beside the kept one.  A file as
+// this version writes it is no such file.
+TEST_F(ProfileTest, AFileOfANewerVersionIsKeptAsideWhole)
+{
+    const std::string player = "<Profile Name=\"Ann\" Active=\"true\"><Parameters>"
+                               "<int Name=\"Level1\" Value=\"1\"/><int Name=\"achiv_food_count\" Value=\"777\"/>";
+    struct SCase
+    {
+        const char* what;
+        std::string document;
+    };
+    const SCase cases[] = {
+        {"a version on the profiles",
+         "<Profiles Version=\"3\" MinReader=\"3\">\n" + player + "</Parameters></Profile>\n</Profiles>\n"},
+        {"values of unknown kinds",
+         "<Profiles>\n" + player +
+             "<int64 Name=\"Big\" Value=\"9000000000\"/><double Name=\"Exact\" Value=\"0.1\"/>"
+             "</Parameters></Profile>\n</Profiles>\n"},
+        {"an unknown element in a player",
+         "<Profiles>\n" + player + "</Parameters><Achievements><Won Level=\"1\"/></Achievements></Profile>\n"
+                                   "</Profiles>\n"},
+        {"an unknown element at the end",
+         "<Profiles>\n" + player + "</Parameters></Profile>\n<CloudSync Account=\"ann\"/>\n</Profiles>\n"},
+        {"an unknown attribute of a player",
+         "<Profiles>\n<Profile Name=\"Ann\" Active=\"true\" Colour=\"red\"><Parameters>"
+         "<int Name=\"Level1\" Value=\"1\"/><int Name=\"achiv_food_count\" Value=\"777\"/>"
+         "</Parameters></Profile>\n</Profiles>\n"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path("user"));
+        std::filesystem::create_directories(path("user"));
+        writeBytes("user/profile.dat", c.document);
+        auto manager = core::adopt<CProfileManager>(makeManager(""));
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(manager->loadUserProfiles());
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_NE(said.find("holds what this version does not know"), std::string::npos) << said;
+        EXPECT_TRUE(manager->wasUserFileNewerAtLoad());
+        EXPECT_EQ(manager->getUserFileStateAtLoad(), CProfileManager::FILE_DAMAGED);
+        EXPECT_EQ(manager->getUserFileKeptAside(), wpath("user/profile.dat.newer"));
+        EXPECT_EQ(readBytes("user/profile.dat.newer"), c.document);
+        ASSERT_EQ(manager->getProfileCount(), 1u);
+        EXPECT_EQ(manager->getProfile(0)->getInt("achiv_food_count"), 777);
+        EXPECT_EQ(manager->getActiveProfile(), manager->getProfile(0));
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(manager->saveUserProfiles());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(readBytes("user/profile.dat.newer"), c.document);
+
+        // What this version wrote is its own again.
+        auto reader = core::adopt<CProfileManager>(makeManager(""));
+        EXPECT_TRUE(reader->loadUserProfiles());
+        EXPECT_FALSE(reader->wasUserFileNewerAtLoad());
+    }
 }
 
 // The fuzz seeds are made by another tool (XOR and a library CRC-32): they

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -93,7 +94,8 @@ TEST(AtomicFile, MoveAsideFindsAFreeName)
 
 // A file kept elsewhere behind a symbolic link stays there: saves replace
 // the file the link leads to, a damaged one goes aside beside it, and the
-// link itself is never replaced (but for a link into a missing folder).
+// link itself is never replaced: a link into a missing folder (a drive not
+// mounted) refuses the save.
 TEST(AtomicFile, LinksAreWrittenThrough)
 {
     std::filesystem::remove_all("linked");
@@ -126,9 +128,17 @@ TEST(AtomicFile, LinksAreWrittenThrough)
     ASSERT_TRUE(replaceFileAtomically("linked/home/dangling.dat", "new", 3));
     EXPECT_TRUE(std::filesystem::is_symlink("linked/home/dangling.dat"));
     EXPECT_EQ(readAll("linked/elsewhere/new.dat"), "new");
-    ASSERT_TRUE(replaceFileAtomically("linked/home/nowhere.dat", "here", 4));
-    EXPECT_FALSE(std::filesystem::is_symlink("linked/home/nowhere.dat"));
-    EXPECT_EQ(readAll("linked/home/nowhere.dat"), "here");
+    std::string target;
+    EXPECT_TRUE(isLinkIntoMissingFolder("linked/home/nowhere.dat", &target));
+    EXPECT_EQ(target, "linked/home/../nowhere/new.dat");
+    EXPECT_FALSE(isLinkIntoMissingFolder("linked/home/dangling.dat"));
+    EXPECT_FALSE(isLinkIntoMissingFolder("linked/elsewhere/save.dat"));
+    std::string error;
+    int code = 0;
+    EXPECT_FALSE(replaceFileAtomically("linked/home/nowhere.dat", "here", 4, &error, &code));
+    EXPECT_EQ(code, ENOENT) << error;
+    EXPECT_TRUE(std::filesystem::is_symlink("linked/home/nowhere.dat"));
+    EXPECT_FALSE(std::filesystem::exists("linked/nowhere"));
 
     EXPECT_EQ(moveFileAside("linked/home/relative.dat", ".bad"), "linked/home/../elsewhere/save.dat.bad");
     EXPECT_TRUE(std::filesystem::is_symlink("linked/home/relative.dat"));

@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/core/EventNode.h"
+#include "engine/content/Dictionary.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/Utf8.h"
+#include "engine/scene/EngineRegistry.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
@@ -40,6 +45,23 @@ T* topScene(CGameDriver& game)
     return scene::nodeCast<T>(game.currentScene());
 }
 
+// Level 1 through the intro, as the map opens it, for a player who has
+// seen the cartoon.
+void openLevelOne(CGameDriver& game, game::GGamePlayScene*& level)
+{
+    game.device()->getProfileManager()->getActiveProfile()->setBool("Cartoon", true);
+    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "GChoiceLevelScene"; }, 30000));
+    ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
+    game.controller()->setLevelIndex(0);
+    auto opener = core::adopt(new game::GBaseScene(content::SContentRef(), nullptr, game.controller()->getSceneManager()));
+    ASSERT_TRUE(opener->openIntroScene(game::GIntroScene::MODE_LEVEL));
+    ASSERT_TRUE(game.advanceUntil([&] { return topScene<game::GGamePlayScene>(game) != nullptr; }, 30000))
+        << stackText(game);
+    level = topScene<game::GGamePlayScene>(game);
+    ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
+    ASSERT_NE(level->getLevelGraph(), nullptr);
+}
+
 TEST(LevelEndOnBuiltData, AWonLevelOpensItsResultsOnceAndTheMapShowsTheNextLevelOpen)
 {
     const std::filesystem::path data = game::test::builtDataDir();
@@ -48,19 +70,8 @@ TEST(LevelEndOnBuiltData, AWonLevelOpensItsResultsOnceAndTheMapShowsTheNextLevel
     const std::unique_ptr<CGameDriver> started = game::test::startWithPlayer(data, "level-end", false);
     ASSERT_TRUE(started);
     CGameDriver& game = *started;
-    game.device()->getProfileManager()->getActiveProfile()->setBool("Cartoon", true);
-    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "GChoiceLevelScene"; }, 30000));
-    ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
-
-    // Level 1 through the intro, as the map opens it.
-    game.controller()->setLevelIndex(0);
-    auto opener = core::adopt(new game::GBaseScene(content::SContentRef(), nullptr, game.controller()->getSceneManager()));
-    ASSERT_TRUE(opener->openIntroScene(game::GIntroScene::MODE_LEVEL));
-    ASSERT_TRUE(game.advanceUntil([&] { return topScene<game::GGamePlayScene>(game) != nullptr; }, 30000))
-        << stackText(game);
-    game::GGamePlayScene* level = topScene<game::GGamePlayScene>(game);
-    ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
-    ASSERT_NE(level->getLevelGraph(), nullptr);
+    game::GGamePlayScene* level = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openLevelOne(game, level));
 
     // The HUD joins the level after the level was attached; its templated
     // controls (the menu button, the build buttons, the dialog buttons) are
@@ -122,5 +133,60 @@ TEST(LevelEndOnBuiltData, AWonLevelOpensItsResultsOnceAndTheMapShowsTheNextLevel
     ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
     EXPECT_TRUE(game.isVisible("Scene/2"));
     EXPECT_EQ(game.controller()->getLevelIndex(), 1);
+}
+
+// Saves made in a level (the hints switched off, an achievement) that the
+// disk refuses (a file stands where the players' folder was, as a full disk
+// refuses them) are told over the level, and owed until a save gets them
+// onto the disk.
+TEST(LevelEndOnBuiltData, SavesInALevelTheDiskRefusesAreToldOverTheLevel)
+{
+    const std::filesystem::path data = game::test::builtDataDir();
+    if (data.empty())
+        GTEST_SKIP() << "no built game data";
+    const std::unique_ptr<CGameDriver> started = game::test::startWithPlayer(data, "level-saves", false);
+    ASSERT_TRUE(started);
+    CGameDriver& game = *started;
+    game::GGamePlayScene* level = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openLevelOne(game, level));
+    level->startLevel();
+    game.advance(200);
+    for (int line = 0; line < 20 && level->getTutorial()->isDialogActive(); ++line)
+        level->getTutorial()->onPanelClick(false);
+    game.advance(200);
+
+    CProfileManager* profiles = game.device()->getProfileManager();
+    const std::filesystem::path folder =
+        std::filesystem::path(core::wideToUtf8(profiles->getUserProfilePath()).c_str()).parent_path();
+    const std::filesystem::path away = folder.string() + ".away";
+    std::filesystem::rename(folder, away);
+    std::ofstream(folder) << "not a folder";
+    const std::string told =
+        core::wideToUtf8(getEngineRegistry()->getDictionary()->getText(core::stringc("Results_SaveFailed"))).c_str();
+    const std::function<void()> changes[] = {
+        [&] {
+            pressOn(game, level, "Scene/Interface/delete_tutorial");
+            game.advance(300);
+            pressOn(game, level, "Scene/Interface/tutor_panel/deleteTutor_yes");
+        },
+        [&] { level->saveAchievement("achiv_artef_sun"); },
+    };
+    for (const auto& change : changes)
+    {
+        change();
+        ASSERT_TRUE(game.waitForScene("ProfileErrorScene")) << stackText(game);
+        EXPECT_EQ(game.text("Scene/Question"), told);
+        EXPECT_TRUE(profiles->hasUnsavedChanges());
+        game.typeKey(27, 27);
+        ASSERT_TRUE(game.advanceUntil([&] { return topScene<game::GGamePlayScene>(game) == level; }, 10000))
+            << stackText(game);
+    }
+    std::filesystem::remove(folder);
+    std::filesystem::rename(away, folder);
+    EXPECT_TRUE(profiles->saveUnsavedProfiles());
+    std::string saved = game.decodedUserProfile();
+    saved.erase(std::remove(saved.begin(), saved.end(), '\0'), saved.end());
+    EXPECT_NE(saved.find("<bool Name=\"TutorialActive\" Value=\"false\" />"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<bool Name=\"achiv_artef_sun\" Value=\"true\" />"), std::string::npos) << saved;
 }
 } // namespace

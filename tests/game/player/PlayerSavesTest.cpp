@@ -16,6 +16,7 @@
 #include "engine/device/KetraDevice.h"
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
+#include "engine/core/Utf8.h"
 #include "engine/io/VirtualFile.h"
 #include "tests/game/player/PlayerSession.h"
 
@@ -277,6 +278,167 @@ TEST_F(PlayerSaves, OptionsTheDiskRefusesAreToldOnTheScreenAndSavedLater)
     fs::rename(away, folder);
     EXPECT_EQ(m_game->stop(), 0);
     EXPECT_TRUE(readAll(file) != saved) << "the change was saved at exit";
+}
+
+// The quit question over the menu: its panel and its two small gold
+// buttons.
+bool savesQuitQuestion(const SScreenShot& s)
+{
+    return savesParchment(s, 450, 280) && savesParchment(s, 910, 490) && goldAt(s, 505, 440) && goldAt(s, 725, 440);
+}
+
+// More ink than the usual question to leave shows: one line of some 900
+// dark pixels, where the question with saves owed has three (some 3,700).
+constexpr int kOneLineQuestionInk = 2000;
+
+// The quit question's text: its lines over the panel above the buttons.
+int savesQuestionInk(const SScreenShot& s)
+{
+    return savesInkPixels(s, 450, 280, 916, 410);
+}
+
+// A home whose players' folder cannot be made (a file stands where the
+// user data folder would be, as on a disk that refuses new folders): a new
+// player is kept for the run, and the selection says why he was not saved
+// with the folder's path; the menu is reached, the question to leave says
+// that progress could not be saved, and the game asked to close names what
+// it could not save on standard error.
+TEST_F(PlayerSaves, APlayerTheDiskRefusesIsKeptAndLeavingSaysWhatIsLost)
+{
+    const fs::path home = fs::current_path() / "saves_refused_home";
+    fs::remove_all(home);
+    fs::create_directories(home);
+    std::ofstream(home / "user") << "not a folder";
+    m_errors = fs::current_path() / "saves_refused_errors.txt";
+
+    startGame(home, {}, m_output);
+    xdotool("mousemove 10 760");
+    ASSERT_TRUE(seen(waitFor(savesNameEntry, 180), "saves-refused-1-name.png")) << "no name entry";
+    ASSERT_TRUE(clickTo(593, 480, savesNameEntry, savesFileDialog, "saves-refused-2-told.png"))
+        << "the refused player was not told";
+    ASSERT_TRUE(clickTo(683, 540, savesFileDialog, savesSelection, "saves-refused-3-selection.png"))
+        << "OK did not lead to the selection";
+    ASSERT_TRUE(clickTo(493, 584, savesSelection, savesFileDialog, "saves-refused-4-choice.png"))
+        << "the player could not be chosen";
+    ASSERT_TRUE(clickTo(683, 540, savesFileDialog, savesMenuBehindOk, "saves-refused-5-menu.png"))
+        << "OK did not lead to the menu";
+    ASSERT_TRUE(clickTo(683, 630, savesMenuBehindOk, savesQuitQuestion, "saves-refused-6-quit.png"))
+        << "no question to leave";
+    // The usual question is one line; this one says more.
+    EXPECT_GT(savesQuestionInk(m_last), kOneLineQuestionInk) << savesQuestionInk(m_last);
+    EXPECT_EQ(m_game->stop(), 0);
+    const std::string said = readAll(m_errors);
+    EXPECT_NE(said.find("Nimbara could not save your progress when it closed"), std::string::npos) << said;
+    EXPECT_NE(said.find("for the players Player is lost"), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_regular_file(home / "user"));
+}
+
+// A players' file as a plain document (16-bit text), which the game reads
+// while it holds no cipher.
+void writePlainPlayers(const fs::path& file, const std::string& document)
+{
+    std::string bytes("\xFF\xFE", 2);
+    for (const char c : document)
+        bytes += std::string{c, '\0'};
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The players the game saved under `home`, as another start reads them:
+// "name:Level20:achiv_food_count" each, in order.
+std::string savedPlayers(const fs::path& data, const fs::path& home, const std::string& readerName)
+{
+    CGameDriver::SOptions options;
+    options.dataDir = data;
+    options.name = readerName;
+    options.openGL = false;
+    CGameDriver reader(options);
+    fs::copy(home / "user", reader.workingFolder() / "user", fs::copy_options::recursive);
+    if (!reader.start())
+        return "no start";
+    ketra::CProfileManager* profiles = reader.device()->getProfileManager();
+    std::string text;
+    for (ketra::u32 i = 0; i < profiles->getProfileCount(); ++i)
+    {
+        const ketra::CProfile* player = profiles->getProfile(i);
+        text += std::string(ketra::core::wideToUtf8(player->getName()).c_str()) + ":" +
+                std::to_string(player->getInt("Level20")) + ":" + std::to_string(player->getInt("achiv_food_count")) +
+                " ";
+    }
+    return text;
+}
+
+// Save files the game could only lose by writing over them, each told by a
+// dialog at the start; OK leads on (to the menu when a player is active,
+// else to the name entry), and what the file held is still there when the
+// game has closed: two players of one name (both kept, the later one
+// renamed), a newer version's file (kept aside whole), a link into a folder
+// that is not there (a drive not mounted: the link stays), and an empty
+// file with nothing beside it (kept aside).
+TEST_F(PlayerSaves, SaveFilesTheGameCannotWriteBackAreToldAtTheStartAndKept)
+{
+    std::string won;
+    for (int level = 1; level <= 20; ++level)
+        won += "<int Name=\"Level" + std::to_string(level) + "\" Value=\"1\"/>";
+    const std::string ann = "<Profile Name=\"Ann\"><Parameters><bool Name=\"Cartoon\" Value=\"true\"/>"
+                            "<int Name=\"Level1\" Value=\"1\"/></Parameters></Profile>\n";
+    const std::string activeAnn = "<Profile Name=\"Ann\" Active=\"true\"><Parameters><bool Name=\"Cartoon\" "
+                                  "Value=\"true\"/>" + won + "<int Name=\"achiv_food_count\" Value=\"777\"/>"
+                                  "</Parameters></Profile>\n";
+    struct SCase
+    {
+        const char* what;
+        std::string document; // the plain document ("" for an empty file)
+        bool link;            // profile.dat links into a missing folder instead
+        bool toMenu;          // OK leads to the menu, else to the name entry
+        const char* keptAs;   // the file kept aside whole, or null
+        std::string players;  // what a later start reads
+    };
+    const SCase cases[] = {
+        {"two players named Ann", "<Profiles>\n" + ann + activeAnn + "</Profiles>\n", false, true, nullptr,
+         "Ann:0:0 Ann (2):1:777 "},
+        {"a newer version's file",
+         "<Profiles Version=\"3\" MinReader=\"3\">\n" + activeAnn + "<CloudSync Every=\"60\"/>\n</Profiles>\n",
+         false, true, "profile.dat.newer", "Ann:1:777 "},
+        {"a link into a folder that is not there", "", true, false, nullptr, ""},
+        {"an empty file alone", "", false, false, "profile.dat.bad", ""},
+    };
+    int index = 0;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string step = "saves-start-" + std::to_string(++index);
+        const fs::path home = fs::current_path() / ("saves_start_home_" + std::to_string(index));
+        fs::remove_all(home);
+        const fs::path folder = home / "user" / "BrennickEntertainment" / "BrennickNorth" / "Nimbara2";
+        fs::create_directories(folder);
+        const fs::path file = folder / "profile.dat";
+        const std::string target = (home / "unmounted" / "saves" / "profile.dat").string();
+        if (c.link)
+            fs::create_symlink(target, file);
+        else
+            writePlainPlayers(file, c.document);
+        const std::string before = readAll(file);
+
+        startGame(home, {}, m_output);
+        xdotool("mousemove 10 760");
+        ASSERT_TRUE(seen(waitFor(savesFileDialog, 180), step + "-dialog.png")) << "no word at the start";
+        if (c.keptAs)
+            EXPECT_EQ(readAll(folder / c.keptAs), before) << "kept whole";
+        ASSERT_TRUE(clickTo(683, 540, savesFileDialog, c.toMenu ? savesMenuBehindOk : savesNameEntry,
+                            step + "-next.png"))
+            << "OK did not lead on";
+        EXPECT_EQ(m_game->stop(), 0);
+        if (c.link)
+        {
+            EXPECT_TRUE(fs::is_symlink(file)) << "the link to the saves stays";
+            EXPECT_FALSE(fs::exists(home / "unmounted"));
+            continue;
+        }
+        if (c.keptAs)
+            EXPECT_EQ(readAll(folder / c.keptAs), before) << "the game's saves left the kept file alone";
+        if (!c.players.empty())
+            EXPECT_EQ(savedPlayers(m_data, home, step + "-reader"), c.players);
+    }
 }
 
 // The selection's row `row` shows the chosen player's gold band.

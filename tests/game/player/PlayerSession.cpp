@@ -82,6 +82,7 @@ CGameProcess::CGameProcess(const SOptions& options)
     const std::string lock = options.home.string();
     const std::string folder = options.workingFolder.string();
     const std::string output = options.output.string();
+    const std::string errors = options.errors.string();
     const std::string frameRate = std::to_string(kFramesPerSecond);
 
     m_pid = fork();
@@ -95,6 +96,15 @@ CGameProcess::CGameProcess(const SOptions& options)
         if (out >= 0)
         {
             dup2(out, 1);
+            close(out);
+        }
+    }
+    if (!errors.empty())
+    {
+        const int out = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0)
+        {
+            dup2(out, 2);
             close(out);
         }
     }

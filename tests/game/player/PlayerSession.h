@@ -47,8 +47,10 @@ public:
         std::filesystem::path workingFolder;
         std::filesystem::path home;
         std::vector<std::string> arguments;
-        // Where what it prints goes, when set.
+        // Where what it prints goes, when set; what it says on standard
+        // error, when set.
         std::filesystem::path output;
+        std::filesystem::path errors;
         // The system's OpenGL driver keeps a little memory that the leak
         // checker reports without a name; tests of whole walks on it may
         // leave the leak check to the in-process tests.
@@ -138,6 +140,7 @@ protected:
         options.arguments = std::move(arguments);
         options.output = output;
         options.checkLeaks = checkLeaks;
+        options.errors = m_errors;
         m_game = std::make_unique<CGameProcess>(options);
     }
 
@@ -241,6 +244,9 @@ protected:
 
     std::filesystem::path m_data;
     std::filesystem::path m_shots;
+    // Where the next program started puts its standard error (unset: the
+    // test's own).
+    std::filesystem::path m_errors;
     COwnDisplay m_display;
     // After the display: the program ends before its display.
     std::unique_ptr<CGameProcess> m_game;

@@ -226,6 +226,9 @@ TEST_F(LevelResults, ResultsRecordTheMedalTheCountersAndTheNextLevel)
          123.0f},
         {"six medals fill the row, which stays", {}, 1, 1, 50, 150, 750, 200, 25, 30,
          {{"achiv_food_count", 750}, {"achiv_war_count", 150}}, "gold", "16 11 8 20 21 24", 0.0f},
+        {"counters at the largest value stay there", {{"achiv_food_count", 2147483647}, {"achiv_war_count", 2147483600}},
+         1, 1, 0, 150, 777, 0, 0, 0, {{"achiv_food_count", 2147483647}, {"achiv_war_count", 2147483647}}, "gold",
+         "- - - - - -", 0.0f},
     };
     for (const SResultsCase& c : cases)
     {

@@ -122,6 +122,9 @@ inline void writeMenuData(const CDataFixture& data)
                                          "  <s n=\"ProfileError_SharedRestoredInPart\">Shared in part.</s>\n"
                                          "  <s n=\"Cartoon_SaveFailed\">Cartoon not saved.</s>\n"
                                          "  <s n=\"Cartoon_KeptForThisRun\">Cartoon kept for this run.</s>\n"
+                                         "  <s n=\"ProfileError_Renamed\">Renamed: #p.</s>\n"
+                                         "  <s n=\"ProfileError_LinkNowhere\">a link to #p</s>\n"
+                                         "  <s n=\"Quit_Unsaved\">Not saved. Leave anyway?</s>\n"
                                          "</Dictionary>\n");
 
     // The intro as the start data has it, with a name.
@@ -183,7 +186,10 @@ inline void writeMenuData(const CDataFixture& data)
 
     // The dialogs: one class, the buttons each file shows.
     data.write("scenes/QuitScene.kscn",
-               scene("GQuitScene", "Quit", button("YesButton", 450, 400) + button("NoButton", 716, 400)));
+               scene("GQuitScene", "Quit",
+                     node("TextNode", props("Question", "383;200;1", "600;180;0",
+                                            "<stringw Name=\"Text\" Value=\"%Quit_Question%\"/>")) +
+                         button("YesButton", 450, 400) + button("NoButton", 716, 400)));
     data.write("scenes/GoToMainScene.kscn",
                scene("GQuitScene", "GoToMain", button("MainMenuButton", 450, 400) + button("NoButton", 716, 400)));
     data.write("scenes/ReplayScene.kscn",

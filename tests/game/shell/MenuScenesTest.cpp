@@ -469,9 +469,9 @@ TEST_F(MenuScenes, ACutShortSaveFileIsToldOverTheMenuWithWhatWasRestored)
     EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu"})) << "told once a run";
 }
 
-// An empty players' file is a fresh start while nothing beside it shows
-// that players were saved there; beside a kept copy it lost them, and the
-// start says so over the player scenes.  A damaged shared file is told as
+// An empty players' file lost the players saved in it (saves never write
+// one), alone or beside a kept copy, and the start says so over the player
+// scenes.  A damaged shared file is told as
 // well, with what it gave back and where it was kept; with both, one
 // dialog at a time, the players' file's first.
 TEST_F(MenuScenes, AnEmptyOrDamagedSaveFileIsToldAtTheStart)
@@ -505,7 +505,9 @@ TEST_F(MenuScenes, AnEmptyOrDamagedSaveFileIsToldAtTheStart)
     };
     const std::vector<std::string> playerScenes{"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene"};
     const SCase cases[] = {
-        {"an empty players' file alone", true, false, false, playerScenes, {}},
+        {"an empty players' file alone", true, false, false,
+         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "ProfileError"},
+         {"Empty.\nNothing restored.\nSettings lost.\nKept as:\n"}},
         {"an empty players' file beside a kept copy", true, true, false,
          {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "ProfileError"},
          {"Empty.\nNothing restored.\nSettings lost.\nKept as:\n"}},
@@ -546,7 +548,8 @@ TEST_F(MenuScenes, AnEmptyOrDamagedSaveFileIsToldAtTheStart)
         if (!c.said.empty())
             ASSERT_TRUE(waitFor("ProfileError"));
         EXPECT_EQ(stack(), c.stack);
-        const std::string keptPlayers = (userFolder() / "profile.dat.bad.2").string();
+        const std::string keptPlayers =
+            (userFolder() / (c.keptCopyBeside ? "profile.dat.bad.2" : "profile.dat.bad")).string();
         const std::string keptShared = (sharedFolder / "profile.dat.bad").string();
         auto shown = [](const std::string& path) {
             return std::string(core::wideToUtf8(notices::shownPath(core::utf8ToWide(path.c_str()))).c_str());
@@ -578,7 +581,7 @@ TEST_F(MenuScenes, AnEmptyOrDamagedSaveFileIsToldAtTheStart)
                 ASSERT_TRUE(game.advanceUntil([&] { return stack().size() == c.stack.size() - 1; }));
             settle();
         }
-        EXPECT_EQ(std::filesystem::exists(keptPlayers), c.emptyPlayers && c.keptCopyBeside);
+        EXPECT_EQ(std::filesystem::exists(keptPlayers), c.emptyPlayers);
         EXPECT_EQ(std::filesystem::exists(keptShared), c.damagedShared);
         if (c.keptCopyBeside)
         {
@@ -611,6 +614,97 @@ TEST_F(MenuScenes, AnUnreadableSaveFileIsToldWithItsPathAndWhy)
     ASSERT_TRUE(waitFor("SelectPlayerInputNameScene"));
     EXPECT_TRUE(std::filesystem::is_directory(userFolder() / "profile.dat"));
     EXPECT_TRUE(std::filesystem::is_empty(userFolder() / "profile.dat"));
+}
+
+// Save files this version could only lose by writing them back are told at
+// the start, and what they hold stays: two players of one name both stay
+// (the later one renamed, told over the menu); a newer version's file is
+// kept aside whole; a link into a folder that is not there (a drive not
+// mounted) is left as it is, and the players made meanwhile live for the
+// run only.
+TEST_F(MenuScenes, SaveFilesTheGameCannotWriteBackAreToldAtTheStart)
+{
+    const std::string annWon = "<Profile Name=\"Ann\"><Parameters><int Name=\"Level1\" Value=\"1\"/>"
+                               "</Parameters></Profile>\n";
+    struct SCase
+    {
+        const char* what;
+        std::string file;       // the plain document, or a link's target
+        bool link;
+        std::string landsOn;    // the scene under the dialog
+        std::string says;       // in the dialog's text
+        const char* keptAs;     // the file kept aside whole, or null
+        bool shared = false;    // the file of the settings all users share
+    };
+    const std::string target = "/nonexistent-drive/saves/profile.dat";
+    const SCase cases[] = {
+        {"two players named Ann", "<Profiles>\n" + annWon +
+             "<Profile Name=\"Ann\" Active=\"true\"><Parameters><int Name=\"Level20\" Value=\"1\"/>"
+             "</Parameters></Profile>\n</Profiles>\n",
+         false, "MainMenu", "Ann (2)", nullptr},
+        {"a newer version's file",
+         "<Profiles Version=\"3\" MinReader=\"3\">\n" + annWon + "<CloudSync/>\n</Profiles>\n", false,
+         "SelectPlayerInputNameScene", "profile.dat.newer", "profile.dat.newer"},
+        {"a link into a missing folder", target, true, "SelectPlayerInputNameScene", target, nullptr},
+        {"a newer version's shared file",
+         "<Profiles Version=\"3\">\n<GlobalProfile><Parameters/><CloudSync/></GlobalProfile>\n</Profiles>\n", false,
+         "SelectPlayerInputNameScene", "", "profile.dat.newer", true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_driver.reset();
+        SetUp();
+        CGameDriver& game = driver();
+        const std::filesystem::path folder =
+            c.shared ? game.workingFolder() / "shared" / "BrennickEntertainment" / "BrennickNorth" / "Nimbara2"
+                     : userFolder();
+        std::filesystem::create_directories(folder);
+        if (c.link)
+            std::filesystem::create_symlink(c.file, userFolder() / "profile.dat");
+        else
+        {
+            // A plain document reads while a key is set.
+            std::u16string wide(c.file.begin(), c.file.end());
+            std::ofstream out(folder / "profile.dat", std::ios::binary);
+            out << std::string("\xFF\xFE", 2)
+                << std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+        }
+        ASSERT_TRUE(game.start());
+        parkPointer();
+        ASSERT_TRUE(waitFor("ProfileError", 30000));
+        const std::vector<std::string> shown = stack();
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown[shown.size() - 2], c.landsOn);
+        const std::string said = game.text("Scene/Question");
+        const std::string says =
+            c.keptAs ? std::string(core::wideToUtf8(notices::shownPath(
+                                                        core::utf8ToWide((folder / c.keptAs).string().c_str())))
+                                       .c_str())
+                     : c.says;
+        EXPECT_NE(said.find(says), std::string::npos) << said;
+        ASSERT_TRUE(game.press("Scene/NoButton"));
+        ASSERT_TRUE(waitFor(c.landsOn));
+        if (c.keptAs)
+        {
+            std::ifstream in(folder / c.keptAs, std::ios::binary);
+            const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_NE(kept.find(std::string("C\0l\0o\0u\0d\0", 10)), std::string::npos) << "kept whole";
+        }
+        if (c.link)
+        {
+            profiles()->addProfile(core::stringw(u"Dee"));
+            EXPECT_FALSE(profiles()->saveUserProfiles());
+            EXPECT_TRUE(std::filesystem::is_symlink(userFolder() / "profile.dat")) << "the link stays";
+            EXPECT_FALSE(profiles()->hasUnsavedChanges()) << "kept for the run, as the start said";
+        }
+        else if (!c.shared)
+        {
+            // Both Anns are saved: the file holds what the start found.
+            ASSERT_TRUE(profiles()->saveUserProfiles());
+            EXPECT_EQ(profiles()->getProfileCount(), c.keptAs ? 1u : 2u);
+        }
+    }
 }
 
 // Options the disk refuses: the options say so, the next change tries again
@@ -884,6 +978,38 @@ TEST_F(MenuScenes, YesEndsTheRunLoop)
     EXPECT_LT(turns, 1000);
     EXPECT_FALSE(game.controller()->run());
     EXPECT_NE(game.logText().find("closeDevice() was called"), std::string::npos);
+}
+
+// While a save the disk refused is owed, the question to leave says so;
+// leaving tries once more, and what that try cannot write is named on
+// standard error as the game closes.
+TEST_F(MenuScenes, WhileSavesAreOwedTheQuitQuestionSaysSoAndTheLastTryIsNamed)
+{
+    CGameDriver& game = startAtMenu();
+    ASSERT_TRUE(game.press("Scene/QuitButton"));
+    ASSERT_TRUE(waitFor("Quit"));
+    EXPECT_NE(game.text("Scene/Question"), "Not saved. Leave anyway?");
+    ASSERT_TRUE(game.press("Scene/NoButton"));
+    ASSERT_TRUE(waitFor("MainMenu"));
+
+    // A file where the folder was refuses every save, as a full disk does.
+    std::filesystem::rename(userFolder(), userFolder().string() + ".away");
+    std::ofstream(userFolder()) << "not a folder";
+    profiles()->getActiveProfile()->setInt("Level2", 1);
+    ASSERT_FALSE(profiles()->saveUserProfiles());
+    ASSERT_TRUE(game.press("Scene/QuitButton"));
+    ASSERT_TRUE(waitFor("Quit"));
+    EXPECT_EQ(game.text("Scene/Question"), "Not saved. Leave anyway?");
+    ASSERT_TRUE(game.press("Scene/YesButton"));
+    int turns = 0;
+    while (game.controller()->run() && turns < 1000)
+        ++turns;
+    EXPECT_LT(turns, 1000);
+    testing::internal::CaptureStderr();
+    m_driver.reset();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Nimbara could not save your progress when it closed"), std::string::npos) << said;
+    EXPECT_NE(said.find("for the players Anna is lost"), std::string::npos) << said;
 }
 
 // ---- game menu ---------------------------------------------------------------------

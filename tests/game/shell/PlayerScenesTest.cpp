@@ -20,6 +20,7 @@
 #include "engine/scene/TextNode.h"
 #include "game/shell/DeletePlayerScene.h"
 #include "game/shell/GameController.h"
+#include "game/shell/ProfileNotices.h"
 #include "game/shell/SelectPlayerInputNameScene.h"
 #include "game/shell/SelectPlayerScene.h"
 #include "tests/game/driver/GameDriver.h"
@@ -357,22 +358,20 @@ TEST_F(PlayerScenes, CancelCreatesNothingAndKeepsTheSelection)
     EXPECT_EQ(narrowText(top<GSelectPlayerInputNameScene>()->getName()), "");
 }
 
-// A new player that cannot be saved (a file stands where the players'
-// folder was, as a full disk refuses the save) is not made: the entry stays
-// open and says so, the list and the active player are as they were, and
-// OK once the disk takes the save makes him.
-TEST_F(PlayerScenes, ANewPlayerThatCannotBeSavedIsNotMadeAndTheEntrySaysWhy)
+// A new player the disk refuses (a file stands where the players' folder
+// was, as a full disk refuses the save) is kept for the run: the entry goes
+// back to the selection, which shows him and says why he was not saved,
+// with the folder's path; the save is owed, and once the disk takes saves
+// the next one writes him.
+TEST_F(PlayerScenes, ANewPlayerTheDiskRefusesIsKeptAndTheCauseIsTold)
 {
     GSelectPlayerScene* selection = openSelection({u"Ann"});
     ASSERT_NE(selection, nullptr);
     ASSERT_TRUE(profiles()->setActiveProfile(0));
+    game().controller()->claimStartProfileNotice();
     game().press("Scene/NewPlayerButton");
     ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerInputNameScene>() != nullptr; }));
     ASSERT_TRUE(settled());
-    GSelectPlayerInputNameScene* entry = top<GSelectPlayerInputNameScene>();
-    auto* prompt = scene::nodeCast<scene::CTextNode>(game().findNode("Scene/Prompt"));
-    ASSERT_NE(prompt, nullptr);
-    EXPECT_EQ(narrowText(prompt->getText()), "%InputName_Prompt%");
     game().typeText(u"Dee");
 
     const std::filesystem::path folder =
@@ -383,29 +382,27 @@ TEST_F(PlayerScenes, ANewPlayerThatCannotBeSavedIsNotMadeAndTheEntrySaysWhy)
         std::ofstream(folder) << "not a folder";
     }
     game().press("Scene/OkButton");
-    game().advance(500);
-    EXPECT_EQ(top<GSelectPlayerInputNameScene>(), entry);
-    EXPECT_EQ(playerNames(), u"Ann|");
-    ASSERT_NE(profiles()->getActiveProfile(), nullptr);
-    EXPECT_EQ(narrowText(profiles()->getActiveProfile()->getName()), "Ann");
-    EXPECT_EQ(narrowText(prompt->getText()), "%InputName_SaveFailed%");
-    EXPECT_TRUE(getEngineRegistry()->getDictionary()->hasText("InputName_SaveFailed"));
-    EXPECT_NE(game().logText().find("New player: the players could not be saved"), std::string::npos);
+    ASSERT_TRUE(game().waitForScene("ProfileErrorScene"));
+    const std::vector<std::string> stack = game().sceneNames();
+    ASSERT_GE(stack.size(), 2u);
+    EXPECT_EQ(stack[stack.size() - 2], "SelectPlayerScene");
+    EXPECT_EQ(playerNames(), u"Ann|Dee|");
+    EXPECT_TRUE(profiles()->hasUnsavedChanges());
+    CDictionary* dictionary = getEngineRegistry()->getDictionary();
+    ASSERT_TRUE(dictionary->hasText("InputName_KeptForThisRun"));
+    const std::string said = game().text("Scene/Question");
+    EXPECT_EQ(said.find(narrowText(dictionary->getText("InputName_KeptForThisRun"))), 0u) << said;
+    EXPECT_NE(said.find(narrowText(dictionary->getText("SaveError_NoFolder"))), std::string::npos) << said;
+    EXPECT_NE(said.find(narrowText(notices::shownPath(core::utf8ToWide(folder.string().c_str())))), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("disk full"), std::string::npos) << said;
+    game().typeKey(kEscape, 27);
+    ASSERT_TRUE(game().waitForScene("SelectPlayerScene"));
 
     std::filesystem::remove(folder);
     std::filesystem::rename(away, folder);
-    game().press("Scene/OkButton");
-    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerScene>() == selection; }));
-    ASSERT_TRUE(settled());
-    EXPECT_EQ(playerNames(), u"Ann|Dee|");
+    EXPECT_TRUE(profiles()->saveUnsavedProfiles());
     EXPECT_NE(savedProfiles().find("<Profile Name=\"Dee\">"), std::string::npos) << savedProfiles();
-    // The entry opened again shows its prompt.
-    game().press("Scene/NewPlayerButton");
-    ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerInputNameScene>() != nullptr; }));
-    ASSERT_TRUE(settled());
-    prompt = scene::nodeCast<scene::CTextNode>(game().findNode("Scene/Prompt"));
-    ASSERT_NE(prompt, nullptr);
-    EXPECT_EQ(narrowText(prompt->getText()), "%InputName_Prompt%");
 }
 
 // While the save file cannot be read (here a folder stands in its place),

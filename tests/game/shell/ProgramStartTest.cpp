@@ -259,3 +259,26 @@ TEST_F(ProgramStart, WithoutGameDataTheStartFailsSayingWhereItLooked)
     EXPECT_NE(log.find("ERR: " + where + "\n"), std::string::npos) << log;
     EXPECT_NE(log.find("ERR: Failed to initialize game\n"), std::string::npos) << log;
 }
+
+// Where no guard against a second copy can be had (no lock folder, and the
+// players' save folder cannot be made to lock it), two copies could write
+// over each other's saves: the game says why and ends before it opens
+// anything.
+TEST_F(ProgramStart, WithoutAnyGuardAgainstASecondCopyTheGameSaysWhyAndEnds)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "no X display";
+    linkGameData();
+    std::ofstream(m_folder / "user") << "not a folder";
+    const ScopedEnvironment noLock("KETRA_LOCK_DIR", (m_folder / "no-lock-folder").string());
+    startGame();
+    const int status = waitForEnd();
+    ASSERT_NE(status, -1) << "still running without a guard\n" << m_console;
+    ASSERT_TRUE(WIFEXITED(status)) << m_console;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << m_console;
+    EXPECT_NE(m_console.find("Nimbara cannot start: it cannot make sure that no other copy of it uses the same saves"),
+              std::string::npos)
+        << m_console;
+    EXPECT_NE(m_console.find((m_folder / "no-lock-folder").string()), std::string::npos) << m_console;
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "LOGGER.txt"));
+}
