@@ -33,6 +33,7 @@
 #include "game/objects/MapObjects.h"
 #include "game/scripts/Tutorial.h"
 #include "game/shell/GameController.h"
+#include "game/shell/ShellSupport.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/SoundGroups.h"
 #include "game/units/EnemyController.h"
@@ -366,7 +367,7 @@ void GGamePlayScene::setUpLevel()
     {
         logLine(m_graphProblem, LOG_ERROR);
         if (game)
-            game->setPendingNotice(core::stringw(u"%LevelDamaged_Text%"));
+            game->tell(shell::dictionaryText("LevelDamaged_Text"));
         m_leaveForMap = true;
     }
     if (!m_leaveForMap)

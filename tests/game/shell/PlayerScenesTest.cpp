@@ -466,7 +466,8 @@ TEST_F(PlayerScenes, ASaveThatDidNotReachTheDiskIsToldWhereTheChoiceOrTheDeletio
     const std::filesystem::path away = folder.string() + ".away";
     IDictionary* dictionary = getEngineRegistry()->getDictionary();
     // The loads below are no start: the menu tells nothing of them.
-    game().controller()->claimStartProfileNotice();
+    game().controller()->tell({}, {}, game::GGameController::kStartPlayersFileNotice);
+    game().controller()->tell({}, {}, game::GGameController::kStartSharedFileNotice);
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -495,7 +496,7 @@ TEST_F(PlayerScenes, ASaveThatDidNotReachTheDiskIsToldWhereTheChoiceOrTheDeletio
         }
 
         ASSERT_TRUE(game().press(c.deletion ? "Scene/YesButton" : "Scene/OkButton"));
-        ASSERT_TRUE(game().waitForScene("ProfileErrorScene"));
+        ASSERT_TRUE(game().waitForScene("NoticeScene"));
         const std::vector<std::string> stack = game().sceneNames();
         ASSERT_GE(stack.size(), 2u);
         EXPECT_EQ(stack[stack.size() - 2], c.landsOn);
