@@ -57,17 +57,12 @@ protected:
     }
 };
 
-bool middleParchment(const SScreenShot& s, int x, int y)
-{
-    return s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 150 && s.blue(x, y) < 225;
-}
-
 // The level's start card: its parchment in the middle of the screen, also
 // while the level's veil still dims it.
 bool middleStartCard(const SScreenShot& s)
 {
     auto card = [&s](int x, int y) {
-        return middleParchment(s, x, y) ||
+        return parchment(s, x, y) ||
                (s.red(x, y) > 170 && s.green(x, y) > 160 && s.blue(x, y) > 110 && s.red(x, y) > s.blue(x, y) + 25);
     };
     return card(450, 300) && card(900, 380);
@@ -77,7 +72,7 @@ bool middleStartCard(const SScreenShot& s)
 // lines), over grass.
 bool middleLevel(const SScreenShot& s)
 {
-    return middleParchment(s, 100, 160) && middleParchment(s, 380, 160) && s.green(650, 380) > s.red(650, 380) + 20;
+    return parchment(s, 100, 160) && parchment(s, 380, 160) && s.green(650, 380) > s.red(650, 380) + 20;
 }
 
 // The dialog's speakers stand along the top: the right one's portrait
@@ -184,7 +179,7 @@ TEST_P(PlayerStartCard, PlayOnTheCardPressesNothingUnderIt)
         auto green = [&s](int x, int y) {
             return s.green(x, y) > 120 && s.green(x, y) > s.red(x, y) + 30 && s.green(x, y) > s.blue(x, y) + 60;
         };
-        return green(600, 556) && green(766, 556) && middleParchment(s, 480, 556) && middleParchment(s, 880, 556);
+        return green(600, 556) && green(766, 556) && parchment(s, 480, 556) && parchment(s, 880, 556);
     };
     ASSERT_TRUE(playButton(m_last)) << "no Play button on the card";
     click(683, 556);

@@ -36,16 +36,10 @@ bool noticeOnScreen(const SScreenShot& s)
     return notice().shown(s);
 }
 
-// A slider's dark wooden trough.
-bool noticeTrough(const SScreenShot& s, int x, int y)
-{
-    return s.red(x, y) < 110 && s.red(x, y) > s.blue(x, y) + 10 && s.green(x, y) < 80;
-}
-
-// The options: the panel's parchment and the troughs of the two sliders.
+// The options, without a notice over them.
 bool noticeOptions(const SScreenShot& s)
 {
-    return parchment(s, 400, 600) && noticeTrough(s, 670, 296) && noticeTrough(s, 670, 236) && !noticeOnScreen(s);
+    return optionsScreen(s) && !noticeOnScreen(s);
 }
 
 // The achievements over the map: the panel covers the map's flag of level
@@ -136,6 +130,16 @@ const SNoticeCase kNoticeCases[] = {
     // these take from the menus.
     {"MenuPicturesCutInHalf", [](const CDataFixture& data) { noticeCutInHalf(data.assets() / "atlases/ui_0.png"); },
      SNoticeCase::ALONE, "A file the menus need is damaged: atlases/ui_0.png (it is not a whole picture)"},
+    {"MenuAtlasRemoved", [](const CDataFixture& data) { data.remove("atlasCollection/atlasCollectionMainMenu.xml"); },
+     SNoticeCase::ALONE, "A file the menus need is damaged: atlasCollection/atlasCollectionMainMenu.xml (it is missing)"},
+    {"MenuAtlasCorrupted",
+     [](const CDataFixture& data) {
+         // One byte lost: the page's element is never closed.
+         noticeReplaceIn(data.assets() / "atlasCollection/atlasCollectionMainMenu.xml", "ui_0.png\"/>", "ui_0.png\">");
+     },
+     SNoticeCase::ALONE,
+     "A file the menus need is damaged: atlasCollection/atlasCollectionMainMenu.xml (it is cut short or not "
+     "well-formed)"},
     {"MenuTemplatesRemoved", [](const CDataFixture& data) { data.remove("scenes/TemplateCollectionMenu.kscn"); },
      SNoticeCase::ALONE, "A file the menus need is damaged: scenes/TemplateCollectionMenu.kscn (it is missing)"},
 };

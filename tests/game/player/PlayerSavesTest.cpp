@@ -70,16 +70,10 @@ bool savesSelection(const SScreenShot& s)
     return goldAt(s, 425, 584) && goldAt(s, 615, 584) && !savesNameEntry(s);
 }
 
-// A slider's dark wooden trough.
-bool savesTrough(const SScreenShot& s, int x, int y)
-{
-    return s.red(x, y) < 110 && s.red(x, y) > s.blue(x, y) + 10 && s.green(x, y) < 80;
-}
-
-// The options: the panel's parchment and the troughs of the two sliders.
+// The options, without the save file's dialog over them.
 bool savesOptions(const SScreenShot& s)
 {
-    return parchment(s, 400, 600) && savesTrough(s, 670, 296) && savesTrough(s, 670, 236) && !savesFileDialog(s);
+    return optionsScreen(s) && !savesFileDialog(s);
 }
 
 // The options' line that says a change was not saved, under the switches.

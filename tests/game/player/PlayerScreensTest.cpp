@@ -21,11 +21,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-bool parchmentAt(const SScreenShot& s, int x, int y)
-{
-    return s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 150 && s.blue(x, y) < 225;
-}
-
 // Grass, bright or under a dialog's veil, as opposed to the flat grey of a
 // frame with nothing drawn beneath the veil.
 bool grass(const SScreenShot& s, int x, int y)
@@ -39,28 +34,28 @@ bool grass(const SScreenShot& s, int x, int y)
 // lines), over the meadow.
 bool levelScreen(const SScreenShot& s)
 {
-    return parchmentAt(s, 30, 172) && parchmentAt(s, 200, 172) && grass(s, 700, 240);
+    return parchment(s, 30, 172) && parchment(s, 200, 172) && grass(s, 700, 240);
 }
 
 // A yes/no confirmation over the game menu: its own two buttons where the
 // menu has its panel's parchment beside its buttons.
 bool confirmation(const SScreenShot& s)
 {
-    return goldAt(s, 505, 446) && goldAt(s, 855, 446) && parchmentAt(s, 450, 280) && parchmentAt(s, 910, 490);
+    return goldAt(s, 505, 446) && goldAt(s, 855, 446) && parchment(s, 450, 280) && parchment(s, 910, 490);
 }
 
 // The level's start card: its parchment around the level's picture, and
 // its green "Play".
 bool startCardScreen(const SScreenShot& s)
 {
-    return parchmentAt(s, 450, 300) && parchmentAt(s, 900, 380) && s.green(600, 560) > s.red(600, 560) + 40 &&
+    return parchment(s, 450, 300) && parchment(s, 900, 380) && s.green(600, 560) > s.red(600, 560) + 40 &&
            s.green(600, 560) > s.blue(600, 560) + 80 && !confirmation(s);
 }
 
 // The first hint's panel at the top, right of the objectives.
 bool hintPanelScreen(const SScreenShot& s)
 {
-    return parchmentAt(s, 440, 175) && parchmentAt(s, 930, 175);
+    return parchment(s, 440, 175) && parchment(s, 930, 175);
 }
 
 // A gold button, or the lighter gold of one the pointer rests on.
@@ -78,14 +73,14 @@ bool gameMenu(const SScreenShot& s)
     for (int y : {206, 284, 362, 440, 518, 596})
         if (!button(s, 585, y))
             return false;
-    return grass(s, 1100, 400) && grass(s, 150, 300) && !parchmentAt(s, 930, 175) && !goldAt(s, 1230, 727);
+    return grass(s, 1100, 400) && grass(s, 150, 300) && !parchment(s, 930, 175) && !goldAt(s, 1230, 727);
 }
 
 // The achievements over the map: the panel covers the map's flag of level
 // 1 (drawn over the panel, it showed its red there); its own "Back" is gold.
 bool achievementsOverMap(const SScreenShot& s)
 {
-    return goldAt(s, 585, 672) && parchmentAt(s, 225, 624) && parchmentAt(s, 222, 628);
+    return goldAt(s, 585, 672) && parchment(s, 225, 624) && parchment(s, 222, 628);
 }
 
 class PlayerScreens : public TPlayerTest<>

@@ -159,4 +159,11 @@ bool mapScreen(const SScreenShot& s)
 {
     return goldAt(s, 965, 732) && goldAt(s, 1145, 732);
 }
+bool optionsScreen(const SScreenShot& s)
+{
+    auto trough = [&s](int x, int y) {
+        return s.red(x, y) < 110 && s.red(x, y) > s.blue(x, y) + 10 && s.green(x, y) < 80;
+    };
+    return parchment(s, 400, 600) && trough(670, 296) && trough(670, 236);
+}
 } // namespace game::test

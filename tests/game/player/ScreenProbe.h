@@ -77,4 +77,7 @@ bool introBar(const SScreenShot& s);
 bool mainMenu(const SScreenShot& s);
 // The map: the gold "Play" button at its bottom right.
 bool mapScreen(const SScreenShot& s);
+// The options: the panel's parchment and the dark wooden troughs of its two
+// sliders.
+bool optionsScreen(const SScreenShot& s);
 } // namespace game::test
