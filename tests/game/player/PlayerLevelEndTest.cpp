@@ -201,19 +201,19 @@ TEST_F(PlayerLevelEnd, TheFirstLevelIsPlayedByClicksFromTheMapToItsResults)
     // Past the logos and the intro to the main menu, then "Play".
     EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
     ASSERT_TRUE(seen(waitFor(mainMenu, 180), "level-1-menu.png")) << "the main menu never showed";
-    click(683, 362);
+    clickNode("MainMenuScene.kscn", "GameButton");
     const SScreenShot mapBefore = waitFor(mapScreen, 120);
     ASSERT_TRUE(seen(mapBefore, "level-2-map.png")) << "the map never showed";
     EXPECT_FALSE(flagOnLevel2(mapBefore));
 
     // The map's "Play" opens the open level, level 1, under its start card.
-    click(1055, 732);
+    clickNode("MapScene.kscn", "PlayButton");
     ASSERT_TRUE(seen(waitFor([](const SScreenShot& s) { return level(s) || startCard(s); }, 120), "level-3-level.png"))
         << "the level never showed";
 
     // The start card's "Play" puts it away and the teaching dialog opens:
     // the teacher's first line in the left bubble.
-    click(683, 556);
+    clickNode("Interface.kscn", "start_panel/play_button");
     ASSERT_TRUE(seen(waitFor(leftBubble, 60), "level-3b-dialog.png")) << "the teaching dialog did not open";
     ASSERT_TRUE(seen(waitFor(menuButton, 30), "level-3c-hud.png")) << "the HUD's menu button was not drawn";
     // Six lines, one click each: the left bubble leaves for the worker's

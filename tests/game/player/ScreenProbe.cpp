@@ -1,5 +1,6 @@
 #include "tests/game/player/ScreenProbe.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/content/ContentServices.h"
@@ -44,6 +45,32 @@ SNodeBox nodeBox(const std::filesystem::path& file, const std::string& name)
     box.found = true;
     readVector(properties, "Position", box.x, box.y);
     readVector(properties, "Bounds", box.width, box.height);
+    return box;
+}
+
+SNodeBox nodePathBox(const std::filesystem::path& file, const std::string& path)
+{
+    const std::string text = readTextFile(file);
+    SNodeBox box;
+    size_t from = 0;
+    int parentX = 0, parentY = 0;
+    for (size_t start = 0; start <= path.size();)
+    {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const size_t at = text.find("<string Name=\"Name\" Value=\"" + path.substr(start, end - start) + "\"/>", from);
+        if (at == std::string::npos)
+            return {};
+        const std::string properties = text.substr(at, text.find("</Properties>", at) - at);
+        box = {true, 0, 0, 0, 0};
+        readVector(properties, "Position", box.x, box.y);
+        readVector(properties, "Bounds", box.width, box.height);
+        box.x += parentX;
+        box.y += parentY;
+        parentX = box.x;
+        parentY = box.y;
+        from = at + 1;
+        start = end + 1;
+    }
     return box;
 }
 

@@ -44,6 +44,10 @@ struct SNodeBox
 
 // The first node of the file with that name.
 SNodeBox nodeBox(const std::filesystem::path& file, const std::string& name);
+// A node by its path of names ("start_panel/play_button": each name the
+// first one after the one before it), on the screen: its parents' places
+// added to its own.
+SNodeBox nodePathBox(const std::filesystem::path& file, const std::string& path);
 
 // The parchment of the dialogs' panels.
 bool parchment(const SScreenShot& s, int x, int y);
