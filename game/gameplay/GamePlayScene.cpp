@@ -33,6 +33,7 @@
 #include "game/objects/MapObjects.h"
 #include "game/scripts/Tutorial.h"
 #include "game/shell/GameController.h"
+#include "game/shell/ShellSupport.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/ProfileNotices.h"
 #include "game/shell/SoundGroups.h"
@@ -286,13 +287,14 @@ void GGamePlayScene::saveActivePlayer(CProfileManager* profiles, CProfile* profi
     if (outcome == notices::ESaveOutcome::SAVED)
         return;
     logLine(core::stringc("the player's profile could not be saved after ") + what, LOG_ERROR);
-    // Told over the level when it is the scene on top, else once the player
-    // comes back to it.
+    // Told over the level when it is the scene on top, else over the next
+    // menu scene that comes to the front.
     const core::stringw text = notices::saveOutcomeText(outcome, "Results_SaveFailed", "Results_KeptForThisRun");
     scene::CSceneManager* manager = getSceneManager();
-    if (manager && manager->getCurrentScene() == this && notices::showNotice(this, text))
+    if (manager && manager->getCurrentScene() == this && shell::openNotice(this, text))
         return;
-    tellOnArrival(text);
+    if (GGameController* game = controller())
+        game->tell(text);
 }
 
 bool GGamePlayScene::readWindowsCursorSetting() const
@@ -381,7 +383,7 @@ void GGamePlayScene::setUpLevel()
     {
         logLine(m_graphProblem, LOG_ERROR);
         if (game)
-            game->setPendingNotice(core::stringw(u"%LevelDamaged_Text%"));
+            game->tell(shell::dictionaryText("LevelDamaged_Text"));
         m_leaveForMap = true;
     }
     if (!m_leaveForMap)

@@ -56,6 +56,8 @@ class GGamePlayScene : public GBaseScene, public GLevelServices
     KETRA_DECLARE_EVENT_MAP()
 
 public:
+    // A level being played shows no waiting notice: the map does.
+    bool tellsNotices() const override { return false; }
     GGamePlayScene(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
                    ketra::scene::CSceneManager* sceneManager, bool mostDerived = true);
     ~GGamePlayScene() override;

@@ -146,12 +146,14 @@ bool GBaseScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransitionA* 
         scene::CSceneManager* manager = getSceneManager();
         setScheduler(manager ? manager->getTaskScheduler() : nullptr);
         // Only a scene above closing brings the player back here.
-        if (!event->forward && !m_noticeOnArrival.isEmpty())
+        GGameController* controller = GGameController::getInstance();
+        if (!event->forward && controller)
         {
-            const core::stringw text = m_noticeOnArrival;
-            m_noticeOnArrival = core::stringw();
-            if (!notices::showNotice(this, text))
-                CLogger::getInstance()->log(core::stringw(u"A notice could not be shown: ") + text, LOG_WARNING);
+            const auto self = core::share(this);
+            if (controller->runAfterNotice())
+                return true;
+            if (tellsNotices())
+                controller->tellNext(this);
         }
     }
     return false;

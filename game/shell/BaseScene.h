@@ -50,8 +50,10 @@ public:
     // Stops the scene task when this scene is the one being left.
     virtual bool OnEventSceneNotifyNavigatePreview(ketra::CEventNodeSceneTransitionNotify* event);
     // Restarts the time in scene and starts the scene task when this scene
-    // is the one entered, and shows the notice it was told to show when a
-    // scene above closes back to it.
+    // is the one entered.  When a scene above closes back to it, does what
+    // a closed notice left to do (answering true: the scene was left for
+    // it), or shows the next waiting notice (GGameController::tell) when
+    // the scene tells notices.
     virtual bool OnEventSceneNotifyNavigateComplete(ketra::CEventNodeSceneTransitionA* event);
     virtual bool OnEventSceneNotifyTabA(ketra::CEventNodeTabA* event);
     virtual bool OnEventSceneNotifyTabB(ketra::CEventNodeTabB* event);
@@ -89,11 +91,9 @@ public:
     static ketra::core::NameId navBackToTransition();
     static ketra::core::NameId navBackFromTransition();
 
-    // Shows `text` in the save file's dialog over this scene when a scene
-    // above it next closes back to it: a scene that closes back to this one,
-    // or a dialog opened over it, tells it where the player lands.  A second
-    // text before then replaces the first.
-    void tellOnArrival(const ketra::core::stringw& text) { m_noticeOnArrival = text; }
+    // Whether waiting notices are shown over this scene: the menus do; a
+    // level being played and the loading screens do not.
+    virtual bool tellsNotices() const { return true; }
 
     ketra::s32 getTimeInScene() const { return m_timeInScene; }
     bool isBackOnEscape() const { return m_backOnEscape; }
@@ -102,6 +102,5 @@ public:
 protected:
     ketra::s32 m_timeInScene = 0;
     bool m_backOnEscape = false;
-    ketra::core::stringw m_noticeOnArrival;
 };
 } // namespace game

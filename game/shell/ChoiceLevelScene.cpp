@@ -125,13 +125,9 @@ bool GChoiceLevelScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransi
     if (!event || event->arriving != this)
         return false;
     const auto self = core::share(this);
-    if (m_cartoonAfterNotice)
-    {
-        // The notice about the cartoon's save is closed: on to the cartoon.
-        m_cartoonAfterNotice = false;
-        openIntroScene(GIntroScene::MODE_CARTOON);
+    GGameController* controller = GGameController::getInstance();
+    if (!controller)
         return true;
-    }
     if (!shell::activeProfile())
     {
         // Nobody reaches the game without a player: the selection, and the
@@ -140,43 +136,40 @@ bool GChoiceLevelScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransi
         shell::openOver(this, kSelectPlayerScene, true, "NavFrom", "NavTo");
         shell::openOver(this, kInputNameScene, true, "NavFrom", "NavTo");
     }
-    showStartProfileProblem();
     // Told when the menu is opened, not again each time a scene over it
     // closes: the notice's own OK would bring it back.
     if (event->forward && isDamaged())
-        shell::openNotice(this, core::stringw(u"%MenuDamaged_Text%"));
+        controller->tell(shell::dictionaryText("MenuDamaged_Text"));
+    // On top of everything: the player scenes opened above come first.
+    scene::CSceneManager* manager = getSceneManager();
+    scene::CSceneNode* front = manager ? manager->getCurrentScene() : nullptr;
+    auto* telling = dynamic_cast<GBaseScene*>(front);
+    tellStartProfileProblem(telling != nullptr);
+    if (front && (!telling || telling->tellsNotices()))
+        controller->tellNext(front);
     return true;
 }
 
-void GChoiceLevelScene::showStartProfileProblem()
+void GChoiceLevelScene::tellStartProfileProblem(bool frontTells)
 {
-    // Once a run, on top of everything, whoever was restored: a damaged or
-    // unreadable save file is never passed over in silence.
+    // Once a run, whoever was restored: a damaged or unreadable save file is
+    // never passed over in silence.  One notice at a time, the players' file
+    // first; the second is told when the scene in front is back, or in the
+    // same notice when that scene cannot tell one.
     CProfileManager* profiles = shell::profileManager();
     GGameController* controller = GGameController::getInstance();
     if (!profiles || !controller)
         return;
     const core::stringw players = notices::startProblemText(*profiles);
     const core::stringw shared = notices::sharedStartProblemText(*profiles);
-    if ((players.isEmpty() && shared.isEmpty()) || !controller->claimStartProfileNotice())
-        return;
-    if (players.isEmpty())
+    if (!frontTells && !players.empty() && !shared.empty())
     {
-        notices::showNotice(this, shared);
+        controller->tell(players + u"\n\n" + shared, {}, GGameController::kStartPlayersFileNotice);
+        controller->tell(core::stringw(), {}, GGameController::kStartSharedFileNotice);
         return;
     }
-    // One dialog at a time, the players' file first: the shared file's is
-    // told over the scene below once the first is closed.
-    core::stringw text = players;
-    if (!shared.isEmpty())
-    {
-        scene::CSceneManager* manager = getSceneManager();
-        if (auto* below = dynamic_cast<GBaseScene*>(manager ? manager->getCurrentScene() : nullptr))
-            below->tellOnArrival(shared);
-        else
-            text += u"\n\n" + shared;
-    }
-    notices::showNotice(this, text);
+    controller->tell(players, {}, GGameController::kStartPlayersFileNotice);
+    controller->tell(shared, {}, GGameController::kStartSharedFileNotice);
 }
 
 bool GChoiceLevelScene::isDamaged() const
@@ -281,17 +274,34 @@ bool GChoiceLevelScene::startGame()
         // The cartoon replaces every scene: a save that did not reach the
         // disk is told over the menu first, and OK starts the cartoon.
         const core::stringw notice = notices::saveOutcomeText(outcome, "Cartoon_SaveFailed", "Cartoon_KeptForThisRun");
-        if (!notice.isEmpty() && notices::showNotice(this, notice))
-        {
-            m_cartoonAfterNotice = true;
+        const auto openCartoon = [] {
+            GGameController* game = GGameController::getInstance();
+            scene::CSceneManager* manager = game ? game->getSceneManager() : nullptr;
+            if (auto* menu = dynamic_cast<GBaseScene*>(manager ? manager->getCurrentScene() : nullptr))
+                menu->openIntroScene(GIntroScene::MODE_CARTOON);
+        };
+        if (!notice.isEmpty() && shell::openNotice(this, notice, openCartoon))
             return true;
-        }
         openIntroScene(GIntroScene::MODE_CARTOON);
         return true;
     }
 
-    const auto loaded =
-        core::adopt(content ? content->getContent(content::CT_SCENE_NODE, core::stringw(kMapScene), false) : nullptr);
+    // A map file that is there but damaged leaves a map without its
+    // buttons (or none): said over the menu, which still answers.
+    const core::stringw mapFile(kMapScene);
+    core::stringw damage = shell::xmlFileDamage(mapFile);
+    if (damage == core::stringw(u"it is missing"))
+        damage = core::stringw();
+    auto loaded = core::adopt(
+        damage.empty() && content ? content->getContent(content::CT_SCENE_NODE, mapFile, false) : nullptr);
+    if (!loaded && damage.empty() && shell::xmlFileDamage(mapFile).empty())
+        damage = core::stringw(u"its scene is of no known class");
+    if (!damage.empty())
+    {
+        CLogger::getInstance()->log(core::stringw(u"The map is damaged (") + damage + u"): " + mapFile, LOG_ERROR);
+        shell::openNotice(this, shell::dictionaryText("FilesDamaged_Text", mapFile));
+        return true;
+    }
     if (!loaded)
     {
         CLogger::getInstance()->log(core::stringw(u"Scene could not be opened: ") + core::stringw(kMapScene),

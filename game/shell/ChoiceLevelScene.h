@@ -50,14 +50,13 @@ private:
     bool startGame();
     void openQuitDialog();
     // Tells the player, once a run, what the start found wrong with the
-    // players' save file and the shared settings file.
-    void showStartProfileProblem();
+    // players' save file and the shared settings file; `frontTells`: the
+    // scene in front can tell a waiting notice once it is back in front.
+    void tellStartProfileProblem(bool frontTells);
     void playOnChild(ketra::scene::CBaseNode* node, const char* child, const char* state);
     // The scene file lost the way into the game or out of it (logged).
     bool isDamaged() const;
 
     ketra::scene::CSceneNode* m_sceneContainer = nullptr;
-    // The cartoon waits for the notice about its save to be closed.
-    bool m_cartoonAfterNotice = false;
 };
 } // namespace game

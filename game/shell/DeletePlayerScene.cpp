@@ -8,10 +8,12 @@
 #include "engine/gui/ButtonNode.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/EngineRegistry.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/TextNode.h"
 #include "game/shell/GameController.h"
 #include "game/shell/PlayerScenesSupport.h"
 #include "game/shell/ProfileNotices.h"
+#include "game/shell/ShellSupport.h"
 
 using namespace ketra;
 
@@ -86,13 +88,7 @@ bool GDeletePlayerScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransi
 
 bool GDeletePlayerScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransitionA* event)
 {
-    if (GBaseScene::OnEventSceneNotifyNavigateComplete(event))
-        return true;
-    if (!event || event->arriving != this || !m_leaveAfterNotice)
-        return false;
-    m_leaveAfterNotice = false;
-    goBack();
-    return true;
+    return GBaseScene::OnEventSceneNotifyNavigateComplete(event);
 }
 
 void GDeletePlayerScene::goBack()
@@ -137,15 +133,19 @@ bool GDeletePlayerScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
             // Told over the player selection this dialog goes back to, once
             // it is there; over this dialog when there is none (OK then
             // leads back).
-            GBaseScene* below = dynamic_cast<GBaseScene*>(getOpenedFrom());
-            if (!below)
+            if (!dynamic_cast<GBaseScene*>(getOpenedFrom()))
             {
-                m_leaveAfterNotice = notices::showNotice(this, notice) != nullptr;
-                if (m_leaveAfterNotice)
+                const auto leave = [] {
+                    GGameController* game = GGameController::getInstance();
+                    scene::CSceneManager* manager = game ? game->getSceneManager() : nullptr;
+                    if (auto* dialog = dynamic_cast<GDeletePlayerScene*>(manager ? manager->getCurrentScene() : nullptr))
+                        dialog->goBack();
+                };
+                if (shell::openNotice(this, notice, leave))
                     return true;
             }
-            else
-                below->tellOnArrival(notice);
+            else if (GGameController* controller = GGameController::getInstance())
+                controller->tell(notice);
         }
         goBack();
         return true;

@@ -45,6 +45,5 @@ private:
     ketra::scene::CSceneNode* m_sceneContainer = nullptr;
     ketra::core::array<ketra::scene::CButtonNode*> m_hoverButtons;
     ketra::s32 m_playerIndex = 0;
-    bool m_leaveAfterNotice = false;
 };
 } // namespace game

@@ -39,6 +39,7 @@
 #include "game/shell/IntroScene.h"
 #include "game/shell/LogosConfig.h"
 #include "game/shell/ProfileNotices.h"
+#include "game/shell/ShellSupport.h"
 #include "game/shell/SoundCueIds.h"
 #include "game/shell/SoundGroups.h"
 
@@ -458,6 +459,41 @@ bool GGameController::loadLogosFile(const core::stringw& path, GLogosConfig* con
         return false;
     }
     return config->loadFile(files, path);
+}
+
+void GGameController::tell(const core::stringw& text, std::function<void()> afterClosed, const char* once)
+{
+    if (once)
+    {
+        if (std::find(m_toldOnce.begin(), m_toldOnce.end(), once) != m_toldOnce.end())
+            return;
+        m_toldOnce.emplace_back(once);
+    }
+    if (!text.empty())
+        m_waitingNotices.push_back({text, std::move(afterClosed)});
+}
+
+bool GGameController::tellNext(scene::CSceneNode* over)
+{
+    if (m_waitingNotices.empty() || !over || !over->getSceneManager() ||
+        over->getSceneManager()->getCurrentScene() != over)
+        return false;
+    SWaitingNotice notice = std::move(m_waitingNotices.front());
+    m_waitingNotices.pop_front();
+    if (shell::openNotice(over, notice.text, std::move(notice.afterClosed)))
+        return true;
+    CLogger::getInstance()->log(core::stringw(u"A notice could not be shown: ") + notice.text, LOG_WARNING);
+    return false;
+}
+
+bool GGameController::runAfterNotice()
+{
+    if (!m_afterNotice)
+        return false;
+    const std::function<void()> action = std::move(m_afterNotice);
+    m_afterNotice = nullptr;
+    action();
+    return true;
 }
 
 void GGameController::reloadCartoonConfig()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <deque>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Array.h"
@@ -32,6 +35,7 @@ class IFileSystem;
 namespace scene
 {
 class CSceneManager;
+class CSceneNode;
 }
 namespace video
 {
@@ -102,15 +106,24 @@ public:
     // The whole start-up; true when the game can run (its first scene is
     // open).  Without game data, or without a first scene to open, it fails.
     bool init();
-    // A notice (a dictionary "%key%") for the next menu scene to show, when
-    // a scene had to be left for it (a level that could not be played).
-    void setPendingNotice(const ketra::core::stringw& text) { m_pendingNotice = text; }
-    ketra::core::stringw takePendingNotice()
-    {
-        ketra::core::stringw text = m_pendingNotice;
-        m_pendingNotice = ketra::core::stringw();
-        return text;
-    }
+    // Notices waiting for a menu scene to show them (a level that could not
+    // be played, what the start found wrong with the save file): each is
+    // shown over the menu scene that next comes to the front, one at a time,
+    // in the order told (see GBaseScene).  A notice told with a `once` name
+    // is queued only the first time that name is told in a run (an empty
+    // text uses the name up too).
+    void tell(const ketra::core::stringw& text, std::function<void()> afterClosed = {}, const char* once = nullptr);
+    // The once names of what the start found wrong with the save files.
+    static constexpr const char* kStartPlayersFileNotice = "the players' file at the start";
+    static constexpr const char* kStartSharedFileNotice = "the shared file at the start";
+    bool hasWaitingNotice() const { return !m_waitingNotices.empty(); }
+    // Opens the oldest waiting notice over the scene when it is the one in
+    // front; whether one was opened.
+    bool tellNext(ketra::scene::CSceneNode* over);
+    // What a closed notice leaves to do once the scene below it is in front
+    // again; runAfterNotice does it, and answers whether there was any.
+    void setAfterNotice(std::function<void()> action) { m_afterNotice = std::move(action); }
+    bool runAfterNotice();
     // Off: init opens no first scene, and needs no game data in the working
     // folder (a tool that mounts its data and opens its own scene later).
     void setOpensFirstScene(bool opens) { m_opensFirstScene = opens; }
@@ -144,15 +157,6 @@ public:
     void updateCursor();
     void applyVolumes();
     void deleteSavedFiles(ketra::CProfile* profile);
-    // True once per run: the first caller shows the player what the start
-    // found wrong with the save file.
-    bool claimStartProfileNotice()
-    {
-        const bool first = !m_startProfileNoticeClaimed;
-        m_startProfileNoticeClaimed = true;
-        return first;
-    }
-
     ketra::CKetraDevice* getDevice() const { return m_device.get(); }
     ketra::scene::CSceneManager* getSceneManager() const { return m_sceneManager.get(); }
     ketra::scene::CSceneManager* getSecondSceneManager() const { return m_secondSceneManager.get(); }
@@ -214,10 +218,16 @@ private:
     ketra::core::ref_ptr<GLogosConfig> m_cartoonConfig;
     bool m_renderEnabled = true;
     bool m_checkPicture = false;
-    bool m_startProfileNoticeClaimed = false;
     ketra::core::stringw m_startFailure;
     bool m_opensFirstScene = true;
-    ketra::core::stringw m_pendingNotice;
+    struct SWaitingNotice
+    {
+        ketra::core::stringw text;
+        std::function<void()> afterClosed;
+    };
+    std::deque<SWaitingNotice> m_waitingNotices;
+    std::vector<std::string> m_toldOnce;
+    std::function<void()> m_afterNotice;
     ketra::u32 m_framesPresented = 0;
     void* m_parentWindowHandle = nullptr;
     // The device the controller started (or found): it ends with the controller.

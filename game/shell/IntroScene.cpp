@@ -5,10 +5,15 @@
 #include "engine/content/ContentManager.h"
 #include "engine/core/Logger.h"
 #include "engine/device/KetraDevice.h"
+#include "engine/video/VideoDriver.h"
+#include "engine/content/AtlasCollection.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
 #include "game/shell/GameController.h"
 #include "game/shell/SoundGroups.h"
+#include "game/shell/GameNodeClasses.h"
 #include "game/shell/LevelStart.h"
+#include "game/shell/ShellSupport.h"
 
 using namespace ketra;
 
@@ -240,10 +245,13 @@ void GIntroScene::loadFonts()
     }
 }
 
-void GIntroScene::keepCollection(const char16_t* name)
+content::IContentObject* GIntroScene::keepCollection(const char16_t* name)
 {
-    if (auto collection = core::adopt(getContent(content::CT_ATLAS_COLLECTION, name)))
-        m_keptCollections.push_back(std::move(collection));
+    auto collection = core::adopt(getContent(content::CT_ATLAS_COLLECTION, name));
+    if (!collection)
+        return nullptr;
+    m_keptCollections.push_back(std::move(collection));
+    return m_keptCollections.getLast().get();
 }
 
 void GIntroScene::keepCollectionInController(const char16_t* name)
@@ -254,7 +262,31 @@ void GIntroScene::keepCollectionInController(const char16_t* name)
 
 void GIntroScene::loadMainMenuAtlases()
 {
-    keepCollection(u"atlasCollection/atlasCollectionMainMenu.xml");
+    const core::stringw name(u"atlasCollection/atlasCollectionMainMenu.xml");
+    auto* atlas = dynamic_cast<scene::CAtlasTextureCollection*>(keepCollection(name.c_str()));
+    // Where nothing is drawn (the null driver) there is nothing to miss.
+    CKetraDevice* device = controller() ? controller()->getDevice() : nullptr;
+    video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
+    if (!driver || driver->getDriverType() == video::EDT_NULL)
+        return;
+    // A collection or a page that gives no picture leaves the menus bare
+    // words that take no press.
+    if (const core::stringw damage = shell::xmlFileDamage(name); !damage.empty())
+        return noteMenuDamage(name, damage);
+    if (!atlas)
+        return noteMenuDamage(name, core::stringw(u"it gives no pictures"));
+    const auto& files = atlas->getImageFileNames();
+    const auto& pages = atlas->getImageTextures();
+    const u32 first = pages.size() - files.size();
+    for (u32 i = 0; i < files.size(); ++i)
+        if (!pages[first + i])
+        {
+            // Named from the collection's folder: "../atlases/ui_0.png".
+            const core::stringw& page = files[i];
+            const bool up = page.size() > 3 && page[0] == u'.' && page[1] == u'.' && page[2] == u'/';
+            return noteMenuDamage(up ? page.subString(3, static_cast<s32>(page.size()) - 3) : page,
+                                  core::stringw(u"it is not a whole picture"));
+        }
 }
 
 void GIntroScene::loadCartoonAtlases()
@@ -295,7 +327,58 @@ void GIntroScene::loadTemplates(const char16_t* name)
 
 void GIntroScene::loadMenuTemplates()
 {
-    loadTemplates(u"scenes/TemplateCollectionMenu.kscn");
+    const char16_t* const name = u"scenes/TemplateCollectionMenu.kscn";
+    loadTemplates(name);
+    if (const core::stringw damage = shell::xmlFileDamage(core::stringw(name)); !damage.empty())
+        noteMenuDamage(core::stringw(name), damage);
+}
+
+void GIntroScene::noteMenuDamage(const core::stringw& file, const core::stringw& why)
+{
+    CLogger::getInstance()->log(core::stringw(u"A file the menus need is damaged: ") + file + u" (" + why + u")",
+                                LOG_ERROR);
+    if (m_damagedFile.empty())
+        m_damagedFile = file;
+}
+
+core::stringw GIntroScene::menuDamageText() const
+{
+    return shell::dictionaryText("FilesDamaged_Text", m_damagedFile);
+}
+
+core::ref_ptr<scene::CSceneNode> GIntroScene::loadWholeScreen(const char16_t* file, TypeId type, bool& damaged)
+{
+    const core::stringw name(file);
+    damaged = !m_damagedFile.empty();
+    if (damaged)
+        return nullptr;
+    const core::stringw damage = shell::xmlFileDamage(name);
+    if (damage == core::stringw(u"it is missing"))
+        return nullptr; // said by goTo as before
+    damaged = true;
+    if (!damage.empty())
+    {
+        noteMenuDamage(name, damage);
+        return nullptr;
+    }
+    content::CContentManager* content = contentManager();
+    auto screen = content ? content->loadContent<scene::CSceneNode>(content::CT_SCENE_NODE, name, true) : nullptr;
+    if (!screen)
+    {
+        noteMenuDamage(name, core::stringw(u"its scene is of no known class"));
+        return nullptr;
+    }
+    if (!screen->isOfType(type))
+        CLogger::getInstance()->log(core::stringw(u"Intro: the scene is not of the class it stands for: ") + name,
+                                    LOG_WARNING);
+    if (const core::stringw missing = shell::missingTemplate(screen.get(), getSceneManager()); !missing.empty())
+    {
+        noteMenuDamage(core::stringw(u"scenes/TemplateCollectionMenu.kscn"),
+                       core::stringw(u"it has no template \"") + missing + u"\"");
+        return nullptr;
+    }
+    damaged = false;
+    return screen;
 }
 
 void GIntroScene::loadGameTemplates()
@@ -312,12 +395,39 @@ void GIntroScene::goTo(const char16_t* name)
 
 void GIntroScene::goToMainMenu()
 {
-    goTo(u"scenes/MainMenuScene.kscn");
+    const char16_t* const file = u"scenes/MainMenuScene.kscn";
+    bool damaged = false;
+    const auto menu = loadWholeScreen(file, TypeIds::ChoiceLevelScene, damaged);
+    if (damaged)
+    {
+        // No screen to go back to: the notice alone, and its button ends
+        // the game.
+        shell::openNoticeAlone(menuDamageText());
+        return;
+    }
+    if (!menu)
+        return goTo(file);
+    navigateToScene(menu.get(), false, core::NameId("NavFrom"), core::NameId("NavTo"));
 }
 
 void GIntroScene::goToMap()
 {
-    goTo(u"scenes/MapScene.kscn");
+    const char16_t* const file = u"scenes/MapScene.kscn";
+    bool damaged = false;
+    const auto map = loadWholeScreen(file, TypeIds::MapScene, damaged);
+    if (damaged)
+    {
+        // Told over the main menu, which the player can still use.
+        if (GGameController* game = controller())
+            game->tell(menuDamageText());
+        if (m_damagedFile == core::stringw(file))
+            m_damagedFile = core::stringw();
+        goToMainMenu();
+        return;
+    }
+    if (!map)
+        return goTo(file);
+    navigateToScene(map.get(), false, core::NameId("NavFrom"), core::NameId("NavTo"));
 }
 
 void GIntroScene::goToCartoon()
@@ -349,7 +459,7 @@ void GIntroScene::goToGame()
     if (outcome == LL_NOT_FOUND)
     {
         logger->log(core::stringw(u"Level scene not found: ") + name + u"; back to the map", LOG_ERROR);
-        game->setPendingNotice(core::stringw(u"%LevelMissing_Text%"));
+        game->tell(shell::dictionaryText("LevelMissing_Text"));
         leaveForTheMap();
         return;
     }
@@ -357,10 +467,22 @@ void GIntroScene::goToGame()
     if (!level)
     {
         logger->log(core::stringw(u"Level scene is not a play scene: ") + name + u"; back to the map", LOG_ERROR);
-        game->setPendingNotice(core::stringw(u"%LevelMissing_Text%"));
+        game->tell(shell::dictionaryText("LevelMissing_Text"));
         leaveForTheMap();
         return;
     }
+    // A level scene read in part, or templates read in part, would play a
+    // level without its castle, basket, fields or build places.
+    for (const core::stringw& file : {name, core::stringw(kLevelTemplates)})
+        if (const core::stringw damage = shell::xmlFileDamage(file);
+            !damage.empty() && damage != core::stringw(u"it is missing"))
+        {
+            logger->log(core::stringw(u"Level file is damaged (") + damage + u"), the level is stopped: " + file,
+                        LOG_ERROR);
+            game->tell(shell::dictionaryText("LevelDamaged_Text"));
+            leaveForTheMap();
+            return;
+        }
     logger->log("------ 333", LOG_INFO);
     if (scene::CSceneManager* manager = getSceneManager())
         openLevelScene(*game, *manager, level.get());

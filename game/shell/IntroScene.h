@@ -88,11 +88,25 @@ public:
     void goToCartoon();
     void goToGame();
 
+    // The loading screen is no place for a notice: the screen it opens
+    // tells them.
+    bool tellsNotices() const override { return false; }
+
 private:
-    void keepCollection(const char16_t* name);
+    ketra::content::IContentObject* keepCollection(const char16_t* name);
     void keepCollectionInController(const char16_t* name);
     void loadTemplates(const char16_t* name);
     void goTo(const char16_t* name);
+    // Notes the first file the menus need that is not whole, and why.
+    void noteMenuDamage(const ketra::core::stringw& file, const ketra::core::stringw& why);
+    // A menu screen from its file when it can be shown whole: the file whole
+    // XML, its scene of a known class, drawn with sound pictures and
+    // templates.  Otherwise null, with `damaged` set and the damage noted
+    // (a file that is not there at all is left to goTo, which says so).
+    ketra::core::ref_ptr<ketra::scene::CSceneNode> loadWholeScreen(const char16_t* file, ketra::TypeId type,
+                                                                   bool& damaged);
+    // The text that names the damaged file (and the log line that says why).
+    ketra::core::stringw menuDamageText() const;
     // The level cannot be opened: the map instead.
     void leaveForTheMap();
     void updateBar();
@@ -109,5 +123,6 @@ private:
     ketra::s32 m_mode = MODE_START;
     ketra::core::stringw m_text;
     ketra::core::array<ketra::core::ref_ptr<ketra::content::IContentObject>> m_keptCollections;
+    ketra::core::stringw m_damagedFile;
 };
 } // namespace game

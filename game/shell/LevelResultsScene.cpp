@@ -279,7 +279,7 @@ bool GLevelResultsScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTrans
     const notices::ESaveOutcome outcome = m_saveOutcome;
     m_saveOutcome = notices::ESaveOutcome::SAVED;
     if (outcome != notices::ESaveOutcome::SAVED)
-        notices::showNotice(this, notices::saveOutcomeText(outcome, "Results_SaveFailed", "Results_KeptForThisRun"));
+        shell::openNotice(this, notices::saveOutcomeText(outcome, "Results_SaveFailed", "Results_KeptForThisRun"));
     return true;
 }
 

@@ -216,12 +216,8 @@ bool GMapScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransitionA* e
     // A level that could not be played sent the player back here: say why.
     if (GGameController* controller = GGameController::getInstance())
     {
-        const core::stringw notice = controller->takePendingNotice();
-        if (!notice.empty())
-        {
-            const auto self = core::share(this);
-            shell::openNotice(this, notice);
-        }
+        const auto self = core::share(this);
+        controller->tellNext(this);
     }
     return true;
 }

@@ -13,7 +13,6 @@ using namespace ketra;
 
 namespace game::notices
 {
-const char16_t* const kProfileNoticeScene = u"scenes/ProfileErrorScene.kscn";
 
 namespace
 {
@@ -24,16 +23,12 @@ constexpr u32 kShownPathLineLength = 60;
 
 core::stringw noticeText(const char* key)
 {
-    CDictionary* dictionary = getEngineRegistry()->getDictionary();
-    return dictionary ? dictionary->getText(core::stringc(key)) : core::stringw(key);
+    return shell::dictionaryText(key);
 }
 
 core::stringw noticeText(const char* key, const core::stringw& argument)
 {
-    CDictionary* dictionary = getEngineRegistry()->getDictionary();
-    return dictionary
-               ? dictionary->formatText(core::stringc(key), argument, core::stringw(), core::stringw(), core::stringw())
-               : argument;
+    return shell::dictionaryText(key, argument);
 }
 
 core::stringw joinedNames(const core::array<core::stringw>& names)
@@ -252,15 +247,7 @@ core::stringw sharedStartProblemText(const CProfileManager& profiles)
 
 scene::CSceneNode* showNotice(scene::CSceneNode* from, const core::stringw& text)
 {
-    scene::CSceneNode* dialog = shell::openOver(from, kProfileNoticeScene, true, "NoTransTo", "NavTo");
-    if (!dialog)
-        return nullptr;
-    scene::CBaseNode* root = shell::sceneRoot(dialog);
-    auto* question = scene::nodeCast<scene::CTextNode>(shell::requireChild(root, "Question"));
-    // Names and paths are shown as they are, "%" and all.
-    if (question)
-        question->setText(shell::escapeDictionaryText(text));
-    return dialog;
+    return shell::openNotice(from, text);
 }
 
 ESaveOutcome saveProfile(CProfileManager* profiles, CProfile* profile)

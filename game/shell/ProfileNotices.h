@@ -18,10 +18,6 @@ namespace game
 // unreadable file found at the start, and saves that did not reach the disk.
 namespace notices
 {
-// The scene file of the dialog that says it; its text node is
-// "Scene/Question".
-extern const char16_t* const kProfileNoticeScene;
-
 // The text the dialog shows about the user file as the start found it
 // (damaged, or empty where players had been saved: what was restored and
 // where the file was kept; unreadable: its path, why, and that the game
@@ -63,8 +59,7 @@ ketra::core::stringw saveProblemText(const ketra::CProfileManager& profiles);
 // make: the file, why, and the players whose progress is lost.
 ketra::core::stringw lostAtExitText(const ketra::CProfileManager& profiles);
 
-// Opens the dialog over `from` (kept drawn) showing `text` as it is; the
-// dialog, or null when it cannot be opened.
+// The notice over `from` showing `text` as it is (shell::openNotice).
 ketra::scene::CSceneNode* showNotice(ketra::scene::CSceneNode* from, const ketra::core::stringw& text);
 
 enum class ESaveOutcome

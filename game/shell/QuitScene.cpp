@@ -47,6 +47,17 @@ bool GQuitScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionNoti
 
 void GQuitScene::decline()
 {
+    std::function<void()> after = std::move(m_afterClosed);
+    m_afterClosed = nullptr;
+    if (!getOpenedFrom())
+    {
+        if (after)
+            after();
+        return;
+    }
+    if (after)
+        if (GGameController* controller = GGameController::getInstance())
+            controller->setAfterNotice(std::move(after));
     // The scene below stays as it was: it plays no entry animation.
     navigateBack(0, navBackFromTransition(), core::NameId("NoTransTo"));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "game/shell/BaseScene.h"
 
 namespace game
@@ -26,7 +28,14 @@ public:
     // Escape declines; Enter is not taken.
     bool onKeyUp(ketra::CEventInputKeyUp* event) override;
 
+    // As a notice: what its "NoButton" (or Escape) leaves to do once the
+    // scene below is in front again; done at once when there is no scene
+    // below (the notice alone on the screen).
+    void setAfterClosed(std::function<void()> action) { m_afterClosed = std::move(action); }
+
 private:
     void decline();
+
+    std::function<void()> m_afterClosed;
 };
 } // namespace game

@@ -8,9 +8,11 @@
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/TextNode.h"
+#include "game/shell/GameController.h"
 #include "game/shell/PlayerScenesSupport.h"
 #include "game/shell/ProfileNotices.h"
 #include "game/shell/SelectPlayerScene.h"
+#include "game/shell/ShellSupport.h"
 
 using namespace ketra;
 
@@ -149,14 +151,13 @@ void GSelectPlayerInputNameScene::createPlayer()
             const core::stringw notice =
                 notices::saveOutcomeText(notices::ESaveOutcome::FAILED, "InputName_KeptForThisRun", "") + u"\n" +
                 notices::saveProblemText(*profiles);
-            GBaseScene* below = dynamic_cast<GBaseScene*>(getOpenedFrom());
-            if (below)
-                below->tellOnArrival(notice);
-            else
+            if (!dynamic_cast<GBaseScene*>(getOpenedFrom()))
             {
-                notices::showNotice(this, notice);
+                shell::openNotice(this, notice);
                 return;
             }
+            if (GGameController* controller = GGameController::getInstance())
+                controller->tell(notice);
         }
     }
     navigateBack(0, core::NameId("NavBackFrom"), core::NameId("NavBackTo"));

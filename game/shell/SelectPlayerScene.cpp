@@ -118,15 +118,15 @@ void GSelectPlayerScene::acceptSelection()
     if (!notice.isEmpty())
     {
         // Told over the scene the selection goes back to, once it is there;
-        // over the selection itself when that scene cannot tell it (OK
-        // then saves again).
-        GBaseScene* below = dynamic_cast<GBaseScene*>(getOpenedFrom());
-        if (!below)
+        // over the selection itself when there is none (OK then saves
+        // again).
+        if (!dynamic_cast<GBaseScene*>(getOpenedFrom()))
         {
-            notices::showNotice(this, notice);
+            shell::openNotice(this, notice);
             return;
         }
-        below->tellOnArrival(notice);
+        if (GGameController* controller = GGameController::getInstance())
+            controller->tell(notice);
     }
     navigateBack(0, core::NameId(), core::NameId("NavBackToSlide"));
 }

@@ -4,10 +4,19 @@
 #include "engine/core/Logger.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/io/ProfileManager.h"
-#include "engine/scene/SceneNode.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/Dictionary.h"
 #include "engine/content/FontBase.h"
+#include "engine/core/XmlReader.h"
+#include "engine/io/FileSystem.h"
+#include "engine/scene/ControlNode.h"
+#include "engine/scene/EngineRegistry.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 #include "game/shell/GameController.h"
+#include "game/shell/QuitScene.h"
 
 using namespace ketra;
 
@@ -83,14 +92,136 @@ scene::CSceneNode* openOver(scene::CSceneNode* from, const char16_t* file, bool 
     return opened;
 }
 
-scene::CSceneNode* openNotice(scene::CSceneNode* from, const core::stringw& text)
+namespace
+{
+const char16_t* const kNoticeScene = u"scenes/NoticeScene.kscn";
+const char16_t* const kNoticeTemplates = u"scenes/TemplateCollectionNotice.kscn";
+const char* const kNoticeButtonTemplate = "notice_button";
+
+// The notice's button draws from the notice's own template: added to the
+// templates in use when they lack it (none at all, or a damaged file).
+void provideNoticeTemplate(scene::CSceneManager* manager)
+{
+    GGameController* controller = GGameController::getInstance();
+    content::CContentManager* content = controller ? controller->getContentManager() : nullptr;
+    if (!manager || !content)
+        return;
+    scene::CTemplateCollectionNode* templates = manager->getTemplateCollection();
+    if (templates && templates->findTemplate(core::NameId(kNoticeButtonTemplate)))
+        return;
+    const auto loaded = core::adopt(content->getContent(content::CT_SCENE_NODE, core::stringw(kNoticeTemplates), true));
+    auto* own = scene::nodeCast<scene::CTemplateCollectionNode>(dynamic_cast<scene::CBaseNode*>(loaded.get()));
+    if (!own)
+    {
+        CLogger::getInstance()->log(core::stringw(u"The notice's button template could not be read: ") +
+                                        core::stringw(kNoticeTemplates),
+                                    LOG_ERROR);
+        return;
+    }
+    if (!templates)
+    {
+        manager->setTemplateCollection(own);
+        return;
+    }
+    if (scene::CBaseNode* button = own->findTemplate(core::NameId(kNoticeButtonTemplate)))
+    {
+        const auto copy = core::adopt(button->clone(nullptr, manager));
+        templates->addChild(copy.get());
+    }
+}
+
+scene::CSceneNode* fillNotice(scene::CSceneNode* notice, const core::stringw& text, std::function<void()> afterClosed)
+{
+    if (!notice)
+        return nullptr;
+    scene::CBaseNode* root = sceneRoot(notice);
+    if (auto* question = scene::nodeCast<scene::CTextNode>(requireChild(root, "Question")))
+        question->setText(escapeDictionaryText(text));
+    if (auto* dialog = scene::nodeCast<GQuitScene>(notice))
+        dialog->setAfterClosed(std::move(afterClosed));
+    return notice;
+}
+} // namespace
+
+scene::CSceneNode* openNotice(scene::CSceneNode* from, const core::stringw& text, std::function<void()> afterClosed)
 {
     CLogger::getInstance()->log(core::stringw(u"Notice shown: ") + text, LOG_INFO);
-    scene::CSceneNode* notice = openOver(from, u"scenes/NoticeScene.kscn", true, "NoTransTo", "NavTo");
-    scene::CBaseNode* root = notice ? notice->findChild(core::NameId("Scene"), 1) : nullptr;
-    if (auto* question = scene::nodeCast<scene::CTextNode>(root ? root->findChild(core::NameId("Question"), 1) : nullptr))
-        question->setText(text);
-    return notice;
+    provideNoticeTemplate(from ? from->getSceneManager() : nullptr);
+    return fillNotice(openOver(from, kNoticeScene, true, "NoTransTo", "NavTo"), text, std::move(afterClosed));
+}
+
+scene::CSceneNode* openNoticeAlone(const core::stringw& text)
+{
+    CLogger::getInstance()->log(core::stringw(u"Notice shown: ") + text, LOG_INFO);
+    GGameController* controller = GGameController::getInstance();
+    scene::CSceneManager* manager = controller ? controller->getSceneManager() : nullptr;
+    content::CContentManager* content = controller ? controller->getContentManager() : nullptr;
+    if (!manager || !content)
+        return nullptr;
+    provideNoticeTemplate(manager);
+    const auto notice = content->loadContent<scene::CSceneNode>(content::CT_SCENE_NODE, core::stringw(kNoticeScene), true);
+    if (!notice)
+    {
+        CLogger::getInstance()->log(core::stringw(u"Scene could not be opened: ") + core::stringw(kNoticeScene),
+                                    LOG_WARNING);
+        return nullptr;
+    }
+    manager->setScene(notice.get(), core::NameId("NavTo"));
+    return fillNotice(notice.get(), text, [] {
+        GGameController* game = GGameController::getInstance();
+        if (CKetraDevice* dev = game ? game->getDevice() : nullptr)
+            dev->closeDevice();
+    });
+}
+
+core::stringw dictionaryText(const char* key)
+{
+    CDictionary* dictionary = getEngineRegistry()->getDictionary();
+    return dictionary ? dictionary->getText(core::stringc(key)) : core::stringw(key);
+}
+
+core::stringw dictionaryText(const char* key, const core::stringw& argument)
+{
+    CDictionary* dictionary = getEngineRegistry()->getDictionary();
+    return dictionary
+               ? dictionary->formatText(core::stringc(key), argument, core::stringw(), core::stringw(), core::stringw())
+               : argument;
+}
+
+core::stringw xmlFileDamage(const core::stringw& file)
+{
+    CKetraDevice* dev = device();
+    io::IFileSystem* files = dev ? dev->getFileSystem() : nullptr;
+    if (!files)
+        return core::stringw();
+    if (!files->exists(file))
+        return core::stringw(u"it is missing");
+    const auto reader = core::adopt(files->createXMLReader(file));
+    if (!reader)
+        return core::stringw(u"it cannot be read");
+    bool element = false;
+    while (reader->read())
+        element = element || reader->getNodeType() == io::EXN_ELEMENT;
+    if (reader->isDamaged() || !element)
+        return core::stringw(u"it is cut short or not well-formed");
+    return core::stringw();
+}
+
+core::stringw missingTemplate(const scene::CBaseNode* tree, scene::CSceneManager* manager)
+{
+    if (!tree)
+        return core::stringw();
+    const scene::CTemplateCollectionNode* templates = manager ? manager->getTemplateCollection() : nullptr;
+    if (const auto* control = scene::nodeCast<scene::CControlNode>(const_cast<scene::CBaseNode*>(tree)))
+    {
+        const core::NameId name = control->getTemplateName();
+        if (!name.isEmpty() && (!templates || !templates->findTemplate(name)))
+            return control->getTemplateNameText();
+    }
+    for (u32 i = 0; i < tree->getChildCount(); ++i)
+        if (const core::stringw missing = missingTemplate(tree->getChild(i), manager); !missing.empty())
+            return missing;
+    return core::stringw();
 }
 
 core::stringw fitNameToNode(const scene::CTextNode* node, const core::stringw& name,

@@ -17,6 +17,7 @@ class CSoundManager;
 namespace scene
 {
 class CBaseNode;
+class CSceneManager;
 class CSceneNode;
 class CTextNode;
 } // namespace scene
@@ -47,9 +48,29 @@ ketra::scene::CBaseNode* sceneRoot(const ketra::scene::CBaseNode* scene);
 ketra::scene::CSceneNode* openOver(ketra::scene::CSceneNode* from, const char16_t* file, bool keepVisible,
                                    const char* leavingState, const char* arrivingState);
 
-// Opens the notice over a scene: a panel with the text (a dictionary
-// "%key%") and one button that closes it.  The opened notice, or null.
-ketra::scene::CSceneNode* openNotice(ketra::scene::CSceneNode* from, const ketra::core::stringw& text);
+// The one way the game tells the player something in a dialog: the notice
+// scene, a panel with the text shown as it is ("%" and all: a dictionary
+// text is looked up with dictionaryText first) and one button that closes
+// it.  Opened over `from`, kept drawn; `afterClosed` runs once the scene
+// below is in front again.  The notice, or null.  Notices that wait for a
+// menu to show them go through GGameController::tell.
+ketra::scene::CSceneNode* openNotice(ketra::scene::CSceneNode* from, const ketra::core::stringw& text,
+                                     std::function<void()> afterClosed = {});
+// The notice as the only scene of the main scene manager, for when no
+// screen can be shown under it; its button ends the game.
+ketra::scene::CSceneNode* openNoticeAlone(const ketra::core::stringw& text);
+// The dictionary's text of a key (the key itself without a dictionary).
+ketra::core::stringw dictionaryText(const char* key);
+// The dictionary's text of a key with one argument in it.
+ketra::core::stringw dictionaryText(const char* key, const ketra::core::stringw& argument);
+
+// What is wrong with an XML file of the game (a scene, an atlas): empty
+// when it is whole.
+ketra::core::stringw xmlFileDamage(const ketra::core::stringw& file);
+// The first template a control of the tree asks for that the scene
+// manager's templates lack (all of them when it has none); empty when
+// every one is there.
+ketra::core::stringw missingTemplate(const ketra::scene::CBaseNode* tree, ketra::scene::CSceneManager* manager);
 
 // A player's name as a one-line text node shows it: characters its font
 // has no glyph for become "?", and a name too wide for the node is cut and

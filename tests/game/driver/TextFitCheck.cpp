@@ -235,8 +235,13 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
                     problems.push_back(file + ": " + node + " with " + quoted(text->getShownText()) + " " + overflow);
             }
         };
-        if (file == "scenes/ProfileErrorScene.kscn")
+        if (file == "scenes/NoticeScene.kscn")
+        {
             tryTexts("Scene/Question", saveFileTexts);
+            // The damaged game file it names: the longest the menus need.
+            tryTexts("Scene/Question", {dictionary->formatText("FilesDamaged_Text",
+                                                               core::stringw(u"atlasCollection/atlasCollectionMainMenu.xml"))});
+        }
         if (file == "scenes/OptionsScene.kscn")
             tryTexts("Scene/SaveNotice",
                      {dictionary->getText("Options_SaveFailed"), dictionary->getText("Options_KeptForThisRun")});

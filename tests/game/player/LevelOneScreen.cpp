@@ -8,46 +8,12 @@ namespace game::test
 {
 namespace
 {
-bool readVector(const std::string& properties, const std::string& name, int& a, int& b)
-{
-    const std::string key = "Name=\"" + name + "\" Value=\"";
-    const size_t at = properties.find(key);
-    if (at == std::string::npos)
-        return false;
-    const size_t start = at + key.size();
-    const size_t split = properties.find(';', start);
-    if (split == std::string::npos)
-        return false;
-    a = static_cast<int>(std::stof(properties.substr(start, split - start)));
-    b = static_cast<int>(std::stof(properties.substr(split + 1)));
-    return true;
-}
-
 // The fill of the tooltip bubble.
 bool bubbleCream(int r, int g, int b)
 {
     return r > 238 && r < 252 && g > 222 && g < 240 && b > 180 && b < 206;
 }
 } // namespace
-
-SNodeBox nodeBox(const std::filesystem::path& file, const std::string& name)
-{
-    SNodeBox box;
-    const std::string text = readTextFile(file);
-    const size_t at = text.find("<string Name=\"Name\" Value=\"" + name + "\"/>");
-    if (at == std::string::npos)
-        return box;
-    const std::string properties = text.substr(at, text.find("</Properties>", at) - at);
-    box.found = true;
-    readVector(properties, "Position", box.x, box.y);
-    readVector(properties, "Bounds", box.width, box.height);
-    return box;
-}
-
-bool parchment(const SScreenShot& s, int x, int y)
-{
-    return s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 150 && s.blue(x, y) < 225;
-}
 
 int countAround(const SScreenShot& s, int cx, int cy, int halfWidth, int halfHeight,
                 const std::function<bool(int, int, int)>& test)

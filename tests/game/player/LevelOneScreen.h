@@ -11,21 +11,6 @@
 
 namespace game::test
 {
-// A node's place and size as a scene file gives them (its "Position" and
-// "Bounds" properties; zero where one is not given).
-struct SNodeBox
-{
-    bool found = false;
-    int x = 0, y = 0, width = 0, height = 0;
-
-    int centreX() const { return x + width / 2; }
-    int centreY() const { return y + height / 2; }
-};
-
-// The first node of the file with that name.
-SNodeBox nodeBox(const std::filesystem::path& file, const std::string& name);
-
-bool parchment(const SScreenShot& s, int x, int y);
 // Pixels of a rectangle around a point that pass a test.
 int countAround(const SScreenShot& s, int cx, int cy, int halfWidth, int halfHeight,
                 const std::function<bool(int, int, int)>& test);

@@ -72,7 +72,7 @@ TEST_F(PlayerCartoon, AFirstPlayShowsTheMovingCartoonThenTheMap)
     startGame(home, {}, {}, false);
 
     ASSERT_TRUE(seen(waitFor(mainMenu, 180), "1-menu.png")) << "the main menu never showed";
-    click(683, 362);
+    clickNode("MainMenuScene.kscn", "GameButton");
 
     // The first picture with its caption; its parts move: two screenshots a
     // moment apart of one picture (same caption text, same frame colour, so

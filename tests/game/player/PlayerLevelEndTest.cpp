@@ -70,24 +70,18 @@ bool results(const SScreenShot& s)
     return parchment(s, 600, 500) && goldAt(s, 400, 632) && goldAt(s, 620, 632) && goldAt(s, 840, 632);
 }
 
-// Dark letters on parchment: the pixels of a box that are much darker than
-// the parchment around them.
-int inkPixels(const SScreenShot& s, int left, int top, int right, int bottom)
+// The notice as the data the game runs on places it (set by the test).
+SNoticeLook& levelEndNotice()
 {
-    int dark = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            dark += s.red(x, y) < 140 && s.green(x, y) < 120 ? 1 : 0;
-    return dark;
+    static SNoticeLook look;
+    return look;
 }
 
-// The dialog that says a save did not reach the disk: its wide panel's
-// parchment at its four corners' insides, lines of text in it, and its gold
-// "OK" below them.
+// The notice that says a save did not reach the disk, lines of text in it.
 bool saveNotice(const SScreenShot& s)
 {
-    return parchment(s, 285, 190) && parchment(s, 1080, 190) && parchment(s, 285, 580) && parchment(s, 1080, 580) &&
-           goldAt(s, 615, 540) && inkPixels(s, 303, 204, 1063, 494) > 400;
+    const SNodeBox& text = levelEndNotice().text;
+    return levelEndNotice().shown(s) && inkPixels(s, text.x, text.y, text.x + text.width, text.y + text.height) > 400;
 }
 
 // The map after the level: the red flag has moved from level 1 to level 2.
@@ -200,24 +194,26 @@ TEST_F(PlayerLevelEnd, TheFirstLevelIsPlayedByClicksFromTheMapToItsResults)
     const SNodeBox farmButton = nodeBox(scene("Interface.kscn"), "farm_build");
     const int farmX = menu.x + farmButton.centreX(), farmY = menu.y + farmButton.centreY();
     const SNodeBox continueButton = nodeBox(scene("LevelResultsScene.kscn"), "ContinueButton");
+    levelEndNotice() = noticeLook(m_data);
+    ASSERT_TRUE(levelEndNotice().found());
     ASSERT_FALSE(HasFailure());
 
     // Past the logos and the intro to the main menu, then "Play".
     EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
     ASSERT_TRUE(seen(waitFor(mainMenu, 180), "level-1-menu.png")) << "the main menu never showed";
-    click(683, 362);
+    clickNode("MainMenuScene.kscn", "GameButton");
     const SScreenShot mapBefore = waitFor(mapScreen, 120);
     ASSERT_TRUE(seen(mapBefore, "level-2-map.png")) << "the map never showed";
     EXPECT_FALSE(flagOnLevel2(mapBefore));
 
     // The map's "Play" opens the open level, level 1, under its start card.
-    click(1055, 732);
+    clickNode("MapScene.kscn", "PlayButton");
     ASSERT_TRUE(seen(waitFor([](const SScreenShot& s) { return level(s) || startCard(s); }, 120), "level-3-level.png"))
         << "the level never showed";
 
     // The start card's "Play" puts it away and the teaching dialog opens:
     // the teacher's first line in the left bubble.
-    click(683, 556);
+    clickNode("Interface.kscn", "start_panel/play_button");
     ASSERT_TRUE(seen(waitFor(leftBubble, 60), "level-3b-dialog.png")) << "the teaching dialog did not open";
     ASSERT_TRUE(seen(waitFor(menuButton, 30), "level-3c-hud.png")) << "the HUD's menu button was not drawn";
     // Six lines, one click each: the left bubble leaves for the worker's
@@ -345,7 +341,7 @@ TEST_F(PlayerLevelEnd, TheFirstLevelIsPlayedByClicksFromTheMapToItsResults)
     EXPECT_TRUE(logged("Level results could not be saved"));
     // Its OK leaves the results; the disk then takes saves again.
     ASSERT_TRUE(seen(clickUntil(
-                         683, 540, saveNotice, [](const SScreenShot& s) { return results(s) && !saveNotice(s); }, 60),
+                         levelEndNotice().ok.centreX(), levelEndNotice().ok.centreY(), saveNotice, [](const SScreenShot& s) { return results(s) && !saveNotice(s); }, 60),
                      "level-18b-results.png"))
         << "OK did not lead back to the results";
     fs::remove(folder);

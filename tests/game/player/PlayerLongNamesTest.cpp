@@ -98,7 +98,7 @@ TEST_F(PlayerLongNames, ALongNameKeepsToTheGreetingAndNamesOfOtherScriptsGetRows
     EXPECT_LE(last, 936) << "the greeting runs out of its box on the right";
 
     // The player selection: both rows hold a name.
-    click(683, 560);
+    clickNode("MainMenuScene.kscn", "ChangeLoginButton");
     const SScreenShot list = waitFor([](const SScreenShot& s) { return chosenNameRow(s, 1); }, 60);
     ASSERT_TRUE(seen(list, "names-2-list.png")) << "the player selection never showed";
     EXPECT_GT(nameRowInk(list, 0), 6) << "the first player's row is empty";

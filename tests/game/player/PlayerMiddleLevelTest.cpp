@@ -57,17 +57,12 @@ protected:
     }
 };
 
-bool middleParchment(const SScreenShot& s, int x, int y)
-{
-    return s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 150 && s.blue(x, y) < 225;
-}
-
 // The level's start card: its parchment in the middle of the screen, also
 // while the level's veil still dims it.
 bool middleStartCard(const SScreenShot& s)
 {
     auto card = [&s](int x, int y) {
-        return middleParchment(s, x, y) ||
+        return parchment(s, x, y) ||
                (s.red(x, y) > 170 && s.green(x, y) > 160 && s.blue(x, y) > 110 && s.red(x, y) > s.blue(x, y) + 25);
     };
     return card(450, 300) && card(900, 380);
@@ -77,7 +72,7 @@ bool middleStartCard(const SScreenShot& s)
 // lines), over grass.
 bool middleLevel(const SScreenShot& s)
 {
-    return middleParchment(s, 100, 160) && middleParchment(s, 380, 160) && s.green(650, 380) > s.red(650, 380) + 20;
+    return parchment(s, 100, 160) && parchment(s, 380, 160) && s.green(650, 380) > s.red(650, 380) + 20;
 }
 
 // The dialog's speakers stand along the top: the right one's portrait
@@ -137,13 +132,13 @@ TEST_F(PlayerMiddleLevel, Level4OpensFromTheMapWithItsDialogAndItsMap)
 
     EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
     ASSERT_TRUE(seen(waitFor(mainMenu, 180), "middle-1-menu.png")) << "the main menu never showed";
-    click(683, 362);
+    clickNode("MainMenuScene.kscn", "GameButton");
     ASSERT_TRUE(seen(waitFor(mapScreen, 120), "middle-2-map.png")) << "the map never showed";
-    click(1055, 732);
+    clickNode("MapScene.kscn", "PlayButton");
     ASSERT_TRUE(seen(waitFor([](const SScreenShot& s) { return middleLevel(s) || middleStartCard(s); }, 120),
                      "middle-3-card.png"))
         << "level 4 never showed";
-    click(683, 556);
+    clickNode("Interface.kscn", "start_panel/play_button");
     // The opening dialog: clicks anywhere take it line by line away.
     const SScreenShot dialog = waitFor([](const SScreenShot& s) { return middleLevel(s) && speakers(s); }, 60);
     ASSERT_TRUE(seen(dialog, "middle-4-dialog.png")) << "level 4's dialog did not show";
@@ -174,9 +169,9 @@ TEST_P(PlayerStartCard, PlayOnTheCardPressesNothingUnderIt)
 
     EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
     ASSERT_TRUE(seen(waitFor(mainMenu, 180), shot + "1-menu.png")) << "the main menu never showed";
-    click(683, 362);
+    clickNode("MainMenuScene.kscn", "GameButton");
     ASSERT_TRUE(seen(waitFor(mapScreen, 120), shot + "2-map.png")) << "the map never showed";
-    click(1055, 732);
+    clickNode("MapScene.kscn", "PlayButton");
     ASSERT_TRUE(seen(waitFor(middleStartCard, 120), shot + "3-card.png")) << "the start card never showed";
     // The card's "Play" button, probed on both sides of its word before the
     // press, with the card's parchment on both sides of the button.
@@ -184,10 +179,10 @@ TEST_P(PlayerStartCard, PlayOnTheCardPressesNothingUnderIt)
         auto green = [&s](int x, int y) {
             return s.green(x, y) > 120 && s.green(x, y) > s.red(x, y) + 30 && s.green(x, y) > s.blue(x, y) + 60;
         };
-        return green(600, 556) && green(766, 556) && middleParchment(s, 480, 556) && middleParchment(s, 880, 556);
+        return green(600, 556) && green(766, 556) && parchment(s, 480, 556) && parchment(s, 880, 556);
     };
     ASSERT_TRUE(playButton(m_last)) << "no Play button on the card";
-    click(683, 556);
+    clickNode("Interface.kscn", "start_panel/play_button");
     ASSERT_TRUE(seen(waitFor([&](const SScreenShot& s) { return !playButton(s); }, 60), shot + "4-level.png"))
         << "the card did not give way to the level";
     // A few pictures more: what the press set going has been handled.
@@ -217,11 +212,11 @@ TEST_F(PlayerMiddleLevel, Level44ShowsItsTitleOverGrass)
 
     EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
     ASSERT_TRUE(seen(waitFor(mainMenu, 180), "level44-1-menu.png")) << "the main menu never showed";
-    click(683, 362);
+    clickNode("MainMenuScene.kscn", "GameButton");
     ASSERT_TRUE(seen(waitFor(mapScreen, 120), "level44-2-map.png")) << "the map never showed";
-    click(1055, 732);
+    clickNode("MapScene.kscn", "PlayButton");
     ASSERT_TRUE(seen(waitFor(middleStartCard, 120), "level44-3-card.png")) << "level 44 never showed";
-    click(683, 556);
+    clickNode("Interface.kscn", "start_panel/play_button");
     // Grass left of the title, where a large rock lay behind it.
     auto grassBesideTheTitle = [](const SScreenShot& s) {
         return middleLevel(s) && !middleStartCard(s) && s.green(500, 40) > s.blue(500, 40) + 60;

@@ -24,49 +24,29 @@ namespace
 {
 namespace fs = std::filesystem;
 
-bool noticeParchment(const SScreenShot& s, int x, int y)
+// The notice as the data the game runs on places it (set by SetUp).
+SNoticeLook& notice()
 {
-    return s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 150 && s.blue(x, y) < 225;
+    static SNoticeLook look;
+    return look;
 }
 
-// Dark letters on parchment: the pixels of a box much darker than the
-// parchment around them.
-int noticeInk(const SScreenShot& s, int left, int top, int right, int bottom)
-{
-    int dark = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            dark += s.red(x, y) < 140 && s.green(x, y) < 120 ? 1 : 0;
-    return dark;
-}
-
-// ---- the screens ----
-
-// The notice: its panel's parchment inside its four corners, lines of text
-// in its upper part and its gold "OK" below them.
 bool noticeOnScreen(const SScreenShot& s)
 {
-    return noticeParchment(s, 450, 280) && noticeParchment(s, 915, 280) && noticeParchment(s, 450, 490) &&
-           noticeParchment(s, 915, 490) && goldAt(s, 615, 440) && noticeInk(s, 463, 284, 903, 394) > 200;
+    return notice().shown(s);
 }
 
-// A slider's dark wooden trough.
-bool noticeTrough(const SScreenShot& s, int x, int y)
-{
-    return s.red(x, y) < 110 && s.red(x, y) > s.blue(x, y) + 10 && s.green(x, y) < 80;
-}
-
-// The options: the panel's parchment and the troughs of the two sliders.
+// The options, without a notice over them.
 bool noticeOptions(const SScreenShot& s)
 {
-    return noticeParchment(s, 400, 600) && noticeTrough(s, 670, 296) && noticeTrough(s, 670, 236) && !noticeOnScreen(s);
+    return optionsScreen(s) && !noticeOnScreen(s);
 }
 
 // The achievements over the map: the panel covers the map's flag of level
 // 1; its own "Back" is gold.
 bool noticeAchievements(const SScreenShot& s)
 {
-    return goldAt(s, 585, 672) && noticeParchment(s, 225, 624) && noticeParchment(s, 222, 628);
+    return goldAt(s, 585, 672) && parchment(s, 225, 624) && parchment(s, 222, 628);
 }
 
 bool menuWithoutNotice(const SScreenShot& s)
@@ -74,9 +54,9 @@ bool menuWithoutNotice(const SScreenShot& s)
     return mainMenu(s) && !noticeOnScreen(s);
 }
 
-// The menu once the notice has closed: the notice's OK lies over "Options",
-// which may keep the lighter look of the button under the press, so the
-// menu is at least its other four gold buttons.
+// The menu once the notice has closed: the notice's OK lies over one of
+// its buttons, which may keep the lighter look of the button under the
+// press, so the menu is at least its other four gold buttons.
 bool menuBehindNotice(const SScreenShot& s)
 {
     int gold = 0;
@@ -111,29 +91,57 @@ struct SNoticeCase
 {
     const char* name;
     void (*damage)(const CDataFixture& data);
-    // Where the notice shows: over the main menu at the start, or over the
-    // map once level 1 is chosen there.
-    bool overMap;
+    // Where the notice shows: over the main menu at the start, over the map
+    // once level 1 is chosen there, or alone at the start (the menu cannot
+    // be drawn; its OK ends the game).
+    enum EWhere
+    {
+        OVER_MENU,
+        OVER_MAP,
+        ALONE,
+    } where;
     // The log line that names the damage.
     const char* logged;
 };
+
+void noticeCutInHalf(const fs::path& file)
+{
+    fs::resize_file(file, fs::file_size(file) / 2);
+}
 
 const SNoticeCase kNoticeCases[] = {
     {"MenuWithoutItsPlayButton",
      [](const CDataFixture& data) {
          noticeReplaceIn(data.assets() / "scenes/MainMenuScene.kscn", "Value=\"GameButton\"", "Value=\"GameButtn\"");
      },
-     false, "The main menu is damaged: GameButton is missing"},
-    {"LevelWithoutItsSceneFile", [](const CDataFixture& data) { data.remove("scenes/Scene1.kscn"); }, true,
-     "Level scene not found: scenes/Scene1.kscn"},
+     SNoticeCase::OVER_MENU, "The main menu is damaged: GameButton is missing"},
+    {"LevelWithoutItsSceneFile", [](const CDataFixture& data) { data.remove("scenes/Scene1.kscn"); },
+     SNoticeCase::OVER_MAP, "Level scene not found: scenes/Scene1.kscn"},
     {"LevelWithItsGraphCutShort",
+     [](const CDataFixture& data) { noticeCutInHalf(data.assets() / "scenes/Level1Graph.xml"); },
+     SNoticeCase::OVER_MAP,
+     "Level graph is damaged (it is cut short or not well-formed), the level is stopped: scenes/Level1Graph.xml"},
+    {"LevelWithoutItsGraph", [](const CDataFixture& data) { data.remove("scenes/Level1Graph.xml"); },
+     SNoticeCase::OVER_MAP, "Level graph not found, the level is stopped: scenes/Level1Graph.xml"},
+    {"LevelWithItsSceneCutInHalf", [](const CDataFixture& data) { noticeCutInHalf(data.assets() / "scenes/Scene1.kscn"); },
+     SNoticeCase::OVER_MAP,
+     "Level file is damaged (it is cut short or not well-formed), the level is stopped: scenes/Scene1.kscn"},
+    // The notice draws from its own picture and button template, which
+    // these take from the menus.
+    {"MenuPicturesCutInHalf", [](const CDataFixture& data) { noticeCutInHalf(data.assets() / "atlases/ui_0.png"); },
+     SNoticeCase::ALONE, "A file the menus need is damaged: atlases/ui_0.png (it is not a whole picture)"},
+    {"MenuAtlasRemoved", [](const CDataFixture& data) { data.remove("atlasCollection/atlasCollectionMainMenu.xml"); },
+     SNoticeCase::ALONE, "A file the menus need is damaged: atlasCollection/atlasCollectionMainMenu.xml (it is missing)"},
+    {"MenuAtlasCorrupted",
      [](const CDataFixture& data) {
-         const fs::path graph = data.assets() / "scenes/Level1Graph.xml";
-         fs::resize_file(graph, fs::file_size(graph) / 2);
+         // One byte lost: the page's element is never closed.
+         noticeReplaceIn(data.assets() / "atlasCollection/atlasCollectionMainMenu.xml", "ui_0.png\"/>", "ui_0.png\">");
      },
-     true, "Level graph is damaged (it is cut short or not well-formed), the level is stopped: scenes/Level1Graph.xml"},
-    {"LevelWithoutItsGraph", [](const CDataFixture& data) { data.remove("scenes/Level1Graph.xml"); }, true,
-     "Level graph not found, the level is stopped: scenes/Level1Graph.xml"},
+     SNoticeCase::ALONE,
+     "A file the menus need is damaged: atlasCollection/atlasCollectionMainMenu.xml (it is cut short or not "
+     "well-formed)"},
+    {"MenuTemplatesRemoved", [](const CDataFixture& data) { data.remove("scenes/TemplateCollectionMenu.kscn"); },
+     SNoticeCase::ALONE, "A file the menus need is damaged: scenes/TemplateCollectionMenu.kscn (it is missing)"},
 };
 
 class PlayerNotices : public TPlayerTest<::testing::TestWithParam<SNoticeCase>>
@@ -163,7 +171,24 @@ protected:
         fs::copy(saved / "user", m_home / "user", fs::copy_options::recursive);
         m_copy = std::make_unique<CDataFixture>(CDataFixture::copyOf(m_data, std::string("notices-") + c.name));
         c.damage(*m_copy);
+        // The menus' buttons and the notice, by their nodes' names in the
+        // data as it was built.
+        const fs::path scenes = m_data / "assets" / "scenes";
+        m_gameButton = nodeBox(scenes / "MainMenuScene.kscn", "GameButton");
+        m_optionsButton = nodeBox(scenes / "MainMenuScene.kscn", "OptionsButton");
+        m_playButton = nodeBox(scenes / "MapScene.kscn", "PlayButton");
+        m_achievementsButton = nodeBox(scenes / "MapScene.kscn", "AchivmentsButton");
+        notice() = noticeLook(m_data);
+        ASSERT_TRUE(m_gameButton.found && m_optionsButton.found && m_playButton.found && m_achievementsButton.found &&
+                    notice().found());
         m_data = m_copy->dir();
+    }
+
+    // Clicks a button found by name on the screen shown and waits for the next screen.
+    bool clickTo(const SNodeBox& button, const std::function<bool(const SScreenShot&)>& shown,
+                 const std::function<bool(const SScreenShot&)>& next, const std::string& name, int seconds = 60)
+    {
+        return clickTo(button.centreX(), button.centreY(), shown, next, name, seconds);
     }
 
     std::string shot(const char* step) const { return std::string("notices-") + GetParam().name + "-" + step; }
@@ -194,41 +219,55 @@ protected:
     fs::path m_home;
     fs::path m_output;
     std::unique_ptr<CDataFixture> m_copy;
+    SNodeBox m_gameButton, m_optionsButton, m_playButton, m_achievementsButton;
 };
 } // namespace
 
 // The notice is on top, its text drawn on its panel; its OK closes it, and
-// the menu or the map beneath it answers the next click.
+// the menu or the map beneath it answers the next click.  Alone on the
+// screen, its OK ends the game.
 TEST_P(PlayerNotices, TellsTheDamageAndLeavesAScreenThatAnswers)
 {
     const SNoticeCase& c = GetParam();
     startGame(m_home, {}, m_output);
     xdotool("mousemove 10 760");
-    if (c.overMap)
+    if (c.where == SNoticeCase::OVER_MAP)
     {
         ASSERT_TRUE(seen(pastTheCards(menuWithoutNotice), shot("1-menu.png"))) << "the main menu never showed";
-        ASSERT_TRUE(clickTo(683, 362, mainMenu, mapScreen, shot("2-map.png"), 120)) << "the map never showed";
+        ASSERT_TRUE(clickTo(m_gameButton, mainMenu, mapScreen, shot("2-map.png"), 120)) << "the map never showed";
         // Its "Play" opens the chosen level, the first.
-        ASSERT_TRUE(clickTo(1055, 730, mapScreen, noticeOnScreen, shot("3-notice.png"), 180))
+        ASSERT_TRUE(clickTo(m_playButton, mapScreen, noticeOnScreen, shot("3-notice.png"), 180))
             << "no notice over the map";
     }
     else
-        ASSERT_TRUE(seen(pastTheCards(noticeOnScreen), shot("3-notice.png"))) << "no notice over the menu";
+        ASSERT_TRUE(seen(pastTheCards(noticeOnScreen), shot("3-notice.png"))) << "no notice at the start";
     EXPECT_NE(readTextFile(m_output).find(c.logged), std::string::npos) << c.logged;
 
-    if (c.overMap)
+    if (c.where == SNoticeCase::OVER_MAP)
     {
-        ASSERT_TRUE(clickTo(683, 440, noticeOnScreen, mapWithoutNotice, shot("4-map.png")))
+        ASSERT_TRUE(clickTo(notice().ok, noticeOnScreen, mapWithoutNotice, shot("4-map.png")))
             << "OK did not close the notice";
-        ASSERT_TRUE(clickTo(683, 730, mapWithoutNotice, noticeAchievements, shot("5-achievements.png")))
+        ASSERT_TRUE(clickTo(m_achievementsButton, mapWithoutNotice, noticeAchievements, shot("5-achievements.png")))
             << "the map did not answer after the notice";
+    }
+    else if (c.where == SNoticeCase::OVER_MENU)
+    {
+        ASSERT_TRUE(clickTo(notice().ok, noticeOnScreen, menuBehindNotice, shot("4-menu.png")))
+            << "OK did not close the notice";
+        ASSERT_TRUE(clickTo(m_optionsButton, menuBehindNotice, noticeOptions, shot("5-options.png")))
+            << "the menu did not answer after the notice";
     }
     else
     {
-        ASSERT_TRUE(clickTo(683, 440, noticeOnScreen, menuBehindNotice, shot("4-menu.png")))
-            << "OK did not close the notice";
-        ASSERT_TRUE(clickTo(683, 422, menuBehindNotice, noticeOptions, shot("5-options.png")))
-            << "the menu did not answer after the notice";
+        // A click lost while the notice still fades in is made again.
+        int status = -1;
+        for (int attempt = 0; attempt < 3 && status == -1 && m_game->running(); ++attempt)
+        {
+            click(notice().ok.centreX(), notice().ok.centreY());
+            status = m_game->waitForExit(20);
+        }
+        EXPECT_EQ(status, 0) << "OK did not end the game";
+        return;
     }
     EXPECT_EQ(m_game->stop(), 0);
 }

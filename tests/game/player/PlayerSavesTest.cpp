@@ -26,30 +26,25 @@ namespace
 {
 namespace fs = std::filesystem;
 
-bool savesParchment(const SScreenShot& s, int x, int y)
+// The notice as the data the game runs on places it (set by SetUp).
+SNoticeLook& savesNotice()
 {
-    return s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 150 && s.blue(x, y) < 225;
+    static SNoticeLook look;
+    return look;
 }
 
-// Dark letters on parchment: the pixels of a box that are much darker than
-// the parchment around them.
-int savesInkPixels(const SScreenShot& s, int left, int top, int right, int bottom)
+int savesNoticeInk(const SScreenShot& s)
 {
-    int dark = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            dark += s.red(x, y) < 140 && s.green(x, y) < 120 ? 1 : 0;
-    return dark;
+    const SNodeBox& text = savesNotice().text;
+    return inkPixels(s, text.x, text.y, text.x + text.width, text.y + text.height);
 }
 
 // ---- the screens ----
 
-// The save file's dialog: its wide panel's parchment at its four corners'
-// insides, lines of text in it, and its gold "OK" below them.
+// The save file's dialog: the notice, with lines of text in it.
 bool savesFileDialog(const SScreenShot& s)
 {
-    return savesParchment(s, 285, 190) && savesParchment(s, 1080, 190) && savesParchment(s, 285, 580) &&
-           savesParchment(s, 1080, 580) && goldAt(s, 615, 540) && savesInkPixels(s, 303, 204, 1063, 494) > 400;
+    return savesNotice().shown(s) && savesNoticeInk(s) > 400;
 }
 
 // The menu after the save file's dialog closed: OK lies over "Change
@@ -76,22 +71,16 @@ bool savesSelection(const SScreenShot& s)
     return goldAt(s, 425, 584) && goldAt(s, 615, 584) && !savesNameEntry(s);
 }
 
-// A slider's dark wooden trough.
-bool savesTrough(const SScreenShot& s, int x, int y)
-{
-    return s.red(x, y) < 110 && s.red(x, y) > s.blue(x, y) + 10 && s.green(x, y) < 80;
-}
-
-// The options: the panel's parchment and the troughs of the two sliders.
+// The options, without the save file's dialog over them.
 bool savesOptions(const SScreenShot& s)
 {
-    return savesParchment(s, 400, 600) && savesTrough(s, 670, 296) && savesTrough(s, 670, 236) && !savesFileDialog(s);
+    return optionsScreen(s) && !savesFileDialog(s);
 }
 
 // The options' line that says a change was not saved, under the switches.
 bool savesOptionsNotice(const SScreenShot& s)
 {
-    return savesInkPixels(s, 413, 507, 953, 547) > 150;
+    return inkPixels(s, 413, 507, 953, 547) > 150;
 }
 
 class PlayerSaves : public TPlayerTest<>
@@ -102,8 +91,14 @@ protected:
         setUpPlayer("player_shots");
         if (IsSkipped() || HasFatalFailure())
             return;
+        savesNotice() = noticeLook(m_data);
+        ASSERT_TRUE(savesNotice().found()) << "the notice's panel, text and button by name";
         m_output = fs::current_path() / (std::string(testName()) + "_output.txt");
     }
+
+    // Where the notice's "NoButton" lies.
+    static int okX() { return savesNotice().ok.centreX(); }
+    static int okY() { return savesNotice().ok.centreY(); }
 
     static const char* testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
@@ -179,7 +174,7 @@ TEST_F(PlayerSaves, ACutShortSaveIsToldOnTheScreenAndItsCopyKept)
     ASSERT_TRUE(seen(waitFor(savesFileDialog, 180), "saves-cut-1-dialog.png")) << "no word of the damaged save";
     const fs::path kept = file.string() + ".bad";
     EXPECT_EQ(readAll(kept), damaged);
-    ASSERT_TRUE(clickTo(683, 540, savesFileDialog, savesMenuBehindOk, "saves-cut-2-menu.png"))
+    ASSERT_TRUE(clickTo(okX(), okY(), savesFileDialog, savesMenuBehindOk, "saves-cut-2-menu.png"))
         << "OK did not lead to the menu";
     EXPECT_EQ(m_game->stop(), 0);
     EXPECT_EQ(readAll(kept), damaged) << "the game's saves left the kept copy alone";
@@ -208,7 +203,7 @@ TEST_F(PlayerSaves, AnUnreadableSaveIsToldOnTheScreenAndThePlayerCanPlay)
     startGame(home, {}, m_output);
     xdotool("mousemove 10 760");
     ASSERT_TRUE(seen(waitFor(savesFileDialog, 180), "saves-unreadable-1-dialog.png")) << "no word of the save file";
-    ASSERT_TRUE(clickTo(683, 540, savesFileDialog, savesNameEntry, "saves-unreadable-2-name.png"))
+    ASSERT_TRUE(clickTo(okX(), okY(), savesFileDialog, savesNameEntry, "saves-unreadable-2-name.png"))
         << "OK did not lead to the name entry";
     // The proposed name is taken as it is.
     ASSERT_TRUE(clickTo(593, 480, savesNameEntry, savesSelection, "saves-unreadable-3-selection.png"))
@@ -217,7 +212,7 @@ TEST_F(PlayerSaves, AnUnreadableSaveIsToldOnTheScreenAndThePlayerCanPlay)
     // says so.
     ASSERT_TRUE(clickTo(493, 584, savesSelection, savesFileDialog, "saves-unreadable-4-kept.png"))
         << "the player could not be chosen";
-    ASSERT_TRUE(clickTo(683, 540, savesFileDialog, savesMenuBehindOk, "saves-unreadable-5-menu.png"))
+    ASSERT_TRUE(clickTo(okX(), okY(), savesFileDialog, savesMenuBehindOk, "saves-unreadable-5-menu.png"))
         << "OK did not lead to the menu";
     EXPECT_EQ(m_game->stop(), 0);
     EXPECT_TRUE(fs::is_directory(file));
@@ -284,7 +279,7 @@ TEST_F(PlayerSaves, OptionsTheDiskRefusesAreToldOnTheScreenAndSavedLater)
 // buttons.
 bool savesQuitQuestion(const SScreenShot& s)
 {
-    return savesParchment(s, 450, 280) && savesParchment(s, 910, 490) && goldAt(s, 505, 440) && goldAt(s, 725, 440);
+    return parchment(s, 450, 280) && parchment(s, 910, 490) && goldAt(s, 505, 440) && goldAt(s, 725, 440);
 }
 
 // More ink than the usual question to leave shows: one line of some 900
@@ -294,7 +289,7 @@ constexpr int kOneLineQuestionInk = 2000;
 // The quit question's text: its lines over the panel above the buttons.
 int savesQuestionInk(const SScreenShot& s)
 {
-    return savesInkPixels(s, 450, 280, 916, 410);
+    return inkPixels(s, 450, 280, 916, 410);
 }
 
 // A home whose players' folder cannot be made (a file stands where the
@@ -497,7 +492,7 @@ TEST_F(PlayerSaves, AChoiceOfPlayerTheDiskRefusesIsToldOverTheMenu)
     ASSERT_TRUE(clickTo(493, 584, [](const SScreenShot& s) { return savesChosenRow(s, 0); }, savesFileDialog,
                         "saves-choice-4-refused.png"))
         << "the refused choice was not told";
-    ASSERT_TRUE(clickTo(683, 540, savesFileDialog, savesMenuBehindOk, "saves-choice-5-menu.png"))
+    ASSERT_TRUE(clickTo(okX(), okY(), savesFileDialog, savesMenuBehindOk, "saves-choice-5-menu.png"))
         << "OK did not lead to the menu";
 
     fs::remove(folder);
@@ -537,14 +532,14 @@ TEST_F(PlayerSaves, AnEmptySaveFileAndADamagedSharedFileAreToldAtTheStart)
     EXPECT_EQ(readAll(earlier), earlierBytes);
     EXPECT_TRUE(fs::exists(sharedFolder / "profile.dat.bad"));
     // The shared file's dialog follows: its text is another.
-    const int playersInk = savesInkPixels(players, 303, 204, 1063, 494);
+    const int playersInk = savesNoticeInk(players);
     auto sharedDialog = [playersInk](const SScreenShot& s) {
-        const int ink = savesInkPixels(s, 303, 204, 1063, 494);
+        const int ink = savesNoticeInk(s);
         return savesFileDialog(s) && (ink > playersInk + 300 || ink < playersInk - 300);
     };
-    ASSERT_TRUE(clickTo(683, 540, savesFileDialog, sharedDialog, "saves-empty-2-shared.png"))
+    ASSERT_TRUE(clickTo(okX(), okY(), savesFileDialog, sharedDialog, "saves-empty-2-shared.png"))
         << "no word of the shared file";
-    ASSERT_TRUE(clickTo(683, 540, sharedDialog, savesNameEntry, "saves-empty-3-name.png"))
+    ASSERT_TRUE(clickTo(okX(), okY(), sharedDialog, savesNameEntry, "saves-empty-3-name.png"))
         << "OK did not lead to the name entry";
     ASSERT_TRUE(clickTo(593, 480, savesNameEntry, savesSelection, "saves-empty-4-selection.png"))
         << "the player was not made";

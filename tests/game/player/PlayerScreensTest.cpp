@@ -21,11 +21,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-bool parchmentAt(const SScreenShot& s, int x, int y)
-{
-    return s.red(x, y) > 225 && s.green(x, y) > 205 && s.blue(x, y) > 150 && s.blue(x, y) < 225;
-}
-
 // Grass, bright or under a dialog's veil, as opposed to the flat grey of a
 // frame with nothing drawn beneath the veil.
 bool grass(const SScreenShot& s, int x, int y)
@@ -39,28 +34,28 @@ bool grass(const SScreenShot& s, int x, int y)
 // lines), over the meadow.
 bool levelScreen(const SScreenShot& s)
 {
-    return parchmentAt(s, 30, 172) && parchmentAt(s, 200, 172) && grass(s, 700, 240);
+    return parchment(s, 30, 172) && parchment(s, 200, 172) && grass(s, 700, 240);
 }
 
 // A yes/no confirmation over the game menu: its own two buttons where the
 // menu has its panel's parchment beside its buttons.
 bool confirmation(const SScreenShot& s)
 {
-    return goldAt(s, 505, 446) && goldAt(s, 855, 446) && parchmentAt(s, 450, 280) && parchmentAt(s, 910, 490);
+    return goldAt(s, 505, 446) && goldAt(s, 855, 446) && parchment(s, 450, 280) && parchment(s, 910, 490);
 }
 
 // The level's start card: its parchment around the level's picture, and
 // its green "Play".
 bool startCardScreen(const SScreenShot& s)
 {
-    return parchmentAt(s, 450, 300) && parchmentAt(s, 900, 380) && s.green(600, 560) > s.red(600, 560) + 40 &&
+    return parchment(s, 450, 300) && parchment(s, 900, 380) && s.green(600, 560) > s.red(600, 560) + 40 &&
            s.green(600, 560) > s.blue(600, 560) + 80 && !confirmation(s);
 }
 
 // The first hint's panel at the top, right of the objectives.
 bool hintPanelScreen(const SScreenShot& s)
 {
-    return parchmentAt(s, 440, 175) && parchmentAt(s, 930, 175);
+    return parchment(s, 440, 175) && parchment(s, 930, 175);
 }
 
 // A gold button, or the lighter gold of one the pointer rests on.
@@ -78,14 +73,14 @@ bool gameMenu(const SScreenShot& s)
     for (int y : {206, 284, 362, 440, 518, 596})
         if (!button(s, 585, y))
             return false;
-    return grass(s, 1100, 400) && grass(s, 150, 300) && !parchmentAt(s, 930, 175) && !goldAt(s, 1230, 727);
+    return grass(s, 1100, 400) && grass(s, 150, 300) && !parchment(s, 930, 175) && !goldAt(s, 1230, 727);
 }
 
 // The achievements over the map: the panel covers the map's flag of level
 // 1 (drawn over the panel, it showed its red there); its own "Back" is gold.
 bool achievementsOverMap(const SScreenShot& s)
 {
-    return goldAt(s, 585, 672) && parchmentAt(s, 225, 624) && parchmentAt(s, 222, 628);
+    return goldAt(s, 585, 672) && parchment(s, 225, 624) && parchment(s, 222, 628);
 }
 
 class PlayerScreens : public TPlayerTest<>
@@ -129,6 +124,13 @@ protected:
                     shot);
     }
 
+    // The same for a button found by its node's name.
+    bool clickTo(const SNodeBox& button, const std::function<bool(const SScreenShot&)>& shown,
+                 const std::function<bool(const SScreenShot&)>& next, const std::string& shot, int seconds = 60)
+    {
+        return clickTo(button.centreX(), button.centreY(), shown, next, shot, seconds);
+    }
+
     fs::path m_output;
 };
 } // namespace
@@ -145,16 +147,16 @@ TEST_F(PlayerScreens, ScreensOverTheMapAndTheLevelAreDrawnAboveItAndAnswerTheirO
     // returns to the map.
     xdotool("mousemove 10 760");
     ASSERT_TRUE(seen(waitFor(mainMenu, 180), "screens-1-menu.png")) << "the main menu never showed";
-    ASSERT_TRUE(clickTo(683, 356, mainMenu, mapScreen, "screens-2-map.png", 120)) << "the map never showed";
-    ASSERT_TRUE(clickTo(683, 730, mapScreen, achievementsOverMap, "screens-3-achievements.png"))
+    ASSERT_TRUE(clickTo(nodeOnScreen("MainMenuScene.kscn", "GameButton"), mainMenu, mapScreen, "screens-2-map.png", 120)) << "the map never showed";
+    ASSERT_TRUE(clickTo(nodeOnScreen("MapScene.kscn", "AchivmentsButton"), mapScreen, achievementsOverMap, "screens-3-achievements.png"))
         << "the achievements were not drawn over the map";
-    ASSERT_TRUE(clickTo(683, 666, achievementsOverMap, mapScreen, "screens-4-map.png"))
+    ASSERT_TRUE(clickTo(nodeOnScreen("AchivmentsScene.kscn", "BackButton"), achievementsOverMap, mapScreen, "screens-4-map.png"))
         << "the achievements' Back did not return";
 
     // Level 1 from the map, its start card put away and its teaching dialog
     // clicked through to the first hint.
-    ASSERT_TRUE(clickTo(1055, 730, mapScreen, startCardScreen, "screens-5-card.png", 120)) << "the level never showed";
-    ASSERT_TRUE(clickTo(683, 556, startCardScreen, levelScreen, "screens-6-dialog.png")) << "the start card stayed";
+    ASSERT_TRUE(clickTo(nodeOnScreen("MapScene.kscn", "PlayButton"), mapScreen, startCardScreen, "screens-5-card.png", 120)) << "the level never showed";
+    ASSERT_TRUE(clickTo(nodeOnScreen("Interface.kscn", "start_panel/play_button"), startCardScreen, levelScreen, "screens-6-dialog.png")) << "the start card stayed";
     // (one click a line)
     ASSERT_TRUE(clickTo(683, 250, levelScreen, hintPanelScreen, "screens-7-hint.png", 60, std::chrono::milliseconds(600)))
         << "the dialog never gave way to the hint";
@@ -163,30 +165,31 @@ TEST_F(PlayerScreens, ScreensOverTheMapAndTheLevelAreDrawnAboveItAndAnswerTheirO
     // "Resume" returns to the level.
     xdotool("key Escape");
     ASSERT_TRUE(seen(waitFor(gameMenu, 30), "screens-8-menu-escape.png")) << "Escape did not show the game menu";
-    ASSERT_TRUE(clickTo(683, 200, gameMenu, hintPanelScreen, "screens-9-resumed.png")) << "Resume did not return";
+    ASSERT_TRUE(clickTo(nodeOnScreen("GameMenuScene.kscn", "ResumeButton"), gameMenu, hintPanelScreen, "screens-9-resumed.png")) << "Resume did not return";
 
     // The HUD's menu button: the same menu, the level drawn beneath it.
-    ASSERT_TRUE(clickTo(1275, 721, hintPanelScreen, gameMenu, "screens-10-menu-button.png"))
+    ASSERT_TRUE(clickTo(nodeOnScreen("Interface.kscn", "menu_button"), hintPanelScreen, gameMenu, "screens-10-menu-button.png"))
         << "the menu button showed no menu";
 
     // "Restart level" asks; "No" returns to the menu.
-    ASSERT_TRUE(clickTo(683, 278, gameMenu, confirmation, "screens-11-restart.png"))
+    ASSERT_TRUE(clickTo(nodeOnScreen("GameMenuScene.kscn", "RestartButton"), gameMenu, confirmation, "screens-11-restart.png"))
         << "no restart question over the menu";
-    ASSERT_TRUE(clickTo(855, 440, confirmation, gameMenu, "screens-12-restart-no.png"))
+    ASSERT_TRUE(clickTo(nodeOnScreen("ReplayScene.kscn", "NoButton"), confirmation, gameMenu, "screens-12-restart-no.png"))
         << "No did not return to the menu";
     // "Yes" starts the level again: its start card comes back.
-    ASSERT_TRUE(clickTo(683, 278, gameMenu, confirmation, "screens-13-restart.png"))
+    ASSERT_TRUE(clickTo(nodeOnScreen("GameMenuScene.kscn", "RestartButton"), gameMenu, confirmation, "screens-13-restart.png"))
         << "no restart question over the menu";
-    ASSERT_TRUE(clickTo(505, 440, confirmation, startCardScreen, "screens-14-restarted.png", 120))
+    ASSERT_TRUE(clickTo(nodeOnScreen("ReplayScene.kscn", "ReplayButton"), confirmation, startCardScreen, "screens-14-restarted.png", 120))
         << "the level did not start again";
 
     // "Quit game" asks; "No" returns to the menu, "Yes" ends the program.
-    ASSERT_TRUE(clickTo(683, 556, startCardScreen, levelScreen, "screens-15-level.png")) << "the start card stayed";
+    ASSERT_TRUE(clickTo(nodeOnScreen("Interface.kscn", "start_panel/play_button"), startCardScreen, levelScreen, "screens-15-level.png")) << "the start card stayed";
     xdotool("key Escape");
     ASSERT_TRUE(seen(waitFor(gameMenu, 30), "screens-16-menu.png")) << "Escape did not show the game menu";
-    ASSERT_TRUE(clickTo(683, 590, gameMenu, confirmation, "screens-17-quit.png")) << "no quit question over the menu";
-    ASSERT_TRUE(clickTo(855, 440, confirmation, gameMenu, "screens-18-quit-no.png")) << "No did not return to the menu";
-    ASSERT_TRUE(clickTo(683, 590, gameMenu, confirmation, "screens-19-quit.png")) << "no quit question over the menu";
-    restClick(505, 440);
+    ASSERT_TRUE(clickTo(nodeOnScreen("GameMenuScene.kscn", "ExitButton"), gameMenu, confirmation, "screens-17-quit.png")) << "no quit question over the menu";
+    ASSERT_TRUE(clickTo(nodeOnScreen("QuitScene.kscn", "NoButton"), confirmation, gameMenu, "screens-18-quit-no.png")) << "No did not return to the menu";
+    ASSERT_TRUE(clickTo(nodeOnScreen("GameMenuScene.kscn", "ExitButton"), gameMenu, confirmation, "screens-19-quit.png")) << "no quit question over the menu";
+    const SNodeBox yes = nodeOnScreen("QuitScene.kscn", "YesButton");
+    restClick(yes.centreX(), yes.centreY());
     EXPECT_EQ(m_game->waitForExit(60), 0) << "Yes did not end the program";
 }

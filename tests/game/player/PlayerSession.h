@@ -216,6 +216,21 @@ protected:
         });
     }
 
+    // A button (or any node) of a scene file of the data the game runs on,
+    // found by its path of node names, where the screen shows it.
+    SNodeBox nodeOnScreen(const std::string& sceneFile, const std::string& path) const
+    {
+        const SNodeBox box = nodePathBox(m_data / "assets" / "scenes" / sceneFile, path);
+        EXPECT_TRUE(box.found) << sceneFile << ": " << path;
+        return box;
+    }
+    // Clicks the middle of a node found by its path, as a person does.
+    void clickNode(const std::string& sceneFile, const std::string& path)
+    {
+        const SNodeBox box = nodeOnScreen(sceneFile, path);
+        click(box.centreX(), box.centreY());
+    }
+
     // The X server runs no window manager: the game's window gets the
     // keyboard focus from the test (the game pauses without it), only when
     // another window has it (setting it again would make it lose and

@@ -97,13 +97,13 @@ TEST_P(PlayerTooltip, APickupAFieldTheBuildPlaceAndThePricedBoxShowTheirTooltips
     // The main menu, the map, level 1 and its start card.
     xdotool("mousemove 10 760");
     ASSERT_TRUE(seen(waitFor(mainMenu, 180), shotName("1-menu.png"))) << "the main menu never showed";
-    click(683, 362);
+    clickNode("MainMenuScene.kscn", "GameButton");
     ASSERT_TRUE(seen(waitFor(mapScreen, 120), shotName("2-map.png"))) << "the map never showed";
-    click(1055, 732);
+    clickNode("MapScene.kscn", "PlayButton");
     ASSERT_TRUE(
         seen(waitFor([](const SScreenShot& s) { return level(s) || startCard(s); }, 120), shotName("3-level.png")))
         << "the level never showed";
-    click(683, 556);
+    clickNode("Interface.kscn", "start_panel/play_button");
 
     // The teaching dialog takes a click per line; while it shows, the level
     // takes no pointer.  The dialog is clicked on until the pointer resting

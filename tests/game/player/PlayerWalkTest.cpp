@@ -181,7 +181,7 @@ TEST_F(PlayerWalk, MainMenuOptionsBackQuitYesEndsTheProgram)
 
     // Options: the panel with its two sliders at the middle, full screen on,
     // the cursor off, the hints on.
-    click(683, 426);
+    clickNode("MainMenuScene.kscn", "OptionsButton");
     const SScreenShot options = waitFor(optionsShown, 30);
     if (!options.valid())
         save(m_last, "walk-2-options-missing.png");
@@ -205,7 +205,7 @@ TEST_F(PlayerWalk, MainMenuOptionsBackQuitYesEndsTheProgram)
     save(dragged, "walk-3-slider.png");
 
     // The hints switched off: the switch turns red.
-    click(700, 480);
+    clickNode("OptionsScene.kscn", "TutorialButton");
     const SScreenShot toggled = waitFor([](const SScreenShot& s) { return switchRed(s, 735, 488); }, 30);
     if (!toggled.valid())
         save(m_last, "walk-4-switch-missing.png");
@@ -214,7 +214,7 @@ TEST_F(PlayerWalk, MainMenuOptionsBackQuitYesEndsTheProgram)
 
     // Back to the main menu, bright again.  The pointer keeps moving in the
     // corner: a scene shows hover looks by the pointer's moves it receives.
-    click(683, 580);
+    clickNode("OptionsScene.kscn", "BackButton");
     int wiggle = 0;
     const SScreenShot back = waitFor(mainMenu, 30, [&](const SScreenShot&) {
         xdotool(++wiggle % 2 ? "mousemove 12 758" : "mousemove 10 760");
@@ -225,13 +225,14 @@ TEST_F(PlayerWalk, MainMenuOptionsBackQuitYesEndsTheProgram)
     save(back, "walk-5-back.png");
 
     // Quit, then "Yes": the program ends by itself with status 0.
-    click(683, 630);
+    clickNode("MainMenuScene.kscn", "QuitButton");
     const SScreenShot quit = waitFor(quitShown, 30);
     if (!quit.valid())
         save(m_last, "walk-6-quit-missing.png");
     ASSERT_TRUE(quit.valid()) << "the quit dialog never showed";
     save(quit, "walk-6-quit.png");
-    pointAt(573, 440);
+    const SNodeBox yes = nodeOnScreen("QuitScene.kscn", "YesButton");
+    pointAt(yes.centreX(), yes.centreY());
     xdotool("click 1");
     EXPECT_EQ(m_game->waitForExit(30), 0) << "the program did not end cleanly after \"Yes\"";
 }
@@ -386,6 +387,11 @@ TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
             .valid();
     };
 
+    // The same on a button found by its node's name.
+    auto clickButtonUntil = [&](const SNodeBox& button, const std::function<bool(const SScreenShot&)>& condition) {
+        return clickUntil(button.centreX(), button.centreY(), condition);
+    };
+
     startGame(home);
 
     // The first start asks for a name; the new player is listed and chosen,
@@ -397,7 +403,7 @@ TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
     const SScreenShot listed = waitFor([](const SScreenShot& s) { return listedRow(s, 0); }, 30);
     ASSERT_TRUE(listed.valid()) << "the new player was not listed chosen";
     save(listed, "first-2-listed.png");
-    ASSERT_TRUE(clickUntil(493, 582, mainMenu)) << "OK did not lead to the main menu";
+    ASSERT_TRUE(clickButtonUntil(nodeOnScreen("SelectPlayerScene.kscn", "OkButton"), mainMenu)) << "OK did not lead to the main menu";
     ASSERT_TRUE(waitForSaved("<Profile Name=\"Zoe\" Active=\"true\">", true)) << saved();
     std::vector<uint32_t> shown;
     const SScreenShot greeted = waitFor(settledMenu(shown), 30);
@@ -406,8 +412,8 @@ TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
 
     // "Change player", "New", a second name: it is saved beside the first;
     // chosen and accepted it becomes the active player with its own greeting.
-    ASSERT_TRUE(clickUntil(683, 560, [](const SScreenShot& s) { return listedRow(s, 0); }));
-    ASSERT_TRUE(clickUntil(683, 582, nameEntry)) << "New did not open the name entry";
+    ASSERT_TRUE(clickButtonUntil(nodeOnScreen("MainMenuScene.kscn", "ChangeLoginButton"), [](const SScreenShot& s) { return listedRow(s, 0); }));
+    ASSERT_TRUE(clickButtonUntil(nodeOnScreen("SelectPlayerScene.kscn", "NewPlayerButton"), nameEntry)) << "New did not open the name entry";
     typeName("Ann", "first-4-typed");
     if (HasFatalFailure())
         return;
@@ -428,7 +434,7 @@ TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
         save(m_last, "first-5-click-missing.png");
     ASSERT_TRUE(firstChosen) << "a click on the first name did not choose it";
     ASSERT_TRUE(clickUntil(683, 254, [](const SScreenShot& s) { return listedRow(s, 1) && !listedRow(s, 0); }));
-    ASSERT_TRUE(clickUntil(493, 582, mainMenu)) << "OK did not lead to the main menu";
+    ASSERT_TRUE(clickButtonUntil(nodeOnScreen("SelectPlayerScene.kscn", "OkButton"), mainMenu)) << "OK did not lead to the main menu";
     ASSERT_TRUE(waitForSaved("<Profile Name=\"Ann\" Active=\"true\">", true)) << saved();
     const SScreenShot switched = waitFor(settledMenu(shown), 30);
     ASSERT_TRUE(switched.valid()) << "the main menu did not come back";
@@ -436,14 +442,14 @@ TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
     EXPECT_NE(greeting(switched), greeting(greeted)) << "the greeting did not change with the player";
 
     // Deleting the active player removes exactly it; no player stays active.
-    ASSERT_TRUE(clickUntil(683, 560, [](const SScreenShot& s) { return listedRow(s, 1); }));
-    const bool asked = clickUntil(873, 582, deleteAsked);
+    ASSERT_TRUE(clickButtonUntil(nodeOnScreen("MainMenuScene.kscn", "ChangeLoginButton"), [](const SScreenShot& s) { return listedRow(s, 1); }));
+    const bool asked = clickButtonUntil(nodeOnScreen("SelectPlayerScene.kscn", "DeletePlayerButton"), deleteAsked);
     if (!asked)
         save(m_last, "first-7-asked-missing.png");
     ASSERT_TRUE(asked) << "the deletion was not asked for";
     save(m_last, "first-7-asked.png");
     // "Yes" (a late second click lands on the empty part of the list).
-    ASSERT_TRUE(clickUntil(593, 446, [&](const SScreenShot& s) {
+    ASSERT_TRUE(clickButtonUntil(nodeOnScreen("DeletePlayerScene.kscn", "YesButton"), [&](const SScreenShot& s) {
         return !deleteAsked(s) && saved().find("Name=\"Ann\"") == std::string::npos;
     })) << saved();
     const std::string left = saved();
@@ -452,7 +458,7 @@ TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
 
     // The one left chosen again: the menu greets it as before.
     ASSERT_TRUE(clickUntil(683, 210, [](const SScreenShot& s) { return listedRow(s, 0) && !listedRow(s, 1); }));
-    ASSERT_TRUE(clickUntil(493, 582, mainMenu)) << "OK did not lead to the main menu";
+    ASSERT_TRUE(clickButtonUntil(nodeOnScreen("SelectPlayerScene.kscn", "OkButton"), mainMenu)) << "OK did not lead to the main menu";
     ASSERT_TRUE(waitForSaved("<Profile Name=\"Zoe\" Active=\"true\">", true)) << saved();
     const SScreenShot back = waitFor(settledMenu(shown), 30);
     ASSERT_TRUE(back.valid()) << "the main menu did not come back";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,43 @@ struct SScreenShot
     bool savePng(const std::string& path) const;
 };
 
+// A node's place and size as a scene file gives them (its "Position" and
+// "Bounds" properties; zero where one is not given).
+struct SNodeBox
+{
+    bool found = false;
+    int x = 0, y = 0, width = 0, height = 0;
+
+    int centreX() const { return x + width / 2; }
+    int centreY() const { return y + height / 2; }
+};
+
+// The first node of the file with that name.
+SNodeBox nodeBox(const std::filesystem::path& file, const std::string& name);
+// A node by its path of names ("start_panel/play_button": each name the
+// first one after the one before it), on the screen: its parents' places
+// added to its own.
+SNodeBox nodePathBox(const std::filesystem::path& file, const std::string& path);
+
+// The parchment of the dialogs' panels.
+bool parchment(const SScreenShot& s, int x, int y);
+// Dark letters on parchment: the pixels of a box much darker than the
+// parchment around them.
+int inkPixels(const SScreenShot& s, int left, int top, int right, int bottom);
+
+// The notice, as the scene file of the data the game runs on places it
+// ("scenes/NoticeScene.kscn"), found by its nodes' names: the parchment
+// inside the four corners of its "Panel", lines of text in its "Question"
+// and the gold of its "NoButton" (the button that closes it).
+struct SNoticeLook
+{
+    SNodeBox panel, text, ok;
+
+    bool found() const { return panel.found && text.found && ok.found; }
+    bool shown(const SScreenShot& s) const;
+};
+SNoticeLook noticeLook(const std::filesystem::path& data);
+
 // The game's screens as a screenshot shows them, at 1366 by 768.
 // A menu button's face at the left of its caption, below its highlight: gold.
 bool goldAt(const SScreenShot& s, int x, int y);
@@ -43,4 +81,7 @@ bool introBar(const SScreenShot& s);
 bool mainMenu(const SScreenShot& s);
 // The map: the gold "Play" button at its bottom right.
 bool mapScreen(const SScreenShot& s);
+// The options: the panel's parchment and the dark wooden troughs of its two
+// sliders.
+bool optionsScreen(const SScreenShot& s);
 } // namespace game::test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "engine/core/RefPtr.h"
 #include "engine/scene/TextNode.h"
 #include "game/shell/GameController.h"
+#include "game/shell/ShellSupport.h"
 #include "tests/game/driver/DataCheck.h"
 #include "tests/game/driver/DataFixture.h"
 #include "tests/game/driver/DepthCheck.h"
@@ -220,6 +222,32 @@ TEST_F(GameDataCheck, EveryBoundNameIsInTheBuiltData)
         GTEST_SKIP() << why;
     ASSERT_NE(startedBuiltGame(), nullptr);
     const std::vector<std::string> problems = checkGameData(*startedBuiltGame(), gameDataBindings());
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+// The game takes a scene or an XML file that is not whole for a damaged one
+// and tells the player so: every one it ships must be whole.
+TEST_F(GameDataCheck, EveryXmlFileOfTheBuiltDataIsWhole)
+{
+    if (const std::string why = reasonToSkip(nullptr); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_NE(startedBuiltGame(), nullptr);
+    const std::filesystem::path assets = builtDataDir() / "assets";
+    std::vector<std::string> problems;
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(assets))
+    {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".kscn" && extension != ".xml"))
+            continue;
+        ++files;
+        const std::string name = entry.path().lexically_relative(assets).generic_string();
+        const ketra::core::stringw damage =
+            game::shell::xmlFileDamage(ketra::core::stringw(ketra::core::stringc(name.c_str())));
+        if (!damage.empty())
+            problems.push_back(name + ": " + ketra::core::stringc(damage).c_str());
+    }
+    EXPECT_GT(files, 100u);
     EXPECT_TRUE(problems.empty()) << joined(problems);
 }
 

@@ -376,7 +376,7 @@ TEST_F(LevelResults, ResultsTheDiskRefusesAreToldOverTheResultsAndSavedLater)
                       r.setMedal(1);
                       r.setFoodCollected(120);
                   },
-                  "ProfileError"),
+                  "Notice"),
               nullptr);
     EXPECT_EQ(game.text("Scene/Question"), "Progress not saved.");
     EXPECT_TRUE(profiles()->hasUnsavedChanges());

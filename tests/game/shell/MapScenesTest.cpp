@@ -360,8 +360,11 @@ TEST_F(MapScenes, ALevelThatCannotBeOpenedLeadsBackToTheMapWithThePlayerKept)
         ASSERT_FALSE(profileBefore.empty());
         pressLevel(2);
 
-        // Through the loading screen and back to the map, which still works.
+        // Through the loading screen and back to the map, which says why and
+        // still works once its notice is closed.
         ASSERT_TRUE(game.advanceUntil([&] { return currentName() == "Intro"; }, 8000));
+        ASSERT_TRUE(waitFor("Notice", 20000)) << currentName() << "\n" << game.logText();
+        ASSERT_TRUE(game.press("Scene/NoButton"));
         ASSERT_TRUE(waitFor("Map", 20000)) << currentName() << "\n" << game.logText();
         EXPECT_NE(game.logText().find(c.logged), std::string::npos) << game.logText();
         EXPECT_EQ(game.decodedUserProfile(), profileBefore);

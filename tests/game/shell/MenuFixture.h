@@ -34,11 +34,12 @@ inline std::string node(const std::string& type, const std::string& properties, 
 }
 
 inline std::string button(const std::string& name, int x, int y, const std::string& inner = "",
-                          const std::string& templateName = "menu_button")
+                          const std::string& templateName = "menu_button", const std::string& text = "")
 {
     return node("ButtonNode",
                 props(name, std::to_string(x) + ";" + std::to_string(y) + ";1", "200;40;0",
-                      "<string Name=\"TemplateName\" Value=\"" + templateName + "\"/>"),
+                      "<string Name=\"TemplateName\" Value=\"" + templateName + "\"/>" +
+                          (text.empty() ? "" : "<stringw Name=\"Text\" Value=\"" + text + "\"/>")),
                 inner);
 }
 
@@ -156,9 +157,9 @@ inline void writeMenuData(const CDataFixture& data)
     data.write("scenes/MainMenuScene.kscn",
                scene("GChoiceLevelScene", "MainMenu",
                      node("TextNode", props("WelcomeText", "400;50;1", "500;30;0")) +
-                         button("GameButton", 583, 200) + button("OptionsButton", 583, 250) +
+                         button("GameButton", 583, 200, "", "menu_button", "Play") + button("OptionsButton", 583, 250) +
                          button("AuthorsButton", 583, 300) + button("ChangeLoginButton", 583, 350) +
-                         button("QuitButton", 583, 400) + button("ResumeButton", 583, 450) +
+                         button("QuitButton", 583, 400, "", "menu_button", "Quit") + button("ResumeButton", 583, 450) +
                          hotSpot("sunduk", 100, tintState("open", kOpenTint) + tintState("close", kCloseTint)) +
                          hotSpot("tree", 1100, tintState("bottom", kBottomTint) + tintState("up", kUpTint)),
                      tintState("navTo", kMenuInTint) + tintState("navFrom", kMenuOutTint)));
@@ -195,8 +196,8 @@ inline void writeMenuData(const CDataFixture& data)
     data.write("scenes/ReplayScene.kscn",
                scene("GQuitScene", "Replay", button("ReplayButton", 450, 400) + button("NoButton", 716, 400)));
     data.write("scenes/ScreenErrorScene.kscn", scene("GQuitScene", "ScreenError", button("NoButton", 583, 400)));
-    data.write("scenes/ProfileErrorScene.kscn",
-               scene("GQuitScene", "ProfileError",
+    data.write("scenes/NoticeScene.kscn",
+               scene("GQuitScene", "Notice",
                      node("TextNode", props("Question", "383;200;1", "600;180;0")) + button("NoButton", 583, 400)));
     data.write("scenes/AuthorsScene.kscn", scene("GAuthorsScene", "Authors", button("OkButton", 583, 600)));
     data.write("scenes/GameMenuScene.kscn",

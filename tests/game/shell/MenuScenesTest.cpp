@@ -286,7 +286,8 @@ TEST_F(MenuScenes, ACartoonSaveThatDidNotReachTheDiskIsToldBeforeTheCartoon)
     CGameDriver& game = startAtMenu();
     ASSERT_TRUE(profiles()->saveUserProfiles());
     // The load below is no start: the menu tells nothing of it.
-    controller()->claimStartProfileNotice();
+    controller()->tell({}, {}, game::GGameController::kStartPlayersFileNotice);
+    controller()->tell({}, {}, game::GGameController::kStartSharedFileNotice);
     const std::filesystem::path away = userFolder().string() + ".away";
     for (const SCase& c : cases)
     {
@@ -305,8 +306,8 @@ TEST_F(MenuScenes, ACartoonSaveThatDidNotReachTheDiskIsToldBeforeTheCartoon)
             std::ofstream(userFolder()) << "not a folder";
         }
         ASSERT_TRUE(game.press("Scene/GameButton"));
-        ASSERT_TRUE(waitFor("ProfileError"));
-        EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu", "ProfileError"}));
+        ASSERT_TRUE(waitFor("Notice"));
+        EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu", "Notice"}));
         EXPECT_EQ(game.text("Scene/Question"), c.said);
         EXPECT_TRUE(profile()->getBool("Cartoon"));
         EXPECT_EQ(profiles()->hasUnsavedChanges(), !c.keptForThisRun);
@@ -406,9 +407,9 @@ TEST_F(MenuScenes, DamagedProfileFilePutsTheProfileErrorOnTop)
     ASSERT_TRUE(game.start());
     parkPointer();
     EXPECT_FALSE(profiles()->isLastReadValid());
-    ASSERT_TRUE(waitFor("ProfileError"));
+    ASSERT_TRUE(waitFor("Notice"));
     EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu", "SelectPlayerScene",
-                                                 "SelectPlayerInputNameScene", "ProfileError"}));
+                                                 "SelectPlayerInputNameScene", "Notice"}));
     // The error dialog leads back to the name entry.
     ASSERT_TRUE(game.press("Scene/NoButton"));
     ASSERT_TRUE(waitFor("SelectPlayerInputNameScene"));
@@ -446,8 +447,8 @@ TEST_F(MenuScenes, ACutShortSaveFileIsToldOverTheMenuWithWhatWasRestored)
     std::ofstream(userFolder() / "profile.dat", std::ios::binary) << plain.substr(0, cut);
     ASSERT_TRUE(game.start());
     parkPointer();
-    ASSERT_TRUE(waitFor("ProfileError"));
-    EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu", "ProfileError"}));
+    ASSERT_TRUE(waitFor("Notice"));
+    EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu", "Notice"}));
     ASSERT_NE(profiles()->getActiveProfile(), nullptr);
     EXPECT_EQ(profiles()->getActiveProfile()->getInt("Level11"), 1);
     const std::string said = game.text("Scene/Question");
@@ -509,16 +510,16 @@ TEST_F(MenuScenes, AnEmptyOrDamagedSaveFileIsToldAtTheStart)
          {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "ProfileError"},
          {"Empty.\nNothing restored.\nSettings lost.\nKept as:\n"}},
         {"an empty players' file beside a kept copy", true, true, false,
-         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "ProfileError"},
+         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "Notice"},
          {"Empty.\nNothing restored.\nSettings lost.\nKept as:\n"}},
         {"a damaged shared file", false, false, true,
-         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "ProfileError"},
+         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "Notice"},
          {"Shared damaged.\nShared in part.\nKept as:\n"}},
         {"both", true, true, true,
-         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "ProfileError"},
+         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "Notice"},
          {"Empty.\nNothing restored.\nSettings lost.\nKept as:\n", "Shared damaged.\nShared in part.\nKept as:\n"}},
         {"both, over a scene that cannot tell", true, true, true,
-         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "ProfileError"},
+         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "Notice"},
          {"Empty.\nNothing restored.\nSettings lost.\nKept as:\n\u0001\n\nShared damaged.\nShared in part.\nKept as:\n"},
          false},
     };
@@ -546,7 +547,7 @@ TEST_F(MenuScenes, AnEmptyOrDamagedSaveFileIsToldAtTheStart)
         ASSERT_TRUE(game.advanceUntil([&] { return stack().size() >= c.stack.size(); }, 30000));
         settle();
         if (!c.said.empty())
-            ASSERT_TRUE(waitFor("ProfileError"));
+            ASSERT_TRUE(waitFor("Notice"));
         EXPECT_EQ(stack(), c.stack);
         const std::string keptPlayers =
             (userFolder() / (c.keptCopyBeside ? "profile.dat.bad.2" : "profile.dat.bad")).string();
@@ -574,7 +575,7 @@ TEST_F(MenuScenes, AnEmptyOrDamagedSaveFileIsToldAtTheStart)
                 ASSERT_TRUE(game.advanceUntil([&] {
                     return stack().size() == c.stack.size() && game.text("Scene/Question") == expected(c.said[i + 1]);
                 }));
-                ASSERT_TRUE(waitFor("ProfileError"));
+                ASSERT_TRUE(waitFor("Notice"));
                 EXPECT_EQ(stack(), c.stack);
             }
             else
@@ -601,9 +602,9 @@ TEST_F(MenuScenes, AnUnreadableSaveFileIsToldWithItsPathAndWhy)
     std::filesystem::create_directories(userFolder() / "profile.dat");
     ASSERT_TRUE(game.start());
     parkPointer();
-    ASSERT_TRUE(waitFor("ProfileError"));
+    ASSERT_TRUE(waitFor("Notice"));
     EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene",
-                                                 "ProfileError"}));
+                                                 "Notice"}));
     const std::string said = game.text("Scene/Question");
     const std::string file = (userFolder() / "profile.dat").string();
     EXPECT_NE(said.find(core::wideToUtf8(notices::shownPath(core::utf8ToWide(file.c_str()))).c_str()),
@@ -757,7 +758,12 @@ TEST_F(MenuScenes, MenuWithoutItsNodesLogsWhatIsMissingAndStillWorks)
                       menu::node("ControlNode", menu::props("sunduk", "100;600;1", "100;100;0"),
                                  menu::node("NineGridSpriteNode", menu::props("lid", "0;0;0", "100;100;0"))) +
                       menu::button("OptionsButton", 583, 250) + "</SceneNode>\n");
-    CGameDriver& game = startAtMenu();
+    // The menu says it lost its way into the game; its notice closed, the
+    // menu answers.
+    CGameDriver& game = startAtMenu(u"Anna", "Notice");
+    EXPECT_NE(game.text("Scene/Question").find("MenuDamaged_Text"), std::string::npos);
+    ASSERT_TRUE(game.press("Scene/NoButton"));
+    ASSERT_TRUE(waitFor("MainMenu"));
     EXPECT_NE(game.logText().find("Scene file has no node \"Scene\" under \"MainMenu\""), std::string::npos);
     s32 x = 0, y = 0;
     pointIn("sunduk", 0.5f, 0.5f, x, y);

@@ -41,13 +41,17 @@ void cutInHalf(const std::filesystem::path& path)
     std::filesystem::resize_file(path, size / 2);
 }
 
+std::string narrow(const core::stringw& text)
+{
+    std::string narrowed;
+    for (u32 i = 0; i < text.size(); ++i)
+        narrowed += static_cast<char>(text[i] < 128 ? text[i] : '?');
+    return narrowed;
+}
+
 std::string dictionaryText(const char* key)
 {
-    const core::stringw text = getEngineRegistry()->getDictionary()->getText(key);
-    std::string narrow;
-    for (u32 i = 0; i < text.size(); ++i)
-        narrow += static_cast<char>(text[i] < 128 ? text[i] : '?');
-    return narrow;
+    return narrow(getEngineRegistry()->getDictionary()->getText(key));
 }
 
 bool noticeOnTop(const CGameDriver& game)
@@ -180,3 +184,102 @@ INSTANTIATE_TEST_SUITE_P(
                      "Level graph is damaged (it is cut short or not well-formed), the level is stopped: "},
         SGraphDamage{"notice-level-graph-missing", true, "Level graph not found, the level is stopped: "}),
     [](const ::testing::TestParamInfo<SGraphDamage>& info) { return info.param.remove ? "Missing" : "CutShort"; });
+
+// A game file the menus or a level cannot do without, there but damaged:
+// the player is told on screen which file it is (the menu's own files: the
+// notice alone, whose button ends the game; the map's: over the menu; a
+// level's: over the map, as for a damaged graph) and is never left on a
+// screen that takes no press.
+struct SDamagedFile
+{
+    const char* name;
+    void (*damage)(const CDataFixture& data);
+    enum EWhere
+    {
+        ALONE,
+        OVER_MENU,
+        OVER_MAP,
+    } where;
+    // The file the notice names (none: the level notice).
+    const char* file;
+    // The log line that says why.
+    const char* logged;
+};
+
+void garble(const CDataFixture& data, const char* file, const char* from, const char* to)
+{
+    replaceIn(data.assets() / file, from, to);
+}
+
+const SDamagedFile kDamagedFiles[] = {
+    {"MenuClassLost",
+     [](const CDataFixture& d) { garble(d, "scenes/MainMenuScene.kscn", "\"GChoiceLevelScene\"", "\"GChoi#eLevelScene\""); },
+     SDamagedFile::ALONE, "scenes/MainMenuScene.kscn",
+     "A file the menus need is damaged: scenes/MainMenuScene.kscn (its scene is of no known class)"},
+    {"MenuCutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/MainMenuScene.kscn"); },
+     SDamagedFile::ALONE, "scenes/MainMenuScene.kscn",
+     "A file the menus need is damaged: scenes/MainMenuScene.kscn (it is cut short or not well-formed)"},
+    {"MenuTemplatesRemoved", [](const CDataFixture& d) { d.remove("scenes/TemplateCollectionMenu.kscn"); },
+     SDamagedFile::ALONE, "scenes/TemplateCollectionMenu.kscn",
+     "A file the menus need is damaged: scenes/TemplateCollectionMenu.kscn (it is missing)"},
+    {"MapCutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/MapScene.kscn"); },
+     SDamagedFile::OVER_MENU, "scenes/MapScene.kscn",
+     "The map is damaged (it is cut short or not well-formed): scenes/MapScene.kscn"},
+    {"MapClassLost", [](const CDataFixture& d) { garble(d, "scenes/MapScene.kscn", "\"GMapScene\"", "\"GM@pScene\""); },
+     SDamagedFile::OVER_MENU, "scenes/MapScene.kscn",
+     "The map is damaged (its scene is of no known class): scenes/MapScene.kscn"},
+    {"LevelCutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/Scene1.kscn"); },
+     SDamagedFile::OVER_MAP, nullptr,
+     "Level file is damaged (it is cut short or not well-formed), the level is stopped: scenes/Scene1.kscn"},
+    {"LevelTemplatesCutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/TemplateCollection.kscn"); },
+     SDamagedFile::OVER_MAP, nullptr,
+     "Level file is damaged (it is cut short or not well-formed), the level is stopped: "
+     "scenes/TemplateCollection.kscn"},
+    {"LevelTemplatesCorrupted",
+     [](const CDataFixture& d) { garble(d, "scenes/TemplateCollection.kscn", "</Properties>", "</Pr0perties>"); },
+     SDamagedFile::OVER_MAP, nullptr,
+     "Level file is damaged (it is cut short or not well-formed), the level is stopped: "
+     "scenes/TemplateCollection.kscn"},
+};
+
+class NoticeSceneDamagedFile : public NoticeScene, public ::testing::WithParamInterface<SDamagedFile>
+{
+};
+
+TEST_P(NoticeSceneDamagedFile, NamesTheFileAndLeavesAWayOut)
+{
+    const SDamagedFile& c = GetParam();
+    startOnDamagedCopy(std::string("notice-file-") + c.name, c.damage);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    if (c.where == SDamagedFile::OVER_MENU)
+    {
+        ASSERT_TRUE(m_game->waitForScene(m_game->currentSceneName()));
+        auto* menu = scene::nodeCast<game::GBaseScene>(m_game->currentScene());
+        ASSERT_NO_FATAL_FAILURE(game::test::pressOn(*m_game, menu, "Scene/GameButton"));
+    }
+    else if (c.where == SDamagedFile::OVER_MAP)
+        ASSERT_NO_FATAL_FAILURE(openLevelOne());
+    ASSERT_TRUE(m_game->advanceUntil([&] { return noticeOnTop(*m_game); }, 60000)) << stackText(*m_game);
+    ASSERT_TRUE(m_game->waitForScene("NoticeScene"));
+    const std::string log = m_game->logText();
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    const std::string said =
+        c.file ? narrow(getEngineRegistry()->getDictionary()->formatText("FilesDamaged_Text", core::stringw(c.file), core::stringw(), core::stringw(), core::stringw()))
+               : dictionaryText("LevelDamaged_Text");
+    EXPECT_EQ(m_game->text("Scene/Question"), said);
+    // Its button answers: the screen under it, or the end of the game.
+    auto* notice = scene::nodeCast<game::GBaseScene>(m_game->currentScene());
+    ASSERT_NO_FATAL_FAILURE(game::test::pressOn(*m_game, notice, "Scene/NoButton"));
+    if (c.where == SDamagedFile::ALONE)
+    {
+        EXPECT_TRUE(m_game->advanceUntil(
+            [&] { return m_game->logText().find("closeDevice() was called") != std::string::npos; }, 10000));
+        return;
+    }
+    ASSERT_TRUE(m_game->advanceUntil([&] { return !noticeOnTop(*m_game); }, 10000)) << stackText(*m_game);
+    EXPECT_EQ(m_game->currentSceneClass(), c.where == SDamagedFile::OVER_MENU ? "GChoiceLevelScene" : "GMapScene");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NoticeSceneDamagedFile, ::testing::ValuesIn(kDamagedFiles),
+                         [](const ::testing::TestParamInfo<SDamagedFile>& info) { return info.param.name; });

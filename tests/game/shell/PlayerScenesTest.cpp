@@ -368,7 +368,9 @@ TEST_F(PlayerScenes, ANewPlayerTheDiskRefusesIsKeptAndTheCauseIsTold)
     GSelectPlayerScene* selection = openSelection({u"Ann"});
     ASSERT_NE(selection, nullptr);
     ASSERT_TRUE(profiles()->setActiveProfile(0));
-    game().controller()->claimStartProfileNotice();
+    // The loads above are no start: the selection tells nothing of them.
+    game().controller()->tell({}, {}, game::GGameController::kStartPlayersFileNotice);
+    game().controller()->tell({}, {}, game::GGameController::kStartSharedFileNotice);
     game().press("Scene/NewPlayerButton");
     ASSERT_TRUE(game().advanceUntil([&] { return top<GSelectPlayerInputNameScene>() != nullptr; }));
     ASSERT_TRUE(settled());
@@ -463,7 +465,8 @@ TEST_F(PlayerScenes, ASaveThatDidNotReachTheDiskIsToldWhereTheChoiceOrTheDeletio
     const std::filesystem::path away = folder.string() + ".away";
     IDictionary* dictionary = getEngineRegistry()->getDictionary();
     // The loads below are no start: the menu tells nothing of them.
-    game().controller()->claimStartProfileNotice();
+    game().controller()->tell({}, {}, game::GGameController::kStartPlayersFileNotice);
+    game().controller()->tell({}, {}, game::GGameController::kStartSharedFileNotice);
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -492,7 +495,7 @@ TEST_F(PlayerScenes, ASaveThatDidNotReachTheDiskIsToldWhereTheChoiceOrTheDeletio
         }
 
         ASSERT_TRUE(game().press(c.deletion ? "Scene/YesButton" : "Scene/OkButton"));
-        ASSERT_TRUE(game().waitForScene("ProfileErrorScene"));
+        ASSERT_TRUE(game().waitForScene("NoticeScene"));
         const std::vector<std::string> stack = game().sceneNames();
         ASSERT_GE(stack.size(), 2u);
         EXPECT_EQ(stack[stack.size() - 2], c.landsOn);
