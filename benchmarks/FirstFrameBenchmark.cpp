@@ -6,9 +6,11 @@
 // "First frame presented" line on its output; the process ends afterwards,
 // untimed.  Both use the display of DISPLAY (the figures are taken on a
 // 1366x768 Xvfb screen, with ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy as
-// for the tests).  The game runs with its own lock and per-user folders in a
-// scratch folder, so it neither meets a running copy nor touches the
-// player's profiles.
+// for the tests).  The game runs with its own lock, per-user and shared
+// folders in a scratch folder, so it neither meets a running copy nor
+// touches the player's profiles, and starts in a folder of the scratch that
+// links to the built data set's "assets" and "data.kca", so that its log
+// and cache stay there too.
 #include "benchmarks/FloorRatio.h"
 #include <benchmark/benchmark.h>
 
@@ -38,6 +40,8 @@ constexpr int kTimeoutMs = 60000;
 
 std::string g_self;
 std::string g_scratch;
+// The game's working folder in the scratch.
+std::string g_gameFolder;
 
 int runFloorProgram()
 {
@@ -103,6 +107,7 @@ double timeToFirstFrame(const std::vector<std::string>& words, const char* folde
             setenv("NIMBARA_QUIT_AFTER_FIRST_FRAME", "1", 1);
             setenv("KETRA_LOCK_DIR", g_scratch.c_str(), 1);
             setenv("KETRA_USER_DATA_HOME", g_scratch.c_str(), 1);
+            setenv("KETRA_SHARED_DATA_HOME", g_scratch.c_str(), 1);
         }
         execv(argv[0], argv.data());
         _exit(127);
@@ -147,7 +152,7 @@ void BM_GameFirstFrame(benchmark::State& state)
     const std::vector<std::string> words{NIMBARA_GAME};
     for (auto _ : state)
     {
-        const double seconds = timeToFirstFrame(words, NIMBARA_DATA_DIR, true);
+        const double seconds = timeToFirstFrame(words, g_gameFolder.c_str(), true);
         if (seconds < 0.0)
         {
             state.SkipWithError("the game showed no frame");
@@ -191,6 +196,19 @@ int main(int argc, char** argv)
         return 1;
     }
     g_scratch = scratch;
+    g_gameFolder = g_scratch + "/game";
+    std::error_code failed;
+    std::filesystem::create_directory(g_gameFolder, failed);
+    for (const char* name : {"assets", "data.kca"})
+        if (!failed)
+            std::filesystem::create_symlink(std::filesystem::path(NIMBARA_DATA_DIR) / name,
+                                            std::filesystem::path(g_gameFolder) / name, failed);
+    if (failed)
+    {
+        std::fprintf(stderr, "cannot make the game's folder in %s: %s\n", scratch, failed.message().c_str());
+        std::filesystem::remove_all(g_scratch, failed);
+        return 1;
+    }
     const int result = ketra::bench::runWithRatios(argc, argv);
     std::error_code ignored;
     std::filesystem::remove_all(g_scratch, ignored);

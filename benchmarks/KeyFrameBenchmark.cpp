@@ -11,6 +11,7 @@
 #include "benchmarks/FloorRatio.h"
 
 #include "engine/core/Logger.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/io/VirtualFile.h"
 #include "engine/core/XmlReader.h"
@@ -89,27 +90,32 @@ void BM_KeyFramePlayback(benchmark::State& st)
 BENCHMARK(BM_KeyFramePlayback)->Arg(100)->Arg(1000)->Arg(10000);
 
 // Floor: the same two tracks (Position eased by curve 18 then linear back,
-// TintColor linear) stepped 20 ms per node and written into plain structs,
-// with the two curves written out as the easing table computes them and the
-// tint blended by the colour's own blend of channels taken apart once.
+// TintColor linear) stepped 20 ms per node and written where the engine
+// writes them: into nodes of a scene of the same size, through the nodes'
+// own setters and, as the engine does, only when the bits change.  The two
+// curves are written out as the easing table computes them and the tint is
+// blended by the colour's own blend of channels taken apart once.
 struct SFloorPlayback
 {
-    struct SNodeValues
+    explicit SFloorPlayback(s32 count) : times(static_cast<size_t>(count))
     {
-        u32 time = 0;
-        core::vector3df position;
-        video::SColor tint;
-    };
-
-    explicit SFloorPlayback(s32 count) : nodes(static_cast<size_t>(count)) {}
+        for (s32 i = 0; i < count; ++i)
+        {
+            // Held by the scene.
+            const auto node = core::adopt(new scene::CBaseNode(content::SContentRef(), sceneNode.get(), nullptr));
+            nodes.push_back(node.get());
+        }
+    }
 
     void step()
     {
-        for (SNodeValues& node : nodes)
+        const size_t count = nodes.size();
+        for (size_t n = 0; n < count; ++n)
         {
-            node.time = (node.time + 20) % 800;
-            const u32 segment = node.time < 400 ? 0 : 1;
-            const f32 t = static_cast<f32>(node.time - segment * 400) / 400.0f;
+            scene::CBaseNode* node = nodes[n];
+            const u32 time = times[n] = (times[n] + 20) % 800;
+            const u32 segment = time < 400 ? 0 : 1;
+            const f32 t = static_cast<f32>(time - segment * 400) / 400.0f;
             const core::vector3df& a = positions[segment];
             const core::vector3df& b = positions[segment + 1];
             const core::vector3df c = b - a;
@@ -123,12 +129,21 @@ struct SFloorPlayback
             }
             else
                 position.set(c.x * t + a.x, c.y * t + a.y, c.z * t + a.z);
-            node.position = position;
-            node.tint = video::SColor::blendChannels(tintChannels[segment + 1], tintChannels[segment], t);
+            const core::vector3df& was = node->getPosition();
+            if (std::memcmp(&was.x, &position.x, sizeof(f32)) != 0 || std::memcmp(&was.y, &position.y, sizeof(f32)) != 0 ||
+                std::memcmp(&was.z, &position.z, sizeof(f32)) != 0)
+                node->setPosition(position);
+            const video::SColor tint = video::SColor::blendChannels(tintChannels[segment + 1], tintChannels[segment], t);
+            if (tint != node->getTintColor())
+                node->setTintColor(tint);
         }
     }
 
-    std::vector<SNodeValues> nodes;
+    core::ref_ptr<scene::CSceneNode> sceneNode =
+        core::adopt(new scene::CSceneNode(content::SContentRef(), nullptr, nullptr));
+    // Borrowed from the scene.
+    std::vector<scene::CBaseNode*> nodes;
+    std::vector<u32> times;
     // The constant the easing curves take for pi.
     static constexpr f32 kPi = 3.1415927f;
     const core::vector3df positions[3] = {{0, 0, 0}, {40, -20, 0}, {0, 0, 0}};
@@ -151,12 +166,13 @@ std::string floorDifferences(s32 count)
         for (u32 i = 0; i < engine.sceneNode->getChildCount(); ++i)
         {
             const scene::CBaseNode* node = engine.sceneNode->getChild(i);
-            const SFloorPlayback::SNodeValues& values = floor.nodes[i];
+            const scene::CBaseNode* floorNode = floor.nodes[i];
             const core::vector3df& position = node->getPosition();
+            const core::vector3df& floorPosition = floorNode->getPosition();
             const f32 engineValues[] = {position.x, position.y, position.z};
-            const f32 floorValues[] = {values.position.x, values.position.y, values.position.z};
+            const f32 floorValues[] = {floorPosition.x, floorPosition.y, floorPosition.z};
             if (std::memcmp(engineValues, floorValues, sizeof engineValues) != 0 ||
-                node->getTintColor() != values.tint)
+                node->getTintColor() != floorNode->getTintColor())
                 return "node " + std::to_string(i) + " differs after frame " + std::to_string(frame);
         }
     }
@@ -176,13 +192,13 @@ void BM_FloorEasedValues(benchmark::State& st)
     for (auto _ : st)
     {
         floor.step();
-        benchmark::DoNotOptimize(floor.nodes.data());
+        benchmark::ClobberMemory();
     }
     st.SetItemsProcessed(st.iterations() * count);
 }
 BENCHMARK(BM_FloorEasedValues)->Arg(1000);
 KETRA_FLOOR_RATIO("key-frame playback, 1000 nodes, one frame", "BM_KeyFramePlayback/1000", "BM_FloorEasedValues/1000",
-                  0.5);
+                  0.7);
 
 void BM_ReadKeyFrameState(benchmark::State& st)
 {

@@ -688,6 +688,32 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     writeNodeVector(vector.write, value);
 }
 
+bool CKeyFrameAction::applySegmentStart()
+{
+    // applyFrame stores a key value in place only in a working value that
+    // the container and the track alone hold.
+    const SSegment& segment = m_segment;
+    if (segment.tinted && segment.tintValue->getReferenceCount() != 2)
+        return false;
+    for (u32 n = 0; n < segment.vectorCount; ++n)
+        if (segment.vectors[kSegmentVectors - 1 - n].value->getReferenceCount() != 2)
+            return false;
+    if (segment.tinted)
+    {
+        const video::SColor tint(segment.tintWord);
+        segment.tintValue->value = tint;
+        writeNodeTint(tint);
+    }
+    for (u32 n = 0; n < segment.vectorCount; ++n)
+    {
+        const SSegmentVector& vector = segment.vectors[kSegmentVectors - 1 - n];
+        const core::vector3df value(vector.start[0], vector.start[1], vector.start[2]);
+        vector.value->value = value;
+        writeNodeVector(vector.write, value);
+    }
+    return true;
+}
+
 void CKeyFrameAction::playMoreVectors(f32 s)
 {
     for (u32 n = 1; n < m_segment.vectorCount; ++n)
@@ -728,6 +754,7 @@ void CKeyFrameAction::layOutSegment()
         {
             segment.tinted = true;
             segment.tintValue = static_cast<CPropertyDataColor*>(track.value.get());
+            segment.tintWord = a[0];
             segment.tintFrom = video::SColor::SChannels(video::SColor(a[0]));
             segment.tintTo = video::SColor::SChannels(video::SColor(b[0]));
             continue;
@@ -804,10 +831,31 @@ bool CKeyFrameAction::stepQuietly(u32 elapsedMs)
     const s32 before = m_frameIndex;
     m_frameIndex = frame;
     m_timeInFrame = time;
-    if (m_timings[next].i == -1 && m_frameIndex != before)
+    const SFrameTiming& timing = m_timings[next];
+    const u32 ms = toMilliseconds(time);
+    // What follows applies the key frame (on it, or at the start of a held
+    // segment), or plays an eased or linear segment past its start: the
+    // segment laid out first does either as step's own calls would, bit for
+    // bit.
+    const bool atKeyFrame = ms == 0 || (timing.i == -1 && m_frameIndex != before);
+    if (atKeyFrame || (timing.i >= 0 && timing.i <= 30 && ms < timing.t))
+    {
+        layOutSegment();
+        if (m_segment.frame == m_frameIndex)
+        {
+            if (!atKeyFrame)
+            {
+                playSegment(static_cast<f32>(ms) / m_segment.length);
+                return true;
+            }
+            if (applySegmentStart())
+                return true;
+        }
+    }
+    if (timing.i == -1 && m_frameIndex != before)
         applyFrame(m_frameIndex);
     else
-        interpolate(m_frameIndex, toMilliseconds(m_timeInFrame));
+        interpolate(m_frameIndex, ms);
     layOutSegment();
     return true;
 }

@@ -177,6 +177,8 @@ private:
         CPropertyDataColor* tintValue = nullptr;
         video::SColor::SChannels tintFrom;
         video::SColor::SChannels tintTo;
+        // The tint of the key frame the segment starts at.
+        u32 tintWord = 0;
         // The curve's function for three values; null for a linear or a
         // held segment.
         core::EasingThreeFunction easeThree = nullptr;
@@ -217,6 +219,10 @@ private:
     void playSegment(f32 s);
     void playVector(const SSegmentVector& vector, f32 s);
     [[gnu::noinline]] void playMoreVectors(f32 s);
+    // applyFrame of the key frame the segment laid out starts at, where
+    // applyFrame would store the key values in the working values in place
+    // and write them directly; false, with nothing changed, elsewhere.
+    bool applySegmentStart();
     // Lays out the segment that starts at the current key frame, when its
     // tracks are all written directly, one per property; else none.
     void layOutSegment();

@@ -320,6 +320,7 @@ bool GGameController::init()
 
     // Archives, then the sound groups.
     const bool haveGameData = mountGameData();
+    m_haveGameData = haveGameData;
     setSoundGroups();
 
     // Configuration files, then the cache is trimmed.
@@ -365,17 +366,24 @@ void GGameController::setProfileDefaults()
 
 bool GGameController::mountGameData()
 {
-    return mountGameDataInto(m_device->getFileSystem());
+    io::IFileSystem* files = m_device->getFileSystem();
+    if (mountGameDataInto(files, m_dataFolder))
+        return true;
+    // A folder given as the asset tree itself.
+    return !m_dataFolder.empty() && files->exists(m_dataFolder, false) && files->addFileArchive(m_dataFolder);
 }
 
-bool GGameController::mountGameDataInto(io::IFileSystem* files)
+bool GGameController::mountGameDataInto(io::IFileSystem* files, const core::stringw& folder)
 {
+    const core::stringw prefix = folder.empty() ? core::stringw() : folder + u"/";
+    const core::stringw assets = prefix + u"assets";
+    const core::stringw archive = prefix + u"data.kca";
     // Loose files in "assets" are found before the archive's.
     bool mounted = false;
-    if (files->exists(core::stringw(u"assets"), false))
-        mounted = files->addFileArchive(core::stringw(u"assets")) != nullptr;
-    if (files->exists(core::stringw(u"data.kca"), false))
-        mounted = (files->addFileArchive(core::stringw(u"data.kca"), io::getArchivePassword()) != nullptr) || mounted;
+    if (files->exists(assets, false))
+        mounted = files->addFileArchive(assets) != nullptr;
+    if (files->exists(archive, false))
+        mounted = (files->addFileArchive(archive, io::getArchivePassword()) != nullptr) || mounted;
     return mounted;
 }
 
@@ -506,6 +514,9 @@ void GGameController::loadConfigurationFiles()
     loadLogosFile(core::stringw(u"logos/Logos.xml"), m_logosConfig.get());
     loadLogosFile(core::stringw(u"images/cartoon/Cartoon.xml"), m_cartoonConfig.get());
 
+    // Texts of a data set read before in the same process do not carry over.
+    CDictionary* dictionary = getEngineRegistry()->getDictionary();
+    dictionary->clear();
     io::IFileSystem* files = m_device->getFileSystem();
     const core::stringw path(u"strings/Dictionary.xml");
     auto reader = core::adopt(files->exists(path) ? files->createXMLReader(path) : nullptr);
@@ -514,7 +525,6 @@ void GGameController::loadConfigurationFiles()
         logLine(core::stringw(u"Dictionary not found, texts show their keys: ") + path, LOG_ERROR);
         return;
     }
-    CDictionary* dictionary = getEngineRegistry()->getDictionary();
     dictionary->load(reader.get());
     const CDictionary::SLoadResult& loaded = dictionary->getLastLoad();
     if (loaded.textsRead == 0)

@@ -124,9 +124,15 @@ public:
     // again; runAfterNotice does it, and answers whether there was any.
     void setAfterNotice(std::function<void()> action) { m_afterNotice = std::move(action); }
     bool runAfterNotice();
-    // Off: init opens no first scene, and needs no game data in the working
-    // folder (a tool that mounts its data and opens its own scene later).
+    // Off: init opens no first scene, and needs no game data (a tool that
+    // opens its own scene later).
     void setOpensFirstScene(bool opens) { m_opensFirstScene = opens; }
+    // The folder init mounts the game data from: its "assets" and
+    // "data.kca", or, when it holds neither, the folder itself as the asset
+    // tree.  The working folder (its "assets" and "data.kca") when empty.
+    void setDataFolder(const ketra::core::stringw& folder) { m_dataFolder = folder; }
+    // Whether init mounted any game data.
+    bool hasGameData() const { return m_haveGameData; }
     // Why init failed, in a line for the person who started the game.
     const ketra::core::stringw& getStartFailure() const { return m_startFailure; }
     // One turn of the device's loop; false once the window is closed.
@@ -191,8 +197,10 @@ private:
     // Reads the file into the configuration when it opens.
     bool loadLogosFile(const ketra::core::stringw& path, GLogosConfig* config);
     bool mountGameData();
-    // Mounts "assets" and then "data.kca" into a file system.
-    static bool mountGameDataInto(ketra::io::IFileSystem* files);
+    // Mounts "assets" and then "data.kca" of the folder (the working folder
+    // when empty) into a file system.
+    static bool mountGameDataInto(ketra::io::IFileSystem* files,
+                                  const ketra::core::stringw& folder = ketra::core::stringw());
     // Starts decoding the first scene's pictures and the logos on workers.
     void startImagePreload();
     bool openFirstScene(bool haveGameData);
@@ -228,6 +236,8 @@ private:
     std::deque<SWaitingNotice> m_waitingNotices;
     std::vector<std::string> m_toldOnce;
     std::function<void()> m_afterNotice;
+    ketra::core::stringw m_dataFolder;
+    bool m_haveGameData = false;
     ketra::u32 m_framesPresented = 0;
     void* m_parentWindowHandle = nullptr;
     // The device the controller started (or found): it ends with the controller.

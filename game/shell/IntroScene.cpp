@@ -25,36 +25,50 @@ bool g_firstStart = true;
 
 using S = GIntroScene;
 
+// A step of the intro itself, and one of the program's start content.
+template <void (GIntroScene::*Step)()>
+void onIntro(GIntroScene* intro)
+{
+    (intro->*Step)();
+}
+template <void (*Step)()>
+void shared(GIntroScene*)
+{
+    Step();
+}
+
+// The program's start content comes first: loadStartContent runs the
+// leading shared steps.
 const S::SStep kStartSteps[] = {
-    {&S::loadSoundPack, 20.0f, "loadSoundPack"},
-    {&S::loadFonts, 10.0f, "loadFonts"},
-    {&S::loadMainMenuAtlases, 10.0f, "loadMainMenuAtlases"},
-    {&S::loadMenuTemplates, 20.0f, "loadMenuTemplates"},
-    {&S::goToMainMenu, 0.0f, "goToMainMenu"},
+    {&shared<&S::loadSoundPack>, 20.0f, "loadSoundPack", true},
+    {&shared<&S::loadFonts>, 10.0f, "loadFonts", true},
+    {&onIntro<&S::loadMainMenuAtlases>, 10.0f, "loadMainMenuAtlases", false},
+    {&onIntro<&S::loadMenuTemplates>, 20.0f, "loadMenuTemplates", false},
+    {&onIntro<&S::goToMainMenu>, 0.0f, "goToMainMenu", false},
 };
 const S::SStep kMenuSteps[] = {
-    {&S::loadMainMenuAtlases, 20.0f, "loadMainMenuAtlases"},
-    {&S::loadMenuTemplates, 20.0f, "loadMenuTemplates"},
-    {&S::goToMainMenu, 0.0f, "goToMainMenu"},
+    {&onIntro<&S::loadMainMenuAtlases>, 20.0f, "loadMainMenuAtlases", false},
+    {&onIntro<&S::loadMenuTemplates>, 20.0f, "loadMenuTemplates", false},
+    {&onIntro<&S::goToMainMenu>, 0.0f, "goToMainMenu", false},
 };
 const S::SStep kMapSteps[] = {
-    {&S::loadMainMenuAtlases, 20.0f, "loadMainMenuAtlases"},
-    {&S::loadMenuTemplates, 20.0f, "loadMenuTemplates"},
-    {&S::goToMap, 0.0f, "goToMap"},
+    {&onIntro<&S::loadMainMenuAtlases>, 20.0f, "loadMainMenuAtlases", false},
+    {&onIntro<&S::loadMenuTemplates>, 20.0f, "loadMenuTemplates", false},
+    {&onIntro<&S::goToMap>, 0.0f, "goToMap", false},
 };
 const S::SStep kCartoonSteps[] = {
-    {&S::loadCartoonAtlases, 20.0f, "loadCartoonAtlases"},
-    {&S::loadMenuTemplates, 20.0f, "loadMenuTemplates"},
-    {&S::goToCartoon, 0.0f, "goToCartoon"},
+    {&onIntro<&S::loadCartoonAtlases>, 20.0f, "loadCartoonAtlases", false},
+    {&onIntro<&S::loadMenuTemplates>, 20.0f, "loadMenuTemplates", false},
+    {&onIntro<&S::goToCartoon>, 0.0f, "goToCartoon", false},
 };
 const S::SStep kLevelSteps[] = {
-    {&S::loadPeoplesAtlases, 20.0f, "loadPeoplesAtlases"},
-    {&S::loadBuildingsAtlases, 20.0f, "loadBuildingsAtlases"},
-    {&S::loadInterfaceAtlases, 20.0f, "loadInterfaceAtlases"},
-    {&S::loadWeatherAtlases, 20.0f, "loadWeatherAtlases"},
-    {&S::loadObjectsAtlases, 20.0f, "loadObjectsAtlases"},
-    {&S::loadGameTemplates, 10.0f, "loadGameTemplates"},
-    {&S::goToGame, 0.0f, "goToGame"},
+    {&onIntro<&S::loadPeoplesAtlases>, 20.0f, "loadPeoplesAtlases", false},
+    {&onIntro<&S::loadBuildingsAtlases>, 20.0f, "loadBuildingsAtlases", false},
+    {&onIntro<&S::loadInterfaceAtlases>, 20.0f, "loadInterfaceAtlases", false},
+    {&onIntro<&S::loadWeatherAtlases>, 20.0f, "loadWeatherAtlases", false},
+    {&onIntro<&S::loadObjectsAtlases>, 20.0f, "loadObjectsAtlases", false},
+    {&onIntro<&S::loadGameTemplates>, 10.0f, "loadGameTemplates", false},
+    {&onIntro<&S::goToGame>, 0.0f, "goToGame", false},
 };
 
 template <size_t N>
@@ -145,6 +159,16 @@ void GIntroScene::setFirstStart(bool first)
     g_firstStart = first;
 }
 
+void GIntroScene::loadStartContent()
+{
+    for (const SStep& step : kStartSteps)
+    {
+        if (!step.shared)
+            break;
+        step.run(nullptr);
+    }
+}
+
 bool GIntroScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionNotify* event)
 {
     GBaseScene::OnEventSceneNotifyNavigatePreview(event);
@@ -195,7 +219,7 @@ bool GIntroScene::update(u32 elapsedMs)
             const SStep& step = m_steps[m_stepIndex];
             m_targetProgress += step.weight;
             ++m_stepIndex;
-            (this->*step.run)();
+            step.run(this);
             updateBar();
             return true;
         }

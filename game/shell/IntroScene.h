@@ -30,11 +30,14 @@ public:
         MODE_LEVEL = 4
     };
 
+    // A step runs on the intro; a step of the program's start content
+    // (`shared`) needs no intro and is given none when a tool runs it.
     struct SStep
     {
-        void (GIntroScene::*run)();
+        void (*run)(GIntroScene* intro);
         ketra::f32 weight;
         const char* name;
+        bool shared;
     };
 
     GIntroScene(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
@@ -62,6 +65,11 @@ public:
     // Whether the next mode-0 intro of the process is its first.
     static bool isFirstStart();
     static void setFirstStart(bool first);
+    // The program's start content at once: the first steps of the start
+    // table (the sound pack's cues, the fonts the controller keeps), which
+    // the intro's first showing takes one at a time.  For a tool that opens
+    // a level without the menus.
+    static void loadStartContent();
 
     ketra::u32 getStepIndex() const { return m_stepIndex; }
     ketra::u32 getStepCount() const { return m_stepCount; }
@@ -72,8 +80,8 @@ public:
     ketra::u32 getKeptAtlasCollectionCount() const { return m_keptCollections.size(); }
 
     // The steps.
-    void loadSoundPack();
-    void loadFonts();
+    static void loadSoundPack();
+    static void loadFonts();
     void loadMainMenuAtlases();
     void loadCartoonAtlases();
     void loadPeoplesAtlases();

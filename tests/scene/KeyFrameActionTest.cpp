@@ -810,3 +810,42 @@ TEST_F(KeyFrameAction, ASetterThatReplacesAndReplaysItsActionKeepsTheValueItWasH
     }
     EXPECT_GT(furthest, 50.0f);
 }
+
+TEST_F(KeyFrameAction, StepsLandingOnKeyFramesGiveTheValueObjectsResultsToTheBit)
+{
+    // Steps that end on a key frame, or cross one into an eased, a linear
+    // or a held segment, and the loop's jump back: the node played directly
+    // and its twin played through the value objects hold the same bits in
+    // the node and in the working values after every step.
+    const std::string xml =
+        "<State Name=\"Curves\"><Animator Type=\"KeyFrame\" Period=\"1\"><Properties>"
+        "<vector3d Name=\"Position\" Value=\"0,0,0\"/><color Name=\"TintColor\" Value=\"ffffffff\"/></Properties>"
+        "<KeyFrame t=\"0\" Value0=\"-0.0,3.5,0\" Value1=\"ffffffff\"/>"
+        "<KeyFrame t=\"60\" i=\"18\" Value0=\"40.25,-20,1e-40\" Value1=\"80ff40ff\"/>"
+        "<KeyFrame t=\"60\" i=\"0\" Value0=\"-7,0.1,-0.0\" Value1=\"10203040\"/>"
+        "<KeyFrame t=\"60\" Value0=\"3,3,3\" Value1=\"ff00ff00\"/>"
+        "<KeyFrame t=\"60\" i=\"4\" g=\"1\" Value0=\"0,-1,2\" Value1=\"00ffffff\"/>"
+        "</Animator></State>";
+    auto colourValue = [](const PropertyDataPtr& value) { return readPropertyValue<video::SColor>(value).color; };
+    for (const u32 stepMs : {20u, 30u, 60u, 7u, 45u})
+    {
+        SCOPED_TRACE(stepMs);
+        CBaseNode* nodes[2] = {};
+        CKeyFrameAction* actions[2] = {};
+        ASSERT_NO_FATAL_FAILURE(playTwins(scene.get(), xml, nodes, actions));
+        for (int step = 0; step < 60; ++step)
+        {
+            advance(stepMs);
+            ASSERT_EQ(bits(nodes[0]->getPosition()), bits(nodes[1]->getPosition())) << "step " << step;
+            ASSERT_EQ(nodes[0]->getTintColor().color, nodes[1]->getTintColor().color) << "step " << step;
+            const CPropertyContainer* working[2] = {actions[0]->getProperties(), actions[1]->getProperties()};
+            ASSERT_EQ(bits(readPropertyValue<core::vector3df>(working[0]->getByIndex(0))),
+                      bits(readPropertyValue<core::vector3df>(working[1]->getByIndex(0))))
+                << "step " << step;
+            ASSERT_EQ(colourValue(working[0]->getByIndex(1)), colourValue(working[1]->getByIndex(1)))
+                << "step " << step;
+        }
+        for (CBaseNode* n : nodes)
+            n->removeFromParent();
+    }
+}

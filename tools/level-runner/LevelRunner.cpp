@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "engine/audio/SoundManager.h"
-#include "engine/audio/SoundPack.h"
 #include "engine/content/ContentManager.h"
-#include "engine/content/Dictionary.h"
 #include "engine/core/EventInput.h"
 #include "engine/core/EventSystem.h"
 #include "engine/core/Logger.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/core/RefPtr.h"
-#include "engine/core/XmlReader.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/Profile.h"
@@ -45,6 +42,7 @@
 #include "game/objects/ObjectWaterBridgeNode.h"
 #include "game/objects/ObjectWellNode.h"
 #include "game/shell/GameController.h"
+#include "game/shell/IntroScene.h"
 #include "game/shell/LevelResultsScene.h"
 #include "game/shell/LevelStart.h"
 #include "engine/gui/ButtonNode.h"
@@ -185,7 +183,9 @@ std::string levelFileOf(const SRunnerOptions& options)
 }
 
 // Starts the engine the way the game does, without a window and with
-// per-user data kept away from the player's own.
+// per-user data kept away from the player's own: the controller's start-up
+// on the data folder, then the program's start content the intro loads
+// before the menus.
 core::ref_ptr<GGameController> startEngine(const SRunnerOptions& options, std::string& error)
 {
     if (GGameController::getInstance())
@@ -201,8 +201,10 @@ core::ref_ptr<GGameController> startEngine(const SRunnerOptions& options, std::s
     }
     auto controller = core::adopt(new GGameController());
     controller->setDriverTypes(video::EDT_NULL, EAT_NULL);
-    // The level's data is mounted below, and the level is the first scene.
+    // The level is the first scene, opened below.
     controller->setOpensFirstScene(false);
+    if (std::filesystem::is_directory(options.dataFolder))
+        controller->setDataFolder(core::stringw(core::stringc(options.dataFolder.c_str())));
     if (!controller->init())
     {
         error = "the engine did not start";
@@ -210,24 +212,12 @@ core::ref_ptr<GGameController> startEngine(const SRunnerOptions& options, std::s
         GGameController::setInstance(nullptr);
         return nullptr;
     }
-    io::IFileSystem* files = getDevice()->getFileSystem();
-    std::filesystem::path data(options.dataFolder);
-    if (std::filesystem::is_directory(data / "assets"))
-        data /= "assets";
-    if (!std::filesystem::is_directory(data) || !files->addFileArchive(core::stringw(core::stringc(data.string().c_str()))))
+    if (!controller->hasGameData())
     {
         error = "no data folder at " + options.dataFolder;
         return controller;
     }
-    // What the shell's start-up reads from the data; texts of a level run
-    // before in the same process do not carry over.
-    getEngineRegistry()->getDictionary()->clear();
-    if (auto reader = core::ref_ptr<io::IXmlReader>::adopt(files->createXMLReader(core::stringw(u"strings/Dictionary.xml"))))
-        getEngineRegistry()->getDictionary()->load(reader.get());
-    const auto pack = core::adopt(controller->getContentManager()->getContent(
-        content::CT_SOUND_PACK, core::stringw(u"sounds/SoundPack.xml"), false));
-    if (auto* soundPack = dynamic_cast<audio::CSoundPack*>(pack.get()))
-        soundPack->addCuesTo(getDevice()->getSoundManager());
+    GIntroScene::loadStartContent();
     getEngineRegistry()->getRandomGenerator()->seed(options.seed);
     controller->setLevelIndex(options.level - 1);
     return controller;

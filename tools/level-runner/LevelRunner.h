@@ -34,10 +34,11 @@ struct SRunnerOptions
     unsigned seed = 5489;
     // Milliseconds per update step of "tick".
     unsigned stepMs = 15;
-    // A template collection to set before the level opens (the game sets
-    // "scenes/TemplateCollection.kscn"); none when empty.  Every control of
-    // the level then gets a template root, so parts spelled out in the level
-    // file are found only through the fallback to the node's own children.
+    // The template collection set before the level opens, in place of the
+    // game's own ("scenes/TemplateCollection.kscn", used when empty); the
+    // start fails when the file holds none.  Every control of the level gets
+    // a template root, so parts spelled out in the level file are found only
+    // through the fallback to the node's own children.
     std::string templateFile;
     // Only what a player does with the mouse and keyboard: commands that set
     // the level's state are refused, and a press goes onto what the pointer
@@ -57,8 +58,9 @@ public:
     CLevelRunner(const CLevelRunner&) = delete;
     CLevelRunner& operator=(const CLevelRunner&) = delete;
 
-    // Starts the engine, mounts the data and opens the level; false (with
-    // the reason in error) when the level cannot be opened.
+    // Starts the engine on the data folder as the game starts, loads the
+    // program's start content and opens the level; false (with the reason
+    // in error) when the level cannot be opened.
     bool start(std::string& error);
 
     // Runs the commands in order; "dump" writes the JSON to out.  Stops at

@@ -2,7 +2,12 @@
 //
 //   nimbara-level-runner --data <folder> [--level N] [--scene <file>] [--seed S] [--step MS]
 //                        [--templates <template collection file>]
-//                        [--script <file> | -] [--check] [--player] [--win]
+//                        [--script <file> | -] [--check] [--player] [--win] [--verbose]
+//
+// The game's log goes to "LOGGER.txt" in the working folder (and, with
+// --verbose, to standard error as well); standard error otherwise carries
+// only the runner's own verdicts.  --level and --step take whole positive
+// numbers, --seed a whole number; anything else is refused with exit code 2.
 //
 // The script (standard input with "-") holds one command a line: tick, press,
 // hover, unhover, mouse, rclick, key, expect and dump, and for setting up a
@@ -20,6 +25,7 @@
 // are missing (listed one a line).
 
 #include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -30,12 +36,30 @@
 #include "tools/level-runner/LevelRunner.h"
 #include "tools/level-runner/PlayVerdict.h"
 
+namespace
+{
+// The text as a whole number written in decimal digits alone, at least
+// `least`; false for anything else (a sign, a fraction, an exponent, letters,
+// a value past 2147483647).
+bool wholeNumber(const std::string& text, unsigned least, unsigned& value)
+{
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const unsigned long long read = std::stoull(text);
+    if (read < least || read > 0x7FFFFFFFull)
+        return false;
+    value = static_cast<unsigned>(read);
+    return true;
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     game::runner::SRunnerOptions options;
     std::string scriptFile;
     bool check = false;
     bool win = false;
+    bool verbose = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -47,18 +71,28 @@ int main(int argc, char** argv)
             }
             return argv[++i];
         };
+        auto number = [&](const char* name, unsigned least, const char* what) -> unsigned {
+            const std::string text = value(name);
+            unsigned result = 0;
+            if (!wholeNumber(text, least, result))
+            {
+                std::fprintf(stderr, "%s needs %s, not \"%s\"\n", name, what, text.c_str());
+                std::exit(2);
+            }
+            return result;
+        };
         if (arg == "--data")
             options.dataFolder = value("--data");
         else if (arg == "--level")
-            options.level = std::atoi(value("--level").c_str());
+            options.level = static_cast<int>(number("--level", 1, "a whole positive level number"));
         else if (arg == "--scene")
             options.sceneFile = value("--scene");
         else if (arg == "--seed")
-            options.seed = static_cast<unsigned>(std::strtoul(value("--seed").c_str(), nullptr, 10));
+            options.seed = number("--seed", 0, "a whole number");
         else if (arg == "--templates")
             options.templateFile = value("--templates");
         else if (arg == "--step")
-            options.stepMs = static_cast<unsigned>(std::strtoul(value("--step").c_str(), nullptr, 10));
+            options.stepMs = number("--step", 1, "a whole positive number of milliseconds");
         else if (arg == "--script")
             scriptFile = value("--script");
         else if (arg == "--check")
@@ -67,6 +101,8 @@ int main(int argc, char** argv)
             options.player = true;
         else if (arg == "--win")
             win = true;
+        else if (arg == "--verbose")
+            verbose = true;
         else
         {
             std::fprintf(stderr, "unknown option %s\n", arg.c_str());
@@ -77,17 +113,24 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "usage: nimbara-level-runner --data <folder> [--level N] [--scene <file>] [--seed S] "
                              "[--step MS] [--templates <file>] [--script <file>|-] [--check] [--player] "
-                             "[--win]\n");
+                             "[--win] [--verbose]\n");
         return 2;
     }
 
-    // The engine logs to standard output; the results get it to themselves
-    // and the log goes to standard error.
+    // The engine echoes its log to standard output; the results get it to
+    // themselves, and the echo goes to standard error with --verbose and
+    // nowhere otherwise (the log file keeps it).
     std::fflush(stdout);
     std::FILE* results = fdopen(dup(1), "w");
-    dup2(2, 1);
     if (!results)
         return 2;
+    if (verbose)
+        dup2(2, 1);
+    else if (const int nowhere = open("/dev/null", O_WRONLY); nowhere >= 0)
+    {
+        dup2(nowhere, 1);
+        close(nowhere);
+    }
 
     std::string error;
     if (check)

@@ -35,7 +35,11 @@ protected:
         ASSERT_EQ(play("start\ntick 30\n"), "");
     }
 
-    void TearDown() override { m_runner.reset(); }
+    void TearDown() override
+    {
+        m_runner.reset();
+        CRunnerHomeTest::TearDown();
+    }
 
     game::GFieldNode* field(const char* name) const
     {

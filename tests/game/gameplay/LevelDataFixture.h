@@ -242,8 +242,8 @@ protected:
         const std::filesystem::path log = m_home / "play.log";
         const std::string command = std::string(NIMBARA_LEVEL_RUNNER) + " --data " + kSourceData.string() +
                                     " --level " + std::to_string(level) +
-                                    " --templates scenes/TemplateCollection.kscn --script " + script.string() +
-                                    " >/dev/null 2>" + log.string();
+                                    " --templates scenes/TemplateCollection.kscn --verbose --script " +
+                                    script.string() + " >/dev/null 2>" + log.string();
         EXPECT_EQ(std::system(command.c_str()), 0);
         const std::string text = readFile(log);
         for (const char* report :

@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "engine/core/EventNode.h"
 #include "engine/core/NameId.h"
@@ -299,6 +302,70 @@ TEST_F(LevelRunnerTest, ProgramRunsAScriptAndReportsByExitCode)
     std::ofstream(script) << "expect fields.0.name == 3field\n";
     EXPECT_NE(std::system((base + "--script " + script.string() + " >/dev/null 2>&1").c_str()), 0);
     EXPECT_NE(std::system((base + "--level 0 >/dev/null 2>&1").c_str()), 0);
+}
+
+// What the program prints on standard error and its exit code.
+std::string runProgram(const std::string& arguments, const std::filesystem::path& errors, int& exitCode)
+{
+    const std::string command =
+        std::string(NIMBARA_LEVEL_RUNNER) + " --data " + kSourceData.string() + " " + arguments + " >/dev/null 2>" +
+        errors.string();
+    const int status = std::system(command.c_str());
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errors, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(LevelRunnerTest, TheProgramRefusesNumbersThatAreNotWholeAndPositive)
+{
+    struct Case
+    {
+        const char* arguments;
+        const char* said;
+    } cases[] = {
+        {"--step -1", "--step needs a whole positive number of milliseconds, not \"-1\"\n"},
+        {"--step abc", "--step needs a whole positive number of milliseconds, not \"abc\"\n"},
+        {"--step 0", "--step needs a whole positive number of milliseconds, not \"0\"\n"},
+        {"--step 15ms", "--step needs a whole positive number of milliseconds, not \"15ms\"\n"},
+        {"--level 1e3", "--level needs a whole positive level number, not \"1e3\"\n"},
+        {"--level 0", "--level needs a whole positive level number, not \"0\"\n"},
+        {"--level +1", "--level needs a whole positive level number, not \"+1\"\n"},
+        {"--level 4294967297", "--level needs a whole positive level number, not \"4294967297\"\n"},
+        {"--seed 1.5", "--seed needs a whole number, not \"1.5\"\n"},
+    };
+    for (const Case& c : cases)
+    {
+        int exitCode = -1;
+        EXPECT_EQ(runProgram(std::string(c.arguments) + " --level 1 --script -", m_home / "errors.txt", exitCode),
+                  c.said);
+        EXPECT_EQ(exitCode, 2) << c.arguments;
+    }
+}
+
+// Standard error carries the runner's verdict alone; the game's log is in
+// "LOGGER.txt" of the working folder, started once on the mounted data
+// without a line about files it then finds, and on standard error too with
+// --verbose.
+TEST_F(LevelRunnerTest, TheProgramKeepsTheGameLogInItsFile)
+{
+    std::ofstream(m_home / "script.txt") << "stock food 1\nexpect stock.food == 12345\n";
+    const std::string arguments = "--level 1 --seed 0 --step 15 --script " + (m_home / "script.txt").string();
+    int exitCode = -1;
+    EXPECT_EQ(runProgram(arguments, m_home / "errors.txt", exitCode), "line 2: expect stock.food == 12345, but it is 1\n");
+    EXPECT_EQ(exitCode, 1);
+
+    std::ifstream in(m_home / "LOGGER.txt", std::ios::binary);
+    const std::string wide(std::istreambuf_iterator<char>(in), {});
+    std::string log;
+    for (size_t i = 2; i + 1 < wide.size(); i += 2)
+        log += wide[i + 1] == 0 ? (wide[i] == '\r' ? '\n' : wide[i]) : '?';
+    EXPECT_NE(log.find("INF: NIMBARA 2 _________  ver. 17/05/2013"), std::string::npos) << log;
+    for (const char* unwanted : {"Dictionary not found", "Configuration file not found", "No game data found"})
+        EXPECT_EQ(log.find(unwanted), std::string::npos) << unwanted << "\n" << log;
+
+    const std::string verbose = runProgram(arguments + " --verbose", m_home / "errors.txt", exitCode);
+    EXPECT_NE(verbose.find("INF: NIMBARA 2 _________  ver. 17/05/2013"), std::string::npos) << verbose;
+    EXPECT_NE(verbose.find("line 2: expect stock.food == 12345, but it is 1\n"), std::string::npos) << verbose;
 }
 } // namespace
 

@@ -33,8 +33,9 @@ inline const std::filesystem::path kSourceData = NIMBARA_SAMPLE_DATA;
 inline const std::filesystem::path kSourceData = kGameData;
 #endif
 
-// Keeps each test's profiles and log in a folder of its own, named after the
-// given prefix and the test.
+// Keeps each test's profiles, log ("LOGGER.txt") and data copies in a folder
+// of its own, named after the given prefix and the test: the test runs with
+// that folder as its working folder.
 class CRunnerHomeTest : public ::testing::Test
 {
 protected:
@@ -43,11 +44,19 @@ protected:
     void SetUp() override
     {
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_home = std::filesystem::current_path() / (m_homePrefix + name);
+        m_previousFolder = std::filesystem::current_path();
+        m_home = m_previousFolder / (m_homePrefix + name);
         std::filesystem::remove_all(m_home);
         std::filesystem::create_directories(m_home);
+        std::filesystem::current_path(m_home);
         setenv("KETRA_USER_DATA_HOME", m_home.c_str(), 1);
         setenv("KETRA_SHARED_DATA_HOME", m_home.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (!m_previousFolder.empty())
+            std::filesystem::current_path(m_previousFolder);
     }
 
     // Replaces the first `from` in the file by `to`; a test failure when the
@@ -148,6 +157,7 @@ protected:
 
     std::string m_homePrefix;
     std::filesystem::path m_home;
+    std::filesystem::path m_previousFolder;
 };
 
 // A runner test that plays one level of its own data copy.

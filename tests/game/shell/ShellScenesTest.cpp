@@ -278,6 +278,9 @@ TEST(ShellIntroSteps, EveryModeHasItsStepsAndWeights)
         {
             EXPECT_EQ(steps[i].name, c.steps[i]);
             EXPECT_EQ(steps[i].weight, c.weights[i]);
+            // The program's start content (what a tool loads at once) leads
+            // the first start's table.
+            EXPECT_EQ(steps[i].shared, c.mode == 0 && c.first && i < 2) << steps[i].name;
             total += steps[i].weight;
         }
         EXPECT_EQ(total, c.total);
