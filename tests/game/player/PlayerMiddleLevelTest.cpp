@@ -4,6 +4,7 @@
 // level 44 sees its map clear of the HUD (screenshots in player_shots/).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +57,18 @@ protected:
         fs::copy(made, home / "user", fs::copy_options::recursive);
     }
 };
+
+// The mean of red, green and blue over the picture (every fourth pixel of
+// every fourth row), 0 to 255.
+double meanBrightness(const SScreenShot& s)
+{
+    double sum = 0;
+    long count = 0;
+    for (int y = 0; y < s.height; y += 4)
+        for (int x = 0; x < s.width; x += 4, ++count)
+            sum += (s.red(x, y) + s.green(x, y) + s.blue(x, y)) / 3.0;
+    return count ? sum / static_cast<double>(count) : 0;
+}
 
 bool middleParchment(const SScreenShot& s, int x, int y)
 {
@@ -137,8 +150,23 @@ TEST_F(PlayerMiddleLevel, Level4OpensFromTheMapWithItsDialogAndItsMap)
 
     EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
     ASSERT_TRUE(seen(waitFor(mainMenu, 180), "middle-1-menu.png")) << "the main menu never showed";
+    // From the menu to the map the screen blends: no picture on the way is
+    // brighter than the menu or the map (the bare window is white).
+    const double menu = meanBrightness(m_last);
+    std::vector<double> way;
     click(683, 362);
-    ASSERT_TRUE(seen(waitFor(mapScreen, 120), "middle-2-map.png")) << "the map never showed";
+    ASSERT_TRUE(seen(waitFor(mapScreen, 120, [&way](const SScreenShot& s) { way.push_back(meanBrightness(s)); }),
+                     "middle-2-map.png"))
+        << "the map never showed";
+    int settled = 0;
+    waitFor([&settled](const SScreenShot&) { return ++settled > 4; }, 30);
+    const double map = meanBrightness(m_last);
+    std::string shown;
+    for (double mean : way)
+        shown += std::to_string(static_cast<int>(mean)) + " ";
+    for (double mean : way)
+        EXPECT_LE(mean, std::max(menu, map) + 12) << "a flash between the menu (" << static_cast<int>(menu)
+                                                   << ") and the map (" << static_cast<int>(map) << "): " << shown;
     click(1055, 732);
     ASSERT_TRUE(seen(waitFor([](const SScreenShot& s) { return middleLevel(s) || middleStartCard(s); }, 120),
                      "middle-3-card.png"))

@@ -243,6 +243,17 @@ TEST_F(GameDataCheck, EveryFadeAndTintOfTheBuiltDataBlendsThroughItsKeyFrames)
     EXPECT_TRUE(problems.empty()) << problems.size() << " key frames:\n" << joined(problems);
 }
 
+TEST_F(GameDataCheck, ScreensThatReplaceAllOthersComeInWithoutTheBareWindow)
+{
+    if (const std::string why = reasonToSkip(nullptr); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_NE(startedBuiltGame(), nullptr);
+    const std::vector<std::string> problems =
+        checkOpaqueArrivals(*startedBuiltGame(), {"scenes/MainMenuScene.kscn", "scenes/MapScene.kscn",
+                                                  "scenes/CartoonScene.kscn"});
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
 TEST_F(GameDataCheck, OverlappingThingsOfEveryLevelHaveDepthsOfTheirOwn)
 {
     if (const std::string why = reasonToSkip("textures"); !why.empty())
