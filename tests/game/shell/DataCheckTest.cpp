@@ -275,6 +275,15 @@ TEST_F(GameDataCheck, TextsOfTheBuiltDataStayInsideTheirBoxes)
     EXPECT_TRUE(problems.empty()) << problems.size() << " texts:\n" << joined(problems);
 }
 
+TEST_F(GameDataCheck, EveryTextOfTheDictionaryFitsTheTooltipAsItsHint)
+{
+    if (const std::string why = reasonToSkip("font textures"); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_NE(startedBuiltGame(), nullptr);
+    const std::vector<std::string> problems = checkTooltipHints(*startedBuiltGame());
+    EXPECT_TRUE(problems.empty()) << problems.size() << " texts:\n" << joined(problems);
+}
+
 TEST_F(GameDataCheck, ATextIsMeasuredAgainstItsBoxAsItIsLaidOut)
 {
     if (const std::string why = reasonToSkip("font textures"); !why.empty())
