@@ -1,5 +1,7 @@
 #include "game/gameplay/GamePlayScene.h"
 
+#include <algorithm>
+
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/Dictionary.h"
@@ -411,6 +413,7 @@ void GGamePlayScene::setUpLevel()
         auto attached = core::adopt(new CEventNodeSceneAttached(m_hud->getSceneManager()));
         if (!m_hud->onEvent(attached.get()))
             m_hud->routeEventDown(ERM_SELF_DOWN, attached.get());
+        m_focusBubbleLayout = readFocusBubbleLayout(hudChild("focus_bubble"));
     }
     else
         logLine("Level HUD \"scenes/Interface.kscn\" could not be loaded", LOG_ERROR);
@@ -637,9 +640,19 @@ void GGamePlayScene::loadCursorImages()
 
 // ---- level task ---------------------------------------------------------------
 
+namespace
+{
+// The most of one frame's time the start card counts as seen.
+constexpr u32 kStartCardFrameCapMs = 100;
+} // namespace
+
 bool GGamePlayScene::update(u32 elapsedMs)
 {
     GBaseScene::update(elapsedMs);
+    // The bubble's lines were filled by whatever the pointer rests on; they
+    // are laid out before the frame shows them.
+    if (scene::CBaseNode* bubble = hudChild("focus_bubble"); bubble && bubble->isVisible())
+        fitFocusBubble(bubble, m_focusBubbleLayout);
     if (m_leaveForMap)
     {
         m_leaveForMap = false;
@@ -658,7 +671,11 @@ bool GGamePlayScene::update(u32 elapsedMs)
         return true;
     }
     if (m_waitingForStart)
+    {
+        if (m_startCardFrames >= 2 && !startCardSeen())
+            m_startCardMs += std::min<u32>(elapsedMs, kStartCardFrameCapMs);
         return true;
+    }
     if (m_tutorial)
     {
         m_tutorial->update(elapsedMs);
@@ -735,6 +752,20 @@ bool GGamePlayScene::updateLevelTimer(u32 elapsedMs)
         m_medalBar->updateAbsoluteTransformation();
     }
     return true;
+}
+
+void GGamePlayScene::collectRenderList(scene::RenderList& list)
+{
+    GBaseScene::collectRenderList(list);
+    if (m_waitingForStart && isVisible() && m_startCardFrames < 2)
+        ++m_startCardFrames;
+}
+
+bool GGamePlayScene::startCardSeen() const
+{
+    // The start card takes presses once it has been up this long.
+    constexpr u32 kStartCardSettleMs = 100;
+    return m_startCardFrames >= 2 && m_startCardMs >= kStartCardSettleMs;
 }
 
 void GGamePlayScene::startLevel()

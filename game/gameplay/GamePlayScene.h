@@ -7,6 +7,7 @@
 #include <vector>
 #include "game/level/BuildingNode.h"
 #include "game/level/LevelServices.h"
+#include "game/objects/InfoBubble.h"
 #include "game/shell/BaseScene.h"
 
 namespace ketra
@@ -168,6 +169,11 @@ public:
     bool onPressed(ketra::CEventNodePressed* event) override;
     // Drags the held cloud and lets the level preview it.
     bool onMouseMove(ketra::CEventInputMouseMove* event) override;
+    // A press on the start card once it has been seen begins the press
+    // whose release starts the level.
+    bool onMouseLeftDown(ketra::CEventInputMouseLeftDown* event) override;
+    // Counts the pictures drawn with the start card up.
+    void collectRenderList(ketra::scene::RenderList& list) override;
     // Closes the script's panels and the build menu and drops the held cloud
     // on the first thing that takes it (or lets it drift on).
     bool onMouseLeftUp(ketra::CEventInputMouseLeftUp* event) override;
@@ -280,6 +286,8 @@ public:
     // the log has it; empty for a level that plays.
     const ketra::core::stringw& getStopReason() const { return m_graphProblem; }
     bool isWaitingForStart() const { return m_waitingForStart; }
+    // Whether the start card has been up long enough to take a press.
+    bool startCardSeen() const;
     bool hasCustomCursors() const { return m_customCursors; }
     ketra::s32 getCursorKind() const { return m_cursorKind; }
     ketra::s32 getMedal() const { return m_medal; }
@@ -379,7 +387,21 @@ private:
     bool m_leaveForMap = false;
     ketra::core::stringw m_graphProblem;
     bool m_waitingForStart = true;
+    // How long the start card has been on screen: the pictures drawn with
+    // it (counted to two), and the time that passed once the second was
+    // begun, the first being on screen by then (each frame's time counted
+    // at most a frame's worth).  A press made before the card has been seen
+    // for a moment (on the loading screen and handed on when the level
+    // came, or while its first picture was still being drawn) is not the
+    // player's answer to it.
+    ketra::u32 m_startCardFrames = 0;
+    ketra::u32 m_startCardMs = 0;
+    // A left press begun while the card was shown, whose release starts the
+    // level.
+    bool m_startPressBegun = false;
     bool m_finalPicturePending = false;
+    // The focus bubble's layout as the HUD file gives it.
+    SFocusBubbleLayout m_focusBubbleLayout;
     ketra::f32 m_visibleLeft = 0;
     ketra::f32 m_visibleRight = 0;
     ketra::f32 m_cloudFloor = 659.0f;

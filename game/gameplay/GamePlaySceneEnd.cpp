@@ -121,6 +121,9 @@ void GGamePlayScene::updateEndOfLevel(u32 elapsedMs)
         showEndGamePanel();
         m_finalPicturePending = false;
         m_waitingForStart = true;
+        m_startCardFrames = 0;
+        m_startCardMs = 0;
+        m_startPressBegun = false;
         return;
     }
     if (getLevelNumber() == kLastLevel)

@@ -146,14 +146,27 @@ void GGamePlayScene::letCloudDrift(GWeatherNode* cloud, s32 x, s32 y)
         cloud->launchThrough(static_cast<s32>(p.x + kDriftOffset), static_cast<s32>(p.y + kDriftOffset));
 }
 
+bool GGamePlayScene::onMouseLeftDown(CEventInputMouseLeftDown* event)
+{
+    if (m_waitingForStart && startCardSeen())
+        m_startPressBegun = true;
+    return GBaseScene::onMouseLeftDown(event);
+}
+
 bool GGamePlayScene::onMouseLeftUp(CEventInputMouseLeftUp* event)
 {
     logLine("l mouse up", LOG_INFO);
     // A release no control took while the start card shows (its card and
-    // "Play" button included) puts the card away and starts the level.
+    // "Play" button included) puts the card away and starts the level, when
+    // its press was made on the card: a click on the loading screen before
+    // it is not the player's answer to a card not yet seen.
     if (m_waitingForStart && !m_draggedCloud)
     {
-        takeStartPress();
+        if (m_startPressBegun)
+            takeStartPress();
+        else
+            logLine("a release whose press was not made on the start card is ignored", LOG_INFO);
+        m_startPressBegun = false;
         return true;
     }
     if (m_tutorial)

@@ -44,6 +44,7 @@ CProfile* activeProfile()
 bool GGamePlayScene::takeStartPress()
 {
     m_waitingForStart = false;
+    m_startPressBegun = false;
     if (!m_finalPicturePending && getLevelNumber() == 50)
         return true;
     if (scene::CBaseNode* panel = hudChild("start_panel"))
@@ -66,7 +67,12 @@ bool GGamePlayScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
             LOG_INFO);
 
     // The first press of the level puts the start panel away and then acts
-    // like any other.
+    // like any other; one made before the card had shown does nothing.
+    if (m_waitingForStart && !startCardSeen())
+    {
+        logLine("a press made before the start card was seen is ignored", LOG_INFO);
+        return true;
+    }
     if (m_waitingForStart && takeStartPress())
         return true;
 

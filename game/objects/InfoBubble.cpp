@@ -1,5 +1,6 @@
 #include "game/objects/InfoBubble.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/content/Dictionary.h"
@@ -55,5 +56,54 @@ void fillNeedBubble(scene::CBaseNode* bubble, const char* titleKey, const core::
             if (scene::CBaseNode* picture = pictures->findChild(core::NameId(name), 1))
                 picture->setVisible(std::strcmp(name, resource) == 0);
     }
+}
+
+SFocusBubbleLayout readFocusBubbleLayout(scene::CBaseNode* bubble)
+{
+    SFocusBubbleLayout layout;
+    scene::CTextNode* hint = bubbleText(bubble, "title_mid");
+    if (!hint)
+        return layout;
+    layout.bubble = bubble->getBounds();
+    layout.hintPosition = hint->getPosition();
+    layout.hintBounds = hint->getBounds();
+    layout.read = true;
+    return layout;
+}
+
+void fitFocusBubble(scene::CBaseNode* bubble, const SFocusBubbleLayout& layout)
+{
+    scene::CTextNode* hint = bubbleText(bubble, "title_mid");
+    if (!layout.read || !hint)
+        return;
+    // The space between the title's box and the hint's first line.
+    constexpr f32 kGap = 4.0f;
+    if (!hint->getWordWrap())
+        hint->setWordWrap(true);
+    scene::CTextNode* title = bubbleText(bubble, "title");
+    const bool underTitle = hint->isVisible() && title && title->isVisible();
+    core::vector3df position = layout.hintPosition;
+    core::vector3df bounds = layout.hintBounds;
+    const f32 height = hint->isVisible() ? hint->getTextHeight() : 0.0f;
+    if (underTitle)
+    {
+        position.y = title->getPosition().y + title->getBounds().y + kGap;
+        bounds.y = height;
+    }
+    else
+        bounds.y = std::max(bounds.y, height);
+    core::vector3df size = layout.bubble;
+    const f32 marginBelow = layout.bubble.y - (layout.hintPosition.y + layout.hintBounds.y);
+    if (hint->isVisible())
+        size.y = std::max(size.y, position.y + bounds.y + marginBelow);
+    if (hint->getPosition() != position || hint->getBounds() != bounds)
+    {
+        hint->setPosition(position);
+        hint->setBounds(bounds);
+        hint->wrapLines();
+        hint->layoutGlyphs();
+    }
+    if (bubble->getBounds() != size)
+        bubble->setBounds(size);
 }
 } // namespace game

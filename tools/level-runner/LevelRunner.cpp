@@ -271,9 +271,14 @@ bool CLevelRunner::start(std::string& error)
         error = "no template collection in " + m_options.templateFile;
         return false;
     }
-    // The opening transition runs its course.
+    // The opening transition runs its course, and the start card has been
+    // up long enough to take a press.
     tick(0);
     for (int i = 0; i < 200 && manager->isInTransition(m_scene.get()) && m_scene->getStopReason().empty(); ++i)
+        tick(m_options.stepMs);
+    for (int i = 0; i < 200 && m_scene->isWaitingForStart() && !m_scene->startCardSeen() &&
+                    m_scene->getStopReason().empty();
+         ++i)
         tick(m_options.stepMs);
     // A level its set-up stopped is not played: the game goes back to its
     // map.

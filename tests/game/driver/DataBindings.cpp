@@ -553,7 +553,7 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "Dragon_boss", nullptr},
     // A level's tooltips: the shared focus bubble, its lines and pictures,
     // the texts of hovered things, and the natives' cues.
-    {B::NODE, "scenes/Interface.kscn", "focus_bubble", "SpriteNode"},
+    {B::NODE, "scenes/Interface.kscn", "focus_bubble", "NineGridSpriteNode"},
     {B::NODE, "scenes/Interface.kscn", "focus_bubble/title_mid", "TextNode"},
     {B::NODE, "scenes/Interface.kscn", "focus_bubble/title", "TextNode"},
     {B::NODE, "scenes/Interface.kscn", "focus_bubble/inc_text", "TextNode"},

@@ -1,6 +1,7 @@
 #include "tests/game/driver/FadeCheck.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <set>
 
 #include "engine/core/PropertyContainer.h"
@@ -106,5 +107,61 @@ std::vector<std::string> checkUnblendedTints(CGameDriver& game)
             line = file + ": " + line;
         return found;
     });
+}
+
+namespace
+{
+// The first key frames of the node's arriving states (and its children's)
+// whose tint is not opaque; `states` counts the arriving states found.
+void walkArrivals(scene::CBaseNode* node, scene::CBaseNode* root, std::vector<std::string>& found, int& states)
+{
+    for (auto it = node->getStates().begin(); it != node->getStates().end(); ++it)
+    {
+        const std::string name = it->getKey().getText().c_str();
+        if (name != "navTo" && name != "NavTo")
+            continue;
+        ++states;
+        const auto* animator = dynamic_cast<const scene::CActionAnimator*>(it->getValue());
+        if (!animator)
+            continue;
+        for (u32 a = 0; a < animator->getActions().size(); ++a)
+        {
+            const auto* action = dynamic_cast<const scene::CKeyFrameAction*>(animator->getActions()[a].get());
+            const CPropertyContainer* properties = action ? action->getProperties() : nullptr;
+            const s32 tint = properties ? properties->indexOf("TintColor") : -1;
+            if (tint < 0 || action->getKeyFrameCount() == 0)
+                continue;
+            if (const CPropertyDataColor* first = tintAt(action->getKeyFrame(0), tint);
+                first && first->value.getAlpha() != 255)
+                found.push_back(statePathOf(node, root) + " state " + name + " starts see-through (" +
+                                tintText(first->value) + ")");
+        }
+    }
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        walkArrivals(node->getChild(i), root, found, states);
+}
+} // namespace
+
+std::vector<std::string> checkOpaqueArrivals(CGameDriver& game, const std::vector<std::string>& files)
+{
+    std::set<std::string> seen;
+    std::vector<std::string> problems = forEachFilledScene(
+        game,
+        [&](const std::string& file, scene::CBaseNode* root) {
+            seen.insert(file);
+            std::vector<std::string> found;
+            int states = 0;
+            walkArrivals(root, root, found, states);
+            if (states == 0)
+                found.push_back("has no state that brings it in");
+            for (std::string& line : found)
+                line = file + ": " + line;
+            return found;
+        },
+        [&](const std::string& file) { return std::find(files.begin(), files.end(), file) != files.end(); });
+    for (const std::string& file : files)
+        if (!seen.count(file))
+            problems.push_back(file + ": not among the data's scene files");
+    return problems;
 }
 } // namespace game::test

@@ -30,4 +30,12 @@ std::vector<std::string> findUnblendedTints(ketra::scene::CBaseNode* root);
 // prefixed with the file's name; a template collection's templates are
 // named by their template.
 std::vector<std::string> checkUnblendedTints(CGameDriver& game);
+
+// The scene files given are screens that take the place of every other
+// (nothing of the screen before stays under them): a state that brings one
+// in ("navTo", "NavTo") must not start any of its nodes see-through, or the
+// bare window, cleared white, flashes through before the screen has faded
+// in.  One line per such key frame, prefixed with the file's name; one per
+// file that has no such state at all or does not load.
+std::vector<std::string> checkOpaqueArrivals(CGameDriver& game, const std::vector<std::string>& files);
 } // namespace game::test

@@ -247,6 +247,146 @@ std::filesystem::path groundSource(const std::filesystem::path& sources, const s
     return sources / "art" / "level" / (name + ".svg");
 }
 
+// Water drawn into a level's ground picture: a river (a wide stroke along a
+// path of lines and curves) or a pond (a filled rectangle or ellipse).
+struct SWater
+{
+    std::vector<core::vector2df> line; // the river's course, finely cut
+    f32 halfWidth = 0;
+    SScreenBox area; // the pond's box
+    bool ellipse = false;
+};
+
+// The points along an SVG path of absolute moves, lines and cubic curves
+// (smooth ones included), each curve cut in 24 pieces.
+std::vector<core::vector2df> pathPoints(const std::string& d)
+{
+    std::vector<core::vector2df> points;
+    const std::regex token("([MLCS])|(-?[0-9.]+)");
+    char command = 'M';
+    std::vector<f32> numbers;
+    core::vector2df at, lastControl;
+    bool smoothable = false;
+    auto flush = [&]() {
+        const size_t need = command == 'C' ? 6 : command == 'S' ? 4 : 2;
+        while (numbers.size() >= need)
+        {
+            if (command == 'M' || command == 'L')
+            {
+                at = {numbers[0], numbers[1]};
+                points.push_back(at);
+                smoothable = false;
+            }
+            else
+            {
+                core::vector2df c1, c2, to;
+                if (command == 'C')
+                    c1 = {numbers[0], numbers[1]}, c2 = {numbers[2], numbers[3]}, to = {numbers[4], numbers[5]};
+                else
+                {
+                    c1 = smoothable ? at * 2.0f - lastControl : at;
+                    c2 = {numbers[0], numbers[1]}, to = {numbers[2], numbers[3]};
+                }
+                for (int i = 1; i <= 24; ++i)
+                {
+                    const f32 t = static_cast<f32>(i) / 24.0f, u = 1 - t;
+                    points.push_back(at * (u * u * u) + c1 * (3 * u * u * t) + c2 * (3 * u * t * t) + to * (t * t * t));
+                }
+                lastControl = c2;
+                at = to;
+                smoothable = true;
+            }
+            numbers.erase(numbers.begin(), numbers.begin() + static_cast<long>(need));
+            if (command == 'M')
+                command = 'L';
+        }
+    };
+    for (std::sregex_iterator it(d.begin(), d.end(), token), end; it != end; ++it)
+    {
+        if ((*it)[1].matched)
+        {
+            flush();
+            numbers.clear();
+            command = (*it)[1].str()[0];
+        }
+        else
+        {
+            numbers.push_back(std::stof((*it)[2]));
+            flush();
+        }
+    }
+    return points;
+}
+
+// The rivers and ponds of a ground picture's SVG source, in the water's
+// colour (#4FA3C7): strokes at least 20 px wide, filled rectangles and
+// ellipses.
+std::vector<SWater> groundWater(const std::filesystem::path& svg)
+{
+    std::vector<SWater> found;
+    std::ifstream in(svg);
+    std::string line;
+    const std::regex element("<(path|rect|ellipse)[^>]*>");
+    while (std::getline(in, line))
+        for (std::sregex_iterator it(line.begin(), line.end(), element), end; it != end; ++it)
+        {
+            const std::string shape = it->str();
+            SWater water;
+            if ((*it)[1] == "path" && shape.find("stroke=\"#4FA3C7\"") != std::string::npos)
+            {
+                std::smatch d;
+                water.halfWidth = attribute(shape, "stroke-width") / 2;
+                if (water.halfWidth < 10 || !std::regex_search(shape, d, std::regex(" d=\"([^\"]*)\"")))
+                    continue;
+                water.line = pathPoints(d[1]);
+            }
+            else if ((*it)[1] != "path" && shape.find("fill=\"#4FA3C7\"") != std::string::npos)
+            {
+                water.area = shapeBox(shape);
+                water.ellipse = (*it)[1] == "ellipse";
+            }
+            else
+                continue;
+            found.push_back(water);
+        }
+    return found;
+}
+
+bool inWater(const std::vector<SWater>& waters, const core::vector2df& p)
+{
+    for (const SWater& water : waters)
+    {
+        if (!water.line.empty())
+        {
+            for (size_t i = 1; i < water.line.size(); ++i)
+            {
+                const core::vector2df a = water.line[i - 1], way = water.line[i] - a;
+                const f32 length2 = way.x * way.x + way.y * way.y;
+                f32 t = length2 > 0 ? ((p.x - a.x) * way.x + (p.y - a.y) * way.y) / length2 : 0;
+                t = std::clamp(t, 0.0f, 1.0f);
+                const core::vector2df nearest = a + way * t;
+                const f32 dx = p.x - nearest.x, dy = p.y - nearest.y;
+                if (dx * dx + dy * dy < water.halfWidth * water.halfWidth)
+                    return true;
+            }
+            continue;
+        }
+        const SScreenBox& box = water.area;
+        if (water.ellipse)
+        {
+            const f32 rx = (box.right - box.left) / 2, ry = (box.bottom - box.top) / 2;
+            if (rx <= 0 || ry <= 0)
+                continue;
+            const f32 x = (p.x - (box.left + rx)) / rx, y = (p.y - (box.top + ry)) / ry;
+            if (x * x + y * y < 1)
+                return true;
+        }
+        else if (p.x > box.left && p.x < box.right && p.y > box.top && p.y < box.bottom)
+            return true;
+    }
+    return false;
+}
+
 // Whether the segment from a to b passes through the box (Liang-Barsky).
 bool crosses(const core::vector3df& a, const core::vector3df& b, const SScreenBox& box)
 {
@@ -509,5 +649,68 @@ std::vector<std::string> checkLevelLayouts(CGameDriver& game, const std::filesys
     };
     return forEachFilledScene(game, check,
                               [&](const std::string& file) { return file == interfaceFile || levelOf(file) > 0; });
+}
+
+std::vector<std::string> checkRoadsOverWater(CGameDriver& game, const std::filesystem::path& dataSources)
+{
+    auto check = [&](const std::string& file, scene::CBaseNode* root) {
+        std::vector<std::string> problems;
+        scene::CBaseNode* levelRoot = root->findChild(core::NameId("Scene"), 1);
+        if (!levelRoot)
+            return std::vector<std::string>{file + ": Scene is missing"};
+        std::ifstream in(game.workingFolder() / "assets" / file);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string sceneText = text.str();
+        std::smatch ground;
+        if (!std::regex_search(sceneText, ground,
+                               std::regex("Value=\"ground\"/>[^\n]*?Name=\"AtlasTexture\" Value=\"([^\"]*)\"")))
+            return problems;
+        const std::vector<SWater> waters = groundWater(groundSource(dataSources, ground[1]));
+        std::map<int, core::vector3df> points;
+        if (scene::CBaseNode* positions = levelRoot->findChild(core::NameId("positions"), 1))
+            for (u32 i = 0; i < positions->getChildCount(); ++i)
+                if (pointOf(positions->getChild(i)) >= 0)
+                    points[pointOf(positions->getChild(i))] = positions->getChild(i)->getPosition();
+        const std::filesystem::path graph = game.workingFolder() / "assets" / "scenes" /
+                                            ("Level" + std::to_string(levelOf(file)) + "Graph.xml");
+        // A road crosses the ground's water only where a map object (a
+        // bridge, mostly) lies over it.
+        {
+            std::vector<SScreenBox> crossings;
+            if (scene::CBaseNode* objects = levelRoot->findChild(core::NameId("objects"), 1))
+                for (u32 i = 0; i < objects->getChildCount(); ++i)
+                    crossings.push_back(drawnBox(objects->getChild(i)));
+            for (const auto& [one, other] : graphEdges(graph))
+            {
+                if (!points.count(one) || !points.count(other))
+                    continue;
+                const core::vector3df from = points[one], to = points[other];
+                const f32 length = std::hypot(to.x - from.x, to.y - from.y);
+                const int steps = std::max(1, static_cast<int>(length / 4));
+                for (int k = 0; k <= steps; ++k)
+                {
+                    const f32 t = static_cast<f32>(k) / static_cast<f32>(steps);
+                    const core::vector2df p(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+                    if (!inWater(waters, p))
+                        continue;
+                    const bool bridged = std::any_of(crossings.begin(), crossings.end(), [&](const SScreenBox& box) {
+                        return p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom;
+                    });
+                    if (!bridged)
+                    {
+                        problems.push_back(file + ": the road from point " + std::to_string(one) + " to " +
+                                           std::to_string(other) + " crosses water at " +
+                                           std::to_string(static_cast<int>(p.x)) + "," +
+                                           std::to_string(static_cast<int>(p.y)) + " with no bridge");
+                        break;
+                    }
+                }
+            }
+        }
+
+        return problems;
+    };
+    return forEachFilledScene(game, check, [](const std::string& file) { return levelOf(file) > 0; });
 }
 } // namespace game::test

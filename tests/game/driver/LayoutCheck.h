@@ -46,4 +46,11 @@ SScreenBox drawnBox(ketra::scene::CBaseNode* node);
 // - a wooden bridge runs along each path through its middle.
 // One line per overlap.
 std::vector<std::string> checkLevelLayouts(CGameDriver& game, const std::filesystem::path& dataSources = {});
+
+// Checks every level's roads (the edges of its path graph between the
+// points of its scene) against the water drawn into its ground (the rivers
+// and ponds of the ground picture's SVG source under `dataSources`): one
+// line for each road that crosses water where no map object (a bridge,
+// mostly) lies over it, with the first wet point it crosses.
+std::vector<std::string> checkRoadsOverWater(CGameDriver& game, const std::filesystem::path& dataSources);
 } // namespace game::test

@@ -1,6 +1,8 @@
 #include "tests/game/driver/TextFitCheck.h"
 
 #include <algorithm>
+#include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "engine/content/Dictionary.h"
@@ -13,6 +15,7 @@
 #include "engine/video/QuadBatch2D.h"
 #include "tests/game/driver/DataCheck.h"
 #include "tests/game/driver/GameDriver.h"
+#include "game/objects/InfoBubble.h"
 #include "game/shell/ProfileNotices.h"
 
 using namespace ketra;
@@ -285,5 +288,107 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
         }
         return problems;
     });
+}
+
+namespace
+{
+struct SGlyphBox
+{
+    f32 left = 0, top = 0, right = 0, bottom = 0;
+    bool empty = true;
+};
+
+// The box of a text node's laid-out glyphs on the screen, less the slack of
+// a glyph's quad.
+SGlyphBox glyphBox(scene::CTextNode* text)
+{
+    SGlyphBox box;
+    const core::array<video::SQuad2D>& quads = text->getLayout().getGlyphQuads();
+    for (u32 i = 0; i < quads.size(); ++i)
+        for (const video::SVertex& vertex : quads[i].vertices)
+        {
+            core::vector3df at(vertex.pos.x, vertex.pos.y, 0);
+            text->getAbsoluteTransformation().transformVector(at);
+            if (box.empty)
+                box = {at.x, at.y, at.x, at.y, false};
+            box = {std::min(box.left, at.x), std::min(box.top, at.y), std::max(box.right, at.x),
+                   std::max(box.bottom, at.y), false};
+        }
+    if (!box.empty)
+        box = {box.left + kSlack, box.top + kSlack, box.right - kSlack, box.bottom - kSlack, false};
+    return box;
+}
+} // namespace
+
+std::vector<std::string> checkTooltipHints(CGameDriver& game)
+{
+    const IDictionary* dictionary = getEngineRegistry()->getDictionary();
+    if (!dictionary)
+        return {"the game has no dictionary"};
+    std::vector<std::string> keys;
+    {
+        std::ifstream in(game.workingFolder() / "assets" / "strings" / "Dictionary.xml");
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string xml = text.str();
+        const std::regex entry("<s n=\"([^\"]+)\"");
+        for (std::sregex_iterator it(xml.begin(), xml.end(), entry), end; it != end; ++it)
+            keys.push_back((*it)[1]);
+    }
+    if (keys.empty())
+        return {"the data's dictionary holds no texts"};
+    return forEachFilledScene(
+        game,
+        [&](const std::string& file, scene::CBaseNode* root) {
+            std::vector<std::string> problems;
+            scene::CBaseNode* bubble = findPath(root, "focus_bubble");
+            auto* title = scene::nodeCast<scene::CTextNode>(findPath(root, "focus_bubble/title"));
+            auto* hint = scene::nodeCast<scene::CTextNode>(findPath(root, "focus_bubble/title_mid"));
+            if (!bubble || !title || !hint)
+                return std::vector<std::string>{file + ": the focus bubble, its title or its hint is missing"};
+            const SFocusBubbleLayout layout = readFocusBubbleLayout(bubble);
+            bubble->setVisible(true);
+            for (u32 i = 0; i < bubble->getChildCount(); ++i)
+                bubble->getChild(i)->setVisible(false);
+            title->setText(dictionary->getText("Swamp"));
+            hint->setVisible(true);
+            for (const std::string& key : keys)
+                for (const bool titled : {true, false})
+                {
+                    title->setVisible(titled);
+                    hint->setText(dictionary->getText(core::stringc(key.c_str())));
+                    fitFocusBubble(bubble, layout);
+                    for (scene::CBaseNode* n = bubble; n; n = n->getParent())
+                        n->updateAbsoluteTransformation();
+                    bubble->updateAbsoluteTransformation();
+                    // The dashed frame of the bubble's picture: 10 px in from
+                    // its left, 9 from its top, 14 from its right and 19 from
+                    // its bottom (the shadow lies below and right of it).
+                    core::vector3df corner(0, 0, 0), far = bubble->getBounds();
+                    bubble->getAbsoluteTransformation().transformVector(corner);
+                    bubble->getAbsoluteTransformation().transformVector(far);
+                    const f32 left = corner.x + 10 + 2, top = corner.y + 9 + 2, right = far.x - 14 - 2,
+                              bottom = far.y - 19 - 2;
+                    const std::string which = file + ": " + key + (titled ? " under a title" : " alone") + " " +
+                                              quoted(hint->getShownText());
+                    std::vector<scene::CTextNode*> lines{hint};
+                    if (titled)
+                        lines.push_back(title);
+                    for (scene::CTextNode* line : lines)
+                    {
+                        const SGlyphBox box = glyphBox(line);
+                        if (box.empty)
+                            continue;
+                        if (box.left < left || box.top < top || box.right > right || box.bottom > bottom)
+                            problems.push_back(which + ": " + (line == hint ? "the hint" : "the title") +
+                                               " leaves the bubble's frame");
+                    }
+                    const SGlyphBox above = glyphBox(title), below = glyphBox(hint);
+                    if (titled && !above.empty && !below.empty && below.top < above.bottom + 3)
+                        problems.push_back(which + ": the hint comes within 3 px of the title");
+                }
+            return problems;
+        },
+        [](const std::string& file) { return file == "scenes/Interface.kscn"; });
 }
 } // namespace game::test

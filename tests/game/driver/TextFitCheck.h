@@ -29,4 +29,10 @@ std::vector<std::string> findTextOverflows(ketra::scene::CBaseNode* root);
 // and text of each level, the lines of the levels' dialogs and hints),
 // measured against their boxes; one line per text that does not fit.
 std::vector<std::string> checkTextFits(CGameDriver& game);
+// Every text of the data's dictionary as the hint of the level's tooltip
+// (the HUD's "focus_bubble", laid out as the level lays it out), under a
+// title and alone: one line for each where a text leaves the bubble's
+// dashed frame (2 px in from it) or the hint comes closer than 3 px to the
+// title above it.
+std::vector<std::string> checkTooltipHints(CGameDriver& game);
 } // namespace game::test

@@ -102,11 +102,16 @@ TEST_F(BuildMenuRunnerTest, ReleaseOnTheCardItselfStartsTheLevelWithoutAnOrder)
 {
     CLevelRunner runner(options());
     ASSERT_TRUE(started(runner));
-    // A release no level node takes (the card's "Play" button) puts the
-    // card away and starts the level; nothing is paid.
+    // A release whose press was not made on the card (it began on the
+    // screen before) leaves the card; a press on the card's "Play" button,
+    // which no level node takes, puts the card away and starts the level;
+    // nothing is paid.
     EXPECT_EQ(play(runner, R"(
 expect hud.start_panelVisible == true
 mouse up 683 556
+expect waitingForStart == true
+expect hud.start_panelVisible == true
+mouse press 683 556
 expect waitingForStart == false
 expect hud.start_panelVisible == false
 expect buildings.0.enabled == true

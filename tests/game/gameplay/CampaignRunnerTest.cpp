@@ -17,12 +17,14 @@
 #include "engine/core/EventNode.h"
 #include "engine/core/RefPtr.h"
 #include "engine/gui/ButtonNode.h"
+#include "engine/scene/SpriteNode.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/TextNode.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/BuildingNode.h"
 #include "game/level/FieldNode.h"
 #include "game/level/GraphMov.h"
+#include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
 #include "game/objects/MapObjects.h"
@@ -181,6 +183,68 @@ TEST_P(CampaignRunnerTest, AScriptedPlayerPlaysThreeThousandFramesCleanly)
             break;
     }
     EXPECT_GE(frames, 3000);
+}
+
+// The shown sprites below the node, its template's included, in no
+// particular order (the headless level loads no pictures: a sprite stands
+// for the picture it draws).
+void collectPictures(scene::CBaseNode* node, std::vector<scene::CBaseNode*>& sprites)
+{
+    if (!node || !node->isVisible())
+        return;
+    if (scene::nodeCast<scene::CSpriteNode>(node))
+        sprites.push_back(node);
+    if (const auto* control = scene::nodeCast<scene::CControlNode>(node))
+        collectPictures(control->getTemplateRoot(), sprites);
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        collectPictures(node->getChild(i), sprites);
+}
+
+std::vector<scene::CBaseNode*> drawnSprites(game::GFieldNode* field)
+{
+    std::vector<scene::CBaseNode*> sprites;
+    collectPictures(field, sprites);
+    std::sort(sprites.begin(), sprites.end());
+    return sprites;
+}
+
+// Every field of the level, harvested to exhaustion by the field's own
+// steps, shows each stage: its picture changes at every harvest, and only
+// its ground is drawn through all stages (a fixed picture of the crops, in
+// the level file or the template, would show a full field when it is not).
+TEST_P(CampaignRunnerTest, EveryFieldsPictureFollowsItsStage)
+{
+    const int number = GetParam();
+    SRunnerOptions options;
+    options.dataFolder = NIMBARA_DATA_DIR;
+    options.level = number;
+    options.stepMs = kStepMs;
+    options.templateFile = "scenes/TemplateCollection.kscn";
+    ASSERT_TRUE(startRunner(options));
+    ASSERT_FALSE(level()->getFields().empty());
+    for (game::GFieldNode* field : level()->getFields())
+    {
+        const std::string name = field->getName().getText().c_str();
+        SCOPED_TRACE("level " + std::to_string(number) + ", fields/" + name);
+        ASSERT_EQ(field->getStage(), 0);
+        std::vector<std::vector<scene::CBaseNode*>> stages{drawnSprites(field)};
+        for (int harvest = 1; harvest <= 3; ++harvest)
+        {
+            field->showWorkerMarkers(true);
+            field->getWorkPlaceName();
+            field->finishHarvest();
+            ASSERT_EQ(field->getStage(), harvest);
+            stages.push_back(drawnSprites(field));
+            EXPECT_NE(stages[harvest], stages[harvest - 1]) << "the picture stays the same at harvest " << harvest;
+        }
+        // Only the ground under the crops is drawn at every stage.
+        scene::CBaseNode* ground = game::templatePart(field, "img");
+        for (scene::CBaseNode* sprite : stages[0])
+            if (sprite != ground && std::all_of(stages.begin(), stages.end(), [&](const auto& drawn) {
+                    return std::find(drawn.begin(), drawn.end(), sprite) != drawn.end();
+                }))
+                ADD_FAILURE() << sprite->getName().getText().c_str() << " is drawn the same at every stage";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Campaign, CampaignRunnerTest, ::testing::ValuesIn(game::test::campaignLevels()),

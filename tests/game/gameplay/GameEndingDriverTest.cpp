@@ -81,8 +81,10 @@ TEST(GameEndingOnBuiltData, WinningTheLastLevelShowsTheEndingThenItsResultsThenT
     ASSERT_EQ(level->getLevelNumber(), 50);
     EXPECT_TRUE(level->isFinalPicturePending());
 
-    // The start card goes with the first press; the objective is met.
+    // The start card goes with the first press once it has been seen; the
+    // objective is met.
     ASSERT_TRUE(game.isVisible("Scene/Interface/start_panel"));
+    ASSERT_TRUE(game.advanceUntil([&] { return level->startCardSeen(); }, 5000));
     ASSERT_TRUE(game.press("Scene/Interface/start_panel"));
     ASSERT_TRUE(game.advanceUntil([&] { return !game.isVisible("Scene/Interface/start_panel"); }, 5000));
     level->addFood(5);

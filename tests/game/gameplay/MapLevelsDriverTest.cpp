@@ -106,6 +106,7 @@ TEST_P(MapLevelsDriverTest, EachLevelsButtonStartsTheLevelWithItsScript)
         auto* level = scene::nodeCast<game::GGamePlayScene>(m_game->currentScene());
         ASSERT_NE(level, nullptr);
         EXPECT_EQ(level->getLevelNumber(), number);
+        ASSERT_TRUE(m_game->advanceUntil([&] { return level->startCardSeen(); }, 5000));
         ASSERT_NO_FATAL_FAILURE(press("Scene/Interface/start_panel"));
         ASSERT_TRUE(m_game->advanceUntil([&] { return level->getTutorial() != nullptr; }, 5000));
         EXPECT_EQ(level->getTutorial()->getScriptLevel(), number);

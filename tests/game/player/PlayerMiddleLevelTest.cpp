@@ -4,6 +4,7 @@
 // level 44 sees its map clear of the HUD (screenshots in player_shots/).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +58,18 @@ protected:
     }
 };
 
+// The mean of red, green and blue over the picture (every fourth pixel of
+// every fourth row), 0 to 255.
+double meanBrightness(const SScreenShot& s)
+{
+    double sum = 0;
+    long count = 0;
+    for (int y = 0; y < s.height; y += 4)
+        for (int x = 0; x < s.width; x += 4, ++count)
+            sum += (s.red(x, y) + s.green(x, y) + s.blue(x, y)) / 3.0;
+    return count ? sum / static_cast<double>(count) : 0;
+}
+
 // The level's start card: its parchment in the middle of the screen, also
 // while the level's veil still dims it.
 bool middleStartCard(const SScreenShot& s)
@@ -66,6 +79,14 @@ bool middleStartCard(const SScreenShot& s)
                (s.red(x, y) > 170 && s.green(x, y) > 160 && s.blue(x, y) > 110 && s.red(x, y) > s.blue(x, y) + 25);
     };
     return card(450, 300) && card(900, 380);
+}
+
+// The loading screen: its bar under the sky (a level's map may show a dark
+// road where the bar lies).
+bool loadingScreen(const SScreenShot& s)
+{
+    auto sky = [&s](int x, int y) { return s.blue(x, y) > 180 && s.blue(x, y) > s.red(x, y) + 30; };
+    return introBar(s) && sky(200, 60) && sky(1166, 60) && sky(200, 250) && sky(1166, 250);
 }
 
 // The level: the objectives panel's parchment at the top left (below its
@@ -132,8 +153,23 @@ TEST_F(PlayerMiddleLevel, Level4OpensFromTheMapWithItsDialogAndItsMap)
 
     EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
     ASSERT_TRUE(seen(waitFor(mainMenu, 180), "middle-1-menu.png")) << "the main menu never showed";
+    // From the menu to the map the screen blends: no picture on the way is
+    // brighter than the menu or the map (the bare window is white).
+    const double menu = meanBrightness(m_last);
+    std::vector<double> way;
     clickNode("MainMenuScene.kscn", "GameButton");
-    ASSERT_TRUE(seen(waitFor(mapScreen, 120), "middle-2-map.png")) << "the map never showed";
+    ASSERT_TRUE(seen(waitFor(mapScreen, 120, [&way](const SScreenShot& s) { way.push_back(meanBrightness(s)); }),
+                     "middle-2-map.png"))
+        << "the map never showed";
+    int settled = 0;
+    waitFor([&settled](const SScreenShot&) { return ++settled > 4; }, 30);
+    const double map = meanBrightness(m_last);
+    std::string shown;
+    for (double mean : way)
+        shown += std::to_string(static_cast<int>(mean)) + " ";
+    for (double mean : way)
+        EXPECT_LE(mean, std::max(menu, map) + 12) << "a flash between the menu (" << static_cast<int>(menu)
+                                                   << ") and the map (" << static_cast<int>(map) << "): " << shown;
     clickNode("MapScene.kscn", "PlayButton");
     ASSERT_TRUE(seen(waitFor([](const SScreenShot& s) { return middleLevel(s) || middleStartCard(s); }, 120),
                      "middle-3-card.png"))
@@ -147,6 +183,55 @@ TEST_F(PlayerMiddleLevel, Level4OpensFromTheMapWithItsDialogAndItsMap)
     ASSERT_TRUE(seen(waitFor(dialogGone, 60), "middle-5-level.png")) << "the dialog did not go away";
     EXPECT_TRUE(seen(waitFor(objectiveLine, 30), "middle-6-objectives.png")) << "no objective line";
 }
+
+// Clicks on the loading screen before a level are made while nothing of
+// the level shows: the level's start card comes all the same and waits
+// for the player, so that its goal is read (levels 44 and 50).
+class PlayerLoadingClick : public PlayerMiddleLevel, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(PlayerLoadingClick, TheStartCardWaitsAfterAClickOnTheLoadingScreen)
+{
+    const int level = GetParam();
+    const fs::path home = fs::current_path() / ("loading_click_home_" + std::to_string(level));
+    savePlayerAt(home, level);
+    if (HasFatalFailure())
+        return;
+    startGame(home, {}, {}, false);
+    const std::string shot = "loading-click-" + std::to_string(level) + "-";
+
+    EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
+    ASSERT_TRUE(seen(waitFor(mainMenu, 180), shot + "1-menu.png")) << "the main menu never showed";
+    click(683, 362);
+    ASSERT_TRUE(seen(waitFor(mapScreen, 120), shot + "2-map.png")) << "the map never showed";
+    click(1055, 732);
+    ASSERT_TRUE(seen(waitFor(loadingScreen, 120), shot + "3-loading.png")) << "the loading screen never showed";
+    // An impatient player, the pointer resting on the loading screen, clicks
+    // again and again while it shows (each click right after a picture that
+    // shows it); the last clicks fall in the level's own loading.
+    pointAt(683, 400, 300);
+    for (int clicks = 0; clicks < 100 && loadingScreen(waitFor([](const SScreenShot&) { return true; }, 10));
+         ++clicks)
+        xdotool("click 1");
+    EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
+    ASSERT_TRUE(seen(waitFor(middleStartCard, 120), shot + "4-card.png")) << "the start card never showed";
+    // It stays, picture after picture, until the player presses it.
+    int pictures = 0;
+    const SScreenShot gone = waitFor(
+        [&pictures](const SScreenShot& s) { return !middleStartCard(s) || ++pictures > 12; }, 60);
+    ASSERT_TRUE(gone.valid());
+    EXPECT_TRUE(seen(m_last, shot + "5-card-waits.png") && middleStartCard(m_last))
+        << "a click on the loading screen put the start card away";
+    click(683, 556);
+    EXPECT_TRUE(seen(waitFor([](const SScreenShot& s) { return !middleStartCard(s); }, 60), shot + "6-level.png"))
+        << "the card's Play did not start the level";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PlayerLoadingClick, ::testing::Values(44, 50),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
 
 // The start card's "Play" lies over things of the map on some levels (the
 // stone dam of level 47, the fallen tree of level 50, a build place of level

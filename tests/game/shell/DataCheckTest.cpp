@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -270,6 +271,17 @@ TEST_F(GameDataCheck, EveryFadeAndTintOfTheBuiltDataBlendsThroughItsKeyFrames)
     EXPECT_TRUE(problems.empty()) << problems.size() << " key frames:\n" << joined(problems);
 }
 
+TEST_F(GameDataCheck, ScreensThatReplaceAllOthersComeInWithoutTheBareWindow)
+{
+    if (const std::string why = reasonToSkip(nullptr); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_NE(startedBuiltGame(), nullptr);
+    const std::vector<std::string> problems =
+        checkOpaqueArrivals(*startedBuiltGame(), {"scenes/MainMenuScene.kscn", "scenes/MapScene.kscn",
+                                                  "scenes/CartoonScene.kscn"});
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
 TEST_F(GameDataCheck, OverlappingThingsOfEveryLevelHaveDepthsOfTheirOwn)
 {
     if (const std::string why = reasonToSkip("textures"); !why.empty())
@@ -288,6 +300,15 @@ TEST_F(GameDataCheck, TextsOfTheBuiltDataStayInsideTheirBoxes)
     ASSERT_NE(startedBuiltGame(), nullptr);
     CGameDriver& game = *startedBuiltGame();
     const std::vector<std::string> problems = checkTextFits(game);
+    EXPECT_TRUE(problems.empty()) << problems.size() << " texts:\n" << joined(problems);
+}
+
+TEST_F(GameDataCheck, EveryTextOfTheDictionaryFitsTheTooltipAsItsHint)
+{
+    if (const std::string why = reasonToSkip("font textures"); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_NE(startedBuiltGame(), nullptr);
+    const std::vector<std::string> problems = checkTooltipHints(*startedBuiltGame());
     EXPECT_TRUE(problems.empty()) << problems.size() << " texts:\n" << joined(problems);
 }
 
@@ -342,6 +363,46 @@ TEST_F(GameDataCheck, TheLevelsLeaveTheHudFreeAndTheHudPartsEachOther)
     CGameDriver& game = *startedBuiltGame();
     const std::vector<std::string> problems = checkLevelLayouts(game, std::filesystem::path(KETRA_SOURCE_DIR) / "data");
     EXPECT_TRUE(problems.empty()) << problems.size() << " overlaps:\n" << joined(problems);
+}
+
+// No road crosses a river or pond of a level's ground without a bridge (or
+// another map object) over it.  The roads listed still do, each to be mended
+// by its level's own map; any other road found fails.
+TEST_F(GameDataCheck, NoFurtherRoadCrossesWaterWithoutABridge)
+{
+    if (const std::string why = reasonToSkip("textures"); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_NE(startedBuiltGame(), nullptr);
+    const std::vector<std::string> stillToMend = {
+        "scenes/Scene11.kscn: the road from point 6 to 9",
+        "scenes/Scene11.kscn: the road from point 6 to 13",
+        "scenes/Scene11.kscn: the road from point 6 to 16",
+        "scenes/Scene13.kscn: the road from point 7 to 8",
+        "scenes/Scene20.kscn: the road from point 6 to 7",
+        "scenes/Scene22.kscn: the road from point 5 to 6",
+        "scenes/Scene24.kscn: the road from point 5 to 6",
+        "scenes/Scene25.kscn: the road from point 7 to 8",
+        "scenes/Scene25.kscn: the road from point 10 to 11",
+        "scenes/Scene25.kscn: the road from point 6 to 12",
+        "scenes/Scene25.kscn: the road from point 12 to 13",
+        "scenes/Scene25.kscn: the road from point 13 to 14",
+        "scenes/Scene25.kscn: the road from point 12 to 18",
+        "scenes/Scene26.kscn: the road from point 9 to 10",
+        "scenes/Scene27.kscn: the road from point 5 to 6",
+        "scenes/Scene27.kscn: the road from point 6 to 7",
+        "scenes/Scene28.kscn: the road from point 19 to 18",
+        "scenes/Scene3.kscn: the road from point 17 to 18",
+        "scenes/Scene5.kscn: the road from point 4 to 5",
+        "scenes/Scene7.kscn: the road from point 5 to 6",
+        "scenes/Scene7.kscn: the road from point 4 to 12",
+    };
+    std::vector<std::string> found =
+        checkRoadsOverWater(*startedBuiltGame(), std::filesystem::path(KETRA_SOURCE_DIR) / "data");
+    std::erase_if(found, [&](const std::string& line) {
+        return std::any_of(stillToMend.begin(), stillToMend.end(),
+                           [&](const std::string& road) { return line.rfind(road + " crosses", 0) == 0; });
+    });
+    EXPECT_TRUE(found.empty()) << found.size() << " roads:\n" << joined(found);
 }
 
 // The achievements' titles and pictures keep a margin inside the page's inner
