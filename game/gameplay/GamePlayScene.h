@@ -218,6 +218,17 @@ public:
     ketra::u32 getEndTimer() const { return m_endTimer; }
     ketra::s32 getEnemiesLeftAtEnd() const { return m_enemiesLeftAtEnd; }
     bool isResultsOpened() const { return m_resultsOpened; }
+    // The most food an objective asks the stock to hold (0: none asks).
+    ketra::u32 getFoodToHold() const;
+    // An upper bound of the food the stock can still reach: the stock, the
+    // harvests the fields still hold at the best mill the level's gold can
+    // pay, the food pickups and loads on their way, and the food of orders
+    // that may yet be dropped and refunded; no bound where food renews.
+    ketra::u32 getFoodStillObtainable() const;
+    // Once the stock can no longer reach what an objective asks to hold, the
+    // player is told so over the level, with Restart beside going on.
+    void judgeLevelOutlook();
+    bool isLevelLost() const { return m_levelLost; }
 
     // ---- accessors ----
     ketra::scene::CSceneNode* getSceneNode() override { return this; }
@@ -348,6 +359,7 @@ private:
     bool m_unitsStopped = false;
     ketra::u32 m_endTimer = 0;
     bool m_resultsOpened = false;
+    bool m_levelLost = false;
     bool m_missingLineReported = false;
     ketra::core::ref_ptr<GGameConfiguration> m_configuration;
     ketra::core::ref_ptr<GGraphMov> m_graph;

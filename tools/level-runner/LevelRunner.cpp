@@ -1,6 +1,7 @@
 #include "tools/level-runner/LevelRunner.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -1512,6 +1513,13 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
 
     if (wants({"levelEnded"}))
         root.set("levelEnded", level->isLevelEnded());
+    if (wants({"levelLost"}))
+        root.set("levelLost", level->isLevelLost());
+    if (wants({"foodObtainable"}))
+    {
+        const u32 obtainable = level->getFoodStillObtainable();
+        root.set("foodObtainable", obtainable == std::numeric_limits<u32>::max() ? -1.0 : static_cast<double>(obtainable));
+    }
     if (wants({"waitingForStart"}))
         root.set("waitingForStart", level->isWaitingForStart());
     if (wants({"medal"}))

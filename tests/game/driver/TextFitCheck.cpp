@@ -240,6 +240,10 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
         if (file == "scenes/OptionsScene.kscn")
             tryTexts("Scene/SaveNotice",
                      {dictionary->getText("Options_SaveFailed"), dictionary->getText("Options_KeptForThisRun")});
+        if (file == "scenes/LevelLostScene.kscn")
+            // The widest counts a level asks for.
+            tryTexts("Scene/Question", {dictionary->formatText("LevelLost_Food", core::stringw(u"999"),
+                                                               core::stringw(u"999"))});
         if (file == "scenes/DeletePlayerScene.kscn")
         {
             // The question names the player: the widest name the name box takes.
