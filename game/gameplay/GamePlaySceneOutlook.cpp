@@ -39,6 +39,8 @@ constexpr u32 kBestMillLoad = 5;
 constexpr u32 kFirstMillLoad = 3;
 // A warrior's price, as the castle's button charges it.
 constexpr u32 kWarriorFood = 5;
+// The least gold a defence tower costs (the wind tower).
+constexpr u32 kCheapestTowerGold = 4;
 // The main altar offers the grow spell from this level on, the attack spell
 // from the second.
 constexpr s32 kFirstGrowLevel = 31;
@@ -151,7 +153,13 @@ u32 GGamePlayScene::getFoodStillObtainable() const
         load = gold >= addCapped(millFirst, millUpgrade) ? kBestMillLoad : gold >= millFirst ? kFirstMillLoad : 1;
 
     // A field an enemy took is used up (it bears again only when it grows
-    // back), so a field counts for the harvests it still holds.
+    // back), so a field counts for the harvests it still holds; one under a
+    // yeti's ice takes no worker until a sun cloud melts it.
+    bool sun = false;
+    for (u32 i = 0; i < m_clouds.size(); ++i)
+        sun = sun || m_clouds[i]->getWeatherKind() == WK_SUN;
+    for (GWeatherTowerNode* altar : m_altars)
+        sun = sun || altar->getWeatherKind() == WK_SUN;
     u32 food = addCapped(m_food, refunds);
     for (GResourceNode* pickup : m_pickups)
         if (pickup->isVisible() && pickup->getOrderKind() == RK_FOOD)
@@ -161,7 +169,7 @@ u32 GGamePlayScene::getFoodStillObtainable() const
             food = addCapped(food, walker->isPickup ? 1 : load);
     for (GFieldNode* field : m_fields)
     {
-        if (field->getFieldType() != GFieldNode::FK_PUMPKIN || field->getStage() >= 3)
+        if (field->getFieldType() != GFieldNode::FK_PUMPKIN || field->getStage() >= 3 || (field->isFrozen() && !sun))
             continue;
         const u32 harvests = static_cast<u32>(3 - std::max(field->getStage(), 0));
         food = addCapped(food, harvests * load);
@@ -183,16 +191,27 @@ u32 GGamePlayScene::getFoodStillObtainable() const
     if (!renews)
         return food;
     // It only helps on a field no enemy sits on for good (an ogre stays until
-    // it is driven off; others move on) or when one can be driven off: by a
-    // warrior, bought or at hand, a tower or the attack spell.
+    // it is driven off; others move on) and no ice covers (a sun cloud melts
+    // it), or where the sitter can be driven off: by a warrior, at hand or
+    // bought, a tower the gold can pay for, or the attack spell.
+    u32 handGold = m_gold;
+    for (GResourceNode* pickup : m_pickups)
+        if (pickup->isVisible() && pickup->getOrderKind() == RK_GOLD)
+            handGold = addCapped(handGold, 1);
+    const u32 mineFood = config ? whole(config->mine1Cost.z) : 0;
+    const bool goldFlows = m_mine || (mineField && freePlace && m_graph && m_graph->mineButton && food >= mineFood);
+    const bool towerPaid = freePlace && m_graph &&
+                           (m_graph->sunButton || m_graph->lightningButton || m_graph->windButton || m_graph->snowButton) &&
+                           (goldFlows || handGold >= kCheapestTowerGold);
     const bool driveOff = (m_warriorController && (!m_warriorController->getWarriors().empty() || food >= kWarriorFood)) ||
-                          tower || (freePlace && m_graph && (m_graph->sunButton || m_graph->lightningButton ||
-                                                             m_graph->windButton || m_graph->snowButton)) ||
-                          (altarStands && levelNumber >= kFirstAttackLevel);
+                          tower || towerPaid || (altarStands && levelNumber >= kFirstAttackLevel);
     for (GFieldNode* field : m_fields)
-        if (field->getFieldType() == GFieldNode::FK_PUMPKIN &&
-            (driveOff || !field->isBlocked() || field->isFrozen() || field->isRooted()))
+    {
+        if (field->getFieldType() != GFieldNode::FK_PUMPKIN)
+            continue;
+        if (field->isFrozen() ? sun : (driveOff || !field->isBlocked() || field->isRooted()))
             return kUnbounded;
+    }
     return food;
 }
 

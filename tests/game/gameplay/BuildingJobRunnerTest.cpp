@@ -43,7 +43,7 @@ protected:
             R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="hit"/></Properties></SceneNode></SceneNode>)");
         // The food these tests pay with would meet the food objective and end
         // the level.
-        raiseFoodGoal(data);
+        putGoalOutOfReach(data);
         return data;
     }
 
@@ -169,7 +169,7 @@ TEST_F(BuildingJobRunnerTest, ProcessingBuildingRaisesTheDeliveredAmountByItsLev
     auto data = game::test::CDataFixture::copyOf(kSourceData, "jobs_delivery");
     replaceIn(data.assets() / "scenes" / "Scene1.kscn", R"(Value="pumpkin_field")", R"(Value="mine_field")");
     // The food delivered here would meet the level's food objective.
-    raiseFoodGoal(data);
+    putGoalOutOfReach(data);
     struct Case
     {
         s32 building; // -1: none

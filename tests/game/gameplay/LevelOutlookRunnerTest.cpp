@@ -92,4 +92,40 @@ TEST_F(LevelOutlookRunnerTest, ThePlayerGoesOnOrRestartsFromTheNotice)
                    "wait 5000 navigations contains IntroScene\n"),
               "");
 }
+#ifdef NIMBARA_DATA_DIR
+// Two campaign openings whose levels tell the player instead of growing food
+// back: the yetis' ice on both fields after the cave is paid, and harvests
+// taken before a mill after the east rockfall is paid.
+TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
+{
+    struct SCase
+    {
+        int level;
+        const char* opening;
+        const char* told;
+    };
+    const SCase cases[] = {
+        {36, "press_object 0\npress_object 0\npress_object 0\n", "the goal asks the store to hold 15"},
+        {42, "press_object 1\npress 2fieldN\npress 2fieldN\npress 3fieldS\n", "the goal asks the store to hold 30"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        game::runner::SRunnerOptions options;
+        options.dataFolder = NIMBARA_DATA_DIR;
+        options.level = c.level;
+        options.templateFile = "scenes/TemplateCollection.kscn";
+        options.player = true;
+        ASSERT_TRUE(startRunner(options));
+        std::string script = "start\ntick 15\n";
+        for (int line = 0; line < 6; ++line)
+            script += "mouse press 683 760\n";
+        EXPECT_EQ(play(script + "wait 2000 script.dialog == false\n" + c.opening +
+                       "wait 300000 levelLost == true\n"
+                       "expect lostNotice contains " +
+                       c.told + "\n"),
+                  "");
+    }
+}
+#endif
 } // namespace
