@@ -107,6 +107,9 @@ public:
     void setWood(ketra::u32 amount);
     // Gives back the price of an order the castle drops unfinished.
     void refundOrder(GBuildingNode* target, ketra::s32 orderKind) override;
+    // The focus bubble over the target says that its order was called off
+    // (and the price given back) because the worker was struck.
+    void tellOrderCalledOff(GBuildingNode* target) override;
     // Brings every price shown in the HUD in line with the stock: an open
     // upgrade bubble or tooltip, and while the build menu is open its
     // entries (closed signs, buttons pressable only while the stock pays,

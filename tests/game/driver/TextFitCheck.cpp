@@ -168,6 +168,7 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
     std::vector<std::string> hints = numberedKeys(*dictionary, "Monolog", true);
     hints.insert(hints.end(), {"Dialog2_1_1", "Dialog2_1_2"});
     hudTexts.push_back({"tutorial_list/text", hints});
+    hudTexts.push_back({"focus_bubble/title_mid", {"OrderCalledOff_Hit"}});
 
     // What the game says about the players' save file, at its longest: seven
     // players of the longest names, a path as long as the dialog shows one,
