@@ -712,6 +712,7 @@ bool GGamePlayScene::update(u32 elapsedMs)
             if (m_altars[a]->getWeatherKind() == cloud->getWeatherKind())
                 m_altars[a]->setWeatherNode(cloud);
     }
+    judgeLevelOutlook();
     return true;
 }
 

@@ -112,6 +112,9 @@ public:
     void setWood(ketra::u32 amount);
     // Gives back the price of an order the castle drops unfinished.
     void refundOrder(GBuildingNode* target, ketra::s32 orderKind) override;
+    // The focus bubble over the target says that its order was called off
+    // (and the price given back) because the worker was struck.
+    void tellOrderCalledOff(GBuildingNode* target) override;
     // Brings every price shown in the HUD in line with the stock: an open
     // upgrade bubble or tooltip, and while the build menu is open its
     // entries (closed signs, buttons pressable only while the stock pays,
@@ -228,6 +231,17 @@ public:
     ketra::u32 getEndTimer() const { return m_endTimer; }
     ketra::s32 getEnemiesLeftAtEnd() const { return m_enemiesLeftAtEnd; }
     bool isResultsOpened() const { return m_resultsOpened; }
+    // The most food an objective asks the stock to hold (0: none asks).
+    ketra::u32 getFoodToHold() const;
+    // An upper bound of the food the stock can still reach: the stock, the
+    // harvests the fields still hold at the best mill the level's gold can
+    // pay, the food pickups and loads on their way, and the food of orders
+    // that may yet be dropped and refunded; no bound where food renews.
+    ketra::u32 getFoodStillObtainable() const;
+    // Once the stock can no longer reach what an objective asks to hold, the
+    // player is told so over the level, with Restart beside going on.
+    void judgeLevelOutlook();
+    bool isLevelLost() const { return m_levelLost; }
 
     // ---- accessors ----
     ketra::scene::CSceneNode* getSceneNode() override { return this; }
@@ -363,6 +377,7 @@ private:
     bool m_unitsStopped = false;
     ketra::u32 m_endTimer = 0;
     bool m_resultsOpened = false;
+    bool m_levelLost = false;
     bool m_missingLineReported = false;
     ketra::core::ref_ptr<GGameConfiguration> m_configuration;
     ketra::core::ref_ptr<GGraphMov> m_graph;

@@ -163,6 +163,16 @@ void GGamePlayScene::openFocusBubble(const core::vector3df& at, const char* key,
     }
 }
 
+void GGamePlayScene::tellOrderCalledOff(GBuildingNode* target)
+{
+    if (!target)
+        return;
+    logLine(core::stringc("A worker on his way to ") + target->getName().getText() +
+                " was struck: the order is called off and its price given back",
+            LOG_INFO);
+    openFocusBubble(target->getPosition() + core::vector3df(-120, -100, 0), "OrderCalledOff_Hit", "title_mid");
+}
+
 void GGamePlayScene::hideFocusBubble()
 {
     if (scene::CBaseNode* bubble = getFocusBubble())

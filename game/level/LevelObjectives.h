@@ -28,6 +28,9 @@ public:
     virtual ketra::core::stringw getText(GLevelServices* scene) = 0;
     virtual ketra::core::stringw getProgressText(GLevelServices* scene) = 0;
     virtual ketra::core::stringw getInfoText() { return ketra::core::stringw(); }
+    // The food the objective asks the stock to hold; 0 for every kind that
+    // does not ask for food.
+    virtual ketra::u32 getFoodToHold() const { return 0; }
     // Reads the kind's attributes from the "Objective" element the reader
     // stands on.
     virtual void load(ketra::io::IXmlReader* reader) = 0;

@@ -97,6 +97,9 @@ public:
     virtual void spendGold(ketra::u32 amount) = 0;
     virtual void spendWood(ketra::u32 amount) = 0;
     virtual void refundOrder(GBuildingNode* target, ketra::s32 orderKind) = 0;
+    // An enemy struck the worker on his way to the target: his order is
+    // called off and refunded, and the player is told so over the target.
+    virtual void tellOrderCalledOff(GBuildingNode*) {}
 
     // ---- counters and finds ----
     virtual void countRepair() = 0;

@@ -738,7 +738,11 @@ void GObjectCastleNode::onWorkerHit(GCastlePeopleNode* walker)
                 return;
             }
             if (walker->state == WS_GOING_OUT)
+            {
                 giveJobBack(walker);
+                if (m_gameScene)
+                    m_gameScene->tellOrderCalledOff(target);
+            }
         }
     }
     playCue(SoundCueIds::Scary);

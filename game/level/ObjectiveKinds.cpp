@@ -315,6 +315,7 @@ class GFoodLevelObjective : public GCollectObjective<&GLevelServices::getFood>
 {
 public:
     GFoodLevelObjective() : GCollectObjective("Obj_collect_food") {}
+    u32 getFoodToHold() const override { return m_value; }
 };
 class GWoodLevelObjective : public GCollectObjective<&GLevelServices::getWood>
 {

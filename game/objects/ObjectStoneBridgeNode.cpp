@@ -6,6 +6,7 @@
 #include "game/level/NodeParts.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/objects/ObjectBubble.h"
+#include "game/objects/ObjectStoneButtonNode.h"
 
 using namespace ketra;
 
@@ -42,6 +43,7 @@ void GObjectStoneBridgeNode::open()
         playPart(this, "img2", "up");
         m_active = false;
         m_stage = 2;
+        sendSwitchWorkersHome(m_gameScene);
     }
 }
 

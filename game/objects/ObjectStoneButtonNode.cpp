@@ -51,6 +51,11 @@ bool GObjectStoneButtonNode::onClick()
     const scene::CBaseNode* marker = templatePart(this, "g1");
     if (marker && marker->isVisible())
         return false;
+    // With its passage open for good the switch holds nothing: no worker is
+    // sent to stand on it.
+    const GObjectNode* passage = firstPassage();
+    if (!m_worker && passage && !passage->isActive())
+        return false;
     if (!m_worker)
         return true;
     // A second click frees the button.
@@ -115,7 +120,19 @@ void GObjectStoneButtonNode::setFocused(bool focused)
     m_gameScene->setCursor(focused ? CK_HIT : CK_NORMAL);
     showPart(this, "hit", focused);
     const core::vector3df at = getPosition();
-    showTextBubble(m_gameScene, focused, core::vector2df(at.x + 35, at.y + 10), nullptr,
-                   m_worker ? "Free" : "Activate");
+    const GObjectNode* passage = firstPassage();
+    const char* text = m_worker ? "Free" : passage && !passage->isActive() ? "Way_open" : "Activate";
+    showTextBubble(m_gameScene, focused, core::vector2df(at.x + 35, at.y + 10), nullptr, text);
+}
+
+void sendSwitchWorkersHome(GLevelServices* scene)
+{
+    GObjectCastleNode* castle = scene ? scene->getCastle() : nullptr;
+    if (!castle)
+        return;
+    for (GObjectNode* object : scene->getMapObjects())
+        if (auto* button = scene::nodeCast<GObjectStoneButtonNode>(object))
+            if (GCastlePeopleNode* worker = button->getStandingWorker())
+                castle->sendWorkerHome(worker);
 }
 } // namespace game

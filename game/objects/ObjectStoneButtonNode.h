@@ -44,4 +44,9 @@ private:
 
     GCastlePeopleNode* m_worker = nullptr;
 };
+
+// A passage open for good needs no switch held any more: every worker
+// standing on a stone switch of the level walks home, and the switches are
+// free again.
+void sendSwitchWorkersHome(GLevelServices* scene);
 } // namespace game

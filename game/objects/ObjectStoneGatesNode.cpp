@@ -4,6 +4,7 @@
 #include "game/level/MapObjectIdentities.h"
 #include "game/level/NodeParts.h"
 #include "game/objects/ObjectBubble.h"
+#include "game/objects/ObjectStoneButtonNode.h"
 
 using namespace ketra;
 
@@ -77,6 +78,7 @@ bool GObjectStoneGatesNode::update(u32 elapsedMs)
         playPart(this, "anim", "open");
         m_active = false;
         m_dustTimer = 0;
+        sendSwitchWorkersHome(m_gameScene);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "tools/level-runner/LevelRunner.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -340,9 +341,27 @@ void CLevelRunner::sendMouse(int kind, int x, int y)
     }
 }
 
+scene::CBaseNode* CLevelRunner::findShownNode(const std::string& path) const
+{
+    // A scene opened over the level (a notice, the results) is searched
+    // first, the topmost first, as the pointer would meet its buttons.
+    if (scene::CSceneManager* manager = m_controller ? m_controller->getSceneManager() : nullptr)
+    {
+        for (u32 i = manager->getChildCount(); i > 0; --i)
+        {
+            scene::CBaseNode* open = manager->getChild(i - 1);
+            if (open == m_scene.get())
+                break;
+            if (scene::CBaseNode* node = open ? findPath(open, path) : nullptr)
+                return node;
+        }
+    }
+    return findPath(m_scene.get(), path);
+}
+
 bool CLevelRunner::pointAtNode(const std::string& path, int& x, int& y, std::string& error) const
 {
-    scene::CBaseNode* node = findPath(m_scene.get(), path);
+    scene::CBaseNode* node = findShownNode(path);
     if (!node)
     {
         error = "no node " + path;
@@ -593,7 +612,7 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
     case SCommand::Kind::Press:
         if (m_options.player)
         {
-            scene::CBaseNode* node = findPath(m_scene.get(), command.node);
+            scene::CBaseNode* node = findShownNode(command.node);
             if (!node)
             {
                 error = "no node " + command.node;
@@ -1472,10 +1491,11 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
     // scene was given.
     // Filled first and set after: a reference into the root would not
     // outlive the next member set on it.
-    if (wants({"scenes", "results"}))
+    if (wants({"scenes", "results", "lostNotice"}))
     {
         JsonValue scenes = JsonValue::list();
         JsonValue results = JsonValue::object();
+        std::string lostNotice;
         if (m_controller && m_controller->getSceneManager())
         {
             scene::CSceneManager* manager = m_controller->getSceneManager();
@@ -1485,6 +1505,11 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
                 if (!open)
                     continue;
                 scenes.append(nameOf(open));
+                // The words of the notice that the level can no longer be won.
+                if (nameOf(open) == "LevelLostScene")
+                    if (scene::CBaseNode* root = open->findChild(core::NameId("Scene"), 1))
+                        if (auto* text = scene::nodeCast<scene::CTextNode>(root->findChild(core::NameId("Question"), 1)))
+                            lostNotice = narrow(text->getText());
                 if (auto* shown = scene::nodeCast<GLevelResultsScene>(open))
                 {
                     results.set("completed", shown->isLevelCompleted());
@@ -1503,10 +1528,18 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
         }
         root.set("scenes", std::move(scenes));
         root.set("results", std::move(results));
+        root.set("lostNotice", lostNotice);
     }
 
     if (wants({"levelEnded"}))
         root.set("levelEnded", level->isLevelEnded());
+    if (wants({"levelLost"}))
+        root.set("levelLost", level->isLevelLost());
+    if (wants({"foodObtainable"}))
+    {
+        const u32 obtainable = level->getFoodStillObtainable();
+        root.set("foodObtainable", obtainable == std::numeric_limits<u32>::max() ? -1.0 : static_cast<double>(obtainable));
+    }
     if (wants({"waitingForStart"}))
         root.set("waitingForStart", level->isWaitingForStart());
     if (wants({"medal"}))

@@ -100,6 +100,8 @@ private:
     JsonValue dumpPart(const std::string& only, size_t index) const;
     void dumpUnits(JsonValue& root, const std::string& only, size_t index) const;
     bool pointAtNode(const std::string& path, int& x, int& y, std::string& error) const;
+    // The node at a path in a scene opened over the level, else in the level.
+    ketra::scene::CBaseNode* findShownNode(const std::string& path) const;
     // The middle of the node's area in window pixels; area (when given) gets
     // the node whose rectangle that is.
     void pointAt(ketra::scene::CBaseNode* node, int& x, int& y, ketra::scene::CBaseNode** area = nullptr) const;

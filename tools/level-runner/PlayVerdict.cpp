@@ -73,6 +73,12 @@ bool judgeWin(CLevelRunner& runner, int declared, std::string& report)
 {
     JsonValue dump = runner.dump();
     const std::string level = "level " + std::to_string(static_cast<int>(number(dump, "level"))) + ": ";
+    // A level the game called lost on the way was won against its word.
+    if (flag(dump, "levelLost"))
+    {
+        report = level + "the game told the player the level could no longer be won, yet the play went on to win";
+        return false;
+    }
     if (!flag(dump, "levelEnded"))
     {
         std::string left;

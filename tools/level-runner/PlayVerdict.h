@@ -19,7 +19,8 @@ const char* medalName(int medal);
 // shows a level that asks too little of its player.
 bool wonTooQuickly(int level, double wonMs, double goldMs);
 
-// Judges a play that ran clean: the level must have ended won and opened its
+// Judges a play that ran clean: the level must never have been called lost
+// (the notice that it can no longer be won), must have ended won and opened its
 // results (a level that ended is given up to 30 s of game time to open
 // them), the win must come before the level's bronze time and earn at least
 // the declared medal, and not too quickly (wonTooQuickly).  report gets one line: the game time of the win, the

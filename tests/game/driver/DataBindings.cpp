@@ -138,6 +138,12 @@ const std::vector<SDataBinding> kBindings = {
     {B::SCENE_FILE, "scenes/NoticeScene.kscn", "GQuitScene", nullptr},
     {B::NODE, "scenes/NoticeScene.kscn", "Scene/NoButton", "ButtonNode"},
     {B::NODE, "scenes/NoticeScene.kscn", "Scene/Question", "TextNode"},
+    // Said over a level that can no longer be won.
+    {B::SCENE_FILE, "scenes/LevelLostScene.kscn", "GQuitScene", nullptr},
+    {B::NODE, "scenes/LevelLostScene.kscn", "Scene/Question", "TextNode"},
+    {B::NODE, "scenes/LevelLostScene.kscn", "Scene/ReplayButton", "ButtonNode"},
+    {B::NODE, "scenes/LevelLostScene.kscn", "Scene/NoButton", "ButtonNode"},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_Food", nullptr},
     // The credits.
     {B::SCENE_FILE, "scenes/AuthorsScene.kscn", "GAuthorsScene", nullptr},
     {B::NODE, "scenes/AuthorsScene.kscn", "Scene/OkButton", "ButtonNode"},

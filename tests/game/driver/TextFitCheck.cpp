@@ -171,6 +171,7 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
     std::vector<std::string> hints = numberedKeys(*dictionary, "Monolog", true);
     hints.insert(hints.end(), {"Dialog2_1_1", "Dialog2_1_2"});
     hudTexts.push_back({"tutorial_list/text", hints});
+    hudTexts.push_back({"focus_bubble/title_mid", {"OrderCalledOff_Hit"}});
 
     // What the game says about the players' save file, at its longest: seven
     // players of the longest names, a path as long as the dialog shows one,
@@ -248,6 +249,10 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
         if (file == "scenes/OptionsScene.kscn")
             tryTexts("Scene/SaveNotice",
                      {dictionary->getText("Options_SaveFailed"), dictionary->getText("Options_KeptForThisRun")});
+        if (file == "scenes/LevelLostScene.kscn")
+            // The widest counts a level asks for.
+            tryTexts("Scene/Question", {dictionary->formatText("LevelLost_Food", core::stringw(u"999"),
+                                                               core::stringw(u"999"))});
         if (file == "scenes/DeletePlayerScene.kscn")
         {
             // The question names the player: the widest name the name box takes.

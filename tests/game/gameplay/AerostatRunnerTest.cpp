@@ -36,7 +36,7 @@ protected:
             R"(<States><State Name="up1" NextState="down1"><Animator Type="KeyFrame"><Properties><vector3d Name="Position" Value="420;450;0"/></Properties><KeyFrame t="0" Value0="420;450;0"/><KeyFrame t="2000" Value0="420;300;0"/></Animator></State>)"
             R"(<State Name="down1"><Animator Type="KeyFrame"><Properties><vector3d Name="Position" Value="420;300;0"/></Properties><KeyFrame t="0" Value0="420;300;0"/><KeyFrame t="2000" Value0="420;450;0"/></Animator></State></States>)";
         addObjects(*m_data, junctionObject("GObjectAerostatNode", "aerostat", "80;120;0", flight));
-        raiseFoodGoal(*m_data);
+        putGoalOutOfReach(*m_data);
         ASSERT_TRUE(startRunner(options(m_data->dir())));
         m_balloon = dynamic_cast<game::GObjectAerostatNode*>(m_runner->getScene()->getMapObjects()[0]);
         ASSERT_NE(m_balloon, nullptr);

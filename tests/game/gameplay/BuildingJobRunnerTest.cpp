@@ -43,7 +43,7 @@ protected:
             R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="hit"/></Properties></SceneNode></SceneNode>)");
         // The food these tests pay with would meet the food objective and end
         // the level.
-        raiseFoodGoal(data);
+        putGoalOutOfReach(data);
         return data;
     }
 
@@ -136,6 +136,40 @@ TEST_F(BuildingJobRunnerTest, ConstructionPassesItsHalfWayLookOnce)
     EXPECT_FALSE(dust->isVisible()) << "the dust plays once";
 }
 
+// A builder an enemy strikes on his way gives his order back with its price,
+// and the bubble over the build place says so; one struck at work goes on
+// building, and nothing is said.
+TEST_F(BuildingJobRunnerTest, ABuilderStruckOnHisWayGivesTheOrderBackAndSaysSo)
+{
+    for (const bool onTheWay : {true, false})
+    {
+        SCOPED_TRACE(onTheWay ? "on his way" : "at work");
+        ASSERT_TRUE(startOn(siteData()));
+        CLevelRunner& runner = *m_runner;
+        ASSERT_EQ(play(runner, "start\norder work 6buildplace 0\ntick 30 x3\n"), "");
+        game::GObjectCastleNode* castle = runner.getScene()->getCastle();
+        if (!onTheWay)
+            ASSERT_TRUE(untilWorking(runner));
+        ASSERT_EQ(castle->getBuildingWorkers().size(), 1u);
+        game::GCastlePeopleNode* walker = castle->getBuildingWorkers()[0];
+        ASSERT_EQ(walker->state, onTheWay ? game::WS_GOING_OUT : game::WS_WORKING);
+        const unsigned wood = runner.getScene()->getWood();
+        castle->onWorkerHit(walker);
+        scene::CBaseNode* bubble = runner.getScene()->getFocusBubble();
+        ASSERT_NE(bubble, nullptr);
+        EXPECT_EQ(bubble->isVisible(), onTheWay);
+        if (onTheWay)
+        {
+            EXPECT_EQ(play(runner, "expect hud.focus_bubble.title_mid == Worker hit: refunded\n"
+                                   "expect buildings.0.buildPlace == true\n"),
+                      "");
+            EXPECT_EQ(runner.getScene()->getWood(), wood + 2) << "the farm's 2 wood come back";
+        }
+        else
+            EXPECT_EQ(play(runner, "wait 10000 buildings.0.template == farm\n"), "");
+    }
+}
+
 TEST_F(BuildingJobRunnerTest, DamWorkHidesTheDamAndFreesTheWay)
 {
     ASSERT_TRUE(startOn(siteData()));
@@ -169,7 +203,7 @@ TEST_F(BuildingJobRunnerTest, ProcessingBuildingRaisesTheDeliveredAmountByItsLev
     auto data = game::test::CDataFixture::copyOf(kSourceData, "jobs_delivery");
     replaceIn(data.assets() / "scenes" / "Scene1.kscn", R"(Value="pumpkin_field")", R"(Value="mine_field")");
     // The food delivered here would meet the level's food objective.
-    raiseFoodGoal(data);
+    putGoalOutOfReach(data);
     struct Case
     {
         s32 building; // -1: none

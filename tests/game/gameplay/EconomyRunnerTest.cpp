@@ -61,7 +61,7 @@ protected:
         addObjects(data, dam("3dam", "560;580") + dam("2dam", "560;340"));
         // The stock these tests set would meet the food objective and end
         // the level.
-        raiseFoodGoal(data);
+        putGoalOutOfReach(data);
         return data;
     }
 };

@@ -33,7 +33,7 @@ protected:
         CRunnerHomeTest::SetUp();
         m_data = std::make_unique<game::test::CDataFixture>(sampleCopy("egg_"));
         addObjects(*m_data, junctionObject("GObjectEggNode", "egg", "80;64;0"));
-        raiseFoodGoal(*m_data);
+        putGoalOutOfReach(*m_data);
         ASSERT_TRUE(startRunner(options(m_data->dir())));
         m_nest = dynamic_cast<game::GObjectEggNode*>(m_runner->getScene()->getMapObjects()[0]);
         ASSERT_NE(m_nest, nullptr);

@@ -161,7 +161,7 @@ TEST_F(PlayerModeRunnerTest, APressReachesAMapObjectWhosePictureStandsBesideItsP
 {
     m_data = std::make_unique<game::test::CDataFixture>(sampleCopy("player_mode_"));
     addObjects(*m_data, junctionObject("GObjectLairNode", "lair", "112;88;0"));
-    raiseFoodGoal(*m_data);
+    putGoalOutOfReach(*m_data);
     SRunnerOptions options = this->options(m_data->dir());
     options.templateFile = "scenes/TemplateCollection.kscn";
     options.player = true;

@@ -34,7 +34,7 @@ protected:
         auto data = sampleCopy("priced_");
         addObjects(data, nodes);
         // Food paid for an obstacle must not win the level.
-        raiseFoodGoal(data);
+        putGoalOutOfReach(data);
         return data;
     }
 

@@ -44,7 +44,7 @@ protected:
         m_data = std::make_unique<game::test::CDataFixture>(sampleCopy("repair_"));
         addObjects(*m_data, junctionObject(className, templateName, "112;88;0"));
         // The food a site eats must not win the level.
-        raiseFoodGoal(*m_data);
+        putGoalOutOfReach(*m_data);
         ASSERT_TRUE(startRunner(options(m_data->dir())));
         ASSERT_EQ(level()->getMapObjects().size(), 1u);
         m_site = dynamic_cast<game::GThreeWorkerSite*>(level()->getMapObjects()[0]);

@@ -147,12 +147,14 @@ protected:
                "</SceneNode>";
     }
 
-    // Raises the sample level's food goal out of reach, so that food paid or
-    // gathered does not win the level.
-    static void raiseFoodGoal(const CDataFixture& data)
+    // Puts a goal out of reach in place of the sample level's food goal, so
+    // that food paid or gathered does not win the level.  It is no food goal:
+    // a level asking for more food than its fields hold says at once that it
+    // can no longer be won.
+    static void putGoalOutOfReach(const CDataFixture& data)
     {
         replaceIn(data.assets() / "scenes" / "Level1Graph.xml", R"(Type="Obj_collect_food" Value="5")",
-                  R"(Type="Obj_collect_food" Value="500")");
+                  R"(Type="Obj_kill_enemy" Value="500")");
     }
 
     std::string m_homePrefix;

@@ -150,15 +150,26 @@ TEST_F(StoneSwitchRunnerTest, TwoHeldButtonsOpenTheBridgeAndAnEarlyReleaseCloses
     EXPECT_FALSE(game::templatePart(bridgeNode, "img1")->isVisible());
 
     // The next click orders a worker again; with a second button held the
-    // bridge opens.
+    // bridge opens for good, and both workers leave the switches at once.
     ASSERT_EQ(hold("7"), "");
-    ASSERT_EQ(hold("8"), "");
+    level()->orderObject(buttonAt("8"));
+    for (int i = 0; i < 2000 && bridgeNode->getStage() != 2; ++i)
+        ASSERT_EQ(play("tick 15\n"), "");
     EXPECT_EQ(bridgeNode->getStage(), 2);
     EXPECT_FALSE(bridgeNode->isActive());
     EXPECT_TRUE(game::templatePart(bridgeNode, "img2")->isVisible());
+    for (const char* point : {"7", "8"})
+    {
+        EXPECT_EQ(buttonAt(point)->getStandingWorker(), nullptr) << point;
+        EXPECT_TRUE(buttonAt(point)->isActive()) << point;
+    }
+    EXPECT_EQ(play("expect walkers.0.state == GoingHome\nexpect walkers.1.state == GoingHome\n"
+                   "wait 30000 workersAtHome == 2\n"),
+              "");
+    // A switch of an open passage sends nobody to stand on it.
     level()->orderObject(buttonAt("8"));
     level()->orderObject(first);
-    EXPECT_EQ(play("tick 30\n"), "");
+    EXPECT_EQ(play("tick 30\nexpect orders.length == 0\nexpect workersAtHome == 2\n"), "");
     EXPECT_EQ(bridgeNode->getStage(), 2) << "an open bridge stays open";
     EXPECT_FALSE(bridgeNode->isActive());
 }
@@ -187,6 +198,11 @@ TEST_F(StoneSwitchRunnerTest, ThreeHeldButtonsOpenTheGatesAfterTheirDust)
     EXPECT_EQ(play("wait 200 objects.0.active == false\n"), "");
     EXPECT_FALSE(game::templatePart(gatesNode, "img")->isVisible());
     EXPECT_TRUE(game::templatePart(gatesNode, "anim")->isVisible());
+    // Open for good, the gates need no switch held: the three workers walk
+    // home and the switches are free.
+    for (const char* point : {"7", "8", "9"})
+        EXPECT_EQ(buttonAt(point)->getStandingWorker(), nullptr) << point;
+    EXPECT_EQ(play("wait 30000 workersAtHome == 3\n"), "");
     level()->orderObject(buttonAt("9"));
     EXPECT_EQ(play("tick 30\n"), "");
     EXPECT_EQ(gatesNode->getStage(), 3) << "open gates stay open";

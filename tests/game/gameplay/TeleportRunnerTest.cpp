@@ -52,7 +52,7 @@ protected:
         replaceIn(scenes / "Level1Graph.xml", R"(<warriorP point="1"/>)",
                   R"(<warriorP point="1"/><enemyP point="0" active_point="0"/>)");
         // Wood paid for a repair must not end the level; neither may food.
-        raiseFoodGoal(data);
+        putGoalOutOfReach(data);
         return data;
     }
 

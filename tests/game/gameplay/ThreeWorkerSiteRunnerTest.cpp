@@ -38,7 +38,7 @@ protected:
         auto data = sampleCopy("sites_");
         addObjects(data, nodes);
         // The food the site eats must not win the level.
-        raiseFoodGoal(data);
+        putGoalOutOfReach(data);
         if (level != 1)
             std::filesystem::copy_file(data.assets() / "scenes" / "Level1Graph.xml",
                                        data.assets() / "scenes" / ("Level" + std::to_string(level) + "Graph.xml"),

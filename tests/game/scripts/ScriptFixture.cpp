@@ -226,9 +226,12 @@ std::string CScriptFixture::graphXml() const
         << R"("/><int Name="startGold" Value=")" << m_startGold << R"("/>)" << "\n";
     for (const std::string& line : m_properties)
         out << line << "\n";
-    // An objective no test reaches keeps the level from ending.
+    // An objective no test reaches by play keeps the level from ending (a
+    // test sets the gold to end it).  It asks for gold, not food: a level that
+    // cannot reach the food it asks for says so over the map, and that
+    // notice would stop the level.
     out << "</Properties>\n<Objectives>\n"
-        << R"(<Objective Type="Obj_collect_food" Value="100000" InfoStr="obj_food_5"/>)"
+        << R"(<Objective Type="Obj_collect_gold" Value="100000" InfoStr="obj_food_5"/>)"
         << "\n</Objectives>\n</LevelPaths>\n";
     return out.str();
 }
