@@ -18,11 +18,13 @@
 // Exit code 0 when no opening is stuck, 1 otherwise, 2 on bad arguments or
 // a level that does not open.
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -222,6 +224,10 @@ int main(int argc, char** argv)
             const pid_t pid = fork();
             if (pid == 0)
             {
+                // A level's process ends with the explorer.
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (getppid() == 1)
+                    std::_Exit(2);
                 // The engine's log goes to standard error.
                 dup2(2, 1);
                 const int code = exploreLevel(options, levels[next], plays, only, child.out);

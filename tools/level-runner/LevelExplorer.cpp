@@ -146,7 +146,10 @@ bool pressObjectFully(CSession& session, size_t index)
 // Every worker at home sent to the fields no enemy holds, in turns, up to
 // three a field; the fields of the kinds in first before the others, and
 // none of the kinds held back (0 food, 1 wood, 2 gold).
-void harvestFields(CSession& session, const std::set<int>& first = {}, const std::set<int>& heldBack = {})
+// A field that refused a worker (its way is shut) is left alone for a while
+// when refused is given: the time it may be pressed again, by name.
+void harvestFields(CSession& session, const std::set<int>& first = {}, const std::set<int>& heldBack = {},
+                   std::map<std::string, double>* refused = nullptr)
 {
     const JsonValue fields = session.value("fields");
     const JsonValue enemies = session.value("enemies");
@@ -173,7 +176,12 @@ void harvestFields(CSession& session, const std::set<int>& first = {}, const std
             if (field.find("blocked")->asBool() || held.count(name) || field.find("stage")->asNumber() >= 3 ||
                 session.number(at + "marked") + session.number(at + "placed") > round)
                 continue;
+            if (refused && refused->count(name) && (*refused)[name] > session.time())
+                continue;
+            const double refusals = session.number(at + "refusals");
             session.act("press " + name);
+            if (refused && session.number(at + "refusals") > refusals)
+                (*refused)[name] = session.time() + 20000;
         }
 }
 
@@ -221,7 +229,7 @@ public:
             if (gathering && !first.empty())
                 heldBack.insert(0);
         }
-        harvestFields(s, first, heldBack);
+        harvestFields(s, first, heldBack, &m_refused);
         pickUp();
         fight();
         openObjects();
@@ -265,7 +273,8 @@ private:
                 wanted.push_back("lumbercamp");
             if (s.text("mine").empty() && m_wants.count("gold"))
                 wanted.push_back("mine");
-            if (s.number("farmsOrdered") < 1)
+            // A farm costs wood: it waits for the stock goals.
+            if (s.number("farmsOrdered") < 1 && stockGoalsMet())
                 wanted.push_back("farm");
         }
         if (wanted.empty() || !due("build", 5000))
@@ -306,11 +315,15 @@ private:
         if (s.value("warriorCount").kind() == JsonValue::Kind::Null)
             return;
         const JsonValue enemies = s.value("enemies");
+        // The enemies to fight: all of them while a goal counts kills, else
+        // those that go for a field or sit on one.
         std::vector<std::string> targets;
         for (size_t i = 0; i < enemies.size(); ++i)
         {
             const JsonValue& enemy = *enemies.at(i);
-            if (enemy.find("state")->asNumber() != 3 && !enemy.find("hidden")->asBool())
+            const bool threat =
+                m_killGoal || enemy.find("holdsField")->asBool() || !enemy.find("target")->asText().empty();
+            if (threat && enemy.find("state")->asNumber() != 3 && !enemy.find("hidden")->asBool())
                 targets.push_back(enemy.find("name")->asText());
         }
         const JsonValue warriors = s.value("warriors");
@@ -360,7 +373,15 @@ private:
     void openObjects()
     {
         CSession& s = m_session;
-        if (!stockGoalsMet())
+        // The stock goals come first, unless the stock has stopped growing
+        // (what it needs may lie behind an object).
+        const double stock = s.stockTotal();
+        if (stock > m_mostStock)
+        {
+            m_mostStock = stock;
+            m_grewAt = s.time();
+        }
+        if (!stockGoalsMet() && s.time() - m_grewAt < 30000)
             return;
         const JsonValue objects = s.value("objects");
         for (size_t i = 0; i < objects.size(); ++i)
@@ -382,6 +403,8 @@ public:
     // The stocks the goals count: "food", "gold", "wood".
     std::set<std::string> m_wants;
     bool m_millOffered = false;
+    // A goal counts enemies driven off.
+    bool m_killGoal = false;
     // The mill's price in wood [1] and gold [2].
     double m_millPrice[3] = {0, 0, 0};
     // Trains no warrior before the stock goals are met.
@@ -390,12 +413,16 @@ public:
 private:
     CSession& m_session;
     std::map<std::string, double> m_next;
+    std::map<std::string, double> m_refused;
+    // The highest stock total seen, and when it was last passed.
+    double m_mostStock = -1;
+    double m_grewAt = 0;
 };
 
 // The objectives whose count is the stock, by their text ("food", "gold",
 // "wood" with a number): read from the objectives panel as the player reads
 // it.
-std::set<size_t> stockGoals(const CSession& session, std::set<std::string>& wants)
+std::set<size_t> stockGoals(const CSession& session, std::set<std::string>& wants, bool& killGoal)
 {
     std::set<size_t> goals;
     const JsonValue list = session.value("objectives");
@@ -403,6 +430,9 @@ std::set<size_t> stockGoals(const CSession& session, std::set<std::string>& want
     {
         std::string words = list.at(i)->find("text")->asText();
         std::transform(words.begin(), words.end(), words.begin(), [](unsigned char c) { return std::tolower(c); });
+        for (const char* kill : {"drive off", "defeat"})
+            if (words.find(kill) != std::string::npos && !list.at(i)->find("complete")->asBool())
+                killGoal = true;
         for (const char* stock : {"food", "gold", "wood"})
             if (words.find(stock) != std::string::npos)
             {
@@ -433,10 +463,45 @@ void followPlan(CSession& session, const std::string& script, double deadline)
     std::string error;
     if (!parseScript(script, commands, error))
         return;
-    for (const SCommand& command : commands)
+    for (size_t at = 0; at < commands.size(); ++at)
     {
+        const SCommand& command = commands[at];
         if (session.ended() || session.told() || session.time() >= deadline)
             return;
+        // A building the plan puts on a place the opening has taken goes on
+        // another free place.
+        if (command.kind == SCommand::Kind::Press && at + 1 < commands.size() &&
+            commands[at + 1].kind == SCommand::Kind::Click && commands[at + 1].node.size() > 6 &&
+            commands[at + 1].node.substr(commands[at + 1].node.size() - 6) == "_build")
+        {
+            std::vector<std::string> places{command.node};
+            const JsonValue buildings = session.value("buildings");
+            for (size_t i = 0; i < buildings.size(); ++i)
+                if (buildings.at(i)->find("buildPlace")->asBool() &&
+                    buildings.at(i)->find("name")->asText() != command.node)
+                    places.push_back(buildings.at(i)->find("name")->asText());
+            for (int again = 0; again < 30; ++again)
+            {
+                bool built = false;
+                for (const std::string& place : places)
+                {
+                    const size_t cues = session.cueCount();
+                    if (session.act("press " + place) && session.run(commands[at + 1]) &&
+                        !session.cueSince(cues, "Need_Resource"))
+                    {
+                        built = true;
+                        break;
+                    }
+                    session.act("mouse up 683 760");
+                }
+                if (built)
+                    break;
+                session.closeDialogs();
+                session.tick(kLookMs);
+            }
+            ++at;
+            continue;
+        }
         switch (command.kind)
         {
             case SCommand::Kind::Start:
@@ -602,7 +667,7 @@ SOpeningResult CLevelExplorer::play(const SOpening& opening)
             return last;
         }
         CPatientPlayer player(session);
-        player.m_stockGoals = stockGoals(session, player.m_wants);
+        player.m_stockGoals = stockGoals(session, player.m_wants, player.m_killGoal);
         player.m_saving = attempt == 1;
         // A plan presses the fields itself.
         if (attempt >= kPatient)
