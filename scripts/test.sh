@@ -124,7 +124,7 @@ if [ "$SHIPPED_TESTS" = 1 ]; then
 fi
 
 # Every opening of every level played through in the shipped build
-# (scripts/explore-levels.sh, about 15 CPU-minutes): a whole run does it when
+# (scripts/explore-levels.sh, about 10 CPU-minutes): a whole run does it when
 # KETRA_EXPLORE_LEVELS=1; it stays off by default while openings of levels
 # other than those named in the explorer's known-stuck list still strand
 # their level.
