@@ -122,6 +122,19 @@ if [ "$SHIPPED_TESTS" = 1 ]; then
   SHIPPED_CPU=$(( $(children_cpu) - SHIPPED_CPU_START ))
   SHIPPED_SECONDS=$(( SECONDS - SHIPPED_START ))
 fi
+
+# Every opening of every level played through in the shipped build
+# (scripts/explore-levels.sh, about 10 CPU-minutes): a whole run does it when
+# KETRA_EXPLORE_LEVELS=1; it stays off by default while openings of levels
+# other than those named in the explorer's known-stuck list still strand
+# their level.
+EXPLORE_CPU=0
+if [ "$SHIPPED_TESTS" = 1 ] && [ "${KETRA_EXPLORE_LEVELS:-0}" = 1 ]; then
+  EXPLORE_CPU_START=$(children_cpu)
+  KETRA_SHIPPED_BUILD="$SHIPPED" KETRA_JOBS="$JOBS" bash "$ROOT/scripts/explore-levels.sh" |
+    tee "$SHIPPED/explore-run.txt" || status=1
+  EXPLORE_CPU=$(( $(children_cpu) - EXPLORE_CPU_START ))
+fi
 cleanup
 
 # What the run cost, so that the next change sees its own: the wall time,
@@ -135,6 +148,9 @@ echo "CPU time (user + system): build $(cpu_text "$BUILD_CPU"), tests $(cpu_text
 if [ "$SHIPPED_TESTS" = 1 ]; then
   echo "The shipped build (building its tests and running the engine's): $(( SHIPPED_SECONDS / 60 )) min $(( SHIPPED_SECONDS % 60 )) s," \
     "CPU $(cpu_text "$SHIPPED_CPU")"
+fi
+if [ "$EXPLORE_CPU" != 0 ]; then
+  echo "The campaign explorer: CPU $(cpu_text "$EXPLORE_CPU")"
 fi
 echo "The ten slowest tests (wall time):"
 sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) \.*.* ([0-9]+\.[0-9]+) sec.*$/\2 \1/p' "$BUILD/test-run.txt" |

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Plays every opening of the campaign's levels headless (nimbara-level-explorer)
+# in the build the game ships and fails when an opening strands its level
+# without the game saying so.  Arguments: the levels (default 1-50).
+# KETRA_JOBS limits the levels explored at once (default: every core).
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${KETRA_SHIPPED_BUILD:-$ROOT/build-shipped}"
+JOBS="${KETRA_JOBS:-$(nproc)}"
+LAUNCHER=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
+  LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+if [ ! -f "$BUILD/build.ninja" ]; then
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" >/dev/null
+fi
+cmake --build "$BUILD" -j "$JOBS" --target nimbara-level-explorer nimbara_data
+cd "$BUILD"
+exec "$BUILD/tools/nimbara-level-explorer" --data "$BUILD/gamedata" --plays "$ROOT/tests/game/gameplay/plays" \
+  --jobs "$JOBS" "${@:-1-50}" 2>/dev/null

@@ -1,0 +1,266 @@
+// nimbara-level-explorer: plays every opening of levels headless and tells
+// whether each leaves the level winnable.
+//
+//   nimbara-level-explorer --data <folder> [--plays <folder>] [--jobs N] [--margin MS] [--opening NAME] LEVEL...
+//
+// LEVEL is a number or a range "1-50".  For each level, each opening it
+// offers (the home fields alone, each map object that takes a press, a
+// warrior, each building its build places offer) is played in player mode
+// from the start stock, then the home fields are harvested with every
+// worker and a patient player goes on; a level's winning plays in --plays
+// (level<N>.txt, level<N>-<what>.txt) are followed too when the patient
+// player alone does not win.  One line an opening: won, told (the game said
+// the level can no longer be won), stuck (neither by the bronze time plus
+// the margin), unaffordable or unavailable (no opening).  A stuck opening
+// named in the known-stuck list below reads "known stuck" and does not fail.
+// --opening plays only the opening of that name; with KETRA_EXPLORER_TRACE
+// set every line played goes to standard error.
+// Exit code 0 when no opening is stuck, 1 otherwise, 2 on bad arguments or
+// a level that does not open.
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/level-runner/LevelExplorer.h"
+
+namespace
+{
+// Openings that strand their level today and are being mended in the
+// level data: reported, not failed.  Remove an entry once its level is
+// mended.
+const std::set<std::pair<int, std::string>> kKnownStuck = {
+    {7, "5damN"}, {10, "warrior"}, {14, "6barrier"}, {23, "6ford"}, {36, "9cave"}, {42, "11rockE"},
+};
+
+bool knownStuck(int level, const std::string& opening)
+{
+    return kKnownStuck.count({level, opening}) > 0;
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The level's winning plays, the main one first.
+std::vector<std::pair<std::string, std::string>> plansOf(const std::string& folder, int level)
+{
+    std::vector<std::pair<std::string, std::string>> plans;
+    if (folder.empty())
+        return plans;
+    const std::string main = "level" + std::to_string(level) + ".txt";
+    const std::string prefix = "level" + std::to_string(level) + "-";
+    std::vector<std::string> others;
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, failed))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".txt")
+            others.push_back(name);
+    }
+    std::sort(others.begin(), others.end());
+    if (std::filesystem::exists(std::filesystem::path(folder) / main))
+        others.insert(others.begin(), main);
+    for (const std::string& name : others)
+        plans.emplace_back(name, readFile(std::filesystem::path(folder) / name));
+    return plans;
+}
+
+// Explores one level, writing its lines to out; the exit code of the level.
+int exploreLevel(const game::runner::SExploreOptions& base, int level, const std::string& plays,
+                 const std::string& only, std::FILE* out)
+{
+    game::runner::SExploreOptions options = base;
+    options.runner.level = level;
+    options.plans = plansOf(plays, level);
+    game::runner::CLevelExplorer explorer(options);
+    std::vector<game::runner::SOpening> openings;
+    std::string error;
+    if (!explorer.findOpenings(openings, error))
+    {
+        std::fprintf(out, "level %d: does not open: %s\n", level, error.c_str());
+        return 2;
+    }
+    int status = 0;
+    for (const game::runner::SOpening& opening : openings)
+    {
+        if (!only.empty() && opening.name != only)
+            continue;
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        const game::runner::SOpeningResult result = explorer.play(opening);
+        getrusage(RUSAGE_SELF, &after);
+        const double cpu = static_cast<double>(after.ru_utime.tv_sec - before.ru_utime.tv_sec) +
+                           static_cast<double>(after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6 +
+                           static_cast<double>(after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
+                           static_cast<double>(after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
+        std::string verdict = game::runner::verdictName(result.verdict);
+        if (result.verdict == game::runner::EOpeningVerdict::Stuck)
+        {
+            if (knownStuck(level, opening.name))
+                verdict = "known stuck";
+            else
+                status = 1;
+        }
+        std::fprintf(out, "level %d: %-20s %-12s at %6.1f s game, %5.2f s CPU%s%s\n", level, opening.name.c_str(),
+                     verdict.c_str(), result.gameMs / 1000, cpu, result.how.empty() ? "" : "  ", result.how.c_str());
+        std::fflush(out);
+    }
+    return status;
+}
+
+bool readLevels(const std::string& arg, std::vector<int>& levels)
+{
+    const size_t dash = arg.find('-');
+    const int first = std::atoi(arg.substr(0, dash).c_str());
+    const int last = dash == std::string::npos ? first : std::atoi(arg.substr(dash + 1).c_str());
+    if (first < 1 || last < first)
+        return false;
+    for (int level = first; level <= last; ++level)
+        levels.push_back(level);
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    game::runner::SExploreOptions options;
+    // Units and buildings get their looks, as in the game.
+    options.runner.templateFile = "scenes/TemplateCollection.kscn";
+    std::string plays;
+    std::string only;
+    std::vector<int> levels;
+    unsigned jobs = 1;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        auto value = [&](const char* name) -> std::string {
+            if (i + 1 >= argc)
+            {
+                std::fprintf(stderr, "%s needs a value\n", name);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--data")
+            options.runner.dataFolder = value("--data");
+        else if (arg == "--plays")
+            plays = value("--plays");
+        else if (arg == "--opening")
+            only = value("--opening");
+        else if (arg == "--jobs")
+            jobs = static_cast<unsigned>(std::max(1, std::atoi(value("--jobs").c_str())));
+        else if (arg == "--margin")
+            options.marginMs = static_cast<unsigned>(std::strtoul(value("--margin").c_str(), nullptr, 10));
+        else if (arg.empty() || arg[0] == '-' || !readLevels(arg, levels))
+        {
+            std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    if (options.runner.dataFolder.empty() || levels.empty())
+    {
+        std::fprintf(stderr, "usage: nimbara-level-explorer --data <folder> [--plays <folder>] [--jobs N] "
+                             "[--margin MS] [--opening NAME] LEVEL|FIRST-LAST...\n");
+        return 2;
+    }
+
+    // Each level in a process of its own (one level runs in a process at a
+    // time), up to jobs at once; their lines are printed in level order.
+    std::fflush(stdout);
+    struct SChild
+    {
+        pid_t pid = 0;
+        std::FILE* out = nullptr;
+        int status = 0;
+        bool done = false;
+    };
+    std::vector<SChild> children(levels.size());
+    size_t next = 0, running = 0, printed = 0;
+    int status = 0;
+    const auto started = std::chrono::steady_clock::now();
+    auto printReady = [&] {
+        for (; printed < children.size() && children[printed].done; ++printed)
+        {
+            SChild& child = children[printed];
+            std::rewind(child.out);
+            char buffer[4096];
+            size_t read = 0;
+            while ((read = std::fread(buffer, 1, sizeof(buffer), child.out)) > 0)
+                std::fwrite(buffer, 1, read, stdout);
+            std::fclose(child.out);
+            std::fflush(stdout);
+            status = std::max(status, child.status);
+        }
+    };
+    while (printed < children.size())
+    {
+        while (running < jobs && next < levels.size())
+        {
+            SChild& child = children[next];
+            child.out = std::tmpfile();
+            if (!child.out)
+            {
+                std::fprintf(stderr, "no temporary file\n");
+                return 2;
+            }
+            const pid_t pid = fork();
+            if (pid == 0)
+            {
+                // A level's process ends with the explorer.
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (getppid() == 1)
+                    std::_Exit(2);
+                // The engine's log goes to standard error.
+                dup2(2, 1);
+                const int code = exploreLevel(options, levels[next], plays, only, child.out);
+                std::fflush(child.out);
+                std::_Exit(code);
+            }
+            child.pid = pid;
+            ++next;
+            ++running;
+        }
+        int code = 0;
+        const pid_t ended = wait(&code);
+        if (ended <= 0)
+            break;
+        for (SChild& child : children)
+            if (child.pid == ended && !child.done)
+            {
+                child.done = true;
+                child.status = WIFEXITED(code) ? WEXITSTATUS(code) : 2;
+                if (!WIFEXITED(code))
+                    std::fprintf(child.out, "level: the explorer's process ended on signal %d\n", WTERMSIG(code));
+                --running;
+            }
+        printReady();
+    }
+    rusage all{};
+    getrusage(RUSAGE_CHILDREN, &all);
+    const double cpu = static_cast<double>(all.ru_utime.tv_sec + all.ru_stime.tv_sec) +
+                       static_cast<double>(all.ru_utime.tv_usec + all.ru_stime.tv_usec) / 1e6;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%zu levels explored in %.0f s (%.0f s CPU): %s\n", levels.size(), wall, cpu,
+                status == 0   ? "no opening is stuck"
+                : status == 1 ? "STUCK openings above"
+                              : "a level did not open");
+    return status;
+}
