@@ -174,7 +174,7 @@ TEST(LevelEndOnBuiltData, SavesInALevelTheDiskRefusesAreToldOverTheLevel)
     for (const auto& change : changes)
     {
         change();
-        ASSERT_TRUE(game.waitForScene("ProfileErrorScene")) << stackText(game);
+        ASSERT_TRUE(game.waitForScene("NoticeScene")) << stackText(game);
         EXPECT_EQ(game.text("Scene/Question"), told);
         EXPECT_TRUE(profiles->hasUnsavedChanges());
         game.typeKey(27, 27);

@@ -507,7 +507,7 @@ TEST_F(MenuScenes, AnEmptyOrDamagedSaveFileIsToldAtTheStart)
     const std::vector<std::string> playerScenes{"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene"};
     const SCase cases[] = {
         {"an empty players' file alone", true, false, false,
-         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "ProfileError"},
+         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "Notice"},
          {"Empty.\nNothing restored.\nSettings lost.\nKept as:\n"}},
         {"an empty players' file beside a kept copy", true, true, false,
          {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "Notice"},
@@ -673,7 +673,7 @@ TEST_F(MenuScenes, SaveFilesTheGameCannotWriteBackAreToldAtTheStart)
         }
         ASSERT_TRUE(game.start());
         parkPointer();
-        ASSERT_TRUE(waitFor("ProfileError", 30000));
+        ASSERT_TRUE(waitFor("Notice", 30000));
         const std::vector<std::string> shown = stack();
         ASSERT_GE(shown.size(), 2u);
         EXPECT_EQ(shown[shown.size() - 2], c.landsOn);

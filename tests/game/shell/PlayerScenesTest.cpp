@@ -384,7 +384,7 @@ TEST_F(PlayerScenes, ANewPlayerTheDiskRefusesIsKeptAndTheCauseIsTold)
         std::ofstream(folder) << "not a folder";
     }
     game().press("Scene/OkButton");
-    ASSERT_TRUE(game().waitForScene("ProfileErrorScene"));
+    ASSERT_TRUE(game().waitForScene("NoticeScene"));
     const std::vector<std::string> stack = game().sceneNames();
     ASSERT_GE(stack.size(), 2u);
     EXPECT_EQ(stack[stack.size() - 2], "SelectPlayerScene");
