@@ -152,6 +152,11 @@ core::stringw CProfileManager::getUserProfileFolder() const
     return m_fileSystem ? m_fileSystem->getUserDataDirectory() : core::stringw();
 }
 
+core::stringw CProfileManager::getSharedProfileFolder() const
+{
+    return m_fileSystem ? m_fileSystem->getSharedDataDirectory() : core::stringw();
+}
+
 core::stringw CProfileManager::getSharedProfilePath() const
 {
     return m_fileSystem ? profilePath(m_fileSystem->getSharedDataDirectory()) : core::stringw();

@@ -133,6 +133,10 @@ public:
     ESaveProblem getUserFileSaveProblem() const { return m_userFile.saveProblem; }
     const core::stringw& getUserFileSaveText() const { return m_userFile.saveText; }
     core::stringw getUserProfileFolder() const;
+    // The same of the shared file.
+    ESaveProblem getSharedFileSaveProblem() const { return m_sharedFile.saveProblem; }
+    const core::stringw& getSharedFileSaveText() const { return m_sharedFile.saveText; }
+    core::stringw getSharedProfileFolder() const;
     // Writes again each file whose last save failed; true when nothing is
     // left unsaved.
     bool saveUnsavedProfiles();

@@ -291,7 +291,8 @@ void GGamePlayScene::saveActivePlayer(CProfileManager* profiles, CProfile* profi
     logLine(core::stringc("the player's profile could not be saved after ") + what, LOG_ERROR);
     // Told over the level when it is the scene on top, else over the next
     // menu scene that comes to the front.
-    const core::stringw text = notices::saveOutcomeText(outcome, "Results_SaveFailed", "Results_KeptForThisRun");
+    const core::stringw text =
+        notices::saveOutcomeText(outcome, "Results_SaveFailed", "Results_KeptForThisRun", profiles);
     scene::CSceneManager* manager = getSceneManager();
     if (manager && manager->getCurrentScene() == this && shell::openNotice(this, text))
         return;

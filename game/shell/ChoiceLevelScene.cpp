@@ -273,7 +273,8 @@ bool GChoiceLevelScene::startGame()
                                         LOG_WARNING);
         // The cartoon replaces every scene: a save that did not reach the
         // disk is told over the menu first, and OK starts the cartoon.
-        const core::stringw notice = notices::saveOutcomeText(outcome, "Cartoon_SaveFailed", "Cartoon_KeptForThisRun");
+        const core::stringw notice =
+            notices::saveOutcomeText(outcome, "Cartoon_SaveFailed", "Cartoon_KeptForThisRun", shell::profileManager());
         const auto openCartoon = [] {
             GGameController* game = GGameController::getInstance();
             scene::CSceneManager* manager = game ? game->getSceneManager() : nullptr;

@@ -127,7 +127,7 @@ bool GDeletePlayerScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
                                         "next change and at exit",
                                         LOG_WARNING);
         const core::stringw notice =
-            notices::saveOutcomeText(outcome, "DeletePlayer_SaveFailed", "DeletePlayer_KeptForThisRun");
+            notices::saveOutcomeText(outcome, "DeletePlayer_SaveFailed", "DeletePlayer_KeptForThisRun", profiles);
         if (!notice.isEmpty())
         {
             // Told over the player selection this dialog goes back to, once

@@ -279,7 +279,8 @@ bool GLevelResultsScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTrans
     const notices::ESaveOutcome outcome = m_saveOutcome;
     m_saveOutcome = notices::ESaveOutcome::SAVED;
     if (outcome != notices::ESaveOutcome::SAVED)
-        shell::openNotice(this, notices::saveOutcomeText(outcome, "Results_SaveFailed", "Results_KeptForThisRun"));
+        shell::openNotice(this, notices::saveOutcomeText(outcome, "Results_SaveFailed", "Results_KeptForThisRun",
+                                                         shell::profileManager()));
     return true;
 }
 

@@ -98,7 +98,9 @@ void GOptionsScene::saveChange(CProfile* profile)
         CLogger::getInstance()->log("Options: the change could not be saved; it is tried again at the next change "
                                     "and at exit",
                                     LOG_WARNING);
-    showSaveNotice(notices::saveOutcomeText(outcome, "Options_SaveFailed", "Options_KeptForThisRun"));
+    // The line has no room for the folder's path: the cause alone.
+    showSaveNotice(notices::saveOutcomeText(outcome, "Options_SaveFailed", "Options_KeptForThisRun",
+                                            shell::profileManager(), false));
 }
 
 bool GOptionsScene::update(u32)
@@ -132,9 +134,10 @@ bool GOptionsScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionN
 
     CProfileManager* profiles = shell::profileManager();
     // A change the disk refused earlier is still owed.
-    showSaveNotice(profiles && profiles->hasUnsavedChanges()
-                       ? notices::saveOutcomeText(notices::ESaveOutcome::FAILED, "Options_SaveFailed", "")
-                       : core::stringw());
+    showSaveNotice(
+        profiles && profiles->hasUnsavedChanges()
+            ? notices::saveOutcomeText(notices::ESaveOutcome::FAILED, "Options_SaveFailed", "", profiles, false)
+            : core::stringw());
     if (CProfile* global = profiles ? profiles->getUserGlobalProfile() : nullptr)
         setOnOffLook(m_fullscreenButton, global->getBool("FullScreen"));
     if (CProfile* player = shell::activeProfile())

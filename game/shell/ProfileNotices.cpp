@@ -31,6 +31,24 @@ core::stringw noticeText(const char* key, const core::stringw& argument)
     return shell::dictionaryText(key, argument);
 }
 
+// The last failed save's cause and folder: the players' file's when its last
+// save failed, else the shared file's.
+struct SSaveProblem
+{
+    CProfileManager::ESaveProblem problem;
+    core::stringw systemText;
+    core::stringw folder;
+};
+
+SSaveProblem lastSaveProblem(const CProfileManager& profiles)
+{
+    if (profiles.getUserFileSaveProblem() == CProfileManager::SAVE_PROBLEM_NONE &&
+        profiles.getSharedFileSaveProblem() != CProfileManager::SAVE_PROBLEM_NONE)
+        return {profiles.getSharedFileSaveProblem(), profiles.getSharedFileSaveText(),
+                profiles.getSharedProfileFolder()};
+    return {profiles.getUserFileSaveProblem(), profiles.getUserFileSaveText(), profiles.getUserProfileFolder()};
+}
+
 core::stringw joinedNames(const core::array<core::stringw>& names)
 {
     core::stringw joined;
@@ -185,28 +203,33 @@ core::stringw startProblemText(const CProfileManager& profiles)
     return text;
 }
 
-core::stringw saveProblemText(const CProfileManager& profiles)
+core::stringw saveCauseText(CProfileManager::ESaveProblem problem, const core::stringw& systemText)
 {
-    core::stringw cause;
-    switch (profiles.getUserFileSaveProblem())
+    switch (problem)
     {
         case CProfileManager::SAVE_DISK_FULL:
-            cause = noticeText("SaveError_DiskFull");
-            break;
+            return noticeText("SaveError_DiskFull");
         case CProfileManager::SAVE_READ_ONLY:
-            cause = noticeText("SaveError_ReadOnly");
-            break;
+            return noticeText("SaveError_ReadOnly");
         case CProfileManager::SAVE_NO_PERMISSION:
-            cause = noticeText("SaveError_NoPermission");
-            break;
+            return noticeText("SaveError_NoPermission");
         case CProfileManager::SAVE_NO_FOLDER:
-            cause = noticeText("SaveError_NoFolder");
-            break;
+            return noticeText("SaveError_NoFolder");
         default:
-            cause = profiles.getUserFileSaveText();
-            break;
+            return systemText.empty() ? noticeText("SaveError_Unknown") : systemText;
     }
-    return noticeText("SaveError_Cause", cause) + u"\n" + shownPath(profiles.getUserProfileFolder());
+}
+
+core::stringw saveProblemText(CProfileManager::ESaveProblem problem, const core::stringw& systemText,
+                              const core::stringw& folder)
+{
+    return noticeText("SaveError_Cause", saveCauseText(problem, systemText)) + u"\n" + shownPath(folder);
+}
+
+core::stringw saveProblemText(const CProfileManager& profiles)
+{
+    const SSaveProblem last = lastSaveProblem(profiles);
+    return saveProblemText(last.problem, last.systemText, last.folder);
 }
 
 core::stringw lostAtExitText(const CProfileManager& profiles)
@@ -263,12 +286,26 @@ ESaveOutcome saveProfile(CProfileManager* profiles, CProfile* profile)
     return ESaveOutcome::FAILED;
 }
 
-core::stringw saveOutcomeText(ESaveOutcome outcome, const char* failedKey, const char* keptKey)
+core::stringw saveFailedText(const char* failedKey, CProfileManager::ESaveProblem problem,
+                             const core::stringw& systemText, const core::stringw& folder, bool withFolder)
+{
+    if (!withFolder)
+        return noticeText(failedKey) + u" " + noticeText("SaveError_CauseAlone", saveCauseText(problem, systemText));
+    return noticeText(failedKey) + u"\n" + saveProblemText(problem, systemText, folder);
+}
+
+core::stringw saveOutcomeText(ESaveOutcome outcome, const char* failedKey, const char* keptKey,
+                              const CProfileManager* profiles, bool withFolder)
 {
     switch (outcome)
     {
         case ESaveOutcome::FAILED:
-            return noticeText(failedKey);
+        {
+            if (!profiles)
+                return noticeText(failedKey);
+            const SSaveProblem last = lastSaveProblem(*profiles);
+            return saveFailedText(failedKey, last.problem, last.systemText, last.folder, withFolder);
+        }
         case ESaveOutcome::KEPT_FOR_THIS_RUN:
             return noticeText(keptKey);
         default:

@@ -51,9 +51,15 @@ ketra::core::stringw damagedSharedFileText(ketra::CProfileManager::ERestored res
                                            const ketra::core::stringw& keptAside, const ketra::core::stringw& path);
 ketra::core::stringw unreadableSharedFileText(const ketra::core::stringw& reason, const ketra::core::stringw& path);
 
-// Why the last save of the players' file did not reach the disk, as the
-// player is told it: the cause (full disk, read-only, no permission, no
-// folder, or the system's words) and the folder's path.
+// Why a save did not reach the disk, as the player is told it: the cause
+// alone (full disk, read-only, no permission, no folder, or the system's
+// words), and the cause with the folder's path.
+ketra::core::stringw saveCauseText(ketra::CProfileManager::ESaveProblem problem,
+                                   const ketra::core::stringw& systemText);
+ketra::core::stringw saveProblemText(ketra::CProfileManager::ESaveProblem problem,
+                                     const ketra::core::stringw& systemText, const ketra::core::stringw& folder);
+// The same of the last failed save: the players' file's when its last save
+// failed, else the shared file's.
 ketra::core::stringw saveProblemText(const ketra::CProfileManager& profiles);
 // The line for standard error when the game closes with saves it could not
 // make: the file, why, and the players whose progress is lost.
@@ -66,14 +72,21 @@ enum class ESaveOutcome
 {
     SAVED,
     KEPT_FOR_THIS_RUN, // the file is left alone this run: the change lives in memory
-    FAILED,            // the disk refused it (full, or the folder is gone): tried again later
+    FAILED,            // the disk refused it (full, read-only, ...): tried again later
 };
 
 // Saves the file that holds `profile` (the players' file for null).
 ESaveOutcome saveProfile(ketra::CProfileManager* profiles, ketra::CProfile* profile = nullptr);
 
-// The dictionary's text for a save that did not reach the disk: `failedKey`
-// for a refused save, `keptKey` for one kept for this run; empty for SAVED.
-ketra::core::stringw saveOutcomeText(ESaveOutcome outcome, const char* failedKey, const char* keptKey);
+// What the player is told of a save that did not reach the disk: the
+// dictionary's `failedKey` for a refused save, followed by its cause and the
+// folder's path (the cause alone, for a line with no room for a path, when
+// `withFolder` is off); `keptKey` for one kept for this run; empty for SAVED.
+ketra::core::stringw saveOutcomeText(ESaveOutcome outcome, const char* failedKey, const char* keptKey,
+                                     const ketra::CProfileManager* profiles, bool withFolder = true);
+// The refused save's text from its parts.
+ketra::core::stringw saveFailedText(const char* failedKey, ketra::CProfileManager::ESaveProblem problem,
+                                    const ketra::core::stringw& systemText, const ketra::core::stringw& folder,
+                                    bool withFolder = true);
 } // namespace notices
 } // namespace game

@@ -149,8 +149,7 @@ void GSelectPlayerInputNameScene::createPlayer()
                                         "run and saved at the next change or at exit",
                                         LOG_WARNING);
             const core::stringw notice =
-                notices::saveOutcomeText(notices::ESaveOutcome::FAILED, "InputName_KeptForThisRun", "") + u"\n" +
-                notices::saveProblemText(*profiles);
+                notices::saveOutcomeText(notices::ESaveOutcome::FAILED, "InputName_KeptForThisRun", "", profiles);
             if (!dynamic_cast<GBaseScene*>(getOpenedFrom()))
             {
                 shell::openNotice(this, notice);

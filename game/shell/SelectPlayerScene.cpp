@@ -114,7 +114,7 @@ void GSelectPlayerScene::acceptSelection()
         controller->updateCursor();
     }
     const core::stringw notice =
-        notices::saveOutcomeText(outcome, "SelectPlayer_SaveFailed", "SelectPlayer_KeptForThisRun");
+        notices::saveOutcomeText(outcome, "SelectPlayer_SaveFailed", "SelectPlayer_KeptForThisRun", profiles);
     if (!notice.isEmpty())
     {
         // Told over the scene the selection goes back to, once it is there;

@@ -175,8 +175,9 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
 
     // What the game says about the players' save file, at its longest: seven
     // players of the longest names, a path as long as the dialog shows one,
-    // and each reason a file cannot be read.
+    // each reason a file cannot be read, and each cause of a refused save.
     std::vector<core::stringw> saveFileTexts;
+    std::vector<core::stringw> optionsTexts = {dictionary->getText("Options_KeptForThisRun")};
     {
         core::array<core::stringw> names;
         for (int i = 0; i < 7; ++i)
@@ -205,10 +206,22 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
             saveFileTexts.push_back(game::notices::unreadableFileText(dictionary->getText(reason), path));
             saveFileTexts.push_back(game::notices::unreadableSharedFileText(dictionary->getText(reason), path));
         }
-        for (const char* key :
-             {"Results_SaveFailed", "Results_KeptForThisRun", "SelectPlayer_SaveFailed", "SelectPlayer_KeptForThisRun",
-              "DeletePlayer_SaveFailed", "DeletePlayer_KeptForThisRun", "Cartoon_SaveFailed", "Cartoon_KeptForThisRun"})
+        for (const char* key : {"Results_KeptForThisRun", "SelectPlayer_KeptForThisRun", "DeletePlayer_KeptForThisRun",
+                                "Cartoon_KeptForThisRun"})
             saveFileTexts.push_back(dictionary->getText(key));
+        // A refused save with each cause and the long path; on the options'
+        // line, the cause alone.
+        for (const CProfileManager::ESaveProblem problem :
+             {CProfileManager::SAVE_DISK_FULL, CProfileManager::SAVE_READ_ONLY, CProfileManager::SAVE_NO_PERMISSION,
+              CProfileManager::SAVE_NO_FOLDER, CProfileManager::SAVE_OTHER})
+        {
+            const core::stringw systemWords(u"Too many levels of symbolic links");
+            for (const char* key : {"Results_SaveFailed", "SelectPlayer_SaveFailed", "DeletePlayer_SaveFailed",
+                                    "Cartoon_SaveFailed", "InputName_KeptForThisRun"})
+                saveFileTexts.push_back(game::notices::saveFailedText(key, problem, systemWords, path));
+            optionsTexts.push_back(
+                game::notices::saveFailedText("Options_SaveFailed", problem, systemWords, path, false));
+        }
     }
 
     return forEachFilledScene(game, [&](const std::string& file, scene::CBaseNode* root) {
@@ -247,8 +260,7 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
                                                                core::stringw(u"atlasCollection/atlasCollectionMainMenu.xml"))});
         }
         if (file == "scenes/OptionsScene.kscn")
-            tryTexts("Scene/SaveNotice",
-                     {dictionary->getText("Options_SaveFailed"), dictionary->getText("Options_KeptForThisRun")});
+            tryTexts("Scene/SaveNotice", optionsTexts);
         if (file == "scenes/LevelLostScene.kscn")
             // The widest counts a level asks for.
             tryTexts("Scene/Question", {dictionary->formatText("LevelLost_Food", core::stringw(u"999"),

@@ -28,6 +28,7 @@
 #include "game/shell/IntroScene.h"
 #include "game/shell/LevelResultsScene.h"
 #include "game/shell/LogosScene.h"
+#include "game/shell/ProfileNotices.h"
 #include "tests/game/driver/GameDriver.h"
 #include "tests/game/gameplay/BuiltDataGame.h"
 
@@ -161,8 +162,14 @@ TEST(LevelEndOnBuiltData, SavesInALevelTheDiskRefusesAreToldOverTheLevel)
     const std::filesystem::path away = folder.string() + ".away";
     std::filesystem::rename(folder, away);
     std::ofstream(folder) << "not a folder";
+    // The notice names the cause and the folder's path.
+    CDictionary* dictionary = getEngineRegistry()->getDictionary();
     const std::string told =
-        core::wideToUtf8(getEngineRegistry()->getDictionary()->getText(core::stringc("Results_SaveFailed"))).c_str();
+        core::wideToUtf8(dictionary->getText(core::stringc("Results_SaveFailed")) + u"\n" +
+                         dictionary->formatText(core::stringc("SaveError_Cause"),
+                                                dictionary->getText(core::stringc("SaveError_NoFolder")), {}, {}, {}) +
+                         u"\n" + game::notices::shownPath(core::utf8ToWide(folder.string().c_str())))
+            .c_str();
     const std::function<void()> changes[] = {
         [&] {
             pressOn(game, level, "Scene/Interface/delete_tutorial");
@@ -174,7 +181,7 @@ TEST(LevelEndOnBuiltData, SavesInALevelTheDiskRefusesAreToldOverTheLevel)
     for (const auto& change : changes)
     {
         change();
-        ASSERT_TRUE(game.waitForScene("ProfileErrorScene")) << stackText(game);
+        ASSERT_TRUE(game.waitForScene("NoticeScene")) << stackText(game);
         EXPECT_EQ(game.text("Scene/Question"), told);
         EXPECT_TRUE(profiles->hasUnsavedChanges());
         game.typeKey(27, 27);

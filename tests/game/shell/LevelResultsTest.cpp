@@ -29,6 +29,7 @@
 #include "game/shell/LevelResultsScene.h"
 #include "game/shell/LogosScene.h"
 #include "game/shell/MapScene.h"
+#include "game/shell/ProfileNotices.h"
 #include "game/shell/StartLevelScene.h"
 #include "tests/game/driver/GameDriver.h"
 #include "tests/game/shell/MenuFixture.h"
@@ -361,6 +362,8 @@ TEST_F(LevelResults, ResultsTheDiskRefusesAreToldOverTheResultsAndSavedLater)
     m_data->write("strings/Dictionary.xml", "<?xml version=\"1.0\"?>\n<Dictionary>\n"
                                             "  <s n=\"Level_Complete\">Level #p complete!</s>\n"
                                             "  <s n=\"Results_SaveFailed\">Progress not saved.</s>\n"
+                                            "  <s n=\"SaveError_Cause\">Cause: #p. Folder:</s>\n"
+                                            "  <s n=\"SaveError_NoFolder\">no folder</s>\n"
                                             "</Dictionary>\n");
     CGameDriver& game = start({});
     const std::filesystem::path user =
@@ -378,7 +381,10 @@ TEST_F(LevelResults, ResultsTheDiskRefusesAreToldOverTheResultsAndSavedLater)
                   },
                   "Notice"),
               nullptr);
-    EXPECT_EQ(game.text("Scene/Question"), "Progress not saved.");
+    EXPECT_EQ(
+        game.text("Scene/Question"),
+        "Progress not saved.\nCause: no folder. Folder:\n" +
+            std::string(core::wideToUtf8(game::notices::shownPath(core::utf8ToWide(user.string().c_str()))).c_str()));
     EXPECT_TRUE(profiles()->hasUnsavedChanges());
     EXPECT_EQ(profile()->getInt("Level1"), 1);
     ASSERT_TRUE(game.press("Scene/NoButton"));

@@ -280,7 +280,7 @@ TEST_F(MenuScenes, ACartoonSaveThatDidNotReachTheDiskIsToldBeforeTheCartoon)
         const char* said;
     };
     const SCase cases[] = {
-        {"refused", false, "Cartoon not saved."},
+        {"refused", false, "Cartoon not saved.\nCause: no folder. Folder:\n"},
         {"kept for this run", true, "Cartoon kept for this run."},
     };
     CGameDriver& game = startAtMenu();
@@ -308,7 +308,12 @@ TEST_F(MenuScenes, ACartoonSaveThatDidNotReachTheDiskIsToldBeforeTheCartoon)
         ASSERT_TRUE(game.press("Scene/GameButton"));
         ASSERT_TRUE(waitFor("Notice"));
         EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu", "Notice"}));
-        EXPECT_EQ(game.text("Scene/Question"), c.said);
+        // A refused save names its cause and the folder's path.
+        EXPECT_EQ(game.text("Scene/Question"),
+                  c.keptForThisRun ? std::string(c.said)
+                                   : c.said + std::string(core::wideToUtf8(notices::shownPath(core::utf8ToWide(
+                                                                               userFolder().string().c_str())))
+                                                              .c_str()));
         EXPECT_TRUE(profile()->getBool("Cartoon"));
         EXPECT_EQ(profiles()->hasUnsavedChanges(), !c.keptForThisRun);
 
@@ -507,7 +512,7 @@ TEST_F(MenuScenes, AnEmptyOrDamagedSaveFileIsToldAtTheStart)
     const std::vector<std::string> playerScenes{"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene"};
     const SCase cases[] = {
         {"an empty players' file alone", true, false, false,
-         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "ProfileError"},
+         {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "Notice"},
          {"Empty.\nNothing restored.\nSettings lost.\nKept as:\n"}},
         {"an empty players' file beside a kept copy", true, true, false,
          {"Intro", "MainMenu", "SelectPlayerScene", "SelectPlayerInputNameScene", "Notice"},
@@ -673,7 +678,7 @@ TEST_F(MenuScenes, SaveFilesTheGameCannotWriteBackAreToldAtTheStart)
         }
         ASSERT_TRUE(game.start());
         parkPointer();
-        ASSERT_TRUE(waitFor("ProfileError", 30000));
+        ASSERT_TRUE(waitFor("Notice", 30000));
         const std::vector<std::string> shown = stack();
         ASSERT_GE(shown.size(), 2u);
         EXPECT_EQ(shown[shown.size() - 2], c.landsOn);
@@ -727,7 +732,8 @@ TEST_F(MenuScenes, OptionsSayWhenAChangeCouldNotBeSaved)
     ASSERT_TRUE(game.press("Scene/TutorialButton"));
     settle();
     EXPECT_TRUE(game.isVisible("Scene/SaveNotice"));
-    EXPECT_EQ(game.text("Scene/SaveNotice"), "Not saved.");
+    // The line names the cause, with no room for the folder's path.
+    EXPECT_EQ(game.text("Scene/SaveNotice"), "Not saved. Cause: no folder.");
     EXPECT_TRUE(profiles()->hasUnsavedChanges());
     const bool tutorial = profiles()->getActiveProfile()->getBool("TutorialActive");
 
@@ -737,6 +743,7 @@ TEST_F(MenuScenes, OptionsSayWhenAChangeCouldNotBeSaved)
     ASSERT_TRUE(game.press("Scene/OptionsButton"));
     ASSERT_TRUE(waitFor("Options"));
     EXPECT_TRUE(game.isVisible("Scene/SaveNotice"));
+    EXPECT_EQ(game.text("Scene/SaveNotice"), "Not saved. Cause: no folder.");
 
     std::filesystem::remove(userFolder());
     std::filesystem::rename(away, userFolder());

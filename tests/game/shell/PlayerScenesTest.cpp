@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -161,6 +163,15 @@ std::string narrowText(const core::stringw& text)
     for (u32 i = 0; i < text.size(); ++i)
         out += text[i] < 128 ? static_cast<char>(text[i]) : '?';
     return out;
+}
+
+// What the dictionary says of a save refused for `cause` in `folder`.
+std::string refusedText(const char* key, const char* cause, const std::filesystem::path& folder)
+{
+    CDictionary* dictionary = getEngineRegistry()->getDictionary();
+    return narrowText(dictionary->getText(key) + u"\n" +
+                      dictionary->formatText("SaveError_Cause", dictionary->getText(cause), {}, {}, {}) + u"\n" +
+                      notices::shownPath(core::utf8ToWide(folder.string().c_str())));
 }
 } // namespace
 
@@ -384,7 +395,7 @@ TEST_F(PlayerScenes, ANewPlayerTheDiskRefusesIsKeptAndTheCauseIsTold)
         std::ofstream(folder) << "not a folder";
     }
     game().press("Scene/OkButton");
-    ASSERT_TRUE(game().waitForScene("ProfileErrorScene"));
+    ASSERT_TRUE(game().waitForScene("NoticeScene"));
     const std::vector<std::string> stack = game().sceneNames();
     ASSERT_GE(stack.size(), 2u);
     EXPECT_EQ(stack[stack.size() - 2], "SelectPlayerScene");
@@ -393,11 +404,8 @@ TEST_F(PlayerScenes, ANewPlayerTheDiskRefusesIsKeptAndTheCauseIsTold)
     CDictionary* dictionary = getEngineRegistry()->getDictionary();
     ASSERT_TRUE(dictionary->hasText("InputName_KeptForThisRun"));
     const std::string said = game().text("Scene/Question");
-    EXPECT_EQ(said.find(narrowText(dictionary->getText("InputName_KeptForThisRun"))), 0u) << said;
-    EXPECT_NE(said.find(narrowText(dictionary->getText("SaveError_NoFolder"))), std::string::npos) << said;
-    EXPECT_NE(said.find(narrowText(notices::shownPath(core::utf8ToWide(folder.string().c_str())))), std::string::npos)
-        << said;
-    EXPECT_EQ(said.find("disk full"), std::string::npos) << said;
+    EXPECT_EQ(said, refusedText("InputName_KeptForThisRun", "SaveError_NoFolder", folder));
+    EXPECT_EQ(said.find("full"), std::string::npos) << said;
     game().typeKey(kEscape, 27);
     ASSERT_TRUE(game().waitForScene("SelectPlayerScene"));
 
@@ -405,6 +413,76 @@ TEST_F(PlayerScenes, ANewPlayerTheDiskRefusesIsKeptAndTheCauseIsTold)
     std::filesystem::rename(away, folder);
     EXPECT_TRUE(profiles()->saveUnsavedProfiles());
     EXPECT_NE(savedProfiles().find("<Profile Name=\"Dee\">"), std::string::npos) << savedProfiles();
+}
+
+// Every notice of a save the disk refused names the real cause and the
+// save folder's path (the options' line, which has no room for a path, the
+// cause alone); only a full disk is called full.  A refused save of the
+// shared file names the shared folder.
+TEST_F(PlayerScenes, EverySaveTheDiskRefusesIsToldWithItsRealCause)
+{
+    ASSERT_TRUE(reachMenu());
+    CDictionary* dictionary = getEngineRegistry()->getDictionary();
+    struct SCase
+    {
+        CProfileManager::ESaveProblem problem;
+        const char16_t* systemWords;
+        const char* causeKey; // null: the system's words are the cause
+    };
+    const SCase cases[] = {
+        {CProfileManager::SAVE_DISK_FULL, u"No space left on device", "SaveError_DiskFull"},
+        {CProfileManager::SAVE_READ_ONLY, u"Read-only file system", "SaveError_ReadOnly"},
+        {CProfileManager::SAVE_NO_PERMISSION, u"Permission denied", "SaveError_NoPermission"},
+        {CProfileManager::SAVE_NO_FOLDER, u"Not a directory", "SaveError_NoFolder"},
+        {CProfileManager::SAVE_OTHER, u"Input/output error", nullptr},
+        {CProfileManager::SAVE_OTHER, u"", "SaveError_Unknown"},
+    };
+    const char* failedKeys[] = {"Results_SaveFailed",      "Cartoon_SaveFailed",      "Options_SaveFailed",
+                                "SelectPlayer_SaveFailed", "DeletePlayer_SaveFailed", "InputName_KeptForThisRun"};
+    const core::stringw folder(u"/home/ann/.local/share/Nimbara2");
+    const std::string shownFolder = narrowText(notices::shownPath(folder));
+    auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
+    };
+    for (const SCase& c : cases)
+    {
+        ASSERT_TRUE(!c.causeKey || dictionary->hasText(c.causeKey)) << c.causeKey;
+        const std::string cause =
+            c.causeKey ? narrowText(dictionary->getText(c.causeKey)) : narrowText(core::stringw(c.systemWords));
+        for (const char* key : failedKeys)
+        {
+            SCOPED_TRACE(std::string(key) + ": " + cause);
+            ASSERT_TRUE(dictionary->hasText(key));
+            const std::string keyText = narrowText(dictionary->getText(key));
+            for (const bool withFolder : {true, false})
+            {
+                const std::string said = narrowText(
+                    notices::saveFailedText(key, c.problem, core::stringw(c.systemWords), folder, withFolder));
+                EXPECT_EQ(said.find(keyText), 0u) << said;
+                EXPECT_NE(said.find(cause), std::string::npos) << said;
+                EXPECT_EQ(said.find(shownFolder) != std::string::npos, withFolder) << said;
+                EXPECT_EQ(lower(said).find("full") != std::string::npos, c.problem == CProfileManager::SAVE_DISK_FULL)
+                    << said;
+            }
+        }
+    }
+
+    // The shared file's save refused (a file stands where its folder was).
+    const std::filesystem::path shared(core::wideToUtf8(profiles()->getSharedProfileFolder()).c_str());
+    const std::filesystem::path away = shared.string() + ".away";
+    std::filesystem::create_directories(shared);
+    std::filesystem::rename(shared, away);
+    {
+        std::ofstream(shared) << "not a folder";
+    }
+    EXPECT_EQ(notices::saveProfile(profiles(), profiles()->getGlobalProfile()), notices::ESaveOutcome::FAILED);
+    const std::string said =
+        narrowText(notices::saveOutcomeText(notices::ESaveOutcome::FAILED, "Options_SaveFailed", "", profiles()));
+    std::filesystem::remove(shared);
+    std::filesystem::rename(away, shared);
+    EXPECT_EQ(said, refusedText("Options_SaveFailed", "SaveError_NoFolder", shared));
+    EXPECT_TRUE(profiles()->saveUnsavedProfiles());
 }
 
 // While the save file cannot be read (here a folder stands in its place),
@@ -499,7 +577,9 @@ TEST_F(PlayerScenes, ASaveThatDidNotReachTheDiskIsToldWhereTheChoiceOrTheDeletio
         const std::vector<std::string> stack = game().sceneNames();
         ASSERT_GE(stack.size(), 2u);
         EXPECT_EQ(stack[stack.size() - 2], c.landsOn);
-        EXPECT_EQ(game().text("Scene/Question"), narrowText(dictionary->getText(c.key)));
+        // A refused save names its cause and the folder's path.
+        EXPECT_EQ(game().text("Scene/Question"), c.keptForThisRun ? narrowText(dictionary->getText(c.key))
+                                                                  : refusedText(c.key, "SaveError_NoFolder", folder));
         EXPECT_EQ(profiles()->hasUnsavedChanges(), !c.keptForThisRun);
         if (c.deletion)
             EXPECT_EQ(profiles()->findProfile(core::utf8ToWide(last.c_str())), nullptr) << "gone for this run";
