@@ -121,7 +121,7 @@ void walkArrivals(scene::CBaseNode* node, scene::CBaseNode* root, std::vector<st
         if (name != "navTo" && name != "NavTo")
             continue;
         ++states;
-        const auto* animator = dynamic_cast<const scene::CActionAnimator*>(it->getValue());
+        const auto* animator = dynamic_cast<const scene::CActionAnimator*>(it->getValue().get());
         if (!animator)
             continue;
         for (u32 a = 0; a < animator->getActions().size(); ++a)
