@@ -107,7 +107,9 @@ TEST_F(LevelOutlookRunnerTest, GoldAndWoodGoalsAreLostOnlyWhereNoFieldOfThemIsLe
         const bool lost = *c.told != 0;
         EXPECT_EQ(play(std::string("start\ntick 1000\nexpect levelLost == ") + (lost ? "true" : "false") + "\n"), "");
         if (lost)
+        {
             EXPECT_EQ(play(std::string("expect lostNotice contains ") + c.told + "\n"), "");
+        }
     }
 }
 
