@@ -123,15 +123,19 @@ if [ "$SHIPPED_TESTS" = 1 ]; then
   SHIPPED_SECONDS=$(( SECONDS - SHIPPED_START ))
 fi
 
-# Every opening of every level played through in the shipped build
-# (scripts/explore-levels.sh, about 10 CPU-minutes): a whole run does it when
-# KETRA_EXPLORE_LEVELS=1; it stays off by default while openings of levels
-# other than those named in the explorer's known-stuck list still strand
-# their level.
+# Every opening of the levels the campaign explorer passes today played
+# through in the shipped build (scripts/explore-levels.sh, about 35
+# CPU-seconds); KETRA_EXPLORE_LEVELS=1 explores all fifty (about 9
+# CPU-minutes), the others still having openings the explorer's player
+# does not win (README, "Explore the campaign's openings").
+EXPLORED_LEVELS=(1 2 4 7 8 10 13 14 21 27 30 33 34 35 36 38 40 42)
+if [ "${KETRA_EXPLORE_LEVELS:-0}" = 1 ]; then
+  EXPLORED_LEVELS=(1-50)
+fi
 EXPLORE_CPU=0
-if [ "$SHIPPED_TESTS" = 1 ] && [ "${KETRA_EXPLORE_LEVELS:-0}" = 1 ]; then
+if [ "$SHIPPED_TESTS" = 1 ]; then
   EXPLORE_CPU_START=$(children_cpu)
-  KETRA_SHIPPED_BUILD="$SHIPPED" KETRA_JOBS="$JOBS" bash "$ROOT/scripts/explore-levels.sh" |
+  KETRA_SHIPPED_BUILD="$SHIPPED" KETRA_JOBS="$JOBS" bash "$ROOT/scripts/explore-levels.sh" "${EXPLORED_LEVELS[@]}" |
     tee "$SHIPPED/explore-run.txt" || status=1
   EXPLORE_CPU=$(( $(children_cpu) - EXPLORE_CPU_START ))
 fi

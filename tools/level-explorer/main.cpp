@@ -44,9 +44,7 @@ namespace
 // Openings that strand their level today and are being mended in the
 // level data: reported, not failed.  Remove an entry once its level is
 // mended.
-const std::set<std::pair<int, std::string>> kKnownStuck = {
-    {7, "5damN"}, {10, "warrior"}, {14, "6barrier"}, {23, "6ford"}, {36, "9cave"}, {42, "11rockE"},
-};
+const std::set<std::pair<int, std::string>> kKnownStuck = {};
 
 bool knownStuck(int level, const std::string& opening)
 {

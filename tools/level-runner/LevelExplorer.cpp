@@ -20,6 +20,8 @@ constexpr unsigned kLookMs = 1000;
 // The build menu's entries that grow food, in the menu's names.
 const char* const kFoodBuildings[] = {"mill", "farm"};
 const char* const kMenuEntries[] = {"farm", "mill", "mine", "lumbercamp", "sun", "lightning", "wind", "snow"};
+// The build menu's entries by building kind (4 is the main altar).
+const char* const kBuildingKinds[] = {"farm", "mill", "lumbercamp", "mine", "", "sun", "lightning", "wind", "snow"};
 
 // One play of a level in the runner, with what a player's eyes read from it.
 class CSession
@@ -199,6 +201,31 @@ bool harvestable(const CSession& session, int type)
     return false;
 }
 
+// Whether some build place is free.
+bool freePlace(const CSession& session)
+{
+    const JsonValue buildings = session.value("buildings");
+    for (size_t i = 0; i < buildings.size(); ++i)
+        if (buildings.at(i)->find("buildPlace")->asBool() && buildings.at(i)->find("enabled")->asBool())
+            return true;
+    return false;
+}
+
+// Demolishes a building (an entry of "buildings") through its own delete
+// control, which shows beside it once it is selected; false when the
+// building has none or the press was refused.
+bool demolishBuilding(CSession& session, const JsonValue& building)
+{
+    const int kind = static_cast<int>(building.find("kind")->asNumber());
+    if (building.find("buildPlace")->asBool() || kind < 1 || kind > 8 || kind == 4)
+        return false;
+    const std::string button = std::string(kind >= 5 ? "delete_tower" : "delete_lumber") +
+                               std::to_string(static_cast<int>(building.find("point")->asNumber()));
+    const bool done = session.act("press " + building.find("name")->asText()) && session.act("click " + button);
+    session.act("mouse up 683 760");
+    return done;
+}
+
 // The player who knows no plan: harvests what can be reached, builds the
 // cheapest food building the stock pays, trains the warriors the enemies
 // ask for and sends them, heals them, picks up what lies about, opens what
@@ -212,7 +239,17 @@ public:
     {
         CSession& s = m_session;
         s.closeDialogs();
+        // When the stock last grew past its highest.
+        const double stock = s.stockTotal();
+        if (stock > m_mostStock)
+        {
+            m_mostStock = stock;
+            m_grewAt = s.time();
+        }
+        demolish();
         buildFood();
+        mendAltar();
+        rain();
         // While the mill is to come, the pumpkins wait for it and the wood
         // and gold it costs are harvested first, when there are fields for
         // them.
@@ -258,25 +295,57 @@ private:
         }
     }
 
-    // The mill first (it multiplies the food harvests), then the lumber camp
-    // or the mine when a goal counts wood or gold, then a farm (one more
-    // worker); each once, as the stock pays for it.
+    // The buildings the player still means to put up, first first: those a
+    // goal names, then the mill (it multiplies the food harvests) and the
+    // lumber camp or the mine when a goal counts wood or gold (these first
+    // when no goal counts food); only those the build places offer.
+    std::vector<std::string> missingBuildings() const
+    {
+        const JsonValue buildings = m_session.value("buildings");
+        auto has = [&](const std::string& entry)
+        {
+            for (size_t i = 0; i < buildings.size(); ++i)
+                if (!buildings.at(i)->find("buildPlace")->asBool() &&
+                    buildings.at(i)->find("kind")->asNumber() == kindOf(entry))
+                    return true;
+            return false;
+        };
+        std::vector<std::string> order(m_goalBuildings.begin(), m_goalBuildings.end());
+        std::vector<std::string> stock;
+        if (m_wants.count("wood"))
+            stock.push_back("lumbercamp");
+        if (m_wants.count("gold"))
+            stock.push_back("mine");
+        if (!m_wants.count("food"))
+            stock.push_back("mill");
+        else
+            stock.insert(stock.begin(), "mill");
+        order.insert(order.end(), stock.begin(), stock.end());
+        std::vector<std::string> missing;
+        for (const std::string& entry : order)
+            if (m_offered.count(entry) && !has(entry) &&
+                std::find(missing.begin(), missing.end(), entry) == missing.end())
+                missing.push_back(entry);
+        return missing;
+    }
+
+    // The building kind of a build menu entry.
+    static int kindOf(const std::string& entry)
+    {
+        for (int kind = 0; kind < 9; ++kind)
+            if (entry == kBuildingKinds[kind])
+                return kind;
+        return -1;
+    }
+
+    // What is missing, each once, as the stock pays for it, then a farm (one
+    // more worker) once the stock goals are met (it costs wood).
     void buildFood()
     {
         CSession& s = m_session;
-        std::vector<const char*> wanted;
-        if (s.text("mill").empty())
-            wanted.push_back("mill");
-        else
-        {
-            if (s.text("lumberCamp").empty() && m_wants.count("wood"))
-                wanted.push_back("lumbercamp");
-            if (s.text("mine").empty() && m_wants.count("gold"))
-                wanted.push_back("mine");
-            // A farm costs wood: it waits for the stock goals.
-            if (s.number("farmsOrdered") < 1 && stockGoalsMet())
-                wanted.push_back("farm");
-        }
+        std::vector<std::string> wanted = missingBuildings();
+        if (s.number("farmsOrdered") < 1 && stockGoalsMet() && (!s.text("mill").empty() || !m_offered.count("mill")))
+            wanted.push_back("farm");
         if (wanted.empty() || !due("build", 5000))
             return;
         const JsonValue buildings = s.value("buildings");
@@ -290,23 +359,113 @@ private:
             const JsonValue menu = s.value("hud.menu");
             if (const JsonValue* mill = menu.find("mill"); mill && mill->find("closed"))
             {
-                m_millOffered = !mill->find("closed")->asBool();
                 m_millPrice[1] = priceOf(*mill, "wood");
                 m_millPrice[2] = priceOf(*mill, "gold");
             }
-            for (const char* kind : wanted)
+            for (const std::string& kind : wanted)
             {
                 const JsonValue* entry = menu.find(kind);
                 if (entry && entry->find("closed") && !entry->find("closed")->asBool() && entry->find("enabled") &&
                     entry->find("enabled")->asBool())
                 {
-                    s.act(std::string("click ") + kind + "_build");
+                    s.act("click " + kind + "_build");
                     break;
                 }
             }
             s.act("mouse up 683 760");
             return;
         }
+    }
+
+    // A building that serves none of the goals (a lumber camp or a mine
+    // where no goal counts its stock, a weather tower no goal names, the
+    // mill where no goal counts food and a goal's building is missing) is
+    // demolished, which gives back its whole price and its build place:
+    // when a building the player means to put up is missing and no build
+    // place is free or the stock has stopped growing, or when the stock
+    // goals wait on a stock that has stopped growing.
+    void demolish()
+    {
+        CSession& s = m_session;
+        const bool stalled = s.time() - m_grewAt >= 20000;
+        const std::vector<std::string> missing = missingBuildings();
+        const JsonValue buildings = s.value("buildings");
+        if (!(!missing.empty() && (!freePlace(s) || stalled)) && !(stalled && !stockGoalsMet()))
+            return;
+        if (!due("demolish", 10000))
+            return;
+        const bool millSpare = !m_wants.count("food") && !m_goalBuildings.count("mill") && !missing.empty() &&
+                               missing.front() != "mill";
+        for (size_t i = 0; i < buildings.size(); ++i)
+        {
+            const JsonValue& building = *buildings.at(i);
+            const int kind = static_cast<int>(building.find("kind")->asNumber());
+            if (building.find("buildPlace")->asBool() || !building.find("enabled")->asBool() || kind < 1 ||
+                kind > 8 || kind == 4 || m_goalBuildings.count(kBuildingKinds[kind]))
+                continue;
+            const bool spare = (kind == 1 && millSpare) || (kind == 2 && !m_wants.count("wood")) ||
+                               (kind == 3 && !m_wants.count("gold")) || kind >= 5;
+            if (!spare)
+                continue;
+            if (demolishBuilding(s, building))
+            {
+                m_next["build"] = s.time();
+                return;
+            }
+        }
+    }
+
+    // A rain cloud not at work is dragged onto an exhausted field, of a
+    // kind a goal counts first, else of pumpkins, else any.
+    void rain()
+    {
+        CSession& s = m_session;
+        const JsonValue clouds = s.value("clouds");
+        bool ready = false;
+        for (size_t i = 0; i < clouds.size(); ++i)
+        {
+            const JsonValue& cloud = *clouds.at(i);
+            ready = ready || (cloud.find("weather")->asNumber() == 1 && !cloud.find("working")->asBool() &&
+                              !cloud.find("dragged")->asBool());
+        }
+        if (!ready || !due("rain", 5000))
+            return;
+        const char* const stocks[] = {"food", "wood", "gold"};
+        const JsonValue fields = s.value("fields");
+        std::string best;
+        int bestRank = 3;
+        for (size_t i = 0; i < fields.size(); ++i)
+        {
+            const JsonValue& field = *fields.at(i);
+            const int type = static_cast<int>(field.find("type")->asNumber());
+            if (field.find("blocked")->asBool() || field.find("stage")->asNumber() < 3 || type < 0 || type > 2)
+                continue;
+            const int rank = m_wants.count(stocks[type]) ? 0 : type == 0 ? 1 : 2;
+            if (rank < bestRank)
+            {
+                bestRank = rank;
+                best = field.find("name")->asText();
+            }
+        }
+        if (!best.empty())
+            s.act("drag 1 " + best);
+    }
+
+    // A goal asks for the main altar mended: it is pressed (the castle
+    // sends a worker) while the goal is open.
+    void mendAltar()
+    {
+        CSession& s = m_session;
+        if (!m_altarGoal || s.number("workersAtHome") < 1 || !due("altar", 10000))
+            return;
+        const JsonValue buildings = s.value("buildings");
+        for (size_t i = 0; i < buildings.size(); ++i)
+            if (buildings.at(i)->find("kind")->asNumber() == 4 && buildings.at(i)->find("enabled")->asBool())
+            {
+                s.act("press " + buildings.at(i)->find("name")->asText());
+                s.act("mouse up 683 760");
+                return;
+            }
     }
 
     void fight()
@@ -375,12 +534,6 @@ private:
         CSession& s = m_session;
         // The stock goals come first, unless the stock has stopped growing
         // (what it needs may lie behind an object).
-        const double stock = s.stockTotal();
-        if (stock > m_mostStock)
-        {
-            m_mostStock = stock;
-            m_grewAt = s.time();
-        }
         if (!stockGoalsMet() && s.time() - m_grewAt < 30000)
             return;
         const JsonValue objects = s.value("objects");
@@ -405,6 +558,12 @@ public:
     bool m_millOffered = false;
     // A goal counts enemies driven off.
     bool m_killGoal = false;
+    // A goal asks for the main altar mended.
+    bool m_altarGoal = false;
+    // The buildings the goals name, and those the build places offer, by
+    // their build menu entries.
+    std::set<std::string> m_goalBuildings;
+    std::set<std::string> m_offered;
     // The mill's price in wood [1] and gold [2].
     double m_millPrice[3] = {0, 0, 0};
     // Trains no warrior before the stock goals are met.
@@ -441,6 +600,26 @@ std::set<size_t> stockGoals(const CSession& session, std::set<std::string>& want
             }
     }
     return goals;
+}
+
+// The buildings the goals name ("Build a sun tower"), by their build menu
+// entries, and whether a goal asks for an altar mended.
+void goalBuildings(const CSession& session, std::set<std::string>& named, bool& altar)
+{
+    const JsonValue list = session.value("objectives");
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        std::string words = list.at(i)->find("text")->asText();
+        std::transform(words.begin(), words.end(), words.begin(), [](unsigned char c) { return std::tolower(c); });
+        for (const auto& [phrase, entry] : {std::pair{"sun tower", "sun"}, std::pair{"lightning tower", "lightning"},
+                                           std::pair{"wind tower", "wind"}, std::pair{"snow tower", "snow"},
+                                           std::pair{"build a mill", "mill"}, std::pair{"lumber camp", "lumbercamp"},
+                                           std::pair{"build a mine", "mine"}})
+            if (words.find(phrase) != std::string::npos)
+                named.insert(entry);
+        if (words.find("altar") != std::string::npos && !list.at(i)->find("complete")->asBool())
+            altar = true;
+    }
 }
 
 // Lets game time pass in looks of the patient player until the level ends,
@@ -482,6 +661,21 @@ void followPlan(CSession& session, const std::string& script, double deadline)
                     places.push_back(buildings.at(i)->find("name")->asText());
             for (int again = 0; again < 30; ++again)
             {
+                // With no place free, the building the opening put on the
+                // plan's place is demolished (once it stands): its price and
+                // place come back.
+                if (!freePlace(session))
+                {
+                    const JsonValue built = session.value("buildings");
+                    const double point = std::atof(command.node.c_str());
+                    for (size_t i = 0; i < built.size(); ++i)
+                        if (built.at(i)->find("point")->asNumber() == point &&
+                            built.at(i)->find("enabled")->asBool() && demolishBuilding(session, *built.at(i)))
+                        {
+                            places.front() = std::to_string(static_cast<int>(point));
+                            break;
+                        }
+                }
                 bool built = false;
                 for (const std::string& place : places)
                 {
@@ -620,6 +814,7 @@ bool CLevelExplorer::findOpenings(std::vector<SOpening>& openings, std::string& 
             if (const JsonValue* entry = menu.find(kind);
                 entry && entry->find("closed") && !entry->find("closed")->asBool() && offered.insert(kind).second)
             {
+                m_offered.insert(kind);
                 SOpening opening{std::string(kind) + " on " + name,
                                  {"press " + name, std::string("click ") + kind + "_build", "mouse up 683 760"}};
                 opening.affordable = entry->find("enabled") && entry->find("enabled")->asBool();
@@ -669,6 +864,9 @@ SOpeningResult CLevelExplorer::play(const SOpening& opening)
         CPatientPlayer player(session);
         player.m_stockGoals = stockGoals(session, player.m_wants, player.m_killGoal);
         player.m_saving = attempt == 1;
+        player.m_millOffered = m_offered.count("mill") > 0;
+        player.m_offered = m_offered;
+        goalBuildings(session, player.m_goalBuildings, player.m_altarGoal);
         // A plan presses the fields itself.
         if (attempt >= kPatient)
             followPlan(session, m_options.plans[attempt - kPatient].second, deadline);

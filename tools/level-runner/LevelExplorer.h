@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,5 +68,7 @@ public:
 
 private:
     SExploreOptions m_options;
+    // The buildings the level's build places offer ("mill", "farm", ...).
+    std::set<std::string> m_offered;
 };
 } // namespace game::runner
