@@ -103,6 +103,18 @@ bool writeProfilesDocument(io::IWriteFile* document, WriteBody writeBody)
     writeClosing(writer.get(), u"Profiles");
     return true;
 }
+
+// An XML reader over the whole document, which is left at its start; null
+// without a document or a reader.
+core::ref_ptr<io::IXmlReader> readerFromStart(io::IReadFile* document)
+{
+    if (!document)
+        return nullptr;
+    document->seek(0);
+    auto reader = core::adopt(io::createXmlReader(document));
+    document->seek(0);
+    return reader;
+}
 } // namespace
 
 CProfileManager::CProfileManager(io::IFileSystem* fileSystem, CPropertyContainer* settings)
@@ -257,11 +269,7 @@ bool CProfileManager::encipherToBuffer(io::IReadFile* document, core::array<u8>&
 
 bool CProfileManager::isProfilesDocument(io::IReadFile* document)
 {
-    if (!document)
-        return false;
-    document->seek(0);
-    const auto reader = core::adopt(io::createXmlReader(document));
-    document->seek(0);
+    const auto reader = readerFromStart(document);
     if (!reader)
         return false;
     // The "Profiles" element must be there and end: a document cut short
@@ -286,11 +294,7 @@ bool CProfileManager::isProfilesDocument(io::IReadFile* document)
 
 bool CProfileManager::holdsUnknownContent(io::IReadFile* document)
 {
-    if (!document)
-        return false;
-    document->seek(0);
-    const auto reader = core::adopt(io::createXmlReader(document));
-    document->seek(0);
+    const auto reader = readerFromStart(document);
     if (!reader)
         return false;
     // What the writer writes, level by level: "Profiles" without attributes;

@@ -37,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/level-runner/CommandLine.h"
 #include "tools/level-runner/LevelExplorer.h"
 
 namespace
@@ -146,27 +147,20 @@ int main(int argc, char** argv)
     std::string only;
     std::vector<int> levels;
     unsigned jobs = 1;
-    for (int i = 1; i < argc; ++i)
+    game::runner::GCommandLine line(argc, argv);
+    std::string arg;
+    while (line.next(arg))
     {
-        const std::string arg = argv[i];
-        auto value = [&](const char* name) -> std::string {
-            if (i + 1 >= argc)
-            {
-                std::fprintf(stderr, "%s needs a value\n", name);
-                std::exit(2);
-            }
-            return argv[++i];
-        };
         if (arg == "--data")
-            options.runner.dataFolder = value("--data");
+            options.runner.dataFolder = line.value("--data");
         else if (arg == "--plays")
-            plays = value("--plays");
+            plays = line.value("--plays");
         else if (arg == "--opening")
-            only = value("--opening");
+            only = line.value("--opening");
         else if (arg == "--jobs")
-            jobs = static_cast<unsigned>(std::max(1, std::atoi(value("--jobs").c_str())));
+            jobs = line.number("--jobs", 1, "a whole positive number of levels");
         else if (arg == "--margin")
-            options.marginMs = static_cast<unsigned>(std::strtoul(value("--margin").c_str(), nullptr, 10));
+            options.marginMs = line.number("--margin", 0, "a whole number of milliseconds");
         else if (arg.empty() || arg[0] == '-' || !readLevels(arg, levels))
         {
             std::fprintf(stderr, "unknown argument %s\n", arg.c_str());

@@ -33,25 +33,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "tools/level-runner/CommandLine.h"
 #include "tools/level-runner/LevelRunner.h"
 #include "tools/level-runner/PlayVerdict.h"
-
-namespace
-{
-// The text as a whole number written in decimal digits alone, at least
-// `least`; false for anything else (a sign, a fraction, an exponent, letters,
-// a value past 2147483647).
-bool wholeNumber(const std::string& text, unsigned least, unsigned& value)
-{
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const unsigned long long read = std::stoull(text);
-    if (read < least || read > 0x7FFFFFFFull)
-        return false;
-    value = static_cast<unsigned>(read);
-    return true;
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -60,41 +44,24 @@ int main(int argc, char** argv)
     bool check = false;
     bool win = false;
     bool verbose = false;
-    for (int i = 1; i < argc; ++i)
+    game::runner::GCommandLine line(argc, argv);
+    std::string arg;
+    while (line.next(arg))
     {
-        const std::string arg = argv[i];
-        auto value = [&](const char* name) -> std::string {
-            if (i + 1 >= argc)
-            {
-                std::fprintf(stderr, "%s needs a value\n", name);
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        auto number = [&](const char* name, unsigned least, const char* what) -> unsigned {
-            const std::string text = value(name);
-            unsigned result = 0;
-            if (!wholeNumber(text, least, result))
-            {
-                std::fprintf(stderr, "%s needs %s, not \"%s\"\n", name, what, text.c_str());
-                std::exit(2);
-            }
-            return result;
-        };
         if (arg == "--data")
-            options.dataFolder = value("--data");
+            options.dataFolder = line.value("--data");
         else if (arg == "--level")
-            options.level = static_cast<int>(number("--level", 1, "a whole positive level number"));
+            options.level = static_cast<int>(line.number("--level", 1, "a whole positive level number"));
         else if (arg == "--scene")
-            options.sceneFile = value("--scene");
+            options.sceneFile = line.value("--scene");
         else if (arg == "--seed")
-            options.seed = number("--seed", 0, "a whole number");
+            options.seed = line.number("--seed", 0, "a whole number");
         else if (arg == "--templates")
-            options.templateFile = value("--templates");
+            options.templateFile = line.value("--templates");
         else if (arg == "--step")
-            options.stepMs = number("--step", 1, "a whole positive number of milliseconds");
+            options.stepMs = line.number("--step", 1, "a whole positive number of milliseconds");
         else if (arg == "--script")
-            scriptFile = value("--script");
+            scriptFile = line.value("--script");
         else if (arg == "--check")
             check = true;
         else if (arg == "--player")

@@ -70,6 +70,18 @@ class CampaignRunnerTest : public game::test::CRunningLevelTest, public ::testin
 protected:
     CampaignRunnerTest() : CRunningLevelTest("campaign_home_") {}
 
+    // The level of the test's parameter, opened from the built data with
+    // the game's templates.
+    bool startCampaignLevel()
+    {
+        SRunnerOptions options;
+        options.dataFolder = NIMBARA_DATA_DIR;
+        options.level = GetParam();
+        options.stepMs = kStepMs;
+        options.templateFile = "scenes/TemplateCollection.kscn";
+        return startRunner(options);
+    }
+
     // A finished press on a level control, as the scene's press handler
     // takes it; a hidden or switched-off control is not pressed.
     void press(scene::CBaseNode* node)
@@ -112,12 +124,7 @@ protected:
 TEST_P(CampaignRunnerTest, AScriptedPlayerPlaysThreeThousandFramesCleanly)
 {
     const int number = GetParam();
-    SRunnerOptions options;
-    options.dataFolder = NIMBARA_DATA_DIR;
-    options.level = number;
-    options.stepMs = kStepMs;
-    options.templateFile = "scenes/TemplateCollection.kscn";
-    ASSERT_TRUE(startRunner(options));
+    ASSERT_TRUE(startCampaignLevel());
     ASSERT_EQ(level()->getLevelNumber(), number);
     ASSERT_EQ(play("start"), "");
     for (int line = 0; line < 20 && level()->getTutorial() && level()->getTutorial()->isDialogActive(); ++line)
@@ -215,12 +222,7 @@ std::vector<scene::CBaseNode*> drawnSprites(game::GFieldNode* field)
 TEST_P(CampaignRunnerTest, EveryFieldsPictureFollowsItsStage)
 {
     const int number = GetParam();
-    SRunnerOptions options;
-    options.dataFolder = NIMBARA_DATA_DIR;
-    options.level = number;
-    options.stepMs = kStepMs;
-    options.templateFile = "scenes/TemplateCollection.kscn";
-    ASSERT_TRUE(startRunner(options));
+    ASSERT_TRUE(startCampaignLevel());
     ASSERT_FALSE(level()->getFields().empty());
     for (game::GFieldNode* field : level()->getFields())
     {

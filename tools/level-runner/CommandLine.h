@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace game::runner
+{
+// The text as a whole number written in decimal digits alone, at least
+// `least`; false for anything else (a sign, a fraction, an exponent, letters,
+// a value past 2147483647).
+inline bool wholeNumber(const std::string& text, unsigned least, unsigned& value)
+{
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const unsigned long long read = std::stoull(text);
+    if (read < least || read > 0x7FFFFFFFull)
+        return false;
+    value = static_cast<unsigned>(read);
+    return true;
+}
+
+// The command line of the runner's programs, read one argument after the
+// other; an option's value that is missing or not what it must be ends the
+// program with a message and exit code 2.
+class GCommandLine
+{
+public:
+    GCommandLine(int argc, char** argv) : m_argc(argc), m_argv(argv) {}
+
+    // The next argument into `arg`; false once all are read.
+    bool next(std::string& arg)
+    {
+        if (++m_index >= m_argc)
+            return false;
+        arg = m_argv[m_index];
+        return true;
+    }
+
+    // The value that follows the option `name`.
+    std::string value(const char* name)
+    {
+        if (m_index + 1 >= m_argc)
+        {
+            std::fprintf(stderr, "%s needs a value\n", name);
+            std::exit(2);
+        }
+        return m_argv[++m_index];
+    }
+
+    // The value that follows the option `name`, a whole number of at least
+    // `least`; `what` says what it must be.
+    unsigned number(const char* name, unsigned least, const char* what)
+    {
+        const std::string text = value(name);
+        unsigned result = 0;
+        if (!wholeNumber(text, least, result))
+        {
+            std::fprintf(stderr, "%s needs %s, not \"%s\"\n", name, what, text.c_str());
+            std::exit(2);
+        }
+        return result;
+    }
+
+private:
+    int m_argc;
+    char** m_argv;
+    int m_index = 0;
+};
+} // namespace game::runner
