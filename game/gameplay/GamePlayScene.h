@@ -238,11 +238,6 @@ public:
     // pay, the food pickups and loads on their way, and the food of orders
     // that may yet be dropped and refunded; no bound where food renews.
     ketra::u32 getFoodStillObtainable() const;
-    // The same for gold or wood (RK_GOLD, RK_WOOD): the stock, the pickups
-    // and loads on their way, the eggs' gold, and what every standing
-    // building and every order still held would give back; no bound while a
-    // field of the resource is on the map.
-    ketra::u32 getStillObtainable(ketra::s32 resource) const;
     // Once the stock can no longer reach what an objective asks to hold, the
     // player is told so over the level, with Restart beside going on.
     void judgeLevelOutlook();

@@ -15,7 +15,6 @@
 #include "game/level/MapObjectKinds.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
-#include "game/objects/ObjectNode.h"
 #include "game/units/MainAltarNode.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WeatherNode.h"
@@ -25,11 +24,10 @@
 using namespace ketra;
 
 // Whether the level can still be won.  The judge is an upper bound: it adds
-// up every unit of food, gold or wood the level can still bring in, however
-// the player goes on, and calls the level lost only when even that falls
-// short of what an objective asks the stock to hold.  Anything that renews
-// a resource (a field of it, a cloud, an altar) or that the bound cannot
-// follow keeps the level open.
+// up every unit of food the level can still bring in, however the player
+// goes on, and calls the level lost only when even that falls short of what
+// an objective asks the stock to hold.  Anything that renews food (a cloud,
+// an altar) or that the bound cannot follow keeps the level open.
 
 namespace game
 {
@@ -71,49 +69,6 @@ u32 refundableFood(const GGameConfiguration* config, s32 orderKind)
     case BK_BOX: return 3;
     case MK_DAM: return 6;
     case MK_EGG: return 3;
-    default: return 0;
-    }
-}
-
-// The gold (0) or wood (1) an order of the kind can give back at most: both
-// its prices, however far it got, which is more than dropping it returns;
-// or, for a standing building, its first price, which pulling it down
-// returns (a farm gives nothing back).
-u32 mostGivenBack(const GGameConfiguration& config, s32 kind, int part, bool standing)
-{
-    if (standing && kind == BK_FARM)
-        return 0;
-    using Price = core::vector3df GGameConfiguration::*;
-    struct SPrices
-    {
-        s32 kind;
-        Price first;
-        Price second;
-    };
-    static const SPrices kPrices[] = {
-        {BK_FARM, &GGameConfiguration::farm1Cost, &GGameConfiguration::farm2Cost},
-        {BK_MILL, &GGameConfiguration::mill1Cost, &GGameConfiguration::mill2Cost},
-        {BK_MINE, &GGameConfiguration::mine1Cost, &GGameConfiguration::mine2Cost},
-        {BK_LUMBER_CAMP, &GGameConfiguration::lumbercamp1Cost, &GGameConfiguration::lumbercamp2Cost},
-        {BK_SUN_TOWER, &GGameConfiguration::sunTower1Cost, &GGameConfiguration::sunTower2Cost},
-        {BK_LIGHTNING_TOWER, &GGameConfiguration::lightningTower1Cost, &GGameConfiguration::lightningTower2Cost},
-        {BK_WIND_TOWER, &GGameConfiguration::windTower1Cost, &GGameConfiguration::windTower2Cost},
-        {BK_SNOW_TOWER, &GGameConfiguration::snowTower1Cost, &GGameConfiguration::snowTower2Cost},
-    };
-    for (const SPrices& entry : kPrices)
-        if (entry.kind == kind)
-        {
-            const core::vector3df& first = config.*entry.first;
-            const core::vector3df second = standing ? core::vector3df() : config.*entry.second;
-            return part == 0 ? addCapped(whole(first.x), whole(second.x)) : addCapped(whole(first.y), whole(second.y));
-        }
-    // The map objects an order pays for.
-    switch (kind)
-    {
-    case MK_DAM_TREE: return part == 0 ? 3 : 0;
-    case BK_MAIN_ALTAR:
-    case MK_TELEPORT: return part == 1 ? 3 : 0;
-    case BK_BRIDGE: return part == 1 ? 5 : 0;
     default: return 0;
     }
 }
@@ -260,84 +215,18 @@ u32 GGamePlayScene::getFoodStillObtainable() const
     return food;
 }
 
-u32 GGamePlayScene::getStillObtainable(s32 resource) const
-{
-    const GGameConfiguration* config = m_configuration.get();
-    if (!m_castle || !config || (resource != RK_GOLD && resource != RK_WOOD))
-        return kUnbounded;
-    const bool gold = resource == RK_GOLD;
-    const int part = gold ? 0 : 1;
-    // A mine field opens again and again, and trees may grow back.
-    for (GFieldNode* field : m_fields)
-        if (field->getFieldType() == (gold ? GFieldNode::FK_MINE : GFieldNode::FK_TREE))
-            return kUnbounded;
-    u32 total = gold ? m_gold : m_wood;
-    for (GResourceNode* pickup : m_pickups)
-        if (pickup->isVisible() && pickup->getOrderKind() == resource)
-            total = addCapped(total, 1);
-    for (GCastlePeopleNode* walker : m_castle->getFieldWorkers())
-        if (walker->orderKind == resource && walker->carrying && walker->deliveryStage != 2)
-        {
-            if (!walker->isPickup)
-                return kUnbounded;
-            total = addCapped(total, 1);
-        }
-    // An egg nest gives up to three gold once it is paid.
-    if (gold)
-        for (GObjectNode* object : m_mapObjects)
-            if (object && object->getKind() == MK_EGG)
-                total = addCapped(total, 3);
-    for (GBuildingNode* building : m_buildings)
-        if (!building->isBuildPlace())
-            total = addCapped(total, mostGivenBack(*config, building->getKind(), part, true));
-    for (const auto* list : {&m_castle->getOrders(), &m_castle->getBuildingWorkers()})
-        for (GCastlePeopleNode* record : *list)
-            total = addCapped(total, mostGivenBack(*config, record->orderKind, part, false));
-    return total;
-}
-
 void GGamePlayScene::judgeLevelOutlook()
 {
-    if (m_levelLost || m_levelEnded || m_waitingForStart || !m_graph || !m_graph->getObjectives())
+    if (m_levelLost || m_levelEnded || m_waitingForStart)
         return;
-    // The first goal the stock can no longer reach, with what it asks and
-    // what is still within reach.
-    const char* key = nullptr;
-    u32 asked = 0;
-    u32 obtainable = kUnbounded;
-    const GLevelObjectives& objectives = *m_graph->getObjectives();
-    for (u32 i = 0; i < objectives.size() && !key; ++i)
-    {
-        const ILevelObjective& goal = *objectives[i];
-        struct SAsk
-        {
-            const char* key;
-            u32 asked;
-            u32 held;
-            s32 resource;
-        };
-        const SAsk asks[] = {
-            {"LevelLost_Food", goal.getFoodToHold(), m_food, RK_FOOD},
-            {"LevelLost_Gold", goal.getGoldToHold(), m_gold, RK_GOLD},
-            {"LevelLost_Wood", goal.getWoodToHold(), m_wood, RK_WOOD},
-        };
-        for (const SAsk& ask : asks)
-        {
-            if (ask.asked == 0 || ask.held >= ask.asked)
-                continue;
-            const u32 within = ask.resource == RK_FOOD ? getFoodStillObtainable() : getStillObtainable(ask.resource);
-            if (within >= ask.asked)
-                continue;
-            key = ask.key;
-            asked = ask.asked;
-            obtainable = within;
-            break;
-        }
-    }
-    if (!key)
+    const u32 asked = getFoodToHold();
+    if (asked == 0 || m_food >= asked)
+        return;
+    const u32 obtainable = getFoodStillObtainable();
+    if (obtainable >= asked)
         return;
     m_levelLost = true;
-    const core::stringw text = formatted(key, obtainable, asked);
+    const core::stringw text = formatted("LevelLost_Food", obtainable, asked);
     CLogger::getInstance()->log(core::stringw(u"Level lost: ") + text, LOG_INFO);
     scene::CSceneNode* notice = shell::openOver(this, u"scenes/LevelLostScene.kscn", true, "NoTransTo", "NavTo");
     scene::CBaseNode* root = notice ? notice->findChild(core::NameId("Scene"), 1) : nullptr;
