@@ -226,12 +226,6 @@ core::stringw saveProblemText(CProfileManager::ESaveProblem problem, const core:
     return noticeText("SaveError_Cause", saveCauseText(problem, systemText)) + u"\n" + shownPath(folder);
 }
 
-core::stringw saveProblemText(const CProfileManager& profiles)
-{
-    const SSaveProblem last = lastSaveProblem(profiles);
-    return saveProblemText(last.problem, last.systemText, last.folder);
-}
-
 core::stringw lostAtExitText(const CProfileManager& profiles)
 {
     core::stringw players;
@@ -266,11 +260,6 @@ core::stringw sharedStartProblemText(const CProfileManager& profiles)
         default:
             return core::stringw();
     }
-}
-
-scene::CSceneNode* showNotice(scene::CSceneNode* from, const core::stringw& text)
-{
-    return shell::openNotice(from, text);
 }
 
 ESaveOutcome saveProfile(CProfileManager* profiles, CProfile* profile)

@@ -4,14 +4,6 @@
 #include "engine/core/String.h"
 #include "engine/io/ProfileManager.h"
 
-namespace ketra
-{
-namespace scene
-{
-class CSceneNode;
-} // namespace scene
-} // namespace ketra
-
 namespace game
 {
 // What the player is told about the players' save file: a damaged or
@@ -58,15 +50,9 @@ ketra::core::stringw saveCauseText(ketra::CProfileManager::ESaveProblem problem,
                                    const ketra::core::stringw& systemText);
 ketra::core::stringw saveProblemText(ketra::CProfileManager::ESaveProblem problem,
                                      const ketra::core::stringw& systemText, const ketra::core::stringw& folder);
-// The same of the last failed save: the players' file's when its last save
-// failed, else the shared file's.
-ketra::core::stringw saveProblemText(const ketra::CProfileManager& profiles);
 // The line for standard error when the game closes with saves it could not
 // make: the file, why, and the players whose progress is lost.
 ketra::core::stringw lostAtExitText(const ketra::CProfileManager& profiles);
-
-// The notice over `from` showing `text` as it is (shell::openNotice).
-ketra::scene::CSceneNode* showNotice(ketra::scene::CSceneNode* from, const ketra::core::stringw& text);
 
 enum class ESaveOutcome
 {
