@@ -536,6 +536,11 @@ private:
         // (what it needs may lie behind an object).
         if (!stockGoalsMet() && s.time() - m_grewAt < 30000)
             return;
+        // A hoarding player lets the stock grow as far as it goes before
+        // paying for any object (the goal's object may cost more than the
+        // cheap ones beside it).
+        if (m_hoarding && s.time() - m_grewAt < 30000)
+            return;
         const JsonValue objects = s.value("objects");
         for (size_t i = 0; i < objects.size(); ++i)
         {
@@ -568,6 +573,8 @@ public:
     double m_millPrice[3] = {0, 0, 0};
     // Trains no warrior before the stock goals are met.
     bool m_saving = false;
+    // Opens no object while the stock still grows.
+    bool m_hoarding = false;
 
 private:
     CSession& m_session;
@@ -830,7 +837,7 @@ SOpeningResult CLevelExplorer::play(const SOpening& opening)
     // The patient player first, then each recorded plan; the first win
     // answers.
     SOpeningResult last;
-    constexpr size_t kPatient = 2;
+    constexpr size_t kPatient = 3;
     for (size_t attempt = 0; attempt < kPatient + m_options.plans.size(); ++attempt)
     {
         CSession session(m_options.runner);
@@ -864,6 +871,7 @@ SOpeningResult CLevelExplorer::play(const SOpening& opening)
         CPatientPlayer player(session);
         player.m_stockGoals = stockGoals(session, player.m_wants, player.m_killGoal);
         player.m_saving = attempt == 1;
+        player.m_hoarding = attempt == 2;
         player.m_millOffered = m_offered.count("mill") > 0;
         player.m_offered = m_offered;
         goalBuildings(session, player.m_goalBuildings, player.m_altarGoal);
@@ -876,6 +884,7 @@ SOpeningResult CLevelExplorer::play(const SOpening& opening)
         last.how = last.verdict == EOpeningVerdict::Stuck ? last.how
                    : attempt == 0                         ? std::string("patient")
                    : attempt == 1                         ? std::string("patient, saving first")
+                   : attempt == 2                         ? std::string("patient, hoarding")
                                                           : m_options.plans[attempt - kPatient].first;
         if (last.verdict != EOpeningVerdict::Stuck)
             return last;
