@@ -916,6 +916,10 @@ SOpeningResult CLevelExplorer::play(const SOpening& opening)
             followPlan(session, m_options.plans[attempt - kPatient].second, deadline);
         waitPatiently(session, player, deadline);
         // The results open a moment after the end.
+        // The hoarding player's own losses (its demolitions may strand the
+        // level) say nothing of the opening: only its win counts.
+        if (attempt == hoarding && !session.won())
+            return last;
         last = verdictOf(session);
         last.how = last.verdict == EOpeningVerdict::Stuck ? last.how
                    : attempt == 0                         ? std::string("patient")
