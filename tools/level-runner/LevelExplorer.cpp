@@ -390,6 +390,27 @@ private:
         const bool stalled = s.time() - m_grewAt >= 20000;
         const std::vector<std::string> missing = missingBuildings();
         const JsonValue buildings = s.value("buildings");
+        // A hoarding player whose stock has long stopped growing while an
+        // object still waits for a press takes back the price of any
+        // building no goal names, and builds nothing for a while.
+        const bool broke = m_hoarding && s.time() - m_grewAt >= 40000 && objectWaiting();
+        if (broke && due("demolish", 10000))
+        {
+            for (size_t i = 0; i < buildings.size(); ++i)
+            {
+                const JsonValue& building = *buildings.at(i);
+                const int kind = static_cast<int>(building.find("kind")->asNumber());
+                if (building.find("buildPlace")->asBool() || !building.find("enabled")->asBool() || kind < 0 ||
+                    kind > 8 || m_goalBuildings.count(kBuildingKinds[kind]))
+                    continue;
+                if (demolishBuilding(s, building))
+                {
+                    m_next["build"] = s.time() + 90000;
+                    m_grewAt = s.time() - 30000;
+                    return;
+                }
+            }
+        }
         if (!(!missing.empty() && (!freePlace(s) || stalled)) && !(stalled && !stockGoalsMet()))
             return;
         if (!due("demolish", 10000))
@@ -529,12 +550,31 @@ private:
         return true;
     }
 
+    // Some object takes a press and has no worker on its way.
+    bool objectWaiting() const
+    {
+        const JsonValue objects = m_session.value("objects");
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            const JsonValue& object = *objects.at(i);
+            if (object.find("active")->asBool() && object.find("input")->asBool() &&
+                object.find("visible")->asBool() && object.find("requested")->asNumber() == 0)
+                return true;
+        }
+        return false;
+    }
+
     void openObjects()
     {
         CSession& s = m_session;
         // The stock goals come first, unless the stock has stopped growing
         // (what it needs may lie behind an object).
         if (!stockGoalsMet() && s.time() - m_grewAt < 30000)
+            return;
+        // A hoarding player lets the stock grow as far as it goes before
+        // paying for any object (the goal's object may cost more than the
+        // cheap ones beside it).
+        if (m_hoarding && s.time() - m_grewAt < 30000)
             return;
         const JsonValue objects = s.value("objects");
         for (size_t i = 0; i < objects.size(); ++i)
@@ -568,6 +608,8 @@ public:
     double m_millPrice[3] = {0, 0, 0};
     // Trains no warrior before the stock goals are met.
     bool m_saving = false;
+    // Opens no object while the stock still grows.
+    bool m_hoarding = false;
 
 private:
     CSession& m_session;
@@ -827,11 +869,12 @@ bool CLevelExplorer::findOpenings(std::vector<SOpening>& openings, std::string& 
 
 SOpeningResult CLevelExplorer::play(const SOpening& opening)
 {
-    // The patient player first, then each recorded plan; the first win
-    // answers.
+    // The patient player first, then each recorded plan, then the hoarding
+    // patient player; the first win answers.
     SOpeningResult last;
     constexpr size_t kPatient = 2;
-    for (size_t attempt = 0; attempt < kPatient + m_options.plans.size(); ++attempt)
+    const size_t hoarding = kPatient + m_options.plans.size();
+    for (size_t attempt = 0; attempt <= hoarding; ++attempt)
     {
         CSession session(m_options.runner);
         std::string error;
@@ -864,18 +907,24 @@ SOpeningResult CLevelExplorer::play(const SOpening& opening)
         CPatientPlayer player(session);
         player.m_stockGoals = stockGoals(session, player.m_wants, player.m_killGoal);
         player.m_saving = attempt == 1;
+        player.m_hoarding = attempt == hoarding;
         player.m_millOffered = m_offered.count("mill") > 0;
         player.m_offered = m_offered;
         goalBuildings(session, player.m_goalBuildings, player.m_altarGoal);
         // A plan presses the fields itself.
-        if (attempt >= kPatient)
+        if (attempt >= kPatient && attempt < hoarding)
             followPlan(session, m_options.plans[attempt - kPatient].second, deadline);
         waitPatiently(session, player, deadline);
         // The results open a moment after the end.
+        // The hoarding player's own losses (its demolitions may strand the
+        // level) say nothing of the opening: only its win counts.
+        if (attempt == hoarding && !session.won())
+            return last;
         last = verdictOf(session);
         last.how = last.verdict == EOpeningVerdict::Stuck ? last.how
                    : attempt == 0                         ? std::string("patient")
                    : attempt == 1                         ? std::string("patient, saving first")
+                   : attempt == hoarding                  ? std::string("patient, hoarding")
                                                           : m_options.plans[attempt - kPatient].first;
         if (last.verdict != EOpeningVerdict::Stuck)
             return last;
