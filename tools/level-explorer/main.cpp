@@ -8,8 +8,9 @@
 // warrior, each building its build places offer) is played in player mode
 // from the start stock, then the home fields are harvested with every
 // worker and a patient player goes on; a level's winning plays in --plays
-// (level<N>.txt, level<N>-<what>.txt) are followed too when the patient
-// player alone does not win.  One line an opening: won, told (the game said
+// (level<N>.txt, level<N>-<what>.txt) and its continuations (the folder's
+// "continuations", level<N>-after-<opening>.txt) are followed too when the
+// patient player alone does not win.  One line an opening: won, told (the game said
 // the level can no longer be won), stuck (neither by the bronze time plus
 // the margin), unaffordable or unavailable (no opening).  A stuck opening
 // named in the known-stuck list below reads "known stuck" and does not fail.
@@ -58,27 +59,39 @@ std::string readFile(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The level's winning plays, the main one first.
-std::vector<std::pair<std::string, std::string>> plansOf(const std::string& folder, int level)
+// The level's plays in one folder ("level<N>-<what>.txt"), sorted, with
+// "level<N>.txt" first when there is one.
+std::vector<std::string> playsIn(const std::filesystem::path& folder, int level)
 {
-    std::vector<std::pair<std::string, std::string>> plans;
-    if (folder.empty())
-        return plans;
     const std::string main = "level" + std::to_string(level) + ".txt";
     const std::string prefix = "level" + std::to_string(level) + "-";
-    std::vector<std::string> others;
+    std::vector<std::string> names;
     std::error_code failed;
     for (const auto& entry : std::filesystem::directory_iterator(folder, failed))
     {
         const std::string name = entry.path().filename().string();
         if (name.rfind(prefix, 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".txt")
-            others.push_back(name);
+            names.push_back(name);
     }
-    std::sort(others.begin(), others.end());
-    if (std::filesystem::exists(std::filesystem::path(folder) / main))
-        others.insert(others.begin(), main);
-    for (const std::string& name : others)
-        plans.emplace_back(name, readFile(std::filesystem::path(folder) / name));
+    std::sort(names.begin(), names.end());
+    if (std::filesystem::exists(folder / main))
+        names.insert(names.begin(), main);
+    return names;
+}
+
+// The level's winning plays, the main one first, then the continuations
+// (the folder's "continuations": what a player who knows the level does
+// after an opening that leaves the winning plays behind; they do not start
+// the level and are followed only after an opening).
+std::vector<std::pair<std::string, std::string>> plansOf(const std::string& folder, int level)
+{
+    std::vector<std::pair<std::string, std::string>> plans;
+    if (folder.empty())
+        return plans;
+    for (const std::filesystem::path& place :
+         {std::filesystem::path(folder), std::filesystem::path(folder) / "continuations"})
+        for (const std::string& name : playsIn(place, level))
+            plans.emplace_back(place == folder ? name : "continuations/" + name, readFile(place / name));
     return plans;
 }
 
