@@ -571,6 +571,12 @@ void GGamePlayScene::bindObjects(scene::CBaseNode* group)
             break;
         }
     }
+    // A site's button that calls its workers home is drawn over the map;
+    // as a later child of the level root than every map object it also
+    // takes the presses over a neighbour's picture bound after the site.
+    for (GObjectNode* object : m_mapObjects)
+        if (scene::CBaseNode* cancel = object->getCancelButton(); cancel && cancel->getParent() == m_levelRoot)
+            cancel->setParent(m_levelRoot);
 }
 
 void GGamePlayScene::setUpMedalBar()

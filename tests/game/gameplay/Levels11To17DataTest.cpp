@@ -108,4 +108,22 @@ TEST_F(Level15DataTest, TheLiftRunsOnTheLevelsOwnNodes)
     m_runner->tick(5600);
     EXPECT_FALSE(scene->getMapObjects()[1]->isActive());
 }
+
+// The block's button that calls its waiting worker home lies on the lift
+// gate's picture, which is bound after the block: a player's press on the
+// button still reaches it, and the worker comes home.
+TEST_F(Level15DataTest, APlayerCallsTheWorkerOffTheBlockThroughItsButton)
+{
+    auto options = this->options(15);
+    options.player = true;
+    m_runner = std::make_unique<game::runner::CLevelRunner>(options);
+    std::string error;
+    ASSERT_TRUE(m_runner->start(error)) << error;
+    ASSERT_EQ(play(*m_runner, "start\ntick 15\nmouse press 683 760\nmouse press 683 760\n"
+                              "wait 2000 script.dialog == false\npress_object 0\n"
+                              "wait 20000 objects.0.cancelShown == true\nexpect workersAtHome == 0\n"
+                              "cancel_object 0\nwait 20000 workersAtHome == 1\n"
+                              "expect objects.0.cancelShown == false\nexpect objects.0.active == true\n"),
+              "");
+}
 } // namespace
