@@ -429,8 +429,6 @@ TEST_F(GameDataCheck, NoFurtherRoadCrossesWaterWithoutABridge)
         "scenes/Scene25.kscn: the road from point 13 to 14",
         "scenes/Scene25.kscn: the road from point 12 to 18",
         "scenes/Scene28.kscn: the road from point 19 to 18",
-        "scenes/Scene7.kscn: the road from point 5 to 6",
-        "scenes/Scene7.kscn: the road from point 4 to 12",
     };
     std::vector<std::string> found =
         checkRoadsOverWater(*startedBuiltGame(), std::filesystem::path(KETRA_SOURCE_DIR) / "data");
