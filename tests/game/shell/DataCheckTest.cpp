@@ -419,9 +419,6 @@ TEST_F(GameDataCheck, NoFurtherRoadCrossesWaterWithoutABridge)
         GTEST_SKIP() << why;
     ASSERT_NE(startedBuiltGame(), nullptr);
     const std::vector<std::string> stillToMend = {
-        "scenes/Scene11.kscn: the road from point 6 to 9",
-        "scenes/Scene11.kscn: the road from point 6 to 13",
-        "scenes/Scene11.kscn: the road from point 6 to 16",
         "scenes/Scene25.kscn: the road from point 7 to 8",
         "scenes/Scene25.kscn: the road from point 10 to 11",
         "scenes/Scene25.kscn: the road from point 6 to 12",
