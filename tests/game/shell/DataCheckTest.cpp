@@ -419,12 +419,6 @@ TEST_F(GameDataCheck, NoFurtherRoadCrossesWaterWithoutABridge)
         GTEST_SKIP() << why;
     ASSERT_NE(startedBuiltGame(), nullptr);
     const std::vector<std::string> stillToMend = {
-        "scenes/Scene25.kscn: the road from point 7 to 8",
-        "scenes/Scene25.kscn: the road from point 10 to 11",
-        "scenes/Scene25.kscn: the road from point 6 to 12",
-        "scenes/Scene25.kscn: the road from point 12 to 13",
-        "scenes/Scene25.kscn: the road from point 13 to 14",
-        "scenes/Scene25.kscn: the road from point 12 to 18",
         "scenes/Scene28.kscn: the road from point 19 to 18",
     };
     std::vector<std::string> found =
