@@ -411,22 +411,14 @@ TEST_F(GameDataCheck, OnlyACrossingOrATeleportCarriesARoadOverWater)
 }
 
 // No road crosses a river or pond of a level's ground without a bridge (or
-// another map object) over it.  The roads listed still do, each to be mended
-// by its level's own map; any other road found fails.
+// another map object) over it, save from one teleport gate to another.
 TEST_F(GameDataCheck, NoFurtherRoadCrossesWaterWithoutABridge)
 {
     if (const std::string why = reasonToSkip("textures"); !why.empty())
         GTEST_SKIP() << why;
     ASSERT_NE(startedBuiltGame(), nullptr);
-    const std::vector<std::string> stillToMend = {
-        "scenes/Scene28.kscn: the road from point 19 to 18",
-    };
-    std::vector<std::string> found =
+    const std::vector<std::string> found =
         checkRoadsOverWater(*startedBuiltGame(), std::filesystem::path(KETRA_SOURCE_DIR) / "data");
-    std::erase_if(found, [&](const std::string& line) {
-        return std::any_of(stillToMend.begin(), stillToMend.end(),
-                           [&](const std::string& road) { return line.rfind(road + " crosses", 0) == 0; });
-    });
     EXPECT_TRUE(found.empty()) << found.size() << " roads:\n" << joined(found);
 }
 
