@@ -9,6 +9,8 @@
 #include <regex>
 #include <sstream>
 
+#include "engine/content/AtlasTexture.h"
+#include "engine/core/Utf8.h"
 #include "engine/gui/NineGridSpriteNode.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/RenderEntry.h"
@@ -651,10 +653,45 @@ std::vector<std::string> checkLevelLayouts(CGameDriver& game, const std::filesys
                               [&](const std::string& file) { return file == interfaceFile || levelOf(file) > 0; });
 }
 
+std::vector<std::string> wetRoads(const SRoadMap& map, const std::string& file)
+{
+    std::vector<std::string> problems;
+    const std::vector<SWater> waters = groundWater(map.ground);
+    for (const auto& [one, other] : map.roads)
+    {
+        if (!map.points.count(one) || !map.points.count(other))
+            continue;
+        // Between two gates of a teleport the walkers go inside, unseen.
+        if (map.gates.count(one) && map.gates.count(other))
+            continue;
+        const SMapPoint from = map.points.at(one), to = map.points.at(other);
+        const f32 length = std::hypot(to.x - from.x, to.y - from.y);
+        const int steps = std::max(1, static_cast<int>(length / 4));
+        for (int k = 0; k <= steps; ++k)
+        {
+            const f32 t = static_cast<f32>(k) / static_cast<f32>(steps);
+            const core::vector2df p(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+            if (!inWater(waters, p))
+                continue;
+            const bool bridged = std::any_of(map.crossings.begin(), map.crossings.end(), [&](const SScreenBox& box) {
+                return p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom;
+            });
+            if (!bridged)
+            {
+                problems.push_back(file + ": the road from point " + std::to_string(one) + " to " +
+                                   std::to_string(other) + " crosses water at " +
+                                   std::to_string(static_cast<int>(p.x)) + "," +
+                                   std::to_string(static_cast<int>(p.y)) + " with no bridge");
+                break;
+            }
+        }
+    }
+    return problems;
+}
+
 std::vector<std::string> checkRoadsOverWater(CGameDriver& game, const std::filesystem::path& dataSources)
 {
     auto check = [&](const std::string& file, scene::CBaseNode* root) {
-        std::vector<std::string> problems;
         scene::CBaseNode* levelRoot = root->findChild(core::NameId("Scene"), 1);
         if (!levelRoot)
             return std::vector<std::string>{file + ": Scene is missing"};
@@ -665,51 +702,38 @@ std::vector<std::string> checkRoadsOverWater(CGameDriver& game, const std::files
         std::smatch ground;
         if (!std::regex_search(sceneText, ground,
                                std::regex("Value=\"ground\"/>[^\n]*?Name=\"AtlasTexture\" Value=\"([^\"]*)\"")))
-            return problems;
-        const std::vector<SWater> waters = groundWater(groundSource(dataSources, ground[1]));
-        std::map<int, core::vector3df> points;
+            return std::vector<std::string>{};
+        SRoadMap map;
+        map.ground = groundSource(dataSources, ground[1]);
         if (scene::CBaseNode* positions = levelRoot->findChild(core::NameId("positions"), 1))
             for (u32 i = 0; i < positions->getChildCount(); ++i)
                 if (pointOf(positions->getChild(i)) >= 0)
-                    points[pointOf(positions->getChild(i))] = positions->getChild(i)->getPosition();
-        const std::filesystem::path graph = game.workingFolder() / "assets" / "scenes" /
-                                            ("Level" + std::to_string(levelOf(file)) + "Graph.xml");
-        // A road crosses the ground's water only where a map object (a
-        // bridge, mostly) lies over it.
-        {
-            std::vector<SScreenBox> crossings;
-            if (scene::CBaseNode* objects = levelRoot->findChild(core::NameId("objects"), 1))
-                for (u32 i = 0; i < objects->getChildCount(); ++i)
-                    crossings.push_back(drawnBox(objects->getChild(i)));
-            for (const auto& [one, other] : graphEdges(graph))
-            {
-                if (!points.count(one) || !points.count(other))
-                    continue;
-                const core::vector3df from = points[one], to = points[other];
-                const f32 length = std::hypot(to.x - from.x, to.y - from.y);
-                const int steps = std::max(1, static_cast<int>(length / 4));
-                for (int k = 0; k <= steps; ++k)
                 {
-                    const f32 t = static_cast<f32>(k) / static_cast<f32>(steps);
-                    const core::vector2df p(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
-                    if (!inWater(waters, p))
-                        continue;
-                    const bool bridged = std::any_of(crossings.begin(), crossings.end(), [&](const SScreenBox& box) {
-                        return p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom;
-                    });
-                    if (!bridged)
-                    {
-                        problems.push_back(file + ": the road from point " + std::to_string(one) + " to " +
-                                           std::to_string(other) + " crosses water at " +
-                                           std::to_string(static_cast<int>(p.x)) + "," +
-                                           std::to_string(static_cast<int>(p.y)) + " with no bridge");
-                        break;
-                    }
+                    const core::vector3df at = positions->getChild(i)->getPosition();
+                    map.points[pointOf(positions->getChild(i))] = {at.x, at.y};
                 }
+        map.roads = graphEdges(game.workingFolder() / "assets" / "scenes" /
+                               ("Level" + std::to_string(levelOf(file)) + "Graph.xml"));
+        // A road crosses the ground's water only where a map object (a
+        // bridge, mostly) or a bridge the level draws for good lies over it,
+        // or from one teleport gate to another.
+        if (scene::CBaseNode* objects = levelRoot->findChild(core::NameId("objects"), 1))
+            for (u32 i = 0; i < objects->getChildCount(); ++i)
+            {
+                scene::CBaseNode* object = objects->getChild(i);
+                map.crossings.push_back(drawnBox(object));
+                const auto* control = scene::nodeCast<scene::CControlNode>(object);
+                if (control && std::string(control->getTemplateName().getText().c_str()) == "teleport_break")
+                    map.gates.insert(pointOf(object));
             }
+        for (u32 i = 0; i < levelRoot->getChildCount(); ++i)
+        {
+            auto* picture = scene::nodeCast<scene::CSpriteNode>(levelRoot->getChild(i));
+            const scene::SAtlasTexture* look = picture ? picture->getAtlasTexture() : nullptr;
+            if (look && std::string(core::wideToUtf8(look->getContentName()).c_str()).find("bridge") != std::string::npos)
+                map.crossings.push_back(drawnBox(picture));
         }
-
-        return problems;
+        return wetRoads(map, file);
     };
     return forEachFilledScene(game, check, [](const std::string& file) { return levelOf(file) > 0; });
 }

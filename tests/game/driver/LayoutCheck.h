@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,10 +49,33 @@ SScreenBox drawnBox(ketra::scene::CBaseNode* node);
 // One line per overlap.
 std::vector<std::string> checkLevelLayouts(CGameDriver& game, const std::filesystem::path& dataSources = {});
 
+// A level's roads as the water check sees them: the points of its path
+// graph, its roads (the graph's edges), the boxes of the pictures over its
+// water a road may cross (its map objects, the bridges it draws), the points
+// of its teleport gates and the SVG source of its ground picture.
+struct SMapPoint
+{
+    float x = 0, y = 0;
+};
+struct SRoadMap
+{
+    std::filesystem::path ground;
+    std::map<int, SMapPoint> points;
+    std::vector<std::pair<int, int>> roads;
+    std::vector<SScreenBox> crossings;
+    std::set<int> gates;
+};
+
+// One line (starting with `file`) for each road of the map that crosses the
+// ground's water where no crossing lies over it, with the first wet point it
+// crosses; a road from one gate to another is walked inside the teleport.
+std::vector<std::string> wetRoads(const SRoadMap& map, const std::string& file);
+
 // Checks every level's roads (the edges of its path graph between the
 // points of its scene) against the water drawn into its ground (the rivers
 // and ponds of the ground picture's SVG source under `dataSources`): one
 // line for each road that crosses water where no map object (a bridge,
-// mostly) lies over it, with the first wet point it crosses.
+// mostly) nor a bridge picture of the level's own lies over it, unless it
+// runs from one teleport gate to another (see `wetRoads`).
 std::vector<std::string> checkRoadsOverWater(CGameDriver& game, const std::filesystem::path& dataSources);
 } // namespace game::test

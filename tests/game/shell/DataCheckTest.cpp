@@ -365,43 +365,60 @@ TEST_F(GameDataCheck, TheLevelsLeaveTheHudFreeAndTheHudPartsEachOther)
     EXPECT_TRUE(problems.empty()) << problems.size() << " overlaps:\n" << joined(problems);
 }
 
+// The water check on a small map: a river 40 px wide runs down x = 200 and
+// a pond lies at (400, 300); each road from point 0 at (100, 300) east.
+TEST_F(GameDataCheck, OnlyACrossingOrATeleportCarriesARoadOverWater)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "roads_over_water_case";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream svg(folder / "ground.svg");
+        svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"600\">\n"
+               "<path d=\"M200 0 L200 600\" stroke=\"#4FA3C7\" stroke-width=\"40\" fill=\"none\"/>\n"
+               "<ellipse cx=\"400\" cy=\"300\" rx=\"40\" ry=\"30\" fill=\"#4FA3C7\"/>\n"
+               "</svg>\n";
+    }
+    struct SCase
+    {
+        const char* what;
+        SMapPoint to;
+        std::vector<SScreenBox> crossings;
+        std::set<int> gates;
+        bool wet;
+    };
+    const SScreenBox bridge{150, 280, 250, 320}, shortBridge{185, 280, 250, 320};
+    for (const SCase& c : {
+             SCase{"no bridge", {300, 300}, {}, {}, true},
+             SCase{"a bridge over the river", {300, 300}, {bridge}, {}, false},
+             SCase{"a bridge that leaves the river's near bank bare", {300, 300}, {shortBridge}, {}, true},
+             SCase{"the bridge, then on into the pond", {400, 300}, {bridge}, {}, true},
+             SCase{"from one teleport gate to another", {300, 300}, {}, {0, 1}, false},
+             SCase{"to a gate from a point with none", {300, 300}, {}, {1}, true},
+             SCase{"a dry road", {100, 500}, {}, {}, false},
+         })
+    {
+        SCOPED_TRACE(c.what);
+        SRoadMap map;
+        map.ground = folder / "ground.svg";
+        map.points = {{0, {100, 300}}, {1, c.to}};
+        map.roads = {{0, 1}};
+        map.crossings = c.crossings;
+        map.gates = c.gates;
+        const std::vector<std::string> lines = wetRoads(map, "case");
+        EXPECT_EQ(lines.size(), c.wet ? 1u : 0u) << joined(lines);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // No road crosses a river or pond of a level's ground without a bridge (or
-// another map object) over it.  The roads listed still do, each to be mended
-// by its level's own map; any other road found fails.
+// another map object) over it, save from one teleport gate to another.
 TEST_F(GameDataCheck, NoFurtherRoadCrossesWaterWithoutABridge)
 {
     if (const std::string why = reasonToSkip("textures"); !why.empty())
         GTEST_SKIP() << why;
     ASSERT_NE(startedBuiltGame(), nullptr);
-    const std::vector<std::string> stillToMend = {
-        "scenes/Scene11.kscn: the road from point 6 to 9",
-        "scenes/Scene11.kscn: the road from point 6 to 13",
-        "scenes/Scene11.kscn: the road from point 6 to 16",
-        "scenes/Scene13.kscn: the road from point 7 to 8",
-        "scenes/Scene20.kscn: the road from point 6 to 7",
-        "scenes/Scene22.kscn: the road from point 5 to 6",
-        "scenes/Scene24.kscn: the road from point 5 to 6",
-        "scenes/Scene25.kscn: the road from point 7 to 8",
-        "scenes/Scene25.kscn: the road from point 10 to 11",
-        "scenes/Scene25.kscn: the road from point 6 to 12",
-        "scenes/Scene25.kscn: the road from point 12 to 13",
-        "scenes/Scene25.kscn: the road from point 13 to 14",
-        "scenes/Scene25.kscn: the road from point 12 to 18",
-        "scenes/Scene26.kscn: the road from point 9 to 10",
-        "scenes/Scene27.kscn: the road from point 5 to 6",
-        "scenes/Scene27.kscn: the road from point 6 to 7",
-        "scenes/Scene28.kscn: the road from point 19 to 18",
-        "scenes/Scene3.kscn: the road from point 17 to 18",
-        "scenes/Scene5.kscn: the road from point 4 to 5",
-        "scenes/Scene7.kscn: the road from point 5 to 6",
-        "scenes/Scene7.kscn: the road from point 4 to 12",
-    };
-    std::vector<std::string> found =
+    const std::vector<std::string> found =
         checkRoadsOverWater(*startedBuiltGame(), std::filesystem::path(KETRA_SOURCE_DIR) / "data");
-    std::erase_if(found, [&](const std::string& line) {
-        return std::any_of(stillToMend.begin(), stillToMend.end(),
-                           [&](const std::string& road) { return line.rfind(road + " crosses", 0) == 0; });
-    });
     EXPECT_TRUE(found.empty()) << found.size() << " roads:\n" << joined(found);
 }
 
