@@ -124,11 +124,11 @@ if [ "$SHIPPED_TESTS" = 1 ]; then
 fi
 
 # Every opening of the levels the campaign explorer passes today played
-# through in the shipped build (scripts/explore-levels.sh, about a
-# CPU-minute); KETRA_EXPLORE_LEVELS=1 explores all fifty (about 9
+# through in the shipped build (scripts/explore-levels.sh, about two and a
+# half CPU-minutes); KETRA_EXPLORE_LEVELS=1 explores all fifty (about 9
 # CPU-minutes), the others still having openings the explorer's player
 # does not win (README, "Explore the campaign's openings").
-EXPLORED_LEVELS=(1 2 4 7 8 10 13 14 17 18 19 20 21 27 30 33 34 35 36 38 40 42)
+EXPLORED_LEVELS=(1 2 4 7 8 10 13 14 16 17 18 19 20 21 22 23 24 25 26 27 28 30 33 34 35 36 38 40 42)
 if [ "${KETRA_EXPLORE_LEVELS:-0}" = 1 ]; then
   EXPLORED_LEVELS=(1-50)
 fi
