@@ -123,15 +123,11 @@ if [ "$SHIPPED_TESTS" = 1 ]; then
   SHIPPED_SECONDS=$(( SECONDS - SHIPPED_START ))
 fi
 
-# Every opening of the levels the campaign explorer passes today played
-# through in the shipped build (scripts/explore-levels.sh, about three
-# CPU-minutes); KETRA_EXPLORE_LEVELS=1 explores all fifty (about 9
-# CPU-minutes), the others still having openings the explorer's player
-# does not win (README, "Explore the campaign's openings").
-EXPLORED_LEVELS=(1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 17 18 19 20 21 27 30 33 34 35 36 38 40 42)
-if [ "${KETRA_EXPLORE_LEVELS:-0}" = 1 ]; then
-  EXPLORED_LEVELS=(1-50)
-fi
+# Every opening of all fifty levels played through in the shipped build
+# (scripts/explore-levels.sh, about ten CPU-minutes); an opening that
+# strands its level without the game saying so fails the run.
+# KETRA_EXPLORE_LEVELS narrows it (e.g. "1-10 35") when working on levels.
+read -r -a EXPLORED_LEVELS <<< "${KETRA_EXPLORE_LEVELS:-1-50}"
 EXPLORE_CPU=0
 if [ "$SHIPPED_TESTS" = 1 ]; then
   EXPLORE_CPU_START=$(children_cpu)
