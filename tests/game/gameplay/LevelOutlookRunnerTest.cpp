@@ -3,6 +3,7 @@
 // still be won.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/game/gameplay/RunnerFixture.h"
@@ -30,6 +31,41 @@ protected:
         game::runner::SRunnerOptions options = this->options(m_data->dir());
         options.templateFile = "scenes/TemplateCollection.kscn";
         options.player = player;
+        return startRunner(options);
+    }
+
+    // The sample level played as level 46, where the main altar's grow spell
+    // renews the fields once a worker mends the altar for 3 wood: the altar
+    // stands broken beside the castle, the grove and the wood pile are gone,
+    // the stock starts with 8 gold and 6 wood, and the goal asks for 40 food,
+    // more than the fields' 30 through an upgraded mill.
+    bool startWithBrokenAltar()
+    {
+        game::test::CDataFixture data = sampleCopy("outlook_altar_");
+        const auto scenes = data.assets() / "scenes";
+        const auto graph = scenes / "Level1Graph.xml";
+        replaceIn(graph, R"(Type="Obj_collect_food" Value="5")", R"(Type="Obj_collect_food" Value="40")");
+        replaceIn(graph, R"(<int Name="startWood" Value="2"/>)", R"(<int Name="startWood" Value="6"/>)");
+        replaceIn(graph, R"(<int Name="startGold" Value="3"/>)", R"(<int Name="startGold" Value="8"/>)");
+        replaceIn(graph, R"(<warriorP point="1"/>)", R"(<warriorP point="1"/><edge ID1="0" ID2="7"/>)");
+        std::filesystem::copy_file(graph, scenes / "Level46Graph.xml", std::filesystem::copy_options::overwrite_existing);
+        const auto scene = scenes / "Scene1.kscn";
+        replaceIn(scene,
+                  R"(<SceneNode Type="GFieldNode"><Properties><string Name="Name" Value="5grove"/><vector3d Name="Position" Value="880;450;0"/><string Name="TemplateName" Value="tree_field"/></Properties></SceneNode>)",
+                  "");
+        replaceIn(scene,
+                  R"(<SceneNode Type="GResourceNode"><Properties><string Name="Name" Value="4wood"/><vector3d Name="Position" Value="720;450;0"/><string Name="TemplateName" Value="resource_wood"/></Properties></SceneNode>)",
+                  "");
+        replaceIn(scene, R"(<string Name="Name" Value="artefact"/>)",
+                  R"(<string Name="Name" Value="7altar"/><vector3d Name="Position" Value="300;650;0"/></Properties></SceneNode>)"
+                  R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="artefact"/>)");
+        replaceIn(scene, R"(<string Name="Name" Value="buildings"/></Properties>)",
+                  R"(<string Name="Name" Value="buildings"/></Properties>)"
+                  R"(<SceneNode Type="GMainAltarNode"><Properties><string Name="Name" Value="7altar"/><vector3d Name="Position" Value="300;650;0"/><vector3d Name="Bounds" Value="96;96;0"/><string Name="TemplateName" Value="altar_main"/></Properties></SceneNode>)");
+        m_runner.reset();
+        m_data = std::make_unique<game::test::CDataFixture>(std::move(data));
+        game::runner::SRunnerOptions options = sampleAsLevel(m_data->dir(), 46);
+        options.templateFile = "scenes/TemplateCollection.kscn";
         return startRunner(options);
     }
 };
@@ -62,6 +98,64 @@ TEST_F(LevelOutlookRunnerTest, TheLevelIsCalledLostExactlyWhenItsFieldsAndMillCa
                   "");
         if (c.lost)
             EXPECT_EQ(play(std::string("expect lostNotice contains ") + c.told + "\n"), "");
+    }
+}
+
+TEST_F(LevelOutlookRunnerTest, ABuildingCountsWhatPullingItDownGivesBack)
+{
+    struct SCase
+    {
+        const char* building;
+        const char* until; // the building stands and its worker is home
+        bool lost;
+        const char* within;
+    };
+    // Goal 10, 3 food to start.  A lumber camp (2 gold, 3 food) on the only
+    // place gives its price and the place back: 3 food, and 3 gold for a mill
+    // that brings 3 a harvest, 21 in all.  A farm has no delete control: the
+    // 3 food in store and a harvest bringing 1, 9 in all, told as soon as a
+    // worker takes the order.
+    const SCase cases[] = {
+        {"lumbercamp", "wait 30000 buildings contains lumbercamp\nwait 30000 walkers == []\n", false, "21"},
+        {"farm", "wait 30000 levelLost == true\n", true, "9"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.building);
+        ASSERT_TRUE(startWith(10, true));
+        EXPECT_EQ(play(std::string("start\nstock food 3\npress 6buildplace\nclick ") + c.building + "_build\n" +
+                       c.until + "expect levelLost == " + (c.lost ? "true" : "false") +
+                       "\nexpect foodObtainable == " + c.within + "\n"),
+                  "");
+    }
+}
+
+TEST_F(LevelOutlookRunnerTest, TheWoodToMendTheMainAltarCountsWhatBuildingsGiveBack)
+{
+    struct SCase
+    {
+        const char* play;
+        bool lost;
+    };
+    // Mended, the altar grows the fields back without end; 3 wood mend it.
+    // Without them the fields bring 30 through an upgraded mill.
+    const SCase cases[] = {
+        {"stock wood 3\n", false},
+        {"stock wood 2\n", true},
+        // A wind tower standing gives 6 wood back when it is pulled down.
+        {"press 6buildplace\nclick wind_build\nwait 30000 buildings contains wind_tower\nstock wood 0\n", false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.play);
+        ASSERT_TRUE(startWithBrokenAltar());
+        EXPECT_EQ(play(std::string("start\nexpect mainAltar.broken == true\n") + c.play +
+                       "tick 1000\nexpect levelLost == " + (c.lost ? "true" : "false") + "\n"),
+                  "");
+        if (c.lost)
+            EXPECT_EQ(play("expect lostNotice contains at most 30 food\n"), "");
+        else
+            EXPECT_EQ(play("expect foodObtainable == -1\n"), "");
     }
 }
 
