@@ -151,6 +151,9 @@ u32 GGamePlayScene::getFoodStillObtainable() const
         }
     }
     core::vector3df ordersBack;
+    // The mill's own price never pays for its upgrade: it comes back only
+    // with the mill gone.
+    u32 millGold = m_mill ? whole(priceGivenBack(config, BK_MILL, true).x) : 0;
     bool millOrdered = false;
     bool repairOrdered = false;
     u32 refunds = 0;
@@ -164,6 +167,8 @@ u32 GGamePlayScene::getFoodStillObtainable() const
             if (record->targetField)
                 continue;
             ordersBack += priceGivenBack(config, record->orderKind, false);
+            if (record->orderKind == BK_MILL)
+                millGold = addCapped(millGold, whole(priceGivenBack(config, BK_MILL, false).x));
             // Its place is free again when the order is called back (a
             // right click does it while no worker has taken it) or the
             // building it raises is pulled down.
@@ -193,7 +198,7 @@ u32 GGamePlayScene::getFoodStillObtainable() const
         gold = kUnbounded;
     // What the standing buildings and the castle's orders give back.
     const u32 goldBack = addCapped(whole(demolition.x), whole(ordersBack.x));
-    gold = addCapped(gold, goldBack);
+    gold = addCapped(gold, goldBack - std::min(goldBack, millGold));
     // Gold on the way home, and an egg nest's three eggs.
     for (GCastlePeopleNode* walker : m_castle->getFieldWorkers())
         if (walker->orderKind == RK_GOLD && walker->carrying && walker->deliveryStage != 2)

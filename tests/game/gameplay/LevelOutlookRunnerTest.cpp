@@ -105,25 +105,30 @@ TEST_F(LevelOutlookRunnerTest, ABuildingCountsWhatPullingItDownGivesBack)
 {
     struct SCase
     {
+        const char* stock;
         const char* building;
         const char* until; // the building stands and its worker is home
         bool lost;
         const char* within;
     };
-    // Goal 10, 3 food to start.  A lumber camp (2 gold, 3 food) on the only
-    // place gives its price and the place back: 3 food, and 3 gold for a mill
-    // that brings 3 a harvest, 21 in all.  A farm has no delete control: the
-    // 3 food in store and a harvest bringing 1, 9 in all, told as soon as a
-    // worker takes the order.
+    // Goal 10.  A lumber camp (2 gold, 3 food) on the only place gives its
+    // price and the place back: 3 food, and 3 gold for a mill that brings 3
+    // a harvest, 21 in all.  A farm has no delete control: the 3 food in
+    // store and a harvest bringing 1, 9 in all, told as soon as a worker
+    // takes the order.  The mill's own 2 gold back never pays for its
+    // upgrade (4): with 2 gold left it brings 3 a harvest, 18 in all.
     const SCase cases[] = {
-        {"lumbercamp", "wait 30000 buildings contains lumbercamp\nwait 30000 walkers == []\n", false, "21"},
-        {"farm", "wait 30000 levelLost == true\n", true, "9"},
+        {"stock food 3\n", "lumbercamp", "wait 30000 buildings contains lumbercamp\nwait 30000 walkers == []\n", false,
+         "21"},
+        {"stock food 3\n", "farm", "wait 30000 levelLost == true\n", true, "9"},
+        {"stock gold 4\nstock wood 3\n", "mill", "wait 30000 buildings contains mill\nwait 30000 walkers == []\n",
+         false, "18"},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.building);
         ASSERT_TRUE(startWith(10, true));
-        EXPECT_EQ(play(std::string("start\nstock food 3\npress 6buildplace\nclick ") + c.building + "_build\n" +
+        EXPECT_EQ(play(std::string("start\n") + c.stock + "press 6buildplace\nclick " + c.building + "_build\n" +
                        c.until + "expect levelLost == " + (c.lost ? "true" : "false") +
                        "\nexpect foodObtainable == " + c.within + "\n"),
                   "");
