@@ -150,6 +150,16 @@ u32 GGamePlayScene::getFoodStillObtainable() const
             freePlace = true;
         }
     }
+    // A pickup lies on the map, or hides under an object still standing on
+    // its point (a box, a tree) and shows when that is cleared.
+    auto withinReach = [this](GResourceNode* pickup) {
+        if (pickup->isVisible())
+            return true;
+        for (GObjectNode* object : m_mapObjects)
+            if (object && object->isActive() && object->getPointId() == pickup->getPointId())
+                return true;
+        return false;
+    };
     core::vector3df ordersBack;
     // The mill's own price never pays for its upgrade: it comes back only
     // with the mill gone.
@@ -189,7 +199,7 @@ u32 GGamePlayScene::getFoodStillObtainable() const
     }
     bool woodPickup = false;
     for (GResourceNode* pickup : m_pickups)
-        if (pickup->isVisible())
+        if (withinReach(pickup))
         {
             gold = addCapped(gold, pickup->getOrderKind() == RK_GOLD ? 1u : 0u);
             woodPickup = woodPickup || pickup->getOrderKind() == RK_WOOD;
@@ -228,7 +238,7 @@ u32 GGamePlayScene::getFoodStillObtainable() const
         sun = sun || altar->getWeatherKind() == WK_SUN;
     u32 food = addCapped(addCapped(m_food, refunds), whole(demolition.z));
     for (GResourceNode* pickup : m_pickups)
-        if (pickup->isVisible() && pickup->getOrderKind() == RK_FOOD)
+        if (withinReach(pickup) && pickup->getOrderKind() == RK_FOOD)
             food = addCapped(food, 1);
     for (GCastlePeopleNode* walker : m_castle->getFieldWorkers())
         if (walker->orderKind == RK_FOOD && walker->carrying && walker->deliveryStage != 2)
@@ -268,7 +278,7 @@ u32 GGamePlayScene::getFoodStillObtainable() const
     // bought, a tower the gold can pay for, or the attack spell.
     u32 handGold = m_gold;
     for (GResourceNode* pickup : m_pickups)
-        if (pickup->isVisible() && pickup->getOrderKind() == RK_GOLD)
+        if (withinReach(pickup) && pickup->getOrderKind() == RK_GOLD)
             handGold = addCapped(handGold, 1);
     handGold = addCapped(handGold, goldBack);
     const u32 mineFood = config ? whole(config->mine1Cost.z) : 0;

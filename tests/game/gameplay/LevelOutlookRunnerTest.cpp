@@ -17,9 +17,16 @@ protected:
 
     // The sample level (two pumpkin fields of three harvests, 3 gold, one
     // build place) asking to hold `goal` food, with or without the mill.
-    bool startWith(int goal, bool mill, bool player = false)
+    bool startWith(int goal, bool mill, bool player = false, const std::string& objects = "",
+                   const std::string& pickups = "")
     {
         game::test::CDataFixture data = sampleCopy("outlook_");
+        if (!objects.empty())
+            addObjects(data, objects);
+        if (!pickups.empty())
+            replaceIn(data.assets() / "scenes" / "Scene1.kscn",
+                      R"(<string Name="Name" Value="resource"/></Properties>)",
+                      R"(<string Name="Name" Value="resource"/></Properties>)" + pickups);
         const auto graph = data.assets() / "scenes" / "Level1Graph.xml";
         replaceIn(graph, R"(Type="Obj_collect_food" Value="5")",
                   R"(Type="Obj_collect_food" Value=")" + std::to_string(goal) + "\"");
@@ -48,20 +55,25 @@ protected:
         replaceIn(graph, R"(<int Name="startWood" Value="2"/>)", R"(<int Name="startWood" Value="6"/>)");
         replaceIn(graph, R"(<int Name="startGold" Value="3"/>)", R"(<int Name="startGold" Value="8"/>)");
         replaceIn(graph, R"(<warriorP point="1"/>)", R"(<warriorP point="1"/><edge ID1="0" ID2="7"/>)");
-        std::filesystem::copy_file(graph, scenes / "Level46Graph.xml", std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(graph, scenes / "Level46Graph.xml",
+                                   std::filesystem::copy_options::overwrite_existing);
         const auto scene = scenes / "Scene1.kscn";
-        replaceIn(scene,
-                  R"(<SceneNode Type="GFieldNode"><Properties><string Name="Name" Value="5grove"/><vector3d Name="Position" Value="880;450;0"/><string Name="TemplateName" Value="tree_field"/></Properties></SceneNode>)",
-                  "");
-        replaceIn(scene,
-                  R"(<SceneNode Type="GResourceNode"><Properties><string Name="Name" Value="4wood"/><vector3d Name="Position" Value="720;450;0"/><string Name="TemplateName" Value="resource_wood"/></Properties></SceneNode>)",
-                  "");
-        replaceIn(scene, R"(<string Name="Name" Value="artefact"/>)",
-                  R"(<string Name="Name" Value="7altar"/><vector3d Name="Position" Value="300;650;0"/></Properties></SceneNode>)"
-                  R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="artefact"/>)");
-        replaceIn(scene, R"(<string Name="Name" Value="buildings"/></Properties>)",
-                  R"(<string Name="Name" Value="buildings"/></Properties>)"
-                  R"(<SceneNode Type="GMainAltarNode"><Properties><string Name="Name" Value="7altar"/><vector3d Name="Position" Value="300;650;0"/><vector3d Name="Bounds" Value="96;96;0"/><string Name="TemplateName" Value="altar_main"/></Properties></SceneNode>)");
+        replaceIn(
+            scene,
+            R"(<SceneNode Type="GFieldNode"><Properties><string Name="Name" Value="5grove"/><vector3d Name="Position" Value="880;450;0"/><string Name="TemplateName" Value="tree_field"/></Properties></SceneNode>)",
+            "");
+        replaceIn(
+            scene,
+            R"(<SceneNode Type="GResourceNode"><Properties><string Name="Name" Value="4wood"/><vector3d Name="Position" Value="720;450;0"/><string Name="TemplateName" Value="resource_wood"/></Properties></SceneNode>)",
+            "");
+        replaceIn(
+            scene, R"(<string Name="Name" Value="artefact"/>)",
+            R"(<string Name="Name" Value="7altar"/><vector3d Name="Position" Value="300;650;0"/></Properties></SceneNode>)"
+            R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="artefact"/>)");
+        replaceIn(
+            scene, R"(<string Name="Name" Value="buildings"/></Properties>)",
+            R"(<string Name="Name" Value="buildings"/></Properties>)"
+            R"(<SceneNode Type="GMainAltarNode"><Properties><string Name="Name" Value="7altar"/><vector3d Name="Position" Value="300;650;0"/><vector3d Name="Bounds" Value="96;96;0"/><string Name="TemplateName" Value="altar_main"/></Properties></SceneNode>)");
         m_runner.reset();
         m_data = std::make_unique<game::test::CDataFixture>(std::move(data));
         game::runner::SRunnerOptions options = sampleAsLevel(m_data->dir(), 46);
@@ -161,6 +173,20 @@ TEST_F(LevelOutlookRunnerTest, TheWoodToMendTheMainAltarCountsWhatBuildingsGiveB
             EXPECT_EQ(play("expect lostNotice contains at most 30 food\n"), "");
         else
             EXPECT_EQ(play("expect foodObtainable == -1\n"), "");
+    }
+}
+
+TEST_F(LevelOutlookRunnerTest, FoodHiddenUnderAnObjectStillStandingCounts)
+{
+    // Goal 7 without the mill: the fields bring 6, and a food pickup hidden
+    // at the junction shows once the box standing there is opened.
+    const std::string hidden =
+        R"(<SceneNode Type="GResourceNode"><Properties><string Name="Name" Value="1food"/><vector3d Name="Position" Value="420;450;0"/><string Name="TemplateName" Value="resource_food"/><bool Name="Visible" Value="false"/></Properties></SceneNode>)";
+    for (const bool box : {true, false})
+    {
+        SCOPED_TRACE(box ? "under the box" : "nothing over it");
+        ASSERT_TRUE(startWith(7, false, false, box ? junctionObject("GObjectBoxNode", "box1", "80;64;0") : "", hidden));
+        EXPECT_EQ(play(std::string("start\ntick 1000\nexpect levelLost == ") + (box ? "false" : "true") + "\n"), "");
     }
 }
 
