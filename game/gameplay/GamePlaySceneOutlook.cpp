@@ -15,6 +15,7 @@
 #include "game/level/MapObjectKinds.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
+#include "game/objects/ObjectNode.h"
 #include "game/units/MainAltarNode.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WeatherNode.h"
@@ -45,6 +46,8 @@ constexpr u32 kCheapestTowerGold = 4;
 // from the second.
 constexpr s32 kFirstGrowLevel = 31;
 constexpr s32 kFirstAttackLevel = 41;
+// The wood a worker mends the main altar for.
+constexpr u32 kAltarRepairWood = 3;
 
 u32 whole(f32 value)
 {
@@ -54,6 +57,38 @@ u32 whole(f32 value)
 u32 addCapped(u32 a, u32 b)
 {
     return a > kUnbounded - b ? kUnbounded : a + b;
+}
+
+// What a building gives back: standing, pulled down through its delete
+// control, its first price (a tower, the mill, a mine, a lumber camp; a farm
+// has no such control); as an order the castle still holds, what dropping it
+// returns.
+core::vector3df priceGivenBack(const GGameConfiguration* config, s32 kind, bool standing)
+{
+    if (!config)
+        return core::vector3df();
+    switch (kind)
+    {
+    case BK_FARM: return standing ? core::vector3df() : config->farm1Cost;
+    case BK_MILL: return config->mill1Cost;
+    case BK_LUMBER_CAMP: return config->lumbercamp1Cost;
+    case BK_MINE: return config->mine1Cost;
+    case BK_SUN_TOWER: return config->sunTower1Cost;
+    case BK_LIGHTNING_TOWER: return config->lightningTower1Cost;
+    case BK_WIND_TOWER: return config->windTower1Cost;
+    case BK_SNOW_TOWER: return config->snowTower1Cost;
+    default: break;
+    }
+    if (standing)
+        return core::vector3df();
+    switch (kind)
+    {
+    case BK_MAIN_ALTAR: return core::vector3df(0, kAltarRepairWood, 0);
+    case MK_TELEPORT: return core::vector3df(0, 3, 0);
+    case BK_BRIDGE: return core::vector3df(0, 5, 0);
+    case MK_DAM_TREE: return core::vector3df(3, 0, 0);
+    default: return core::vector3df();
+    }
 }
 
 // The food an order the castle still holds gives back when it is dropped.
@@ -101,11 +136,34 @@ u32 GGamePlayScene::getFoodStillObtainable() const
 
     bool freePlace = false;
     bool tower = false;
+    // Pulling a building down gives its price back and frees its place.
+    core::vector3df demolition;
     for (GBuildingNode* building : m_buildings)
     {
         freePlace = freePlace || building->isBuildPlace();
         tower = tower || (building->getKind() >= BK_SUN_TOWER && building->getKind() <= BK_SNOW_TOWER);
+        const core::vector3df back =
+            building->isBuildPlace() ? core::vector3df() : priceGivenBack(config, building->getKind(), true);
+        if (back != core::vector3df())
+        {
+            demolition += back;
+            freePlace = true;
+        }
     }
+    // A pickup lies on the map, or hides under an object still standing on
+    // its point (a box, a tree) and shows when that is cleared.
+    auto withinReach = [this](GResourceNode* pickup) {
+        if (pickup->isVisible())
+            return true;
+        for (GObjectNode* object : m_mapObjects)
+            if (object && object->isActive() && object->getPointId() == pickup->getPointId())
+                return true;
+        return false;
+    };
+    core::vector3df ordersBack;
+    // The mill's own price never pays for its upgrade: it comes back only
+    // with the mill gone.
+    u32 millGold = m_mill ? whole(priceGivenBack(config, BK_MILL, true).x) : 0;
     bool millOrdered = false;
     bool repairOrdered = false;
     u32 refunds = 0;
@@ -116,6 +174,17 @@ u32 GGamePlayScene::getFoodStillObtainable() const
             repairOrdered = repairOrdered || record->orderKind == BK_MAIN_ALTAR;
             tower = tower || (record->orderKind >= BK_SUN_TOWER && record->orderKind <= BK_SNOW_TOWER);
             refunds = addCapped(refunds, refundableFood(config, record->orderKind));
+            if (record->targetField)
+                continue;
+            ordersBack += priceGivenBack(config, record->orderKind, false);
+            if (record->orderKind == BK_MILL)
+                millGold = addCapped(millGold, whole(priceGivenBack(config, BK_MILL, false).x));
+            // Its place is free again when the order is called back (a
+            // right click does it while no worker has taken it) or the
+            // building it raises is pulled down.
+            if (priceGivenBack(config, record->orderKind, true) != core::vector3df() ||
+                (list == &m_castle->getOrders() && record->orderKind == BK_FARM))
+                freePlace = true;
         }
 
     // Gold: a mine field opens again and again; otherwise the stock and the
@@ -130,16 +199,23 @@ u32 GGamePlayScene::getFoodStillObtainable() const
     }
     bool woodPickup = false;
     for (GResourceNode* pickup : m_pickups)
-        if (pickup->isVisible())
+        if (withinReach(pickup))
         {
             gold = addCapped(gold, pickup->getOrderKind() == RK_GOLD ? 1u : 0u);
             woodPickup = woodPickup || pickup->getOrderKind() == RK_WOOD;
         }
     if (mineField)
         gold = kUnbounded;
-    // A built mill gives its first price back when it is pulled down.
-    if (m_mill && config)
-        gold = addCapped(gold, whole(config->mill1Cost.x));
+    // What the standing buildings and the castle's orders give back.
+    const u32 goldBack = addCapped(whole(demolition.x), whole(ordersBack.x));
+    gold = addCapped(gold, goldBack - std::min(goldBack, millGold));
+    // Gold on the way home, and an egg nest's three eggs.
+    for (GCastlePeopleNode* walker : m_castle->getFieldWorkers())
+        if (walker->orderKind == RK_GOLD && walker->carrying && walker->deliveryStage != 2)
+            gold = addCapped(gold, walker->isPickup ? 1 : kBestMillLoad);
+    for (GObjectNode* object : m_mapObjects)
+        if (object && object->getKind() == MK_EGG)
+            gold = addCapped(gold, 3);
 
     // The most a harvest load can still bring in.
     u32 load = 1;
@@ -160,9 +236,9 @@ u32 GGamePlayScene::getFoodStillObtainable() const
         sun = sun || m_clouds[i]->getWeatherKind() == WK_SUN;
     for (GWeatherTowerNode* altar : m_altars)
         sun = sun || altar->getWeatherKind() == WK_SUN;
-    u32 food = addCapped(m_food, refunds);
+    u32 food = addCapped(addCapped(m_food, refunds), whole(demolition.z));
     for (GResourceNode* pickup : m_pickups)
-        if (pickup->isVisible() && pickup->getOrderKind() == RK_FOOD)
+        if (withinReach(pickup) && pickup->getOrderKind() == RK_FOOD)
             food = addCapped(food, 1);
     for (GCastlePeopleNode* walker : m_castle->getFieldWorkers())
         if (walker->orderKind == RK_FOOD && walker->carrying && walker->deliveryStage != 2)
@@ -184,8 +260,14 @@ u32 GGamePlayScene::getFoodStillObtainable() const
         renews = renews || m_clouds[i]->getWeatherKind() == WK_RAIN;
     for (GWeatherTowerNode* altar : m_altars)
         renews = renews || altar->getWeatherKind() == WK_RAIN;
-    const bool altarStands =
-        m_mainAltar && (!m_mainAltar->isBroken() || repairOrdered || m_wood >= 3 || woodField || woodPickup);
+    // The wood within reach for mending it: the stock, loads on the way home
+    // (a lumber camp may swell them), and what buildings and orders give back.
+    u32 wood = addCapped(addCapped(m_wood, whole(demolition.y)), whole(ordersBack.y));
+    for (GCastlePeopleNode* walker : m_castle->getFieldWorkers())
+        if (walker->orderKind == RK_WOOD && walker->carrying && walker->deliveryStage != 2)
+            wood = addCapped(wood, walker->isPickup ? 1 : kBestMillLoad);
+    const bool altarStands = m_mainAltar && (!m_mainAltar->isBroken() || repairOrdered || wood >= kAltarRepairWood ||
+                                             woodField || woodPickup);
     if (altarStands && levelNumber >= kFirstGrowLevel)
         renews = true;
     if (!renews)
@@ -196,8 +278,9 @@ u32 GGamePlayScene::getFoodStillObtainable() const
     // bought, a tower the gold can pay for, or the attack spell.
     u32 handGold = m_gold;
     for (GResourceNode* pickup : m_pickups)
-        if (pickup->isVisible() && pickup->getOrderKind() == RK_GOLD)
+        if (withinReach(pickup) && pickup->getOrderKind() == RK_GOLD)
             handGold = addCapped(handGold, 1);
+    handGold = addCapped(handGold, goldBack);
     const u32 mineFood = config ? whole(config->mine1Cost.z) : 0;
     const bool goldFlows = m_mine || (mineField && freePlace && m_graph && m_graph->mineButton && food >= mineFood);
     const bool towerPaid = freePlace && m_graph &&

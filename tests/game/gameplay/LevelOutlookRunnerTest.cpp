@@ -3,6 +3,7 @@
 // still be won.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/game/gameplay/RunnerFixture.h"
@@ -16,9 +17,16 @@ protected:
 
     // The sample level (two pumpkin fields of three harvests, 3 gold, one
     // build place) asking to hold `goal` food, with or without the mill.
-    bool startWith(int goal, bool mill, bool player = false)
+    bool startWith(int goal, bool mill, bool player = false, const std::string& objects = "",
+                   const std::string& pickups = "")
     {
         game::test::CDataFixture data = sampleCopy("outlook_");
+        if (!objects.empty())
+            addObjects(data, objects);
+        if (!pickups.empty())
+            replaceIn(data.assets() / "scenes" / "Scene1.kscn",
+                      R"(<string Name="Name" Value="resource"/></Properties>)",
+                      R"(<string Name="Name" Value="resource"/></Properties>)" + pickups);
         const auto graph = data.assets() / "scenes" / "Level1Graph.xml";
         replaceIn(graph, R"(Type="Obj_collect_food" Value="5")",
                   R"(Type="Obj_collect_food" Value=")" + std::to_string(goal) + "\"");
@@ -30,6 +38,46 @@ protected:
         game::runner::SRunnerOptions options = this->options(m_data->dir());
         options.templateFile = "scenes/TemplateCollection.kscn";
         options.player = player;
+        return startRunner(options);
+    }
+
+    // The sample level played as level 46, where the main altar's grow spell
+    // renews the fields once a worker mends the altar for 3 wood: the altar
+    // stands broken beside the castle, the grove and the wood pile are gone,
+    // the stock starts with 8 gold and 6 wood, and the goal asks for 40 food,
+    // more than the fields' 30 through an upgraded mill.
+    bool startWithBrokenAltar()
+    {
+        game::test::CDataFixture data = sampleCopy("outlook_altar_");
+        const auto scenes = data.assets() / "scenes";
+        const auto graph = scenes / "Level1Graph.xml";
+        replaceIn(graph, R"(Type="Obj_collect_food" Value="5")", R"(Type="Obj_collect_food" Value="40")");
+        replaceIn(graph, R"(<int Name="startWood" Value="2"/>)", R"(<int Name="startWood" Value="6"/>)");
+        replaceIn(graph, R"(<int Name="startGold" Value="3"/>)", R"(<int Name="startGold" Value="8"/>)");
+        replaceIn(graph, R"(<warriorP point="1"/>)", R"(<warriorP point="1"/><edge ID1="0" ID2="7"/>)");
+        std::filesystem::copy_file(graph, scenes / "Level46Graph.xml",
+                                   std::filesystem::copy_options::overwrite_existing);
+        const auto scene = scenes / "Scene1.kscn";
+        replaceIn(
+            scene,
+            R"(<SceneNode Type="GFieldNode"><Properties><string Name="Name" Value="5grove"/><vector3d Name="Position" Value="880;450;0"/><string Name="TemplateName" Value="tree_field"/></Properties></SceneNode>)",
+            "");
+        replaceIn(
+            scene,
+            R"(<SceneNode Type="GResourceNode"><Properties><string Name="Name" Value="4wood"/><vector3d Name="Position" Value="720;450;0"/><string Name="TemplateName" Value="resource_wood"/></Properties></SceneNode>)",
+            "");
+        replaceIn(
+            scene, R"(<string Name="Name" Value="artefact"/>)",
+            R"(<string Name="Name" Value="7altar"/><vector3d Name="Position" Value="300;650;0"/></Properties></SceneNode>)"
+            R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="artefact"/>)");
+        replaceIn(
+            scene, R"(<string Name="Name" Value="buildings"/></Properties>)",
+            R"(<string Name="Name" Value="buildings"/></Properties>)"
+            R"(<SceneNode Type="GMainAltarNode"><Properties><string Name="Name" Value="7altar"/><vector3d Name="Position" Value="300;650;0"/><vector3d Name="Bounds" Value="96;96;0"/><string Name="TemplateName" Value="altar_main"/></Properties></SceneNode>)");
+        m_runner.reset();
+        m_data = std::make_unique<game::test::CDataFixture>(std::move(data));
+        game::runner::SRunnerOptions options = sampleAsLevel(m_data->dir(), 46);
+        options.templateFile = "scenes/TemplateCollection.kscn";
         return startRunner(options);
     }
 };
@@ -62,6 +110,83 @@ TEST_F(LevelOutlookRunnerTest, TheLevelIsCalledLostExactlyWhenItsFieldsAndMillCa
                   "");
         if (c.lost)
             EXPECT_EQ(play(std::string("expect lostNotice contains ") + c.told + "\n"), "");
+    }
+}
+
+TEST_F(LevelOutlookRunnerTest, ABuildingCountsWhatPullingItDownGivesBack)
+{
+    struct SCase
+    {
+        const char* stock;
+        const char* building;
+        const char* until; // the building stands and its worker is home
+        bool lost;
+        const char* within;
+    };
+    // Goal 10.  A lumber camp (2 gold, 3 food) on the only place gives its
+    // price and the place back: 3 food, and 3 gold for a mill that brings 3
+    // a harvest, 21 in all.  A farm has no delete control: the 3 food in
+    // store and a harvest bringing 1, 9 in all, told as soon as a worker
+    // takes the order.  The mill's own 2 gold back never pays for its
+    // upgrade (4): with 2 gold left it brings 3 a harvest, 18 in all.
+    const SCase cases[] = {
+        {"stock food 3\n", "lumbercamp", "wait 30000 buildings contains lumbercamp\nwait 30000 walkers == []\n", false,
+         "21"},
+        {"stock food 3\n", "farm", "wait 30000 levelLost == true\n", true, "9"},
+        {"stock gold 4\nstock wood 3\n", "mill", "wait 30000 buildings contains mill\nwait 30000 walkers == []\n",
+         false, "18"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.building);
+        ASSERT_TRUE(startWith(10, true));
+        EXPECT_EQ(play(std::string("start\n") + c.stock + "press 6buildplace\nclick " + c.building + "_build\n" +
+                       c.until + "expect levelLost == " + (c.lost ? "true" : "false") +
+                       "\nexpect foodObtainable == " + c.within + "\n"),
+                  "");
+    }
+}
+
+TEST_F(LevelOutlookRunnerTest, TheWoodToMendTheMainAltarCountsWhatBuildingsGiveBack)
+{
+    struct SCase
+    {
+        const char* play;
+        bool lost;
+    };
+    // Mended, the altar grows the fields back without end; 3 wood mend it.
+    // Without them the fields bring 30 through an upgraded mill.
+    const SCase cases[] = {
+        {"stock wood 3\n", false},
+        {"stock wood 2\n", true},
+        // A wind tower standing gives 6 wood back when it is pulled down.
+        {"press 6buildplace\nclick wind_build\nwait 30000 buildings contains wind_tower\nstock wood 0\n", false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.play);
+        ASSERT_TRUE(startWithBrokenAltar());
+        EXPECT_EQ(play(std::string("start\nexpect mainAltar.broken == true\n") + c.play +
+                       "tick 1000\nexpect levelLost == " + (c.lost ? "true" : "false") + "\n"),
+                  "");
+        if (c.lost)
+            EXPECT_EQ(play("expect lostNotice contains at most 30 food\n"), "");
+        else
+            EXPECT_EQ(play("expect foodObtainable == -1\n"), "");
+    }
+}
+
+TEST_F(LevelOutlookRunnerTest, FoodHiddenUnderAnObjectStillStandingCounts)
+{
+    // Goal 7 without the mill: the fields bring 6, and a food pickup hidden
+    // at the junction shows once the box standing there is opened.
+    const std::string hidden =
+        R"(<SceneNode Type="GResourceNode"><Properties><string Name="Name" Value="1food"/><vector3d Name="Position" Value="420;450;0"/><string Name="TemplateName" Value="resource_food"/><bool Name="Visible" Value="false"/></Properties></SceneNode>)";
+    for (const bool box : {true, false})
+    {
+        SCOPED_TRACE(box ? "under the box" : "nothing over it");
+        ASSERT_TRUE(startWith(7, false, false, box ? junctionObject("GObjectBoxNode", "box1", "80;64;0") : "", hidden));
+        EXPECT_EQ(play(std::string("start\ntick 1000\nexpect levelLost == ") + (box ? "false" : "true") + "\n"), "");
     }
 }
 
