@@ -1,6 +1,6 @@
-// A level whose stock can no longer reach the food its goal asks to hold
-// says so on screen at that moment, and never says it of a level that can
-// still be won.
+// A level whose stock can no longer reach the food, gold or wood its goal
+// asks to hold says so on screen at that moment, and never says it of a
+// level that can still be won.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +30,28 @@ protected:
         game::runner::SRunnerOptions options = this->options(m_data->dir());
         options.templateFile = "scenes/TemplateCollection.kscn";
         options.player = player;
+        return startRunner(options);
+    }
+
+    // The sample level with `goal` beside its food goal; the grove stays
+    // trees or becomes a mine field, the wood pile may be a gold piece;
+    // `change`: a text of the graph file and what takes its place.
+    bool startWithGoal(const std::string& goal, bool groveIsMine, bool goldPile = false,
+                       const std::pair<std::string, std::string>& change = {})
+    {
+        game::test::CDataFixture data = sampleCopy("outlook_");
+        replaceIn(data.assets() / "scenes" / "Level1Graph.xml", R"(InfoStr="obj_food_5"/>)",
+                  R"(InfoStr="obj_food_5"/><Objective )" + goal + R"( InfoStr="obj_food_5"/>)");
+        if (!change.first.empty())
+            replaceIn(data.assets() / "scenes" / "Level1Graph.xml", change.first, change.second);
+        if (groveIsMine)
+            replaceIn(data.assets() / "scenes" / "Scene1.kscn", R"(Value="tree_field")", R"(Value="mine_field")");
+        if (goldPile)
+            replaceIn(data.assets() / "scenes" / "Scene1.kscn", R"(Value="resource_wood")", R"(Value="resource_gold")");
+        m_runner.reset();
+        m_data = std::make_unique<game::test::CDataFixture>(std::move(data));
+        game::runner::SRunnerOptions options = this->options(m_data->dir());
+        options.templateFile = "scenes/TemplateCollection.kscn";
         return startRunner(options);
     }
 };
@@ -63,6 +85,71 @@ TEST_F(LevelOutlookRunnerTest, TheLevelIsCalledLostExactlyWhenItsFieldsAndMillCa
         if (c.lost)
             EXPECT_EQ(play(std::string("expect lostNotice contains ") + c.told + "\n"), "");
     }
+}
+
+TEST_F(LevelOutlookRunnerTest, GoldAndWoodGoalsAreLostOnlyWhenNoFieldNorLumberCampCanReachThem)
+{
+    using Change = std::pair<std::string, std::string>;
+    const Change noCamp{"</Properties>", R"(<bool Name="lumbercamp_button" Value="false"/></Properties>)"};
+    const Change richer{R"(<int Name="startGold" Value="3"/>)", R"(<int Name="startGold" Value="6"/>)"};
+    struct SCase
+    {
+        const char* goal;
+        bool groveIsMine;
+        Change change;
+        const char* told; // "": the level stays open
+    };
+    // The level holds 3 gold and 2 wood, a wood pile of 1 and a grove of
+    // three harvests; its build place takes a lumber camp (2 gold, 3 food)
+    // whose loads bring 3, or 5 once upgraded (4 gold more, 6 food more).
+    const SCase cases[] = {
+        {R"(Type="Obj_collect_gold" Value="4")", false, {},
+         "at most 3 gold can still be had, and the goal asks the store to hold 4"},
+        {R"(Type="Obj_collect_gold" Value="4")", true, {}, ""},
+        // The grove's three harvests at 1 each, without a lumber camp.
+        {R"(Type="Obj_collect_wood" Value="6")", false, noCamp, ""},
+        {R"(Type="Obj_collect_wood" Value="7")", false, noCamp,
+         "at most 6 wood can still be had, and the goal asks the store to hold 7"},
+        // At 3 each through a camp the 3 gold pay but cannot upgrade.
+        {R"(Type="Obj_collect_wood" Value="12")", false, {}, ""},
+        {R"(Type="Obj_collect_wood" Value="13")", false, {},
+         "at most 12 wood can still be had, and the goal asks the store to hold 13"},
+        // 6 gold pay the camp and its upgrade: 5 each.
+        {R"(Type="Obj_collect_wood" Value="18")", false, richer, ""},
+        {R"(Type="Obj_collect_wood" Value="19")", false, richer,
+         "at most 18 wood can still be had, and the goal asks the store to hold 19"},
+        // No grove: the stock and the pile.
+        {R"(Type="Obj_collect_wood" Value="4")", true, {},
+         "at most 3 wood can still be had, and the goal asks the store to hold 4"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.goal) + (c.groveIsMine ? ", the grove a mine field " : " ") + c.change.second);
+        ASSERT_TRUE(startWithGoal(c.goal, c.groveIsMine, false, c.change));
+        const bool lost = *c.told != 0;
+        EXPECT_EQ(play(std::string("start\ntick 1000\nexpect levelLost == ") + (lost ? "true" : "false") + "\n"), "");
+        if (lost)
+        {
+            EXPECT_EQ(play(std::string("expect lostNotice contains ") + c.told + "\n"), "");
+        }
+    }
+}
+
+TEST_F(LevelOutlookRunnerTest, GoldSpentOnABuildingCountsForWhatPullingItDownGivesBack)
+{
+    // 3 gold in store and a piece of 1 on the map reach the 4 asked.
+    ASSERT_TRUE(startWithGoal(R"(Type="Obj_collect_gold" Value="4")", false, true));
+    // The mill takes 2 of the 3 gold: dropping the order gives them back,
+    // and so does pulling the mill down once it stands.
+    EXPECT_EQ(play("start\nstock wood 3\nclick 6buildplace\nclick mill_build\nexpect stock.gold == 1\n"
+                   "tick 1000\nexpect levelLost == false\n"
+                   "wait 120000 buildings.0.template == mill\n"
+                   // Once its builder is home the bound is the stock, the
+                   // piece and the mill's first price.
+                   "wait 60000 goldObtainable == 4\nexpect levelLost == false\n"
+                   "stock gold 0\nwait 1000 levelLost == true\n"
+                   "expect lostNotice contains at most 3 gold can still be had, and the goal asks the store to hold 4\n"),
+              "");
 }
 
 TEST_F(LevelOutlookRunnerTest, TheNoticeComesAtTheMomentTheStockFallsShort)
