@@ -87,6 +87,19 @@ TEST_F(LevelOutlookRunnerTest, TheLevelIsCalledLostExactlyWhenItsFieldsAndMillCa
     }
 }
 
+TEST_F(LevelOutlookRunnerTest, ABuildingOnTheOnlyPlaceCountsForThePlaceAndThePriceItGivesBack)
+{
+    // 18 food is within reach through a mill the 3 gold pay.  A lumber camp
+    // on the only build place takes 2 gold and 3 food; pulling it down gives
+    // them back with the place, where the mill can still go: 6 harvests at
+    // 3 and the camp's 3 food.
+    ASSERT_TRUE(startWith(18, true));
+    EXPECT_EQ(play("start\nstock food 3\nclick 6buildplace\nclick lumbercamp_build\nexpect stock.gold == 1\n"
+                   "wait 120000 buildings.0.template == lumbercamp\n"
+                   "wait 60000 foodObtainable == 21\nexpect levelLost == false\n"),
+              "");
+}
+
 TEST_F(LevelOutlookRunnerTest, GoldAndWoodGoalsAreLostOnlyWhenNoFieldNorLumberCampCanReachThem)
 {
     using Change = std::pair<std::string, std::string>;
