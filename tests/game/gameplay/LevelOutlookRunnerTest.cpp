@@ -35,15 +35,19 @@ protected:
 
     // The sample level with `goal` beside its food goal; the grove stays
     // trees or becomes a mine field, the wood pile may be a gold piece;
-    // `change`: a text of the graph file and what takes its place.
-    bool startWithGoal(const std::string& goal, bool groveIsMine, bool goldPile = false,
-                       const std::pair<std::string, std::string>& change = {})
+    // `change`: a text of a file of the level ("Level1Graph.xml",
+    // "Scene1.kscn") and what takes its place.
+    struct SChange
+    {
+        std::string file, from, to;
+    };
+    bool startWithGoal(const std::string& goal, bool groveIsMine, bool goldPile = false, const SChange& change = {})
     {
         game::test::CDataFixture data = sampleCopy("outlook_");
         replaceIn(data.assets() / "scenes" / "Level1Graph.xml", R"(InfoStr="obj_food_5"/>)",
                   R"(InfoStr="obj_food_5"/><Objective )" + goal + R"( InfoStr="obj_food_5"/>)");
-        if (!change.first.empty())
-            replaceIn(data.assets() / "scenes" / "Level1Graph.xml", change.first, change.second);
+        if (!change.file.empty())
+            replaceIn(data.assets() / "scenes" / change.file, change.from, change.to);
         if (groveIsMine)
             replaceIn(data.assets() / "scenes" / "Scene1.kscn", R"(Value="tree_field")", R"(Value="mine_field")");
         if (goldPile)
@@ -102,14 +106,19 @@ TEST_F(LevelOutlookRunnerTest, ABuildingOnTheOnlyPlaceCountsForThePlaceAndThePri
 
 TEST_F(LevelOutlookRunnerTest, GoldAndWoodGoalsAreLostOnlyWhenNoFieldNorLumberCampCanReachThem)
 {
-    using Change = std::pair<std::string, std::string>;
-    const Change noCamp{"</Properties>", R"(<bool Name="lumbercamp_button" Value="false"/></Properties>)"};
-    const Change richer{R"(<int Name="startGold" Value="3"/>)", R"(<int Name="startGold" Value="6"/>)"};
+    const SChange noCamp{"Level1Graph.xml", "</Properties>",
+                         R"(<bool Name="lumbercamp_button" Value="false"/></Properties>)"};
+    const SChange richer{"Level1Graph.xml", R"(<int Name="startGold" Value="3"/>)", R"(<int Name="startGold" Value="6"/>)"};
+    const std::string altars = R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="altars"/></Properties>)";
+    const SChange rainAltar{"Scene1.kscn", altars,
+                            altars + R"(<SceneNode Type="GWeatherTowerNode"><Properties><string Name="Name" Value="altar_rain"/>)"
+                                     R"(<vector3d Name="Position" Value="360;610;0"/>)"
+                                     R"(<string Name="TemplateName" Value="weathertower1"/></Properties></SceneNode>)"};
     struct SCase
     {
         const char* goal;
         bool groveIsMine;
-        Change change;
+        SChange change;
         const char* told; // "": the level stays open
     };
     // The level holds 3 gold and 2 wood, a wood pile of 1 and a grove of
@@ -131,13 +140,18 @@ TEST_F(LevelOutlookRunnerTest, GoldAndWoodGoalsAreLostOnlyWhenNoFieldNorLumberCa
         {R"(Type="Obj_collect_wood" Value="18")", false, richer, ""},
         {R"(Type="Obj_collect_wood" Value="19")", false, richer,
          "at most 18 wood can still be had, and the goal asks the store to hold 19"},
+        // A rain altar grows the grove back again and again; without a
+        // grove it has nothing to grow.
+        {R"(Type="Obj_collect_wood" Value="100")", false, rainAltar, ""},
+        {R"(Type="Obj_collect_wood" Value="4")", true, rainAltar,
+         "at most 3 wood can still be had, and the goal asks the store to hold 4"},
         // No grove: the stock and the pile.
         {R"(Type="Obj_collect_wood" Value="4")", true, {},
          "at most 3 wood can still be had, and the goal asks the store to hold 4"},
     };
     for (const SCase& c : cases)
     {
-        SCOPED_TRACE(std::string(c.goal) + (c.groveIsMine ? ", the grove a mine field " : " ") + c.change.second);
+        SCOPED_TRACE(std::string(c.goal) + (c.groveIsMine ? ", the grove a mine field " : " ") + c.change.to);
         ASSERT_TRUE(startWithGoal(c.goal, c.groveIsMine, false, c.change));
         const bool lost = *c.told != 0;
         EXPECT_EQ(play(std::string("start\ntick 1000\nexpect levelLost == ") + (lost ? "true" : "false") + "\n"), "");
