@@ -29,7 +29,8 @@ using namespace ketra;
 // Whether the level can still be won.  The judge is an upper bound: it adds
 // up every unit of food, gold or wood the level can still bring in, however
 // the player goes on, and calls the level lost only when even that falls
-// short of what an objective asks the stock to hold.  Anything that renews
+// short of what an objective asks the stock to hold, or of the wood that
+// mending the main altar an objective asks for takes.  Anything that renews
 // a resource (a mine field, a cloud, an altar, the grow spell, the crystal)
 // or that the bound cannot follow keeps the level open.
 //
@@ -437,6 +438,18 @@ void GGamePlayScene::judgeLevelOutlook()
             {"LevelLost_Gold", goal.getGoldToHold(), m_gold, RK_GOLD},
             {"LevelLost_Wood", goal.getWoodToHold(), m_wood, RK_WOOD},
         };
+        // Mending the main altar takes wood in the stock.
+        if (goal.asksAltarMended() && m_mainAltar && m_mainAltar->isBroken() && m_wood < kAltarRepairWood)
+        {
+            const u32 within = getStillObtainable(RK_WOOD);
+            if (within < kAltarRepairWood)
+            {
+                key = "LevelLost_Altar";
+                asked = kAltarRepairWood;
+                obtainable = within;
+                break;
+            }
+        }
         for (const SAsk& ask : asks)
         {
             if (ask.asked == 0 || ask.held >= ask.asked)

@@ -525,6 +525,7 @@ class GRepairAltarObjective : public GStoredObjective
 {
 public:
     GRepairAltarObjective() : GStoredObjective("Obj_repair_altar") {}
+    bool asksAltarMended() const override { return true; }
     bool isComplete(GLevelServices* scene) override
     {
         if (!scene)

@@ -155,6 +155,7 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "LevelLost_Food", nullptr},
     {B::DICTIONARY_KEY, nullptr, "LevelLost_Gold", nullptr},
     {B::DICTIONARY_KEY, nullptr, "LevelLost_Wood", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_Altar", nullptr},
     // The credits.
     {B::SCENE_FILE, "scenes/AuthorsScene.kscn", "GAuthorsScene", nullptr},
     {B::NODE, "scenes/AuthorsScene.kscn", "Scene/OkButton", "ButtonNode"},

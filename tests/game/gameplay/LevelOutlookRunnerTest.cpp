@@ -3,6 +3,8 @@
 // level that can still be won.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tests/game/gameplay/RunnerFixture.h"
@@ -31,6 +33,45 @@ protected:
         options.templateFile = "scenes/TemplateCollection.kscn";
         options.player = player;
         return startRunner(options);
+    }
+
+    // The broken main altar of level 48, on the sample level's junction.
+    static std::string mainAltarOfLevel48()
+    {
+        std::ifstream in(kSourceData / "assets" / "scenes" / "Scene48.kscn");
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        const std::string scene = buffer.str();
+        const std::string open = "<SceneNode ";
+        const std::string close = "</SceneNode>";
+        const size_t start = scene.find(R"(<SceneNode Type="GMainAltarNode">)");
+        if (start == std::string::npos)
+            return "";
+        size_t at = start;
+        int depth = 1;
+        do
+        {
+            const size_t next = scene.find(open, at + 1);
+            const size_t end = scene.find(close, at + 1);
+            if (end == std::string::npos)
+                return "";
+            if (next != std::string::npos && next < end)
+            {
+                ++depth;
+                at = next;
+            }
+            else
+            {
+                --depth;
+                at = end;
+            }
+        } while (depth > 0);
+        std::string node = scene.substr(start, at + close.size() - start);
+        const std::string name = R"(Value="17altar")";
+        const size_t named = node.find(name);
+        if (named != std::string::npos)
+            node.replace(named, name.size(), R"(Value="1altar")");
+        return node;
     }
 
     // The sample level with `goal` beside its food goal; the grove stays
@@ -158,6 +199,29 @@ TEST_F(LevelOutlookRunnerTest, GoldAndWoodGoalsAreLostOnlyWhenNoFieldNorLumberCa
         if (lost)
         {
             EXPECT_EQ(play(std::string("expect lostNotice contains ") + c.told + "\n"), "");
+        }
+    }
+}
+
+TEST_F(LevelOutlookRunnerTest, AnAltarToMendIsLostOnlyWhenItsThreeWoodCanNoLongerBeHad)
+{
+    // The broken main altar of a later level on the sample level's junction;
+    // the grove is a mine field, so the wood is the 2 in store and the pile.
+    const std::string node = mainAltarOfLevel48();
+    ASSERT_FALSE(node.empty()) << "level 48 has no main altar";
+    const SChange altar{"Scene1.kscn", R"(<string Name="Name" Value="buildings"/></Properties>)",
+                        R"(<string Name="Name" Value="buildings"/></Properties>)" + node};
+    for (const bool woodPile : {true, false})
+    {
+        SCOPED_TRACE(woodPile ? "with the wood pile" : "the pile gold");
+        ASSERT_TRUE(startWithGoal(R"(Type="Obj_repair_altar" Value="1")", true, !woodPile, altar));
+        EXPECT_EQ(play(std::string("start\ntick 1000\nexpect mainAltar.broken == true\nexpect levelLost == ") +
+                       (woodPile ? "false" : "true") + "\n"),
+                  "");
+        if (!woodPile)
+        {
+            EXPECT_EQ(play("expect lostNotice contains at most 2 wood can still be had, and mending the main altar takes 3\n"),
+                      "");
         }
     }
 }
