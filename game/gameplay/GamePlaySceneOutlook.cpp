@@ -35,8 +35,8 @@ using namespace ketra;
 // or that the bound cannot follow keeps the level open.
 //
 // Why a bound of what still comes in bounds the stock at every later
-// moment: the stock only grows by harvests, pickups, eggs and what is given
-// back.  What a building not yet standing gives back when it is pulled down
+// moment: the stock only grows by harvests, pickups (also those a script or
+// an object has yet to show), eggs and what is given back.  What a building not yet standing gives back when it is pulled down
 // or its order dropped is never more than was paid for it, so it is left
 // out; what every standing building and every order held now may still give
 // back is counted.
@@ -249,7 +249,7 @@ u32 GGamePlayScene::getFoodStillObtainable() const
     }
     bool woodPickup = false;
     for (GResourceNode* pickup : m_pickups)
-        woodPickup = woodPickup || (pickup->isVisible() && pickup->getOrderKind() == RK_WOOD);
+        woodPickup = woodPickup || (!pickup->isPickedUp() && pickup->getOrderKind() == RK_WOOD);
     const u32 gold = goldStillObtainable();
 
     // The most a harvest load can still bring in: the mill's wood is left
@@ -268,7 +268,7 @@ u32 GGamePlayScene::getFoodStillObtainable() const
         sun = sun || altar->getWeatherKind() == WK_SUN;
     u32 food = addCapped(m_food, refunds);
     for (GResourceNode* pickup : m_pickups)
-        if (pickup->isVisible() && pickup->getOrderKind() == RK_FOOD)
+        if (!pickup->isPickedUp() && pickup->getOrderKind() == RK_FOOD)
             food = addCapped(food, 1);
     for (GCastlePeopleNode* walker : m_castle->getFieldWorkers())
         if (walker->orderKind == RK_FOOD && walker->carrying && walker->deliveryStage != 2)
@@ -329,7 +329,7 @@ u32 GGamePlayScene::goldStillObtainable() const
     const GGameConfiguration* config = m_configuration.get();
     u32 total = m_gold;
     for (GResourceNode* pickup : m_pickups)
-        if (pickup->isVisible() && pickup->getOrderKind() == RK_GOLD)
+        if (!pickup->isPickedUp() && pickup->getOrderKind() == RK_GOLD)
             total = addCapped(total, 1);
     // Gold carried home: a piece, an egg (a harvest only comes from a mine
     // field).
@@ -353,7 +353,7 @@ u32 GGamePlayScene::woodStillObtainable(u32 load) const
     const GGameConfiguration* config = m_configuration.get();
     u32 total = m_wood;
     for (GResourceNode* pickup : m_pickups)
-        if (pickup->isVisible() && pickup->getOrderKind() == RK_WOOD)
+        if (!pickup->isPickedUp() && pickup->getOrderKind() == RK_WOOD)
             total = addCapped(total, 1);
     for (GCastlePeopleNode* walker : m_castle->getFieldWorkers())
         if (walker->orderKind == RK_WOOD && walker->carrying && walker->deliveryStage != 2)

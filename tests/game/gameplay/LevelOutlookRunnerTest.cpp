@@ -155,6 +155,8 @@ TEST_F(LevelOutlookRunnerTest, GoldAndWoodGoalsAreLostOnlyWhenNoFieldNorLumberCa
                             altars + R"(<SceneNode Type="GWeatherTowerNode"><Properties><string Name="Name" Value="altar_rain"/>)"
                                      R"(<vector3d Name="Position" Value="360;610;0"/>)"
                                      R"(<string Name="TemplateName" Value="weathertower1"/></Properties></SceneNode>)"};
+    const SChange hiddenPile{"Scene1.kscn", R"(<string Name="TemplateName" Value="resource_wood"/>)",
+                             R"(<string Name="TemplateName" Value="resource_wood"/><bool Name="Visible" Value="false"/>)"};
     struct SCase
     {
         const char* goal;
@@ -186,6 +188,9 @@ TEST_F(LevelOutlookRunnerTest, GoldAndWoodGoalsAreLostOnlyWhenNoFieldNorLumberCa
         {R"(Type="Obj_collect_wood" Value="100")", false, rainAltar, ""},
         {R"(Type="Obj_collect_wood" Value="4")", true, rainAltar,
          "at most 3 wood can still be had, and the goal asks the store to hold 4"},
+        // A pile not yet shown on the map counts as one shown: a script or
+        // an object may bring it out.
+        {R"(Type="Obj_collect_wood" Value="3")", true, hiddenPile, ""},
         // No grove: the stock and the pile.
         {R"(Type="Obj_collect_wood" Value="4")", true, {},
          "at most 3 wood can still be had, and the goal asks the store to hold 4"},
