@@ -128,7 +128,9 @@ TEST_F(LevelOutlookRunnerTest, TheLevelIsCalledLostExactlyWhenItsFieldsAndMillCa
                        "\nexpect scenes == " + (c.lost ? R"(["Level1","LevelLostScene"])" : R"(["Level1"])") + "\n"),
                   "");
         if (c.lost)
+        {
             EXPECT_EQ(play(std::string("expect lostNotice contains ") + c.told + "\n"), "");
+        }
     }
 }
 
