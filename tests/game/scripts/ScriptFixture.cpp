@@ -228,10 +228,10 @@ std::string CScriptFixture::graphXml() const
     for (const std::string& line : m_properties)
         out << line << "\n";
     // An objective no test reaches by play keeps the level from ending
-    // (meetTheOpenGoal ends it).  It counts workers, which farms keep
-    // bringing: a goal of food, gold or wood the level's own fields cannot
-    // reach would be called lost over the map, and that notice would stop
-    // the level.
+    // (meetTheOpenGoal ends it).  It counts the castle's workers, which the
+    // level-lost judge does not weigh: a goal of food, gold or wood the
+    // level's own fields cannot reach would be called lost over the map, and
+    // that notice would stop the level.
     out << "</Properties>\n<Objectives>\n"
         << R"(<Objective Type="Obj_add_worker" Value=")" << kOpenGoalWorkers << R"(" InfoStr="obj_food_5"/>)"
         << "\n</Objectives>\n</LevelPaths>\n";
