@@ -238,6 +238,14 @@ public:
     // pay, the food pickups and loads on their way, and the food of orders
     // that may yet be dropped and refunded; no bound where food renews.
     ketra::u32 getFoodStillObtainable() const;
+    // The same for gold or wood (RK_GOLD, RK_WOOD; RK_FOOD answers the
+    // food's): the stock, the pickups and loads on their way, the eggs'
+    // gold, the harvests the groves still hold at the best lumber camp the
+    // level can still pay and place, and what every standing building and
+    // every order still held would give back; no bound for gold while a mine
+    // field is on the map (it opens again and again), nor for wood where
+    // something grows groves back.
+    ketra::u32 getStillObtainable(ketra::s32 resource) const;
     // Once the stock can no longer reach what an objective asks to hold, the
     // player is told so over the level, with Restart beside going on.
     void judgeLevelOutlook();
@@ -318,6 +326,10 @@ public:
     ketra::video::CImageBuffer* getCursorImage(ketra::s32 kind) const;
 
 private:
+    // The parts of getStillObtainable: the gold, and the wood with each
+    // harvest load bringing in `load`.
+    ketra::u32 goldStillObtainable() const;
+    ketra::u32 woodStillObtainable(ketra::u32 load) const;
     void setUpLevel();
     void writeCounter(const char* textName, ketra::u32 value);
     void flashIcon(const char* iconName);

@@ -31,6 +31,11 @@ public:
     // The food the objective asks the stock to hold; 0 for every kind that
     // does not ask for food.
     virtual ketra::u32 getFoodToHold() const { return 0; }
+    // The same for gold and for wood.
+    virtual ketra::u32 getGoldToHold() const { return 0; }
+    virtual ketra::u32 getWoodToHold() const { return 0; }
+    // Whether the objective asks for the main altar mended.
+    virtual bool asksAltarMended() const { return false; }
     // Reads the kind's attributes from the "Objective" element the reader
     // stands on.
     virtual void load(ketra::io::IXmlReader* reader) = 0;

@@ -321,11 +321,13 @@ class GWoodLevelObjective : public GCollectObjective<&GLevelServices::getWood>
 {
 public:
     GWoodLevelObjective() : GCollectObjective("Obj_collect_wood") {}
+    u32 getWoodToHold() const override { return m_value; }
 };
 class GGoldLevelObjective : public GCollectObjective<&GLevelServices::getGold>
 {
 public:
     GGoldLevelObjective() : GCollectObjective("Obj_collect_gold") {}
+    u32 getGoldToHold() const override { return m_value; }
 };
 
 class GSaveAborigenObjective : public GStoredObjective
@@ -523,6 +525,7 @@ class GRepairAltarObjective : public GStoredObjective
 {
 public:
     GRepairAltarObjective() : GStoredObjective("Obj_repair_altar") {}
+    bool asksAltarMended() const override { return true; }
     bool isComplete(GLevelServices* scene) override
     {
         if (!scene)

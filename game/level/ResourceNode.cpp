@@ -74,6 +74,7 @@ bool GResourceNode::isUnclaimed() const
 
 void GResourceNode::pickUp()
 {
+    m_pickedUp = true;
     setVisible(false);
     setCanBeHit(false);
     if (m_focusedFlag && m_gameScene)

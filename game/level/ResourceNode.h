@@ -29,8 +29,14 @@ public:
     bool isUnclaimed() const;
     // The worker has reached the item: it is gone from the map.
     void pickUp();
+    // Whether a worker took the item (a pickup hidden otherwise may yet be
+    // shown on the map).
+    bool isPickedUp() const { return m_pickedUp; }
     // The OrderKind of fetching this item, or -1 for an unknown template.
     ketra::s32 getOrderKind() const;
     using GBuildingNode::hitTest;
+
+private:
+    bool m_pickedUp = false;
 };
 } // namespace game

@@ -1540,6 +1540,12 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
         const u32 obtainable = level->getFoodStillObtainable();
         root.set("foodObtainable", obtainable == std::numeric_limits<u32>::max() ? -1.0 : static_cast<double>(obtainable));
     }
+    for (const auto& [path, resource] : {std::pair{"goldObtainable", RK_GOLD}, std::pair{"woodObtainable", RK_WOOD}})
+        if (wants({path}))
+        {
+            const u32 obtainable = level->getStillObtainable(resource);
+            root.set(path, obtainable == std::numeric_limits<u32>::max() ? -1.0 : static_cast<double>(obtainable));
+        }
     if (wants({"waitingForStart"}))
         root.set("waitingForStart", level->isWaitingForStart());
     if (wants({"medal"}))

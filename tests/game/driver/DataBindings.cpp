@@ -153,6 +153,9 @@ const std::vector<SDataBinding> kBindings = {
     {B::NODE, "scenes/LevelLostScene.kscn", "Scene/ReplayButton", "ButtonNode"},
     {B::NODE, "scenes/LevelLostScene.kscn", "Scene/NoButton", "ButtonNode"},
     {B::DICTIONARY_KEY, nullptr, "LevelLost_Food", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_Gold", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_Wood", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_Altar", nullptr},
     // The credits.
     {B::SCENE_FILE, "scenes/AuthorsScene.kscn", "GAuthorsScene", nullptr},
     {B::NODE, "scenes/AuthorsScene.kscn", "Scene/OkButton", "ButtonNode"},

@@ -263,8 +263,9 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
             tryTexts("Scene/SaveNotice", optionsTexts);
         if (file == "scenes/LevelLostScene.kscn")
             // The widest counts a level asks for.
-            tryTexts("Scene/Question", {dictionary->formatText("LevelLost_Food", core::stringw(u"999"),
-                                                               core::stringw(u"999"))});
+            for (const char* key : {"LevelLost_Food", "LevelLost_Gold", "LevelLost_Wood", "LevelLost_Altar"})
+                tryTexts("Scene/Question",
+                         {dictionary->formatText(key, core::stringw(u"999"), core::stringw(u"999"))});
         if (file == "scenes/DeletePlayerScene.kscn")
         {
             // The question names the player: the widest name the name box takes.

@@ -1,9 +1,11 @@
-// A level whose stock can no longer reach the food its goal asks to hold
-// says so on screen at that moment, and never says it of a level that can
-// still be won.
+// A level whose stock can no longer reach the food, gold or wood its goal
+// asks to hold says so on screen at that moment, and never says it of a
+// level that can still be won.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tests/game/gameplay/RunnerFixture.h"
@@ -80,6 +82,71 @@ protected:
         options.templateFile = "scenes/TemplateCollection.kscn";
         return startRunner(options);
     }
+
+    // The broken main altar of level 48, on the sample level's junction.
+    static std::string mainAltarOfLevel48()
+    {
+        std::ifstream in(kSourceData / "assets" / "scenes" / "Scene48.kscn");
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        const std::string scene = buffer.str();
+        const std::string open = "<SceneNode ";
+        const std::string close = "</SceneNode>";
+        const size_t start = scene.find(R"(<SceneNode Type="GMainAltarNode">)");
+        if (start == std::string::npos)
+            return "";
+        size_t at = start;
+        int depth = 1;
+        do
+        {
+            const size_t next = scene.find(open, at + 1);
+            const size_t end = scene.find(close, at + 1);
+            if (end == std::string::npos)
+                return "";
+            if (next != std::string::npos && next < end)
+            {
+                ++depth;
+                at = next;
+            }
+            else
+            {
+                --depth;
+                at = end;
+            }
+        } while (depth > 0);
+        std::string node = scene.substr(start, at + close.size() - start);
+        const std::string name = R"(Value="17altar")";
+        const size_t named = node.find(name);
+        if (named != std::string::npos)
+            node.replace(named, name.size(), R"(Value="1altar")");
+        return node;
+    }
+
+    // The sample level with `goal` beside its food goal; the grove stays
+    // trees or becomes a mine field, the wood pile may be a gold piece;
+    // `change`: a text of a file of the level ("Level1Graph.xml",
+    // "Scene1.kscn") and what takes its place.
+    struct SChange
+    {
+        std::string file, from, to;
+    };
+    bool startWithGoal(const std::string& goal, bool groveIsMine, bool goldPile = false, const SChange& change = {})
+    {
+        game::test::CDataFixture data = sampleCopy("outlook_");
+        replaceIn(data.assets() / "scenes" / "Level1Graph.xml", R"(InfoStr="obj_food_5"/>)",
+                  R"(InfoStr="obj_food_5"/><Objective )" + goal + R"( InfoStr="obj_food_5"/>)");
+        if (!change.file.empty())
+            replaceIn(data.assets() / "scenes" / change.file, change.from, change.to);
+        if (groveIsMine)
+            replaceIn(data.assets() / "scenes" / "Scene1.kscn", R"(Value="tree_field")", R"(Value="mine_field")");
+        if (goldPile)
+            replaceIn(data.assets() / "scenes" / "Scene1.kscn", R"(Value="resource_wood")", R"(Value="resource_gold")");
+        m_runner.reset();
+        m_data = std::make_unique<game::test::CDataFixture>(std::move(data));
+        game::runner::SRunnerOptions options = this->options(m_data->dir());
+        options.templateFile = "scenes/TemplateCollection.kscn";
+        return startRunner(options);
+    }
 };
 
 TEST_F(LevelOutlookRunnerTest, TheLevelIsCalledLostExactlyWhenItsFieldsAndMillCannotReachTheGoal)
@@ -109,7 +176,9 @@ TEST_F(LevelOutlookRunnerTest, TheLevelIsCalledLostExactlyWhenItsFieldsAndMillCa
                        "\nexpect scenes == " + (c.lost ? R"(["Level1","LevelLostScene"])" : R"(["Level1"])") + "\n"),
                   "");
         if (c.lost)
+        {
             EXPECT_EQ(play(std::string("expect lostNotice contains ") + c.told + "\n"), "");
+        }
     }
 }
 
@@ -176,18 +245,138 @@ TEST_F(LevelOutlookRunnerTest, TheWoodToMendTheMainAltarCountsWhatBuildingsGiveB
     }
 }
 
-TEST_F(LevelOutlookRunnerTest, FoodHiddenUnderAnObjectStillStandingCounts)
+TEST_F(LevelOutlookRunnerTest, FoodNotYetShownCounts)
 {
     // Goal 7 without the mill: the fields bring 6, and a food pickup hidden
-    // at the junction shows once the box standing there is opened.
+    // at the junction shows once the box standing there is opened, or once
+    // a script brings it out: it counts either way.
     const std::string hidden =
         R"(<SceneNode Type="GResourceNode"><Properties><string Name="Name" Value="1food"/><vector3d Name="Position" Value="420;450;0"/><string Name="TemplateName" Value="resource_food"/><bool Name="Visible" Value="false"/></Properties></SceneNode>)";
     for (const bool box : {true, false})
     {
         SCOPED_TRACE(box ? "under the box" : "nothing over it");
         ASSERT_TRUE(startWith(7, false, false, box ? junctionObject("GObjectBoxNode", "box1", "80;64;0") : "", hidden));
-        EXPECT_EQ(play(std::string("start\ntick 1000\nexpect levelLost == ") + (box ? "false" : "true") + "\n"), "");
+        EXPECT_EQ(play("start\ntick 1000\nexpect levelLost == false\n"), "");
     }
+    // Without it, 6 of 7 is told.
+    ASSERT_TRUE(startWith(7, false));
+    EXPECT_EQ(play("start\ntick 1000\nexpect levelLost == true\n"), "");
+}
+
+TEST_F(LevelOutlookRunnerTest, ABuildingOnTheOnlyPlaceCountsForThePlaceAndThePriceItGivesBack)
+{
+    // 18 food is within reach through a mill the 3 gold pay.  A lumber camp
+    // on the only build place takes 2 gold and 3 food; pulling it down gives
+    // them back with the place, where the mill can still go: 6 harvests at
+    // 3 and the camp's 3 food.
+    ASSERT_TRUE(startWith(18, true));
+    EXPECT_EQ(play("start\nstock food 3\nclick 6buildplace\nclick lumbercamp_build\nexpect stock.gold == 1\n"
+                   "wait 120000 buildings.0.template == lumbercamp\n"
+                   "wait 60000 foodObtainable == 21\nexpect levelLost == false\n"),
+              "");
+}
+
+TEST_F(LevelOutlookRunnerTest, GoldAndWoodGoalsAreLostOnlyWhenNoFieldNorLumberCampCanReachThem)
+{
+    const SChange noCamp{"Level1Graph.xml", "</Properties>",
+                         R"(<bool Name="lumbercamp_button" Value="false"/></Properties>)"};
+    const SChange richer{"Level1Graph.xml", R"(<int Name="startGold" Value="3"/>)", R"(<int Name="startGold" Value="6"/>)"};
+    const std::string altars = R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="altars"/></Properties>)";
+    const SChange rainAltar{"Scene1.kscn", altars,
+                            altars + R"(<SceneNode Type="GWeatherTowerNode"><Properties><string Name="Name" Value="altar_rain"/>)"
+                                     R"(<vector3d Name="Position" Value="360;610;0"/>)"
+                                     R"(<string Name="TemplateName" Value="weathertower1"/></Properties></SceneNode>)"};
+    const SChange hiddenPile{"Scene1.kscn", R"(<string Name="TemplateName" Value="resource_wood"/>)",
+                             R"(<string Name="TemplateName" Value="resource_wood"/><bool Name="Visible" Value="false"/>)"};
+    struct SCase
+    {
+        const char* goal;
+        bool groveIsMine;
+        SChange change;
+        const char* told; // "": the level stays open
+    };
+    // The level holds 3 gold and 2 wood, a wood pile of 1 and a grove of
+    // three harvests; its build place takes a lumber camp (2 gold, 3 food)
+    // whose loads bring 3, or 5 once upgraded (4 gold more, 6 food more).
+    const SCase cases[] = {
+        {R"(Type="Obj_collect_gold" Value="4")", false, {},
+         "at most 3 gold can still be had, and the goal asks the store to hold 4"},
+        {R"(Type="Obj_collect_gold" Value="4")", true, {}, ""},
+        // The grove's three harvests at 1 each, without a lumber camp.
+        {R"(Type="Obj_collect_wood" Value="6")", false, noCamp, ""},
+        {R"(Type="Obj_collect_wood" Value="7")", false, noCamp,
+         "at most 6 wood can still be had, and the goal asks the store to hold 7"},
+        // At 3 each through a camp the 3 gold pay but cannot upgrade.
+        {R"(Type="Obj_collect_wood" Value="12")", false, {}, ""},
+        {R"(Type="Obj_collect_wood" Value="13")", false, {},
+         "at most 12 wood can still be had, and the goal asks the store to hold 13"},
+        // 6 gold pay the camp and its upgrade: 5 each.
+        {R"(Type="Obj_collect_wood" Value="18")", false, richer, ""},
+        {R"(Type="Obj_collect_wood" Value="19")", false, richer,
+         "at most 18 wood can still be had, and the goal asks the store to hold 19"},
+        // A rain altar grows the grove back again and again; without a
+        // grove it has nothing to grow.
+        {R"(Type="Obj_collect_wood" Value="100")", false, rainAltar, ""},
+        {R"(Type="Obj_collect_wood" Value="4")", true, rainAltar,
+         "at most 3 wood can still be had, and the goal asks the store to hold 4"},
+        // A pile not yet shown on the map counts as one shown: a script or
+        // an object may bring it out.
+        {R"(Type="Obj_collect_wood" Value="3")", true, hiddenPile, ""},
+        // No grove: the stock and the pile.
+        {R"(Type="Obj_collect_wood" Value="4")", true, {},
+         "at most 3 wood can still be had, and the goal asks the store to hold 4"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.goal) + (c.groveIsMine ? ", the grove a mine field " : " ") + c.change.to);
+        ASSERT_TRUE(startWithGoal(c.goal, c.groveIsMine, false, c.change));
+        const bool lost = *c.told != 0;
+        EXPECT_EQ(play(std::string("start\ntick 1000\nexpect levelLost == ") + (lost ? "true" : "false") + "\n"), "");
+        if (lost)
+        {
+            EXPECT_EQ(play(std::string("expect lostNotice contains ") + c.told + "\n"), "");
+        }
+    }
+}
+
+TEST_F(LevelOutlookRunnerTest, AnAltarToMendIsLostOnlyWhenItsThreeWoodCanNoLongerBeHad)
+{
+    // The broken main altar of a later level on the sample level's junction;
+    // the grove is a mine field, so the wood is the 2 in store and the pile.
+    const std::string node = mainAltarOfLevel48();
+    ASSERT_FALSE(node.empty()) << "level 48 has no main altar";
+    const SChange altar{"Scene1.kscn", R"(<string Name="Name" Value="buildings"/></Properties>)",
+                        R"(<string Name="Name" Value="buildings"/></Properties>)" + node};
+    for (const bool woodPile : {true, false})
+    {
+        SCOPED_TRACE(woodPile ? "with the wood pile" : "the pile gold");
+        ASSERT_TRUE(startWithGoal(R"(Type="Obj_repair_altar" Value="1")", true, !woodPile, altar));
+        EXPECT_EQ(play(std::string("start\ntick 1000\nexpect mainAltar.broken == true\nexpect levelLost == ") +
+                       (woodPile ? "false" : "true") + "\n"),
+                  "");
+        if (!woodPile)
+        {
+            EXPECT_EQ(play("expect lostNotice contains at most 2 wood can still be had, and mending the main altar takes 3\n"),
+                      "");
+        }
+    }
+}
+
+TEST_F(LevelOutlookRunnerTest, GoldSpentOnABuildingCountsForWhatPullingItDownGivesBack)
+{
+    // 3 gold in store and a piece of 1 on the map reach the 4 asked.
+    ASSERT_TRUE(startWithGoal(R"(Type="Obj_collect_gold" Value="4")", false, true));
+    // The mill takes 2 of the 3 gold: dropping the order gives them back,
+    // and so does pulling the mill down once it stands.
+    EXPECT_EQ(play("start\nstock wood 3\nclick 6buildplace\nclick mill_build\nexpect stock.gold == 1\n"
+                   "tick 1000\nexpect levelLost == false\n"
+                   "wait 120000 buildings.0.template == mill\n"
+                   // Once its builder is home the bound is the stock, the
+                   // piece and the mill's first price.
+                   "wait 60000 goldObtainable == 4\nexpect levelLost == false\n"
+                   "stock gold 0\nwait 1000 levelLost == true\n"
+                   "expect lostNotice contains at most 3 gold can still be had, and the goal asks the store to hold 4\n"),
+              "");
 }
 
 TEST_F(LevelOutlookRunnerTest, TheNoticeComesAtTheMomentTheStockFallsShort)

@@ -489,6 +489,9 @@ TEST_F(ObjectivesRunnerTest, PanelShowsThreeLinesAndBringsTheWaitingOnesIn)
     <Objective Type="Obj_collect_gold" Value="8" InfoStr="Level"/>
     <Objective Type="Obj_collect_food" Value="6" InfoStr="Level"/>
     <Objective Type="Obj_collect_gold" Value="20" InfoStr="Level"/>)");
+    // A mine field in place of a pumpkin field keeps every goal within the
+    // level's reach (20 gold asks for one), so the level is never called lost.
+    replaceIn(data.assets() / "scenes" / "Scene1.kscn", R"(Value="pumpkin_field")", R"(Value="mine_field")");
     ASSERT_TRUE(startOn(std::move(data)));
     EXPECT_EQ(play(R"(
 # Nothing is shown before the level starts.

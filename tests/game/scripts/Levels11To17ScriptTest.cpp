@@ -97,7 +97,7 @@ TEST_F(Levels11To17ScriptTest, Level11EndsOnlyAfterTheThirdNativeHasWalkedOff)
     advance(3000);
     EXPECT_FALSE(walk.wasSent(0)) << "the walk waits for the objectives";
 
-    setStock(100000, 0, 100000);
+    meetTheOpenGoal();
     ASSERT_TRUE(advanceUntil([&] { return walk.wasSent(0); }, 2000));
     EXPECT_TRUE(level()->isLevelEnded());
     EXPECT_TRUE(figure(walk, 0)->isVisible());
@@ -427,7 +427,7 @@ TEST_F(Level15Test, NoOgresComeOnceTheLevelHasEnded)
     buildLevel(false);
     ASSERT_TRUE(start());
     EXPECT_EQ(enemyCount(), 3);
-    setStock(100000, 0, 100000);
+    meetTheOpenGoal();
     ASSERT_TRUE(advanceUntil([&] { return level()->isEndStarted(); }, 3000));
     advance(10000);
     EXPECT_EQ(enemyCount(), 0);
@@ -528,7 +528,7 @@ TEST_F(Level17Test, TheEndWaitsForTheWalkThatWaitsForTheNativesAndTheLastObstacl
 
     // Every native home and every objective met: map object 6 still stands.
     ASSERT_TRUE(advanceUntil([&] { return level()->getRescuedCount() == 3; }, 30000));
-    setStock(100000, 0, 100000);
+    meetTheOpenGoal();
     advance(3000);
     EXPECT_TRUE(level()->isLevelEnded());
     EXPECT_FALSE(walk.wasSent(0));

@@ -11,6 +11,7 @@
 #include "engine/scene/TextNode.h"
 #include "game/level/GraphMov.h"
 #include "game/level/NodeParts.h"
+#include "game/level/ObjectCastleNode.h"
 #include "game/objects/ObjectNode.h"
 #include "game/objects/ObjectTeleportNode.h"
 #include "game/units/EnemyController.h"
@@ -226,12 +227,13 @@ std::string CScriptFixture::graphXml() const
         << R"("/><int Name="startGold" Value=")" << m_startGold << R"("/>)" << "\n";
     for (const std::string& line : m_properties)
         out << line << "\n";
-    // An objective no test reaches by play keeps the level from ending (a
-    // test sets the gold to end it).  It asks for gold, not food: a level that
-    // cannot reach the food it asks for says so over the map, and that
-    // notice would stop the level.
+    // An objective no test reaches by play keeps the level from ending
+    // (meetTheOpenGoal ends it).  It counts the castle's workers, which the
+    // level-lost judge does not weigh: a goal of food, gold or wood the
+    // level's own fields cannot reach would be called lost over the map, and
+    // that notice would stop the level.
     out << "</Properties>\n<Objectives>\n"
-        << R"(<Objective Type="Obj_collect_gold" Value="100000" InfoStr="obj_food_5"/>)"
+        << R"(<Objective Type="Obj_add_worker" Value=")" << kOpenGoalWorkers << R"(" InfoStr="obj_food_5"/>)"
         << "\n</Objectives>\n</LevelPaths>\n";
     return out.str();
 }
@@ -389,6 +391,14 @@ void CScriptFixture::setStock(unsigned food, unsigned wood, unsigned gold)
     level()->setFood(food);
     level()->setWood(wood);
     level()->setGold(gold);
+}
+
+void CScriptFixture::meetTheOpenGoal()
+{
+    game::GObjectCastleNode* castle = level()->getCastle();
+    ASSERT_NE(castle, nullptr);
+    while (castle->getWorkerCount() < kOpenGoalWorkers)
+        castle->addWorker();
 }
 
 void CScriptFixture::setActive(unsigned objectIndex, bool active)

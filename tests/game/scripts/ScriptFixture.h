@@ -148,6 +148,10 @@ protected:
 
     // ---- seams ----
     void setStock(unsigned food, unsigned wood, unsigned gold);
+    // Meets the objective every level of the fixture holds to stay open
+    // (the castle's workers reach its count), so that the level may end.
+    void meetTheOpenGoal();
+    static constexpr int kOpenGoalWorkers = 1000;
     // The map object of that index made active or not.
     void setActive(unsigned objectIndex, bool active);
     // The building of the kind (BuildingKind) stands on the build place of
