@@ -17,6 +17,8 @@ namespace
 constexpr const char* kDialogPress = "mouse press 683 760";
 // How long the patient player lets pass between two looks at the level.
 constexpr unsigned kLookMs = 1000;
+// The wood the main altar's mending takes.
+constexpr double kAltarWood = 3;
 // The build menu's entries that grow food, in the menu's names.
 const char* const kFoodBuildings[] = {"mill", "farm"};
 const char* const kMenuEntries[] = {"farm", "mill", "mine", "lumbercamp", "sun", "lightning", "wind", "snow"};
@@ -249,6 +251,7 @@ public:
         demolish();
         buildFood();
         mendAltar();
+        castSpells();
         rain();
         // While the mill is to come, the pumpkins wait for it and the wood
         // and gold it costs are harvested first, when there are fields for
@@ -472,12 +475,16 @@ private:
             s.act("drag 1 " + best);
     }
 
-    // A goal asks for the main altar mended: it is pressed (the castle
-    // sends a worker) while the goal is open.
+    // The main altar is mended (the castle sends a worker with its wood)
+    // while a goal asks for it or while it lies broken: its spells are free
+    // once it stands.
     void mendAltar()
     {
         CSession& s = m_session;
-        if (!m_altarGoal || s.number("workersAtHome") < 1 || !due("altar", 10000))
+        const bool broken = s.flag("mainAltar.broken");
+        if ((!m_altarGoal && !broken) || s.number("workersAtHome") < 1 || !due("altar", 10000))
+            return;
+        if (!m_altarGoal && s.number("stock.wood") < kAltarWood)
             return;
         const JsonValue buildings = s.value("buildings");
         for (size_t i = 0; i < buildings.size(); ++i)
@@ -487,6 +494,44 @@ private:
                 s.act("mouse up 683 760");
                 return;
             }
+    }
+
+    // The main altar's spells cost nothing but their time to come back:
+    // the attack spell whenever enemies are about, the grow spell when a
+    // field is spent, the speed spell while workers are out.
+    void castSpells()
+    {
+        CSession& s = m_session;
+        const JsonValue altar = s.value("mainAltar");
+        if (altar.kind() != JsonValue::Kind::Object || s.flag("mainAltar.broken"))
+            return;
+        auto ready = [&](const char* spell)
+        {
+            const JsonValue* entry = altar.find(spell);
+            const JsonValue* shown = entry ? entry->find("shown") : nullptr;
+            const JsonValue* enabled = entry ? entry->find("enabled") : nullptr;
+            return shown && shown->asBool() && enabled && enabled->asBool();
+        };
+        if (ready("attack") && due("cast attack", 2000))
+        {
+            const JsonValue enemies = s.value("enemies");
+            bool about = false;
+            for (size_t i = 0; i < enemies.size() && !about; ++i)
+                about = enemies.at(i)->find("state")->asNumber() != 3 && !enemies.at(i)->find("hidden")->asBool();
+            if (about)
+                s.act("cast attack");
+        }
+        if (ready("grow") && due("cast grow", 2000))
+        {
+            const JsonValue fields = s.value("fields");
+            bool spent = false;
+            for (size_t i = 0; i < fields.size() && !spent; ++i)
+                spent = !fields.at(i)->find("blocked")->asBool() && fields.at(i)->find("stage")->asNumber() >= 3;
+            if (spent)
+                s.act("cast grow");
+        }
+        if (ready("speed") && due("cast speed", 2000) && s.number("workers") > s.number("workersAtHome"))
+            s.act("cast speed");
     }
 
     void fight()
