@@ -248,11 +248,12 @@ public:
             m_mostStock = stock;
             m_grewAt = s.time();
         }
+        wantTower();
         demolish();
         buildFood();
         mendAltar();
         castSpells();
-        rain();
+        weather();
         // While the mill is to come, the pumpkins wait for it and the wood
         // and gold it costs are harvested first, when there are fields for
         // them.
@@ -439,20 +440,83 @@ private:
         }
     }
 
-    // A rain cloud not at work is dragged onto an exhausted field, of a
-    // kind a goal counts first, else of pumpkins, else any.
-    void rain()
+    // Clouds that may be picked up (flying, not at work), by weather kind.
+    std::set<int> idleClouds() const
     {
-        CSession& s = m_session;
-        const JsonValue clouds = s.value("clouds");
-        bool ready = false;
+        std::set<int> kinds;
+        const JsonValue clouds = m_session.value("clouds");
         for (size_t i = 0; i < clouds.size(); ++i)
         {
             const JsonValue& cloud = *clouds.at(i);
-            ready = ready || (cloud.find("weather")->asNumber() == 1 && !cloud.find("working")->asBool() &&
-                              !cloud.find("dragged")->asBool());
+            if (cloud.find("flying")->asBool() && !cloud.find("working")->asBool() && !cloud.find("dragged")->asBool())
+                kinds.insert(static_cast<int>(cloud.find("weather")->asNumber()));
         }
-        if (!ready || !due("rain", 5000))
+        return kinds;
+    }
+
+    size_t workingClouds() const
+    {
+        size_t working = 0;
+        const JsonValue clouds = m_session.value("clouds");
+        for (size_t i = 0; i < clouds.size(); ++i)
+            working += clouds.at(i)->find("working")->asBool() ? 1 : 0;
+        return working;
+    }
+
+    // A cloud not at work goes where its weather does something: first onto
+    // the map objects that take that weather (a swamp drowned by rain or
+    // dried by the sun, a dry well or river bed, a crystal in the sun, ice
+    // under snow, smog blown off by the wind), then, for rain, onto an
+    // exhausted field, of a kind a goal counts first, else of pumpkins,
+    // else any.  An object that does not take the cloud is left alone for a
+    // while.
+    void weather()
+    {
+        CSession& s = m_session;
+        const std::set<int> idle = idleClouds();
+        if (idle.empty() || !due("weather", 3000))
+            return;
+        static const std::pair<const char*, int> kTakers[] = {
+            {"GObjectSwampNode", 1},      {"GObjectSwampNode", 3},       {"GObjectTreeBridgeNode", 1},
+            {"GObjectWaterBridgeNode", 1}, {"GObjectWellNode", 1},       {"GObjectCrystalNode", 3},
+            {"GObjectIceNode", 5},        {"GObjectSmogNode", 4}};
+        const JsonValue objects = s.value("objects");
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            const JsonValue& object = *objects.at(i);
+            if (!object.find("visible")->asBool())
+                continue;
+            const std::string type = object.find("class")->asText();
+            const std::string name = object.find("name")->asText();
+            for (const auto& [taker, kind] : kTakers)
+            {
+                if (type != taker || !idle.count(kind) || !due("cloud " + std::to_string(kind) + " " + name, 15000))
+                    continue;
+                const size_t before = workingClouds();
+                s.act("drag " + std::to_string(kind) + " " + name);
+                if (workingClouds() > before)
+                    return;
+            }
+        }
+        // A weather tower takes a cloud of its own weather on its digit and
+        // strikes the enemies with it.
+        const JsonValue enemies = s.value("enemies");
+        const JsonValue buildings = s.value("buildings");
+        for (size_t i = 0; i < buildings.size() && enemies.size() > 0; ++i)
+        {
+            const JsonValue& building = *buildings.at(i);
+            const int kind = static_cast<int>(building.find("kind")->asNumber());
+            const int cloud = kind == 5 ? 3 : kind == 6 ? 2 : kind == 7 ? 4 : kind == 8 ? 5 : 0;
+            const std::string name = building.find("name")->asText();
+            if (building.find("buildPlace")->asBool() || !cloud || !idle.count(cloud) ||
+                !due("tower " + name, 5000))
+                continue;
+            const size_t before = workingClouds();
+            s.act("drag " + std::to_string(cloud) + " " + name + "/num1");
+            if (workingClouds() > before)
+                return;
+        }
+        if (!idle.count(1))
             return;
         const char* const stocks[] = {"food", "wood", "gold"};
         const JsonValue fields = s.value("fields");
@@ -494,6 +558,34 @@ private:
                 s.act("mouse up 683 760");
                 return;
             }
+    }
+
+    // Golems, whom warriors hardly beat, or a goal that counts kills, where
+    // a weather altar gives clouds that a tower the build places offer
+    // strikes enemies with: that tower is put up as if a goal named it (the
+    // lightning and wind towers reach the whole map, before the others).
+    void wantTower()
+    {
+        CSession& s = m_session;
+        if (m_towerChosen || !due("tower", 5000))
+            return;
+        const JsonValue enemies = s.value("enemies");
+        bool golem = false;
+        for (size_t i = 0; i < enemies.size() && !golem; ++i)
+            golem = enemies.at(i)->find("kind")->asText().find("golem") != std::string::npos;
+        if (!golem && !(m_killGoal && enemies.size() > 0))
+            return;
+        const JsonValue altars = s.value("altars");
+        for (const auto& [weather, entry] : {std::pair{2, "lightning"}, std::pair{4, "wind"}, std::pair{3, "sun"},
+                                             std::pair{5, "snow"}})
+            for (size_t i = 0; i < altars.size(); ++i)
+                if (altars.at(i)->find("weather")->asNumber() == weather && !altars.at(i)->find("locked")->asBool() &&
+                    m_offered.count(entry))
+                {
+                    m_goalBuildings.insert(entry);
+                    m_towerChosen = true;
+                    return;
+                }
     }
 
     // The main altar's spells cost nothing but their time to come back:
@@ -655,6 +747,8 @@ public:
     bool m_saving = false;
     // Opens no object while the stock still grows.
     bool m_hoarding = false;
+    // A weather tower has been chosen against the enemies.
+    bool m_towerChosen = false;
 
 private:
     CSession& m_session;
