@@ -816,18 +816,60 @@ void waitPatiently(CSession& session, CPatientPlayer& player, double deadline)
 
 // Follows a recorded plan: its presses in order (one the player mode
 // refuses is tried again for a while, then left out), its waits up to their
-// time, the dialog lines closed as they come.
-void followPlan(CSession& session, const std::string& script, double deadline)
+// time, the dialog lines closed as they come.  What the opening already
+// bought (a warrior, a building) the plan's first purchase of the same
+// thing leaves out.
+void followPlan(CSession& session, const std::string& script, double deadline,
+                const std::vector<std::string>& opening)
 {
     std::vector<SCommand> commands;
     std::string error;
     if (!parseScript(script, commands, error))
         return;
+    std::vector<std::string> bought;
+    for (const std::string& line : opening)
+        if (line.rfind("click ", 0) == 0)
+            bought.push_back(line.substr(6));
+    // A building the opening put up and the plan never builds is
+    // demolished once it stands, which gives its price back (a farm gives
+    // nothing back and stays).
+    for (const std::string& button : bought)
+    {
+        if (button.size() <= 6 || button.substr(button.size() - 6) != "_build" ||
+            script.find("click " + button) != std::string::npos)
+            continue;
+        const std::string entry = button.substr(0, button.size() - 6);
+        int kind = -1;
+        for (int each = 1; each < 9; ++each)
+            if (entry == kBuildingKinds[each])
+                kind = each;
+        for (int again = 0; kind > 0 && again < 30; ++again)
+        {
+            const JsonValue buildings = session.value("buildings");
+            bool done = false;
+            for (size_t i = 0; i < buildings.size() && !done; ++i)
+                if (!buildings.at(i)->find("buildPlace")->asBool() &&
+                    buildings.at(i)->find("kind")->asNumber() == kind && buildings.at(i)->find("enabled")->asBool())
+                    done = demolishBuilding(session, *buildings.at(i));
+            if (done)
+                break;
+            session.closeDialogs();
+            session.tick(kLookMs);
+        }
+    }
     for (size_t at = 0; at < commands.size(); ++at)
     {
         const SCommand& command = commands[at];
         if (session.ended() || session.told() || session.time() >= deadline)
             return;
+        if (command.kind == SCommand::Kind::Press && at + 1 < commands.size() &&
+            commands[at + 1].kind == SCommand::Kind::Click)
+            if (auto same = std::find(bought.begin(), bought.end(), commands[at + 1].node); same != bought.end())
+            {
+                bought.erase(same);
+                ++at;
+                continue;
+            }
         // A building the plan puts on a place the opening has taken goes on
         // another free place.
         if (command.kind == SCommand::Kind::Press && at + 1 < commands.size() &&
@@ -1052,7 +1094,7 @@ SOpeningResult CLevelExplorer::play(const SOpening& opening)
         goalBuildings(session, player.m_goalBuildings, player.m_altarGoal);
         // A plan presses the fields itself.
         if (attempt >= kPatient && attempt < hoarding)
-            followPlan(session, m_options.plans[attempt - kPatient].second, deadline);
+            followPlan(session, m_options.plans[attempt - kPatient].second, deadline, opening.lines);
         waitPatiently(session, player, deadline);
         // The results open a moment after the end.
         // The hoarding player's own losses (its demolitions may strand the
