@@ -862,19 +862,23 @@ void followPlan(CSession& session, const std::string& script, double deadline,
         const SCommand& command = commands[at];
         if (session.ended() || session.told() || session.time() >= deadline)
             return;
-        if (command.kind == SCommand::Kind::Press && at + 1 < commands.size() &&
-            commands[at + 1].kind == SCommand::Kind::Click)
-            if (auto same = std::find(bought.begin(), bought.end(), commands[at + 1].node); same != bought.end())
+        // A press and the click it opens, a wait for the menu between.
+        size_t next = at + 1;
+        while (next < commands.size() && commands[next].kind == SCommand::Kind::Tick)
+            ++next;
+        const bool pair = command.kind == SCommand::Kind::Press && next < commands.size() &&
+                          commands[next].kind == SCommand::Kind::Click;
+        if (pair)
+            if (auto same = std::find(bought.begin(), bought.end(), commands[next].node); same != bought.end())
             {
                 bought.erase(same);
-                ++at;
+                at = next;
                 continue;
             }
         // A building the plan puts on a place the opening has taken goes on
         // another free place.
-        if (command.kind == SCommand::Kind::Press && at + 1 < commands.size() &&
-            commands[at + 1].kind == SCommand::Kind::Click && commands[at + 1].node.size() > 6 &&
-            commands[at + 1].node.substr(commands[at + 1].node.size() - 6) == "_build")
+        if (pair && commands[next].node.size() > 6 &&
+            commands[next].node.substr(commands[next].node.size() - 6) == "_build")
         {
             std::vector<std::string> places{command.node};
             const JsonValue buildings = session.value("buildings");
@@ -903,8 +907,10 @@ void followPlan(CSession& session, const std::string& script, double deadline,
                 for (const std::string& place : places)
                 {
                     const size_t cues = session.cueCount();
-                    if (session.act("press " + place) && session.run(commands[at + 1]) &&
-                        !session.cueSince(cues, "Need_Resource"))
+                    bool pressed = session.act("press " + place);
+                    for (size_t wait = at + 1; pressed && wait < next; ++wait)
+                        session.run(commands[wait]);
+                    if (pressed && session.run(commands[next]) && !session.cueSince(cues, "Need_Resource"))
                     {
                         built = true;
                         break;
@@ -916,7 +922,7 @@ void followPlan(CSession& session, const std::string& script, double deadline,
                 session.closeDialogs();
                 session.tick(kLookMs);
             }
-            ++at;
+            at = next;
             continue;
         }
         switch (command.kind)
