@@ -17,6 +17,8 @@ namespace
 constexpr const char* kDialogPress = "mouse press 683 760";
 // How long the patient player lets pass between two looks at the level.
 constexpr unsigned kLookMs = 1000;
+// The wood the main altar's mending takes.
+constexpr double kAltarWood = 3;
 // The build menu's entries that grow food, in the menu's names.
 const char* const kFoodBuildings[] = {"mill", "farm"};
 const char* const kMenuEntries[] = {"farm", "mill", "mine", "lumbercamp", "sun", "lightning", "wind", "snow"};
@@ -246,10 +248,12 @@ public:
             m_mostStock = stock;
             m_grewAt = s.time();
         }
+        wantTower();
         demolish();
         buildFood();
         mendAltar();
-        rain();
+        castSpells();
+        weather();
         // While the mill is to come, the pumpkins wait for it and the wood
         // and gold it costs are harvested first, when there are fields for
         // them.
@@ -436,20 +440,83 @@ private:
         }
     }
 
-    // A rain cloud not at work is dragged onto an exhausted field, of a
-    // kind a goal counts first, else of pumpkins, else any.
-    void rain()
+    // Clouds that may be picked up (flying, not at work), by weather kind.
+    std::set<int> idleClouds() const
     {
-        CSession& s = m_session;
-        const JsonValue clouds = s.value("clouds");
-        bool ready = false;
+        std::set<int> kinds;
+        const JsonValue clouds = m_session.value("clouds");
         for (size_t i = 0; i < clouds.size(); ++i)
         {
             const JsonValue& cloud = *clouds.at(i);
-            ready = ready || (cloud.find("weather")->asNumber() == 1 && !cloud.find("working")->asBool() &&
-                              !cloud.find("dragged")->asBool());
+            if (cloud.find("flying")->asBool() && !cloud.find("working")->asBool() && !cloud.find("dragged")->asBool())
+                kinds.insert(static_cast<int>(cloud.find("weather")->asNumber()));
         }
-        if (!ready || !due("rain", 5000))
+        return kinds;
+    }
+
+    size_t workingClouds() const
+    {
+        size_t working = 0;
+        const JsonValue clouds = m_session.value("clouds");
+        for (size_t i = 0; i < clouds.size(); ++i)
+            working += clouds.at(i)->find("working")->asBool() ? 1 : 0;
+        return working;
+    }
+
+    // A cloud not at work goes where its weather does something: first onto
+    // the map objects that take that weather (a swamp drowned by rain or
+    // dried by the sun, a dry well or river bed, a crystal in the sun, ice
+    // under snow, smog blown off by the wind), then, for rain, onto an
+    // exhausted field, of a kind a goal counts first, else of pumpkins,
+    // else any.  An object that does not take the cloud is left alone for a
+    // while.
+    void weather()
+    {
+        CSession& s = m_session;
+        const std::set<int> idle = idleClouds();
+        if (idle.empty() || !due("weather", 3000))
+            return;
+        static const std::pair<const char*, int> kTakers[] = {
+            {"GObjectSwampNode", 1},      {"GObjectSwampNode", 3},       {"GObjectTreeBridgeNode", 1},
+            {"GObjectWaterBridgeNode", 1}, {"GObjectWellNode", 1},       {"GObjectCrystalNode", 3},
+            {"GObjectIceNode", 5},        {"GObjectSmogNode", 4}};
+        const JsonValue objects = s.value("objects");
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            const JsonValue& object = *objects.at(i);
+            if (!object.find("visible")->asBool())
+                continue;
+            const std::string type = object.find("class")->asText();
+            const std::string name = object.find("name")->asText();
+            for (const auto& [taker, kind] : kTakers)
+            {
+                if (type != taker || !idle.count(kind) || !due("cloud " + std::to_string(kind) + " " + name, 15000))
+                    continue;
+                const size_t before = workingClouds();
+                s.act("drag " + std::to_string(kind) + " " + name);
+                if (workingClouds() > before)
+                    return;
+            }
+        }
+        // A weather tower takes a cloud of its own weather on its digit and
+        // strikes the enemies with it.
+        const JsonValue enemies = s.value("enemies");
+        const JsonValue buildings = s.value("buildings");
+        for (size_t i = 0; i < buildings.size() && enemies.size() > 0; ++i)
+        {
+            const JsonValue& building = *buildings.at(i);
+            const int kind = static_cast<int>(building.find("kind")->asNumber());
+            const int cloud = kind == 5 ? 3 : kind == 6 ? 2 : kind == 7 ? 4 : kind == 8 ? 5 : 0;
+            const std::string name = building.find("name")->asText();
+            if (building.find("buildPlace")->asBool() || !cloud || !idle.count(cloud) ||
+                !due("tower " + name, 5000))
+                continue;
+            const size_t before = workingClouds();
+            s.act("drag " + std::to_string(cloud) + " " + name + "/num1");
+            if (workingClouds() > before)
+                return;
+        }
+        if (!idle.count(1))
             return;
         const char* const stocks[] = {"food", "wood", "gold"};
         const JsonValue fields = s.value("fields");
@@ -472,12 +539,16 @@ private:
             s.act("drag 1 " + best);
     }
 
-    // A goal asks for the main altar mended: it is pressed (the castle
-    // sends a worker) while the goal is open.
+    // The main altar is mended (the castle sends a worker with its wood)
+    // while a goal asks for it or while it lies broken: its spells are free
+    // once it stands.
     void mendAltar()
     {
         CSession& s = m_session;
-        if (!m_altarGoal || s.number("workersAtHome") < 1 || !due("altar", 10000))
+        const bool broken = s.flag("mainAltar.broken");
+        if ((!m_altarGoal && !broken) || s.number("workersAtHome") < 1 || !due("altar", 10000))
+            return;
+        if (!m_altarGoal && s.number("stock.wood") < kAltarWood)
             return;
         const JsonValue buildings = s.value("buildings");
         for (size_t i = 0; i < buildings.size(); ++i)
@@ -487,6 +558,72 @@ private:
                 s.act("mouse up 683 760");
                 return;
             }
+    }
+
+    // Golems, whom warriors hardly beat, or a goal that counts kills, where
+    // a weather altar gives clouds that a tower the build places offer
+    // strikes enemies with: that tower is put up as if a goal named it (the
+    // lightning and wind towers reach the whole map, before the others).
+    void wantTower()
+    {
+        CSession& s = m_session;
+        if (m_towerChosen || !due("tower", 5000))
+            return;
+        const JsonValue enemies = s.value("enemies");
+        bool golem = false;
+        for (size_t i = 0; i < enemies.size() && !golem; ++i)
+            golem = enemies.at(i)->find("kind")->asText().find("golem") != std::string::npos;
+        if (!golem && !(m_killGoal && enemies.size() > 0))
+            return;
+        const JsonValue altars = s.value("altars");
+        for (const auto& [weather, entry] : {std::pair{2, "lightning"}, std::pair{4, "wind"}, std::pair{3, "sun"},
+                                             std::pair{5, "snow"}})
+            for (size_t i = 0; i < altars.size(); ++i)
+                if (altars.at(i)->find("weather")->asNumber() == weather && !altars.at(i)->find("locked")->asBool() &&
+                    m_offered.count(entry))
+                {
+                    m_goalBuildings.insert(entry);
+                    m_towerChosen = true;
+                    return;
+                }
+    }
+
+    // The main altar's spells cost nothing but their time to come back:
+    // the attack spell whenever enemies are about, the grow spell when a
+    // field is spent, the speed spell while workers are out.
+    void castSpells()
+    {
+        CSession& s = m_session;
+        const JsonValue altar = s.value("mainAltar");
+        if (altar.kind() != JsonValue::Kind::Object || s.flag("mainAltar.broken"))
+            return;
+        auto ready = [&](const char* spell)
+        {
+            const JsonValue* entry = altar.find(spell);
+            const JsonValue* shown = entry ? entry->find("shown") : nullptr;
+            const JsonValue* enabled = entry ? entry->find("enabled") : nullptr;
+            return shown && shown->asBool() && enabled && enabled->asBool();
+        };
+        if (ready("attack") && due("cast attack", 2000))
+        {
+            const JsonValue enemies = s.value("enemies");
+            bool about = false;
+            for (size_t i = 0; i < enemies.size() && !about; ++i)
+                about = enemies.at(i)->find("state")->asNumber() != 3 && !enemies.at(i)->find("hidden")->asBool();
+            if (about)
+                s.act("cast attack");
+        }
+        if (ready("grow") && due("cast grow", 2000))
+        {
+            const JsonValue fields = s.value("fields");
+            bool spent = false;
+            for (size_t i = 0; i < fields.size() && !spent; ++i)
+                spent = !fields.at(i)->find("blocked")->asBool() && fields.at(i)->find("stage")->asNumber() >= 3;
+            if (spent)
+                s.act("cast grow");
+        }
+        if (ready("speed") && due("cast speed", 2000) && s.number("workers") > s.number("workersAtHome"))
+            s.act("cast speed");
     }
 
     void fight()
@@ -610,6 +747,8 @@ public:
     bool m_saving = false;
     // Opens no object while the stock still grows.
     bool m_hoarding = false;
+    // A weather tower has been chosen against the enemies.
+    bool m_towerChosen = false;
 
 private:
     CSession& m_session;
@@ -677,23 +816,69 @@ void waitPatiently(CSession& session, CPatientPlayer& player, double deadline)
 
 // Follows a recorded plan: its presses in order (one the player mode
 // refuses is tried again for a while, then left out), its waits up to their
-// time, the dialog lines closed as they come.
-void followPlan(CSession& session, const std::string& script, double deadline)
+// time, the dialog lines closed as they come.  What the opening already
+// bought (a warrior, a building) the plan's first purchase of the same
+// thing leaves out.
+void followPlan(CSession& session, const std::string& script, double deadline,
+                const std::vector<std::string>& opening)
 {
     std::vector<SCommand> commands;
     std::string error;
     if (!parseScript(script, commands, error))
         return;
+    std::vector<std::string> bought;
+    for (const std::string& line : opening)
+        if (line.rfind("click ", 0) == 0)
+            bought.push_back(line.substr(6));
+    // A building the opening put up and the plan never builds is
+    // demolished once it stands, which gives its price back (a farm gives
+    // nothing back and stays).
+    for (const std::string& button : bought)
+    {
+        if (button.size() <= 6 || button.substr(button.size() - 6) != "_build" ||
+            script.find("click " + button) != std::string::npos)
+            continue;
+        const std::string entry = button.substr(0, button.size() - 6);
+        int kind = -1;
+        for (int each = 1; each < 9; ++each)
+            if (entry == kBuildingKinds[each])
+                kind = each;
+        for (int again = 0; kind > 0 && again < 30; ++again)
+        {
+            const JsonValue buildings = session.value("buildings");
+            bool done = false;
+            for (size_t i = 0; i < buildings.size() && !done; ++i)
+                if (!buildings.at(i)->find("buildPlace")->asBool() &&
+                    buildings.at(i)->find("kind")->asNumber() == kind && buildings.at(i)->find("enabled")->asBool())
+                    done = demolishBuilding(session, *buildings.at(i));
+            if (done)
+                break;
+            session.closeDialogs();
+            session.tick(kLookMs);
+        }
+    }
     for (size_t at = 0; at < commands.size(); ++at)
     {
         const SCommand& command = commands[at];
         if (session.ended() || session.told() || session.time() >= deadline)
             return;
+        // A press and the click it opens, a wait for the menu between.
+        size_t next = at + 1;
+        while (next < commands.size() && commands[next].kind == SCommand::Kind::Tick)
+            ++next;
+        const bool pair = command.kind == SCommand::Kind::Press && next < commands.size() &&
+                          commands[next].kind == SCommand::Kind::Click;
+        if (pair)
+            if (auto same = std::find(bought.begin(), bought.end(), commands[next].node); same != bought.end())
+            {
+                bought.erase(same);
+                at = next;
+                continue;
+            }
         // A building the plan puts on a place the opening has taken goes on
         // another free place.
-        if (command.kind == SCommand::Kind::Press && at + 1 < commands.size() &&
-            commands[at + 1].kind == SCommand::Kind::Click && commands[at + 1].node.size() > 6 &&
-            commands[at + 1].node.substr(commands[at + 1].node.size() - 6) == "_build")
+        if (pair && commands[next].node.size() > 6 &&
+            commands[next].node.substr(commands[next].node.size() - 6) == "_build")
         {
             std::vector<std::string> places{command.node};
             const JsonValue buildings = session.value("buildings");
@@ -722,8 +907,10 @@ void followPlan(CSession& session, const std::string& script, double deadline)
                 for (const std::string& place : places)
                 {
                     const size_t cues = session.cueCount();
-                    if (session.act("press " + place) && session.run(commands[at + 1]) &&
-                        !session.cueSince(cues, "Need_Resource"))
+                    bool pressed = session.act("press " + place);
+                    for (size_t wait = at + 1; pressed && wait < next; ++wait)
+                        session.run(commands[wait]);
+                    if (pressed && session.run(commands[next]) && !session.cueSince(cues, "Need_Resource"))
                     {
                         built = true;
                         break;
@@ -735,7 +922,7 @@ void followPlan(CSession& session, const std::string& script, double deadline)
                 session.closeDialogs();
                 session.tick(kLookMs);
             }
-            ++at;
+            at = next;
             continue;
         }
         switch (command.kind)
@@ -913,7 +1100,7 @@ SOpeningResult CLevelExplorer::play(const SOpening& opening)
         goalBuildings(session, player.m_goalBuildings, player.m_altarGoal);
         // A plan presses the fields itself.
         if (attempt >= kPatient && attempt < hoarding)
-            followPlan(session, m_options.plans[attempt - kPatient].second, deadline);
+            followPlan(session, m_options.plans[attempt - kPatient].second, deadline, opening.lines);
         waitPatiently(session, player, deadline);
         // The results open a moment after the end.
         // The hoarding player's own losses (its demolitions may strand the
