@@ -1057,8 +1057,11 @@ bool CLevelExplorer::findOpenings(std::vector<SOpening>& openings, std::string& 
 SOpeningResult CLevelExplorer::play(const SOpening& opening)
 {
     // The patient player first, then each recorded plan, then the hoarding
-    // patient player; the first win answers.
+    // patient player; the first win answers.  A line the game calls lost
+    // says only that this line lost the level: the others are still tried,
+    // and the opening is told when none of them wins.
     SOpeningResult last;
+    SOpeningResult told;
     constexpr size_t kPatient = 2;
     const size_t hoarding = kPatient + m_options.plans.size();
     for (size_t attempt = 0; attempt <= hoarding; ++attempt)
@@ -1106,16 +1109,18 @@ SOpeningResult CLevelExplorer::play(const SOpening& opening)
         // The hoarding player's own losses (its demolitions may strand the
         // level) say nothing of the opening: only its win counts.
         if (attempt == hoarding && !session.won())
-            return last;
+            break;
         last = verdictOf(session);
         last.how = last.verdict == EOpeningVerdict::Stuck ? last.how
                    : attempt == 0                         ? std::string("patient")
                    : attempt == 1                         ? std::string("patient, saving first")
                    : attempt == hoarding                  ? std::string("patient, hoarding")
                                                           : m_options.plans[attempt - kPatient].first;
-        if (last.verdict != EOpeningVerdict::Stuck)
+        if (last.verdict == EOpeningVerdict::Won)
             return last;
+        if (last.verdict == EOpeningVerdict::Told && told.verdict != EOpeningVerdict::Told)
+            told = last;
     }
-    return last;
+    return told.verdict == EOpeningVerdict::Told ? told : last;
 }
 } // namespace game::runner
