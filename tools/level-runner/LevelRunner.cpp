@@ -1038,7 +1038,9 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
         root.set("workersAtHome", castle ? castle->getWorkersAtHome() : 0u);
         JsonValue orders = JsonValue::list();
         JsonValue walkers = JsonValue::list();
-        if (castle)
+        // The lists only for a dump that holds them: a look at the workers at
+        // home, asked again and again, has no use for every walker's entry.
+        if (castle && wants({"orders", "walkers"}))
         {
             auto targetName = [](const GCastlePeopleNode* record) {
                 return nameOf(record->targetBuilding ? record->targetBuilding : record->targetField);
