@@ -1280,8 +1280,13 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
         if (GGraphMov* graph = level->getLevelGraph())
         {
             const GLevelObjectives& goals = *graph->getObjectives();
-            for (u32 i = 0; i < goals.size(); ++i)
+            // The texts are written only for a dump that holds the list (of
+            // its entries, the one a lookup reads).
+            const bool listed = wants({"objectives"});
+            for (u32 i = 0; listed && i < goals.size(); ++i)
             {
+                if (!wantsEntry(objectives, index))
+                    continue;
                 ILevelObjective* objective = goals[i];
                 JsonValue entry = JsonValue::object();
                 entry.set("complete", objective->isComplete(level));
