@@ -124,8 +124,8 @@ if [ "$SHIPPED_TESTS" = 1 ]; then
 fi
 
 # Every opening of the levels the campaign explorer passes today played
-# through in the shipped build (scripts/explore-levels.sh, about three
-# CPU-minutes); KETRA_EXPLORE_LEVELS=1 explores all fifty (about 9
+# through in the shipped build (scripts/explore-levels.sh, about two
+# CPU-minutes); KETRA_EXPLORE_LEVELS=1 explores all fifty (about 7.5
 # CPU-minutes), the others still having openings the explorer's player
 # does not win (README, "Explore the campaign's openings").
 EXPLORED_LEVELS=(1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 17 18 19 20 21 27 30 33 34 35 36 38 40 42)
