@@ -20,6 +20,7 @@ class CNodeFactory;
 class CSoundNode : public CBaseNode
 {
     KETRA_NODE_TYPE_IDENTITY(NT_SOUND_NODE, CBaseNode, "SoundNode")
+    KETRA_NODE_PASSES_FLOW_EVENTS(CSoundNode)
     KETRA_DECLARE_PROPERTIES()
 
 public:

@@ -50,6 +50,15 @@ u32 CNameIdRegistry::intern(const stringc& text)
     return id;
 }
 
+u32 CNameIdRegistry::intern(const c8* text)
+{
+    const std::string_view characters = text ? std::string_view(text) : std::string_view();
+    const auto found = m_textToId.find(characters);
+    if (found != m_textToId.end())
+        return found->second;
+    return intern(stringc(text));
+}
+
 u32 CNameIdRegistry::findId(const stringc& text) const { return idOf(m_textToId, text); }
 
 CWideNameIdRegistry::CWideNameIdRegistry()

@@ -15,9 +15,27 @@ namespace ketra::core
 template <class T>
 struct SStringHash
 {
+    // A view of the characters hashes as the text holding them does.
+    using is_transparent = void;
     size_t operator()(const string<T>& text) const
     {
         return std::hash<std::basic_string_view<T>>()(std::basic_string_view<T>(text.c_str(), text.size()));
+    }
+    size_t operator()(std::basic_string_view<T> text) const { return std::hash<std::basic_string_view<T>>()(text); }
+};
+
+// Compares texts and views of characters by their characters: a map keyed
+// by texts is searched with a view, without making a text of it.
+template <class T>
+struct SStringEqual
+{
+    using is_transparent = void;
+    static std::basic_string_view<T> view(const string<T>& text) { return {text.c_str(), text.size()}; }
+    static std::basic_string_view<T> view(std::basic_string_view<T> text) { return text; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const
+    {
+        return view(a) == view(b);
     }
 };
 
@@ -41,6 +59,9 @@ public:
     }
 
     u32 intern(const stringc& text);
+    // The same for characters not held in a text (a null pointer is the
+    // empty text): a text already seen is found without a copy.
+    u32 intern(const c8* text);
     // The text of an id, or the shared empty text for an id never handed out.
     const stringc& getText(u32 id) const { return textOf(id); }
     // The same without the instance: names ask for their texts on hot paths,
@@ -57,7 +78,7 @@ public:
     u32 getLastId() const { return m_lastId; }
 
 private:
-    std::unordered_map<stringc, u32, SStringHash<c8>> m_textToId;
+    std::unordered_map<stringc, u32, SStringHash<c8>, SStringEqual<c8>> m_textToId;
     // Texts by id, pointing at the keys above (which never move): id N sits
     // at index N, slot 0 is the empty text.
     std::vector<const stringc*> m_idToText;
@@ -106,7 +127,7 @@ class NameId
 public:
     NameId() = default;
     explicit NameId(const stringc& text) : m_id(CNameIdRegistry::getInstance().intern(text)) {}
-    explicit NameId(const c8* text) : NameId(stringc(text)) {}
+    explicit NameId(const c8* text) : m_id(CNameIdRegistry::getInstance().intern(text)) {}
 
     // A name from an id handed out earlier (ids read back from a map key).
     static NameId fromId(u32 id)

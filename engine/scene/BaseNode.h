@@ -756,3 +756,14 @@ private:
 #define KETRA_NODE_PASSES_FLOW_EVENTS(CLASS)                                                                           \
 public:                                                                                                                \
     bool passesFlowEventsDown() const override { return typeid(*this) == typeid(CLASS); }
+
+// Inside a node class: the class and every class derived from it pass flow
+// events down, BASE's event map and routing taking none.  The derived
+// classes cannot change that: onEvent and routeEventDown are final here (a
+// class that declares its own event map or routing does not compile below
+// it).
+#define KETRA_NODE_FAMILY_PASSES_FLOW_EVENTS(BASE)                                                                     \
+public:                                                                                                                \
+    bool passesFlowEventsDown() const final { return true; }                                                           \
+    bool onEvent(::ketra::CEvent* event) final { return BASE::onEvent(event); }                                        \
+    bool routeEventDown(::ketra::s32 mode, ::ketra::CEvent* event) final { return BASE::routeEventDown(mode, event); }

@@ -17,6 +17,7 @@ class CMessageBoxNode;
 class CSceneNode : public CControlNode
 {
     KETRA_NODE_TYPE_IDENTITY(NT_SCENE_NODE, CControlNode, "SceneNode")
+    KETRA_NODE_PASSES_FLOW_EVENTS(CSceneNode)
 
 public:
     CSceneNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager);

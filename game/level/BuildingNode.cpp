@@ -202,8 +202,9 @@ bool GBuildingNode::hitTest(const core::vector2df& point)
 {
     // A "look" or "img" spelled out in the level file is the node's area,
     // also over a template's look.
-    for (const char* name : {"look", "img"})
-        if (scene::CBaseNode* sprite = findChild(core::NameId(name), 1); sprite && sprite->isVisible())
+    static const core::NameId kAreas[] = {core::NameId("look"), core::NameId("img")};
+    for (const core::NameId& name : kAreas)
+        if (scene::CBaseNode* sprite = findChild(name, 1); sprite && sprite->isVisible())
             return isVisible() && canBeHit() && sprite->isPointInside(point);
     if (filledTemplateRoot(this))
         return CControlNode::hitTest(point);

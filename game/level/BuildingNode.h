@@ -66,6 +66,8 @@ enum WeatherKind : ketra::s32
 class GBuildingNode : public ketra::core::ITask, public ketra::scene::CControlNode
 {
     KETRA_TYPE_IDENTITY(TypeIds::BuildingNode, CControlNode, "GBuildingNode", "GBuildingNode")
+    // A level map's things are driven by the level task, not by flow events.
+    KETRA_NODE_FAMILY_PASSES_FLOW_EVENTS(ketra::scene::CControlNode)
 
 public:
     GBuildingNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,

@@ -46,6 +46,9 @@ namespace game
 // machine and everything it does to the level run either way.
 class QXTutorial : public ketra::core::ITask, public ketra::scene::CBaseNode
 {
+    // The step machine runs as a task, not on flow events.
+    KETRA_NODE_FAMILY_PASSES_FLOW_EVENTS(ketra::scene::CBaseNode)
+
 public:
     QXTutorial(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
                ketra::scene::CSceneManager* sceneManager, bool mostDerived = true);

@@ -25,7 +25,8 @@ class GGraphMov;
 class GPeopleNode : public ketra::scene::CControlNode, public ketra::core::ITask
 {
     KETRA_TYPE_IDENTITY(TypeIds::PeopleNode, CControlNode, "GPeopleNode", "GPeopleNode")
-    KETRA_NODE_PASSES_FLOW_EVENTS(GPeopleNode)
+    // Walkers are driven by their task, not by flow events.
+    KETRA_NODE_FAMILY_PASSES_FLOW_EVENTS(ketra::scene::CControlNode)
 public:
     GPeopleNode(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
                 ketra::scene::CSceneManager* sceneManager);

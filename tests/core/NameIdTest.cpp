@@ -32,6 +32,13 @@ TEST(NameId, IdsInFirstUseOrderAndEmptyTextIsMinusOne)
     EXPECT_TRUE(NameId::fromId(12345).getText().isEmpty());
     EXPECT_EQ(CNameIdRegistry::getInstance().getLastId(), 4u);
     EXPECT_EQ(NameId("Next").getId(), 5u);
+    // Characters find the text interned from a text, and the other way round;
+    // no characters and a null pointer are the empty text.
+    EXPECT_EQ(NameId("Panel"), second);
+    EXPECT_EQ(NameId(stringc("Next")).getId(), 5u);
+    EXPECT_TRUE(NameId("").isEmpty());
+    EXPECT_TRUE(NameId(static_cast<const c8*>(nullptr)).isEmpty());
+    EXPECT_EQ(CNameIdRegistry::getInstance().getLastId(), 5u);
 }
 
 TEST(NameId, WideRegistryNumbersOnItsOwn)

@@ -12,6 +12,7 @@
 #include "engine/core/RefPtr.h"
 #include "engine/video/CreationParameters.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/video/NullDriver.h"
@@ -1487,4 +1488,51 @@ TEST(BaseNode, FlowEventsReachEveryNodeThatTakesThemAfterAnyChange)
         EXPECT_EQ(reached, c.reached);
         EXPECT_EQ(tree.root->getFlowListenerCount(), c.listeners);
     }
+}
+
+namespace
+{
+// A family of controls that pass flow events down, the derived class too.
+class CFlowFamilyNode : public CControlNode
+{
+    KETRA_NODE_FAMILY_PASSES_FLOW_EVENTS(CControlNode)
+
+public:
+    CFlowFamilyNode(CBaseNode* parent) : CControlNode(content::SContentRef(), parent, nullptr)
+    {
+        if (parent)
+            drop();
+    }
+};
+
+class CFlowFamilyMember : public CFlowFamilyNode
+{
+public:
+    using CFlowFamilyNode::CFlowFamilyNode;
+};
+} // namespace
+
+// A class of a family that passes flow events down, and one derived from it,
+// are passed over; a handler hooked on a member is still reached.
+TEST(BaseNode, FlowEventsPassOverAFamilyThatPassesThemDown)
+{
+    std::vector<std::string> log;
+    auto root = core::adopt(makeNode(nullptr, "root"));
+    CBaseNode* family = new CFlowFamilyNode(root.get());
+    CBaseNode* member = new CFlowFamilyMember(family);
+    makeNode(member, "leaf");
+    const auto route = [&] {
+        log.clear();
+        root->routeEventDown(ERM_SELF_DOWN, core::adopt<CEvent>(new CEventSystemFlowUpdate(15)).get());
+        return log;
+    };
+    route();
+    EXPECT_TRUE(member->passesFlowEventsDown());
+    EXPECT_EQ(root->getFlowListenerCount(), 0u);
+    const auto pre = core::adopt(new CFlowRecorder("pre", &log));
+    member->addPreHandler(pre.get());
+    EXPECT_EQ(route(), std::vector<std::string>{"pre"});
+    EXPECT_EQ(root->getFlowListenerCount(), 1u);
+    member->removePreHandler(pre.get());
+    EXPECT_EQ(root->getFlowListenerCount(), 0u);
 }

@@ -1038,7 +1038,9 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
         root.set("workersAtHome", castle ? castle->getWorkersAtHome() : 0u);
         JsonValue orders = JsonValue::list();
         JsonValue walkers = JsonValue::list();
-        if (castle)
+        // The lists only for a dump that holds them: a look at the workers at
+        // home, asked again and again, has no use for every walker's entry.
+        if (castle && wants({"orders", "walkers"}))
         {
             auto targetName = [](const GCastlePeopleNode* record) {
                 return nameOf(record->targetBuilding ? record->targetBuilding : record->targetField);
@@ -1278,8 +1280,13 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
         if (GGraphMov* graph = level->getLevelGraph())
         {
             const GLevelObjectives& goals = *graph->getObjectives();
-            for (u32 i = 0; i < goals.size(); ++i)
+            // The texts are written only for a dump that holds the list (of
+            // its entries, the one a lookup reads).
+            const bool listed = wants({"objectives"});
+            for (u32 i = 0; listed && i < goals.size(); ++i)
             {
+                if (!wantsEntry(objectives, index))
+                    continue;
                 ILevelObjective* objective = goals[i];
                 JsonValue entry = JsonValue::object();
                 entry.set("complete", objective->isComplete(level));

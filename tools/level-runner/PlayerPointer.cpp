@@ -1,5 +1,7 @@
 #include "tools/level-runner/PlayerPointer.h"
 
+#include <vector>
+
 #include "engine/content/AtlasTexture.h"
 #include "engine/core/EventInput.h"
 #include "engine/core/RefPtr.h"
@@ -40,9 +42,10 @@ bool ownHit(scene::CBaseNode* node, const core::vector2df& point, bool drawnLook
         return false;
     // A level node whose look is spelled out in its file is hit on that
     // look alone, which the engine's test has answered.
+    static const core::NameId kLooks[] = {core::NameId("look"), core::NameId("img")};
     if (scene::nodeCast<GBuildingNode>(control))
-        for (const char* name : {"look", "img"})
-            if (scene::CBaseNode* look = control->findChild(core::NameId(name), 1); look && look->isVisible())
+        for (const core::NameId& name : kLooks)
+            if (scene::CBaseNode* look = control->findChild(name, 1); look && look->isVisible())
                 return false;
     return hitIn(control->getTemplateRoot(), point, true) != nullptr;
 }
@@ -117,9 +120,15 @@ scene::CBaseNode* coveringPanel(scene::CControlNode* control, scene::CBaseNode* 
 {
     if (!hud || !hud->isVisible())
         return nullptr;
-    for (const char* name : kPanels)
+    static const auto kPanelNames = [] {
+        std::vector<core::NameId> names;
+        for (const char* name : kPanels)
+            names.emplace_back(name);
+        return names;
+    }();
+    for (const core::NameId& name : kPanelNames)
     {
-        scene::CBaseNode* panel = hud->findChild(core::NameId(name), 1);
+        scene::CBaseNode* panel = hud->findChild(name, 1);
         if (panel && !isInside(control, panel) && coversPoint(panel, point))
             return panel;
     }
