@@ -330,6 +330,10 @@ private:
     // harvest load bringing in `load`.
     ketra::u32 goldStillObtainable() const;
     ketra::u32 woodStillObtainable(ketra::u32 load) const;
+    // A resource held, plus what of it lies about (pickups, also those yet to
+    // show), is on its way home (a harvest load bringing in `load`) and what
+    // standing buildings and the castle's orders give back.
+    ketra::u32 heldOrWithinReach(ketra::s32 resource, ketra::u32 held, ketra::u32 load) const;
     void setUpLevel();
     void writeCounter(const char* textName, ketra::u32 value);
     void flashIcon(const char* iconName);

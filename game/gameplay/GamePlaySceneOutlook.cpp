@@ -235,11 +235,6 @@ u32 GGamePlayScene::getFoodStillObtainable() const
     for (const auto* list : {&m_castle->getOrders(), &m_castle->getBuildingWorkers()})
         for (GCastlePeopleNode* record : *list)
             tower = tower || (record->orderKind >= BK_SUN_TOWER && record->orderKind <= BK_SNOW_TOWER);
-    // What the orders and the standing buildings give back.
-    u32 refunds = givenBackByOrders(config, m_castle, 2);
-    for (GBuildingNode* building : m_buildings)
-        refunds = addCapped(refunds, givenBackStanding(config, building->getKind(), 2));
-
     bool mineField = false;
     bool woodField = false;
     for (GFieldNode* field : m_fields)
@@ -266,13 +261,7 @@ u32 GGamePlayScene::getFoodStillObtainable() const
         sun = sun || m_clouds[i]->getWeatherKind() == WK_SUN;
     for (GWeatherTowerNode* altar : m_altars)
         sun = sun || altar->getWeatherKind() == WK_SUN;
-    u32 food = addCapped(m_food, refunds);
-    for (GResourceNode* pickup : m_pickups)
-        if (!pickup->isPickedUp() && pickup->getOrderKind() == RK_FOOD)
-            food = addCapped(food, 1);
-    for (GCastlePeopleNode* walker : m_castle->getFieldWorkers())
-        if (walker->orderKind == RK_FOOD && walker->carrying && walker->deliveryStage != 2)
-            food = addCapped(food, walker->isPickup ? 1 : load);
+    u32 food = heldOrWithinReach(RK_FOOD, m_food, load);
     for (GFieldNode* field : m_fields)
     {
         if (field->getFieldType() != GFieldNode::FK_PUMPKIN || field->getStage() >= 3 || (field->isFrozen() && !sun))
@@ -329,16 +318,9 @@ u32 GGamePlayScene::goldStillObtainable() const
     for (GFieldNode* field : m_fields)
         if (field->getFieldType() == GFieldNode::FK_MINE)
             return kUnbounded;
-    const GGameConfiguration* config = m_configuration.get();
-    u32 total = m_gold;
-    for (GResourceNode* pickup : m_pickups)
-        if (!pickup->isPickedUp() && pickup->getOrderKind() == RK_GOLD)
-            total = addCapped(total, 1);
-    // Gold carried home: a piece, an egg (a harvest only comes from a mine
-    // field).
-    for (GCastlePeopleNode* walker : m_castle->getFieldWorkers())
-        if (walker->orderKind == RK_GOLD && walker->carrying && walker->deliveryStage != 2)
-            total = addCapped(total, walker->isPickup ? 1 : kBestLoad);
+    // Gold carried home is a piece or an egg (a harvest only comes from a
+    // mine field).
+    u32 total = heldOrWithinReach(RK_GOLD, m_gold, kBestLoad);
     // The eggs still in the nests.
     for (GObjectNode* object : m_mapObjects)
         if (object && object->getKind() == MK_EGG)
@@ -346,29 +328,35 @@ u32 GGamePlayScene::goldStillObtainable() const
             const auto* nest = dynamic_cast<const GObjectEggNode*>(object);
             total = addCapped(total, nest ? static_cast<u32>(std::max(nest->getEggsLeft(), 0)) : kEggsInANest);
         }
-    for (GBuildingNode* building : m_buildings)
-        total = addCapped(total, givenBackStanding(config, building->getKind(), 0));
-    return addCapped(total, givenBackByOrders(config, m_castle, 0));
+    return total;
 }
 
 u32 GGamePlayScene::woodStillObtainable(u32 load) const
 {
-    const GGameConfiguration* config = m_configuration.get();
-    u32 total = m_wood;
-    for (GResourceNode* pickup : m_pickups)
-        if (!pickup->isPickedUp() && pickup->getOrderKind() == RK_WOOD)
-            total = addCapped(total, 1);
-    for (GCastlePeopleNode* walker : m_castle->getFieldWorkers())
-        if (walker->orderKind == RK_WOOD && walker->carrying && walker->deliveryStage != 2)
-            total = addCapped(total, walker->isPickup ? 1 : load);
+    u32 total = heldOrWithinReach(RK_WOOD, m_wood, load);
     // The harvests the groves still hold (a grove an enemy took is used up;
     // one under roots or ice counts all the same).
     for (GFieldNode* field : m_fields)
         if (field->getFieldType() == GFieldNode::FK_TREE && field->getStage() < 3)
             total = addCapped(total, timesCapped(static_cast<u32>(3 - std::max(field->getStage(), 0)), load));
+    return total;
+}
+
+u32 GGamePlayScene::heldOrWithinReach(s32 resource, u32 held, u32 load) const
+{
+    // The part of a price that is this resource: gold, wood, food.
+    const int part = resource == RK_GOLD ? 0 : resource == RK_WOOD ? 1 : 2;
+    const GGameConfiguration* config = m_configuration.get();
+    u32 total = held;
+    for (GResourceNode* pickup : m_pickups)
+        if (!pickup->isPickedUp() && pickup->getOrderKind() == resource)
+            total = addCapped(total, 1);
+    for (GCastlePeopleNode* walker : m_castle->getFieldWorkers())
+        if (walker->orderKind == resource && walker->carrying && walker->deliveryStage != 2)
+            total = addCapped(total, walker->isPickup ? 1 : load);
     for (GBuildingNode* building : m_buildings)
-        total = addCapped(total, givenBackStanding(config, building->getKind(), 1));
-    return addCapped(total, givenBackByOrders(config, m_castle, 1));
+        total = addCapped(total, givenBackStanding(config, building->getKind(), part));
+    return addCapped(total, givenBackByOrders(config, m_castle, part));
 }
 
 u32 GGamePlayScene::getStillObtainable(s32 resource) const
