@@ -132,7 +132,7 @@ void GObjectTeleportNode::setFocused(bool focused)
     m_gameScene->setCursor(focused ? CK_HIT : CK_NORMAL);
 }
 
-void GObjectTeleportNode::passZone(GPeopleNode* walker)
+void GObjectTeleportNode::passZone(GPeopleNode* walker, bool working)
 {
     auto* zone = scene::nodeCast<scene::CSpriteNode>(templatePart(this, "zone"));
     if (!walker || !zone)
@@ -143,8 +143,13 @@ void GObjectTeleportNode::passZone(GPeopleNode* walker)
     const bool inside = zone->isPointInside(core::vector2df(at.x, at.y));
     if (inside && walker->getZoneId() != m_pointId)
     {
+        const bool shown = walker->getTintColor().getAlpha() == 255;
+        // A broken or waking gate takes nobody in, but lets out whoever
+        // its partner sent: he would stay unseen and fast for good.
+        if (shown && !working)
+            return;
         walker->setZoneId(m_pointId);
-        if (walker->getTintColor().getAlpha() == 255)
+        if (shown)
         {
             // Into the gate: the figure all but vanishes and keeps its own
             // pace for the way out.
@@ -176,21 +181,22 @@ bool GObjectTeleportNode::update(u32 elapsedMs)
             m_active = false;
         }
     }
-    if (m_active || !m_gameScene)
+    if (!m_gameScene)
         return true;
+    const bool working = !m_active;
     if (GObjectCastleNode* castle = m_gameScene->getCastle())
     {
         for (GCastlePeopleNode* walker : castle->getBuildingWorkers())
-            passZone(walker);
+            passZone(walker, working);
         for (GCastlePeopleNode* walker : castle->getFieldWorkers())
-            passZone(walker);
+            passZone(walker, working);
     }
     if (GWarriorController* warriors = m_gameScene->getWarriorController())
         for (GWarriorNode* warrior : warriors->getWarriors())
-            passZone(warrior);
+            passZone(warrior, working);
     if (GEnemyController* enemies = m_gameScene->getEnemyController())
         for (GEnemyNode* enemy : enemies->getEnemies())
-            passZone(enemy);
+            passZone(enemy, working);
     return true;
 }
 } // namespace game

@@ -13,7 +13,9 @@ class GPeopleNode;
 // again at its own pace.  Castle workers, warriors and enemies are all
 // carried.  A level script may break a teleport: it then blocks the way
 // like any active map object until a worker repairs it for 3 wood; it
-// carries walkers again 1000 ms after the repair.
+// carries walkers again 1000 ms after the repair.  A broken gate still lets
+// out a walker that its working partner took in (an enemy, whose way no
+// object blocks).
 class GObjectTeleportNode : public GObjectNode
 {
     KETRA_TYPE_IDENTITY(TypeIds::ObjectTeleportNode, GObjectNode, "GObjectTeleportNode", "GObjectTeleportNode")
@@ -48,7 +50,9 @@ public:
     ketra::u32 getRepairTimer() const { return m_repairTimer; }
 
 private:
-    void passZone(GPeopleNode* walker);
+    // Hides a walker entering the zone, or shows one that comes hidden
+    // from another gate; a gate that is not working only shows.
+    void passZone(GPeopleNode* walker, bool working);
 
     bool m_broken = false;
     ketra::u32 m_repairTimer = 0;

@@ -21,9 +21,10 @@ using game::test::kSourceData;
 
 // The sample level (castle 0 at 210;500, junction 1 at 420;450, fields 2
 // and 3 beyond it) with an enemy point on the castle, the unit controllers
-// and teleports.  Teleport "20" catches walkers half-way between the
-// castle and the junction, teleport "21" on the junction itself, which
-// every way out of the castle crosses.
+// and teleports.  A teleport stands on the road point it serves and its
+// zone lies around that point.  Teleport "20" catches walkers half-way
+// between the castle and the junction, teleport "21" on the junction
+// itself, which every way out of the castle crosses.
 class TeleportRunnerTest : public game::test::CRunningLevelTest
 {
 protected:
@@ -36,9 +37,8 @@ protected:
                R"("/><vector3d Name="Bounds" Value="120;100;0"/><string Name="TemplateName" Value="teleport_break"/>)" +
                (visible ? "" : R"(<bool Name="Visible" Value="false"/>)") + "</Properties></SceneNode>";
     }
-    // The zone (20..100, 30..90 in the template) around these points.
-    static std::string halfWay(bool visible = true) { return teleport("20", "255;415;0", visible); }
-    static std::string onJunction(const std::string& name = "21") { return teleport(name, "360;390;0"); }
+    static std::string halfWay(bool visible = true) { return teleport("20", "315;475;0", visible); }
+    static std::string onJunction(const std::string& name = "21") { return teleport(name, "420;450;0"); }
 
     game::test::CDataFixture withObjects(const std::string& nodes)
     {
@@ -110,6 +110,19 @@ expect walkers.0.state == GoingOut
     }
 }
 
+// A teleport on the road from the junction to the pickup, 60 px off the
+// road to the north field: a worker on that road passes it shown and at
+// his own pace, and stands on the field, not beyond it.
+TEST_F(TeleportRunnerTest, AWalkerOnAnotherRoadBesideATeleportIsNotCarried)
+{
+    startWith(teleport("22", "540;450;0"));
+    std::string script = "start\norder harvest 2field 0\nwait 1000 walkers.length == 1\n";
+    for (int i = 0; i < 60; ++i)
+        script += "tick 30\nexpect walkers.0.hidden == false\nexpect walkers.0.speed == 8\nexpect walkers.0.zone == -1\n";
+    script += "wait 5000 walkers.0.state == Working\nexpect walkers.0.hidden == false\n";
+    EXPECT_EQ(play(script), "");
+}
+
 // A walker that stays in one zone is switched once; once out of it, the
 // same zone switches him again: shown there on his way out, he is hidden
 // there on his way home.
@@ -168,6 +181,27 @@ add_warrior
 wait 5000 warriors.0.hidden == true
 wait 5000 warriors.0.hidden == false
 expect warriors.0.zone == 21
+)"),
+              "");
+}
+
+// A broken gate takes nobody in, but an enemy (whose way no broken gate
+// blocks) that a working gate took in comes out there, shown and at his
+// own pace, instead of staying unseen for good.
+TEST_F(TeleportRunnerTest, ABrokenTeleportLetsOutWhomItsPartnerTookIn)
+{
+    startWith(halfWay() + onJunction());
+    game::GObjectTeleportNode* gate = teleportNamed("21");
+    ASSERT_NE(gate, nullptr);
+    gate->setBroken(true);
+    EXPECT_EQ(play(R"(
+start
+enemy 0 ogre
+wait 5000 enemies.0.hidden == true
+expect enemies.0.zone == 20
+wait 3000 enemies.0.hidden == false
+expect enemies.0.zone == 21
+expect enemies.0.speed == 1.5
 )"),
               "");
 }
