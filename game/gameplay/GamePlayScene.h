@@ -334,6 +334,10 @@ private:
     // show), is on its way home (a harvest load bringing in `load`) and what
     // standing buildings and the castle's orders give back.
     ketra::u32 heldOrWithinReach(ketra::s32 resource, ketra::u32 held, ketra::u32 load) const;
+    // The main altar stands mended, is ordered mended or its wood can still
+    // be had; and something grows spent fields and groves back.
+    bool mainAltarCanStand() const;
+    bool growsBack() const;
     void setUpLevel();
     void writeCounter(const char* textName, ketra::u32 value);
     void flashIcon(const char* iconName);

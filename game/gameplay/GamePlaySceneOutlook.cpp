@@ -231,20 +231,12 @@ u32 GGamePlayScene::getFoodStillObtainable() const
     bool tower = false;
     for (GBuildingNode* building : m_buildings)
         tower = tower || (building->getKind() >= BK_SUN_TOWER && building->getKind() <= BK_SNOW_TOWER);
-    const bool repairOrdered = ordered(m_castle, BK_MAIN_ALTAR);
     for (const auto* list : {&m_castle->getOrders(), &m_castle->getBuildingWorkers()})
         for (GCastlePeopleNode* record : *list)
             tower = tower || (record->orderKind >= BK_SUN_TOWER && record->orderKind <= BK_SNOW_TOWER);
     bool mineField = false;
-    bool woodField = false;
     for (GFieldNode* field : m_fields)
-    {
         mineField = mineField || field->getFieldType() == GFieldNode::FK_MINE;
-        woodField = woodField || (field->getFieldType() == GFieldNode::FK_TREE && field->getStage() < 3);
-    }
-    bool woodPickup = false;
-    for (GResourceNode* pickup : m_pickups)
-        woodPickup = woodPickup || (!pickup->isPickedUp() && pickup->getOrderKind() == RK_WOOD);
     const u32 gold = goldStillObtainable();
 
     // The most a harvest load can still bring in: the mill's wood is left
@@ -270,26 +262,10 @@ u32 GGamePlayScene::getFoodStillObtainable() const
         food = addCapped(food, harvests * load);
     }
 
-    // Food renews where something grows pumpkin fields back: a rain cloud,
-    // a rain altar (also a locked one: what opens it is not followed), the
-    // crystal (mended, every sun cloud on it grows the fields back), or the
-    // main altar's grow spell once it stands repaired or can be.
+    // Food renews where something grows pumpkin fields back.
     const s32 levelNumber = getLevelNumber();
-    bool renews = false;
-    for (u32 i = 0; i < m_clouds.size(); ++i)
-        renews = renews || m_clouds[i]->getWeatherKind() == WK_RAIN;
-    for (GWeatherTowerNode* altar : m_altars)
-        renews = renews || altar->getWeatherKind() == WK_RAIN;
-    for (GObjectNode* object : m_mapObjects)
-        renews = renews || (object && object->getKind() == MK_CRYSTAL);
-    // The wood for mending it: the stock, loads on the way home (a lumber
-    // camp may swell them), the groves, pickups and what buildings and
-    // orders give back.
-    const bool altarStands = m_mainAltar && (!m_mainAltar->isBroken() || repairOrdered || woodField || woodPickup ||
-                                             woodStillObtainable(kBestLoad) >= kAltarRepairWood);
-    if (altarStands && levelNumber >= kFirstGrowLevel)
-        renews = true;
-    if (!renews)
+    const bool altarStands = mainAltarCanStand();
+    if (!growsBack())
         return food;
     // It only helps on a field no enemy sits on for good (an ogre stays until
     // it is driven off; others move on) and no ice covers (a sun cloud melts
@@ -342,6 +318,38 @@ u32 GGamePlayScene::woodStillObtainable(u32 load) const
     return total;
 }
 
+bool GGamePlayScene::mainAltarCanStand() const
+{
+    if (!m_mainAltar)
+        return false;
+    if (!m_mainAltar->isBroken() || ordered(m_castle, BK_MAIN_ALTAR))
+        return true;
+    // The wood for mending it: the stock, pickups, loads on the way home (a
+    // lumber camp may swell them), the groves and what buildings and orders
+    // give back.
+    for (GResourceNode* pickup : m_pickups)
+        if (!pickup->isPickedUp() && pickup->getOrderKind() == RK_WOOD)
+            return true;
+    return woodStillObtainable(kBestLoad) >= kAltarRepairWood;
+}
+
+bool GGamePlayScene::growsBack() const
+{
+    // A rain cloud, a rain altar (also a locked one: what opens it is not
+    // followed), the crystal (mended, every sun cloud on it grows the fields
+    // back), or the main altar's grow spell once it stands or can be mended.
+    for (u32 i = 0; i < m_clouds.size(); ++i)
+        if (m_clouds[i]->getWeatherKind() == WK_RAIN)
+            return true;
+    for (GWeatherTowerNode* altar : m_altars)
+        if (altar->getWeatherKind() == WK_RAIN)
+            return true;
+    for (GObjectNode* object : m_mapObjects)
+        if (object && object->getKind() == MK_CRYSTAL)
+            return true;
+    return getLevelNumber() >= kFirstGrowLevel && mainAltarCanStand();
+}
+
 u32 GGamePlayScene::heldOrWithinReach(s32 resource, u32 held, u32 load) const
 {
     // The part of a price that is this resource: gold, wood, food.
@@ -369,28 +377,13 @@ u32 GGamePlayScene::getStillObtainable(s32 resource) const
     if (resource == RK_GOLD)
         return gold;
 
-    // Wood renews where a grove grows back: under a rain cloud, a rain
-    // altar's, the grow spell, or the crystal's restoring.
+    // Wood renews where a grove grows back.
     bool grove = false;
     for (GFieldNode* field : m_fields)
         grove = grove || field->getFieldType() == GFieldNode::FK_TREE;
     const u32 plain = woodStillObtainable(1);
-    if (grove)
-    {
-        bool renews = false;
-        for (u32 i = 0; i < m_clouds.size(); ++i)
-            renews = renews || m_clouds[i]->getWeatherKind() == WK_RAIN;
-        for (GWeatherTowerNode* altar : m_altars)
-            renews = renews || altar->getWeatherKind() == WK_RAIN;
-        for (GObjectNode* object : m_mapObjects)
-            renews = renews || (object && object->getKind() == MK_CRYSTAL);
-        if (m_mainAltar && getLevelNumber() >= kFirstGrowLevel &&
-            (!m_mainAltar->isBroken() || ordered(m_castle, BK_MAIN_ALTAR) ||
-             woodStillObtainable(kBestLoad) >= kAltarRepairWood))
-            renews = true;
-        if (renews)
-            return kUnbounded;
-    }
+    if (grove && growsBack())
+        return kUnbounded;
     // Each harvest brings in what the best lumber camp the level can still
     // have makes of it: the camp is paid out of the wood that comes in
     // before it stands, its upgrade out of what comes in while it does.
