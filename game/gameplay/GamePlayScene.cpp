@@ -24,6 +24,7 @@
 #include "game/level/FieldNode.h"
 #include "game/level/GameConfiguration.h"
 #include "game/level/GraphMov.h"
+#include "game/level/LevelOutlook.h"
 #include "game/level/LumberCampNode.h"
 #include "game/level/MapObjectKinds.h"
 #include "game/level/MineNode.h"

@@ -4,6 +4,7 @@
 #include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
 
+#include <memory>
 #include <vector>
 #include "game/level/BuildingNode.h"
 #include "game/level/LevelServices.h"
@@ -40,6 +41,7 @@ class GLumberCampNode;
 class GWarriorController;
 class GObjectCastleNode;
 class GEnemyController;
+class GLevelOutlook;
 class QXTutorial;
 
 // The scene in which one level is played: it owns the game configuration
@@ -231,23 +233,10 @@ public:
     ketra::u32 getEndTimer() const { return m_endTimer; }
     ketra::s32 getEnemiesLeftAtEnd() const { return m_enemiesLeftAtEnd; }
     bool isResultsOpened() const { return m_resultsOpened; }
-    // The most food an objective asks the stock to hold (0: none asks).
-    ketra::u32 getFoodToHold() const;
-    // An upper bound of the food the stock can still reach: the stock, the
-    // harvests the fields still hold at the best mill the level's gold can
-    // pay, the food pickups and loads on their way, and the food of orders
-    // that may yet be dropped and refunded; no bound where food renews.
-    ketra::u32 getFoodStillObtainable() const;
-    // The same for gold or wood (RK_GOLD, RK_WOOD; RK_FOOD answers the
-    // food's): the stock, the pickups and loads on their way, the eggs'
-    // gold, the harvests the groves still hold at the best lumber camp the
-    // level can still pay and place, and what every standing building and
-    // every order still held would give back; no bound for gold while a mine
-    // field is on the map (it opens again and again), nor for wood where
-    // something grows groves back.
-    ketra::u32 getStillObtainable(ketra::s32 resource) const;
-    // Once the stock can no longer reach what an objective asks to hold, the
-    // player is told so over the level, with Restart beside going on.
+    // What the level can still bring in and what its open goals still take.
+    GLevelOutlook& getOutlook();
+    // Once what can still be had falls short of what the open goals take,
+    // the player is told so over the level, with Restart beside going on.
     void judgeLevelOutlook();
     bool isLevelLost() const { return m_levelLost; }
 
@@ -295,7 +284,7 @@ public:
     void countRescue() override { ++m_rescued; }
 
     // The clouds in play, oldest first; the scene keeps owning them.
-    ketra::core::array<GWeatherNode*> getClouds() const;
+    ketra::core::array<GWeatherNode*> getClouds() const override;
     const ketra::core::array<GBuildingNode*>& getBuildings() const override { return m_buildings; }
     const ketra::core::array<GResourceNode*>& getPickups() const override { return m_pickups; }
     const ketra::core::array<GObjectNode*>& getMapObjects() const override { return m_mapObjects; }
@@ -326,18 +315,6 @@ public:
     ketra::video::CImageBuffer* getCursorImage(ketra::s32 kind) const;
 
 private:
-    // The parts of getStillObtainable: the gold, and the wood with each
-    // harvest load bringing in `load`.
-    ketra::u32 goldStillObtainable() const;
-    ketra::u32 woodStillObtainable(ketra::u32 load) const;
-    // A resource held, plus what of it lies about (pickups, also those yet to
-    // show), is on its way home (a harvest load bringing in `load`) and what
-    // standing buildings and the castle's orders give back.
-    ketra::u32 heldOrWithinReach(ketra::s32 resource, ketra::u32 held, ketra::u32 load) const;
-    // The main altar stands mended, is ordered mended or its wood can still
-    // be had; and something grows spent fields and groves back.
-    bool mainAltarCanStand() const;
-    bool growsBack() const;
     void setUpLevel();
     void writeCounter(const char* textName, ketra::u32 value);
     void flashIcon(const char* iconName);
@@ -398,6 +375,7 @@ private:
     ketra::u32 m_endTimer = 0;
     bool m_resultsOpened = false;
     bool m_levelLost = false;
+    std::unique_ptr<GLevelOutlook> m_outlook;
     bool m_missingLineReported = false;
     ketra::core::ref_ptr<GGameConfiguration> m_configuration;
     ketra::core::ref_ptr<GGraphMov> m_graph;

@@ -28,14 +28,10 @@ public:
     virtual ketra::core::stringw getText(GLevelServices* scene) = 0;
     virtual ketra::core::stringw getProgressText(GLevelServices* scene) = 0;
     virtual ketra::core::stringw getInfoText() { return ketra::core::stringw(); }
-    // The food the objective asks the stock to hold; 0 for every kind that
-    // does not ask for food.
-    virtual ketra::u32 getFoodToHold() const { return 0; }
-    // The same for gold and for wood.
-    virtual ketra::u32 getGoldToHold() const { return 0; }
-    virtual ketra::u32 getWoodToHold() const { return 0; }
-    // Whether the objective asks for the main altar mended.
-    virtual bool asksAltarMended() const { return false; }
+    // The kind's "Type" text and its "Value" (what the level's outlook
+    // weighs).
+    virtual const char* getType() const = 0;
+    virtual ketra::s64 getValue() const = 0;
     // Reads the kind's attributes from the "Objective" element the reader
     // stands on.
     virtual void load(ketra::io::IXmlReader* reader) = 0;

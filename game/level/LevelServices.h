@@ -81,6 +81,8 @@ public:
     virtual void unlockSunAltars() = 0;
     virtual void unlockWindAltars() = 0;
     virtual void unlockSnowAltars() = 0;
+    // The clouds in play, oldest first; the level keeps owning them.
+    virtual ketra::core::array<GWeatherNode*> getClouds() const = 0;
     virtual GWeatherNode* createWeatherNode(ketra::s32 weatherKind) = 0;
     virtual void removeWeatherNode(GWeatherNode* cloud) = 0;
     virtual void killAllEnemies() = 0;

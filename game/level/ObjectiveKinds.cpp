@@ -88,6 +88,8 @@ class GObjectiveData : public ILevelObjective
 public:
     core::stringw getText(GLevelServices*) override { return m_text; }
     core::stringw getInfoText() override { return m_infoText; }
+    const char* getType() const override { return m_type; }
+    s64 getValue() const override { return m_value; }
 
 protected:
     explicit GObjectiveData(const c8* type) : m_type(type) {}
@@ -315,19 +317,16 @@ class GFoodLevelObjective : public GCollectObjective<&GLevelServices::getFood>
 {
 public:
     GFoodLevelObjective() : GCollectObjective("Obj_collect_food") {}
-    u32 getFoodToHold() const override { return m_value; }
 };
 class GWoodLevelObjective : public GCollectObjective<&GLevelServices::getWood>
 {
 public:
     GWoodLevelObjective() : GCollectObjective("Obj_collect_wood") {}
-    u32 getWoodToHold() const override { return m_value; }
 };
 class GGoldLevelObjective : public GCollectObjective<&GLevelServices::getGold>
 {
 public:
     GGoldLevelObjective() : GCollectObjective("Obj_collect_gold") {}
-    u32 getGoldToHold() const override { return m_value; }
 };
 
 class GSaveAborigenObjective : public GStoredObjective
@@ -525,7 +524,6 @@ class GRepairAltarObjective : public GStoredObjective
 {
 public:
     GRepairAltarObjective() : GStoredObjective("Obj_repair_altar") {}
-    bool asksAltarMended() const override { return true; }
     bool isComplete(GLevelServices* scene) override
     {
         if (!scene)

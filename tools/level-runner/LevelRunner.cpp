@@ -27,6 +27,7 @@
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/FarmNode.h"
 #include "game/level/FieldNode.h"
+#include "game/level/LevelOutlook.h"
 #include "game/level/LumberCampNode.h"
 #include "game/level/MineNode.h"
 #include "game/level/GraphMov.h"
@@ -1542,16 +1543,13 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
         root.set("levelEnded", level->isLevelEnded());
     if (wants({"levelLost"}))
         root.set("levelLost", level->isLevelLost());
-    if (wants({"foodObtainable"}))
-    {
-        const u32 obtainable = level->getFoodStillObtainable();
-        root.set("foodObtainable", obtainable == std::numeric_limits<u32>::max() ? -1.0 : static_cast<double>(obtainable));
-    }
-    for (const auto& [path, resource] : {std::pair{"goldObtainable", RK_GOLD}, std::pair{"woodObtainable", RK_WOOD}})
+    // What can still be had, as the judge weighs it (-1: no bound).
+    for (const auto& [path, resource] : {std::pair{"foodObtainable", RK_FOOD}, std::pair{"goldObtainable", RK_GOLD},
+                                         std::pair{"woodObtainable", RK_WOOD}})
         if (wants({path}))
         {
-            const u32 obtainable = level->getStillObtainable(resource);
-            root.set(path, obtainable == std::numeric_limits<u32>::max() ? -1.0 : static_cast<double>(obtainable));
+            const u32 obtainable = level->getOutlook().stillObtainable(resource);
+            root.set(path, obtainable == GLevelOutlook::kUnbounded ? -1.0 : static_cast<double>(obtainable));
         }
     if (wants({"waitingForStart"}))
         root.set("waitingForStart", level->isWaitingForStart());
