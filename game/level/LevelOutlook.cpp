@@ -1,6 +1,7 @@
 #include "game/level/LevelOutlook.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "engine/content/Dictionary.h"
@@ -14,10 +15,14 @@
 #include "game/level/LevelServices.h"
 #include "game/level/LumberCampNode.h"
 #include "game/level/MapObjectKinds.h"
+#include "game/level/NodeParts.h"
+#include "game/level/ObjectAborigenNode.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/ResourceNode.h"
 #include "game/objects/ObjectEggNode.h"
 #include "game/objects/ObjectNode.h"
+#include "game/objects/ObjectTeleportNode.h"
+#include "game/objects/ThreeWorkerSite.h"
 #include "game/units/MainAltarNode.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WeatherNode.h"
@@ -34,7 +39,23 @@ using namespace ketra;
 // building and every order held now may still give back is counted.
 // Anything that renews a resource (a mine field, a cloud, an altar, the grow
 // spell, the crystal) or that the bound cannot follow leaves it unbounded.
-
+//
+// What the goals take is a lower bound.  Every job the castle orders walks
+// the castle's one route to its target (the graph never changes, and the
+// route is always the same shortest one), and an order is refused while an
+// object stands active on a point of that route; a native waits while one
+// stands on its own route home.  So every active object on such a route has
+// to be opened first, and what opening it takes is known where only a
+// worker's paid job opens it: a priced obstacle the player can press (a dam,
+// a fallen tree, a bridge, a box, a nest, a broken teleport) and a site the
+// workers pay for unit by unit.  An object that weather, a switch or the
+// level's script opens (a swamp, ice, stone gates, an object with no look of
+// its own or hidden, which scripts open beside its partner) takes nothing
+// that is known.  The things every way of meeting the goals takes are paid
+// once each however many goals need them; where a goal may choose among
+// candidates (any of three lairs), only what no choice avoids is counted.
+// Paid prices of orders still held count as given back above, and as still
+// to pay here, so an order under way weighs the same as one not yet made.
 
 namespace game
 {
@@ -57,10 +78,17 @@ constexpr u32 kEggsInANest = 3;
 // from the second.
 constexpr s32 kFirstGrowLevel = 31;
 constexpr s32 kFirstAttackLevel = 41;
+// How deep the ways to the obstacles on a way are followed.
+constexpr int kDeepestWay = 16;
 // The parts of a price: gold, wood, food.
 constexpr int kGold = 0;
 constexpr int kWood = 1;
 constexpr int kFood = 2;
+
+// Things a goal needs that are no node: the warriors still to recruit (the
+// n-th one from now), the building of a kind the goals name.
+char kWarriorsToCome[64];
+char kBuildingsNamed[16];
 
 u32 whole(f32 value)
 {
@@ -193,19 +221,54 @@ u32 bestLoad(const GGameConfiguration* config, s32 kind, const GBuildingNode* st
     return affords(first + second) ? kBestLoad : kFirstLoad;
 }
 
+// Whether the player can press the object: it is shown and has a look to
+// press.  An object without one (a partner that the level's script opens
+// with the object beside it) or hidden is opened by something else.
+bool pressable(const GObjectNode& object)
+{
+    if (!object.isVisible())
+        return false;
+    if (filledTemplateRoot(&object))
+        return true;
+    for (const char* area : {"look", "img"})
+        if (object.findChild(core::NameId(area), 1))
+            return true;
+    return false;
+}
+
 IDictionary* dictionary()
 {
     return getEngineRegistry() ? getEngineRegistry()->getDictionary() : nullptr;
 }
 
-core::stringw formatted(const char* key, const core::stringw& first, const core::stringw& second)
+core::stringw formatted(const char* key, const core::stringw& first, const core::stringw& second,
+                        const core::stringw& third = core::stringw(), const core::stringw& fourth = core::stringw())
 {
     IDictionary* texts = dictionary();
     if (!texts)
         return core::stringw(core::stringc(key));
-    return texts->formatText(core::stringc(key), first, second);
+    return texts->formatText(core::stringc(key), first, second, third, fourth);
 }
 
+// ---- the kinds of goal ----
+
+bool isDam(const GObjectNode& object)
+{
+    return object.getObjectType() == OT_DAM;
+}
+bool isBrokenBridge(const GObjectNode& object)
+{
+    return object.getObjectType() == OT_BRIDGE;
+}
+bool isBarrierOrBridge(const GObjectNode& object)
+{
+    return object.getObjectType() == OT_DAM && object.getTemplateName().getText() != "dam";
+}
+template <s32 Kind>
+bool isOfKind(const GObjectNode& object)
+{
+    return object.getKind() == Kind;
+}
 } // namespace
 
 GLevelOutlook::GLevelOutlook(GLevelServices& level) : m_level(level)
@@ -408,47 +471,500 @@ bool GLevelOutlook::placeCanBeHad() const
                     [](const GCastlePeopleNode& record) { return pricesOf(record.orderKind) != nullptr; });
 }
 
-core::stringw GLevelOutlook::judge()
+bool GLevelOutlook::buildingStandsOrIsOrdered(s32 kind) const
 {
+    for (GBuildingNode* building : m_level.getBuildings())
+        if (building->getKind() == kind)
+            return true;
+    return ordered(m_level.getCastle(), kind);
+}
+
+// ---- what goals take ----------------------------------------------------------
+
+s32 GLevelOutlook::castlePoint() const
+{
+    const GObjectCastleNode* castle = m_level.getCastle();
+    return castle ? castle->getPointId() : 0;
+}
+
+const core::array<s32>& GLevelOutlook::route(s32 from, s32 to)
+{
+    static const core::array<s32> kNone;
+    GGraphMov* graph = m_level.getLevelGraph();
+    if (!graph)
+        return kNone;
+    if (graph != m_routesGraph)
+    {
+        m_routes.clear();
+        m_routesGraph = graph;
+    }
+    const auto key = std::make_pair(from, to);
+    auto found = m_routes.find(key);
+    if (found == m_routes.end())
+        found = m_routes.emplace(key, graph->findPathIds(from, to)).first;
+    return found->second;
+}
+
+bool GLevelOutlook::jobPrice(const GObjectNode& object, SCost& cost) const
+{
+    cost = SCost{&object, {0, 0, 0}};
+    if (!object.isActive() || !pressable(object))
+        return false;
+    switch (object.getKind())
+    {
+    case MK_DAM:
+    case MK_DAM_TREE:
+    case BK_BRIDGE:
+    case BK_BOX:
+    case MK_EGG:
+    {
+        const core::vector3df price = GObjectCastleNode::orderPrice(object.getKind());
+        for (int part : {kGold, kWood, kFood})
+            cost.part[part] = partOf(price, part);
+        return true;
+    }
+    // A broken teleport is mended for its price; one mended wakes up by
+    // itself.
+    case MK_TELEPORT:
+    {
+        const auto* teleport = dynamic_cast<const GObjectTeleportNode*>(&object);
+        if (!teleport || !teleport->isBroken())
+            return false;
+        cost.part[kWood] = partOf(GObjectCastleNode::orderPrice(MK_TELEPORT), kWood);
+        return true;
+    }
+    // A balloon takes one worker up.
+    case MK_AEROSTAT: return true;
+    default: break;
+    }
+    // A site the workers pay for unit by unit (or push away for nothing).
+    if (const auto* site = dynamic_cast<const GThreeWorkerSite*>(&object))
+    {
+        const SSiteTraits& traits = site->getTraits();
+        if (traits.paid && traits.resource)
+        {
+            const u32 units = static_cast<u32>(std::max(site->getUnitsLeft(), 0));
+            cost.part[std::strcmp(traits.resource, "gold") == 0 ? kGold : kFood] = units;
+        }
+        return true;
+    }
+    return false;
+}
+
+void GLevelOutlook::addRouteOpenings(const core::array<s32>& way, CWay& costs, int depth)
+{
+    // The route's first point is its target (the castle, for a figure's
+    // way home), which nothing there blocks.
+    for (u32 i = 1; i < way.size(); ++i)
+        for (GObjectNode* object : m_level.getMapObjects())
+            if (object && object->isActive() && object->getPointId() == way[i])
+                addOpening(object, costs, depth + 1);
+}
+
+void GLevelOutlook::addOpening(GObjectNode* object, CWay& way, int depth)
+{
+    SCost cost;
+    if (depth > kDeepestWay || !jobPrice(*object, cost))
+        return;
+    for (const SCost& each : way)
+        if (each.thing == cost.thing)
+            return;
+    way.push_back(cost);
+    addRouteOpenings(route(castlePoint(), object->getPointId()), way, depth);
+}
+
+void GLevelOutlook::holdInStore(SDemand& demand, int part)
+{
+    const s64 value = demand.goal->getValue();
+    demand.hold[part] = value > 0 ? static_cast<u32>(std::min<s64>(value, kUnbounded)) : 0;
+}
+
+void GLevelOutlook::bringNativesHome(SDemand& demand, u32 wanted)
+{
+    u32 home = 0;
+    for (GObjectNode* object : m_level.getMapObjects())
+    {
+        const auto* native = object && object->getObjectType() == OT_NATIVE
+                                 ? dynamic_cast<const GObjectAborigenNode*>(object)
+                                 : nullptr;
+        if (!native)
+            continue;
+        if (native->isRescued())
+        {
+            ++home;
+            continue;
+        }
+        // One on its way takes nothing more; one waiting, everything that
+        // stands on its way home.
+        CWay way;
+        if (!native->isRunning())
+            addRouteOpenings(route(native->getPointId(), castlePoint()), way, 0);
+        demand.ways.push_back(std::move(way));
+    }
+    demand.needed = wanted > home ? wanted - home : 0;
+}
+
+void GLevelOutlook::freeLockedWorker(SDemand& demand)
+{
+    for (GObjectNode* object : m_level.getMapObjects())
+    {
+        const auto* worker = object && object->getObjectType() == OT_LOCKED_WORKER
+                                 ? dynamic_cast<const GObjectLockedWorkerNode*>(object)
+                                 : nullptr;
+        if (!worker)
+            continue;
+        if (worker->isFreed())
+            return;
+        CWay way;
+        if (!worker->isRunning())
+            addRouteOpenings(route(worker->getPointId(), castlePoint()), way, 0);
+        demand.ways.push_back(std::move(way));
+    }
+    demand.needed = 1;
+}
+
+void GLevelOutlook::recruitWarriors(SDemand& demand, u32 wanted)
+{
+    GWarriorController* warriors = m_level.getWarriorController();
+    if (!warriors)
+        return;
+    const u32 recruited = static_cast<u32>(std::max(warriors->getWarriorCount(), 0));
+    CWay way;
+    for (u32 next = 0; recruited + next < wanted && next < sizeof(kWarriorsToCome); ++next)
+        way.push_back(SCost{&kWarriorsToCome[next], {0, 0, kWarriorFood}});
+    demand.ways.push_back(std::move(way));
+    demand.needed = 1;
+}
+
+void GLevelOutlook::killEnemies(SDemand& demand)
+{
+    // Warriors, towers and the main altar's attack spell kill.  Only a level
+    // with none of them at hand and no tower that can still be put up needs
+    // a warrior bought (a tower would be paid in gold and wood instead).
+    GWarriorController* warriors = m_level.getWarriorController();
+    const GGraphMov* graph = m_level.getLevelGraph();
+    if (!warriors || !graph || !warriors->getWarriors().empty())
+        return;
+    const bool golems = std::string(demand.goal->getType()) == "Obj_kill_enemy_golem";
+    if (demand.goal->getValue() <= (golems ? warriors->getGolemsKilled() : warriors->getEnemiesKilled()))
+        return;
+    for (GBuildingNode* building : m_level.getBuildings())
+        if (isTower(building->getKind()))
+            return;
+    if (anyOrder(m_level.getCastle(), [](const GCastlePeopleNode& record) { return isTower(record.orderKind); }))
+        return;
+    if ((graph->sunButton || graph->lightningButton || graph->windButton || graph->snowButton) && placeCanBeHad())
+        return;
+    if (m_level.getLevelNumber() >= kFirstAttackLevel && mainAltarCanStand())
+        return;
+    demand.ways.push_back(CWay{SCost{&kWarriorsToCome[0], {0, 0, kWarriorFood}}});
+    demand.needed = 1;
+}
+
+void GLevelOutlook::build(SDemand& demand, s32 kind)
+{
+    const SPrices* prices = pricesOf(kind);
+    const GGameConfiguration* config = m_level.getGameConfiguration();
+    if (!prices || !config || static_cast<size_t>(kind) >= sizeof(kBuildingsNamed))
+        return;
+    for (GBuildingNode* building : m_level.getBuildings())
+        if (building->getKind() == kind)
+            return;
+    if (!buildingStandsOrIsOrdered(kind) && !placeCanBeHad())
+        demand.noPlace = true;
+    SCost cost{&kBuildingsNamed[kind], {0, 0, 0}};
+    for (int part : {kGold, kWood, kFood})
+        cost.part[part] = partOf(config->*prices->first, part);
+    demand.ways.push_back(CWay{cost});
+    demand.needed = 1;
+}
+
+void GLevelOutlook::mendMainAltar(SDemand& demand)
+{
+    GMainAltarNode* altar = m_level.getMainAltar();
+    if (!altar || !altar->isBroken())
+        return;
+    CWay way{SCost{altar, {0, kAltarRepairWood, 0}}};
+    addRouteOpenings(route(castlePoint(), altar->getPointId()), way, 0);
+    demand.ways.push_back(std::move(way));
+    demand.needed = 1;
+}
+
+void GLevelOutlook::finishObjects(SDemand& demand, bool (*counted)(const GObjectNode&), u32 wanted)
+{
+    u32 done = 0;
+    for (GObjectNode* object : m_level.getMapObjects())
+    {
+        if (!object || !counted(*object))
+            continue;
+        if (!object->isActive())
+        {
+            ++done;
+            continue;
+        }
+        CWay way;
+        addOpening(object, way, 0);
+        demand.ways.push_back(std::move(way));
+    }
+    // A goal that any one object meets is met once one is done.
+    const u32 asked = std::max(wanted, 1u);
+    demand.needed = wanted == 0 && done > 0 ? 0 : asked > done ? asked - done : 0;
+}
+
+std::vector<GLevelOutlook::SDemand> GLevelOutlook::demands()
+{
+    std::vector<SDemand> all;
     const GGraphMov* graph = m_level.getLevelGraph();
     const GLevelObjectives* objectives = graph ? graph->getObjectives() : nullptr;
     if (!objectives)
-        return core::stringw();
-    // The first goal the stock can no longer reach, with what it asks and
-    // what is still within reach.
+        return all;
     for (u32 i = 0; i < objectives->size(); ++i)
     {
-        const ILevelObjective& goal = *(*objectives)[i];
-        const std::string type = goal.getType();
-        const u32 asked = goal.getValue() > 0 ? static_cast<u32>(std::min<s64>(goal.getValue(), kUnbounded)) : 0;
-        // Mending the main altar takes wood in the stock.
-        GMainAltarNode* altar = m_level.getMainAltar();
-        if (type == "Obj_repair_altar" && altar && altar->isBroken() && m_level.getWood() < kAltarRepairWood)
+        SDemand demand;
+        demand.goal = (*objectives)[i];
+        const std::string type = demand.goal->getType();
+        const s64 value = demand.goal->getValue();
+        const u32 count = value > 0 ? static_cast<u32>(std::min<s64>(value, 1000)) : 0;
+        if (type == "Obj_collect_food")
+            holdInStore(demand, kFood);
+        else if (type == "Obj_collect_gold")
+            holdInStore(demand, kGold);
+        else if (type == "Obj_collect_wood")
+            holdInStore(demand, kWood);
+        else if (type == "Obj_save_aborigen")
+            bringNativesHome(demand, 1);
+        else if (type == "Obj_save_some_aborigen")
+            bringNativesHome(demand, count);
+        else if (type == "Obj_save_worker")
+            freeLockedWorker(demand);
+        else if (type == "Obj_add_warrior")
+            recruitWarriors(demand, 1);
+        else if (type == "Obj_add_some_warrior")
+            recruitWarriors(demand, count);
+        else if (type == "Obj_kill_enemy" || type == "Obj_kill_enemy_golem")
+            killEnemies(demand);
+        else if (type == "Obj_build_farm")
+            build(demand, BK_FARM);
+        else if (type == "Obj_build_mill")
+            build(demand, BK_MILL);
+        else if (type == "Obj_build_lumbercamp")
+            build(demand, BK_LUMBER_CAMP);
+        else if (type == "Obj_build_mine")
+            build(demand, BK_MINE);
+        else if (type == "Obj_build_sun_tower")
+            build(demand, BK_SUN_TOWER);
+        else if (type == "Obj_build_lightning_tower")
+            build(demand, BK_LIGHTNING_TOWER);
+        else if (type == "Obj_build_wind_tower")
+            build(demand, BK_WIND_TOWER);
+        else if (type == "Obj_build_snow_tower")
+            build(demand, BK_SNOW_TOWER);
+        else if (type == "Obj_repair_altar")
+            mendMainAltar(demand);
+        else if (type == "Obj_break_dam")
+            finishObjects(demand, isDam, 0);
+        else if (type == "Obj_repair_bridges")
+            finishObjects(demand, isBrokenBridge, count);
+        else if (type == "Obj_repair_bridges_dam")
+            finishObjects(demand, isBarrierOrBridge, count);
+        else if (type == "Obj_break_lair")
+            finishObjects(demand, isOfKind<MK_LAIR>, 0);
+        else if (type == "Obj_break_some_lair")
+            finishObjects(demand, isOfKind<MK_LAIR>, count);
+        else if (type == "Obj_break_some_eggs")
+            finishObjects(demand, isOfKind<MK_EGG>, count);
+        else if (type == "Obj_break_wood_gates")
+            finishObjects(demand, isOfKind<MK_WOOD_GATES>, 0);
+        else if (type == "Obj_break_spell")
+            finishObjects(demand, isOfKind<MK_ENT_BOSS>, 0);
+        else if (type == "Obj_repair_big_bridge")
+            finishObjects(demand, isOfKind<MK_BIG_BRIDGE>, 0);
+        else if (type == "Obj_repair_statue")
+            finishObjects(demand, isOfKind<MK_STATUE>, 0);
+        else if (type == "Obj_repair_crystal")
+            finishObjects(demand, isOfKind<MK_CRYSTAL>, 0);
+        else if (type == "Obj_fly_aerostat")
+            finishObjects(demand, isOfKind<MK_AEROSTAT>, 0);
+        // The other kinds (weather on swamps, smog and wells, switches,
+        // bosses, artefacts and scrolls a script may hand out, workers a
+        // building may bring) are not weighed.
+        all.push_back(std::move(demand));
+    }
+    return all;
+}
+
+GLevelOutlook::SSpending GLevelOutlook::spending(const std::vector<SDemand>& all) const
+{
+    SSpending result;
+    result.alone.assign(all.size(), {0, 0, 0});
+    // How many of a demand's ways take each thing.
+    auto uses = [](const SDemand& demand) {
+        std::vector<std::pair<const SCost*, u32>> counts;
+        for (const CWay& way : demand.ways)
+            for (const SCost& cost : way)
+            {
+                auto known = std::find_if(counts.begin(), counts.end(),
+                                          [&](const auto& entry) { return entry.first->thing == cost.thing; });
+                if (known == counts.end())
+                    counts.emplace_back(&cost, 1);
+                else
+                    ++known->second;
+            }
+        return counts;
+    };
+    // A thing is taken whichever `needed` of the `n` ways are chosen when
+    // more than n - needed of them take it.
+    std::vector<const SCost*> certain;
+    std::vector<std::vector<const SCost*>> certainOf(all.size());
+    for (size_t d = 0; d < all.size(); ++d)
+    {
+        const SDemand& demand = all[d];
+        const u32 n = static_cast<u32>(demand.ways.size());
+        const u32 needed = std::min(demand.needed, n);
+        if (needed == 0)
+            continue;
+        for (const auto& entry : uses(demand))
         {
-            const u32 within = stillObtainable(RK_WOOD);
-            if (within < kAltarRepairWood)
-                return formatted("LevelLost_Altar", core::stringw(within), core::stringw(kAltarRepairWood));
-        }
-        struct SAsk
-        {
-            const char* type;
-            const char* key;
-            u32 held;
-            s32 resource;
-        };
-        const SAsk asks[] = {
-            {"Obj_collect_food", "LevelLost_Food", m_level.getFood(), RK_FOOD},
-            {"Obj_collect_gold", "LevelLost_Gold", m_level.getGold(), RK_GOLD},
-            {"Obj_collect_wood", "LevelLost_Wood", m_level.getWood(), RK_WOOD},
-        };
-        for (const SAsk& ask : asks)
-        {
-            if (type != ask.type || asked == 0 || ask.held >= asked)
+            const SCost* cost = entry.first;
+            if (entry.second <= n - needed)
                 continue;
-            const u32 within = stillObtainable(ask.resource);
-            if (within < asked)
-                return formatted(ask.key, core::stringw(within), core::stringw(asked));
+            certainOf[d].push_back(cost);
+            if (std::none_of(certain.begin(), certain.end(),
+                             [cost](const SCost* each) { return each->thing == cost->thing; }))
+                certain.push_back(cost);
         }
+    }
+    for (const SCost* cost : certain)
+        for (int part : {kGold, kWood, kFood})
+            result.total[part] = addCapped(result.total[part], cost->part[part]);
+    // Beyond the certain things each demand still takes its `needed`
+    // cheapest ways, counting in each way only the things no other way of
+    // it shares (whatever the choice, those are paid apart).  Demands may
+    // choose the same things, so only the largest of them is added.
+    u32 extra[3] = {0, 0, 0};
+    for (size_t d = 0; d < all.size(); ++d)
+    {
+        const SDemand& demand = all[d];
+        const u32 n = static_cast<u32>(demand.ways.size());
+        const u32 needed = std::min(demand.needed, n);
+        if (needed == 0)
+            continue;
+        const auto counts = uses(demand);
+        auto isCertain = [&](const void* thing, const std::vector<const SCost*>& among) {
+            return std::any_of(among.begin(), among.end(), [&](const SCost* each) { return each->thing == thing; });
+        };
+        for (int part : {kGold, kWood, kFood})
+        {
+            std::vector<u32> own;
+            std::vector<u32> ownAlone;
+            for (const CWay& way : demand.ways)
+            {
+                u32 sum = 0;
+                u32 sumAlone = 0;
+                for (const SCost& cost : way)
+                {
+                    const auto entry = std::find_if(counts.begin(), counts.end(),
+                                                    [&](const auto& each) { return each.first->thing == cost.thing; });
+                    if (entry->second != 1)
+                        continue;
+                    if (!isCertain(cost.thing, certainOf[d]))
+                        sumAlone = addCapped(sumAlone, cost.part[part]);
+                    if (!isCertain(cost.thing, certain))
+                        sum = addCapped(sum, cost.part[part]);
+                }
+                own.push_back(sum);
+                ownAlone.push_back(sumAlone);
+            }
+            std::sort(own.begin(), own.end());
+            std::sort(ownAlone.begin(), ownAlone.end());
+            u32 cheapest = 0;
+            u32 cheapestAlone = 0;
+            for (u32 i = 0; i < needed; ++i)
+            {
+                cheapest = addCapped(cheapest, own[i]);
+                cheapestAlone = addCapped(cheapestAlone, ownAlone[i]);
+            }
+            extra[part] = std::max(extra[part], cheapest);
+            u32 alone = cheapestAlone;
+            for (const SCost* cost : certainOf[d])
+                alone = addCapped(alone, cost->part[part]);
+            result.alone[d][static_cast<size_t>(part)] = alone;
+        }
+    }
+    for (int part : {kGold, kWood, kFood})
+        result.total[part] = addCapped(result.total[part], extra[part]);
+    return result;
+}
+
+u32 GLevelOutlook::stillNeeded(s32 resource)
+{
+    const int part = partOfResource(resource);
+    const std::vector<SDemand> all = demands();
+    u32 hold = 0;
+    for (const SDemand& demand : all)
+        hold = std::max(hold, demand.hold[part]);
+    return std::max(hold, spending(all).total[part]);
+}
+
+core::stringw GLevelOutlook::judge()
+{
+    std::vector<SDemand> all = demands();
+    for (SDemand& demand : all)
+        if (demand.noPlace)
+            return formatted("LevelLost_Place", demand.goal->getInfoText(), core::stringw());
+    const SSpending spent = spending(all);
+    struct SPart
+    {
+        int part;
+        s32 resource;
+        u32 held;
+        const char* holdKey;
+        const char* goalKey;
+        const char* goalsKey;
+    };
+    const SPart parts[] = {
+        {kFood, RK_FOOD, m_level.getFood(), "LevelLost_Food", "LevelLost_FoodGoal", "LevelLost_FoodGoals"},
+        {kGold, RK_GOLD, m_level.getGold(), "LevelLost_Gold", "LevelLost_GoldGoal", "LevelLost_GoldGoals"},
+        {kWood, RK_WOOD, m_level.getWood(), "LevelLost_Wood", "LevelLost_WoodGoal", "LevelLost_WoodGoals"},
+    };
+    for (const SPart& each : parts)
+    {
+        u32 hold = 0;
+        for (const SDemand& demand : all)
+            hold = std::max(hold, demand.hold[each.part]);
+        const u32 spend = spent.total[each.part];
+        const u32 need = std::max(hold, spend);
+        // What is held is within reach: only a stock short of the need is
+        // weighed further.
+        if (need <= each.held)
+            continue;
+        const u32 within = stillObtainable(each.resource);
+        if (within >= need)
+            continue;
+        if (hold >= spend)
+            return formatted(each.holdKey, core::stringw(within), core::stringw(hold));
+        // The goals that take some of it, the largest share first.
+        size_t largest = all.size();
+        u32 takers = 0;
+        for (size_t d = 0; d < all.size(); ++d)
+        {
+            const u32 share = spent.alone[d][static_cast<size_t>(each.part)];
+            if (share == 0)
+                continue;
+            ++takers;
+            if (largest == all.size() || share > spent.alone[largest][static_cast<size_t>(each.part)])
+                largest = d;
+        }
+        if (largest == all.size())
+            continue;
+        ILevelObjective* goal = all[largest].goal;
+        if (takers == 1 && each.part == kWood && std::string(goal->getType()) == "Obj_repair_altar")
+            return formatted("LevelLost_Altar", core::stringw(within), core::stringw(spend));
+        if (takers == 1)
+            return formatted(each.goalKey, goal->getInfoText(), core::stringw(spend), core::stringw(within));
+        return formatted(each.goalsKey, core::stringw(spend),
+                         core::stringw(spent.alone[largest][static_cast<size_t>(each.part)]), goal->getInfoText(),
+                         core::stringw(within));
     }
     return core::stringw();
 }

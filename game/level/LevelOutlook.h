@@ -1,22 +1,38 @@
 #pragma once
 
+#include <array>
 #include <limits>
+#include <map>
+#include <utility>
+#include <vector>
 
+#include "engine/core/Array.h"
 #include "engine/core/String.h"
 #include "engine/core/Types.h"
 
 namespace game
 {
+class GGraphMov;
 class GLevelServices;
+class GObjectNode;
+class ILevelObjective;
 
-// Whether the level can still be won.  An upper bound of what the stock can
-// still reach, however the player goes on, is weighed against what the
-// goals ask the store to hold and the wood that mending the main altar a
-// goal asks for takes.  Anything the bound cannot follow (a resource that
-// renews) counts as plenty, so a level that can still be won is never
-// called lost.
+// Whether the level can still be won.  Two sides are weighed for food, gold
+// and wood alike: an upper bound of what the stock can still reach, however
+// the player goes on, and a lower bound of what the open goals still take:
+// what a goal asks the store to hold, and what meeting the other goals still
+// spends (the price of every object a goal names and of every priced object
+// on the only way to it, a lair's or a nest's food, a named building's price,
+// the warriors a goal needs).  The level is lost once the bound of what can
+// still be had falls short of what the goals take, or a named building has
+// no place left.  Anything the weighing cannot follow (a resource that
+// renews, an object that weather, a switch or the level's own script opens)
+// counts as plenty on the side of what can be had and as nothing on the side
+// of what is taken, so a level that can still be won is never called lost.
 //
-// It reads the level only through the services the level's things ask.
+// It reads the level only through the services the level's things ask, and
+// keeps the routes it has asked the level's graph for: they never change
+// while the graph stays the same.
 class GLevelOutlook
 {
 public:
@@ -38,12 +54,82 @@ public:
     // field is on the map (it opens again and again), nor for wood where
     // something grows groves back.
     ketra::u32 stillObtainable(ketra::s32 resource);
+    // The least of a resource (RK_FOOD, RK_GOLD, RK_WOOD) the open goals
+    // still take: what one of them asks the store to hold, or what meeting
+    // them spends, whichever is more (a goal met by holding leaves the
+    // stock free for the others).
+    ketra::u32 stillNeeded(ketra::s32 resource);
     // What the player is told when the level can no longer be won: the goal
     // that cannot be met and the numbers; empty while it can.
     ketra::core::stringw judge();
 
 private:
+    // One thing the open goals must have paid for (an object to open, a
+    // building, a warrior), with what it still takes: gold, wood, food.
+    struct SCost
+    {
+        const void* thing;
+        ketra::u32 part[3];
+    };
+    // Everything one way of meeting (part of) a goal takes.
+    using CWay = std::vector<SCost>;
+    // What an open goal still takes: `needed` of its `ways` (each way a
+    // candidate the goal counts: a native, a lair, a dam), and what it asks
+    // the store to hold.
+    struct SDemand
+    {
+        ILevelObjective* goal = nullptr;
+        std::vector<CWay> ways;
+        ketra::u32 needed = 0;
+        ketra::u32 hold[3] = {};
+        // A building the goal names has no place left.
+        bool noPlace = false;
+    };
+    // What the demands take: the things every way of meeting them takes,
+    // and beyond them the most any one goal must still add.
+    struct SSpending
+    {
+        ketra::u32 total[3] = {};
+        // Per demand, what it takes on its own.
+        std::vector<std::array<ketra::u32, 3>> alone;
+    };
+
+    // ---- one function per kind of goal ----
+    void holdInStore(SDemand& demand, int part);
+    void bringNativesHome(SDemand& demand, ketra::u32 wanted);
+    void freeLockedWorker(SDemand& demand);
+    void recruitWarriors(SDemand& demand, ketra::u32 wanted);
+    void killEnemies(SDemand& demand);
+    void build(SDemand& demand, ketra::s32 kind);
+    void mendMainAltar(SDemand& demand);
+    // Goals met by objects no longer active: dams, bridges, lairs, nests,
+    // sites to repair or break, balloons.  `wanted` of those `counted`
+    // (0: one is enough).
+    void finishObjects(SDemand& demand, bool (*counted)(const GObjectNode&), ketra::u32 wanted);
+
+    std::vector<SDemand> demands();
+    SSpending spending(const std::vector<SDemand>& demands) const;
+
+    // ---- what goals take ----
+    // What a worker's job at the object still takes; false when something
+    // else may open it (weather, a switch, the level's script) or no job
+    // can be ordered there, and it then takes nothing that is known.
+    bool jobPrice(const GObjectNode& object, SCost& cost) const;
+    // Adds what opening the object takes to `way`: its job's price and
+    // what opens the castle's way to it.
+    void addOpening(GObjectNode* object, CWay& way, int depth);
+    // Adds what opens every object standing on a route (as the graph gives
+    // it, its target first) to `way`; the target's own point is left out.
+    void addRouteOpenings(const ketra::core::array<ketra::s32>& route, CWay& way, int depth);
+    // The graph's route between two points, its target first.
+    const ketra::core::array<ketra::s32>& route(ketra::s32 from, ketra::s32 to);
+    ketra::s32 castlePoint() const;
+    // A free build place, a building whose delete control frees its place,
+    // or an order that may yet be dropped.
     bool placeCanBeHad() const;
+    bool buildingStandsOrIsOrdered(ketra::s32 kind) const;
+
+    // ---- what can still be had ----
     ketra::u32 goldStillObtainable() const;
     ketra::u32 woodStillObtainable(ketra::u32 load) const;
     // A resource held, plus what of it lies about (pickups, also those yet to
@@ -56,5 +142,8 @@ private:
     bool growsBack() const;
 
     GLevelServices& m_level;
+    // The routes asked so far, for the graph they were found on.
+    const GGraphMov* m_routesGraph = nullptr;
+    std::map<std::pair<ketra::s32, ketra::s32>, ketra::core::array<ketra::s32>> m_routes;
 };
 } // namespace game

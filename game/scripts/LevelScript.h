@@ -29,7 +29,10 @@ protected:
     bool isCleared(ketra::u32 index) const;
     // A map object that is there and still stands in the way.
     static bool standing(const GObjectNode* object);
-    // Takes map object `index` out of the way.
+    // Takes map object `index` out of the way.  The level's outlook counts
+    // on what a script opens being no paid job the player can press: a
+    // hidden object, one with no look of its own, or one that no worker's
+    // job opens.
     void switchOff(ketra::u32 index) const;
     // Pickup `index` hidden (taken), and shown again.
     bool isPickupGone(ketra::u32 index) const;

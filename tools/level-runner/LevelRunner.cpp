@@ -1543,7 +1543,8 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
         root.set("levelEnded", level->isLevelEnded());
     if (wants({"levelLost"}))
         root.set("levelLost", level->isLevelLost());
-    // What can still be had, as the judge weighs it (-1: no bound).
+    // What can still be had (-1: no bound) and what the open goals still
+    // take, as the judge weighs them.
     for (const auto& [path, resource] : {std::pair{"foodObtainable", RK_FOOD}, std::pair{"goldObtainable", RK_GOLD},
                                          std::pair{"woodObtainable", RK_WOOD}})
         if (wants({path}))
@@ -1551,6 +1552,10 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
             const u32 obtainable = level->getOutlook().stillObtainable(resource);
             root.set(path, obtainable == GLevelOutlook::kUnbounded ? -1.0 : static_cast<double>(obtainable));
         }
+    for (const auto& [path, resource] :
+         {std::pair{"foodNeeded", RK_FOOD}, std::pair{"goldNeeded", RK_GOLD}, std::pair{"woodNeeded", RK_WOOD}})
+        if (wants({path}))
+            root.set(path, static_cast<double>(level->getOutlook().stillNeeded(resource)));
     if (wants({"waitingForStart"}))
         root.set("waitingForStart", level->isWaitingForStart());
     if (wants({"medal"}))

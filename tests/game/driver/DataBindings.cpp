@@ -156,6 +156,13 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "LevelLost_Gold", nullptr},
     {B::DICTIONARY_KEY, nullptr, "LevelLost_Wood", nullptr},
     {B::DICTIONARY_KEY, nullptr, "LevelLost_Altar", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_FoodGoal", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_GoldGoal", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_WoodGoal", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_FoodGoals", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_GoldGoals", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_WoodGoals", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_Place", nullptr},
     // The credits.
     {B::SCENE_FILE, "scenes/AuthorsScene.kscn", "GAuthorsScene", nullptr},
     {B::NODE, "scenes/AuthorsScene.kscn", "Scene/OkButton", "ButtonNode"},

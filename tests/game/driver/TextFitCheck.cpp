@@ -262,10 +262,28 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
         if (file == "scenes/OptionsScene.kscn")
             tryTexts("Scene/SaveNotice", optionsTexts);
         if (file == "scenes/LevelLostScene.kscn")
-            // The widest counts a level asks for.
+        {
+            // The widest counts a level asks for, and the longest goal a
+            // level's panel shows.
+            const core::stringw most(u"999");
             for (const char* key : {"LevelLost_Food", "LevelLost_Gold", "LevelLost_Wood", "LevelLost_Altar"})
-                tryTexts("Scene/Question",
-                         {dictionary->formatText(key, core::stringw(u"999"), core::stringw(u"999"))});
+                tryTexts("Scene/Question", {dictionary->formatText(key, most, most)});
+            core::stringw goal;
+            for (int level = 1; level <= 50; ++level)
+                for (int line = 1; line <= 5; ++line)
+                {
+                    const core::stringc key = core::stringc("Obj") + core::stringc(level) + "_" + core::stringc(line);
+                    const core::stringw text = dictionary->formatText(key, most);
+                    // A key the dictionary lacks comes back as "%key%".
+                    if (text.size() > goal.size() && text[0] != u'%')
+                        goal = text;
+                }
+            for (const char* key : {"LevelLost_FoodGoal", "LevelLost_GoldGoal", "LevelLost_WoodGoal"})
+                tryTexts("Scene/Question", {dictionary->formatText(key, goal, most, most)});
+            for (const char* key : {"LevelLost_FoodGoals", "LevelLost_GoldGoals", "LevelLost_WoodGoals"})
+                tryTexts("Scene/Question", {dictionary->formatText(key, most, most, goal, most)});
+            tryTexts("Scene/Question", {dictionary->formatText("LevelLost_Place", goal)});
+        }
         if (file == "scenes/DeletePlayerScene.kscn")
         {
             // The question names the player: the widest name the name box takes.

@@ -147,6 +147,72 @@ protected:
         options.templateFile = "scenes/TemplateCollection.kscn";
         return startRunner(options);
     }
+
+    // A map object standing on a new road out of the sample level's
+    // junction: point 7 next to the junction, 8 behind it, 9 behind that.
+    struct SRoadObject
+    {
+        int point;
+        const char* nodeClass;
+        const char* templateName;
+        const char* bounds;
+    };
+    static std::string roadObject(const SRoadObject& object)
+    {
+        const std::string at = std::to_string(420 + 140 * (object.point - 6)) + ";200;0";
+        const std::string open = R"(<SceneNode Type=")" + std::string(object.nodeClass) +
+                                 R"("><Properties><string Name="Name" Value=")" + std::to_string(object.point) +
+                                 R"(road"/><vector3d Name="Position" Value=")" + at +
+                                 R"("/><vector3d Name="Bounds" Value=")" + object.bounds +
+                                 R"("/><string Name="TemplateName" Value=")" + object.templateName + R"("/></Properties>)";
+        // A native or a locked worker walks as its "worker" figure.
+        const bool figure = std::string(object.nodeClass) == "GObjectAborigenNode" ||
+                            std::string(object.nodeClass) == "GObjectLockedWorkerNode";
+        return open +
+               (figure ? R"(<SceneNode Type="GPeopleNode"><Properties><string Name="Name" Value="worker"/></Properties></SceneNode>)"
+                         R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="bubble"/></Properties></SceneNode>)"
+                       : "") +
+               "</SceneNode>";
+    }
+
+    // The sample level without its mill (each harvest brings 1: the fields
+    // hold 6 food) whose goals are `goals`, with the road's objects, a
+    // warrior controller, and the changes made.
+    bool startWithGoals(const std::string& goals, const std::vector<SRoadObject>& road,
+                        const std::vector<SChange>& changes)
+    {
+        game::test::CDataFixture data = sampleCopy("outlook_");
+        const auto scene = data.assets() / "scenes" / "Scene1.kscn";
+        const auto graph = data.assets() / "scenes" / "Level1Graph.xml";
+        replaceIn(graph, R"(<Objective Type="Obj_collect_food" Value="5" InfoStr="obj_food_5"/>)", goals);
+        replaceIn(graph, R"(<bool Name="level_script" Value="false"/>)",
+                  R"(<bool Name="level_script" Value="false"/><bool Name="mill_button" Value="false"/>)");
+        std::string points, edges, objects;
+        for (int point = 7; point <= 9; ++point)
+        {
+            points += R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value=")" + std::to_string(point) +
+                      R"(road"/><vector3d Name="Position" Value=")" + std::to_string(420 + 140 * (point - 6)) +
+                      R"(;200;0"/></Properties></SceneNode>)";
+            edges += R"(<edge ID1=")" + std::to_string(point == 7 ? 1 : point - 1) + R"(" ID2=")" +
+                     std::to_string(point) + R"("/>)";
+        }
+        for (const SRoadObject& object : road)
+            objects += roadObject(object);
+        replaceIn(scene, R"(<vector3d Name="Position" Value="420;300;0"/></Properties></SceneNode>)",
+                  R"(<vector3d Name="Position" Value="420;300;0"/></Properties></SceneNode>)" + points);
+        replaceIn(graph, R"(<warriorP point="1"/>)", R"(<warriorP point="1"/>)" + edges);
+        addObjects(data, objects);
+        replaceIn(scene, R"(<string Name="Name" Value="altars"/></Properties></SceneNode>)",
+                  R"(<string Name="Name" Value="altars"/></Properties></SceneNode>)"
+                  R"(<SceneNode Type="GWarriorController"><Properties><string Name="Name" Value="warriorController"/></Properties></SceneNode>)");
+        for (const SChange& change : changes)
+            replaceIn(data.assets() / "scenes" / change.file, change.from, change.to);
+        m_runner.reset();
+        m_data = std::make_unique<game::test::CDataFixture>(std::move(data));
+        game::runner::SRunnerOptions options = this->options(m_data->dir());
+        options.templateFile = "scenes/TemplateCollection.kscn";
+        return startRunner(options);
+    }
 };
 
 TEST_F(LevelOutlookRunnerTest, TheLevelIsCalledLostExactlyWhenItsFieldsAndMillCannotReachTheGoal)
@@ -377,6 +443,115 @@ TEST_F(LevelOutlookRunnerTest, GoldSpentOnABuildingCountsForWhatPullingItDownGiv
                    "stock gold 0\nwait 1000 levelLost == true\n"
                    "expect lostNotice contains at most 3 gold can still be had, and the goal asks the store to hold 4\n"),
               "");
+}
+
+TEST_F(LevelOutlookRunnerTest, EachKindOfGoalIsLostOnceWhatItStillTakesCanNoLongerBeHad)
+{
+    using R = SRoadObject;
+    const R tree{0, "GObjectDamTreeNode", "dam_tree", "96;64;0"};   // 3 gold
+    const R bridge{0, "GObjectBridgeNode", "bridge3", "112;56;0"};  // 5 wood
+    const R dam{0, "GObjectDamNode", "dam", "96;72;0"};             // 6 food
+    const R barrier{0, "GObjectDamNode", "barrier2", "96;72;0"};    // 6 food
+    const R box{0, "GObjectBoxNode", "box1", "64;60;0"};            // 3 food
+    const R lair{0, "GObjectLairNode", "lair", "112;88;0"};         // 10 food
+    const R nest{0, "GObjectEggNode", "egg", "80;64;0"};            // 3 food
+    const R balloon{0, "GObjectAerostatNode", "aerostat", "80;120;0"};
+    const R native{0, "GObjectAborigenNode", "aborigenController", "48;64;0"};
+    const R worker{0, "GObjectLockedWorkerNode", "lockWorkerController", "48;64;0"};
+    auto at = [](R object, int point) {
+        object.point = point;
+        return object;
+    };
+    auto goal = [](const char* type, int value, const char* text) {
+        return std::string(R"(<Objective Type=")") + type + R"(" Value=")" + std::to_string(value) +
+               R"(" InfoStr=")" + text + R"("/>)";
+    };
+    const SChange groveIsMine{"Scene1.kscn", R"(Value="tree_field")", R"(Value="mine_field")"};
+    const SChange oneFieldIsGrove{"Scene1.kscn", R"(Value="pumpkin_field")", R"(Value="tree_field")"};
+    const SChange noTowers{"Level1Graph.xml", "</Properties>",
+                           R"(<bool Name="sun_button" Value="false"/><bool Name="lightning_button" Value="false"/>)"
+                           R"(<bool Name="wind_button" Value="false"/><bool Name="snow_button" Value="false"/></Properties>)"};
+    struct SCase
+    {
+        const char* kind;
+        std::string goals;
+        std::vector<R> road;
+        std::vector<SChange> changes;
+        // The stock with which the level can still be won, then the one
+        // with which it no longer can, and what the notice then says.
+        const char* open;
+        const char* lost;
+        const char* told;
+    };
+    // Without the mill the fields bring in 6 food; the level holds 3 gold,
+    // no mine field, and 2 wood, the pile's 1 and the grove's 3.  Nothing
+    // else is spent, so the stock the case sets decides.
+    const SCase cases[] = {
+        {"natives behind a priced obstacle", goal("Obj_save_some_aborigen", 1, "Obj19_1"),
+         {at(tree, 7), at(native, 8)}, {}, "stock gold 3\n", "stock gold 2\n",
+         "Bring 1 natives home: that still takes 3 gold, and at most 2 gold can still be had."},
+        {"a locked worker", goal("Obj_save_worker", 1, "obj2_worker"), {at(bridge, 7), at(worker, 8)},
+         {groveIsMine}, "stock wood 4\n", "stock wood 3\n",
+         "that still takes 5 wood, and at most 4 wood can still be had."},
+        {"a dam behind a box", goal("Obj_break_dam", 1, "obj9_dam"), {at(box, 7), at(dam, 8)}, {},
+         "stock food 3\n", "stock food 2\n",
+         "Break the dam: that still takes 9 food, and at most 8 food can still be brought in."},
+        {"bridges", goal("Obj_repair_bridges", 2, "Obj12_2"), {at(bridge, 7), at(bridge, 8)}, {groveIsMine},
+         "stock wood 9\n", "stock wood 8\n", "that still takes 10 wood, and at most 9 wood"},
+        {"barriers", goal("Obj_repair_bridges_dam", 1, "Obj20_1"), {at(box, 7), at(barrier, 8)}, {},
+         "stock food 3\n", "stock food 2\n", "that still takes 9 food, and at most 8 food"},
+        // Both lairs, or either.
+        {"some lairs", goal("Obj_break_some_lair", 2, "Obj26_2"), {at(lair, 7), at(lair, 8)}, {},
+         "stock food 14\n", "stock food 13\n", "Break 2 nests: that still takes 20 food, and at most 19 food"},
+        {"a lair", goal("Obj_break_lair", 1, "obj6_lair"), {at(lair, 7), at(lair, 8)}, {}, "stock food 4\n",
+         "stock food 3\n", "that still takes 10 food, and at most 9 food"},
+        {"egg nests", goal("Obj_break_some_eggs", 1, "Obj41_2"), {at(dam, 7), at(nest, 8)}, {}, "stock food 3\n",
+         "stock food 2\n", "that still takes 9 food, and at most 8 food"},
+        {"the balloon", goal("Obj_fly_aerostat", 1, "Obj19_2"), {at(tree, 7), at(balloon, 8)}, {},
+         "stock gold 3\n", "stock gold 2\n", "Fly the balloon: that still takes 3 gold, and at most 2 gold"},
+        {"a building", goal("Obj_build_sun_tower", 1, "obj5_tower"), {}, {}, "stock gold 5\n", "stock gold 4\n",
+         "Build a sun tower: that still takes 5 gold, and at most 4 gold"},
+        {"warriors", goal("Obj_add_some_warrior", 2, "Obj28_2"), {}, {}, "stock food 4\n", "stock food 3\n",
+         "that still takes 10 food, and at most 9 food"},
+        // No warrior, no tower: the first warrior's food; one field is a grove.
+        {"kills", goal("Obj_kill_enemy", 1, "obj5_kill"), {}, {noTowers, oneFieldIsGrove}, "stock food 2\n",
+         "stock food 1\n", "that still takes 5 food, and at most 4 food"},
+        // The dam shares the tree with the native's way home: it is paid once.
+        {"goals sharing an obstacle", goal("Obj_break_dam", 1, "obj9_dam") + goal("Obj_save_aborigen", 1, "obj3_native"),
+         {at(tree, 7), at(dam, 8), at(native, 9)}, {}, "stock gold 3\n", "stock gold 2\n",
+         "The goals still open take 3 gold, 3 of it for this one: Break the dam. At most 2 gold can still be had."},
+        // Food held for one goal may be spent on another once it is met.
+        {"holding and spending", goal("Obj_collect_food", 9, "Obj20_2") + goal("Obj_break_dam", 1, "obj9_dam"),
+         {at(dam, 7)}, {}, "stock food 3\n", "stock food 2\n",
+         "at most 8 food can still be brought in, and the goal asks the store to hold 9"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(startWithGoals(c.goals, c.road, c.changes));
+        EXPECT_EQ(play(std::string("start\n") + c.open + "tick 1000\nexpect levelLost == false\n" + c.lost +
+                       "tick 1000\nexpect levelLost == true\nexpect lostNotice contains " + c.told + "\n"),
+                  "");
+    }
+}
+
+TEST_F(LevelOutlookRunnerTest, AGoalsBuildingIsLostOnceNoPlaceIsLeftForIt)
+{
+    // A lumber camp on the only place may still be pulled down for the
+    // mine; a farm cannot.
+    for (const bool farm : {false, true})
+    {
+        SCOPED_TRACE(farm ? "a farm" : "a lumber camp");
+        ASSERT_TRUE(startWithGoals(R"(<Objective Type="Obj_build_mine" Value="1" InfoStr="obj2_mine"/>)", {},
+                                   {{"Level1Graph.xml", R"(<int Name="startFood" Value="0"/>)",
+                                     R"(<int Name="startFood" Value="9"/>)"}}));
+        const std::string building = farm ? "farm" : "lumbercamp";
+        EXPECT_EQ(play("start\nstock wood 9\npress 6buildplace\nclick " + building + "_build\nwait 60000 buildings contains " +
+                       building + "\nwait 30000 walkers == []\ntick 1000\nexpect levelLost == " + (farm ? "true" : "false") + "\n"),
+                  "");
+        if (farm)
+            EXPECT_EQ(play("expect lostNotice contains Build a mine: no build place is left for it.\n"), "");
+    }
 }
 
 TEST_F(LevelOutlookRunnerTest, TheNoticeComesAtTheMomentTheStockFallsShort)
