@@ -582,20 +582,34 @@ TEST_F(LevelOutlookRunnerTest, ThePlayerGoesOnOrRestartsFromTheNotice)
               "");
 }
 #ifdef NIMBARA_DATA_DIR
-// Two campaign openings whose levels tell the player instead of growing food
+// Campaign openings whose levels tell the player instead of growing food
 // back: the yetis' ice on both fields after the cave is paid, and harvests
-// taken before a mill after the east rockfall is paid.
+// taken before a mill after the east rockfall is paid; and openings that
+// spend what a goal still takes: the farm's upgrade takes the gold of the
+// fallen tree before a native, the lumber camp's upgrade all the gold, two
+// warriors the food of the dam and the nests.
 TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
 {
     struct SCase
     {
         int level;
+        int dialogLines;
         const char* opening;
         const char* told;
     };
     const SCase cases[] = {
-        {36, "press_object 0\npress_object 0\npress_object 0\n", "the goal asks the store to hold 15"},
-        {42, "press_object 1\npress 2fieldN\npress 2fieldN\npress 3fieldS\n", "the goal asks the store to hold 30"},
+        {36, 6, "press_object 0\npress_object 0\npress_object 0\n", "the goal asks the store to hold 15"},
+        {42, 6, "press_object 1\npress 2fieldN\npress 2fieldN\npress 3fieldS\n", "the goal asks the store to hold 30"},
+        {11, 8,
+         "press 4buildN\nclick farm_build\nmouse up 683 760\npress 19grove\nwait 60000 buildings contains farm\n"
+         "wait 60000 stock.wood >= 4\nclick Interface/4\nclick upgrade_farm4\nmouse up 683 760\n",
+         "Bring 3 natives home: that still takes 3 gold, and at most 1 gold can still be had."},
+        {25, 4,
+         "press 4build1\nclick lumbercamp_build\nmouse up 683 760\nwait 60000 buildings contains lumbercamp\n"
+         "wait 30000 walkers == []\nclick Interface/4\nclick upgrade_lumber4\nmouse up 683 760\n",
+         "Bring 3 natives home: that still takes 3 gold, and at most 2 gold can still be had."},
+        {26, 4, "press 0castle\nclick add_warrior\npress 0castle\nclick add_warrior\n",
+         "The goals still open take 26 food, 26 of it for this one: Break 2 nests. At most 24 food"},
     };
     for (const SCase& c : cases)
     {
@@ -607,7 +621,7 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
         options.player = true;
         ASSERT_TRUE(startRunner(options));
         std::string script = "start\ntick 15\n";
-        for (int line = 0; line < 6; ++line)
+        for (int line = 0; line < c.dialogLines; ++line)
             script += "mouse press 683 760\n";
         EXPECT_EQ(play(script + "wait 2000 script.dialog == false\n" + c.opening +
                        "wait 300000 levelLost == true\n"
