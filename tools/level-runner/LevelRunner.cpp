@@ -14,7 +14,9 @@
 #include "engine/core/Logger.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/Timer.h"
 #include "engine/device/KetraDevice.h"
+#include "engine/device/KetraDeviceWin32.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
@@ -188,7 +190,8 @@ std::string levelFileOf(const SRunnerOptions& options)
 // per-user data kept away from the player's own: the controller's start-up
 // on the data folder, then the program's start content the intro loads
 // before the menus.
-core::ref_ptr<GGameController> startEngine(const SRunnerOptions& options, std::string& error)
+core::ref_ptr<GGameController> startEngine(const SRunnerOptions& options, core::CManualTimerSource* clock,
+                                           std::string& error)
 {
     if (GGameController::getInstance())
     {
@@ -200,6 +203,14 @@ core::ref_ptr<GGameController> startEngine(const SRunnerOptions& options, std::s
         const std::string home = (std::filesystem::current_path() / "level-runner-home").string();
         setenv("KETRA_USER_DATA_HOME", home.c_str(), 1);
         setenv("KETRA_SHARED_DATA_HOME", home.c_str(), 1);
+    }
+    // The device the controller takes, on the clock the runner moves (the
+    // machine's when none is given).
+    if (!getGlobalDevice())
+    {
+        SKetraCreationParameters parameters;
+        parameters.driverType = video::EDT_NULL;
+        setGlobalDevice(new CKetraDeviceWin32(parameters, new core::CTimer(clock)));
     }
     auto controller = core::adopt(new GGameController());
     controller->setDriverTypes(video::EDT_NULL, EAT_NULL);
@@ -249,7 +260,8 @@ void CLevelRunner::onCuePlayed(void* context, core::NameId cueName)
 
 bool CLevelRunner::start(std::string& error)
 {
-    m_controller = startEngine(m_options, error);
+    m_clock = core::adopt(new core::CManualTimerSource());
+    m_controller = startEngine(m_options, m_clock.get(), error);
     if (!m_controller || !error.empty())
         return false;
     getDevice()->getSoundManager()->setPlayListener(&CLevelRunner::onCuePlayed, this);
@@ -313,6 +325,8 @@ void CLevelRunner::tick(unsigned ms)
     do
     {
         const unsigned now = left < step ? left : step;
+        if (m_clock)
+            m_clock->advance(now);
         device->postEvent(new CEventSystemFlowUpdate(now));
         device->postEvent(new CEventSystemFlowRender());
         m_elapsed += now;
@@ -1712,7 +1726,7 @@ void CLevelRunner::dumpUnits(JsonValue& root, const std::string& only, size_t in
 std::vector<std::string> checkLevel(const SRunnerOptions& options, std::string& error)
 {
     std::vector<std::string> missing;
-    auto controller = startEngine(options, error);
+    auto controller = startEngine(options, nullptr, error);
     if (!controller || !error.empty())
     {
         if (controller)

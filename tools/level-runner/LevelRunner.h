@@ -9,6 +9,11 @@
 #include "tools/level-runner/RunnerJson.h"
 #include "tools/level-runner/RunnerScript.h"
 
+namespace ketra::core
+{
+class CManualTimerSource;
+} // namespace ketra::core
+
 namespace ketra::scene
 {
 class CBaseNode;
@@ -123,6 +128,9 @@ private:
     void rest();
 
     SRunnerOptions m_options;
+    // The device's clock: it moves with the level's time, not the machine's,
+    // so that what waits for real time plays the same on a busy machine.
+    ketra::core::ref_ptr<ketra::core::CManualTimerSource> m_clock;
     ketra::core::ref_ptr<GGameController> m_controller;
     ketra::core::ref_ptr<GGamePlayScene> m_scene;
     std::vector<std::string> m_cues;
