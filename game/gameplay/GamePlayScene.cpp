@@ -7,6 +7,7 @@
 #include "engine/content/Dictionary.h"
 #include "engine/core/Logger.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/Timer.h"
 #include "engine/core/Cursor.h"
 #include "engine/core/EventNode.h"
 #include "engine/device/KetraDevice.h"
@@ -650,8 +651,9 @@ void GGamePlayScene::loadCursorImages()
 
 namespace
 {
-// The most of one frame's time the start card counts as seen.
-constexpr u32 kStartCardFrameCapMs = 100;
+// How long the start card is on screen before it takes a press: a press
+// sooner than a person answers what appears was begun before it came.
+constexpr u32 kStartCardReactionMs = 250;
 } // namespace
 
 bool GGamePlayScene::update(u32 elapsedMs)
@@ -680,8 +682,7 @@ bool GGamePlayScene::update(u32 elapsedMs)
     }
     if (m_waitingForStart)
     {
-        if (m_startCardFrames >= 2 && !startCardSeen())
-            m_startCardMs += std::min<u32>(elapsedMs, kStartCardFrameCapMs);
+        watchStartCard();
         return true;
     }
     if (m_tutorial)
@@ -766,15 +767,38 @@ bool GGamePlayScene::updateLevelTimer(u32 elapsedMs)
 void GGamePlayScene::collectRenderList(scene::RenderList& list)
 {
     GBaseScene::collectRenderList(list);
-    if (m_waitingForStart && isVisible() && m_startCardFrames < 2)
-        ++m_startCardFrames;
+    if (!m_waitingForStart || !isVisible() || m_startCard.framesDrawn >= 2)
+        return;
+    if (m_startCard.framesDrawn == 0)
+        if (GGameController* game = controller())
+            m_startCard.presentedBefore = game->getFramesPresented();
+    ++m_startCard.framesDrawn;
 }
 
-bool GGamePlayScene::startCardSeen() const
+void GGamePlayScene::watchStartCard()
 {
-    // The start card takes presses once it has been up this long.
-    constexpr u32 kStartCardSettleMs = 100;
-    return m_startCardFrames >= 2 && m_startCardMs >= kStartCardSettleMs;
+    // On the level's updates only: input that came before an update is
+    // handled before it, so a press that reached the game while the card
+    // had not yet been seen is judged so, however long the game then took
+    // to handle it.
+    if (m_startCard.seen || m_startCard.framesDrawn == 0)
+        return;
+    CKetraDevice* device = getDevice();
+    const u32 now = device ? device->getTimer()->getRealTime() : 0;
+    if (!m_startCard.onScreen)
+    {
+        // The first picture with the card is on screen once the frame that
+        // drew it has been presented, or the next one has been drawn.
+        GGameController* game = controller();
+        const bool presented = game && game->getFramesPresented() != m_startCard.presentedBefore;
+        if (!presented && m_startCard.framesDrawn < 2)
+            return;
+        m_startCard.onScreen = true;
+        m_startCard.shownAt = now;
+        return;
+    }
+    if (now - m_startCard.shownAt >= kStartCardReactionMs)
+        m_startCard.seen = true;
 }
 
 void GGamePlayScene::startLevel()

@@ -177,8 +177,13 @@ public:
     // A press on the start card once it has been seen begins the press
     // whose release starts the level.
     bool onMouseLeftDown(ketra::CEventInputMouseLeftDown* event) override;
-    // Counts the pictures drawn with the start card up.
+    // Notes the pictures drawn with the start card up.
     void collectRenderList(ketra::scene::RenderList& list) override;
+    // While the start card waits, notes whether the left button went down
+    // before the card was seen, before the card's own control takes the
+    // press: such a press is not the player's answer to the card, and its
+    // release does not complete it.
+    bool routeEventDown(ketra::s32 mode, ketra::CEvent* event) override;
     // Closes the script's panels and the build menu and drops the held cloud
     // on the first thing that takes it (or lets it drift on).
     bool onMouseLeftUp(ketra::CEventInputMouseLeftUp* event) override;
@@ -297,8 +302,9 @@ public:
     // the log has it; empty for a level that plays.
     const ketra::core::stringw& getStopReason() const { return m_graphProblem; }
     bool isWaitingForStart() const { return m_waitingForStart; }
-    // Whether the start card has been up long enough to take a press.
-    bool startCardSeen() const;
+    // Whether the start card has been on screen long enough to take a
+    // press.
+    bool startCardSeen() const { return m_startCard.seen; }
     bool hasCustomCursors() const { return m_customCursors; }
     ketra::s32 getCursorKind() const { return m_cursorKind; }
     ketra::s32 getMedal() const { return m_medal; }
@@ -333,6 +339,9 @@ private:
     ketra::scene::CBaseNode* levelGroup(const char* name, bool required) const;
     ketra::scene::CBaseNode* hudChild(const char* name) const;
     bool readWindowsCursorSetting() const;
+    // While the start card waits: notes when its first picture is on
+    // screen, and when it has been there long enough to take a press.
+    void watchStartCard();
     // The objectives panel's steps (ObjectivesPanel.cpp).
     ketra::scene::CBaseNode* panelLine(ketra::u32 number);
     void completeObjective(ketra::u32 index, ketra::u32 total);
@@ -400,15 +409,27 @@ private:
     bool m_leaveForMap = false;
     ketra::core::stringw m_graphProblem;
     bool m_waitingForStart = true;
-    // How long the start card has been on screen: the pictures drawn with
-    // it (counted to two), and the time that passed once the second was
-    // begun, the first being on screen by then (each frame's time counted
-    // at most a frame's worth).  A press made before the card has been seen
-    // for a moment (on the loading screen and handed on when the level
-    // came, or while its first picture was still being drawn) is not the
-    // player's answer to it.
-    ketra::u32 m_startCardFrames = 0;
-    ketra::u32 m_startCardMs = 0;
+    // How long the start card has been on screen, in real time from its
+    // first picture's showing: the frame clock's time is cut short on a
+    // busy machine, and a player reacts to what the screen shows.  A press
+    // begun before the card has been up as long as a person takes to answer
+    // what appears (made on the loading screen and handed on when the level
+    // came, or in the moment the card came) is not the player's answer to
+    // it.
+    struct SStartCard
+    {
+        // The pictures drawn with the card, counted to two.
+        ketra::u32 framesDrawn = 0;
+        // The pictures the game had presented before the first of them.
+        ketra::u32 presentedBefore = 0;
+        // The first picture is on screen, since this real time.
+        bool onScreen = false;
+        ketra::u32 shownAt = 0;
+        bool seen = false;
+        // The left button last went down before the card was seen.
+        bool pressUnseen = false;
+    };
+    SStartCard m_startCard;
     // A left press begun while the card was shown, whose release starts the
     // level.
     bool m_startPressBegun = false;

@@ -121,8 +121,7 @@ void GGamePlayScene::updateEndOfLevel(u32 elapsedMs)
         showEndGamePanel();
         m_finalPicturePending = false;
         m_waitingForStart = true;
-        m_startCardFrames = 0;
-        m_startCardMs = 0;
+        m_startCard = {};
         m_startPressBegun = false;
         return;
     }

@@ -7,6 +7,7 @@
 #include "engine/core/RefPtr.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/Animator.h"
+#include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneManager.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/FieldNode.h"
@@ -144,6 +145,29 @@ void GGamePlayScene::letCloudDrift(GWeatherNode* cloud, s32 x, s32 y)
         cloud->launchUpLeft();
     else
         cloud->launchThrough(static_cast<s32>(p.x + kDriftOffset), static_cast<s32>(p.y + kDriftOffset));
+}
+
+bool GGamePlayScene::routeEventDown(s32 mode, CEvent* event)
+{
+    if (m_waitingForStart && event)
+    {
+        if (event->getTypeId() == CEventInputMouseLeftDown::staticTypeId())
+        {
+            m_startCard.pressUnseen = !startCardSeen();
+        }
+        else if (event->getTypeId() == CEventInputMouseLeftUp::staticTypeId() && m_startCard.pressUnseen)
+        {
+            // The card's control took the press when its button went down;
+            // let go of it, so that this release does not complete it.
+            auto* card = scene::nodeCast<scene::CControlNode>(hudChild("start_panel"));
+            if (card && card->isPressed())
+            {
+                logLine("a press made before the start card was seen is ignored", LOG_INFO);
+                card->setPressed(false);
+            }
+        }
+    }
+    return GBaseScene::routeEventDown(mode, event);
 }
 
 bool GGamePlayScene::onMouseLeftDown(CEventInputMouseLeftDown* event)

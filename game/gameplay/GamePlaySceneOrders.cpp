@@ -67,8 +67,8 @@ bool GGamePlayScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
             LOG_INFO);
 
     // The first press of the level puts the start panel away and then acts
-    // like any other; one made before the card had shown does nothing.
-    if (m_waitingForStart && !startCardSeen())
+    // like any other; one begun before the card had been seen does nothing.
+    if (m_waitingForStart && (!startCardSeen() || m_startCard.pressUnseen))
     {
         logLine("a press made before the start card was seen is ignored", LOG_INFO);
         return true;
