@@ -208,12 +208,24 @@ TEST_P(PlayerLoadingClick, TheStartCardWaitsAfterAClickOnTheLoadingScreen)
     click(1055, 732);
     ASSERT_TRUE(seen(waitFor(loadingScreen, 120), shot + "3-loading.png")) << "the loading screen never showed";
     // An impatient player, the pointer resting on the loading screen, clicks
-    // again and again while it shows (each click right after a picture that
-    // shows it); the last clicks fall in the level's own loading.
+    // again and again while it shows; the last clicks fall in the level's
+    // own loading.  The game holds still from the picture that shows the
+    // loading screen until the click is made, so the click lands on that
+    // screen however long it takes to arrive on a busy machine (one that
+    // reached a card shown for half a second would be a player's answer to
+    // it).  Between clicks the game runs for a picture's time.
     pointAt(683, 400, 300);
-    for (int clicks = 0; clicks < 100 && loadingScreen(waitFor([](const SScreenShot&) { return true; }, 10));
-         ++clicks)
-        xdotool("click 1");
+    for (int clicks = 0; clicks < 100; ++clicks)
+    {
+        pauseBetweenShots();
+        ASSERT_TRUE(m_game->hold()) << "the game ended on the loading screen";
+        const bool loading = loadingScreen(waitFor([](const SScreenShot&) { return true; }, 10));
+        if (loading)
+            xdotool("click 1");
+        m_game->resume();
+        if (!loading)
+            break;
+    }
     EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
     ASSERT_TRUE(seen(waitFor(middleStartCard, 120), shot + "4-card.png")) << "the start card never showed";
     // It stays, picture after picture, until the player presses it.

@@ -155,11 +155,33 @@ int CGameProcess::waitForExit(int seconds)
     return -1;
 }
 
+bool CGameProcess::hold()
+{
+    if (m_pid <= 0 || kill(m_pid, SIGSTOP) != 0)
+        return false;
+    // Stopped for sure (every thread) before the caller looks at the screen.
+    int status = 0;
+    if (waitpid(m_pid, &status, WUNTRACED) == m_pid && !WIFSTOPPED(status))
+    {
+        m_pid = -1;
+        return false;
+    }
+    return true;
+}
+
+void CGameProcess::resume()
+{
+    if (m_pid > 0)
+        kill(m_pid, SIGCONT);
+}
+
 int CGameProcess::stop()
 {
     if (m_pid <= 0)
         return -1;
     kill(m_pid, SIGTERM);
+    // A program held still takes the request once let go.
+    kill(m_pid, SIGCONT);
     // 20 s of the game's progress (see CProgressClock).
     const CProgressClock clock(m_pid);
     int status = 0;

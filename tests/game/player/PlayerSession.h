@@ -71,6 +71,11 @@ public:
     // A close request, then the end: its exit status (-1 when killed after
     // 20 s or ended by a signal).
     int stop();
+    // Holds the program still where it stands, as a busy machine may (false
+    // when it has ended), until `resume`: what the screen shows stays, and
+    // input made meanwhile waits for it.
+    bool hold();
+    void resume();
 
 private:
     int m_pid = -1;
