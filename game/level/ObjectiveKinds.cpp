@@ -307,7 +307,6 @@ protected:
         return countObjects(scene, [](GObjectNode* o) { return o->getKind() == Kind && !o->isActive(); });
     }
 };
-} // namespace
 
 // ---- the kinds --------------------------------------------------------------------
 
@@ -655,8 +654,6 @@ public:
     GBreakSomeEggsObjective() : GObjectsDoneObjective("Obj_break_some_eggs") {}
 };
 
-namespace
-{
 template <class T>
 std::unique_ptr<ILevelObjective> make()
 {
