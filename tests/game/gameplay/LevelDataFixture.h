@@ -283,7 +283,9 @@ protected:
         for (int second = 0; second < 60; ++second)
         {
             if (second % 15 == 0)
+            {
                 ASSERT_EQ(play(*m_runner, "add_warrior"), "");
+            }
             m_runner->tick(1000);
             collectUnresolved(scene->getInterfaceScene(), unresolved);
             // A stock taken below zero would wrap far above anything a level

@@ -141,7 +141,7 @@ TEST_F(LevelRunnerTest, ExpectAndWaitReadEachMemberAsTheWholeDumpHasIt)
         {
             longest = std::max(longest, member->size());
             for (size_t i = 0; i <= member->size(); ++i)
-                for (const std::string& tail : {"", ".name", ".0"})
+                for (const char* tail : {"", ".name", ".0"})
                     paths.push_back(key + "." + std::to_string(i) + tail);
         }
         for (const std::string& path : paths)
@@ -151,7 +151,9 @@ TEST_F(LevelRunnerTest, ExpectAndWaitReadEachMemberAsTheWholeDumpHasIt)
             const bool found = whole.lookup(path, expected);
             ASSERT_EQ(runner.lookup(path, read), found) << path;
             if (found)
+            {
                 EXPECT_EQ(read.write(false), expected.write(false)) << path;
+            }
         }
     }
     EXPECT_GE(longest, 2u);
