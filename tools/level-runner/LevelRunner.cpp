@@ -76,6 +76,14 @@ std::string templateOf(const scene::CBaseNode* node)
     return control ? std::string(control->getTemplateName().getText().c_str()) : std::string();
 }
 
+// Adds a name to a space-separated list of names.
+void addName(std::string& names, const std::string& name)
+{
+    if (!names.empty())
+        names += ' ';
+    names += name;
+}
+
 // The names of the visible parts of a level node's look, space-separated.
 std::string visibleParts(const scene::CControlNode* node)
 {
@@ -83,7 +91,7 @@ std::string visibleParts(const scene::CControlNode* node)
     const scene::CBaseNode* root = filledTemplateRoot(node) ? filledTemplateRoot(node) : node;
     for (u32 i = 0; i < root->getChildCount(); ++i)
         if (const scene::CBaseNode* part = root->getChild(i); part->isVisible())
-            names += (names.empty() ? "" : " ") + nameOf(part);
+            addName(names, nameOf(part));
     return names;
 }
 
@@ -93,7 +101,7 @@ std::string visibleChildren(const scene::CBaseNode* node)
     std::string names;
     for (u32 i = 0; i < node->getChildCount(); ++i)
         if (const scene::CBaseNode* part = node->getChild(i); part->isVisible())
-            names += (names.empty() ? "" : " ") + nameOf(part);
+            addName(names, nameOf(part));
     return names;
 }
 
