@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays every opening of the campaign's levels headless (nimbara-level-explorer)
 # in the build the game ships and fails when an opening strands its level
-# without the game saying so.  Arguments: the levels (default 1-50).
+# without the game saying so.  Arguments: the levels (default 1-50) and the
+# explorer's own options (--opening NAME, --verbose; --help lists them).
 # KETRA_JOBS limits the levels explored at once (default: every core).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,4 +19,4 @@ fi
 cmake --build "$BUILD" -j "$JOBS" --target nimbara-level-explorer nimbara_data
 cd "$BUILD"
 exec "$BUILD/tools/nimbara-level-explorer" --data "$BUILD/gamedata" --plays "$ROOT/tests/game/gameplay/plays" \
-  --jobs "$JOBS" "${@:-1-50}" 2>/dev/null
+  --jobs "$JOBS" "${@:-1-50}"

@@ -108,7 +108,6 @@ protected:
 };
 
 constexpr s32 kInX = 150, kInY = 120, kOutX = 400, kOutY = 400;
-} // namespace
 
 TEST_F(ControlNodes, EveryPressModeAgainstPointerSequences)
 {
@@ -550,3 +549,4 @@ TEST_F(ControlNodes, ControlsOfOneTemplateDrawTheStatesEachPlaysInTreeOrder)
     }
     EXPECT_EQ(figure->getTintColor().color, 0xffffffffu) << "the template plays nothing";
 }
+} // namespace

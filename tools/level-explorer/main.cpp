@@ -1,9 +1,10 @@
 // nimbara-level-explorer: plays every opening of levels headless and tells
 // whether each leaves the level winnable.
 //
-//   nimbara-level-explorer --data <folder> [--plays <folder>] [--jobs N] [--margin MS] [--opening NAME] LEVEL...
+//   nimbara-level-explorer --data <folder> [--plays <folder>] [--jobs N] [--margin MS] [--opening NAME]
+//                          [--verbose] [--help] LEVEL...
 //
-// LEVEL is a number or a range "1-50".  For each level, each opening it
+// LEVEL is a number or a range "1-50", within 1 to 50.  For each level, each opening it
 // offers (the home fields alone, each map object that takes a press, a
 // warrior, each building its build places offer) is played in player mode
 // from the start stock, then the home fields are harvested with every
@@ -15,16 +16,21 @@
 // the margin), unaffordable or unavailable (no opening).  A stuck opening
 // named in the known-stuck list below reads "known stuck" and does not fail.
 // --opening plays only the opening of that name; with KETRA_EXPLORER_TRACE
-// set every line played goes to standard error.
-// Exit code 0 when no opening is stuck, 1 otherwise, 2 on bad arguments or
-// a level that does not open.
+// set every line played goes to standard error.  The game's log goes to
+// "LOGGER.txt" in the working folder, and with --verbose to standard error
+// as well.
+// Exit code 0 when no opening is stuck, 1 otherwise, 2 on bad arguments (a
+// level outside 1-50, a missing plays folder, an opening a level does not
+// offer) or a level that does not open.
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +44,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/shell/MapScene.h"
 #include "tools/level-runner/CommandLine.h"
 #include "tools/level-runner/LevelExplorer.h"
 
@@ -110,6 +117,16 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
         std::fprintf(out, "level %d: does not open: %s\n", level, error.c_str());
         return 2;
     }
+    if (!only.empty() &&
+        std::none_of(openings.begin(), openings.end(), [&](const auto& opening) { return opening.name == only; }))
+    {
+        std::string offered;
+        for (const game::runner::SOpening& opening : openings)
+            offered += (offered.empty() ? "" : ", ") + opening.name;
+        std::fprintf(stderr, "level %d offers no opening \"%s\"; its openings: %s\n", level, only.c_str(),
+                     offered.c_str());
+        return 2;
+    }
     int status = 0;
     for (const game::runner::SOpening& opening : openings)
     {
@@ -138,17 +155,26 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
     return status;
 }
 
-bool readLevels(const std::string& arg, std::vector<int>& levels)
-{
-    const size_t dash = arg.find('-');
-    const int first = std::atoi(arg.substr(0, dash).c_str());
-    const int last = dash == std::string::npos ? first : std::atoi(arg.substr(dash + 1).c_str());
-    if (first < 1 || last < first)
-        return false;
-    for (int level = first; level <= last; ++level)
-        levels.push_back(level);
-    return true;
-}
+const char kUsage[] = "usage: nimbara-level-explorer --data <folder> [--plays <folder>] [--jobs N] [--margin MS]\n"
+                      "                              [--opening NAME] [--verbose] [--help] LEVEL|FIRST-LAST...\n";
+
+const char kHelp[] = "Plays every opening of each level headless in player mode and tells whether it leaves\n"
+                     "the level winnable: one line an opening (won, told, stuck, known stuck, unaffordable,\n"
+                     "unavailable).\n"
+                     "\n"
+                     "  LEVEL, FIRST-LAST  levels from 1 to 50\n"
+                     "  --data <folder>    the built data set (build-shipped/gamedata)\n"
+                     "  --plays <folder>   the winning plays followed after an opening\n"
+                     "                     (tests/game/gameplay/plays)\n"
+                     "  --jobs N           levels explored at once (default 1)\n"
+                     "  --margin MS        game time past the bronze time before an opening is stuck\n"
+                     "                     (default 60000)\n"
+                     "  --opening NAME     only the opening of that name (\"fields\", \"warrior\", a map\n"
+                     "                     object's name, \"mill on 4build1\")\n"
+                     "  --verbose          the game's log on standard error too (it is in LOGGER.txt)\n"
+                     "\n"
+                     "Exit code 0 when no opening is stuck, 1 when one is, 2 on bad arguments or a level\n"
+                     "that does not open.  KETRA_EXPLORER_TRACE=1 prints every line played on standard error.\n";
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,6 +186,7 @@ int main(int argc, char** argv)
     std::string only;
     std::vector<int> levels;
     unsigned jobs = 1;
+    bool verbose = false;
     game::runner::GCommandLine line(argc, argv);
     std::string arg;
     while (line.next(arg))
@@ -167,23 +194,42 @@ int main(int argc, char** argv)
         if (arg == "--data")
             options.runner.dataFolder = line.value("--data");
         else if (arg == "--plays")
+        {
             plays = line.value("--plays");
+            if (!std::filesystem::is_directory(plays))
+            {
+                std::fprintf(stderr, "--plays needs a folder, and there is none at \"%s\"\n", plays.c_str());
+                return 2;
+            }
+        }
         else if (arg == "--opening")
             only = line.value("--opening");
         else if (arg == "--jobs")
             jobs = line.number("--jobs", 1, "a whole positive number of levels");
         else if (arg == "--margin")
             options.marginMs = line.number("--margin", 0, "a whole number of milliseconds");
-        else if (arg.empty() || arg[0] == '-' || !readLevels(arg, levels))
+        else if (arg == "--verbose")
+            verbose = true;
+        else if (arg == "--help" || arg == "-h")
         {
-            std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
+            std::printf("%s\n%s", kUsage, kHelp);
+            return 0;
+        }
+        else if (!arg.empty() && arg[0] == '-' && (arg.size() < 2 || !std::isdigit(static_cast<unsigned char>(arg[1]))))
+        {
+            std::fprintf(stderr, "unknown option %s (--help lists them)\n", arg.c_str());
+            return 2;
+        }
+        else if (!game::runner::readLevels(arg, game::GMapScene::LEVEL_COUNT, levels))
+        {
+            std::fprintf(stderr, "levels are whole numbers from 1 to %d or ranges of them such as 1-50, not \"%s\"\n",
+                         game::GMapScene::LEVEL_COUNT, arg.c_str());
             return 2;
         }
     }
     if (options.runner.dataFolder.empty() || levels.empty())
     {
-        std::fprintf(stderr, "usage: nimbara-level-explorer --data <folder> [--plays <folder>] [--jobs N] "
-                             "[--margin MS] [--opening NAME] LEVEL|FIRST-LAST...\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
 
@@ -233,8 +279,15 @@ int main(int argc, char** argv)
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
                 if (getppid() == 1)
                     std::_Exit(2);
-                // The engine's log goes to standard error.
-                dup2(2, 1);
+                // The engine echoes its log to standard output: to standard
+                // error with --verbose, else nowhere (LOGGER.txt keeps it).
+                if (verbose)
+                    dup2(2, 1);
+                else if (const int nowhere = open("/dev/null", O_WRONLY); nowhere >= 0)
+                {
+                    dup2(nowhere, 1);
+                    close(nowhere);
+                }
                 const int code = exploreLevel(options, levels[next], plays, only, child.out);
                 std::fflush(child.out);
                 std::_Exit(code);
@@ -263,9 +316,11 @@ int main(int argc, char** argv)
     const double cpu = static_cast<double>(all.ru_utime.tv_sec + all.ru_stime.tv_sec) +
                        static_cast<double>(all.ru_utime.tv_usec + all.ru_stime.tv_usec) / 1e6;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%zu levels explored in %.0f s (%.0f s CPU): %s\n", levels.size(), wall, cpu,
-                status == 0   ? "no opening is stuck"
-                : status == 1 ? "STUCK openings above"
-                              : "a level did not open");
+    std::printf("%zu level%s explored in %.0f s (%.0f s CPU): %s\n", levels.size(), levels.size() == 1 ? "" : "s", wall,
+                cpu,
+                status == 0    ? "no opening is stuck"
+                : status == 1  ? "STUCK openings above"
+                : only.empty() ? "a level did not open"
+                               : "a level did not open or does not offer that opening");
     return status;
 }

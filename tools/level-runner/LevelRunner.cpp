@@ -77,6 +77,14 @@ std::string templateOf(const scene::CBaseNode* node)
     return control ? std::string(control->getTemplateName().getText().c_str()) : std::string();
 }
 
+// Adds a name to a space-separated list of names.
+void addName(std::string& names, const std::string& name)
+{
+    if (!names.empty())
+        names += ' ';
+    names += name;
+}
+
 // The names of the visible parts of a level node's look, space-separated.
 std::string visibleParts(const scene::CControlNode* node)
 {
@@ -84,7 +92,7 @@ std::string visibleParts(const scene::CControlNode* node)
     const scene::CBaseNode* root = filledTemplateRoot(node) ? filledTemplateRoot(node) : node;
     for (u32 i = 0; i < root->getChildCount(); ++i)
         if (const scene::CBaseNode* part = root->getChild(i); part->isVisible())
-            names += (names.empty() ? "" : " ") + nameOf(part);
+            addName(names, nameOf(part));
     return names;
 }
 
@@ -94,7 +102,7 @@ std::string visibleChildren(const scene::CBaseNode* node)
     std::string names;
     for (u32 i = 0; i < node->getChildCount(); ++i)
         if (const scene::CBaseNode* part = node->getChild(i); part->isVisible())
-            names += (names.empty() ? "" : " ") + nameOf(part);
+            addName(names, nameOf(part));
     return names;
 }
 
@@ -150,6 +158,30 @@ scene::CBaseNode* findPath(scene::CBaseNode* root, const std::string& path)
         begin = end + 1;
     }
     return node;
+}
+
+// The largest picture a node shows: the node itself when it has an area,
+// else the largest of its shown descendants that has one; null when none.
+scene::CBaseNode* largestPicture(scene::CBaseNode* node)
+{
+    if (!node->isVisible())
+        return nullptr;
+    const core::vector3df bounds = node->getBounds();
+    if (bounds.x > 0 && bounds.y > 0)
+        return node;
+    scene::CBaseNode* largest = nullptr;
+    float largestArea = 0;
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        if (scene::CBaseNode* picture = largestPicture(node->getChild(i)))
+        {
+            const float area = picture->getBounds().x * picture->getBounds().y;
+            if (area > largestArea)
+            {
+                largest = picture;
+                largestArea = area;
+            }
+        }
+    return largest;
 }
 
 // The first key of a dotted dump path.
@@ -374,6 +406,12 @@ bool CLevelRunner::pointAtNode(const std::string& path, int& x, int& y, std::str
 
 void CLevelRunner::pointAt(scene::CBaseNode* node, int& x, int& y, scene::CBaseNode** area) const
 {
+    // A group that draws nothing itself (a dialog's panel) is pressed on
+    // the largest picture it shows.
+    if (const core::vector3df bounds = node->getBounds();
+        !scene::nodeCast<scene::CControlNode>(node) && (bounds.x <= 0 || bounds.y <= 0))
+        if (scene::CBaseNode* picture = largestPicture(node))
+            node = picture;
     // A level node without a template is pressed on its look; a field or
     // pickup whose template gives it an "img" is pressed on that.
     if (auto* control = scene::nodeCast<scene::CControlNode>(node); control && !filledTemplateRoot(control))
@@ -534,6 +572,10 @@ bool CLevelRunner::pressAsPlayer(scene::CBaseNode* node, const std::string& what
         control = scene::nodeCast<scene::CControlNode>(above);
     if (!control)
         return refuse(what + ": nothing there takes a press", error);
+    // A picture of a scene that is no control itself (a dialog's speech
+    // bubble) is pressed where it is drawn, and the press goes to the scene.
+    if (control != node && scene::nodeCast<scene::CSceneNode>(control))
+        return pressPicture(node, what, release, error);
     // Held while the pointer rests: the level may drop it meanwhile.
     const auto held = core::share(control);
     int x = 0, y = 0;
@@ -595,6 +637,39 @@ bool CLevelRunner::pressAsPlayer(scene::CBaseNode* node, const std::string& what
     }
     if (buttonEvents)
         sendMouse(30, x, y);
+    tick(m_options.stepMs);
+    return true;
+}
+
+bool CLevelRunner::pressPicture(scene::CBaseNode* node, const std::string& what, bool release, std::string& error)
+{
+    scene::CSceneNode* shown = shownScene();
+    if (!shown)
+        return refuse(what + ": no scene takes the pointer while one comes in or goes", error);
+    const scene::CBaseNode* inside = node;
+    for (; inside && inside != shown; inside = inside->getParent())
+        if (!inside->isVisible())
+            return refuse(what + (inside == node ? ": it is hidden" : ": it is inside the hidden " + nodeName(inside)),
+                          error);
+    if (!inside)
+        return refuse(what + ": it is not on the scene shown", error);
+    scene::CBaseNode* picture = largestPicture(node);
+    if (!picture)
+        return refuse(what + ": it shows no picture", error);
+    shown->updateAbsoluteTransformation();
+    int x = 0, y = 0;
+    pointAt(picture, x, y);
+    // Only a press that no control takes there reaches the scene.
+    const SPointerHit hit = findPointerHit(shown, core::vector2df(static_cast<float>(x), static_cast<float>(y)), true);
+    if (hit.taker && !scene::nodeCast<scene::CSceneNode>(hit.taker))
+        return refuse(what + ": the pointer's press there goes to " + nodeName(hit.taker), error);
+    sendMouse(26, x, y);
+    rest();
+    sendMouse(27, x, y);
+    tick(m_options.stepMs);
+    if (!release)
+        return true;
+    sendMouse(30, x, y);
     tick(m_options.stepMs);
     return true;
 }

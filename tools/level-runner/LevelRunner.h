@@ -112,6 +112,10 @@ private:
     // with release, let go at the same point.  Refused (false) when the node
     // is hidden, disabled, covered or not found by the pointer there.
     bool pressAsPlayer(ketra::scene::CBaseNode* node, const std::string& what, bool release, std::string& error);
+    // The player's press on a picture of a scene that no control holds (a
+    // dialog's panel): on its largest picture, refused when a control there
+    // would take the press.
+    bool pressPicture(ketra::scene::CBaseNode* node, const std::string& what, bool release, std::string& error);
     // A point on the control where the pointer's press reaches it, the
     // middle of its area first; else why there is none.
     std::string aimAt(ketra::scene::CControlNode* control, int& x, int& y) const;

@@ -86,7 +86,7 @@ protected:
     // The broken main altar of level 48, on the sample level's junction.
     static std::string mainAltarOfLevel48()
     {
-        std::ifstream in(kSourceData / "assets" / "scenes" / "Scene48.kscn");
+        std::ifstream in(game::test::kSourceData / "assets" / "scenes" / "Scene48.kscn");
         std::stringstream buffer;
         buffer << in.rdbuf();
         const std::string scene = buffer.str();

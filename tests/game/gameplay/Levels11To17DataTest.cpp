@@ -71,8 +71,10 @@ TEST_P(Levels11To17DataTest, EverythingTheScriptBindsToIsThere)
     EXPECT_GE(scene->getLevelGraph()->getEnemyPoints().size(), needs.enemyPoints);
     ASSERT_NE(scene->getCastle(), nullptr);
     if (needs.walkTarget >= 0)
+    {
         EXPECT_FALSE(scene->getLevelGraph()->findPathIds(scene->getCastle()->getPointId(), needs.walkTarget).empty())
             << "the closing walk's point " << needs.walkTarget << " is reached from the castle";
+    }
     // Every route a native or a worker takes leads home.
     expectEveryObjectLeadsHome(scene);
     expectTexts(needs.texts);

@@ -135,7 +135,9 @@ expect stock.)" + res + R"( == 0
         EXPECT_FALSE(runner.getScene()->getFocusBubble()->isVisible());
         obstacle->setEnabled(true);
         if (!c.hiddenWhenOpen)
+        {
             EXPECT_FALSE(obstacle->canBeHit());
+        }
     }
 }
 

@@ -60,7 +60,6 @@ bool chosenNameRow(const SScreenShot& s, int row)
 {
     return goldAt(s, 880, 215 + 44 * row);
 }
-} // namespace
 
 TEST_F(PlayerLongNames, ALongNameKeepsToTheGreetingAndNamesOfOtherScriptsGetRowsWithText)
 {
@@ -104,3 +103,4 @@ TEST_F(PlayerLongNames, ALongNameKeepsToTheGreetingAndNamesOfOtherScriptsGetRows
     EXPECT_GT(nameRowInk(list, 0), 6) << "the first player's row is empty";
     EXPECT_GT(nameRowInk(list, 1), 6) << "the second player's row is empty";
 }
+} // namespace

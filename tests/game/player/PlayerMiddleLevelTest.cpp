@@ -141,7 +141,6 @@ bool objectiveLine(const SScreenShot& s)
             dark += s.red(x, y) < 120 && s.green(x, y) < 100;
     return dark > 60;
 }
-} // namespace
 
 TEST_F(PlayerMiddleLevel, Level4OpensFromTheMapWithItsDialogAndItsMap)
 {
@@ -309,3 +308,4 @@ TEST_F(PlayerMiddleLevel, Level44ShowsItsTitleOverGrass)
     const SScreenShot level = waitFor(grassBesideTheTitle, 60);
     EXPECT_TRUE(seen(level, "level44-4-level.png")) << "no grass beside the level's title";
 }
+} // namespace

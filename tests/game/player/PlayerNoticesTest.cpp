@@ -221,7 +221,6 @@ protected:
     std::unique_ptr<CDataFixture> m_copy;
     SNodeBox m_gameButton, m_optionsButton, m_playButton, m_achievementsButton;
 };
-} // namespace
 
 // The notice is on top, its text drawn on its panel; its OK closes it, and
 // the menu or the map beneath it answers the next click.  Alone on the
@@ -274,3 +273,4 @@ TEST_P(PlayerNotices, TellsTheDamageAndLeavesAScreenThatAnswers)
 
 INSTANTIATE_TEST_SUITE_P(Damage, PlayerNotices, ::testing::ValuesIn(kNoticeCases),
                          [](const ::testing::TestParamInfo<SNoticeCase>& info) { return info.param.name; });
+} // namespace

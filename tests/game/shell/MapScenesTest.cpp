@@ -191,7 +191,9 @@ TEST_F(MapScenes, LevelValuesGiveEachButtonItsLookAndTheOpenLevelTheSelection)
         EXPECT_EQ(map()->getSelectedLevel(), c.selected);
         EXPECT_EQ(controller()->getLevelIndex(), c.selected);
         if (c.selected > 0 || c.levels.empty() || c.levels[0] == 4)
+        {
             EXPECT_EQ(arrowPosition(), arrowOver(c.selected + 1));
+        }
         // The map entered with its own state.
         EXPECT_EQ(game.findNode("Scene")->getTintColor().color, 0xffffffffu);
         m_driver.reset();
@@ -235,7 +237,9 @@ TEST_F(MapScenes, OnePressStartsTheSelectedLevelAndAnyOtherNeedsTwo)
                 break;
         }
         if (currentName() == "Map")
+        {
             EXPECT_EQ(arrowPosition(), arrowOver(c.arrowOverLevel));
+        }
         if (c.opened)
         {
             EXPECT_TRUE(waitFor(c.opened)) << currentName();
@@ -320,10 +324,7 @@ TEST_F(MapScenes, MissingNodesAreLoggedAndTheMapStillWorks)
     pressLevel(2);
     EXPECT_TRUE(waitFor("Level2"));
 }
-} // namespace
 
-namespace
-{
 // A level that cannot be opened, and the line the log gives for it.
 struct SBrokenLevelCase
 {
@@ -331,7 +332,6 @@ struct SBrokenLevelCase
     const char* scene; // the level's scene file, or nullptr for none
     const char* logged;
 };
-} // namespace
 
 TEST_F(MapScenes, ALevelThatCannotBeOpenedLeadsBackToTheMapWithThePlayerKept)
 {
@@ -376,3 +376,4 @@ TEST_F(MapScenes, ALevelThatCannotBeOpenedLeadsBackToTheMapWithThePlayerKept)
         m_driver.reset();
     }
 }
+} // namespace

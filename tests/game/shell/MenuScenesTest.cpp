@@ -126,7 +126,6 @@ protected:
         return static_cast<size_t>(std::count(played.begin(), played.end(), cue));
     }
 };
-} // namespace
 
 // ---- main menu ---------------------------------------------------------------
 
@@ -552,7 +551,9 @@ TEST_F(MenuScenes, AnEmptyOrDamagedSaveFileIsToldAtTheStart)
         ASSERT_TRUE(game.advanceUntil([&] { return stack().size() >= c.stack.size(); }, 30000));
         settle();
         if (!c.said.empty())
+        {
             ASSERT_TRUE(waitFor("Notice"));
+        }
         EXPECT_EQ(stack(), c.stack);
         const std::string keptPlayers =
             (userFolder() / (c.keptCopyBeside ? "profile.dat.bad.2" : "profile.dat.bad")).string();
@@ -885,7 +886,9 @@ TEST_F(MenuScenes, OnOffButtonsFlipTheirLookAndTheirSavedFlag)
             EXPECT_EQ(game.isVisible(std::string("Scene/") + c.button + "/g"), expected);
             EXPECT_EQ(profile->getBool(c.key), expected);
             if (c.global)
+            {
                 EXPECT_EQ(game.device()->getCreationParameters().fullscreen, expected);
+            }
         }
     }
     // The player's flags went to the user file with the global profile.
@@ -1186,8 +1189,6 @@ TEST_F(MenuScenes, CreditsWithoutAnOkButtonLeaveByTheKeys)
     ASSERT_TRUE(waitFor("MainMenu"));
 }
 
-
-
 // ---- the built data ------------------------------------------------------------------
 
 class BuiltMenus : public MenuScenes
@@ -1262,3 +1263,4 @@ TEST_F(BuiltMenus, MenuOptionsAndQuitWorkOnTheGamesOwnData)
         ++turns;
     EXPECT_FALSE(game.controller()->run());
 }
+} // namespace

@@ -119,7 +119,6 @@ protected:
     std::unique_ptr<CDataFixture> m_copy;
     std::unique_ptr<CGameDriver> m_game;
 };
-} // namespace
 
 TEST_F(NoticeScene, AMainMenuWithoutItsPlayButtonSaysItIsDamaged)
 {
@@ -259,7 +258,9 @@ TEST_P(NoticeSceneDamagedFile, NamesTheFileAndLeavesAWayOut)
         ASSERT_NO_FATAL_FAILURE(game::test::pressOn(*m_game, menu, "Scene/GameButton"));
     }
     else if (c.where == SDamagedFile::OVER_MAP)
+    {
         ASSERT_NO_FATAL_FAILURE(openLevelOne());
+    }
     ASSERT_TRUE(m_game->advanceUntil([&] { return noticeOnTop(*m_game); }, 60000)) << stackText(*m_game);
     ASSERT_TRUE(m_game->waitForScene("NoticeScene"));
     const std::string log = m_game->logText();
@@ -283,3 +284,4 @@ TEST_P(NoticeSceneDamagedFile, NamesTheFileAndLeavesAWayOut)
 
 INSTANTIATE_TEST_SUITE_P(Table, NoticeSceneDamagedFile, ::testing::ValuesIn(kDamagedFiles),
                          [](const ::testing::TestParamInfo<SDamagedFile>& info) { return info.param.name; });
+} // namespace

@@ -173,7 +173,6 @@ std::string refusedText(const char* key, const char* cause, const std::filesyste
                       dictionary->formatText("SaveError_Cause", dictionary->getText(cause), {}, {}, {}) + u"\n" +
                       notices::shownPath(core::utf8ToWide(folder.string().c_str())));
 }
-} // namespace
 
 TEST_F(PlayerScenes, FirstStartTakesTheProposedNameAndTheAcceptedPlayerIsStoredActive)
 {
@@ -824,3 +823,4 @@ TEST_F(PlayerScenes, APointerClickOnANameSelectsItsRowForOk)
     ASSERT_NE(profiles()->getActiveProfile(), nullptr);
     EXPECT_EQ(narrowText(profiles()->getActiveProfile()->getName()), "Second");
 }
+} // namespace

@@ -76,7 +76,6 @@ protected:
 constexpr u32 kSwap0Tint = 0xfffe0000u;
 constexpr u32 kLogo2SwapTint = 0xff00fe00u;
 constexpr u32 kLogo1SwapTint = 0xff0000feu;
-} // namespace
 
 TEST_F(ShellScenes, LogosFollowOneAnotherWithTheirTimesAndSwapStates)
 {
@@ -98,7 +97,9 @@ TEST_F(ShellScenes, LogosFollowOneAnotherWithTheirTimesAndSwapStates)
     EXPECT_EQ(GLogosScene::getPreloadStagesRun(), 1u);
     scene::SAtlasTexture* first = texture("Scene/Logo2");
     if (hasDisplay())
+    {
         EXPECT_NE(first, nullptr);
+    }
 
     // 600 ms later the second picture replaces it.
     const u32 shown = game.gameTime();
@@ -204,7 +205,9 @@ TEST_F(ShellScenes, FirstIntroLoadsInFiveStepsAndReachesTheMainMenu)
         EXPECT_NEAR(width, 400.0f * intro->getDisplayedProgress() / 60.0f, 0.01f);
         lastFill = width;
         if (lastIndex == 4)
+        {
             EXPECT_EQ(intro->getTargetProgress(), 60.0f);
+        }
     }
     ASSERT_GE(stepTimes.size(), 4u);
     EXPECT_GT(stepTimes[0], 200u);
@@ -479,7 +482,9 @@ TEST_F(ShellScenes, TheDriverReadsTheSavedProfileBack)
     CProfileManager* profiles = game.device()->getProfileManager();
     // On a small desktop the start saved the full-screen choice.
     if (hasDisplay())
+    {
         EXPECT_NE(game.decodedUserProfile().find("<bool Name=\"FullScreen\" Value=\"true\""), std::string::npos);
+    }
     ASSERT_TRUE(profiles->addProfile(core::stringw(u"Ada")));
     ASSERT_TRUE(profiles->setActiveProfile(core::stringw(u"Ada")));
     profiles->getActiveProfile()->setInt("Level2", 3);
@@ -533,3 +538,4 @@ TEST_F(ShellScenes, AnIntroThatDoesNotOpenIsReportedOnceAndTheMainMenuFollows)
         m_driver.reset();
     }
 }
+} // namespace
