@@ -421,9 +421,9 @@ TEST_F(MenuScenes, DamagedProfileFilePutsTheProfileErrorOnTop)
 }
 
 // A save file cut short inside the active player's levels: the menu greets
-// the player read up to the cut, and over it the dialog says the file was
-// damaged, who was restored whole and who in part, and where the damaged
-// file was kept; once a run only.
+// the player read up to the cut, with the level after the last one won open,
+// and over it the dialog says the file was damaged, who was restored whole
+// and who in part, and where the damaged file was kept; once a run only.
 TEST_F(MenuScenes, ACutShortSaveFileIsToldOverTheMenuWithWhatWasRestored)
 {
     // The file as a plain document (a file without key loads with the key set).
@@ -456,6 +456,11 @@ TEST_F(MenuScenes, ACutShortSaveFileIsToldOverTheMenuWithWhatWasRestored)
     EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu", "Notice"}));
     ASSERT_NE(profiles()->getActiveProfile(), nullptr);
     EXPECT_EQ(profiles()->getActiveProfile()->getInt("Level11"), 1);
+    // The cut took the mark that opened level 12 with it: the level after
+    // the last one won is open again, and only that one.
+    EXPECT_EQ(profiles()->getActiveProfile()->getInt("Level12"), 4);
+    EXPECT_EQ(profiles()->getActiveProfile()->getInt("Level13"), 0);
+    EXPECT_EQ(profiles()->findProfile(core::stringw(u"Anna"))->getInt("Level21"), 0) << "a player read whole";
     const std::string said = game.text("Scene/Question");
     EXPECT_NE(said.find("Whole: Anna."), std::string::npos) << said;
     EXPECT_NE(said.find("In part: Bert."), std::string::npos) << said;
