@@ -127,8 +127,15 @@ inline void writeMenuData(const CDataFixture& data)
                                          "  <s n=\"Cartoon_SaveFailed\">Cartoon not saved.</s>\n"
                                          "  <s n=\"Cartoon_KeptForThisRun\">Cartoon kept for this run.</s>\n"
                                          "  <s n=\"ProfileError_Renamed\">Renamed: #p.</s>\n"
+                                         "  <s n=\"ProfileError_RenamedMany\">#p players called #p, all but the first "
+                                         "renamed: #p.</s>\n"
+                                         "  <s n=\"ProfileError_Newer\">Newer.</s>\n"
+                                         "  <s n=\"ProfileError_NotMoved\">Not moved:</s>\n"
+                                         "  <s n=\"SaveKept_Newer\">Newer, not moved</s>\n"
+                                         "  <s n=\"Options_KeptForThisRun\">#p: options kept.</s>\n"
                                          "  <s n=\"ProfileError_LinkNowhere\">a link to #p</s>\n"
                                          "  <s n=\"Quit_Unsaved\">Not saved. Leave anyway?</s>\n"
+                                         "  <s n=\"FilesDamaged_Text\">Cannot be used: #p.</s>\n"
                                          "</Dictionary>\n");
 
     // The intro as the start data has it, with a name.
