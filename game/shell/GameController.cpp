@@ -38,6 +38,7 @@
 #include "game/shell/GameNodeClasses.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LogosConfig.h"
+#include "game/shell/FileCheck.h"
 #include "game/shell/ProfileNotices.h"
 #include "game/shell/ShellSupport.h"
 #include "game/shell/SoundCueIds.h"
@@ -211,6 +212,7 @@ GGameController::~GGameController()
         }
     m_keptAtlasCollections.clear();
     m_keptFonts.clear();
+    m_fileCheck.reset();
 
     // The device holds the registered handlers by reference: take them off
     // before letting them go, so none outlives the device's list unseen.
@@ -526,6 +528,14 @@ bool GGameController::tellNext(scene::CSceneNode* over)
         return true;
     CLogger::getInstance()->log(core::stringw(u"A notice could not be shown: ") + notice.text, LOG_WARNING);
     return false;
+}
+
+GFileCheck& GGameController::getFileCheck()
+{
+    if (!m_fileCheck)
+        m_fileCheck = std::make_unique<GFileCheck>(m_device ? m_device->getFileSystem() : nullptr,
+                                                   m_contentManager.get());
+    return *m_fileCheck;
 }
 
 bool GGameController::runAfterNotice()

@@ -40,6 +40,7 @@
 int main(int argc, char** argv)
 {
     game::runner::SRunnerOptions options;
+    options.checkFiles = true;
     std::string scriptFile;
     bool check = false;
     bool win = false;

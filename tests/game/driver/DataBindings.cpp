@@ -148,6 +148,7 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "SaveError_NoFolder", nullptr},
     {B::DICTIONARY_KEY, nullptr, "SaveError_Unknown", nullptr},
     {B::DICTIONARY_KEY, nullptr, "FilesDamaged_Text", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelFileDamaged_Text", nullptr},
     {B::SCENE_FILE, "scenes/NoticeScene.kscn", "GQuitScene", nullptr},
     {B::NODE, "scenes/NoticeScene.kscn", "Scene/NoButton", "ButtonNode"},
     {B::NODE, "scenes/NoticeScene.kscn", "Scene/Question", "TextNode"},

@@ -265,9 +265,12 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
         if (file == "scenes/NoticeScene.kscn")
         {
             tryTexts("Scene/Question", saveFileTexts);
-            // The damaged game file it names: the longest the menus need.
+            // The damaged game file it names: the longest the menus or a
+            // level need.
             tryTexts("Scene/Question", {dictionary->formatText("FilesDamaged_Text",
-                                                               core::stringw(u"atlasCollection/atlasCollectionMainMenu.xml"))});
+                                                               core::stringw(u"atlasCollection/atlasCollectionMainMenu.xml")),
+                                        dictionary->formatText("LevelFileDamaged_Text",
+                                                               core::stringw(u"atlasCollection/atlasCollectionInterface.xml"))});
         }
         if (file == "scenes/OptionsScene.kscn")
             tryTexts("Scene/SaveNotice", optionsTexts);
@@ -294,7 +297,7 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
         }
         // The notice scene's text is given by the game when it opens.
         const std::vector<SShownTexts> noticeTexts = {
-            {"Scene/Question", {"LevelDamaged_Text", "LevelMissing_Text", "MenuDamaged_Text"}}};
+            {"Scene/Question", {"MenuDamaged_Text"}}};
         if (file != "scenes/Interface.kscn" && file != "scenes/NoticeScene.kscn")
             return problems;
         for (const SShownTexts& shown : file == "scenes/NoticeScene.kscn" ? noticeTexts : hudTexts)

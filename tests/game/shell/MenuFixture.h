@@ -222,6 +222,20 @@ inline void writeMenuData(const CDataFixture& data)
     data.write("scenes/StubLevel.kscn", scene("SceneNode", "StubLevel", ""));
 }
 
+// What a level needs beside its scene and templates, as stand-ins: the HUD,
+// the screens over a level and the level's atlas collections (over the
+// start data's one picture).  Written before a test's own versions.
+inline void writeLevelNeeds(const CDataFixture& data)
+{
+    using namespace menu;
+    for (const char* name : {"Interface", "LevelResultsScene", "LevelLostScene"})
+        data.write(std::string("scenes/") + name + ".kscn", scene("SceneNode", name, ""));
+    for (const char* name : {"Peoples", "Buildings", "Interface", "Weather", "Objects"})
+        data.write(std::string("atlasCollection/atlasCollection") + name + ".xml",
+                   "<AtlasTextureCollection><a f=\"../images/bar.png\"/><t n=\"" + std::string(name) +
+                       "_bar\" r=\"0 0 16 16\"/></AtlasTextureCollection>");
+}
+
 // The button faces of the menus and of the screens over a level, in both
 // template collections: "menu_button" and 48 by 48 map buttons of the names.
 inline void writeButtonTemplates(const CDataFixture& data, std::initializer_list<const char*> mapButtons)

@@ -341,21 +341,30 @@ TEST_F(MenuScenes, ACartoonSaveThatDidNotReachTheDiskIsToldBeforeTheCartoon)
     }
 }
 
-TEST_F(MenuScenes, GameButtonWithoutAMapSceneChangesNothing)
+// A map that cannot be opened is told over the menu, which answers again
+// once the notice is closed.
+TEST_F(MenuScenes, GameButtonWithoutAMapSceneSaysSoOverTheMenu)
 {
     // No file, then a file of another class.
     CGameDriver& game = startAtMenu();
     profiles()->getActiveProfile()->setBool("Cartoon", true);
-    ASSERT_TRUE(game.press("Scene/GameButton"));
-    settle();
-    EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu"}));
-    EXPECT_NE(game.logText().find("scenes/MapScene.kscn"), std::string::npos);
-
-    m_data->write("scenes/MapScene.kscn", menu::scene("SceneNode", "NotAMap", ""));
-    ASSERT_TRUE(game.press("Scene/GameButton"));
-    settle();
-    EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu"}));
-    EXPECT_NE(game.logText().find("Not a map of levels"), std::string::npos);
+    for (const char* why : {"it is missing", "its scene is not a map of levels"})
+    {
+        SCOPED_TRACE(why);
+        if (std::string(why) != "it is missing")
+            m_data->write("scenes/MapScene.kscn", menu::scene("SceneNode", "NotAMap", ""));
+        ASSERT_TRUE(game.press("Scene/GameButton"));
+        ASSERT_TRUE(waitFor("Notice"));
+        EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu", "Notice"}));
+        EXPECT_EQ(game.text("Scene/Question"), "Cannot be used: scenes/MapScene.kscn.");
+        EXPECT_NE(game.logText().find(std::string("The map cannot be opened, a file it needs is missing or damaged (") +
+                                      why + "): scenes/MapScene.kscn"),
+                  std::string::npos);
+        ASSERT_TRUE(game.press("Scene/NoButton"));
+        ASSERT_TRUE(waitFor("MainMenu"));
+        settle();
+        EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu"}));
+    }
 }
 
 TEST_F(MenuScenes, ChestAndTreeReactToThePointerWithTheirStatesAndCues)
