@@ -323,6 +323,19 @@ TEST_F(MapScenes, MissingNodesAreLoggedAndTheMapStillWorks)
 }
 } // namespace
 
+// Without the loading screen no level can be opened: the map says which
+// file is missing, and answers again once the notice is closed.
+TEST_F(MapScenes, WithoutTheLoadingScreenTheMapSaysWhyNoLevelOpens)
+{
+    CGameDriver& game = startAtMap({1, 4});
+    m_data->remove("scenes/IntroScene.kscn");
+    ASSERT_TRUE(game.press("Scene/PlayButton"));
+    ASSERT_TRUE(waitFor("Notice")) << currentName();
+    EXPECT_EQ(game.text("Scene/Question"), "Cannot be used: scenes/IntroScene.kscn.");
+    ASSERT_TRUE(game.press("Scene/NoButton"));
+    ASSERT_TRUE(waitFor("Map"));
+}
+
 namespace
 {
 // A level that cannot be opened, and the line the log gives for it.
