@@ -387,7 +387,7 @@ void GGamePlayScene::setUpLevel()
     {
         logLine(m_graphProblem, LOG_ERROR);
         if (game)
-            game->tell(shell::dictionaryText("LevelDamaged_Text"));
+            game->tell(shell::dictionaryText("LevelFileDamaged_Text", graphFile));
         m_leaveForMap = true;
     }
     if (!m_leaveForMap)

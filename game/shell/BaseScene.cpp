@@ -275,6 +275,11 @@ bool GBaseScene::openIntroScene(s32 mode, const core::stringw& text)
     if (!intro)
     {
         CLogger::getInstance()->log("The intro scene \"scenes/IntroScene.kscn\" could not be opened.", LOG_WARNING);
+        // The screen that asked stays and says why nothing follows (the
+        // logos go on to the main menu instead).
+        scene::CSceneManager* manager = getSceneManager();
+        if (manager && manager->getCurrentScene() == this && !isOfType(TypeIds::LogosScene))
+            shell::openNotice(this, shell::dictionaryText("FilesDamaged_Text", core::stringw(u"scenes/IntroScene.kscn")));
         return false;
     }
     if (scene::CSceneManager* second = controller->getSecondSceneManager())

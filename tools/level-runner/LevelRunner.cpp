@@ -290,10 +290,20 @@ bool CLevelRunner::start(std::string& error)
     // taken at once.
     const std::string file = levelFileOf(m_options);
     const core::stringw templates(core::stringc(m_options.templateFile.c_str()));
+    const char16_t* const templateFile = m_options.templateFile.empty() ? kLevelTemplates : templates.c_str();
+    // A run that draws nothing does without pictures and fonts.
+    if (m_options.checkFiles)
+        if (const SFileProblem problem = findLevelFileProblem(
+                *m_controller, core::stringw(core::stringc(file.c_str())), templateFile, false))
+        {
+            error = "the level is not opened: " + narrow(problem.file) + " is missing or damaged (" +
+                    narrow(problem.why) + ")";
+            return false;
+        }
     scene::CSceneManager* manager = m_controller->getSceneManager();
     ELevelLoad outcome = LL_NOT_FOUND;
     const auto level = startLevel(*m_controller, *manager, core::stringw(core::stringc(file.c_str())), outcome,
-                                  m_options.templateFile.empty() ? kLevelTemplates : templates.c_str());
+                                  templateFile);
     m_scene = core::share(dynamic_cast<GGamePlayScene*>(level.get()));
     if (!m_scene)
     {

@@ -44,6 +44,11 @@ struct SRunnerOptions
     // the level's state are refused, and a press goes onto what the pointer
     // finds there, after the pointer has rested on it.
     bool player = false;
+    // Whether the level's scene files are checked before it opens, as the
+    // game checks them: a level without one, or with one read in part, is
+    // not opened.  The command line asks for it; a program that opens one
+    // level many times checks it once itself.
+    bool checkFiles = false;
 };
 
 // Plays one level without a window: the game controller with the Null video

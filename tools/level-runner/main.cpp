@@ -81,6 +81,7 @@ const char kHelp[] =
 int main(int argc, char** argv)
 {
     game::runner::SRunnerOptions options;
+    options.checkFiles = true;
     std::string scriptFile;
     bool check = false;
     bool win = false;

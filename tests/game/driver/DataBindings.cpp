@@ -134,6 +134,10 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "DeletePlayer_KeptForThisRun", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Cartoon_SaveFailed", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Cartoon_KeptForThisRun", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "SaveKept_Unreadable", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "SaveKept_Damaged", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "SaveKept_Newer", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "ProfileError_RenamedMany", nullptr},
     // Why a save did not reach the disk.
     {B::DICTIONARY_KEY, nullptr, "InputName_KeptForThisRun", nullptr},
     {B::DICTIONARY_KEY, nullptr, "SaveError_Cause", nullptr},
@@ -144,6 +148,7 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "SaveError_NoFolder", nullptr},
     {B::DICTIONARY_KEY, nullptr, "SaveError_Unknown", nullptr},
     {B::DICTIONARY_KEY, nullptr, "FilesDamaged_Text", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelFileDamaged_Text", nullptr},
     {B::SCENE_FILE, "scenes/NoticeScene.kscn", "GQuitScene", nullptr},
     {B::NODE, "scenes/NoticeScene.kscn", "Scene/NoButton", "ButtonNode"},
     {B::NODE, "scenes/NoticeScene.kscn", "Scene/Question", "TextNode"},

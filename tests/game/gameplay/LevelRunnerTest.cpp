@@ -289,6 +289,48 @@ TEST_F(LevelRunnerTest, ALevelWithoutAWholeGraphDoesNotStart)
     }
 }
 
+// A level one of whose scene files is missing or read in part (its scene,
+// a template the collection takes in, the HUD) is not opened, as in the
+// game: the program ends with exit code 2 and names the file.
+TEST_F(LevelRunnerTest, ALevelWithoutAWholeSceneFileDoesNotStart)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        bool remove;
+        const char* said;
+    };
+    for (const Case& c : {Case{"template_missing", "TemplateObjBox.kscn", true, "it is missing"},
+                          Case{"hud_cut", "Interface.kscn", false, "it is cut short or not well-formed"}})
+    {
+        auto data = game::test::CDataFixture::copyOf(kSourceData, c.name);
+        const auto file = data.assets() / "scenes" / c.file;
+        if (c.remove)
+            std::filesystem::remove(file);
+        else
+            std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+        const std::string said =
+            std::string("the level is not opened: scenes/") + c.file + " is missing or damaged (" + c.said + ")";
+        SRunnerOptions options = sample(data.dir());
+        options.checkFiles = true;
+        CLevelRunner runner(options);
+        std::string error;
+        EXPECT_FALSE(runner.start(error)) << c.name;
+        EXPECT_EQ(error, said) << c.name;
+        if (c.remove)
+        {
+            const std::string command = std::string(NIMBARA_LEVEL_RUNNER) + " --data " + data.dir().string() +
+                                        " --level 1 --script - </dev/null >/dev/null 2>" +
+                                        (m_home / "errors.txt").string();
+            const int status = std::system(command.c_str());
+            EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+            std::ifstream in(m_home / "errors.txt", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), said + "\n");
+        }
+    }
+}
+
 // What the program prints on standard output (into output, when given) and
 // on standard error, and its exit code.
 std::string runProgram(const std::string& arguments, const std::filesystem::path& errors, int& exitCode,

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "engine/content/ContentManager.h"
+#include "engine/device/KetraDevice.h"
 #include "engine/core/RefPtr.h"
 #include "engine/scene/TextNode.h"
 #include "game/shell/GameController.h"
+#include "game/shell/FileCheck.h"
 #include "game/shell/ShellSupport.h"
 #include "tests/game/driver/DataCheck.h"
 #include "tests/game/driver/DataFixture.h"
@@ -227,14 +229,19 @@ TEST_F(GameDataCheck, EveryBoundNameIsInTheBuiltData)
 }
 
 // The game takes a scene or an XML file that is not whole for a damaged one
-// and tells the player so: every one it ships must be whole.
+// and tells the player so: every one it ships must be whole, and every file
+// a scene needs there and whole, each read once however many scenes need it.
 TEST_F(GameDataCheck, EveryXmlFileOfTheBuiltDataIsWhole)
 {
     if (const std::string why = reasonToSkip(nullptr); !why.empty())
         GTEST_SKIP() << why;
     ASSERT_NE(startedBuiltGame(), nullptr);
+    // Pictures only looked for: decoding them all costs seconds, and the
+    // data set's own tests read them.
+    game::GFileCheck check(startedBuiltGame()->device()->getFileSystem(), nullptr);
     const std::filesystem::path assets = builtDataDir() / "assets";
     std::vector<std::string> problems;
+    std::vector<ketra::core::stringw> scenes;
     size_t files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(assets))
     {
@@ -243,13 +250,23 @@ TEST_F(GameDataCheck, EveryXmlFileOfTheBuiltDataIsWhole)
             continue;
         ++files;
         const std::string name = entry.path().lexically_relative(assets).generic_string();
-        const ketra::core::stringw damage =
-            game::shell::xmlFileDamage(ketra::core::stringw(ketra::core::stringc(name.c_str())));
+        const ketra::core::stringw wide(ketra::core::stringc(name.c_str()));
+        const ketra::core::stringw damage = game::shell::xmlFileDamage(wide);
         if (!damage.empty())
             problems.push_back(name + ": " + ketra::core::stringc(damage).c_str());
+        if (extension != ".kscn")
+            continue;
+        scenes.push_back(wide);
+        if (const game::SFileProblem problem = check.check(wide))
+            problems.push_back(name + " needs " + ketra::core::stringc(problem.file).c_str() + ": " +
+                               ketra::core::stringc(problem.why).c_str());
     }
     EXPECT_GT(files, 100u);
     EXPECT_TRUE(problems.empty()) << joined(problems);
+    const ketra::u32 reads = check.getReadCount();
+    for (const ketra::core::stringw& scene : scenes)
+        check.check(scene);
+    EXPECT_EQ(check.getReadCount(), reads) << "a file checked before is not read again";
 }
 
 TEST_F(GameDataCheck, OverlappingSpritesOfTheBuiltDataNeverShareADepth)

@@ -91,6 +91,7 @@ protected:
     void SetUp() override
     {
         CMenuGameTest::SetUp();
+        game::test::writeLevelNeeds(*m_data);
         m_data->write("strings/Dictionary.xml", "<?xml version=\"1.0\"?>\n<Dictionary>\n"
                                                 "  <s n=\"Level_Complete\">Level #p complete!</s>\n"
                                                 "  <s n=\"MainMenu_WelcomeTxt\">Hello, #p!</s>\n"

@@ -577,7 +577,8 @@ TEST_F(PlayerScenes, ASaveThatDidNotReachTheDiskIsToldWhereTheChoiceOrTheDeletio
         ASSERT_GE(stack.size(), 2u);
         EXPECT_EQ(stack[stack.size() - 2], c.landsOn);
         // A refused save names its cause and the folder's path.
-        EXPECT_EQ(game().text("Scene/Question"), c.keptForThisRun ? narrowText(dictionary->getText(c.key))
+        EXPECT_EQ(game().text("Scene/Question"), c.keptForThisRun ? narrowText(dictionary->formatText(
+                                                                        c.key, dictionary->getText("SaveKept_Unreadable")))
                                                                   : refusedText(c.key, "SaveError_NoFolder", folder));
         EXPECT_EQ(profiles()->hasUnsavedChanges(), !c.keptForThisRun);
         if (c.deletion)
