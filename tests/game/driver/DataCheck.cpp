@@ -13,6 +13,7 @@
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SpriteNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/shell/GameController.h"
 #include "tests/game/driver/GameDriver.h"
@@ -210,6 +211,7 @@ std::vector<std::string> checkGameData(CGameDriver& game, const std::vector<SDat
             break;
         }
         case SDataBinding::NODE:
+        case SDataBinding::SIZED_SPRITE:
         {
             scene::CBaseNode* node = dynamic_cast<scene::CBaseNode*>(loaded.get(content::CT_SCENE_NODE, file));
             if (!node)
@@ -239,6 +241,19 @@ std::vector<std::string> checkGameData(CGameDriver& game, const std::vector<SDat
                                    wanted);
             if (node && b.state && !node->getStateAnimator(core::NameId(b.state)))
                 problems.push_back(file + ": node " + name + " has no state " + b.state);
+            if (node && b.kind == SDataBinding::SIZED_SPRITE)
+            {
+                const auto* sprite = scene::nodeCast<scene::CSpriteNode>(node);
+                if (!sprite)
+                    problems.push_back(file + ": node " + name + " is a " + narrowed(node->getClassName()) +
+                                       ", not a sprite drawn to the width the code gives it");
+                else if (sprite->getImageStretchX() != scene::CSpriteNode::STRETCH_TO_BOUNDS &&
+                         sprite->getImageStretchX() != scene::CSpriteNode::STRETCH_CLIP_TO_BOUNDS)
+                    problems.push_back(file + ": node " + name +
+                                       " draws at its picture's width whatever width the "
+                                       "code gives it (ImageStretchX " +
+                                       std::to_string(sprite->getImageStretchX()) + ", not 1 or 3)");
+            }
             break;
         }
         case SDataBinding::TEMPLATE:

@@ -27,6 +27,10 @@ struct SDataBinding
         SOUND_CUE,      // name: a cue of "sounds/SoundPack.xml"
         ATLAS_REGION,   // file: an atlas collection file; name: a region
         PICTURE,        // name: a picture file the code loads by its name
+        SIZED_SPRITE,   // as NODE, a sprite whose width the code sets while the
+                        // game runs (a bar that fills or empties): it must
+                        // draw to its bounds, stretched or clipped
+                        // ("ImageStretchX" 1 or 3), not at its picture's width
     };
     EKind kind;
     const char* file;

@@ -162,6 +162,32 @@ TEST_F(GameDataCheck, RenamedNodesAndMissingNamesAreReportedByName)
     EXPECT_TRUE(contains(problems, "logos/brand.png: picture is missing")) << joined(problems);
 }
 
+// A bar the code fills or empties by its width shows that width only when
+// its picture is stretched or clipped to it.
+TEST_F(GameDataCheck, ABarDrawnAtItsPicturesWidthIsReported)
+{
+    CDataFixture data("fixed-bar");
+    writeShellData(data);
+    const std::vector<SDataBinding> bindings = {
+        {SDataBinding::SIZED_SPRITE, "scenes/IntroScene.kscn", "Scene/Progress", "SpriteNode"},
+        {SDataBinding::SIZED_SPRITE, "scenes/IntroScene.kscn", "Scene", ""},
+    };
+    const std::string progress = R"(<string Name="Name" Value="Progress"/>)";
+    replaceIn(data.assets() / "scenes/IntroScene.kscn", progress,
+              progress + R"(<int Name="ImageStretchX" Value="3"/>)");
+    std::vector<std::string> problems = check(data.dir(), "fixed-bar-clipped", bindings);
+    ASSERT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_TRUE(contains(problems, "scenes/IntroScene.kscn: node Scene is a BaseNode, not a sprite"))
+        << joined(problems);
+
+    replaceIn(data.assets() / "scenes/IntroScene.kscn", R"(<int Name="ImageStretchX" Value="3"/>)", "");
+    problems = check(data.dir(), "fixed-bar-natural", bindings);
+    EXPECT_EQ(problems.size(), 2u) << joined(problems);
+    EXPECT_TRUE(contains(problems, "scenes/IntroScene.kscn: node Scene/Progress draws at its picture's width "
+                                   "whatever width the code gives it (ImageStretchX 2, not 1 or 3)"))
+        << joined(problems);
+}
+
 TEST_F(GameDataCheck, ARenamedNodeOfTheBuiltDataIsReported)
 {
     const std::filesystem::path built = builtDataDir();
