@@ -48,6 +48,14 @@ const std::vector<SDataBinding>& gameDataBindings();
 // ("scenes/LogosScene.kscn: node Scene/Logo2 (SpriteNode) is missing").
 std::vector<std::string> checkGameData(CGameDriver& game, const std::vector<SDataBinding>& bindings);
 
+// Sprites whose scene file gives them a size their picture does not take:
+// on an axis where the sprite's bounds follow its picture ("ImageStretchX"
+// or "ImageStretchY" 2, the default), the file's "Bounds" differ from the
+// picture's frame (its atlas region with its margins), so the sprite is
+// drawn at another size than the one the file lays out.  Read from the
+// files of the running game's data; one line per sprite.
+std::vector<std::string> checkSpriteSizes(CGameDriver& game);
+
 // The scene files of the running game's data, as paths under its assets
 // folder, in name order.
 std::vector<std::string> gameSceneFiles(CGameDriver& game);
