@@ -334,6 +334,13 @@ bool GGamePlayScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransition
     }
     if (event->leaving == this)
     {
+        // The level's tooltips go at once, before the hovers' ends reach
+        // them: a scene opened from the level's own step is drawn from the
+        // next picture on.
+        hideFocusBubble();
+        if (scene::CBaseNode* panel = hudChild("active_panel"))
+            if (scene::CBaseNode* buildBubble = panel->findChild(core::NameId("bubble"), 1))
+                buildBubble->setVisible(false);
         if (sounds)
         {
             sounds->setGroupPaused(true, SOUND_GROUP_WORLD);

@@ -139,6 +139,9 @@ protected:
     void dropStaleSlots();
     void hideMarkers();
     void sendWorkersHome();
+    // Hides the button that calls the workers home; a pointer resting on
+    // it leaves it, so that its tooltip goes with it.
+    void hideCancelButton();
 
     const SSiteTraits& m_traits;
     ketra::s32 m_unitsLeft;

@@ -134,7 +134,13 @@ bool GBaseScene::OnEventSceneNotifyMessageBoxResult(CEventNodeScene48* event)
 bool GBaseScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionNotify* event)
 {
     if (event && event->leaving == this)
+    {
         setScheduler(nullptr);
+        // The pointer goes to the scene that comes: nothing here stays
+        // hovered (a tooltip would stay drawn under or over it), and the
+        // pointer's place is sent again when this scene is shown again.
+        endHovers();
+    }
     return false;
 }
 

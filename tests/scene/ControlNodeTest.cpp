@@ -279,6 +279,27 @@ TEST_F(ControlNodes, HoverOfOneChildUnhoversItsSiblings)
     EXPECT_TRUE(menu->isHovered());
 }
 
+// A scene covered by another gets the pointer no longer: ending its hovers
+// ends every one inside it, through nodes that are not controls, wherever
+// the pointer is, and leaves the controls outside it as they are.
+TEST_F(ControlNodes, EndingTheHoversOfAControlEndsEveryHoverInsideIt)
+{
+    CControlNode* menu = makeControl(panel, "Menu");
+    CBaseNode* group = makeChild<CBaseNode>(menu);
+    CControlNode* inner = makeControl(group, "Inner");
+    menu->setSceneManager(manager.get(), scene);
+    CControlNode* outside = addButton("Outside");
+    inner->setHovered(true);
+    EXPECT_TRUE(pointer<CEventInputMouseMove>(outside, kInX, kInY));
+    ASSERT_TRUE(inner->isHovered() && menu->isHovered() && outside->isHovered());
+
+    menu->endHovers();
+    drain();
+    EXPECT_FALSE(inner->isHovered());
+    EXPECT_FALSE(menu->isHovered());
+    EXPECT_TRUE(outside->isHovered());
+}
+
 TEST_F(ControlNodes, TemplateInstanceGivesTheLookAndTheHits)
 {
     // A collection with one template "Btn": a face 80 x 40 that turns red

@@ -164,6 +164,72 @@ TEST_F(GameDataCheck, RenamedNodesAndMissingNamesAreReportedByName)
     EXPECT_TRUE(contains(problems, "logos/brand.png: picture is missing")) << joined(problems);
 }
 
+// A bar the code fills or empties by its width shows that width only when
+// its picture is stretched or clipped to it.
+TEST_F(GameDataCheck, ABarDrawnAtItsPicturesWidthIsReported)
+{
+    CDataFixture data("fixed-bar");
+    writeShellData(data);
+    const std::vector<SDataBinding> bindings = {
+        {SDataBinding::SIZED_SPRITE, "scenes/IntroScene.kscn", "Scene/Progress", "SpriteNode"},
+        {SDataBinding::SIZED_SPRITE, "scenes/IntroScene.kscn", "Scene", ""},
+    };
+    const std::string progress = R"(<string Name="Name" Value="Progress"/>)";
+    replaceIn(data.assets() / "scenes/IntroScene.kscn", progress,
+              progress + R"(<int Name="ImageStretchX" Value="3"/>)");
+    std::vector<std::string> problems = check(data.dir(), "fixed-bar-clipped", bindings);
+    ASSERT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_TRUE(contains(problems, "scenes/IntroScene.kscn: node Scene is a BaseNode, not a sprite"))
+        << joined(problems);
+
+    replaceIn(data.assets() / "scenes/IntroScene.kscn", R"(<int Name="ImageStretchX" Value="3"/>)", "");
+    problems = check(data.dir(), "fixed-bar-natural", bindings);
+    EXPECT_EQ(problems.size(), 2u) << joined(problems);
+    EXPECT_TRUE(contains(problems, "scenes/IntroScene.kscn: node Scene/Progress draws at its picture's width "
+                                   "whatever width the code gives it (ImageStretchX 2, not 1 or 3)"))
+        << joined(problems);
+}
+
+TEST_F(GameDataCheck, ASpriteLaidOutSmallerThanItsPictureIsReported)
+{
+    CDataFixture data("sprite-size");
+    writeShellData(data);
+    data.write("atlasCollection/atlasCollectionSizes.xml",
+               R"(<AtlasTextureCollection><a f="sizes.png"/><t n="icon" i="0" r="0 0 40 40" b="1 2" a="3 4"/>)"
+               R"(</AtlasTextureCollection>)");
+    auto sprite = [](const char* name, const char* bounds, const char* stretch) {
+        return std::string(R"(<SceneNode Type="SpriteNode"><Properties><string Name="Name" Value=")") + name +
+               R"("/><vector3d Name="Bounds" Value=")" + bounds + R"("/>)" + stretch +
+               R"(<atlasTexture Name="AtlasTexture" Value="../icon"/></Properties>)"
+               // A state's own properties are not the sprite's.
+               R"(<States><State Name="big"><Animator Type="KeyFrame"><Properties>)"
+               R"(<vector3d Name="Bounds" Value="99;99;0"/></Properties></Animator></State></States></SceneNode>)";
+    };
+    const std::string stretched = R"(<int Name="ImageStretchX" Value="1"/><int Name="ImageStretchY" Value="3"/>)";
+    data.write("scenes/SizesScene.kscn",
+               R"(<SceneNode Type="SceneNode"><Properties><string Name="Name" Value="Sizes"/></Properties>)" +
+                   sprite("framed", "44;46;0", "") + sprite("stretched", "32;32;0", stretched.c_str()) +
+                   R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="group"/></Properties>)" +
+                   sprite("small", "32;46;0", "") +
+                   sprite("short", "44;40;0", R"(<int Name="ImageStretchX" Value="3"/>)") +
+                   "</SceneNode></SceneNode>");
+    s_built.reset();
+    CGameDriver::SOptions options;
+    options.dataDir = data.dir();
+    options.name = "sprite-size";
+    options.openGL = false;
+    CGameDriver game(options);
+    game.start();
+    const std::vector<std::string> problems = checkSpriteSizes(game);
+    EXPECT_EQ(problems.size(), 2u) << joined(problems);
+    EXPECT_TRUE(contains(problems, "scenes/SizesScene.kscn: Sizes/group/small is laid out 32 by 46 but drawn at its "
+                                   "picture icon's 44 by 46 (ImageStretchX 2)"))
+        << joined(problems);
+    EXPECT_TRUE(contains(problems, "scenes/SizesScene.kscn: Sizes/group/short is laid out 44 by 40 but drawn at its "
+                                   "picture icon's 44 by 46 (ImageStretchY 2)"))
+        << joined(problems);
+}
+
 TEST_F(GameDataCheck, ARenamedNodeOfTheBuiltDataIsReported)
 {
     const std::filesystem::path built = builtDataDir();
@@ -225,6 +291,19 @@ TEST_F(GameDataCheck, EveryBoundNameIsInTheBuiltData)
         GTEST_SKIP() << why;
     ASSERT_NE(startedBuiltGame(), nullptr);
     const std::vector<std::string> problems = checkGameData(*startedBuiltGame(), gameDataBindings());
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+// A sprite is drawn at the size its scene file lays out, or the file's
+// size is its picture's: a picture that keeps its own size on a sprite laid
+// out smaller spills over what lies around it (a tooltip's icons over its
+// rim).
+TEST_F(GameDataCheck, EverySpriteOfTheBuiltDataIsDrawnAtTheSizeItsFileGivesIt)
+{
+    if (const std::string why = reasonToSkip(nullptr); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_NE(startedBuiltGame(), nullptr);
+    const std::vector<std::string> problems = checkSpriteSizes(*startedBuiltGame());
     EXPECT_TRUE(problems.empty()) << joined(problems);
 }
 
