@@ -887,6 +887,7 @@ const std::vector<SDataBinding> kBindings = {
     {B::SOUND_CUE, nullptr, "Swamp", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Swamp", nullptr},
     {B::DICTIONARY_KEY, nullptr, "Swamp_sun", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "Swamp_rain", nullptr},
     // The bosses: the looks of their parts, their art and cues.
     {B::TEMPLATE, "scenes/TemplateCollection.kscn", "boss_ogre_figure", nullptr},
     {B::TEMPLATE, "scenes/TemplateCollection.kscn", "boss_dragon_figure", nullptr},
