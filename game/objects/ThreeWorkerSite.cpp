@@ -450,7 +450,7 @@ void GThreeWorkerSite::setFocused(bool focused)
 
 void GThreeWorkerSite::fillBubble(scene::CBaseNode* bubble)
 {
-    fillNeedBubble(bubble, m_traits.titleKey, core::stringw(neededCount()), needUnmet(), m_traits.resource);
+    fillNeedBubble(bubble, titleKey(), core::stringw(neededCount()), needUnmet(), m_traits.resource);
 }
 
 void GThreeWorkerSite::showHint()

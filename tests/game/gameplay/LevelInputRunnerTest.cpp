@@ -347,7 +347,7 @@ TEST_F(LevelInputRunnerTest, HoveringLevelNodesAndButtonsShowsTheirTooltips)
          "hud.focus_bubble.visible == false\ncursor.kind == 0\n"},
         {"4wood", "hud.focus_bubble.x == 735\nhud.focus_bubble.y == 450\ncursor.kind == 1\n",
          "hud.focus_bubble.visible == false\ncursor.kind == 0\n"},
-        {"rock", "hud.focus_bubble.x == 100\nhud.focus_bubble.y == 100\nhud.focus_bubble.title_mid == An old machine\ncursor.kind == 2\n",
+        {"rock", "hud.focus_bubble.x == 100\nhud.focus_bubble.y == 100\nhud.focus_bubble.title_mid == A great rock across the road\ncursor.kind == 2\n",
          "hud.focus_bubble.visible == false\ncursor.kind == 0\n"},
         {"crot", "hud.focus_bubble.x == 200\nhud.focus_bubble.title_mid == Someone needs help here\n",
          "hud.focus_bubble.visible == false\n"},

@@ -462,7 +462,8 @@ TEST_F(GameDataCheck, TheLevelsLeaveTheHudFreeAndTheHudPartsEachOther)
 }
 
 // The water check on a small map: a river 40 px wide runs down x = 200 and
-// a pond lies at (400, 300); each road from point 0 at (100, 300) east.
+// a pond lies at (400, 300); each road from point 0 at (100, 300) east, over
+// what lies there for good and what goes once cleared (a dam).
 TEST_F(GameDataCheck, OnlyACrossingOrATeleportCarriesARoadOverWater)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "roads_over_water_case";
@@ -481,6 +482,8 @@ TEST_F(GameDataCheck, OnlyACrossingOrATeleportCarriesARoadOverWater)
         std::vector<SScreenBox> crossings;
         std::set<int> gates;
         bool wet;
+        std::vector<SScreenBox> clearedAway = {};
+        const char* named = "";
     };
     const SScreenBox bridge{150, 280, 250, 320}, shortBridge{185, 280, 250, 320};
     for (const SCase& c : {
@@ -491,6 +494,9 @@ TEST_F(GameDataCheck, OnlyACrossingOrATeleportCarriesARoadOverWater)
              SCase{"from one teleport gate to another", {300, 300}, {}, {0, 1}, false},
              SCase{"to a gate from a point with none", {300, 300}, {}, {1}, true},
              SCase{"a dry road", {100, 500}, {}, {}, false},
+             SCase{"a dam over the river, gone once cleared", {300, 300}, {}, {}, true, {bridge}, "the dam"},
+             SCase{"a dam over a ford", {300, 300}, {bridge}, {}, false, {bridge}},
+             SCase{"a dam over a ford too short", {300, 300}, {shortBridge}, {}, true, {bridge}, "the dam"},
          })
     {
         SCOPED_TRACE(c.what);
@@ -499,15 +505,20 @@ TEST_F(GameDataCheck, OnlyACrossingOrATeleportCarriesARoadOverWater)
         map.points = {{0, {100, 300}}, {1, c.to}};
         map.roads = {{0, 1}};
         map.crossings = c.crossings;
+        for (const SScreenBox& box : c.clearedAway)
+            map.clearedAway.emplace_back("the dam", box);
         map.gates = c.gates;
         const std::vector<std::string> lines = wetRoads(map, "case");
         EXPECT_EQ(lines.size(), c.wet ? 1u : 0u) << joined(lines);
+        if (*c.named && !lines.empty())
+            EXPECT_NE(lines[0].find(std::string("once ") + c.named + " is cleared"), std::string::npos) << lines[0];
     }
     std::filesystem::remove_all(folder);
 }
 
 // No road crosses a river or pond of a level's ground without a bridge (or
-// another map object) over it, save from one teleport gate to another.
+// another map object) over it, save from one teleport gate to another, nor
+// once the dams and fallen trees over the water are cleared away.
 TEST_F(GameDataCheck, NoFurtherRoadCrossesWaterWithoutABridge)
 {
     if (const std::string why = reasonToSkip("textures"); !why.empty())
