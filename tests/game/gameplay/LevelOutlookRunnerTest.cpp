@@ -550,7 +550,9 @@ TEST_F(LevelOutlookRunnerTest, AGoalsBuildingIsLostOnceNoPlaceIsLeftForIt)
                        building + "\nwait 30000 walkers == []\ntick 1000\nexpect levelLost == " + (farm ? "true" : "false") + "\n"),
                   "");
         if (farm)
+        {
             EXPECT_EQ(play("expect lostNotice contains Build a mine: no build place is left for it.\n"), "");
+        }
     }
 }
 

@@ -511,7 +511,9 @@ TEST_F(GameDataCheck, OnlyACrossingOrATeleportCarriesARoadOverWater)
         const std::vector<std::string> lines = wetRoads(map, "case");
         EXPECT_EQ(lines.size(), c.wet ? 1u : 0u) << joined(lines);
         if (*c.named && !lines.empty())
+        {
             EXPECT_NE(lines[0].find(std::string("once ") + c.named + " is cleared"), std::string::npos) << lines[0];
+        }
     }
     std::filesystem::remove_all(folder);
 }

@@ -346,10 +346,12 @@ TEST_P(NoticeSceneDamagedFile, NamesTheFileAndLeavesAWayOut)
     // The plain notice has no picture of its own, and says why in the log.
     EXPECT_EQ(m_game->findNode("Scene/Edge") != nullptr, c.noticeFile != nullptr);
     if (c.noticeFile)
+    {
         EXPECT_NE(log.find(std::string("The notice's own files cannot be used, a plain notice is shown: ") +
                            c.noticeFile),
                   std::string::npos)
             << log;
+    }
     // Its button answers: the screen under it, or the end of the game.
     auto* notice = scene::nodeCast<game::GBaseScene>(m_game->currentScene());
     ASSERT_NO_FATAL_FAILURE(game::test::pressOn(*m_game, notice, "Scene/NoButton"));
