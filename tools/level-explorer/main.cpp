@@ -1,23 +1,32 @@
 // nimbara-level-explorer: plays every opening of levels headless and tells
 // whether each leaves the level winnable.
 //
-//   nimbara-level-explorer --data <folder> [--plays <folder>] [--jobs N] [--margin MS] [--opening NAME] LEVEL...
+//   nimbara-level-explorer --data <folder> [--plays <folder>] [--jobs N] [--margin MS] [--opening NAME]
+//                          [--pairs all|N] [--pair-seed S] [--pause MS] LEVEL...
 //
 // LEVEL is a number or a range "1-50".  For each level, each opening it
-// offers (the home fields alone, each map object that takes a press, a
-// warrior, each building its build places offer) is played in player mode
-// from the start stock, then the home fields are harvested with every
-// worker and a patient player goes on; a level's winning plays in --plays
-// (level<N>.txt, level<N>-<what>.txt) and its continuations (the folder's
-// "continuations", level<N>-after-<opening>.txt) are followed too when the
-// patient player alone does not win.  One line an opening: won, told (the game said
-// the level can no longer be won), stuck (neither by the bronze time plus
-// the margin), unaffordable or unavailable (no opening).  A stuck opening
-// named in the known-stuck list below reads "known stuck" and does not fail.
+// offers (the home fields alone, a pause of --pause ms, 30 s by default, in
+// which nothing is pressed, each map object that takes a press, a warrior,
+// each building on each build place that offers it) is played in player
+// mode from the start stock along its lines: a patient player's, the
+// level's winning plays in --plays (level<N>.txt, level<N>-<what>.txt) and
+// its continuations (the folder's "continuations",
+// level<N>-after-<opening>.txt), and the opening's own line, on which
+// nothing more is pressed.  --pairs plays each opening again with a second
+// purchase of each kind the level offers, bought as soon as the stock pays
+// for it: "all" every pair, N a sample of N a level (at least one pair of
+// each kind of opening and of second purchase), drawn with --pair-seed.
+// One line an opening or pair: won (some line won, named), told (the game
+// said on the opening's own line that the level can no longer be won),
+// stuck (neither by the bronze time plus the margin), unaffordable or
+// unavailable (nothing to play).  A stuck opening named in the known-stuck
+// list below reads "known stuck" and does not fail.  Each level ends with
+// its fastest win as a share of its gold time; from level 4 on a win in
+// under a fifth of it fails the run, as the runner's --win does.
 // --opening plays only the opening of that name; with KETRA_EXPLORER_TRACE
 // set every line played goes to standard error.
-// Exit code 0 when no opening is stuck, 1 otherwise, 2 on bad arguments or
-// a level that does not open.
+// Exit code 0 when no opening is stuck and no win too quick, 1 otherwise, 2
+// on bad arguments or a level that does not open.
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -29,9 +38,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -40,6 +51,7 @@
 
 #include "tools/level-runner/CommandLine.h"
 #include "tools/level-runner/LevelExplorer.h"
+#include "tools/level-runner/PlayVerdict.h"
 
 namespace
 {
@@ -95,9 +107,109 @@ std::vector<std::pair<std::string, std::string>> plansOf(const std::string& fold
     return plans;
 }
 
+// The CPU time of this process and of its children that have ended, in seconds.
+double cpuSeconds()
+{
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN})
+    {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+// Which pairs of an opening and a second purchase to play: none, every one,
+// or a sample of a number a level.
+struct SPairChoice
+{
+    bool all = false;
+    unsigned perLevel = 0;
+    unsigned seed = 1;
+};
+
+// What a level's exploration counted, as its process hands it on in a last
+// line of its own ("#counts ...").
+struct SCounts
+{
+    unsigned openings = 0, places = 0, pauses = 0, pairs = 0, pairsOffered = 0;
+    unsigned won = 0, told = 0, stuck = 0;
+
+    void add(const SCounts& other)
+    {
+        openings += other.openings;
+        places += other.places;
+        pauses += other.pauses;
+        pairs += other.pairs;
+        pairsOffered += other.pairsOffered;
+        won += other.won;
+        told += other.told;
+        stuck += other.stuck;
+    }
+    std::string text() const
+    {
+        std::ostringstream out;
+        out << openings << ' ' << places << ' ' << pauses << ' ' << pairs << ' ' << pairsOffered << ' ' << won << ' '
+            << told << ' ' << stuck;
+        return out.str();
+    }
+    bool read(const std::string& text)
+    {
+        std::istringstream in(text);
+        return static_cast<bool>(in >> openings >> places >> pauses >> pairs >> pairsOffered >> won >> told >> stuck);
+    }
+    std::string sentence() const
+    {
+        std::ostringstream out;
+        out << openings << " openings (" << places << " build places), " << pauses << " pauses, " << pairs
+            << " pairs of " << pairsOffered << ": " << won << " won, " << told << " told, " << stuck << " stuck";
+        return out.str();
+    }
+};
+
+// The pairs of a level: each opening played (the pause and the home fields
+// too) followed by each purchase the level offers that it leaves possible
+// (not the same build place or map object again).  A sample keeps at least
+// one pair of each kind of second purchase and of each kind of opening,
+// then fills up to the number asked at random from a fixed seed.
+std::vector<std::pair<size_t, size_t>> pairsOf(const std::vector<game::runner::SOpening>& openings,
+                                               const std::vector<bool>& played, const SPairChoice& choice, int level,
+                                               size_t& offered)
+{
+    auto placeOf = [](const game::runner::SOpening& opening) {
+        return opening.lines.empty() ? std::string() : opening.lines.front();
+    };
+    std::vector<std::pair<size_t, size_t>> all;
+    for (size_t first = 0; first < openings.size(); ++first)
+        for (size_t second = 0; played[first] && second < openings.size(); ++second)
+            if (!openings[second].kind.empty() &&
+                (openings[second].kind == "warrior" || placeOf(openings[first]) != placeOf(openings[second])))
+                all.emplace_back(first, second);
+    offered = all.size();
+    if (choice.all || all.size() <= choice.perLevel)
+        return all;
+    std::mt19937 random(choice.seed * 1000u + static_cast<unsigned>(level));
+    std::shuffle(all.begin(), all.end(), random);
+    std::vector<std::pair<size_t, size_t>> chosen;
+    std::set<std::string> seconds, firsts;
+    auto firstKind = [&](size_t first) {
+        return openings[first].kind.empty() ? openings[first].name : openings[first].kind;
+    };
+    for (const auto& pair : all)
+        if (seconds.insert(openings[pair.second].kind).second | firsts.insert(firstKind(pair.first)).second)
+            chosen.push_back(pair);
+    for (const auto& pair : all)
+        if (chosen.size() < choice.perLevel && std::find(chosen.begin(), chosen.end(), pair) == chosen.end())
+            chosen.push_back(pair);
+    std::sort(chosen.begin(), chosen.end());
+    return chosen;
+}
+
 // Explores one level, writing its lines to out; the exit code of the level.
 int exploreLevel(const game::runner::SExploreOptions& base, int level, const std::string& plays,
-                 const std::string& only, std::FILE* out)
+                 const std::string& only, const SPairChoice& pairs, std::FILE* out)
 {
     game::runner::SExploreOptions options = base;
     options.runner.level = level;
@@ -111,30 +223,79 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
         return 2;
     }
     int status = 0;
-    for (const game::runner::SOpening& opening : openings)
-    {
-        if (!only.empty() && opening.name != only)
-            continue;
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
-        const game::runner::SOpeningResult result = explorer.play(opening);
-        getrusage(RUSAGE_SELF, &after);
-        const double cpu = static_cast<double>(after.ru_utime.tv_sec - before.ru_utime.tv_sec) +
-                           static_cast<double>(after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6 +
-                           static_cast<double>(after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
-                           static_cast<double>(after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
+    SCounts counts;
+    std::set<std::string> places;
+    double fastest = 0;
+    std::string fastestBy;
+    auto report = [&](const std::string& name, const game::runner::SOpeningResult& result, double cpu) {
+        using game::runner::EOpeningVerdict;
         std::string verdict = game::runner::verdictName(result.verdict);
-        if (result.verdict == game::runner::EOpeningVerdict::Stuck)
+        if (result.verdict == EOpeningVerdict::Stuck)
         {
-            if (knownStuck(level, opening.name))
+            if (knownStuck(level, name))
                 verdict = "known stuck";
             else
                 status = 1;
         }
-        std::fprintf(out, "level %d: %-20s %-12s at %6.1f s game, %5.2f s CPU%s%s\n", level, opening.name.c_str(),
+        counts.won += result.verdict == EOpeningVerdict::Won;
+        counts.told += result.verdict == EOpeningVerdict::Told;
+        counts.stuck += result.verdict == EOpeningVerdict::Stuck;
+        if (result.verdict == EOpeningVerdict::Won && (fastestBy.empty() || result.wonMs < fastest))
+        {
+            fastest = result.wonMs;
+            fastestBy = name + ", " + result.how;
+        }
+        std::fprintf(out, "level %d: %-20s %-12s at %6.1f s game, %5.2f s CPU%s%s\n", level, name.c_str(),
                      verdict.c_str(), result.gameMs / 1000, cpu, result.how.empty() ? "" : "  ", result.how.c_str());
         std::fflush(out);
+    };
+    std::vector<bool> played(openings.size(), false);
+    for (size_t i = 0; i < openings.size(); ++i)
+    {
+        const game::runner::SOpening& opening = openings[i];
+        if (!only.empty() && opening.name != only)
+            continue;
+        const double before = cpuSeconds();
+        using game::runner::EOpeningVerdict;
+        // The HUD shows the start stock does not pay for it: nothing to play.
+        const game::runner::SOpeningResult result =
+            opening.affordable ? explorer.play(opening)
+                               : game::runner::SOpeningResult{EOpeningVerdict::Unaffordable, 0, "", 0, -1};
+        played[i] = result.verdict == EOpeningVerdict::Won || result.verdict == EOpeningVerdict::Told ||
+                    result.verdict == EOpeningVerdict::Stuck;
+        if (played[i])
+        {
+            ++(opening.pauseMs > 0 ? counts.pauses : counts.openings);
+            if (opening.kind.rfind("building", 0) == 0)
+                places.insert(opening.lines.front());
+        }
+        report(opening.name, result, cpuSeconds() - before);
     }
+    counts.places = static_cast<unsigned>(places.size());
+    size_t offered = 0;
+    for (const auto& [first, second] : pairsOf(openings, played, pairs, level, offered))
+    {
+        if (!pairs.all && pairs.perLevel == 0)
+            break;
+        const double before = cpuSeconds();
+        const game::runner::SOpeningResult result = explorer.playPair(openings[first], openings[second]);
+        using game::runner::EOpeningVerdict;
+        if (result.verdict == EOpeningVerdict::Won || result.verdict == EOpeningVerdict::Told ||
+            result.verdict == EOpeningVerdict::Stuck)
+            ++counts.pairs;
+        report(openings[first].name + " + " + openings[second].name, result, cpuSeconds() - before);
+    }
+    counts.pairsOffered = pairs.all || pairs.perLevel > 0 ? static_cast<unsigned>(offered) : 0;
+    if (!fastestBy.empty())
+    {
+        const bool quick = game::runner::wonTooQuickly(level, fastest, explorer.goldMs());
+        std::fprintf(out, "level %d: fastest win %.1f s, %.0f%% of the gold time %.0f s (%s)%s\n", level,
+                     fastest / 1000, 100 * fastest / explorer.goldMs(), explorer.goldMs() / 1000, fastestBy.c_str(),
+                     quick ? ": UNDER A FIFTH of the gold time, the level asks too little" : "");
+        if (quick)
+            status = std::max(status, 1);
+    }
+    std::fprintf(out, "#counts %s\n", counts.text().c_str());
     return status;
 }
 
@@ -160,6 +321,7 @@ int main(int argc, char** argv)
     std::string only;
     std::vector<int> levels;
     unsigned jobs = 1;
+    SPairChoice pairs;
     game::runner::GCommandLine line(argc, argv);
     std::string arg;
     while (line.next(arg))
@@ -172,6 +334,26 @@ int main(int argc, char** argv)
             only = line.value("--opening");
         else if (arg == "--jobs")
             jobs = line.number("--jobs", 1, "a whole positive number of levels");
+        else if (arg == "--pairs")
+        {
+            const std::string value = line.value("--pairs");
+            pairs.all = value == "all";
+            if (!pairs.all)
+            {
+                char* end = nullptr;
+                const unsigned long number = std::strtoul(value.c_str(), &end, 10);
+                if (value.empty() || *end != '\0' || number > 100000)
+                {
+                    std::fprintf(stderr, "--pairs takes \"all\" or a whole number of pairs a level\n");
+                    return 2;
+                }
+                pairs.perLevel = static_cast<unsigned>(number);
+            }
+        }
+        else if (arg == "--pair-seed")
+            pairs.seed = line.number("--pair-seed", 0, "a whole number");
+        else if (arg == "--pause")
+            options.pauseMs = line.number("--pause", 0, "a whole number of milliseconds");
         else if (arg == "--margin")
             options.marginMs = line.number("--margin", 0, "a whole number of milliseconds");
         else if (arg.empty() || arg[0] == '-' || !readLevels(arg, levels))
@@ -183,7 +365,8 @@ int main(int argc, char** argv)
     if (options.runner.dataFolder.empty() || levels.empty())
     {
         std::fprintf(stderr, "usage: nimbara-level-explorer --data <folder> [--plays <folder>] [--jobs N] "
-                             "[--margin MS] [--opening NAME] LEVEL|FIRST-LAST...\n");
+                             "[--margin MS] [--opening NAME] [--pairs all|N] [--pair-seed S] [--pause MS] "
+                             "LEVEL|FIRST-LAST...\n");
         return 2;
     }
 
@@ -201,15 +384,25 @@ int main(int argc, char** argv)
     size_t next = 0, running = 0, printed = 0;
     int status = 0;
     const auto started = std::chrono::steady_clock::now();
+    // Only this run's work: a script that built the explorer before it
+    // started it in its place leaves that build's time among the finished
+    // children.
+    const double cpuBefore = cpuSeconds();
+    SCounts counts;
     auto printReady = [&] {
         for (; printed < children.size() && children[printed].done; ++printed)
         {
             SChild& child = children[printed];
             std::rewind(child.out);
             char buffer[4096];
-            size_t read = 0;
-            while ((read = std::fread(buffer, 1, sizeof(buffer), child.out)) > 0)
-                std::fwrite(buffer, 1, read, stdout);
+            while (std::fgets(buffer, sizeof(buffer), child.out))
+            {
+                SCounts level;
+                if (std::strncmp(buffer, "#counts ", 8) == 0 && level.read(buffer + 8))
+                    counts.add(level);
+                else
+                    std::fputs(buffer, stdout);
+            }
             std::fclose(child.out);
             std::fflush(stdout);
             status = std::max(status, child.status);
@@ -235,7 +428,7 @@ int main(int argc, char** argv)
                     std::_Exit(2);
                 // The engine's log goes to standard error.
                 dup2(2, 1);
-                const int code = exploreLevel(options, levels[next], plays, only, child.out);
+                const int code = exploreLevel(options, levels[next], plays, only, pairs, child.out);
                 std::fflush(child.out);
                 std::_Exit(code);
             }
@@ -258,14 +451,12 @@ int main(int argc, char** argv)
             }
         printReady();
     }
-    rusage all{};
-    getrusage(RUSAGE_CHILDREN, &all);
-    const double cpu = static_cast<double>(all.ru_utime.tv_sec + all.ru_stime.tv_sec) +
-                       static_cast<double>(all.ru_utime.tv_usec + all.ru_stime.tv_usec) / 1e6;
+    const double cpu = cpuSeconds() - cpuBefore;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%zu levels explored in %.0f s (%.0f s CPU): %s\n", levels.size(), wall, cpu,
+    std::printf("%zu levels explored in %.0f s (%.0f s CPU): %s; %s\n", levels.size(), wall, cpu,
+                counts.sentence().c_str(),
                 status == 0   ? "no opening is stuck"
-                : status == 1 ? "STUCK openings above"
+                : status == 1 ? "STUCK openings or too quick a win above"
                               : "a level did not open");
     return status;
 }
