@@ -938,10 +938,11 @@ void followPlan(CSession& session, const std::string& script, double deadline, c
             continue;
         for (int again = 0; each.point >= 0 && again < 30; ++again)
         {
+            // Until it stands, the place is still a build place.
             JsonValue building;
-            if (!buildingAt(session, each.point, building) ||
-                (building.find("enabled")->asBool() && demolishBuilding(session, building)) ||
-                building.find("kind")->asNumber() == 0)
+            if (buildingAt(session, each.point, building) &&
+                (building.find("kind")->asNumber() == 0 ||
+                 (building.find("enabled")->asBool() && demolishBuilding(session, building))))
                 break;
             session.closeDialogs();
             session.tick(kLookMs);
