@@ -14,8 +14,8 @@
 // level<N>-after-<opening>.txt), and the opening's own line, on which
 // nothing more is pressed.  --pairs plays each opening again with a second
 // purchase of each kind the level offers, bought as soon as the stock pays
-// for it: "all" every pair, N a sample of N a level (at least one pair of
-// each kind of opening and of second purchase), drawn with --pair-seed.
+// for it: "all" every pair, N a sample of N a level (and at least one pair
+// of each kind of second purchase the level offers), drawn with --pair-seed.
 // One line an opening or pair: won (some line won, named), told (the game
 // said on the opening's own line that the level can no longer be won),
 // stuck (neither by the bronze time plus the margin), unaffordable or
@@ -171,9 +171,9 @@ struct SCounts
 
 // The pairs of a level: each opening played (the pause and the home fields
 // too) followed by each purchase the level offers that it leaves possible
-// (not the same build place or map object again).  A sample keeps at least
-// one pair of each kind of second purchase and of each kind of opening,
-// then fills up to the number asked at random from a fixed seed.
+// (not the same build place or map object again).  A sample holds at least
+// one pair of each kind of second purchase the level offers, then pairs at
+// random up to the number asked, drawn from a fixed seed.
 std::vector<std::pair<size_t, size_t>> pairsOf(const std::vector<game::runner::SOpening>& openings,
                                                const std::vector<bool>& played, const SPairChoice& choice, int level,
                                                size_t& offered)
@@ -188,17 +188,14 @@ std::vector<std::pair<size_t, size_t>> pairsOf(const std::vector<game::runner::S
                 (openings[second].kind == "warrior" || placeOf(openings[first]) != placeOf(openings[second])))
                 all.emplace_back(first, second);
     offered = all.size();
-    if (choice.all || all.size() <= choice.perLevel)
+    if (choice.all)
         return all;
     std::mt19937 random(choice.seed * 1000u + static_cast<unsigned>(level));
     std::shuffle(all.begin(), all.end(), random);
     std::vector<std::pair<size_t, size_t>> chosen;
-    std::set<std::string> seconds, firsts;
-    auto firstKind = [&](size_t first) {
-        return openings[first].kind.empty() ? openings[first].name : openings[first].kind;
-    };
+    std::set<std::string> kinds;
     for (const auto& pair : all)
-        if (seconds.insert(openings[pair.second].kind).second | firsts.insert(firstKind(pair.first)).second)
+        if (kinds.insert(openings[pair.second].kind).second)
             chosen.push_back(pair);
     for (const auto& pair : all)
         if (chosen.size() < choice.perLevel && std::find(chosen.begin(), chosen.end(), pair) == chosen.end())
