@@ -1227,8 +1227,9 @@ bool objectWaits(const CSession& session, size_t index)
 }
 
 // Buys the second purchase as soon as the stock pays for it, the home
-// fields harvested with every worker meanwhile, until the time given:
-// Won once bought, Unavailable when its place or object is gone.
+// fields harvested with every worker meanwhile, until the time given or
+// until the stock has not grown for a minute: Won once bought, Unavailable
+// when its place or object is gone.
 EOpeningVerdict buyWhenPaid(CSession& session, const SOpening& second, double until, std::string& failed)
 {
     std::map<std::string, double> refused;
@@ -1240,10 +1241,19 @@ EOpeningVerdict buyWhenPaid(CSession& session, const SOpening& second, double un
     const int point = building ? pointOf(second.lines.front().substr(6)) : -1;
     const std::string entry = building ? second.lines[1].substr(6, second.lines[1].size() - 12) : std::string();
     failed = "no longer offered";
-    while (session.time() < until && !session.ended() && !session.told())
+    // The stock at its highest, and when it got there: a stock that has
+    // long stopped growing will not pay for it.
+    double most = -1, grewAt = session.time();
+    constexpr double kStalledMs = 60000;
+    while (session.time() < until && session.time() - grewAt < kStalledMs && !session.ended() && !session.told())
     {
         session.closeDialogs();
         const double stock = session.stockTotal();
+        if (stock > most)
+        {
+            most = stock;
+            grewAt = session.time();
+        }
         if (building)
         {
             const std::string place = freePlaceAt(session, point);
@@ -1281,7 +1291,8 @@ EOpeningVerdict buyWhenPaid(CSession& session, const SOpening& second, double un
         harvestFields(session, {}, {}, &refused);
         session.tick(kLookMs);
     }
-    failed = "the stock did not pay for it in time";
+    failed = session.time() < until && !session.ended() && !session.told() ? "the stock stopped growing short of it"
+                                                                           : "the stock did not pay for it in time";
     return EOpeningVerdict::Unaffordable;
 }
 
