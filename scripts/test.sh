@@ -127,16 +127,17 @@ fi
 
 # Every opening of all fifty levels played through in the shipped build
 # (scripts/explore-levels.sh), with a sample of pairs of an opening and a
-# second purchase (KETRA_EXPLORE_PAIRS a level, at least one of each kind
-# of second purchase; "all" plays every pair); an opening that strands its
-# level without the game saying so, or a win in under a fifth of a level's
-# gold time, fails the run.  KETRA_EXPLORE_LEVELS narrows it (e.g. "1-10
-# 35") when working on levels.
+# second purchase (KETRA_EXPLORE_PAIRS, 12 a level and at least one of each
+# kind of second purchase; "all" plays every pair): about 4 CPU-minutes on
+# a quiet machine.  An opening that strands its level without the game
+# saying so, or a win in under a fifth of a level's gold time, fails the
+# run.  KETRA_EXPLORE_LEVELS narrows it (e.g. "1-10 35") when working on
+# levels.
 read -r -a EXPLORED_LEVELS <<< "${KETRA_EXPLORE_LEVELS:-1-50}"
 EXPLORE_CPU=0
 if [ "$SHIPPED_TESTS" = 1 ]; then
   EXPLORE_CPU_START=$(children_cpu)
-  KETRA_SHIPPED_BUILD="$SHIPPED" KETRA_JOBS="$JOBS" KETRA_EXPLORE_PAIRS="${KETRA_EXPLORE_PAIRS:-1}" \
+  KETRA_SHIPPED_BUILD="$SHIPPED" KETRA_JOBS="$JOBS" KETRA_EXPLORE_PAIRS="${KETRA_EXPLORE_PAIRS:-12}" \
     bash "$ROOT/scripts/explore-levels.sh" "${EXPLORED_LEVELS[@]}" |
     tee "$SHIPPED/explore-run.txt" || status=1
   EXPLORE_CPU=$(( $(children_cpu) - EXPLORE_CPU_START ))
