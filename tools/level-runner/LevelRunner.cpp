@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -558,9 +559,22 @@ std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) co
     }
     std::stable_sort(points.begin(), points.end(),
                      [](const SPoint& a, const SPoint& b) { return a.distance < b.distance; });
+    // A person presses only on the level's picture, as wide as the game's
+    // design (a wide window shows it whole): a unit still walking in from
+    // beyond the map's edge is out of reach.
+    const SWindowLayout& layout = m_controller->getLayout();
+    const int left = layout.positionX;
+    const int right = layout.positionX + layout.drawnWidth;
+    const int bottom = static_cast<int>(std::lround(kDesignHeight * layout.scaleY));
     std::string why;
     for (const SPoint& point : points)
     {
+        if (point.x < left || point.x >= right || point.y < 0 || point.y >= bottom)
+        {
+            if (why.empty())
+                why = "it lies beyond the edge of the level's picture";
+            continue;
+        }
         const std::string miss = pointerMiss(control, shown, hudOf(shown),
                                              core::vector2df(static_cast<float>(point.x), static_cast<float>(point.y)));
         if (miss.empty())
