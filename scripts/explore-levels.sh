@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Plays every opening of the campaign's levels headless (nimbara-level-explorer)
 # in the build the game ships and fails when an opening strands its level
-# without the game saying so.  Arguments: the levels (default 1-50).
-# KETRA_JOBS limits the levels explored at once (default: every core).
+# without the game saying so.  Arguments: the levels (default 1-50) and the
+# explorer's own options (--opening NAME, --pairs all|N, --verbose; --help
+# lists them).
+# KETRA_JOBS limits the levels explored at once (default: every core);
+# KETRA_EXPLORE_PAIRS plays pairs of an opening and a second purchase too:
+# "all", or a number a level for a sample (default 0, none).  The explorer
+# runs in this script's place once it is built, and its closing line gives
+# the CPU time of the exploration alone.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KETRA_SHIPPED_BUILD:-$ROOT/build-shipped}"
@@ -18,4 +24,4 @@ fi
 cmake --build "$BUILD" -j "$JOBS" --target nimbara-level-explorer nimbara_data
 cd "$BUILD"
 exec "$BUILD/tools/nimbara-level-explorer" --data "$BUILD/gamedata" --plays "$ROOT/tests/game/gameplay/plays" \
-  --jobs "$JOBS" "${@:-1-50}" 2>/dev/null
+  --jobs "$JOBS" --pairs "${KETRA_EXPLORE_PAIRS:-0}" "${@:-1-50}"

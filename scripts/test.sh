@@ -102,7 +102,9 @@ if [ "$SHIPPED_TESTS" = 1 ]; then
   SHIPPED_CPU_START=$(children_cpu)
   ENGINE_TESTS="platform core io video video_d3d video_opengl particles device scene content gui audio"
   GAME_TESTS="game_shell game_gameplay game_level game_units game_objects game_scripts game_player"
-  targets=()
+  # The campaign explorer and the data set it plays are built here too, so
+  # the explorer's run below measures the exploration alone.
+  targets=(nimbara-level-explorer nimbara_data)
   for folder in $ENGINE_TESTS $GAME_TESTS; do targets+=("test_$folder"); done
   # The libraries, the game and its tools as the game ships them; the tests'
   # own code unoptimised (it compiles in a fraction of the time, and the
@@ -124,14 +126,19 @@ if [ "$SHIPPED_TESTS" = 1 ]; then
 fi
 
 # Every opening of all fifty levels played through in the shipped build
-# (scripts/explore-levels.sh, about ten CPU-minutes); an opening that
-# strands its level without the game saying so fails the run.
-# KETRA_EXPLORE_LEVELS narrows it (e.g. "1-10 35") when working on levels.
+# (scripts/explore-levels.sh), with a sample of pairs of an opening and a
+# second purchase (KETRA_EXPLORE_PAIRS, 12 a level and at least one of each
+# kind of second purchase; "all" plays every pair): about 4 CPU-minutes on
+# a quiet machine.  An opening that strands its level without the game
+# saying so, or a win in under a fifth of a level's gold time, fails the
+# run.  KETRA_EXPLORE_LEVELS narrows it (e.g. "1-10 35") when working on
+# levels.
 read -r -a EXPLORED_LEVELS <<< "${KETRA_EXPLORE_LEVELS:-1-50}"
 EXPLORE_CPU=0
 if [ "$SHIPPED_TESTS" = 1 ]; then
   EXPLORE_CPU_START=$(children_cpu)
-  KETRA_SHIPPED_BUILD="$SHIPPED" KETRA_JOBS="$JOBS" bash "$ROOT/scripts/explore-levels.sh" "${EXPLORED_LEVELS[@]}" |
+  KETRA_SHIPPED_BUILD="$SHIPPED" KETRA_JOBS="$JOBS" KETRA_EXPLORE_PAIRS="${KETRA_EXPLORE_PAIRS:-12}" \
+    bash "$ROOT/scripts/explore-levels.sh" "${EXPLORED_LEVELS[@]}" |
     tee "$SHIPPED/explore-run.txt" || status=1
   EXPLORE_CPU=$(( $(children_cpu) - EXPLORE_CPU_START ))
 fi
@@ -150,7 +157,8 @@ if [ "$SHIPPED_TESTS" = 1 ]; then
     "CPU $(cpu_text "$SHIPPED_CPU")"
 fi
 if [ "$EXPLORE_CPU" != 0 ]; then
-  echo "The campaign explorer: CPU $(cpu_text "$EXPLORE_CPU")"
+  # Its build is counted with the shipped build's above.
+  echo "The campaign explorer (its run alone): CPU $(cpu_text "$EXPLORE_CPU")"
 fi
 echo "The ten slowest tests (wall time):"
 sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) \.*.* ([0-9]+\.[0-9]+) sec.*$/\2 \1/p' "$BUILD/test-run.txt" |

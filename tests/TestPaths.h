@@ -12,6 +12,7 @@ extern const char ketra_test_path_ketra_source_dir[];
 extern const char ketra_test_path_nimbara_data_dir[];
 extern const char ketra_test_path_nimbara_datagen[];
 extern const char ketra_test_path_nimbara_game_exe[];
+extern const char ketra_test_path_nimbara_level_explorer[];
 extern const char ketra_test_path_nimbara_level_runner[];
 extern const char ketra_test_path_nimbara_plays_dir[];
 extern const char ketra_test_path_nimbara_sample_data[];

@@ -20,11 +20,7 @@ public:
 
     string() : m_data(new T[1]), m_allocated(1), m_used(1) { m_data[0] = 0; }
 
-    string(const string& other)
-        : m_data(new T[other.m_used]), m_allocated(other.m_used), m_used(other.m_used)
-    {
-        std::memcpy(m_data, other.m_data, sizeof(T) * other.m_used);
-    }
+    string(const string& other) { initialize(other.m_data, other.size()); }
 
     string(string&& other) noexcept
         : m_data(other.m_data), m_allocated(other.m_allocated), m_used(other.m_used)

@@ -617,7 +617,8 @@ bool CProfileManager::writeProfileFile(const core::stringw& path, bool shared, S
         reason = u"no folder for profiles";
     else if (record.saveBlocked)
         reason = record.state == FILE_UNREADABLE ? u"the file there cannot be read and is kept as it is"
-                                                 : u"the damaged file there could not be kept aside";
+                 : record.newerAtLoad       ? u"the newer version's file there could not be moved aside"
+                                            : u"the damaged file there could not be kept aside";
     else
     {
         const auto document = core::adopt(newMemoryFile());

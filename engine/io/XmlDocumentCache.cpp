@@ -19,29 +19,31 @@ namespace
 // The data sets' XML files come to a few megabytes; their nodes to a few
 // times that.
 constexpr size_t kKeptDocumentsLimit = size_t(64) << 20;
-
-// The reader's whole state after one read: a text node keeps the
-// attributes and the empty flag of the element before it, as the text
-// reader does.
-struct SNodeRecord
-{
-    XmlNodeType type = EXN_NONE;
-    bool emptyElement = false;
-    u32 name = 0; // into the texts
-    u32 firstAttribute = 0;
-    u32 attributeCount = 0;
-};
-
-struct SAttributeRecord
-{
-    u32 name = 0;
-    u32 value = 0;
-};
 } // namespace
 
-// What the text reader reported for one document, read by read.
+// What the text reader reported for one document, read by read.  The
+// header names it for the whole program, so the records it holds are its
+// own members rather than types of this file alone.
 struct SXmlDocument
 {
+    // The reader's whole state after one read: a text node keeps the
+    // attributes and the empty flag of the element before it, as the text
+    // reader does.
+    struct SNodeRecord
+    {
+        XmlNodeType type = EXN_NONE;
+        bool emptyElement = false;
+        u32 name = 0; // into the texts
+        u32 firstAttribute = 0;
+        u32 attributeCount = 0;
+    };
+
+    struct SAttributeRecord
+    {
+        u32 name = 0;
+        u32 value = 0;
+    };
+
     // The bytes the document was read from, under the file's name.
     std::vector<u8> bytes;
     core::stringw fileName;
@@ -63,6 +65,9 @@ struct SXmlDocument
 
 namespace
 {
+using SNodeRecord = SXmlDocument::SNodeRecord;
+using SAttributeRecord = SXmlDocument::SAttributeRecord;
+
 // Reads the document through a text reader that notes instead of logging;
 // null when it noted anything (the caller then reads it the usual way, so
 // that the line comes where it always came).

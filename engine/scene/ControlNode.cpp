@@ -729,6 +729,13 @@ bool CControlNode::routeEventDown(s32 mode, CEvent* event)
     return CBaseNode::routeEventDown(mode, event);
 }
 
+void CControlNode::endHovers()
+{
+    const auto self = core::share(this);
+    setHovered(false);
+    endHoversInside(nullptr);
+}
+
 void CControlNode::endHoversInside(const CEventInputMouse* event)
 {
     const auto self = core::share(this);
@@ -741,7 +748,7 @@ void CControlNode::endHoversInside(const CEventInputMouse* event)
         below.erase(below.size() - 1);
         if (CControlNode* control = nodeCast<CControlNode>(node))
         {
-            if (control->m_hoverTrack && control->m_hovered && !control->isHit(event))
+            if (control->m_hovered && (!event || (control->m_hoverTrack && !control->isHit(event))))
                 control->setHovered(false);
             control->endHoversInside(event);
             continue;

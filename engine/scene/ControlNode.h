@@ -61,6 +61,10 @@ public:
     // Stored only: no state is shown.
     virtual void setHoverTrack(bool track) { m_hoverTrack = track; }
     virtual void setHovered(bool hovered);
+    // Ends the hover of this control and of every control inside it,
+    // wherever the pointer is: a scene covered by another receives the
+    // pointer no longer, and what its hovers show would stay.
+    void endHovers();
     virtual void setPressed(bool pressed);
     // Fires a press; false while the last one's "Press" state still plays.
     virtual bool press();
@@ -160,7 +164,7 @@ private:
     bool isHit(const CEventInputMouse* event);
     // The pointer moved while this control passes no input to its children
     // (disabled or hidden): the controls inside it that the pointer is no
-    // longer over end their hover.
+    // longer over end their hover (every hovered one without an event).
     void endHoversInside(const CEventInputMouse* event);
     core::NameId applyShowState(core::NameId state);
 

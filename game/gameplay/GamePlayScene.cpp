@@ -132,6 +132,10 @@ const SObjectBinding kObjectBindings[] = {
     {"stone_gates", castObject<GObjectStoneGatesNode>},
     {"stone_button", castObject<GObjectStoneButtonNode>},
     {"lair", castObject<GObjectLairNode>},
+    {"lair_yeti", castObject<GObjectLairNode>},
+    {"lair_ent", castObject<GObjectLairNode>},
+    {"lair_golem", castObject<GObjectLairNode>},
+    {"lair_birdman", castObject<GObjectLairNode>},
     {"statue", castObject<GObjectStatueNode>},
     {"crystal", castObject<GObjectCrystalNode>},
     {"wood_gates", castObject<GObjectWoodGatesNode>},
@@ -335,6 +339,13 @@ bool GGamePlayScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransition
     }
     if (event->leaving == this)
     {
+        // The level's tooltips go at once, before the hovers' ends reach
+        // them: a scene opened from the level's own step is drawn from the
+        // next picture on.
+        hideFocusBubble();
+        if (scene::CBaseNode* panel = hudChild("active_panel"))
+            if (scene::CBaseNode* buildBubble = panel->findChild(core::NameId("bubble"), 1))
+                buildBubble->setVisible(false);
         if (sounds)
         {
             sounds->setGroupPaused(true, SOUND_GROUP_WORLD);
@@ -388,7 +399,7 @@ void GGamePlayScene::setUpLevel()
     {
         logLine(m_graphProblem, LOG_ERROR);
         if (game)
-            game->tell(shell::dictionaryText("LevelDamaged_Text"));
+            game->tell(shell::dictionaryText("LevelFileDamaged_Text", graphFile));
         m_leaveForMap = true;
     }
     if (!m_leaveForMap)

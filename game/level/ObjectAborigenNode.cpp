@@ -195,6 +195,13 @@ bool GObjectRunnerNode::update(u32 elapsedMs)
     return true;
 }
 
+void GObjectRunnerNode::setFocused(bool)
+{
+    if (m_gameScene)
+        if (scene::CBaseNode* bubble = m_gameScene->getFocusBubble())
+            bubble->setVisible(false);
+}
+
 // ---- natives ----------------------------------------------------------------
 
 GObjectAborigenNode::GObjectAborigenNode(const content::SContentRef& ref, scene::CBaseNode* parent,
@@ -206,13 +213,6 @@ GObjectAborigenNode::GObjectAborigenNode(const content::SContentRef& ref, scene:
 scene::CBaseNode* GObjectAborigenNode::clone(scene::CBaseNode* parent, scene::CSceneManager* sceneManager) const
 {
     return scene::cloneNode(*this, parent, sceneManager);
-}
-
-void GObjectAborigenNode::setFocused(bool)
-{
-    if (m_gameScene)
-        if (scene::CBaseNode* bubble = m_gameScene->getFocusBubble())
-            bubble->setVisible(false);
 }
 
 void GObjectAborigenNode::startRunning()

@@ -11,7 +11,8 @@ class GCastlePeopleNode;
 // the route is still active and no pickup still lies on it.  The route is
 // checked every update while it waits; the update after the check that
 // finds it clear starts the walk.  The figure is the node's child "worker";
-// its "bubble" shows while it waits.
+// its "bubble" shows while it waits.  It shows no hover information of its
+// own: the player frees it by clearing the way, not by a press on it.
 class GObjectRunnerNode : public GObjectNode
 {
 public:
@@ -21,6 +22,8 @@ public:
 
     void init(GLevelServices* scene) override;
     bool update(ketra::u32 elapsedMs) override;
+    // Hides the HUD's focus bubble whatever the argument.
+    void setFocused(bool focused) override;
 
     bool isRunning() const { return m_running; }
     bool hasArrived() const { return m_arrived; }
@@ -48,8 +51,7 @@ private:
     bool m_noRouteLogged = false;
 };
 
-// A native: once home it counts as rescued for the level.  It shows no hover
-// information of its own.
+// A native: once home it counts as rescued for the level.
 class GObjectAborigenNode : public GObjectRunnerNode
 {
     KETRA_TYPE_IDENTITY(TypeIds::ObjectAborigenNode, GObjectNode, "GObjectAborigenNode", "GObjectAborigenNode")
@@ -59,8 +61,6 @@ public:
     ketra::scene::CBaseNode* clone(ketra::scene::CBaseNode* parent = nullptr,
                                    ketra::scene::CSceneManager* sceneManager = nullptr) const override;
 
-    // Hides the HUD's focus bubble whatever the argument.
-    void setFocused(bool focused) override;
     // True from the moment the way to him is clear and he starts his run to
     // the castle, and still once he is home.
     bool isReached() const { return isRunning() || hasArrived(); }

@@ -309,7 +309,6 @@ protected:
         return countObjects(scene, [](GObjectNode* o) { return o->getKind() == Kind && !o->isActive(); });
     }
 };
-} // namespace
 
 // ---- the kinds --------------------------------------------------------------------
 
@@ -653,8 +652,6 @@ public:
     GBreakSomeEggsObjective() : GObjectsDoneObjective("Obj_break_some_eggs") {}
 };
 
-namespace
-{
 template <class T>
 std::unique_ptr<ILevelObjective> make()
 {

@@ -12,6 +12,19 @@ namespace game
 namespace
 {
 const SSiteStage kLairStages[] = {{15000, "1", "2"}, {10000, "2", "3"}, {5000, "3", "4"}};
+
+// The looks of the lairs of the other enemies and their titles.
+struct SLairLook
+{
+    const char* look;
+    const char* titleKey;
+};
+const SLairLook kLairLooks[] = {
+    {"lair_yeti", "Lair_yeti"},
+    {"lair_ent", "Lair_ent"},
+    {"lair_golem", "Lair_golem"},
+    {"lair_birdman", "Lair_birdman"},
+};
 } // namespace
 
 const SSiteTraits GObjectLairNode::kTraits = {
@@ -53,6 +66,15 @@ void GObjectLairNode::init(GLevelServices* scene)
     const s32 level = scene ? scene->getLevelNumber() : 0;
     if (level >= 31 && level <= 40)
         showIt("snow", true);
+}
+
+const char* GObjectLairNode::titleKey() const
+{
+    const core::stringc& look = getTemplateName().getText();
+    for (const SLairLook& other : kLairLooks)
+        if (look == other.look)
+            return other.titleKey;
+    return m_traits.titleKey;
 }
 
 void GObjectLairNode::beforeStage(const SSiteStage& stage)

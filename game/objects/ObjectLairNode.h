@@ -6,7 +6,9 @@ namespace game
 {
 // A lair that ten units of food and 20000 worker-ms of work break: up to
 // three workers at once; the objectives count the broken lairs.  On winter
-// levels it wears snow until its second stage.
+// levels it wears snow until its second stage.  Its look names who lives
+// there: "lair" the ogres, "lair_yeti", "lair_ent", "lair_golem" and
+// "lair_birdman" the others, each with a title of its own.
 class GObjectLairNode : public GThreeWorkerSite
 {
     KETRA_TYPE_IDENTITY(TypeIds::ObjectLairNode, GObjectNode, "GObjectLairNode", "GObjectLairNode")
@@ -22,5 +24,6 @@ public:
 
 protected:
     void beforeStage(const SSiteStage& stage) override;
+    const char* titleKey() const override;
 };
 } // namespace game

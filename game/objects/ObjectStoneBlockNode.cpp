@@ -116,8 +116,7 @@ void GObjectStoneBlockNode::onWorkerArrived(GCastlePeopleNode* worker)
 
 void GObjectStoneBlockNode::startPush()
 {
-    if (m_cancelButton)
-        m_cancelButton->setVisible(false);
+    hideCancelButton();
     m_pushing = true;
     m_pushTimer = 0;
     playOwn("work");

@@ -173,9 +173,12 @@ void GObjectSwampNode::setFocused(bool focused)
     m_focusedFlag = focused;
     m_gameScene->setCursor(focused ? CK_HIT : CK_NORMAL);
     showPart(this, "hit", focused);
+    // A swamp that waits for rain asks for rain, not for the sun it no
+    // longer takes.
+    const s32 weather = m_rainReady ? WK_RAIN : WK_SUN;
     if (focused)
         for (GWeatherTowerNode* altar : m_gameScene->getAltars())
-            if (altar && altar->getWeatherKind() == WK_SUN)
+            if (altar && altar->getWeatherKind() == weather)
             {
                 altar->showHint();
                 break;
@@ -189,7 +192,7 @@ void GObjectSwampNode::setFocused(bool focused)
     for (u32 i = 0; i < bubble->getChildCount(); ++i)
         bubble->getChild(i)->setVisible(false);
     IDictionary* dictionary = getEngineRegistry() ? getEngineRegistry()->getDictionary() : nullptr;
-    const char* lines[][2] = {{"title", "Swamp"}, {"title_mid", "Swamp_sun"}};
+    const char* lines[][2] = {{"title", "Swamp"}, {"title_mid", m_rainReady ? "Swamp_rain" : "Swamp_sun"}};
     for (const auto& line : lines)
         if (scene::CTextNode* text = swampBubbleText(bubble, line[0]))
         {

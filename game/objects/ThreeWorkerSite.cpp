@@ -286,8 +286,7 @@ void GThreeWorkerSite::onWorkerLeft(GCastlePeopleNode* worker)
         logLine(core::stringc(m_traits.departureLog) + core::stringc(m_working), LOG_INFO);
     if (m_working == 0)
     {
-        if (m_cancelButton)
-            m_cancelButton->setVisible(false);
+        hideCancelButton();
         if (m_traits.hasDust)
             playIt("dust", "stop");
     }
@@ -323,12 +322,19 @@ void GThreeWorkerSite::dropStaleSlots()
         removeRequestedWorker();
         if (m_working == 0)
         {
-            if (m_cancelButton)
-                m_cancelButton->setVisible(false);
+            hideCancelButton();
             if (m_traits.hasDust)
                 playIt("dust", "stop");
         }
     }
+}
+
+void GThreeWorkerSite::hideCancelButton()
+{
+    if (!m_cancelButton)
+        return;
+    m_cancelButton->setVisible(false);
+    m_cancelButton->setHovered(false);
 }
 
 void GThreeWorkerSite::sendWorkersHome()
@@ -351,8 +357,7 @@ void GThreeWorkerSite::stopAllWork()
     if (m_traits.hasDust)
         playIt("dust", "stop");
     playCue(SoundCueIds::DeleteTarget);
-    if (m_cancelButton)
-        m_cancelButton->setVisible(false);
+    hideCancelButton();
 }
 
 bool GThreeWorkerSite::update(u32 elapsedMs)
@@ -445,7 +450,7 @@ void GThreeWorkerSite::setFocused(bool focused)
 
 void GThreeWorkerSite::fillBubble(scene::CBaseNode* bubble)
 {
-    fillNeedBubble(bubble, m_traits.titleKey, core::stringw(neededCount()), needUnmet(), m_traits.resource);
+    fillNeedBubble(bubble, titleKey(), core::stringw(neededCount()), needUnmet(), m_traits.resource);
 }
 
 void GThreeWorkerSite::showHint()

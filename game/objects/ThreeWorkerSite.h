@@ -129,6 +129,8 @@ protected:
     virtual void complete();
     // The info bubble's texts once shown; the scheme's need lines.
     virtual void fillBubble(ketra::scene::CBaseNode* bubble);
+    // The dictionary key of the bubble's title: by default the member's.
+    virtual const char* titleKey() const { return m_traits.titleKey; }
     // The bubble's count and whether it shows in red: by default the units
     // still to pay and an empty stock.
     virtual ketra::s32 neededCount() const { return m_unitsLeft; }
@@ -139,6 +141,9 @@ protected:
     void dropStaleSlots();
     void hideMarkers();
     void sendWorkersHome();
+    // Hides the button that calls the workers home; a pointer resting on
+    // it leaves it, so that its tooltip goes with it.
+    void hideCancelButton();
 
     const SSiteTraits& m_traits;
     ketra::s32 m_unitsLeft;

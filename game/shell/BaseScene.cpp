@@ -134,7 +134,13 @@ bool GBaseScene::OnEventSceneNotifyMessageBoxResult(CEventNodeScene48* event)
 bool GBaseScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionNotify* event)
 {
     if (event && event->leaving == this)
+    {
         setScheduler(nullptr);
+        // The pointer goes to the scene that comes: nothing here stays
+        // hovered (a tooltip would stay drawn under or over it), and the
+        // pointer's place is sent again when this scene is shown again.
+        endHovers();
+    }
     return false;
 }
 
@@ -275,6 +281,11 @@ bool GBaseScene::openIntroScene(s32 mode, const core::stringw& text)
     if (!intro)
     {
         CLogger::getInstance()->log("The intro scene \"scenes/IntroScene.kscn\" could not be opened.", LOG_WARNING);
+        // The screen that asked stays and says why nothing follows (the
+        // logos go on to the main menu instead).
+        scene::CSceneManager* manager = getSceneManager();
+        if (manager && manager->getCurrentScene() == this && !isOfType(TypeIds::LogosScene))
+            shell::openNotice(this, shell::dictionaryText("FilesDamaged_Text", core::stringw(u"scenes/IntroScene.kscn")));
         return false;
     }
     if (scene::CSceneManager* second = controller->getSecondSceneManager())

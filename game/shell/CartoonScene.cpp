@@ -14,6 +14,7 @@
 #include "engine/scene/TextNode.h"
 #include "game/shell/SoundCueIds.h"
 #include "game/shell/GameController.h"
+#include "game/shell/IntroScene.h"
 #include "game/shell/LogosConfig.h"
 #include "game/shell/ShellSupport.h"
 
@@ -82,25 +83,25 @@ bool GCartoonScene::update(u32 elapsedMs)
         selectNextLogo();
         return true;
     }
-    content::CContentManager* content = controller ? controller->getContentManager() : nullptr;
-    const auto loaded = core::adopt(
-        content ? content->getContent(content::CT_SCENE_NODE, core::stringw(u"scenes/MapScene.kscn"), false) : nullptr);
-    if (!loaded)
+    SFileProblem problem;
+    const auto map = shell::loadWholeScreen(core::stringw(u"scenes/MapScene.kscn"), TypeIds::MapScene,
+                                            u"its scene is not a map of levels", getSceneManager(), problem);
+    if (!map)
     {
-        CLogger::getInstance()->log("Scene could not be opened: scenes/MapScene.kscn", LOG_WARNING);
+        // No way on to a level from here: back to the main menu, which
+        // says why.
+        CLogger::getInstance()->log(core::stringw(u"The map cannot be opened, a file it needs is missing or damaged (") +
+                                        problem.why + u"): " + problem.file,
+                                    LOG_ERROR);
+        if (controller)
+            controller->tell(shell::dictionaryText("FilesDamaged_Text", problem.file));
+        openIntroScene(GIntroScene::MODE_START);
         return false;
     }
-    auto* node = dynamic_cast<scene::CBaseNode*>(loaded.get());
-    auto* map = node && node->isOfType(TypeIds::MapScene) ? dynamic_cast<scene::CSceneNode*>(node) : nullptr;
-    if (!map)
-        CLogger::getInstance()->log("Not a map of levels: scenes/MapScene.kscn", LOG_WARNING);
-    else
-    {
-        // The map takes the cartoon's place: the cartoon closes once its
-        // half of the transition has ended, and nothing goes back to it.
-        if (scene::CSceneManager* manager = getSceneManager())
-            manager->openScene(this, map, core::NameId("NavFrom"), core::NameId("NavTo"), false, false);
-    }
+    // The map takes the cartoon's place: the cartoon closes once its half
+    // of the transition has ended, and nothing goes back to it.
+    if (scene::CSceneManager* manager = getSceneManager())
+        manager->openScene(this, map.get(), core::NameId("NavFrom"), core::NameId("NavTo"), false, false);
     return false;
 }
 

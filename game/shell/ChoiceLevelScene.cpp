@@ -287,39 +287,24 @@ bool GChoiceLevelScene::startGame()
         return true;
     }
 
-    // A map file that is there but damaged leaves a map without its
-    // buttons (or none): said over the menu, which still answers.
-    const core::stringw mapFile(kMapScene);
-    core::stringw damage = shell::xmlFileDamage(mapFile);
-    if (damage == core::stringw(u"it is missing"))
-        damage = core::stringw();
-    auto loaded = core::adopt(
-        damage.empty() && content ? content->getContent(content::CT_SCENE_NODE, mapFile, false) : nullptr);
-    if (!loaded && damage.empty() && shell::xmlFileDamage(mapFile).empty())
-        damage = core::stringw(u"its scene is of no known class");
-    if (!damage.empty())
-    {
-        CLogger::getInstance()->log(core::stringw(u"The map is damaged (") + damage + u"): " + mapFile, LOG_ERROR);
-        shell::openNotice(this, shell::dictionaryText("FilesDamaged_Text", mapFile));
-        return true;
-    }
-    if (!loaded)
-    {
-        CLogger::getInstance()->log(core::stringw(u"Scene could not be opened: ") + core::stringw(kMapScene),
-                                    LOG_WARNING);
-        return false;
-    }
-    auto* node = dynamic_cast<scene::CBaseNode*>(loaded.get());
-    auto* map = node && node->isOfType(TypeIds::MapScene) ? dynamic_cast<scene::CSceneNode*>(node) : nullptr;
+    // A map that cannot be shown whole (a file it needs missing or
+    // damaged) would leave no way into a level: said over the menu, which
+    // still answers.
+    SFileProblem problem;
+    const auto map = shell::loadWholeScreen(core::stringw(kMapScene), TypeIds::MapScene,
+                                            u"its scene is not a map of levels", getSceneManager(), problem);
     if (!map)
     {
-        CLogger::getInstance()->log(core::stringw(u"Not a map of levels: ") + core::stringw(kMapScene), LOG_WARNING);
-        return false;
+        CLogger::getInstance()->log(core::stringw(u"The map cannot be opened, a file it needs is missing or damaged (") +
+                                        problem.why + u"): " + problem.file,
+                                    LOG_ERROR);
+        shell::openNotice(this, shell::dictionaryText("FilesDamaged_Text", problem.file));
+        return true;
     }
     // The menu goes with the stack it closes: keep it to the end.
     const auto self = core::share(this);
     if (scene::CSceneManager* manager = getSceneManager())
-        manager->setScene(map, core::NameId());
+        manager->setScene(map.get(), core::NameId());
     return true;
 }
 

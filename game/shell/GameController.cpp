@@ -38,6 +38,7 @@
 #include "game/shell/GameNodeClasses.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LogosConfig.h"
+#include "game/shell/FileCheck.h"
 #include "game/shell/ProfileNotices.h"
 #include "game/shell/ShellSupport.h"
 #include "game/shell/SoundCueIds.h"
@@ -65,6 +66,39 @@ constexpr u32 kTextureFlagTurnedOff = 4;
 s32 roundHalfUp(f64 value)
 {
     return static_cast<s32>(std::floor(value + 0.5));
+}
+
+constexpr s32 kLastLevelNumber = 50;
+
+core::stringc restoredLevelKey(s32 level)
+{
+    return core::stringc("Level") + core::stringc(level);
+}
+
+// A player read only in part from a damaged file lost the values after the
+// damage, among them maybe the mark that opened the level after the last
+// one won (a win opens the next level): that level is open again, as the
+// win left it.
+void openTheLevelAfterTheLastWon(CProfileManager& profiles)
+{
+    const core::array<core::stringw>& restored = profiles.getPlayersRestoredInPart();
+    for (u32 i = 0; i < restored.size(); ++i)
+    {
+        CProfile* player = profiles.findProfile(restored[i]);
+        if (!player)
+            continue;
+        s32 lastWon = 0;
+        for (s32 level = 1; level <= kLastLevelNumber; ++level)
+            if (const s32 value = player->getInt(restoredLevelKey(level)); value >= 1 && value <= 3)
+                lastWon = level;
+        if (lastWon == 0 || lastWon == kLastLevelNumber || player->getInt(restoredLevelKey(lastWon + 1)) != 0)
+            continue;
+        player->setInt(restoredLevelKey(lastWon + 1), 4);
+        CLogger::getInstance()->log(core::stringw(u"Restored in part, ") + restored[i] +
+                                        u" has the level after the last one won open again: " +
+                                        core::stringw(restoredLevelKey(lastWon + 1)),
+                                    LOG_WARNING);
+    }
 }
 } // namespace
 
@@ -178,6 +212,7 @@ GGameController::~GGameController()
         }
     m_keptAtlasCollections.clear();
     m_keptFonts.clear();
+    m_fileCheck.reset();
 
     // The device holds the registered handlers by reference: take them off
     // before letting them go, so none outlives the device's list unseen.
@@ -296,6 +331,7 @@ bool GGameController::init()
     // Log file.
     logger->open(core::stringw(u"LOGGER.txt"));
     logger->log(kBanner, LOG_INFO);
+    openTheLevelAfterTheLastWon(*profiles);
 
     // Event handlers, in the order they are offered events.
     setInstance(this);
@@ -492,6 +528,14 @@ bool GGameController::tellNext(scene::CSceneNode* over)
         return true;
     CLogger::getInstance()->log(core::stringw(u"A notice could not be shown: ") + notice.text, LOG_WARNING);
     return false;
+}
+
+GFileCheck& GGameController::getFileCheck()
+{
+    if (!m_fileCheck)
+        m_fileCheck = std::make_unique<GFileCheck>(m_device ? m_device->getFileSystem() : nullptr,
+                                                   m_contentManager.get());
+    return *m_fileCheck;
 }
 
 bool GGameController::runAfterNotice()

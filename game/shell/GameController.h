@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ class IVideoDriver;
 
 namespace game
 {
+class GFileCheck;
 class GLogosConfig;
 
 // The size the scenes are laid out for, and the part of it every window
@@ -137,6 +139,13 @@ public:
     const ketra::core::stringw& getStartFailure() const { return m_startFailure; }
     // One turn of the device's loop; false once the window is closed.
     bool run();
+    // What the program ends with once the loop is over: 0, or 1 when the game
+    // could not show why it had to end (said on standard error instead).
+    int getExitStatus() const { return m_exitStatus; }
+    void setExitStatus(int status) { m_exitStatus = status; }
+    // Whether the files a screen or a level needs can be used, asked before
+    // it opens; made on first use, it keeps what it read for the run.
+    GFileCheck& getFileCheck();
 
     // The drivers the device is built with.  OpenGL and OpenAL by default;
     // tests and headless runs ask for the null drivers.
@@ -238,6 +247,8 @@ private:
     std::function<void()> m_afterNotice;
     ketra::core::stringw m_dataFolder;
     bool m_haveGameData = false;
+    int m_exitStatus = 0;
+    std::unique_ptr<GFileCheck> m_fileCheck;
     ketra::u32 m_framesPresented = 0;
     void* m_parentWindowHandle = nullptr;
     // The device the controller started (or found): it ends with the controller.

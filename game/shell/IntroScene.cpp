@@ -287,30 +287,11 @@ void GIntroScene::keepCollectionInController(const char16_t* name)
 void GIntroScene::loadMainMenuAtlases()
 {
     const core::stringw name(u"atlasCollection/atlasCollectionMainMenu.xml");
-    auto* atlas = dynamic_cast<scene::CAtlasTextureCollection*>(keepCollection(name.c_str()));
-    // Where nothing is drawn (the null driver) there is nothing to miss.
-    CKetraDevice* device = controller() ? controller()->getDevice() : nullptr;
-    video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
-    if (!driver || driver->getDriverType() == video::EDT_NULL)
-        return;
+    keepCollection(name.c_str());
     // A collection or a page that gives no picture leaves the menus bare
     // words that take no press.
-    if (const core::stringw damage = shell::xmlFileDamage(name); !damage.empty())
-        return noteMenuDamage(name, damage);
-    if (!atlas)
-        return noteMenuDamage(name, core::stringw(u"it gives no pictures"));
-    const auto& files = atlas->getImageFileNames();
-    const auto& pages = atlas->getImageTextures();
-    const u32 first = pages.size() - files.size();
-    for (u32 i = 0; i < files.size(); ++i)
-        if (!pages[first + i])
-        {
-            // Named from the collection's folder: "../atlases/ui_0.png".
-            const core::stringw& page = files[i];
-            const bool up = page.size() > 3 && page[0] == u'.' && page[1] == u'.' && page[2] == u'/';
-            return noteMenuDamage(up ? page.subString(3, static_cast<s32>(page.size()) - 3) : page,
-                                  core::stringw(u"it is not a whole picture"));
-        }
+    if (GGameController* game = controller())
+        noteMenuProblem(game->getFileCheck().check(name, GFileCheck::ATLAS_COLLECTION));
 }
 
 void GIntroScene::loadCartoonAtlases()
@@ -353,55 +334,34 @@ void GIntroScene::loadMenuTemplates()
 {
     const char16_t* const name = u"scenes/TemplateCollectionMenu.kscn";
     loadTemplates(name);
-    if (const core::stringw damage = shell::xmlFileDamage(core::stringw(name)); !damage.empty())
-        noteMenuDamage(core::stringw(name), damage);
+    if (GGameController* game = controller())
+        noteMenuProblem(game->getFileCheck().check(core::stringw(name)));
 }
 
-void GIntroScene::noteMenuDamage(const core::stringw& file, const core::stringw& why)
+void GIntroScene::noteMenuProblem(const SFileProblem& problem)
 {
-    CLogger::getInstance()->log(core::stringw(u"A file the menus need is damaged: ") + file + u" (" + why + u")",
+    if (!problem)
+        return;
+    CLogger::getInstance()->log(core::stringw(u"A file the menus need is missing or damaged: ") + problem.file + u" (" +
+                                    problem.why + u")",
                                 LOG_ERROR);
-    if (m_damagedFile.empty())
-        m_damagedFile = file;
+    if (!m_menuProblem)
+        m_menuProblem = problem;
 }
 
-core::stringw GIntroScene::menuDamageText() const
+core::ref_ptr<scene::CSceneNode> GIntroScene::loadWholeScreen(const char16_t* file, TypeId type, SFileProblem& problem)
 {
-    return shell::dictionaryText("FilesDamaged_Text", m_damagedFile);
-}
-
-core::ref_ptr<scene::CSceneNode> GIntroScene::loadWholeScreen(const char16_t* file, TypeId type, bool& damaged)
-{
-    const core::stringw name(file);
-    damaged = !m_damagedFile.empty();
-    if (damaged)
+    problem = m_menuProblem;
+    if (problem)
         return nullptr;
-    const core::stringw damage = shell::xmlFileDamage(name);
-    if (damage == core::stringw(u"it is missing"))
-        return nullptr; // said by goTo as before
-    damaged = true;
-    if (!damage.empty())
-    {
-        noteMenuDamage(name, damage);
-        return nullptr;
-    }
-    content::CContentManager* content = contentManager();
-    auto screen = content ? content->loadContent<scene::CSceneNode>(content::CT_SCENE_NODE, name, true) : nullptr;
-    if (!screen)
-    {
-        noteMenuDamage(name, core::stringw(u"its scene is of no known class"));
-        return nullptr;
-    }
-    if (!screen->isOfType(type))
-        CLogger::getInstance()->log(core::stringw(u"Intro: the scene is not of the class it stands for: ") + name,
+    auto screen = shell::loadWholeScreen(core::stringw(file), type, nullptr, getSceneManager(), problem);
+    if (screen && !screen->isOfType(type))
+        CLogger::getInstance()->log(core::stringw(u"Intro: the scene is not of the class it stands for: ") + file,
                                     LOG_WARNING);
-    if (const core::stringw missing = shell::missingTemplate(screen.get(), getSceneManager()); !missing.empty())
-    {
-        noteMenuDamage(core::stringw(u"scenes/TemplateCollectionMenu.kscn"),
-                       core::stringw(u"it has no template \"") + missing + u"\"");
-        return nullptr;
-    }
-    damaged = false;
+    if (problem)
+        CLogger::getInstance()->log(core::stringw(u"A file the menus need is missing or damaged: ") + problem.file +
+                                        u" (" + problem.why + u")",
+                                    LOG_ERROR);
     return screen;
 }
 
@@ -410,53 +370,48 @@ void GIntroScene::loadGameTemplates()
     loadTemplates(kLevelTemplates);
 }
 
-void GIntroScene::goTo(const char16_t* name)
-{
-    if (!navigateTo(core::stringw(name), false, core::NameId("NavFrom"), core::NameId("NavTo")))
-        CLogger::getInstance()->log(core::stringw(u"Intro: scene could not be opened: ") + core::stringw(name),
-                                    LOG_WARNING);
-}
-
 void GIntroScene::goToMainMenu()
 {
-    const char16_t* const file = u"scenes/MainMenuScene.kscn";
-    bool damaged = false;
-    const auto menu = loadWholeScreen(file, TypeIds::ChoiceLevelScene, damaged);
-    if (damaged)
+    SFileProblem problem;
+    const auto menu = loadWholeScreen(u"scenes/MainMenuScene.kscn", TypeIds::ChoiceLevelScene, problem);
+    if (!menu)
     {
         // No screen to go back to: the notice alone, and its button ends
         // the game.
-        shell::openNoticeAlone(menuDamageText());
+        shell::openNoticeAlone(shell::dictionaryText("FilesDamaged_Text", problem.file));
         return;
     }
-    if (!menu)
-        return goTo(file);
     navigateToScene(menu.get(), false, core::NameId("NavFrom"), core::NameId("NavTo"));
 }
 
 void GIntroScene::goToMap()
 {
-    const char16_t* const file = u"scenes/MapScene.kscn";
-    bool damaged = false;
-    const auto map = loadWholeScreen(file, TypeIds::MapScene, damaged);
-    if (damaged)
+    SFileProblem problem;
+    const auto map = loadWholeScreen(u"scenes/MapScene.kscn", TypeIds::MapScene, problem);
+    if (!map)
     {
         // Told over the main menu, which the player can still use.
         if (GGameController* game = controller())
-            game->tell(menuDamageText());
-        if (m_damagedFile == core::stringw(file))
-            m_damagedFile = core::stringw();
+            game->tell(shell::dictionaryText("FilesDamaged_Text", problem.file));
         goToMainMenu();
         return;
     }
-    if (!map)
-        return goTo(file);
     navigateToScene(map.get(), false, core::NameId("NavFrom"), core::NameId("NavTo"));
 }
 
 void GIntroScene::goToCartoon()
 {
-    goTo(u"scenes/CartoonScene.kscn");
+    SFileProblem problem;
+    const auto cartoon = loadWholeScreen(u"scenes/CartoonScene.kscn", TypeIds::CartoonScene, problem);
+    if (!cartoon)
+    {
+        // The cartoon only leads to the map: told over the map instead.
+        if (GGameController* game = controller())
+            game->tell(shell::dictionaryText("FilesDamaged_Text", problem.file));
+        goToMap();
+        return;
+    }
+    navigateToScene(cartoon.get(), false, core::NameId("NavFrom"), core::NameId("NavTo"));
 }
 
 void GIntroScene::leaveForTheMap()
@@ -476,37 +431,31 @@ void GIntroScene::goToGame()
     GGameController* game = controller();
     if (!game)
         return;
+    if (scene::CSceneManager* second = game->getSecondSceneManager())
+        second->setScene(nullptr);
     logger->log("------ 111", LOG_INFO);
     const core::stringw name = levelSceneFile(*game);
+    // A level without one of its files, or with one read in part, would
+    // play without its castle, boxes, HUD or buttons: it is not opened.
+    SFileProblem problem = findLevelFileProblem(*game, name);
     ELevelLoad outcome = LL_NOT_FOUND;
-    auto level = loadLevelScene(*game, name, outcome);
-    if (outcome == LL_NOT_FOUND)
+    core::ref_ptr<scene::CSceneNode> level;
+    if (!problem)
     {
-        logger->log(core::stringw(u"Level scene not found: ") + name + u"; back to the map", LOG_ERROR);
-        game->tell(shell::dictionaryText("LevelMissing_Text"));
+        level = loadLevelScene(*game, name, outcome);
+        if (!level)
+            problem = {name, core::stringw(outcome == LL_NOT_FOUND ? u"it cannot be read" : u"it holds no level")};
+    }
+    if (problem)
+    {
+        logger->log(core::stringw(u"Level file is missing or damaged (") + problem.why + u"), the level is stopped: " +
+                        problem.file,
+                    LOG_ERROR);
+        game->tell(shell::dictionaryText("LevelFileDamaged_Text", problem.file));
         leaveForTheMap();
         return;
     }
     logger->log("------ 222", LOG_INFO);
-    if (!level)
-    {
-        logger->log(core::stringw(u"Level scene is not a play scene: ") + name + u"; back to the map", LOG_ERROR);
-        game->tell(shell::dictionaryText("LevelMissing_Text"));
-        leaveForTheMap();
-        return;
-    }
-    // A level scene read in part, or templates read in part, would play a
-    // level without its castle, basket, fields or build places.
-    for (const core::stringw& file : {name, core::stringw(kLevelTemplates)})
-        if (const core::stringw damage = shell::xmlFileDamage(file);
-            !damage.empty() && damage != core::stringw(u"it is missing"))
-        {
-            logger->log(core::stringw(u"Level file is damaged (") + damage + u"), the level is stopped: " + file,
-                        LOG_ERROR);
-            game->tell(shell::dictionaryText("LevelDamaged_Text"));
-            leaveForTheMap();
-            return;
-        }
     logger->log("------ 333", LOG_INFO);
     if (scene::CSceneManager* manager = getSceneManager())
         openLevelScene(*game, *manager, level.get());

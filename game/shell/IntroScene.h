@@ -3,6 +3,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/RefPtr.h"
 #include "game/shell/BaseScene.h"
+#include "game/shell/FileCheck.h"
 
 namespace ketra::content
 {
@@ -104,17 +105,15 @@ private:
     ketra::content::IContentObject* keepCollection(const char16_t* name);
     void keepCollectionInController(const char16_t* name);
     void loadTemplates(const char16_t* name);
-    void goTo(const char16_t* name);
-    // Notes the first file the menus need that is not whole, and why.
-    void noteMenuDamage(const ketra::core::stringw& file, const ketra::core::stringw& why);
-    // A menu screen from its file when it can be shown whole: the file whole
-    // XML, its scene of a known class, drawn with sound pictures and
-    // templates.  Otherwise null, with `damaged` set and the damage noted
-    // (a file that is not there at all is left to goTo, which says so).
+    // Notes the first file the menus need that cannot be used, and why.
+    void noteMenuProblem(const SFileProblem& problem);
+    // A menu screen from its file when it can be shown whole: every file it
+    // needs there and whole (see GFileCheck), its scene of a known class,
+    // every template it names in the menus' templates.  Otherwise null, with
+    // `problem` set to the first file that cannot be used (one the steps
+    // before found, or one of the screen's own) and logged.
     ketra::core::ref_ptr<ketra::scene::CSceneNode> loadWholeScreen(const char16_t* file, ketra::TypeId type,
-                                                                   bool& damaged);
-    // The text that names the damaged file (and the log line that says why).
-    ketra::core::stringw menuDamageText() const;
+                                                                   SFileProblem& problem);
     // The level cannot be opened: the map instead.
     void leaveForTheMap();
     void updateBar();
@@ -131,6 +130,7 @@ private:
     ketra::s32 m_mode = MODE_START;
     ketra::core::stringw m_text;
     ketra::core::array<ketra::core::ref_ptr<ketra::content::IContentObject>> m_keptCollections;
-    ketra::core::stringw m_damagedFile;
+    // The first file the menus need that the steps found unusable.
+    SFileProblem m_menuProblem;
 };
 } // namespace game

@@ -49,6 +49,24 @@ bool loadLevelTemplates(GGameController& game, const char16_t* name)
     return collection != nullptr;
 }
 
+SFileProblem findLevelFileProblem(GGameController& game, const core::stringw& file, const char16_t* templates,
+                                  bool looks)
+{
+    GFileCheck& check = game.getFileCheck();
+    check.letGoOfPictures();
+    for (const core::stringw& scene : {file, core::stringw(templates)})
+        if (SFileProblem problem = check.check(scene, GFileCheck::SCENE, looks))
+            return problem;
+    for (const char16_t* screen : kLevelScreens)
+        if (SFileProblem problem = check.check(core::stringw(screen), GFileCheck::SCENE, looks))
+            return problem;
+    if (looks)
+        for (const char16_t* atlas : kLevelAtlasCollections)
+            if (SFileProblem problem = check.check(core::stringw(atlas), GFileCheck::ATLAS_COLLECTION))
+                return problem;
+    return {};
+}
+
 core::stringw levelSceneFile(const GGameController& game)
 {
     return core::stringw(u"scenes/Scene") + core::stringw(core::stringc(game.getLevelIndex() + 1)) + u".kscn";

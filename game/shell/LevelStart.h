@@ -2,6 +2,7 @@
 
 #include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
+#include "game/shell/FileCheck.h"
 
 namespace ketra::scene
 {
@@ -24,6 +25,11 @@ inline constexpr const char16_t* kLevelAtlasCollections[] = {kPeoplesAtlases, kB
                                                              kWeatherAtlases, kObjectsAtlases};
 // The templates of a level's controls, clouds and units.
 inline constexpr const char16_t* kLevelTemplates = u"scenes/TemplateCollection.kscn";
+// The level's HUD, and the screens a level opens over itself: its pause
+// menu, its results (where a win is recorded) and the word that it can no
+// longer be won.
+inline constexpr const char16_t* kLevelScreens[] = {u"scenes/Interface.kscn", u"scenes/GameMenuScene.kscn",
+                                                    u"scenes/LevelResultsScene.kscn", u"scenes/LevelLostScene.kscn"};
 
 // A level's start, step by step (the loading screen before a level runs
 // one step at a time) or at once (startLevel).
@@ -34,6 +40,14 @@ bool keepLevelAtlasCollection(GGameController& game, const char16_t* name);
 // Fills the controls of the scenes to come from the template collection
 // `name`; false, logged, when the file holds none.
 bool loadLevelTemplates(GGameController& game, const char16_t* name);
+
+// The first file a level cannot do without that is missing or damaged (see
+// GFileCheck): its scene file, the template collection `templates` with the
+// template files it takes in, the HUD and the screens over a level, each
+// with all it names, and the level's atlas collections with their pictures.
+// Without `looks` (a run that draws nothing) only the scene files.
+SFileProblem findLevelFileProblem(GGameController& game, const ketra::core::stringw& file,
+                                  const char16_t* templates = kLevelTemplates, bool looks = true);
 
 // The scene file of the controller's current level, "scenes/Scene<N>.kscn".
 ketra::core::stringw levelSceneFile(const GGameController& game);

@@ -8,6 +8,7 @@
 #include "engine/scene/SpriteNode.h"
 #include "game/shell/GameController.h"
 #include "game/shell/LogosConfig.h"
+#include "game/shell/ShellSupport.h"
 
 using namespace ketra;
 
@@ -79,8 +80,20 @@ bool GLogosScene::update(u32 elapsedMs)
                 // Without the intro the player would stay before an empty
                 // picture: the menu the intro leads to comes at once.
                 CLogger::getInstance()->log("Going on to the main menu without the intro.", LOG_WARNING);
-                navigateTo(core::stringw(u"scenes/MainMenuScene.kscn"), false, core::NameId("NavFrom"),
-                           core::NameId("NavTo"));
+                SFileProblem problem;
+                const auto menu = shell::loadWholeScreen(core::stringw(u"scenes/MainMenuScene.kscn"),
+                                                         TypeIds::ChoiceLevelScene, nullptr, getSceneManager(), problem);
+                if (menu)
+                    navigateToScene(menu.get(), false, core::NameId("NavFrom"), core::NameId("NavTo"));
+                else
+                {
+                    // Nothing to go on to: the notice alone, whose button
+                    // ends the game.
+                    CLogger::getInstance()->log(core::stringw(u"A file the menus need is missing or damaged: ") +
+                                                    problem.file + u" (" + problem.why + u")",
+                                                LOG_ERROR);
+                    shell::openNoticeAlone(shell::dictionaryText("FilesDamaged_Text", problem.file));
+                }
             }
         }
         selectNextLogo();

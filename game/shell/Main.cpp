@@ -121,5 +121,5 @@ int main(int argc, char** argv)
             break;
         }
     }
-    return 0;
+    return controller->getExitStatus();
 }

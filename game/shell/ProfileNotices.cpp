@@ -2,6 +2,8 @@
 
 #include "engine/content/Dictionary.h"
 #include "engine/core/Logger.h"
+#include <vector>
+
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/EngineRegistry.h"
@@ -29,6 +31,23 @@ core::stringw noticeText(const char* key)
 core::stringw noticeText(const char* key, const core::stringw& argument)
 {
     return shell::dictionaryText(key, argument);
+}
+
+core::stringw noticeText(const char* key, const core::stringw& first, const core::stringw& second,
+                         const core::stringw& third)
+{
+    CDictionary* dictionary = getEngineRegistry()->getDictionary();
+    return dictionary ? dictionary->formatText(core::stringc(key), first, second, third, core::stringw())
+                      : first + u" " + second + u" " + third;
+}
+
+// The name a player renamed at load had: the name without its last " (N)".
+core::stringw takenName(const core::stringw& renamed)
+{
+    const s32 open = renamed.findLast(u'(');
+    if (open < 1 || renamed[static_cast<u32>(open) - 1] != u' ' || renamed[renamed.size() - 1] != u')')
+        return renamed;
+    return renamed.subString(0, open - 1);
 }
 
 // The last failed save's cause and folder: the players' file's when its last
@@ -192,15 +211,57 @@ core::stringw startProblemText(const CProfileManager& profiles)
         default:
             break;
     }
-    // Two players of one name: the later one plays on under another.
+    // Players of one name: the later ones play on under other names.
     const core::array<core::stringw>& renamed = profiles.getPlayersRenamedAtLoad();
     if (!renamed.empty())
     {
         if (!text.empty())
             text += u"\n";
-        text += noticeText("ProfileError_Renamed", joinedNames(renamed));
+        text += renamedPlayersText(renamed);
     }
     return text;
+}
+
+core::stringw renamedPlayersText(const core::array<core::stringw>& renamed)
+{
+    core::stringw text;
+    std::vector<bool> told(renamed.size(), false);
+    for (u32 i = 0; i < renamed.size(); ++i)
+    {
+        if (told[i])
+            continue;
+        // The players renamed from one name, in the order of the file.
+        const core::stringw taken = takenName(renamed[i]);
+        core::array<core::stringw> group;
+        for (u32 j = i; j < renamed.size(); ++j)
+            if (!told[j] && takenName(renamed[j]) == taken)
+            {
+                group.push_back(renamed[j]);
+                told[j] = true;
+            }
+        if (!text.empty())
+            text += u"\n";
+        text += group.size() == 1 ? noticeText("ProfileError_Renamed", group[0])
+                                  : noticeText("ProfileError_RenamedMany", core::stringw(static_cast<s32>(group.size() + 1)), taken,
+                                               joinedNames(group));
+    }
+    return text;
+}
+
+ELeftAlone leftAloneCause(const CProfileManager& profiles)
+{
+    if (profiles.wasUserFileNewerAtLoad())
+        return ELeftAlone::NEWER;
+    return profiles.getUserFileStateAtLoad() == CProfileManager::FILE_DAMAGED ? ELeftAlone::DAMAGED
+                                                                               : ELeftAlone::UNREADABLE;
+}
+
+core::stringw keptForThisRunText(const char* keptKey, ELeftAlone cause)
+{
+    const char* causeKey = cause == ELeftAlone::NEWER     ? "SaveKept_Newer"
+                           : cause == ELeftAlone::DAMAGED ? "SaveKept_Damaged"
+                                                          : "SaveKept_Unreadable";
+    return noticeText(keptKey, noticeText(causeKey));
 }
 
 core::stringw saveCauseText(CProfileManager::ESaveProblem problem, const core::stringw& systemText)
@@ -296,7 +357,7 @@ core::stringw saveOutcomeText(ESaveOutcome outcome, const char* failedKey, const
             return saveFailedText(failedKey, last.problem, last.systemText, last.folder, withFolder);
         }
         case ESaveOutcome::KEPT_FOR_THIS_RUN:
-            return noticeText(keptKey);
+            return keptForThisRunText(keptKey, profiles ? leftAloneCause(*profiles) : ELeftAlone::UNREADABLE);
         default:
             return core::stringw();
     }

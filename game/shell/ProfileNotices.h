@@ -19,6 +19,26 @@ ketra::core::stringw startProblemText(const ketra::CProfileManager& profiles);
 // users of the computer.
 ketra::core::stringw sharedStartProblemText(const ketra::CProfileManager& profiles);
 
+// What the start says of players of one name renamed at load (their new
+// names, in the file's order): for each name, that two players had it and
+// the second is now called so, or that more had it and the others are now
+// called so.
+ketra::core::stringw renamedPlayersText(const ketra::core::array<ketra::core::stringw>& renamed);
+
+// Why the players' file is left alone this run (see
+// CProfileManager::isUserFileLeftAlone): it cannot be read, or a damaged
+// file or a newer version's could not be moved aside.
+enum class ELeftAlone
+{
+    UNREADABLE,
+    DAMAGED,
+    NEWER,
+};
+ELeftAlone leftAloneCause(const ketra::CProfileManager& profiles);
+// A change kept for this run only, as the player is told it: the
+// dictionary's `keptKey` with the cause in its place.
+ketra::core::stringw keptForThisRunText(const char* keptKey, ELeftAlone cause);
+
 // A path as the dialog shows it: a long one with its middle left out, and
 // broken into lines after its folders' "/" so that it fits.
 ketra::core::stringw shownPath(const ketra::core::stringw& path);

@@ -1,5 +1,7 @@
 #include "game/shell/ShellSupport.h"
 
+#include <cstdio>
+
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Logger.h"
 #include "engine/device/KetraDevice.h"
@@ -7,6 +9,7 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/Dictionary.h"
 #include "engine/content/FontBase.h"
+#include "engine/core/Utf8.h"
 #include "engine/core/XmlReader.h"
 #include "engine/io/FileSystem.h"
 #include "engine/scene/ControlNode.h"
@@ -16,6 +19,8 @@
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 #include "game/shell/GameController.h"
+#include "game/shell/GameNodeClasses.h"
+#include "game/shell/PlainNotice.h"
 #include "game/shell/QuitScene.h"
 
 using namespace ketra;
@@ -99,35 +104,81 @@ const char16_t* const kNoticeTemplates = u"scenes/TemplateCollectionNotice.kscn"
 const char* const kNoticeButtonTemplate = "notice_button";
 
 // The notice's button draws from the notice's own template: added to the
-// templates in use when they lack it (none at all, or a damaged file).
-void provideNoticeTemplate(scene::CSceneManager* manager)
+// templates in use when they lack it (none at all, or a damaged file).  The
+// notice's template file when it cannot be used.
+SFileProblem provideNoticeTemplate(GGameController& game, scene::CSceneManager* manager)
 {
-    GGameController* controller = GGameController::getInstance();
-    content::CContentManager* content = controller ? controller->getContentManager() : nullptr;
-    if (!manager || !content)
-        return;
+    content::CContentManager* content = game.getContentManager();
     scene::CTemplateCollectionNode* templates = manager->getTemplateCollection();
     if (templates && templates->findTemplate(core::NameId(kNoticeButtonTemplate)))
-        return;
-    const auto loaded = core::adopt(content->getContent(content::CT_SCENE_NODE, core::stringw(kNoticeTemplates), true));
+        return {};
+    const core::stringw file(kNoticeTemplates);
+    if (SFileProblem problem = game.getFileCheck().check(file))
+        return problem;
+    const auto loaded = core::adopt(content->getContent(content::CT_SCENE_NODE, file, true));
     auto* own = scene::nodeCast<scene::CTemplateCollectionNode>(dynamic_cast<scene::CBaseNode*>(loaded.get()));
     if (!own)
-    {
-        CLogger::getInstance()->log(core::stringw(u"The notice's button template could not be read: ") +
-                                        core::stringw(kNoticeTemplates),
-                                    LOG_ERROR);
-        return;
-    }
+        return {file, core::stringw(u"it holds no templates")};
     if (!templates)
     {
         manager->setTemplateCollection(own);
-        return;
+        return {};
     }
     if (scene::CBaseNode* button = own->findTemplate(core::NameId(kNoticeButtonTemplate)))
     {
         const auto copy = core::adopt(button->clone(nullptr, manager));
         templates->addChild(copy.get());
     }
+    return {};
+}
+
+// The notice from its own files, or null with `problem` naming the first of
+// them that cannot be used.
+core::ref_ptr<scene::CSceneNode> loadNotice(GGameController& game, scene::CSceneManager* manager,
+                                            SFileProblem& problem)
+{
+    const core::stringw file(kNoticeScene);
+    problem = game.getFileCheck().check(file);
+    if (problem)
+        return nullptr;
+    const SFileProblem templateProblem = provideNoticeTemplate(game, manager);
+    auto notice = game.getContentManager()->loadContent<scene::CSceneNode>(content::CT_SCENE_NODE, file, true);
+    if (!notice)
+        problem = {file, core::stringw(u"its scene is of no known class")};
+    else if (!notice->isOfType(TypeIds::QuitScene))
+        problem = {file, core::stringw(u"its scene is not a notice")};
+    else if (const core::stringw missing = missingTemplate(notice.get(), manager); !missing.empty())
+        problem = templateProblem ? templateProblem
+                                  : SFileProblem{core::stringw(kNoticeTemplates),
+                                                 core::stringw(u"it has no template \"") + missing + u"\""};
+    if (problem)
+        return nullptr;
+    return notice;
+}
+
+// The notice as its own files make it, else the plain one the engine draws;
+// null when no font can write its text: then the text goes to standard
+// error, and the game ends.
+core::ref_ptr<scene::CSceneNode> makeNotice(scene::CSceneManager* manager, const core::stringw& text)
+{
+    GGameController* game = GGameController::getInstance();
+    if (!game || !manager || !game->getContentManager())
+        return nullptr;
+    SFileProblem problem;
+    if (auto notice = loadNotice(*game, manager, problem))
+        return notice;
+    CLogger::getInstance()->log(core::stringw(u"The notice's own files cannot be used, a plain notice is shown: ") +
+                                    problem.file + u" (" + problem.why + u")",
+                                LOG_ERROR);
+    if (auto notice = createPlainNotice(manager))
+        return notice;
+    std::fprintf(stderr, "Nimbara cannot show its notice on the screen, and ends:\n%s\n",
+                 core::wideToUtf8(text).c_str());
+    std::fflush(stderr);
+    game->setExitStatus(1);
+    if (CKetraDevice* dev = game->getDevice())
+        dev->closeDevice();
+    return nullptr;
 }
 
 scene::CSceneNode* fillNotice(scene::CSceneNode* notice, const core::stringw& text, std::function<void()> afterClosed)
@@ -146,8 +197,17 @@ scene::CSceneNode* fillNotice(scene::CSceneNode* notice, const core::stringw& te
 scene::CSceneNode* openNotice(scene::CSceneNode* from, const core::stringw& text, std::function<void()> afterClosed)
 {
     CLogger::getInstance()->log(core::stringw(u"Notice shown: ") + text, LOG_INFO);
-    provideNoticeTemplate(from ? from->getSceneManager() : nullptr);
-    return fillNotice(openOver(from, kNoticeScene, true, "NoTransTo", "NavTo"), text, std::move(afterClosed));
+    const auto notice = makeNotice(from ? from->getSceneManager() : nullptr, text);
+    if (!notice)
+        return nullptr;
+    fillNotice(notice.get(), text, std::move(afterClosed));
+    if (!from->navigateToScene(notice.get(), true, core::NameId("NoTransTo"), core::NameId("NavTo")))
+    {
+        CLogger::getInstance()->log(core::stringw(u"Scene could not be opened: ") + core::stringw(kNoticeScene),
+                                    LOG_WARNING);
+        return nullptr;
+    }
+    return notice.get();
 }
 
 scene::CSceneNode* openNoticeAlone(const core::stringw& text)
@@ -155,23 +215,16 @@ scene::CSceneNode* openNoticeAlone(const core::stringw& text)
     CLogger::getInstance()->log(core::stringw(u"Notice shown: ") + text, LOG_INFO);
     GGameController* controller = GGameController::getInstance();
     scene::CSceneManager* manager = controller ? controller->getSceneManager() : nullptr;
-    content::CContentManager* content = controller ? controller->getContentManager() : nullptr;
-    if (!manager || !content)
-        return nullptr;
-    provideNoticeTemplate(manager);
-    const auto notice = content->loadContent<scene::CSceneNode>(content::CT_SCENE_NODE, core::stringw(kNoticeScene), true);
+    const auto notice = makeNotice(manager, text);
     if (!notice)
-    {
-        CLogger::getInstance()->log(core::stringw(u"Scene could not be opened: ") + core::stringw(kNoticeScene),
-                                    LOG_WARNING);
         return nullptr;
-    }
-    manager->setScene(notice.get(), core::NameId("NavTo"));
-    return fillNotice(notice.get(), text, [] {
+    fillNotice(notice.get(), text, [] {
         GGameController* game = GGameController::getInstance();
         if (CKetraDevice* dev = game ? game->getDevice() : nullptr)
             dev->closeDevice();
     });
+    manager->setScene(notice.get(), core::NameId("NavTo"));
+    return notice.get();
 }
 
 core::stringw dictionaryText(const char* key)
@@ -205,6 +258,31 @@ core::stringw xmlFileDamage(const core::stringw& file)
     if (reader->isDamaged() || !element)
         return core::stringw(u"it is cut short or not well-formed");
     return core::stringw();
+}
+
+core::ref_ptr<scene::CSceneNode> loadWholeScreen(const core::stringw& file, TypeId type, const char16_t* classWhy,
+                                                 scene::CSceneManager* manager, SFileProblem& problem)
+{
+    problem = SFileProblem();
+    GGameController* controller = GGameController::getInstance();
+    content::CContentManager* content = controller ? controller->getContentManager() : nullptr;
+    if (!content)
+        return nullptr;
+    controller->getFileCheck().letGoOfPictures();
+    problem = controller->getFileCheck().check(file);
+    if (problem)
+        return nullptr;
+    auto screen = content->loadContent<scene::CSceneNode>(content::CT_SCENE_NODE, file, true);
+    if (!screen)
+        problem = {file, core::stringw(u"its scene is of no known class")};
+    else if (classWhy && !screen->isOfType(type))
+        problem = {file, core::stringw(classWhy)};
+    else if (const core::stringw missing = missingTemplate(screen.get(), manager); !missing.empty())
+        problem = {core::stringw(u"scenes/TemplateCollectionMenu.kscn"),
+                   core::stringw(u"it has no template \"") + missing + u"\""};
+    if (problem)
+        return nullptr;
+    return screen;
 }
 
 core::stringw missingTemplate(const scene::CBaseNode* tree, scene::CSceneManager* manager)

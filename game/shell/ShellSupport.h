@@ -3,8 +3,10 @@
 #include <functional>
 
 #include "engine/core/NameId.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/String.h"
 #include "engine/core/Types.h"
+#include "game/shell/FileCheck.h"
 
 namespace ketra
 {
@@ -53,7 +55,11 @@ ketra::scene::CSceneNode* openOver(ketra::scene::CSceneNode* from, const char16_
 // text is looked up with dictionaryText first) and one button that closes
 // it.  Opened over `from`, kept drawn; `afterClosed` runs once the scene
 // below is in front again.  The notice, or null.  Notices that wait for a
-// menu to show them go through GGameController::tell.
+// menu to show them go through GGameController::tell.  Where the notice's
+// own files (its scene, button template, page) cannot be used, the plain
+// notice the engine draws stands in (createPlainNotice); where no font of
+// the game can write it, the text goes to standard error and the game ends
+// with exit status 1 (null then).
 ketra::scene::CSceneNode* openNotice(ketra::scene::CSceneNode* from, const ketra::core::stringw& text,
                                      std::function<void()> afterClosed = {});
 // The notice as the only scene of the main scene manager, for when no
@@ -67,6 +73,16 @@ ketra::core::stringw dictionaryText(const char* key, const ketra::core::stringw&
 // What is wrong with an XML file of the game (a scene, an atlas): empty
 // when it is whole.
 ketra::core::stringw xmlFileDamage(const ketra::core::stringw& file);
+// A screen of the menus from its file when it can be shown whole: every
+// file it needs can be used (see GFileCheck), its scene is of the class
+// `type` (with `classWhy` as the reason when it is not; any class will do
+// without), and every template its controls name is among the templates of
+// `manager` (else the menus' template file is named).  Otherwise null, and
+// `problem` names the first file that cannot be used and why.
+ketra::core::ref_ptr<ketra::scene::CSceneNode> loadWholeScreen(const ketra::core::stringw& file, ketra::TypeId type,
+                                                               const char16_t* classWhy,
+                                                               ketra::scene::CSceneManager* manager,
+                                                               SFileProblem& problem);
 // The first template a control of the tree asks for that the scene
 // manager's templates lack (all of them when it has none); empty when
 // every one is there.

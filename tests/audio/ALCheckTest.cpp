@@ -45,7 +45,6 @@ protected:
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
 };
-} // namespace
 
 #ifndef NDEBUG
 TEST_F(ALCheckTest, AFailedCallIsLoggedWithItsErrorTextAndPlace)
@@ -67,3 +66,4 @@ TEST_F(ALCheckTest, CheckedCallsStillTakeEffect)
     alGetListenerf(AL_GAIN, &gain);
     EXPECT_FLOAT_EQ(gain, 0.25f);
 }
+} // namespace

@@ -446,7 +446,9 @@ TEST(OpenALStreamSound, EndsAtOnceWhenItHasNothingToQueue)
         ASSERT_NE(f.device, nullptr);
         u32 taken[COpenALAudioDevice::kMaxBuffers];
         if (!withBuffers)
+        {
             ASSERT_TRUE(f.device->acquireBuffers(COpenALAudioDevice::kMaxBuffers, taken));
+        }
         auto decoder = core::adopt<CSoundDecoder>(new CSilentDecoder());
         auto stream = core::adopt(new COpenALStreamSound(content::SContentRef(), f.device.get(), decoder.get(), 64));
         decoder.reset();

@@ -181,7 +181,9 @@ TEST(OggReader, ExactFrameCountRewindAndChannels)
     // A stream cut in the middle still opens; it delivers what is there.
     const Bytes whole = oggTone(30000);
     if (auto cut = core::adopt(decode(codecs, whole.substr(0, whole.size() / 2), u"d.ogg")))
+    {
         EXPECT_LE(readAll(cut.get()).size(), 60000u);
+    }
 }
 
 TEST(SoundCodecManager, DamagedFilesGiveNoDecoderAndALogLine)

@@ -118,7 +118,9 @@ TEST(SoundPack, ReadsCuesWithTheirSoundsAndStreamingTypes)
             EXPECT_EQ(cue->getTrackPlayStates(), row.track) << i;
             ASSERT_EQ(cue->getSoundCount(), row.sounds) << i;
             if (row.sounds)
+            {
                 EXPECT_EQ(dynamic_cast<COpenALStreamSound*>(cue->getSound(0)) != nullptr, row.streamed) << i;
+            }
         }
         EXPECT_EQ(pack->getCue(0).soundFiles.size(), 2u);
         EXPECT_EQ(pack->getCue(0).soundFiles[1], core::stringw(u"sounds/music/theme.ogg"));

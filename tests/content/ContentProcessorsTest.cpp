@@ -289,7 +289,9 @@ TEST(ContentProcessors, MissingSubsystemsAndBrokenFilesGiveNull)
             // The image codecs may add lines of their own.
             EXPECT_NE(out.find(c.logged), std::string::npos) << out;
             if (c.type != CT_IMAGE && c.type != CT_IMAGE_TEXTURE && c.type != CT_ATLAS_TEXTURE)
+            {
                 EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+            }
         }
         else
             EXPECT_EQ(out, "");

@@ -159,7 +159,9 @@ TEST(Array, HeapSortAscending)
             EXPECT_EQ(a[i], v[i]);
         EXPECT_TRUE(a.isSorted());
         if (n)
+        {
             EXPECT_GE(a.binary_search(v[n / 2]), 0);
+        }
     }
 }
 
@@ -235,7 +237,9 @@ TEST(Map, StaysRedBlackThroughInsertsAndErases)
     {
         EXPECT_TRUE(m.erase(keys[i]));
         if (i % 97 == 0)
+        {
             ASSERT_TRUE(isValidRedBlack(m));
+        }
     }
     EXPECT_FALSE(m.erase(-1));
     EXPECT_TRUE(isValidRedBlack(m));

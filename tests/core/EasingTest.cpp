@@ -106,8 +106,10 @@ TEST(Easing, ManyPairsAtOnceEqualEachCurveBitForBit)
                 EXPECT_EQ(std::bit_cast<u32>(out[n]), std::bit_cast<u32>(one))
                     << "curve " << index << " t " << t << " pair " << n << ": " << out[n] << " vs " << one;
                 if (index < EasingTable::COUNT)
+                {
                     EXPECT_EQ(std::bit_cast<u32>(threes[n]), std::bit_cast<u32>(one))
                         << "curve " << index << " in threes, t " << t << " pair " << n;
+                }
             }
         }
 }

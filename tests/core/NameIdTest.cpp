@@ -115,7 +115,9 @@ TEST(NameId, SplitAndJoin)
         {
             EXPECT_EQ(std::string(names[i].getText().c_str()), c.pieces[i]) << c.text;
             if (c.pieces[i].empty())
+            {
                 EXPECT_EQ(names[i].getId(), 0xFFFFFFFFu);
+            }
         }
     }
 

@@ -48,7 +48,8 @@ TEST(RefPtr, ResetGrabsNewBeforeDroppingOld)
     raw->grab();
     outer.adoptReset(raw); // the caller's reference replaces ours
     EXPECT_EQ(raw->getReferenceCount(), 1);
-    outer = outer; // self-assignment
+    const auto& same = outer;
+    outer = same; // self-assignment
     EXPECT_EQ(raw->getReferenceCount(), 1);
     Counted* kept = outer.release();
     EXPECT_FALSE(outer);

@@ -20,7 +20,6 @@ struct TimerFixture : ::testing::Test
     core::ref_ptr<CManualTimerSource> source;
     core::ref_ptr<CTimer> timer;
 };
-} // namespace
 
 TEST_F(TimerFixture, GameClockAdvancesOnTicksOnly)
 {
@@ -95,3 +94,4 @@ TEST(Timer, SystemSourceIsMonotonic)
     EXPECT_LE(later - first, 10000u);
     EXPECT_EQ(timer->getTime(), timer->getTime());
 }
+} // namespace

@@ -171,7 +171,9 @@ TEST(CrashHandler, CrashLeavesAReportBesideTheProgramAndEndsNonZero)
         EXPECT_NE(run.report.find("CrashOnPurpose("), std::string::npos) << "no frame of the program";
         EXPECT_NE(run.report.find("Memory map:\n"), std::string::npos);
         if (std::strcmp(c.mode, "segv") == 0 || std::strcmp(c.mode, "thread") == 0)
+        {
             EXPECT_NE(run.report.find("Faulting address: 0x10\n"), std::string::npos) << run.report;
+        }
     }
 }
 

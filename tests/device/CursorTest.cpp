@@ -168,7 +168,6 @@ bool shows(const Shown& shown, const ketra::video::CImageBuffer* image, int hotX
         }
     return same;
 }
-} // namespace
 
 // Other tests on the same display may move the pointer between our move and
 // our read (a window switching to full screen, for one), so a round trip
@@ -368,3 +367,4 @@ TEST_F(CursorTest, OtherImageFormatsBecomeCursors)
         });
     }
 }
+} // namespace

@@ -510,7 +510,9 @@ TEST(KetraDeviceWin32Test, AudioDeviceIsRebuiltOrLeftOutByType)
         // The old device left the handler list; the new one is in it.
         EXPECT_EQ(c.created ? handlersBefore : handlersBefore - 1, f.device->getEventHandlers().size());
         if (c.created)
+        {
             EXPECT_TRUE(f.device->isEventHandlerRegistered(f.device->getAudioDevice()));
+        }
     }
 }
 

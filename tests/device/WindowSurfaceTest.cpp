@@ -114,7 +114,6 @@ private:
     std::filesystem::path m_previous;
     std::filesystem::path m_folder;
 };
-} // namespace
 
 TEST_F(WindowSurface, PresentedPicturesCoverTheClientArea)
 {
@@ -292,3 +291,4 @@ TEST_F(WindowSurface, DisplayChangesAndComposedTextBecomeEvents)
     EXPECT_EQ(recorder.keys[1], (std::pair<u32, u32>(0, 0x304B)));
     device->unregisterEventHandler(&recorder);
 }
+} // namespace

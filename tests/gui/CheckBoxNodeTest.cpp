@@ -41,7 +41,6 @@ protected:
 };
 
 constexpr s32 kIn = 120, kOut = 300;
-} // namespace
 
 TEST_F(CheckBoxes, ShowsTheStateOfItsFlags)
 {
@@ -208,4 +207,5 @@ TEST_F(CheckBoxes, SceneFileFormAndCopies)
     EXPECT_TRUE(copied->isChecked());
     EXPECT_TRUE(copied->isOfType(11) && copied->isOfType(9) && copied->isOfType(5));
 }
+} // namespace
 } // namespace ketra::scene::test

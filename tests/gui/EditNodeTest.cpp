@@ -81,7 +81,6 @@ protected:
 };
 
 constexpr c16 BS = 8, ENTER = 13, END = 35, HOME = 36, LEFT = 37, UP = 38, RIGHT = 39, DOWN = 40, DEL = 46;
-} // namespace
 
 TEST_F(Edits, KeysEditAtTheCursor)
 {
@@ -255,4 +254,5 @@ TEST_F(Edits, SceneFileFormAndCopies)
     EXPECT_EQ(copy->getText(), core::stringw(u"name"));
     EXPECT_EQ(copy->getInputMask(), core::stringc("AS"));
 }
+} // namespace
 } // namespace ketra::scene::test

@@ -154,7 +154,6 @@ protected:
 
 using Strings = std::vector<std::string>;
 using Events = std::vector<SListEvent>;
-} // namespace
 
 TEST_F(Lists, NonCircularListClampsScrollsAndDisablesItsButtons)
 {
@@ -433,4 +432,5 @@ TEST_F(Lists, APressedRowTakesTheFocusFromTheRowBefore)
     EXPECT_EQ(list->getSelectedItem(), 0);
     EXPECT_EQ(focusedRows(), "1000");
 }
+} // namespace
 } // namespace ketra::scene::test

@@ -27,7 +27,6 @@ protected:
     }
     CFaceNode* knob = nullptr;
 };
-} // namespace
 
 TEST_F(ProgressBars, KnobFollowsTheValue)
 {
@@ -139,4 +138,5 @@ TEST_F(ProgressBars, PartsComeFromTheTemplateAndMissingPartsDoNothing)
     bar->setValue(90.0f);
     EXPECT_EQ(bar->getValue(), 90.0f);
 }
+} // namespace
 } // namespace ketra::scene::test

@@ -59,7 +59,6 @@ protected:
         return taken;
     }
 };
-} // namespace
 
 TEST_F(Sliders, RangeRulesAndSceneFileForm)
 {
@@ -238,4 +237,5 @@ TEST_F(Sliders, KeysStepAlongTheSlidersDirection)
     EXPECT_FALSE(key(column, 37));
     EXPECT_FALSE(key(column, 39));
 }
+} // namespace
 } // namespace ketra::scene::test

@@ -29,7 +29,6 @@ protected:
         return spawner;
     }
 };
-} // namespace
 
 TEST_F(Spawners, SpawnsAtTheRateAsTimePasses)
 {
@@ -180,4 +179,5 @@ TEST_F(Spawners, SceneFileFormAndCopies)
     EXPECT_EQ(copy->getTemplates().size(), 2u);
     EXPECT_EQ(copy->getPerSecondRange(), core::vector2df(2.0f, 3.0f));
 }
+} // namespace
 } // namespace ketra::scene::test

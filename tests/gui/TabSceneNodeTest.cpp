@@ -102,7 +102,6 @@ protected:
     std::vector<CTabPage*> pages;
     std::vector<CButtonNode*> buttons;
 };
-} // namespace
 
 TEST_F(Tabs, AttachShowsTheActiveTabAndButtonsChangeIt)
 {
@@ -228,4 +227,5 @@ TEST_F(Tabs, PropertiesAndSceneFileForm)
     EXPECT_TRUE(tabs->setPropertyByName("ActiveTabIndex", CPropertyDataInt::create(CTabSceneNode::kMaxTabs)));
     EXPECT_EQ(tabs->getActiveTabIndex(), 2);
 }
+} // namespace
 } // namespace ketra::scene::test

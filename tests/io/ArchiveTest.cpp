@@ -57,7 +57,6 @@ IVirtualFilesReader* zipReader(const std::string& bytes)
 class ArchiveFolderTest : public ketra::test::InsideTempFolderTest
 {
 };
-} // namespace
 
 TEST(ZipArchive, StoredAndDeflatedEntriesReadBackExactly)
 {
@@ -402,3 +401,4 @@ TEST_F(ArchiveFolderTest, LooseFilesWinOverFolderAndArchives)
 
     EXPECT_EQ(fs.addFileArchive(W("no-such-folder")), nullptr);
 }
+} // namespace

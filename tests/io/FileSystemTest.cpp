@@ -93,7 +93,6 @@ public:
 class FileSystemTest : public ketra::test::InsideTempFolderTest
 {
 };
-} // namespace
 
 TEST_F(FileSystemTest, LooseFilesWinAndArchivesAnswerInMountOrder)
 {
@@ -309,3 +308,4 @@ TEST_F(FileSystemTest, ListingPutsFoldersFirstInNameOrder)
     EXPECT_EQ(list->getFullFileName(7), nullptr);
     EXPECT_FALSE(list->isDirectory(7));
 }
+} // namespace

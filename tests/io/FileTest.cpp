@@ -19,7 +19,6 @@ namespace
 class DiskFileTest : public ketra::test::TempFolderTest
 {
 };
-} // namespace
 
 TEST(BufferFile, ReadsAreClampedAtTheEnd)
 {
@@ -200,3 +199,4 @@ TEST_F(DiskFileTest, FolderEntryAnswersItsEntryName)
     EXPECT_EQ(file.getFileName(), W("scenes/a.kscn"));
     EXPECT_EQ(file.getSize(), 4);
 }
+} // namespace

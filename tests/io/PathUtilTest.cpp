@@ -26,7 +26,6 @@ struct PairCase
 class PathFolderTest : public ketra::test::TempFolderTest
 {
 };
-} // namespace
 
 TEST(PathUtil, FileExtension)
 {
@@ -122,3 +121,4 @@ TEST_F(PathFolderTest, GameFolderHelpers)
     EXPECT_EQ(getFileDirectory(W("c:a.kscn")), W("c:"));
     EXPECT_TRUE(getFileDirectory(W("/a.kscn")).empty());
 }
+} // namespace

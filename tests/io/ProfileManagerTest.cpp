@@ -77,7 +77,6 @@ protected:
 
     core::ref_ptr<CWin32FileSystem> fileSystem;
 };
-} // namespace
 
 TEST_F(ProfileTest, SaveAndLoadRoundTripWithAndWithoutKey)
 {
@@ -686,8 +685,10 @@ TEST_F(ProfileTest, AFileTheUserMayNotReadIsNeverWrittenOver)
     constexpr uid_t kNobody = 65534;
     const bool asRoot = geteuid() == 0;
     if (asRoot)
+    {
         for (const char* name : {"user", "user/profile.dat", "shared"})
             ASSERT_EQ(chown(path(name).c_str(), kNobody, kNobody), 0) << name;
+    }
 
     const std::string console = path("child-console.txt");
     std::fflush(nullptr);
@@ -872,7 +873,9 @@ TEST_F(ProfileTest, AnEmptyFileIsKeptAsideAndReported)
             EXPECT_EQ(user ? manager->getUserProfileRestored() : manager->getGlobalProfileRestored(),
                       CProfileManager::RESTORED_NOTHING);
             if (c.beside && std::string(c.beside).find(".tmp-") == std::string::npos)
+            {
                 EXPECT_EQ(readBytes(base + c.beside), "earlier");
+            }
 
             // The next save writes a new file beside the kept one.
             manager->addProfile(stringw(u"Anna"));
@@ -964,9 +967,13 @@ TEST_F(ProfileTest, ADamagedFileSaysWhatItGaveBackOfTheSharedSettings)
         EXPECT_EQ(manager->getGlobalProfileRestored(), c.sharedFile ? c.restored : CProfileManager::RESTORED_WHOLE);
         CProfile* profile = c.sharedFile ? manager->getGlobalProfile() : manager->getUserGlobalProfile();
         if (c.lastValue)
+        {
             EXPECT_TRUE(profile->contains(c.lastValue)) << c.lastValue;
+        }
         if (c.restored != CProfileManager::RESTORED_WHOLE)
+        {
             EXPECT_FALSE(profile->contains(c.sharedFile ? "Global11" : "Common11"));
+        }
         const stringw kept = c.sharedFile ? manager->getSharedFileKeptAside() : manager->getUserFileKeptAside();
         EXPECT_EQ(kept, wpath(folder + "profile.dat.bad"));
         EXPECT_EQ(readBytes(folder + "profile.dat.bad"), c.bytes);
@@ -1143,3 +1150,4 @@ TEST_F(ProfileTest, ReadsFilesMadeElsewhere)
     EXPECT_EQ(manager->getProfile(1)->getStringWArray("List").size(), 1u);
     EXPECT_EQ(manager->getGlobalProfile()->getInt("Installs"), 3);
 }
+} // namespace

@@ -234,7 +234,9 @@ TEST(ParticleSystemNode, PreGenerationRunsOncePerSetting)
         EXPECT_EQ(rig.node->getParticles().size(), c.particles);
         EXPECT_EQ(rig.node->getPregenTimeLeft(), c.pregen > 0 ? 0 : c.pregen);
         if (c.particles)
+        {
             EXPECT_EQ(rig.node->getParticles()[0].age, static_cast<u32>((c.pregen + 199) / 200 * 200));
+        }
         rig.collect();
         EXPECT_EQ(rig.node->getParticles().size(), c.particles);
     }

@@ -5,6 +5,7 @@
 // no longer write a byte to a file, as on a full disk).  Prints "installed"
 // first.
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,9 @@ namespace
 // is under test.
 __attribute__((noinline, no_sanitize("address", "undefined"))) void writeToBadAddress()
 {
-    volatile int* address = reinterpret_cast<volatile int*>(16);
+    // The address is read at run time: the compiler sees no object there.
+    volatile std::uintptr_t where = 16;
+    volatile int* address = reinterpret_cast<volatile int*>(where);
     *address = 1;
 }
 

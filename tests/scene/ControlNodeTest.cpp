@@ -108,7 +108,6 @@ protected:
 };
 
 constexpr s32 kInX = 150, kInY = 120, kOutX = 400, kOutY = 400;
-} // namespace
 
 TEST_F(ControlNodes, EveryPressModeAgainstPointerSequences)
 {
@@ -278,6 +277,27 @@ TEST_F(ControlNodes, HoverOfOneChildUnhoversItsSiblings)
     EXPECT_FALSE(a->isHovered());
     EXPECT_TRUE(b->isHovered());
     EXPECT_TRUE(menu->isHovered());
+}
+
+// A scene covered by another gets the pointer no longer: ending its hovers
+// ends every one inside it, through nodes that are not controls, wherever
+// the pointer is, and leaves the controls outside it as they are.
+TEST_F(ControlNodes, EndingTheHoversOfAControlEndsEveryHoverInsideIt)
+{
+    CControlNode* menu = makeControl(panel, "Menu");
+    CBaseNode* group = makeChild<CBaseNode>(menu);
+    CControlNode* inner = makeControl(group, "Inner");
+    menu->setSceneManager(manager.get(), scene);
+    CControlNode* outside = addButton("Outside");
+    inner->setHovered(true);
+    EXPECT_TRUE(pointer<CEventInputMouseMove>(outside, kInX, kInY));
+    ASSERT_TRUE(inner->isHovered() && menu->isHovered() && outside->isHovered());
+
+    menu->endHovers();
+    drain();
+    EXPECT_FALSE(inner->isHovered());
+    EXPECT_FALSE(menu->isHovered());
+    EXPECT_TRUE(outside->isHovered());
 }
 
 TEST_F(ControlNodes, TemplateInstanceGivesTheLookAndTheHits)
@@ -550,3 +570,4 @@ TEST_F(ControlNodes, ControlsOfOneTemplateDrawTheStatesEachPlaysInTreeOrder)
     }
     EXPECT_EQ(figure->getTintColor().color, 0xffffffffu) << "the template plays nothing";
 }
+} // namespace

@@ -28,7 +28,9 @@ TEST(EngineRegistry, IsBuiltOnceWithItsMembers)
 
     ASSERT_NE(registry->getRandomGenerator(), nullptr);
     if (before == 0)
+    {
         EXPECT_EQ(registry->getRandomGenerator()->next(), 3499211612u);
+    }
 
     ASSERT_NE(registry->getPropertyDataFactory(), nullptr);
     EXPECT_EQ(CPropertyDataFactory::getShared(), registry->getPropertyDataFactory());

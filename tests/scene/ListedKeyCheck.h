@@ -24,7 +24,9 @@ inline void expectListedUnderAtlasKey(CBaseNode& node, const SAtlasTexture* atla
         node.collectRenderList(list);
         ASSERT_EQ(list.size(), atlas ? 1u : 0u) << what << ", pass " << pass;
         if (atlas)
+        {
             EXPECT_EQ(list[0].batchKey, imageTextureBatchKey(atlas)) << what << ", pass " << pass;
+        }
     }
 }
 

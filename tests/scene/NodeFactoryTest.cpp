@@ -37,7 +37,9 @@ TEST(NodeFactory, EveryRegisteredNameCreatesANodeOfThatClass)
     for (u32 i = 0; i < names.size(); ++i)
     {
         if (i > 0)
+        {
             EXPECT_TRUE(names[i - 1] < names[i]); // map order of the texts
+        }
         auto node = core::adopt(factory->createNode(names[i], ref));
         ASSERT_NE(node, nullptr) << i;
         EXPECT_EQ(node->getClassName(), names[i]);

@@ -58,7 +58,6 @@ core::NameId circularFallback(core::NameId state)
         return core::NameId("Pang");
     return core::NameId("Ping");
 }
-} // namespace
 
 TEST_F(NodeStates, SetStateReportsWhenEveryChildHasEnded)
 {
@@ -293,3 +292,4 @@ TEST_F(NodeStates, StoppingChildrenSurvivesAParentThatRemovesThem)
     EXPECT_EQ(parent->getChildCount(), 0u);
     EXPECT_EQ(log.count(80, parent), 3u);
 }
+} // namespace

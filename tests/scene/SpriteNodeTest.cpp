@@ -391,7 +391,9 @@ TEST(SpriteNode, DrawsWhileItsImageHasADriverTexture)
                 continue;
             const f32 left = f.sprite->getQuad()[0].pos.x - x;
             if (placed)
+            {
                 EXPECT_EQ(left, offset) << step.what;
+            }
             placed = true;
             offset = left;
         }

@@ -285,7 +285,9 @@ TEST(DataSet, SoundPackDefinesEveryCueTheGamePlays)
         const bool music = name.rfind("Music_", 0) == 0;
         EXPECT_EQ(cue->getGroupId() == 1, music) << name;
         if (music || name.rfind("Ambient_", 0) == 0)
+        {
             EXPECT_TRUE(cue->isLooping()) << name;
+        }
     }
     EXPECT_EQ(inPack, names);
     pack.reset();

@@ -169,7 +169,9 @@ TEST(PngCodec, BrokenFilesGiveNullAndALogLine)
         bad[at] ^= 0x5A;
         auto image = core::adopt<CImageBuffer>(readFile(bad, "bad.png", &log));
         if (!image)
+        {
             EXPECT_FALSE(log.empty()) << at;
+        }
     }
 }
 

@@ -341,7 +341,9 @@ TEST(NullDriver, PrimitiveCountsAndFrameRate)
             driver->drawIndexedTriangles(vertices, 3, indices, 1);
         ASSERT_TRUE(driver->endScene());
         if (frame < 4)
+        {
             EXPECT_EQ(driver->getFPS(), 60);
+        }
     }
     EXPECT_EQ(driver->getFPS(), 4);
     EXPECT_EQ(driver->getPrimitiveCountDrawn(0), 100u);

@@ -60,7 +60,6 @@ protected:
     CQuadBatch2D& batch = *driver->getQuadBatch();
     CRenderMaterial sprite;
 };
-} // namespace
 
 TEST_F(QuadBatch2DTest, QuadsOfOneMaterialAreDrawnTogetherUntilTheBufferIsFull)
 {
@@ -500,3 +499,4 @@ TEST_F(QuadBatch2DTest, EqualMaterialsJoinWhateverTheirUnusedBytes)
     EXPECT_EQ(driver->draws[2].vertexCount, 4u);
     EXPECT_EQ(driver->draws[3].vertexCount, 4u);
 }
+} // namespace

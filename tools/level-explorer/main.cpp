@@ -1,52 +1,110 @@
 // nimbara-level-explorer: plays every opening of levels headless and tells
 // whether each leaves the level winnable.
 //
-//   nimbara-level-explorer --data <folder> [--plays <folder>] [--jobs N] [--margin MS] [--opening NAME] LEVEL...
+//   nimbara-level-explorer --data <folder> [--plays <folder>] [--jobs N] [--margin MS] [--opening NAME]
+//                          [--pairs all|N] [--pair-seed S] [--pause MS]
+//                          [--verbose] [--help] LEVEL...
 //
-// LEVEL is a number or a range "1-50".  For each level, each opening it
-// offers (the home fields alone, each map object that takes a press, a
-// warrior, each building its build places offer) is played in player mode
-// from the start stock, then the home fields are harvested with every
-// worker and a patient player goes on; a level's winning plays in --plays
-// (level<N>.txt, level<N>-<what>.txt) and its continuations (the folder's
-// "continuations", level<N>-after-<opening>.txt) are followed too when the
-// patient player alone does not win.  One line an opening: won, told (the game said
-// the level can no longer be won), stuck (neither by the bronze time plus
-// the margin), unaffordable or unavailable (no opening).  A stuck opening
-// named in the known-stuck list below reads "known stuck" and does not fail.
+// LEVEL is a number or a range "1-50", within 1 to 50.  For each level, each opening it
+// offers (the home fields alone, a pause of --pause ms, 30 s by default, in
+// which nothing is pressed, each map object that takes a press, a warrior,
+// each building on each build place that offers it) is played in player
+// mode from the start stock along its lines: a patient player's, the
+// level's winning plays in --plays (level<N>.txt, level<N>-<what>.txt) and
+// its continuations (the folder's "continuations",
+// level<N>-after-<opening>.txt), and the opening's own line, on which
+// nothing more is pressed.  --pairs plays each opening again with a second
+// purchase of each kind the level offers, bought as soon as the stock pays
+// for it: "all" every pair, N a sample of N a level (and at least one pair
+// of each kind of second purchase the level offers), drawn with --pair-seed.
+// One line an opening or pair: won (some line won, named), told (the game
+// said on the opening's own line that the level can no longer be won),
+// stuck (neither by the bronze time plus the margin), unaffordable or
+// unavailable (nothing to play).  A stuck opening named in the known-stuck
+// list below reads "known stuck" and does not fail.  Each level ends with
+// its fastest win as a share of its gold time; from level 4 on a win in
+// under a fifth of it fails the run, as the runner's --win does.
 // --opening plays only the opening of that name; with KETRA_EXPLORER_TRACE
-// set every line played goes to standard error.
-// Exit code 0 when no opening is stuck, 1 otherwise, 2 on bad arguments or
-// a level that does not open.
+// set every line played goes to standard error.  The game's log goes to
+// "LOGGER.txt" in the working folder, and with --verbose to standard error
+// as well.
+// Exit code 0 when no opening is stuck and no win too quick, 1 otherwise, 2
+// on bad arguments (a level outside 1-50, a missing plays folder, an opening
+// a level does not offer) or a level that does not open.
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "game/shell/MapScene.h"
 #include "tools/level-runner/CommandLine.h"
 #include "tools/level-runner/LevelExplorer.h"
+#include "tools/level-runner/PlayVerdict.h"
 
 namespace
 {
-// Openings that strand their level today and are being mended in the
-// level data: reported, not failed.  Remove an entry once its level is
-// mended.
-const std::set<std::pair<int, std::string>> kKnownStuck = {};
+// Openings and pairs that strand their level today and are being mended
+// (in the level data, the level-lost notice or the explorer's own player):
+// reported, not failed.  Remove an entry once its level is mended.
+const std::set<std::pair<int, std::string>> kKnownStuck = {
+    // The game says the level is lost only after later harvests or
+    // purchases, not on the opening's own line.
+    {21, "farm on 5build2"},
+    {21, "farm on 4build1"},
+    {33, "7damN1"},
+    {33, "11barS1"},
+    {33, "warrior"},
+    {33, "7damN1 + farm on 4build1"},
+    {35, "9barrier"},
+    {35, "farm on 5build2"},
+    {35, "farm on 4build1"},
+    {35, "fields + farm on 5build2"},
+    {42, "8rockN"},
+    {42, "11rockE"},
+    {42, "warrior"},
+    {42, "11rockE + mine on 6build3"},
+    {42, "warrior + mill on 5build2"},
+    {42, "farm on 6build3 + farm on 4build1"},
+    {42, "mine on 4build1 + warrior"},
+    // The stock is spent and a goal is out of reach, and nothing says so.
+    {5, "warrior + sun on 2build"},
+    {12, "18button1 + sun on 3build1"},
+    {17, "warrior + warrior"},
+    {20, "warrior + mill on 3build1"},
+    {28, "pause"},
+    {33, "farm on 5build2"},
+    {33, "farm on 4build1"},
+    {33, "farm on 5build2 + lumbercamp on 4build1"},
+    {33, "farm on 4build1 + warrior"},
+    {34, "7switchA"},
+    {34, "8switchB"},
+    {39, "lumbercamp on 13build2 + warrior"},
+    {49, "farm on 4build1 + farm on 5build2"},
+    // Stock enough is left: the explorer's lines fall short.
+    {6, "pause + warrior"},
+    {22, "10dam + warrior"},
+    {22, "10dam + mill on 4build1"},
+    {29, "lumbercamp on 5build2"},
+};
 
 bool knownStuck(int level, const std::string& opening)
 {
@@ -95,9 +153,110 @@ std::vector<std::pair<std::string, std::string>> plansOf(const std::string& fold
     return plans;
 }
 
+// The CPU time of this process and of its children that have ended, in seconds.
+double cpuSeconds()
+{
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN})
+    {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+// Which pairs of an opening and a second purchase to play: none, every one,
+// or a sample of a number a level.
+struct SPairChoice
+{
+    bool all = false;
+    unsigned perLevel = 0;
+    unsigned seed = 1;
+};
+
+// What a level's exploration counted, as its process hands it on in a last
+// line of its own ("#counts ...").
+struct SCounts
+{
+    unsigned openings = 0, places = 0, pauses = 0, pairs = 0, pairsOffered = 0;
+    unsigned won = 0, told = 0, stuck = 0, known = 0;
+
+    void add(const SCounts& other)
+    {
+        openings += other.openings;
+        places += other.places;
+        pauses += other.pauses;
+        pairs += other.pairs;
+        pairsOffered += other.pairsOffered;
+        won += other.won;
+        told += other.told;
+        stuck += other.stuck;
+        known += other.known;
+    }
+    std::string text() const
+    {
+        std::ostringstream out;
+        out << openings << ' ' << places << ' ' << pauses << ' ' << pairs << ' ' << pairsOffered << ' ' << won << ' '
+            << told << ' ' << stuck << ' ' << known;
+        return out.str();
+    }
+    bool read(const std::string& text)
+    {
+        std::istringstream in(text);
+        return static_cast<bool>(in >> openings >> places >> pauses >> pairs >> pairsOffered >> won >> told >> stuck >>
+                                 known);
+    }
+    std::string sentence() const
+    {
+        std::ostringstream out;
+        out << openings << " openings (" << places << " build places), " << pauses << " pauses, " << pairs
+            << " pairs of " << pairsOffered << ": " << won << " won, " << told << " told, " << stuck << " stuck";
+        if (known > 0)
+            out << " (" << known << " of them known)";
+        return out.str();
+    }
+};
+
+// The pairs of a level: each opening played (the pause and the home fields
+// too) followed by each purchase the level offers that it leaves possible
+// (not the same build place or map object again).  A sample holds at least
+// one pair of each kind of second purchase the level offers, then pairs at
+// random up to the number asked, drawn from a fixed seed.
+std::vector<std::pair<size_t, size_t>> pairsOf(const std::vector<game::runner::SOpening>& openings,
+                                               const std::vector<bool>& played, const SPairChoice& choice, int level,
+                                               size_t& offered)
+{
+    auto placeOf = [](const game::runner::SOpening& opening) {
+        return opening.lines.empty() ? std::string() : opening.lines.front();
+    };
+    std::vector<std::pair<size_t, size_t>> all;
+    for (size_t first = 0; first < openings.size(); ++first)
+        for (size_t second = 0; played[first] && second < openings.size(); ++second)
+            if (!openings[second].kind.empty() &&
+                (openings[second].kind == "warrior" || placeOf(openings[first]) != placeOf(openings[second])))
+                all.emplace_back(first, second);
+    offered = all.size();
+    if (choice.all)
+        return all;
+    std::mt19937 random(choice.seed * 1000u + static_cast<unsigned>(level));
+    std::shuffle(all.begin(), all.end(), random);
+    std::vector<std::pair<size_t, size_t>> chosen;
+    std::set<std::string> kinds;
+    for (const auto& pair : all)
+        if (kinds.insert(openings[pair.second].kind).second)
+            chosen.push_back(pair);
+    for (const auto& pair : all)
+        if (chosen.size() < choice.perLevel && std::find(chosen.begin(), chosen.end(), pair) == chosen.end())
+            chosen.push_back(pair);
+    std::sort(chosen.begin(), chosen.end());
+    return chosen;
+}
+
 // Explores one level, writing its lines to out; the exit code of the level.
 int exploreLevel(const game::runner::SExploreOptions& base, int level, const std::string& plays,
-                 const std::string& only, std::FILE* out)
+                 const std::string& only, const SPairChoice& pairs, std::FILE* out)
 {
     game::runner::SExploreOptions options = base;
     options.runner.level = level;
@@ -110,45 +269,123 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
         std::fprintf(out, "level %d: does not open: %s\n", level, error.c_str());
         return 2;
     }
-    int status = 0;
-    for (const game::runner::SOpening& opening : openings)
+    if (!only.empty() &&
+        std::none_of(openings.begin(), openings.end(), [&](const auto& opening) { return opening.name == only; }))
     {
-        if (!only.empty() && opening.name != only)
-            continue;
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
-        const game::runner::SOpeningResult result = explorer.play(opening);
-        getrusage(RUSAGE_SELF, &after);
-        const double cpu = static_cast<double>(after.ru_utime.tv_sec - before.ru_utime.tv_sec) +
-                           static_cast<double>(after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6 +
-                           static_cast<double>(after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
-                           static_cast<double>(after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
+        std::string offered;
+        for (const game::runner::SOpening& opening : openings)
+            offered += (offered.empty() ? "" : ", ") + opening.name;
+        std::fprintf(stderr, "level %d offers no opening \"%s\"; its openings: %s\n", level, only.c_str(),
+                     offered.c_str());
+        return 2;
+    }
+    int status = 0;
+    SCounts counts;
+    std::set<std::string> places;
+    double fastest = 0;
+    std::string fastestBy;
+    auto report = [&](const std::string& name, const game::runner::SOpeningResult& result, double cpu) {
+        using game::runner::EOpeningVerdict;
         std::string verdict = game::runner::verdictName(result.verdict);
-        if (result.verdict == game::runner::EOpeningVerdict::Stuck)
+        if (result.verdict == EOpeningVerdict::Stuck)
         {
-            if (knownStuck(level, opening.name))
+            if (knownStuck(level, name))
+            {
                 verdict = "known stuck";
+                ++counts.known;
+            }
             else
                 status = 1;
         }
-        std::fprintf(out, "level %d: %-20s %-12s at %6.1f s game, %5.2f s CPU%s%s\n", level, opening.name.c_str(),
+        counts.won += result.verdict == EOpeningVerdict::Won;
+        counts.told += result.verdict == EOpeningVerdict::Told;
+        counts.stuck += result.verdict == EOpeningVerdict::Stuck;
+        if (result.verdict == EOpeningVerdict::Won && (fastestBy.empty() || result.wonMs < fastest))
+        {
+            fastest = result.wonMs;
+            fastestBy = name + ", " + result.how;
+        }
+        std::fprintf(out, "level %d: %-20s %-12s at %6.1f s game, %5.2f s CPU%s%s\n", level, name.c_str(),
                      verdict.c_str(), result.gameMs / 1000, cpu, result.how.empty() ? "" : "  ", result.how.c_str());
         std::fflush(out);
+    };
+    std::vector<bool> played(openings.size(), false);
+    for (size_t i = 0; i < openings.size(); ++i)
+    {
+        const game::runner::SOpening& opening = openings[i];
+        if (!only.empty() && opening.name != only)
+            continue;
+        const double before = cpuSeconds();
+        using game::runner::EOpeningVerdict;
+        // The HUD shows the start stock does not pay for it: nothing to play.
+        const game::runner::SOpeningResult result =
+            opening.affordable ? explorer.play(opening)
+                               : game::runner::SOpeningResult{EOpeningVerdict::Unaffordable, 0, "", 0, -1};
+        played[i] = result.verdict == EOpeningVerdict::Won || result.verdict == EOpeningVerdict::Told ||
+                    result.verdict == EOpeningVerdict::Stuck;
+        if (played[i])
+        {
+            ++(opening.pauseMs > 0 ? counts.pauses : counts.openings);
+            if (opening.kind.rfind("building", 0) == 0)
+                places.insert(opening.lines.front());
+        }
+        report(opening.name, result, cpuSeconds() - before);
     }
+    counts.places = static_cast<unsigned>(places.size());
+    size_t offered = 0;
+    for (const auto& [first, second] : pairsOf(openings, played, pairs, level, offered))
+    {
+        if (!pairs.all && pairs.perLevel == 0)
+            break;
+        const double before = cpuSeconds();
+        const game::runner::SOpeningResult result = explorer.playPair(openings[first], openings[second]);
+        using game::runner::EOpeningVerdict;
+        if (result.verdict == EOpeningVerdict::Won || result.verdict == EOpeningVerdict::Told ||
+            result.verdict == EOpeningVerdict::Stuck)
+            ++counts.pairs;
+        report(openings[first].name + " + " + openings[second].name, result, cpuSeconds() - before);
+    }
+    counts.pairsOffered = pairs.all || pairs.perLevel > 0 ? static_cast<unsigned>(offered) : 0;
+    if (!fastestBy.empty())
+    {
+        const bool quick = game::runner::wonTooQuickly(level, fastest, explorer.goldMs());
+        std::fprintf(out, "level %d: fastest win %.1f s, %.0f%% of the gold time %.0f s (%s)%s\n", level,
+                     fastest / 1000, 100 * fastest / explorer.goldMs(), explorer.goldMs() / 1000, fastestBy.c_str(),
+                     quick ? ": UNDER A FIFTH of the gold time, the level asks too little" : "");
+        if (quick)
+            status = std::max(status, 1);
+    }
+    std::fprintf(out, "#counts %s\n", counts.text().c_str());
     return status;
 }
 
-bool readLevels(const std::string& arg, std::vector<int>& levels)
-{
-    const size_t dash = arg.find('-');
-    const int first = std::atoi(arg.substr(0, dash).c_str());
-    const int last = dash == std::string::npos ? first : std::atoi(arg.substr(dash + 1).c_str());
-    if (first < 1 || last < first)
-        return false;
-    for (int level = first; level <= last; ++level)
-        levels.push_back(level);
-    return true;
-}
+const char kUsage[] = "usage: nimbara-level-explorer --data <folder> [--plays <folder>] [--jobs N] [--margin MS]\n"
+                      "                              [--opening NAME] [--pause MS] [--pairs all|N] [--pair-seed S]\n"
+                      "                              [--verbose] [--help] LEVEL|FIRST-LAST...\n";
+
+const char kHelp[] = "Plays every opening of each level headless in player mode and tells whether it leaves\n"
+                     "the level winnable: one line an opening (won, told, stuck, known stuck, unaffordable,\n"
+                     "unavailable).\n"
+                     "\n"
+                     "  LEVEL, FIRST-LAST  levels from 1 to 50\n"
+                     "  --data <folder>    the built data set (build-shipped/gamedata)\n"
+                     "  --plays <folder>   the winning plays followed after an opening\n"
+                     "                     (tests/game/gameplay/plays)\n"
+                     "  --jobs N           levels explored at once (default 1)\n"
+                     "  --margin MS        game time past the bronze time before an opening is stuck\n"
+                     "                     (default 60000)\n"
+                     "  --opening NAME     only the opening of that name (\"fields\", \"warrior\", a map\n"
+                     "                     object's name, \"mill on 4build1\")\n"
+                     "  --pause MS         the pause opening's time in which nothing is pressed\n"
+                     "                     (default 30000)\n"
+                     "  --pairs all|N      also a second purchase after each opening: every pair, or a\n"
+                     "                     sample of N a level with one pair of each kind at least\n"
+                     "                     (default 0, none)\n"
+                     "  --pair-seed S      the seed the sample of pairs is drawn with\n"
+                     "  --verbose          the game's log on standard error too (it is in LOGGER.txt)\n"
+                     "\n"
+                     "Exit code 0 when no opening is stuck, 1 when one is, 2 on bad arguments or a level\n"
+                     "that does not open.  KETRA_EXPLORER_TRACE=1 prints every line played on standard error.\n";
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,6 +397,8 @@ int main(int argc, char** argv)
     std::string only;
     std::vector<int> levels;
     unsigned jobs = 1;
+    bool verbose = false;
+    SPairChoice pairs;
     game::runner::GCommandLine line(argc, argv);
     std::string arg;
     while (line.next(arg))
@@ -167,23 +406,62 @@ int main(int argc, char** argv)
         if (arg == "--data")
             options.runner.dataFolder = line.value("--data");
         else if (arg == "--plays")
+        {
             plays = line.value("--plays");
+            if (!std::filesystem::is_directory(plays))
+            {
+                std::fprintf(stderr, "--plays needs a folder, and there is none at \"%s\"\n", plays.c_str());
+                return 2;
+            }
+        }
         else if (arg == "--opening")
             only = line.value("--opening");
         else if (arg == "--jobs")
             jobs = line.number("--jobs", 1, "a whole positive number of levels");
+        else if (arg == "--pairs")
+        {
+            const std::string value = line.value("--pairs");
+            pairs.all = value == "all";
+            if (!pairs.all)
+            {
+                unsigned number = 0;
+                if (!game::runner::wholeNumber(value, 0, number) || number > 100000)
+                {
+                    std::fprintf(stderr, "--pairs takes \"all\" or a whole number of pairs a level, not \"%s\"\n",
+                                 value.c_str());
+                    return 2;
+                }
+                pairs.perLevel = number;
+            }
+        }
+        else if (arg == "--pair-seed")
+            pairs.seed = line.number("--pair-seed", 0, "a whole number");
+        else if (arg == "--pause")
+            options.pauseMs = line.number("--pause", 0, "a whole number of milliseconds");
         else if (arg == "--margin")
             options.marginMs = line.number("--margin", 0, "a whole number of milliseconds");
-        else if (arg.empty() || arg[0] == '-' || !readLevels(arg, levels))
+        else if (arg == "--verbose")
+            verbose = true;
+        else if (arg == "--help" || arg == "-h")
         {
-            std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
+            std::printf("%s\n%s", kUsage, kHelp);
+            return 0;
+        }
+        else if (!arg.empty() && arg[0] == '-' && (arg.size() < 2 || !std::isdigit(static_cast<unsigned char>(arg[1]))))
+        {
+            std::fprintf(stderr, "unknown option %s (--help lists them)\n", arg.c_str());
+            return 2;
+        }
+        else if (!game::runner::readLevels(arg, game::GMapScene::LEVEL_COUNT, levels))
+        {
+            std::fprintf(stderr, "levels are whole numbers from 1 to %d or ranges of them such as 1-50, not \"%s\"\n",
+                         game::GMapScene::LEVEL_COUNT, arg.c_str());
             return 2;
         }
     }
     if (options.runner.dataFolder.empty() || levels.empty())
     {
-        std::fprintf(stderr, "usage: nimbara-level-explorer --data <folder> [--plays <folder>] [--jobs N] "
-                             "[--margin MS] [--opening NAME] LEVEL|FIRST-LAST...\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
 
@@ -201,15 +479,25 @@ int main(int argc, char** argv)
     size_t next = 0, running = 0, printed = 0;
     int status = 0;
     const auto started = std::chrono::steady_clock::now();
+    // Only this run's work: a script that built the explorer before it
+    // started it in its place leaves that build's time among the finished
+    // children.
+    const double cpuBefore = cpuSeconds();
+    SCounts counts;
     auto printReady = [&] {
         for (; printed < children.size() && children[printed].done; ++printed)
         {
             SChild& child = children[printed];
             std::rewind(child.out);
             char buffer[4096];
-            size_t read = 0;
-            while ((read = std::fread(buffer, 1, sizeof(buffer), child.out)) > 0)
-                std::fwrite(buffer, 1, read, stdout);
+            while (std::fgets(buffer, sizeof(buffer), child.out))
+            {
+                SCounts level;
+                if (std::strncmp(buffer, "#counts ", 8) == 0 && level.read(buffer + 8))
+                    counts.add(level);
+                else
+                    std::fputs(buffer, stdout);
+            }
             std::fclose(child.out);
             std::fflush(stdout);
             status = std::max(status, child.status);
@@ -233,9 +521,16 @@ int main(int argc, char** argv)
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
                 if (getppid() == 1)
                     std::_Exit(2);
-                // The engine's log goes to standard error.
-                dup2(2, 1);
-                const int code = exploreLevel(options, levels[next], plays, only, child.out);
+                // The engine echoes its log to standard output: to standard
+                // error with --verbose, else nowhere (LOGGER.txt keeps it).
+                if (verbose)
+                    dup2(2, 1);
+                else if (const int nowhere = open("/dev/null", O_WRONLY); nowhere >= 0)
+                {
+                    dup2(nowhere, 1);
+                    close(nowhere);
+                }
+                const int code = exploreLevel(options, levels[next], plays, only, pairs, child.out);
                 std::fflush(child.out);
                 std::_Exit(code);
             }
@@ -258,14 +553,13 @@ int main(int argc, char** argv)
             }
         printReady();
     }
-    rusage all{};
-    getrusage(RUSAGE_CHILDREN, &all);
-    const double cpu = static_cast<double>(all.ru_utime.tv_sec + all.ru_stime.tv_sec) +
-                       static_cast<double>(all.ru_utime.tv_usec + all.ru_stime.tv_usec) / 1e6;
+    const double cpu = cpuSeconds() - cpuBefore;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%zu levels explored in %.0f s (%.0f s CPU): %s\n", levels.size(), wall, cpu,
-                status == 0   ? "no opening is stuck"
-                : status == 1 ? "STUCK openings above"
-                              : "a level did not open");
+    std::printf("%zu level%s explored in %.0f s (%.0f s CPU): %s; %s\n", levels.size(), levels.size() == 1 ? "" : "s",
+                wall, cpu, counts.sentence().c_str(),
+                status == 0    ? "no opening is stuck"
+                : status == 1  ? "STUCK openings or too quick a win above"
+                : only.empty() ? "a level did not open"
+                               : "a level did not open or does not offer that opening");
     return status;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace game::runner
 {
@@ -17,6 +18,21 @@ inline bool wholeNumber(const std::string& text, unsigned least, unsigned& value
     if (read < least || read > 0x7FFFFFFFull)
         return false;
     value = static_cast<unsigned>(read);
+    return true;
+}
+
+// A level ("7") or a range of levels ("1-50") among the levels 1 to last,
+// added to levels in order; false for anything else (a number that is not
+// whole, a level past last, a range running backwards).
+inline bool readLevels(const std::string& text, unsigned last, std::vector<int>& levels)
+{
+    const size_t dash = text.find('-');
+    unsigned from = 0, to = 0;
+    if (!wholeNumber(text.substr(0, dash), 1, from) ||
+        !wholeNumber(dash == std::string::npos ? text : text.substr(dash + 1), 1, to) || to < from || to > last)
+        return false;
+    for (unsigned level = from; level <= to; ++level)
+        levels.push_back(static_cast<int>(level));
     return true;
 }
 

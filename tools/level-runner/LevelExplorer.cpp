@@ -1,6 +1,13 @@
 #include "tools/level-runner/LevelExplorer.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -25,7 +32,10 @@ const char* const kMenuEntries[] = {"farm", "mill", "mine", "lumbercamp", "sun",
 // The build menu's entries by building kind (4 is the main altar).
 const char* const kBuildingKinds[] = {"farm", "mill", "lumbercamp", "mine", "", "sun", "lightning", "wind", "snow"};
 
-// One play of a level in the runner, with what a player's eyes read from it.
+} // namespace
+
+// One play of a level in the runner, with what a player's eyes read from it
+// (outside the unnamed namespace: the explorer keeps one open).
 class CSession
 {
 public:
@@ -122,6 +132,8 @@ private:
     bool m_trace = std::getenv("KETRA_EXPLORER_TRACE") != nullptr;
 };
 
+namespace
+{
 // A price text of the build menu ("5", or "" for none) as a number.
 double priceOf(const JsonValue& entry, const char* resource)
 {
@@ -306,8 +318,7 @@ private:
     std::vector<std::string> missingBuildings() const
     {
         const JsonValue buildings = m_session.value("buildings");
-        auto has = [&](const std::string& entry)
-        {
+        auto has = [&](const std::string& entry) {
             for (size_t i = 0; i < buildings.size(); ++i)
                 if (!buildings.at(i)->find("buildPlace")->asBool() &&
                     buildings.at(i)->find("kind")->asNumber() == kindOf(entry))
@@ -419,14 +430,14 @@ private:
             return;
         if (!due("demolish", 10000))
             return;
-        const bool millSpare = !m_wants.count("food") && !m_goalBuildings.count("mill") && !missing.empty() &&
-                               missing.front() != "mill";
+        const bool millSpare =
+            !m_wants.count("food") && !m_goalBuildings.count("mill") && !missing.empty() && missing.front() != "mill";
         for (size_t i = 0; i < buildings.size(); ++i)
         {
             const JsonValue& building = *buildings.at(i);
             const int kind = static_cast<int>(building.find("kind")->asNumber());
-            if (building.find("buildPlace")->asBool() || !building.find("enabled")->asBool() || kind < 1 ||
-                kind > 8 || kind == 4 || m_goalBuildings.count(kBuildingKinds[kind]))
+            if (building.find("buildPlace")->asBool() || !building.find("enabled")->asBool() || kind < 1 || kind > 8 ||
+                kind == 4 || m_goalBuildings.count(kBuildingKinds[kind]))
                 continue;
             const bool spare = (kind == 1 && millSpare) || (kind == 2 && !m_wants.count("wood")) ||
                                (kind == 3 && !m_wants.count("gold")) || kind >= 5;
@@ -477,9 +488,9 @@ private:
         if (idle.empty() || !due("weather", 3000))
             return;
         static const std::pair<const char*, int> kTakers[] = {
-            {"GObjectSwampNode", 1},      {"GObjectSwampNode", 3},       {"GObjectTreeBridgeNode", 1},
-            {"GObjectWaterBridgeNode", 1}, {"GObjectWellNode", 1},       {"GObjectCrystalNode", 3},
-            {"GObjectIceNode", 5},        {"GObjectSmogNode", 4}};
+            {"GObjectSwampNode", 1},       {"GObjectSwampNode", 3}, {"GObjectTreeBridgeNode", 1},
+            {"GObjectWaterBridgeNode", 1}, {"GObjectWellNode", 1},  {"GObjectCrystalNode", 3},
+            {"GObjectIceNode", 5},         {"GObjectSmogNode", 4}};
         const JsonValue objects = s.value("objects");
         for (size_t i = 0; i < objects.size(); ++i)
         {
@@ -508,8 +519,7 @@ private:
             const int kind = static_cast<int>(building.find("kind")->asNumber());
             const int cloud = kind == 5 ? 3 : kind == 6 ? 2 : kind == 7 ? 4 : kind == 8 ? 5 : 0;
             const std::string name = building.find("name")->asText();
-            if (building.find("buildPlace")->asBool() || !cloud || !idle.count(cloud) ||
-                !due("tower " + name, 5000))
+            if (building.find("buildPlace")->asBool() || !cloud || !idle.count(cloud) || !due("tower " + name, 5000))
                 continue;
             const size_t before = workingClouds();
             s.act("drag " + std::to_string(cloud) + " " + name + "/num1");
@@ -576,8 +586,8 @@ private:
         if (!golem && !(m_killGoal && enemies.size() > 0))
             return;
         const JsonValue altars = s.value("altars");
-        for (const auto& [weather, entry] : {std::pair{2, "lightning"}, std::pair{4, "wind"}, std::pair{3, "sun"},
-                                             std::pair{5, "snow"}})
+        for (const auto& [weather, entry] :
+             {std::pair{2, "lightning"}, std::pair{4, "wind"}, std::pair{3, "sun"}, std::pair{5, "snow"}})
             for (size_t i = 0; i < altars.size(); ++i)
                 if (altars.at(i)->find("weather")->asNumber() == weather && !altars.at(i)->find("locked")->asBool() &&
                     m_offered.count(entry))
@@ -597,8 +607,7 @@ private:
         const JsonValue altar = s.value("mainAltar");
         if (altar.kind() != JsonValue::Kind::Object || s.flag("mainAltar.broken"))
             return;
-        auto ready = [&](const char* spell)
-        {
+        auto ready = [&](const char* spell) {
             const JsonValue* entry = altar.find(spell);
             const JsonValue* shown = entry ? entry->find("shown") : nullptr;
             const JsonValue* enabled = entry ? entry->find("enabled") : nullptr;
@@ -694,8 +703,8 @@ private:
         for (size_t i = 0; i < objects.size(); ++i)
         {
             const JsonValue& object = *objects.at(i);
-            if (object.find("active")->asBool() && object.find("input")->asBool() &&
-                object.find("visible")->asBool() && object.find("requested")->asNumber() == 0)
+            if (object.find("active")->asBool() && object.find("input")->asBool() && object.find("visible")->asBool() &&
+                object.find("requested")->asNumber() == 0)
                 return true;
         }
         return false;
@@ -792,10 +801,10 @@ void goalBuildings(const CSession& session, std::set<std::string>& named, bool& 
     {
         std::string words = list.at(i)->find("text")->asText();
         std::transform(words.begin(), words.end(), words.begin(), [](unsigned char c) { return std::tolower(c); });
-        for (const auto& [phrase, entry] : {std::pair{"sun tower", "sun"}, std::pair{"lightning tower", "lightning"},
-                                           std::pair{"wind tower", "wind"}, std::pair{"snow tower", "snow"},
-                                           std::pair{"build a mill", "mill"}, std::pair{"lumber camp", "lumbercamp"},
-                                           std::pair{"build a mine", "mine"}})
+        for (const auto& [phrase, entry] :
+             {std::pair{"sun tower", "sun"}, std::pair{"lightning tower", "lightning"}, std::pair{"wind tower", "wind"},
+              std::pair{"snow tower", "snow"}, std::pair{"build a mill", "mill"},
+              std::pair{"lumber camp", "lumbercamp"}, std::pair{"build a mine", "mine"}})
             if (words.find(phrase) != std::string::npos)
                 named.insert(entry);
         if (words.find("altar") != std::string::npos && !list.at(i)->find("complete")->asBool())
@@ -813,45 +822,127 @@ void waitPatiently(CSession& session, CPatientPlayer& player, double deadline)
         session.tick(kLookMs);
     }
 }
+// The point a building or build place is named after ("4build1", "4" and
+// "19" for the place a building left), or -1.
+int pointOf(const std::string& name)
+{
+    size_t digits = 0;
+    while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits])))
+        ++digits;
+    return digits == 0 ? -1 : std::atoi(name.substr(0, digits).c_str());
+}
+
+// The name of the free build place at a point, or "" when none is free there.
+std::string freePlaceAt(const CSession& session, int point)
+{
+    const JsonValue buildings = session.value("buildings");
+    for (size_t i = 0; i < buildings.size(); ++i)
+    {
+        const JsonValue& building = *buildings.at(i);
+        if (building.find("buildPlace")->asBool() && building.find("enabled")->asBool() &&
+            building.find("point")->asNumber() == point)
+            return building.find("name")->asText();
+    }
+    return {};
+}
+
+// A plan's name of one of its buildings ("4"), of that building's entry on
+// the HUD ("Interface/4") or of its controls ("upgrade_farm4",
+// "delete_lumber4"), moved to the point where the building the plan meant
+// stands instead.
+std::string movedName(const std::string& node, const std::map<int, int>& moved)
+{
+    if (moved.empty())
+        return node;
+    size_t digits = 0;
+    while (digits < node.size() && std::isdigit(static_cast<unsigned char>(node[node.size() - 1 - digits])))
+        ++digits;
+    if (digits == 0)
+        return node;
+    const std::string head = node.substr(0, node.size() - digits);
+    const auto to = moved.find(std::atoi(node.c_str() + head.size()));
+    if (to == moved.end())
+        return node;
+    if (head.empty() || head == "Interface/" || head.rfind("upgrade_", 0) == 0 || head.rfind("delete_", 0) == 0)
+        return head + std::to_string(to->second);
+    return node;
+}
+
+// What an opening (and a second purchase) bought with a click: the button
+// ("mill_build", "add_warrior") and the point of the place pressed before it.
+struct SBought
+{
+    std::string button;
+    int point = -1;
+};
+
+std::vector<SBought> boughtBy(const std::vector<std::string>& lines)
+{
+    std::vector<SBought> bought;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("click ", 0) == 0)
+            bought.push_back({lines[i].substr(6),
+                              i > 0 && lines[i - 1].rfind("press ", 0) == 0 ? pointOf(lines[i - 1].substr(6)) : -1});
+    return bought;
+}
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The building standing at a point, by its entry in "buildings".
+bool buildingAt(const CSession& session, int point, JsonValue& found)
+{
+    const JsonValue buildings = session.value("buildings");
+    for (size_t i = 0; i < buildings.size(); ++i)
+        if (!buildings.at(i)->find("buildPlace")->asBool() && buildings.at(i)->find("point")->asNumber() == point)
+        {
+            found = *buildings.at(i);
+            return true;
+        }
+    return false;
+}
 
 // Follows a recorded plan: its presses in order (one the player mode
 // refuses is tried again for a while, then left out), its waits up to their
 // time, the dialog lines closed as they come.  What the opening already
 // bought (a warrior, a building) the plan's first purchase of the same
-// thing leaves out.
-void followPlan(CSession& session, const std::string& script, double deadline,
-                const std::vector<std::string>& opening)
+// thing leaves out.  The plan names its places and buildings by their
+// points: a building the plan puts on a place the opening took goes on
+// another free place (or there, once a building of the opening's is
+// demolished for room), and the plan's later presses of that building and
+// its controls go where it stands.
+void followPlan(CSession& session, const std::string& script, double deadline, const std::vector<std::string>& opening)
 {
     std::vector<SCommand> commands;
     std::string error;
     if (!parseScript(script, commands, error))
         return;
-    std::vector<std::string> bought;
-    for (const std::string& line : opening)
-        if (line.rfind("click ", 0) == 0)
-            bought.push_back(line.substr(6));
+    std::vector<SBought> bought = boughtBy(opening);
+    // The points of the opening's buildings, and those the plan has taken
+    // as its own (built there, or the opening's building of the kind the
+    // plan builds).
+    std::set<int> openingPoints, ownPoints;
+    for (const SBought& each : bought)
+        if (endsWith(each.button, "_build") && each.point >= 0)
+            openingPoints.insert(each.point);
+    // Where the plan's buildings stand, by the point the plan names.
+    std::map<int, int> moved;
     // A building the opening put up and the plan never builds is
     // demolished once it stands, which gives its price back (a farm gives
     // nothing back and stays).
-    for (const std::string& button : bought)
+    for (const SBought& each : bought)
     {
-        if (button.size() <= 6 || button.substr(button.size() - 6) != "_build" ||
-            script.find("click " + button) != std::string::npos)
+        if (!endsWith(each.button, "_build") || script.find("click " + each.button) != std::string::npos)
             continue;
-        const std::string entry = button.substr(0, button.size() - 6);
-        int kind = -1;
-        for (int each = 1; each < 9; ++each)
-            if (entry == kBuildingKinds[each])
-                kind = each;
-        for (int again = 0; kind > 0 && again < 30; ++again)
+        for (int again = 0; each.point >= 0 && again < 30; ++again)
         {
-            const JsonValue buildings = session.value("buildings");
-            bool done = false;
-            for (size_t i = 0; i < buildings.size() && !done; ++i)
-                if (!buildings.at(i)->find("buildPlace")->asBool() &&
-                    buildings.at(i)->find("kind")->asNumber() == kind && buildings.at(i)->find("enabled")->asBool())
-                    done = demolishBuilding(session, *buildings.at(i));
-            if (done)
+            // Until it stands, the place is still a build place.
+            JsonValue building;
+            if (buildingAt(session, each.point, building) &&
+                (building.find("kind")->asNumber() == 0 ||
+                 (building.find("enabled")->asBool() && demolishBuilding(session, building))))
                 break;
             session.closeDialogs();
             session.tick(kLookMs);
@@ -859,50 +950,65 @@ void followPlan(CSession& session, const std::string& script, double deadline,
     }
     for (size_t at = 0; at < commands.size(); ++at)
     {
-        const SCommand& command = commands[at];
+        SCommand command = commands[at];
         if (session.ended() || session.told() || session.time() >= deadline)
             return;
+        command.node = movedName(command.node, moved);
         // A press and the click it opens, a wait for the menu between.
         size_t next = at + 1;
         while (next < commands.size() && commands[next].kind == SCommand::Kind::Tick)
             ++next;
         const bool pair = command.kind == SCommand::Kind::Press && next < commands.size() &&
                           commands[next].kind == SCommand::Kind::Click;
+        const int planPoint = pair ? pointOf(command.node) : -1;
         if (pair)
-            if (auto same = std::find(bought.begin(), bought.end(), commands[next].node); same != bought.end())
+            if (auto same = std::find_if(bought.begin(), bought.end(),
+                                         [&](const SBought& each) { return each.button == commands[next].node; });
+                same != bought.end())
             {
+                // The opening's building of this kind stands for the plan's.
+                if (same->point >= 0 && planPoint >= 0)
+                {
+                    ownPoints.insert(same->point);
+                    if (same->point != planPoint)
+                        moved[planPoint] = same->point;
+                }
                 bought.erase(same);
                 at = next;
                 continue;
             }
-        // A building the plan puts on a place the opening has taken goes on
-        // another free place.
-        if (pair && commands[next].node.size() > 6 &&
-            commands[next].node.substr(commands[next].node.size() - 6) == "_build")
+        if (pair && planPoint >= 0 && endsWith(commands[next].node, "_build"))
         {
-            std::vector<std::string> places{command.node};
-            const JsonValue buildings = session.value("buildings");
-            for (size_t i = 0; i < buildings.size(); ++i)
-                if (buildings.at(i)->find("buildPlace")->asBool() &&
-                    buildings.at(i)->find("name")->asText() != command.node)
-                    places.push_back(buildings.at(i)->find("name")->asText());
             for (int again = 0; again < 30; ++again)
             {
-                // With no place free, the building the opening put on the
-                // plan's place is demolished (once it stands): its price and
-                // place come back.
+                // With no place free, a building of the opening's the plan
+                // has not taken is demolished (once it stands), the one on
+                // the plan's place first: its price and place come back.
                 if (!freePlace(session))
                 {
-                    const JsonValue built = session.value("buildings");
-                    const double point = std::atof(command.node.c_str());
-                    for (size_t i = 0; i < built.size(); ++i)
-                        if (built.at(i)->find("point")->asNumber() == point &&
-                            built.at(i)->find("enabled")->asBool() && demolishBuilding(session, *built.at(i)))
-                        {
-                            places.front() = std::to_string(static_cast<int>(point));
+                    std::vector<int> spare;
+                    if (openingPoints.count(planPoint) && !ownPoints.count(planPoint))
+                        spare.push_back(planPoint);
+                    for (int point : openingPoints)
+                        if (point != planPoint && !ownPoints.count(point))
+                            spare.push_back(point);
+                    for (int point : spare)
+                    {
+                        JsonValue building;
+                        if (buildingAt(session, point, building) && building.find("enabled")->asBool() &&
+                            demolishBuilding(session, building))
                             break;
-                        }
+                    }
                 }
+                // The plan's place first, then every other free place.
+                std::vector<std::string> places;
+                if (std::string there = freePlaceAt(session, planPoint); !there.empty())
+                    places.push_back(there);
+                const JsonValue buildings = session.value("buildings");
+                for (size_t i = 0; i < buildings.size(); ++i)
+                    if (buildings.at(i)->find("buildPlace")->asBool() && buildings.at(i)->find("enabled")->asBool() &&
+                        buildings.at(i)->find("point")->asNumber() != planPoint)
+                        places.push_back(buildings.at(i)->find("name")->asText());
                 bool built = false;
                 for (const std::string& place : places)
                 {
@@ -912,6 +1018,12 @@ void followPlan(CSession& session, const std::string& script, double deadline,
                         session.run(commands[wait]);
                     if (pressed && session.run(commands[next]) && !session.cueSince(cues, "Need_Resource"))
                     {
+                        const int point = pointOf(place);
+                        ownPoints.insert(point);
+                        if (point != planPoint)
+                            moved[planPoint] = point;
+                        else
+                            moved.erase(planPoint);
                         built = true;
                         break;
                     }
@@ -974,7 +1086,10 @@ SOpeningResult verdictOf(const CSession& session)
     SOpeningResult result;
     result.gameMs = session.time();
     if (session.won())
+    {
         result.verdict = EOpeningVerdict::Won;
+        result.wonMs = session.number("elapsed");
+    }
     else if (session.told())
         result.verdict = EOpeningVerdict::Told;
     else
@@ -992,6 +1107,205 @@ SOpeningResult verdictOf(const CSession& session)
         result.how = how.str();
     }
     return result;
+}
+
+// A result as one line of text, to come back from the process that played it.
+std::string toText(const SOpeningResult& result)
+{
+    std::ostringstream out;
+    out << static_cast<int>(result.verdict) << ' ' << result.gameMs << ' ' << result.wonMs << ' ' << result.line << ' '
+        << result.how;
+    return out.str();
+}
+
+SOpeningResult fromText(const std::string& text)
+{
+    SOpeningResult result;
+    std::istringstream in(text);
+    int verdict = -1;
+    if (!(in >> verdict >> result.gameMs >> result.wonMs >> result.line) || verdict < 0 ||
+        verdict > static_cast<int>(EOpeningVerdict::Unavailable))
+    {
+        result.verdict = EOpeningVerdict::Stuck;
+        result.how = "the process that played it ended without a verdict";
+        return result;
+    }
+    result.verdict = static_cast<EOpeningVerdict>(verdict);
+    in.get();
+    std::getline(in, result.how);
+    return result;
+}
+
+// Runs work in a process forked from this one, which holds the level as it
+// stands: the work plays on in its own copy and the level here stays as it
+// was.  The text work returns comes back; empty when no process could be
+// started or it ended without one.
+template <class Work>
+std::string forked(Work&& work)
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return {};
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+    {
+        close(ends[0]);
+        close(ends[1]);
+        return {};
+    }
+    if (pid == 0)
+    {
+        // It ends with the process that waits for it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        close(ends[0]);
+        const std::string text = work();
+        for (size_t written = 0; written < text.size();)
+        {
+            const ssize_t part = write(ends[1], text.data() + written, text.size() - written);
+            if (part < 0 && errno == EINTR)
+                continue;
+            if (part <= 0)
+                break;
+            written += static_cast<size_t>(part);
+        }
+        close(ends[1]);
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    close(ends[1]);
+    std::string text;
+    char buffer[4096];
+    for (;;)
+    {
+        const ssize_t part = read(ends[0], buffer, sizeof(buffer));
+        if (part < 0 && errno == EINTR)
+            continue;
+        if (part <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(part));
+    }
+    close(ends[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return text;
+}
+
+// Plays the presses of an opening or a second purchase; Won when they were
+// done, else why not.
+EOpeningVerdict pressAll(CSession& session, const std::vector<std::string>& lines, std::string& failed)
+{
+    const size_t cues = session.cueCount();
+    const double stock = session.stockTotal();
+    for (const std::string& line : lines)
+    {
+        const bool done = line.rfind("press_object_fully ", 0) == 0
+                              ? pressObjectFully(session, std::strtoul(line.c_str() + 19, nullptr, 10))
+                              : session.act(line);
+        if (!done)
+        {
+            failed = line;
+            return EOpeningVerdict::Unavailable;
+        }
+    }
+    if (!lines.empty() && session.cueSince(cues, "Need_Resource") && session.stockTotal() == stock)
+        return EOpeningVerdict::Unaffordable;
+    return EOpeningVerdict::Won;
+}
+
+// Whether the map object at an index waits for a press.
+bool objectWaits(const CSession& session, size_t index)
+{
+    const JsonValue objects = session.value("objects");
+    if (index >= objects.size())
+        return false;
+    const JsonValue& object = *objects.at(index);
+    return object.find("active")->asBool() && object.find("input")->asBool() && object.find("visible")->asBool() &&
+           object.find("requested")->asNumber() == 0;
+}
+
+// Buys the second purchase as soon as the stock pays for it, the home
+// fields harvested with every worker meanwhile, until the time given or
+// until the stock has not grown for a minute: Won once bought, Unavailable
+// when its place or object is gone.
+EOpeningVerdict buyWhenPaid(CSession& session, const SOpening& second, double until, std::string& failed)
+{
+    std::map<std::string, double> refused;
+    const bool building = second.kind.rfind("building", 0) == 0;
+    const bool object = second.kind == "object";
+    const size_t index = object ? std::strtoul(second.lines.front().c_str() + 19, nullptr, 10) : 0;
+    // "press <place>", "click <entry>_build": the place by its point, as a
+    // place a building has left is named by its point alone.
+    const int point = building ? pointOf(second.lines.front().substr(6)) : -1;
+    const std::string entry = building ? second.lines[1].substr(6, second.lines[1].size() - 12) : std::string();
+    failed = "no longer offered";
+    // The stock at its highest, and when it got there: a stock that has
+    // long stopped growing will not pay for it.
+    double most = -1, grewAt = session.time();
+    constexpr double kStalledMs = 60000;
+    while (session.time() < until && session.time() - grewAt < kStalledMs && !session.ended() && !session.told())
+    {
+        session.closeDialogs();
+        const double stock = session.stockTotal();
+        if (stock > most)
+        {
+            most = stock;
+            grewAt = session.time();
+        }
+        if (building)
+        {
+            const std::string place = freePlaceAt(session, point);
+            if (place.empty() || !session.act("press " + place))
+                return EOpeningVerdict::Unavailable;
+            const JsonValue menu = session.value("hud.menu");
+            const JsonValue* offered = menu.find(entry);
+            if (!offered || !offered->find("closed") || offered->find("closed")->asBool())
+            {
+                session.act("mouse up 683 760");
+                return EOpeningVerdict::Unavailable;
+            }
+            const bool paid = offered->find("enabled") && offered->find("enabled")->asBool() &&
+                              session.act("click " + entry + "_build");
+            session.act("mouse up 683 760");
+            if (paid && (session.stockTotal() < stock || freePlaceAt(session, point).empty()))
+                return EOpeningVerdict::Won;
+        }
+        else if (object)
+        {
+            if (!objectWaits(session, index))
+                return EOpeningVerdict::Unavailable;
+            if (pressObjectFully(session, index) && !objectWaits(session, index))
+                return EOpeningVerdict::Won;
+        }
+        else
+        {
+            const size_t warriors = session.length("warriors");
+            std::string why;
+            pressAll(session, second.lines, why);
+            if (session.length("warriors") > warriors || session.stockTotal() < stock)
+                return EOpeningVerdict::Won;
+            session.act("mouse up 683 760");
+        }
+        harvestFields(session, {}, {}, &refused);
+        session.tick(kLookMs);
+    }
+    failed = session.time() < until && !session.ended() && !session.told() ? "the stock stopped growing short of it"
+                                                                           : "the stock did not pay for it in time";
+    return EOpeningVerdict::Unaffordable;
+}
+
+// The opening's own line: nothing more is pressed (the dialogs that stop
+// the level are closed) until the game says the level is lost, it ends or
+// the time runs out.
+void idle(CSession& session, double deadline)
+{
+    while (session.time() < deadline && !session.ended() && !session.told())
+    {
+        session.closeDialogs();
+        session.tick(kLookMs * 5);
+    }
 }
 } // namespace
 
@@ -1013,114 +1327,216 @@ const char* verdictName(EOpeningVerdict verdict)
     return "?";
 }
 
+// The level opened, its opening dialogs closed: where every opening starts.
+class CLevelExplorer::CState
+{
+public:
+    explicit CState(const SRunnerOptions& options) : session(options) {}
+    CSession session;
+};
+
+CLevelExplorer::CLevelExplorer(SExploreOptions options) : m_options(std::move(options)) {}
+
+CLevelExplorer::~CLevelExplorer() = default;
+
 bool CLevelExplorer::findOpenings(std::vector<SOpening>& openings, std::string& error)
 {
-    CSession session(m_options.runner);
+    m_state = std::make_unique<CState>(m_options.runner);
+    CSession& session = m_state->session;
     if (!session.open(error))
         return false;
-    openings.push_back({"fields", {}});
-    const JsonValue objects = session.value("objects");
-    for (size_t i = 0; i < objects.size(); ++i)
+    m_goldMs = session.number("timings.gold");
+    openings.push_back({"fields", {}, true, "", 0});
+    SOpening pause{"pause", {}, true, "", 0};
+    pause.pauseMs = m_options.pauseMs;
+    openings.push_back(pause);
+    // The presses below leave the level as it was but for the pointer's
+    // rests: they are made in a process of their own.
+    std::istringstream found(forked([&] {
+        std::ostringstream out;
+        const JsonValue objects = session.value("objects");
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            const JsonValue& object = *objects.at(i);
+            if (object.find("active")->asBool() && object.find("input")->asBool() && object.find("visible")->asBool())
+                out << "object " << object.find("name")->asText() << ' ' << i << '\n';
+        }
+        if (session.value("warriorCount").kind() != JsonValue::Kind::Null)
+            out << "warrior " << session.text("castle.name") << '\n';
+        // Each building a build place's menu offers, on every place
+        // offering it.
+        const JsonValue buildings = session.value("buildings");
+        for (size_t i = 0; i < buildings.size(); ++i)
+        {
+            const JsonValue& place = *buildings.at(i);
+            const std::string name = place.find("name")->asText();
+            if (!place.find("buildPlace")->asBool() || !place.find("enabled")->asBool() ||
+                !session.act("press " + name))
+                continue;
+            const JsonValue menu = session.value("hud.menu");
+            for (const char* kind : kMenuEntries)
+                if (const JsonValue* entry = menu.find(kind);
+                    entry && entry->find("closed") && !entry->find("closed")->asBool())
+                    out << "building " << kind << ' ' << name << ' '
+                        << (entry->find("enabled") && entry->find("enabled")->asBool()) << '\n';
+            session.act("mouse up 683 760");
+        }
+        return out.str();
+    }));
+    std::string what;
+    while (found >> what)
     {
-        const JsonValue& object = *objects.at(i);
-        if (object.find("active")->asBool() && object.find("input")->asBool() && object.find("visible")->asBool())
-            openings.push_back({object.find("name")->asText(), {"press_object_fully " + std::to_string(i)}});
-    }
-    if (session.value("warriorCount").kind() != JsonValue::Kind::Null)
-        openings.push_back({"warrior", {"press " + session.text("castle.name"), "click add_warrior"}});
-    // Each building a build place's menu offers, on the first place that
-    // offers it.
-    std::set<std::string> offered;
-    const JsonValue buildings = session.value("buildings");
-    for (size_t i = 0; i < buildings.size(); ++i)
-    {
-        const JsonValue& place = *buildings.at(i);
-        const std::string name = place.find("name")->asText();
-        if (!place.find("buildPlace")->asBool() || !place.find("enabled")->asBool() || !session.act("press " + name))
-            continue;
-        const JsonValue menu = session.value("hud.menu");
-        for (const char* kind : kMenuEntries)
-            if (const JsonValue* entry = menu.find(kind);
-                entry && entry->find("closed") && !entry->find("closed")->asBool() && offered.insert(kind).second)
-            {
-                m_offered.insert(kind);
-                SOpening opening{std::string(kind) + " on " + name,
-                                 {"press " + name, std::string("click ") + kind + "_build", "mouse up 683 760"}};
-                opening.affordable = entry->find("enabled") && entry->find("enabled")->asBool();
-                openings.push_back(std::move(opening));
-            }
-        session.act("mouse up 683 760");
+        if (what == "object")
+        {
+            std::string name;
+            size_t index = 0;
+            found >> name >> index;
+            SOpening opening{name, {"press_object_fully " + std::to_string(index)}, true, "object", 0};
+            openings.push_back(std::move(opening));
+        }
+        else if (what == "warrior")
+        {
+            std::string castle;
+            found >> castle;
+            SOpening opening{"warrior", {"press " + castle, "click add_warrior"}, true, "warrior", 0};
+            openings.push_back(std::move(opening));
+        }
+        else if (what == "building")
+        {
+            std::string kind, place;
+            bool enabled = false;
+            found >> kind >> place >> enabled;
+            m_offered.insert(kind);
+            SOpening opening{kind + " on " + place,
+                             {"press " + place, "click " + kind + "_build", "mouse up 683 760"},
+                             enabled,
+                             "building " + kind,
+                             0};
+            openings.push_back(std::move(opening));
+        }
     }
     return true;
 }
 
 SOpeningResult CLevelExplorer::play(const SOpening& opening)
 {
-    // The patient player first, then each recorded plan, then the hoarding
-    // patient player; the first win answers.  A line the game calls lost
-    // says only that this line lost the level: the others are still tried,
-    // and the opening is told when none of them wins.
-    SOpeningResult last;
-    SOpeningResult told;
-    constexpr size_t kPatient = 2;
-    const size_t hoarding = kPatient + m_options.plans.size();
-    for (size_t attempt = 0; attempt <= hoarding; ++attempt)
-    {
-        CSession session(m_options.runner);
-        std::string error;
-        if (!session.open(error))
+    return playFrom(opening, nullptr);
+}
+
+SOpeningResult CLevelExplorer::playPair(const SOpening& opening, const SOpening& second)
+{
+    return playFrom(opening, &second);
+}
+
+SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening* second)
+{
+    if (!m_state)
+        return {EOpeningVerdict::Unavailable, 0, "the level is not open", 0, -1};
+    // The lines, by their place in the list: 0 the patient player, 1 the
+    // patient player who saves first, then each plan, then the hoarding
+    // patient player.  Those that have won most on this level go first.
+    constexpr int kPatient = 2;
+    const int hoarding = kPatient + static_cast<int>(m_options.plans.size());
+    std::vector<int> order;
+    for (int line = 0; line <= hoarding; ++line)
+        order.push_back(line);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return m_wins[a] > m_wins[b]; });
+    auto lineName = [&](int line) {
+        return line == 0          ? std::string("patient")
+               : line == 1        ? std::string("patient, saving first")
+               : line == hoarding ? std::string("patient, hoarding")
+                                  : m_options.plans[static_cast<size_t>(line - kPatient)].first;
+    };
+    CSession& session = m_state->session;
+    const double deadline = session.number("timings.bronze") + m_options.marginMs;
+    std::vector<std::string> bought = opening.lines;
+    if (second)
+        bought.insert(bought.end(), second->lines.begin(), second->lines.end());
+    // The opening's presses, its pause and the second purchase: Won when
+    // the lines may start.
+    auto prepare = [&](SOpeningResult& early) {
+        early.verdict = pressAll(session, opening.lines, early.how);
+        for (const double until = session.time() + opening.pauseMs;
+             early.verdict == EOpeningVerdict::Won && session.time() < until && !session.ended() && !session.told();)
         {
-            last.verdict = EOpeningVerdict::Unavailable;
-            last.how = error;
-            return last;
+            session.closeDialogs();
+            session.tick(std::min<unsigned>(kLookMs, static_cast<unsigned>(until - session.time())));
         }
-        const double deadline = session.number("timings.bronze") + m_options.marginMs;
-        const size_t cues = session.cueCount();
-        const double stock = session.stockTotal();
-        for (const std::string& line : opening.lines)
-        {
-            const bool done = line.rfind("press_object_fully ", 0) == 0
-                                  ? pressObjectFully(session, std::strtoul(line.c_str() + 19, nullptr, 10))
-                                  : session.act(line);
-            if (!done)
-            {
-                last.verdict = EOpeningVerdict::Unavailable;
-                last.how = line;
-                return last;
-            }
-        }
-        if (!opening.lines.empty() && session.cueSince(cues, "Need_Resource") && session.stockTotal() == stock)
-        {
-            last.verdict = EOpeningVerdict::Unaffordable;
-            return last;
-        }
+        if (early.verdict == EOpeningVerdict::Won && second)
+            early.verdict = buyWhenPaid(session, *second, session.number("timings.bronze"), early.how);
+        return early.verdict == EOpeningVerdict::Won;
+    };
+    auto playLine = [&](int line) {
         CPatientPlayer player(session);
         player.m_stockGoals = stockGoals(session, player.m_wants, player.m_killGoal);
-        player.m_saving = attempt == 1;
-        player.m_hoarding = attempt == hoarding;
+        player.m_saving = line == 1;
+        player.m_hoarding = line == hoarding;
         player.m_millOffered = m_offered.count("mill") > 0;
         player.m_offered = m_offered;
         goalBuildings(session, player.m_goalBuildings, player.m_altarGoal);
         // A plan presses the fields itself.
-        if (attempt >= kPatient && attempt < hoarding)
-            followPlan(session, m_options.plans[attempt - kPatient].second, deadline, opening.lines);
+        if (line >= kPatient && line < hoarding)
+            followPlan(session, m_options.plans[static_cast<size_t>(line - kPatient)].second, deadline, bought);
         waitPatiently(session, player, deadline);
-        // The results open a moment after the end.
-        // The hoarding player's own losses (its demolitions may strand the
-        // level) say nothing of the opening: only its win counts.
-        if (attempt == hoarding && !session.won())
-            break;
-        last = verdictOf(session);
-        last.how = last.verdict == EOpeningVerdict::Stuck ? last.how
-                   : attempt == 0                         ? std::string("patient")
-                   : attempt == 1                         ? std::string("patient, saving first")
-                   : attempt == hoarding                  ? std::string("patient, hoarding")
-                                                          : m_options.plans[attempt - kPatient].first;
-        if (last.verdict == EOpeningVerdict::Won)
-            return last;
-        if (last.verdict == EOpeningVerdict::Told && told.verdict != EOpeningVerdict::Told)
-            told = last;
-    }
-    return told.verdict == EOpeningVerdict::Told ? told : last;
+        SOpeningResult verdict = verdictOf(session);
+        verdict.line = line;
+        return verdict;
+    };
+    // A line is played in a process of its own; where what comes before
+    // the lines takes long (a pair's wait for its second purchase) it is
+    // played once in a process whose own processes play the lines, else
+    // again before each line.
+    const bool shared = second != nullptr || opening.pauseMs > 0;
+    auto playAll = [&](bool prepared) {
+        SOpeningResult stuck;
+        for (int line : order)
+        {
+            SOpeningResult tried = fromText(forked([&] {
+                SOpeningResult early;
+                if (!prepared && !prepare(early))
+                    return toText(early);
+                return toText(playLine(line));
+            }));
+            if (tried.verdict == EOpeningVerdict::Unavailable || tried.verdict == EOpeningVerdict::Unaffordable ||
+                tried.verdict == EOpeningVerdict::Won)
+            {
+                if (tried.verdict == EOpeningVerdict::Won)
+                    tried.how = lineName(line);
+                return tried;
+            }
+            if (line == 0 || stuck.how.empty())
+            {
+                stuck = tried;
+                if (tried.verdict == EOpeningVerdict::Told)
+                    stuck.how = "told only on the line of " + lineName(line);
+            }
+        }
+        // No line won: the opening's own line tells whether the game says
+        // so.
+        SOpeningResult own = fromText(forked([&] {
+            SOpeningResult early;
+            if (!prepared && !prepare(early))
+                return toText(early);
+            idle(session, deadline);
+            return toText(verdictOf(session));
+        }));
+        if (own.verdict != EOpeningVerdict::Stuck)
+        {
+            if (own.verdict == EOpeningVerdict::Won || own.verdict == EOpeningVerdict::Told)
+                own.how = "own line";
+            return own;
+        }
+        stuck.verdict = EOpeningVerdict::Stuck;
+        stuck.gameMs = own.gameMs;
+        return stuck;
+    };
+    const SOpeningResult result = shared ? fromText(forked([&] {
+        SOpeningResult early;
+        return toText(prepare(early) ? playAll(true) : early);
+    }))
+                                         : playAll(false);
+    if (result.verdict == EOpeningVerdict::Won && result.line >= 0)
+        ++m_wins[result.line];
+    return result;
 }
 } // namespace game::runner

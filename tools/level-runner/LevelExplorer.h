@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,13 +11,19 @@
 namespace game::runner
 {
 // One way of starting a level: the first thing the stock is spent on, as the
-// player's presses that buy it ("press 4build1", "click mill_build").
+// player's presses that buy it ("press 4build1", "click mill_build"), or a
+// pause in which the player presses nothing.
 struct SOpening
 {
     std::string name;
     std::vector<std::string> lines;
     // False when the HUD shows the start stock does not pay for it.
     bool affordable = true;
+    // What it buys, for the sample of pairs: "building mill", "warrior",
+    // "object", or "" for the home fields and the pause.
+    std::string kind;
+    // Game time in which nothing is pressed before the player goes on.
+    unsigned pauseMs = 0;
 };
 
 enum class EOpeningVerdict
@@ -23,7 +31,7 @@ enum class EOpeningVerdict
     Won,          // the level ended won
     Told,         // the game said on screen that the level can no longer be won
     Stuck,        // neither, long after the bronze time
-    Unaffordable, // the start stock does not pay for it: no opening
+    Unaffordable, // the stock does not pay for it: no opening
     Unavailable   // nothing a player can press buys it
 };
 
@@ -34,9 +42,14 @@ struct SOpeningResult
     EOpeningVerdict verdict = EOpeningVerdict::Stuck;
     // Game time from the level's start to the verdict.
     double gameMs = 0;
-    // Which continuation won ("patient" or the plan's file name), or what
-    // the level looked like when the time ran out.
+    // Which line won ("patient" or the plan's file name), or what the level
+    // looked like when the time ran out.
     std::string how;
+    // The level's time of the fastest win among the lines played (as the
+    // medals count it), when won.
+    double wonMs = 0;
+    // The line that won, by its place in the explorer's list of lines.
+    int line = -1;
 };
 
 struct SExploreOptions
@@ -48,27 +61,52 @@ struct SExploreOptions
     std::vector<std::pair<std::string, std::string>> plans;
     // Game time past the bronze time before an opening counts as stuck.
     unsigned marginMs = 60000;
+    // The game time of the pause opening.
+    unsigned pauseMs = 30000;
 };
 
-// Explores a level in player mode: every opening it offers (each building a
-// build place offers, a warrior, each map object that takes a press, and
-// "fields", the home fields alone), each played from the start stock,
-// followed by the home fields harvested with every worker and a patient
-// player's continuation.  The level's runner runs in this process, one
-// opening after another.
+// Explores a level in player mode: every opening it offers (each building on
+// each build place that offers it, a warrior, each map object that takes a
+// press, "fields", the home fields alone, and "pause", nothing pressed for a
+// while), and pairs of an opening and a second purchase.  Each is played
+// from the start stock along several lines: a patient player's, the
+// level's winning plays and continuations, and the opening's own line, in
+// which nothing more is pressed.  Won when some line wins, told when the
+// game says on the opening's own line that the level can no longer be won,
+// stuck otherwise.
+//
+// The level is opened once; each opening, pair and line is played in a
+// process forked from the one that holds the level where the line parts,
+// so no line plays again what another has played.
 class CLevelExplorer
 {
 public:
-    explicit CLevelExplorer(SExploreOptions options) : m_options(std::move(options)) {}
+    explicit CLevelExplorer(SExploreOptions options);
+    ~CLevelExplorer();
+    CLevelExplorer(const CLevelExplorer&) = delete;
+    CLevelExplorer& operator=(const CLevelExplorer&) = delete;
 
-    // The openings the level offers once its opening dialogs are closed;
-    // false with the reason when the level does not open.
+    // Opens the level and closes its opening dialogs; the openings it offers
+    // then.  False with the reason when the level does not open.
     bool findOpenings(std::vector<SOpening>& openings, std::string& error);
     SOpeningResult play(const SOpening& opening);
+    // The opening, then the second purchase as soon as the stock pays for
+    // it (the home fields harvested meanwhile), then the lines.
+    SOpeningResult playPair(const SOpening& opening, const SOpening& second);
+
+    double goldMs() const { return m_goldMs; }
 
 private:
+    class CState;
+    SOpeningResult playFrom(const SOpening& opening, const SOpening* second);
+
     SExploreOptions m_options;
+    std::unique_ptr<CState> m_state;
     // The buildings the level's build places offer ("mill", "farm", ...).
     std::set<std::string> m_offered;
+    double m_goldMs = 0;
+    // How often each line has won on this level: the lines that won most
+    // are tried first.
+    std::map<int, unsigned> m_wins;
 };
 } // namespace game::runner

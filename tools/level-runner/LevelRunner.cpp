@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -79,6 +80,14 @@ std::string templateOf(const scene::CBaseNode* node)
     return control ? std::string(control->getTemplateName().getText().c_str()) : std::string();
 }
 
+// Adds a name to a space-separated list of names.
+void addName(std::string& names, const std::string& name)
+{
+    if (!names.empty())
+        names += ' ';
+    names += name;
+}
+
 // The names of the visible parts of a level node's look, space-separated.
 std::string visibleParts(const scene::CControlNode* node)
 {
@@ -86,7 +95,7 @@ std::string visibleParts(const scene::CControlNode* node)
     const scene::CBaseNode* root = filledTemplateRoot(node) ? filledTemplateRoot(node) : node;
     for (u32 i = 0; i < root->getChildCount(); ++i)
         if (const scene::CBaseNode* part = root->getChild(i); part->isVisible())
-            names += (names.empty() ? "" : " ") + nameOf(part);
+            addName(names, nameOf(part));
     return names;
 }
 
@@ -96,7 +105,7 @@ std::string visibleChildren(const scene::CBaseNode* node)
     std::string names;
     for (u32 i = 0; i < node->getChildCount(); ++i)
         if (const scene::CBaseNode* part = node->getChild(i); part->isVisible())
-            names += (names.empty() ? "" : " ") + nameOf(part);
+            addName(names, nameOf(part));
     return names;
 }
 
@@ -152,6 +161,30 @@ scene::CBaseNode* findPath(scene::CBaseNode* root, const std::string& path)
         begin = end + 1;
     }
     return node;
+}
+
+// The largest picture a node shows: the node itself when it has an area,
+// else the largest of its shown descendants that has one; null when none.
+scene::CBaseNode* largestPicture(scene::CBaseNode* node)
+{
+    if (!node->isVisible())
+        return nullptr;
+    const core::vector3df bounds = node->getBounds();
+    if (bounds.x > 0 && bounds.y > 0)
+        return node;
+    scene::CBaseNode* largest = nullptr;
+    float largestArea = 0;
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        if (scene::CBaseNode* picture = largestPicture(node->getChild(i)))
+        {
+            const float area = picture->getBounds().x * picture->getBounds().y;
+            if (area > largestArea)
+            {
+                largest = picture;
+                largestArea = area;
+            }
+        }
+    return largest;
 }
 
 // The first key of a dotted dump path.
@@ -270,10 +303,20 @@ bool CLevelRunner::start(std::string& error)
     // taken at once.
     const std::string file = levelFileOf(m_options);
     const core::stringw templates(core::stringc(m_options.templateFile.c_str()));
+    const char16_t* const templateFile = m_options.templateFile.empty() ? kLevelTemplates : templates.c_str();
+    // A run that draws nothing does without pictures and fonts.
+    if (m_options.checkFiles)
+        if (const SFileProblem problem = findLevelFileProblem(
+                *m_controller, core::stringw(core::stringc(file.c_str())), templateFile, false))
+        {
+            error = "the level is not opened: " + narrow(problem.file) + " is missing or damaged (" +
+                    narrow(problem.why) + ")";
+            return false;
+        }
     scene::CSceneManager* manager = m_controller->getSceneManager();
     ELevelLoad outcome = LL_NOT_FOUND;
     const auto level = startLevel(*m_controller, *manager, core::stringw(core::stringc(file.c_str())), outcome,
-                                  m_options.templateFile.empty() ? kLevelTemplates : templates.c_str());
+                                  templateFile);
     m_scene = core::share(dynamic_cast<GGamePlayScene*>(level.get()));
     if (!m_scene)
     {
@@ -388,6 +431,12 @@ bool CLevelRunner::pointAtNode(const std::string& path, int& x, int& y, std::str
 
 void CLevelRunner::pointAt(scene::CBaseNode* node, int& x, int& y, scene::CBaseNode** area) const
 {
+    // A group that draws nothing itself (a dialog's panel) is pressed on
+    // the largest picture it shows.
+    if (const core::vector3df bounds = node->getBounds();
+        !scene::nodeCast<scene::CControlNode>(node) && (bounds.x <= 0 || bounds.y <= 0))
+        if (scene::CBaseNode* picture = largestPicture(node))
+            node = picture;
     // A level node without a template is pressed on its look; a field or
     // pickup whose template gives it an "img" is pressed on that.
     if (auto* control = scene::nodeCast<scene::CControlNode>(node); control && !filledTemplateRoot(control))
@@ -524,9 +573,22 @@ std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) co
     }
     std::stable_sort(points.begin(), points.end(),
                      [](const SPoint& a, const SPoint& b) { return a.distance < b.distance; });
+    // A person presses only on the level's picture, as wide as the game's
+    // design (a wide window shows it whole): a unit still walking in from
+    // beyond the map's edge is out of reach.
+    const SWindowLayout& layout = m_controller->getLayout();
+    const int left = layout.positionX;
+    const int right = layout.positionX + layout.drawnWidth;
+    const int bottom = static_cast<int>(std::lround(kDesignHeight * layout.scaleY));
     std::string why;
     for (const SPoint& point : points)
     {
+        if (point.x < left || point.x >= right || point.y < 0 || point.y >= bottom)
+        {
+            if (why.empty())
+                why = "it lies beyond the edge of the level's picture";
+            continue;
+        }
         const std::string miss = pointerMiss(control, shown, hudOf(shown),
                                              core::vector2df(static_cast<float>(point.x), static_cast<float>(point.y)));
         if (miss.empty())
@@ -548,6 +610,10 @@ bool CLevelRunner::pressAsPlayer(scene::CBaseNode* node, const std::string& what
         control = scene::nodeCast<scene::CControlNode>(above);
     if (!control)
         return refuse(what + ": nothing there takes a press", error);
+    // A picture of a scene that is no control itself (a dialog's speech
+    // bubble) is pressed where it is drawn, and the press goes to the scene.
+    if (control != node && scene::nodeCast<scene::CSceneNode>(control))
+        return pressPicture(node, what, release, error);
     // Held while the pointer rests: the level may drop it meanwhile.
     const auto held = core::share(control);
     int x = 0, y = 0;
@@ -609,6 +675,39 @@ bool CLevelRunner::pressAsPlayer(scene::CBaseNode* node, const std::string& what
     }
     if (buttonEvents)
         sendMouse(30, x, y);
+    tick(m_options.stepMs);
+    return true;
+}
+
+bool CLevelRunner::pressPicture(scene::CBaseNode* node, const std::string& what, bool release, std::string& error)
+{
+    scene::CSceneNode* shown = shownScene();
+    if (!shown)
+        return refuse(what + ": no scene takes the pointer while one comes in or goes", error);
+    const scene::CBaseNode* inside = node;
+    for (; inside && inside != shown; inside = inside->getParent())
+        if (!inside->isVisible())
+            return refuse(what + (inside == node ? ": it is hidden" : ": it is inside the hidden " + nodeName(inside)),
+                          error);
+    if (!inside)
+        return refuse(what + ": it is not on the scene shown", error);
+    scene::CBaseNode* picture = largestPicture(node);
+    if (!picture)
+        return refuse(what + ": it shows no picture", error);
+    shown->updateAbsoluteTransformation();
+    int x = 0, y = 0;
+    pointAt(picture, x, y);
+    // Only a press that no control takes there reaches the scene.
+    const SPointerHit hit = findPointerHit(shown, core::vector2df(static_cast<float>(x), static_cast<float>(y)), true);
+    if (hit.taker && !scene::nodeCast<scene::CSceneNode>(hit.taker))
+        return refuse(what + ": the pointer's press there goes to " + nodeName(hit.taker), error);
+    sendMouse(26, x, y);
+    rest();
+    sendMouse(27, x, y);
+    tick(m_options.stepMs);
+    if (!release)
+        return true;
+    sendMouse(30, x, y);
     tick(m_options.stepMs);
     return true;
 }

@@ -49,6 +49,11 @@ struct SRunnerOptions
     // the level's state are refused, and a press goes onto what the pointer
     // finds there, after the pointer has rested on it.
     bool player = false;
+    // Whether the level's scene files are checked before it opens, as the
+    // game checks them: a level without one, or with one read in part, is
+    // not opened.  The command line asks for it; a program that opens one
+    // level many times checks it once itself.
+    bool checkFiles = false;
 };
 
 // Plays one level without a window: the game controller with the Null video
@@ -117,6 +122,10 @@ private:
     // with release, let go at the same point.  Refused (false) when the node
     // is hidden, disabled, covered or not found by the pointer there.
     bool pressAsPlayer(ketra::scene::CBaseNode* node, const std::string& what, bool release, std::string& error);
+    // The player's press on a picture of a scene that no control holds (a
+    // dialog's panel): on its largest picture, refused when a control there
+    // would take the press.
+    bool pressPicture(ketra::scene::CBaseNode* node, const std::string& what, bool release, std::string& error);
     // A point on the control where the pointer's press reaches it, the
     // middle of its area first; else why there is none.
     std::string aimAt(ketra::scene::CControlNode* control, int& x, int& y) const;

@@ -2,12 +2,14 @@
 //
 //   nimbara-level-runner --data <folder> [--level N] [--scene <file>] [--seed S] [--step MS]
 //                        [--templates <template collection file>]
-//                        [--script <file> | -] [--check] [--player] [--win] [--verbose]
+//                        [--script <file> | -] [--check] [--player] [--win] [--verbose] [--help]
 //
 // The game's log goes to "LOGGER.txt" in the working folder (and, with
 // --verbose, to standard error as well); standard error otherwise carries
 // only the runner's own verdicts.  --level and --step take whole positive
-// numbers, --seed a whole number; anything else is refused with exit code 2.
+// numbers, --seed a whole number; anything else is refused with exit code 2,
+// as is a script line the runner cannot read or a tick shorter than one
+// update step (it would pass no time of its own).
 //
 // The script (standard input with "-") holds one command a line: tick, press,
 // hover, unhover, mouse, rclick, key, expect and dump, and for setting up a
@@ -18,11 +20,13 @@
 // end with the level won and its results open, within the bronze time and
 // with the medal its first line declares ("# medal: gold"), from level 4 on
 // not in under a fifth of the gold time; a line with the
-// game time of the win and the medal times follows the results.  Exit code
-// 0 when every command passed (and the play won), 1 on a failed expect, a
-// bad command or a play that did not win, 2 when the level could not be
-// opened or the player mode refused a command; with --check, 1 when names
-// are missing (listed one a line).
+// game time of the win and the medal times follows the results.  A line
+// that fails (an expect or a wait that does not hold, a node not found)
+// ends the run with the level as it then stood dumped on standard output.
+// Exit code 0 when every command passed (and the play won), 1 on a failed
+// line or a play that did not win, 2 when the level could not be opened,
+// the script could not be read or the player mode refused a command; with
+// --check, 1 when names are missing (listed one a line).
 
 #include <cstdio>
 #include <fcntl.h>
@@ -37,9 +41,47 @@
 #include "tools/level-runner/LevelRunner.h"
 #include "tools/level-runner/PlayVerdict.h"
 
+namespace
+{
+const char kUsage[] =
+    "usage: nimbara-level-runner --data <folder> [--level N] [--scene <file>] [--seed S] [--step MS]\n"
+    "                            [--templates <file>] [--script <file>|-] [--check] [--player] [--win]\n"
+    "                            [--verbose] [--help]\n";
+
+const char kHelp[] =
+    "Plays one level of the built data set headless, as the script says.\n"
+    "\n"
+    "  --data <folder>     the built data set (build/gamedata)\n"
+    "  --level N           the level number (default 1)\n"
+    "  --scene <file>      a level file in place of scenes/Scene<N>.kscn\n"
+    "  --seed S            the random seed\n"
+    "  --step MS           milliseconds of one update step (default 15)\n"
+    "  --templates <file>  a template collection in place of the game's own\n"
+    "  --script <file>|-   the script (\"-\": standard input); without one, a dump\n"
+    "  --check             lists what the level's scene, graph or HUD file lacks\n"
+    "  --player            only what a player does with the mouse and keyboard\n"
+    "  --win               the script must win the level with the medal its first line\n"
+    "                      declares (# medal: gold|silver|bronze)\n"
+    "  --verbose           the game's log on standard error too (it is in LOGGER.txt)\n"
+    "\n"
+    "Script lines (node names are those of the dump and the scene files):\n"
+    "  start | tick <ms> [xN] | wait <max ms> <path> <op> <value> | expect <path> <op> <value> | dump\n"
+    "  press|click|hover|unhover <node> | mouse move|up|press <x> <y> | rclick\n"
+    "  key <virtual key code: 27 Escape, 13 Enter> | cast speed|grow|attack\n"
+    "  drag <weather: 1 rain, 2 lightning, 3 sun, 4 wind, 5 snow> <node>\n"
+    "  press_object|cancel_object <map object index> | workers <n> | stock food|gold|wood <n>\n"
+    "  order work|harvest|pickup <node> <building kind>\n"
+    "  add_warrior | enemy <enemy point index> ogre|birdman|ent|yeti|golem|supergolem|superent\n"
+    "  damage <enemy> <hit points> | freeze <enemy> | send_warrior <enemy> | heal <warrior> | repair_altar\n"
+    "Ops: == != < <= > >= contains.  \"press tutorial\" passes a line of a level script's dialog.\n"
+    "Exit code 0 when every line held, 1 when one failed,\n"
+    "2 when the level did not open or a line was refused.\n";
+} // namespace
+
 int main(int argc, char** argv)
 {
     game::runner::SRunnerOptions options;
+    options.checkFiles = true;
     std::string scriptFile;
     bool check = false;
     bool win = false;
@@ -70,17 +112,20 @@ int main(int argc, char** argv)
             win = true;
         else if (arg == "--verbose")
             verbose = true;
+        else if (arg == "--help" || arg == "-h")
+        {
+            std::printf("%s\n%s", kUsage, kHelp);
+            return 0;
+        }
         else
         {
-            std::fprintf(stderr, "unknown option %s\n", arg.c_str());
+            std::fprintf(stderr, "unknown option %s (--help lists them)\n", arg.c_str());
             return 2;
         }
     }
     if (options.dataFolder.empty() || options.level < 1)
     {
-        std::fprintf(stderr, "usage: nimbara-level-runner --data <folder> [--level N] [--scene <file>] [--seed S] "
-                             "[--step MS] [--templates <file>] [--script <file>|-] [--check] [--player] "
-                             "[--win] [--verbose]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
 
@@ -110,6 +155,11 @@ int main(int argc, char** argv)
         }
         for (const std::string& line : missing)
             std::fprintf(results, "missing %s\n", line.c_str());
+        if (missing.empty())
+            std::fprintf(results, "nothing is missing from %s, scenes/Level%dGraph.xml or scenes/Interface.kscn\n",
+                         options.sceneFile.empty() ? ("scenes/Scene" + std::to_string(options.level) + ".kscn").c_str()
+                                                   : options.sceneFile.c_str(),
+                         options.level);
         return missing.empty() ? 0 : 1;
     }
 
@@ -133,8 +183,18 @@ int main(int argc, char** argv)
     if (!game::runner::parseScript(script, commands, error))
     {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+        return 2;
     }
+    // Time passes in whole update steps, a rest below one kept for the next
+    // tick: a tick shorter than a step would pass no time of its own.
+    for (const game::runner::SCommand& command : commands)
+        if (command.kind == game::runner::SCommand::Kind::Tick && command.ms > 0 &&
+            static_cast<unsigned long long>(command.ms) * command.repeat < options.stepMs)
+        {
+            std::fprintf(stderr, "line %d: a tick of %llu ms passes no time: one update step (--step) is %u ms\n",
+                         command.line, static_cast<unsigned long long>(command.ms) * command.repeat, options.stepMs);
+            return 2;
+        }
     const int declared = game::runner::declaredMedal(script);
     if (win && declared == 0)
     {
@@ -153,8 +213,16 @@ int main(int argc, char** argv)
     std::fflush(results);
     if (!passed)
     {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return runner.wasRefused() ? 2 : 1;
+        if (runner.wasRefused())
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        // The level as it stood when the line failed, to see why.
+        std::fprintf(results, "%s\n", runner.dump().write(true).c_str());
+        std::fflush(results);
+        std::fprintf(stderr, "%s\nthe level as it then stood is dumped on standard output\n", error.c_str());
+        return 1;
     }
     if (win)
     {

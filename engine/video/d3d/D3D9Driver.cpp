@@ -336,7 +336,7 @@ u32 CD3D9Driver::chooseMultiSample(u32 level, u32 lowest)
 
 bool CD3D9Driver::createDevice(const SKetraCreationParameters& parameters)
 {
-    const u32 fpu = parameters.highPrecisionFPU ? CREATE_FPU_PRESERVE : 0;
+    const u32 fpu = parameters.highPrecisionFPU ? static_cast<u32>(CREATE_FPU_PRESERVE) : 0u;
     const u32 processing[3] = {CREATE_HARDWARE_VERTEXPROCESSING, CREATE_MIXED_VERTEXPROCESSING,
                                CREATE_SOFTWARE_VERTEXPROCESSING};
     for (u32 kind : processing)

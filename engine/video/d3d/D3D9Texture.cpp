@@ -307,7 +307,7 @@ void* CD3D9Texture::lock(bool readOnly)
 {
     if (!m_texture)
         return nullptr;
-    const u32 flags = readOnly ? LOCK_READONLY : 0;
+    const u32 flags = readOnly ? static_cast<u32>(LOCK_READONLY) : 0u;
     SLockedRect locked;
     bool ok = false;
     if (m_isRenderTarget)

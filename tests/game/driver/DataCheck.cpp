@@ -1,7 +1,9 @@
 #include "tests/game/driver/DataCheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "engine/audio/SoundPack.h"
 #include "engine/content/ContentManager.h"
@@ -13,6 +15,7 @@
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SpriteNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "game/shell/GameController.h"
 #include "tests/game/driver/GameDriver.h"
@@ -68,6 +71,137 @@ std::string childNames(const scene::CBaseNode* node)
     return names.empty() ? "none" : names;
 }
 } // namespace
+
+std::vector<std::string> checkSpriteSizes(CGameDriver& game)
+{
+    std::vector<std::string> problems;
+    io::IFileSystem* files = game.device()->getFileSystem();
+    const std::filesystem::path assets = game.workingFolder() / "assets";
+    auto numbers = [](const core::stringw& text) {
+        std::vector<f32> values;
+        const std::string plain = narrowed(text);
+        size_t at = 0;
+        while (at < plain.size())
+        {
+            const size_t end = plain.find_first_of(" ;", at);
+            const std::string part = plain.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            if (!part.empty())
+                values.push_back(std::stof(part));
+            if (end == std::string::npos)
+                break;
+            at = end + 1;
+        }
+        return values;
+    };
+
+    // The frame of every atlas region: its rectangle and its margins.
+    std::map<std::string, std::pair<f32, f32>> frames;
+    if (std::filesystem::exists(assets / "atlasCollection"))
+        for (const auto& entry : std::filesystem::directory_iterator(assets / "atlasCollection"))
+        {
+            const std::string file = "atlasCollection/" + entry.path().filename().string();
+            auto reader = core::adopt(files->createXMLReader(wide(file)));
+            while (reader && reader->read())
+            {
+                if (reader->getNodeType() != io::EXN_ELEMENT || reader->getNodeName() != u"t")
+                    continue;
+                std::vector<f32> rect = numbers(reader->getAttributeValue(core::stringw(u"r")));
+                std::vector<f32> leading = numbers(reader->getAttributeValue(core::stringw(u"b")));
+                std::vector<f32> trailing = numbers(reader->getAttributeValue(core::stringw(u"a")));
+                rect.resize(4, 0.0f);
+                leading.resize(2, 0.0f);
+                trailing.resize(2, 0.0f);
+                frames[narrowed(reader->getAttributeValue(core::stringw(u"n")))] = {
+                    rect[2] - rect[0] + leading[0] + trailing[0], rect[3] - rect[1] + leading[1] + trailing[1]};
+            }
+        }
+
+    // A sprite's own properties: those of the "Properties" right under its
+    // "SceneNode" (a state's animators carry properties of their own).
+    struct SSprite
+    {
+        std::string picture;
+        std::vector<f32> bounds;
+        s32 stretch[2] = {2, 2};
+    };
+    for (const std::string& file : gameSceneFiles(game))
+    {
+        auto reader = core::adopt(files->createXMLReader(wide(file)));
+        std::vector<std::string> open;
+        std::vector<std::string> path;
+        SSprite sprite;
+        bool spriteOpen = false;
+        auto judge = [&]() {
+            const auto frame = frames.find(sprite.picture);
+            if (frame == frames.end() || sprite.bounds.size() < 2)
+                return;
+            const f32 size[2] = {frame->second.first, frame->second.second};
+            for (int axis = 0; axis < 2; ++axis)
+                if (sprite.stretch[axis] == scene::CSpriteNode::STRETCH_BOUNDS_FOLLOW_IMAGE &&
+                    std::abs(sprite.bounds[axis] - size[axis]) > 0.5f)
+                {
+                    std::string where;
+                    for (const std::string& name : path)
+                        where += (where.empty() ? "" : "/") + (name.empty() ? std::string("?") : name);
+                    problems.push_back(file + ": " + where + " is laid out " + std::to_string(static_cast<int>(sprite.bounds[0])) +
+                                       " by " + std::to_string(static_cast<int>(sprite.bounds[1])) + " but drawn at its picture " +
+                                       sprite.picture + "'s " + std::to_string(static_cast<int>(size[0])) + " by " +
+                                       std::to_string(static_cast<int>(size[1])) + " (" +
+                                       (axis == 0 ? "ImageStretchX" : "ImageStretchY") + " 2)");
+                    return;
+                }
+        };
+        while (reader && reader->read())
+        {
+            const std::string element = narrowed(reader->getNodeName());
+            if (reader->getNodeType() == io::EXN_ELEMENT)
+            {
+                const bool ownProperty =
+                    open.size() >= 2 && open.back() == "Properties" && open[open.size() - 2] == "SceneNode";
+                if (element == "SceneNode")
+                {
+                    path.emplace_back();
+                    sprite = SSprite();
+                    spriteOpen = narrowed(reader->getAttributeValue(core::stringw(u"Type"))) == "SpriteNode";
+                }
+                else if (ownProperty)
+                {
+                    const std::string name = narrowed(reader->getAttributeValue(core::stringw(u"Name")));
+                    const core::stringw& value = reader->getAttributeValue(core::stringw(u"Value"));
+                    if (name == "Name" && !path.empty())
+                        path.back() = narrowed(value);
+                    else if (name == "Bounds")
+                        sprite.bounds = numbers(value);
+                    else if (name == "ImageStretchX" || name == "ImageStretchY")
+                        sprite.stretch[name == "ImageStretchX" ? 0 : 1] =
+                            static_cast<s32>(numbers(value).empty() ? 2 : numbers(value)[0]);
+                    else if (name == "AtlasTexture")
+                    {
+                        const std::string picture = narrowed(value);
+                        sprite.picture = picture.substr(
+                            picture.find_last_of('/') == std::string::npos ? 0 : picture.find_last_of('/') + 1);
+                    }
+                }
+                if (!reader->isEmptyElement())
+                    open.push_back(element);
+                else if (element == "SceneNode" && !path.empty())
+                    path.pop_back();
+            }
+            else if (reader->getNodeType() == io::EXN_ELEMENT_END && !open.empty())
+            {
+                open.pop_back();
+                if (element == "Properties" && !open.empty() && open.back() == "SceneNode" && spriteOpen)
+                {
+                    judge();
+                    spriteOpen = false;
+                }
+                if (element == "SceneNode" && !path.empty())
+                    path.pop_back();
+            }
+        }
+    }
+    return problems;
+}
 
 std::vector<std::string> gameSceneFiles(CGameDriver& game)
 {
@@ -210,6 +344,7 @@ std::vector<std::string> checkGameData(CGameDriver& game, const std::vector<SDat
             break;
         }
         case SDataBinding::NODE:
+        case SDataBinding::SIZED_SPRITE:
         {
             scene::CBaseNode* node = dynamic_cast<scene::CBaseNode*>(loaded.get(content::CT_SCENE_NODE, file));
             if (!node)
@@ -239,6 +374,19 @@ std::vector<std::string> checkGameData(CGameDriver& game, const std::vector<SDat
                                    wanted);
             if (node && b.state && !node->getStateAnimator(core::NameId(b.state)))
                 problems.push_back(file + ": node " + name + " has no state " + b.state);
+            if (node && b.kind == SDataBinding::SIZED_SPRITE)
+            {
+                const auto* sprite = scene::nodeCast<scene::CSpriteNode>(node);
+                if (!sprite)
+                    problems.push_back(file + ": node " + name + " is a " + narrowed(node->getClassName()) +
+                                       ", not a sprite drawn to the width the code gives it");
+                else if (sprite->getImageStretchX() != scene::CSpriteNode::STRETCH_TO_BOUNDS &&
+                         sprite->getImageStretchX() != scene::CSpriteNode::STRETCH_CLIP_TO_BOUNDS)
+                    problems.push_back(file + ": node " + name +
+                                       " draws at its picture's width whatever width the "
+                                       "code gives it (ImageStretchX " +
+                                       std::to_string(sprite->getImageStretchX()) + ", not 1 or 3)");
+            }
             break;
         }
         case SDataBinding::TEMPLATE:

@@ -27,6 +27,10 @@ struct SDataBinding
         SOUND_CUE,      // name: a cue of "sounds/SoundPack.xml"
         ATLAS_REGION,   // file: an atlas collection file; name: a region
         PICTURE,        // name: a picture file the code loads by its name
+        SIZED_SPRITE,   // as NODE, a sprite whose width the code sets while the
+                        // game runs (a bar that fills or empties): it must
+                        // draw to its bounds, stretched or clipped
+                        // ("ImageStretchX" 1 or 3), not at its picture's width
     };
     EKind kind;
     const char* file;
@@ -43,6 +47,14 @@ const std::vector<SDataBinding>& gameDataBindings();
 // manager, then checks each row of the table; answers one line per problem
 // ("scenes/LogosScene.kscn: node Scene/Logo2 (SpriteNode) is missing").
 std::vector<std::string> checkGameData(CGameDriver& game, const std::vector<SDataBinding>& bindings);
+
+// Sprites whose scene file gives them a size their picture does not take:
+// on an axis where the sprite's bounds follow its picture ("ImageStretchX"
+// or "ImageStretchY" 2, the default), the file's "Bounds" differ from the
+// picture's frame (its atlas region with its margins), so the sprite is
+// drawn at another size than the one the file lays out.  Read from the
+// files of the running game's data; one line per sprite.
+std::vector<std::string> checkSpriteSizes(CGameDriver& game);
 
 // The scene files of the running game's data, as paths under its assets
 // folder, in name order.

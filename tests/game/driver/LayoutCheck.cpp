@@ -16,6 +16,8 @@
 #include "engine/scene/RenderEntry.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/SpriteNode.h"
+#include "game/objects/ObjectDamNode.h"
+#include "game/objects/ObjectDamTreeNode.h"
 #include "tests/game/driver/DataCheck.h"
 #include "tests/game/driver/GameDriver.h"
 
@@ -673,17 +675,18 @@ std::vector<std::string> wetRoads(const SRoadMap& map, const std::string& file)
             const core::vector2df p(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
             if (!inWater(waters, p))
                 continue;
-            const bool bridged = std::any_of(map.crossings.begin(), map.crossings.end(), [&](const SScreenBox& box) {
+            auto over = [&](const SScreenBox& box) {
                 return p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom;
-            });
-            if (!bridged)
-            {
-                problems.push_back(file + ": the road from point " + std::to_string(one) + " to " +
-                                   std::to_string(other) + " crosses water at " +
-                                   std::to_string(static_cast<int>(p.x)) + "," +
-                                   std::to_string(static_cast<int>(p.y)) + " with no bridge");
-                break;
-            }
+            };
+            if (std::any_of(map.crossings.begin(), map.crossings.end(), over))
+                continue;
+            const auto obstacle = std::find_if(map.clearedAway.begin(), map.clearedAway.end(),
+                                               [&](const auto& named) { return over(named.second); });
+            problems.push_back(file + ": the road from point " + std::to_string(one) + " to " +
+                               std::to_string(other) + " crosses water at " + std::to_string(static_cast<int>(p.x)) +
+                               "," + std::to_string(static_cast<int>(p.y)) + " with no bridge" +
+                               (obstacle == map.clearedAway.end() ? "" : " once " + obstacle->first + " is cleared"));
+            break;
         }
     }
     return problems;
@@ -715,13 +718,19 @@ std::vector<std::string> checkRoadsOverWater(CGameDriver& game, const std::files
         map.roads = graphEdges(game.workingFolder() / "assets" / "scenes" /
                                ("Level" + std::to_string(levelOf(file)) + "Graph.xml"));
         // A road crosses the ground's water only where a map object (a
-        // bridge, mostly) or a bridge the level draws for good lies over it,
-        // or from one teleport gate to another.
+        // bridge, mostly) or a bridge or ford the level draws for good lies
+        // over it, or from one teleport gate to another.  A dam or a fallen
+        // tree goes whole once cleared: the road must then cross on what
+        // lies under it.
         if (scene::CBaseNode* objects = levelRoot->findChild(core::NameId("objects"), 1))
             for (u32 i = 0; i < objects->getChildCount(); ++i)
             {
                 scene::CBaseNode* object = objects->getChild(i);
-                map.crossings.push_back(drawnBox(object));
+                if (scene::nodeCast<GObjectDamNode>(object) || scene::nodeCast<GObjectDamTreeNode>(object))
+                    map.clearedAway.emplace_back(std::string("objects/") + object->getName().getText().c_str(),
+                                                 drawnBox(object));
+                else
+                    map.crossings.push_back(drawnBox(object));
                 const auto* control = scene::nodeCast<scene::CControlNode>(object);
                 if (control && std::string(control->getTemplateName().getText().c_str()) == "teleport_break")
                     map.gates.insert(pointOf(object));
@@ -730,7 +739,8 @@ std::vector<std::string> checkRoadsOverWater(CGameDriver& game, const std::files
         {
             auto* picture = scene::nodeCast<scene::CSpriteNode>(levelRoot->getChild(i));
             const scene::SAtlasTexture* look = picture ? picture->getAtlasTexture() : nullptr;
-            if (look && std::string(core::wideToUtf8(look->getContentName()).c_str()).find("bridge") != std::string::npos)
+            const std::string name = look ? core::wideToUtf8(look->getContentName()).c_str() : "";
+            if (name.find("bridge") != std::string::npos || name.find("ford") != std::string::npos)
                 map.crossings.push_back(drawnBox(picture));
         }
         return wetRoads(map, file);

@@ -51,8 +51,9 @@ std::vector<std::string> checkLevelLayouts(CGameDriver& game, const std::filesys
 
 // A level's roads as the water check sees them: the points of its path
 // graph, its roads (the graph's edges), the boxes of the pictures over its
-// water a road may cross (its map objects, the bridges it draws), the points
-// of its teleport gates and the SVG source of its ground picture.
+// water a road may cross (its map objects and the bridges and fords it
+// draws, which stay; the obstacles that go once cleared, by name), the
+// points of its teleport gates and the SVG source of its ground picture.
 struct SMapPoint
 {
     float x = 0, y = 0;
@@ -63,19 +64,24 @@ struct SRoadMap
     std::map<int, SMapPoint> points;
     std::vector<std::pair<int, int>> roads;
     std::vector<SScreenBox> crossings;
+    std::vector<std::pair<std::string, SScreenBox>> clearedAway;
     std::set<int> gates;
 };
 
 // One line (starting with `file`) for each road of the map that crosses the
 // ground's water where no crossing lies over it, with the first wet point it
 // crosses; a road from one gate to another is walked inside the teleport.
+// Where only an obstacle that goes once cleared lies over the water, the
+// line names the obstacle: the road then runs over open water.
 std::vector<std::string> wetRoads(const SRoadMap& map, const std::string& file);
 
 // Checks every level's roads (the edges of its path graph between the
 // points of its scene) against the water drawn into its ground (the rivers
-// and ponds of the ground picture's SVG source under `dataSources`): one
-// line for each road that crosses water where no map object (a bridge,
-// mostly) nor a bridge picture of the level's own lies over it, unless it
-// runs from one teleport gate to another (see `wetRoads`).
+// and ponds of the ground picture's SVG source under `dataSources`), as the
+// level starts and once every dam and fallen tree is cleared (the castle
+// then hides them whole): one line for each road that crosses water where
+// no map object (a bridge, mostly) nor a bridge or ford picture of the
+// level's own lies over it, unless it runs from one teleport gate to
+// another (see `wetRoads`).
 std::vector<std::string> checkRoadsOverWater(CGameDriver& game, const std::filesystem::path& dataSources);
 } // namespace game::test

@@ -177,7 +177,11 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
     // players of the longest names, a path as long as the dialog shows one,
     // each reason a file cannot be read, and each cause of a refused save.
     std::vector<core::stringw> saveFileTexts;
-    std::vector<core::stringw> optionsTexts = {dictionary->getText("Options_KeptForThisRun")};
+    std::vector<core::stringw> optionsTexts;
+    const game::notices::ELeftAlone causes[] = {game::notices::ELeftAlone::UNREADABLE, game::notices::ELeftAlone::DAMAGED,
+                                                game::notices::ELeftAlone::NEWER};
+    for (const game::notices::ELeftAlone cause : causes)
+        optionsTexts.push_back(game::notices::keptForThisRunText("Options_KeptForThisRun", cause));
     {
         core::array<core::stringw> names;
         for (int i = 0; i < 7; ++i)
@@ -208,7 +212,13 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
         }
         for (const char* key : {"Results_KeptForThisRun", "SelectPlayer_KeptForThisRun", "DeletePlayer_KeptForThisRun",
                                 "Cartoon_KeptForThisRun"})
-            saveFileTexts.push_back(dictionary->getText(key));
+            for (const game::notices::ELeftAlone cause : causes)
+                saveFileTexts.push_back(game::notices::keptForThisRunText(key, cause));
+        // Seven players of one long name, all but the first renamed.
+        core::array<core::stringw> renamed;
+        for (int i = 2; i <= 7; ++i)
+            renamed.push_back(names[0] + u" (" + core::stringw(static_cast<s32>(i)) + u")");
+        saveFileTexts.push_back(game::notices::renamedPlayersText(renamed));
         // A refused save with each cause and the long path; on the options'
         // line, the cause alone.
         for (const CProfileManager::ESaveProblem problem :
@@ -255,9 +265,12 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
         if (file == "scenes/NoticeScene.kscn")
         {
             tryTexts("Scene/Question", saveFileTexts);
-            // The damaged game file it names: the longest the menus need.
+            // The damaged game file it names: the longest the menus or a
+            // level need.
             tryTexts("Scene/Question", {dictionary->formatText("FilesDamaged_Text",
-                                                               core::stringw(u"atlasCollection/atlasCollectionMainMenu.xml"))});
+                                                               core::stringw(u"atlasCollection/atlasCollectionMainMenu.xml")),
+                                        dictionary->formatText("LevelFileDamaged_Text",
+                                                               core::stringw(u"atlasCollection/atlasCollectionInterface.xml"))});
         }
         if (file == "scenes/OptionsScene.kscn")
             tryTexts("Scene/SaveNotice", optionsTexts);
@@ -302,7 +315,7 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
         }
         // The notice scene's text is given by the game when it opens.
         const std::vector<SShownTexts> noticeTexts = {
-            {"Scene/Question", {"LevelDamaged_Text", "LevelMissing_Text", "MenuDamaged_Text"}}};
+            {"Scene/Question", {"MenuDamaged_Text"}}};
         if (file != "scenes/Interface.kscn" && file != "scenes/NoticeScene.kscn")
             return problems;
         for (const SShownTexts& shown : file == "scenes/NoticeScene.kscn" ? noticeTexts : hudTexts)

@@ -149,7 +149,9 @@ TEST_F(BuildingJobRunnerTest, ABuilderStruckOnHisWayGivesTheOrderBackAndSaysSo)
         ASSERT_EQ(play(runner, "start\norder work 6buildplace 0\ntick 30 x3\n"), "");
         game::GObjectCastleNode* castle = runner.getScene()->getCastle();
         if (!onTheWay)
+        {
             ASSERT_TRUE(untilWorking(runner));
+        }
         ASSERT_EQ(castle->getBuildingWorkers().size(), 1u);
         game::GCastlePeopleNode* walker = castle->getBuildingWorkers()[0];
         ASSERT_EQ(walker->state, onTheWay ? game::WS_GOING_OUT : game::WS_WORKING);
@@ -247,7 +249,9 @@ TEST_F(BuildingJobRunnerTest, ProcessingBuildingRaisesTheDeliveredAmountByItsLev
                     processing = building;
             ASSERT_NE(processing, nullptr) << label;
             if (c.upgraded)
+            {
                 ASSERT_TRUE(processing->upgrade());
+            }
         }
         auto stock = [level, &c] {
             return c.orderKind == game::RK_FOOD ? level->getFood()

@@ -144,7 +144,9 @@ TEST_P(CampaignRunnerTest, AScriptedPlayerPlaysThreeThousandFramesCleanly)
         {
             scene::CBaseNode* target = all[(static_cast<size_t>(round) * 4 + k) % count];
             if (const std::string path = pathOf(target, level()); !path.empty())
+            {
                 ASSERT_EQ(play("hover " + path), "");
+            }
             press(target);
             // A build place opens the build menu: one kind in turn.
             if (level()->isBuildMenuOpen())
@@ -171,7 +173,9 @@ TEST_P(CampaignRunnerTest, AScriptedPlayerPlaysThreeThousandFramesCleanly)
         for (size_t k = 0; k < kinds.size() && count > 0; ++k)
             if (const std::string path = pathOf(all[(static_cast<size_t>(round) + 3 * k) % count], level());
                 !path.empty())
+            {
                 ASSERT_EQ(play("drag " + std::to_string(kinds[k]) + " " + path), "");
+            }
         if (round == 3)
         {
             // Some stock to spend, and the newest order taken back.
@@ -181,7 +185,9 @@ TEST_P(CampaignRunnerTest, AScriptedPlayerPlaysThreeThousandFramesCleanly)
             ASSERT_EQ(play("rclick"), "");
         }
         if (round == 5 && level()->getLevelGraph() && !level()->getLevelGraph()->getEnemyPoints().empty())
+        {
             ASSERT_EQ(play(std::string("enemy 0 ") + enemyKinds[number % std::size(enemyKinds)]), "");
+        }
         m_runner->tick(static_cast<unsigned>(kFramesPerRound) * kStepMs);
         frames += kFramesPerRound;
 

@@ -608,7 +608,9 @@ TEST_F(CombatRunnerTest, WarriorSentToAnEnemyThatDiesOnHisWayGoesBackToPatrol)
         ASSERT_EQ(play(runner, "start\nadd_warrior\nenemy 0 ogre"), "");
         game::GEnemyNode* ogre = enemy(runner, 0);
         if (settled)
+        {
             ASSERT_TRUE(tickUntil(runner, [&] { return ogre->getState() == game::ES_AT_TARGET; }));
+        }
         ASSERT_EQ(play(runner, "send_warrior enemy0\ndamage enemy0 1000"), "");
         game::GWarriorNode* warrior = warriors(runner)->getWarriors()[0];
         ASSERT_TRUE(ogre->isDying());
@@ -1126,7 +1128,9 @@ TEST_F(CombatRunnerTest, DragonTargetDemolishedDuringTheFlightIsLeftAlone)
         ASSERT_TRUE(tickUntil(runner, [&] { return dragon->getExplosionCount() == 0; }, 1000));
         EXPECT_EQ(dragon->getTargetTower(), nullptr);
         if (!demolish)
+        {
             EXPECT_EQ(tower->getWeatherNode(), nullptr);
+        }
         EXPECT_GE(count(runner.getCuesPlayed(), "Boss_Dragon"), 1);
         runner.tick(100);
     }

@@ -315,7 +315,9 @@ TEST_F(EconomyRunnerTest, StockOperationsWriteCountersCountTotalsAndRefresh)
         EXPECT_EQ(totals, step.totals);
         EXPECT_EQ(runner.getCuesPlayed().size() > cuesBefore, step.sound) << stock;
         if (step.sound)
+        {
             EXPECT_EQ(runner.getCuesPlayed().back(), "Add_Resource");
+        }
         EXPECT_EQ(level->getBuildMenuRefreshes() > refreshesBefore, step.refresh) << stock;
     }
     const JsonValue dump = runner.dump();
@@ -372,10 +374,7 @@ expect workers == 2
 )"),
               "");
 }
-} // namespace
 
-namespace
-{
 // The castle's look follows the level number; levels 31 to 40 are snowed in.
 TEST_F(EconomyRunnerTest, CastleStageAndSnowFollowTheLevelNumber)
 {
@@ -440,7 +439,6 @@ TEST_F(EconomyRunnerTest, SendingAWorkerHomeRefundsOnlyAJobNotStarted)
                   "");
     }
 }
-} // namespace
 
 TEST_F(EconomyRunnerTest, ThreeHarvestsGiveThreeFoodStageByStageAndTheExhaustedFieldRefuses)
 {
@@ -737,3 +735,4 @@ TEST_F(EconomyRunnerTest, FetchedArtefactsUnlockTheirAltarsAndAreKeptInTheProfil
         EXPECT_EQ(profiles->findProfile(u"Tess")->getBool("achiv_artef_rain"), rain) << c.templateName;
     }
 }
+} // namespace

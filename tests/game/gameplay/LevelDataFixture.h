@@ -212,7 +212,7 @@ protected:
     }
 
     // The runner's "--check" in a process of its own: it passes and says
-    // nothing.
+    // that nothing is missing.
     static void expectRunnerCheckPasses(int level, const std::filesystem::path& data = kSourceData)
     {
         const std::string command = std::string(NIMBARA_LEVEL_RUNNER) + " --data " + data.string() + " --level " +
@@ -224,7 +224,9 @@ protected:
         while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe))
             output += buffer.data();
         EXPECT_EQ(pclose(pipe), 0) << output;
-        EXPECT_EQ(output, "") << "level " << level;
+        const std::string number = std::to_string(level);
+        EXPECT_EQ(output, "nothing is missing from scenes/Scene" + number + ".kscn, scenes/Level" + number +
+                              "Graph.xml or scenes/Interface.kscn\n");
     }
 
     // The runner's check, then a minute of play in the runner's own process
@@ -283,7 +285,9 @@ protected:
         for (int second = 0; second < 60; ++second)
         {
             if (second % 15 == 0)
+            {
                 ASSERT_EQ(play(*m_runner, "add_warrior"), "");
+            }
             m_runner->tick(1000);
             collectUnresolved(scene->getInterfaceScene(), unresolved);
             // A stock taken below zero would wrap far above anything a level

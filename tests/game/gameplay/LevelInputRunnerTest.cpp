@@ -347,7 +347,7 @@ TEST_F(LevelInputRunnerTest, HoveringLevelNodesAndButtonsShowsTheirTooltips)
          "hud.focus_bubble.visible == false\ncursor.kind == 0\n"},
         {"4wood", "hud.focus_bubble.x == 735\nhud.focus_bubble.y == 450\ncursor.kind == 1\n",
          "hud.focus_bubble.visible == false\ncursor.kind == 0\n"},
-        {"rock", "hud.focus_bubble.x == 100\nhud.focus_bubble.y == 100\nhud.focus_bubble.title_mid == An old machine\ncursor.kind == 2\n",
+        {"rock", "hud.focus_bubble.x == 100\nhud.focus_bubble.y == 100\nhud.focus_bubble.title_mid == A great rock across the road\ncursor.kind == 2\n",
          "hud.focus_bubble.visible == false\ncursor.kind == 0\n"},
         {"crot", "hud.focus_bubble.x == 200\nhud.focus_bubble.title_mid == Someone needs help here\n",
          "hud.focus_bubble.visible == false\n"},
@@ -565,6 +565,47 @@ expect navigations.length == 1
 expect navigations.0 == scenes/GameMenuScene.kscn
 )"),
               "");
+}
+
+// A screen opened over the level while the pointer rests on a field, by
+// the player (the game menu) or by the level itself (the notice that it can
+// no longer be won), takes the pointer: the field is no longer hovered and
+// its tooltip goes, although the pointer has not moved.
+TEST_F(LevelInputRunnerTest, AScreenOpenedOverTheLevelTakesTheFieldsTooltipAway)
+{
+    struct SCase
+    {
+        const char* screen;
+        const char* opening; // runner lines that open it
+        const char* shown;   // the scenes then
+    };
+    const SCase cases[] = {
+        {"the game menu", "key 27\n", R"(["Level1","GameMenuScene"])"},
+        // One field harvested bare leaves 3 in store and 3 in the other
+        // field; a food less leaves 5 within reach of the 6 asked.
+        {"the notice", "stock food 2\nwait 1000 levelLost == true\n", R"(["Level1","LevelLostScene"])"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.screen);
+        auto data = copy("over_level");
+        const auto graph = data.assets() / "scenes" / "Level1Graph.xml";
+        replaceIn(graph, R"(Type="Obj_collect_food" Value="5")", R"(Type="Obj_collect_food" Value="6")");
+        replaceIn(graph, R"(<bool Name="level_script" Value="false"/>)",
+                  R"(<bool Name="level_script" Value="false"/><bool Name="mill_button" Value="false"/>)");
+        ASSERT_TRUE(startOn(std::move(data)));
+        ASSERT_EQ(play("start\npress 2field\npress 2field\npress 2field\nwait 60000 stock.food == 3\n"
+                       "hover 3field\nexpect hud.focus_bubble.visible == true\n"),
+                  "");
+        auto* field =
+            scene::nodeCast<scene::CControlNode>(level()->getLevelRoot()->findChild(core::NameId("3field"), -1));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->isHovered());
+        EXPECT_EQ(play(std::string(c.opening) + "tick 30\nexpect scenes == " + c.shown +
+                       "\nexpect hud.focus_bubble.visible == false\nexpect cursor.kind == 0\n"),
+                  "");
+        EXPECT_FALSE(field->isHovered());
+    }
 }
 
 TEST_F(LevelInputRunnerTest, LosingTheWindowFocusPausesTheLevelUnderTheGameMenu)

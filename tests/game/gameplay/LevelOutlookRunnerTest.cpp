@@ -86,7 +86,7 @@ protected:
     // The broken main altar of level 48, on the sample level's junction.
     static std::string mainAltarOfLevel48()
     {
-        std::ifstream in(kSourceData / "assets" / "scenes" / "Scene48.kscn");
+        std::ifstream in(game::test::kSourceData / "assets" / "scenes" / "Scene48.kscn");
         std::stringstream buffer;
         buffer << in.rdbuf();
         const std::string scene = buffer.str();
@@ -502,7 +502,7 @@ TEST_F(LevelOutlookRunnerTest, EachKindOfGoalIsLostOnceWhatItStillTakesCanNoLong
          "stock food 3\n", "stock food 2\n", "that still takes 9 food, and at most 8 food"},
         // Both lairs, or either.
         {"some lairs", goal("Obj_break_some_lair", 2, "Obj26_2"), {at(lair, 7), at(lair, 8)}, {},
-         "stock food 14\n", "stock food 13\n", "Break 2 nests: that still takes 20 food, and at most 19 food"},
+         "stock food 14\n", "stock food 13\n", "Break 2 dens: that still takes 20 food, and at most 19 food"},
         {"a lair", goal("Obj_break_lair", 1, "obj6_lair"), {at(lair, 7), at(lair, 8)}, {}, "stock food 4\n",
          "stock food 3\n", "that still takes 10 food, and at most 9 food"},
         {"egg nests", goal("Obj_break_some_eggs", 1, "Obj41_2"), {at(dam, 7), at(nest, 8)}, {}, "stock food 3\n",
@@ -550,7 +550,9 @@ TEST_F(LevelOutlookRunnerTest, AGoalsBuildingIsLostOnceNoPlaceIsLeftForIt)
                        building + "\nwait 30000 walkers == []\ntick 1000\nexpect levelLost == " + (farm ? "true" : "false") + "\n"),
                   "");
         if (farm)
+        {
             EXPECT_EQ(play("expect lostNotice contains Build a mine: no build place is left for it.\n"), "");
+        }
     }
 }
 
@@ -587,7 +589,7 @@ TEST_F(LevelOutlookRunnerTest, ThePlayerGoesOnOrRestartsFromTheNotice)
 // taken before a mill after the east rockfall is paid; and openings that
 // spend what a goal still takes: the farm's upgrade takes the gold of the
 // fallen tree before a native, the lumber camp's upgrade all the gold, two
-// warriors the food of the dam and the nests.
+// warriors the food of the dam and the dens.
 TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
 {
     struct SCase
@@ -609,7 +611,7 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
          "wait 30000 walkers == []\nclick Interface/4\nclick upgrade_lumber4\nmouse up 683 760\n",
          "Bring 3 natives home: that still takes 3 gold, and at most 2 gold can still be had."},
         {26, 4, "press 0castle\nclick add_warrior\npress 0castle\nclick add_warrior\n",
-         "The goals still open take 26 food, 26 of it for this one: Break 2 nests. At most 24 food"},
+         "The goals still open take 26 food, 26 of it for this one: Break 2 dens. At most 24 food"},
     };
     for (const SCase& c : cases)
     {

@@ -141,7 +141,7 @@ TEST_F(LevelRunnerTest, ExpectAndWaitReadEachMemberAsTheWholeDumpHasIt)
         {
             longest = std::max(longest, member->size());
             for (size_t i = 0; i <= member->size(); ++i)
-                for (const std::string& tail : {"", ".name", ".0"})
+                for (const char* tail : {"", ".name", ".0"})
                     paths.push_back(key + "." + std::to_string(i) + tail);
         }
         for (const std::string& path : paths)
@@ -151,7 +151,9 @@ TEST_F(LevelRunnerTest, ExpectAndWaitReadEachMemberAsTheWholeDumpHasIt)
             const bool found = whole.lookup(path, expected);
             ASSERT_EQ(runner.lookup(path, read), found) << path;
             if (found)
+            {
                 EXPECT_EQ(read.write(false), expected.write(false)) << path;
+            }
         }
     }
     EXPECT_GE(longest, 2u);
@@ -287,56 +289,132 @@ TEST_F(LevelRunnerTest, ALevelWithoutAWholeGraphDoesNotStart)
     }
 }
 
-TEST_F(LevelRunnerTest, ProgramRunsAScriptAndReportsByExitCode)
+// A level one of whose scene files is missing or read in part (its scene,
+// a template the collection takes in, the HUD) is not opened, as in the
+// game: the program ends with exit code 2 and names the file.
+TEST_F(LevelRunnerTest, ALevelWithoutAWholeSceneFileDoesNotStart)
 {
-    const std::filesystem::path script = m_home / "script.txt";
-    std::ofstream(script) << "tick 30\nexpect fields.0.name == 2field\ndump\n";
-    const std::string base = std::string(NIMBARA_LEVEL_RUNNER) + " --data " + kSourceData.string() + " --level 1 ";
-    const std::string output = (m_home / "out.json").string();
-    EXPECT_EQ(std::system((base + "--script " + script.string() + " >" + output + " 2>/dev/null").c_str()), 0);
-    std::ifstream in(output);
-    std::stringstream json;
-    json << in.rdbuf();
-    EXPECT_EQ(json.str().rfind("{\n  \"level\": 1,", 0), 0u) << json.str().substr(0, 200);
-
-    std::ofstream(script) << "expect fields.0.name == 3field\n";
-    EXPECT_NE(std::system((base + "--script " + script.string() + " >/dev/null 2>&1").c_str()), 0);
-    EXPECT_NE(std::system((base + "--level 0 >/dev/null 2>&1").c_str()), 0);
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        bool remove;
+        const char* said;
+    };
+    for (const Case& c : {Case{"template_missing", "TemplateObjBox.kscn", true, "it is missing"},
+                          Case{"hud_cut", "Interface.kscn", false, "it is cut short or not well-formed"}})
+    {
+        auto data = game::test::CDataFixture::copyOf(kSourceData, c.name);
+        const auto file = data.assets() / "scenes" / c.file;
+        if (c.remove)
+            std::filesystem::remove(file);
+        else
+            std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+        const std::string said =
+            std::string("the level is not opened: scenes/") + c.file + " is missing or damaged (" + c.said + ")";
+        SRunnerOptions options = sample(data.dir());
+        options.checkFiles = true;
+        CLevelRunner runner(options);
+        std::string error;
+        EXPECT_FALSE(runner.start(error)) << c.name;
+        EXPECT_EQ(error, said) << c.name;
+        if (c.remove)
+        {
+            const std::string command = std::string(NIMBARA_LEVEL_RUNNER) + " --data " + data.dir().string() +
+                                        " --level 1 --script - </dev/null >/dev/null 2>" +
+                                        (m_home / "errors.txt").string();
+            const int status = std::system(command.c_str());
+            EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+            std::ifstream in(m_home / "errors.txt", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), said + "\n");
+        }
+    }
 }
 
-// What the program prints on standard error and its exit code.
-std::string runProgram(const std::string& arguments, const std::filesystem::path& errors, int& exitCode)
+// What the program prints on standard output (into output, when given) and
+// on standard error, and its exit code.
+std::string runProgram(const std::string& arguments, const std::filesystem::path& errors, int& exitCode,
+                       const std::filesystem::path& output = "/dev/null")
 {
-    const std::string command =
-        std::string(NIMBARA_LEVEL_RUNNER) + " --data " + kSourceData.string() + " " + arguments + " >/dev/null 2>" +
-        errors.string();
+    const std::string command = std::string(NIMBARA_LEVEL_RUNNER) + " --data " + kSourceData.string() + " " +
+                                arguments + " >" + output.string() + " 2>" + errors.string();
     const int status = std::system(command.c_str());
     exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream in(errors, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST_F(LevelRunnerTest, TheProgramRefusesNumbersThatAreNotWholeAndPositive)
+std::string fileText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(LevelRunnerTest, ProgramRunsAScriptAndReportsByExitCode)
+{
+    const std::filesystem::path script = m_home / "script.txt";
+    const std::filesystem::path output = m_home / "out.txt";
+    const std::filesystem::path errors = m_home / "errors.txt";
+    int exitCode = -1;
+    std::ofstream(script) << "tick 30\nexpect fields.0.name == 2field\ndump\n";
+    EXPECT_EQ(runProgram("--level 1 --script " + script.string(), errors, exitCode, output), "");
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(fileText(output).rfind("{\n  \"level\": 1,", 0), 0u) << fileText(output).substr(0, 200);
+
+    // A failed line ends the run with the level as it then stood.
+    std::ofstream(script) << "tick 30\nexpect fields.0.name == 3field\ndump\n";
+    EXPECT_EQ(runProgram("--level 1 --script " + script.string(), errors, exitCode, output),
+              "line 2: expect fields.0.name == 3field, but it is 2field\n"
+              "the level as it then stood is dumped on standard output\n");
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(fileText(output).rfind("{\n  \"level\": 1,", 0), 0u) << fileText(output).substr(0, 200);
+    EXPECT_NE(fileText(output).find("\"runnerTime\": 30"), std::string::npos);
+
+    // A level that lacks nothing says so.
+    EXPECT_EQ(runProgram("--level 1 --check", errors, exitCode, output), "");
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(fileText(output),
+              "nothing is missing from scenes/Scene1.kscn, scenes/Level1Graph.xml or scenes/Interface.kscn\n");
+
+    EXPECT_EQ(runProgram("--help", errors, exitCode, output), "");
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(fileText(output).rfind("usage: nimbara-level-runner --data <folder>", 0), 0u) << fileText(output);
+    EXPECT_NE(fileText(output).find("drag <weather: 1 rain, 2 lightning, 3 sun, 4 wind, 5 snow> <node>"),
+              std::string::npos)
+        << fileText(output);
+}
+
+// Arguments and script lines the program cannot use are refused before the
+// level opens: a message on standard error and exit code 2.
+TEST_F(LevelRunnerTest, TheProgramRefusesArgumentsAndLinesItCannotUse)
 {
     struct Case
     {
         const char* arguments;
+        const char* script;
         const char* said;
     } cases[] = {
-        {"--step -1", "--step needs a whole positive number of milliseconds, not \"-1\"\n"},
-        {"--step abc", "--step needs a whole positive number of milliseconds, not \"abc\"\n"},
-        {"--step 0", "--step needs a whole positive number of milliseconds, not \"0\"\n"},
-        {"--step 15ms", "--step needs a whole positive number of milliseconds, not \"15ms\"\n"},
-        {"--level 1e3", "--level needs a whole positive level number, not \"1e3\"\n"},
-        {"--level 0", "--level needs a whole positive level number, not \"0\"\n"},
-        {"--level +1", "--level needs a whole positive level number, not \"+1\"\n"},
-        {"--level 4294967297", "--level needs a whole positive level number, not \"4294967297\"\n"},
-        {"--seed 1.5", "--seed needs a whole number, not \"1.5\"\n"},
+        {"--step -1", "", "--step needs a whole positive number of milliseconds, not \"-1\"\n"},
+        {"--step abc", "", "--step needs a whole positive number of milliseconds, not \"abc\"\n"},
+        {"--step 0", "", "--step needs a whole positive number of milliseconds, not \"0\"\n"},
+        {"--step 15ms", "", "--step needs a whole positive number of milliseconds, not \"15ms\"\n"},
+        {"--level 1e3", "", "--level needs a whole positive level number, not \"1e3\"\n"},
+        {"--level 0", "", "--level needs a whole positive level number, not \"0\"\n"},
+        {"--level +1", "", "--level needs a whole positive level number, not \"+1\"\n"},
+        {"--level 4294967297", "", "--level needs a whole positive level number, not \"4294967297\"\n"},
+        {"--seed 1.5", "", "--seed needs a whole number, not \"1.5\"\n"},
+        {"--bogus", "", "unknown option --bogus (--help lists them)\n"},
+        // A tick shorter than one step would pass no time of its own.
+        {"--step 1500", "tick 1500\ntick 1000\n",
+         "line 2: a tick of 1000 ms passes no time: one update step (--step) is 1500 ms\n"},
+        {"--step 15", "tick 15\nbogus 3\n", "line 2: unknown command bogus: bogus 3\n"},
     };
     for (const Case& c : cases)
     {
+        std::ofstream(m_home / "script.txt") << c.script;
         int exitCode = -1;
-        EXPECT_EQ(runProgram(std::string(c.arguments) + " --level 1 --script -", m_home / "errors.txt", exitCode),
+        EXPECT_EQ(runProgram(std::string(c.arguments) + " --level 1 --script " + (m_home / "script.txt").string(),
+                             m_home / "errors.txt", exitCode),
                   c.said);
         EXPECT_EQ(exitCode, 2) << c.arguments;
     }
@@ -351,7 +429,9 @@ TEST_F(LevelRunnerTest, TheProgramKeepsTheGameLogInItsFile)
     std::ofstream(m_home / "script.txt") << "stock food 1\nexpect stock.food == 12345\n";
     const std::string arguments = "--level 1 --seed 0 --step 15 --script " + (m_home / "script.txt").string();
     int exitCode = -1;
-    EXPECT_EQ(runProgram(arguments, m_home / "errors.txt", exitCode), "line 2: expect stock.food == 12345, but it is 1\n");
+    EXPECT_EQ(runProgram(arguments, m_home / "errors.txt", exitCode),
+              "line 2: expect stock.food == 12345, but it is 1\n"
+              "the level as it then stood is dumped on standard output\n");
     EXPECT_EQ(exitCode, 1);
 
     std::ifstream in(m_home / "LOGGER.txt", std::ios::binary);

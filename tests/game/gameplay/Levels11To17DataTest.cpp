@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/scene/ControlNode.h"
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/GraphMov.h"
 #include "game/level/ObjectAborigenNode.h"
@@ -71,8 +72,10 @@ TEST_P(Levels11To17DataTest, EverythingTheScriptBindsToIsThere)
     EXPECT_GE(scene->getLevelGraph()->getEnemyPoints().size(), needs.enemyPoints);
     ASSERT_NE(scene->getCastle(), nullptr);
     if (needs.walkTarget >= 0)
+    {
         EXPECT_FALSE(scene->getLevelGraph()->findPathIds(scene->getCastle()->getPointId(), needs.walkTarget).empty())
             << "the closing walk's point " << needs.walkTarget << " is reached from the castle";
+    }
     // Every route a native or a worker takes leads home.
     expectEveryObjectLeadsHome(scene);
     expectTexts(needs.texts);
@@ -125,5 +128,30 @@ TEST_F(Level15DataTest, APlayerCallsTheWorkerOffTheBlockThroughItsButton)
                               "cancel_object 0\nwait 20000 workersAtHome == 1\n"
                               "expect objects.0.cancelShown == false\nexpect objects.0.active == true\n"),
               "");
+}
+
+// The tooltip of the block's button that calls its worker home goes with
+// the button when the press hides it, though the pointer has not moved.
+TEST_F(Level15DataTest, TheCallHomeTooltipGoesWithItsButton)
+{
+    m_runner = std::make_unique<game::runner::CLevelRunner>(options(15));
+    std::string error;
+    ASSERT_TRUE(m_runner->start(error)) << error;
+    ASSERT_EQ(play(*m_runner, "start\ntick 15\nmouse press 683 760\nmouse press 683 760\n"
+                              "wait 2000 script.dialog == false\npress_object 0\n"
+                              "wait 20000 objects.0.cancelShown == true\n"),
+              "");
+    auto* button =
+        ketra::scene::nodeCast<ketra::scene::CControlNode>(m_runner->getScene()->getMapObjects()[0]->getCancelButton());
+    ASSERT_NE(button, nullptr);
+    // The pointer comes to rest on the button.
+    button->setHovered(true);
+    ASSERT_EQ(play(*m_runner, "tick 30\nexpect hud.focus_bubble.visible == true\n"
+                              "expect hud.focus_bubble.title_mid == Call the workers back\n"),
+              "");
+    EXPECT_EQ(play(*m_runner, "cancel_object 0\ntick 30\nexpect objects.0.cancelShown == false\n"
+                              "expect hud.focus_bubble.visible == false\n"),
+              "");
+    EXPECT_FALSE(button->isHovered());
 }
 } // namespace

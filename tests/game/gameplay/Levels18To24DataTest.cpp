@@ -102,7 +102,9 @@ TEST_P(Levels18To24DataTest, EverythingTheScriptBindsToIsThere)
     for (unsigned index : needs.teleports)
         EXPECT_TRUE(scene::nodeCast<game::GObjectTeleportNode>(objects[index])) << "map object " << index;
     if (needs.swamp >= 0)
+    {
         EXPECT_TRUE(scene::nodeCast<game::GObjectSwampNode>(objects[needs.swamp]));
+    }
     if (needs.aerostat >= 0)
     {
         auto* balloon = scene::nodeCast<game::GObjectAerostatNode>(objects[needs.aerostat]);
@@ -119,7 +121,9 @@ TEST_P(Levels18To24DataTest, EverythingTheScriptBindsToIsThere)
     EXPECT_GE(scene->getLevelGraph()->getEnemyPoints().size(), needs.enemyPoints);
     ASSERT_NE(scene->getCastle(), nullptr);
     if (needs.walkTarget >= 0)
+    {
         EXPECT_FALSE(scene->getLevelGraph()->findPathIds(scene->getCastle()->getPointId(), needs.walkTarget).empty());
+    }
     expectEveryObjectLeadsHome(scene);
     expectNodes(scene, needs.nodes);
     expectTexts(needs.texts);

@@ -136,13 +136,17 @@ TEST_P(Levels25To27DataTest, EverythingTheScriptBindsToIsThere)
         const bool hidden = std::find(needs.hidden.begin(), needs.hidden.end(), index) != needs.hidden.end();
         EXPECT_EQ(objects[index]->isVisible(), !hidden) << "map object " << index;
         if (auto* native = scene::nodeCast<game::GObjectAborigenNode>(objects[index]))
+        {
             EXPECT_NE(native->getWorker(), nullptr) << "the native of map object " << index << " has its figure";
+        }
     }
     ASSERT_NE(scene->getLevelGraph(), nullptr);
     EXPECT_EQ(scene->getLevelGraph()->getEnemyPoints().size(), needs.enemyPoints);
     ASSERT_NE(scene->getCastle(), nullptr);
     if (needs.walkTarget >= 0)
+    {
         EXPECT_FALSE(scene->getLevelGraph()->findPathIds(scene->getCastle()->getPointId(), needs.walkTarget).empty());
+    }
     expectEveryObjectLeadsHome(scene);
     expectTexts(needs.texts);
 }

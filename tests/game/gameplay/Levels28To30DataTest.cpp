@@ -95,7 +95,9 @@ TEST_P(Levels28To30DataTest, EverythingTheScriptBindsToIsThere)
     for (unsigned index : needs.dens)
         EXPECT_TRUE(scene::nodeCast<game::GObjectLairNode>(objects[index])) << "map object " << index;
     if (needs.swamp >= 0)
+    {
         EXPECT_TRUE(scene::nodeCast<game::GObjectSwampNode>(objects[needs.swamp]));
+    }
     EXPECT_GE(scene->getPickups().size(), needs.pickups);
     EXPECT_GE(scene->getFields().size(), needs.fields);
     ASSERT_NE(scene->getLevelGraph(), nullptr);

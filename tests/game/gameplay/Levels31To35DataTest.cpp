@@ -87,7 +87,9 @@ TEST_P(Levels31To35NeedsTest, EverythingTheScriptBindsToIsThere)
     EXPECT_EQ(scene->getLevelGraph()->getEnemyPoints().size(), needs.enemyPoints);
     EXPECT_EQ(scene->getMainAltar() != nullptr, needs.mainAltar);
     if (needs.mainAltar)
+    {
         EXPECT_TRUE(scene->getMainAltar()->isBroken());
+    }
     expectNodes(scene, needs.nodes);
     // Every object's point leads home.
     expectEveryObjectLeadsHome(scene);

@@ -415,7 +415,7 @@ TEST_F(ObjectivesRunnerTest, APlainDamDoneIsNoCrossingFinished)
     level.finish("dam", 1);
     EXPECT_TRUE(dam->isComplete(level.scene));
     EXPECT_FALSE(crossings->isComplete(level.scene));
-    EXPECT_EQ(narrow(crossings->getProgressText(level.scene)), "Crossings still to finish: 1");
+    EXPECT_EQ(narrow(crossings->getProgressText(level.scene)), "Barriers still to clear: 1");
 }
 
 TEST_F(ObjectivesRunnerTest, KindsThatNeedAMissingUnitAreNeverMet)

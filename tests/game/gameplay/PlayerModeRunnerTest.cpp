@@ -173,6 +173,32 @@ TEST_F(PlayerModeRunnerTest, APressReachesAMapObjectWhosePictureStandsBesideItsP
     EXPECT_FALSE(m_runner->wasRefused());
 }
 
+#ifdef NIMBARA_DATA_DIR
+// A level script's dialog is passed as a person passes it, a press on its
+// panel for each line; once the panel is put away a press on it is refused.
+TEST_F(PlayerModeRunnerTest, ADialogIsPassedByPressesOnItsPanel)
+{
+    SRunnerOptions options = this->options(NIMBARA_DATA_DIR);
+    options.templateFile = "scenes/TemplateCollection.kscn";
+    options.player = true;
+    ASSERT_TRUE(startRunner(options));
+    ASSERT_EQ(play("start\ntick 15\nexpect script.dialog == true\nexpect script.dialogLine == 1\n"), "");
+    int presses = 0;
+    while (dumped("script.dialog") == "true" && presses < 30)
+    {
+        ASSERT_EQ(play("press tutorial\n"), "");
+        ++presses;
+        if (dumped("script.dialog") == "true")
+        {
+            EXPECT_EQ(dumped("script.dialogLine"), std::to_string(presses + 1));
+        }
+    }
+    EXPECT_GE(presses, 2);
+    EXPECT_EQ(dumped("script.dialog"), "false");
+    EXPECT_EQ(play("press tutorial\n"), "line 1: press tutorial: it is hidden: refused in player mode");
+}
+#endif
+
 TEST_F(PlayerModeRunnerTest, TheProgramExitsWithTwoOnARefusal)
 {
     const std::filesystem::path script = m_home / "script.txt";

@@ -63,7 +63,7 @@ const SPricedCase kCases[] = {
     {"GObjectDamNode", "dam", "food", 6, "Stone dam", true, 0},
     {"GObjectDamNode", "barrier2", "food", 6, "Barrier", true, 0},
     {"GObjectDamTreeNode", "dam_tree", "gold", 3, "Fallen tree", true, 0},
-    {"GObjectBridgeNode", "bridge3", "wood", 5, "Broken bridge", false, 1},
+    {"GObjectBridgeNode", "bridge3", "wood", 5, "Bridge", false, 1},
     {"GObjectBoxNode", "box1", "food", 3, "Old box", false, 0},
 };
 
@@ -135,7 +135,9 @@ expect stock.)" + res + R"( == 0
         EXPECT_FALSE(runner.getScene()->getFocusBubble()->isVisible());
         obstacle->setEnabled(true);
         if (!c.hiddenWhenOpen)
+        {
             EXPECT_FALSE(obstacle->canBeHit());
+        }
     }
 }
 

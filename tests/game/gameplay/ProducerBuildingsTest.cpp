@@ -261,13 +261,17 @@ TEST_F(ProducerBuildingsTest, UpgradeRaisesTheAmountOnceAndChangesTheLook)
         EXPECT_FALSE(shownIn(building, "hit", "1"));
         EXPECT_TRUE(shownIn(building, "hit", "2"));
         if (c.yieldPart)
+        {
             EXPECT_EQ(textOf(building, c.yieldPart), "+5") << c.templateName;
+        }
         // At level 2 nothing more changes.
         EXPECT_FALSE(building->upgrade()) << c.templateName;
         EXPECT_EQ(building->getLevel(), 2);
         EXPECT_EQ(digits(building), "num2");
         if (c.yieldPart)
+        {
             EXPECT_EQ(textOf(building, c.yieldPart), "+5");
+        }
     }
 }
 
@@ -445,7 +449,9 @@ TEST_F(ProducerBuildingsTest, SelectionShowsButtonsPlaysTheCueAndPlacesTheMarker
         EXPECT_FLOAT_EQ(marker->getPosition().z, c.marker.z) << c.templateName;
         EXPECT_TRUE(building->getUpgradeButton()->isVisible());
         if (building->getDeleteButton())
+        {
             EXPECT_TRUE(building->getDeleteButton()->isVisible());
+        }
         building->setSelected(false);
         EXPECT_FALSE(marker->isVisible());
         EXPECT_FALSE(building->getUpgradeButton()->isVisible());

@@ -142,6 +142,8 @@ TEST_F(RegressionLevelRunnerTest, EveryObjectAndUnitPlaysTwentyThousandFramesCle
     for (const char* cleared : {"swamp", "tree_bridge", "ice", "water_bridge1", "smog"})
         for (game::GObjectNode* object : objects)
             if (object->getTemplateName().getText() == cleared)
+            {
                 EXPECT_FALSE(object->isActive()) << cleared;
+            }
 }
 } // namespace

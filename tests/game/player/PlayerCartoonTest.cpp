@@ -61,7 +61,6 @@ int difference(const SScreenShot& a, const SScreenShot& b, int x0, int y0, int x
             changed += a.at(x, y) != b.at(x, y);
     return changed;
 }
-} // namespace
 
 TEST_F(PlayerCartoon, AFirstPlayShowsTheMovingCartoonThenTheMap)
 {
@@ -103,3 +102,4 @@ TEST_F(PlayerCartoon, AFirstPlayShowsTheMovingCartoonThenTheMap)
     });
     ASSERT_TRUE(seen(mapShot, "4-map.png")) << "the map never opened after the cartoon";
 }
+} // namespace

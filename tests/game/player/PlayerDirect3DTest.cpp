@@ -38,7 +38,6 @@ protected:
         TPlayerTest::save(shot, std::string(GetParam().tag) + "-" + name);
     }
 };
-} // namespace
 
 TEST_P(PlayerDirect3D, LogosIntroAndMainMenuComeOutOnTheDirect3DDriver)
 {
@@ -105,3 +104,4 @@ INSTANTIATE_TEST_SUITE_P(Drivers, PlayerDirect3D,
                          ::testing::Values(SDriverCase{"--video-driver=direct3d9", "Direct3D 9.0", "d3d9"},
                                            SDriverCase{"--video-driver=direct3d8", "Direct3D 8.1", "d3d8"}),
                          [](const ::testing::TestParamInfo<SDriverCase>& info) { return std::string(info.param.tag); });
+} // namespace

@@ -157,7 +157,6 @@ protected:
 
     fs::path m_output;
 };
-} // namespace
 
 TEST_F(PlayerLevelEnd, TheFirstLevelIsPlayedByClicksFromTheMapToItsResults)
 {
@@ -374,3 +373,4 @@ TEST_F(PlayerLevelEnd, TheFirstLevelIsPlayedByClicksFromTheMapToItsResults)
     EXPECT_LE(robin->getInt("Level1"), 4);
     EXPECT_EQ(robin->getInt("Level2"), 4) << "level 2 open";
 }
+} // namespace

@@ -65,7 +65,6 @@ protected:
 
     fs::path m_output;
 };
-} // namespace
 
 TEST_F(PlayerLevelLost, TheNoticeNamesTheShortGoldAndRestartStartsTheLevelAgain)
 {
@@ -102,3 +101,4 @@ TEST_F(PlayerLevelLost, TheNoticeNamesTheShortGoldAndRestartStartsTheLevelAgain)
                      "level-lost-5-again.png"))
         << "the level did not start again";
 }
+} // namespace

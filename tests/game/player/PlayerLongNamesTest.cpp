@@ -60,7 +60,17 @@ bool chosenNameRow(const SScreenShot& s, int row)
 {
     return goldAt(s, 880, 215 + 44 * row);
 }
-} // namespace
+
+// The selection has come in whole: its panel's parchment stands where the
+// menu's buttons lie behind it.  While it fades in, its rows' gold already
+// reads as gold when their letters are still too pale to read as ink.
+bool selectionIn(const SScreenShot& s)
+{
+    for (int y : {356, 424, 492, 628})
+        if (!parchment(s, 683, y))
+            return false;
+    return true;
+}
 
 TEST_F(PlayerLongNames, ALongNameKeepsToTheGreetingAndNamesOfOtherScriptsGetRowsWithText)
 {
@@ -99,8 +109,9 @@ TEST_F(PlayerLongNames, ALongNameKeepsToTheGreetingAndNamesOfOtherScriptsGetRows
 
     // The player selection: both rows hold a name.
     clickNode("MainMenuScene.kscn", "ChangeLoginButton");
-    const SScreenShot list = waitFor([](const SScreenShot& s) { return chosenNameRow(s, 1); }, 60);
+    const SScreenShot list = waitFor([](const SScreenShot& s) { return selectionIn(s) && chosenNameRow(s, 1); }, 60);
     ASSERT_TRUE(seen(list, "names-2-list.png")) << "the player selection never showed";
     EXPECT_GT(nameRowInk(list, 0), 6) << "the first player's row is empty";
     EXPECT_GT(nameRowInk(list, 1), 6) << "the second player's row is empty";
 }
+} // namespace

@@ -1,13 +1,17 @@
 // The real program on the built data: a player who has won levels 1 to 3
 // opens level 4 from the map; its opening dialog shows its two speakers,
-// clicks take it away and the level plays with its objectives; a player at
-// level 44 sees its map clear of the HUD (screenshots in player_shots/).
+// clicks take it away and the level plays with its objectives; its medal bar
+// empties as time passes, and the game menu opened over it takes a tooltip
+// away; a player at level 44 sees its map clear of the HUD (screenshots in
+// player_shots/).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "engine/device/KetraDevice.h"
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
+#include "tests/game/player/LevelOneScreen.h"
 #include "tests/game/player/PlayerSession.h"
 
 using namespace game::test;
@@ -141,7 +146,6 @@ bool objectiveLine(const SScreenShot& s)
             dark += s.red(x, y) < 120 && s.green(x, y) < 100;
     return dark > 60;
 }
-} // namespace
 
 TEST_F(PlayerMiddleLevel, Level4OpensFromTheMapWithItsDialogAndItsMap)
 {
@@ -321,3 +325,127 @@ TEST_F(PlayerMiddleLevel, Level44ShowsItsTitleOverGrass)
     const SScreenShot level = waitFor(grassBesideTheTitle, 60);
     EXPECT_TRUE(seen(level, "level44-4-level.png")) << "no grass beside the level's title";
 }
+
+struct SLevelDriverCase
+{
+    const char* word; // the command-line word, or "" for the default
+    const char* tag;
+};
+
+void PrintTo(const SLevelDriverCase& driver, std::ostream* out)
+{
+    *out << driver.tag;
+}
+
+// The medal bar's gold (its fill, drawn from the HUD's atlas) at a point.
+bool barGold(const SScreenShot& s, int x, int y)
+{
+    return std::abs(s.red(x, y) - 242) < 14 && std::abs(s.green(x, y) - 179) < 14 && std::abs(s.blue(x, y) - 61) < 20;
+}
+
+// The medal bar ("timing_gold" of the HUD) as drawn: the pixels from its
+// left end to the last gold one along its middle row; 0 when none shows.
+int goldBarWidth(const SScreenShot& s, const SNodeBox& bar)
+{
+    const int y = bar.y + bar.height / 2;
+    for (int x = bar.x + bar.width + 4; x >= bar.x; --x)
+        if (barGold(s, x, y) && barGold(s, x - 1, y))
+            return x - bar.x + 1;
+    return 0;
+}
+
+// Cream or its veiled shade over a strip of the map: a tooltip bubble,
+// bright or under a menu's veil (the meadow there shows little blue).
+int bubblePixels(const SScreenShot& s, int left, int top, int right, int bottom)
+{
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            count += s.blue(x, y) > 100 && s.red(x, y) > s.blue(x, y);
+    return count;
+}
+
+class PlayerLevelLooks : public PlayerMiddleLevel, public ::testing::WithParamInterface<SLevelDriverCase>
+{
+};
+
+// Level 4 lasts 240 s to its bronze time: its medal bar, 240 px full, loses
+// a pixel a second, and is drawn as wide as the level makes it, on OpenGL
+// and on Direct3D 9.  The pointer resting on the build place shows its
+// tooltip; Escape opens the game menu over the level, under which the
+// tooltip is gone though the pointer has not moved.
+TEST_P(PlayerLevelLooks, TheMedalBarEmptiesAsTimePassesAndTheGameMenuTakesTheTooltip)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::string tag = GetParam().tag;
+    const fs::path home = fs::current_path() / ("level_looks_home_" + tag);
+    savePlayerAt(home, 4);
+    if (HasFatalFailure())
+        return;
+    std::vector<std::string> arguments;
+    if (*GetParam().word)
+        arguments.push_back(GetParam().word);
+    startGame(home, arguments, {}, false);
+    const std::string shot = "level-looks-" + tag + "-";
+    const SNodeBox bar = nodeOnScreen("Interface.kscn", "timing_gold");
+    const SNodeBox place = nodeBox(m_data / "assets" / "scenes" / "Scene4.kscn", "8build");
+    const SNodeBox menuPanel = nodeOnScreen("GameMenuScene.kscn", "Scene/Panel");
+    ASSERT_TRUE(bar.found && place.found && menuPanel.found);
+
+    EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
+    ASSERT_TRUE(seen(waitFor(mainMenu, 180), shot + "1-menu.png")) << "the main menu never showed";
+    clickNode("MainMenuScene.kscn", "GameButton");
+    ASSERT_TRUE(seen(waitFor(mapScreen, 120), shot + "2-map.png")) << "the map never showed";
+    clickNode("MapScene.kscn", "PlayButton");
+    ASSERT_TRUE(seen(waitFor(middleStartCard, 120), shot + "3-card.png")) << "level 4 never showed";
+    clickNode("Interface.kscn", "start_panel/play_button");
+    ASSERT_TRUE(
+        seen(waitFor([](const SScreenShot& s) { return middleLevel(s) && speakers(s); }, 60), shot + "4-dialog.png"))
+        << "level 4's dialog did not show";
+    for (int line = 0; line < 5; ++line)
+        click(683, 700);
+    const SScreenShot first = waitFor(dialogGone, 60);
+    ASSERT_TRUE(seen(first, shot + "5-level.png")) << "the dialog did not go away";
+    const Clock::time_point firstAt = Clock::now();
+    const int full = goldBarWidth(first, bar);
+    EXPECT_GT(full, bar.width - 30) << "the medal bar is short at the start of the level";
+    EXPECT_LE(full, bar.width) << "the medal bar is drawn wider than its place";
+
+    // The tooltip of the build place, then the game menu over the level.
+    pointAt(place.x, place.y, 1000);
+    const SScreenShot tip = waitFor([&](const SScreenShot& s) { return tooltipNear(s, place.x, place.y).shown(); }, 20);
+    ASSERT_TRUE(seen(tip, shot + "6-tooltip.png")) << "no tooltip over the build place";
+    // The part of the bubble left of where the menu's panel comes.
+    const int left = place.x + 40, right = menuPanel.x - 8, top = place.y + 16, bottom = place.y + 80;
+    ASSERT_GT(bubblePixels(tip, left, top, right, bottom), 2000) << "the tooltip does not reach left of the menu";
+    xdotool("key Escape");
+    auto menuOver = [&](const SScreenShot& s) {
+        return parchment(s, menuPanel.centreX(), menuPanel.y + menuPanel.height - 40) && !middleLevel(s);
+    };
+    ASSERT_TRUE(seen(waitFor(menuOver, 30), shot + "7-menu.png")) << "Escape did not open the game menu";
+    const SScreenShot covered = waitFor(
+        [&](const SScreenShot& s) { return menuOver(s) && bubblePixels(s, left, top, right, bottom) < 50; }, 10);
+    EXPECT_TRUE(seen(covered, shot + "8-menu-without-tooltip.png"))
+        << "the build place's tooltip stayed under the game menu";
+
+    // Back to the level: the bar goes on emptying, at the level's pace.
+    clickNode("GameMenuScene.kscn", "Scene/ResumeButton");
+    const SScreenShot later = waitFor(
+        [&](const SScreenShot& s) {
+            return middleLevel(s) && goldBarWidth(s, bar) > 0 && goldBarWidth(s, bar) <= full - 8;
+        },
+        90);
+    ASSERT_TRUE(seen(later, shot + "9-later.png"))
+        << "the medal bar did not empty as time passed (it stays " << goldBarWidth(m_last, bar) << " px wide)";
+    const double seconds = std::chrono::duration<double>(Clock::now() - firstAt).count();
+    const int shrunk = full - goldBarWidth(later, bar);
+    EXPECT_LE(shrunk, seconds + 3) << "the bar lost " << shrunk << " px in " << seconds << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, PlayerLevelLooks,
+                         ::testing::Values(SLevelDriverCase{"", "opengl"},
+                                           SLevelDriverCase{"--video-driver=direct3d9", "d3d9"}),
+                         [](const ::testing::TestParamInfo<SLevelDriverCase>& info) {
+                             return std::string(info.param.tag);
+                         });
+} // namespace

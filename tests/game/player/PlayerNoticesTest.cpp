@@ -116,7 +116,8 @@ const SNoticeCase kNoticeCases[] = {
      },
      SNoticeCase::OVER_MENU, "The main menu is damaged: GameButton is missing"},
     {"LevelWithoutItsSceneFile", [](const CDataFixture& data) { data.remove("scenes/Scene1.kscn"); },
-     SNoticeCase::OVER_MAP, "Level scene not found: scenes/Scene1.kscn"},
+     SNoticeCase::OVER_MAP,
+     "Level file is missing or damaged (it is missing), the level is stopped: scenes/Scene1.kscn"},
     {"LevelWithItsGraphCutShort",
      [](const CDataFixture& data) { noticeCutInHalf(data.assets() / "scenes/Level1Graph.xml"); },
      SNoticeCase::OVER_MAP,
@@ -125,23 +126,37 @@ const SNoticeCase kNoticeCases[] = {
      SNoticeCase::OVER_MAP, "Level graph not found, the level is stopped: scenes/Level1Graph.xml"},
     {"LevelWithItsSceneCutInHalf", [](const CDataFixture& data) { noticeCutInHalf(data.assets() / "scenes/Scene1.kscn"); },
      SNoticeCase::OVER_MAP,
-     "Level file is damaged (it is cut short or not well-formed), the level is stopped: scenes/Scene1.kscn"},
+     "Level file is missing or damaged (it is cut short or not well-formed), the level is stopped: "
+     "scenes/Scene1.kscn"},
     // The notice draws from its own picture and button template, which
     // these take from the menus.
     {"MenuPicturesCutInHalf", [](const CDataFixture& data) { noticeCutInHalf(data.assets() / "atlases/ui_0.png"); },
-     SNoticeCase::ALONE, "A file the menus need is damaged: atlases/ui_0.png (it is not a whole picture)"},
+     SNoticeCase::ALONE, "A file the menus need is missing or damaged: atlases/ui_0.png (it is not a whole picture)"},
     {"MenuAtlasRemoved", [](const CDataFixture& data) { data.remove("atlasCollection/atlasCollectionMainMenu.xml"); },
-     SNoticeCase::ALONE, "A file the menus need is damaged: atlasCollection/atlasCollectionMainMenu.xml (it is missing)"},
+     SNoticeCase::ALONE, "A file the menus need is missing or damaged: atlasCollection/atlasCollectionMainMenu.xml (it is missing)"},
     {"MenuAtlasCorrupted",
      [](const CDataFixture& data) {
          // One byte lost: the page's element is never closed.
          noticeReplaceIn(data.assets() / "atlasCollection/atlasCollectionMainMenu.xml", "ui_0.png\"/>", "ui_0.png\">");
      },
      SNoticeCase::ALONE,
-     "A file the menus need is damaged: atlasCollection/atlasCollectionMainMenu.xml (it is cut short or not "
+     "A file the menus need is missing or damaged: atlasCollection/atlasCollectionMainMenu.xml (it is cut short or not "
      "well-formed)"},
     {"MenuTemplatesRemoved", [](const CDataFixture& data) { data.remove("scenes/TemplateCollectionMenu.kscn"); },
-     SNoticeCase::ALONE, "A file the menus need is damaged: scenes/TemplateCollectionMenu.kscn (it is missing)"},
+     SNoticeCase::ALONE, "A file the menus need is missing or damaged: scenes/TemplateCollectionMenu.kscn (it is missing)"},
+    // A template a level's scene names gone: the level is not opened.
+    {"LevelWithoutItsBoxTemplate", [](const CDataFixture& data) { data.remove("scenes/TemplateObjBox.kscn"); },
+     SNoticeCase::OVER_MAP,
+     "Level file is missing or damaged (it is missing), the level is stopped: scenes/TemplateObjBox.kscn"},
+    // The notice's own scene gone as well: the plain notice the engine
+    // draws stands in its place and answers the same way.
+    {"MenuCutWithoutTheNoticeScene",
+     [](const CDataFixture& data) {
+         noticeCutInHalf(data.assets() / "scenes/MainMenuScene.kscn");
+         data.remove("scenes/NoticeScene.kscn");
+     },
+     SNoticeCase::ALONE,
+     "The notice's own files cannot be used, a plain notice is shown: scenes/NoticeScene.kscn (it is missing)"},
 };
 
 class PlayerNotices : public TPlayerTest<::testing::TestWithParam<SNoticeCase>>
@@ -221,7 +236,6 @@ protected:
     std::unique_ptr<CDataFixture> m_copy;
     SNodeBox m_gameButton, m_optionsButton, m_playButton, m_achievementsButton;
 };
-} // namespace
 
 // The notice is on top, its text drawn on its panel; its OK closes it, and
 // the menu or the map beneath it answers the next click.  Alone on the
@@ -274,3 +288,4 @@ TEST_P(PlayerNotices, TellsTheDamageAndLeavesAScreenThatAnswers)
 
 INSTANTIATE_TEST_SUITE_P(Damage, PlayerNotices, ::testing::ValuesIn(kNoticeCases),
                          [](const ::testing::TestParamInfo<SNoticeCase>& info) { return info.param.name; });
+} // namespace

@@ -418,7 +418,9 @@ TEST_F(PlayerSaves, SaveFilesTheGameCannotWriteBackAreToldAtTheStartAndKept)
         xdotool("mousemove 10 760");
         ASSERT_TRUE(seen(waitFor(savesFileDialog, 180), step + "-dialog.png")) << "no word at the start";
         if (c.keptAs)
+        {
             EXPECT_EQ(readAll(folder / c.keptAs), before) << "kept whole";
+        }
         ASSERT_TRUE(clickTo(683, 540, savesFileDialog, c.toMenu ? savesMenuBehindOk : savesNameEntry,
                             step + "-next.png"))
             << "OK did not lead on";
@@ -430,9 +432,13 @@ TEST_F(PlayerSaves, SaveFilesTheGameCannotWriteBackAreToldAtTheStartAndKept)
             continue;
         }
         if (c.keptAs)
+        {
             EXPECT_EQ(readAll(folder / c.keptAs), before) << "the game's saves left the kept file alone";
+        }
         if (!c.players.empty())
+        {
             EXPECT_EQ(savedPlayers(m_data, home, step + "-reader"), c.players);
+        }
     }
 }
 

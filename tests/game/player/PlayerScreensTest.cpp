@@ -133,7 +133,6 @@ protected:
 
     fs::path m_output;
 };
-} // namespace
 
 TEST_F(PlayerScreens, ScreensOverTheMapAndTheLevelAreDrawnAboveItAndAnswerTheirOwnButtons)
 {
@@ -193,3 +192,4 @@ TEST_F(PlayerScreens, ScreensOverTheMapAndTheLevelAreDrawnAboveItAndAnswerTheirO
     restClick(yes.centreX(), yes.centreY());
     EXPECT_EQ(m_game->waitForExit(60), 0) << "Yes did not end the program";
 }
+} // namespace

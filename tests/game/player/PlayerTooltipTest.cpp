@@ -70,7 +70,6 @@ protected:
         return waitFor([&](const SScreenShot&) { return (shownCursor() == cursor) == same; }, seconds).valid();
     }
 };
-} // namespace
 
 TEST_P(PlayerTooltip, APickupAFieldTheBuildPlaceAndThePricedBoxShowTheirTooltipsWhileThePointerRestsOnThem)
 {
@@ -159,3 +158,4 @@ TEST_P(PlayerTooltip, APickupAFieldTheBuildPlaceAndThePricedBoxShowTheirTooltips
 INSTANTIATE_TEST_SUITE_P(Drivers, PlayerTooltip,
                          ::testing::Values(STooltipDriverCase{"", "opengl"}, STooltipDriverCase{"--video-driver=direct3d9", "d3d9"}),
                          [](const ::testing::TestParamInfo<STooltipDriverCase>& info) { return std::string(info.param.tag); });
+} // namespace

@@ -32,10 +32,7 @@ int barFill(const SScreenShot& s)
         ++x;
     return x - 490;
 }
-} // namespace
 
-namespace
-{
 // The dimmed or veiled parchment of a dialog's panel.
 bool dimParchment(const SScreenShot& s, int x, int y)
 {
@@ -76,8 +73,6 @@ bool quitShown(const SScreenShot& s)
 {
     return dimParchment(s, 450, 280) && dimParchment(s, 910, 490) && goldAt(s, 505, 440) && goldAt(s, 725, 440);
 }
-
-} // namespace
 
 TEST_F(PlayerWalk, LogosInTurnThenTheIntroWithItsBarThenTheMainMenu)
 {
@@ -134,7 +129,9 @@ TEST_F(PlayerWalk, LogosInTurnThenTheIntroWithItsBarThenTheMainMenu)
     // A fast start can show the intro for a single screenshot only; the
     // bar's growth can be seen only between two.
     if (fills.size() > 1)
+    {
         EXPECT_GT(fills.back(), fills.front()) << "the bar did not grow: " << seen;
+    }
 
     // The main menu with its buttons.
     if (!menu.valid())
@@ -237,8 +234,6 @@ TEST_F(PlayerWalk, MainMenuOptionsBackQuitYesEndsTheProgram)
     EXPECT_EQ(m_game->waitForExit(30), 0) << "the program did not end cleanly after \"Yes\"";
 }
 
-namespace
-{
 // The name entry: the cream paper of its text field and its Cancel button
 // (OK is pale while the field is empty).
 bool nameEntry(const SScreenShot& s)
@@ -303,7 +298,6 @@ auto settledMenu(std::vector<uint32_t>& previous)
         return settled;
     };
 }
-} // namespace
 
 TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
 {
@@ -466,3 +460,4 @@ TEST_F(PlayerWalk, FirstStartTypesANameThenASecondPlayerIsMadeChosenAndDeleted)
     EXPECT_EQ(greeting(back), greeting(greeted)) << "the greeting of the first player";
     m_game->stop();
 }
+} // namespace

@@ -28,9 +28,9 @@ int spinOn(int cpu)
         CPU_ZERO(&one);
         CPU_SET(cpu, &one);
         sched_setaffinity(0, sizeof(one), &one);
-        for (volatile unsigned long n = 0;; ++n)
-        {
-        }
+        volatile unsigned long n = 0;
+        for (;;)
+            n = n + 1;
     }
     return pid;
 }

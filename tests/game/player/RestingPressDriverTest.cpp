@@ -58,7 +58,6 @@ void pictureCentre(scene::CControlNode* pickup, s32& x, s32& y)
     x = static_cast<s32>(middle.x);
     y = static_cast<s32>(middle.y);
 }
-} // namespace
 
 TEST_F(RestingPress, APressAfterThePointerRestedOnTheBasketSendsAWorker)
 {
@@ -120,3 +119,4 @@ TEST_F(RestingPress, APressAfterThePointerRestedOnTheBasketSendsAWorker)
     game.mouseUp(pointerX - left, pointerY - top);
     ASSERT_TRUE(game.advanceUntil([&] { return !basket->isUnclaimed(); }, 2000)) << "the press on the basket was lost";
 }
+} // namespace

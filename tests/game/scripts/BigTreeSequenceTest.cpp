@@ -134,7 +134,9 @@ TEST_P(BigTreeCases, WithersOnTheBlockedFieldStandsAgainWithTheSwampAndGivesTheS
     EXPECT_EQ(hudVisible("tutorial_list"), shown);
     EXPECT_EQ(script->sequence().getHintTimer() != 0, shown);
     if (shown)
+    {
         EXPECT_EQ(hudText("tutorial_list"), "The tree withers.");
+    }
     ASSERT_TRUE(advanceUntil([&] { return !hudVisible("tutorial_list"); }, 7100));
     EXPECT_EQ(script->sequence().getHintTimer(), 0);
     EXPECT_EQ(script->getStep(), 2) << "an enemy is still on the map";
@@ -144,7 +146,9 @@ TEST_P(BigTreeCases, WithersOnTheBlockedFieldStandsAgainWithTheSwampAndGivesTheS
     EXPECT_EQ(script->getStep(), 3);
     EXPECT_EQ(hudVisible("tutorial_list"), shown);
     if (shown)
+    {
         EXPECT_EQ(hudText("tutorial_list"), "Water it.");
+    }
     // Another swamp does not count.
     setActive((c.swamp + 1) % 3, false);
     advance(9000);

@@ -190,7 +190,9 @@ TEST_P(Level12HintsTest, SwitchHintsShowForTenSecondsOnlyWithHintsOn)
         EXPECT_EQ(hudVisible("tutorial_list", "button"), hints);
         EXPECT_EQ(script->getButtonHintTimer() != 0, hints);
         if (hints)
+        {
             EXPECT_EQ(hudText("tutorial_list"), "Hold the switch.");
+        }
         advance(9800);
         EXPECT_EQ(hudVisible("tutorial_list"), hints);
         advance(300);
@@ -203,7 +205,9 @@ TEST_P(Level12HintsTest, SwitchHintsShowForTenSecondsOnlyWithHintsOn)
         EXPECT_EQ(hudVisible("tutorial_list", "button_free"), hints);
         EXPECT_FALSE(hudVisible("tutorial_list", "button"));
         if (hints)
+        {
             EXPECT_EQ(hudText("tutorial_list"), "Free the switch.");
+        }
         advance(10100);
         EXPECT_FALSE(hudVisible("tutorial_list"));
         // The switch-offs run either way.
@@ -297,7 +301,9 @@ TEST_P(Level13HintsTest, TheRepairedTeleportOpensTheWayAndHintsForSevenSeconds)
         EXPECT_FALSE(script->isDeactivatePending());
         EXPECT_EQ(hudVisible("tutorial_list"), hints);
         if (hints)
+        {
             EXPECT_EQ(hudText("tutorial_list"), "The teleport works.");
+        }
         advance(6800);
         EXPECT_EQ(hudVisible("tutorial_list"), hints);
         advance(300);
@@ -368,7 +374,9 @@ TEST_P(Level15HintsTest, TheStoneBlockHintShowsForSevenSecondsWithHintsOn)
         EXPECT_EQ(hudVisible("tutorial_list"), hints);
         EXPECT_EQ(hudVisible("tutorial_list", "stone_block"), hints);
         if (hints)
+        {
             EXPECT_EQ(hudText("tutorial_list"), "Push the block.");
+        }
         advance(6800);
         EXPECT_EQ(script->getStep(), 2);
         advance(300);

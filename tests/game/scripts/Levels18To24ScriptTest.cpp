@@ -431,7 +431,9 @@ TEST_P(Level22Test, TheGreatTreeWithersAndStandsAgainWithHintsOnOrOff)
     EXPECT_EQ(hudVisible("tutorial_list"), hints);
     EXPECT_EQ(script()->getHintTimer() != 0, hints) << "a hint timer runs only for a shown hint";
     if (hints)
+    {
         EXPECT_EQ(hudText("tutorial_list"), "The tree withers.");
+    }
     // The hint goes after seven seconds; the ents still stand.
     advance(6900);
     EXPECT_EQ(hudVisible("tutorial_list"), hints);
@@ -444,7 +446,9 @@ TEST_P(Level22Test, TheGreatTreeWithersAndStandsAgainWithHintsOnOrOff)
     EXPECT_EQ(script()->getStep(), 3);
     EXPECT_EQ(hudVisible("tutorial_list"), hints);
     if (hints)
+    {
         EXPECT_EQ(hudText("tutorial_list"), "Water it.");
+    }
     // No timer: the text stays until the tree stands again.
     advance(9000);
     EXPECT_EQ(hudVisible("tutorial_list"), hints);

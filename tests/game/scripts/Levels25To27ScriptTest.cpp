@@ -109,7 +109,9 @@ TEST_P(Level25HintTest, TheOpeningHintStaysSevenSecondsAndTheStepsRunWithHintsOf
     ASSERT_TRUE(advanceUntil([&] { return script()->getStep() == 2; }, 100));
     EXPECT_EQ(hudVisible("tutorial_list"), hints);
     if (hints)
+    {
         EXPECT_EQ(hudText("tutorial_list"), "Three switches raise the gates.");
+    }
     advance(6800);
     EXPECT_EQ(script()->getStep(), 2);
     EXPECT_EQ(hudVisible("tutorial_list"), hints);

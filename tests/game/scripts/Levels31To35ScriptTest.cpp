@@ -155,7 +155,9 @@ TEST_P(Level31HintsTest, TheAltarHintComesOnRepairAndTheCrateHintWaitsForItsTime
     advance(30);
     EXPECT_EQ(hudVisible("tutorial_list"), hints);
     if (hints)
+    {
         EXPECT_EQ(hudText("tutorial_list"), "The crate is open.");
+    }
     advance(12000);
     EXPECT_EQ(hudVisible("tutorial_list"), hints) << "no timer runs before the altar stands";
     EXPECT_EQ(script->getHintTimer(), hints ? 1 : 0);
@@ -164,7 +166,9 @@ TEST_P(Level31HintsTest, TheAltarHintComesOnRepairAndTheCrateHintWaitsForItsTime
     ASSERT_TRUE(advanceUntil([&] { return !script->isAltarHintPending(); }, 1000));
     EXPECT_EQ(hudVisible("tutorial_list"), hints);
     if (hints)
+    {
         EXPECT_EQ(hudText("tutorial_list"), "The altar stands.");
+    }
     // Seven seconds later the panel goes.
     advance(6900);
     EXPECT_EQ(hudVisible("tutorial_list"), hints);
@@ -541,7 +545,9 @@ TEST_P(Level34HintsTest, TheSwitchHintShowsWithItsButtonForTenSeconds)
     EXPECT_EQ(hudVisible("tutorial_list"), hints);
     EXPECT_EQ(hudVisible("tutorial_list", "button"), hints);
     if (hints)
+    {
         EXPECT_EQ(hudText("tutorial_list"), "Hold both switches.");
+    }
     ASSERT_TRUE(advanceUntil([&] { return script->getStep() == 3; }, 11000));
     EXPECT_FALSE(hudVisible("tutorial_list"));
 }

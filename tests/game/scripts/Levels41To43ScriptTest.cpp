@@ -87,7 +87,9 @@ TEST_P(Level41HintsTest, TheEggHintStaysSevenSecondsAndThePanelIsPutBackEvenWith
     EXPECT_EQ(hudVisible("tutorial_list", "egg"), true);
     EXPECT_EQ(hintText()->getVerticalAlignment(), 0);
     if (hints)
+    {
         EXPECT_EQ(hudText("tutorial_list"), "Eggs are gold.");
+    }
 
     // Seven seconds of the step timer, which has run since the first update
     // and was not restarted by the hint.
@@ -122,7 +124,9 @@ TEST_P(Level41HintsTest, TheAltarHintComesInTheFirstUpdateAfterTheRepairAndGoesS
     EXPECT_EQ(hudVisible("tutorial_list"), hints);
     EXPECT_EQ(script->getHintTimer() != 0, hints) << "a hint timer runs only for a shown hint";
     if (hints)
+    {
         EXPECT_EQ(hudText("tutorial_list"), "The altar stands.");
+    }
     advance(6900);
     EXPECT_EQ(hudVisible("tutorial_list"), hints);
     advance(120);

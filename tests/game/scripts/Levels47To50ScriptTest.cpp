@@ -127,7 +127,9 @@ TEST_P(Levels47To50SwitchTest, ClearingAnObjectTakesItsPartnerAlongOnce)
     EXPECT_FALSE(mapObject(c.partner)->isActive());
     for (unsigned i = 0; i < 4; ++i)
         if (i != c.trigger && i != c.partner)
+        {
             EXPECT_TRUE(mapObject(i)->isActive()) << "object " << i << " is no one's partner here";
+        }
 
     setActive(c.partner, true);
     advance(1000);
@@ -284,7 +286,9 @@ TEST_P(Level47ClearingTest, EveryClearedObjectButTheFourthCallsABirdmanAndTheFou
     const auto& enemies = level()->getEnemyController()->getEnemies();
     for (unsigned i = 0; i < enemies.size(); ++i)
         if (enemies[i]->getKindName() == "birdman")
+        {
             EXPECT_EQ(enemies[i]->getSpawnIndex(), 0);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, Level47ClearingTest,

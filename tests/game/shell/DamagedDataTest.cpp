@@ -84,7 +84,6 @@ size_t countOf(const std::string& text, const std::string& part)
         ++count;
     return count;
 }
-} // namespace
 
 // A damaged data file is never taken silently: the game still starts, and
 // one line of its log names the file and what was wrong with it (the XML
@@ -118,7 +117,7 @@ TEST_P(DamagedDataFile, IsNamedInOneLogLine)
                          : file.rfind("atlases/", 0) == 0 ? content::CT_ATLAS_COLLECTION
                                                            : content::CT_SOUND_PACK;
         game.controller()->getContentManager()->releaseUnused();
-        core::adopt(game.controller()->getContentManager()->getContent(type, wide, false));
+        const auto loaded = core::adopt(game.controller()->getContentManager()->getContent(type, wide, false));
     }
     else if (file.size() > 4 && (file.substr(file.size() - 4) == ".ogg" || file.substr(file.size() - 4) == ".wav"))
     {
@@ -227,3 +226,4 @@ TEST(LevelGraphs, DamageIsFoundAndNamed)
             EXPECT_NE(found.find(c.damage), std::string::npos) << c.text << ": " << found;
     }
 }
+} // namespace

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "engine/content/ContentManager.h"
+#include "engine/device/KetraDevice.h"
 #include "engine/core/RefPtr.h"
 #include "engine/scene/TextNode.h"
 #include "game/shell/GameController.h"
+#include "game/shell/FileCheck.h"
 #include "game/shell/ShellSupport.h"
 #include "tests/game/driver/DataCheck.h"
 #include "tests/game/driver/DataFixture.h"
@@ -162,6 +164,72 @@ TEST_F(GameDataCheck, RenamedNodesAndMissingNamesAreReportedByName)
     EXPECT_TRUE(contains(problems, "logos/brand.png: picture is missing")) << joined(problems);
 }
 
+// A bar the code fills or empties by its width shows that width only when
+// its picture is stretched or clipped to it.
+TEST_F(GameDataCheck, ABarDrawnAtItsPicturesWidthIsReported)
+{
+    CDataFixture data("fixed-bar");
+    writeShellData(data);
+    const std::vector<SDataBinding> bindings = {
+        {SDataBinding::SIZED_SPRITE, "scenes/IntroScene.kscn", "Scene/Progress", "SpriteNode"},
+        {SDataBinding::SIZED_SPRITE, "scenes/IntroScene.kscn", "Scene", ""},
+    };
+    const std::string progress = R"(<string Name="Name" Value="Progress"/>)";
+    replaceIn(data.assets() / "scenes/IntroScene.kscn", progress,
+              progress + R"(<int Name="ImageStretchX" Value="3"/>)");
+    std::vector<std::string> problems = check(data.dir(), "fixed-bar-clipped", bindings);
+    ASSERT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_TRUE(contains(problems, "scenes/IntroScene.kscn: node Scene is a BaseNode, not a sprite"))
+        << joined(problems);
+
+    replaceIn(data.assets() / "scenes/IntroScene.kscn", R"(<int Name="ImageStretchX" Value="3"/>)", "");
+    problems = check(data.dir(), "fixed-bar-natural", bindings);
+    EXPECT_EQ(problems.size(), 2u) << joined(problems);
+    EXPECT_TRUE(contains(problems, "scenes/IntroScene.kscn: node Scene/Progress draws at its picture's width "
+                                   "whatever width the code gives it (ImageStretchX 2, not 1 or 3)"))
+        << joined(problems);
+}
+
+TEST_F(GameDataCheck, ASpriteLaidOutSmallerThanItsPictureIsReported)
+{
+    CDataFixture data("sprite-size");
+    writeShellData(data);
+    data.write("atlasCollection/atlasCollectionSizes.xml",
+               R"(<AtlasTextureCollection><a f="sizes.png"/><t n="icon" i="0" r="0 0 40 40" b="1 2" a="3 4"/>)"
+               R"(</AtlasTextureCollection>)");
+    auto sprite = [](const char* name, const char* bounds, const char* stretch) {
+        return std::string(R"(<SceneNode Type="SpriteNode"><Properties><string Name="Name" Value=")") + name +
+               R"("/><vector3d Name="Bounds" Value=")" + bounds + R"("/>)" + stretch +
+               R"(<atlasTexture Name="AtlasTexture" Value="../icon"/></Properties>)"
+               // A state's own properties are not the sprite's.
+               R"(<States><State Name="big"><Animator Type="KeyFrame"><Properties>)"
+               R"(<vector3d Name="Bounds" Value="99;99;0"/></Properties></Animator></State></States></SceneNode>)";
+    };
+    const std::string stretched = R"(<int Name="ImageStretchX" Value="1"/><int Name="ImageStretchY" Value="3"/>)";
+    data.write("scenes/SizesScene.kscn",
+               R"(<SceneNode Type="SceneNode"><Properties><string Name="Name" Value="Sizes"/></Properties>)" +
+                   sprite("framed", "44;46;0", "") + sprite("stretched", "32;32;0", stretched.c_str()) +
+                   R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="group"/></Properties>)" +
+                   sprite("small", "32;46;0", "") +
+                   sprite("short", "44;40;0", R"(<int Name="ImageStretchX" Value="3"/>)") +
+                   "</SceneNode></SceneNode>");
+    s_built.reset();
+    CGameDriver::SOptions options;
+    options.dataDir = data.dir();
+    options.name = "sprite-size";
+    options.openGL = false;
+    CGameDriver game(options);
+    game.start();
+    const std::vector<std::string> problems = checkSpriteSizes(game);
+    EXPECT_EQ(problems.size(), 2u) << joined(problems);
+    EXPECT_TRUE(contains(problems, "scenes/SizesScene.kscn: Sizes/group/small is laid out 32 by 46 but drawn at its "
+                                   "picture icon's 44 by 46 (ImageStretchX 2)"))
+        << joined(problems);
+    EXPECT_TRUE(contains(problems, "scenes/SizesScene.kscn: Sizes/group/short is laid out 44 by 40 but drawn at its "
+                                   "picture icon's 44 by 46 (ImageStretchY 2)"))
+        << joined(problems);
+}
+
 TEST_F(GameDataCheck, ARenamedNodeOfTheBuiltDataIsReported)
 {
     const std::filesystem::path built = builtDataDir();
@@ -226,15 +294,33 @@ TEST_F(GameDataCheck, EveryBoundNameIsInTheBuiltData)
     EXPECT_TRUE(problems.empty()) << joined(problems);
 }
 
+// A sprite is drawn at the size its scene file lays out, or the file's
+// size is its picture's: a picture that keeps its own size on a sprite laid
+// out smaller spills over what lies around it (a tooltip's icons over its
+// rim).
+TEST_F(GameDataCheck, EverySpriteOfTheBuiltDataIsDrawnAtTheSizeItsFileGivesIt)
+{
+    if (const std::string why = reasonToSkip(nullptr); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_NE(startedBuiltGame(), nullptr);
+    const std::vector<std::string> problems = checkSpriteSizes(*startedBuiltGame());
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
 // The game takes a scene or an XML file that is not whole for a damaged one
-// and tells the player so: every one it ships must be whole.
+// and tells the player so: every one it ships must be whole, and every file
+// a scene needs there and whole, each read once however many scenes need it.
 TEST_F(GameDataCheck, EveryXmlFileOfTheBuiltDataIsWhole)
 {
     if (const std::string why = reasonToSkip(nullptr); !why.empty())
         GTEST_SKIP() << why;
     ASSERT_NE(startedBuiltGame(), nullptr);
+    // Pictures only looked for: decoding them all costs seconds, and the
+    // data set's own tests read them.
+    game::GFileCheck check(startedBuiltGame()->device()->getFileSystem(), nullptr);
     const std::filesystem::path assets = builtDataDir() / "assets";
     std::vector<std::string> problems;
+    std::vector<ketra::core::stringw> scenes;
     size_t files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(assets))
     {
@@ -243,13 +329,23 @@ TEST_F(GameDataCheck, EveryXmlFileOfTheBuiltDataIsWhole)
             continue;
         ++files;
         const std::string name = entry.path().lexically_relative(assets).generic_string();
-        const ketra::core::stringw damage =
-            game::shell::xmlFileDamage(ketra::core::stringw(ketra::core::stringc(name.c_str())));
+        const ketra::core::stringw wide(ketra::core::stringc(name.c_str()));
+        const ketra::core::stringw damage = game::shell::xmlFileDamage(wide);
         if (!damage.empty())
             problems.push_back(name + ": " + ketra::core::stringc(damage).c_str());
+        if (extension != ".kscn")
+            continue;
+        scenes.push_back(wide);
+        if (const game::SFileProblem problem = check.check(wide))
+            problems.push_back(name + " needs " + ketra::core::stringc(problem.file).c_str() + ": " +
+                               ketra::core::stringc(problem.why).c_str());
     }
     EXPECT_GT(files, 100u);
     EXPECT_TRUE(problems.empty()) << joined(problems);
+    const ketra::u32 reads = check.getReadCount();
+    for (const ketra::core::stringw& scene : scenes)
+        check.check(scene);
+    EXPECT_EQ(check.getReadCount(), reads) << "a file checked before is not read again";
 }
 
 TEST_F(GameDataCheck, OverlappingSpritesOfTheBuiltDataNeverShareADepth)
@@ -366,7 +462,8 @@ TEST_F(GameDataCheck, TheLevelsLeaveTheHudFreeAndTheHudPartsEachOther)
 }
 
 // The water check on a small map: a river 40 px wide runs down x = 200 and
-// a pond lies at (400, 300); each road from point 0 at (100, 300) east.
+// a pond lies at (400, 300); each road from point 0 at (100, 300) east, over
+// what lies there for good and what goes once cleared (a dam).
 TEST_F(GameDataCheck, OnlyACrossingOrATeleportCarriesARoadOverWater)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "roads_over_water_case";
@@ -385,6 +482,8 @@ TEST_F(GameDataCheck, OnlyACrossingOrATeleportCarriesARoadOverWater)
         std::vector<SScreenBox> crossings;
         std::set<int> gates;
         bool wet;
+        std::vector<SScreenBox> clearedAway = {};
+        const char* named = "";
     };
     const SScreenBox bridge{150, 280, 250, 320}, shortBridge{185, 280, 250, 320};
     for (const SCase& c : {
@@ -395,6 +494,9 @@ TEST_F(GameDataCheck, OnlyACrossingOrATeleportCarriesARoadOverWater)
              SCase{"from one teleport gate to another", {300, 300}, {}, {0, 1}, false},
              SCase{"to a gate from a point with none", {300, 300}, {}, {1}, true},
              SCase{"a dry road", {100, 500}, {}, {}, false},
+             SCase{"a dam over the river, gone once cleared", {300, 300}, {}, {}, true, {bridge}, "the dam"},
+             SCase{"a dam over a ford", {300, 300}, {bridge}, {}, false, {bridge}},
+             SCase{"a dam over a ford too short", {300, 300}, {shortBridge}, {}, true, {bridge}, "the dam"},
          })
     {
         SCOPED_TRACE(c.what);
@@ -403,15 +505,22 @@ TEST_F(GameDataCheck, OnlyACrossingOrATeleportCarriesARoadOverWater)
         map.points = {{0, {100, 300}}, {1, c.to}};
         map.roads = {{0, 1}};
         map.crossings = c.crossings;
+        for (const SScreenBox& box : c.clearedAway)
+            map.clearedAway.emplace_back("the dam", box);
         map.gates = c.gates;
         const std::vector<std::string> lines = wetRoads(map, "case");
         EXPECT_EQ(lines.size(), c.wet ? 1u : 0u) << joined(lines);
+        if (*c.named && !lines.empty())
+        {
+            EXPECT_NE(lines[0].find(std::string("once ") + c.named + " is cleared"), std::string::npos) << lines[0];
+        }
     }
     std::filesystem::remove_all(folder);
 }
 
 // No road crosses a river or pond of a level's ground without a bridge (or
-// another map object) over it, save from one teleport gate to another.
+// another map object) over it, save from one teleport gate to another, nor
+// once the dams and fallen trees over the water are cleared away.
 TEST_F(GameDataCheck, NoFurtherRoadCrossesWaterWithoutABridge)
 {
     if (const std::string why = reasonToSkip("textures"); !why.empty())

@@ -135,7 +135,6 @@ public:
     int begun = 0;
     std::vector<SRect> rects;
 };
-} // namespace
 
 TEST(GameShellLayout, DesignIsFittedToTheWindow)
 {
@@ -650,3 +649,4 @@ TEST_F(GameControllerStartup, LinesBeforeTheLogOpensReachTheLogFile)
         << "written once";
     EXPECT_TRUE(std::filesystem::exists(user / "profile.dat.bad"));
 }
+} // namespace

@@ -222,9 +222,13 @@ TEST(GameNodeClasses, EveryWrittenClassIsCreatedByNameWithItsIdAndPassesItsCasts
         // ... and no other game class.
         for (const SWrittenClass& other : kWritten)
             if (other.id != written.id)
+            {
                 EXPECT_FALSE(node->isOfType(other.id));
+            }
         if (written.id != TypeIds::GamePlayScene)
+        {
             EXPECT_FALSE(node->isOfType(TypeIds::GamePlayScene));
+        }
     }
 }
 

@@ -91,6 +91,7 @@ protected:
     void SetUp() override
     {
         CMenuGameTest::SetUp();
+        game::test::writeLevelNeeds(*m_data);
         m_data->write("strings/Dictionary.xml", "<?xml version=\"1.0\"?>\n<Dictionary>\n"
                                                 "  <s n=\"Level_Complete\">Level #p complete!</s>\n"
                                                 "  <s n=\"MainMenu_WelcomeTxt\">Hello, #p!</s>\n"
@@ -264,9 +265,13 @@ TEST_F(LevelResults, ResultsRecordTheMedalTheCountersAndTheNextLevel)
         EXPECT_EQ(game.isVisible("Scene/Enemies"), c.enemies != 0);
         EXPECT_EQ(game.isVisible("Scene/EnemiesText"), c.enemies != 0);
         if (c.buildings)
+        {
             EXPECT_EQ(game.text("Scene/BuildingsText"), std::to_string(c.buildings));
+        }
         if (c.enemies)
+        {
             EXPECT_EQ(game.text("Scene/EnemiesText"), std::to_string(c.enemies));
+        }
         EXPECT_EQ(game.text("Scene/ResourceText"), std::to_string(c.food + c.gold + 7));
         EXPECT_EQ(game.text("Scene/LevelCompleteText"), "Level " + std::to_string(c.level) + " complete!");
         // Milliseconds are cut, not rounded.

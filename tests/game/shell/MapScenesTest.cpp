@@ -84,6 +84,7 @@ protected:
     void SetUp() override
     {
         CMenuGameTest::SetUp();
+        game::test::writeLevelNeeds(*m_data);
         m_data->write("scenes/MapScene.kscn", mapScene());
         m_data->write("scenes/AchivmentsScene.kscn", menu::scene("GOptionsScene", "Achievements", ""));
         // The level the intro opens in its level mode.
@@ -191,7 +192,9 @@ TEST_F(MapScenes, LevelValuesGiveEachButtonItsLookAndTheOpenLevelTheSelection)
         EXPECT_EQ(map()->getSelectedLevel(), c.selected);
         EXPECT_EQ(controller()->getLevelIndex(), c.selected);
         if (c.selected > 0 || c.levels.empty() || c.levels[0] == 4)
+        {
             EXPECT_EQ(arrowPosition(), arrowOver(c.selected + 1));
+        }
         // The map entered with its own state.
         EXPECT_EQ(game.findNode("Scene")->getTintColor().color, 0xffffffffu);
         m_driver.reset();
@@ -235,7 +238,9 @@ TEST_F(MapScenes, OnePressStartsTheSelectedLevelAndAnyOtherNeedsTwo)
                 break;
         }
         if (currentName() == "Map")
+        {
             EXPECT_EQ(arrowPosition(), arrowOver(c.arrowOverLevel));
+        }
         if (c.opened)
         {
             EXPECT_TRUE(waitFor(c.opened)) << currentName();
@@ -320,10 +325,20 @@ TEST_F(MapScenes, MissingNodesAreLoggedAndTheMapStillWorks)
     pressLevel(2);
     EXPECT_TRUE(waitFor("Level2"));
 }
-} // namespace
 
-namespace
+// Without the loading screen no level can be opened: the map says which
+// file is missing, and answers again once the notice is closed.
+TEST_F(MapScenes, WithoutTheLoadingScreenTheMapSaysWhyNoLevelOpens)
 {
+    CGameDriver& game = startAtMap({1, 4});
+    m_data->remove("scenes/IntroScene.kscn");
+    ASSERT_TRUE(game.press("Scene/PlayButton"));
+    ASSERT_TRUE(waitFor("Notice")) << currentName();
+    EXPECT_EQ(game.text("Scene/Question"), "Cannot be used: scenes/IntroScene.kscn.");
+    ASSERT_TRUE(game.press("Scene/NoButton"));
+    ASSERT_TRUE(waitFor("Map"));
+}
+
 // A level that cannot be opened, and the line the log gives for it.
 struct SBrokenLevelCase
 {
@@ -331,18 +346,20 @@ struct SBrokenLevelCase
     const char* scene; // the level's scene file, or nullptr for none
     const char* logged;
 };
-} // namespace
 
 TEST_F(MapScenes, ALevelThatCannotBeOpenedLeadsBackToTheMapWithThePlayerKept)
 {
     const std::vector<SBrokenLevelCase> cases = {
-        {"no scene file", nullptr, "ERR: Level scene not found: scenes/Scene2.kscn; back to the map"},
+        {"no scene file", nullptr,
+         "ERR: Level file is missing or damaged (it is missing), the level is stopped: scenes/Scene2.kscn"},
         {"a scene file of no known node", "<SceneNode Type=\"NoSuchScene\"/>",
-         "ERR: Level scene not found: scenes/Scene2.kscn; back to the map"},
+         "ERR: Level file is missing or damaged (its scene is of no known class), the level is stopped: "
+         "scenes/Scene2.kscn"},
         {"a scene file that is no XML", "\x01\x02 level two",
-         "ERR: Level scene not found: scenes/Scene2.kscn; back to the map"},
+         "ERR: Level file is missing or damaged (it is cut short or not well-formed), the level is stopped: "
+         "scenes/Scene2.kscn"},
         {"a scene of another kind", nullptr,
-         "ERR: Level scene is not a play scene: scenes/Scene2.kscn; back to the map"},
+         "ERR: Level file is missing or damaged (it holds no level), the level is stopped: scenes/Scene2.kscn"},
     };
     for (const SBrokenLevelCase& c : cases)
     {
@@ -350,7 +367,7 @@ TEST_F(MapScenes, ALevelThatCannotBeOpenedLeadsBackToTheMapWithThePlayerKept)
         SetUp();
         if (c.scene)
             m_data->write("scenes/Scene2.kscn", c.scene);
-        else if (std::string(c.logged).find("not a play scene") != std::string::npos)
+        else if (std::string(c.logged).find("holds no level") != std::string::npos)
             m_data->write("scenes/Scene2.kscn", menu::scene("GOptionsScene", "Level2", ""));
         else
             m_data->remove("scenes/Scene2.kscn");
@@ -376,3 +393,4 @@ TEST_F(MapScenes, ALevelThatCannotBeOpenedLeadsBackToTheMapWithThePlayerKept)
         m_driver.reset();
     }
 }
+} // namespace

@@ -127,8 +127,15 @@ inline void writeMenuData(const CDataFixture& data)
                                          "  <s n=\"Cartoon_SaveFailed\">Cartoon not saved.</s>\n"
                                          "  <s n=\"Cartoon_KeptForThisRun\">Cartoon kept for this run.</s>\n"
                                          "  <s n=\"ProfileError_Renamed\">Renamed: #p.</s>\n"
+                                         "  <s n=\"ProfileError_RenamedMany\">#p players called #p, all but the first "
+                                         "renamed: #p.</s>\n"
+                                         "  <s n=\"ProfileError_Newer\">Newer.</s>\n"
+                                         "  <s n=\"ProfileError_NotMoved\">Not moved:</s>\n"
+                                         "  <s n=\"SaveKept_Newer\">Newer, not moved</s>\n"
+                                         "  <s n=\"Options_KeptForThisRun\">#p: options kept.</s>\n"
                                          "  <s n=\"ProfileError_LinkNowhere\">a link to #p</s>\n"
                                          "  <s n=\"Quit_Unsaved\">Not saved. Leave anyway?</s>\n"
+                                         "  <s n=\"FilesDamaged_Text\">Cannot be used: #p.</s>\n"
                                          "</Dictionary>\n");
 
     // The intro as the start data has it, with a name.
@@ -213,6 +220,20 @@ inline void writeMenuData(const CDataFixture& data)
     for (const char* name : {"SelectPlayerScene", "SelectPlayerInputNameScene", "AchivmentsScene"})
         data.write(std::string("scenes/") + name + ".kscn", scene("SceneNode", name, ""));
     data.write("scenes/StubLevel.kscn", scene("SceneNode", "StubLevel", ""));
+}
+
+// What a level needs beside its scene and templates, as stand-ins: the HUD,
+// the screens over a level and the level's atlas collections (over the
+// start data's one picture).  Written before a test's own versions.
+inline void writeLevelNeeds(const CDataFixture& data)
+{
+    using namespace menu;
+    for (const char* name : {"Interface", "LevelResultsScene", "LevelLostScene"})
+        data.write(std::string("scenes/") + name + ".kscn", scene("SceneNode", name, ""));
+    for (const char* name : {"Peoples", "Buildings", "Interface", "Weather", "Objects"})
+        data.write(std::string("atlasCollection/atlasCollection") + name + ".xml",
+                   "<AtlasTextureCollection><a f=\"../images/bar.png\"/><t n=\"" + std::string(name) +
+                       "_bar\" r=\"0 0 16 16\"/></AtlasTextureCollection>");
 }
 
 // The button faces of the menus and of the screens over a level, in both

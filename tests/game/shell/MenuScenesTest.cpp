@@ -126,7 +126,6 @@ protected:
         return static_cast<size_t>(std::count(played.begin(), played.end(), cue));
     }
 };
-} // namespace
 
 // ---- main menu ---------------------------------------------------------------
 
@@ -341,21 +340,30 @@ TEST_F(MenuScenes, ACartoonSaveThatDidNotReachTheDiskIsToldBeforeTheCartoon)
     }
 }
 
-TEST_F(MenuScenes, GameButtonWithoutAMapSceneChangesNothing)
+// A map that cannot be opened is told over the menu, which answers again
+// once the notice is closed.
+TEST_F(MenuScenes, GameButtonWithoutAMapSceneSaysSoOverTheMenu)
 {
     // No file, then a file of another class.
     CGameDriver& game = startAtMenu();
     profiles()->getActiveProfile()->setBool("Cartoon", true);
-    ASSERT_TRUE(game.press("Scene/GameButton"));
-    settle();
-    EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu"}));
-    EXPECT_NE(game.logText().find("scenes/MapScene.kscn"), std::string::npos);
-
-    m_data->write("scenes/MapScene.kscn", menu::scene("SceneNode", "NotAMap", ""));
-    ASSERT_TRUE(game.press("Scene/GameButton"));
-    settle();
-    EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu"}));
-    EXPECT_NE(game.logText().find("Not a map of levels"), std::string::npos);
+    for (const char* why : {"it is missing", "its scene is not a map of levels"})
+    {
+        SCOPED_TRACE(why);
+        if (std::string(why) != "it is missing")
+            m_data->write("scenes/MapScene.kscn", menu::scene("SceneNode", "NotAMap", ""));
+        ASSERT_TRUE(game.press("Scene/GameButton"));
+        ASSERT_TRUE(waitFor("Notice"));
+        EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu", "Notice"}));
+        EXPECT_EQ(game.text("Scene/Question"), "Cannot be used: scenes/MapScene.kscn.");
+        EXPECT_NE(game.logText().find(std::string("The map cannot be opened, a file it needs is missing or damaged (") +
+                                      why + "): scenes/MapScene.kscn"),
+                  std::string::npos);
+        ASSERT_TRUE(game.press("Scene/NoButton"));
+        ASSERT_TRUE(waitFor("MainMenu"));
+        settle();
+        EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu"}));
+    }
 }
 
 TEST_F(MenuScenes, ChestAndTreeReactToThePointerWithTheirStatesAndCues)
@@ -421,9 +429,9 @@ TEST_F(MenuScenes, DamagedProfileFilePutsTheProfileErrorOnTop)
 }
 
 // A save file cut short inside the active player's levels: the menu greets
-// the player read up to the cut, and over it the dialog says the file was
-// damaged, who was restored whole and who in part, and where the damaged
-// file was kept; once a run only.
+// the player read up to the cut, with the level after the last one won open,
+// and over it the dialog says the file was damaged, who was restored whole
+// and who in part, and where the damaged file was kept; once a run only.
 TEST_F(MenuScenes, ACutShortSaveFileIsToldOverTheMenuWithWhatWasRestored)
 {
     // The file as a plain document (a file without key loads with the key set).
@@ -456,6 +464,11 @@ TEST_F(MenuScenes, ACutShortSaveFileIsToldOverTheMenuWithWhatWasRestored)
     EXPECT_EQ(stack(), (std::vector<std::string>{"Intro", "MainMenu", "Notice"}));
     ASSERT_NE(profiles()->getActiveProfile(), nullptr);
     EXPECT_EQ(profiles()->getActiveProfile()->getInt("Level11"), 1);
+    // The cut took the mark that opened level 12 with it: the level after
+    // the last one won is open again, and only that one.
+    EXPECT_EQ(profiles()->getActiveProfile()->getInt("Level12"), 4);
+    EXPECT_EQ(profiles()->getActiveProfile()->getInt("Level13"), 0);
+    EXPECT_EQ(profiles()->findProfile(core::stringw(u"Anna"))->getInt("Level21"), 0) << "a player read whole";
     const std::string said = game.text("Scene/Question");
     EXPECT_NE(said.find("Whole: Anna."), std::string::npos) << said;
     EXPECT_NE(said.find("In part: Bert."), std::string::npos) << said;
@@ -552,7 +565,9 @@ TEST_F(MenuScenes, AnEmptyOrDamagedSaveFileIsToldAtTheStart)
         ASSERT_TRUE(game.advanceUntil([&] { return stack().size() >= c.stack.size(); }, 30000));
         settle();
         if (!c.said.empty())
+        {
             ASSERT_TRUE(waitFor("Notice"));
+        }
         EXPECT_EQ(stack(), c.stack);
         const std::string keptPlayers =
             (userFolder() / (c.keptCopyBeside ? "profile.dat.bad.2" : "profile.dat.bad")).string();
@@ -623,15 +638,19 @@ TEST_F(MenuScenes, AnUnreadableSaveFileIsToldWithItsPathAndWhy)
 }
 
 // Save files this version could only lose by writing them back are told at
-// the start, and what they hold stays: two players of one name both stay
-// (the later one renamed, told over the menu); a newer version's file is
-// kept aside whole; a link into a folder that is not there (a drive not
-// mounted) is left as it is, and the players made meanwhile live for the
-// run only.
+// the start, and what they hold stays: players of one name all stay (the
+// later ones renamed, told over the menu, two or more); a newer version's
+// file is kept aside whole, or, when it cannot be moved aside, left as it is
+// and said to be a newer version's, at the start, on the next save and in
+// the log; a link into a folder that is not there (a drive not mounted) is
+// left as it is, and the players made meanwhile live for the run only.
 TEST_F(MenuScenes, SaveFilesTheGameCannotWriteBackAreToldAtTheStart)
 {
     const std::string annWon = "<Profile Name=\"Ann\"><Parameters><int Name=\"Level1\" Value=\"1\"/>"
                                "</Parameters></Profile>\n";
+    const std::string activeAnn = "<Profile Name=\"Ann\" Active=\"true\"><Parameters><int Name=\"Level20\" "
+                                  "Value=\"1\"/></Parameters></Profile>\n";
+    const std::string newer = "<Profiles Version=\"3\" MinReader=\"3\">\n" + annWon + "<CloudSync/>\n</Profiles>\n";
     struct SCase
     {
         const char* what;
@@ -641,16 +660,19 @@ TEST_F(MenuScenes, SaveFilesTheGameCannotWriteBackAreToldAtTheStart)
         std::string says;       // in the dialog's text
         const char* keptAs;     // the file kept aside whole, or null
         bool shared = false;    // the file of the settings all users share
+        u32 players = 0;        // the players a save writes
+        bool noRoomAside = false; // every name the file could be moved aside to is taken
     };
     const std::string target = "/nonexistent-drive/saves/profile.dat";
     const SCase cases[] = {
-        {"two players named Ann", "<Profiles>\n" + annWon +
-             "<Profile Name=\"Ann\" Active=\"true\"><Parameters><int Name=\"Level20\" Value=\"1\"/>"
-             "</Parameters></Profile>\n</Profiles>\n",
-         false, "MainMenu", "Ann (2)", nullptr},
-        {"a newer version's file",
-         "<Profiles Version=\"3\" MinReader=\"3\">\n" + annWon + "<CloudSync/>\n</Profiles>\n", false,
-         "SelectPlayerInputNameScene", "profile.dat.newer", "profile.dat.newer"},
+        {"two players named Ann", "<Profiles>\n" + annWon + activeAnn + "</Profiles>\n", false, "MainMenu",
+         "Renamed: Ann (2).", nullptr, false, 2},
+        {"three players named Ann", "<Profiles>\n" + annWon + annWon + activeAnn + "</Profiles>\n", false, "MainMenu",
+         "3 players called Ann, all but the first renamed: Ann (2), Ann (3).", nullptr, false, 3},
+        {"a newer version's file", newer, false, "SelectPlayerInputNameScene", "profile.dat.newer", "profile.dat.newer",
+         false, 1},
+        {"a newer version's file that cannot be moved aside", newer, false, "SelectPlayerInputNameScene",
+         "Newer.\nWhole: Ann.\nSettings lost.\nNot moved:", nullptr, false, 0, true},
         {"a link into a missing folder", target, true, "SelectPlayerInputNameScene", target, nullptr},
         {"a newer version's shared file",
          "<Profiles Version=\"3\">\n<GlobalProfile><Parameters/><CloudSync/></GlobalProfile>\n</Profiles>\n", false,
@@ -676,6 +698,9 @@ TEST_F(MenuScenes, SaveFilesTheGameCannotWriteBackAreToldAtTheStart)
             out << std::string("\xFF\xFE", 2)
                 << std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
         }
+        if (c.noRoomAside)
+            for (int n = 1; n < 1000; ++n)
+                std::ofstream(folder / ("profile.dat.newer" + (n == 1 ? std::string() : "." + std::to_string(n))));
         ASSERT_TRUE(game.start());
         parkPointer();
         ASSERT_TRUE(waitFor("Notice", 30000));
@@ -704,11 +729,25 @@ TEST_F(MenuScenes, SaveFilesTheGameCannotWriteBackAreToldAtTheStart)
             EXPECT_TRUE(std::filesystem::is_symlink(userFolder() / "profile.dat")) << "the link stays";
             EXPECT_FALSE(profiles()->hasUnsavedChanges()) << "kept for the run, as the start said";
         }
+        else if (c.noRoomAside)
+        {
+            // Nothing is written over it, and each save says why in the
+            // newer file's own words.
+            EXPECT_EQ(notices::saveOutcomeText(notices::saveProfile(profiles()), "Options_SaveFailed",
+                                               "Options_KeptForThisRun", profiles()),
+                      core::stringw(u"Newer, not moved: options kept."));
+            EXPECT_NE(game.logText().find("the newer version's file there could not be moved aside"),
+                      std::string::npos);
+            EXPECT_EQ(game.logText().find("damaged"), std::string::npos) << game.logText();
+            std::ifstream in(folder / "profile.dat", std::ios::binary);
+            const std::string left((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_NE(left.find(std::string("C\0l\0o\0u\0d\0", 10)), std::string::npos) << "left as it was";
+        }
         else if (!c.shared)
         {
-            // Both Anns are saved: the file holds what the start found.
+            // Every Ann is saved: the file holds what the start found.
             ASSERT_TRUE(profiles()->saveUserProfiles());
-            EXPECT_EQ(profiles()->getProfileCount(), c.keptAs ? 1u : 2u);
+            EXPECT_EQ(profiles()->getProfileCount(), c.players);
         }
     }
 }
@@ -885,7 +924,9 @@ TEST_F(MenuScenes, OnOffButtonsFlipTheirLookAndTheirSavedFlag)
             EXPECT_EQ(game.isVisible(std::string("Scene/") + c.button + "/g"), expected);
             EXPECT_EQ(profile->getBool(c.key), expected);
             if (c.global)
+            {
                 EXPECT_EQ(game.device()->getCreationParameters().fullscreen, expected);
+            }
         }
     }
     // The player's flags went to the user file with the global profile.
@@ -1186,8 +1227,6 @@ TEST_F(MenuScenes, CreditsWithoutAnOkButtonLeaveByTheKeys)
     ASSERT_TRUE(waitFor("MainMenu"));
 }
 
-
-
 // ---- the built data ------------------------------------------------------------------
 
 class BuiltMenus : public MenuScenes
@@ -1262,3 +1301,4 @@ TEST_F(BuiltMenus, MenuOptionsAndQuitWorkOnTheGamesOwnData)
         ++turns;
     EXPECT_FALSE(game.controller()->run());
 }
+} // namespace

@@ -54,6 +54,13 @@ std::string dictionaryText(const char* key)
     return narrow(getEngineRegistry()->getDictionary()->getText(key));
 }
 
+// A notice's text naming a file: a screen's, or a level's.
+std::string namingText(const char* key, const char* file)
+{
+    return narrow(getEngineRegistry()->getDictionary()->formatText(key, core::stringw(file), core::stringw(),
+                                                                   core::stringw(), core::stringw()));
+}
+
 bool noticeOnTop(const CGameDriver& game)
 {
     return game.currentSceneName() == "NoticeScene";
@@ -65,7 +72,7 @@ protected:
     // Starts on a copy of the built data changed by `damage`, with a player
     // who has seen the cartoon, and runs it until the main menu is there.
     template <class Damage>
-    void startOnDamagedCopy(const std::string& name, Damage damage)
+    void startOnDamagedCopy(const std::string& name, Damage damage, bool toTheMenu = true)
     {
         const std::filesystem::path built = game::test::builtDataDir();
         if (built.empty())
@@ -77,6 +84,8 @@ protected:
         m_game = game::test::startWithPlayer(m_copy->dir(), name, false);
         ASSERT_TRUE(m_game);
         m_game->device()->getProfileManager()->getActiveProfile()->setBool("Cartoon", true);
+        if (!toTheMenu)
+            return;
         ASSERT_TRUE(m_game->advanceUntil(
             [&] { return m_game->currentSceneClass() == "GChoiceLevelScene" || noticeOnTop(*m_game); }, 30000))
             << stackText(*m_game);
@@ -96,13 +105,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(game::test::pressOn(*m_game, map, "Scene/1"));
     }
 
-    void expectNotice(const char* key)
+    void expectNotice(const std::string& said)
     {
         ASSERT_TRUE(m_game->advanceUntil([&] { return noticeOnTop(*m_game); }, 60000)) << stackText(*m_game);
         ASSERT_TRUE(m_game->waitForScene("NoticeScene"));
         EXPECT_TRUE(m_game->isVisible("Scene/Question"));
-        EXPECT_EQ(m_game->text("Scene/Question"), dictionaryText(key));
-        EXPECT_FALSE(dictionaryText(key).empty());
+        EXPECT_EQ(m_game->text("Scene/Question"), said);
+        EXPECT_FALSE(said.empty());
         // Its button closes it, and the scene under it takes over again.
         auto* notice = scene::nodeCast<game::GBaseScene>(m_game->currentScene());
         ASSERT_NO_FATAL_FAILURE(game::test::pressOn(*m_game, notice, "Scene/NoButton"));
@@ -119,7 +128,6 @@ protected:
     std::unique_ptr<CDataFixture> m_copy;
     std::unique_ptr<CGameDriver> m_game;
 };
-} // namespace
 
 TEST_F(NoticeScene, AMainMenuWithoutItsPlayButtonSaysItIsDamaged)
 {
@@ -128,18 +136,8 @@ TEST_F(NoticeScene, AMainMenuWithoutItsPlayButtonSaysItIsDamaged)
     });
     if (IsSkipped() || HasFatalFailure())
         return;
-    expectNotice("MenuDamaged_Text");
+    expectNotice(dictionaryText("MenuDamaged_Text"));
     EXPECT_NE(m_game->logText().find("The main menu is damaged: GameButton is missing"), std::string::npos);
-}
-
-TEST_F(NoticeScene, ALevelWithoutItsSceneFileLeavesForTheMapSayingSo)
-{
-    startOnDamagedCopy("notice-level-scene", [](const CDataFixture& data) { data.remove("scenes/Scene1.kscn"); });
-    if (IsSkipped() || HasFatalFailure())
-        return;
-    ASSERT_NO_FATAL_FAILURE(openLevelOne());
-    expectNotice("LevelMissing_Text");
-    EXPECT_EQ(m_game->currentSceneClass(), "GMapScene");
 }
 
 // A level graph that is not there or not whole: the level is stopped, the
@@ -167,7 +165,7 @@ TEST_P(NoticeSceneGraph, StopsTheLevelAndTheMapSaysSo)
     if (IsSkipped() || HasFatalFailure())
         return;
     ASSERT_NO_FATAL_FAILURE(openLevelOne());
-    expectNotice("LevelDamaged_Text");
+    expectNotice(namingText("LevelFileDamaged_Text", "scenes/Level1Graph.xml"));
     EXPECT_EQ(m_game->currentSceneClass(), "GMapScene");
     const std::string log = m_game->logText();
     const std::string line = std::string(c.line) + "scenes/Level1Graph.xml";
@@ -185,11 +183,12 @@ INSTANTIATE_TEST_SUITE_P(
         SGraphDamage{"notice-level-graph-missing", true, "Level graph not found, the level is stopped: "}),
     [](const ::testing::TestParamInfo<SGraphDamage>& info) { return info.param.remove ? "Missing" : "CutShort"; });
 
-// A game file the menus or a level cannot do without, there but damaged:
+// A game file the menus or a level cannot do without, missing or damaged:
 // the player is told on screen which file it is (the menu's own files: the
 // notice alone, whose button ends the game; the map's: over the menu; a
 // level's: over the map, as for a damaged graph) and is never left on a
-// screen that takes no press.
+// screen that takes no press.  Where the notice's own files are gone too,
+// the plain notice the engine draws says it.
 struct SDamagedFile
 {
     const char* name;
@@ -200,10 +199,13 @@ struct SDamagedFile
         OVER_MENU,
         OVER_MAP,
     } where;
-    // The file the notice names (none: the level notice).
+    // The file the notice names.
     const char* file;
     // The log line that says why.
     const char* logged;
+    // The notice's own files are gone: the plain notice shows, and the log
+    // names the first of them.
+    const char* noticeFile = nullptr;
 };
 
 void garble(const CDataFixture& data, const char* file, const char* from, const char* to)
@@ -211,36 +213,109 @@ void garble(const CDataFixture& data, const char* file, const char* from, const 
     replaceIn(data.assets() / file, from, to);
 }
 
+// An element in the second half of the file loses the "/" that closed it.
+void corrupt(const CDataFixture& data, const char* file)
+{
+    const std::filesystem::path path = data.assets() / file;
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t at = text.find("/>", text.size() / 2);
+    ASSERT_NE(at, std::string::npos) << file;
+    text[at] = ' ';
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+#define MENU_LINE(file, why) "A file the menus need is missing or damaged: " file " (" why ")"
+#define MAP_LINE(file, why) "The map cannot be opened, a file it needs is missing or damaged (" why "): " file
+#define LEVEL_LINE(file, why) "Level file is missing or damaged (" why "), the level is stopped: " file
+#define CUT "it is cut short or not well-formed"
+#define GONE "it is missing"
+
 const SDamagedFile kDamagedFiles[] = {
+    // The main menu's scene, templates, a template, atlas and picture.
     {"MenuClassLost",
      [](const CDataFixture& d) { garble(d, "scenes/MainMenuScene.kscn", "\"GChoiceLevelScene\"", "\"GChoi#eLevelScene\""); },
      SDamagedFile::ALONE, "scenes/MainMenuScene.kscn",
-     "A file the menus need is damaged: scenes/MainMenuScene.kscn (its scene is of no known class)"},
+     MENU_LINE("scenes/MainMenuScene.kscn", "its scene is of no known class")},
     {"MenuCutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/MainMenuScene.kscn"); },
-     SDamagedFile::ALONE, "scenes/MainMenuScene.kscn",
-     "A file the menus need is damaged: scenes/MainMenuScene.kscn (it is cut short or not well-formed)"},
+     SDamagedFile::ALONE, "scenes/MainMenuScene.kscn", MENU_LINE("scenes/MainMenuScene.kscn", CUT)},
+    {"MenuRemoved", [](const CDataFixture& d) { d.remove("scenes/MainMenuScene.kscn"); }, SDamagedFile::ALONE,
+     "scenes/MainMenuScene.kscn", MENU_LINE("scenes/MainMenuScene.kscn", GONE)},
     {"MenuTemplatesRemoved", [](const CDataFixture& d) { d.remove("scenes/TemplateCollectionMenu.kscn"); },
-     SDamagedFile::ALONE, "scenes/TemplateCollectionMenu.kscn",
-     "A file the menus need is damaged: scenes/TemplateCollectionMenu.kscn (it is missing)"},
+     SDamagedFile::ALONE, "scenes/TemplateCollectionMenu.kscn", MENU_LINE("scenes/TemplateCollectionMenu.kscn", GONE)},
+    {"MenuButtonTemplateCutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/TemplateMenuButton.kscn"); },
+     SDamagedFile::ALONE, "scenes/TemplateMenuButton.kscn", MENU_LINE("scenes/TemplateMenuButton.kscn", CUT)},
+    {"MenuAtlasRemoved", [](const CDataFixture& d) { d.remove("atlasCollection/atlasCollectionMainMenu.xml"); },
+     SDamagedFile::ALONE, "atlasCollection/atlasCollectionMainMenu.xml",
+     MENU_LINE("atlasCollection/atlasCollectionMainMenu.xml", GONE)},
+    {"MenuPictureRemoved", [](const CDataFixture& d) { d.remove("images/bg/menu.png"); }, SDamagedFile::ALONE,
+     "images/bg/menu.png", MENU_LINE("images/bg/menu.png", GONE)},
+    // The map of levels.
     {"MapCutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/MapScene.kscn"); },
-     SDamagedFile::OVER_MENU, "scenes/MapScene.kscn",
-     "The map is damaged (it is cut short or not well-formed): scenes/MapScene.kscn"},
+     SDamagedFile::OVER_MENU, "scenes/MapScene.kscn", MAP_LINE("scenes/MapScene.kscn", CUT)},
     {"MapClassLost", [](const CDataFixture& d) { garble(d, "scenes/MapScene.kscn", "\"GMapScene\"", "\"GM@pScene\""); },
-     SDamagedFile::OVER_MENU, "scenes/MapScene.kscn",
-     "The map is damaged (its scene is of no known class): scenes/MapScene.kscn"},
+     SDamagedFile::OVER_MENU, "scenes/MapScene.kscn", MAP_LINE("scenes/MapScene.kscn", "its scene is of no known class")},
+    {"MapRemoved", [](const CDataFixture& d) { d.remove("scenes/MapScene.kscn"); }, SDamagedFile::OVER_MENU,
+     "scenes/MapScene.kscn", MAP_LINE("scenes/MapScene.kscn", GONE)},
+    // A level: its scene, templates, a template, HUD, atlas and results.
     {"LevelCutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/Scene1.kscn"); },
-     SDamagedFile::OVER_MAP, nullptr,
-     "Level file is damaged (it is cut short or not well-formed), the level is stopped: scenes/Scene1.kscn"},
+     SDamagedFile::OVER_MAP, "scenes/Scene1.kscn", LEVEL_LINE("scenes/Scene1.kscn", CUT)},
+    {"LevelRemoved", [](const CDataFixture& d) { d.remove("scenes/Scene1.kscn"); }, SDamagedFile::OVER_MAP,
+     "scenes/Scene1.kscn", LEVEL_LINE("scenes/Scene1.kscn", GONE)},
     {"LevelTemplatesCutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/TemplateCollection.kscn"); },
-     SDamagedFile::OVER_MAP, nullptr,
-     "Level file is damaged (it is cut short or not well-formed), the level is stopped: "
-     "scenes/TemplateCollection.kscn"},
+     SDamagedFile::OVER_MAP, "scenes/TemplateCollection.kscn", LEVEL_LINE("scenes/TemplateCollection.kscn", CUT)},
     {"LevelTemplatesCorrupted",
      [](const CDataFixture& d) { garble(d, "scenes/TemplateCollection.kscn", "</Properties>", "</Pr0perties>"); },
-     SDamagedFile::OVER_MAP, nullptr,
-     "Level file is damaged (it is cut short or not well-formed), the level is stopped: "
-     "scenes/TemplateCollection.kscn"},
+     SDamagedFile::OVER_MAP, "scenes/TemplateCollection.kscn", LEVEL_LINE("scenes/TemplateCollection.kscn", CUT)},
+    {"LevelTemplatesRemoved", [](const CDataFixture& d) { d.remove("scenes/TemplateCollection.kscn"); },
+     SDamagedFile::OVER_MAP, "scenes/TemplateCollection.kscn", LEVEL_LINE("scenes/TemplateCollection.kscn", GONE)},
+    {"BoxTemplateRemoved", [](const CDataFixture& d) { d.remove("scenes/TemplateObjBox.kscn"); },
+     SDamagedFile::OVER_MAP, "scenes/TemplateObjBox.kscn", LEVEL_LINE("scenes/TemplateObjBox.kscn", GONE)},
+    {"BoxTemplateCorrupted", [](const CDataFixture& d) { corrupt(d, "scenes/TemplateObjBox.kscn"); },
+     SDamagedFile::OVER_MAP, "scenes/TemplateObjBox.kscn", LEVEL_LINE("scenes/TemplateObjBox.kscn", CUT)},
+    {"HudRemoved", [](const CDataFixture& d) { d.remove("scenes/Interface.kscn"); }, SDamagedFile::OVER_MAP,
+     "scenes/Interface.kscn", LEVEL_LINE("scenes/Interface.kscn", GONE)},
+    {"HudCorrupted", [](const CDataFixture& d) { corrupt(d, "scenes/Interface.kscn"); }, SDamagedFile::OVER_MAP,
+     "scenes/Interface.kscn", LEVEL_LINE("scenes/Interface.kscn", CUT)},
+    {"LevelAtlasRemoved", [](const CDataFixture& d) { d.remove("atlasCollection/atlasCollectionObjects.xml"); },
+     SDamagedFile::OVER_MAP, "atlasCollection/atlasCollectionObjects.xml",
+     LEVEL_LINE("atlasCollection/atlasCollectionObjects.xml", GONE)},
+    {"LevelAtlasCutInHalf",
+     [](const CDataFixture& d) { cutInHalf(d.assets() / "atlasCollection/atlasCollectionObjects.xml"); },
+     SDamagedFile::OVER_MAP, "atlasCollection/atlasCollectionObjects.xml",
+     LEVEL_LINE("atlasCollection/atlasCollectionObjects.xml", CUT)},
+    {"LevelResultsRemoved", [](const CDataFixture& d) { d.remove("scenes/LevelResultsScene.kscn"); },
+     SDamagedFile::OVER_MAP, "scenes/LevelResultsScene.kscn", LEVEL_LINE("scenes/LevelResultsScene.kscn", GONE)},
+    // The notice's own scene, template or picture gone as well.
+    {"MenuCutWithoutTheNoticeScene",
+     [](const CDataFixture& d) {
+         cutInHalf(d.assets() / "scenes/MainMenuScene.kscn");
+         d.remove("scenes/NoticeScene.kscn");
+     },
+     SDamagedFile::ALONE, "scenes/MainMenuScene.kscn", MENU_LINE("scenes/MainMenuScene.kscn", CUT),
+     "scenes/NoticeScene.kscn (" GONE ")"},
+    {"MapRemovedWithTheNoticeTemplateCut",
+     [](const CDataFixture& d) {
+         d.remove("scenes/MapScene.kscn");
+         cutInHalf(d.assets() / "scenes/TemplateCollectionNotice.kscn");
+     },
+     SDamagedFile::OVER_MENU, "scenes/MapScene.kscn", MAP_LINE("scenes/MapScene.kscn", GONE),
+     "scenes/TemplateCollectionNotice.kscn (" CUT ")"},
+    {"BoxTemplateRemovedWithoutTheNoticePage",
+     [](const CDataFixture& d) {
+         d.remove("scenes/TemplateObjBox.kscn");
+         d.remove("atlases/notice.xml");
+     },
+     SDamagedFile::OVER_MAP, "scenes/TemplateObjBox.kscn", LEVEL_LINE("scenes/TemplateObjBox.kscn", GONE),
+     "atlases/notice.xml (" GONE ")"},
 };
+
+#undef MENU_LINE
+#undef MAP_LINE
+#undef LEVEL_LINE
+#undef CUT
+#undef GONE
 
 class NoticeSceneDamagedFile : public NoticeScene, public ::testing::WithParamInterface<SDamagedFile>
 {
@@ -259,15 +334,24 @@ TEST_P(NoticeSceneDamagedFile, NamesTheFileAndLeavesAWayOut)
         ASSERT_NO_FATAL_FAILURE(game::test::pressOn(*m_game, menu, "Scene/GameButton"));
     }
     else if (c.where == SDamagedFile::OVER_MAP)
+    {
         ASSERT_NO_FATAL_FAILURE(openLevelOne());
+    }
     ASSERT_TRUE(m_game->advanceUntil([&] { return noticeOnTop(*m_game); }, 60000)) << stackText(*m_game);
     ASSERT_TRUE(m_game->waitForScene("NoticeScene"));
     const std::string log = m_game->logText();
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-    const std::string said =
-        c.file ? narrow(getEngineRegistry()->getDictionary()->formatText("FilesDamaged_Text", core::stringw(c.file), core::stringw(), core::stringw(), core::stringw()))
-               : dictionaryText("LevelDamaged_Text");
-    EXPECT_EQ(m_game->text("Scene/Question"), said);
+    EXPECT_EQ(m_game->text("Scene/Question"),
+              namingText(c.where == SDamagedFile::OVER_MAP ? "LevelFileDamaged_Text" : "FilesDamaged_Text", c.file));
+    // The plain notice has no picture of its own, and says why in the log.
+    EXPECT_EQ(m_game->findNode("Scene/Edge") != nullptr, c.noticeFile != nullptr);
+    if (c.noticeFile)
+    {
+        EXPECT_NE(log.find(std::string("The notice's own files cannot be used, a plain notice is shown: ") +
+                           c.noticeFile),
+                  std::string::npos)
+            << log;
+    }
     // Its button answers: the screen under it, or the end of the game.
     auto* notice = scene::nodeCast<game::GBaseScene>(m_game->currentScene());
     ASSERT_NO_FATAL_FAILURE(game::test::pressOn(*m_game, notice, "Scene/NoButton"));
@@ -283,3 +367,33 @@ TEST_P(NoticeSceneDamagedFile, NamesTheFileAndLeavesAWayOut)
 
 INSTANTIATE_TEST_SUITE_P(Table, NoticeSceneDamagedFile, ::testing::ValuesIn(kDamagedFiles),
                          [](const ::testing::TestParamInfo<SDamagedFile>& info) { return info.param.name; });
+
+// With no font the game can write with (the fonts' folder gone), nothing can
+// tell the damage on screen: standard error says it, and the game ends with
+// exit status 1.
+TEST_F(NoticeScene, WithoutAnyFontTheDamageGoesToStandardErrorAndTheGameEnds)
+{
+    startOnDamagedCopy(
+        "notice-no-font",
+        [](const CDataFixture& d) {
+            d.remove("scenes/MainMenuScene.kscn");
+            d.remove("fonts");
+        },
+        false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ::testing::internal::CaptureStderr();
+    const bool ended = m_game->advanceUntil(
+        [&] { return m_game->logText().find("closeDevice() was called") != std::string::npos; }, 30000);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended) << stackText(*m_game);
+    EXPECT_EQ(m_game->controller()->getExitStatus(), 1);
+    // The first file the menus need that is gone: a font of theirs.
+    EXPECT_NE(said.find("Nimbara cannot show its notice on the screen, and ends:\n" +
+                        namingText("FilesDamaged_Text", "fonts/Paltino_Linotype_bold.kfnt")),
+              std::string::npos)
+        << said;
+    EXPECT_NE(m_game->logText().find("No font of the game can be used: a notice cannot be written"),
+              std::string::npos);
+}
+} // namespace

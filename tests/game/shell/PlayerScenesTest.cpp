@@ -173,7 +173,6 @@ std::string refusedText(const char* key, const char* cause, const std::filesyste
                       dictionary->formatText("SaveError_Cause", dictionary->getText(cause), {}, {}, {}) + u"\n" +
                       notices::shownPath(core::utf8ToWide(folder.string().c_str())));
 }
-} // namespace
 
 TEST_F(PlayerScenes, FirstStartTakesTheProposedNameAndTheAcceptedPlayerIsStoredActive)
 {
@@ -578,7 +577,8 @@ TEST_F(PlayerScenes, ASaveThatDidNotReachTheDiskIsToldWhereTheChoiceOrTheDeletio
         ASSERT_GE(stack.size(), 2u);
         EXPECT_EQ(stack[stack.size() - 2], c.landsOn);
         // A refused save names its cause and the folder's path.
-        EXPECT_EQ(game().text("Scene/Question"), c.keptForThisRun ? narrowText(dictionary->getText(c.key))
+        EXPECT_EQ(game().text("Scene/Question"), c.keptForThisRun ? narrowText(dictionary->formatText(
+                                                                        c.key, dictionary->getText("SaveKept_Unreadable")))
                                                                   : refusedText(c.key, "SaveError_NoFolder", folder));
         EXPECT_EQ(profiles()->hasUnsavedChanges(), !c.keptForThisRun);
         if (c.deletion)
@@ -824,3 +824,4 @@ TEST_F(PlayerScenes, APointerClickOnANameSelectsItsRowForOk)
     ASSERT_NE(profiles()->getActiveProfile(), nullptr);
     EXPECT_EQ(narrowText(profiles()->getActiveProfile()->getName()), "Second");
 }
+} // namespace

@@ -58,7 +58,6 @@ private:
     std::string m_old;
     bool m_had = false;
 };
-} // namespace
 
 // The real program started in a folder of the test's own, which holds its
 // log, its player data and its lock, and links to the built game data
@@ -282,3 +281,4 @@ TEST_F(ProgramStart, WithoutAnyGuardAgainstASecondCopyTheGameSaysWhyAndEnds)
     EXPECT_NE(m_console.find((m_folder / "no-lock-folder").string()), std::string::npos) << m_console;
     EXPECT_FALSE(std::filesystem::exists(m_folder / "LOGGER.txt"));
 }
+} // namespace

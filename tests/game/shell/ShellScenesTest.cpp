@@ -76,7 +76,6 @@ protected:
 constexpr u32 kSwap0Tint = 0xfffe0000u;
 constexpr u32 kLogo2SwapTint = 0xff00fe00u;
 constexpr u32 kLogo1SwapTint = 0xff0000feu;
-} // namespace
 
 TEST_F(ShellScenes, LogosFollowOneAnotherWithTheirTimesAndSwapStates)
 {
@@ -98,7 +97,9 @@ TEST_F(ShellScenes, LogosFollowOneAnotherWithTheirTimesAndSwapStates)
     EXPECT_EQ(GLogosScene::getPreloadStagesRun(), 1u);
     scene::SAtlasTexture* first = texture("Scene/Logo2");
     if (hasDisplay())
+    {
         EXPECT_NE(first, nullptr);
+    }
 
     // 600 ms later the second picture replaces it.
     const u32 shown = game.gameTime();
@@ -204,7 +205,9 @@ TEST_F(ShellScenes, FirstIntroLoadsInFiveStepsAndReachesTheMainMenu)
         EXPECT_NEAR(width, 400.0f * intro->getDisplayedProgress() / 60.0f, 0.01f);
         lastFill = width;
         if (lastIndex == 4)
+        {
             EXPECT_EQ(intro->getTargetProgress(), 60.0f);
+        }
     }
     ASSERT_GE(stepTimes.size(), 4u);
     EXPECT_GT(stepTimes[0], 200u);
@@ -287,7 +290,10 @@ TEST(ShellIntroSteps, EveryModeHasItsStepsAndWeights)
     }
 }
 
-TEST_F(ShellScenes, LevelIntroWithoutTheLevelFileStaysWithAFullBar)
+// The loading screen never stays for good: a level whose file is missing
+// is stopped, and the way back (the map, missing in this data too) ends on
+// the main menu, with both told.
+TEST_F(ShellScenes, LevelIntroWithoutTheLevelFileLeavesForTheMenusSayingSo)
 {
     m_data->remove("logos/Logos.xml");
     CGameDriver& game = start();
@@ -300,17 +306,21 @@ TEST_F(ShellScenes, LevelIntroWithoutTheLevelFileStaysWithAFullBar)
     GIntroScene* intro = waitForIntro();
     ASSERT_NE(intro, nullptr);
     ASSERT_TRUE(game.advanceUntil([&] { return intro->getStepIndex() == 7; }, 5000));
-    game.advance(1000);
-    EXPECT_EQ(current<GIntroScene>(), intro);
     EXPECT_EQ(intro->getTotalWeight(), 110.0f);
-    EXPECT_EQ(intro->getDisplayedProgress(), 110.0f);
+    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "SceneNode"; }, 5000));
     const std::string log = game.logText();
     EXPECT_NE(log.find("---------___NNNNAAAAAV TO GAME"), std::string::npos);
     EXPECT_NE(log.find("------ 111"), std::string::npos);
-    EXPECT_NE(log.find("scenes/Scene50.kscn"), std::string::npos);
+    EXPECT_NE(log.find("Level file is missing or damaged (it is missing), the level is stopped: scenes/Scene50.kscn"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("A file the menus need is missing or damaged: scenes/MapScene.kscn (it is missing)"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(log.find("------ 222"), std::string::npos);
     EXPECT_NE(log.find("atlasCollection/atlasCollectionPeoples.xml"), std::string::npos);
     EXPECT_EQ(game.controller()->getSecondSceneManager()->getCurrentScene(), nullptr);
+    EXPECT_TRUE(game.controller()->hasWaitingNotice()) << "told over the next screen of the game's own";
 }
 
 TEST_F(ShellScenes, LoadingLevelSceneLoadsOneCollectionEveryHalfSecond)
@@ -440,7 +450,10 @@ TEST_F(ShellScenes, GameScenesSoundTheirButtonsOnHoverAndClick)
     ASSERT_TRUE(game.advanceUntil([&] { return game.cuesPlayed().back() == "ButtonClick"; }, 1000));
 }
 
-TEST_F(ShellScenes, MapAndCartoonIntrosLoadTheirStepsAndStayWhenTheSceneIsMissing)
+// Without the screen it leads to, the loading screen leaves for the next
+// one there is (the cartoon for the map, the map for the main menu), and
+// says which file is missing.
+TEST_F(ShellScenes, MapAndCartoonIntrosLoadTheirStepsAndLeaveWhenTheSceneIsMissing)
 {
     m_data->remove("logos/Logos.xml");
     CGameDriver& game = start();
@@ -462,14 +475,15 @@ TEST_F(ShellScenes, MapAndCartoonIntrosLoadTheirStepsAndStayWhenTheSceneIsMissin
         ASSERT_TRUE(opener->openIntroScene(c.mode));
         GIntroScene* intro = waitForIntro();
         ASSERT_NE(intro, nullptr);
-        ASSERT_TRUE(game.advanceUntil([&] { return intro->getStepIndex() == 3; }, 3000));
+        ASSERT_TRUE(game.advanceUntil([&] { return intro->getStepIndex() == 2; }, 3000));
         EXPECT_EQ(intro->getStepCount(), 3u);
         EXPECT_EQ(intro->getTotalWeight(), 40.0f);
         EXPECT_EQ(intro->getKeptAtlasCollectionCount(), c.keptCollections);
         EXPECT_NE(game.controller()->getSceneManager()->getTemplateCollection(), nullptr);
-        game.advance(500);
-        EXPECT_EQ(current<GIntroScene>(), intro);
-        EXPECT_NE(game.logText().find(std::string("Intro: scene could not be opened: ") + c.scene), std::string::npos);
+        ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "SceneNode"; }, 3000));
+        EXPECT_NE(game.logText().find(std::string("A file the menus need is missing or damaged: ") + c.scene +
+                                      " (it is missing)"),
+                  std::string::npos);
     }
 }
 
@@ -479,7 +493,9 @@ TEST_F(ShellScenes, TheDriverReadsTheSavedProfileBack)
     CProfileManager* profiles = game.device()->getProfileManager();
     // On a small desktop the start saved the full-screen choice.
     if (hasDisplay())
+    {
         EXPECT_NE(game.decodedUserProfile().find("<bool Name=\"FullScreen\" Value=\"true\""), std::string::npos);
+    }
     ASSERT_TRUE(profiles->addProfile(core::stringw(u"Ada")));
     ASSERT_TRUE(profiles->setActiveProfile(core::stringw(u"Ada")));
     profiles->getActiveProfile()->setInt("Level2", 3);
@@ -533,3 +549,4 @@ TEST_F(ShellScenes, AnIntroThatDoesNotOpenIsReportedOnceAndTheMainMenuFollows)
         m_driver.reset();
     }
 }
+} // namespace

@@ -81,7 +81,9 @@ TEST(EnemyNode, FrostAndTeleportKeepTheirSavedSpeedsApart)
             }
             if (step == FREEZE || step == UNFREEZE)
                 if (enemy->getTintColor().getAlpha() != 255)
+                {
                     EXPECT_FLOAT_EQ(enemy->getSpeed(), 100.0f);
+                }
         }
         EXPECT_FLOAT_EQ(enemy->getSpeed(), c.speedAfter);
     }

@@ -137,7 +137,9 @@ TEST(D3D9Creation, AntiAliasingTriesDownFromSixteen)
         EXPECT_EQ(recorder().count("checkDeviceMultiSampleType"), c.checks) << int(c.asked);
         EXPECT_EQ(recorder().device()->presentParameters().multiSampleType, c.chosen);
         if (c.chosen)
+        {
             EXPECT_EQ(recorder().device()->presentParameters().multiSampleQuality, 1u);
+        }
         EXPECT_EQ(hasPart(created.log, "WRN: Anti aliasing disabled because hardware/driver lacks necessary caps."),
                   c.warned);
     }
@@ -179,9 +181,13 @@ TEST(D3D9Creation, StencilFormatsAndTheirFallbacks)
         EXPECT_EQ(recorder().device()->presentParameters().autoDepthStencilFormat, c.format) << c.name;
         EXPECT_EQ(created.driver->queryFeature(EVDF_STENCIL_BUFFER), c.stencil) << c.name;
         if (c.warning)
+        {
             EXPECT_TRUE(hasPart(created.log, c.warning)) << c.name << created.log;
+        }
         if (c.format == d3dl::FMT_D15S1)
+        {
             EXPECT_EQ(recorder().count("checkDepthStencilMatch"), 0u);
+        }
     }
 }
 

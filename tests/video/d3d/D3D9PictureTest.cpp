@@ -161,7 +161,6 @@ protected:
     }
     bool videoStarted = false;
 };
-} // namespace
 
 TEST_F(D3D9PictureTest, DrawsTheSceneAsTheOpenGLDriverDoes)
 {
@@ -201,13 +200,13 @@ TEST_F(D3D9PictureTest, DrawsTheSceneAsTheOpenGLDriverDoes)
         EXPECT_TRUE(near(seen, probe.expected, 6))
             << probe.what << std::hex << ": 0x" << seen.color << " expected 0x" << probe.expected.color;
         if (probe.likeOpenGL)
+        {
             EXPECT_TRUE(near(seen, gl.at(probe.x, probe.y), 6))
             << probe.what << std::hex << ": 0x" << seen.color << " OpenGL driver 0x" << gl.at(probe.x, probe.y).color;
+        }
     }
 }
 
-namespace
-{
 // Pixels of the 320x240 window to clip space (rows for dot products), and
 // a colour for the pixel shader.
 class CShaderConstants : public IShaderCallback
@@ -234,7 +233,6 @@ const c8* const SWAPPING_VERTEX_SHADER = "vs.1.1\n"
 const c8* const TINTING_PIXEL_SHADER = "ps.1.1\n"
                                        "tex t0\n"
                                        "mul r0, t0, c0\n";
-} // namespace
 
 TEST_F(D3D9PictureTest, AssemblyShadersRunOnTheOpenGLBackEnd)
 {
@@ -343,3 +341,4 @@ TEST_F(D3D9PictureTest, AssemblyShadersRunOnTheOpenGLBackEnd)
         EXPECT_GE(constants->calls, 2);
     }
 }
+} // namespace

@@ -45,7 +45,6 @@ protected:
         return recorder().calls();
     }
 };
-} // namespace
 
 TEST_F(D3D9StatesTest, RepeatedModeWithTheSameMaterialCallsNothing)
 {
@@ -432,3 +431,4 @@ TEST_F(D3D9TextureTest, TexturesOfAnotherDriverAreRefused)
     log = captured([&] { EXPECT_FALSE(driver->setRenderTarget(foreign.get())); });
     EXPECT_NE(log.find("ERR: Fatal Error: Tried to set a texture not owned by this driver."), std::string::npos);
 }
+} // namespace

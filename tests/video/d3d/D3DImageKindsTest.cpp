@@ -215,7 +215,6 @@ protected:
     }
     bool videoStarted = false;
 };
-} // namespace
 
 TEST_P(D3DImageKinds, EveryKindOfPictureAndEveryLevelPictureComesOutPixelForPixel)
 {
@@ -250,3 +249,4 @@ INSTANTIATE_TEST_SUITE_P(Drivers, D3DImageKinds, testing::Values(EDT_OPENGL, EDT
                                     : info.param == EDT_DIRECT3D9 ? std::string("Direct3D9")
                                                                   : std::string("Direct3D8");
                          });
+} // namespace

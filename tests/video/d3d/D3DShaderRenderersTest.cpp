@@ -111,7 +111,6 @@ class ShaderRenderers8 : public ShaderRenderers
 protected:
     void configure() override { parameters = d3dParameters(EDT_DIRECT3D8); }
 };
-} // namespace
 
 TEST_F(ShaderRenderersWithoutLibrary, ShadersAreDisabledOnceAndEachMaterialFails)
 {
@@ -445,3 +444,4 @@ TEST(ShaderDeclaration, EachVertexTypeIsDescribedByteForByte)
     EXPECT_EQ(0u, d3dl::getDeclarationStride(broken));
     EXPECT_EQ(0u, d3dl::getDeclarationStride(nullptr));
 }
+} // namespace

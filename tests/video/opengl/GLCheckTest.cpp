@@ -13,7 +13,12 @@ using namespace ketra::video::test;
 namespace
 {
 using GLCheckTest = GLDriverTest;
+} // namespace
 
+// The checks log only in debug builds.
+#ifndef NDEBUG
+namespace
+{
 std::string logOf(void (*calls)())
 {
     testing::internal::CaptureStdout();
@@ -22,7 +27,6 @@ std::string logOf(void (*calls)())
 }
 } // namespace
 
-#ifndef NDEBUG
 TEST_F(GLCheckTest, AFailedCallIsLoggedWithItsErrorTextAndPlace)
 {
     const std::string log = logOf([] { KETRA_GL(glEnable(0x7FFF)); });

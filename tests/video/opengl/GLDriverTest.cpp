@@ -314,7 +314,6 @@ public:
     bool accepted = false;
     bool rejected = true;
 };
-} // namespace
 
 TEST_F(GLDriverTest, ShaderMaterials)
 {
@@ -374,14 +373,11 @@ TEST_F(GLDriverTest, ShaderMaterials)
     EXPECT_FALSE(callback->rejected);
 }
 
-namespace
-{
 class GLAntiAliasTest : public GLDriverTest
 {
 protected:
     GLAntiAliasTest() { antiAlias = 40; }
 };
-} // namespace
 
 TEST_F(GLAntiAliasTest, SampleCountsAreSearchedDownward)
 {
@@ -399,8 +395,6 @@ TEST_F(GLAntiAliasTest, SampleCountsAreSearchedDownward)
     EXPECT_TRUE(driver->endScene());
 }
 
-namespace
-{
 class GLAntiAliasStencilTest : public GLDriverTest
 {
 protected:
@@ -410,7 +404,6 @@ protected:
         antiAlias = 8;
     }
 };
-} // namespace
 
 TEST_F(GLAntiAliasStencilTest, SampleSearchKeepsTheStencilBufferWithoutWarnings)
 {
@@ -423,3 +416,4 @@ TEST_F(GLAntiAliasStencilTest, SampleSearchKeepsTheStencilBufferWithoutWarnings)
     EXPECT_GE(samples, 2);
     EXPECT_LE(samples, 8);
 }
+} // namespace

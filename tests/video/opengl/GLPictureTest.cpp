@@ -87,7 +87,6 @@ protected:
     core::ref_ptr<content::test::CTestProcessorsManager> processors;
     core::ref_ptr<content::CContentManager> manager;
 };
-} // namespace
 
 TEST_F(GLPictureTest, SpritesTextAndRectangleMakeThePicture)
 {
@@ -161,3 +160,4 @@ TEST_F(GLPictureTest, SpritesTextAndRectangleMakeThePicture)
     red.reset();
     glass.reset();
 }
+} // namespace

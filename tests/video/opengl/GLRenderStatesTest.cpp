@@ -179,7 +179,6 @@ ITexture* makeColumnTexture(IVideoDriver* driver)
     ITexture* texture = driver->createDeviceTexture(image.get());
     return texture;
 }
-} // namespace
 
 TEST_F(GLRenderStatesTest, RenderersAreSwitchedOnlyWhenTheMaterialChanges)
 {
@@ -308,14 +307,11 @@ TEST_F(GLRenderStatesTest, ClippedImagePartsAndRejectedDraws)
     EXPECT_EQ(driver->getPrimitiveCountDrawn(0), 0u);
 }
 
-namespace
-{
 class GLStencilTest : public GLRenderStatesTest
 {
 protected:
     GLStencilTest() { withStencil = true; }
 };
-} // namespace
 
 TEST_F(GLStencilTest, ShadowVolumesMarkTheStencilBuffer)
 {
@@ -465,8 +461,6 @@ TEST_F(GLRenderStatesTest, ImagesAndBatchedQuadsKeepTheirOwnPlacing)
     EXPECT_TRUE(driver->endScene());
 }
 
-namespace
-{
 // A texture that another driver made.
 class CForeignTexture : public ITexture
 {
@@ -485,7 +479,6 @@ public:
 private:
     core::dimension2di m_size = core::dimension2di(4, 4);
 };
-} // namespace
 
 TEST_F(GLRenderStatesTest, LayersAreBoundOnlyUpToTheLayerCount)
 {
@@ -654,3 +647,4 @@ TEST_F(GLRenderStatesTest, LinearFilterGivesWayToNearestOnlyWhereSamplesFallOnTe
     }
     driver->setTransform(ETS_WORLD, core::getIdentityMatrix());
 }
+} // namespace

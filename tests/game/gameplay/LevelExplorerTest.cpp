@@ -1,0 +1,94 @@
+// The campaign explorer's program: the levels it reads and what it refuses
+// before it plays.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "tests/game/gameplay/RunnerFixture.h"
+#include "tools/level-runner/CommandLine.h"
+
+namespace
+{
+class LevelExplorerTest : public game::test::CRunnerHomeTest
+{
+protected:
+    LevelExplorerTest() : CRunnerHomeTest("explorer_home_") {}
+
+    // What the explorer prints on standard error (its standard output into
+    // the file "out.txt"), and its exit code.
+    std::string explore(const std::string& arguments, int& exitCode) const
+    {
+        const std::string command = std::string(NIMBARA_LEVEL_EXPLORER) + " --data " +
+                                    game::test::kSourceData.string() + " " + arguments + " >" +
+                                    (m_home / "out.txt").string() + " 2>" + (m_home / "errors.txt").string();
+        const int status = std::system(command.c_str());
+        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(m_home / "errors.txt", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+// The levels the explorer reads: a level or a range of them within the
+// campaign, in whole numbers alone.
+TEST(ExplorerLevels, ALevelOrARangeWithinTheCampaign)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<int> levels; // none: refused
+    } cases[] = {
+        {"7", {7}},         {"1-3", {1, 2, 3}}, {"49-50", {49, 50}}, {"5-5", {5}},  {"50", {50}}, {"49-2147483647", {}},
+        {"4294967297", {}}, {"1abc", {}},       {"1e3", {}},         {"+1", {}},    {"0", {}},    {"51", {}},
+        {"3-2", {}},        {"7-", {}},         {"-3", {}},          {"1-2-3", {}}, {"", {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<int> levels;
+        EXPECT_EQ(game::runner::readLevels(c.text, 50, levels), !c.levels.empty()) << c.text;
+        if (!c.levels.empty())
+        {
+            EXPECT_EQ(levels, c.levels) << c.text;
+        }
+    }
+}
+
+// What the program cannot use is refused with a message and exit code 2
+// before it plays: a level outside the campaign, an unknown option, a plays
+// folder that is not there, an opening the level does not offer.
+TEST_F(LevelExplorerTest, TheProgramRefusesWhatItCannotDo)
+{
+    const std::string missing = (m_home / "no-plays").string();
+    struct Case
+    {
+        std::string arguments;
+        std::string said; // the start of standard error
+    } cases[] = {
+        {"7 49-2147483647",
+         "levels are whole numbers from 1 to 50 or ranges of them such as 1-50, not \"49-2147483647\"\n"},
+        {"--bogus 1", "unknown option --bogus (--help lists them)\n"},
+        {"--plays " + missing + " 1", "--plays needs a folder, and there is none at \"" + missing + "\"\n"},
+        {"--opening nosuch 1", "level 1 offers no opening \"nosuch\"; its openings: fields"},
+    };
+    for (const Case& c : cases)
+    {
+        int exitCode = -1;
+        const std::string said = explore(c.arguments, exitCode);
+        EXPECT_EQ(said.substr(0, c.said.size()), c.said) << c.arguments;
+        EXPECT_EQ(exitCode, 2) << c.arguments;
+    }
+
+    int exitCode = -1;
+    EXPECT_EQ(explore("--help", exitCode), "");
+    EXPECT_EQ(exitCode, 0);
+    std::ifstream in(m_home / "out.txt");
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first.rfind("usage: nimbara-level-explorer --data <folder>", 0), 0u) << first;
+}
+} // namespace
