@@ -75,6 +75,28 @@ double meanBrightness(const SScreenShot& s)
     return count ? sum / static_cast<double>(count) : 0;
 }
 
+// The menu and the map come in brightening from a dimmed picture, every
+// colour scaled down and then up to its own: a screen stands whole once
+// points of it read their own colours again, each channel within 4 (2 % of
+// the brighter ones), neither dimmed nor blended towards the bare window.
+bool reads(const SScreenShot& s, int x, int y, int red, int green, int blue)
+{
+    return std::abs(s.red(x, y) - red) <= 4 && std::abs(s.green(x, y) - green) <= 4 &&
+           std::abs(s.blue(x, y) - blue) <= 4;
+}
+
+// The menu's sky at the top left and its hill at the left.
+bool wholeMainMenu(const SScreenShot& s)
+{
+    return mainMenu(s) && reads(s, 100, 100, 103, 175, 196) && reads(s, 300, 450, 170, 212, 111);
+}
+
+// The map's sky at the top and a stone of its road.
+bool wholeMap(const SScreenShot& s)
+{
+    return mapScreen(s) && reads(s, 683, 20, 126, 200, 227) && reads(s, 530, 147, 216, 210, 196);
+}
+
 // The level's start card: its parchment in the middle of the screen, also
 // while the level's veil still dims it.
 bool middleStartCard(const SScreenShot& s)
@@ -156,17 +178,17 @@ TEST_F(PlayerMiddleLevel, Level4OpensFromTheMapWithItsDialogAndItsMap)
     startGame(home, {}, {}, false);
 
     EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
-    ASSERT_TRUE(seen(waitFor(mainMenu, 180), "middle-1-menu.png")) << "the main menu never showed";
-    // From the menu to the map the screen blends: no picture on the way is
-    // brighter than the menu or the map (the bare window is white).
+    ASSERT_TRUE(seen(waitFor(wholeMainMenu, 180), "middle-1-menu.png"))
+        << "the main menu never showed brightened whole";
+    // From the menu to the map the screen blends: no picture on the way, up
+    // to the map brightened whole, is brighter than the menu or the map as
+    // they stand when shown (the bare window is white).
     const double menu = meanBrightness(m_last);
     std::vector<double> way;
     clickNode("MainMenuScene.kscn", "GameButton");
-    ASSERT_TRUE(seen(waitFor(mapScreen, 120, [&way](const SScreenShot& s) { way.push_back(meanBrightness(s)); }),
+    ASSERT_TRUE(seen(waitFor(wholeMap, 120, [&way](const SScreenShot& s) { way.push_back(meanBrightness(s)); }),
                      "middle-2-map.png"))
-        << "the map never showed";
-    int settled = 0;
-    waitFor([&settled](const SScreenShot&) { return ++settled > 4; }, 30);
+        << "the map never showed brightened whole";
     const double map = meanBrightness(m_last);
     std::string shown;
     for (double mean : way)
