@@ -348,17 +348,6 @@ TEST_F(PlayerMiddleLevel, Level44ShowsItsTitleOverGrass)
     EXPECT_TRUE(seen(level, "level44-4-level.png")) << "no grass beside the level's title";
 }
 
-struct SLevelDriverCase
-{
-    const char* word; // the command-line word, or "" for the default
-    const char* tag;
-};
-
-void PrintTo(const SLevelDriverCase& driver, std::ostream* out)
-{
-    *out << driver.tag;
-}
-
 // The medal bar's gold (its fill, drawn from the HUD's atlas) at a point.
 bool barGold(const SScreenShot& s, int x, int y)
 {
@@ -387,7 +376,7 @@ int bubblePixels(const SScreenShot& s, int left, int top, int right, int bottom)
     return count;
 }
 
-class PlayerLevelLooks : public PlayerMiddleLevel, public ::testing::WithParamInterface<SLevelDriverCase>
+class PlayerLevelLooks : public PlayerMiddleLevel, public ::testing::WithParamInterface<SVideoDriverCase>
 {
 };
 
@@ -404,10 +393,7 @@ TEST_P(PlayerLevelLooks, TheMedalBarEmptiesAsTimePassesAndTheGameMenuTakesTheToo
     savePlayerAt(home, 4);
     if (HasFatalFailure())
         return;
-    std::vector<std::string> arguments;
-    if (*GetParam().word)
-        arguments.push_back(GetParam().word);
-    startGame(home, arguments, {}, false);
+    startGame(home, driverArguments(GetParam()), {}, false);
     const std::string shot = "level-looks-" + tag + "-";
     const SNodeBox bar = nodeOnScreen("Interface.kscn", "timing_gold");
     const SNodeBox place = nodeBox(m_data / "assets" / "scenes" / "Scene4.kscn", "8build");
@@ -464,10 +450,5 @@ TEST_P(PlayerLevelLooks, TheMedalBarEmptiesAsTimePassesAndTheGameMenuTakesTheToo
     EXPECT_LE(shrunk, seconds + 3) << "the bar lost " << shrunk << " px in " << seconds << " s";
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, PlayerLevelLooks,
-                         ::testing::Values(SLevelDriverCase{"", "opengl"},
-                                           SLevelDriverCase{"--video-driver=direct3d9", "d3d9"}),
-                         [](const ::testing::TestParamInfo<SLevelDriverCase>& info) {
-                             return std::string(info.param.tag);
-                         });
+INSTANTIATE_TEST_SUITE_P(Drivers, PlayerLevelLooks, openGLAndDirect3D9(), driverCaseName);
 } // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -278,6 +279,37 @@ private:
 
 void keepGameFocus();
 void pauseBetweenShots();
+
+// A video driver a player-like test is run on: the command-line word that
+// asks for it ("" for the default, OpenGL) and the tag naming its case and
+// its pictures.
+struct SVideoDriverCase
+{
+    const char* word;
+    const char* tag;
+};
+
+inline void PrintTo(const SVideoDriverCase& driver, std::ostream* out)
+{
+    *out << driver.tag;
+}
+
+// The game's command line for the driver.
+inline std::vector<std::string> driverArguments(const SVideoDriverCase& driver)
+{
+    return *driver.word ? std::vector<std::string>{driver.word} : std::vector<std::string>{};
+}
+
+// OpenGL and Direct3D 9, named by their tags.
+inline auto openGLAndDirect3D9()
+{
+    return ::testing::Values(SVideoDriverCase{"", "opengl"}, SVideoDriverCase{"--video-driver=direct3d9", "d3d9"});
+}
+
+inline std::string driverCaseName(const ::testing::TestParamInfo<SVideoDriverCase>& info)
+{
+    return info.param.tag;
+}
 
 template <class Base>
 void TPlayerTest<Base>::keepFocus()

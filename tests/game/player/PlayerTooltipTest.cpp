@@ -22,17 +22,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-struct STooltipDriverCase
-{
-    const char* word; // the command-line word, or "" for the default
-    const char* tag;
-};
-
-void PrintTo(const STooltipDriverCase& driver, std::ostream* out)
-{
-    *out << driver.tag;
-}
-
 // The cursor the X server shows at the pointer.
 struct SShownCursor
 {
@@ -53,7 +42,7 @@ SShownCursor shownCursor()
     return cursor;
 }
 
-class PlayerTooltip : public TPlayerTest<::testing::TestWithParam<STooltipDriverCase>>
+class PlayerTooltip : public TPlayerTest<::testing::TestWithParam<SVideoDriverCase>>
 {
 protected:
     void SetUp() override { setUpPlayer("player_shots"); }
@@ -77,10 +66,7 @@ TEST_P(PlayerTooltip, APickupAFieldTheBuildPlaceAndThePricedBoxShowTheirTooltips
     savePlayer(m_data, home, std::string("tooltip-player-maker-") + GetParam().tag, u"Robin", true);
     if (HasFatalFailure())
         return;
-    std::vector<std::string> arguments;
-    if (*GetParam().word)
-        arguments.push_back(GetParam().word);
-    startGame(home, arguments, {}, false);
+    startGame(home, driverArguments(GetParam()), {}, false);
 
     const fs::path level1 = m_data / "assets" / "scenes" / "Scene1.kscn";
     const SNodeBox basket = nodeBox(level1, "2basket");
@@ -155,7 +141,5 @@ TEST_P(PlayerTooltip, APickupAFieldTheBuildPlaceAndThePricedBoxShowTheirTooltips
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, PlayerTooltip,
-                         ::testing::Values(STooltipDriverCase{"", "opengl"}, STooltipDriverCase{"--video-driver=direct3d9", "d3d9"}),
-                         [](const ::testing::TestParamInfo<STooltipDriverCase>& info) { return std::string(info.param.tag); });
+INSTANTIATE_TEST_SUITE_P(Drivers, PlayerTooltip, openGLAndDirect3D9(), driverCaseName);
 } // namespace
