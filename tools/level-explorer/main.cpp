@@ -90,7 +90,6 @@ const std::set<std::pair<int, std::string>> kKnownStuck = {
     {12, "18button1 + sun on 3build1"},
     {17, "warrior + warrior"},
     {20, "warrior + mill on 3build1"},
-    {28, "pause"},
     {33, "farm on 5build2"},
     {33, "farm on 4build1"},
     {33, "farm on 5build2 + lumbercamp on 4build1"},
