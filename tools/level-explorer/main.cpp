@@ -102,7 +102,6 @@ const std::set<std::pair<int, std::string>> kKnownStuck = {
     {6, "pause + warrior"},
     {22, "10dam + warrior"},
     {22, "10dam + mill on 4build1"},
-    {29, "lumbercamp on 5build2"},
 };
 
 bool knownStuck(int level, const std::string& opening)
