@@ -117,6 +117,9 @@ public:
     // The focus bubble over the target says that its order was called off
     // (and the price given back) because the worker was struck.
     void tellOrderCalledOff(GBuildingNode* target) override;
+    // Asks the level's script; a level without one is not known to send
+    // none.
+    bool mayStillSendEnemies() const override;
     // Brings every price shown in the HUD in line with the stock: an open
     // upgrade bubble or tooltip, and while the build menu is open its
     // entries (closed signs, buttons pressable only while the stock pays,

@@ -3,6 +3,7 @@
 #include "game/gameplay/GamePlayScene.h"
 #include "game/level/GraphMov.h"
 #include "game/level/LevelOutlook.h"
+#include "game/scripts/Tutorial.h"
 #include "game/shell/ShellSupport.h"
 
 using namespace ketra;
@@ -14,6 +15,11 @@ GLevelOutlook& GGamePlayScene::getOutlook()
     if (!m_outlook)
         m_outlook = std::make_unique<GLevelOutlook>(*this);
     return *m_outlook;
+}
+
+bool GGamePlayScene::mayStillSendEnemies() const
+{
+    return !m_tutorial || m_tutorial->mayStillSendEnemies();
 }
 
 void GGamePlayScene::judgeLevelOutlook()

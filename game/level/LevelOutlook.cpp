@@ -23,6 +23,7 @@
 #include "game/objects/ObjectNode.h"
 #include "game/objects/ObjectTeleportNode.h"
 #include "game/objects/ThreeWorkerSite.h"
+#include "game/units/EnemyController.h"
 #include "game/units/MainAltarNode.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WeatherNode.h"
@@ -66,6 +67,8 @@ constexpr u32 kUnbounded = GLevelOutlook::kUnbounded;
 // once, and through one not upgraded.
 constexpr u32 kBestLoad = 5;
 constexpr u32 kFirstLoad = 3;
+// The enemy timing of a level whose enemy controller sends none by itself.
+constexpr s32 kNoTimedEnemies = -10000;
 // A warrior's price, as the castle's button charges it.
 constexpr u32 kWarriorFood = 5;
 // The least gold a defence tower costs (the wind tower).
@@ -643,10 +646,25 @@ void GLevelOutlook::killEnemies(SDemand& demand)
     // a warrior bought (a tower would be paid in gold and wood instead).
     GWarriorController* warriors = m_level.getWarriorController();
     const GGraphMov* graph = m_level.getLevelGraph();
-    if (!warriors || !graph || !warriors->getWarriors().empty())
+    if (!warriors || !graph)
         return;
     const bool golems = std::string(demand.goal->getType()) == "Obj_kill_enemy_golem";
-    if (demand.goal->getValue() <= (golems ? warriors->getGolemsKilled() : warriors->getEnemiesKilled()))
+    const s64 killed = golems ? warriors->getGolemsKilled() : warriors->getEnemiesKilled();
+    if (demand.goal->getValue() <= killed)
+        return;
+    // Every enemy on the map not yet falling may still be driven off (of
+    // whatever kind), and more come while the enemy timing runs or the
+    // level's script may send them.
+    const GEnemyController* enemies = m_level.getEnemyController();
+    if (enemies && enemies->getSpawnCountdown() == kNoTimedEnemies && !m_level.mayStillSendEnemies())
+    {
+        s64 left = 0;
+        for (const GEnemyNode* enemy : enemies->getEnemies())
+            left += enemy && !enemy->isDying() ? 1 : 0;
+        if (killed + left < demand.goal->getValue())
+            demand.noEnemies = true;
+    }
+    if (!warriors->getWarriors().empty())
         return;
     for (GBuildingNode* building : m_level.getBuildings())
         if (isTower(building->getKind()))
@@ -910,8 +928,12 @@ core::stringw GLevelOutlook::judge()
 {
     std::vector<SDemand> all = demands();
     for (SDemand& demand : all)
+    {
         if (demand.noPlace)
             return formatted("LevelLost_Place", demand.goal->getInfoText(), core::stringw());
+        if (demand.noEnemies)
+            return formatted("LevelLost_Enemies", demand.goal->getInfoText(), core::stringw());
+    }
     const SSpending spent = spending(all);
     struct SPart
     {

@@ -84,6 +84,8 @@ private:
         ketra::u32 hold[3] = {};
         // A building the goal names has no place left.
         bool noPlace = false;
+        // Too few enemies are left to drive off, and none will come.
+        bool noEnemies = false;
     };
     // What the demands take: the things every way of meeting them takes,
     // and beyond them the most any one goal must still add.

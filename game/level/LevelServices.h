@@ -102,6 +102,9 @@ public:
     // An enemy struck the worker on his way to the target: his order is
     // called off and refunded, and the player is told so over the target.
     virtual void tellOrderCalledOff(GBuildingNode*) {}
+    // Whether the level's script may still send enemies; true when that is
+    // not known.
+    virtual bool mayStillSendEnemies() const { return true; }
 
     // ---- counters and finds ----
     virtual void countRepair() = 0;

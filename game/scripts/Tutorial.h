@@ -81,6 +81,9 @@ public:
     virtual void showHintText(ketra::core::stringc key, ketra::core::stringc speaker, ketra::s32 flag);
     // Hides both dialog panels, the hint arrow and the hint panel.
     virtual void hidePanels();
+    // Whether the script may still send enemies onto the map; a level whose
+    // script knows it never will again answers false.
+    virtual bool mayStillSendEnemies() const { return true; }
 
     // Hints on or off; off hides the hint panel and the arrow at once.
     void setHintsEnabled(bool enabled);

@@ -23,6 +23,11 @@ void QXTutorial_level28::init(GGamePlayScene* playScene)
     startDialog("teacher", "monkey");
 }
 
+bool QXTutorial_level28::mayStillSendEnemies() const
+{
+    return standing(mapObject(0));
+}
+
 bool QXTutorial_level28::update(u32 elapsedMs)
 {
     if (isLevelPaused())

@@ -22,6 +22,8 @@ public:
 
     void init(GGamePlayScene* scene) override;
     bool update(ketra::u32 elapsedMs) override;
+    // Ents come only while the den stands.
+    bool mayStillSendEnemies() const override;
 
 private:
     std::optional<ketra::s32> seenFarmOrders;

@@ -90,7 +90,6 @@ const std::set<std::pair<int, std::string>> kKnownStuck = {
     {12, "18button1 + sun on 3build1"},
     {17, "warrior + warrior"},
     {20, "warrior + mill on 3build1"},
-    {28, "pause"},
     {33, "farm on 5build2"},
     {33, "farm on 4build1"},
     {33, "farm on 5build2 + lumbercamp on 4build1"},
@@ -103,7 +102,6 @@ const std::set<std::pair<int, std::string>> kKnownStuck = {
     {6, "pause + warrior"},
     {22, "10dam + warrior"},
     {22, "10dam + mill on 4build1"},
-    {29, "lumbercamp on 5build2"},
 };
 
 bool knownStuck(int level, const std::string& opening)

@@ -589,7 +589,8 @@ TEST_F(LevelOutlookRunnerTest, ThePlayerGoesOnOrRestartsFromTheNotice)
 // taken before a mill after the east rockfall is paid; and openings that
 // spend what a goal still takes: the farm's upgrade takes the gold of the
 // fallen tree before a native, the lumber camp's upgrade all the gold, two
-// warriors the food of the dam and the dens.
+// warriors the food of the dam and the dens; and the ents' den broken
+// before the kills, after which no enemy comes.
 TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
 {
     struct SCase
@@ -612,6 +613,7 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
          "Bring 3 natives home: that still takes 3 gold, and at most 2 gold can still be had."},
         {26, 4, "press 0castle\nclick add_warrior\npress 0castle\nclick add_warrior\n",
          "The goals still open take 26 food, 26 of it for this one: Break 2 dens. At most 24 food"},
+        {28, 4, "press_object 0\n", "Drive off 5 enemies: too few enemies are left, and no more will come."},
     };
     for (const SCase& c : cases)
     {
