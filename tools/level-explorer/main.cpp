@@ -87,7 +87,6 @@ const std::set<std::pair<int, std::string>> kKnownStuck = {
     {42, "mine on 4build1 + warrior"},
     // The stock is spent and a goal is out of reach, and nothing says so.
     {5, "warrior + sun on 2build"},
-    {12, "18button1 + sun on 3build1"},
     {17, "warrior + warrior"},
     {20, "warrior + mill on 3build1"},
     {28, "pause"},
