@@ -981,9 +981,16 @@ void followPlan(CSession& session, const std::string& script, double deadline, c
                           commands[next].kind == SCommand::Kind::Click;
         const int planPoint = pair ? pointOf(command.node) : -1;
         if (pair)
-            if (auto same = std::find_if(bought.begin(), bought.end(),
-                                         [&](const SBought& each) { return each.button == commands[next].node; });
-                same != bought.end())
+        {
+            const auto same = std::find_if(bought.begin(), bought.end(),
+                                           [&](const SBought& each) { return each.button == commands[next].node; });
+            // An opening's order dropped since (its builder scared home, or
+            // the building taken down) stands for nothing: the plan buys its
+            // own.
+            if (same != bought.end() && endsWith(same->button, "_build") && same->point >= 0 &&
+                !freePlaceAt(session, same->point).empty())
+                bought.erase(same);
+            else if (same != bought.end())
             {
                 // The opening's building of this kind stands for the plan's.
                 if (same->point >= 0 && planPoint >= 0)
@@ -996,6 +1003,7 @@ void followPlan(CSession& session, const std::string& script, double deadline, c
                 at = next;
                 continue;
             }
+        }
         if (pair && planPoint >= 0 && endsWith(commands[next].node, "_build"))
         {
             for (int again = 0; again < 30; ++again)
@@ -1486,6 +1494,10 @@ SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening*
         return early.verdict == EOpeningVerdict::Won;
     };
     auto playLine = [&](int line) {
+        // With the trace on, each line played is headed by its name.
+        if (std::getenv("KETRA_EXPLORER_TRACE"))
+            std::fprintf(stderr, "--- %s%s%s: %s\n", opening.name.c_str(), second ? " + " : "",
+                         second ? second->name.c_str() : "", lineName(line).c_str());
         CPatientPlayer player(session);
         player.m_stockGoals = stockGoals(session, player.m_wants, player.m_killGoal);
         player.m_saving = line == 1;
