@@ -86,7 +86,6 @@ const std::set<std::pair<int, std::string>> kKnownStuck = {
     {42, "farm on 6build3 + farm on 4build1"},
     {42, "mine on 4build1 + warrior"},
     // The stock is spent and a goal is out of reach, and nothing says so.
-    {17, "warrior + warrior"},
     {20, "warrior + mill on 3build1"},
     {28, "pause"},
     {33, "farm on 5build2"},

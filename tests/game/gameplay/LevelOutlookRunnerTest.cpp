@@ -290,7 +290,8 @@ TEST_F(LevelOutlookRunnerTest, TheWoodToMendTheMainAltarCountsWhatBuildingsGiveB
         bool lost;
     };
     // Mended, the altar grows the fields back without end; 3 wood mend it.
-    // Without them the fields bring 30 through an upgraded mill.
+    // Without them the mill (3 wood) cannot be paid either, and the fields
+    // bring their 6 harvests one food each.
     const SCase cases[] = {
         {"stock wood 3\n", false},
         {"stock wood 2\n", true},
@@ -305,7 +306,7 @@ TEST_F(LevelOutlookRunnerTest, TheWoodToMendTheMainAltarCountsWhatBuildingsGiveB
                        "tick 1000\nexpect levelLost == " + (c.lost ? "true" : "false") + "\n"),
                   "");
         if (c.lost)
-            EXPECT_EQ(play("expect lostNotice contains at most 30 food\n"), "");
+            EXPECT_EQ(play("expect lostNotice contains at most 6 food can still\n"), "");
         else
             EXPECT_EQ(play("expect foodObtainable == -1\n"), "");
     }
@@ -589,7 +590,8 @@ TEST_F(LevelOutlookRunnerTest, ThePlayerGoesOnOrRestartsFromTheNotice)
 // taken before a mill after the east rockfall is paid; and openings that
 // spend what a goal still takes: the farm's upgrade takes the gold of the
 // fallen tree before a native, the lumber camp's upgrade all the gold, two
-// warriors the food of the dam and the dens.
+// warriors the food of the dam and the dens, or the food of a dam where the
+// wood left cannot pay the mill that would double the last harvests.
 TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
 {
     struct SCase
@@ -612,6 +614,10 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
          "Bring 3 natives home: that still takes 3 gold, and at most 2 gold can still be had."},
         {26, 4, "press 0castle\nclick add_warrior\npress 0castle\nclick add_warrior\n",
          "The goals still open take 26 food, 26 of it for this one: Break 2 dens. At most 24 food"},
+        {17, 4,
+         "press 0castle\nclick add_warrior\nmouse up 683 760\npress 2fieldN\npress 3fieldS\npress 2fieldN\n"
+         "press 3fieldS\nwait 60000 stock.food >= 5\npress 0castle\nclick add_warrior\n",
+         "The goals still open take 6 food, 6 of it for this one: Bring 3 natives home. At most 2 food"},
     };
     for (const SCase& c : cases)
     {
