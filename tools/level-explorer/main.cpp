@@ -25,7 +25,8 @@
 // its fastest win as a share of its gold time; from level 4 on a win in
 // under a fifth of it fails the run, as the runner's --win does.
 // --opening plays only the opening of that name; with KETRA_EXPLORER_TRACE
-// set every line played goes to standard error.  The game's log goes to
+// set every line played goes to standard error, headed by the opening and
+// the line's name.  The game's log goes to
 // "LOGGER.txt" in the working folder, and with --verbose to standard error
 // as well.
 // Exit code 0 when no opening is stuck and no win too quick, 1 otherwise, 2
