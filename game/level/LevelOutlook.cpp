@@ -298,10 +298,11 @@ u32 GLevelOutlook::foodStillObtainable()
         mineField = mineField || field->getFieldType() == GFieldNode::FK_MINE;
     const u32 gold = goldStillObtainable();
 
-    // The most a harvest load can still bring in: the mill's wood is left
-    // out of what it takes to pay for it.
+    // The most a harvest load can still bring in: the mill is paid out of
+    // the wood the stock can still reach however much food comes in (a
+    // lumber camp asks food as well).
     const u32 load = bestLoad(config, BK_MILL, m_level.getMill(), ordered(castle, BK_MILL), graph && graph->millButton,
-                              place, gold, kUnbounded, kUnbounded);
+                              place, gold, woodWithFood(kUnbounded), kUnbounded);
 
     // A field an enemy took is used up (it bears again only when it grows
     // back), so a field counts for the harvests it still holds; one under a
@@ -432,10 +433,14 @@ u32 GLevelOutlook::stillObtainable(s32 resource)
         return foodStillObtainable();
     if (!m_level.getCastle() || (resource != RK_GOLD && resource != RK_WOOD))
         return kUnbounded;
-    const u32 gold = goldStillObtainable();
     if (resource == RK_GOLD)
-        return gold;
+        return goldStillObtainable();
+    return woodWithFood(foodStillObtainable());
+}
 
+u32 GLevelOutlook::woodWithFood(u32 food) const
+{
+    const u32 gold = goldStillObtainable();
     // Wood renews where a grove grows back.
     bool grove = false;
     for (GFieldNode* field : m_level.getFields())
@@ -446,7 +451,6 @@ u32 GLevelOutlook::stillObtainable(s32 resource)
     // Each harvest brings in what the best lumber camp the level can still
     // have makes of it: the camp is paid out of the wood that comes in
     // before it stands, its upgrade out of what comes in while it does.
-    const u32 food = foodStillObtainable();
     const bool place = placeCanBeHad();
     const bool isOrdered = ordered(m_level.getCastle(), BK_LUMBER_CAMP);
     const GGraphMov* graph = m_level.getLevelGraph();

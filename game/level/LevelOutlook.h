@@ -134,6 +134,9 @@ private:
     // ---- what can still be had ----
     ketra::u32 goldStillObtainable() const;
     ketra::u32 woodStillObtainable(ketra::u32 load) const;
+    // The bound of the wood the stock can still reach (as stillObtainable
+    // gives it) where at most `food` can still come in for a lumber camp.
+    ketra::u32 woodWithFood(ketra::u32 food) const;
     // A resource held, plus what of it lies about (pickups, also those yet to
     // show), is on its way home (a harvest load bringing in `load`) and what
     // standing buildings and the castle's orders give back.

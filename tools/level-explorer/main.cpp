@@ -25,7 +25,8 @@
 // its fastest win as a share of its gold time; from level 4 on a win in
 // under a fifth of it fails the run, as the runner's --win does.
 // --opening plays only the opening of that name; with KETRA_EXPLORER_TRACE
-// set every line played goes to standard error.  The game's log goes to
+// set every line played goes to standard error, headed by the opening and
+// the line's name.  The game's log goes to
 // "LOGGER.txt" in the working folder, and with --verbose to standard error
 // as well.
 // Exit code 0 when no opening is stuck and no win too quick, 1 otherwise, 2
@@ -86,9 +87,6 @@ const std::set<std::pair<int, std::string>> kKnownStuck = {
     {42, "farm on 6build3 + farm on 4build1"},
     {42, "mine on 4build1 + warrior"},
     // The stock is spent and a goal is out of reach, and nothing says so.
-    {5, "warrior + sun on 2build"},
-    {12, "18button1 + sun on 3build1"},
-    {17, "warrior + warrior"},
     {20, "warrior + mill on 3build1"},
     {33, "farm on 5build2"},
     {33, "farm on 4build1"},
@@ -99,7 +97,6 @@ const std::set<std::pair<int, std::string>> kKnownStuck = {
     {39, "lumbercamp on 13build2 + warrior"},
     {49, "farm on 4build1 + farm on 5build2"},
     // Stock enough is left: the explorer's lines fall short.
-    {6, "pause + warrior"},
     {22, "10dam + warrior"},
     {22, "10dam + mill on 4build1"},
 };

@@ -920,6 +920,14 @@ void followPlan(CSession& session, const std::string& script, double deadline, c
     if (!parseScript(script, commands, error))
         return;
     std::vector<SBought> bought = boughtBy(opening);
+    // A building order the game dropped (its place out of the workers'
+    // reach) bought nothing: its place is a free build place again.
+    bought.erase(std::remove_if(bought.begin(), bought.end(),
+                                [&](const SBought& each) {
+                                    return endsWith(each.button, "_build") && each.point >= 0 &&
+                                           !freePlaceAt(session, each.point).empty();
+                                }),
+                 bought.end());
     // The points of the opening's buildings, and those the plan has taken
     // as its own (built there, or the opening's building of the kind the
     // plan builds).
@@ -931,28 +939,39 @@ void followPlan(CSession& session, const std::string& script, double deadline, c
     std::map<int, int> moved;
     // A building the opening put up and the plan never builds is
     // demolished once it stands, which gives its price back (a farm gives
-    // nothing back and stays).
+    // nothing back and stays).  One that does not stand within the looks
+    // (no worker is free to put it up until the plan frees one) is
+    // demolished as soon as it does while the plan goes on.
+    const auto demolishedOrGone = [&session](int point) {
+        // Until it stands, the place is still a build place.
+        JsonValue building;
+        if (buildingAt(session, point, building))
+            return building.find("kind")->asNumber() == 0 ||
+                   (building.find("enabled")->asBool() && demolishBuilding(session, building));
+        return !freePlaceAt(session, point).empty();
+    };
+    std::vector<int> demolishLater;
     for (const SBought& each : bought)
     {
-        if (!endsWith(each.button, "_build") || script.find("click " + each.button) != std::string::npos)
+        if (!endsWith(each.button, "_build") || script.find("click " + each.button) != std::string::npos ||
+            each.point < 0)
             continue;
-        for (int again = 0; each.point >= 0 && again < 30; ++again)
+        int again = 0;
+        for (; again < 30 && !demolishedOrGone(each.point); ++again)
         {
-            // Until it stands, the place is still a build place.
-            JsonValue building;
-            if (buildingAt(session, each.point, building) &&
-                (building.find("kind")->asNumber() == 0 ||
-                 (building.find("enabled")->asBool() && demolishBuilding(session, building))))
-                break;
             session.closeDialogs();
             session.tick(kLookMs);
         }
+        if (again == 30)
+            demolishLater.push_back(each.point);
     }
     for (size_t at = 0; at < commands.size(); ++at)
     {
         SCommand command = commands[at];
         if (session.ended() || session.told() || session.time() >= deadline)
             return;
+        demolishLater.erase(std::remove_if(demolishLater.begin(), demolishLater.end(), demolishedOrGone),
+                            demolishLater.end());
         command.node = movedName(command.node, moved);
         // A press and the click it opens, a wait for the menu between.
         size_t next = at + 1;
@@ -962,9 +981,16 @@ void followPlan(CSession& session, const std::string& script, double deadline, c
                           commands[next].kind == SCommand::Kind::Click;
         const int planPoint = pair ? pointOf(command.node) : -1;
         if (pair)
-            if (auto same = std::find_if(bought.begin(), bought.end(),
-                                         [&](const SBought& each) { return each.button == commands[next].node; });
-                same != bought.end())
+        {
+            const auto same = std::find_if(bought.begin(), bought.end(),
+                                           [&](const SBought& each) { return each.button == commands[next].node; });
+            // An opening's order dropped since (its builder scared home, or
+            // the building taken down) stands for nothing: the plan buys its
+            // own.
+            if (same != bought.end() && endsWith(same->button, "_build") && same->point >= 0 &&
+                !freePlaceAt(session, same->point).empty())
+                bought.erase(same);
+            else if (same != bought.end())
             {
                 // The opening's building of this kind stands for the plan's.
                 if (same->point >= 0 && planPoint >= 0)
@@ -977,6 +1003,7 @@ void followPlan(CSession& session, const std::string& script, double deadline, c
                 at = next;
                 continue;
             }
+        }
         if (pair && planPoint >= 0 && endsWith(commands[next].node, "_build"))
         {
             for (int again = 0; again < 30; ++again)
@@ -1467,6 +1494,10 @@ SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening*
         return early.verdict == EOpeningVerdict::Won;
     };
     auto playLine = [&](int line) {
+        // With the trace on, each line played is headed by its name.
+        if (std::getenv("KETRA_EXPLORER_TRACE"))
+            std::fprintf(stderr, "--- %s%s%s: %s\n", opening.name.c_str(), second ? " + " : "",
+                         second ? second->name.c_str() : "", lineName(line).c_str());
         CPatientPlayer player(session);
         player.m_stockGoals = stockGoals(session, player.m_wants, player.m_killGoal);
         player.m_saving = line == 1;

@@ -290,7 +290,8 @@ TEST_F(LevelOutlookRunnerTest, TheWoodToMendTheMainAltarCountsWhatBuildingsGiveB
         bool lost;
     };
     // Mended, the altar grows the fields back without end; 3 wood mend it.
-    // Without them the fields bring 30 through an upgraded mill.
+    // Without them the mill (3 wood) cannot be paid either, and the fields
+    // bring their 6 harvests one food each.
     const SCase cases[] = {
         {"stock wood 3\n", false},
         {"stock wood 2\n", true},
@@ -305,7 +306,7 @@ TEST_F(LevelOutlookRunnerTest, TheWoodToMendTheMainAltarCountsWhatBuildingsGiveB
                        "tick 1000\nexpect levelLost == " + (c.lost ? "true" : "false") + "\n"),
                   "");
         if (c.lost)
-            EXPECT_EQ(play("expect lostNotice contains at most 30 food\n"), "");
+            EXPECT_EQ(play("expect lostNotice contains at most 6 food can still\n"), "");
         else
             EXPECT_EQ(play("expect foodObtainable == -1\n"), "");
     }
@@ -589,8 +590,9 @@ TEST_F(LevelOutlookRunnerTest, ThePlayerGoesOnOrRestartsFromTheNotice)
 // taken before a mill after the east rockfall is paid; and openings that
 // spend what a goal still takes: the farm's upgrade takes the gold of the
 // fallen tree before a native, the lumber camp's upgrade all the gold, two
-// warriors the food of the dam and the dens; and the ents' den broken
-// before the kills, after which no enemy comes.
+// warriors the food of the dam and the dens, or the food of a dam where the
+// wood left cannot pay the mill that would double the last harvests; and the
+// ents' den broken before the kills, after which no enemy comes.
 TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
 {
     struct SCase
@@ -614,6 +616,10 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
         {26, 4, "press 0castle\nclick add_warrior\npress 0castle\nclick add_warrior\n",
          "The goals still open take 26 food, 26 of it for this one: Break 2 dens. At most 24 food"},
         {28, 4, "press_object 0\n", "Drive off 5 enemies: too few enemies are left, and no more will come."},
+        {17, 4,
+         "press 0castle\nclick add_warrior\nmouse up 683 760\npress 2fieldN\npress 3fieldS\npress 2fieldN\n"
+         "press 3fieldS\nwait 60000 stock.food >= 5\npress 0castle\nclick add_warrior\n",
+         "The goals still open take 6 food, 6 of it for this one: Bring 3 natives home. At most 2 food"},
     };
     for (const SCase& c : cases)
     {
