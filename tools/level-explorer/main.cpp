@@ -68,8 +68,6 @@ namespace
 const std::set<std::pair<int, std::string>> kKnownStuck = {
     // The game says the level is lost only after later harvests or
     // purchases, not on the opening's own line.
-    {21, "farm on 5build2"},
-    {21, "farm on 4build1"},
     {33, "7damN1"},
     {33, "11barS1"},
     {33, "warrior"},
