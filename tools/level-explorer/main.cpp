@@ -87,7 +87,6 @@ const std::set<std::pair<int, std::string>> kKnownStuck = {
     {5, "warrior + sun on 2build"},
     {12, "18button1 + sun on 3build1"},
     {17, "warrior + warrior"},
-    {20, "warrior + mill on 3build1"},
     {28, "pause"},
     {33, "farm on 5build2"},
     {33, "farm on 4build1"},
