@@ -639,8 +639,9 @@ void GLevelOutlook::recruitWarriors(SDemand& demand, u32 wanted)
 void GLevelOutlook::killEnemies(SDemand& demand)
 {
     // Warriors, towers and the main altar's attack spell kill.  Only a level
-    // with none of them at hand and no tower that can still be put up needs
-    // a warrior bought (a tower would be paid in gold and wood instead).
+    // with none of them at hand and no tower that can still be put up (a
+    // place and the gold for it) needs a warrior bought (a tower would be
+    // paid in gold and wood instead).
     GWarriorController* warriors = m_level.getWarriorController();
     const GGraphMov* graph = m_level.getLevelGraph();
     if (!warriors || !graph || !warriors->getWarriors().empty())
@@ -653,7 +654,9 @@ void GLevelOutlook::killEnemies(SDemand& demand)
             return;
     if (anyOrder(m_level.getCastle(), [](const GCastlePeopleNode& record) { return isTower(record.orderKind); }))
         return;
-    if ((graph->sunButton || graph->lightningButton || graph->windButton || graph->snowButton) && placeCanBeHad())
+    // A tower still to put up needs a place and the gold of the cheapest.
+    if ((graph->sunButton || graph->lightningButton || graph->windButton || graph->snowButton) && placeCanBeHad() &&
+        goldStillObtainable() >= kCheapestTowerGold)
         return;
     if (m_level.getLevelNumber() >= kFirstAttackLevel && mainAltarCanStand())
         return;

@@ -98,8 +98,6 @@ const std::set<std::pair<int, std::string>> kKnownStuck = {
     {49, "farm on 4build1 + farm on 5build2"},
     // Stock enough is left: the explorer's lines fall short.
     {6, "pause + warrior"},
-    {22, "10dam + warrior"},
-    {22, "10dam + mill on 4build1"},
     {29, "lumbercamp on 5build2"},
 };
 
