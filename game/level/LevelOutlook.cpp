@@ -301,8 +301,9 @@ u32 GLevelOutlook::foodStillObtainable()
                               place, gold, kUnbounded, kUnbounded);
 
     // A field an enemy took is used up (it bears again only when it grows
-    // back), so a field counts for the harvests it still holds; one under a
-    // yeti's ice takes no worker until a sun cloud melts it.
+    // back), so a field counts for the harvests it still holds; one under an
+    // ent's roots holds none (the worker who clears them comes home empty);
+    // one under a yeti's ice takes no worker until a sun cloud melts it.
     bool sun = false;
     for (GWeatherNode* cloud : m_level.getClouds())
         sun = sun || cloud->getWeatherKind() == WK_SUN;
@@ -311,7 +312,8 @@ u32 GLevelOutlook::foodStillObtainable()
     u32 food = heldOrWithinReach(RK_FOOD, m_level.getFood(), load);
     for (GFieldNode* field : m_level.getFields())
     {
-        if (field->getFieldType() != GFieldNode::FK_PUMPKIN || field->getStage() >= 3 || (field->isFrozen() && !sun))
+        if (field->getFieldType() != GFieldNode::FK_PUMPKIN || field->getStage() >= 3 || field->isRooted() ||
+            (field->isFrozen() && !sun))
             continue;
         const u32 harvests = static_cast<u32>(3 - std::max(field->getStage(), 0));
         food = addCapped(food, harvests * load);
@@ -364,10 +366,10 @@ u32 GLevelOutlook::goldStillObtainable() const
 u32 GLevelOutlook::woodStillObtainable(u32 load) const
 {
     u32 total = heldOrWithinReach(RK_WOOD, m_level.getWood(), load);
-    // The harvests the groves still hold (a grove an enemy took is used up;
-    // one under roots or ice counts all the same).
+    // The harvests the groves still hold (a grove an enemy took is used up,
+    // one under roots holds none; one under ice counts all the same).
     for (GFieldNode* field : m_level.getFields())
-        if (field->getFieldType() == GFieldNode::FK_TREE && field->getStage() < 3)
+        if (field->getFieldType() == GFieldNode::FK_TREE && field->getStage() < 3 && !field->isRooted())
             total = addCapped(total, timesCapped(static_cast<u32>(3 - std::max(field->getStage(), 0)), load));
     return total;
 }
