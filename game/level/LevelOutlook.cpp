@@ -305,8 +305,9 @@ u32 GLevelOutlook::foodStillObtainable()
                               place, gold, woodWithFood(kUnbounded), kUnbounded);
 
     // A field an enemy took is used up (it bears again only when it grows
-    // back), so a field counts for the harvests it still holds; one under a
-    // yeti's ice takes no worker until a sun cloud melts it.
+    // back), so a field counts for the harvests it still holds; one under an
+    // ent's roots holds none (the worker who clears them comes home empty);
+    // one under a yeti's ice takes no worker until a sun cloud melts it.
     bool sun = false;
     for (GWeatherNode* cloud : m_level.getClouds())
         sun = sun || cloud->getWeatherKind() == WK_SUN;
@@ -315,7 +316,8 @@ u32 GLevelOutlook::foodStillObtainable()
     u32 food = heldOrWithinReach(RK_FOOD, m_level.getFood(), load);
     for (GFieldNode* field : m_level.getFields())
     {
-        if (field->getFieldType() != GFieldNode::FK_PUMPKIN || field->getStage() >= 3 || (field->isFrozen() && !sun))
+        if (field->getFieldType() != GFieldNode::FK_PUMPKIN || field->getStage() >= 3 || field->isRooted() ||
+            (field->isFrozen() && !sun))
             continue;
         const u32 harvests = static_cast<u32>(3 - std::max(field->getStage(), 0));
         food = addCapped(food, harvests * load);
@@ -368,10 +370,10 @@ u32 GLevelOutlook::goldStillObtainable() const
 u32 GLevelOutlook::woodStillObtainable(u32 load) const
 {
     u32 total = heldOrWithinReach(RK_WOOD, m_level.getWood(), load);
-    // The harvests the groves still hold (a grove an enemy took is used up;
-    // one under roots or ice counts all the same).
+    // The harvests the groves still hold (a grove an enemy took is used up,
+    // one under roots holds none; one under ice counts all the same).
     for (GFieldNode* field : m_level.getFields())
-        if (field->getFieldType() == GFieldNode::FK_TREE && field->getStage() < 3)
+        if (field->getFieldType() == GFieldNode::FK_TREE && field->getStage() < 3 && !field->isRooted())
             total = addCapped(total, timesCapped(static_cast<u32>(3 - std::max(field->getStage(), 0)), load));
     return total;
 }
@@ -646,8 +648,9 @@ void GLevelOutlook::recruitWarriors(SDemand& demand, u32 wanted)
 void GLevelOutlook::killEnemies(SDemand& demand)
 {
     // Warriors, towers and the main altar's attack spell kill.  Only a level
-    // with none of them at hand and no tower that can still be put up needs
-    // a warrior bought (a tower would be paid in gold and wood instead).
+    // with none of them at hand and no tower that can still be put up (a
+    // place and the gold for it) needs a warrior bought (a tower would be
+    // paid in gold and wood instead).
     GWarriorController* warriors = m_level.getWarriorController();
     const GGraphMov* graph = m_level.getLevelGraph();
     if (!warriors || !graph)
@@ -675,7 +678,9 @@ void GLevelOutlook::killEnemies(SDemand& demand)
             return;
     if (anyOrder(m_level.getCastle(), [](const GCastlePeopleNode& record) { return isTower(record.orderKind); }))
         return;
-    if ((graph->sunButton || graph->lightningButton || graph->windButton || graph->snowButton) && placeCanBeHad())
+    // A tower still to put up needs a place and the gold of the cheapest.
+    if ((graph->sunButton || graph->lightningButton || graph->windButton || graph->snowButton) && placeCanBeHad() &&
+        goldStillObtainable() >= kCheapestTowerGold)
         return;
     if (m_level.getLevelNumber() >= kFirstAttackLevel && mainAltarCanStand())
         return;

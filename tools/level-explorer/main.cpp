@@ -69,8 +69,6 @@ namespace
 const std::set<std::pair<int, std::string>> kKnownStuck = {
     // The game says the level is lost only after later harvests or
     // purchases, not on the opening's own line.
-    {21, "farm on 5build2"},
-    {21, "farm on 4build1"},
     {33, "7damN1"},
     {33, "11barS1"},
     {33, "warrior"},
@@ -87,7 +85,6 @@ const std::set<std::pair<int, std::string>> kKnownStuck = {
     {42, "farm on 6build3 + farm on 4build1"},
     {42, "mine on 4build1 + warrior"},
     // The stock is spent and a goal is out of reach, and nothing says so.
-    {20, "warrior + mill on 3build1"},
     {33, "farm on 5build2"},
     {33, "farm on 4build1"},
     {33, "farm on 5build2 + lumbercamp on 4build1"},
@@ -97,8 +94,6 @@ const std::set<std::pair<int, std::string>> kKnownStuck = {
     {39, "lumbercamp on 13build2 + warrior"},
     {49, "farm on 4build1 + farm on 5build2"},
     // Stock enough is left: the explorer's lines fall short.
-    {22, "10dam + warrior"},
-    {22, "10dam + mill on 4build1"},
 };
 
 bool knownStuck(int level, const std::string& opening)

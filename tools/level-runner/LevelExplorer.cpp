@@ -1308,10 +1308,13 @@ EOpeningVerdict buyWhenPaid(CSession& session, const SOpening& second, double un
         }
         else
         {
+            // Trained once the castle counts one more warrior: the stock
+            // alone may still be paying for the opening's own order.
             const size_t warriors = session.length("warriors");
+            const double trained = session.number("warriorCount");
             std::string why;
             pressAll(session, second.lines, why);
-            if (session.length("warriors") > warriors || session.stockTotal() < stock)
+            if (session.length("warriors") > warriors || session.number("warriorCount") > trained)
                 return EOpeningVerdict::Won;
             session.act("mouse up 683 760");
         }

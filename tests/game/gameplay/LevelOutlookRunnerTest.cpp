@@ -517,6 +517,9 @@ TEST_F(LevelOutlookRunnerTest, EachKindOfGoalIsLostOnceWhatItStillTakesCanNoLong
         // No warrior, no tower: the first warrior's food; one field is a grove.
         {"kills", goal("Obj_kill_enemy", 1, "obj5_kill"), {}, {noTowers, oneFieldIsGrove}, "stock food 2\n",
          "stock food 1\n", "that still takes 5 food, and at most 4 food"},
+        // Towers are offered, but the gold no longer pays the cheapest.
+        {"kills with towers out of reach", goal("Obj_kill_enemy", 1, "obj5_kill"), {}, {oneFieldIsGrove},
+         "stock food 1\nstock gold 4\n", "stock gold 3\n", "that still takes 5 food, and at most 4 food"},
         // The dam shares the tree with the native's way home: it is paid once.
         {"goals sharing an obstacle", goal("Obj_break_dam", 1, "obj9_dam") + goal("Obj_save_aborigen", 1, "obj3_native"),
          {at(tree, 7), at(dam, 8), at(native, 9)}, {}, "stock gold 3\n", "stock gold 2\n",
