@@ -594,8 +594,7 @@ TEST_F(LevelOutlookRunnerTest, ThePlayerGoesOnOrRestartsFromTheNotice)
 // spend what a goal still takes: the farm's upgrade takes the gold of the
 // fallen tree before a native, the lumber camp's upgrade all the gold, two
 // warriors the food of the dam and the dens, or the food of a dam where the
-// wood left cannot pay the mill that would double the last harvests; and the
-// ents' den broken before the kills, after which no enemy comes.
+// wood left cannot pay the mill that would double the last harvests.
 TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
 {
     struct SCase
@@ -618,7 +617,6 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
          "Bring 3 natives home: that still takes 3 gold, and at most 2 gold can still be had."},
         {26, 4, "press 0castle\nclick add_warrior\npress 0castle\nclick add_warrior\n",
          "The goals still open take 26 food, 26 of it for this one: Break 2 dens. At most 24 food"},
-        {28, 4, "press_object 0\n", "Drive off 5 enemies: too few enemies are left, and no more will come."},
         {17, 4,
          "press 0castle\nclick add_warrior\nmouse up 683 760\npress 2fieldN\npress 3fieldS\npress 2fieldN\n"
          "press 3fieldS\nwait 60000 stock.food >= 5\npress 0castle\nclick add_warrior\n",
@@ -641,6 +639,49 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
                        "expect lostNotice contains " +
                        c.told + "\n"),
                   "");
+    }
+}
+
+// Level 28's ents come only while their den stands, and the ogre, the
+// birdman and two ents walk in at the start.  Once the den is broken before
+// any is driven off, a kill goal the enemies left can meet stays open; one asking
+// more is told at once.
+TEST_F(LevelOutlookRunnerTest, AKillGoalIsLostOnceTooFewEnemiesAreLeftAndNoneWillCome)
+{
+    struct SCase
+    {
+        int goal;
+        const char* told; // empty: never told
+    };
+    const SCase cases[] = {
+        {3, ""}, // as the level asks
+        {5, "Drive off 5 enemies: too few enemies are left, and no more will come."},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE("goal " + std::to_string(c.goal));
+        game::test::CDataFixture data =
+            game::test::CDataFixture::copyOf(NIMBARA_DATA_DIR, "outlook_kills_" + std::to_string(c.goal));
+        replaceIn(data.assets() / "scenes" / "Level28Graph.xml", R"(Type="Obj_kill_enemy" Value="3")",
+                  R"(Type="Obj_kill_enemy" Value=")" + std::to_string(c.goal) + "\"");
+        m_runner.reset();
+        m_data = std::make_unique<game::test::CDataFixture>(std::move(data));
+        game::runner::SRunnerOptions options;
+        options.dataFolder = m_data->dir().string();
+        options.level = 28;
+        options.templateFile = "scenes/TemplateCollection.kscn";
+        options.player = true;
+        ASSERT_TRUE(startRunner(options));
+        const std::string opening = "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
+                                    "mouse press 683 760\nwait 2000 script.dialog == false\npress_object 0\n";
+        if (*c.told)
+            EXPECT_EQ(play(opening + "wait 60000 levelLost == true\nexpect enemiesKilled == 0\n"
+                                     "expect lostNotice contains " + c.told + "\n"),
+                      "");
+        else
+            EXPECT_EQ(play(opening + "wait 60000 objects.0.active == false\ntick 1000\n"
+                                     "expect enemyCount == 4\nexpect levelLost == false\n"),
+                      "");
     }
 }
 #endif
