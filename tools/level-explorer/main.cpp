@@ -78,13 +78,6 @@ const std::set<std::pair<int, std::string>> kKnownStuck = {
     {35, "farm on 5build2"},
     {35, "farm on 4build1"},
     {35, "fields + farm on 5build2"},
-    {42, "8rockN"},
-    {42, "11rockE"},
-    {42, "warrior"},
-    {42, "11rockE + mine on 6build3"},
-    {42, "warrior + mill on 5build2"},
-    {42, "farm on 6build3 + farm on 4build1"},
-    {42, "mine on 4build1 + warrior"},
     // The stock is spent and a goal is out of reach, and nothing says so.
     {5, "warrior + sun on 2build"},
     {12, "18button1 + sun on 3build1"},
