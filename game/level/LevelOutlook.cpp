@@ -411,6 +411,93 @@ bool GLevelOutlook::growsBack() const
     return m_level.getLevelNumber() >= kFirstGrowLevel && mainAltarCanStand();
 }
 
+u32 GLevelOutlook::mostFoodHeldAtOnce()
+{
+    GObjectCastleNode* castle = m_level.getCastle();
+    const GGameConfiguration* config = m_level.getGameConfiguration();
+    const GGraphMov* graph = m_level.getLevelGraph();
+    if (!castle || !graph || growsBack() || foodStillObtainable() == kUnbounded)
+        return kUnbounded;
+    bool sun = false;
+    for (GWeatherNode* cloud : m_level.getClouds())
+        sun = sun || cloud->getWeatherKind() == WK_SUN;
+    for (GWeatherTowerNode* altar : m_level.getAltars())
+        sun = sun || altar->getWeatherKind() == WK_SUN;
+
+    // Each field and grove with harvests left, and the obstacles on the
+    // castle's way to it (each one a bit of `choice` below).
+    struct SPatch
+    {
+        bool grove;
+        u32 harvests;
+        u32 obstacles;
+    };
+    std::vector<SPatch> patches;
+    std::vector<SCost> obstacles;
+    constexpr size_t kMostObstacles = 10;
+    for (GFieldNode* field : m_level.getFields())
+    {
+        const bool grove = field->getFieldType() == GFieldNode::FK_TREE;
+        if ((!grove && field->getFieldType() != GFieldNode::FK_PUMPKIN) || field->getStage() >= 3 ||
+            (!grove && field->isFrozen() && !sun))
+            continue;
+        CWay way;
+        addRouteOpenings(route(castlePoint(), field->getPointId()), way, 0);
+        SPatch patch{grove, static_cast<u32>(3 - std::max(field->getStage(), 0)), 0};
+        for (const SCost& cost : way)
+        {
+            size_t at = 0;
+            while (at < obstacles.size() && obstacles[at].thing != cost.thing)
+                ++at;
+            if (at == obstacles.size())
+            {
+                if (obstacles.size() == kMostObstacles)
+                    return kUnbounded;
+                obstacles.push_back(cost);
+            }
+            patch.obstacles |= 1u << at;
+        }
+        patches.push_back(patch);
+    }
+
+    // A harvest of wood brings in at most what an upgraded lumber camp makes
+    // of it wherever one can stand; the mill is paid out of the wood and
+    // gold left once the obstacles chosen are paid.
+    const GBuildingNode* camp = m_level.getLumberCamp();
+    const bool campCanStand = camp || ordered(castle, BK_LUMBER_CAMP) || (graph->lumbercampButton && placeCanBeHad());
+    const u32 woodLoad =
+        campCanStand ? std::max(kBestLoad, camp ? static_cast<u32>(std::max(camp->getDeliveryAmount(), 0)) : 0u) : 1;
+    const u32 gold = goldStillObtainable();
+    const bool place = placeCanBeHad();
+    u32 most = 0;
+    for (u32 choice = 0; choice < (1u << obstacles.size()); ++choice)
+    {
+        u32 paid[3] = {0, 0, 0};
+        for (size_t at = 0; at < obstacles.size(); ++at)
+            if (choice & (1u << at))
+                for (int part : {kGold, kWood, kFood})
+                    paid[part] = addCapped(paid[part], obstacles[at].part[part]);
+        u32 wood = heldOrWithinReach(RK_WOOD, m_level.getWood(), woodLoad);
+        for (const SPatch& patch : patches)
+            if (patch.grove && (patch.obstacles & ~choice) == 0)
+                wood = addCapped(wood, timesCapped(patch.harvests, woodLoad));
+        if (gold < paid[kGold] || wood < paid[kWood])
+            continue;
+        const u32 load = bestLoad(config, BK_MILL, m_level.getMill(), ordered(castle, BK_MILL), graph->millButton,
+                                  place, gold == kUnbounded ? gold : gold - paid[kGold],
+                                  wood == kUnbounded ? wood : wood - paid[kWood], kUnbounded);
+        u32 food = heldOrWithinReach(RK_FOOD, m_level.getFood(), load);
+        for (const SPatch& patch : patches)
+            if (!patch.grove && (patch.obstacles & ~choice) == 0)
+                food = addCapped(food, timesCapped(patch.harvests, load));
+        if (food == kUnbounded)
+            return kUnbounded;
+        if (food >= paid[kFood])
+            most = std::max(most, food - paid[kFood]);
+    }
+    return most;
+}
+
 u32 GLevelOutlook::heldOrWithinReach(s32 resource, u32 held, u32 load) const
 {
     const int part = partOfResource(resource);
@@ -971,7 +1058,14 @@ core::stringw GLevelOutlook::judge()
             continue;
         const u32 within = stillObtainable(each.resource);
         if (within >= need)
+        {
+            // Food the store must hold comes only from fields the castle
+            // reaches, after paying for the way to them.
+            const u32 most = each.part == kFood && hold > each.held ? mostFoodHeldAtOnce() : kUnbounded;
+            if (most < hold)
+                return formatted(each.holdKey, core::stringw(most), core::stringw(hold));
             continue;
+        }
         if (hold >= spend)
             return formatted(each.holdKey, core::stringw(within), core::stringw(hold));
         // The goals that take some of it, the largest share first.

@@ -145,6 +145,12 @@ private:
     // be had; and something grows spent fields and groves back.
     bool mainAltarCanStand() const;
     bool growsBack() const;
+    // The most food the store can hold at once: the harvests of the fields
+    // the castle reaches, less the food of the priced obstacles that stand
+    // on the way to them (and to the groves whose wood may pay the mill),
+    // whichever of those obstacles are opened; no bound where food renews
+    // or too many obstacles stand on those ways to weigh each choice.
+    ketra::u32 mostFoodHeldAtOnce();
 
     GLevelServices& m_level;
     // The routes asked so far, for the graph they were found on.

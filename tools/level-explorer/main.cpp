@@ -77,13 +77,6 @@ const std::set<std::pair<int, std::string>> kKnownStuck = {
     {35, "farm on 5build2"},
     {35, "farm on 4build1"},
     {35, "fields + farm on 5build2"},
-    {42, "8rockN"},
-    {42, "11rockE"},
-    {42, "warrior"},
-    {42, "11rockE + mine on 6build3"},
-    {42, "warrior + mill on 5build2"},
-    {42, "farm on 6build3 + farm on 4build1"},
-    {42, "mine on 4build1 + warrior"},
     // The stock is spent and a goal is out of reach, and nothing says so.
     {33, "farm on 5build2"},
     {33, "farm on 4build1"},
@@ -92,7 +85,6 @@ const std::set<std::pair<int, std::string>> kKnownStuck = {
     {34, "7switchA"},
     {34, "8switchB"},
     {39, "lumbercamp on 13build2 + warrior"},
-    {49, "farm on 4build1 + farm on 5build2"},
     // Stock enough is left: the explorer's lines fall short.
 };
 

@@ -316,14 +316,16 @@ TEST_F(LevelOutlookRunnerTest, FoodNotYetShownCounts)
 {
     // Goal 7 without the mill: the fields bring 6, and a food pickup hidden
     // at the junction shows once the box standing there is opened, or once
-    // a script brings it out: it counts either way.
+    // a script brings it out: it counts either way.  The box stands on the
+    // way to the fields: its 3 food are paid out of 3 held.
     const std::string hidden =
         R"(<SceneNode Type="GResourceNode"><Properties><string Name="Name" Value="1food"/><vector3d Name="Position" Value="420;450;0"/><string Name="TemplateName" Value="resource_food"/><bool Name="Visible" Value="false"/></Properties></SceneNode>)";
     for (const bool box : {true, false})
     {
         SCOPED_TRACE(box ? "under the box" : "nothing over it");
         ASSERT_TRUE(startWith(7, false, false, box ? junctionObject("GObjectBoxNode", "box1", "80;64;0") : "", hidden));
-        EXPECT_EQ(play("start\ntick 1000\nexpect levelLost == false\n"), "");
+        EXPECT_EQ(play(std::string("start\n") + (box ? "stock food 3\n" : "") + "tick 1000\nexpect levelLost == false\n"),
+                  "");
     }
     // Without it, 6 of 7 is told.
     ASSERT_TRUE(startWith(7, false));
@@ -589,8 +591,10 @@ TEST_F(LevelOutlookRunnerTest, ThePlayerGoesOnOrRestartsFromTheNotice)
 }
 #ifdef NIMBARA_DATA_DIR
 // Campaign openings whose levels tell the player instead of growing food
-// back: the yetis' ice on both fields after the cave is paid, and harvests
-// taken before a mill after the east rockfall is paid; and openings that
+// back: the yetis' ice on both fields after the cave is paid, harvests
+// taken before a mill after the east rockfall is paid, a rockfall whose food
+// the field behind a dam cannot win back, and two farms that leave the mill
+// only the wood behind a rockfall; and openings that
 // spend what a goal still takes: the farm's upgrade takes the gold of the
 // fallen tree before a native, the lumber camp's upgrade all the gold, two
 // warriors the food of the dam and the dens, or the food of a dam where the
@@ -607,6 +611,14 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
     const SCase cases[] = {
         {36, 6, "press_object 0\npress_object 0\npress_object 0\n", "the goal asks the store to hold 15"},
         {42, 6, "press_object 1\npress 2fieldN\npress 2fieldN\npress 3fieldS\n", "the goal asks the store to hold 30"},
+        // The north rockfall paid first: the rich field beyond the south
+        // dam pays back only 3 food more than the dam's 6.
+        {42, 6, "press_object 0\n", "at most 27 food can still be brought in, and the goal asks the store to hold 30"},
+        // Two farms leave too little wood for the mill; the grove's wood
+        // lies behind the north rockfall, paid in food.
+        {42, 6,
+         "press 4build1\nclick farm_build\nmouse up 683 760\npress 5build2\nclick farm_build\nmouse up 683 760\n",
+         "at most 27 food can still be brought in, and the goal asks the store to hold 30"},
         {11, 8,
          "press 4buildN\nclick farm_build\nmouse up 683 760\npress 19grove\nwait 60000 buildings contains farm\n"
          "wait 60000 stock.wood >= 4\nclick Interface/4\nclick upgrade_farm4\nmouse up 683 760\n",
