@@ -966,10 +966,11 @@ void followPlan(CSession& session, const std::string& script, double deadline, c
     std::map<int, int> moved;
     // A building the opening put up and the plan never builds is
     // demolished once it stands, which gives its price back (a farm gives
-    // nothing back and stays).
+    // nothing back and stays: the plan does not wait for it).
     for (const SBought& each : bought)
     {
-        if (!endsWith(each.button, "_build") || script.find("click " + each.button) != std::string::npos)
+        if (!endsWith(each.button, "_build") || each.button == "farm_build" ||
+            script.find("click " + each.button) != std::string::npos)
             continue;
         for (int again = 0; each.point >= 0 && again < 30; ++again)
         {
