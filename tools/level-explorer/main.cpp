@@ -70,10 +70,6 @@ const std::set<std::pair<int, std::string>> kKnownStuck = {
     // purchases, not on the opening's own line.
     {21, "farm on 5build2"},
     {21, "farm on 4build1"},
-    {33, "7damN1"},
-    {33, "11barS1"},
-    {33, "warrior"},
-    {33, "7damN1 + farm on 4build1"},
     {35, "9barrier"},
     {35, "farm on 5build2"},
     {35, "farm on 4build1"},
@@ -91,10 +87,6 @@ const std::set<std::pair<int, std::string>> kKnownStuck = {
     {17, "warrior + warrior"},
     {20, "warrior + mill on 3build1"},
     {28, "pause"},
-    {33, "farm on 5build2"},
-    {33, "farm on 4build1"},
-    {33, "farm on 5build2 + lumbercamp on 4build1"},
-    {33, "farm on 4build1 + warrior"},
     {39, "lumbercamp on 13build2 + warrior"},
     {49, "farm on 4build1 + farm on 5build2"},
     // Stock enough is left: the explorer's lines fall short.

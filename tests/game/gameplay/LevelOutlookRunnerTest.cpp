@@ -290,7 +290,7 @@ TEST_F(LevelOutlookRunnerTest, TheWoodToMendTheMainAltarCountsWhatBuildingsGiveB
         bool lost;
     };
     // Mended, the altar grows the fields back without end; 3 wood mend it.
-    // Without them the fields bring 30 through an upgraded mill.
+    // Without them the fields bring 6: the wood pays no mill either.
     const SCase cases[] = {
         {"stock wood 3\n", false},
         {"stock wood 2\n", true},
@@ -305,7 +305,7 @@ TEST_F(LevelOutlookRunnerTest, TheWoodToMendTheMainAltarCountsWhatBuildingsGiveB
                        "tick 1000\nexpect levelLost == " + (c.lost ? "true" : "false") + "\n"),
                   "");
         if (c.lost)
-            EXPECT_EQ(play("expect lostNotice contains at most 30 food\n"), "");
+            EXPECT_EQ(play("expect lostNotice contains at most 6 food\n"), "");
         else
             EXPECT_EQ(play("expect foodObtainable == -1\n"), "");
     }
@@ -315,14 +315,16 @@ TEST_F(LevelOutlookRunnerTest, FoodNotYetShownCounts)
 {
     // Goal 7 without the mill: the fields bring 6, and a food pickup hidden
     // at the junction shows once the box standing there is opened, or once
-    // a script brings it out: it counts either way.
+    // a script brings it out: it counts either way.  The box shuts the way
+    // to the fields: the 3 food in store pay it.
     const std::string hidden =
         R"(<SceneNode Type="GResourceNode"><Properties><string Name="Name" Value="1food"/><vector3d Name="Position" Value="420;450;0"/><string Name="TemplateName" Value="resource_food"/><bool Name="Visible" Value="false"/></Properties></SceneNode>)";
     for (const bool box : {true, false})
     {
         SCOPED_TRACE(box ? "under the box" : "nothing over it");
         ASSERT_TRUE(startWith(7, false, false, box ? junctionObject("GObjectBoxNode", "box1", "80;64;0") : "", hidden));
-        EXPECT_EQ(play("start\ntick 1000\nexpect levelLost == false\n"), "");
+        EXPECT_EQ(play(std::string("start\n") + (box ? "stock food 3\n" : "") + "tick 1000\nexpect levelLost == false\n"),
+                  "");
     }
     // Without it, 6 of 7 is told.
     ASSERT_TRUE(startWith(7, false));
@@ -524,6 +526,16 @@ TEST_F(LevelOutlookRunnerTest, EachKindOfGoalIsLostOnceWhatItStillTakesCanNoLong
         {"holding and spending", goal("Obj_collect_food", 9, "Obj20_2") + goal("Obj_break_dam", 1, "obj9_dam"),
          {at(dam, 7)}, {}, "stock food 3\n", "stock food 2\n",
          "at most 8 food can still be brought in, and the goal asks the store to hold 9"},
+        // Food to hold at one moment: a field behind a dam brings in only
+        // what it holds beyond the dam's food, here nothing.
+        {"holding with a field behind a dam", goal("Obj_collect_food", 4, "Obj20_2"), {at(dam, 7)},
+         {{"Level1Graph.xml", R"(<edge ID1="1" ID2="3"/>)", R"(<edge ID1="7" ID2="3"/>)"}}, "stock food 1\n",
+         "stock food 0\n", "at most 3 food can still be brought in, and the goal asks the store to hold 4"},
+        // The box before both fields is paid once for the two.
+        {"holding with both fields behind a box", goal("Obj_collect_food", 6, "Obj20_2"), {at(box, 7)},
+         {{"Level1Graph.xml", R"(<edge ID1="1" ID2="2"/>)", R"(<edge ID1="7" ID2="2"/>)"},
+          {"Level1Graph.xml", R"(<edge ID1="1" ID2="3"/>)", R"(<edge ID1="7" ID2="3"/>)"}},
+         "stock food 3\n", "stock food 2\n", "at most 5 food can still be brought in"},
     };
     for (const SCase& c : cases)
     {
