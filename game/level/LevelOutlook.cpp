@@ -280,6 +280,36 @@ GLevelOutlook::GLevelOutlook(GLevelServices& level) : m_level(level)
 
 // ---- what can still be had --------------------------------------------------
 
+u32 GLevelOutlook::foodLoad() const
+{
+    const GObjectCastleNode* castle = m_level.getCastle();
+    const GGraphMov* graph = m_level.getLevelGraph();
+    // The mill is paid out of the most gold and wood the stock can reach,
+    // whatever food may still come.
+    return bestLoad(m_level.getGameConfiguration(), BK_MILL, m_level.getMill(), ordered(castle, BK_MILL),
+                    graph && graph->millButton, placeCanBeHad(), goldStillObtainable(), woodWithFood(kUnbounded),
+                    kUnbounded);
+}
+
+bool GLevelOutlook::fieldBears(const GFieldNode& field) const
+{
+    // A field an enemy took is used up (it bears again only when it grows
+    // back), so a field counts for the harvests it still holds; one under an
+    // ent's roots holds none (the worker who clears them comes home empty);
+    // one under a yeti's ice takes no worker until a sun cloud melts it.
+    if (field.getFieldType() != GFieldNode::FK_PUMPKIN || field.getStage() >= 3 || field.isRooted())
+        return false;
+    if (!field.isFrozen())
+        return true;
+    for (GWeatherNode* cloud : m_level.getClouds())
+        if (cloud->getWeatherKind() == WK_SUN)
+            return true;
+    for (GWeatherTowerNode* altar : m_level.getAltars())
+        if (altar->getWeatherKind() == WK_SUN)
+            return true;
+    return false;
+}
+
 u32 GLevelOutlook::foodStillObtainable()
 {
     GObjectCastleNode* castle = m_level.getCastle();
@@ -298,16 +328,8 @@ u32 GLevelOutlook::foodStillObtainable()
         mineField = mineField || field->getFieldType() == GFieldNode::FK_MINE;
     const u32 gold = goldStillObtainable();
 
-    // The most a harvest load can still bring in: the mill is paid out of
-    // the wood the stock can still reach however much food comes in (a
-    // lumber camp asks food as well).
-    const u32 load = bestLoad(config, BK_MILL, m_level.getMill(), ordered(castle, BK_MILL), graph && graph->millButton,
-                              place, gold, woodWithFood(kUnbounded), kUnbounded);
-
-    // A field an enemy took is used up (it bears again only when it grows
-    // back), so a field counts for the harvests it still holds; one under an
-    // ent's roots holds none (the worker who clears them comes home empty);
-    // one under a yeti's ice takes no worker until a sun cloud melts it.
+    // The most a harvest load can still bring in.
+    const u32 load = foodLoad();
     bool sun = false;
     for (GWeatherNode* cloud : m_level.getClouds())
         sun = sun || cloud->getWeatherKind() == WK_SUN;
@@ -316,8 +338,7 @@ u32 GLevelOutlook::foodStillObtainable()
     u32 food = heldOrWithinReach(RK_FOOD, m_level.getFood(), load);
     for (GFieldNode* field : m_level.getFields())
     {
-        if (field->getFieldType() != GFieldNode::FK_PUMPKIN || field->getStage() >= 3 || field->isRooted() ||
-            (field->isFrozen() && !sun))
+        if (!fieldBears(*field))
             continue;
         const u32 harvests = static_cast<u32>(3 - std::max(field->getStage(), 0));
         food = addCapped(food, harvests * load);
@@ -346,6 +367,68 @@ u32 GLevelOutlook::foodStillObtainable()
             return kUnbounded;
     }
     return food;
+}
+
+u32 GLevelOutlook::foodHeldAtOnce()
+{
+    const u32 food = foodStillObtainable();
+    if (food == kUnbounded || !m_level.getCastle())
+        return food;
+    // A field behind priced obstacles is harvested only once the food they
+    // take is paid, so before the store holds the most it ever will, the
+    // fields harvested behind them bring in what they hold beyond it.  The
+    // fields no such obstacle shuts count whole; of the others the best
+    // choice of fields counts, each obstacle paid once for all of them.
+    const u32 load = foodLoad();
+    u32 held = heldOrWithinReach(RK_FOOD, m_level.getFood(), load);
+    struct SGated
+    {
+        u32 harvests;
+        std::vector<std::pair<const void*, u32>> costs;
+    };
+    std::vector<SGated> gated;
+    for (GFieldNode* field : m_level.getFields())
+    {
+        if (!fieldBears(*field))
+            continue;
+        const u32 harvests = timesCapped(static_cast<u32>(3 - std::max(field->getStage(), 0)), load);
+        CWay way;
+        addRouteOpenings(route(castlePoint(), field->getPointId()), way, 0);
+        SGated entry{harvests, {}};
+        for (const SCost& cost : way)
+            if (cost.part[kFood] > 0)
+                entry.costs.emplace_back(cost.thing, cost.part[kFood]);
+        if (entry.costs.empty())
+            held = addCapped(held, harvests);
+        else
+            gated.push_back(std::move(entry));
+    }
+    // Too many to weigh every choice: each counts whole.
+    constexpr size_t kMostWeighed = 12;
+    if (gated.size() > kMostWeighed)
+        return food;
+    u32 best = 0;
+    for (u32 choice = 1; choice < (1u << gated.size()); ++choice)
+    {
+        u32 harvests = 0;
+        u32 paid = 0;
+        std::vector<const void*> things;
+        for (size_t i = 0; i < gated.size(); ++i)
+        {
+            if (!(choice & (1u << i)))
+                continue;
+            harvests = addCapped(harvests, gated[i].harvests);
+            for (const auto& [thing, price] : gated[i].costs)
+                if (std::find(things.begin(), things.end(), thing) == things.end())
+                {
+                    things.push_back(thing);
+                    paid = addCapped(paid, price);
+                }
+        }
+        if (harvests > paid)
+            best = std::max(best, harvests - paid);
+    }
+    return std::min(food, addCapped(held, best));
 }
 
 u32 GLevelOutlook::goldStillObtainable() const
@@ -1057,15 +1140,17 @@ core::stringw GLevelOutlook::judge()
         if (need <= each.held)
             continue;
         const u32 within = stillObtainable(each.resource);
+        // Food the store must hold at one moment comes only from fields the
+        // castle reaches, each counting what it brings beyond the price of
+        // the way to it, and from what the fields and groves behind priced
+        // obstacles bring once the way is paid: both bounds are weighed.
+        const u32 holdable = each.part == kFood && hold > each.held
+                                 ? std::min({within, foodHeldAtOnce(), mostFoodHeldAtOnce()})
+                                 : within;
+        if (holdable < hold)
+            return formatted(each.holdKey, core::stringw(holdable), core::stringw(hold));
         if (within >= need)
-        {
-            // Food the store must hold comes only from fields the castle
-            // reaches, after paying for the way to them.
-            const u32 most = each.part == kFood && hold > each.held ? mostFoodHeldAtOnce() : kUnbounded;
-            if (most < hold)
-                return formatted(each.holdKey, core::stringw(most), core::stringw(hold));
             continue;
-        }
         if (hold >= spend)
             return formatted(each.holdKey, core::stringw(within), core::stringw(hold));
         // The goals that take some of it, the largest share first.

@@ -12,6 +12,7 @@
 
 namespace game
 {
+class GFieldNode;
 class GGraphMov;
 class GLevelServices;
 class GObjectNode;
@@ -23,9 +24,11 @@ class ILevelObjective;
 // what a goal asks the store to hold, and what meeting the other goals still
 // spends (the price of every object a goal names and of every priced object
 // on the only way to it, a lair's or a nest's food, a named building's price,
-// the warriors a goal needs).  The level is lost once the bound of what can
-// still be had falls short of what the goals take, or a named building has
-// no place left.  Anything the weighing cannot follow (a resource that
+// the warriors a goal needs).  Food a goal asks the store to hold counts
+// the harvests of fields behind priced obstacles only beyond the food those
+// take: they are paid before the fields behind them bear.  The level is
+// lost once the bound of what can still be had falls short of what the
+// goals take, or a named building has no place left.  Anything the weighing cannot follow (a resource that
 // renews, an object that weather, a switch or the level's own script opens)
 // counts as plenty on the side of what can be had and as nothing on the side
 // of what is taken, so a level that can still be won is never called lost.
@@ -132,6 +135,14 @@ private:
     bool buildingStandsOrIsOrdered(ketra::s32 kind) const;
 
     // ---- what can still be had ----
+    // The most food the store can hold at one moment: harvests behind
+    // priced obstacles count only beyond the food the obstacles take.
+    ketra::u32 foodHeldAtOnce();
+    // The most a pumpkin harvest can bring in through the best mill the
+    // level can still pay and place.
+    ketra::u32 foodLoad() const;
+    // The field still bears harvests a worker may take.
+    bool fieldBears(const GFieldNode& field) const;
     ketra::u32 goldStillObtainable() const;
     ketra::u32 woodStillObtainable(ketra::u32 load) const;
     // The bound of the wood the stock can still reach (as stillObtainable

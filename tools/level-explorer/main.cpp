@@ -69,21 +69,11 @@ namespace
 const std::set<std::pair<int, std::string>> kKnownStuck = {
     // The game says the level is lost only after later harvests or
     // purchases, not on the opening's own line.
-    {33, "7damN1"},
-    {33, "11barS1"},
-    {33, "warrior"},
-    {33, "7damN1 + farm on 4build1"},
     {35, "9barrier"},
     {35, "farm on 5build2"},
     {35, "farm on 4build1"},
     {35, "fields + farm on 5build2"},
     // The stock is spent and a goal is out of reach, and nothing says so.
-    {33, "farm on 5build2"},
-    {33, "farm on 4build1"},
-    {33, "farm on 5build2 + lumbercamp on 4build1"},
-    {33, "farm on 4build1 + warrior"},
-    {34, "7switchA"},
-    {34, "8switchB"},
     {39, "lumbercamp on 13build2 + warrior"},
     // Stock enough is left: the explorer's lines fall short.
 };

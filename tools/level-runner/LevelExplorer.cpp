@@ -282,6 +282,7 @@ public:
             if (gathering && !first.empty())
                 heldBack.insert(0);
         }
+        callOffSwitches();
         harvestFields(s, first, heldBack, &m_refused);
         pickUp();
         fight();
@@ -309,6 +310,37 @@ private:
             if (pickup.find("visible")->asBool() && pickup.find("unclaimed")->asBool() && due("pickup " + name, 10000))
                 m_session.act("press " + name);
         }
+    }
+
+    // A worker sent onto a stone switch stands there until he is called
+    // off; while every worker stands on one, nothing is harvested or built.
+    // Before the stock goals are met each is called home by a press on his
+    // switch, unless this player sent him there.
+    void callOffSwitches()
+    {
+        CSession& s = m_session;
+        if (stockGoalsMet() || s.number("workersAtHome") >= 1 || !due("switches", 5000))
+            return;
+        const JsonValue objects = s.value("objects");
+        auto isSwitch = [&](const std::string& name) {
+            for (size_t i = 0; i < objects.size(); ++i)
+                if (objects.at(i)->find("name")->asText() == name)
+                    return objects.at(i)->find("class")->asText() == "GObjectStoneButtonNode";
+            return false;
+        };
+        const JsonValue walkers = s.value("walkers");
+        std::vector<std::string> held;
+        for (size_t i = 0; i < walkers.size(); ++i)
+        {
+            const JsonValue& walker = *walkers.at(i);
+            const std::string target = walker.find("target")->asText();
+            if (walker.find("state")->asText() != "Working" || !isSwitch(target))
+                return;
+            if (!m_pressedObjects.count(target))
+                held.push_back(target);
+        }
+        for (const std::string& name : held)
+            s.act("press " + name);
     }
 
     // The buildings the player still means to put up, first first: those a
@@ -731,7 +763,8 @@ private:
                 continue;
             if (s.number("workersAtHome") < 1 || !due("object " + std::to_string(i), 8000))
                 continue;
-            pressObjectFully(s, i);
+            if (pressObjectFully(s, i))
+                m_pressedObjects.insert(object.find("name")->asText());
         }
     }
 
@@ -763,6 +796,8 @@ private:
     CSession& m_session;
     std::map<std::string, double> m_next;
     std::map<std::string, double> m_refused;
+    // The map objects this player has pressed, by name.
+    std::set<std::string> m_pressedObjects;
     // The highest stock total seen, and when it was last passed.
     double m_mostStock = -1;
     double m_grewAt = 0;
@@ -939,9 +974,10 @@ void followPlan(CSession& session, const std::string& script, double deadline, c
     std::map<int, int> moved;
     // A building the opening put up and the plan never builds is
     // demolished once it stands, which gives its price back (a farm gives
-    // nothing back and stays).  One that does not stand within the looks
-    // (no worker is free to put it up until the plan frees one) is
-    // demolished as soon as it does while the plan goes on.
+    // nothing back and stays: the plan does not wait for it).  One that
+    // does not stand within the looks (no worker is free to put it up until
+    // the plan frees one) is demolished as soon as it does while the plan
+    // goes on.
     const auto demolishedOrGone = [&session](int point) {
         // Until it stands, the place is still a build place.
         JsonValue building;
@@ -953,8 +989,8 @@ void followPlan(CSession& session, const std::string& script, double deadline, c
     std::vector<int> demolishLater;
     for (const SBought& each : bought)
     {
-        if (!endsWith(each.button, "_build") || script.find("click " + each.button) != std::string::npos ||
-            each.point < 0)
+        if (!endsWith(each.button, "_build") || each.button == "farm_build" ||
+            script.find("click " + each.button) != std::string::npos || each.point < 0)
             continue;
         int again = 0;
         for (; again < 30 && !demolishedOrGone(each.point); ++again)

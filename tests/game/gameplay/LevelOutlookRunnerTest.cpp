@@ -530,6 +530,16 @@ TEST_F(LevelOutlookRunnerTest, EachKindOfGoalIsLostOnceWhatItStillTakesCanNoLong
         {"holding and spending", goal("Obj_collect_food", 9, "Obj20_2") + goal("Obj_break_dam", 1, "obj9_dam"),
          {at(dam, 7)}, {}, "stock food 3\n", "stock food 2\n",
          "at most 8 food can still be brought in, and the goal asks the store to hold 9"},
+        // Food to hold at one moment: a field behind a dam brings in only
+        // what it holds beyond the dam's food, here nothing.
+        {"holding with a field behind a dam", goal("Obj_collect_food", 4, "Obj20_2"), {at(dam, 7)},
+         {{"Level1Graph.xml", R"(<edge ID1="1" ID2="3"/>)", R"(<edge ID1="7" ID2="3"/>)"}}, "stock food 1\n",
+         "stock food 0\n", "at most 3 food can still be brought in, and the goal asks the store to hold 4"},
+        // The box before both fields is paid once for the two.
+        {"holding with both fields behind a box", goal("Obj_collect_food", 6, "Obj20_2"), {at(box, 7)},
+         {{"Level1Graph.xml", R"(<edge ID1="1" ID2="2"/>)", R"(<edge ID1="7" ID2="2"/>)"},
+          {"Level1Graph.xml", R"(<edge ID1="1" ID2="3"/>)", R"(<edge ID1="7" ID2="3"/>)"}},
+         "stock food 3\n", "stock food 2\n", "at most 5 food can still be brought in"},
     };
     for (const SCase& c : cases)
     {
