@@ -295,10 +295,15 @@ u32 GLevelOutlook::foodStillObtainable()
         mineField = mineField || field->getFieldType() == GFieldNode::FK_MINE;
     const u32 gold = goldStillObtainable();
 
-    // The most a harvest load can still bring in: the mill's wood is left
-    // out of what it takes to pay for it.
+    // The most a harvest load can still bring in: the mill is paid out of
+    // the most wood the level can still give (every grove harvest at the
+    // best lumber camp's load; none bounds it where groves grow back).
+    bool grove = false;
+    for (GFieldNode* field : m_level.getFields())
+        grove = grove || field->getFieldType() == GFieldNode::FK_TREE;
+    const u32 wood = grove && growsBack() ? kUnbounded : woodStillObtainable(kBestLoad);
     const u32 load = bestLoad(config, BK_MILL, m_level.getMill(), ordered(castle, BK_MILL), graph && graph->millButton,
-                              place, gold, kUnbounded, kUnbounded);
+                              place, gold, wood, kUnbounded);
 
     // A field an enemy took is used up (it bears again only when it grows
     // back), so a field counts for the harvests it still holds; one under a

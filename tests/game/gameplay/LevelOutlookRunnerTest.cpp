@@ -290,7 +290,8 @@ TEST_F(LevelOutlookRunnerTest, TheWoodToMendTheMainAltarCountsWhatBuildingsGiveB
         bool lost;
     };
     // Mended, the altar grows the fields back without end; 3 wood mend it.
-    // Without them the fields bring 30 through an upgraded mill.
+    // Without them no mill can be paid either (it takes 3 wood): the fields
+    // bring 6, a load of one a harvest.
     const SCase cases[] = {
         {"stock wood 3\n", false},
         {"stock wood 2\n", true},
@@ -305,7 +306,7 @@ TEST_F(LevelOutlookRunnerTest, TheWoodToMendTheMainAltarCountsWhatBuildingsGiveB
                        "tick 1000\nexpect levelLost == " + (c.lost ? "true" : "false") + "\n"),
                   "");
         if (c.lost)
-            EXPECT_EQ(play("expect lostNotice contains at most 30 food\n"), "");
+            EXPECT_EQ(play("expect lostNotice contains at most 6 food\n"), "");
         else
             EXPECT_EQ(play("expect foodObtainable == -1\n"), "");
     }
