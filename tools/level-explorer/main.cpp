@@ -93,7 +93,6 @@ const std::set<std::pair<int, std::string>> kKnownStuck = {
     {33, "farm on 4build1 + warrior"},
     {34, "7switchA"},
     {34, "8switchB"},
-    {39, "lumbercamp on 13build2 + warrior"},
     {49, "farm on 4build1 + farm on 5build2"},
     // Stock enough is left: the explorer's lines fall short.
     {6, "pause + warrior"},
