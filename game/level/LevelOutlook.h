@@ -45,9 +45,10 @@ public:
     explicit GLevelOutlook(GLevelServices& level);
 
     // An upper bound of the food the stock can still reach: the stock, the
-    // harvests the fields still hold at the best mill the level's gold can
-    // pay, the food pickups and loads on their way, and the food of orders
-    // that may yet be dropped and refunded; no bound where food renews.
+    // harvests the fields still hold at the best mill the level's gold and
+    // wood can pay, the food pickups and loads on their way, and the food of
+    // orders that may yet be dropped and refunded; no bound where food
+    // renews.
     ketra::u32 foodStillObtainable();
     // The same for gold or wood (RK_GOLD, RK_WOOD; RK_FOOD answers the
     // food's): the stock, the pickups and loads on their way, the eggs'

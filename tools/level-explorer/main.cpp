@@ -69,12 +69,6 @@ namespace
 const std::set<std::pair<int, std::string>> kKnownStuck = {
     // The game says the level is lost only after later harvests or
     // purchases, not on the opening's own line.
-    {35, "9barrier"},
-    {35, "farm on 5build2"},
-    {35, "farm on 4build1"},
-    {35, "fields + farm on 5build2"},
-    // The stock is spent and a goal is out of reach, and nothing says so.
-    {39, "lumbercamp on 13build2 + warrior"},
     // Stock enough is left: the explorer's lines fall short.
 };
 
