@@ -20,8 +20,7 @@
 // One line an opening or pair: won (some line won, named), told (the game
 // said on the opening's own line that the level can no longer be won),
 // stuck (neither by the bronze time plus the margin), unaffordable or
-// unavailable (nothing to play).  A stuck opening named in the known-stuck
-// list below reads "known stuck" and does not fail.  Each level ends with
+// unavailable (nothing to play).  Each level ends with
 // its fastest win as a share of its gold time; from level 4 on a win in
 // under a fifth of it fails the run, as the runner's --win does.
 // --opening plays only the opening of that name; with KETRA_EXPLORER_TRACE
@@ -63,20 +62,6 @@
 
 namespace
 {
-// Openings and pairs that strand their level today and are being mended
-// (in the level data, the level-lost notice or the explorer's own player):
-// reported, not failed.  Remove an entry once its level is mended.
-const std::set<std::pair<int, std::string>> kKnownStuck = {
-    // The game says the level is lost only after later harvests or
-    // purchases, not on the opening's own line.
-    // Stock enough is left: the explorer's lines fall short.
-};
-
-bool knownStuck(int level, const std::string& opening)
-{
-    return kKnownStuck.count({level, opening}) > 0;
-}
-
 std::string readFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -147,7 +132,7 @@ struct SPairChoice
 struct SCounts
 {
     unsigned openings = 0, places = 0, pauses = 0, pairs = 0, pairsOffered = 0;
-    unsigned won = 0, told = 0, stuck = 0, known = 0;
+    unsigned won = 0, told = 0, stuck = 0;
 
     void add(const SCounts& other)
     {
@@ -159,28 +144,24 @@ struct SCounts
         won += other.won;
         told += other.told;
         stuck += other.stuck;
-        known += other.known;
     }
     std::string text() const
     {
         std::ostringstream out;
         out << openings << ' ' << places << ' ' << pauses << ' ' << pairs << ' ' << pairsOffered << ' ' << won << ' '
-            << told << ' ' << stuck << ' ' << known;
+            << told << ' ' << stuck;
         return out.str();
     }
     bool read(const std::string& text)
     {
         std::istringstream in(text);
-        return static_cast<bool>(in >> openings >> places >> pauses >> pairs >> pairsOffered >> won >> told >> stuck >>
-                                 known);
+        return static_cast<bool>(in >> openings >> places >> pauses >> pairs >> pairsOffered >> won >> told >> stuck);
     }
     std::string sentence() const
     {
         std::ostringstream out;
         out << openings << " openings (" << places << " build places), " << pauses << " pauses, " << pairs
             << " pairs of " << pairsOffered << ": " << won << " won, " << told << " told, " << stuck << " stuck";
-        if (known > 0)
-            out << " (" << known << " of them known)";
         return out.str();
     }
 };
@@ -254,15 +235,7 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
         using game::runner::EOpeningVerdict;
         std::string verdict = game::runner::verdictName(result.verdict);
         if (result.verdict == EOpeningVerdict::Stuck)
-        {
-            if (knownStuck(level, name))
-            {
-                verdict = "known stuck";
-                ++counts.known;
-            }
-            else
-                status = 1;
-        }
+            status = 1;
         counts.won += result.verdict == EOpeningVerdict::Won;
         counts.told += result.verdict == EOpeningVerdict::Told;
         counts.stuck += result.verdict == EOpeningVerdict::Stuck;
@@ -330,7 +303,7 @@ const char kUsage[] = "usage: nimbara-level-explorer --data <folder> [--plays <f
                       "                              [--verbose] [--help] LEVEL|FIRST-LAST...\n";
 
 const char kHelp[] = "Plays every opening of each level headless in player mode and tells whether it leaves\n"
-                     "the level winnable: one line an opening (won, told, stuck, known stuck, unaffordable,\n"
+                     "the level winnable: one line an opening (won, told, stuck, unaffordable,\n"
                      "unavailable).\n"
                      "\n"
                      "  LEVEL, FIRST-LAST  levels from 1 to 50\n"
