@@ -41,14 +41,16 @@ bool QXTutorial_level24::update(u32 elapsedMs)
         if (scene::CBaseNode* block = levelPath("stone_block"))
             block->setVisible(true);
     }
-    // Once every 30 seconds the hollow tree looks whether the map is empty.
-    if (stepTimer >= kLookMs && enemyCount() < 1 && !scrollCompleted)
+    // The hollow tree sends an ent once the map has been empty for 30
+    // seconds: an ent on the map keeps the count at nought, so a player who
+    // has just felled one always has the half minute to reach the tree.
+    if (enemyCount() >= 1)
+        stepTimer = 0;
+    if (stepTimer >= kLookMs && !scrollCompleted)
     {
         stepTimer = 0;
         addEnemy("ent", 0);
     }
-    if (stepTimer >= kLookMs)
-        stepTimer = 0;
     if (once(switchDone, isCleared(1)))
         switchOff(2);
     return true;

@@ -4,8 +4,8 @@
 
 namespace game
 {
-// Level 24: while the ents' hollow tree (map object 0) stands, every 30
-// seconds an ent comes if the map is empty; clearing the tree finds the
+// Level 24: while the ents' hollow tree (map object 0) stands, an ent comes
+// once the map has been empty for 30 seconds; clearing the tree finds the
 // scroll and shows the stone block.  Clearing map object 1 opens map object 2.  The
 // blue teleports (map objects 3 and 4, the first broken) lead across.
 class QXTutorial_level24 : public QXLaterLevelScript

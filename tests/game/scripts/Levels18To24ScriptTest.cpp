@@ -546,22 +546,22 @@ TEST_F(Level24Test, BlueTeleportsAndTheDamOpensTheGate)
     EXPECT_TRUE(script->isSwitchDone());
 }
 
-TEST_F(Level24Test, TheHollowTreeLooksEveryThirtySecondsAndTheScrollEndsIt)
+TEST_F(Level24Test, TheHollowTreeSendsAnEntAfterThirtySecondsOfEmptyMapAndTheScrollEndsIt)
 {
     buildLevel();
     ASSERT_TRUE(start());
     auto* script = scriptAs<game::QXTutorial_level24>();
     ASSERT_NE(script, nullptr);
-    // An ent on the map at the thirty-second look: none comes, and the next
-    // look is thirty seconds later.
-    advance(1000);
-    const unsigned firstLook = timeUntil([&] { return script->getStepTimer() < 100; }, 31000);
-    EXPECT_GE(1000 + firstLook, 29950u);
-    EXPECT_LE(1000 + firstLook, 30050u);
+    // While an ent is on the map no other comes, however long it stays.
+    advance(45000);
     EXPECT_EQ(enemyCount(), 1);
+    // Felled between two half minutes of the level's clock: the next ent
+    // comes thirty seconds after, not at the next half minute.
+    // (killEnemies lets the fallen ent's death play out first.)
     killEnemies();
     ASSERT_EQ(enemyCount(), 0);
     const unsigned before = script->getStepTimer();
+    EXPECT_LE(before, 3550u);
     const unsigned wait = timeUntil([&] { return enemyCount() == 1; }, 31000);
     EXPECT_GE(before + wait, 29950u);
     EXPECT_LE(before + wait, 30050u);
