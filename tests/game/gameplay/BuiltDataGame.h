@@ -57,6 +57,18 @@ inline std::unique_ptr<CGameDriver> startWithPlayer(const std::filesystem::path&
     return game;
 }
 
+// From the main menu through the map, whose Play opens the player's open
+// level: true once the level's scene is the current one.
+inline bool playFromTheMap(CGameDriver& game)
+{
+    const auto reach = [&game](const char* sceneClass) {
+        return game.advanceUntil([&] { return game.currentSceneClass() == sceneClass; }, 30000);
+    };
+    return reach("GChoiceLevelScene") && game.waitForScene(game.currentSceneName()) &&
+           game.press("Scene/GameButton") && reach("GMapScene") && game.waitForScene(game.currentSceneName()) &&
+           game.press("Scene/PlayButton") && reach("GGamePlayScene");
+}
+
 // The player's press on a control, handed to its scene as the press
 // handler receives it (the null driver hits no pictures).
 inline void pressOn(CGameDriver& game, GBaseScene* scene, const std::string& path)

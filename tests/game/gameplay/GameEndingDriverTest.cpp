@@ -67,14 +67,8 @@ TEST(GameEndingOnBuiltData, WinningTheLastLevelShowsTheEndingThenItsResultsThenT
         profile->setInt(core::stringc(("Level" + std::to_string(level)).c_str()), 1);
     profile->setInt("Level50", 4);
 
-    // From the main menu to the map, where Play starts the open level.
-    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "GChoiceLevelScene"; }, 30000));
-    ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
-    ASSERT_TRUE(game.press("Scene/GameButton"));
-    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "GMapScene"; }, 30000));
-    ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
-    ASSERT_TRUE(game.press("Scene/PlayButton"));
-    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "GGamePlayScene"; }, 30000));
+    // Play on the map starts the open level.
+    ASSERT_TRUE(game::test::playFromTheMap(game)) << game::test::stackText(game);
     ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
     auto* level = scene::nodeCast<game::GGamePlayScene>(game.currentScene());
     ASSERT_NE(level, nullptr);

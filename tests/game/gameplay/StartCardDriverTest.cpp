@@ -35,14 +35,8 @@ TEST(StartCardOnBuiltData, TakesOnlyAPressBegunOnceItHasBeenOnScreenAWhile)
     CGameDriver& game = *started;
     game.device()->getProfileManager()->getActiveProfile()->setBool("Cartoon", true);
 
-    // From the main menu through the map: Play opens level 1.
-    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "GChoiceLevelScene"; }, 30000));
-    ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
-    ASSERT_TRUE(game.press("Scene/GameButton"));
-    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "GMapScene"; }, 30000));
-    ASSERT_TRUE(game.waitForScene(game.currentSceneName()));
-    ASSERT_TRUE(game.press("Scene/PlayButton"));
-    ASSERT_TRUE(game.advanceUntil([&] { return game.currentSceneClass() == "GGamePlayScene"; }, 30000));
+    // Play on the map opens level 1.
+    ASSERT_TRUE(game::test::playFromTheMap(game)) << game::test::stackText(game);
     const u32 came = game.gameTime();
     auto* level = scene::nodeCast<game::GGamePlayScene>(game.currentScene());
     ASSERT_NE(level, nullptr);
