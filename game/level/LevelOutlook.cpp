@@ -299,8 +299,11 @@ bool GLevelOutlook::fieldBears(const GFieldNode& field) const
     // one under a yeti's ice takes no worker until a sun cloud melts it.
     if (field.getFieldType() != GFieldNode::FK_PUMPKIN || field.getStage() >= 3 || field.isRooted())
         return false;
-    if (!field.isFrozen())
-        return true;
+    return !field.isFrozen() || sunCanShine();
+}
+
+bool GLevelOutlook::sunCanShine() const
+{
     for (GWeatherNode* cloud : m_level.getClouds())
         if (cloud->getWeatherKind() == WK_SUN)
             return true;
@@ -330,11 +333,7 @@ u32 GLevelOutlook::foodStillObtainable()
 
     // The most a harvest load can still bring in.
     const u32 load = foodLoad();
-    bool sun = false;
-    for (GWeatherNode* cloud : m_level.getClouds())
-        sun = sun || cloud->getWeatherKind() == WK_SUN;
-    for (GWeatherTowerNode* altar : m_level.getAltars())
-        sun = sun || altar->getWeatherKind() == WK_SUN;
+    const bool sun = sunCanShine();
     u32 food = heldOrWithinReach(RK_FOOD, m_level.getFood(), load);
     for (GFieldNode* field : m_level.getFields())
     {
@@ -501,11 +500,7 @@ u32 GLevelOutlook::mostFoodHeldAtOnce()
     const GGraphMov* graph = m_level.getLevelGraph();
     if (!castle || !graph || growsBack() || foodStillObtainable() == kUnbounded)
         return kUnbounded;
-    bool sun = false;
-    for (GWeatherNode* cloud : m_level.getClouds())
-        sun = sun || cloud->getWeatherKind() == WK_SUN;
-    for (GWeatherTowerNode* altar : m_level.getAltars())
-        sun = sun || altar->getWeatherKind() == WK_SUN;
+    const bool sun = sunCanShine();
 
     // Each field and grove with harvests left, and the obstacles on the
     // castle's way to it (each one a bit of `choice` below).

@@ -144,6 +144,8 @@ private:
     ketra::u32 foodLoad() const;
     // The field still bears harvests a worker may take.
     bool fieldBears(const GFieldNode& field) const;
+    // A sun cloud or a sun altar can melt a yeti's ice.
+    bool sunCanShine() const;
     ketra::u32 goldStillObtainable() const;
     ketra::u32 woodStillObtainable(ketra::u32 load) const;
     // The bound of the wood the stock can still reach (as stillObtainable
