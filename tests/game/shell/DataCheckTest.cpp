@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,7 +67,15 @@ void replaceIn(const std::filesystem::path& file, const std::string& from, const
 class GameDataCheck : public ::testing::Test
 {
 public:
-    static void TearDownTestSuite() { s_built.reset(); }
+    static void TearDownTestSuite()
+    {
+        if (!s_built)
+            return;
+        const std::filesystem::path folder = s_built->workingFolder();
+        s_built.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
 
 protected:
     // The shared game on the built data; null when the build has none.
@@ -75,7 +85,9 @@ protected:
         {
             CGameDriver::SOptions options;
             options.dataDir = builtDataDir();
-            options.name = "built-shared";
+            // The suite runs in parts at once, each a process of its own:
+            // each part's game has a working folder of its own.
+            options.name = "built-shared-" + std::to_string(getpid());
             s_built = std::make_unique<CGameDriver>(options);
             s_builtStarted = s_built->start();
         }
