@@ -12,7 +12,8 @@ JOBS="${KETRA_JOBS:-$(nproc)}"
 # children so far: a build or a test run counts once it has been waited for.
 TICKS="$(getconf CLK_TCK)"
 START_SECONDS=$SECONDS
-children_cpu() { awk '{ print $16 + $17 }' "/proc/$$/stat"; }
+# CPU_OF names the (sub)shell whose children count; this script by default.
+children_cpu() { awk '{ print $16 + $17 }' "/proc/${CPU_OF:-$$}/stat"; }
 cpu_text() { awk -v t="$1" -v hz="$TICKS" 'BEGIN { s = t / hz; printf "%d min %02d s", s / 60, s % 60 }'; }
 
 bash "$ROOT/scripts/install-deps.sh"
@@ -83,10 +84,7 @@ cd "$BUILD"
 # Each test writes its processor time into test-cpu.txt when it ends
 # (cmake/cpu-budget.sh); the run starts it empty.
 : >"$BUILD/test-cpu.txt"
-TESTS_CPU_START=$(children_cpu)
 status=0
-ctest --output-on-failure -j "$JOBS" --repeat until-pass:3 "$@" | tee "$BUILD/test-run.txt" || status=$?
-TESTS_CPU=$(( $(children_cpu) - TESTS_CPU_START ))
 
 # The engine's unit tests again in the build the game ships (the default
 # compiler at -O2, RelWithDebInfo, as scripts/run-game.sh builds it), beside
@@ -96,8 +94,8 @@ TESTS_CPU=$(( $(children_cpu) - TESTS_CPU_START ))
 # only when KETRA_SHIPPED_TESTS=1 (KETRA_SHIPPED_TESTS=0 leaves it out).
 SHIPPED="${KETRA_SHIPPED_BUILD:-$ROOT/build-shipped}"
 SHIPPED_TESTS="${KETRA_SHIPPED_TESTS:-$([ $# -eq 0 ] && echo 1 || echo 0)}"
-SHIPPED_CPU=0
-if [ "$SHIPPED_TESTS" = 1 ]; then
+shipped_part() {
+  local status=0
   SHIPPED_START=$SECONDS
   SHIPPED_CPU_START=$(children_cpu)
   ENGINE_TESTS="platform core io video video_d3d video_opengl particles device scene content gui audio"
@@ -123,24 +121,60 @@ if [ "$SHIPPED_TESTS" = 1 ]; then
   fi
   SHIPPED_CPU=$(( $(children_cpu) - SHIPPED_CPU_START ))
   SHIPPED_SECONDS=$(( SECONDS - SHIPPED_START ))
-fi
 
-# Every opening of all fifty levels played through in the shipped build
-# (scripts/explore-levels.sh), with a sample of pairs of an opening and a
-# second purchase (KETRA_EXPLORE_PAIRS, 12 a level and at least one of each
-# kind of second purchase; "all" plays every pair): about 4 CPU-minutes on
-# a quiet machine.  An opening that strands its level without the game
-# saying so, or a win in under a fifth of a level's gold time, fails the
-# run.  KETRA_EXPLORE_LEVELS narrows it (e.g. "1-10 35") when working on
-# levels.
-read -r -a EXPLORED_LEVELS <<< "${KETRA_EXPLORE_LEVELS:-1-50}"
-EXPLORE_CPU=0
-if [ "$SHIPPED_TESTS" = 1 ]; then
+  # Every opening of all fifty levels played through in the shipped build
+  # (scripts/explore-levels.sh), with a sample of pairs of an opening and a
+  # second purchase (KETRA_EXPLORE_PAIRS, 12 a level and at least one of each
+  # kind of second purchase; "all" plays every pair): about 4 CPU-minutes on
+  # a quiet machine.  An opening that strands its level without the game
+  # saying so, or a win in under a fifth of a level's gold time, fails the
+  # run.  KETRA_EXPLORE_LEVELS narrows it (e.g. "1-10 35") when working on
+  # levels.
+  read -r -a EXPLORED_LEVELS <<< "${KETRA_EXPLORE_LEVELS:-1-50}"
   EXPLORE_CPU_START=$(children_cpu)
   KETRA_SHIPPED_BUILD="$SHIPPED" KETRA_JOBS="$JOBS" KETRA_EXPLORE_PAIRS="${KETRA_EXPLORE_PAIRS:-12}" \
     bash "$ROOT/scripts/explore-levels.sh" "${EXPLORED_LEVELS[@]}" |
     tee "$SHIPPED/explore-run.txt" || status=1
   EXPLORE_CPU=$(( $(children_cpu) - EXPLORE_CPU_START ))
+  echo "$status $SHIPPED_SECONDS $SHIPPED_CPU $EXPLORE_CPU" >"$SHIPPED/part-result.txt"
+}
+
+# The shipped build's part runs beside the sanitizer tests, at a lower
+# priority: it takes the processor the player-like tests leave idle while
+# they run one at a time, and its output follows theirs.  Each part counts
+# its own processor time (a subshell's finished children), so neither
+# counts the other's.
+SHIPPED_CPU=0
+SHIPPED_SECONDS=0
+EXPLORE_CPU=0
+SHIPPED_PID=""
+if [ "$SHIPPED_TESTS" = 1 ]; then
+  mkdir -p "$SHIPPED"
+  rm -f "$SHIPPED/part-result.txt"
+  (
+    CPU_OF=$BASHPID
+    renice -n 10 -p "$BASHPID" >/dev/null 2>&1 || true
+    shipped_part
+  ) </dev/null >"$BUILD/shipped-part.txt" 2>&1 &
+  SHIPPED_PID=$!
+fi
+(
+  CPU_OF=$BASHPID
+  ctest_status=0
+  ctest --output-on-failure -j "$JOBS" --repeat until-pass:3 "$@" | tee "$BUILD/test-run.txt" || ctest_status=$?
+  echo "$ctest_status $(children_cpu)" >"$BUILD/ctest-result.txt"
+)
+read -r ctest_status TESTS_CPU <"$BUILD/ctest-result.txt"
+[ "$ctest_status" = 0 ] || status=$ctest_status
+if [ -n "$SHIPPED_PID" ]; then
+  wait "$SHIPPED_PID" || true
+  cat "$BUILD/shipped-part.txt"
+  if [ -f "$SHIPPED/part-result.txt" ]; then
+    read -r shipped_status SHIPPED_SECONDS SHIPPED_CPU EXPLORE_CPU <"$SHIPPED/part-result.txt"
+    [ "$shipped_status" = 0 ] || status=1
+  else
+    status=1
+  fi
 fi
 cleanup
 
