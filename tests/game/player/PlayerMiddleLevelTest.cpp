@@ -61,6 +61,10 @@ protected:
         fs::create_directories(home);
         fs::copy(made, home / "user", fs::copy_options::recursive);
     }
+
+    // From the main menu through the map's Play to the level's start card,
+    // as a player clicks, each screen saved under `shot`.
+    void openStartCard(const std::string& shot);
 };
 
 // The mean of red, green and blue over the picture (every fourth pixel of
@@ -290,12 +294,9 @@ TEST_P(PlayerStartCard, PlayOnTheCardPressesNothingUnderIt)
     startGame(home, {}, output, false);
     const std::string shot = "start-card-" + std::to_string(level) + "-";
 
-    EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
-    ASSERT_TRUE(seen(waitFor(mainMenu, 180), shot + "1-menu.png")) << "the main menu never showed";
-    clickNode("MainMenuScene.kscn", "GameButton");
-    ASSERT_TRUE(seen(waitFor(mapScreen, 120), shot + "2-map.png")) << "the map never showed";
-    clickNode("MapScene.kscn", "PlayButton");
-    ASSERT_TRUE(seen(waitFor(middleStartCard, 120), shot + "3-card.png")) << "the start card never showed";
+    openStartCard(shot);
+    if (HasFatalFailure())
+        return;
     // The card's "Play" button, probed on both sides of its word before the
     // press, with the card's parchment on both sides of the button.
     auto playButton = [](const SScreenShot& s) {
@@ -333,12 +334,9 @@ TEST_F(PlayerMiddleLevel, Level44ShowsItsTitleOverGrass)
         return;
     startGame(home, {}, {}, false);
 
-    EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
-    ASSERT_TRUE(seen(waitFor(mainMenu, 180), "level44-1-menu.png")) << "the main menu never showed";
-    clickNode("MainMenuScene.kscn", "GameButton");
-    ASSERT_TRUE(seen(waitFor(mapScreen, 120), "level44-2-map.png")) << "the map never showed";
-    clickNode("MapScene.kscn", "PlayButton");
-    ASSERT_TRUE(seen(waitFor(middleStartCard, 120), "level44-3-card.png")) << "level 44 never showed";
+    openStartCard("level44-");
+    if (HasFatalFailure())
+        return;
     clickNode("Interface.kscn", "start_panel/play_button");
     // Grass left of the title, where a large rock lay behind it.
     auto grassBesideTheTitle = [](const SScreenShot& s) {
@@ -346,6 +344,16 @@ TEST_F(PlayerMiddleLevel, Level44ShowsItsTitleOverGrass)
     };
     const SScreenShot level = waitFor(grassBesideTheTitle, 60);
     EXPECT_TRUE(seen(level, "level44-4-level.png")) << "no grass beside the level's title";
+}
+
+void PlayerMiddleLevel::openStartCard(const std::string& shot)
+{
+    EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
+    ASSERT_TRUE(seen(waitFor(mainMenu, 180), shot + "1-menu.png")) << "the main menu never showed";
+    clickNode("MainMenuScene.kscn", "GameButton");
+    ASSERT_TRUE(seen(waitFor(mapScreen, 120), shot + "2-map.png")) << "the map never showed";
+    clickNode("MapScene.kscn", "PlayButton");
+    ASSERT_TRUE(seen(waitFor(middleStartCard, 120), shot + "3-card.png")) << "the level's start card never showed";
 }
 
 // The medal bar's gold (its fill, drawn from the HUD's atlas) at a point.
@@ -400,12 +408,9 @@ TEST_P(PlayerLevelLooks, TheMedalBarEmptiesAsTimePassesAndTheGameMenuTakesTheToo
     const SNodeBox menuPanel = nodeOnScreen("GameMenuScene.kscn", "Scene/Panel");
     ASSERT_TRUE(bar.found && place.found && menuPanel.found);
 
-    EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
-    ASSERT_TRUE(seen(waitFor(mainMenu, 180), shot + "1-menu.png")) << "the main menu never showed";
-    clickNode("MainMenuScene.kscn", "GameButton");
-    ASSERT_TRUE(seen(waitFor(mapScreen, 120), shot + "2-map.png")) << "the map never showed";
-    clickNode("MapScene.kscn", "PlayButton");
-    ASSERT_TRUE(seen(waitFor(middleStartCard, 120), shot + "3-card.png")) << "level 4 never showed";
+    openStartCard(shot);
+    if (HasFatalFailure())
+        return;
     clickNode("Interface.kscn", "start_panel/play_button");
     ASSERT_TRUE(
         seen(waitFor([](const SScreenShot& s) { return middleLevel(s) && speakers(s); }, 60), shot + "4-dialog.png"))
