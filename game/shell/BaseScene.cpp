@@ -25,6 +25,8 @@ namespace game
 {
 namespace
 {
+const char16_t* const kIntroSceneFile = u"scenes/IntroScene.kscn";
+
 bool isButton(const scene::CBaseNode* node)
 {
     return scene::nodeIs<scene::CButtonNode>(node);
@@ -275,17 +277,31 @@ bool GBaseScene::openIntroScene(s32 mode, const core::stringw& text)
     content::CContentManager* content = controller ? controller->getContentManager() : nullptr;
     if (!content)
         return false;
-    const auto loaded =
-        core::adopt(content->getContent(content::CT_SCENE_NODE, core::stringw(u"scenes/IntroScene.kscn"), false));
-    GIntroScene* intro = scene::nodeCast<GIntroScene>(dynamic_cast<scene::CBaseNode*>(loaded.get()));
+    const core::stringw file(kIntroSceneFile);
+    SFileProblem problem = controller->getFileCheck().check(file);
+    core::ref_ptr<content::IContentObject> loaded;
+    GIntroScene* intro = nullptr;
+    if (!problem)
+    {
+        loaded = core::adopt(content->getContent(content::CT_SCENE_NODE, file, false));
+        intro = scene::nodeCast<GIntroScene>(dynamic_cast<scene::CBaseNode*>(loaded.get()));
+        if (!intro)
+            problem = {file, core::stringw(u"its scene is not a loading screen")};
+    }
     if (!intro)
     {
-        CLogger::getInstance()->log("The intro scene \"scenes/IntroScene.kscn\" could not be opened.", LOG_WARNING);
-        // The screen that asked stays and says why nothing follows (the
-        // logos go on to the main menu instead).
+        CLogger::getInstance()->log(
+            core::stringw(u"The loading screen cannot be opened, a file it needs is missing or damaged (") +
+                problem.why + u"): " + problem.file,
+            LOG_ERROR);
+        // The screen that asked stays and says why nothing follows; the
+        // logos go on to the main menu and tell it there.
+        const core::stringw notice = shell::dictionaryText("FilesDamaged_Text", problem.file);
         scene::CSceneManager* manager = getSceneManager();
-        if (manager && manager->getCurrentScene() == this && !isOfType(TypeIds::LogosScene))
-            shell::openNotice(this, shell::dictionaryText("FilesDamaged_Text", core::stringw(u"scenes/IntroScene.kscn")));
+        if (isOfType(TypeIds::LogosScene))
+            controller->tell(notice);
+        else if (manager && manager->getCurrentScene() == this)
+            shell::openNotice(this, notice);
         return false;
     }
     if (scene::CSceneManager* second = controller->getSecondSceneManager())

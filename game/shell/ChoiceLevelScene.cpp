@@ -24,7 +24,6 @@ namespace
 {
 const char16_t* const kSelectPlayerScene = u"scenes/SelectPlayerScene.kscn";
 const char16_t* const kInputNameScene = u"scenes/SelectPlayerInputNameScene.kscn";
-const char16_t* const kQuitScene = u"scenes/QuitScene.kscn";
 const char16_t* const kMapScene = u"scenes/MapScene.kscn";
 
 bool isChoiceNode(const scene::CBaseNode* node, const char* name)
@@ -133,8 +132,8 @@ bool GChoiceLevelScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransi
         // Nobody reaches the game without a player: the selection, and the
         // name entry on top of it.
         CLogger::getInstance()->log("No active player: opening the player selection and the name entry", LOG_INFO);
-        shell::openOver(this, kSelectPlayerScene, true, "NavFrom", "NavTo");
-        shell::openOver(this, kInputNameScene, true, "NavFrom", "NavTo");
+        if (shell::openOver(this, kSelectPlayerScene, true, "NavFrom", "NavTo"))
+            shell::openOver(this, kInputNameScene, true, "NavFrom", "NavTo");
     }
     // Told when the menu is opened, not again each time a scene over it
     // closes: the notice's own OK would bring it back.
@@ -192,7 +191,7 @@ bool GChoiceLevelScene::isDamaged() const
 
 void GChoiceLevelScene::openQuitDialog()
 {
-    shell::openOver(this, kQuitScene, true, "NoTransTo", "NavTo");
+    shell::askToQuit(this);
 }
 
 bool GChoiceLevelScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)

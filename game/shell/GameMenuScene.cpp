@@ -21,7 +21,6 @@ const SMenuTarget kTargets[] = {
     {"RestartButton", u"scenes/ReplayScene.kscn"},
     {"OptionsButton", u"scenes/OptionsScene.kscn"},
     {"AchivementsButton", u"scenes/AchivmentsScene.kscn"},
-    {"ExitButton", u"scenes/QuitScene.kscn"},
 };
 } // namespace
 
@@ -74,6 +73,11 @@ bool GGameMenuScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
     if (name == core::NameId("ResumeButton"))
     {
         navigateBack(0, navBackFromTransition(), navBackToTransition());
+        return true;
+    }
+    if (name == core::NameId("ExitButton"))
+    {
+        shell::askToQuit(this);
         return true;
     }
     for (const SMenuTarget& target : kTargets)

@@ -7,6 +7,7 @@
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/SpriteNode.h"
 #include "game/shell/GameController.h"
+#include "game/shell/LevelStart.h"
 #include "game/shell/LogosConfig.h"
 #include "game/shell/ShellSupport.h"
 
@@ -60,6 +61,29 @@ bool GLogosScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransitionNot
     return result || (event && event->arriving == this);
 }
 
+namespace
+{
+// The main menu as the intro would have opened it, after what the intro
+// reads first: the menus' atlas collection and the templates of their
+// buttons.  Null with `problem` naming the first file that cannot be used.
+core::ref_ptr<scene::CSceneNode> loadMenuWithoutIntro(GGameController* controller, scene::CSceneManager* manager,
+                                                      SFileProblem& problem)
+{
+    if (!controller)
+        return nullptr;
+    const char16_t* const menuTemplates = u"scenes/TemplateCollectionMenu.kscn";
+    problem = controller->getFileCheck().check(core::stringw(u"atlasCollection/atlasCollectionMainMenu.xml"),
+                                               GFileCheck::ATLAS_COLLECTION);
+    if (!problem)
+        problem = controller->getFileCheck().check(core::stringw(menuTemplates));
+    if (problem)
+        return nullptr;
+    loadLevelTemplates(*controller, menuTemplates);
+    return shell::loadWholeScreen(core::stringw(u"scenes/MainMenuScene.kscn"), TypeIds::ChoiceLevelScene, nullptr,
+                                  manager, problem);
+}
+} // namespace
+
 bool GLogosScene::update(u32 elapsedMs)
 {
     GBaseScene::update(elapsedMs);
@@ -81,8 +105,7 @@ bool GLogosScene::update(u32 elapsedMs)
                 // picture: the menu the intro leads to comes at once.
                 CLogger::getInstance()->log("Going on to the main menu without the intro.", LOG_WARNING);
                 SFileProblem problem;
-                const auto menu = shell::loadWholeScreen(core::stringw(u"scenes/MainMenuScene.kscn"),
-                                                         TypeIds::ChoiceLevelScene, nullptr, getSceneManager(), problem);
+                const auto menu = loadMenuWithoutIntro(controller, getSceneManager(), problem);
                 if (menu)
                     navigateToScene(menu.get(), false, core::NameId("NavFrom"), core::NameId("NavTo"));
                 else

@@ -4,6 +4,7 @@
 #include "engine/device/KetraDevice.h"
 #include "engine/scene/SceneNode.h"
 #include "game/shell/GameController.h"
+#include "game/shell/ShellSupport.h"
 
 using namespace ketra;
 
@@ -35,13 +36,7 @@ scene::CBaseNode* sceneRoot(const scene::CSceneNode* scene)
 
 scene::CSceneNode* openOver(scene::CSceneNode* from, const char16_t* file)
 {
-    if (!from)
-        return nullptr;
-    scene::CSceneNode* opened =
-        from->navigateTo(core::stringw(file), true, core::NameId("NavFrom"), core::NameId("NavTo"));
-    if (!opened)
-        CLogger::getInstance()->log(core::stringw(u"Scene could not be opened: ") + core::stringw(file), LOG_WARNING);
-    return opened;
+    return shell::openOver(from, file, true, "NavFrom", "NavTo");
 }
 
 core::stringw escapeForDisplay(const core::stringw& text)

@@ -21,8 +21,8 @@ ketra::scene::CBaseNode* sceneRoot(const ketra::scene::CSceneNode* scene);
 // The direct child of that name; a missing one is logged as a warning
 // naming the scene it was looked for in.
 ketra::scene::CBaseNode* child(const ketra::scene::CBaseNode* parent, const char* name);
-// Opens the scene file over `from`, which stays drawn ("NavFrom", "NavTo");
-// a file that does not open is logged.
+// Opens the scene file over `from`, which stays drawn ("NavFrom", "NavTo"),
+// as shell::openOver does: a file it cannot use is named in a notice.
 ketra::scene::CSceneNode* openOver(ketra::scene::CSceneNode* from, const char16_t* file);
 // The text with each "%" doubled: shown as it is by a text node that reads
 // dictionary keys.

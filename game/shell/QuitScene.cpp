@@ -2,7 +2,6 @@
 
 #include "engine/core/KeyCodes.h"
 #include "engine/core/Logger.h"
-#include "engine/device/KetraDevice.h"
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/TextNode.h"
 #include "game/shell/GameController.h"
@@ -77,11 +76,7 @@ bool GQuitScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
     }
     if (name == core::NameId("YesButton"))
     {
-        // Profiles are saved whenever they change; a save the disk refused
-        // gets its last try as the controller ends.
-        GGameController* controller = GGameController::getInstance();
-        if (CKetraDevice* device = controller ? controller->getDevice() : nullptr)
-            device->closeDevice();
+        shell::endGame();
         return true;
     }
     if (name == core::NameId("ReplayButton"))

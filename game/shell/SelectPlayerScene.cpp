@@ -175,24 +175,15 @@ bool GSelectPlayerScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransi
 
 bool GSelectPlayerScene::openDeleteScene()
 {
-    GGameController* controller = GGameController::getInstance();
-    content::CContentManager* content = controller ? controller->getContentManager() : nullptr;
-    if (!content)
-        return false;
-    const auto loaded =
-        core::adopt(content->getContent(content::CT_SCENE_NODE, core::stringw(kDeletePlayerScene), false));
-    if (!loaded)
-    {
-        CLogger::getInstance()->log("Player selection: \"scenes/DeletePlayerScene.kscn\" could not be loaded.",
-                                    LOG_WARNING);
-        return false;
-    }
-    GDeletePlayerScene* confirm = scene::nodeCast<GDeletePlayerScene>(dynamic_cast<scene::CBaseNode*>(loaded.get()));
+    SFileProblem problem;
+    const auto loaded = shell::loadWholeScreen(core::stringw(kDeletePlayerScene), TypeIds::DeletePlayerScene,
+                                               u"its scene is not a question to delete a player", getSceneManager(),
+                                               problem);
+    GDeletePlayerScene* confirm = scene::nodeCast<GDeletePlayerScene>(loaded.get());
     if (!confirm)
     {
-        CLogger::getInstance()->log("Player selection: \"scenes/DeletePlayerScene.kscn\" is not a delete-player scene.",
-                                    LOG_WARNING);
-        return false;
+        shell::tellUnusableScreen(this, problem);
+        return true;
     }
     const s32 index = m_playersList ? m_playersList->getSelectedItem() : -1;
     confirm->setPlayerIndex(index);

@@ -35,6 +35,15 @@ CKetraDevice* device()
     return controller ? controller->getDevice() : nullptr;
 }
 
+// The file of the templates a scene manager's controls draw from: the
+// menus' when it has none.
+core::stringw templatesFileOf(const scene::CSceneManager* manager)
+{
+    const scene::CTemplateCollectionNode* templates = manager ? manager->getTemplateCollection() : nullptr;
+    const core::stringw file = templates ? templates->getContentRef().getName() : core::stringw();
+    return file.empty() ? core::stringw(u"scenes/TemplateCollectionMenu.kscn") : file;
+}
+
 core::stringw nodeLabel(const scene::CBaseNode* node)
 {
     if (!node)
@@ -90,11 +99,57 @@ scene::CSceneNode* openOver(scene::CSceneNode* from, const char16_t* file, bool 
 {
     if (!from)
         return nullptr;
-    scene::CSceneNode* opened =
-        from->navigateTo(core::stringw(file), keepVisible, core::NameId(leavingState), core::NameId(arrivingState));
-    if (!opened)
+    SFileProblem problem;
+    const auto screen =
+        loadWholeScreen(core::stringw(file), TypeId(), nullptr, from->getSceneManager(), problem);
+    if (!screen)
+    {
+        tellUnusableScreen(from, problem);
+        return nullptr;
+    }
+    if (!from->navigateToScene(screen.get(), keepVisible, core::NameId(leavingState), core::NameId(arrivingState)))
+    {
         CLogger::getInstance()->log(core::stringw(u"Scene could not be opened: ") + core::stringw(file), LOG_WARNING);
-    return opened;
+        return nullptr;
+    }
+    return screen.get();
+}
+
+void tellUnusableScreen(scene::CSceneNode* from, const SFileProblem& problem)
+{
+    CLogger::getInstance()->log(core::stringw(u"A screen cannot be opened, a file it needs is missing or damaged (") +
+                                    problem.why + u"): " + problem.file,
+                                LOG_ERROR);
+    openNotice(from, dictionaryText("FilesDamaged_Text", problem.file));
+}
+
+void endGame()
+{
+    // Profiles are saved whenever they change; a save the disk refused gets
+    // its last try as the controller ends.
+    GGameController* controller = GGameController::getInstance();
+    if (CKetraDevice* dev = controller ? controller->getDevice() : nullptr)
+        dev->closeDevice();
+}
+
+void askToQuit(scene::CSceneNode* from)
+{
+    if (!from)
+        return;
+    const core::stringw file(u"scenes/QuitScene.kscn");
+    SFileProblem problem;
+    const auto question = loadWholeScreen(file, TypeIds::QuitScene, u"its scene is not a question",
+                                          from->getSceneManager(), problem);
+    if (question &&
+        from->navigateToScene(question.get(), true, core::NameId("NoTransTo"), core::NameId("NavTo")))
+        return;
+    // Without its question the game can still be left: as its Yes leaves it.
+    CLogger::getInstance()->log(
+        core::stringw(u"The quit question cannot be shown, a file it needs is missing or damaged (") +
+            (problem ? problem.why + u"): " + problem.file : core::stringw(u"it did not open): ") + file) +
+            u"; the game ends without asking",
+        LOG_ERROR);
+    endGame();
 }
 
 namespace
@@ -278,8 +333,7 @@ core::ref_ptr<scene::CSceneNode> loadWholeScreen(const core::stringw& file, Type
     else if (classWhy && !screen->isOfType(type))
         problem = {file, core::stringw(classWhy)};
     else if (const core::stringw missing = missingTemplate(screen.get(), manager); !missing.empty())
-        problem = {core::stringw(u"scenes/TemplateCollectionMenu.kscn"),
-                   core::stringw(u"it has no template \"") + missing + u"\""};
+        problem = {templatesFileOf(manager), core::stringw(u"it has no template \"") + missing + u"\""};
     if (problem)
         return nullptr;
     return screen;

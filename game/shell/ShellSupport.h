@@ -45,10 +45,22 @@ ketra::scene::CBaseNode* requireChild(const ketra::scene::CBaseNode* parent, con
 // The direct child "Scene" of a scene (logged when missing).
 ketra::scene::CBaseNode* sceneRoot(const ketra::scene::CBaseNode* scene);
 
-// Opens a scene file over the current scene; a file that does not open is
-// logged.  The opened scene, or null.
+// Opens a screen over the one in front once it can be shown whole (see
+// loadWholeScreen); otherwise the notice over the screen in front names the
+// first file that cannot be used (tellUnusableScreen), and its OK leaves the
+// player where they were.  The opened screen, or null.
 ketra::scene::CSceneNode* openOver(ketra::scene::CSceneNode* from, const char16_t* file, bool keepVisible,
                                    const char* leavingState, const char* arrivingState);
+// Logs the file a screen to be opened over `from` cannot use, and names it in
+// the notice over the screen in front.
+void tellUnusableScreen(ketra::scene::CSceneNode* from, const SFileProblem& problem);
+// The question whether to leave the game, over the screen in front.  Where
+// it cannot be shown whole the game ends at once, as the question's Yes
+// ends it.
+void askToQuit(ketra::scene::CSceneNode* from);
+// Ends the run: what the players' files still owe gets its last save as
+// the controller ends.
+void endGame();
 
 // The one way the game tells the player something in a dialog: the notice
 // scene, a panel with the text shown as it is ("%" and all: a dictionary
@@ -77,7 +89,8 @@ ketra::core::stringw xmlFileDamage(const ketra::core::stringw& file);
 // file it needs can be used (see GFileCheck), its scene is of the class
 // `type` (with `classWhy` as the reason when it is not; any class will do
 // without), and every template its controls name is among the templates of
-// `manager` (else the menus' template file is named).  Otherwise null, and
+// `manager` (else the file of those templates is named, the menus' when
+// the manager has none).  Otherwise null, and
 // `problem` names the first file that cannot be used and why.
 ketra::core::ref_ptr<ketra::scene::CSceneNode> loadWholeScreen(const ketra::core::stringw& file, ketra::TypeId type,
                                                                const char16_t* classWhy,

@@ -2,11 +2,14 @@
 // work: a notice over the menu or the map, in the dictionary's words.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/content/Dictionary.h"
 #include "engine/core/String.h"
@@ -71,17 +74,20 @@ class NoticeScene : public ::testing::Test
 protected:
     // Starts on a copy of the built data changed by `damage`, with a player
     // who has seen the cartoon, and runs it until the main menu is there.
+    // `drawn`: on OpenGL, which decodes pictures (skipped without a display).
     template <class Damage>
-    void startOnDamagedCopy(const std::string& name, Damage damage, bool toTheMenu = true)
+    void startOnDamagedCopy(const std::string& name, Damage damage, bool toTheMenu = true, bool drawn = false)
     {
         const std::filesystem::path built = game::test::builtDataDir();
         if (built.empty())
             GTEST_SKIP() << "no built game data";
+        if (drawn && !std::getenv("DISPLAY"))
+            GTEST_SKIP() << "pictures are decoded where they are drawn: OpenGL on an X display";
         m_copy = std::make_unique<CDataFixture>(CDataFixture::copyOf(built, name));
         damage(*m_copy);
         if (HasFatalFailure())
             return;
-        m_game = game::test::startWithPlayer(m_copy->dir(), name, false);
+        m_game = game::test::startWithPlayer(m_copy->dir(), name, drawn);
         ASSERT_TRUE(m_game);
         m_game->device()->getProfileManager()->getActiveProfile()->setBool("Cartoon", true);
         if (!toTheMenu)
@@ -103,6 +109,40 @@ protected:
         auto* map = scene::nodeCast<game::GBaseScene>(m_game->currentScene());
         // The open level is the chosen one: a press opens it.
         ASSERT_NO_FATAL_FAILURE(game::test::pressOn(*m_game, map, "Scene/1"));
+    }
+
+    // The presses of a route from the main menu (see SDamagedFile); `below`
+    // gets the open screens as the last press found them.
+    void walk(const std::string& route, std::vector<std::string>& below)
+    {
+        std::istringstream steps(route);
+        const std::vector<std::string> presses{std::istream_iterator<std::string>(steps),
+                                               std::istream_iterator<std::string>()};
+        for (size_t i = 0; i < presses.size(); ++i)
+        {
+            SCOPED_TRACE(presses[i]);
+            if (presses[i] == "level")
+            {
+                ASSERT_NO_FATAL_FAILURE(openLevelOne());
+                ASSERT_TRUE(m_game->advanceUntil([&] { return m_game->currentSceneClass() == "GGamePlayScene"; },
+                                                 60000))
+                    << stackText(*m_game);
+                continue;
+            }
+            ASSERT_TRUE(m_game->waitForScene(m_game->currentSceneName())) << stackText(*m_game);
+            below = m_game->sceneStack();
+            const scene::CSceneNode* before = m_game->currentScene();
+            if (presses[i] == "Escape")
+                m_game->typeKey(27);
+            else
+                ASSERT_NO_FATAL_FAILURE(game::test::pressOn(
+                    *m_game, scene::nodeCast<game::GBaseScene>(m_game->currentScene()), presses[i]));
+            if (i + 1 < presses.size())
+            {
+                ASSERT_TRUE(m_game->advanceUntil([&] { return m_game->currentScene() != before; }, 30000))
+                    << stackText(*m_game);
+            }
+        }
     }
 
     void expectNotice(const std::string& said)
@@ -183,12 +223,14 @@ INSTANTIATE_TEST_SUITE_P(
         SGraphDamage{"notice-level-graph-missing", true, "Level graph not found, the level is stopped: "}),
     [](const ::testing::TestParamInfo<SGraphDamage>& info) { return info.param.remove ? "Missing" : "CutShort"; });
 
-// A game file the menus or a level cannot do without, missing or damaged:
-// the player is told on screen which file it is (the menu's own files: the
-// notice alone, whose button ends the game; the map's: over the menu; a
-// level's: over the map, as for a damaged graph) and is never left on a
-// screen that takes no press.  Where the notice's own files are gone too,
-// the plain notice the engine draws says it.
+// A game file the menus, a level or a screen opened over another cannot do
+// without, missing or damaged: the player is told on screen which file it
+// is (the menu's own files: the notice alone, whose button ends the game;
+// the map's: over the menu; a level's: over the map, as for a damaged
+// graph; a screen's over another: over the screen the player is on, which
+// its OK leaves them on) and is never left on a screen that takes no press.
+// Where the notice's own files are gone too, the plain notice the engine
+// draws says it.  Without the quit question, Quit ends the game.
 struct SDamagedFile
 {
     const char* name;
@@ -198,6 +240,11 @@ struct SDamagedFile
         ALONE,
         OVER_MENU,
         OVER_MAP,
+        // The presses of `route` from the main menu, the last of which
+        // opens the screen: told over the screen of class `under`.
+        OVER_SCREEN,
+        // The route's last press ends the game.
+        ENDS,
     } where;
     // The file the notice names.
     const char* file;
@@ -206,11 +253,32 @@ struct SDamagedFile
     // The notice's own files are gone: the plain notice shows, and the log
     // names the first of them.
     const char* noticeFile = nullptr;
+    // Presses by node name, "Escape" for the key, "level" for level 1
+    // opened from the map.
+    const char* route = "";
+    const char* under = nullptr;
+    // The damage is to a picture, which only a driver that draws decodes.
+    bool drawn = false;
 };
 
 void garble(const CDataFixture& data, const char* file, const char* from, const char* to)
 {
     replaceIn(data.assets() / file, from, to);
+}
+
+// A picture's bytes past its first sixteen scrambled, and its last quarter
+// cut off.
+void scrambleAndCut(const CDataFixture& data, const char* file)
+{
+    const std::filesystem::path path = data.assets() / file;
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ASSERT_GT(bytes.size(), 64u) << file;
+    for (size_t i = 16; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ static_cast<char>(0x5a + i * 7));
+    bytes.resize(bytes.size() * 3 / 4);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // An element in the second half of the file loses the "/" that closed it.
@@ -229,6 +297,10 @@ void corrupt(const CDataFixture& data, const char* file)
 #define MENU_LINE(file, why) "A file the menus need is missing or damaged: " file " (" why ")"
 #define MAP_LINE(file, why) "The map cannot be opened, a file it needs is missing or damaged (" why "): " file
 #define LEVEL_LINE(file, why) "Level file is missing or damaged (" why "), the level is stopped: " file
+#define SCREEN_LINE(file, why) "A screen cannot be opened, a file it needs is missing or damaged (" why "): " file
+#define QUIT_LINE(file, why)                                                                                          \
+    "The quit question cannot be shown, a file it needs is missing or damaged (" why "): " file                       \
+    "; the game ends without asking"
 #define CUT "it is cut short or not well-formed"
 #define GONE "it is missing"
 
@@ -309,8 +381,54 @@ const SDamagedFile kDamagedFiles[] = {
      },
      SDamagedFile::OVER_MAP, "scenes/TemplateObjBox.kscn", LEVEL_LINE("scenes/TemplateObjBox.kscn", GONE),
      "atlases/notice.xml (" GONE ")"},
+    // The loading screen: the menu follows the logos, and says why.
+    {"IntroRemoved", [](const CDataFixture& d) { d.remove("scenes/IntroScene.kscn"); }, SDamagedFile::OVER_SCREEN,
+     "scenes/IntroScene.kscn",
+     "The loading screen cannot be opened, a file it needs is missing or damaged (" GONE "): scenes/IntroScene.kscn",
+     nullptr, "", "GChoiceLevelScene"},
+    // The screens opened over another, each missing and cut in half.
+#define OVER(name, scene, route, under)                                                                                \
+    {name "Removed", [](const CDataFixture& d) { d.remove("scenes/" scene); }, SDamagedFile::OVER_SCREEN,              \
+     "scenes/" scene, SCREEN_LINE("scenes/" scene, GONE), nullptr, route, under},                                      \
+        {name "CutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/" scene); },                     \
+         SDamagedFile::OVER_SCREEN, "scenes/" scene, SCREEN_LINE("scenes/" scene, CUT), nullptr, route, under}
+    OVER("Options", "OptionsScene.kscn", "Scene/OptionsButton", "GChoiceLevelScene"),
+    OVER("Authors", "AuthorsScene.kscn", "Scene/AuthorsButton", "GChoiceLevelScene"),
+    OVER("SelectPlayer", "SelectPlayerScene.kscn", "Scene/ChangeLoginButton", "GChoiceLevelScene"),
+    OVER("InputName", "SelectPlayerInputNameScene.kscn", "Scene/ChangeLoginButton Scene/NewPlayerButton",
+         "GSelectPlayerScene"),
+    OVER("DeletePlayer", "DeletePlayerScene.kscn", "Scene/ChangeLoginButton Scene/DeletePlayerButton",
+         "GSelectPlayerScene"),
+    OVER("ScreenError", "ScreenErrorScene.kscn", "Scene/OptionsButton Scene/FullscreenButton", "GOptionsScene"),
+    OVER("Achievements", "AchivmentsScene.kscn", "Scene/GameButton Scene/AchivmentsButton", "GMapScene"),
+    OVER("GoToMain", "GoToMainScene.kscn", "level Escape Scene/MainMenuButton", "GGameMenuScene"),
+    OVER("Replay", "ReplayScene.kscn", "level Escape Scene/RestartButton", "GGameMenuScene"),
+    OVER("GameMenuAchievements", "AchivmentsScene.kscn", "level Escape Scene/AchivementsButton", "GGameMenuScene"),
+#undef OVER
+    // A picture only one of them shows.
+    {"AchievementsPictureRemoved", [](const CDataFixture& d) { d.remove("images/achivments/medal/10.png"); },
+     SDamagedFile::OVER_SCREEN, "images/achivments/medal/10.png", SCREEN_LINE("images/achivments/medal/10.png", GONE),
+     nullptr, "Scene/GameButton Scene/AchivmentsButton", "GMapScene"},
+    {"AchievementsPictureScrambled",
+     [](const CDataFixture& d) { scrambleAndCut(d, "images/achivments/medal/10.png"); }, SDamagedFile::OVER_SCREEN,
+     "images/achivments/medal/10.png", SCREEN_LINE("images/achivments/medal/10.png", "it is not a whole picture"),
+     nullptr, "Scene/GameButton Scene/AchivmentsButton", "GMapScene", true},
+    // Without the quit question Quit still ends the game, from the main
+    // menu and from the game menu.
+    {"QuitRemoved", [](const CDataFixture& d) { d.remove("scenes/QuitScene.kscn"); }, SDamagedFile::ENDS,
+     "scenes/QuitScene.kscn", QUIT_LINE("scenes/QuitScene.kscn", GONE), nullptr, "Scene/QuitButton"},
+    {"QuitCutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/QuitScene.kscn"); },
+     SDamagedFile::ENDS, "scenes/QuitScene.kscn", QUIT_LINE("scenes/QuitScene.kscn", CUT), nullptr,
+     "Scene/QuitButton"},
+    {"GameMenuQuitRemoved", [](const CDataFixture& d) { d.remove("scenes/QuitScene.kscn"); }, SDamagedFile::ENDS,
+     "scenes/QuitScene.kscn", QUIT_LINE("scenes/QuitScene.kscn", GONE), nullptr, "level Escape Scene/ExitButton"},
+    {"GameMenuQuitCutInHalf", [](const CDataFixture& d) { cutInHalf(d.assets() / "scenes/QuitScene.kscn"); },
+     SDamagedFile::ENDS, "scenes/QuitScene.kscn", QUIT_LINE("scenes/QuitScene.kscn", CUT), nullptr,
+     "level Escape Scene/ExitButton"},
 };
 
+#undef SCREEN_LINE
+#undef QUIT_LINE
 #undef MENU_LINE
 #undef MAP_LINE
 #undef LEVEL_LINE
@@ -324,9 +442,25 @@ class NoticeSceneDamagedFile : public NoticeScene, public ::testing::WithParamIn
 TEST_P(NoticeSceneDamagedFile, NamesTheFileAndLeavesAWayOut)
 {
     const SDamagedFile& c = GetParam();
-    startOnDamagedCopy(std::string("notice-file-") + c.name, c.damage);
+    startOnDamagedCopy(std::string("notice-file-") + c.name, c.damage, true, c.drawn);
     if (IsSkipped() || HasFatalFailure())
         return;
+    std::vector<std::string> below;
+    ASSERT_NO_FATAL_FAILURE(walk(c.route, below));
+    if (c.where == SDamagedFile::ENDS)
+    {
+        // As the question's Yes ends it: the run loop stops, with no notice
+        // and no failure status.
+        EXPECT_TRUE(m_game->advanceUntil(
+            [&] { return m_game->logText().find("closeDevice() was called") != std::string::npos; }, 10000))
+            << stackText(*m_game);
+        EXPECT_FALSE(m_game->controller()->run());
+        EXPECT_EQ(m_game->controller()->getExitStatus(), 0);
+        const std::string log = m_game->logText();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_EQ(log.find("Notice shown: "), std::string::npos) << log;
+        return;
+    }
     if (c.where == SDamagedFile::OVER_MENU)
     {
         ASSERT_TRUE(m_game->waitForScene(m_game->currentSceneName()));
@@ -362,7 +496,19 @@ TEST_P(NoticeSceneDamagedFile, NamesTheFileAndLeavesAWayOut)
         return;
     }
     ASSERT_TRUE(m_game->advanceUntil([&] { return !noticeOnTop(*m_game); }, 10000)) << stackText(*m_game);
-    EXPECT_EQ(m_game->currentSceneClass(), c.where == SDamagedFile::OVER_MENU ? "GChoiceLevelScene" : "GMapScene");
+    if (c.where != SDamagedFile::OVER_SCREEN)
+    {
+        EXPECT_EQ(m_game->currentSceneClass(), c.where == SDamagedFile::OVER_MENU ? "GChoiceLevelScene" : "GMapScene");
+        return;
+    }
+    // The player is where they were before the press, on a screen that
+    // answers.
+    EXPECT_EQ(m_game->currentSceneClass(), c.under) << stackText(*m_game);
+    if (!below.empty())
+    {
+        EXPECT_TRUE(m_game->advanceUntil([&] { return m_game->sceneStack() == below; }, 10000)) << stackText(*m_game);
+    }
+    EXPECT_TRUE(m_game->waitForScene(m_game->currentSceneName())) << stackText(*m_game);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NoticeSceneDamagedFile, ::testing::ValuesIn(kDamagedFiles),

@@ -506,23 +506,26 @@ TEST_F(ShellScenes, TheDriverReadsTheSavedProfileBack)
 }
 
 // An intro that does not open (missing, or a root of no known class) is
-// tried once when the logos end: one line each from the loader and the
-// logos, and the game goes on to the main menu instead of leaving the
-// player before an empty picture.
+// tried once when the logos end: one line names the file and why, and the
+// game goes on to the main menu instead of leaving the player before an
+// empty picture.
 TEST_F(ShellScenes, AnIntroThatDoesNotOpenIsReportedOnceAndTheMainMenuFollows)
 {
     struct SCase
     {
         const char* what;
         const char* intro; // null: no file
-        const char* loaderLine;
+        const char* line;
     };
     const SCase cases[] = {
-        {"missing", nullptr, "Content file not found: scenes/IntroScene.kscn"},
+        {"missing", nullptr,
+         "The loading screen cannot be opened, a file it needs is missing or damaged (it is missing): "
+         "scenes/IntroScene.kscn"},
         {"a root of no known class",
          "<?xml version=\"1.0\"?>\n<SceneNode Type=\"GNoSuchScene\">\n  <SceneNode Type=\"BaseNode\"><Properties>"
          "<string Name=\"Name\" Value=\"Scene\"/></Properties></SceneNode>\n</SceneNode>\n",
-         "Scene file has no node of a known class: scenes/IntroScene.kscn"},
+         "The loading screen cannot be opened, a file it needs is missing or damaged (its scene is of no known "
+         "class): scenes/IntroScene.kscn"},
     };
     for (const SCase& c : cases)
     {
@@ -543,8 +546,8 @@ TEST_F(ShellScenes, AnIntroThatDoesNotOpenIsReportedOnceAndTheMainMenuFollows)
                 ++n;
             return n;
         };
-        EXPECT_EQ(count(c.loaderLine), 1u) << log;
-        EXPECT_EQ(count("The intro scene \"scenes/IntroScene.kscn\" could not be opened"), 1u) << log;
+        EXPECT_EQ(count(c.line), 1u) << log;
+        EXPECT_EQ(count("The loading screen cannot be opened"), 1u) << log;
         EXPECT_EQ(game.currentSceneClass(), "SceneNode");
         m_driver.reset();
     }
