@@ -278,7 +278,7 @@ bool GBaseScene::openIntroScene(s32 mode, const core::stringw& text)
     if (!content)
         return false;
     const core::stringw file(kIntroSceneFile);
-    SFileProblem problem = controller->getFileCheck().check(file);
+    SFileProblem problem = controller->getFileCheck().check(file, GFileCheck::SCENE, shell::drawsPictures());
     core::ref_ptr<content::IContentObject> loaded;
     GIntroScene* intro = nullptr;
     if (!problem)

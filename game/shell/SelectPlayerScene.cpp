@@ -176,9 +176,9 @@ bool GSelectPlayerScene::OnEventSceneNotifyNavigatePreview(CEventNodeSceneTransi
 bool GSelectPlayerScene::openDeleteScene()
 {
     SFileProblem problem;
-    const auto loaded = shell::loadWholeScreen(core::stringw(kDeletePlayerScene), TypeIds::DeletePlayerScene,
-                                               u"its scene is not a question to delete a player", getSceneManager(),
-                                               problem);
+    const auto loaded =
+        shell::loadScreenOver(core::stringw(kDeletePlayerScene), TypeIds::DeletePlayerScene,
+                              u"its scene is not a question to delete a player", getSceneManager(), problem);
     GDeletePlayerScene* confirm = scene::nodeCast<GDeletePlayerScene>(loaded.get());
     if (!confirm)
     {

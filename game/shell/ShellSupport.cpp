@@ -100,8 +100,7 @@ scene::CSceneNode* openOver(scene::CSceneNode* from, const char16_t* file, bool 
     if (!from)
         return nullptr;
     SFileProblem problem;
-    const auto screen =
-        loadWholeScreen(core::stringw(file), TypeId(), nullptr, from->getSceneManager(), problem);
+    const auto screen = loadScreenOver(core::stringw(file), TypeId(), nullptr, from->getSceneManager(), problem);
     if (!screen)
     {
         tellUnusableScreen(from, problem);
@@ -138,10 +137,9 @@ void askToQuit(scene::CSceneNode* from)
         return;
     const core::stringw file(u"scenes/QuitScene.kscn");
     SFileProblem problem;
-    const auto question = loadWholeScreen(file, TypeIds::QuitScene, u"its scene is not a question",
-                                          from->getSceneManager(), problem);
-    if (question &&
-        from->navigateToScene(question.get(), true, core::NameId("NoTransTo"), core::NameId("NavTo")))
+    const auto question =
+        loadScreenOver(file, TypeIds::QuitScene, u"its scene is not a question", from->getSceneManager(), problem);
+    if (question && from->navigateToScene(question.get(), true, core::NameId("NoTransTo"), core::NameId("NavTo")))
         return;
     // Without its question the game can still be left: as its Yes leaves it.
     CLogger::getInstance()->log(
@@ -316,7 +314,7 @@ core::stringw xmlFileDamage(const core::stringw& file)
 }
 
 core::ref_ptr<scene::CSceneNode> loadWholeScreen(const core::stringw& file, TypeId type, const char16_t* classWhy,
-                                                 scene::CSceneManager* manager, SFileProblem& problem)
+                                                 scene::CSceneManager* manager, SFileProblem& problem, bool looks)
 {
     problem = SFileProblem();
     GGameController* controller = GGameController::getInstance();
@@ -324,7 +322,7 @@ core::ref_ptr<scene::CSceneNode> loadWholeScreen(const core::stringw& file, Type
     if (!content)
         return nullptr;
     controller->getFileCheck().letGoOfPictures();
-    problem = controller->getFileCheck().check(file);
+    problem = controller->getFileCheck().check(file, GFileCheck::SCENE, looks);
     if (problem)
         return nullptr;
     auto screen = content->loadContent<scene::CSceneNode>(content::CT_SCENE_NODE, file, true);
@@ -337,6 +335,19 @@ core::ref_ptr<scene::CSceneNode> loadWholeScreen(const core::stringw& file, Type
     if (problem)
         return nullptr;
     return screen;
+}
+
+bool drawsPictures()
+{
+    GGameController* controller = GGameController::getInstance();
+    content::CContentManager* content = controller ? controller->getContentManager() : nullptr;
+    return content && !content->makesNoImageTextures();
+}
+
+core::ref_ptr<scene::CSceneNode> loadScreenOver(const core::stringw& file, TypeId type, const char16_t* classWhy,
+                                                scene::CSceneManager* manager, SFileProblem& problem)
+{
+    return loadWholeScreen(file, type, classWhy, manager, problem, drawsPictures());
 }
 
 core::stringw missingTemplate(const scene::CBaseNode* tree, scene::CSceneManager* manager)

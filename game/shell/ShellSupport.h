@@ -92,10 +92,20 @@ ketra::core::stringw xmlFileDamage(const ketra::core::stringw& file);
 // `manager` (else the file of those templates is named, the menus' when
 // the manager has none).  Otherwise null, and
 // `problem` names the first file that cannot be used and why.
+// Without `looks` only its scene files are checked (see GFileCheck::check).
 ketra::core::ref_ptr<ketra::scene::CSceneNode> loadWholeScreen(const ketra::core::stringw& file, ketra::TypeId type,
                                                                const char16_t* classWhy,
                                                                ketra::scene::CSceneManager* manager,
-                                                               SFileProblem& problem);
+                                                               SFileProblem& problem, bool looks = true);
+// Whether the run draws: its pictures are made into textures.
+bool drawsPictures();
+// A screen to open over another, as loadWholeScreen makes it; in a run that
+// draws nothing (see drawsPictures) only its scene files are checked, as
+// for a level there.
+ketra::core::ref_ptr<ketra::scene::CSceneNode> loadScreenOver(const ketra::core::stringw& file, ketra::TypeId type,
+                                                              const char16_t* classWhy,
+                                                              ketra::scene::CSceneManager* manager,
+                                                              SFileProblem& problem);
 // The first template a control of the tree asks for that the scene
 // manager's templates lack (all of them when it has none); empty when
 // every one is there.

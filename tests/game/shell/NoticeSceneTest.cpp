@@ -124,8 +124,8 @@ protected:
             if (presses[i] == "level")
             {
                 ASSERT_NO_FATAL_FAILURE(openLevelOne());
-                ASSERT_TRUE(m_game->advanceUntil([&] { return m_game->currentSceneClass() == "GGamePlayScene"; },
-                                                 60000))
+                ASSERT_TRUE(
+                    m_game->advanceUntil([&] { return m_game->currentSceneClass() == "GGamePlayScene"; }, 60000))
                     << stackText(*m_game);
                 continue;
             }
@@ -298,8 +298,8 @@ void corrupt(const CDataFixture& data, const char* file)
 #define MAP_LINE(file, why) "The map cannot be opened, a file it needs is missing or damaged (" why "): " file
 #define LEVEL_LINE(file, why) "Level file is missing or damaged (" why "), the level is stopped: " file
 #define SCREEN_LINE(file, why) "A screen cannot be opened, a file it needs is missing or damaged (" why "): " file
-#define QUIT_LINE(file, why)                                                                                          \
-    "The quit question cannot be shown, a file it needs is missing or damaged (" why "): " file                       \
+#define QUIT_LINE(file, why)                                                                                           \
+    "The quit question cannot be shown, a file it needs is missing or damaged (" why "): " file                        \
     "; the game ends without asking"
 #define CUT "it is cut short or not well-formed"
 #define GONE "it is missing"
@@ -405,10 +405,10 @@ const SDamagedFile kDamagedFiles[] = {
     OVER("Replay", "ReplayScene.kscn", "level Escape Scene/RestartButton", "GGameMenuScene"),
     OVER("GameMenuAchievements", "AchivmentsScene.kscn", "level Escape Scene/AchivementsButton", "GGameMenuScene"),
 #undef OVER
-    // A picture only one of them shows.
+    // A picture only one of them shows, looked at where pictures are drawn.
     {"AchievementsPictureRemoved", [](const CDataFixture& d) { d.remove("images/achivments/medal/10.png"); },
      SDamagedFile::OVER_SCREEN, "images/achivments/medal/10.png", SCREEN_LINE("images/achivments/medal/10.png", GONE),
-     nullptr, "Scene/GameButton Scene/AchivmentsButton", "GMapScene"},
+     nullptr, "Scene/GameButton Scene/AchivmentsButton", "GMapScene", true},
     {"AchievementsPictureScrambled",
      [](const CDataFixture& d) { scrambleAndCut(d, "images/achivments/medal/10.png"); }, SDamagedFile::OVER_SCREEN,
      "images/achivments/medal/10.png", SCREEN_LINE("images/achivments/medal/10.png", "it is not a whole picture"),
