@@ -93,12 +93,14 @@ struct SNoticeCase
     void (*damage)(const CDataFixture& data);
     // Where the notice shows: over the main menu at the start, over the map
     // once level 1 is chosen there, or alone at the start (the menu cannot
-    // be drawn; its OK ends the game).
+    // be drawn; its OK ends the game); or none, the menu's Quit ending the
+    // game without its question.
     enum EWhere
     {
         OVER_MENU,
         OVER_MAP,
         ALONE,
+        QUITS,
     } where;
     // The log line that names the damage.
     const char* logged;
@@ -157,6 +159,10 @@ const SNoticeCase kNoticeCases[] = {
      },
      SNoticeCase::ALONE,
      "The notice's own files cannot be used, a plain notice is shown: scenes/NoticeScene.kscn (it is missing)"},
+    {"QuitWithoutItsQuestion",
+     [](const CDataFixture& data) { noticeCutInHalf(data.assets() / "scenes/QuitScene.kscn"); }, SNoticeCase::QUITS,
+     "The quit question cannot be shown, a file it needs is missing or damaged (it is cut short or not well-formed): "
+     "scenes/QuitScene.kscn; the game ends without asking"},
 };
 
 class PlayerNotices : public TPlayerTest<::testing::TestWithParam<SNoticeCase>>
@@ -191,11 +197,12 @@ protected:
         const fs::path scenes = m_data / "assets" / "scenes";
         m_gameButton = nodeBox(scenes / "MainMenuScene.kscn", "GameButton");
         m_optionsButton = nodeBox(scenes / "MainMenuScene.kscn", "OptionsButton");
+        m_quitButton = nodeBox(scenes / "MainMenuScene.kscn", "QuitButton");
         m_playButton = nodeBox(scenes / "MapScene.kscn", "PlayButton");
         m_achievementsButton = nodeBox(scenes / "MapScene.kscn", "AchivmentsButton");
         notice() = noticeLook(m_data);
-        ASSERT_TRUE(m_gameButton.found && m_optionsButton.found && m_playButton.found && m_achievementsButton.found &&
-                    notice().found());
+        ASSERT_TRUE(m_gameButton.found && m_optionsButton.found && m_quitButton.found && m_playButton.found &&
+                    m_achievementsButton.found && notice().found());
         m_data = m_copy->dir();
     }
 
@@ -234,17 +241,38 @@ protected:
     fs::path m_home;
     fs::path m_output;
     std::unique_ptr<CDataFixture> m_copy;
-    SNodeBox m_gameButton, m_optionsButton, m_playButton, m_achievementsButton;
+    SNodeBox m_gameButton, m_optionsButton, m_quitButton, m_playButton, m_achievementsButton;
+
+    // Clicks until the game ends (a click lost while the screen still fades
+    // in is made again); its exit status, -1 when it runs on.
+    int clickToExit(const SNodeBox& button)
+    {
+        int status = -1;
+        for (int attempt = 0; attempt < 3 && status == -1 && m_game->running(); ++attempt)
+        {
+            click(button.centreX(), button.centreY());
+            status = m_game->waitForExit(20);
+        }
+        return status;
+    }
 };
 
 // The notice is on top, its text drawn on its panel; its OK closes it, and
 // the menu or the map beneath it answers the next click.  Alone on the
-// screen, its OK ends the game.
+// screen, its OK ends the game; so does the menu's Quit without its
+// question.
 TEST_P(PlayerNotices, TellsTheDamageAndLeavesAScreenThatAnswers)
 {
     const SNoticeCase& c = GetParam();
     startGame(m_home, {}, m_output);
     xdotool("mousemove 10 760");
+    if (c.where == SNoticeCase::QUITS)
+    {
+        ASSERT_TRUE(seen(pastTheCards(menuWithoutNotice), shot("1-menu.png"))) << "the main menu never showed";
+        EXPECT_EQ(clickToExit(m_quitButton), 0) << "Quit did not end the game";
+        EXPECT_NE(readTextFile(m_output).find(c.logged), std::string::npos) << c.logged;
+        return;
+    }
     if (c.where == SNoticeCase::OVER_MAP)
     {
         ASSERT_TRUE(seen(pastTheCards(menuWithoutNotice), shot("1-menu.png"))) << "the main menu never showed";
@@ -273,14 +301,7 @@ TEST_P(PlayerNotices, TellsTheDamageAndLeavesAScreenThatAnswers)
     }
     else
     {
-        // A click lost while the notice still fades in is made again.
-        int status = -1;
-        for (int attempt = 0; attempt < 3 && status == -1 && m_game->running(); ++attempt)
-        {
-            click(notice().ok.centreX(), notice().ok.centreY());
-            status = m_game->waitForExit(20);
-        }
-        EXPECT_EQ(status, 0) << "OK did not end the game";
+        EXPECT_EQ(clickToExit(notice().ok), 0) << "OK did not end the game";
         return;
     }
     EXPECT_EQ(m_game->stop(), 0);
