@@ -125,8 +125,8 @@ shipped_part() {
   # Every opening of all fifty levels played through in the shipped build
   # (scripts/explore-levels.sh), with a sample of pairs of an opening and a
   # second purchase (KETRA_EXPLORE_PAIRS, 12 a level and at least one of each
-  # kind of second purchase; "all" plays every pair): about 4 CPU-minutes on
-  # a quiet machine.  An opening that strands its level without the game
+  # kind of second purchase; "all" plays every pair; the README gives what it
+  # costs).  An opening that strands its level without the game
   # saying so, or a win in under a fifth of a level's gold time, fails the
   # run.  KETRA_EXPLORE_LEVELS narrows it (e.g. "1-10 35") when working on
   # levels.

@@ -110,8 +110,12 @@ bool COpenALAudioDevice::open(COpenALDeviceOpening* opening)
         opening ? opening->take() : COpenALDeviceOpening::openDeviceAndContext();
     if (opened.genericDeviceFailed)
     {
-        logError("Failed to open the OpenAL \"Generic Software\" audio device");
-        if (!opened.device && !opened.contextFailed)
+        // The default device is the usual way on systems without that one:
+        // only when it fails too is the missing first device an error.
+        const bool noDevice = !opened.device && !opened.contextFailed;
+        CLogger::getInstance()->log("Failed to open the OpenAL \"Generic Software\" audio device",
+                                    noDevice ? LOG_ERROR : LOG_INFO);
+        if (noDevice)
         {
             logError("Failed to open the OpenAL best audio device");
             return false;

@@ -23,6 +23,7 @@
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/SoundCues.h"
 #include "game/objects/ObjectNode.h"
+#include "game/shell/Campaign.h"
 #include "game/shell/GameController.h"
 #include "game/units/MainAltarNode.h"
 #include "game/units/TowerNode.h"
@@ -199,7 +200,7 @@ void GGamePlayScene::setupLevelHud()
     // The card holds the level: nothing under it takes a press or a hover
     // until the card is pressed and put away.
     setObjectsEnabled(false);
-    if (level == 50)
+    if (level == kLevelCount)
         m_finalPicturePending = true;
 }
 

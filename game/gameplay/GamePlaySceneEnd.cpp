@@ -12,6 +12,7 @@
 #include "game/level/CastlePeopleNode.h"
 #include "game/level/ObjectCastleNode.h"
 #include "game/level/SoundCues.h"
+#include "game/shell/Campaign.h"
 #include "game/shell/GameController.h"
 #include "game/shell/LevelResultsScene.h"
 #include "game/units/EnemyController.h"
@@ -30,7 +31,6 @@ namespace game
 namespace
 {
 constexpr u32 kEndDelayMs = 4000;
-constexpr s32 kLastLevel = 50;
 
 // Sets the picture of a file on a sprite; a missing file leaves the sprite
 // as it was.
@@ -125,7 +125,7 @@ void GGamePlayScene::updateEndOfLevel(u32 elapsedMs)
         m_startPressBegun = false;
         return;
     }
-    if (getLevelNumber() == kLastLevel)
+    if (getLevelNumber() == kLevelCount)
         if (scene::CBaseNode* panel = hudChild("start_panel"))
             panel->setVisible(true);
     openLevelResults();

@@ -14,6 +14,7 @@
 #include "game/level/SoundCues.h"
 #include "game/objects/MapObjects.h"
 #include "game/scripts/Tutorial.h"
+#include "game/shell/Campaign.h"
 #include "game/units/EnemyController.h"
 #include "game/units/EnemyNode.h"
 #include "game/units/MainAltarNode.h"
@@ -45,7 +46,7 @@ bool GGamePlayScene::takeStartPress()
 {
     m_waitingForStart = false;
     m_startPressBegun = false;
-    if (!m_finalPicturePending && getLevelNumber() == 50)
+    if (!m_finalPicturePending && getLevelNumber() == kLevelCount)
         return true;
     if (scene::CBaseNode* panel = hudChild("start_panel"))
         panel->setVisible(false);

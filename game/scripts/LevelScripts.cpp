@@ -50,6 +50,7 @@
 #include "game/scripts/TutorialLevel48.h"
 #include "game/scripts/TutorialLevel49.h"
 #include "game/scripts/TutorialLevel50.h"
+#include "game/shell/Campaign.h"
 
 using namespace ketra;
 
@@ -116,12 +117,12 @@ constexpr ScriptMaker kScripts[] = {
     make<QXTutorial_level49>,
     make<QXTutorial_level50>,
 };
-static_assert(sizeof(kScripts) / sizeof(kScripts[0]) == 50, "one script per level");
+static_assert(sizeof(kScripts) / sizeof(kScripts[0]) == kLevelCount, "one script per level");
 } // namespace
 
 QXTutorial* createLevelScript(s32 levelIndex, scene::CBaseNode* parent, scene::CSceneManager* sceneManager)
 {
-    if (levelIndex < 0 || levelIndex >= 50)
+    if (levelIndex < 0 || levelIndex >= kLevelCount)
         return nullptr;
     return kScripts[levelIndex](parent, sceneManager);
 }

@@ -34,6 +34,7 @@
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/QuadBatch2D.h"
 #include "engine/video/VideoDriver.h"
+#include "game/shell/Campaign.h"
 #include "game/shell/KeptTraceLines.h"
 #include "game/shell/GameNodeClasses.h"
 #include "game/shell/IntroScene.h"
@@ -68,8 +69,6 @@ s32 roundHalfUp(f64 value)
     return static_cast<s32>(std::floor(value + 0.5));
 }
 
-constexpr s32 kLastLevelNumber = 50;
-
 core::stringc restoredLevelKey(s32 level)
 {
     return core::stringc("Level") + core::stringc(level);
@@ -88,10 +87,10 @@ void openTheLevelAfterTheLastWon(CProfileManager& profiles)
         if (!player)
             continue;
         s32 lastWon = 0;
-        for (s32 level = 1; level <= kLastLevelNumber; ++level)
+        for (s32 level = 1; level <= kLevelCount; ++level)
             if (const s32 value = player->getInt(restoredLevelKey(level)); value >= 1 && value <= 3)
                 lastWon = level;
-        if (lastWon == 0 || lastWon == kLastLevelNumber || player->getInt(restoredLevelKey(lastWon + 1)) != 0)
+        if (lastWon == 0 || lastWon == kLevelCount || player->getInt(restoredLevelKey(lastWon + 1)) != 0)
             continue;
         player->setInt(restoredLevelKey(lastWon + 1), 4);
         CLogger::getInstance()->log(core::stringw(u"Restored in part, ") + restored[i] +
@@ -384,7 +383,7 @@ void GGameController::setProfileDefaults()
     player->setFloat("MusicVolume", 50.0f);
     player->setBool("Cartoon", false);
     player->setInt("Level1", 4);
-    for (s32 level = 2; level <= 50; ++level)
+    for (s32 level = 2; level <= kLevelCount; ++level)
         player->setInt(core::stringc("Level") + core::stringc(level), 0);
     static const c8* const kAchievements[] = {"achiv_food", "achiv_gold",  "achiv_road",
                                               "achiv_resc", "achiv_build", "achiv_war"};

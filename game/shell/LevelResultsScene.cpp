@@ -15,6 +15,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "engine/scene/TextNode.h"
+#include "game/shell/Campaign.h"
 #include "game/shell/GameController.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/ShellSupport.h"
@@ -50,7 +51,6 @@ namespace
 // the number of medals won (none and six stay where the file put them).
 const f32 kMedalRowShift[GLevelResultsScene::ACHIEVEMENT_COUNT + 1] = {0.0f, 200.0f, 164.0f, 123.0f,
                                                                         83.0f, 43.0f, 0.0f};
-const s32 kLastLevel = 50;
 
 bool isResultsNode(const scene::CBaseNode* node, const char* name)
 {
@@ -259,7 +259,7 @@ void GLevelResultsScene::showResults()
         slots->setPosition(position);
     }
 
-    if (number + 1 <= kLastLevel && profile->getInt(levelKey(number + 1)) == 0)
+    if (number + 1 <= kLevelCount && profile->getInt(levelKey(number + 1)) == 0)
         profile->setInt(levelKey(number + 1), 4);
     // The second save holds everything: its outcome is the one the player
     // is told.
@@ -310,7 +310,7 @@ bool GLevelResultsScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
     }
     if (isResultsNode(pressed, "ContinueButton"))
     {
-        openIntroScene(m_levelIndex + 1 >= kLastLevel ? GIntroScene::MODE_START : GIntroScene::MODE_MAP);
+        openIntroScene(m_levelIndex + 1 >= kLevelCount ? GIntroScene::MODE_START : GIntroScene::MODE_MAP);
         return true;
     }
     if (isResultsNode(pressed, "RestartButton"))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/shell/BaseScene.h"
+#include "game/shell/Campaign.h"
 
 namespace ketra::scene
 {
@@ -19,7 +20,7 @@ class GMapScene : public GBaseScene
     KETRA_NODE_TYPE_IDENTITY(TypeIds::MapScene, GBaseScene, "GMapScene")
 
 public:
-    static constexpr ketra::s32 LEVEL_COUNT = 50;
+    static constexpr ketra::s32 LEVEL_COUNT = kLevelCount;
     // The stored value of a level.
     enum ELevelValue
     {

@@ -96,7 +96,9 @@ TEST(OpenALDevice, OpensTheDefaultDeviceAfterGenericSoftwareAndFillsThePools)
     SOpenALDevice f;
     const std::string log = testing::internal::GetCapturedStdout();
     ASSERT_NE(f.device, nullptr) << log;
-    EXPECT_NE(log.find("Failed to open the OpenAL \"Generic Software\" audio device"), std::string::npos) << log;
+    // A default device that works after it is no error.
+    EXPECT_NE(log.find("INF: Failed to open the OpenAL \"Generic Software\" audio device"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERR: "), std::string::npos) << log;
     const std::string name = f.device->getName().c_str();
     EXPECT_EQ(name.rfind("OpenAL\r Device: ", 0), 0u) << name;
     EXPECT_EQ(name.back(), '\r');

@@ -24,6 +24,7 @@
 #include "engine/io/Win32FileSystem.h"
 #include "engine/video/IconFile.h"
 #include "engine/video/ImageBuffer.h"
+#include "game/shell/Campaign.h"
 #include "tests/TestPaths.h"
 #include "tests/content/AtlasTestSupport.h"
 
@@ -190,7 +191,7 @@ TEST(DataSet, ButtonStatesDifferAndThePressedButtonSitsLower)
 
 TEST(DataSet, EveryLevelHasItsStartCardPicture)
 {
-    for (int level = 1; level <= 50; ++level)
+    for (int level = 1; level <= game::kLevelCount; ++level)
     {
         const fs::path file = kData / "assets/images/start_panel/img" / (std::to_string(level) + ".png");
         auto read = core::adopt<io::IReadFile>(io::createReadFile(core::utf8ToWide(file.string().c_str())));

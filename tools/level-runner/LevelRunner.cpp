@@ -207,6 +207,27 @@ bool wantsEntry(JsonValue& list, size_t index)
     return false;
 }
 
+// The build menu's entries as the dump keys them ("hud.menu.farm"), with
+// the names of their closed sign, their button and their cost bubble.
+const char* const kBuildMenuEntries[][4] = {{"farm", "close_farm", "farm_build", "farm_bubble"},
+                                            {"mill", "close_mill", "mill_build", "mill_bubble"},
+                                            {"mine", "close_mine", "mine_build", "mine_bubble"},
+                                            {"lumbercamp", "close_lumbercamp", "lumbercamp_build", "lumber_bubble"},
+                                            {"sun", "close_sun", "sun_build", "sun_bubble"},
+                                            {"lightning", "close_lightning", "lightning_build", "lightning_bubble"},
+                                            {"wind", "close_wind", "wind_build", "wind_bubble"},
+                                            {"snow", "close_snow", "snow_build", "snow_bubble"}};
+
+// A word on the press's failure when it named a build menu entry by the
+// dump's key instead of by its button.
+std::string menuButtonHint(const std::string& path)
+{
+    for (const auto& names : kBuildMenuEntries)
+        if (path == names[0])
+            return std::string(" (the build menu's ") + names[0] + " button is " + names[2] + ")";
+    return std::string();
+}
+
 const char* const kLevelGroups[] = {"positions", "artefact", "buildings", "fields", "castle", "objects", "altars"};
 const char* const kHudNodes[] = {"start_panel", "tutor_panel", "active_panel", "focus_bubble", "bubble",
                                  "del_bubble", "active_building", "level_text", "lightning", "food_text",
@@ -603,13 +624,32 @@ std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) co
     return why;
 }
 
+void CLevelRunner::pressInTheMiddle(scene::CBaseNode* node, bool release)
+{
+    int x = 0, y = 0;
+    pointAt(node, x, y);
+    sendMouse(26, x, y);
+    sendMouse(27, x, y);
+    tick(m_options.stepMs);
+    if (!release)
+        return;
+    sendMouse(30, x, y);
+    tick(m_options.stepMs);
+}
+
 bool CLevelRunner::pressAsPlayer(scene::CBaseNode* node, const std::string& what, bool release, std::string& error)
 {
+    const bool player = m_options.player;
     auto* control = scene::nodeCast<scene::CControlNode>(node);
     for (scene::CBaseNode* above = node; above && !control; above = above->getParent())
         control = scene::nodeCast<scene::CControlNode>(above);
     if (!control)
-        return refuse(what + ": nothing there takes a press", error);
+    {
+        if (player)
+            return refuse(what + ": nothing there takes a press", error);
+        pressInTheMiddle(node, release);
+        return true;
+    }
     // A picture of a scene that is no control itself (a dialog's speech
     // bubble) is pressed where it is drawn, and the press goes to the scene.
     if (control != node && scene::nodeCast<scene::CSceneNode>(control))
@@ -619,6 +659,11 @@ bool CLevelRunner::pressAsPlayer(scene::CBaseNode* node, const std::string& what
     int x = 0, y = 0;
     if (!aimAt(control, x, y).empty())
     {
+        if (!player)
+        {
+            pressInTheMiddle(node, release);
+            return true;
+        }
         // A hand takes a moment to reach the target: a panel fading out on
         // the way (a build menu just answered) is gone when it gets there.
         rest();
@@ -626,23 +671,27 @@ bool CLevelRunner::pressAsPlayer(scene::CBaseNode* node, const std::string& what
             return refuse(what + ": " + why, error);
     }
     sendMouse(26, x, y);
-    rest();
-    // The level went on meanwhile: the press counts where the pointer is
-    // now; a target that moved away is followed.
     scene::CSceneNode* shown = shownScene();
-    std::string why = pressBlocker(control, shown);
-    if (why.empty())
-        shown->updateAbsoluteTransformation();
-    if (why.empty() &&
-        !pointerMiss(control, shown, hudOf(shown), core::vector2df(static_cast<float>(x), static_cast<float>(y)))
-             .empty())
+    if (player)
     {
-        why = aimAt(control, x, y);
+        rest();
+        // The level went on meanwhile: the press counts where the pointer is
+        // now; a target that moved away is followed.
+        shown = shownScene();
+        std::string why = pressBlocker(control, shown);
         if (why.empty())
-            sendMouse(26, x, y);
+            shown->updateAbsoluteTransformation();
+        if (why.empty() &&
+            !pointerMiss(control, shown, hudOf(shown), core::vector2df(static_cast<float>(x), static_cast<float>(y)))
+                 .empty())
+        {
+            why = aimAt(control, x, y);
+            if (why.empty())
+                sendMouse(26, x, y);
+        }
+        if (!why.empty())
+            return refuse(what + ": " + why + " once the pointer had rested", error);
     }
-    if (!why.empty())
-        return refuse(what + ": " + why + " once the pointer had rested", error);
 
     // Without textures the engine's own hit test misses pictures; the
     // control then gets the press as the engine would have handed it on,
@@ -681,28 +730,36 @@ bool CLevelRunner::pressAsPlayer(scene::CBaseNode* node, const std::string& what
 
 bool CLevelRunner::pressPicture(scene::CBaseNode* node, const std::string& what, bool release, std::string& error)
 {
+    // Outside the player mode what a player could not press is pressed in
+    // its middle all the same.
+    const auto refusal = [&](const std::string& why) {
+        if (m_options.player)
+            return refuse(what + ": " + why, error);
+        pressInTheMiddle(node, release);
+        return true;
+    };
     scene::CSceneNode* shown = shownScene();
     if (!shown)
-        return refuse(what + ": no scene takes the pointer while one comes in or goes", error);
+        return refusal("no scene takes the pointer while one comes in or goes");
     const scene::CBaseNode* inside = node;
     for (; inside && inside != shown; inside = inside->getParent())
         if (!inside->isVisible())
-            return refuse(what + (inside == node ? ": it is hidden" : ": it is inside the hidden " + nodeName(inside)),
-                          error);
+            return refusal(inside == node ? "it is hidden" : "it is inside the hidden " + nodeName(inside));
     if (!inside)
-        return refuse(what + ": it is not on the scene shown", error);
+        return refusal("it is not on the scene shown");
     scene::CBaseNode* picture = largestPicture(node);
     if (!picture)
-        return refuse(what + ": it shows no picture", error);
+        return refusal("it shows no picture");
     shown->updateAbsoluteTransformation();
     int x = 0, y = 0;
     pointAt(picture, x, y);
     // Only a press that no control takes there reaches the scene.
     const SPointerHit hit = findPointerHit(shown, core::vector2df(static_cast<float>(x), static_cast<float>(y)), true);
     if (hit.taker && !scene::nodeCast<scene::CSceneNode>(hit.taker))
-        return refuse(what + ": the pointer's press there goes to " + nodeName(hit.taker), error);
+        return refusal("the pointer's press there goes to " + nodeName(hit.taker));
     sendMouse(26, x, y);
-    rest();
+    if (m_options.player)
+        rest();
     sendMouse(27, x, y);
     tick(m_options.stepMs);
     if (!release)
@@ -724,24 +781,18 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
             tick(command.ms);
         return true;
     case SCommand::Kind::Press:
-        if (m_options.player)
-        {
-            scene::CBaseNode* node = findShownNode(command.node);
-            if (!node)
-            {
-                error = "no node " + command.node;
-                return false;
-            }
-            return pressAsPlayer(node, "press " + command.node, true, error);
-        }
-        if (!pointAtNode(command.node, x, y, error))
-            return false;
-        sendMouse(26, x, y);
-        sendMouse(27, x, y);
-        tick(m_options.stepMs);
-        sendMouse(30, x, y);
-        tick(m_options.stepMs);
-        return true;
+    {
+        // The pointer goes where a player's would, in both modes; only the
+        // player mode rests it there first and refuses what a player could
+        // not press.
+        scene::CBaseNode* node = findShownNode(command.node);
+        if (!node)
+            error = "no node " + command.node;
+        if (node && pressAsPlayer(node, "press " + command.node, true, error))
+            return true;
+        error += menuButtonHint(command.node);
+        return false;
+    }
     case SCommand::Kind::Hover:
         if (!pointAtNode(command.node, x, y, error))
             return false;
@@ -1428,25 +1479,19 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
             for (const char* name : {"food_text", "gold_text", "wood_text"})
                 if (auto* text = scene::nodeCast<scene::CTextNode>(interface->findChild(core::NameId(name), 1)))
                     hud.set(name, narrow(text->getText()));
-            // The build menu: for each entry its closed sign, its button and its
-            // cost bubble with the three cost texts and their tints.
+            // The build menu: for each entry (keyed by the building) its
+            // button's name, the one a press takes, its closed sign, whether
+            // the button is enabled and its cost bubble with the three cost
+            // texts and their tints.
             JsonValue& menu = hud.set("menu", JsonValue::object());
             menu.set("open", level->isBuildMenuOpen());
             if (scene::CBaseNode* panel = interface->findChild(core::NameId("active_panel"), 1))
             {
                 menu.set("visible", panel->isVisible());
-                static const char* const kEntries[][4] = {
-                    {"farm", "close_farm", "farm_build", "farm_bubble"},
-                    {"mill", "close_mill", "mill_build", "mill_bubble"},
-                    {"mine", "close_mine", "mine_build", "mine_bubble"},
-                    {"lumbercamp", "close_lumbercamp", "lumbercamp_build", "lumber_bubble"},
-                    {"sun", "close_sun", "sun_build", "sun_bubble"},
-                    {"lightning", "close_lightning", "lightning_build", "lightning_bubble"},
-                    {"wind", "close_wind", "wind_build", "wind_bubble"},
-                    {"snow", "close_snow", "snow_build", "snow_bubble"}};
-                for (const auto& names : kEntries)
+                for (const auto& names : kBuildMenuEntries)
                 {
                     JsonValue entry = JsonValue::object();
+                    entry.set("name", names[2]);
                     if (scene::CBaseNode* sign = panel->findChild(core::NameId(names[1]), 1))
                         entry.set("closed", sign->isVisible());
                     if (auto* button = scene::nodeCast<scene::CButtonNode>(panel->findChild(core::NameId(names[2]), 1)))
@@ -1473,6 +1518,7 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
                     if (auto* text = scene::nodeCast<scene::CTextNode>(bubble->findChild(core::NameId(name), 1)))
                     {
                         JsonValue entry = JsonValue::object();
+                        entry.set("name", std::string("bubble/") + name);
                         entry.set("text", narrow(text->getText()));
                         entry.set("tint", colourName(text->getTintColor()));
                         hud.set(std::string("bubble_") + name, std::move(entry));
@@ -1504,6 +1550,7 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
                 if (scene::CBaseNode* bubble = panel->findChild(core::NameId("bubble"), 1))
                 {
                     JsonValue entry = JsonValue::object();
+                    entry.set("name", "active_panel/bubble");
                     entry.set("visible", bubble->isVisible());
                     entry.set("x", static_cast<double>(bubble->getPosition().x));
                     entry.set("y", static_cast<double>(bubble->getPosition().y));

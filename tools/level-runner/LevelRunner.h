@@ -121,7 +121,12 @@ private:
     // test finds the node, a rest there, then the left button pressed and,
     // with release, let go at the same point.  Refused (false) when the node
     // is hidden, disabled, covered or not found by the pointer there.
+    // Outside the player mode the pointer goes to the same point without
+    // the rest, and where a player finds no such point the node is pressed
+    // in its middle instead of refused.
     bool pressAsPlayer(ketra::scene::CBaseNode* node, const std::string& what, bool release, std::string& error);
+    // The raw press in the middle of the node's area (left up with release).
+    void pressInTheMiddle(ketra::scene::CBaseNode* node, bool release);
     // The player's press on a picture of a scene that no control holds (a
     // dialog's panel): on its largest picture, refused when a control there
     // would take the press.

@@ -7,9 +7,10 @@
 // The game's log goes to "LOGGER.txt" in the working folder (and, with
 // --verbose, to standard error as well); standard error otherwise carries
 // only the runner's own verdicts.  --level and --step take whole positive
-// numbers, --seed a whole number; anything else is refused with exit code 2,
-// as is a script line the runner cannot read or a tick shorter than one
-// update step (it would pass no time of its own).
+// numbers, --seed a whole number from 0; anything else is refused with exit
+// code 2, as is a script line the runner cannot read, a tick shorter than one
+// update step (it would pass no time of its own) or, with --win, a first line
+// that declares no medal.
 //
 // The script (standard input with "-") holds one command a line: tick, press,
 // hover, unhover, mouse, rclick, key, expect and dump, and for setting up a
@@ -54,7 +55,7 @@ const char kHelp[] =
     "  --data <folder>     the built data set (build/gamedata)\n"
     "  --level N           the level number (default 1)\n"
     "  --scene <file>      a level file in place of scenes/Scene<N>.kscn\n"
-    "  --seed S            the random seed\n"
+    "  --seed S            the random seed, a whole number from 0\n"
     "  --step MS           milliseconds of one update step (default 15)\n"
     "  --templates <file>  a template collection in place of the game's own\n"
     "  --script <file>|-   the script (\"-\": standard input); without one, a dump\n"
@@ -74,7 +75,7 @@ const char kHelp[] =
     "  add_warrior | enemy <enemy point index> ogre|birdman|ent|yeti|golem|supergolem|superent\n"
     "  damage <enemy> <hit points> | freeze <enemy> | send_warrior <enemy> | heal <warrior> | repair_altar\n"
     "Ops: == != < <= > >= contains.  \"press tutorial\" passes a line of a level script's dialog.\n"
-    "Exit code 0 when every line held, 1 when one failed,\n"
+    "Exit code 0 when every line held, 1 when one failed or the play did not win,\n"
     "2 when the level did not open or a line was refused.\n";
 } // namespace
 
@@ -97,7 +98,7 @@ int main(int argc, char** argv)
         else if (arg == "--scene")
             options.sceneFile = line.value("--scene");
         else if (arg == "--seed")
-            options.seed = line.number("--seed", 0, "a whole number");
+            options.seed = line.number("--seed", 0, "a whole number from 0 (seeds are not signed)");
         else if (arg == "--templates")
             options.templateFile = line.value("--templates");
         else if (arg == "--step")
@@ -123,9 +124,10 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (options.dataFolder.empty() || options.level < 1)
+    if (options.dataFolder.empty())
     {
-        std::fputs(kUsage, stderr);
+        std::fprintf(stderr, "--data is missing: the folder of the built data set (build/gamedata); --help lists the "
+                             "options\n");
         return 2;
     }
 
@@ -198,8 +200,11 @@ int main(int argc, char** argv)
     const int declared = game::runner::declaredMedal(script);
     if (win && declared == 0)
     {
-        std::fprintf(stderr, "the play declares no medal on its first line (# medal: gold|silver|bronze)\n");
-        return 1;
+        const std::string first = script.substr(0, script.find_first_of("\r\n"));
+        std::fprintf(stderr,
+                     "line 1: a winning play declares its medal on its first line (# medal: gold|silver|bronze)%s\n",
+                     first.empty() ? "" : (", not \"" + first + "\"").c_str());
+        return 2;
     }
     game::runner::CLevelRunner runner(options);
     if (!runner.start(error))

@@ -13,6 +13,7 @@
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 #include "engine/video/QuadBatch2D.h"
+#include "game/shell/Campaign.h"
 #include "tests/game/driver/DataCheck.h"
 #include "tests/game/driver/GameDriver.h"
 #include "game/objects/InfoBubble.h"
@@ -91,7 +92,7 @@ std::vector<std::string> numberedKeys(const IDictionary& dictionary, const std::
         if (std::string(core::wideToUtf8(dictionary.getText(core::stringc(key.c_str()))).c_str()) != missing)
             keys.push_back(key);
     };
-    for (int level = 1; level <= 50; ++level)
+    for (int level = 1; level <= game::kLevelCount; ++level)
         for (int a = 0; a <= 30; ++a)
         {
             const std::string key = prefix + std::to_string(level) + "_" + std::to_string(a);
@@ -160,7 +161,7 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
         std::vector<std::string> keys;
     };
     std::vector<SShownTexts> hudTexts = {{"start_panel/title", {}}, {"start_panel/text", {}}};
-    for (int level = 1; level <= 50; ++level)
+    for (int level = 1; level <= game::kLevelCount; ++level)
     {
         hudTexts[0].keys.push_back("Level" + std::to_string(level) + "Title");
         hudTexts[1].keys.push_back("Level" + std::to_string(level) + "Text");
@@ -282,7 +283,7 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
             for (const char* key : {"LevelLost_Food", "LevelLost_Gold", "LevelLost_Wood", "LevelLost_Altar"})
                 tryTexts("Scene/Question", {dictionary->formatText(key, most, most)});
             core::stringw goal;
-            for (int level = 1; level <= 50; ++level)
+            for (int level = 1; level <= game::kLevelCount; ++level)
                 for (int line = 1; line <= 5; ++line)
                 {
                     const core::stringc key = core::stringc("Obj") + core::stringc(level) + "_" + core::stringc(line);

@@ -143,6 +143,7 @@ TEST_F(BuildMenuRunnerTest, FarmIsOrderedAtExactlyItsPriceAndRefusedOneWoodBelow
     const Case cases[] = {
         {"2", R"(
 expect hud.menu.farm.enabled == true
+expect hud.menu.farm.name == farm_build
 click farm_build
 expect stock.wood == 0
 expect stock.gold == 3

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/shell/Campaign.h"
+
 namespace game::test
 {
 // The levels of the campaign whose maps are in the data set; the tests
@@ -12,7 +14,7 @@ namespace game::test
 inline std::vector<int> campaignLevels()
 {
     std::vector<int> levels;
-    for (int level = 1; level <= 50; ++level)
+    for (int level = 1; level <= game::kLevelCount; ++level)
         levels.push_back(level);
     return levels;
 }

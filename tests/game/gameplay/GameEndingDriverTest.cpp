@@ -15,6 +15,7 @@
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/SpriteNode.h"
 #include "game/gameplay/GamePlayScene.h"
+#include "game/shell/Campaign.h"
 #include "game/shell/GameController.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LevelResultsScene.h"
@@ -63,9 +64,9 @@ TEST(GameEndingOnBuiltData, WinningTheLastLevelShowsTheEndingThenItsResultsThenT
     CGameDriver& game = *started;
     CProfile* profile = game.device()->getProfileManager()->getActiveProfile();
     profile->setBool("Cartoon", true);
-    for (int level = 1; level < 50; ++level)
+    for (int level = 1; level < game::kLevelCount; ++level)
         profile->setInt(core::stringc(("Level" + std::to_string(level)).c_str()), 1);
-    profile->setInt("Level50", 4);
+    profile->setInt(core::stringc(("Level" + std::to_string(game::kLevelCount)).c_str()), 4);
 
     // Play on the map starts the open level.
     ASSERT_TRUE(game::test::playFromTheMap(game)) << game::test::stackText(game);

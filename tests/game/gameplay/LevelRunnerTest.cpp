@@ -187,6 +187,26 @@ TEST_F(LevelRunnerTest, ALevelPlaysTheSameHoweverItsTimeIsCutIntoTicks)
     }
 }
 
+// Without the player mode a press lands where a player's would, only
+// without the rest: level 44's broken main altar, a picture the headless
+// driver has no texture for, takes the press and sends a worker to mend it.
+TEST_F(LevelRunnerTest, APressLandsWhereAPlayersDoesWithoutItsRest)
+{
+    CLevelRunner runner(options(kSourceData, 44));
+    ASSERT_TRUE(started(runner));
+    std::string dialog = "start\ntick 15\n";
+    for (int line = 0; line < 6; ++line)
+        dialog += "press tutorial\n";
+    ASSERT_EQ(play(runner, dialog + "wait 2000 script.dialog == false\n"), "");
+    JsonValue before;
+    ASSERT_TRUE(runner.lookup("runnerTime", before));
+    ASSERT_EQ(play(runner, "expect orders.length == 0\npress 21altar\nexpect orders.0.target == 21altar\n"), "");
+    JsonValue after;
+    ASSERT_TRUE(runner.lookup("runnerTime", after));
+    EXPECT_EQ(after.asNumber() - before.asNumber(), 30) << "two update steps, no rest";
+    EXPECT_EQ(play(runner, "wait 3000 walkers.0.target == 21altar\nexpect stock.wood == 3\n"), "");
+}
+
 TEST_F(LevelRunnerTest, LeavingTheLevelSetsTheNormalCursorAndScriptsCheckExpectations)
 {
     CLevelRunner runner(sample());
@@ -334,10 +354,11 @@ TEST_F(LevelRunnerTest, ALevelWithoutAWholeSceneFileDoesNotStart)
 // What the program prints on standard output (into output, when given) and
 // on standard error, and its exit code.
 std::string runProgram(const std::string& arguments, const std::filesystem::path& errors, int& exitCode,
-                       const std::filesystem::path& output = "/dev/null")
+                       const std::filesystem::path& output = "/dev/null", bool withData = true)
 {
-    const std::string command = std::string(NIMBARA_LEVEL_RUNNER) + " --data " + kSourceData.string() + " " +
-                                arguments + " >" + output.string() + " 2>" + errors.string();
+    const std::string command = std::string(NIMBARA_LEVEL_RUNNER) +
+                                (withData ? " --data " + kSourceData.string() + " " : " ") + arguments + " >" +
+                                output.string() + " 2>" + errors.string();
     const int status = std::system(command.c_str());
     exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream in(errors, std::ios::binary);
@@ -393,6 +414,7 @@ TEST_F(LevelRunnerTest, TheProgramRefusesArgumentsAndLinesItCannotUse)
         const char* arguments;
         const char* script;
         const char* said;
+        bool withoutData = false;
     } cases[] = {
         {"--step -1", "", "--step needs a whole positive number of milliseconds, not \"-1\"\n"},
         {"--step abc", "", "--step needs a whole positive number of milliseconds, not \"abc\"\n"},
@@ -402,8 +424,17 @@ TEST_F(LevelRunnerTest, TheProgramRefusesArgumentsAndLinesItCannotUse)
         {"--level 0", "", "--level needs a whole positive level number, not \"0\"\n"},
         {"--level +1", "", "--level needs a whole positive level number, not \"+1\"\n"},
         {"--level 4294967297", "", "--level needs a whole positive level number, not \"4294967297\"\n"},
-        {"--seed 1.5", "", "--seed needs a whole number, not \"1.5\"\n"},
+        {"--seed 1.5", "", "--seed needs a whole number from 0 (seeds are not signed), not \"1.5\"\n"},
+        {"--seed -5", "", "--seed needs a whole number from 0 (seeds are not signed), not \"-5\"\n"},
         {"--bogus", "", "unknown option --bogus (--help lists them)\n"},
+        {"", "", "--data is missing: the folder of the built data set (build/gamedata); --help lists the options\n",
+         true},
+        // A winning play names its medal first.
+        {"--win", "# medal: platinum\nstart\n",
+         "line 1: a winning play declares its medal on its first line (# medal: gold|silver|bronze), "
+         "not \"# medal: platinum\"\n"},
+        {"--win", "start\n",
+         "line 1: a winning play declares its medal on its first line (# medal: gold|silver|bronze), not \"start\"\n"},
         // A tick shorter than one step would pass no time of its own.
         {"--step 1500", "tick 1500\ntick 1000\n",
          "line 2: a tick of 1000 ms passes no time: one update step (--step) is 1500 ms\n"},
@@ -414,7 +445,7 @@ TEST_F(LevelRunnerTest, TheProgramRefusesArgumentsAndLinesItCannotUse)
         std::ofstream(m_home / "script.txt") << c.script;
         int exitCode = -1;
         EXPECT_EQ(runProgram(std::string(c.arguments) + " --level 1 --script " + (m_home / "script.txt").string(),
-                             m_home / "errors.txt", exitCode),
+                             m_home / "errors.txt", exitCode, "/dev/null", !c.withoutData),
                   c.said);
         EXPECT_EQ(exitCode, 2) << c.arguments;
     }

@@ -23,6 +23,7 @@
 #include "game/gameplay/GamePlayScene.h"
 #include "game/scripts/Tutorial.h"
 #include "game/shell/BaseScene.h"
+#include "game/shell/Campaign.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LogosScene.h"
 #include "game/shell/MapScene.h"
@@ -78,7 +79,7 @@ TEST_P(MapLevelsDriverTest, EachLevelsButtonStartsTheLevelWithItsScript)
     ASSERT_TRUE(m_game);
     CProfile* profile = m_game->device()->getProfileManager()->getActiveProfile();
     profile->setBool("Cartoon", true);
-    for (int level = 1; level <= game::GMapScene::LEVEL_COUNT; ++level)
+    for (int level = 1; level <= game::kLevelCount; ++level)
         profile->setInt(core::stringc(("Level" + std::to_string(level)).c_str()), game::GMapScene::LEVEL_GOLD);
     ASSERT_TRUE(reach("GChoiceLevelScene"));
 

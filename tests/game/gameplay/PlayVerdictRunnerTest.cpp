@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include "game/gameplay/GamePlayScene.h"
+#include "game/shell/Campaign.h"
 #include "tests/game/gameplay/RunnerFixture.h"
 #include "tools/level-runner/LevelRunner.h"
 #include "tools/level-runner/PlayVerdict.h"
@@ -151,7 +152,7 @@ TEST_F(PlayVerdictRunnerTest, ALevelThatDidNotEndOrOpenedNoResultsIsNoWin)
     EXPECT_FALSE(level()->isResultsOpened());
 }
 
-TEST_F(PlayVerdictRunnerTest, TheProgramFailsAPlayThatDoesNotWinOrDeclaresNoMedal)
+TEST_F(PlayVerdictRunnerTest, TheProgramFailsAPlayThatDoesNotWinAndRefusesOneThatDeclaresNoMedal)
 {
     const std::filesystem::path script = m_home / "play.txt";
     const std::filesystem::path output = m_home / "out.txt";
@@ -170,7 +171,7 @@ TEST_F(PlayVerdictRunnerTest, TheProgramFailsAPlayThatDoesNotWinOrDeclaresNoMeda
     EXPECT_EQ(line.rfind("level 1: not won: the level has not ended", 0), 0u) << line;
 
     std::ofstream(script) << "start\n";
-    EXPECT_EQ(exitCode(), 1);
+    EXPECT_EQ(exitCode(), 2);
 }
 } // namespace
 
@@ -187,7 +188,7 @@ TEST(CampaignPlays, EveryLevelHasAWinningPlayAndFortyDeclareGold)
     ASSERT_TRUE(std::filesystem::is_regular_file(plays / "sample.txt"));
     EXPECT_NE(declaredMedal(read(plays / "sample.txt")), 0);
     int golds = 0;
-    for (int level = 1; level <= 50; ++level)
+    for (int level = 1; level <= game::kLevelCount; ++level)
     {
         const std::filesystem::path file = plays / ("level" + std::to_string(level) + ".txt");
         ASSERT_TRUE(std::filesystem::is_regular_file(file)) << "level " << level << " has no play";

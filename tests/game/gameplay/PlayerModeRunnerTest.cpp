@@ -81,6 +81,10 @@ TEST_F(PlayerModeRunnerTest, APressOnWhatAPlayerCannotPressIsRefused)
     EXPECT_EQ(play("press 2field\n"), "line 1: press 2field: it is hidden: refused in player mode");
     EXPECT_TRUE(m_runner->wasRefused());
     node("2field")->setVisible(true);
+    // The dump keys the build menu's entries by building; a press takes the
+    // button's name, which the refusal gives.
+    EXPECT_EQ(play("press farm\n"),
+              "line 1: press farm: it is hidden: refused in player mode (the build menu's farm button is farm_build)");
 
     // Disabled: the fields while the build menu is open, and the farm's
     // button when the stock does not pay for it.

@@ -17,6 +17,7 @@
 #include "engine/scene/EngineRegistry.h"
 #include "game/level/GameConfiguration.h"
 #include "game/level/GraphMov.h"
+#include "game/shell/Campaign.h"
 #include "game/shell/GameController.h"
 #include "tests/game/driver/DataFixture.h"
 #include "tests/game/driver/GameDriver.h"
@@ -182,7 +183,7 @@ TEST(LevelGraphs, EveryGraphOfTheDataIsWhole)
     ASSERT_TRUE(game.start());
     io::IFileSystem* files = game.device()->getFileSystem();
     s32 graphs = 0;
-    for (s32 level = 1; level <= 50; ++level)
+    for (s32 level = 1; level <= game::kLevelCount; ++level)
     {
         if (!files->exists(game::GGraphMov::fileNameOf(level)))
             continue;

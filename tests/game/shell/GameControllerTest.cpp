@@ -21,6 +21,7 @@
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
+#include "game/shell/Campaign.h"
 #include "game/shell/GameController.h"
 #include "tests/video/RecordingDriver.h"
 
@@ -234,7 +235,7 @@ TEST_F(GameControllerStartup, SettingsDefaultsAndHandlers)
     EXPECT_FLOAT_EQ(player->getFloat("SoundVolume"), 50.0f);
     EXPECT_FLOAT_EQ(player->getFloat("MusicVolume"), 50.0f);
     EXPECT_EQ(player->getInt("Level1"), 4);
-    for (int level = 2; level <= 50; ++level)
+    for (int level = 2; level <= game::kLevelCount; ++level)
     {
         const core::stringc key = core::stringc("Level") + core::stringc(level);
         EXPECT_TRUE(player->contains(key)) << key.c_str();

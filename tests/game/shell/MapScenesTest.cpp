@@ -15,6 +15,7 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SpriteNode.h"
+#include "game/shell/Campaign.h"
 #include "game/shell/GameController.h"
 #include "game/shell/IntroScene.h"
 #include "game/shell/LogosScene.h"
@@ -64,7 +65,7 @@ core::vector3df levelButtonPosition(int number)
 
 // The map as the game's scene file lays it out, with the given level
 // buttons (all fifty by default).
-std::string mapScene(int buttons = GMapScene::LEVEL_COUNT)
+std::string mapScene(int buttons = kLevelCount)
 {
     std::string content = menu::node("SpriteNode", menu::props("bubble", "0;0;20", "120;44;0",
                                                                "<bool Name=\"Visible\" Value=\"false\"/>"),
