@@ -22,7 +22,7 @@ namespace ketra::scene
 {
 KETRA_PROPERTIES_BEGIN(CBaseNode, IObjectWithProperties)
 KETRA_PROPERTY("Name", (nameSetter<ThisClass, &ThisClass::m_name>), (nameGetter<ThisClass, &ThisClass::m_name>))
-KETRA_PROPERTY("Visible", (fieldSetter<ThisClass, &ThisClass::m_visible>),
+KETRA_PROPERTY("Visible", (callSetter<ThisClass, &ThisClass::setVisible>),
                (fieldGetter<ThisClass, &ThisClass::m_visible>))
 KETRA_PROPERTY("Position", (callSetter<ThisClass, &ThisClass::setPosition>),
                (callGetter<ThisClass, &ThisClass::getPosition>))
@@ -136,7 +136,7 @@ CBaseNode::~CBaseNode()
 {
     if (m_walkLineTable != 0)
         releaseWalkLineTable(m_walkLineTable);
-    removeAllChildren();
+    detachAllChildren(false);
     clearStates();
     m_pendingCompletions.clear();
 }
@@ -1001,7 +1001,8 @@ void CBaseNode::attachChild(CBaseNode* node, s32 index)
     // reference; the holder then becomes the list's (an unlisted child is
     // held by the node that attached it).
     auto held = core::share(node);
-    node->removeFromParent();
+    if (node->m_parent)
+        node->m_parent->detachChild(node, false);
     if (!node->m_unlisted)
     {
         if (index < 0 || static_cast<u32>(index) >= m_children.size())
@@ -1037,20 +1038,36 @@ void CBaseNode::insertChild(CBaseNode* node, CBaseNode* after)
     // The position is found after the node has left its old place, which
     // may be among these children.
     const auto held = core::share(node);
-    node->removeFromParent();
+    if (node->m_parent)
+        node->m_parent->detachChild(node, false);
     const s32 found = m_children.items().linear_search(after);
     attachChild(node, found < 0 ? -1 : found + 1);
 }
 
 bool CBaseNode::removeChild(CBaseNode* node)
 {
+    return detachChild(node, true);
+}
+
+bool CBaseNode::detachChild(CBaseNode* node, bool leaving)
+{
     if (!node)
         return false;
     // Unlisted children are not found here: the node that attached one
     // holds it itself.
-    const s32 index = m_children.items().linear_search(node);
+    s32 index = m_children.items().linear_search(node);
     if (index < 0)
         return false;
+    if (leaving && node->m_sceneManager)
+    {
+        // Told while the node still reaches its scene; held, as what it
+        // sets going may move it.
+        const auto held = core::share(node);
+        node->leaveSight(this);
+        index = m_children.items().linear_search(node);
+        if (index < 0)
+            return false;
+    }
     node->settleTransform();
     // The list's reference, dropped once the node has left the tree.
     const auto held = m_children.take(static_cast<u32>(index));
@@ -1064,6 +1081,18 @@ bool CBaseNode::removeChild(CBaseNode* node)
 
 void CBaseNode::removeAllChildren()
 {
+    detachAllChildren(true);
+}
+
+void CBaseNode::detachAllChildren(bool leaving)
+{
+    if (leaving && m_sceneManager)
+    {
+        const auto children = core::shareAll(m_children.items());
+        for (u32 i = 0; i < children.size(); ++i)
+            if (children[i]->m_parent == this)
+                children[i]->leaveSight(this);
+    }
     settleTransform();
     auto children = m_children.takeAll();
     m_hasChildren = false;
@@ -1107,9 +1136,31 @@ void CBaseNode::setParent(CBaseNode* parent)
     if (parent && !parent->canAdopt(this))
         return;
     const auto self = core::share(this);
-    removeFromParent();
+    if (!parent)
+        removeFromParent();
+    else if (m_parent)
+        m_parent->detachChild(this, false);
     if (parent)
         parent->addChild(this);
+}
+
+void CBaseNode::setVisible(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    if (!visible)
+        leaveSight(nullptr);
+}
+
+void CBaseNode::leaveSight(CBaseNode* witness)
+{
+    if (m_children.empty())
+        return;
+    const auto children = core::shareAll(m_children.items());
+    for (u32 i = 0; i < children.size(); ++i)
+        if (children[i]->m_parent == this)
+            children[i]->leaveSight(witness);
 }
 
 void CBaseNode::setSceneManager(CSceneManager* manager, CSceneNode* scene)

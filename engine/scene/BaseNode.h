@@ -326,7 +326,9 @@ public:
     core::NameId getName() const { return m_name; }
     void setName(core::NameId name) { m_name = name; }
     bool isVisible() const { return m_visible; }
-    void setVisible(bool visible) { m_visible = visible; }
+    // Hiding a node lets go of what the pointer holds in its subtree
+    // (leaveSight).
+    void setVisible(bool visible);
     bool canBeHit() const { return m_canBeHit; }
     void setCanBeHit(bool canBeHit) { m_canBeHit = canBeHit; }
     bool isDebugDataVisible() const { return m_debugDataVisible; }
@@ -446,8 +448,9 @@ public:
     // As addChild, at index 0 when after is null, else behind after (at the
     // end when after is not a child).
     void insertChild(CBaseNode* node, CBaseNode* after);
-    // Detaches the node and its subtree from the scene manager and drops
-    // this node's reference; false when it is not a child.
+    // Detaches the node and its subtree from the scene manager (letting go
+    // of what the pointer holds there, leaveSight) and drops this node's
+    // reference; false when it is not a child.
     bool removeChild(CBaseNode* node);
     // As removeChild for every child.
     void removeAllChildren();
@@ -638,6 +641,12 @@ protected:
 
     // A pre- or post-handler may take flow events: the count follows.
     void eventHandlersChanged() override;
+    // The node is no longer shown (it or an ancestor was hidden) or leaves
+    // its tree: what it holds because the pointer rests on it (a control's
+    // hover, and what that hover shows) goes with it.  `witness` is the
+    // node that stays in the tree and hears of it; null when each node
+    // stays itself.  The base hands it to every listed child.
+    virtual void leaveSight(CBaseNode* witness);
 
 private:
     class CWalkLineRecorder;
@@ -658,6 +667,11 @@ private:
     static void recordSubtreeLines(const CBaseNode* node, bool moved, CWalkLineRecorder& recorder, u32 depth);
     // Leaves the parent and the scene manager, the whole subtree with it.
     void detachFromTree();
+    // removeChild for a node that leaves the tree (`leaving`) or only moves
+    // to another place in it, where the pointer may still rest on it.
+    bool detachChild(CBaseNode* node, bool leaving);
+    // removeAllChildren; the children of a node being destroyed only go.
+    void detachAllChildren(bool leaving);
     // Asks the class whether it passes flow events down and counts the
     // node again.
     void learnFlowClass();

@@ -430,9 +430,21 @@ void CControlNode::showEnabledState()
 
 // ---- hover, focus, press -------------------------------------------------------
 
-void CControlNode::post(const core::ref_ptr<CEvent>& event)
+void CControlNode::post(const core::ref_ptr<CEvent>& event, CBaseNode* receiver)
 {
-    postEvent(this, ERM_SELF_UP, event.get());
+    postEvent(receiver ? receiver : this, ERM_SELF_UP, event.get());
+}
+
+void CControlNode::leaveSight(CBaseNode* witness)
+{
+    if (m_hovered)
+    {
+        const auto self = core::share(this);
+        m_hovered = false;
+        post(core::adopt(new CEventNodeUnhoveredNotify(this, nullptr)), witness);
+        showHoverState();
+    }
+    CBaseNode::leaveSight(witness);
 }
 
 void CControlNode::setHovered(bool hovered)

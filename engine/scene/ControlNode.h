@@ -152,14 +152,17 @@ protected:
     // Whether the node lies below the root, searched through the listed
     // children by address.
     static bool subtreeHolds(const CBaseNode* root, const CBaseNode* node);
+    // Hidden or removed, the control is hovered no longer, wherever the
+    // pointer rests: what its hover shows goes with it.
+    void leaveSight(CBaseNode* witness) override;
 
 private:
     // Creates the unlisted template instance under this control.
     void createTemplateInstance();
     void releaseTemplateInstance();
     // Queues the event for this control with the scene manager (self, then
-    // up).
-    void post(const core::ref_ptr<CEvent>& event);
+    // up); for one that leaves its tree, for the node it leaves.
+    void post(const core::ref_ptr<CEvent>& event, CBaseNode* receiver = nullptr);
     // Whether the point hits this control (template, then children).
     bool isHit(const CEventInputMouse* event);
     // The pointer moved while this control passes no input to its children

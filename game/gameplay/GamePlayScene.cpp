@@ -212,11 +212,12 @@ GGamePlayScene::~GGamePlayScene()
         image = nullptr;
     m_configuration = nullptr;
     m_graph = nullptr;
-    if (m_tutorial)
-    {
-        m_tutorial->removeFromParent();
-        m_tutorial = nullptr;
-    }
+    for (core::ref_ptr<QXTutorial>* script : {&m_tutorial, &m_preparedTutorial})
+        if (*script)
+        {
+            (*script)->removeFromParent();
+            *script = nullptr;
+        }
     m_castle = nullptr;
     m_warriorController = nullptr;
     m_enemyController = nullptr;
@@ -500,6 +501,7 @@ void GGamePlayScene::setUpLevel()
     loadCursorImages();
 
     setupLevelHud();
+    prepareTutorial();
 
     if (game)
         game->releaseKeptAtlasCollections();

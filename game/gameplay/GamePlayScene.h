@@ -73,9 +73,14 @@ public:
     // pauses its sounds and cursor whenever it is shown or left.
     bool OnEventSceneNotifyNavigatePreview(ketra::CEventNodeSceneTransitionNotify* event) override;
 
-    // Creates the current level's script (none for an index outside 0-49),
-    // binds it to the scene and gives it the player's hints setting; nothing
-    // when the level has its script already.
+    // Makes the current level's script as the level is laid out and lets it
+    // set the map up as the level begins, so that the start card shows the
+    // level as it will be played; the first press starts it (createTutorial).
+    void prepareTutorial();
+    // Starts the current level's script (the one prepareTutorial made, else
+    // a new one; none for an index outside 0-49), binds it to the scene and
+    // gives it the player's hints setting; nothing when the level has its
+    // script already.
     void createTutorial();
     // Replaces the level's script (the scene takes a reference of its own
     // and attaches it under the level root; null removes it).  Tests put
@@ -392,6 +397,9 @@ private:
     ketra::core::ref_ptr<GGameConfiguration> m_configuration;
     ketra::core::ref_ptr<GGraphMov> m_graph;
     ketra::core::ref_ptr<QXTutorial> m_tutorial;
+    // The script made with the level, its map set up, until the first press
+    // starts it.
+    ketra::core::ref_ptr<QXTutorial> m_preparedTutorial;
     ketra::core::ref_ptr<ketra::scene::CSceneNode> m_hud;
     ketra::scene::CSceneNode* m_levelRoot = nullptr;
     ketra::u32 m_food = 0;

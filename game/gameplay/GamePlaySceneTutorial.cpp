@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "engine/core/Logger.h"
 #include "engine/device/KetraDevice.h"
 #include "engine/io/Profile.h"
@@ -11,6 +13,17 @@ using namespace ketra;
 
 namespace game
 {
+void GGamePlayScene::prepareTutorial()
+{
+    GGameController* game = GGameController::getInstance();
+    if (m_tutorial || m_preparedTutorial || !game || !m_levelRoot || (m_graph && !m_graph->levelScript))
+        return;
+    m_preparedTutorial =
+        core::adopt(createLevelScript(game->getLevelIndex(), m_levelRoot, game->getSecondSceneManager()));
+    if (m_preparedTutorial)
+        m_preparedTutorial->setUpMap(this);
+}
+
 void GGamePlayScene::createTutorial()
 {
     GGameController* game = GGameController::getInstance();
@@ -21,7 +34,9 @@ void GGamePlayScene::createTutorial()
         logLine("the level graph switches the level script off", LOG_INFO);
         return;
     }
-    m_tutorial = core::adopt(createLevelScript(game->getLevelIndex(), m_levelRoot, game->getSecondSceneManager()));
+    prepareTutorial();
+    m_tutorial = std::move(m_preparedTutorial);
+    m_preparedTutorial = nullptr;
     if (!m_tutorial)
     {
         logLine(core::stringc("no level script for level index ") + core::stringc(game->getLevelIndex()), LOG_INFO);
@@ -36,6 +51,12 @@ void GGamePlayScene::setTutorial(QXTutorial* script)
     if (script == m_tutorial)
         return;
     core::ref_ptr<QXTutorial> held = core::share(script);
+    // A script put in by hand takes the place of the one made with the level.
+    if (m_preparedTutorial)
+    {
+        m_preparedTutorial->removeFromParent();
+        m_preparedTutorial = nullptr;
+    }
     if (script && !script->getParent() && m_levelRoot)
         m_levelRoot->addChild(script);
     if (m_tutorial)

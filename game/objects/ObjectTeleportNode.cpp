@@ -72,8 +72,12 @@ void GObjectTeleportNode::setBroken(bool broken)
         showPart(this, "hit", false);
         return;
     }
+    // The repair's dust settles with the repair.
     if (scene::CBaseNode* dust = templatePart(this, "dust_break"))
+    {
         dust->stopStateAnimators(false);
+        dust->setVisible(false);
+    }
     showPart(this, "img", true);
     showPart(this, "img_broken", false);
     showSubPart(this, "hit", "break", false);

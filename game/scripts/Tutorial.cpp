@@ -61,6 +61,11 @@ bool QXTutorial::update(u32)
     return false;
 }
 
+void QXTutorial::setUpMap(GGamePlayScene* playScene)
+{
+    scene = playScene;
+}
+
 void QXTutorial::init(GGamePlayScene* playScene)
 {
     scene = playScene;

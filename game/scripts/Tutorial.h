@@ -15,9 +15,10 @@
 
 namespace game
 {
-// The base of the level scripts: one object per level, created on the
-// level's first press as a child of the level root (drawing nothing, with the
-// controller's second scene manager) and advanced by the play scene's tick.
+// The base of the level scripts: one object per level, created when the
+// level is laid out as a child of the level root (drawing nothing, with the
+// controller's second scene manager), started on the level's first press and
+// advanced by the play scene's tick.
 //
 // It runs the level's opening dialog on the HUD ("tutorial" on the left,
 // "tutorial_right" on the right, lines "Dialog<N>_<i>" from the dictionary),
@@ -58,6 +59,11 @@ public:
     // One tick of the level's step machine; the base does nothing and
     // answers false.
     bool update(ketra::u32 elapsedMs) override;
+    // How the map stands when the level begins (a teleport broken, a glow
+    // lit), set when the level is laid out, before its start card shows,
+    // so that the card shows the level as it will be played.  The base
+    // binds the script to its play scene; init follows on the first press.
+    virtual void setUpMap(GGamePlayScene* playScene);
     // Binds the script to its play scene (the base stores it; levels call
     // QXTutorial::init first, then set up and end with startDialog).
     virtual void init(GGamePlayScene* playScene);

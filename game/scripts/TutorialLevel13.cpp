@@ -14,9 +14,9 @@ QXTutorial_level13::QXTutorial_level13(const content::SContentRef& ref, ketra::s
     stepTimer = 0;
 }
 
-void QXTutorial_level13::init(GGamePlayScene* playScene)
+void QXTutorial_level13::setUpMap(GGamePlayScene* playScene)
 {
-    QXTutorial::init(playScene);
+    QXTutorial::setUpMap(playScene);
     // Both teleports glow yellow; the first one is broken.
     if (auto* first = mapObject<GObjectTeleportNode>(1))
     {
@@ -25,6 +25,11 @@ void QXTutorial_level13::init(GGamePlayScene* playScene)
     }
     if (auto* second = mapObject<GObjectTeleportNode>(2))
         second->setColour(0);
+}
+
+void QXTutorial_level13::init(GGamePlayScene* playScene)
+{
+    QXTutorial::init(playScene);
     ogreAt(0);
     ogreAt(1);
     startDialog("teacher", "monkey");

@@ -15,10 +15,9 @@ QXTutorial_level20::QXTutorial_level20(const content::SContentRef& ref, ketra::s
     stepTimer = 0;
 }
 
-void QXTutorial_level20::init(GGamePlayScene* playScene)
+void QXTutorial_level20::setUpMap(GGamePlayScene* playScene)
 {
-    QXTutorial::init(playScene);
-    allowLevelEnd(false);
+    QXTutorial::setUpMap(playScene);
     if (GObjectTeleportNode* teleport = mapObject<GObjectTeleportNode>(0))
     {
         teleport->setColour(2);
@@ -26,6 +25,12 @@ void QXTutorial_level20::init(GGamePlayScene* playScene)
     }
     if (GObjectTeleportNode* teleport = mapObject<GObjectTeleportNode>(1))
         teleport->setColour(2);
+}
+
+void QXTutorial_level20::init(GGamePlayScene* playScene)
+{
+    QXTutorial::init(playScene);
+    allowLevelEnd(false);
     ship = levelPath("tutorial", "ship");
     startDialog("teacher", "worker");
 }

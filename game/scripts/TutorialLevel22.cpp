@@ -16,12 +16,9 @@ QXTutorial_level22::QXTutorial_level22(const content::SContentRef& ref, ketra::s
     stepTimer = 0;
 }
 
-void QXTutorial_level22::init(GGamePlayScene* playScene)
+void QXTutorial_level22::setUpMap(GGamePlayScene* playScene)
 {
-    QXTutorial::init(playScene);
-    addEnemy("superent", 0);
-    addEnemy("superent", 1);
-    addEnemy("superent", 2);
+    QXTutorial::setUpMap(playScene);
     if (GObjectTeleportNode* teleport = mapObject<GObjectTeleportNode>(2))
     {
         teleport->setColour(1);
@@ -29,6 +26,14 @@ void QXTutorial_level22::init(GGamePlayScene* playScene)
     }
     if (GObjectTeleportNode* teleport = mapObject<GObjectTeleportNode>(3))
         teleport->setColour(1);
+}
+
+void QXTutorial_level22::init(GGamePlayScene* playScene)
+{
+    QXTutorial::init(playScene);
+    addEnemy("superent", 0);
+    addEnemy("superent", 1);
+    addEnemy("superent", 2);
     if (GObjectSwampNode* swamp = mapObject<GObjectSwampNode>(4))
         swamp->setRainReady(true);
     startDialog("monkey", "teacher");

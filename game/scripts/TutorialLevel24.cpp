@@ -15,10 +15,9 @@ QXTutorial_level24::QXTutorial_level24(const content::SContentRef& ref, ketra::s
     stepTimer = 0;
 }
 
-void QXTutorial_level24::init(GGamePlayScene* playScene)
+void QXTutorial_level24::setUpMap(GGamePlayScene* playScene)
 {
-    QXTutorial::init(playScene);
-    addEnemy("ent", 0);
+    QXTutorial::setUpMap(playScene);
     if (GObjectTeleportNode* teleport = mapObject<GObjectTeleportNode>(3))
     {
         teleport->setColour(3);
@@ -26,6 +25,12 @@ void QXTutorial_level24::init(GGamePlayScene* playScene)
     }
     if (GObjectTeleportNode* teleport = mapObject<GObjectTeleportNode>(4))
         teleport->setColour(3);
+}
+
+void QXTutorial_level24::init(GGamePlayScene* playScene)
+{
+    QXTutorial::init(playScene);
+    addEnemy("ent", 0);
     startDialog("teacher", "warrior");
 }
 

@@ -15,9 +15,9 @@ QXTutorial_level26::QXTutorial_level26(const content::SContentRef& ref, ketra::s
     stepTimer = 0;
 }
 
-void QXTutorial_level26::init(GGamePlayScene* playScene)
+void QXTutorial_level26::setUpMap(GGamePlayScene* playScene)
 {
-    QXTutorial::init(playScene);
+    QXTutorial::setUpMap(playScene);
     // Each pair glows in its own colour; the first of each waits for its repair.
     const struct
     {
@@ -32,6 +32,11 @@ void QXTutorial_level26::init(GGamePlayScene* playScene)
             if (each.broken)
                 teleport->setBroken(true);
         }
+}
+
+void QXTutorial_level26::init(GGamePlayScene* playScene)
+{
+    QXTutorial::init(playScene);
     startDialog("teacher", "monkey");
 }
 

@@ -15,9 +15,9 @@ QXTutorial_level39::QXTutorial_level39(const content::SContentRef& ref, ketra::s
     stepTimer = 0;
 }
 
-void QXTutorial_level39::init(GGamePlayScene* playScene)
+void QXTutorial_level39::setUpMap(GGamePlayScene* playScene)
 {
-    QXTutorial::init(playScene);
+    QXTutorial::setUpMap(playScene);
     // Both teleports glow red; the first one waits for its repair.
     if (auto* broken = mapObject<GObjectTeleportNode>(2))
     {
@@ -26,6 +26,11 @@ void QXTutorial_level39::init(GGamePlayScene* playScene)
     }
     if (auto* other = mapObject<GObjectTeleportNode>(3))
         other->setColour(1);
+}
+
+void QXTutorial_level39::init(GGamePlayScene* playScene)
+{
+    QXTutorial::init(playScene);
     startDialog("teacher", "worker");
 }
 

@@ -13,6 +13,7 @@ public:
     QXTutorial_level39(const ketra::content::SContentRef& ref, ketra::scene::CBaseNode* parent,
                        ketra::scene::CSceneManager* sceneManager, bool mostDerived = true);
 
+    void setUpMap(GGamePlayScene* scene) override;
     void init(GGamePlayScene* scene) override;
     bool update(ketra::u32 elapsedMs) override;
 };
