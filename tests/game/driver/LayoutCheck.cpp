@@ -260,6 +260,27 @@ std::filesystem::path groundSource(const std::filesystem::path& sources, const s
     return sources / "art" / "level" / (name + ".svg");
 }
 
+// The whole text of a file; empty when it cannot be read.
+std::string fileText(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The picture a level's scene file (as the running game has it) lays under
+// the level as its ground; empty when it has none.
+std::string groundPicture(CGameDriver& game, const std::string& file)
+{
+    const std::string sceneText = fileText(game.workingFolder() / "assets" / file);
+    std::smatch ground;
+    if (!std::regex_search(sceneText, ground,
+                           std::regex("Value=\"ground\"/>[^\n]*?Name=\"AtlasTexture\" Value=\"([^\"]*)\"")))
+        return {};
+    return ground[1];
+}
+
 // Water drawn into a level's ground picture: a river (a wide stroke along a
 // path of lines and curves) or a pond (a filled rectangle or ellipse).
 struct SWater
@@ -581,15 +602,9 @@ std::vector<std::string> checkLevelLayouts(CGameDriver& game, const std::filesys
         // The ground's own rocks and trees stay out from under the HUD.
         if (!dataSources.empty())
         {
-            std::ifstream in(game.workingFolder() / "assets" / file);
-            std::stringstream text;
-            text << in.rdbuf();
-            const std::string sceneText = text.str();
-            std::smatch ground;
-            if (std::regex_search(sceneText, ground,
-                                  std::regex("Value=\"ground\"/>[^\n]*?Name=\"AtlasTexture\" Value=\"([^\"]*)\"")))
+            if (const std::string ground = groundPicture(game, file); !ground.empty())
             {
-                const std::filesystem::path svg = groundSource(dataSources, ground[1]);
+                const std::filesystem::path svg = groundSource(dataSources, ground);
                 if (!std::filesystem::exists(svg))
                     problems.push_back(file + ": the ground's source " + svg.string() + " is missing");
                 checkPairs(groundDecorations(svg), hud, file + ": ", problems);
@@ -705,18 +720,9 @@ std::vector<std::string> checkMapThingOverlaps(CGameDriver& game, const std::vec
                                        ", though " + pair->why);
             }
         // What stands on dry land keeps off the ground's ponds, open or frozen.
-        std::ifstream in(game.workingFolder() / "assets" / file);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string sceneText = text.str();
-        std::smatch ground;
-        if (std::regex_search(sceneText, ground,
-                              std::regex("Value=\"ground\"/>[^\n]*?Name=\"AtlasTexture\" Value=\"([^\"]*)\"")))
+        if (const std::string ground = groundPicture(game, file); !ground.empty())
         {
-            std::ifstream svg(groundSource(dataSources, ground[1]));
-            std::stringstream svgText;
-            svgText << svg.rdbuf();
-            const std::string shapes = svgText.str();
+            const std::string shapes = fileText(groundSource(dataSources, ground));
             const std::regex pond("<(?:ellipse|rect)[^>]*fill=\"(?:#4FA3C7|#BFE3F2)\"[^>]*>");
             for (std::sregex_iterator it(shapes.begin(), shapes.end(), pond), end; it != end; ++it)
             {
@@ -816,16 +822,11 @@ std::vector<std::string> checkRoadsOverWater(CGameDriver& game, const std::files
         scene::CBaseNode* levelRoot = root->findChild(core::NameId("Scene"), 1);
         if (!levelRoot)
             return std::vector<std::string>{file + ": Scene is missing"};
-        std::ifstream in(game.workingFolder() / "assets" / file);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string sceneText = text.str();
-        std::smatch ground;
-        if (!std::regex_search(sceneText, ground,
-                               std::regex("Value=\"ground\"/>[^\n]*?Name=\"AtlasTexture\" Value=\"([^\"]*)\"")))
+        const std::string ground = groundPicture(game, file);
+        if (ground.empty())
             return std::vector<std::string>{};
         SRoadMap map;
-        map.ground = groundSource(dataSources, ground[1]);
+        map.ground = groundSource(dataSources, ground);
         if (scene::CBaseNode* positions = levelRoot->findChild(core::NameId("positions"), 1))
             for (u32 i = 0; i < positions->getChildCount(); ++i)
                 if (pointOf(positions->getChild(i)) >= 0)
