@@ -77,6 +77,7 @@ struct SNamedBox
 {
     std::string name;
     SScreenBox box;
+    bool ellipse = false; // drawn as the ellipse inside the box
 };
 
 std::string describe(const std::string& a, const std::string& b, const SScreenBox& shared)
@@ -242,7 +243,7 @@ std::vector<SNamedBox> groundDecorations(const std::filesystem::path& svg)
             const SScreenBox box = shapeBox(match[1]);
             found.push_back({"the ground's rock at " + std::to_string(static_cast<int>((box.left + box.right) / 2)) +
                                  "," + std::to_string(static_cast<int>((box.top + box.bottom) / 2)),
-                             box});
+                             box, true});
         }
     }
     return found;
@@ -719,26 +720,38 @@ std::vector<std::string> checkMapThingOverlaps(CGameDriver& game, const std::vec
                     problems.push_back(file + ": " + things[i].name + " no longer stands on " + things[k].name +
                                        ", though " + pair->why);
             }
-        // What stands on dry land keeps off the ground's ponds, open or frozen.
+        // What stands on dry land keeps off the ponds (open or frozen),
+        // bushes, rocks and trees drawn into the ground.
         if (const std::string ground = groundPicture(game, file); !ground.empty())
         {
-            const std::string shapes = fileText(groundSource(dataSources, ground));
+            const std::filesystem::path svg = groundSource(dataSources, ground);
+            const std::string shapes = fileText(svg);
+            std::vector<SNamedBox> landmarks = groundDecorations(svg);
             const std::regex pond("<(?:ellipse|rect)[^>]*fill=\"(?:#4FA3C7|#BFE3F2)\"[^>]*>");
             for (std::sregex_iterator it(shapes.begin(), shapes.end(), pond), end; it != end; ++it)
             {
                 const SScreenBox area = shapeBox(it->str());
-                const bool ellipse = it->str().rfind("<ellipse", 0) == 0;
+                landmarks.push_back({"the ground's pond " + corners(area), area, it->str().rfind("<ellipse", 0) == 0});
+            }
+            const std::regex bush("<circle[^>]*fill=\"#5E8F2A\"[^>]*>");
+            for (std::sregex_iterator it(shapes.begin(), shapes.end(), bush), end; it != end; ++it)
+            {
+                const SScreenBox area = shapeBox(it->str());
+                landmarks.push_back({"the ground's bush " + corners(area), area, true});
+            }
+            for (const SNamedBox& landmark : landmarks)
                 for (const SNamedBox& thing : things)
                 {
                     if (thing.name.rfind("objects/", 0) == 0 || thing.name.rfind("resource/", 0) == 0)
                         continue;
-                    // The thing less its rim, against the pond: for an
-                    // ellipse, the box's point nearest the pond's middle.
+                    // The thing less its rim, against the landmark: for an
+                    // ellipse, the box's point nearest the ellipse's middle.
                     const SScreenBox inner{thing.box.left + margin, thing.box.top + margin,
                                            thing.box.right - margin, thing.box.bottom - margin};
+                    const SScreenBox area = landmark.box;
                     if (inner.overlap(area).empty())
                         continue;
-                    if (ellipse)
+                    if (landmark.ellipse)
                     {
                         const f32 cx = (area.left + area.right) / 2, cy = (area.top + area.bottom) / 2;
                         const f32 rx = (area.right - area.left) / 2, ry = (area.bottom - area.top) / 2;
@@ -747,10 +760,9 @@ std::vector<std::string> checkMapThingOverlaps(CGameDriver& game, const std::vec
                         if (nx * nx + ny * ny >= 1)
                             continue;
                     }
-                    problems.push_back(file + ": " + thing.name + " " + corners(thing.box) +
-                                       " stands in the ground's pond " + corners(area));
+                    problems.push_back(file + ": " + thing.name + " " + corners(thing.box) + " stands on " +
+                                       landmark.name);
                 }
-            }
         }
         for (const SMeantOverlap& m : meant)
             for (const char* name : {m.one, m.other})

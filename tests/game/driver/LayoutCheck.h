@@ -65,9 +65,9 @@ struct SMeantOverlap
 // each other's pictures free: one line for each pair whose pictures share
 // more than `margin` px both across and down, unless the pair is one of
 // `meant`.  A pair of `meant` that no longer overlaps is told as well.  The
-// castle, buildings, build places, fields and altars keep off the ponds and
-// frozen ponds drawn into the level's ground (read from its picture's SVG
-// source under `dataSources`) by the same margin.
+// castle, buildings, build places, fields and altars keep the same margin
+// off the ponds (open or frozen), bushes, rocks and trees drawn into the
+// level's ground (read from its picture's SVG source under `dataSources`).
 std::vector<std::string> checkMapThingOverlaps(CGameDriver& game, const std::vector<SMeantOverlap>& meant,
                                                float margin, const std::filesystem::path& dataSources);
 

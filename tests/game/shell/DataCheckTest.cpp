@@ -474,7 +474,8 @@ TEST_F(GameDataCheck, TheLevelsLeaveTheHudFreeAndTheHudPartsEachOther)
 }
 
 // The things of a level's map show whole, beyond the few pixels of a
-// picture's soft rim, save where the level lays one on another.
+// picture's soft rim, save where the level lays one on another, and what
+// stands on dry land stands beside the ground's ponds, bushes and rocks.
 TEST_F(GameDataCheck, NoThingOfAMapCoversAnotherUnlessMeantTo)
 {
     if (const std::string why = reasonToSkip("textures"); !why.empty())
