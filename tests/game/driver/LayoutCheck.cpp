@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -20,6 +21,7 @@
 #include "game/objects/ObjectDamTreeNode.h"
 #include "tests/game/driver/DataCheck.h"
 #include "tests/game/driver/GameDriver.h"
+#include "game/level/NodeParts.h"
 
 using namespace ketra;
 
@@ -75,6 +77,7 @@ struct SNamedBox
 {
     std::string name;
     SScreenBox box;
+    bool ellipse = false; // drawn as the ellipse inside the box
 };
 
 std::string describe(const std::string& a, const std::string& b, const SScreenBox& shared)
@@ -83,6 +86,13 @@ std::string describe(const std::string& a, const std::string& b, const SScreenBo
     line << a << " overlaps " << b << " by " << static_cast<int>(shared.right - shared.left) << "x"
          << static_cast<int>(shared.bottom - shared.top);
     return line.str();
+}
+
+// "(left,top)-(right,bottom)" of a box, in whole pixels.
+std::string corners(const SScreenBox& box)
+{
+    auto whole = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
+    return "(" + whole(box.left) + "," + whole(box.top) + ")-(" + whole(box.right) + "," + whole(box.bottom) + ")";
 }
 
 void checkPairs(const std::vector<SNamedBox>& these, const std::vector<SNamedBox>& those, const std::string& prefix,
@@ -233,7 +243,7 @@ std::vector<SNamedBox> groundDecorations(const std::filesystem::path& svg)
             const SScreenBox box = shapeBox(match[1]);
             found.push_back({"the ground's rock at " + std::to_string(static_cast<int>((box.left + box.right) / 2)) +
                                  "," + std::to_string(static_cast<int>((box.top + box.bottom) / 2)),
-                             box});
+                             box, true});
         }
     }
     return found;
@@ -249,6 +259,27 @@ std::filesystem::path groundSource(const std::filesystem::path& sources, const s
     if (name.find('/') != std::string::npos)
         return sources / (name + ".svg");
     return sources / "art" / "level" / (name + ".svg");
+}
+
+// The whole text of a file; empty when it cannot be read.
+std::string fileText(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The picture a level's scene file (as the running game has it) lays under
+// the level as its ground; empty when it has none.
+std::string groundPicture(CGameDriver& game, const std::string& file)
+{
+    const std::string sceneText = fileText(game.workingFolder() / "assets" / file);
+    std::smatch ground;
+    if (!std::regex_search(sceneText, ground,
+                           std::regex("Value=\"ground\"/>[^\n]*?Name=\"AtlasTexture\" Value=\"([^\"]*)\"")))
+        return {};
+    return ground[1];
 }
 
 // Water drawn into a level's ground picture: a river (a wide stroke along a
@@ -572,15 +603,9 @@ std::vector<std::string> checkLevelLayouts(CGameDriver& game, const std::filesys
         // The ground's own rocks and trees stay out from under the HUD.
         if (!dataSources.empty())
         {
-            std::ifstream in(game.workingFolder() / "assets" / file);
-            std::stringstream text;
-            text << in.rdbuf();
-            const std::string sceneText = text.str();
-            std::smatch ground;
-            if (std::regex_search(sceneText, ground,
-                                  std::regex("Value=\"ground\"/>[^\n]*?Name=\"AtlasTexture\" Value=\"([^\"]*)\"")))
+            if (const std::string ground = groundPicture(game, file); !ground.empty())
             {
-                const std::filesystem::path svg = groundSource(dataSources, ground[1]);
+                const std::filesystem::path svg = groundSource(dataSources, ground);
                 if (!std::filesystem::exists(svg))
                     problems.push_back(file + ": the ground's source " + svg.string() + " is missing");
                 checkPairs(groundDecorations(svg), hud, file + ": ", problems);
@@ -655,6 +680,100 @@ std::vector<std::string> checkLevelLayouts(CGameDriver& game, const std::filesys
                               [&](const std::string& file) { return file == interfaceFile || levelOf(file) > 0; });
 }
 
+std::vector<std::string> checkMapThingOverlaps(CGameDriver& game, const std::vector<SMeantOverlap>& meant,
+                                               float margin, const std::filesystem::path& dataSources)
+{
+    auto check = [&](const std::string& file, scene::CBaseNode* root) {
+        std::vector<std::string> problems;
+        const int level = levelOf(file);
+        scene::CBaseNode* levelRoot = root->findChild(core::NameId("Scene"), 1);
+        if (!levelRoot)
+            return std::vector<std::string>{file + ": Scene is missing"};
+        std::vector<SNamedBox> things;
+        for (const char* group : {"castle", "buildings", "fields", "objects", "resource", "altars"})
+            if (scene::CBaseNode* nodes = levelRoot->findChild(core::NameId(group), 1))
+                for (u32 i = 0; i < nodes->getChildCount(); ++i)
+                {
+                    scene::CBaseNode* thing = nodes->getChild(i);
+                    SScreenBox box = drawnBox(thing);
+                    // An altar's charging bar shows below its stone in play.
+                    if (scene::CBaseNode* bar = templatePart(scene::nodeCast<scene::CControlNode>(thing), "timing"))
+                        add(box, drawnBox(bar));
+                    things.push_back({std::string(group) + "/" + thing->getName().getText().c_str(), box});
+                }
+        auto meantFor = [&](const std::string& a, const std::string& b) {
+            return std::find_if(meant.begin(), meant.end(), [&](const SMeantOverlap& m) {
+                return m.level == level && ((a == m.one && b == m.other) || (a == m.other && b == m.one));
+            });
+        };
+        for (size_t i = 0; i < things.size(); ++i)
+            for (size_t k = i + 1; k < things.size(); ++k)
+            {
+                const SScreenBox shared = things[i].box.overlap(things[k].box);
+                const bool covers = shared.right - shared.left > margin && shared.bottom - shared.top > margin;
+                const auto pair = meantFor(things[i].name, things[k].name);
+                if (covers && pair == meant.end())
+                    problems.push_back(file + ": " +
+                                       describe(things[i].name + " " + corners(things[i].box),
+                                                things[k].name + " " + corners(things[k].box), shared));
+                else if (!covers && pair != meant.end())
+                    problems.push_back(file + ": " + things[i].name + " no longer stands on " + things[k].name +
+                                       ", though " + pair->why);
+            }
+        // What stands on dry land keeps off the ponds (open or frozen),
+        // bushes, rocks and trees drawn into the ground.
+        if (const std::string ground = groundPicture(game, file); !ground.empty())
+        {
+            const std::filesystem::path svg = groundSource(dataSources, ground);
+            const std::string shapes = fileText(svg);
+            std::vector<SNamedBox> landmarks = groundDecorations(svg);
+            const std::regex pond("<(?:ellipse|rect)[^>]*fill=\"(?:#4FA3C7|#BFE3F2)\"[^>]*>");
+            for (std::sregex_iterator it(shapes.begin(), shapes.end(), pond), end; it != end; ++it)
+            {
+                const SScreenBox area = shapeBox(it->str());
+                landmarks.push_back({"the ground's pond " + corners(area), area, it->str().rfind("<ellipse", 0) == 0});
+            }
+            const std::regex bush("<circle[^>]*fill=\"#5E8F2A\"[^>]*>");
+            for (std::sregex_iterator it(shapes.begin(), shapes.end(), bush), end; it != end; ++it)
+            {
+                const SScreenBox area = shapeBox(it->str());
+                landmarks.push_back({"the ground's bush " + corners(area), area, true});
+            }
+            for (const SNamedBox& landmark : landmarks)
+                for (const SNamedBox& thing : things)
+                {
+                    if (thing.name.rfind("objects/", 0) == 0 || thing.name.rfind("resource/", 0) == 0)
+                        continue;
+                    // The thing less its rim, against the landmark: for an
+                    // ellipse, the box's point nearest the ellipse's middle.
+                    const SScreenBox inner{thing.box.left + margin, thing.box.top + margin,
+                                           thing.box.right - margin, thing.box.bottom - margin};
+                    const SScreenBox area = landmark.box;
+                    if (inner.overlap(area).empty())
+                        continue;
+                    if (landmark.ellipse)
+                    {
+                        const f32 cx = (area.left + area.right) / 2, cy = (area.top + area.bottom) / 2;
+                        const f32 rx = (area.right - area.left) / 2, ry = (area.bottom - area.top) / 2;
+                        const f32 nx = (std::clamp(cx, inner.left, inner.right) - cx) / rx;
+                        const f32 ny = (std::clamp(cy, inner.top, inner.bottom) - cy) / ry;
+                        if (nx * nx + ny * ny >= 1)
+                            continue;
+                    }
+                    problems.push_back(file + ": " + thing.name + " " + corners(thing.box) + " stands on " +
+                                       landmark.name);
+                }
+        }
+        for (const SMeantOverlap& m : meant)
+            for (const char* name : {m.one, m.other})
+                if (m.level == level && std::none_of(things.begin(), things.end(),
+                                                     [&](const SNamedBox& thing) { return thing.name == name; }))
+                    problems.push_back(file + ": " + name + ", meant to stand on another thing, is missing");
+        return problems;
+    };
+    return forEachFilledScene(game, check, [](const std::string& file) { return levelOf(file) > 0; });
+}
+
 std::vector<std::string> wetRoads(const SRoadMap& map, const std::string& file)
 {
     std::vector<std::string> problems;
@@ -669,6 +788,10 @@ std::vector<std::string> wetRoads(const SRoadMap& map, const std::string& file)
         const SMapPoint from = map.points.at(one), to = map.points.at(other);
         const f32 length = std::hypot(to.x - from.x, to.y - from.y);
         const int steps = std::max(1, static_cast<int>(length / 4));
+        // The first wet point with nothing over it, as the level starts and
+        // once its obstacles are cleared, and the obstacle over the latter.
+        std::optional<core::vector2df> wetAtStart, wetOnceCleared;
+        std::string under;
         for (int k = 0; k <= steps; ++k)
         {
             const f32 t = static_cast<f32>(k) / static_cast<f32>(steps);
@@ -682,12 +805,25 @@ std::vector<std::string> wetRoads(const SRoadMap& map, const std::string& file)
                 continue;
             const auto obstacle = std::find_if(map.clearedAway.begin(), map.clearedAway.end(),
                                                [&](const auto& named) { return over(named.second); });
-            problems.push_back(file + ": the road from point " + std::to_string(one) + " to " +
-                               std::to_string(other) + " crosses water at " + std::to_string(static_cast<int>(p.x)) +
-                               "," + std::to_string(static_cast<int>(p.y)) + " with no bridge" +
-                               (obstacle == map.clearedAway.end() ? "" : " once " + obstacle->first + " is cleared"));
-            break;
+            if (!wetAtStart && obstacle == map.clearedAway.end())
+                wetAtStart = p;
+            if (!wetOnceCleared && std::none_of(map.shownLater.begin(), map.shownLater.end(), over))
+            {
+                wetOnceCleared = p;
+                under = obstacle == map.clearedAway.end() ? "" : obstacle->first;
+            }
         }
+        if (!wetAtStart && !wetOnceCleared)
+            continue;
+        const core::vector2df p = wetAtStart ? *wetAtStart : *wetOnceCleared;
+        std::string when;
+        if (!wetOnceCleared)
+            when = " as the level starts";
+        else if (!wetAtStart && !under.empty())
+            when = " once " + under + " is cleared";
+        problems.push_back(file + ": the road from point " + std::to_string(one) + " to " + std::to_string(other) +
+                           " crosses water at " + std::to_string(static_cast<int>(p.x)) + "," +
+                           std::to_string(static_cast<int>(p.y)) + " with no bridge" + when);
     }
     return problems;
 }
@@ -698,16 +834,11 @@ std::vector<std::string> checkRoadsOverWater(CGameDriver& game, const std::files
         scene::CBaseNode* levelRoot = root->findChild(core::NameId("Scene"), 1);
         if (!levelRoot)
             return std::vector<std::string>{file + ": Scene is missing"};
-        std::ifstream in(game.workingFolder() / "assets" / file);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string sceneText = text.str();
-        std::smatch ground;
-        if (!std::regex_search(sceneText, ground,
-                               std::regex("Value=\"ground\"/>[^\n]*?Name=\"AtlasTexture\" Value=\"([^\"]*)\"")))
+        const std::string ground = groundPicture(game, file);
+        if (ground.empty())
             return std::vector<std::string>{};
         SRoadMap map;
-        map.ground = groundSource(dataSources, ground[1]);
+        map.ground = groundSource(dataSources, ground);
         if (scene::CBaseNode* positions = levelRoot->findChild(core::NameId("positions"), 1))
             for (u32 i = 0; i < positions->getChildCount(); ++i)
                 if (pointOf(positions->getChild(i)) >= 0)
@@ -726,11 +857,16 @@ std::vector<std::string> checkRoadsOverWater(CGameDriver& game, const std::files
             for (u32 i = 0; i < objects->getChildCount(); ++i)
             {
                 scene::CBaseNode* object = objects->getChild(i);
+                // A hidden obstacle never covers the road; a hidden crossing
+                // shows once the obstacle over it is cleared.
                 if (scene::nodeCast<GObjectDamNode>(object) || scene::nodeCast<GObjectDamTreeNode>(object))
-                    map.clearedAway.emplace_back(std::string("objects/") + object->getName().getText().c_str(),
-                                                 drawnBox(object));
+                {
+                    if (object->isVisible())
+                        map.clearedAway.emplace_back(std::string("objects/") + object->getName().getText().c_str(),
+                                                     drawnBox(object));
+                }
                 else
-                    map.crossings.push_back(drawnBox(object));
+                    (object->isVisible() ? map.crossings : map.shownLater).push_back(drawnBox(object));
                 const auto* control = scene::nodeCast<scene::CControlNode>(object);
                 if (control && std::string(control->getTemplateName().getText().c_str()) == "teleport_break")
                     map.gates.insert(pointOf(object));
@@ -741,7 +877,7 @@ std::vector<std::string> checkRoadsOverWater(CGameDriver& game, const std::files
             const scene::SAtlasTexture* look = picture ? picture->getAtlasTexture() : nullptr;
             const std::string name = look ? core::wideToUtf8(look->getContentName()).c_str() : "";
             if (name.find("bridge") != std::string::npos || name.find("ford") != std::string::npos)
-                map.crossings.push_back(drawnBox(picture));
+                (picture->isVisible() ? map.crossings : map.shownLater).push_back(drawnBox(picture));
         }
         return wetRoads(map, file);
     };

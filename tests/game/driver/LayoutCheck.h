@@ -49,11 +49,35 @@ SScreenBox drawnBox(ketra::scene::CBaseNode* node);
 // One line per overlap.
 std::vector<std::string> checkLevelLayouts(CGameDriver& game, const std::filesystem::path& dataSources = {});
 
+// A level's things that are meant to stand on one another: the level, the
+// two things (named as the overlap check names them, "group/name") and why.
+struct SMeantOverlap
+{
+    int level;
+    const char* one;
+    const char* other;
+    const char* why;
+};
+
+// Checks that the things of every level's map (its castle, buildings and
+// build places, fields, map objects, pickups and altars, hidden ones as they
+// show when revealed, an altar with the charging bar it shows in play) leave
+// each other's pictures free: one line for each pair whose pictures share
+// more than `margin` px both across and down, unless the pair is one of
+// `meant`.  A pair of `meant` that no longer overlaps is told as well.  The
+// castle, buildings, build places, fields and altars keep the same margin
+// off the ponds (open or frozen), bushes, rocks and trees drawn into the
+// level's ground (read from its picture's SVG source under `dataSources`).
+std::vector<std::string> checkMapThingOverlaps(CGameDriver& game, const std::vector<SMeantOverlap>& meant,
+                                               float margin, const std::filesystem::path& dataSources);
+
 // A level's roads as the water check sees them: the points of its path
 // graph, its roads (the graph's edges), the boxes of the pictures over its
 // water a road may cross (its map objects and the bridges and fords it
-// draws, which stay; the obstacles that go once cleared, by name), the
-// points of its teleport gates and the SVG source of its ground picture.
+// draws, which stay; those hidden as the level starts, shown once what
+// covers them is cleared; the obstacles that stand as it starts and go once
+// cleared, by name), the points of its teleport gates and the SVG source of
+// its ground picture.
 struct SMapPoint
 {
     float x = 0, y = 0;
@@ -64,24 +88,29 @@ struct SRoadMap
     std::map<int, SMapPoint> points;
     std::vector<std::pair<int, int>> roads;
     std::vector<SScreenBox> crossings;
+    std::vector<SScreenBox> shownLater;
     std::vector<std::pair<std::string, SScreenBox>> clearedAway;
     std::set<int> gates;
 };
 
 // One line (starting with `file`) for each road of the map that crosses the
 // ground's water where no crossing lies over it, with the first wet point it
-// crosses; a road from one gate to another is walked inside the teleport.
-// Where only an obstacle that goes once cleared lies over the water, the
-// line names the obstacle: the road then runs over open water.
+// crosses, looked at twice: as the level starts (the crossings and the
+// standing obstacles, not what shows later) and once every obstacle is
+// cleared (the crossings and what shows later); a road from one gate to
+// another is walked inside the teleport.  Where only an obstacle that goes
+// once cleared lies over the water, the line names the obstacle: the road
+// then runs over open water.
 std::vector<std::string> wetRoads(const SRoadMap& map, const std::string& file);
 
 // Checks every level's roads (the edges of its path graph between the
 // points of its scene) against the water drawn into its ground (the rivers
 // and ponds of the ground picture's SVG source under `dataSources`), as the
-// level starts and once every dam and fallen tree is cleared (the castle
-// then hides them whole): one line for each road that crosses water where
-// no map object (a bridge, mostly) nor a bridge or ford picture of the
-// level's own lies over it, unless it runs from one teleport gate to
-// another (see `wetRoads`).
+// level starts (the map objects and pictures shown then, standing dams and
+// fallen trees included) and once every dam and fallen tree is cleared (the
+// castle then hides them whole, and a hidden map object shows): one line for
+// each road that crosses water where no map object (a bridge, mostly) nor a
+// bridge or ford picture of the level's own lies over it, unless it runs
+// from one teleport gate to another (see `wetRoads`).
 std::vector<std::string> checkRoadsOverWater(CGameDriver& game, const std::filesystem::path& dataSources);
 } // namespace game::test

@@ -232,7 +232,7 @@ protected:
         setLevel(26);
         dialog({});
         withWarriors();
-        obstacle(600, 430);                           // 0: the dam on the ford
+        obstacle(600, 430);                           // 0: the dam on the road to the ford
         object("GObjectLairNode", "lair", 1080, 190); // 1: the nest
         object("GObjectLairNode", "lair", 1080, 660); // 2: the lair
         teleport(720, 300);                           // 3

@@ -473,9 +473,40 @@ TEST_F(GameDataCheck, TheLevelsLeaveTheHudFreeAndTheHudPartsEachOther)
     EXPECT_TRUE(problems.empty()) << problems.size() << " overlaps:\n" << joined(problems);
 }
 
+// The things of a level's map show whole, beyond the few pixels of a
+// picture's soft rim, save where the level lays one on another, and what
+// stands on dry land stands beside the ground's ponds, bushes and rocks.
+TEST_F(GameDataCheck, NoThingOfAMapCoversAnotherUnlessMeantTo)
+{
+    if (const std::string why = reasonToSkip("textures"); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_NE(startedBuiltGame(), nullptr);
+    const char* const inBox = "a pickup waits inside the box until it is opened";
+    const char* const underTree = "a pickup lies under the fallen tree until it is cleared";
+    const char* const twin = "a hidden twin of the obstacle on another road goes with it";
+    const char* const hidesBridge = "the obstacle hides the broken bridge until it is cleared";
+    const std::vector<SMeantOverlap> meant = {
+        {21, "objects/12boxA", "resource/12woodA", inBox},
+        {21, "objects/13boxB", "resource/13goldB", inBox},
+        {21, "objects/14boxC", "resource/14foodC", inBox},
+        {22, "objects/10dam", "objects/11bridge", hidesBridge},
+        {25, "objects/7tree", "objects/8bridge", hidesBridge},
+        {30, "objects/7treeA", "resource/7wood", underTree},
+        {30, "objects/8boxB", "resource/8gold", inBox},
+        {30, "objects/10treeC", "resource/10food", underTree},
+        {48, "objects/7slideN", "objects/8slideS", twin},
+        {49, "objects/8pineN", "objects/9pineS", twin},
+        {50, "objects/7slideA", "objects/8slideB", twin},
+        {50, "objects/9pineA", "objects/10pineB", twin},
+    };
+    const std::vector<std::string> problems = checkMapThingOverlaps(*startedBuiltGame(), meant, 8, std::filesystem::path(KETRA_SOURCE_DIR) / "data");
+    EXPECT_TRUE(problems.empty()) << problems.size() << " overlaps:\n" << joined(problems);
+}
+
 // The water check on a small map: a river 40 px wide runs down x = 200 and
 // a pond lies at (400, 300); each road from point 0 at (100, 300) east, over
-// what lies there for good and what goes once cleared (a dam).
+// what lies there for good, what stands until cleared (a dam) and what shows
+// only once it is cleared (the bridge under a dam).
 TEST_F(GameDataCheck, OnlyACrossingOrATeleportCarriesARoadOverWater)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "roads_over_water_case";
@@ -495,9 +526,11 @@ TEST_F(GameDataCheck, OnlyACrossingOrATeleportCarriesARoadOverWater)
         std::set<int> gates;
         bool wet;
         std::vector<SScreenBox> clearedAway = {};
-        const char* named = "";
+        const char* says = ""; // a part of the line when wet
+        std::vector<SScreenBox> shownLater = {};
     };
-    const SScreenBox bridge{150, 280, 250, 320}, shortBridge{185, 280, 250, 320};
+    const SScreenBox bridge{150, 280, 250, 320}, shortBridge{185, 280, 250, 320}, dryDam{60, 280, 140, 320};
+    const char* const openOnceCleared = "once the dam is cleared";
     for (const SCase& c : {
              SCase{"no bridge", {300, 300}, {}, {}, true},
              SCase{"a bridge over the river", {300, 300}, {bridge}, {}, false},
@@ -506,9 +539,12 @@ TEST_F(GameDataCheck, OnlyACrossingOrATeleportCarriesARoadOverWater)
              SCase{"from one teleport gate to another", {300, 300}, {}, {0, 1}, false},
              SCase{"to a gate from a point with none", {300, 300}, {}, {1}, true},
              SCase{"a dry road", {100, 500}, {}, {}, false},
-             SCase{"a dam over the river, gone once cleared", {300, 300}, {}, {}, true, {bridge}, "the dam"},
+             SCase{"a dam over the river, gone once cleared", {300, 300}, {}, {}, true, {bridge}, openOnceCleared},
              SCase{"a dam over a ford", {300, 300}, {bridge}, {}, false, {bridge}},
-             SCase{"a dam over a ford too short", {300, 300}, {shortBridge}, {}, true, {bridge}, "the dam"},
+             SCase{"a dam over a ford too short", {300, 300}, {shortBridge}, {}, true, {bridge}, openOnceCleared},
+             SCase{"a dam over the bridge it hides", {300, 300}, {}, {}, false, {bridge}, "", {bridge}},
+             SCase{"a hidden bridge beside a dam on dry land",
+                   {300, 300}, {}, {}, true, {dryDam}, "as the level starts", {bridge}},
          })
     {
         SCOPED_TRACE(c.what);
@@ -517,22 +553,24 @@ TEST_F(GameDataCheck, OnlyACrossingOrATeleportCarriesARoadOverWater)
         map.points = {{0, {100, 300}}, {1, c.to}};
         map.roads = {{0, 1}};
         map.crossings = c.crossings;
+        map.shownLater = c.shownLater;
         for (const SScreenBox& box : c.clearedAway)
             map.clearedAway.emplace_back("the dam", box);
         map.gates = c.gates;
         const std::vector<std::string> lines = wetRoads(map, "case");
         EXPECT_EQ(lines.size(), c.wet ? 1u : 0u) << joined(lines);
-        if (*c.named && !lines.empty())
+        if (*c.says && !lines.empty())
         {
-            EXPECT_NE(lines[0].find(std::string("once ") + c.named + " is cleared"), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
         }
     }
     std::filesystem::remove_all(folder);
 }
 
 // No road crosses a river or pond of a level's ground without a bridge (or
-// another map object) over it, save from one teleport gate to another, nor
-// once the dams and fallen trees over the water are cleared away.
+// another map object) over it, save from one teleport gate to another: not
+// as the level starts, under its dams and fallen trees, nor once they are
+// cleared away.
 TEST_F(GameDataCheck, NoFurtherRoadCrossesWaterWithoutABridge)
 {
     if (const std::string why = reasonToSkip("textures"); !why.empty())
