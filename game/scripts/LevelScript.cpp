@@ -3,6 +3,7 @@
 #include "engine/core/Logger.h"
 #include "engine/scene/TextNode.h"
 #include "game/level/GraphMov.h"
+#include "game/level/ObjectCastleNode.h"
 #include "game/units/EnemyController.h"
 #include "game/units/WarriorController.h"
 
@@ -112,6 +113,25 @@ void QXLevelScript::applyFarmLimit(std::optional<s32>& seen, s32 limit)
     if (GGraphMov* graph = scene->getLevelGraph())
         graph->farmButton = ordered < limit;
     scene->refreshBuildMenus();
+}
+
+bool QXLevelScript::playerHasBegun()
+{
+    if (m_moveSeen || !scene)
+    {
+        m_begun = m_moveSeen;
+        return m_begun;
+    }
+    const GGraphMov* graph = scene->getLevelGraph();
+    auto startOf = [](s32 start) { return static_cast<u32>(start > 0 ? start : 0); };
+    const bool spent = graph && (scene->getFood() != startOf(graph->startFood) ||
+                                 scene->getGold() != startOf(graph->startGold) ||
+                                 scene->getWood() != startOf(graph->startWood));
+    GObjectCastleNode* castle = scene->getCastle();
+    const bool castleBusy = castle && (!castle->getOrders().empty() || !castle->getBuildingWorkers().empty() ||
+                                       !castle->getFieldWorkers().empty());
+    m_moveSeen = spent || castleBusy || warriorCount() > 0;
+    return false;
 }
 
 void QXLevelScript::warnOnce(const std::string& what)

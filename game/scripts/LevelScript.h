@@ -67,8 +67,19 @@ protected:
     }
     // Logs the text the first time it is given.
     void warnOnce(const std::string& what);
+    // Whether the player has begun to play: something bought or ordered
+    // (the stock no longer the level's start stock, an order or a worker
+    // out at the castle) or a warrior trained.  Asked once an update,
+    // it answers true from the update after the one that saw the first move
+    // (a warrior trained then has taken his place at the castle, and meets
+    // no enemy sent now where both are made) and stays true.  A level whose
+    // enemies would spoil its fields while a newcomer still reads the map
+    // sends them only from then on.
+    bool playerHasBegun();
 
 private:
     std::vector<std::string> m_warned;
+    bool m_moveSeen = false;
+    bool m_begun = false;
 };
 } // namespace game

@@ -1,5 +1,7 @@
 #include "game/scripts/TutorialLevel25.h"
 
+#include <algorithm>
+
 #include "game/objects/ObjectStoneGatesNode.h"
 
 using namespace ketra;
@@ -57,9 +59,15 @@ bool QXTutorial_level25::update(u32 elapsedMs)
     stepTimer += elapsedMs;
     runStep();
 
-    // The ent's reset also restarts the natives' timing if they are on
-    // their way.
-    if (once(entSent, stepTimer >= kEntMs))
+    // The ent's minute runs once the player has begun, so a newcomer who
+    // reads the map first still finds the grove and the fields whole; a
+    // restart of the shared timer (the natives' walk) restarts it too.  The
+    // ent's reset also restarts the natives' timing if they are on their
+    // way.
+    if (!entSent && playerHasBegun())
+        entTimer += elapsedMs;
+    entTimer = std::min(entTimer, stepTimer);
+    if (once(entSent, entTimer >= kEntMs))
     {
         stepTimer = 0;
         addEnemy("ent", 2);

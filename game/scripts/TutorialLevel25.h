@@ -10,7 +10,8 @@ namespace game
 class GObjectStoneGatesNode;
 
 // Level 25: two birdmen fly in while the monkey tells the player how the
-// stone gates (map object 0) rise, and a minute later an ent follows.  Once
+// stone gates (map object 0) rise, and a minute after the player begins an
+// ent follows.  Once
 // the three natives (map objects 1, 2 and 3) are home and the gates stand
 // open, they walk one after another from the castle through the gates to
 // their village (point 20); a second after the third is gone the level may
@@ -45,6 +46,8 @@ private:
     GObjectStoneGatesNode* stoneGates = nullptr;
     bool swapped = false;
     bool entSent = false;
+    // The ent's minute: it runs only once the player has begun.
+    ketra::u32 entTimer = 0;
     std::optional<ketra::s32> seenFarmOrders;
     // The three natives' walk to their village; its finish is the
     // boarding-done flag.

@@ -19,8 +19,6 @@ void QXTutorial_level35::init(GGamePlayScene* playScene)
     carriedObject = mapObject(0);
     carrier = mapObject(1);
     carried.carry(*this, carriedObject, carrier, "4");
-    addEnemy("yeti", 0);
-    addEnemy("yeti", 1);
     startDialog("worker", "teacher");
 }
 
@@ -33,8 +31,16 @@ bool QXTutorial_level35::update(u32 elapsedMs)
         play(objectPart(1, "img"), "down");
     carried.dropWhenFree();
 
+    // The first two yetis set out once the player has begun: nothing grows
+    // back here, and yetis sent while a newcomer still read the map would
+    // freeze the home fields before a worker could reach them.
+    if (once(yetisSent, playerHasBegun()))
+    {
+        addEnemy("yeti", 0);
+        addEnemy("yeti", 1);
+    }
     // The lair sends yetis while it stands and fewer than two walk.
-    if (standing(mapObject(3)) && enemyCount() < 2)
+    if (yetisSent && standing(mapObject(3)) && enemyCount() < 2)
     {
         stepTimer += elapsedMs;
         if (stepTimer >= 35000)

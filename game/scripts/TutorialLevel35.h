@@ -5,9 +5,10 @@
 namespace game
 {
 // Level 35: a balloon holds an obstacle up and sinks once the barrier is
-// gone; once it has flown it sets the obstacle back.  The lair sends a yeti every 35
-// seconds while fewer than two walk, until it is wrecked; the fallen tree
-// holds the east way.
+// gone; once it has flown it sets the obstacle back.  Two yetis set out once
+// the player has begun; then the lair sends a yeti every 35 seconds while
+// fewer than two walk, until it is wrecked.  The fallen tree holds the east
+// way.
 class QXTutorial_level35 : public QXLaterLevelScript
 {
 public:
@@ -26,5 +27,6 @@ private:
     SCarriedNode carried;
     bool carrierDown = false;
     bool switchedOff = false;
+    bool yetisSent = false;
 };
 } // namespace game

@@ -16,8 +16,6 @@ QXTutorial_level40::QXTutorial_level40(const content::SContentRef& ref, ketra::s
 void QXTutorial_level40::init(GGamePlayScene* playScene)
 {
     QXTutorial::init(playScene);
-    addEnemy("yeti", 0);
-    addEnemy("yeti", 1);
     startDialog("monkey", "worker");
 }
 
@@ -25,6 +23,16 @@ bool QXTutorial_level40::update(u32 elapsedMs)
 {
     if (isLevelPaused())
         return true;
+    // The two yetis set out, and the pass's clock starts, once the player
+    // has begun: yetis sent while a newcomer still read the map would freeze
+    // every field he can reach before a worker got there.
+    if (!yetisSent)
+    {
+        if (!once(yetisSent, playerHasBegun()))
+            return true;
+        addEnemy("yeti", 0);
+        addEnemy("yeti", 1);
+    }
     stepTimer += elapsedMs;
     if (stepTimer >= 50000 && enemyCount() < 2)
     {

@@ -4,8 +4,9 @@
 
 namespace game
 {
-// Level 40: two yetis from the start; every 50 seconds the pass looks once
-// and sends one more yeti while fewer than two enemies are on the map.
+// Level 40: two yetis once the player has begun; from then on, every 50
+// seconds the pass looks once and sends one more yeti while fewer than two
+// enemies are on the map.
 class QXTutorial_level40 : public QXLaterLevelScript
 {
 public:
@@ -14,5 +15,8 @@ public:
 
     void init(GGamePlayScene* scene) override;
     bool update(ketra::u32 elapsedMs) override;
+
+private:
+    bool yetisSent = false;
 };
 } // namespace game

@@ -127,14 +127,20 @@ TEST_P(Level25HintTest, TheOpeningHintStaysSevenSecondsAndTheStepsRunWithHintsOf
 }
 INSTANTIATE_TEST_SUITE_P(HintsOnAndOff, Level25HintTest, ::testing::Bool());
 
-TEST_F(Level25Test, OneEntComesAfterAMinuteAndNeverAgain)
+TEST_F(Level25Test, OneEntComesAMinuteAfterThePlayerBeginsAndNeverAgain)
 {
     buildLevel();
     ASSERT_TRUE(start());
     ASSERT_NE(script(), nullptr);
+    // A newcomer reading the map: the ent's minute does not run.
+    advance(90000);
+    EXPECT_EQ(enemiesOfKind("ent"), 0);
+    EXPECT_FALSE(script()->isEntSent());
+    // The first purchase starts it.
+    setStock(level()->getFood() + 1, level()->getWood(), level()->getGold());
     const unsigned wait = timeUntil([&] { return enemiesOfKind("ent") == 1; }, 62000);
     EXPECT_GE(wait, 59950u);
-    EXPECT_LE(wait, 60050u);
+    EXPECT_LE(wait, 60080u);
     EXPECT_TRUE(script()->isEntSent());
     EXPECT_EQ(level()->getEnemyController()->getEnemies().getLast()->getSpawnIndex(), 2);
     EXPECT_LE(script()->getStepTimer(), 30u) << "the ent restarts the step timer";
@@ -189,6 +195,7 @@ TEST_F(Level25Test, TheNativesDepartureRestartsTheMinuteOfTheEnt)
     buildLevel();
     ASSERT_TRUE(start());
     ASSERT_NE(script(), nullptr);
+    setStock(level()->getFood() + 1, level()->getWood(), level()->getGold());
     ASSERT_TRUE(advanceUntil([&] { return script()->getBoarding().allRescued(); }, 30000));
     // The gates open 40 seconds in: the natives' walk resets the shared
     // timer when the first leaves and again when the third arrives.

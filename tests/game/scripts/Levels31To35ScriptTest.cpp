@@ -614,6 +614,12 @@ TEST_F(Level35Test, TheLairSendsAYetiEveryThirtyFiveSecondsWhileFewerThanTwoWalk
 {
     buildLevel();
     ASSERT_TRUE(start());
+    // Nobody comes, and the lair waits, while the player has not begun.
+    advance(60000);
+    EXPECT_EQ(enemyCount(), 0);
+    // The first purchase sends the two yetis of the start.
+    setStock(level()->getFood() + 1, level()->getWood(), level()->getGold());
+    ASSERT_TRUE(advanceUntil([&] { return enemyCount() == 2; }, 100));
     EXPECT_EQ(spawns(), "yeti@0 yeti@1");
     advance(40000);
     EXPECT_EQ(enemyCount(), 2) << "two walk: the lair waits";

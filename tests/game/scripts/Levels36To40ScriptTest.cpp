@@ -355,34 +355,48 @@ protected:
     {
         setLevel(40);
         dialog(lines);
+        withWarriors();
         enemyPoint(1200, 430);
         enemyPoint(1180, 640);
     }
 };
 
-TEST_F(Level40Test, TheOpeningDialogHoldsTheClockAndTheYetis)
+TEST_F(Level40Test, TheYetisAndTheClockWaitForTheDialogAndThenForThePlayersFirstMove)
 {
     buildLevel({"The last pass.", "Will more come?"});
     ASSERT_TRUE(start());
     ASSERT_TRUE(script()->isDialogActive());
-    EXPECT_EQ(enemyCount(), 2);
-    const auto& enemies = level()->getEnemyController()->getEnemies();
-    const core::vector3df at = enemies[0]->getPosition();
     advance(60000);
     EXPECT_EQ(timer(), 0u);
-    EXPECT_EQ(enemyCount(), 2);
-    EXPECT_EQ(enemies[0]->getPosition(), at) << "the yetis stand still while the dialog is up";
+    EXPECT_EQ(enemyCount(), 0);
     clickPanel();
     clickPanel();
     ASSERT_FALSE(script()->isDialogActive());
-    advance(1000);
-    EXPECT_GE(timer(), 900u);
+    // A newcomer reading the map: nobody comes and the pass does not look.
+    advance(120000);
+    EXPECT_EQ(timer(), 0u);
+    EXPECT_EQ(enemyCount(), 0);
+    // The first warrior trained: the two yetis set out from their points,
+    // far beyond the edge, and nobody meets them there.
+    EXPECT_EQ(run("add_warrior"), "");
+    ASSERT_TRUE(advanceUntil([&] { return enemyCount() == 2; }, 100));
+    EXPECT_EQ(spawns(), "yeti@0 yeti@1");
+    advance(3000);
+    EXPECT_GE(timer(), 2900u);
+    for (game::GEnemyNode* yeti : level()->getEnemyController()->getEnemies())
+    {
+        EXPECT_EQ(yeti->getOpponent(), nullptr);
+        EXPECT_EQ(yeti->getHealth(), yeti->getMaxHealth());
+    }
 }
 
 TEST_F(Level40Test, EveryFiftySecondsOneYetiWhileFewerThanTwoWalk)
 {
     buildLevel({});
     ASSERT_TRUE(start());
+    // The player's first purchase sends the two yetis of the start.
+    setStock(level()->getFood() + 1, level()->getWood(), level()->getGold());
+    ASSERT_TRUE(advanceUntil([&] { return enemyCount() == 2; }, 100));
     // The first look finds the two yetis of the start: the period passes
     // without a yeti and the clock starts again.
     ASSERT_TRUE(advanceUntil([&] { return timer() >= 49000; }, 50000));
