@@ -120,6 +120,7 @@ public:
     // Asks the level's script; a level without one is not known to send
     // none.
     bool mayStillSendEnemies() const override;
+    bool mayStillUnlockAltar(ketra::s32 weather) const override;
     // Brings every price shown in the HUD in line with the stock: an open
     // upgrade bubble or tooltip, and while the build menu is open its
     // entries (closed signs, buttons pressable only while the stock pays,

@@ -105,6 +105,9 @@ public:
     // Whether the level's script may still send enemies; true when that is
     // not known.
     virtual bool mayStillSendEnemies() const { return true; }
+    // Whether the level's script may still unlock the altars of a weather;
+    // true when that is not known.
+    virtual bool mayStillUnlockAltar(ketra::s32) const { return true; }
 
     // ---- counters and finds ----
     virtual void countRepair() = 0;
