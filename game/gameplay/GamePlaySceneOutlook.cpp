@@ -27,6 +27,11 @@ bool GGamePlayScene::mayStillUnlockAltar(s32 weather) const
     return m_tutorial && m_tutorial->mayStillUnlockAltar(weather);
 }
 
+u32 GGamePlayScene::workersToOpen(const GObjectNode& object) const
+{
+    return m_tutorial ? m_tutorial->workersToOpen(object) : 0;
+}
+
 void GGamePlayScene::judgeLevelOutlook()
 {
     if (m_levelLost || m_levelEnded || m_waitingForStart || !m_graph || !m_graph->getObjectives())

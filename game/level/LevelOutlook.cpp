@@ -92,6 +92,8 @@ constexpr int kFood = 2;
 // n-th one from now), the building of a kind the goals name.
 char kWarriorsToCome[64];
 char kBuildingsNamed[16];
+// The farm whose worker a job of several workers at once still lacks.
+char kFarmForAWorker;
 
 u32 whole(f32 value)
 {
@@ -584,7 +586,21 @@ u32 GLevelOutlook::mostFoodHeldAtOnce()
             (!grove && field->isFrozen() && !sun))
             continue;
         CWay way;
-        addRouteOpenings(route(castlePoint(), field->getPointId()), way, 0);
+        const core::array<s32>& to = route(castlePoint(), field->getPointId());
+        addRouteOpenings(to, way, 0);
+        // A way that opens only while several workers hold its switches at
+        // once takes a farm's worker where the castle cannot have them
+        // otherwise, and stays shut where no farm can be had either.
+        if (const u32 crew = workersOnRoute(to); crew > 0 && !workersCanBeHad(crew))
+        {
+            const bool farm = config && graph->farmButton && placeCanBeHad();
+            if (!farm)
+                continue;
+            SCost cost{&kFarmForAWorker, {0, 0, 0}};
+            for (int part : {kGold, kWood, kFood})
+                cost.part[part] = partOf(config->farm1Cost, part);
+            way.push_back(cost);
+        }
         SPatch patch{grove, static_cast<u32>(3 - std::max(field->getStage(), 0)), 0};
         for (const SCost& cost : way)
         {
@@ -696,6 +712,36 @@ u32 GLevelOutlook::woodWithFood(u32 food) const
 }
 
 // ---- places and buildings ---------------------------------------------------
+
+u32 GLevelOutlook::workersOnRoute(const core::array<s32>& way) const
+{
+    u32 most = 0;
+    for (u32 i = 1; i < way.size(); ++i)
+        for (GObjectNode* object : m_level.getMapObjects())
+            if (object && object->isActive() && object->getPointId() == way[i])
+                most = std::max(most, m_level.workersToOpen(*object));
+    return most;
+}
+
+bool GLevelOutlook::workersCanBeHad(u32 crew) const
+{
+    GObjectCastleNode* castle = m_level.getCastle();
+    if (!castle)
+        return true;
+    // A farm standing or ordered may still bring workers; a locked worker
+    // still to free joins the castle.
+    for (GBuildingNode* building : m_level.getBuildings())
+        if (building->getKind() == BK_FARM)
+            return true;
+    if (ordered(castle, BK_FARM))
+        return true;
+    u32 workers = static_cast<u32>(std::max(castle->getWorkerCount(), 0));
+    for (GObjectNode* object : m_level.getMapObjects())
+        if (object && object->getObjectType() == OT_LOCKED_WORKER)
+            if (const auto* locked = dynamic_cast<const GObjectLockedWorkerNode*>(object); locked && !locked->isFreed())
+                ++workers;
+    return workers >= crew;
+}
 
 bool GLevelOutlook::placeCanBeHad() const
 {

@@ -135,6 +135,12 @@ private:
     // or an order that may yet be dropped.
     bool placeCanBeHad() const;
     bool buildingStandsOrIsOrdered(ketra::s32 kind) const;
+    // The most workers an object on the route (its target left out) needs
+    // at once on the level's switches before it opens.
+    ketra::u32 workersOnRoute(const ketra::core::array<ketra::s32>& way) const;
+    // The castle has that many workers or can still have them without a new
+    // farm: a farm stands or is ordered, or locked workers are still to free.
+    bool workersCanBeHad(ketra::u32 crew) const;
 
     // ---- what can still be had ----
     // The most food the store can hold at one moment: harvests behind

@@ -692,6 +692,10 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
          "press 8dam\npress 12barrier\npress 7altar\npress 2fieldN\npress 3fieldS\npress 18fieldE\npress 2fieldN\n"
          "press 3fieldS\npress 18fieldE\npress 2fieldN\npress 3fieldS\npress 18fieldE\n",
          "Drive off 8 yetis: that still takes 5 food, and at most 2 food can still be brought in."},
+        // Nothing pressed for a minute: the yetis freeze both home fields,
+        // and the east field's rock takes two workers on its switches, a
+        // farm's worker whose wood leaves the mill unpaid.
+        {34, 4, "", "at most 23 food can still be brought in, and the goal asks the store to hold 25"},
         {17, 4,
          "press 0castle\nclick add_warrior\nmouse up 683 760\npress 2fieldN\npress 3fieldS\npress 2fieldN\n"
          "press 3fieldS\nwait 60000 stock.food >= 5\npress 0castle\nclick add_warrior\n",
@@ -714,6 +718,35 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
                        "expect lostNotice contains " +
                        c.told + "\n"),
                   "");
+    }
+}
+
+// Level 34's east field lies behind a rock that opens only while workers hold
+// both its switches at once.  A minute's wait lets the yetis freeze both home
+// fields: with the castle's one worker, the second is a farm's, whose 2 wood
+// leave the mill (3) unpaid, and the field brings 3 of the 5 food still
+// wanted; a castle of two workers opens the rock and the mill pays.
+TEST_F(LevelOutlookRunnerTest, AWayThatTwoWorkersOpenTogetherTakesTwoWorkers)
+{
+    for (const bool twoWorkers : {false, true})
+    {
+        SCOPED_TRACE(twoWorkers ? "two workers" : "one worker");
+        game::runner::SRunnerOptions options;
+        options.dataFolder = NIMBARA_DATA_DIR;
+        options.level = 34;
+        options.templateFile = "scenes/TemplateCollection.kscn";
+        ASSERT_TRUE(startRunner(options));
+        const std::string opening = std::string("start\ntick 15\n") + (twoWorkers ? "workers 2\n" : "") +
+                                    "press tutorial\npress tutorial\npress tutorial\npress tutorial\n"
+                                    "wait 2000 script.dialog == false\n";
+        if (twoWorkers)
+            EXPECT_EQ(play(opening + "tick 60000\nexpect fields.1.stage == 3\nexpect fields.2.stage == 3\n"
+                                     "expect levelLost == false\nexpect foodObtainable == 29\n"),
+                      "");
+        else
+            EXPECT_EQ(play(opening + "wait 65000 levelLost == true\nexpect lostNotice contains at most 23 food can "
+                                     "still be brought in, and the goal asks the store to hold 25\n"),
+                      "");
     }
 }
 
