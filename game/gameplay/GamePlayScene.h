@@ -125,6 +125,8 @@ public:
     // Asks the level's script; a level without one is not known to send
     // none.
     bool mayStillSendEnemies() const override;
+    bool mayStillUnlockAltar(ketra::s32 weather) const override;
+    ketra::u32 workersToOpen(const GObjectNode& object) const override;
     // Brings every price shown in the HUD in line with the stock: an open
     // upgrade bubble or tooltip, and while the build menu is open its
     // entries (closed signs, buttons pressable only while the stock pays,
@@ -237,9 +239,16 @@ public:
     // The units stand for good: the level has ended or a script stopped
     // them for its own ending.  No unit update follows, so no enemy may come.
     bool areUnitsStopped() const { return m_levelEnded || m_unitsStopped; }
-    // Level scripts hold the end sequence while they play their own ending.
+    // Level scripts hold the end sequence while they play their own ending,
+    // but never past kLongestEndHoldMs after the goals are met: a level whose
+    // goals are met always ends, whatever its script still waits for.
+    static constexpr ketra::u32 kLongestEndHoldMs = 5000;
     void setLevelMayEnd(bool mayEnd) { m_levelMayEnd = mayEnd; }
     bool isLevelMayEnd() const { return m_levelMayEnd; }
+    // The game time from the moment every goal was met until the results
+    // opened (still counting while they have not); time the level stands
+    // still for the player (a dialog, the closing panel) is not counted.
+    ketra::u32 getEndWaitMs() const { return m_endWaitMs; }
     void setFinalPicturePending(bool pending) { m_finalPicturePending = pending; }
     bool isFinalPicturePending() const { return m_finalPicturePending; }
     bool isEndStarted() const { return m_endStarted; }
@@ -390,6 +399,7 @@ private:
     bool m_endStarted = false;
     bool m_unitsStopped = false;
     ketra::u32 m_endTimer = 0;
+    ketra::u32 m_endWaitMs = 0;
     bool m_resultsOpened = false;
     bool m_levelLost = false;
     std::unique_ptr<GLevelOutlook> m_outlook;

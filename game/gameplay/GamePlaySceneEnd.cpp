@@ -23,7 +23,8 @@
 using namespace ketra;
 
 // The end of a won level: fireworks, the units stand, and after four
-// seconds the level's figures go to the results scene.  After the last level
+// seconds the level's figures go to the results scene.  A level script may
+// hold the fireworks back for its own ending for a few seconds at most.  After the last level
 // a closing panel waits for one more press first.
 
 namespace game
@@ -91,7 +92,13 @@ void GGamePlayScene::stopAllUnits()
 
 void GGamePlayScene::updateEndOfLevel(u32 elapsedMs)
 {
-    if (!m_levelMayEnd || m_resultsOpened)
+    if (m_resultsOpened)
+        return;
+    m_endWaitMs += elapsedMs;
+    // A script's own ending plays while the goals are met, but holds the
+    // end no longer than that: the results never wait on what the goals did
+    // not ask for.
+    if (!m_levelMayEnd && m_endWaitMs < kLongestEndHoldMs)
         return;
     if (!m_endStarted)
     {

@@ -22,6 +22,16 @@ bool GGamePlayScene::mayStillSendEnemies() const
     return !m_tutorial || m_tutorial->mayStillSendEnemies();
 }
 
+bool GGamePlayScene::mayStillUnlockAltar(s32 weather) const
+{
+    return m_tutorial && m_tutorial->mayStillUnlockAltar(weather);
+}
+
+u32 GGamePlayScene::workersToOpen(const GObjectNode& object) const
+{
+    return m_tutorial ? m_tutorial->workersToOpen(object) : 0;
+}
+
 void GGamePlayScene::judgeLevelOutlook()
 {
     if (m_levelLost || m_levelEnded || m_waitingForStart || !m_graph || !m_graph->getObjectives())

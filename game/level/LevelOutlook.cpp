@@ -92,6 +92,8 @@ constexpr int kFood = 2;
 // n-th one from now), the building of a kind the goals name.
 char kWarriorsToCome[64];
 char kBuildingsNamed[16];
+// The farm whose worker a job of several workers at once still lacks.
+char kFarmForAWorker;
 
 u32 whole(f32 value)
 {
@@ -148,6 +150,31 @@ const SPrices* pricesOf(s32 kind)
 bool isTower(s32 kind)
 {
     return kind >= BK_SUN_TOWER && kind <= BK_SNOW_TOWER;
+}
+
+// The weather of the clouds a tower of that kind fights with.
+s32 towerWeather(s32 kind)
+{
+    switch (kind)
+    {
+    case BK_SUN_TOWER: return WK_SUN;
+    case BK_LIGHTNING_TOWER: return WK_LIGHTNING;
+    case BK_WIND_TOWER: return WK_WIND;
+    default: return WK_SNOW;
+    }
+}
+
+// The pickup whose delivery unlocks the altars of a weather.
+s32 artefactOf(s32 weather)
+{
+    switch (weather)
+    {
+    case WK_RAIN: return 15;
+    case WK_SUN: return 16;
+    case WK_WIND: return 17;
+    case WK_SNOW: return 18;
+    default: return 19;
+    }
 }
 
 // The gold (0), wood (1) or food (2) a standing building gives back when it
@@ -304,12 +331,57 @@ bool GLevelOutlook::fieldBears(const GFieldNode& field) const
 
 bool GLevelOutlook::sunCanShine() const
 {
+    return weatherCanBeHad(WK_SUN);
+}
+
+bool GLevelOutlook::altarCanCharge(const GWeatherTowerNode& altar) const
+{
+    if (!altar.isLocked())
+        return true;
+    const s32 weather = altar.getWeatherKind();
+    for (GResourceNode* pickup : m_level.getPickups())
+        if (!pickup->isPickedUp() && pickup->getOrderKind() == artefactOf(weather))
+            return true;
+    return m_level.mayStillUnlockAltar(weather);
+}
+
+bool GLevelOutlook::weatherCanBeHad(s32 weather) const
+{
     for (GWeatherNode* cloud : m_level.getClouds())
-        if (cloud->getWeatherKind() == WK_SUN)
+        if (cloud->getWeatherKind() == weather)
             return true;
     for (GWeatherTowerNode* altar : m_level.getAltars())
-        if (altar->getWeatherKind() == WK_SUN)
+        if (altar->getWeatherKind() == weather && altarCanCharge(*altar))
             return true;
+    return false;
+}
+
+bool GLevelOutlook::towerFights() const
+{
+    for (GBuildingNode* building : m_level.getBuildings())
+        if (isTower(building->getKind()) && weatherCanBeHad(towerWeather(building->getKind())))
+            return true;
+    return anyOrder(m_level.getCastle(), [this](const GCastlePeopleNode& record) {
+        return isTower(record.orderKind) && weatherCanBeHad(towerWeather(record.orderKind));
+    });
+}
+
+bool GLevelOutlook::fightingTowerCanBePutUp(u32 gold, bool goldFlows) const
+{
+    const GGraphMov* graph = m_level.getLevelGraph();
+    if (!graph || !placeCanBeHad())
+        return false;
+    const GGameConfiguration* config = m_level.getGameConfiguration();
+    const std::pair<s32, bool> offered[] = {{BK_SUN_TOWER, graph->sunButton},
+                                            {BK_LIGHTNING_TOWER, graph->lightningButton},
+                                            {BK_WIND_TOWER, graph->windButton},
+                                            {BK_SNOW_TOWER, graph->snowButton}};
+    for (const auto& [kind, button] : offered)
+    {
+        const u32 price = config ? partOf(config->*pricesOf(kind)->first, kGold) : kCheapestTowerGold;
+        if (button && weatherCanBeHad(towerWeather(kind)) && (goldFlows || gold >= price))
+            return true;
+    }
     return false;
 }
 
@@ -322,10 +394,8 @@ u32 GLevelOutlook::foodStillObtainable()
     const GGraphMov* graph = m_level.getLevelGraph();
 
     const bool place = placeCanBeHad();
-    bool tower = false;
-    for (GBuildingNode* building : m_level.getBuildings())
-        tower = tower || isTower(building->getKind());
-    tower = tower || anyOrder(castle, [](const GCastlePeopleNode& record) { return isTower(record.orderKind); });
+    // A tower fights only with a cloud of its own weather.
+    const bool tower = towerFights();
     bool mineField = false;
     for (GFieldNode* field : m_level.getFields())
         mineField = mineField || field->getFieldType() == GFieldNode::FK_MINE;
@@ -349,12 +419,11 @@ u32 GLevelOutlook::foodStillObtainable()
     // It only helps on a field no enemy sits on for good (an ogre stays until
     // it is driven off; others move on) and no ice covers (a sun cloud melts
     // it), or where the sitter can be driven off: by a warrior, at hand or
-    // bought, a tower the gold can pay for, or the attack spell.
+    // bought, a tower the gold can pay for and a cloud of its weather serve,
+    // or the attack spell.
     const u32 mineFood = config ? whole(config->mine1Cost.z) : 0;
     const bool goldFlows = m_level.getMine() || (mineField && place && graph && graph->mineButton && food >= mineFood);
-    const bool towerPaid = place && graph &&
-                           (graph->sunButton || graph->lightningButton || graph->windButton || graph->snowButton) &&
-                           (goldFlows || gold >= kCheapestTowerGold);
+    const bool towerPaid = fightingTowerCanBePutUp(gold, goldFlows);
     GWarriorController* warriors = m_level.getWarriorController();
     const bool driveOff = (warriors && (!warriors->getWarriors().empty() || food >= kWarriorFood)) || tower ||
                           towerPaid || (mainAltarCanStand() && m_level.getLevelNumber() >= kFirstAttackLevel);
@@ -478,15 +547,12 @@ bool GLevelOutlook::mainAltarCanStand() const
 
 bool GLevelOutlook::growsBack() const
 {
-    // A rain cloud, a rain altar (also a locked one: what opens it is not
-    // followed), the crystal (mended, every sun cloud on it grows the fields
-    // back), or the main altar's grow spell once it stands or can be mended.
-    for (GWeatherNode* cloud : m_level.getClouds())
-        if (cloud->getWeatherKind() == WK_RAIN)
-            return true;
-    for (GWeatherTowerNode* altar : m_level.getAltars())
-        if (altar->getWeatherKind() == WK_RAIN)
-            return true;
+    // A rain cloud, a rain altar (a locked one only while what unlocks it
+    // can still come), the crystal (mended, every sun cloud on it grows the
+    // fields back), or the main altar's grow spell once it stands or can be
+    // mended.
+    if (weatherCanBeHad(WK_RAIN))
+        return true;
     for (GObjectNode* object : m_level.getMapObjects())
         if (object && object->getKind() == MK_CRYSTAL)
             return true;
@@ -520,7 +586,21 @@ u32 GLevelOutlook::mostFoodHeldAtOnce()
             (!grove && field->isFrozen() && !sun))
             continue;
         CWay way;
-        addRouteOpenings(route(castlePoint(), field->getPointId()), way, 0);
+        const core::array<s32>& to = route(castlePoint(), field->getPointId());
+        addRouteOpenings(to, way, 0);
+        // A way that opens only while several workers hold its switches at
+        // once takes a farm's worker where the castle cannot have them
+        // otherwise, and stays shut where no farm can be had either.
+        if (const u32 crew = workersOnRoute(to); crew > 0 && !workersCanBeHad(crew))
+        {
+            const bool farm = config && graph->farmButton && placeCanBeHad();
+            if (!farm)
+                continue;
+            SCost cost{&kFarmForAWorker, {0, 0, 0}};
+            for (int part : {kGold, kWood, kFood})
+                cost.part[part] = partOf(config->farm1Cost, part);
+            way.push_back(cost);
+        }
         SPatch patch{grove, static_cast<u32>(3 - std::max(field->getStage(), 0)), 0};
         for (const SCost& cost : way)
         {
@@ -632,6 +712,36 @@ u32 GLevelOutlook::woodWithFood(u32 food) const
 }
 
 // ---- places and buildings ---------------------------------------------------
+
+u32 GLevelOutlook::workersOnRoute(const core::array<s32>& way) const
+{
+    u32 most = 0;
+    for (u32 i = 1; i < way.size(); ++i)
+        for (GObjectNode* object : m_level.getMapObjects())
+            if (object && object->isActive() && object->getPointId() == way[i])
+                most = std::max(most, m_level.workersToOpen(*object));
+    return most;
+}
+
+bool GLevelOutlook::workersCanBeHad(u32 crew) const
+{
+    GObjectCastleNode* castle = m_level.getCastle();
+    if (!castle)
+        return true;
+    // A farm standing or ordered may still bring workers; a locked worker
+    // still to free joins the castle.
+    for (GBuildingNode* building : m_level.getBuildings())
+        if (building->getKind() == BK_FARM)
+            return true;
+    if (ordered(castle, BK_FARM))
+        return true;
+    u32 workers = static_cast<u32>(std::max(castle->getWorkerCount(), 0));
+    for (GObjectNode* object : m_level.getMapObjects())
+        if (object && object->getObjectType() == OT_LOCKED_WORKER)
+            if (const auto* locked = dynamic_cast<const GObjectLockedWorkerNode*>(object); locked && !locked->isFreed())
+                ++workers;
+    return workers >= crew;
+}
 
 bool GLevelOutlook::placeCanBeHad() const
 {
@@ -838,14 +948,9 @@ void GLevelOutlook::killEnemies(SDemand& demand)
     }
     if (!warriors->getWarriors().empty())
         return;
-    for (GBuildingNode* building : m_level.getBuildings())
-        if (isTower(building->getKind()))
-            return;
-    if (anyOrder(m_level.getCastle(), [](const GCastlePeopleNode& record) { return isTower(record.orderKind); }))
-        return;
-    // A tower still to put up needs a place and the gold of the cheapest.
-    if ((graph->sunButton || graph->lightningButton || graph->windButton || graph->snowButton) && placeCanBeHad() &&
-        goldStillObtainable() >= kCheapestTowerGold)
+    // A tower kills only with a cloud of its own weather; one still to put
+    // up needs a place and its gold besides.
+    if (towerFights() || fightingTowerCanBePutUp(goldStillObtainable(), false))
         return;
     if (m_level.getLevelNumber() >= kFirstAttackLevel && mainAltarCanStand())
         return;

@@ -16,6 +16,7 @@ class GFieldNode;
 class GGraphMov;
 class GLevelServices;
 class GObjectNode;
+class GWeatherTowerNode;
 class ILevelObjective;
 
 // Whether the level can still be won.  Two sides are weighed for food, gold
@@ -134,6 +135,12 @@ private:
     // or an order that may yet be dropped.
     bool placeCanBeHad() const;
     bool buildingStandsOrIsOrdered(ketra::s32 kind) const;
+    // The most workers an object on the route (its target left out) needs
+    // at once on the level's switches before it opens.
+    ketra::u32 workersOnRoute(const ketra::core::array<ketra::s32>& way) const;
+    // The castle has that many workers or can still have them without a new
+    // farm: a farm stands or is ordered, or locked workers are still to free.
+    bool workersCanBeHad(ketra::u32 crew) const;
 
     // ---- what can still be had ----
     // The most food the store can hold at one moment: harvests behind
@@ -146,6 +153,18 @@ private:
     bool fieldBears(const GFieldNode& field) const;
     // A sun cloud or a sun altar can melt a yeti's ice.
     bool sunCanShine() const;
+    // A cloud of the weather is on the map, or an altar of it can charge one.
+    bool weatherCanBeHad(ketra::s32 weather) const;
+    // The altar charges clouds: it is unlocked, or what unlocks it (its
+    // artefact on the map, the level's script) can still come.
+    bool altarCanCharge(const GWeatherTowerNode& altar) const;
+    // A tower standing or ordered can fight: a cloud of its weather can
+    // still be had.
+    bool towerFights() const;
+    // A tower that can fight can still be put up: it is offered, a place can
+    // be had, a cloud of its weather too, and `gold` pays it (or gold
+    // flows from a mine).
+    bool fightingTowerCanBePutUp(ketra::u32 gold, bool goldFlows) const;
     ketra::u32 goldStillObtainable() const;
     ketra::u32 woodStillObtainable(ketra::u32 load) const;
     // The bound of the wood the stock can still reach (as stillObtainable

@@ -105,6 +105,12 @@ public:
     // Whether the level's script may still send enemies; true when that is
     // not known.
     virtual bool mayStillSendEnemies() const { return true; }
+    // Whether the level's script may still unlock the altars of a weather;
+    // true when that is not known.
+    virtual bool mayStillUnlockAltar(ketra::s32) const { return true; }
+    // How many workers must stand on the level's switches at one time for
+    // its script to open the map object; 0 when that is not known.
+    virtual ketra::u32 workersToOpen(const GObjectNode&) const { return 0; }
 
     // ---- counters and finds ----
     virtual void countRepair() = 0;

@@ -90,6 +90,12 @@ public:
     // Whether the script may still send enemies onto the map; a level whose
     // script knows it never will again answers false.
     virtual bool mayStillSendEnemies() const { return true; }
+    // Whether the script may still unlock the altars of a weather; only a
+    // script that does so ever answers true.
+    virtual bool mayStillUnlockAltar(ketra::s32) const { return false; }
+    // How many workers must stand on switches at one time for the script to
+    // open the map object; 0 for an object the script opens no such way.
+    virtual ketra::u32 workersToOpen(const GObjectNode&) const { return 0; }
 
     // Hints on or off; off hides the hint panel and the arrow at once.
     void setHintsEnabled(bool enabled);

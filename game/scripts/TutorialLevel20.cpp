@@ -1,5 +1,6 @@
 #include "game/scripts/TutorialLevel20.h"
 
+#include "game/gameplay/GamePlayScene.h"
 #include "game/objects/ObjectTeleportNode.h"
 
 using namespace ketra;
@@ -42,14 +43,17 @@ bool QXTutorial_level20::update(u32)
     if (!ship)
         return true;
     // Each stop in turn; a leg that ends at once may meet the next stop's
-    // test in the same update.
+    // test in the same update.  Once the goals are met the ship waits at no
+    // stop: the fallen tree is no goal of the level, and a player who met
+    // the goals with it still lying there has won all the same.
+    const bool goalsMet = scene && scene->isLevelEnded();
     if (currentState(ship) == "stop1")
         play(ship, "work1");
-    if (currentState(ship) == "stop2" && isCleared(2))
+    if (currentState(ship) == "stop2" && (goalsMet || isCleared(2)))
         play(ship, "work2");
-    if (currentState(ship) == "stop3" && isCleared(3))
+    if (currentState(ship) == "stop3" && (goalsMet || isCleared(3)))
         play(ship, "work3");
-    if (currentState(ship) == "stop4" && isCleared(4))
+    if (currentState(ship) == "stop4" && (goalsMet || isCleared(4)))
     {
         play(ship, "work4");
         if (scene)

@@ -6,7 +6,8 @@ namespace game
 {
 // Level 20: a ship sails down the river in four legs.  It leaves its first
 // stop at once and each later stop once the map object there (2, 3, 4) is
-// cleared; when it leaves the fourth the units stop and the level may end.
+// cleared (or at once, from each, when the goals are met); when it leaves the
+// fourth the units stop and the level may end.
 // The two teleports glow green, the first broken.
 class QXTutorial_level20 : public QXLaterLevelScript
 {

@@ -110,6 +110,11 @@ void QXTutorial_level3::runStep()
     }
 }
 
+bool QXTutorial_level3::mayStillUnlockAltar(s32 weather) const
+{
+    return weather == WK_SUN && !sunUnlocked;
+}
+
 void QXTutorial_level3::afterSteps()
 {
     if (once(pickup0Revealed, isCleared(0)))

@@ -20,6 +20,7 @@ public:
     void init(GGamePlayScene* playScene) override;
 
     bool isSunUnlocked() const { return sunUnlocked; }
+    bool mayStillUnlockAltar(ketra::s32 weather) const override;
     const GObjectNode* getUnlockObject() const { return unlockObject; }
 
 private:

@@ -26,6 +26,11 @@ void QXTutorial_level34::init(GGamePlayScene* playScene)
     startDialog("warrior", "monkey");
 }
 
+u32 QXTutorial_level34::workersToOpen(const GObjectNode& object) const
+{
+    return &object == mapObject(0) && !object0Switched ? 2u : 0u;
+}
+
 bool QXTutorial_level34::update(u32 elapsedMs)
 {
     if (isLevelPaused())

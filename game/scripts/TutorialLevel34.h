@@ -19,6 +19,8 @@ public:
     ketra::u32 getWaveTimer() const { return waveTimer; }
     bool isRockClosed() const { return rockClosed; }
     bool isObject0Switched() const { return object0Switched; }
+    // The way past the rock takes a worker on each of its two switches.
+    ketra::u32 workersToOpen(const GObjectNode& object) const override;
 
 private:
     GObjectNode* switchA = nullptr;

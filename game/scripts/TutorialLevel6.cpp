@@ -84,6 +84,11 @@ void QXTutorial_level6::runStep()
     }
 }
 
+bool QXTutorial_level6::mayStillUnlockAltar(s32 weather) const
+{
+    return weather == WK_RAIN && !rainUnlocked;
+}
+
 bool QXTutorial_level6::update(u32 elapsedMs)
 {
     if (isLevelPaused())

@@ -20,6 +20,7 @@ public:
 
     bool isLairOgreSent() const { return lairOgreSent; }
     bool isRainUnlockPending() const { return !rainUnlocked; }
+    bool mayStillUnlockAltar(ketra::s32 weather) const override;
 
 private:
     void runStep();

@@ -1643,6 +1643,7 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
         end.set("enemiesLeft", level->getEnemiesLeftAtEnd());
         end.set("finalPicturePending", level->isFinalPicturePending());
         end.set("resultsOpened", level->isResultsOpened());
+        end.set("waited", level->getEndWaitMs());
         if (scene::CSceneNode* interface = level->getInterfaceScene())
             for (const auto& [name, key] :
                  {std::pair{"salut", "salutVisible"}, std::pair{"start_panel", "startPanelVisible"}})

@@ -10,7 +10,9 @@ namespace game::runner
 {
 namespace
 {
-constexpr unsigned kResultsWaitMs = 30000;
+// The results of a level whose goals are all met open within this much
+// game time, or the level is stuck.
+constexpr unsigned kResultsWaitMs = 10000;
 constexpr unsigned kWaitStepMs = 15;
 
 double number(const JsonValue& dump, const std::string& path)
@@ -101,7 +103,14 @@ bool judgeWin(CLevelRunner& runner, int declared, std::string& report)
     JsonValue completed;
     if (!flag(dump, "end.resultsOpened") || !dump.lookup("results.completed", completed))
     {
-        report = level + "not won: the level ended at " + seconds(won) + " but its results did not open";
+        report = level + "not won: the level ended at " + seconds(won) + " but its results did not open within " +
+                 seconds(kResultsWaitMs);
+        return false;
+    }
+    if (const double waited = number(dump, "end.waited"); waited > kResultsWaitMs)
+    {
+        report = level + "not won: the level ended at " + seconds(won) + " but its results opened only " +
+                 seconds(waited) + " later";
         return false;
     }
     if (!completed.asBool())

@@ -21,8 +21,8 @@ bool wonTooQuickly(int level, double wonMs, double goldMs);
 
 // Judges a play that ran clean: the level must never have been called lost
 // (the notice that it can no longer be won), must have ended won and opened its
-// results (a level that ended is given up to 30 s of game time to open
-// them), the win must come before the level's bronze time and earn at least
+// results within 10 s of game time of its goals being met (the verdict
+// waits that long for them), the win must come before the level's bronze time and earn at least
 // the declared medal, and not too quickly (wonTooQuickly).  report gets one line: the game time of the win, the
 // medal and the level's medal times, or why the play is no win.
 bool judgeWin(CLevelRunner& runner, int declared, std::string& report);

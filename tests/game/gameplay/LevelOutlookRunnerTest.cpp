@@ -130,12 +130,13 @@ protected:
     {
         std::string file, from, to;
     };
-    bool startWithGoal(const std::string& goal, bool groveIsMine, bool goldPile = false, const SChange& change = {})
+    bool startWithGoal(const std::string& goal, bool groveIsMine, bool goldPile = false,
+                       const std::vector<SChange>& changes = {})
     {
         game::test::CDataFixture data = sampleCopy("outlook_");
         replaceIn(data.assets() / "scenes" / "Level1Graph.xml", R"(InfoStr="obj_food_5"/>)",
                   R"(InfoStr="obj_food_5"/><Objective )" + goal + R"( InfoStr="obj_food_5"/>)");
-        if (!change.file.empty())
+        for (const SChange& change : changes)
             replaceIn(data.assets() / "scenes" / change.file, change.from, change.to);
         if (groveIsMine)
             replaceIn(data.assets() / "scenes" / "Scene1.kscn", R"(Value="tree_field")", R"(Value="mine_field")");
@@ -146,6 +147,31 @@ protected:
         game::runner::SRunnerOptions options = this->options(m_data->dir());
         options.templateFile = "scenes/TemplateCollection.kscn";
         return startRunner(options);
+    }
+
+    // A weather altar of the sample level ("rain", "wind"), locked unless the
+    // level's data unlocks it; and the artefact on the map whose delivery
+    // unlocks it.
+    static std::vector<SChange> altar(const std::string& weather, bool unlocked)
+    {
+        const std::string altars = R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="altars"/></Properties>)";
+        std::vector<SChange> changes{
+            {"Scene1.kscn", altars,
+             altars + R"(<SceneNode Type="GWeatherTowerNode"><Properties><string Name="Name" Value="altar_)" + weather +
+                 R"("/><vector3d Name="Position" Value="360;610;0"/><string Name="TemplateName" Value="weathertower1"/></Properties></SceneNode>)"}};
+        const std::string group = R"(<string Name="Name" Value="artefact"/></Properties>)";
+        if (unlocked)
+            changes.push_back({"Scene1.kscn", group,
+                               group + R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value=")" + weather +
+                                   R"("/></Properties></SceneNode>)"});
+        return changes;
+    }
+    static SChange artefactOnTheMap(const std::string& weather)
+    {
+        const std::string group = R"(<string Name="Name" Value="resource"/></Properties>)";
+        return {"Scene1.kscn", group,
+                group + R"(<SceneNode Type="GResourceNode"><Properties><string Name="Name" Value="1artefact"/><vector3d Name="Position" Value="420;450;0"/><string Name="TemplateName" Value="artef_)" +
+                    weather + R"("/></Properties></SceneNode>)"};
     }
 
     // A map object standing on a new road out of the sample level's
@@ -350,18 +376,17 @@ TEST_F(LevelOutlookRunnerTest, GoldAndWoodGoalsAreLostOnlyWhenNoFieldNorLumberCa
     const SChange noCamp{"Level1Graph.xml", "</Properties>",
                          R"(<bool Name="lumbercamp_button" Value="false"/></Properties>)"};
     const SChange richer{"Level1Graph.xml", R"(<int Name="startGold" Value="3"/>)", R"(<int Name="startGold" Value="6"/>)"};
-    const std::string altars = R"(<SceneNode Type="BaseNode"><Properties><string Name="Name" Value="altars"/></Properties>)";
-    const SChange rainAltar{"Scene1.kscn", altars,
-                            altars + R"(<SceneNode Type="GWeatherTowerNode"><Properties><string Name="Name" Value="altar_rain"/>)"
-                                     R"(<vector3d Name="Position" Value="360;610;0"/>)"
-                                     R"(<string Name="TemplateName" Value="weathertower1"/></Properties></SceneNode>)"};
+    const std::vector<SChange> rainAltar = altar("rain", true);
+    const std::vector<SChange> lockedRainAltar = altar("rain", false);
+    std::vector<SChange> rainArtefact = lockedRainAltar;
+    rainArtefact.push_back(artefactOnTheMap("rain"));
     const SChange hiddenPile{"Scene1.kscn", R"(<string Name="TemplateName" Value="resource_wood"/>)",
                              R"(<string Name="TemplateName" Value="resource_wood"/><bool Name="Visible" Value="false"/>)"};
     struct SCase
     {
         const char* goal;
         bool groveIsMine;
-        SChange change;
+        std::vector<SChange> changes;
         const char* told; // "": the level stays open
     };
     // The level holds 3 gold and 2 wood, a wood pile of 1 and a grove of
@@ -372,33 +397,38 @@ TEST_F(LevelOutlookRunnerTest, GoldAndWoodGoalsAreLostOnlyWhenNoFieldNorLumberCa
          "at most 3 gold can still be had, and the goal asks the store to hold 4"},
         {R"(Type="Obj_collect_gold" Value="4")", true, {}, ""},
         // The grove's three harvests at 1 each, without a lumber camp.
-        {R"(Type="Obj_collect_wood" Value="6")", false, noCamp, ""},
-        {R"(Type="Obj_collect_wood" Value="7")", false, noCamp,
+        {R"(Type="Obj_collect_wood" Value="6")", false, {noCamp}, ""},
+        {R"(Type="Obj_collect_wood" Value="7")", false, {noCamp},
          "at most 6 wood can still be had, and the goal asks the store to hold 7"},
         // At 3 each through a camp the 3 gold pay but cannot upgrade.
         {R"(Type="Obj_collect_wood" Value="12")", false, {}, ""},
         {R"(Type="Obj_collect_wood" Value="13")", false, {},
          "at most 12 wood can still be had, and the goal asks the store to hold 13"},
         // 6 gold pay the camp and its upgrade: 5 each.
-        {R"(Type="Obj_collect_wood" Value="18")", false, richer, ""},
-        {R"(Type="Obj_collect_wood" Value="19")", false, richer,
+        {R"(Type="Obj_collect_wood" Value="18")", false, {richer}, ""},
+        {R"(Type="Obj_collect_wood" Value="19")", false, {richer},
          "at most 18 wood can still be had, and the goal asks the store to hold 19"},
         // A rain altar grows the grove back again and again; without a
-        // grove it has nothing to grow.
+        // grove it has nothing to grow.  A locked one grows nothing while
+        // nothing can unlock it; its artefact on the map can.
         {R"(Type="Obj_collect_wood" Value="100")", false, rainAltar, ""},
+        {R"(Type="Obj_collect_wood" Value="13")", false, lockedRainAltar,
+         "at most 12 wood can still be had, and the goal asks the store to hold 13"},
+        {R"(Type="Obj_collect_wood" Value="100")", false, rainArtefact, ""},
         {R"(Type="Obj_collect_wood" Value="4")", true, rainAltar,
          "at most 3 wood can still be had, and the goal asks the store to hold 4"},
         // A pile not yet shown on the map counts as one shown: a script or
         // an object may bring it out.
-        {R"(Type="Obj_collect_wood" Value="3")", true, hiddenPile, ""},
+        {R"(Type="Obj_collect_wood" Value="3")", true, {hiddenPile}, ""},
         // No grove: the stock and the pile.
         {R"(Type="Obj_collect_wood" Value="4")", true, {},
          "at most 3 wood can still be had, and the goal asks the store to hold 4"},
     };
     for (const SCase& c : cases)
     {
-        SCOPED_TRACE(std::string(c.goal) + (c.groveIsMine ? ", the grove a mine field " : " ") + c.change.to);
-        ASSERT_TRUE(startWithGoal(c.goal, c.groveIsMine, false, c.change));
+        SCOPED_TRACE(std::string(c.goal) + (c.groveIsMine ? ", the grove a mine field " : " ") +
+                     (c.changes.empty() ? "" : c.changes.back().to));
+        ASSERT_TRUE(startWithGoal(c.goal, c.groveIsMine, false, c.changes));
         const bool lost = *c.told != 0;
         EXPECT_EQ(play(std::string("start\ntick 1000\nexpect levelLost == ") + (lost ? "true" : "false") + "\n"), "");
         if (lost)
@@ -414,12 +444,12 @@ TEST_F(LevelOutlookRunnerTest, AnAltarToMendIsLostOnlyWhenItsThreeWoodCanNoLonge
     // the grove is a mine field, so the wood is the 2 in store and the pile.
     const std::string node = mainAltarOfLevel48();
     ASSERT_FALSE(node.empty()) << "level 48 has no main altar";
-    const SChange altar{"Scene1.kscn", R"(<string Name="Name" Value="buildings"/></Properties>)",
+    const SChange mainAltar{"Scene1.kscn", R"(<string Name="Name" Value="buildings"/></Properties>)",
                         R"(<string Name="Name" Value="buildings"/></Properties>)" + node};
     for (const bool woodPile : {true, false})
     {
         SCOPED_TRACE(woodPile ? "with the wood pile" : "the pile gold");
-        ASSERT_TRUE(startWithGoal(R"(Type="Obj_repair_altar" Value="1")", true, !woodPile, altar));
+        ASSERT_TRUE(startWithGoal(R"(Type="Obj_repair_altar" Value="1")", true, !woodPile, {mainAltar}));
         EXPECT_EQ(play(std::string("start\ntick 1000\nexpect mainAltar.broken == true\nexpect levelLost == ") +
                        (woodPile ? "false" : "true") + "\n"),
                   "");
@@ -464,6 +494,10 @@ TEST_F(LevelOutlookRunnerTest, EachKindOfGoalIsLostOnceWhatItStillTakesCanNoLong
     auto at = [](R object, int point) {
         object.point = point;
         return object;
+    };
+    auto with = [](std::vector<SChange> changes, const std::vector<SChange>& more) {
+        changes.insert(changes.end(), more.begin(), more.end());
+        return changes;
     };
     auto goal = [](const char* type, int value, const char* text) {
         return std::string(R"(<Objective Type=")") + type + R"(" Value=")" + std::to_string(value) +
@@ -519,9 +553,22 @@ TEST_F(LevelOutlookRunnerTest, EachKindOfGoalIsLostOnceWhatItStillTakesCanNoLong
         // No warrior, no tower: the first warrior's food; one field is a grove.
         {"kills", goal("Obj_kill_enemy", 1, "obj5_kill"), {}, {noTowers, oneFieldIsGrove}, "stock food 2\n",
          "stock food 1\n", "that still takes 5 food, and at most 4 food"},
-        // Towers are offered, but the gold no longer pays the cheapest.
-        {"kills with towers out of reach", goal("Obj_kill_enemy", 1, "obj5_kill"), {}, {oneFieldIsGrove},
-         "stock food 1\nstock gold 4\n", "stock gold 3\n", "that still takes 5 food, and at most 4 food"},
+        // Towers are offered and a wind altar serves the wind tower, but the
+        // gold no longer pays it (4).
+        {"kills with towers out of reach", goal("Obj_kill_enemy", 1, "obj5_kill"), {},
+         with({oneFieldIsGrove}, altar("wind", true)), "stock food 1\nstock gold 4\n", "stock gold 3\n",
+         "that still takes 5 food, and at most 4 food"},
+        // A tower fights only with a cloud of its weather: without an altar,
+        // or with one locked for good, all the gold in the world buys no
+        // kill; the altar's artefact on the map unlocks it.
+        {"kills with towers but no cloud", goal("Obj_kill_enemy", 1, "obj5_kill"), {}, {oneFieldIsGrove},
+         "stock gold 9\nstock food 2\n", "stock food 1\n", "that still takes 5 food, and at most 4 food"},
+        {"kills with towers and a locked altar", goal("Obj_kill_enemy", 1, "obj5_kill"), {},
+         with({oneFieldIsGrove}, altar("wind", false)), "stock gold 9\nstock food 2\n", "stock food 1\n",
+         "that still takes 5 food, and at most 4 food"},
+        {"kills with towers and a locked altar's artefact", goal("Obj_kill_enemy", 1, "obj5_kill"), {},
+         with({oneFieldIsGrove, artefactOnTheMap("wind")}, altar("wind", false)), "stock food 1\nstock gold 4\n",
+         "stock gold 3\n", "that still takes 5 food, and at most 4 food"},
         // The dam shares the tree with the native's way home: it is paid once.
         {"goals sharing an obstacle", goal("Obj_break_dam", 1, "obj9_dam") + goal("Obj_save_aborigen", 1, "obj3_native"),
          {at(tree, 7), at(dam, 8), at(native, 9)}, {}, "stock gold 3\n", "stock gold 2\n",
@@ -639,6 +686,16 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
          "Bring 3 natives home: that still takes 3 gold, and at most 2 gold can still be had."},
         {26, 4, "press 0castle\nclick add_warrior\npress 0castle\nclick add_warrior\n",
          "The goals still open take 26 food, 26 of it for this one: Break 2 dens. At most 24 food"},
+        // The dam, the barrier and the main altar paid first: the yetis
+        // freeze the fields, and no altar serves a tower here.
+        {31, 4,
+         "press 8dam\npress 12barrier\npress 7altar\npress 2fieldN\npress 3fieldS\npress 18fieldE\npress 2fieldN\n"
+         "press 3fieldS\npress 18fieldE\npress 2fieldN\npress 3fieldS\npress 18fieldE\n",
+         "Drive off 8 yetis: that still takes 5 food, and at most 2 food can still be brought in."},
+        // Nothing pressed for a minute: the yetis freeze both home fields,
+        // and the east field's rock takes two workers on its switches, a
+        // farm's worker whose wood leaves the mill unpaid.
+        {34, 4, "", "at most 23 food can still be brought in, and the goal asks the store to hold 25"},
         {17, 4,
          "press 0castle\nclick add_warrior\nmouse up 683 760\npress 2fieldN\npress 3fieldS\npress 2fieldN\n"
          "press 3fieldS\nwait 60000 stock.food >= 5\npress 0castle\nclick add_warrior\n",
@@ -661,6 +718,35 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
                        "expect lostNotice contains " +
                        c.told + "\n"),
                   "");
+    }
+}
+
+// Level 34's east field lies behind a rock that opens only while workers hold
+// both its switches at once.  A minute's wait lets the yetis freeze both home
+// fields: with the castle's one worker, the second is a farm's, whose 2 wood
+// leave the mill (3) unpaid, and the field brings 3 of the 5 food still
+// wanted; a castle of two workers opens the rock and the mill pays.
+TEST_F(LevelOutlookRunnerTest, AWayThatTwoWorkersOpenTogetherTakesTwoWorkers)
+{
+    for (const bool twoWorkers : {false, true})
+    {
+        SCOPED_TRACE(twoWorkers ? "two workers" : "one worker");
+        game::runner::SRunnerOptions options;
+        options.dataFolder = NIMBARA_DATA_DIR;
+        options.level = 34;
+        options.templateFile = "scenes/TemplateCollection.kscn";
+        ASSERT_TRUE(startRunner(options));
+        const std::string opening = std::string("start\ntick 15\n") + (twoWorkers ? "workers 2\n" : "") +
+                                    "press tutorial\npress tutorial\npress tutorial\npress tutorial\n"
+                                    "wait 2000 script.dialog == false\n";
+        if (twoWorkers)
+            EXPECT_EQ(play(opening + "tick 60000\nexpect fields.1.stage == 3\nexpect fields.2.stage == 3\n"
+                                     "expect levelLost == false\nexpect foodObtainable == 29\n"),
+                      "");
+        else
+            EXPECT_EQ(play(opening + "wait 65000 levelLost == true\nexpect lostNotice contains at most 23 food can "
+                                     "still be brought in, and the goal asks the store to hold 25\n"),
+                      "");
     }
 }
 

@@ -659,30 +659,43 @@ wait 3000 navigations contains LevelResultsScene
     EXPECT_EQ(std::count(cues.begin(), cues.end(), "Level_End"), 1);
 }
 
-TEST_F(ObjectivesRunnerTest, ALevelScriptHoldsTheEndWhileItPlaysItsOwn)
+// A level script holds the end while it plays its own ending, but the goals
+// met end the level all the same a few seconds later: the script that lets
+// go at 2 s starts the end then, one that never does at 5 s, and the results
+// open 4 s after the end starts.
+TEST_F(ObjectivesRunnerTest, ALevelScriptHoldsTheEndForAFewSecondsAtMost)
 {
-    ASSERT_TRUE(startOn(withObjectives(R"(<Objective Type="Obj_collect_food" Value="1" InfoStr="Level"/>)")));
-    CLevelRunner& runner = *m_runner;
-    runner.getScene()->setLevelMayEnd(false);
-    EXPECT_EQ(play(runner, R"(
-start
-stock food 1
-tick 30 x200
-expect levelEnded == true
-expect end.started == false
-expect end.timer == 0
-)"),
-              "");
-    runner.getScene()->setLevelMayEnd(true);
-    EXPECT_EQ(play(runner, R"(
-tick 30 x140
-expect end.resultsOpened == true
-wait 3000 navigations contains LevelResultsScene
-expect results.levelIndex == 0
-)"),
-              "");
-    // Without a warrior controller the results keep their own count.
-    EXPECT_EQ(dumped(runner, "results.enemiesKilled"), "0");
+    struct Case
+    {
+        unsigned releasedAfterMs; // 0: never
+        unsigned endStartsMs;
+    } cases[] = {{2010, 2010}, {0, game::GGamePlayScene::kLongestEndHoldMs}};
+    m_data = std::make_unique<game::test::CDataFixture>(
+        withObjectives(R"(<Objective Type="Obj_collect_food" Value="1" InfoStr="Level"/>)"));
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(startRunner(optionsFor(m_data->dir())));
+        CLevelRunner& runner = *m_runner;
+        runner.getScene()->setLevelMayEnd(false);
+        EXPECT_EQ(play(runner, "start\nstock food 1\ntick 30\nexpect levelEnded == true\n"), "");
+        const unsigned ended = runner.getScene()->getEndWaitMs();
+        unsigned waited = ended;
+        while (!runner.getScene()->isEndStarted() && waited < 20000)
+        {
+            if (c.releasedAfterMs != 0 && waited >= c.releasedAfterMs)
+                runner.getScene()->setLevelMayEnd(true);
+            runner.tick(30);
+            waited += 30;
+        }
+        EXPECT_GE(waited, c.endStartsMs) << c.releasedAfterMs;
+        EXPECT_LE(waited, c.endStartsMs + 60) << c.releasedAfterMs;
+        EXPECT_EQ(play(runner, "wait 4100 end.resultsOpened == true\nwait 3000 navigations contains "
+                               "LevelResultsScene\nexpect results.levelIndex == 0\n"),
+                  "");
+        EXPECT_LE(runner.getScene()->getEndWaitMs(), c.endStartsMs + 4060) << c.releasedAfterMs;
+        // Without a warrior controller the results keep their own count.
+        EXPECT_EQ(dumped(runner, "results.enemiesKilled"), "0");
+    }
 }
 
 TEST_F(ObjectivesRunnerTest, LastLevelShowsTheClosingPanelAndOpensTheResultsAfterTheNextPress)

@@ -141,14 +141,14 @@ TEST_F(PlayVerdictRunnerTest, ALevelThatDidNotEndOrOpenedNoResultsIsNoWin)
     EXPECT_EQ(report.rfind("level 1: not won: the level has not ended at 0.", 0), 0u) << report;
     EXPECT_NE(report.find(" s, objectives left: Gather 5 food for the castle"), std::string::npos) << report;
 
-    // A level whose end is held back for good: won, but its results never
-    // open however long the verdict waits.
-    level()->setLevelMayEnd(false);
+    // A level whose results wait on a press nobody gives (the closing
+    // panel): won, but its results do not open while the verdict waits.
+    level()->setFinalPicturePending(true);
     ASSERT_EQ(play("press 4wood\npress 2field\npress 2field\npress 3field\npress 3field\n"
                    "wait 60000 levelEnded == true\n"),
               "");
     EXPECT_FALSE(judgeWin(*m_runner, 3, report));
-    EXPECT_NE(report.find(" s but its results did not open"), std::string::npos) << report;
+    EXPECT_NE(report.find(" s but its results did not open within 10.0 s"), std::string::npos) << report;
     EXPECT_FALSE(level()->isResultsOpened());
 }
 

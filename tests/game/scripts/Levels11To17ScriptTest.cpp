@@ -523,7 +523,7 @@ TEST_F(Level17Test, AnOgreEveryFifteenSecondsWhileTheMapIsEmptyAndTheCampStands)
     EXPECT_FALSE(objectActive(1));
 }
 
-TEST_F(Level17Test, TheEndWaitsForTheWalkThatWaitsForTheNativesAndTheLastObstacle)
+TEST_F(Level17Test, TheWalkWaitsForTheNativesAndTheLastObstacleAndHoldsTheEndAFewSecondsAtMost)
 {
     buildLevel();
     ASSERT_TRUE(start());
@@ -545,13 +545,13 @@ TEST_F(Level17Test, TheEndWaitsForTheWalkThatWaitsForTheNativesAndTheLastObstacl
     setActive(6, false);
     ASSERT_TRUE(advanceUntil([&] { return walk.wasSent(0); }, 1000));
     EXPECT_EQ(figure(walk, 0)->getTargetId(), 33);
-    ASSERT_TRUE(advanceUntil([&] { return walk.wasSent(2); }, 4000));
-    EXPECT_GE(script->getStepTimer(), 3000u);
+    // The walk holds the end a few seconds after the goals were met at most;
+    // the figures go on walking while the fireworks play.
+    ASSERT_TRUE(advanceUntil([&] { return level()->isEndStarted(); }, 3000));
     EXPECT_FALSE(level()->isLevelMayEnd());
-    ASSERT_TRUE(advanceUntil([&] { return walk.isFinished(); }, 30000));
-    EXPECT_FALSE(figure(walk, 2)->isVisible());
-    EXPECT_TRUE(level()->isLevelMayEnd());
-    EXPECT_TRUE(advanceUntil([&] { return level()->isEndStarted(); }, 1000));
+    EXPECT_LE(level()->getEndWaitMs(), game::GGamePlayScene::kLongestEndHoldMs + 30);
+    ASSERT_TRUE(advanceUntil([&] { return walk.wasSent(2); }, 3000));
+    EXPECT_GE(script->getStepTimer(), 3000u);
 }
 
 TEST_F(Level17Test, MissingNativesAreSkippedAndTheLevelCanStillEnd)

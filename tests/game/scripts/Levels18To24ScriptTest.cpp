@@ -296,6 +296,22 @@ TEST_F(Level20Test, TheShipLeavesItsFirstStopAtOnceAndEachLaterOneOnceItsObjectI
     EXPECT_TRUE(level()->isLevelMayEnd());
 }
 
+// Once the goals are met the ship waits at no stop, cleared or not, and the
+// end is held only while it sails to its last one.
+TEST_F(Level20Test, OnceTheGoalsAreMetTheShipSailsPastEveryStop)
+{
+    buildLevel();
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(advanceUntil([&] { return stateOf(ship()) == "stop2"; }, 2000));
+    meetTheOpenGoal();
+    ASSERT_TRUE(advanceUntil([&] { return level()->isLevelEnded(); }, 1000));
+    ASSERT_TRUE(advanceUntil([&] { return stateOf(ship()) == "work2"; }, 100));
+    ASSERT_TRUE(advanceUntil([&] { return stateOf(ship()) == "work3"; }, 2000));
+    ASSERT_TRUE(advanceUntil([&] { return stateOf(ship()) == "work4"; }, 2000));
+    EXPECT_TRUE(level()->isLevelMayEnd());
+    EXPECT_TRUE(objectActive(2) && objectActive(3) && objectActive(4));
+}
+
 // ---- level 21 ----------------------------------------------------------------
 
 struct SClearCase
