@@ -57,7 +57,7 @@
 
 #include "game/shell/MapScene.h"
 #include "tools/level-runner/CommandLine.h"
-#include "tools/level-runner/LevelExplorer.h"
+#include "tools/level-explorer/LevelExplorer.h"
 #include "tools/level-runner/PlayVerdict.h"
 
 namespace
@@ -118,6 +118,12 @@ double cpuSeconds()
     return total;
 }
 
+// A number of things, the thing's name in the plural unless it is one.
+std::string counted(unsigned number, const std::string& thing)
+{
+    return std::to_string(number) + " " + thing + (number == 1 ? "" : "s");
+}
+
 // Which pairs of an opening and a second purchase to play: none, every one,
 // or a sample of a number a level.
 struct SPairChoice
@@ -160,8 +166,9 @@ struct SCounts
     std::string sentence() const
     {
         std::ostringstream out;
-        out << openings << " openings (" << places << " build places), " << pauses << " pauses, " << pairs
-            << " pairs of " << pairsOffered << ": " << won << " won, " << told << " told, " << stuck << " stuck";
+        out << counted(openings, "opening") << " (" << counted(places, "build place") << "), "
+            << counted(pauses, "pause") << ", " << counted(pairs, "pair") << " of " << pairsOffered << ": " << won
+            << " won, " << told << " told, " << stuck << " stuck";
         return out.str();
     }
 };
@@ -239,13 +246,18 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
         counts.won += result.verdict == EOpeningVerdict::Won;
         counts.told += result.verdict == EOpeningVerdict::Told;
         counts.stuck += result.verdict == EOpeningVerdict::Stuck;
-        if (result.verdict == EOpeningVerdict::Won && (fastestBy.empty() || result.wonMs < fastest))
+        if (result.verdict == EOpeningVerdict::Won && (fastestBy.empty() || result.gameMs < fastest))
         {
-            fastest = result.wonMs;
+            fastest = result.gameMs;
             fastestBy = name + ", " + result.how;
         }
-        std::fprintf(out, "level %d: %-20s %-12s at %6.1f s game, %5.2f s CPU%s%s\n", level, name.c_str(),
-                     verdict.c_str(), result.gameMs / 1000, cpu, result.how.empty() ? "" : "  ", result.how.c_str());
+        // The time is the level's clock, as the medals count it: of the win,
+        // of the notice, or where a stuck opening's lines gave up.
+        char time[40] = "";
+        if (result.verdict != EOpeningVerdict::Unaffordable && result.verdict != EOpeningVerdict::Unavailable)
+            std::snprintf(time, sizeof(time), "at %6.1f s level time", result.gameMs / 1000);
+        std::fprintf(out, "level %d: %-20s %-12s %-22s %5.2f s CPU%s%s\n", level, name.c_str(), verdict.c_str(), time,
+                     cpu, result.how.empty() ? "" : "  ", result.how.c_str());
         std::fflush(out);
     };
     std::vector<bool> played(openings.size(), false);
@@ -259,7 +271,7 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
         // The HUD shows the start stock does not pay for it: nothing to play.
         const game::runner::SOpeningResult result =
             opening.affordable ? explorer.play(opening)
-                               : game::runner::SOpeningResult{EOpeningVerdict::Unaffordable, 0, "", 0, -1};
+                               : game::runner::SOpeningResult{EOpeningVerdict::Unaffordable, 0, "", -1};
         played[i] = result.verdict == EOpeningVerdict::Won || result.verdict == EOpeningVerdict::Told ||
                     result.verdict == EOpeningVerdict::Stuck;
         if (played[i])
@@ -288,7 +300,7 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
     if (!fastestBy.empty())
     {
         const bool quick = game::runner::wonTooQuickly(level, fastest, explorer.goldMs());
-        std::fprintf(out, "level %d: fastest win %.1f s, %.0f%% of the gold time %.0f s (%s)%s\n", level,
+        std::fprintf(out, "level %d: fastest win at %.1f s level time, %.0f%% of the gold time %.0f s (%s)%s\n", level,
                      fastest / 1000, 100 * fastest / explorer.goldMs(), explorer.goldMs() / 1000, fastestBy.c_str(),
                      quick ? ": UNDER A FIFTH of the gold time, the level asks too little" : "");
         if (quick)
@@ -302,29 +314,34 @@ const char kUsage[] = "usage: nimbara-level-explorer --data <folder> [--plays <f
                       "                              [--opening NAME] [--pause MS] [--pairs all|N] [--pair-seed S]\n"
                       "                              [--verbose] [--help] LEVEL|FIRST-LAST...\n";
 
-const char kHelp[] = "Plays every opening of each level headless in player mode and tells whether it leaves\n"
-                     "the level winnable: one line an opening (won, told, stuck, unaffordable,\n"
-                     "unavailable).\n"
-                     "\n"
-                     "  LEVEL, FIRST-LAST  levels from 1 to 50\n"
-                     "  --data <folder>    the built data set (build-shipped/gamedata)\n"
-                     "  --plays <folder>   the winning plays followed after an opening\n"
-                     "                     (tests/game/gameplay/plays)\n"
-                     "  --jobs N           levels explored at once (default 1)\n"
-                     "  --margin MS        game time past the bronze time before an opening is stuck\n"
-                     "                     (default 60000)\n"
-                     "  --opening NAME     only the opening of that name (\"fields\", \"warrior\", a map\n"
-                     "                     object's name, \"mill on 4build1\")\n"
-                     "  --pause MS         the pause opening's time in which nothing is pressed\n"
-                     "                     (default 30000)\n"
-                     "  --pairs all|N      also a second purchase after each opening: every pair, or a\n"
-                     "                     sample of N a level with one pair of each kind at least\n"
-                     "                     (default 0, none)\n"
-                     "  --pair-seed S      the seed the sample of pairs is drawn with\n"
-                     "  --verbose          the game's log on standard error too (it is in LOGGER.txt)\n"
-                     "\n"
-                     "Exit code 0 when no opening is stuck, 1 when one is, 2 on bad arguments or a level\n"
-                     "that does not open.  KETRA_EXPLORER_TRACE=1 prints every line played on standard error.\n";
+const char kHelp[] =
+    "Plays every opening of each level headless in player mode and tells whether it leaves\n"
+    "the level winnable: one line an opening (won, told, stuck, unaffordable,\n"
+    "unavailable).\n"
+    "\n"
+    "  LEVEL, FIRST-LAST  levels from 1 to 50\n"
+    "  --data <folder>    the built data set (build-shipped/gamedata)\n"
+    "  --plays <folder>   the winning plays followed after an opening\n"
+    "                     (tests/game/gameplay/plays)\n"
+    "  --jobs N           levels explored at once (default 1)\n"
+    "  --margin MS        game time past the bronze time before an opening is stuck\n"
+    "                     (default 60000)\n"
+    "  --opening NAME     only the opening of that name (\"fields\", \"warrior\", a map\n"
+    "                     object's name, \"mill on 4build1\")\n"
+    "  --pause MS         the pause opening's time in which nothing is pressed\n"
+    "                     (default 30000)\n"
+    "  --pairs all|N      also a second purchase after each opening: every pair, or a\n"
+    "                     sample of N a level with one pair of each kind at least\n"
+    "                     (default 0, none)\n"
+    "  --pair-seed S      the seed the sample of pairs is drawn with\n"
+    "  --verbose          the game's log on standard error too (it is in LOGGER.txt)\n"
+    "\n"
+    "Each level ends with its fastest win, at the level's clock as the medals count it,\n"
+    "and its share of the gold time; from level 4 on a win in under a fifth of the gold\n"
+    "time fails the run (the level asks too little), as the runner's --win does.\n"
+    "\n"
+    "Exit code 0 when no opening is stuck and no win is too quick, 1 otherwise, 2 on bad\n"
+    "arguments or a level that does not open.  KETRA_EXPLORER_TRACE=1 prints every line played on standard error.\n";
 } // namespace
 
 int main(int argc, char** argv)
