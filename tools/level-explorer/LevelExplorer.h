@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -10,21 +11,7 @@
 
 namespace game::runner
 {
-// One way of starting a level: the first thing the stock is spent on, as the
-// player's presses that buy it ("press 4build1", "click mill_build"), or a
-// pause in which the player presses nothing.
-struct SOpening
-{
-    std::string name;
-    std::vector<std::string> lines;
-    // False when the HUD shows the start stock does not pay for it.
-    bool affordable = true;
-    // What it buys, for the sample of pairs: "building mill", "warrior",
-    // "object", or "" for the home fields and the pause.
-    std::string kind;
-    // Game time in which nothing is pressed before the player goes on.
-    unsigned pauseMs = 0;
-};
+class CSession;
 
 enum class EOpeningVerdict
 {
@@ -35,21 +22,48 @@ enum class EOpeningVerdict
     Unavailable   // nothing a player can press buys it
 };
 
+// One way of starting a level: the first thing the stock is spent on, as the
+// player's presses that buy it ("press 4build1", "click mill_build"), or a
+// pause in which the player presses nothing.
+struct SOpening
+{
+    std::string name{};
+    std::vector<std::string> lines{};
+    // False when the HUD shows the start stock does not pay for it.
+    bool affordable = true;
+    // What it buys, for the sample of pairs: "building mill", "warrior",
+    // "object", or "" for the home fields and the pause.
+    std::string kind{};
+    // Game time in which nothing is pressed before the player goes on.
+    unsigned pauseMs = 0;
+    // The map object it presses (as often as it takes workers), by its
+    // place in the level's list, or -1.
+    int object = -1;
+    // Where it is set, the opening is played by it (presses chosen as the
+    // level goes, not listed) in place of lines: from the level as it
+    // opened, Won when the lines may take over, else why not in failed.  It
+    // adds to bought the presses that bought something ("press 4build1",
+    // "click mill_build", "click add_warrior"), which a plan followed after
+    // it leaves out.  A level it ends itself gets its verdict there.
+    std::function<EOpeningVerdict(CSession& session, std::vector<std::string>& bought, std::string& failed)> play{};
+};
+
 const char* verdictName(EOpeningVerdict verdict);
 
 struct SOpeningResult
 {
     EOpeningVerdict verdict = EOpeningVerdict::Stuck;
-    // Game time from the level's start to the verdict.
+    // The level's clock, as the medals count it, at the verdict (the time
+    // of the win when won).
     double gameMs = 0;
     // Which line won ("patient" or the plan's file name), or what the level
     // looked like when the time ran out.
     std::string how;
-    // The level's time of the fastest win among the lines played (as the
-    // medals count it), when won.
-    double wonMs = 0;
     // The line that won, by its place in the explorer's list of lines.
     int line = -1;
+    // Every goal was met and the results did not open: stuck whatever the
+    // other lines do.
+    bool unended = false;
 };
 
 struct SExploreOptions
@@ -61,8 +75,9 @@ struct SExploreOptions
     std::vector<std::pair<std::string, std::string>> plans;
     // Game time past the bronze time before an opening counts as stuck.
     unsigned marginMs = 60000;
-    // The game time of the pause opening.
-    unsigned pauseMs = 30000;
+    // The game times of the pause openings, each a pause after the dialog
+    // in which nothing is pressed.
+    std::vector<unsigned> pausesMs = {30000, 60000, 120000};
 };
 
 // Explores a level in player mode: every opening it offers (each building on
@@ -90,6 +105,9 @@ public:
     // then.  False with the reason when the level does not open.
     bool findOpenings(std::vector<SOpening>& openings, std::string& error);
     SOpeningResult play(const SOpening& opening);
+    // The opening of a random player drawn from the seed ("random <seed>",
+    // kind "random"), who then hands over to the lines.
+    static SOpening randomOpening(unsigned seed);
     // The opening, then the second purchase as soon as the stock pays for
     // it (the home fields harvested meanwhile), then the lines.
     SOpeningResult playPair(const SOpening& opening, const SOpening& second);

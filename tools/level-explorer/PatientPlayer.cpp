@@ -1,0 +1,534 @@
+#include "tools/level-explorer/PatientPlayer.h"
+
+namespace game::runner
+{
+namespace
+{
+// The wood the main altar's mending takes.
+constexpr double kAltarWood = 3;
+} // namespace
+
+void CPatientPlayer::look()
+{
+    CSession& s = m_session;
+    s.closeDialogs();
+    // When the stock last grew past its highest.
+    const double stock = s.stockTotal();
+    if (stock > m_mostStock)
+    {
+        m_mostStock = stock;
+        m_grewAt = s.time();
+    }
+    wantTower();
+    demolish();
+    buildFood();
+    mendAltar();
+    castSpells();
+    weather();
+    // While the mill is to come, the pumpkins wait for it and the wood
+    // and gold it costs are harvested first, when there are fields for
+    // them.
+    std::set<int> first, heldBack;
+    if (m_millOffered && s.text("mill").empty())
+    {
+        bool gathering = true;
+        for (const auto& [type, resource] : {std::pair{1, "wood"}, std::pair{2, "gold"}})
+            if (s.number(std::string("stock.") + resource) < m_millPrice[type])
+            {
+                first.insert(type);
+                gathering = gathering && harvestable(s, type);
+            }
+        if (gathering && !first.empty())
+            heldBack.insert(0);
+    }
+    callOffSwitches();
+    harvestFields(s, first, heldBack, &m_refused);
+    pickUp();
+    fight();
+    openObjects();
+}
+
+bool CPatientPlayer::due(const std::string& what, double everyMs)
+{
+    const double now = m_session.time();
+    auto [at, fresh] = m_next.try_emplace(what, now);
+    if (!fresh && at->second > now)
+        return false;
+    at->second = now + everyMs;
+    return true;
+}
+
+void CPatientPlayer::pickUp()
+{
+    const JsonValue pickups = m_session.value("pickups");
+    for (size_t i = 0; i < pickups.size(); ++i)
+    {
+        const JsonValue& pickup = *pickups.at(i);
+        const std::string name = pickup.find("name")->asText();
+        if (pickup.find("visible")->asBool() && pickup.find("unclaimed")->asBool() && due("pickup " + name, 10000))
+            m_session.act("press " + name);
+    }
+}
+
+void CPatientPlayer::callOffSwitches()
+{
+    CSession& s = m_session;
+    if (stockGoalsMet() || s.number("workersAtHome") >= 1 || !due("switches", 5000))
+        return;
+    const JsonValue objects = s.value("objects");
+    auto isSwitch = [&](const std::string& name) {
+        for (size_t i = 0; i < objects.size(); ++i)
+            if (objects.at(i)->find("name")->asText() == name)
+                return objects.at(i)->find("class")->asText() == "GObjectStoneButtonNode";
+        return false;
+    };
+    const JsonValue walkers = s.value("walkers");
+    std::vector<std::string> held;
+    for (size_t i = 0; i < walkers.size(); ++i)
+    {
+        const JsonValue& walker = *walkers.at(i);
+        const std::string target = walker.find("target")->asText();
+        if (walker.find("state")->asText() != "Working" || !isSwitch(target))
+            return;
+        if (!m_pressedObjects.count(target))
+            held.push_back(target);
+    }
+    for (const std::string& name : held)
+        s.act("press " + name);
+}
+
+std::vector<std::string> CPatientPlayer::missingBuildings() const
+{
+    const JsonValue buildings = m_session.value("buildings");
+    auto has = [&](const std::string& entry) {
+        for (size_t i = 0; i < buildings.size(); ++i)
+            if (!buildings.at(i)->find("buildPlace")->asBool() &&
+                buildings.at(i)->find("kind")->asNumber() == kindOf(entry))
+                return true;
+        return false;
+    };
+    std::vector<std::string> order(m_goalBuildings.begin(), m_goalBuildings.end());
+    std::vector<std::string> stock;
+    if (m_wants.count("wood"))
+        stock.push_back("lumbercamp");
+    if (m_wants.count("gold"))
+        stock.push_back("mine");
+    if (!m_wants.count("food"))
+        stock.push_back("mill");
+    else
+        stock.insert(stock.begin(), "mill");
+    order.insert(order.end(), stock.begin(), stock.end());
+    std::vector<std::string> missing;
+    for (const std::string& entry : order)
+        if (m_offered.count(entry) && !has(entry) && std::find(missing.begin(), missing.end(), entry) == missing.end())
+            missing.push_back(entry);
+    return missing;
+}
+
+int CPatientPlayer::kindOf(const std::string& entry)
+{
+    for (int kind = 0; kind < 9; ++kind)
+        if (entry == kBuildingKinds[kind])
+            return kind;
+    return -1;
+}
+
+void CPatientPlayer::buildFood()
+{
+    CSession& s = m_session;
+    std::vector<std::string> wanted = missingBuildings();
+    if (s.number("farmsOrdered") < 1 && stockGoalsMet() && (!s.text("mill").empty() || !m_offered.count("mill")))
+        wanted.push_back("farm");
+    if (wanted.empty() || !due("build", 5000))
+        return;
+    const JsonValue buildings = s.value("buildings");
+    for (size_t i = 0; i < buildings.size(); ++i)
+    {
+        const JsonValue& place = *buildings.at(i);
+        if (!place.find("buildPlace")->asBool() || !place.find("enabled")->asBool())
+            continue;
+        if (!s.act("press " + place.find("name")->asText()))
+            continue;
+        const JsonValue menu = s.value("hud.menu");
+        if (const JsonValue* mill = menu.find("mill"); mill && mill->find("closed"))
+        {
+            m_millPrice[1] = priceOf(*mill, "wood");
+            m_millPrice[2] = priceOf(*mill, "gold");
+        }
+        for (const std::string& kind : wanted)
+        {
+            const JsonValue* entry = menu.find(kind);
+            if (entry && entry->find("closed") && !entry->find("closed")->asBool() && entry->find("enabled") &&
+                entry->find("enabled")->asBool())
+            {
+                s.act("click " + kind + "_build");
+                break;
+            }
+        }
+        s.act("mouse up 683 760");
+        return;
+    }
+}
+
+void CPatientPlayer::demolish()
+{
+    CSession& s = m_session;
+    const bool stalled = s.time() - m_grewAt >= 20000;
+    const std::vector<std::string> missing = missingBuildings();
+    const JsonValue buildings = s.value("buildings");
+    // A hoarding player whose stock has long stopped growing while an
+    // object still waits for a press takes back the price of any
+    // building no goal names, and builds nothing for a while.
+    const bool broke = m_hoarding && s.time() - m_grewAt >= 40000 && objectWaiting();
+    if (broke && due("demolish", 10000))
+    {
+        for (size_t i = 0; i < buildings.size(); ++i)
+        {
+            const JsonValue& building = *buildings.at(i);
+            const int kind = static_cast<int>(building.find("kind")->asNumber());
+            if (building.find("buildPlace")->asBool() || !building.find("enabled")->asBool() || kind < 0 || kind > 8 ||
+                m_goalBuildings.count(kBuildingKinds[kind]))
+                continue;
+            if (demolishBuilding(s, building))
+            {
+                m_next["build"] = s.time() + 90000;
+                m_grewAt = s.time() - 30000;
+                return;
+            }
+        }
+    }
+    if (!(!missing.empty() && (!freePlace(s) || stalled)) && !(stalled && !stockGoalsMet()))
+        return;
+    if (!due("demolish", 10000))
+        return;
+    const bool millSpare =
+        !m_wants.count("food") && !m_goalBuildings.count("mill") && !missing.empty() && missing.front() != "mill";
+    for (size_t i = 0; i < buildings.size(); ++i)
+    {
+        const JsonValue& building = *buildings.at(i);
+        const int kind = static_cast<int>(building.find("kind")->asNumber());
+        if (building.find("buildPlace")->asBool() || !building.find("enabled")->asBool() || kind < 1 || kind > 8 ||
+            kind == 4 || m_goalBuildings.count(kBuildingKinds[kind]))
+            continue;
+        const bool spare = (kind == 1 && millSpare) || (kind == 2 && !m_wants.count("wood")) ||
+                           (kind == 3 && !m_wants.count("gold")) || kind >= 5;
+        if (!spare)
+            continue;
+        if (demolishBuilding(s, building))
+        {
+            m_next["build"] = s.time();
+            return;
+        }
+    }
+}
+
+std::set<int> CPatientPlayer::idleClouds() const
+{
+    std::set<int> kinds;
+    const JsonValue clouds = m_session.value("clouds");
+    for (size_t i = 0; i < clouds.size(); ++i)
+    {
+        const JsonValue& cloud = *clouds.at(i);
+        if (cloud.find("flying")->asBool() && !cloud.find("working")->asBool() && !cloud.find("dragged")->asBool())
+            kinds.insert(static_cast<int>(cloud.find("weather")->asNumber()));
+    }
+    return kinds;
+}
+
+size_t CPatientPlayer::workingClouds() const
+{
+    size_t working = 0;
+    const JsonValue clouds = m_session.value("clouds");
+    for (size_t i = 0; i < clouds.size(); ++i)
+        working += clouds.at(i)->find("working")->asBool() ? 1 : 0;
+    return working;
+}
+
+void CPatientPlayer::weather()
+{
+    CSession& s = m_session;
+    const std::set<int> idle = idleClouds();
+    if (idle.empty() || !due("weather", 3000))
+        return;
+    static const std::pair<const char*, int> kTakers[] = {
+        {"GObjectSwampNode", 1}, {"GObjectSwampNode", 3},   {"GObjectTreeBridgeNode", 1}, {"GObjectWaterBridgeNode", 1},
+        {"GObjectWellNode", 1},  {"GObjectCrystalNode", 3}, {"GObjectIceNode", 5},        {"GObjectSmogNode", 4}};
+    const JsonValue objects = s.value("objects");
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        const JsonValue& object = *objects.at(i);
+        if (!object.find("visible")->asBool())
+            continue;
+        const std::string type = object.find("class")->asText();
+        const std::string name = object.find("name")->asText();
+        for (const auto& [taker, kind] : kTakers)
+        {
+            if (type != taker || !idle.count(kind) || !due("cloud " + std::to_string(kind) + " " + name, 15000))
+                continue;
+            const size_t before = workingClouds();
+            s.act("drag " + std::to_string(kind) + " " + name);
+            if (workingClouds() > before)
+                return;
+        }
+    }
+    // A weather tower takes a cloud of its own weather on its digit and
+    // strikes the enemies with it.
+    const JsonValue enemies = s.value("enemies");
+    const JsonValue buildings = s.value("buildings");
+    for (size_t i = 0; i < buildings.size() && enemies.size() > 0; ++i)
+    {
+        const JsonValue& building = *buildings.at(i);
+        const int kind = static_cast<int>(building.find("kind")->asNumber());
+        const int cloud = kind == 5 ? 3 : kind == 6 ? 2 : kind == 7 ? 4 : kind == 8 ? 5 : 0;
+        const std::string name = building.find("name")->asText();
+        if (building.find("buildPlace")->asBool() || !cloud || !idle.count(cloud) || !due("tower " + name, 5000))
+            continue;
+        const size_t before = workingClouds();
+        s.act("drag " + std::to_string(cloud) + " " + name + "/num1");
+        if (workingClouds() > before)
+            return;
+    }
+    if (!idle.count(1))
+        return;
+    const char* const stocks[] = {"food", "wood", "gold"};
+    const JsonValue fields = s.value("fields");
+    std::string best;
+    int bestRank = 3;
+    for (size_t i = 0; i < fields.size(); ++i)
+    {
+        const JsonValue& field = *fields.at(i);
+        const int type = static_cast<int>(field.find("type")->asNumber());
+        if (field.find("blocked")->asBool() || field.find("stage")->asNumber() < 3 || type < 0 || type > 2)
+            continue;
+        const int rank = m_wants.count(stocks[type]) ? 0 : type == 0 ? 1 : 2;
+        if (rank < bestRank)
+        {
+            bestRank = rank;
+            best = field.find("name")->asText();
+        }
+    }
+    if (!best.empty())
+        s.act("drag 1 " + best);
+}
+
+void CPatientPlayer::mendAltar()
+{
+    CSession& s = m_session;
+    const bool broken = s.flag("mainAltar.broken");
+    if ((!m_altarGoal && !broken) || s.number("workersAtHome") < 1 || !due("altar", 10000))
+        return;
+    if (!m_altarGoal && s.number("stock.wood") < kAltarWood)
+        return;
+    const JsonValue buildings = s.value("buildings");
+    for (size_t i = 0; i < buildings.size(); ++i)
+        if (buildings.at(i)->find("kind")->asNumber() == 4 && buildings.at(i)->find("enabled")->asBool())
+        {
+            s.act("press " + buildings.at(i)->find("name")->asText());
+            s.act("mouse up 683 760");
+            return;
+        }
+}
+
+void CPatientPlayer::wantTower()
+{
+    CSession& s = m_session;
+    if (m_towerChosen || !due("tower", 5000))
+        return;
+    const JsonValue enemies = s.value("enemies");
+    bool golem = false;
+    for (size_t i = 0; i < enemies.size() && !golem; ++i)
+        golem = enemies.at(i)->find("kind")->asText().find("golem") != std::string::npos;
+    if (!golem && !(m_killGoal && enemies.size() > 0))
+        return;
+    const JsonValue altars = s.value("altars");
+    for (const auto& [weather, entry] :
+         {std::pair{2, "lightning"}, std::pair{4, "wind"}, std::pair{3, "sun"}, std::pair{5, "snow"}})
+        for (size_t i = 0; i < altars.size(); ++i)
+            if (altars.at(i)->find("weather")->asNumber() == weather && !altars.at(i)->find("locked")->asBool() &&
+                m_offered.count(entry))
+            {
+                m_goalBuildings.insert(entry);
+                m_towerChosen = true;
+                return;
+            }
+}
+
+void CPatientPlayer::castSpells()
+{
+    CSession& s = m_session;
+    const JsonValue altar = s.value("mainAltar");
+    if (altar.kind() != JsonValue::Kind::Object || s.flag("mainAltar.broken"))
+        return;
+    auto ready = [&](const char* spell) {
+        const JsonValue* entry = altar.find(spell);
+        const JsonValue* shown = entry ? entry->find("shown") : nullptr;
+        const JsonValue* enabled = entry ? entry->find("enabled") : nullptr;
+        return shown && shown->asBool() && enabled && enabled->asBool();
+    };
+    if (ready("attack") && due("cast attack", 2000))
+    {
+        const JsonValue enemies = s.value("enemies");
+        bool about = false;
+        for (size_t i = 0; i < enemies.size() && !about; ++i)
+            about = enemies.at(i)->find("state")->asNumber() != 3 && !enemies.at(i)->find("hidden")->asBool();
+        if (about)
+            s.act("cast attack");
+    }
+    if (ready("grow") && due("cast grow", 2000))
+    {
+        const JsonValue fields = s.value("fields");
+        bool spent = false;
+        for (size_t i = 0; i < fields.size() && !spent; ++i)
+            spent = !fields.at(i)->find("blocked")->asBool() && fields.at(i)->find("stage")->asNumber() >= 3;
+        if (spent)
+            s.act("cast grow");
+    }
+    if (ready("speed") && due("cast speed", 2000) && s.number("workers") > s.number("workersAtHome"))
+        s.act("cast speed");
+}
+
+void CPatientPlayer::fight()
+{
+    CSession& s = m_session;
+    if (s.value("warriorCount").kind() == JsonValue::Kind::Null)
+        return;
+    const JsonValue enemies = s.value("enemies");
+    // The enemies to fight: all of them while a goal counts kills, else
+    // those that go for a field or sit on one.
+    std::vector<std::string> targets;
+    for (size_t i = 0; i < enemies.size(); ++i)
+    {
+        const JsonValue& enemy = *enemies.at(i);
+        const bool threat = m_killGoal || enemy.find("holdsField")->asBool() || !enemy.find("target")->asText().empty();
+        if (threat && enemy.find("state")->asNumber() != 3 && !enemy.find("hidden")->asBool())
+            targets.push_back(enemy.find("name")->asText());
+    }
+    const JsonValue warriors = s.value("warriors");
+    size_t able = 0;
+    for (size_t i = 0; i < warriors.size(); ++i)
+    {
+        const JsonValue& warrior = *warriors.at(i);
+        const double health = warrior.find("health")->asNumber();
+        const double most = warrior.find("maxHealth")->asNumber();
+        const double state = warrior.find("state")->asNumber();
+        const std::string name = warrior.find("name")->asText();
+        if (state == 6 || state == 3)
+            continue;
+        if (health < most * 0.6 && state != 2 && state != 5)
+        {
+            s.act("click " + name);
+            continue;
+        }
+        ++able;
+        if (state == 0 && health >= most && !targets.empty() && due("send " + name, 3000))
+            s.act("click " + targets[i % targets.size()]);
+    }
+    // One warrior for every two enemies about, at least one while any is;
+    // a saving player first meets the stock goals.
+    const size_t wanted = m_saving && !stockGoalsMet() ? 0 : (targets.size() + 1) / 2;
+    if (able < wanted && warriors.size() < 4 && due("train", 4000))
+    {
+        const size_t before = warriors.size();
+        if (s.act("press " + s.text("castle.name")))
+            s.act("click add_warrior");
+        if (s.length("warriors") == before)
+            s.act("mouse up 683 760");
+    }
+}
+
+bool CPatientPlayer::stockGoalsMet() const
+{
+    const JsonValue goals = m_session.value("objectives");
+    for (size_t i = 0; i < goals.size(); ++i)
+        if (!goals.at(i)->find("complete")->asBool() && m_stockGoals.count(i))
+            return false;
+    return true;
+}
+
+bool CPatientPlayer::objectWaiting() const
+{
+    const JsonValue objects = m_session.value("objects");
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        const JsonValue& object = *objects.at(i);
+        if (object.find("active")->asBool() && object.find("input")->asBool() && object.find("visible")->asBool() &&
+            object.find("requested")->asNumber() == 0)
+            return true;
+    }
+    return false;
+}
+
+void CPatientPlayer::openObjects()
+{
+    CSession& s = m_session;
+    // The stock goals come first, unless the stock has stopped growing
+    // (what it needs may lie behind an object).
+    if (!stockGoalsMet() && s.time() - m_grewAt < 30000)
+        return;
+    // A hoarding player lets the stock grow as far as it goes before
+    // paying for any object (the goal's object may cost more than the
+    // cheap ones beside it).
+    if (m_hoarding && s.time() - m_grewAt < 30000)
+        return;
+    const JsonValue objects = s.value("objects");
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        const JsonValue& object = *objects.at(i);
+        if (!object.find("active")->asBool() || !object.find("input")->asBool() || !object.find("visible")->asBool() ||
+            object.find("requested")->asNumber() > 0)
+            continue;
+        if (s.number("workersAtHome") < 1 || !due("object " + std::to_string(i), 8000))
+            continue;
+        if (pressObjectFully(s, i))
+            m_pressedObjects.insert(object.find("name")->asText());
+    }
+}
+
+std::set<size_t> stockGoals(const CSession& session, std::set<std::string>& wants, bool& killGoal)
+{
+    std::set<size_t> goals;
+    const JsonValue list = session.value("objectives");
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        std::string words = list.at(i)->find("text")->asText();
+        std::transform(words.begin(), words.end(), words.begin(), [](unsigned char c) { return std::tolower(c); });
+        for (const char* kill : {"drive off", "defeat"})
+            if (words.find(kill) != std::string::npos && !list.at(i)->find("complete")->asBool())
+                killGoal = true;
+        for (const char* stock : {"food", "gold", "wood"})
+            if (words.find(stock) != std::string::npos)
+            {
+                goals.insert(i);
+                wants.insert(stock);
+            }
+    }
+    return goals;
+}
+
+void goalBuildings(const CSession& session, std::set<std::string>& named, bool& altar)
+{
+    const JsonValue list = session.value("objectives");
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        std::string words = list.at(i)->find("text")->asText();
+        std::transform(words.begin(), words.end(), words.begin(), [](unsigned char c) { return std::tolower(c); });
+        for (const auto& [phrase, entry] :
+             {std::pair{"sun tower", "sun"}, std::pair{"lightning tower", "lightning"}, std::pair{"wind tower", "wind"},
+              std::pair{"snow tower", "snow"}, std::pair{"build a mill", "mill"},
+              std::pair{"lumber camp", "lumbercamp"}, std::pair{"build a mine", "mine"}})
+            if (words.find(phrase) != std::string::npos)
+                named.insert(entry);
+        if (words.find("altar") != std::string::npos && !list.at(i)->find("complete")->asBool())
+            altar = true;
+    }
+}
+
+void waitPatiently(CSession& session, CPatientPlayer& player, double deadline)
+{
+    while (session.time() < deadline && !session.over())
+    {
+        player.look();
+        session.tick(kLookMs);
+    }
+}
+} // namespace game::runner

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/level-explorer/ExplorerSession.h"
+
+namespace game::runner
+{
+// The player who knows no plan: harvests what can be reached, builds the
+// cheapest food building the stock pays, trains the warriors the enemies
+// ask for and sends them, heals them, picks up what lies about, opens what
+// the stock pays once the stock goals are met, and waits for what grows.
+class CPatientPlayer
+{
+public:
+    explicit CPatientPlayer(CSession& session) : m_session(session) {}
+
+    void look();
+
+private:
+    bool due(const std::string& what, double everyMs);
+
+    void pickUp();
+
+    // A worker sent onto a stone switch stands there until he is called
+    // off; while every worker stands on one, nothing is harvested or built.
+    // Before the stock goals are met each is called home by a press on his
+    // switch, unless this player sent him there.
+    void callOffSwitches();
+
+    // The buildings the player still means to put up, first first: those a
+    // goal names, then the mill (it multiplies the food harvests) and the
+    // lumber camp or the mine when a goal counts wood or gold (these first
+    // when no goal counts food); only those the build places offer.
+    std::vector<std::string> missingBuildings() const;
+
+    // The building kind of a build menu entry.
+    static int kindOf(const std::string& entry);
+
+    // What is missing, each once, as the stock pays for it, then a farm (one
+    // more worker) once the stock goals are met (it costs wood).
+    void buildFood();
+
+    // A building that serves none of the goals (a lumber camp or a mine
+    // where no goal counts its stock, a weather tower no goal names, the
+    // mill where no goal counts food and a goal's building is missing) is
+    // demolished, which gives back its whole price and its build place:
+    // when a building the player means to put up is missing and no build
+    // place is free or the stock has stopped growing, or when the stock
+    // goals wait on a stock that has stopped growing.
+    void demolish();
+
+    // Clouds that may be picked up (flying, not at work), by weather kind.
+    std::set<int> idleClouds() const;
+
+    size_t workingClouds() const;
+
+    // A cloud not at work goes where its weather does something: first onto
+    // the map objects that take that weather (a swamp drowned by rain or
+    // dried by the sun, a dry well or river bed, a crystal in the sun, ice
+    // under snow, smog blown off by the wind), then, for rain, onto an
+    // exhausted field, of a kind a goal counts first, else of pumpkins,
+    // else any.  An object that does not take the cloud is left alone for a
+    // while.
+    void weather();
+
+    // The main altar is mended (the castle sends a worker with its wood)
+    // while a goal asks for it or while it lies broken: its spells are free
+    // once it stands.
+    void mendAltar();
+
+    // Golems, whom warriors hardly beat, or a goal that counts kills, where
+    // a weather altar gives clouds that a tower the build places offer
+    // strikes enemies with: that tower is put up as if a goal named it (the
+    // lightning and wind towers reach the whole map, before the others).
+    void wantTower();
+
+    // The main altar's spells cost nothing but their time to come back:
+    // the attack spell whenever enemies are about, the grow spell when a
+    // field is spent, the speed spell while workers are out.
+    void castSpells();
+
+    void fight();
+
+    // Once the stock goals are met (or the level has none), every object
+    // that takes a press is opened as the stock pays for it.
+    bool stockGoalsMet() const;
+
+    // Some object takes a press and has no worker on its way.
+    bool objectWaiting() const;
+
+    void openObjects();
+
+public:
+    // The objectives that count the stock (food, gold, wood held): these are
+    // met before the stock is spent on objects.
+    std::set<size_t> m_stockGoals;
+    // The stocks the goals count: "food", "gold", "wood".
+    std::set<std::string> m_wants;
+    bool m_millOffered = false;
+    // A goal counts enemies driven off.
+    bool m_killGoal = false;
+    // A goal asks for the main altar mended.
+    bool m_altarGoal = false;
+    // The buildings the goals name, and those the build places offer, by
+    // their build menu entries.
+    std::set<std::string> m_goalBuildings;
+    std::set<std::string> m_offered;
+    // The mill's price in wood [1] and gold [2].
+    double m_millPrice[3] = {0, 0, 0};
+    // Trains no warrior before the stock goals are met.
+    bool m_saving = false;
+    // Opens no object while the stock still grows.
+    bool m_hoarding = false;
+    // A weather tower has been chosen against the enemies.
+    bool m_towerChosen = false;
+
+private:
+    CSession& m_session;
+    std::map<std::string, double> m_next;
+    std::map<std::string, double> m_refused;
+    // The map objects this player has pressed, by name.
+    std::set<std::string> m_pressedObjects;
+    // The highest stock total seen, and when it was last passed.
+    double m_mostStock = -1;
+    double m_grewAt = 0;
+};
+
+// The objectives whose count is the stock, by their text ("food", "gold",
+// "wood" with a number): read from the objectives panel as the player reads
+// it.
+std::set<size_t> stockGoals(const CSession& session, std::set<std::string>& wants, bool& killGoal);
+
+// The buildings the goals name ("Build a sun tower"), by their build menu
+// entries, and whether a goal asks for an altar mended.
+void goalBuildings(const CSession& session, std::set<std::string>& named, bool& altar);
+
+// Lets game time pass in looks of the patient player until the level ends,
+// the game tells it is lost, or the deadline.
+void waitPatiently(CSession& session, CPatientPlayer& player, double deadline);
+} // namespace game::runner
