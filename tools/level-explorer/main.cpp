@@ -20,10 +20,14 @@
 // One line an opening or pair: won (some line won, named), told (the game
 // said on the opening's own line that the level can no longer be won),
 // stuck (neither by the bronze time plus the margin), unaffordable or
-// unavailable (nothing to play).  Each level ends with
-// its fastest win as a share of its gold time; from level 4 on a win in
-// under a fifth of it fails the run, as the runner's --win does.
-// --opening plays only the opening of that name; with KETRA_EXPLORER_TRACE
+// unavailable (nothing to play).  Then the direct line (DirectLine.h): the
+// fewest purchases that meet the goals, each as soon as the stock pays,
+// played in a few ways; its fastest win is its line.  Each level ends with
+// its fastest win, the openings' and the direct line's, as a share of its
+// gold time; from level 4 on a win in under a fifth of it fails the run, as
+// the runner's --win does.
+// --opening plays only the opening of that name ("direct" the direct line
+// alone); with KETRA_EXPLORER_TRACE
 // set every line played goes to standard error, headed by the opening and
 // the line's name.  The game's log goes to
 // "LOGGER.txt" in the working folder, and with --verbose to standard error
@@ -223,7 +227,7 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
         std::fprintf(out, "level %d: does not open: %s\n", level, error.c_str());
         return 2;
     }
-    if (!only.empty() &&
+    if (!only.empty() && only != "direct" &&
         std::none_of(openings.begin(), openings.end(), [&](const auto& opening) { return opening.name == only; }))
     {
         std::string offered;
@@ -283,6 +287,25 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
         report(opening.name, result, cpuSeconds() - before);
     }
     counts.places = static_cast<unsigned>(places.size());
+    // The direct line is no opening (it is neither counted nor stuck): its
+    // time is the level's fastest win.
+    if (only.empty() || only == "direct")
+    {
+        const double before = cpuSeconds();
+        const game::runner::SOpeningResult direct = explorer.playDirect();
+        const bool won = direct.verdict == game::runner::EOpeningVerdict::Won;
+        if (won && (fastestBy.empty() || direct.gameMs < fastest))
+        {
+            fastest = direct.gameMs;
+            fastestBy = "direct line, " + direct.how;
+        }
+        char time[40] = "";
+        if (won)
+            std::snprintf(time, sizeof(time), "at %6.1f s level time", direct.gameMs / 1000);
+        std::fprintf(out, "level %d: %-20s %-12s %-22s %5.2f s CPU  %s\n", level, "direct line",
+                     won ? "won" : "not won", time, cpuSeconds() - before, direct.how.c_str());
+        std::fflush(out);
+    }
     size_t offered = 0;
     for (const auto& [first, second] : pairsOf(openings, played, pairs, level, offered))
     {
@@ -327,7 +350,7 @@ const char kHelp[] =
     "  --margin MS        game time past the bronze time before an opening is stuck\n"
     "                     (default 60000)\n"
     "  --opening NAME     only the opening of that name (\"fields\", \"warrior\", a map\n"
-    "                     object's name, \"mill on 4build1\")\n"
+    "                     object's name, \"mill on 4build1\"; \"direct\" the direct line alone)\n"
     "  --pause MS         the pause opening's time in which nothing is pressed\n"
     "                     (default 30000)\n"
     "  --pairs all|N      also a second purchase after each opening: every pair, or a\n"
@@ -336,9 +359,14 @@ const char kHelp[] =
     "  --pair-seed S      the seed the sample of pairs is drawn with\n"
     "  --verbose          the game's log on standard error too (it is in LOGGER.txt)\n"
     "\n"
-    "Each level ends with its fastest win, at the level's clock as the medals count it,\n"
-    "and its share of the gold time; from level 4 on a win in under a fifth of the gold\n"
-    "time fails the run (the level asks too little), as the runner's --win does.\n"
+    "After the openings comes the direct line: the fewest purchases that meet the goals,\n"
+    "each bought as soon as the stock pays and harvested as soon as it stands, with the\n"
+    "main altar's spells, in a few ways (objects at once or after the stock goals, with\n"
+    "or without the mill, a farm first, warriors); it is neither counted nor stuck.\n"
+    "Each level ends with its fastest win (the openings' and the direct line's), at the\n"
+    "level's clock as the medals count it, and its share of the gold time; from level 4\n"
+    "on a win in under a fifth of the gold time fails the run (the level asks too\n"
+    "little), as the runner's --win does.\n"
     "\n"
     "Exit code 0 when no opening is stuck and no win is too quick, 1 otherwise, 2 on bad\n"
     "arguments or a level that does not open.  KETRA_EXPLORER_TRACE=1 prints every line played on standard error.\n";
