@@ -49,7 +49,7 @@ SOpeningResult playDirectLine(CSession& session, const std::set<std::string>& of
             CPatientPlayer player(session);
             player.readGoals(offered);
             player.m_direct = way.style;
-            while (session.time() < deadline && !session.ended() && !session.told())
+            while (session.time() < deadline && !session.over())
             {
                 player.look();
                 session.tick(kDirectLookMs);

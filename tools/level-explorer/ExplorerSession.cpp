@@ -143,14 +143,44 @@ bool objectWaits(const CSession& session, size_t index)
            object.find("requested")->asNumber() == 0;
 }
 
-SOpeningResult verdictOf(const CSession& session)
+SOpeningResult verdictOf(CSession& session)
 {
     SOpeningResult result;
+    // Goals met count once the results open; a player waits for them,
+    // pressing through what the level still says and the last level's
+    // closing card.
+    const double metAt = session.number("elapsed");
+    const bool met = (session.goalsMet() || session.ended()) && !session.told();
+    for (const double until = session.time() + kResultsWaitMs;
+         met && !session.flag("end.resultsOpened") && session.time() < until;)
+    {
+        session.closeDialogs();
+        if (session.flag("end.closingVisible"))
+            session.act(kClosingPress);
+        session.tick(250);
+    }
     result.gameMs = session.number("elapsed");
     if (session.won())
+    {
         result.verdict = EOpeningVerdict::Won;
+        result.gameMs = session.number("results.playTime");
+    }
     else if (session.told())
         result.verdict = EOpeningVerdict::Told;
+    else if (met && !session.flag("end.resultsOpened"))
+    {
+        result.verdict = EOpeningVerdict::Stuck;
+        result.unended = true;
+        std::ostringstream how;
+        how << (session.goalsMet() ? "every goal met at " : "the level ended at ") << metAt / 1000
+            << " s, and the results did not open within " << kResultsWaitMs / 1000 << " s: level ended "
+            << (session.ended() ? "yes" : "no") << ", may end " << (session.flag("end.mayEnd") ? "yes" : "no")
+            << ", end started " << (session.flag("end.started") ? "yes" : "no") << ", final picture pending "
+            << (session.flag("end.finalPicturePending") ? "yes" : "no") << ", clock at "
+            << session.number("elapsed") / 1000 << " s; food " << session.number("stock.food") << " gold "
+            << session.number("stock.gold") << " wood " << session.number("stock.wood");
+        result.how = how.str();
+    }
     else
     {
         result.verdict = EOpeningVerdict::Stuck;
@@ -171,7 +201,8 @@ SOpeningResult verdictOf(const CSession& session)
 std::string toText(const SOpeningResult& result)
 {
     std::ostringstream out;
-    out << static_cast<int>(result.verdict) << ' ' << result.gameMs << ' ' << result.line << ' ' << result.how;
+    out << static_cast<int>(result.verdict) << ' ' << result.gameMs << ' ' << result.line << ' ' << result.unended
+        << ' ' << result.how;
     return out.str();
 }
 
@@ -180,7 +211,7 @@ SOpeningResult fromText(const std::string& text)
     SOpeningResult result;
     std::istringstream in(text);
     int verdict = -1;
-    if (!(in >> verdict >> result.gameMs >> result.line) || verdict < 0 ||
+    if (!(in >> verdict >> result.gameMs >> result.line >> result.unended) || verdict < 0 ||
         verdict > static_cast<int>(EOpeningVerdict::Unavailable))
     {
         result.verdict = EOpeningVerdict::Stuck;
@@ -195,7 +226,7 @@ SOpeningResult fromText(const std::string& text)
 
 void idle(CSession& session, double deadline)
 {
-    while (session.time() < deadline && !session.ended() && !session.told())
+    while (session.time() < deadline && !session.over())
     {
         session.closeDialogs();
         session.tick(kLookMs * 5);

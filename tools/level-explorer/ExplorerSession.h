@@ -24,8 +24,12 @@ namespace game::runner
 {
 // The point a player presses to take the next line of a dialog.
 inline constexpr const char* kDialogPress = "mouse press 683 760";
+// Where a player presses Continue on the last level's closing card.
+inline constexpr const char* kClosingPress = "mouse press 683 556";
 // How long the patient player lets pass between two looks at the level.
 inline constexpr unsigned kLookMs = 1000;
+// How long the results may take to open once every goal is met.
+inline constexpr unsigned kResultsWaitMs = 10000;
 // The build menu's entries.
 inline constexpr const char* kMenuEntries[] = {"farm", "mill",      "mine", "lumbercamp",
                                                "sun",  "lightning", "wind", "snow"};
@@ -97,18 +101,23 @@ public:
     }
 
     bool ended() const { return flag("levelEnded"); }
-    bool won() const
+    // Every goal on the panel is met.
+    bool goalsMet() const
     {
-        if (!ended())
-            return false;
         const JsonValue goals = value("objectives");
         for (size_t i = 0; i < goals.size(); ++i)
             if (const JsonValue* complete = goals.at(i)->find("complete"); !complete || !complete->asBool())
                 return false;
-        return true;
+        return goals.size() > 0;
     }
-    // The game has told the player that the level can no longer be won.
-    bool told() const { return flag("levelLost"); }
+    // Won: the level's results are on screen, the level completed.
+    bool won() const { return flag("end.resultsOpened") && flag("results.completed"); }
+    // The game has told the player, with its notice on screen, that the
+    // level can no longer be won.
+    bool told() const { return !text("lostNotice").empty(); }
+    // A player's line is over: the level ended, its goals are met, or it is
+    // told lost.
+    bool over() const { return ended() || goalsMet() || told(); }
 
     size_t cueCount() const { return m_runner.getCuesPlayed().size(); }
     bool cueSince(size_t from, const std::string& cue) const
@@ -174,7 +183,9 @@ bool endsWith(const std::string& text, const std::string& end);
 bool objectWaits(const CSession& session, size_t index);
 
 // What the level shows now: won, told, or stuck with what stands.
-SOpeningResult verdictOf(const CSession& session);
+// Where goals are all met, the results are waited for first, up to
+// kResultsWaitMs: a level that does not show them then is stuck.
+SOpeningResult verdictOf(CSession& session);
 
 // A result as one line of text, to come back from the process that played it.
 std::string toText(const SOpeningResult& result);

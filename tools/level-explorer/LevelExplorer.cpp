@@ -10,18 +10,28 @@
 #include "tools/level-explorer/ExplorerSession.h"
 #include "tools/level-explorer/PatientPlayer.h"
 #include "tools/level-explorer/PlanFollower.h"
+#include "tools/level-explorer/RandomPlayer.h"
 
 namespace game::runner
 {
 namespace
 {
+// A game time in whole seconds where it is whole ("30 s", "2.5 s").
+std::string secondsText(unsigned ms)
+{
+    std::ostringstream out;
+    out << ms / 1000.0 << " s";
+    return out.str();
+}
+
 // Plays an opening or a second purchase: its own play, or its presses (a
 // map object's as often as it takes workers); Won when they were done, else
 // why not.
-EOpeningVerdict pressAll(CSession& session, const SOpening& opening, std::string& failed)
+EOpeningVerdict pressAll(CSession& session, const SOpening& opening, std::vector<std::string>& bought,
+                         std::string& failed)
 {
     if (opening.play)
-        return opening.play(session, failed);
+        return opening.play(session, bought, failed);
     const std::vector<std::string>& lines = opening.lines;
     const size_t cues = session.cueCount();
     const double stock = session.stockTotal();
@@ -59,7 +69,7 @@ EOpeningVerdict buyWhenPaid(CSession& session, const SOpening& second, double un
     // long stopped growing will not pay for it.
     double most = -1, grewAt = session.time();
     constexpr double kStalledMs = 60000;
-    while (session.time() < until && session.time() - grewAt < kStalledMs && !session.ended() && !session.told())
+    while (session.time() < until && session.time() - grewAt < kStalledMs && !session.over())
     {
         session.closeDialogs();
         const double stock = session.stockTotal();
@@ -100,7 +110,8 @@ EOpeningVerdict buyWhenPaid(CSession& session, const SOpening& second, double un
             const size_t warriors = session.length("warriors");
             const double trained = session.number("warriorCount");
             std::string why;
-            pressAll(session, second, why);
+            std::vector<std::string> bought;
+            pressAll(session, second, bought, why);
             if (session.length("warriors") > warriors || session.number("warriorCount") > trained)
                 return EOpeningVerdict::Won;
             session.act("mouse up 683 760");
@@ -108,8 +119,8 @@ EOpeningVerdict buyWhenPaid(CSession& session, const SOpening& second, double un
         harvestFields(session, {}, {}, &refused);
         session.tick(kLookMs);
     }
-    failed = session.time() < until && !session.ended() && !session.told() ? "the stock stopped growing short of it"
-                                                                           : "the stock did not pay for it in time";
+    failed = session.time() < until && !session.over() ? "the stock stopped growing short of it"
+                                                       : "the stock did not pay for it in time";
     return EOpeningVerdict::Unaffordable;
 }
 } // namespace
@@ -152,7 +163,8 @@ bool CLevelExplorer::findOpenings(std::vector<SOpening>& openings, std::string& 
         return false;
     m_goldMs = session.number("timings.gold");
     openings.push_back({.name = "fields"});
-    openings.push_back({.name = "pause", .pauseMs = m_options.pauseMs});
+    for (unsigned pauseMs : m_options.pausesMs)
+        openings.push_back({.name = "pause " + secondsText(pauseMs), .pauseMs = pauseMs});
     // The presses below leave the level as it was but for the pointer's
     // rests: they are made in a process of their own.
     std::istringstream found(forked([&] {
@@ -227,6 +239,16 @@ SOpeningResult CLevelExplorer::playDirect()
     return playDirectLine(session, m_offered, session.number("timings.bronze") + m_options.marginMs);
 }
 
+SOpening CLevelExplorer::randomOpening(unsigned seed)
+{
+    return {.name = "random " + std::to_string(seed),
+            .kind = "random",
+            .play = [seed](CSession& session, std::vector<std::string>& bought, std::string&) {
+                CRandomPlayer(session, seed).play(bought);
+                return EOpeningVerdict::Won;
+            }};
+}
+
 SOpeningResult CLevelExplorer::play(const SOpening& opening)
 {
     return playFrom(opening, nullptr);
@@ -257,22 +279,28 @@ SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening*
                                   : m_options.plans[static_cast<size_t>(line - kPatient)].first;
     };
     CSession& session = m_state->session;
-    const double deadline = session.number("timings.bronze") + m_options.marginMs;
+    // The lines play up to the bronze time and the margin, later by the
+    // time the opening itself took (a pause, a random player's presses).
+    double deadline = session.number("timings.bronze") + m_options.marginMs;
+    // What the opening and the second purchase pressed to buy something.
     std::vector<std::string> bought = opening.lines;
-    if (second)
-        bought.insert(bought.end(), second->lines.begin(), second->lines.end());
     // The opening's presses, its pause and the second purchase: Won when
     // the lines may start.
     auto prepare = [&](SOpeningResult& early) {
-        early.verdict = pressAll(session, opening, early.how);
+        const double start = session.time();
+        early.verdict = pressAll(session, opening, bought, early.how);
         for (const double until = session.time() + opening.pauseMs;
-             early.verdict == EOpeningVerdict::Won && session.time() < until && !session.ended() && !session.told();)
+             early.verdict == EOpeningVerdict::Won && session.time() < until && !session.over();)
         {
             session.closeDialogs();
             session.tick(std::min<unsigned>(kLookMs, static_cast<unsigned>(until - session.time())));
         }
+        deadline += session.time() - start;
         if (early.verdict == EOpeningVerdict::Won && second)
+        {
             early.verdict = buyWhenPaid(session, *second, session.number("timings.bronze"), early.how);
+            bought.insert(bought.end(), second->lines.begin(), second->lines.end());
+        }
         return early.verdict == EOpeningVerdict::Won;
     };
     auto playLine = [&](int line) {
@@ -300,11 +328,13 @@ SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening*
     auto playAll = [&](bool prepared) {
         // An opening's own play that ended the level, or on which the game
         // told it lost, has its verdict there.
-        if (prepared && (session.ended() || session.told()))
+        if (prepared && (session.over()))
         {
             SOpeningResult own = verdictOf(session);
             if (own.verdict != EOpeningVerdict::Stuck)
                 own.how = "own line";
+            else if (own.unended)
+                own.how = "own line: " + own.how;
             return own;
         }
         SOpeningResult stuck;
@@ -321,6 +351,13 @@ SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening*
             {
                 if (tried.verdict == EOpeningVerdict::Won)
                     tried.how = lineName(line);
+                return tried;
+            }
+            // A line whose goals were met and whose level did not end is
+            // stuck, whatever the other lines do.
+            if (tried.unended)
+            {
+                tried.how = lineName(line) + ": " + tried.how;
                 return tried;
             }
             if (line == 0 || stuck.how.empty())
@@ -343,6 +380,11 @@ SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening*
         {
             if (own.verdict == EOpeningVerdict::Won || own.verdict == EOpeningVerdict::Told)
                 own.how = "own line";
+            return own;
+        }
+        if (own.unended)
+        {
+            own.how = "own line: " + own.how;
             return own;
         }
         stuck.verdict = EOpeningVerdict::Stuck;

@@ -41,9 +41,11 @@ struct SOpening
     int object = -1;
     // Where it is set, the opening is played by it (presses chosen as the
     // level goes, not listed) in place of lines: from the level as it
-    // opened, Won when the lines may take over, else why not in failed.  A
-    // level it ends itself gets its verdict there.
-    std::function<EOpeningVerdict(CSession& session, std::string& failed)> play{};
+    // opened, Won when the lines may take over, else why not in failed.  It
+    // adds to bought the presses that bought something ("press 4build1",
+    // "click mill_build", "click add_warrior"), which a plan followed after
+    // it leaves out.  A level it ends itself gets its verdict there.
+    std::function<EOpeningVerdict(CSession& session, std::vector<std::string>& bought, std::string& failed)> play{};
 };
 
 const char* verdictName(EOpeningVerdict verdict);
@@ -59,6 +61,9 @@ struct SOpeningResult
     std::string how;
     // The line that won, by its place in the explorer's list of lines.
     int line = -1;
+    // Every goal was met and the results did not open: stuck whatever the
+    // other lines do.
+    bool unended = false;
 };
 
 struct SExploreOptions
@@ -70,8 +75,9 @@ struct SExploreOptions
     std::vector<std::pair<std::string, std::string>> plans;
     // Game time past the bronze time before an opening counts as stuck.
     unsigned marginMs = 60000;
-    // The game time of the pause opening.
-    unsigned pauseMs = 30000;
+    // The game times of the pause openings, each a pause after the dialog
+    // in which nothing is pressed.
+    std::vector<unsigned> pausesMs = {30000, 60000, 120000};
 };
 
 // Explores a level in player mode: every opening it offers (each building on
@@ -99,6 +105,9 @@ public:
     // then.  False with the reason when the level does not open.
     bool findOpenings(std::vector<SOpening>& openings, std::string& error);
     SOpeningResult play(const SOpening& opening);
+    // The opening of a random player drawn from the seed ("random <seed>",
+    // kind "random"), who then hands over to the lines.
+    static SOpening randomOpening(unsigned seed);
     // The opening, then the second purchase as soon as the stock pays for
     // it (the home fields harvested meanwhile), then the lines.
     SOpeningResult playPair(const SOpening& opening, const SOpening& second);

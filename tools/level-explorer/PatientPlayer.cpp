@@ -556,7 +556,7 @@ void goalBuildings(const CSession& session, std::set<std::string>& named, bool& 
 
 void waitPatiently(CSession& session, CPatientPlayer& player, double deadline)
 {
-    while (session.time() < deadline && !session.ended() && !session.told())
+    while (session.time() < deadline && !session.over())
     {
         player.look();
         session.tick(kLookMs);

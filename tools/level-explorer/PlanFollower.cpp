@@ -102,7 +102,7 @@ void followPlan(CSession& session, const std::string& script, double deadline, c
     for (size_t at = 0; at < commands.size(); ++at)
     {
         SCommand command = commands[at];
-        if (session.ended() || session.told() || session.time() >= deadline)
+        if (session.over() || session.time() >= deadline)
             return;
         demolishLater.erase(std::remove_if(demolishLater.begin(), demolishLater.end(), demolishedOrGone),
                             demolishLater.end());

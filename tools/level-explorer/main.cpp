@@ -2,13 +2,15 @@
 // whether each leaves the level winnable.
 //
 //   nimbara-level-explorer --data <folder> [--plays <folder>] [--jobs N] [--margin MS] [--opening NAME]
-//                          [--pairs all|N] [--pair-seed S] [--pause MS]
+//                          [--pairs all|N] [--pair-seed S] [--pause MS]... [--random N] [--random-seed S]
 //                          [--verbose] [--help] LEVEL...
 //
 // LEVEL is a number or a range "1-50", within 1 to 50.  For each level, each opening it
-// offers (the home fields alone, a pause of --pause ms, 30 s by default, in
-// which nothing is pressed, each map object that takes a press, a warrior,
-// each building on each build place that offers it) is played in player
+// offers (the home fields alone, pauses after the dialog in which nothing is
+// pressed, 30, 60 and 120 s or each --pause given, each map object that
+// takes a press, a warrior, each building on each build place that offers
+// it, and --random N random openings: a random player, each drawn from a
+// seed of its own, pressing what the screen offers for a while) is played in player
 // mode from the start stock along its lines: a patient player's, the
 // level's winning plays in --plays (level<N>.txt, level<N>-<what>.txt) and
 // its continuations (the folder's "continuations",
@@ -17,15 +19,17 @@
 // purchase of each kind the level offers, bought as soon as the stock pays
 // for it: "all" every pair, N a sample of N a level (and at least one pair
 // of each kind of second purchase the level offers), drawn with --pair-seed.
-// One line an opening or pair: won (some line won, named), told (the game
-// said on the opening's own line that the level can no longer be won),
-// stuck (neither by the bronze time plus the margin), unaffordable or
-// unavailable (nothing to play).  Then the direct line (DirectLine.h): the
-// fewest purchases that meet the goals, each as soon as the stock pays,
-// played in a few ways; its fastest win is its line.  Each level ends with
-// its fastest win, the openings' and the direct line's, as a share of its
-// gold time; from level 4 on a win in under a fifth of it fails the run, as
-// the runner's --win does.
+// One line an opening or pair: won (some line won, named, with the level's
+// results open), told (the game's notice said on the opening's own line that
+// the level can no longer be won), stuck (neither by the bronze time plus
+// the margin, or a line met every goal and the results did not open within
+// 10 s), unaffordable or unavailable (nothing to play).  A stuck random
+// opening's line says how to play it again alone ("--opening 'random <seed>'").
+// Then the direct line (DirectLine.h): the fewest purchases that meet the
+// goals, each as soon as the stock pays, played in a few ways; its fastest
+// win is its line.  Each level ends with its fastest win, the openings' and
+// the direct line's, as a share of its gold time; from level 4 on a win in
+// under a fifth of it fails the run, as the runner's --win does.
 // --opening plays only the opening of that name ("direct" the direct line
 // alone); with KETRA_EXPLORER_TRACE
 // set every line played goes to standard error, headed by the opening and
@@ -141,7 +145,7 @@ struct SPairChoice
 // line of its own ("#counts ...").
 struct SCounts
 {
-    unsigned openings = 0, places = 0, pauses = 0, pairs = 0, pairsOffered = 0;
+    unsigned openings = 0, places = 0, pauses = 0, random = 0, pairs = 0, pairsOffered = 0;
     unsigned won = 0, told = 0, stuck = 0;
 
     void add(const SCounts& other)
@@ -149,6 +153,7 @@ struct SCounts
         openings += other.openings;
         places += other.places;
         pauses += other.pauses;
+        random += other.random;
         pairs += other.pairs;
         pairsOffered += other.pairsOffered;
         won += other.won;
@@ -158,27 +163,28 @@ struct SCounts
     std::string text() const
     {
         std::ostringstream out;
-        out << openings << ' ' << places << ' ' << pauses << ' ' << pairs << ' ' << pairsOffered << ' ' << won << ' '
-            << told << ' ' << stuck;
+        out << openings << ' ' << places << ' ' << pauses << ' ' << random << ' ' << pairs << ' ' << pairsOffered << ' '
+            << won << ' ' << told << ' ' << stuck;
         return out.str();
     }
     bool read(const std::string& text)
     {
         std::istringstream in(text);
-        return static_cast<bool>(in >> openings >> places >> pauses >> pairs >> pairsOffered >> won >> told >> stuck);
+        return static_cast<bool>(in >> openings >> places >> pauses >> random >> pairs >> pairsOffered >> won >> told >>
+                                 stuck);
     }
     std::string sentence() const
     {
         std::ostringstream out;
         out << counted(openings, "opening") << " (" << counted(places, "build place") << "), "
-            << counted(pauses, "pause") << ", " << counted(pairs, "pair") << " of " << pairsOffered << ": " << won
-            << " won, " << told << " told, " << stuck << " stuck";
+            << counted(pauses, "pause") << ", " << counted(random, "random opening") << ", " << counted(pairs, "pair")
+            << " of " << pairsOffered << ": " << won << " won, " << told << " told, " << stuck << " stuck";
         return out.str();
     }
 };
 
-// The pairs of a level: each opening played (the pause and the home fields
-// too) followed by each purchase the level offers that it leaves possible
+// The pairs of a level: each opening played (the pauses and the home fields
+// too, not the random ones) followed by each purchase the level offers that it leaves possible
 // (not the same build place or map object again).  A sample holds at least
 // one pair of each kind of second purchase the level offers, then pairs at
 // random up to the number asked, drawn from a fixed seed.
@@ -191,8 +197,8 @@ std::vector<std::pair<size_t, size_t>> pairsOf(const std::vector<game::runner::S
     };
     std::vector<std::pair<size_t, size_t>> all;
     for (size_t first = 0; first < openings.size(); ++first)
-        for (size_t second = 0; played[first] && second < openings.size(); ++second)
-            if (!openings[second].kind.empty() &&
+        for (size_t second = 0; played[first] && openings[first].kind != "random" && second < openings.size(); ++second)
+            if (!openings[second].kind.empty() && openings[second].kind != "random" &&
                 (openings[second].kind == "warrior" || placeOf(openings[first]) != placeOf(openings[second])))
                 all.emplace_back(first, second);
     offered = all.size();
@@ -212,9 +218,25 @@ std::vector<std::pair<size_t, size_t>> pairsOf(const std::vector<game::runner::S
     return chosen;
 }
 
+// How many random openings a level gets, and the run's seed they are drawn
+// from.
+struct SRandomChoice
+{
+    unsigned perLevel = 0;
+    unsigned seed = 1;
+};
+
+// The seed of a level's random opening by its number from 1: each its own,
+// from the run's seed and the level.
+unsigned randomSeed(const SRandomChoice& choice, int level, unsigned number)
+{
+    return (choice.seed * 1000u + static_cast<unsigned>(level)) * 1000u + number;
+}
+
 // Explores one level, writing its lines to out; the exit code of the level.
 int exploreLevel(const game::runner::SExploreOptions& base, int level, const std::string& plays,
-                 const std::string& only, const SPairChoice& pairs, std::FILE* out)
+                 const std::string& only, const SPairChoice& pairs, const SRandomChoice& random,
+                 const std::string& replay, std::FILE* out)
 {
     game::runner::SExploreOptions options = base;
     options.runner.level = level;
@@ -227,6 +249,14 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
         std::fprintf(out, "level %d: does not open: %s\n", level, error.c_str());
         return 2;
     }
+    // The random openings of the sample, or the one --opening names.
+    std::vector<unsigned> seeds;
+    for (unsigned number = 1; number <= random.perLevel; ++number)
+        seeds.push_back(randomSeed(random, level, number));
+    if (unsigned seed = 0; only.rfind("random ", 0) == 0 && game::runner::wholeNumber(only.substr(7), 0, seed))
+        seeds = {seed};
+    for (unsigned seed : seeds)
+        openings.push_back(game::runner::CLevelExplorer::randomOpening(seed));
     if (!only.empty() && only != "direct" &&
         std::none_of(openings.begin(), openings.end(), [&](const auto& opening) { return opening.name == only; }))
     {
@@ -242,11 +272,20 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
     std::set<std::string> places;
     double fastest = 0;
     std::string fastestBy;
-    auto report = [&](const std::string& name, const game::runner::SOpeningResult& result, double cpu) {
+    // The verdicts of the pauses and of the random openings, by name.
+    std::map<std::string, unsigned> pauseVerdicts, randomVerdicts;
+    auto report = [&](const game::runner::SOpening& opening, const std::string& name,
+                      game::runner::SOpeningResult result, double cpu) {
         using game::runner::EOpeningVerdict;
         std::string verdict = game::runner::verdictName(result.verdict);
         if (result.verdict == EOpeningVerdict::Stuck)
+        {
             status = 1;
+            // A random opening is played again alone by its name.
+            if (opening.kind == "random")
+                result.how +=
+                    " (replay: " + replay + " --opening \"" + opening.name + "\" " + std::to_string(level) + ")";
+        }
         counts.won += result.verdict == EOpeningVerdict::Won;
         counts.told += result.verdict == EOpeningVerdict::Told;
         counts.stuck += result.verdict == EOpeningVerdict::Stuck;
@@ -280,11 +319,15 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
                     result.verdict == EOpeningVerdict::Stuck;
         if (played[i])
         {
-            ++(opening.pauseMs > 0 ? counts.pauses : counts.openings);
+            ++(opening.pauseMs > 0 ? counts.pauses : opening.kind == "random" ? counts.random : counts.openings);
             if (opening.kind.rfind("building", 0) == 0)
                 places.insert(opening.lines.front());
         }
-        report(opening.name, result, cpuSeconds() - before);
+        if (played[i] && opening.pauseMs > 0)
+            ++pauseVerdicts[verdictName(result.verdict)];
+        if (played[i] && opening.kind == "random")
+            ++randomVerdicts[verdictName(result.verdict)];
+        report(opening, opening.name, result, cpuSeconds() - before);
     }
     counts.places = static_cast<unsigned>(places.size());
     // The direct line is no opening (it is neither counted nor stuck): its
@@ -317,9 +360,28 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
         if (result.verdict == EOpeningVerdict::Won || result.verdict == EOpeningVerdict::Told ||
             result.verdict == EOpeningVerdict::Stuck)
             ++counts.pairs;
-        report(openings[first].name + " + " + openings[second].name, result, cpuSeconds() - before);
+        report(openings[first], openings[first].name + " + " + openings[second].name, result, cpuSeconds() - before);
     }
     counts.pairsOffered = pairs.all || pairs.perLevel > 0 ? static_cast<unsigned>(offered) : 0;
+    // What the pauses and the random openings came to.
+    auto tally = [](const std::map<std::string, unsigned>& verdicts) {
+        std::string text;
+        for (const auto& [verdict, count] : verdicts)
+            text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + verdict;
+        return text.empty() ? std::string("none played") : text;
+    };
+    if (only.empty() || !pauseVerdicts.empty())
+    {
+        std::string lengths;
+        for (unsigned pauseMs : options.pausesMs)
+            lengths += (lengths.empty() ? "" : ", ") + std::to_string(pauseMs / 1000);
+        std::fprintf(out, "level %d: pauses of %s s after the dialog: %s\n", level, lengths.c_str(),
+                     tally(pauseVerdicts).c_str());
+    }
+    if (!seeds.empty())
+        std::fprintf(out, "level %d: %s (seeds %u to %u, from the run's seed %u): %s\n", level,
+                     counted(static_cast<unsigned>(seeds.size()), "random opening").c_str(), seeds.front(),
+                     seeds.back(), random.seed, tally(randomVerdicts).c_str());
     if (!fastestBy.empty())
     {
         const bool quick = game::runner::wonTooQuickly(level, fastest, explorer.goldMs());
@@ -334,42 +396,52 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
 }
 
 const char kUsage[] = "usage: nimbara-level-explorer --data <folder> [--plays <folder>] [--jobs N] [--margin MS]\n"
-                      "                              [--opening NAME] [--pause MS] [--pairs all|N] [--pair-seed S]\n"
+                      "                              [--opening NAME] [--pause MS]... [--pairs all|N] [--pair-seed S]\n"
+                      "                              [--random N] [--random-seed S]\n"
                       "                              [--verbose] [--help] LEVEL|FIRST-LAST...\n";
 
-const char kHelp[] =
-    "Plays every opening of each level headless in player mode and tells whether it leaves\n"
-    "the level winnable: one line an opening (won, told, stuck, unaffordable,\n"
-    "unavailable).\n"
-    "\n"
-    "  LEVEL, FIRST-LAST  levels from 1 to 50\n"
-    "  --data <folder>    the built data set (build-shipped/gamedata)\n"
-    "  --plays <folder>   the winning plays followed after an opening\n"
-    "                     (tests/game/gameplay/plays)\n"
-    "  --jobs N           levels explored at once (default 1)\n"
-    "  --margin MS        game time past the bronze time before an opening is stuck\n"
-    "                     (default 60000)\n"
-    "  --opening NAME     only the opening of that name (\"fields\", \"warrior\", a map\n"
-    "                     object's name, \"mill on 4build1\"; \"direct\" the direct line alone)\n"
-    "  --pause MS         the pause opening's time in which nothing is pressed\n"
-    "                     (default 30000)\n"
-    "  --pairs all|N      also a second purchase after each opening: every pair, or a\n"
-    "                     sample of N a level with one pair of each kind at least\n"
-    "                     (default 0, none)\n"
-    "  --pair-seed S      the seed the sample of pairs is drawn with\n"
-    "  --verbose          the game's log on standard error too (it is in LOGGER.txt)\n"
-    "\n"
-    "After the openings comes the direct line: the fewest purchases that meet the goals,\n"
-    "each bought as soon as the stock pays and harvested as soon as it stands, with the\n"
-    "main altar's spells, in a few ways (objects at once or after the stock goals, with\n"
-    "or without the mill, a farm first, warriors); it is neither counted nor stuck.\n"
-    "Each level ends with its fastest win (the openings' and the direct line's), at the\n"
-    "level's clock as the medals count it, and its share of the gold time; from level 4\n"
-    "on a win in under a fifth of the gold time fails the run (the level asks too\n"
-    "little), as the runner's --win does.\n"
-    "\n"
-    "Exit code 0 when no opening is stuck and no win is too quick, 1 otherwise, 2 on bad\n"
-    "arguments or a level that does not open.  KETRA_EXPLORER_TRACE=1 prints every line played on standard error.\n";
+const char kHelp[] = "Plays every opening of each level headless in player mode and tells whether it leaves\n"
+                     "the level winnable: one line an opening (won, told, stuck, unaffordable,\n"
+                     "unavailable).  Won counts once the level's results are open; a line that meets every\n"
+                     "goal and whose results do not open within 10 s is stuck.\n"
+                     "\n"
+                     "  LEVEL, FIRST-LAST  levels from 1 to 50\n"
+                     "  --data <folder>    the built data set (build-shipped/gamedata)\n"
+                     "  --plays <folder>   the winning plays followed after an opening\n"
+                     "                     (tests/game/gameplay/plays)\n"
+                     "  --jobs N           levels explored at once (default 1)\n"
+                     "  --margin MS        game time past the bronze time (and the opening's own time)\n"
+                     "                     before an opening is stuck (default 60000)\n"
+                     "  --opening NAME     only the opening of that name (\"fields\", \"pause 60 s\",\n"
+                     "                     \"warrior\", a map object's name, \"mill on 4build1\",\n"
+                     "                     \"random 1035007\"; \"direct\" the direct line alone)\n"
+                     "  --pause MS         a pause after the dialog in which nothing is pressed, one opening\n"
+                     "                     each --pause given (default three: 30000, 60000 and 120000)\n"
+                     "  --random N         N random openings a level: a random player presses what the\n"
+                     "                     screen offers (buildings, upgrades, pulling down, warriors,\n"
+                     "                     map objects, pickups, spells, harvests, clouds) for a random\n"
+                     "                     number of steps at random times, then hands over (default 0)\n"
+                     "  --random-seed S    the run's seed the random openings' own seeds come from\n"
+                     "                     (default 1); each line names its opening's seed\n"
+                     "  --pairs all|N      also a second purchase after each opening: every pair, or a\n"
+                     "                     sample of N a level with one pair of each kind at least\n"
+                     "                     (default 0, none)\n"
+                     "  --pair-seed S      the seed the sample of pairs is drawn with\n"
+                     "  --verbose          the game's log on standard error too (it is in LOGGER.txt)\n"
+                     "\n"
+                     "After the openings comes the direct line: the fewest purchases that meet the goals,\n"
+                     "each bought as soon as the stock pays and harvested as soon as it stands, with the\n"
+                     "main altar's spells, in a few ways (objects at once or after the stock goals, with\n"
+                     "or without the mill, a farm first, warriors); it is neither counted nor stuck.\n"
+                     "Each level ends with the pauses tried, the random openings played and their seeds,\n"
+                     "and its fastest win (the openings' and the direct line's), at the level's clock as\n"
+                     "the medals count it, with its share of the gold time; from level 4 on a win in under\n"
+                     "a fifth of the gold time fails the run (the level asks too little), as the runner's\n"
+                     "--win does.\n"
+                     "\n"
+                     "Exit code 0 when no opening is stuck and no win is too quick, 1 otherwise, 2 on bad\n"
+                     "arguments or a level that does not open.  KETRA_EXPLORER_TRACE=1 prints every line\n"
+                     "played on standard error.\n";
 } // namespace
 
 int main(int argc, char** argv)
@@ -383,6 +455,8 @@ int main(int argc, char** argv)
     unsigned jobs = 1;
     bool verbose = false;
     SPairChoice pairs;
+    SRandomChoice random;
+    bool pausesGiven = false;
     game::runner::GCommandLine line(argc, argv);
     std::string arg;
     while (line.next(arg))
@@ -421,7 +495,17 @@ int main(int argc, char** argv)
         else if (arg == "--pair-seed")
             pairs.seed = line.number("--pair-seed", 0, "a whole number");
         else if (arg == "--pause")
-            options.pauseMs = line.number("--pause", 0, "a whole number of milliseconds");
+        {
+            // The first --pause replaces the default pauses, the others add.
+            if (!pausesGiven)
+                options.pausesMs.clear();
+            pausesGiven = true;
+            options.pausesMs.push_back(line.number("--pause", 1, "a whole positive number of milliseconds"));
+        }
+        else if (arg == "--random")
+            random.perLevel = line.number("--random", 0, "a whole number of random openings a level");
+        else if (arg == "--random-seed")
+            random.seed = line.number("--random-seed", 0, "a whole number");
         else if (arg == "--margin")
             options.marginMs = line.number("--margin", 0, "a whole number of milliseconds");
         else if (arg == "--verbose")
@@ -448,6 +532,19 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stderr);
         return 2;
     }
+    // Each random opening's seed holds the run's seed, the level and its
+    // number in a whole number of its own.
+    if (random.perLevel > 999 || random.seed > 4000)
+    {
+        std::fprintf(stderr, "--random takes at most 999 openings a level, --random-seed at most 4000\n");
+        return 2;
+    }
+    // The command that plays one opening again, less the opening and level.
+    std::string replay = std::string(argv[0]) + " --data " + options.runner.dataFolder;
+    if (!plays.empty())
+        replay += " --plays " + plays;
+    if (options.marginMs != game::runner::SExploreOptions().marginMs)
+        replay += " --margin " + std::to_string(options.marginMs);
 
     // Each level in a process of its own (one level runs in a process at a
     // time), up to jobs at once; their lines are printed in level order.
@@ -514,7 +611,7 @@ int main(int argc, char** argv)
                     dup2(nowhere, 1);
                     close(nowhere);
                 }
-                const int code = exploreLevel(options, levels[next], plays, only, pairs, child.out);
+                const int code = exploreLevel(options, levels[next], plays, only, pairs, random, replay, child.out);
                 std::fflush(child.out);
                 std::_Exit(code);
             }
