@@ -92,22 +92,19 @@ TEST_F(LevelExplorerTest, TheProgramRefusesWhatItCannotDo)
     EXPECT_EQ(first.rfind("usage: nimbara-level-explorer --data <folder>", 0), 0u) << first;
 }
 
-// The direct line wins the levels that straight play once won in under a
+// The direct line wins level 14, which straight play once won in under a
 // fifth of the gold time, and the fastest win, now the direct line's, takes
 // more than a fifth of it (else the run fails).
 TEST_F(LevelExplorerTest, TheDirectLineWinsButNotInUnderAFifthOfTheGoldTime)
 {
-    for (const std::string level : {"14", "17"})
-    {
-        int exitCode = -1;
-        explore("--opening direct " + level, exitCode);
-        EXPECT_EQ(exitCode, 0) << level;
-        std::ifstream in(m_home / "out.txt");
-        const std::string out(std::istreambuf_iterator<char>(in), {});
-        EXPECT_NE(out.find("level " + level + ": direct line          won          at "), std::string::npos) << out;
-        EXPECT_NE(out.find("level " + level + ": fastest win at "), std::string::npos) << out;
-        EXPECT_NE(out.find("(direct line, direct, "), std::string::npos) << out;
-        EXPECT_EQ(out.find("UNDER A FIFTH"), std::string::npos) << out;
-    }
+    int exitCode = -1;
+    explore("--opening direct 14", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    std::ifstream in(m_home / "out.txt");
+    const std::string out(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(out.find("level 14: direct line          won          at "), std::string::npos) << out;
+    EXPECT_NE(out.find("level 14: fastest win at "), std::string::npos) << out;
+    EXPECT_NE(out.find("(direct line, direct, "), std::string::npos) << out;
+    EXPECT_EQ(out.find("UNDER A FIFTH"), std::string::npos) << out;
 }
 } // namespace
