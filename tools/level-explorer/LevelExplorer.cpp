@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "tools/level-explorer/DirectLine.h"
 #include "tools/level-explorer/ExplorerSession.h"
 #include "tools/level-explorer/PatientPlayer.h"
 #include "tools/level-explorer/PlanFollower.h"
@@ -230,6 +231,14 @@ bool CLevelExplorer::findOpenings(std::vector<SOpening>& openings, std::string& 
     return true;
 }
 
+SOpeningResult CLevelExplorer::playDirect()
+{
+    if (!m_state)
+        return {EOpeningVerdict::Unavailable, 0, "the level is not open", -1};
+    CSession& session = m_state->session;
+    return playDirectLine(session, m_offered, session.number("timings.bronze") + m_options.marginMs);
+}
+
 SOpening CLevelExplorer::randomOpening(unsigned seed)
 {
     return {.name = "random " + std::to_string(seed),
@@ -303,12 +312,9 @@ SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening*
             std::fprintf(stderr, "--- %s%s%s: %s\n", opening.name.c_str(), second ? " + " : "",
                          second ? second->name.c_str() : "", lineName(line).c_str());
         CPatientPlayer player(session);
-        player.m_stockGoals = stockGoals(session, player.m_wants, player.m_killGoal);
+        player.readGoals(m_offered);
         player.m_saving = line == 1;
         player.m_hoarding = line == hoarding;
-        player.m_millOffered = m_offered.count("mill") > 0;
-        player.m_offered = m_offered;
-        goalBuildings(session, player.m_goalBuildings, player.m_altarGoal);
         // A plan presses the fields itself.
         if (line >= kPatient && line < hoarding)
             followPlan(session, m_options.plans[static_cast<size_t>(line - kPatient)].second, deadline, bought);

@@ -111,6 +111,8 @@ public:
     // The opening, then the second purchase as soon as the stock pays for
     // it (the home fields harvested meanwhile), then the lines.
     SOpeningResult playPair(const SOpening& opening, const SOpening& second);
+    // The direct line from the level as it opened (see DirectLine.h).
+    SOpeningResult playDirect();
 
     double goldMs() const { return m_goldMs; }
 

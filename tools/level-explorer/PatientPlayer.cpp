@@ -29,7 +29,7 @@ void CPatientPlayer::look()
     // and gold it costs are harvested first, when there are fields for
     // them.
     std::set<int> first, heldBack;
-    if (m_millOffered && s.text("mill").empty())
+    if (m_millOffered && s.text("mill").empty() && !m_direct.on)
     {
         bool gathering = true;
         for (const auto& [type, resource] : {std::pair{1, "wood"}, std::pair{2, "gold"}})
@@ -46,6 +46,14 @@ void CPatientPlayer::look()
     pickUp();
     fight();
     openObjects();
+}
+
+void CPatientPlayer::readGoals(const std::set<std::string>& offered)
+{
+    m_stockGoals = stockGoals(m_session, m_wants, m_killGoal);
+    m_millOffered = offered.count("mill") > 0;
+    m_offered = offered;
+    goalBuildings(m_session, m_goalBuildings, m_altarGoal);
 }
 
 bool CPatientPlayer::due(const std::string& what, double everyMs)
@@ -113,16 +121,33 @@ std::vector<std::string> CPatientPlayer::missingBuildings() const
         stock.push_back("lumbercamp");
     if (m_wants.count("gold"))
         stock.push_back("mine");
-    if (!m_wants.count("food"))
-        stock.push_back("mill");
-    else
-        stock.insert(stock.begin(), "mill");
+    if (!m_direct.on || m_direct.mill)
+        stock.insert(m_wants.count("food") ? stock.begin() : stock.end(), "mill");
     order.insert(order.end(), stock.begin(), stock.end());
+    if (m_direct.farmFirst && m_session.number("farmsOrdered") < 1)
+        order.insert(order.begin(), "farm");
     std::vector<std::string> missing;
     for (const std::string& entry : order)
         if (m_offered.count(entry) && !has(entry) && std::find(missing.begin(), missing.end(), entry) == missing.end())
             missing.push_back(entry);
     return missing;
+}
+
+bool CPatientPlayer::payable(const std::vector<std::string>& entries) const
+{
+    const JsonValue menu = m_session.value("hud.menu");
+    for (const std::string& kind : entries)
+    {
+        const JsonValue* entry = menu.find(kind);
+        if (!entry || !entry->find("gold"))
+            return true;
+        bool paid = true;
+        for (const char* resource : {"gold", "wood", "food"})
+            paid = paid && priceOf(*entry, resource) <= m_session.number(std::string("stock.") + resource);
+        if (paid)
+            return true;
+    }
+    return false;
 }
 
 int CPatientPlayer::kindOf(const std::string& entry)
@@ -137,9 +162,10 @@ void CPatientPlayer::buildFood()
 {
     CSession& s = m_session;
     std::vector<std::string> wanted = missingBuildings();
-    if (s.number("farmsOrdered") < 1 && stockGoalsMet() && (!s.text("mill").empty() || !m_offered.count("mill")))
+    if (!m_direct.on && s.number("farmsOrdered") < 1 && stockGoalsMet() &&
+        (!s.text("mill").empty() || !m_offered.count("mill")))
         wanted.push_back("farm");
-    if (wanted.empty() || !due("build", 5000))
+    if (wanted.empty() || !due("build", m_direct.on ? 0 : 5000) || (m_direct.on && !payable(wanted)))
         return;
     const JsonValue buildings = s.value("buildings");
     for (size_t i = 0; i < buildings.size(); ++i)
@@ -399,7 +425,9 @@ void CPatientPlayer::fight()
     for (size_t i = 0; i < enemies.size(); ++i)
     {
         const JsonValue& enemy = *enemies.at(i);
-        const bool threat = m_killGoal || enemy.find("holdsField")->asBool() || !enemy.find("target")->asText().empty();
+        const bool threat =
+            m_killGoal || (m_direct.on ? m_direct.warriors && enemy.find("holdsField")->asBool()
+                                       : enemy.find("holdsField")->asBool() || !enemy.find("target")->asText().empty());
         if (threat && enemy.find("state")->asNumber() != 3 && !enemy.find("hidden")->asBool())
             targets.push_back(enemy.find("name")->asText());
     }
@@ -463,7 +491,7 @@ void CPatientPlayer::openObjects()
     CSession& s = m_session;
     // The stock goals come first, unless the stock has stopped growing
     // (what it needs may lie behind an object).
-    if (!stockGoalsMet() && s.time() - m_grewAt < 30000)
+    if (!m_direct.objectsAtOnce && !stockGoalsMet() && s.time() - m_grewAt < 30000)
         return;
     // A hoarding player lets the stock grow as far as it goes before
     // paying for any object (the goal's object may cost more than the
@@ -477,7 +505,10 @@ void CPatientPlayer::openObjects()
         if (!object.find("active")->asBool() || !object.find("input")->asBool() || !object.find("visible")->asBool() ||
             object.find("requested")->asNumber() > 0)
             continue;
-        if (s.number("workersAtHome") < 1 || !due("object " + std::to_string(i), 8000))
+        // The direct player's order waits at the castle for the next
+        // worker home.
+        if ((s.number("workersAtHome") < 1 && !m_direct.on) ||
+            !due("object " + std::to_string(i), m_direct.on ? 2000 : 8000))
             continue;
         if (pressObjectFully(s, i))
             m_pressedObjects.insert(object.find("name")->asText());

@@ -9,6 +9,26 @@
 
 namespace game::runner
 {
+// How the direct line's player goes for the goals (the patient player's
+// own ways where on is false): it looks four times as often, buys what it
+// means to build as soon as the build menu's prices say the stock pays,
+// harvests the pumpkins at once (none wait for the mill), trains warriors
+// only for a goal that counts kills (and, with warriors, against enemies on
+// the fields), and builds no farm once the goals are met.
+struct SDirectStyle
+{
+    bool on = false;
+    // Each map object is pressed as soon as it may be, not once the stock
+    // goals are met.
+    bool objectsAtOnce = false;
+    // The mill is built where a goal counts food.
+    bool mill = true;
+    // A farm (one more worker) before anything else.
+    bool farmFirst = false;
+    // Warriors against enemies that hold fields.
+    bool warriors = false;
+};
+
 // The player who knows no plan: harvests what can be reached, builds the
 // cheapest food building the stock pays, trains the warriors the enemies
 // ask for and sends them, heals them, picks up what lies about, opens what
@@ -19,6 +39,10 @@ public:
     explicit CPatientPlayer(CSession& session) : m_session(session) {}
 
     void look();
+
+    // Reads the goals from the objectives panel, and takes the buildings
+    // the level's build places offer.
+    void readGoals(const std::set<std::string>& offered);
 
 private:
     bool due(const std::string& what, double everyMs);
@@ -43,6 +67,10 @@ private:
     // What is missing, each once, as the stock pays for it, then a farm (one
     // more worker) once the stock goals are met (it costs wood).
     void buildFood();
+
+    // Whether the stock pays for one of the build menu's entries, by the
+    // prices the menu shows (an entry without them counts as paid).
+    bool payable(const std::vector<std::string>& entries) const;
 
     // A building that serves none of the goals (a lumber camp or a mine
     // where no goal counts its stock, a weather tower no goal names, the
@@ -117,6 +145,8 @@ public:
     bool m_hoarding = false;
     // A weather tower has been chosen against the enemies.
     bool m_towerChosen = false;
+    // The direct line's ways; off for the patient player.
+    SDirectStyle m_direct;
 
 private:
     CSession& m_session;

@@ -24,10 +24,14 @@
 // the level can no longer be won), stuck (neither by the bronze time plus
 // the margin, or a line met every goal and the results did not open within
 // 10 s), unaffordable or unavailable (nothing to play).  A stuck random
-// opening's line says how to play it again alone ("--opening 'random <seed>'").  Each level ends with
-// its fastest win as a share of its gold time; from level 4 on a win in
+// opening's line says how to play it again alone ("--opening 'random <seed>'").
+// Then the direct line (DirectLine.h): the fewest purchases that meet the
+// goals, each as soon as the stock pays, played in a few ways; its fastest
+// win is its line.  Each level ends with its fastest win, the openings' and
+// the direct line's, as a share of its gold time; from level 4 on a win in
 // under a fifth of it fails the run, as the runner's --win does.
-// --opening plays only the opening of that name; with KETRA_EXPLORER_TRACE
+// --opening plays only the opening of that name ("direct" the direct line
+// alone); with KETRA_EXPLORER_TRACE
 // set every line played goes to standard error, headed by the opening and
 // the line's name.  The game's log goes to
 // "LOGGER.txt" in the working folder, and with --verbose to standard error
@@ -253,7 +257,7 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
         seeds = {seed};
     for (unsigned seed : seeds)
         openings.push_back(game::runner::CLevelExplorer::randomOpening(seed));
-    if (!only.empty() &&
+    if (!only.empty() && only != "direct" &&
         std::none_of(openings.begin(), openings.end(), [&](const auto& opening) { return opening.name == only; }))
     {
         std::string offered;
@@ -326,6 +330,25 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
         report(opening, opening.name, result, cpuSeconds() - before);
     }
     counts.places = static_cast<unsigned>(places.size());
+    // The direct line is no opening (it is neither counted nor stuck): its
+    // time is the level's fastest win.
+    if (only.empty() || only == "direct")
+    {
+        const double before = cpuSeconds();
+        const game::runner::SOpeningResult direct = explorer.playDirect();
+        const bool won = direct.verdict == game::runner::EOpeningVerdict::Won;
+        if (won && (fastestBy.empty() || direct.gameMs < fastest))
+        {
+            fastest = direct.gameMs;
+            fastestBy = "direct line, " + direct.how;
+        }
+        char time[40] = "";
+        if (won)
+            std::snprintf(time, sizeof(time), "at %6.1f s level time", direct.gameMs / 1000);
+        std::fprintf(out, "level %d: %-20s %-12s %-22s %5.2f s CPU  %s\n", level, "direct line",
+                     won ? "won" : "not won", time, cpuSeconds() - before, direct.how.c_str());
+        std::fflush(out);
+    }
     size_t offered = 0;
     for (const auto& [first, second] : pairsOf(openings, played, pairs, level, offered))
     {
@@ -391,7 +414,7 @@ const char kHelp[] = "Plays every opening of each level headless in player mode 
                      "                     before an opening is stuck (default 60000)\n"
                      "  --opening NAME     only the opening of that name (\"fields\", \"pause 60 s\",\n"
                      "                     \"warrior\", a map object's name, \"mill on 4build1\",\n"
-                     "                     \"random 1035007\")\n"
+                     "                     \"random 1035007\"; \"direct\" the direct line alone)\n"
                      "  --pause MS         a pause after the dialog in which nothing is pressed, one opening\n"
                      "                     each --pause given (default three: 30000, 60000 and 120000)\n"
                      "  --random N         N random openings a level: a random player presses what the\n"
@@ -406,10 +429,15 @@ const char kHelp[] = "Plays every opening of each level headless in player mode 
                      "  --pair-seed S      the seed the sample of pairs is drawn with\n"
                      "  --verbose          the game's log on standard error too (it is in LOGGER.txt)\n"
                      "\n"
+                     "After the openings comes the direct line: the fewest purchases that meet the goals,\n"
+                     "each bought as soon as the stock pays and harvested as soon as it stands, with the\n"
+                     "main altar's spells, in a few ways (objects at once or after the stock goals, with\n"
+                     "or without the mill, a farm first, warriors); it is neither counted nor stuck.\n"
                      "Each level ends with the pauses tried, the random openings played and their seeds,\n"
-                     "and its fastest win, at the level's clock as the medals count it, with its share of\n"
-                     "the gold time; from level 4 on a win in under a fifth of the gold time fails the run\n"
-                     "(the level asks too little), as the runner's --win does.\n"
+                     "and its fastest win (the openings' and the direct line's), at the level's clock as\n"
+                     "the medals count it, with its share of the gold time; from level 4 on a win in under\n"
+                     "a fifth of the gold time fails the run (the level asks too little), as the runner's\n"
+                     "--win does.\n"
                      "\n"
                      "Exit code 0 when no opening is stuck and no win is too quick, 1 otherwise, 2 on bad\n"
                      "arguments or a level that does not open.  KETRA_EXPLORER_TRACE=1 prints every line\n"

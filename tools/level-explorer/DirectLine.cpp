@@ -1,0 +1,69 @@
+#include "tools/level-explorer/DirectLine.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "tools/level-explorer/ExplorerSession.h"
+#include "tools/level-explorer/PatientPlayer.h"
+
+namespace game::runner
+{
+namespace
+{
+// The direct player looks at the level four times as often as the patient
+// one.
+constexpr unsigned kDirectLookMs = kLookMs / 4;
+
+struct SDirectWay
+{
+    const char* name;
+    SDirectStyle style;
+};
+
+const SDirectWay kWays[] = {
+    {"direct, objects at once", {.on = true, .objectsAtOnce = true}},
+    {"direct, stock goals first", {.on = true}},
+    {"direct, objects at once, no mill", {.on = true, .objectsAtOnce = true, .mill = false}},
+    {"direct, stock goals first, no mill", {.on = true, .mill = false}},
+    {"direct, a farm first, objects at once", {.on = true, .objectsAtOnce = true, .farmFirst = true}},
+    {"direct, a farm first, stock goals first", {.on = true, .farmFirst = true}},
+    {"direct, warriors, objects at once", {.on = true, .objectsAtOnce = true, .warriors = true}},
+    {"direct, warriors, stock goals first", {.on = true, .warriors = true}},
+};
+} // namespace
+
+SOpeningResult playDirectLine(CSession& session, const std::set<std::string>& offered, double deadline)
+{
+    const bool trace = std::getenv("KETRA_EXPLORER_TRACE") != nullptr;
+    SOpeningResult best;
+    bool first = true;
+    for (const SDirectWay& way : kWays)
+    {
+        // A way that would play as another already did (no mill or farm
+        // on offer) is left out.
+        if ((!way.style.mill && !offered.count("mill")) || (way.style.farmFirst && !offered.count("farm")))
+            continue;
+        if (trace)
+            std::fprintf(stderr, "--- direct line: %s\n", way.name);
+        SOpeningResult tried = fromText(forked([&] {
+            CPatientPlayer player(session);
+            player.readGoals(offered);
+            player.m_direct = way.style;
+            while (session.time() < deadline && !session.over())
+            {
+                player.look();
+                session.tick(kDirectLookMs);
+            }
+            return toText(verdictOf(session));
+        }));
+        const bool faster = tried.verdict == EOpeningVerdict::Won &&
+                            (best.verdict != EOpeningVerdict::Won || tried.gameMs < best.gameMs);
+        if (faster)
+            tried.how = way.name;
+        if (faster || first)
+            best = tried;
+        first = false;
+    }
+    return best;
+}
+} // namespace game::runner
