@@ -405,6 +405,15 @@ const SDamagedFile kDamagedFiles[] = {
     OVER("Replay", "ReplayScene.kscn", "level Escape Scene/RestartButton", "GGameMenuScene"),
     OVER("GameMenuAchievements", "AchivmentsScene.kscn", "level Escape Scene/AchivementsButton", "GGameMenuScene"),
 #undef OVER
+    // A template the screen asks for that the level's templates lack: their
+    // file is named.
+    {"GameMenuOptionsWithoutTheirSlider",
+     [](const CDataFixture& d) {
+         garble(d, "scenes/TemplateCollection.kscn", "<SceneNode File=\"TemplateSlider.kscn\"/>", "");
+     },
+     SDamagedFile::OVER_SCREEN, "scenes/TemplateCollection.kscn",
+     SCREEN_LINE("scenes/TemplateCollection.kscn", "it has no template \"slider\""), nullptr,
+     "level Escape Scene/OptionsButton", "GGameMenuScene"},
     // A picture only one of them shows, looked at where pictures are drawn.
     {"AchievementsPictureRemoved", [](const CDataFixture& d) { d.remove("images/achivments/medal/10.png"); },
      SDamagedFile::OVER_SCREEN, "images/achivments/medal/10.png", SCREEN_LINE("images/achivments/medal/10.png", GONE),
