@@ -1,5 +1,6 @@
 #include "tools/level-explorer/DirectLine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -45,11 +46,16 @@ SOpeningResult playDirectLine(CSession& session, const std::set<std::string>& of
             continue;
         if (trace)
             std::fprintf(stderr, "--- direct line: %s\n", way.name);
+        // A way still playing when the fastest win so far came can no
+        // longer be faster: it ends there.
+        const double until = best.verdict == EOpeningVerdict::Won
+                                 ? std::min(deadline, session.time() + best.gameMs - session.number("elapsed"))
+                                 : deadline;
         SOpeningResult tried = fromText(forked([&] {
             CPatientPlayer player(session);
             player.readGoals(offered);
             player.m_direct = way.style;
-            while (session.time() < deadline && !session.over())
+            while (session.time() < until && !session.over())
             {
                 player.look();
                 session.tick(kDirectLookMs);
