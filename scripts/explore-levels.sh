@@ -2,11 +2,13 @@
 # Plays every opening of the campaign's levels headless (nimbara-level-explorer)
 # in the build the game ships and fails when an opening strands its level
 # without the game saying so.  Arguments: the levels (default 1-50) and the
-# explorer's own options (--opening NAME, --pairs all|N, --verbose; --help
-# lists them).
+# explorer's own options (--opening NAME, --pairs all|N, --random N,
+# --verbose; --help lists them).
 # KETRA_JOBS limits the levels explored at once (default: every core);
 # KETRA_EXPLORE_PAIRS plays pairs of an opening and a second purchase too:
-# "all", or a number a level for a sample (default 0, none).  The explorer
+# "all", or a number a level for a sample (default 0, none);
+# KETRA_EXPLORE_RANDOM random openings a level (default 0), drawn from the
+# seed KETRA_EXPLORE_RANDOM_SEED (default 1).  The explorer
 # runs in this script's place once it is built, and its closing line gives
 # the CPU time of the exploration alone.
 set -euo pipefail
@@ -24,4 +26,5 @@ fi
 cmake --build "$BUILD" -j "$JOBS" --target nimbara-level-explorer nimbara_data
 cd "$BUILD"
 exec "$BUILD/tools/nimbara-level-explorer" --data "$BUILD/gamedata" --plays "$ROOT/tests/game/gameplay/plays" \
-  --jobs "$JOBS" --pairs "${KETRA_EXPLORE_PAIRS:-0}" "${@:-1-50}"
+  --jobs "$JOBS" --pairs "${KETRA_EXPLORE_PAIRS:-0}" --random "${KETRA_EXPLORE_RANDOM:-0}" \
+  --random-seed "${KETRA_EXPLORE_RANDOM_SEED:-1}" "${@:-1-50}"

@@ -123,17 +123,19 @@ shipped_part() {
   SHIPPED_SECONDS=$(( SECONDS - SHIPPED_START ))
 
   # Every opening of all fifty levels played through in the shipped build
-  # (scripts/explore-levels.sh), with a sample of pairs of an opening and a
-  # second purchase (KETRA_EXPLORE_PAIRS, 12 a level and at least one of each
-  # kind of second purchase; "all" plays every pair): about 4 CPU-minutes on
-  # a quiet machine.  An opening that strands its level without the game
-  # saying so, or a win in under a fifth of a level's gold time, fails the
-  # run.  KETRA_EXPLORE_LEVELS narrows it (e.g. "1-10 35") when working on
-  # levels.
+  # (scripts/explore-levels.sh), with pauses of 30, 60 and 120 s, a sample of
+  # pairs of an opening and a second purchase (KETRA_EXPLORE_PAIRS, 12 a
+  # level and at least one of each kind of second purchase; "all" plays
+  # every pair) and random openings (KETRA_EXPLORE_RANDOM, 4 a level, from
+  # the seed KETRA_EXPLORE_RANDOM_SEED, 1): about 4.5 CPU-minutes on a quiet
+  # machine.  An opening that strands its level without the game saying so,
+  # a level whose results do not open once its goals are met, or a win in
+  # under a fifth of a level's gold time, fails the run.
+  # KETRA_EXPLORE_LEVELS narrows it (e.g. "1-10 35") when working on levels.
   read -r -a EXPLORED_LEVELS <<< "${KETRA_EXPLORE_LEVELS:-1-50}"
   EXPLORE_CPU_START=$(children_cpu)
   KETRA_SHIPPED_BUILD="$SHIPPED" KETRA_JOBS="$JOBS" KETRA_EXPLORE_PAIRS="${KETRA_EXPLORE_PAIRS:-12}" \
-    bash "$ROOT/scripts/explore-levels.sh" "${EXPLORED_LEVELS[@]}" |
+    KETRA_EXPLORE_RANDOM="${KETRA_EXPLORE_RANDOM:-4}" bash "$ROOT/scripts/explore-levels.sh" "${EXPLORED_LEVELS[@]}" |
     tee "$SHIPPED/explore-run.txt" || status=1
   EXPLORE_CPU=$(( $(children_cpu) - EXPLORE_CPU_START ))
   echo "$status $SHIPPED_SECONDS $SHIPPED_CPU $EXPLORE_CPU" >"$SHIPPED/part-result.txt"

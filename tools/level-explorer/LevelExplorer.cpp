@@ -274,7 +274,10 @@ SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening*
     std::vector<int> order;
     for (int line = 0; line <= hoarding; ++line)
         order.push_back(line);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return m_wins[a] > m_wins[b]; });
+    // A random opening keeps the list's order, so that playing it again
+    // alone by its seed tries its lines as the whole run did.
+    if (opening.kind != "random")
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return m_wins[a] > m_wins[b]; });
     auto lineName = [&](int line) {
         return line == 0          ? std::string("patient")
                : line == 1        ? std::string("patient, saving first")

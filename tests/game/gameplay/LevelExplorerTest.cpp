@@ -60,7 +60,8 @@ TEST(ExplorerLevels, ALevelOrARangeWithinTheCampaign)
 
 // What the program cannot use is refused with a message and exit code 2
 // before it plays: a level outside the campaign, an unknown option, a plays
-// folder that is not there, an opening the level does not offer.
+// folder that is not there, an opening the level does not offer, more
+// random openings or a larger seed than their seeds hold, an empty pause.
 TEST_F(LevelExplorerTest, TheProgramRefusesWhatItCannotDo)
 {
     const std::string missing = (m_home / "no-plays").string();
@@ -74,6 +75,9 @@ TEST_F(LevelExplorerTest, TheProgramRefusesWhatItCannotDo)
         {"--bogus 1", "unknown option --bogus (--help lists them)\n"},
         {"--plays " + missing + " 1", "--plays needs a folder, and there is none at \"" + missing + "\"\n"},
         {"--opening nosuch 1", "level 1 offers no opening \"nosuch\"; its openings: fields"},
+        {"--random 1000 1", "--random takes at most 999 openings a level, --random-seed at most 4000\n"},
+        {"--random-seed 4001 1", "--random takes at most 999 openings a level, --random-seed at most 4000\n"},
+        {"--pause 0 1", "--pause needs a whole positive number of milliseconds, not \"0\"\n"},
     };
     for (const Case& c : cases)
     {
@@ -106,5 +110,33 @@ TEST_F(LevelExplorerTest, TheDirectLineWinsButNotInUnderAFifthOfTheGoldTime)
     EXPECT_NE(out.find("level 14: fastest win at "), std::string::npos) << out;
     EXPECT_NE(out.find("(direct line, direct, "), std::string::npos) << out;
     EXPECT_EQ(out.find("UNDER A FIFTH"), std::string::npos) << out;
+}
+
+// A random opening played again alone by the name its line gives makes the
+// same presses and comes to the same verdict at the same time.
+TEST_F(LevelExplorerTest, ARandomOpeningIsReplayedByItsName)
+{
+    auto randomLines = [&] {
+        std::ifstream in(m_home / "out.txt");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("level 1: random ", 0) == 0)
+                // Less the processor time, which differs from run to run.
+                lines.push_back(line.substr(0, line.find(" s CPU") - 5) + line.substr(line.find(" s CPU") + 6));
+        return lines;
+    };
+    int exitCode = -1;
+    explore("--random 2 --random-seed 3 --pause 30000 1", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    const std::vector<std::string> sample = randomLines();
+    ASSERT_EQ(sample.size(), 2u);
+    EXPECT_EQ(sample[1].rfind("level 1: random 3001002 ", 0), 0u) << sample[1];
+    EXPECT_NE(sample[1].find(" won "), std::string::npos) << sample[1];
+
+    explore("--opening \"random 3001002\" 1", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    const std::vector<std::string> replayed = randomLines();
+    ASSERT_EQ(replayed.size(), 1u);
+    EXPECT_EQ(replayed[0], sample[1]);
 }
 } // namespace
