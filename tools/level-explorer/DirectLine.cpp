@@ -1,5 +1,6 @@
 #include "tools/level-explorer/DirectLine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,6 +30,8 @@ const SDirectWay kWays[] = {
     {"direct, a farm first, stock goals first", {.on = true, .farmFirst = true}},
     {"direct, warriors, objects at once", {.on = true, .objectsAtOnce = true, .warriors = true}},
     {"direct, warriors, stock goals first", {.on = true, .warriors = true}},
+    {"direct, the main altar first, objects at once", {.on = true, .objectsAtOnce = true, .altarFirst = true}},
+    {"direct, the main altar first, stock goals first", {.on = true, .altarFirst = true}},
 };
 } // namespace
 
@@ -40,16 +43,22 @@ SOpeningResult playDirectLine(CSession& session, const std::set<std::string>& of
     for (const SDirectWay& way : kWays)
     {
         // A way that would play as another already did (no mill or farm
-        // on offer) is left out.
-        if ((!way.style.mill && !offered.count("mill")) || (way.style.farmFirst && !offered.count("farm")))
+        // on offer, no broken main altar) is left out.
+        if ((!way.style.mill && !offered.count("mill")) || (way.style.farmFirst && !offered.count("farm")) ||
+            (way.style.altarFirst && !session.flag("mainAltar.broken")))
             continue;
         if (trace)
             std::fprintf(stderr, "--- direct line: %s\n", way.name);
+        // A way still playing when the fastest win so far came can no
+        // longer be faster: it ends there.
+        const double until = best.verdict == EOpeningVerdict::Won
+                                 ? std::min(deadline, session.time() + best.gameMs - session.number("elapsed"))
+                                 : deadline;
         SOpeningResult tried = fromText(forked([&] {
             CPatientPlayer player(session);
             player.readGoals(offered);
             player.m_direct = way.style;
-            while (session.time() < deadline && !session.over())
+            while (session.time() < until && !session.over())
             {
                 player.look();
                 session.tick(kDirectLookMs);

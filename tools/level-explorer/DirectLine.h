@@ -18,6 +18,7 @@ class CSession;
 // against enemies on the fields.  Its time is that of the fastest of their
 // wins: the level's fastest win, as a player who goes straight for what the
 // level asks finds it.  Won with the way that won fastest in how; else the
-// verdict of the first way played.
+// verdict of the first way played.  No way plays past the deadline (the
+// session's clock), nor past the fastest win of the ways before it.
 SOpeningResult playDirectLine(CSession& session, const std::set<std::string>& offered, double deadline);
 } // namespace game::runner

@@ -236,7 +236,10 @@ SOpeningResult CLevelExplorer::playDirect()
     if (!m_state)
         return {EOpeningVerdict::Unavailable, 0, "the level is not open", -1};
     CSession& session = m_state->session;
-    return playDirectLine(session, m_offered, session.number("timings.bronze") + m_options.marginMs);
+    // A win past the gold time says nothing of a win too quick: no way
+    // plays on beyond it.
+    return playDirectLine(session, m_offered,
+                          session.time() + session.number("timings.gold") - session.number("elapsed"));
 }
 
 SOpening CLevelExplorer::randomOpening(unsigned seed)

@@ -21,6 +21,8 @@ void CPatientPlayer::look()
     }
     wantTower();
     demolish();
+    if (m_direct.altarFirst)
+        mendAltar();
     buildFood();
     mendAltar();
     castSpells();
@@ -166,6 +168,8 @@ void CPatientPlayer::buildFood()
         (!s.text("mill").empty() || !m_offered.count("mill")))
         wanted.push_back("farm");
     if (wanted.empty() || !due("build", m_direct.on ? 0 : 5000) || (m_direct.on && !payable(wanted)))
+        return;
+    if (m_direct.altarFirst && !m_altarPaid && s.flag("mainAltar.broken"))
         return;
     const JsonValue buildings = s.value("buildings");
     for (size_t i = 0; i < buildings.size(); ++i)
@@ -341,7 +345,10 @@ void CPatientPlayer::mendAltar()
 {
     CSession& s = m_session;
     const bool broken = s.flag("mainAltar.broken");
-    if ((!m_altarGoal && !broken) || s.number("workersAtHome") < 1 || !due("altar", 10000))
+    // The direct player's order waits at the castle for the next worker
+    // home.
+    if ((!m_altarGoal && !broken) || (s.number("workersAtHome") < 1 && !m_direct.on) ||
+        !due("altar", m_direct.on ? 2000 : 10000))
         return;
     if (!m_altarGoal && s.number("stock.wood") < kAltarWood)
         return;
@@ -349,8 +356,10 @@ void CPatientPlayer::mendAltar()
     for (size_t i = 0; i < buildings.size(); ++i)
         if (buildings.at(i)->find("kind")->asNumber() == 4 && buildings.at(i)->find("enabled")->asBool())
         {
+            const double wood = s.number("stock.wood");
             s.act("press " + buildings.at(i)->find("name")->asText());
             s.act("mouse up 683 760");
+            m_altarPaid = m_altarPaid || s.number("stock.wood") < wood;
             return;
         }
 }

@@ -27,6 +27,9 @@ struct SDirectStyle
     bool farmFirst = false;
     // Warriors against enemies that hold fields.
     bool warriors = false;
+    // The broken main altar mended before anything is bought, for its
+    // spells.
+    bool altarFirst = false;
 };
 
 // The player who knows no plan: harvests what can be reached, builds the
@@ -147,6 +150,8 @@ public:
     bool m_towerChosen = false;
     // The direct line's ways; off for the patient player.
     SDirectStyle m_direct;
+    // The main altar's mending has been paid for.
+    bool m_altarPaid = false;
 
 private:
     CSession& m_session;

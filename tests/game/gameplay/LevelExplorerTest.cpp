@@ -96,6 +96,22 @@ TEST_F(LevelExplorerTest, TheProgramRefusesWhatItCannotDo)
     EXPECT_EQ(first.rfind("usage: nimbara-level-explorer --data <folder>", 0), 0u) << first;
 }
 
+// The direct line wins level 14, which straight play once won in under a
+// fifth of the gold time, and the fastest win, now the direct line's, takes
+// more than a fifth of it (else the run fails).
+TEST_F(LevelExplorerTest, TheDirectLineWinsButNotInUnderAFifthOfTheGoldTime)
+{
+    int exitCode = -1;
+    explore("--opening direct 14", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    std::ifstream in(m_home / "out.txt");
+    const std::string out(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(out.find("level 14: direct line          won          at "), std::string::npos) << out;
+    EXPECT_NE(out.find("level 14: fastest win at "), std::string::npos) << out;
+    EXPECT_NE(out.find("(direct line, direct, "), std::string::npos) << out;
+    EXPECT_EQ(out.find("UNDER A FIFTH"), std::string::npos) << out;
+}
+
 // A random opening played again alone by the name its line gives makes the
 // same presses and comes to the same verdict at the same time.
 TEST_F(LevelExplorerTest, ARandomOpeningIsReplayedByItsName)
@@ -122,21 +138,5 @@ TEST_F(LevelExplorerTest, ARandomOpeningIsReplayedByItsName)
     const std::vector<std::string> replayed = randomLines();
     ASSERT_EQ(replayed.size(), 1u);
     EXPECT_EQ(replayed[0], sample[1]);
-}
-
-// The direct line wins level 14, which straight play once won in under a
-// fifth of the gold time, and the fastest win, now the direct line's, takes
-// more than a fifth of it (else the run fails).
-TEST_F(LevelExplorerTest, TheDirectLineWinsButNotInUnderAFifthOfTheGoldTime)
-{
-    int exitCode = -1;
-    explore("--opening direct 14", exitCode);
-    EXPECT_EQ(exitCode, 0);
-    std::ifstream in(m_home / "out.txt");
-    const std::string out(std::istreambuf_iterator<char>(in), {});
-    EXPECT_NE(out.find("level 14: direct line          won          at "), std::string::npos) << out;
-    EXPECT_NE(out.find("level 14: fastest win at "), std::string::npos) << out;
-    EXPECT_NE(out.find("(direct line, direct, "), std::string::npos) << out;
-    EXPECT_EQ(out.find("UNDER A FIFTH"), std::string::npos) << out;
 }
 } // namespace
