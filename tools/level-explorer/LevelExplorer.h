@@ -82,13 +82,15 @@ struct SExploreOptions
 
 // Explores a level in player mode: every opening it offers (each building on
 // each build place that offers it, a warrior, each map object that takes a
-// press, "fields", the home fields alone, and "pause", nothing pressed for a
-// while), and pairs of an opening and a second purchase.  Each is played
-// from the start stock along several lines: a patient player's, the
-// level's winning plays and continuations, and the opening's own line, in
-// which nothing more is pressed.  Won when some line wins, told when the
-// game says on the opening's own line that the level can no longer be won,
-// stuck otherwise.
+// press, "fields", the home fields alone, and the pauses, "pause 30 s" and
+// the like, nothing pressed for a while), openings played by code of their
+// own (a random player's), and pairs of an opening and a second purchase.
+// Each is played from the start stock along several lines: a patient
+// player's, the level's winning plays and continuations, and the opening's
+// own line, in which nothing more is pressed.  Won when some line wins with
+// the level's results open, told when the game's notice says on the
+// opening's own line that the level can no longer be won, stuck otherwise,
+// and also when a line meets every goal and the results stay shut.
 //
 // The level is opened once; each opening, pair and line is played in a
 // process forked from the one that holds the level where the line parts,
