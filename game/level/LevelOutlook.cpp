@@ -24,6 +24,7 @@
 #include "game/objects/ObjectTeleportNode.h"
 #include "game/objects/ThreeWorkerSite.h"
 #include "game/units/EnemyController.h"
+#include "game/units/EnemyNode.h"
 #include "game/units/MainAltarNode.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WeatherNode.h"
@@ -329,6 +330,21 @@ bool GLevelOutlook::fieldBears(const GFieldNode& field) const
     return !field.isFrozen() || sunCanShine();
 }
 
+bool GLevelOutlook::sitsForGood(const GFieldNode& field) const
+{
+    const GEnemyController* enemies = m_level.getEnemyController();
+    if (!enemies)
+        return false;
+    for (const GEnemyNode* enemy : enemies->getEnemies())
+        if (enemy && !enemy->isDying() && enemy->holdsField() && enemy->getTargetField() == &field)
+        {
+            const core::stringc& kind = enemy->getKindName();
+            if (kind != "yeti" && kind != "ent" && kind != "birdman")
+                return true;
+        }
+    return false;
+}
+
 bool GLevelOutlook::sunCanShine() const
 {
     return weatherCanBeHad(WK_SUN);
@@ -405,29 +421,36 @@ u32 GLevelOutlook::foodStillObtainable()
     const u32 load = foodLoad();
     const bool sun = sunCanShine();
     u32 food = heldOrWithinReach(RK_FOOD, m_level.getFood(), load);
-    // A field behind priced objects bears only while they can still be paid.
+    // A field behind priced objects bears only while they can still be paid;
+    // one an enemy sits on for good (an ogre stays until it is driven off;
+    // others move on) only where the sitter can be driven off: by a warrior,
+    // at hand or bought out of the other fields' food, a tower the gold can
+    // pay for and a cloud of its weather serve, or the attack spell.
+    u32 heldForGood = 0;
     for (GFieldNode* field : m_level.getFields())
     {
         if (!fieldBears(*field) || !wayCanBePaid(*field, gold))
             continue;
-        const u32 harvests = static_cast<u32>(3 - std::max(field->getStage(), 0));
-        food = addCapped(food, harvests * load);
+        const u32 harvests = static_cast<u32>(3 - std::max(field->getStage(), 0)) * load;
+        if (sitsForGood(*field))
+            heldForGood = addCapped(heldForGood, harvests);
+        else
+            food = addCapped(food, harvests);
     }
-
-    // Food renews where something grows pumpkin fields back.
-    if (!growsBack())
-        return food;
-    // It only helps on a field no enemy sits on for good (an ogre stays until
-    // it is driven off; others move on) and no ice covers (a sun cloud melts
-    // it), or where the sitter can be driven off: by a warrior, at hand or
-    // bought, a tower the gold can pay for and a cloud of its weather serve,
-    // or the attack spell.
     const u32 mineFood = config ? whole(config->mine1Cost.z) : 0;
     const bool goldFlows = m_level.getMine() || (mineField && place && graph && graph->mineButton && food >= mineFood);
     const bool towerPaid = fightingTowerCanBePutUp(gold, goldFlows);
     GWarriorController* warriors = m_level.getWarriorController();
     const bool driveOff = (warriors && (!warriors->getWarriors().empty() || food >= kWarriorFood)) || tower ||
                           towerPaid || (mainAltarCanStand() && m_level.getLevelNumber() >= kFirstAttackLevel);
+    if (driveOff)
+        food = addCapped(food, heldForGood);
+
+    // Food renews where something grows pumpkin fields back, on a field no
+    // enemy sits on for good and no ice covers (a sun cloud melts it), or
+    // where the sitter can be driven off.
+    if (!growsBack())
+        return food;
     for (GFieldNode* field : m_level.getFields())
     {
         if (field->getFieldType() != GFieldNode::FK_PUMPKIN || !wayCanBePaid(*field, gold))

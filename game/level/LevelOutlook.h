@@ -163,6 +163,9 @@ private:
     // Something may grow fields and groves back: a rain cloud or altar,
     // locked or not, the crystal, the main altar of a grow level.
     bool mayRenew() const;
+    // An enemy that stays until it is driven off (an ogre, a golem) sits on
+    // the field.
+    bool sitsForGood(const GFieldNode& field) const;
     // A sun cloud or a sun altar can melt a yeti's ice.
     bool sunCanShine() const;
     // A cloud of the weather is on the map, or an altar of it can charge one.
