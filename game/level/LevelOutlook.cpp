@@ -24,6 +24,7 @@
 #include "game/objects/ObjectTeleportNode.h"
 #include "game/objects/ThreeWorkerSite.h"
 #include "game/units/EnemyController.h"
+#include "game/units/EnemyNode.h"
 #include "game/units/MainAltarNode.h"
 #include "game/units/WarriorController.h"
 #include "game/units/WeatherNode.h"
@@ -329,6 +330,21 @@ bool GLevelOutlook::fieldBears(const GFieldNode& field) const
     return !field.isFrozen() || sunCanShine();
 }
 
+bool GLevelOutlook::sitsForGood(const GFieldNode& field) const
+{
+    const GEnemyController* enemies = m_level.getEnemyController();
+    if (!enemies)
+        return false;
+    for (const GEnemyNode* enemy : enemies->getEnemies())
+        if (enemy && !enemy->isDying() && enemy->holdsField() && enemy->getTargetField() == &field)
+        {
+            const core::stringc& kind = enemy->getKindName();
+            if (kind != "yeti" && kind != "ent" && kind != "birdman")
+                return true;
+        }
+    return false;
+}
+
 bool GLevelOutlook::sunCanShine() const
 {
     return weatherCanBeHad(WK_SUN);
@@ -405,31 +421,39 @@ u32 GLevelOutlook::foodStillObtainable()
     const u32 load = foodLoad();
     const bool sun = sunCanShine();
     u32 food = heldOrWithinReach(RK_FOOD, m_level.getFood(), load);
+    // A field behind priced objects bears only while they can still be paid;
+    // one an enemy sits on for good (an ogre stays until it is driven off;
+    // others move on) only where the sitter can be driven off: by a warrior,
+    // at hand or bought out of the other fields' food, a tower the gold can
+    // pay for and a cloud of its weather serve, or the attack spell.
+    u32 heldForGood = 0;
     for (GFieldNode* field : m_level.getFields())
     {
-        if (!fieldBears(*field))
+        if (!fieldBears(*field) || !wayCanBePaid(*field, gold))
             continue;
-        const u32 harvests = static_cast<u32>(3 - std::max(field->getStage(), 0));
-        food = addCapped(food, harvests * load);
+        const u32 harvests = static_cast<u32>(3 - std::max(field->getStage(), 0)) * load;
+        if (sitsForGood(*field))
+            heldForGood = addCapped(heldForGood, harvests);
+        else
+            food = addCapped(food, harvests);
     }
-
-    // Food renews where something grows pumpkin fields back.
-    if (!growsBack())
-        return food;
-    // It only helps on a field no enemy sits on for good (an ogre stays until
-    // it is driven off; others move on) and no ice covers (a sun cloud melts
-    // it), or where the sitter can be driven off: by a warrior, at hand or
-    // bought, a tower the gold can pay for and a cloud of its weather serve,
-    // or the attack spell.
     const u32 mineFood = config ? whole(config->mine1Cost.z) : 0;
     const bool goldFlows = m_level.getMine() || (mineField && place && graph && graph->mineButton && food >= mineFood);
     const bool towerPaid = fightingTowerCanBePutUp(gold, goldFlows);
     GWarriorController* warriors = m_level.getWarriorController();
     const bool driveOff = (warriors && (!warriors->getWarriors().empty() || food >= kWarriorFood)) || tower ||
                           towerPaid || (mainAltarCanStand() && m_level.getLevelNumber() >= kFirstAttackLevel);
+    if (driveOff)
+        food = addCapped(food, heldForGood);
+
+    // Food renews where something grows pumpkin fields back, on a field no
+    // enemy sits on for good and no ice covers (a sun cloud melts it), or
+    // where the sitter can be driven off.
+    if (!growsBack())
+        return food;
     for (GFieldNode* field : m_level.getFields())
     {
-        if (field->getFieldType() != GFieldNode::FK_PUMPKIN)
+        if (field->getFieldType() != GFieldNode::FK_PUMPKIN || !wayCanBePaid(*field, gold))
             continue;
         if (field->isFrozen() ? sun : (driveOff || !field->isBlocked() || field->isRooted()))
             return kUnbounded;
@@ -501,10 +525,6 @@ u32 GLevelOutlook::foodHeldAtOnce()
 
 u32 GLevelOutlook::goldStillObtainable() const
 {
-    // A mine field opens again and again.
-    for (GFieldNode* field : m_level.getFields())
-        if (field->getFieldType() == GFieldNode::FK_MINE)
-            return kUnbounded;
     // Gold carried home is a piece or an egg (a harvest only comes from a
     // mine field).
     u32 total = heldOrWithinReach(RK_GOLD, m_level.getGold(), kBestLoad);
@@ -515,16 +535,68 @@ u32 GLevelOutlook::goldStillObtainable() const
             const auto* nest = dynamic_cast<const GObjectEggNode*>(object);
             total = addCapped(total, nest ? static_cast<u32>(std::max(nest->getEggsLeft(), 0)) : kEggsInANest);
         }
+    // A mine field opens again and again, once the way to it is paid out of
+    // the gold besides it.
+    for (GFieldNode* field : m_level.getFields())
+        if (field->getFieldType() == GFieldNode::FK_MINE && wayCanBePaid(*field, total))
+            return kUnbounded;
     return total;
+}
+
+bool GLevelOutlook::mayRenew() const
+{
+    for (GWeatherNode* cloud : m_level.getClouds())
+        if (cloud->getWeatherKind() == WK_RAIN)
+            return true;
+    for (GWeatherTowerNode* altar : m_level.getAltars())
+        if (altar->getWeatherKind() == WK_RAIN)
+            return true;
+    for (GObjectNode* object : m_level.getMapObjects())
+        if (object && object->getKind() == MK_CRYSTAL)
+            return true;
+    return m_level.getLevelNumber() >= kFirstGrowLevel && m_level.getMainAltar();
+}
+
+bool GLevelOutlook::wayCanBePaid(const GFieldNode& field, u32 gold) const
+{
+    CWay way;
+    addRouteOpenings(route(castlePoint(), field.getPointId()), way, 0);
+    u32 paid[3] = {0, 0, 0};
+    for (const SCost& cost : way)
+        for (int part : {kGold, kWood, kFood})
+            paid[part] = addCapped(paid[part], cost.part[part]);
+    if (paid[kGold] > gold)
+        return false;
+    if (paid[kWood] == 0 && paid[kFood] == 0)
+        return true;
+    // The most wood and food the level holds at all: the stock, what lies
+    // about and is given back, and every harvest left at the best load;
+    // without a bound where something grows them back.
+    if (mayRenew())
+        return true;
+    u32 most[3] = {gold, heldOrWithinReach(RK_WOOD, m_level.getWood(), kBestLoad),
+                   heldOrWithinReach(RK_FOOD, m_level.getFood(), kBestLoad)};
+    for (GFieldNode* each : m_level.getFields())
+    {
+        const int part = each->getFieldType() == GFieldNode::FK_TREE      ? kWood
+                         : each->getFieldType() == GFieldNode::FK_PUMPKIN ? kFood
+                                                                          : kGold;
+        if (part != kGold && each->getStage() < 3)
+            most[part] = addCapped(most[part], timesCapped(static_cast<u32>(3 - std::max(each->getStage(), 0)), kBestLoad));
+    }
+    return paid[kWood] <= most[kWood] && paid[kFood] <= most[kFood];
 }
 
 u32 GLevelOutlook::woodStillObtainable(u32 load) const
 {
     u32 total = heldOrWithinReach(RK_WOOD, m_level.getWood(), load);
     // The harvests the groves still hold (a grove an enemy took is used up,
-    // one under roots holds none; one under ice counts all the same).
+    // one under roots holds none; one under ice counts all the same; one
+    // behind priced objects only while they can still be paid).
+    const u32 gold = goldStillObtainable();
     for (GFieldNode* field : m_level.getFields())
-        if (field->getFieldType() == GFieldNode::FK_TREE && field->getStage() < 3 && !field->isRooted())
+        if (field->getFieldType() == GFieldNode::FK_TREE && field->getStage() < 3 && !field->isRooted() &&
+            wayCanBePaid(*field, gold))
             total = addCapped(total, timesCapped(static_cast<u32>(3 - std::max(field->getStage(), 0)), load));
     return total;
 }
@@ -688,10 +760,10 @@ u32 GLevelOutlook::stillObtainable(s32 resource)
 u32 GLevelOutlook::woodWithFood(u32 food) const
 {
     const u32 gold = goldStillObtainable();
-    // Wood renews where a grove grows back.
+    // Wood renews where a grove the castle can still reach grows back.
     bool grove = false;
     for (GFieldNode* field : m_level.getFields())
-        grove = grove || field->getFieldType() == GFieldNode::FK_TREE;
+        grove = grove || (field->getFieldType() == GFieldNode::FK_TREE && wayCanBePaid(*field, gold));
     const u32 plain = woodStillObtainable(1);
     if (grove && growsBack())
         return kUnbounded;
@@ -771,7 +843,7 @@ s32 GLevelOutlook::castlePoint() const
     return castle ? castle->getPointId() : 0;
 }
 
-const core::array<s32>& GLevelOutlook::route(s32 from, s32 to)
+const core::array<s32>& GLevelOutlook::route(s32 from, s32 to) const
 {
     static const core::array<s32> kNone;
     GGraphMov* graph = m_level.getLevelGraph();
@@ -835,7 +907,7 @@ bool GLevelOutlook::jobPrice(const GObjectNode& object, SCost& cost) const
     return false;
 }
 
-void GLevelOutlook::addRouteOpenings(const core::array<s32>& way, CWay& costs, int depth)
+void GLevelOutlook::addRouteOpenings(const core::array<s32>& way, CWay& costs, int depth) const
 {
     // The route's first point is its target (the castle, for a figure's
     // way home), which nothing there blocks.
@@ -845,7 +917,7 @@ void GLevelOutlook::addRouteOpenings(const core::array<s32>& way, CWay& costs, i
                 addOpening(object, costs, depth + 1);
 }
 
-void GLevelOutlook::addOpening(GObjectNode* object, CWay& way, int depth)
+void GLevelOutlook::addOpening(GObjectNode* object, CWay& way, int depth) const
 {
     SCost cost;
     if (depth > kDeepestWay || !jobPrice(*object, cost))

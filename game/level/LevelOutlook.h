@@ -33,6 +33,11 @@ class ILevelObjective;
 // renews, an object that weather, a switch or the level's own script opens)
 // counts as plenty on the side of what can be had and as nothing on the side
 // of what is taken, so a level that can still be won is never called lost.
+// A field, grove or mine field behind priced objects yields only while they
+// can still be paid; a tower fights only while a cloud of its weather can be
+// had; a locked altar makes clouds only while what unlocks it can still
+// come; and a way the level's script opens only while several workers hold
+// its switches takes that many workers.
 //
 // It reads the level only through the services the level's things ask, and
 // keeps the routes it has asked the level's graph for: they never change
@@ -56,8 +61,8 @@ public:
     // gold, the harvests the groves still hold at the best lumber camp the
     // level can still pay and place, and what every standing building and
     // every order still held would give back; no bound for gold while a mine
-    // field is on the map (it opens again and again), nor for wood where
-    // something grows groves back.
+    // field is on the map whose way can still be paid (it opens again and
+    // again), nor for wood where something grows such groves back.
     ketra::u32 stillObtainable(ketra::s32 resource);
     // The least of a resource (RK_FOOD, RK_GOLD, RK_WOOD) the open goals
     // still take: what one of them asks the store to hold, or what meeting
@@ -124,12 +129,12 @@ private:
     bool jobPrice(const GObjectNode& object, SCost& cost) const;
     // Adds what opening the object takes to `way`: its job's price and
     // what opens the castle's way to it.
-    void addOpening(GObjectNode* object, CWay& way, int depth);
+    void addOpening(GObjectNode* object, CWay& way, int depth) const;
     // Adds what opens every object standing on a route (as the graph gives
     // it, its target first) to `way`; the target's own point is left out.
-    void addRouteOpenings(const ketra::core::array<ketra::s32>& route, CWay& way, int depth);
+    void addRouteOpenings(const ketra::core::array<ketra::s32>& route, CWay& way, int depth) const;
     // The graph's route between two points, its target first.
-    const ketra::core::array<ketra::s32>& route(ketra::s32 from, ketra::s32 to);
+    const ketra::core::array<ketra::s32>& route(ketra::s32 from, ketra::s32 to) const;
     ketra::s32 castlePoint() const;
     // A free build place, a building whose delete control frees its place,
     // or an order that may yet be dropped.
@@ -151,6 +156,16 @@ private:
     ketra::u32 foodLoad() const;
     // The field still bears harvests a worker may take.
     bool fieldBears(const GFieldNode& field) const;
+    // The castle's way to the field is open, or the priced objects on it
+    // take no more gold than `gold`, nor more wood and food than can still
+    // be had at all (a bound that follows no price of its own).
+    bool wayCanBePaid(const GFieldNode& field, ketra::u32 gold) const;
+    // Something may grow fields and groves back: a rain cloud or altar,
+    // locked or not, the crystal, the main altar of a grow level.
+    bool mayRenew() const;
+    // An enemy that stays until it is driven off (an ogre, a golem) sits on
+    // the field.
+    bool sitsForGood(const GFieldNode& field) const;
     // A sun cloud or a sun altar can melt a yeti's ice.
     bool sunCanShine() const;
     // A cloud of the weather is on the map, or an altar of it can charge one.
@@ -187,7 +202,7 @@ private:
 
     GLevelServices& m_level;
     // The routes asked so far, for the graph they were found on.
-    const GGraphMov* m_routesGraph = nullptr;
-    std::map<std::pair<ketra::s32, ketra::s32>, ketra::core::array<ketra::s32>> m_routes;
+    mutable const GGraphMov* m_routesGraph = nullptr;
+    mutable std::map<std::pair<ketra::s32, ketra::s32>, ketra::core::array<ketra::s32>> m_routes;
 };
 } // namespace game

@@ -505,6 +505,13 @@ TEST_F(LevelOutlookRunnerTest, EachKindOfGoalIsLostOnceWhatItStillTakesCanNoLong
     };
     const SChange groveIsMine{"Scene1.kscn", R"(Value="tree_field")", R"(Value="mine_field")"};
     const SChange oneFieldIsGrove{"Scene1.kscn", R"(Value="pumpkin_field")", R"(Value="tree_field")"};
+    const SChange groveBehindPoint7{"Level1Graph.xml", R"(<edge ID1="4" ID2="5"/>)", R"(<edge ID1="7" ID2="5"/>)"};
+    // Enemies come from the road's far end.
+    const std::vector<SChange> enemies{
+        {"Level1Graph.xml", R"(<warriorP point="1"/>)", R"(<warriorP point="1"/><enemyP point="9" active_point="8"/>)"},
+        {"Scene1.kscn", R"(<string Name="Name" Value="altars"/></Properties></SceneNode>)",
+         R"(<string Name="Name" Value="altars"/></Properties></SceneNode>)"
+         R"(<SceneNode Type="GEnemyController"><Properties><string Name="Name" Value="enemyController"/></Properties></SceneNode>)"}};
     const SChange noTowers{"Level1Graph.xml", "</Properties>",
                            R"(<bool Name="sun_button" Value="false"/><bool Name="lightning_button" Value="false"/>)"
                            R"(<bool Name="wind_button" Value="false"/><bool Name="snow_button" Value="false"/></Properties>)"};
@@ -582,6 +589,19 @@ TEST_F(LevelOutlookRunnerTest, EachKindOfGoalIsLostOnceWhatItStillTakesCanNoLong
         {"holding with a field behind a dam", goal("Obj_collect_food", 4, "Obj20_2"), {at(dam, 7)},
          {{"Level1Graph.xml", R"(<edge ID1="1" ID2="3"/>)", R"(<edge ID1="7" ID2="3"/>)"}}, "stock food 1\n",
          "stock food 0\n", "at most 3 food can still be brought in, and the goal asks the store to hold 4"},
+        // The grove, a mine field or trees, behind a fallen tree: its gold
+        // or wood counts only while the tree's 3 gold can still be paid.
+        {"a mine field behind a priced obstacle", goal("Obj_collect_gold", 4, "Obj20_2"), {at(tree, 7)},
+         {groveIsMine, groveBehindPoint7}, "stock gold 3\n", "stock gold 2\n",
+         "at most 2 gold can still be had, and the goal asks the store to hold 4"},
+        {"a grove behind a priced obstacle", goal("Obj_collect_wood", 4, "Obj20_2"), {at(tree, 7)},
+         {groveBehindPoint7}, "stock gold 3\n", "stock gold 2\n",
+         "at most 3 wood can still be had, and the goal asks the store to hold 4"},
+        // An ogre sits on a field until it is driven off: its harvests count
+        // only while a warrior can still be paid out of the other field.
+        {"a field an ogre sits on", goal("Obj_collect_food", 4, "Obj20_2"), {}, enemies,
+         "stock food 2\nenemy 0 ogre\nwait 60000 enemies.0.holdsField == true\n", "stock food 0\n",
+         "at most 3 food can still be brought in, and the goal asks the store to hold 4"},
         // The box before both fields is paid once for the two.
         {"holding with both fields behind a box", goal("Obj_collect_food", 6, "Obj20_2"), {at(box, 7)},
          {{"Level1Graph.xml", R"(<edge ID1="1" ID2="2"/>)", R"(<edge ID1="7" ID2="2"/>)"},
