@@ -100,4 +100,29 @@ expect hud.arrow_top.visible == true
 )"),
               "");
 }
+
+// The repair's dust rises while the worker hammers at a broken teleport and
+// goes with the repair: the mended teleport shows its whole picture and its
+// glow alone.
+TEST_F(MapObjectRunnerTest, AMendedTeleportsRepairDustSettles)
+{
+    auto data = withObjects(object("GObjectTeleportNode", "1", "420;450", "teleport_break"));
+    ASSERT_TRUE(startOn(std::move(data)));
+    auto* teleport = scene::nodeCast<game::GObjectTeleportNode>(level()->getMapObjects()[0]);
+    ASSERT_NE(teleport, nullptr);
+    teleport->setBroken(true);
+    teleport->onWorkStarted();
+    EXPECT_EQ(play(R"(
+start
+tick 300
+expect objects.0.looks contains dust_break
+)"),
+              "");
+    teleport->setBroken(false);
+    EXPECT_EQ(play(R"(
+tick 3000
+expect objects.0.looks == img anim
+)"),
+              "");
+}
 } // namespace
