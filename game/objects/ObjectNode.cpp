@@ -53,6 +53,13 @@ void GObjectNode::bindObject(GLevelServices* scene)
     m_pointId = core::parseInt(getName().getText().c_str());
 }
 
+void GObjectNode::showHint()
+{
+    const core::vector3df at = getPosition();
+    const core::vector3df size = getBounds();
+    showHintArrowAt(core::vector2df(at.x + size.x / 2, at.y + size.y / 4));
+}
+
 void GObjectNode::showHintArrowAt(const core::vector2df& at) const
 {
     scene::CSceneNode* hud = m_gameScene ? m_gameScene->getInterfaceScene() : nullptr;

@@ -44,7 +44,10 @@ public:
     void previewWeather(GWeatherNode*, const ketra::core::vector3df&, bool) override {}
     void setSelected(bool) override {}
     void setWeatherNode(GWeatherNode* cloud) override { m_weatherNode = cloud; }
-    void showHint() override {}
+    // The object stands in the way of an order: the hint arrow points at
+    // it, over the middle of its top (a class whose picture lies otherwise
+    // says where).
+    void showHint() override;
 
     // Whether a level point lies inside the object: no object says so.
     using GBuildingNode::hitTest;

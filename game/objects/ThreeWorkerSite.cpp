@@ -456,7 +456,10 @@ void GThreeWorkerSite::fillBubble(scene::CBaseNode* bubble)
 void GThreeWorkerSite::showHint()
 {
     if (!m_traits.hasHint)
+    {
+        GObjectNode::showHint();
         return;
+    }
     const core::vector3df at = getPosition();
     showHintArrowAt(core::vector2df(at.x + m_traits.hintOffset.x, at.y + m_traits.hintOffset.y));
 }

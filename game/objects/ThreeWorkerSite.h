@@ -53,7 +53,8 @@ struct SSiteTraits
     const char* titleKey;
     // "hit" follows the focus.
     bool hitOnFocus;
-    // The hint arrow's offset; no arrow when hasHint is false.
+    // The hint arrow's offset; without hasHint the arrow points as at any
+    // map object.
     bool hasHint;
     ketra::core::vector2df hintOffset;
     // Every 2000 worker-ms are paid from the stock; a site that costs

@@ -102,6 +102,16 @@ void QXLaterLevelScript::addEnemy(const char* kind, s32 point)
         enemies->addEnemyOfKind(point, core::stringc(kind));
 }
 
+void QXLaterLevelScript::addEnemyBefore(const char* kind, s32 point, GObjectNode* blocker)
+{
+    const bool blocking = blocker && blocker->isActive();
+    if (blocking)
+        blocker->setActive(false);
+    addEnemy(kind, point);
+    if (blocking)
+        blocker->setActive(true);
+}
+
 void QXLaterLevelScript::showTimedHint(const char* key, const char* speaker, s32& hintTimer, s32 flag)
 {
     if (!hintsEnabled)

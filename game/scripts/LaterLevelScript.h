@@ -57,6 +57,10 @@ protected:
     // An enemy of the kind walks in from enemy point `point`; a point the
     // level lacks adds none.
     void addEnemy(const char* kind, ketra::s32 point);
+    // addEnemy for an enemy that set off before the object stood in its
+    // way (a teleport the level breaks before it starts): it picks its
+    // target as the object still stood open.
+    void addEnemyBefore(const char* kind, ketra::s32 point, GObjectNode* blocker);
     // With hints on: the hint panel shows the key's text and the hint timer
     // starts (at 1).  With hints off nothing is shown and the timer stays.
     void showTimedHint(const char* key, const char* speaker, ketra::s32& hintTimer, ketra::s32 flag = 0);

@@ -31,9 +31,9 @@ void QXTutorial_level22::setUpMap(GGamePlayScene* playScene)
 void QXTutorial_level22::init(GGamePlayScene* playScene)
 {
     QXTutorial::init(playScene);
-    addEnemy("superent", 0);
-    addEnemy("superent", 1);
-    addEnemy("superent", 2);
+    // The ents set off before the teleport broke.
+    for (s32 point : {0, 1, 2})
+        addEnemyBefore("superent", point, mapObject(2));
     if (GObjectSwampNode* swamp = mapObject<GObjectSwampNode>(4))
         swamp->setRainReady(true);
     startDialog("monkey", "teacher");

@@ -30,7 +30,8 @@ void QXTutorial_level24::setUpMap(GGamePlayScene* playScene)
 void QXTutorial_level24::init(GGamePlayScene* playScene)
 {
     QXTutorial::init(playScene);
-    addEnemy("ent", 0);
+    // The ent slipped over before the teleport broke.
+    addEnemyBefore("ent", 0, mapObject(3));
     startDialog("teacher", "warrior");
 }
 

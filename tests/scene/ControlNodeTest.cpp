@@ -134,7 +134,10 @@ TEST_F(ControlNodes, EveryPressModeAgainstPointerSequences)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE("press mode " + std::to_string(c.mode) + (c.releaseInside ? ", up inside" : ", up outside"));
+        // The last case's button goes hovered: its notice that it is no
+        // longer comes before this case.
         panel->removeAllChildren();
+        drain();
         panel->types.clear();
         CControlNode* button = addButton();
         button->setPressMode(c.mode);
@@ -154,6 +157,59 @@ TEST_F(ControlNodes, EveryPressModeAgainstPointerSequences)
         EXPECT_EQ(panel->notices(), c.notices);
         EXPECT_FALSE(button->isPressFired());
     }
+}
+
+// A hovered control that is hidden, whose parent is hidden or that is
+// removed is hovered no longer, though the pointer has not moved: its
+// notice (59) reaches the panel it was in, and what its hover shows goes.
+TEST_F(ControlNodes, AHiddenOrRemovedControlTakesItsHoverWithIt)
+{
+    enum class EGoes
+    {
+        HIDDEN,
+        PARENT_HIDDEN,
+        REMOVED,
+    };
+    for (EGoes goes : {EGoes::HIDDEN, EGoes::PARENT_HIDDEN, EGoes::REMOVED})
+    {
+        SCOPED_TRACE(static_cast<int>(goes));
+        panel->removeAllChildren();
+        panel->setVisible(true);
+        drain();
+        panel->types.clear();
+        CControlNode* button = addButton();
+        CControlNode* inner = makeControl(button, "Inner");
+        inner->setSceneManager(manager.get(), scene);
+        const auto held = core::share(button);
+        EXPECT_TRUE(pointer<CEventInputMouseMove>(button, kInX, kInY));
+        inner->setHovered(true);
+        drain();
+        ASSERT_TRUE(button->isHovered());
+        panel->types.clear();
+
+        if (goes == EGoes::HIDDEN)
+            button->setVisible(false);
+        else if (goes == EGoes::PARENT_HIDDEN)
+            panel->setVisible(false);
+        else
+            EXPECT_TRUE(panel->removeChild(button));
+        drain();
+        EXPECT_FALSE(button->isHovered());
+        EXPECT_FALSE(inner->isHovered());
+        EXPECT_EQ(panel->notices(), (std::vector<s32>{59, 59}));
+    }
+    // Moved to another place in the tree, a control stays hovered: the
+    // pointer may still rest on it.
+    panel->setVisible(true);
+    CControlNode* button = addButton("Moved");
+    EXPECT_TRUE(pointer<CEventInputMouseMove>(button, kInX, kInY));
+    ASSERT_TRUE(button->isHovered());
+    panel->types.clear();
+    button->setParent(scene);
+    button->setParent(panel);
+    drain();
+    EXPECT_TRUE(button->isHovered());
+    EXPECT_TRUE(panel->notices().empty());
 }
 
 TEST_F(ControlNodes, NoSecondPressWhileThePressStateStillPlays)

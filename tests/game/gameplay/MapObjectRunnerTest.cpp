@@ -80,9 +80,10 @@ expect walkers.0.target == 2field
               "");
 }
 
-// An object that shows no hint arrow (a broken teleport) still blocks the
-// order, and leaves the arrow where it was.
-TEST_F(MapObjectRunnerTest, BlockerWithoutAnArrowBlocksAndLeavesTheArrowAlone)
+// An object without a place of its own for the hint arrow (a broken
+// teleport) blocks the order too, and the arrow points at the middle of its
+// top.
+TEST_F(MapObjectRunnerTest, BlockerWithoutItsOwnArrowPlaceBlocksAndShowsTheArrowOverIt)
 {
     auto data = withObjects(object("GObjectTeleportNode", "1", "420;450", "teleport"));
     ASSERT_TRUE(startOn(std::move(data)));
@@ -93,8 +94,34 @@ TEST_F(MapObjectRunnerTest, BlockerWithoutAnArrowBlocksAndLeavesTheArrowAlone)
 start
 order harvest 3field 0
 expect orders.0.blocked == true
-expect hud.arrow_top.x == 0
-expect hud.arrow_top.y == 0
+expect hud.arrow_top.x == 452
+expect hud.arrow_top.y == 466
+expect hud.arrow_top.visible == true
+)"),
+              "");
+}
+
+// The repair's dust rises while the worker hammers at a broken teleport and
+// goes with the repair: the mended teleport shows its whole picture and its
+// glow alone.
+TEST_F(MapObjectRunnerTest, AMendedTeleportsRepairDustSettles)
+{
+    auto data = withObjects(object("GObjectTeleportNode", "1", "420;450", "teleport_break"));
+    ASSERT_TRUE(startOn(std::move(data)));
+    auto* teleport = scene::nodeCast<game::GObjectTeleportNode>(level()->getMapObjects()[0]);
+    ASSERT_NE(teleport, nullptr);
+    teleport->setBroken(true);
+    teleport->onWorkStarted();
+    EXPECT_EQ(play(R"(
+start
+tick 300
+expect objects.0.looks contains dust_break
+)"),
+              "");
+    teleport->setBroken(false);
+    EXPECT_EQ(play(R"(
+tick 3000
+expect objects.0.looks == img anim
 )"),
               "");
 }

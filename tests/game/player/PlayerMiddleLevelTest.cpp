@@ -456,4 +456,144 @@ TEST_P(PlayerLevelLooks, TheMedalBarEmptiesAsTimePassesAndTheGameMenuTakesTheToo
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PlayerLevelLooks, openGLAndDirect3D9(), driverCaseName);
+
+// Differences between two pictures over a box: pixels whose colour moved
+// by more than 60 in a channel.
+int changedPixels(const SScreenShot& a, const SScreenShot& b, const SNodeBox& box)
+{
+    int count = 0;
+    for (int y = box.y; y < box.y + box.height; ++y)
+        for (int x = box.x; x < box.x + box.width; ++x)
+            count += std::abs(a.red(x, y) - b.red(x, y)) > 60 || std::abs(a.green(x, y) - b.green(x, y)) > 60 ||
+                     std::abs(a.blue(x, y) - b.blue(x, y)) > 60;
+    return count;
+}
+
+// The start card's veil darkens the level around it: where the card's
+// picture shows what the level shows later, each channel is the later one
+// scaled by the veil's factor, measured over a reference box.  The pixels
+// of the box that are not.
+int veiledDifferences(const SScreenShot& veiled, const SScreenShot& clear, const SNodeBox& box,
+                      const SNodeBox& reference)
+{
+    double sums[2][3] = {};
+    for (int y = reference.y; y < reference.y + reference.height; ++y)
+        for (int x = reference.x; x < reference.x + reference.width; ++x)
+        {
+            sums[0][0] += veiled.red(x, y), sums[0][1] += veiled.green(x, y), sums[0][2] += veiled.blue(x, y);
+            sums[1][0] += clear.red(x, y), sums[1][1] += clear.green(x, y), sums[1][2] += clear.blue(x, y);
+        }
+    double factor[3];
+    for (int c = 0; c < 3; ++c)
+        factor[c] = sums[1][c] > 0 ? sums[0][c] / sums[1][c] : 1;
+    int count = 0;
+    for (int y = box.y; y < box.y + box.height; ++y)
+        for (int x = box.x; x < box.x + box.width; ++x)
+            count += std::abs(veiled.red(x, y) - factor[0] * clear.red(x, y)) > 24 ||
+                     std::abs(veiled.green(x, y) - factor[1] * clear.green(x, y)) > 24 ||
+                     std::abs(veiled.blue(x, y) - factor[2] * clear.blue(x, y)) > 24;
+    return count;
+}
+
+// The repair dust (#C8B79A, a little see-through): a pale sandy grey, less
+// red than the road, warmer than stone.
+int dustPixels(const SScreenShot& s, const SNodeBox& box)
+{
+    int count = 0;
+    for (int y = box.y; y < box.y + box.height; ++y)
+        for (int x = box.x; x < box.x + box.width; ++x)
+        {
+            const int r = s.red(x, y), g = s.green(x, y), b = s.blue(x, y);
+            count += r > 150 && r - g >= 8 && r - g <= 28 && r - b >= 30 && r - b <= 62;
+        }
+    return count;
+}
+
+// Level 26 as a player sees it: the start card shows the level as it will
+// be played (the first teleport of each pair broken), the
+// castle's warrior button takes its tooltip with it when a press puts it
+// away, and a mended teleport shows no repair dust once it is whole.
+TEST_F(PlayerMiddleLevel, Level26ShowsItsTeleportsAsPlayedAndTheWarriorButtonTakesItsTooltip)
+{
+    const fs::path home = fs::current_path() / "level26_home";
+    savePlayerAt(home, 26);
+    if (HasFatalFailure())
+        return;
+    startGame(home, {}, {}, false);
+    const fs::path level = m_data / "assets" / "scenes" / "Scene26.kscn";
+    SNodeBox broken = nodePathBox(level, "objects/12teleG1");
+    const SNodeBox castle = nodeBox(level, "0castle");
+    const SNodeBox dam = nodePathBox(level, "objects/7dam");
+    ASSERT_TRUE(broken.found && castle.found && dam.found);
+    // The teleport's picture and the repair dust below it (the template's
+    // 120 by 100 and its dust 40 px down).
+    broken.width = 120;
+    broken.height = 100;
+    SNodeBox dust = broken;
+    dust.y += 40;
+    dust.height = 64;
+
+    openStartCard("level26-");
+    if (HasFatalFailure())
+        return;
+    const SScreenShot card = m_last;
+    clickNode("Interface.kscn", "start_panel/play_button");
+    ASSERT_TRUE(seen(waitFor([](const SScreenShot& s) { return middleLevel(s) && speakers(s); }, 60),
+                     "level26-4-dialog.png"))
+        << "level 26's dialog did not show";
+    for (int line = 0; line < 6; ++line)
+        click(683, 700);
+    const SScreenShot played = waitFor(dialogGone, 60);
+    ASSERT_TRUE(seen(played, "level26-5-level.png")) << "the dialog did not go away";
+    // The lower part of the broken teleport shows below the card; the meadow
+    // and road left of it, under the veil too, give the veil's factor.
+    const SNodeBox below{true, broken.x, 648, broken.width, broken.y + broken.height - 648};
+    const SNodeBox meadow{true, 560, 650, 140, 50};
+    const int differences = veiledDifferences(card, played, below, meadow);
+    EXPECT_LT(differences, below.width * below.height / 20)
+        << "the teleport on the start card is not the one the level plays (" << differences << " pixels differ)";
+
+    // The castle's button trains a warrior; the pointer rests on it and its
+    // tooltip shows, the press puts the button away and the tooltip goes
+    // with it, the pointer still where it was.
+    click(castle.x, castle.y);
+    const int buttonX = castle.x + 160 + 22, buttonY = castle.y + 70 + 22;
+    pointAt(buttonX, buttonY, 1000);
+    const SScreenShot tip = waitFor([&](const SScreenShot& s) { return tooltipNear(s, buttonX, buttonY).shown(); }, 20);
+    ASSERT_TRUE(seen(tip, "level26-6-warrior-tooltip.png")) << "no tooltip over the warrior button";
+    xdotool("click 1");
+    const SScreenShot gone = waitFor([&](const SScreenShot& s) { return tooltipNear(s, buttonX, buttonY).gone(); }, 10);
+    EXPECT_TRUE(seen(gone, "level26-7-warrior-tooltip-gone.png"))
+        << "the warrior button's tooltip stayed after the button went";
+    xdotool("mousemove 10 760");
+
+    // The dam opens the ford; three wood mend the broken teleport, its dust
+    // rising while the worker hammers and settling once it is whole.
+    click(dam.centreX(), dam.centreY());
+    const SScreenShot open = waitFor(
+        [&](const SScreenShot& s) {
+            return tooltipNear(s, dam.centreX(), dam.centreY()).gone() && changedPixels(s, played, dam) > 1000;
+        },
+        90);
+    ASSERT_TRUE(seen(open, "level26-8-dam-open.png"))
+        << "the dam did not open (" << changedPixels(m_last, played, dam) << " pixels changed)";
+    const SScreenShot repairing = waitFor(
+        [&](const SScreenShot& s) {
+            // The teleport's tooltip is of the dust's cream: the pointer
+            // leaves it first.
+            if (!tooltipNear(s, broken.centreX(), broken.centreY()).gone())
+                return false;
+            if (dustPixels(s, dust) > 600)
+                return true;
+            click(broken.centreX(), broken.centreY());
+            return false;
+        },
+        90);
+    ASSERT_TRUE(seen(repairing, "level26-9-repair.png"))
+        << "no repair dust over the teleport (" << dustPixels(m_last, dust) << " pixels of dust)";
+    const SScreenShot mended = waitFor(
+        [&](const SScreenShot& s) { return changedPixels(s, played, broken) > 1500 && dustPixels(s, dust) < 200; }, 60);
+    EXPECT_TRUE(seen(mended, "level26-10-mended.png"))
+        << "the mended teleport keeps its dust (" << dustPixels(m_last, dust) << " pixels of dust)";
+}
 } // namespace
