@@ -1030,6 +1030,49 @@ void GLevelOutlook::killEnemies(SDemand& demand)
     demand.needed = 1;
 }
 
+void GLevelOutlook::reachEnemies(SDemand& demand)
+{
+    // A warrior is sent at an enemy only when no map object stands on the
+    // road between them, and an enemy walks only where none stands.  While
+    // every enemy about and every point where enemies come in lies behind
+    // objects, some of them must be opened (a tower or the attack spell
+    // strikes across them).
+    GWarriorController* warriors = m_level.getWarriorController();
+    const GGraphMov* graph = m_level.getLevelGraph();
+    if (!warriors || !graph)
+        return;
+    const bool golems = std::string(demand.goal->getType()) == "Obj_kill_enemy_golem";
+    if (demand.goal->getValue() <= (golems ? warriors->getGolemsKilled() : warriors->getEnemiesKilled()))
+        return;
+    if (towerFights() || fightingTowerCanBePutUp(goldStillObtainable(), false))
+        return;
+    if (m_level.getLevelNumber() >= kFirstAttackLevel && mainAltarCanStand())
+        return;
+    std::vector<s32> comings;
+    for (const core::vector2di& point : graph->getEnemyPoints())
+        comings.push_back(point.y);
+    if (const GEnemyController* enemies = m_level.getEnemyController())
+        for (const GEnemyNode* enemy : enemies->getEnemies())
+            if (enemy && !enemy->isDying())
+                comings.push_back(enemy->getNextPointId(graph));
+    std::vector<CWay> ways;
+    for (s32 point : comings)
+    {
+        // Listed from the castle's end: every point after it, the enemy's
+        // own among them.
+        const core::array<s32>& way = route(point, castlePoint());
+        CWay openings;
+        if (way.size() > 1)
+            addRouteOpenings(way, openings, 0);
+        // A free road, or one whose objects nobody pays to open.
+        if (openings.empty())
+            return;
+        ways.push_back(std::move(openings));
+    }
+    demand.ways = std::move(ways);
+    demand.needed = demand.ways.empty() ? 0 : 1;
+}
+
 void GLevelOutlook::build(SDemand& demand, s32 kind)
 {
     const SPrices* prices = pricesOf(kind);
@@ -1111,7 +1154,14 @@ std::vector<GLevelOutlook::SDemand> GLevelOutlook::demands()
         else if (type == "Obj_add_some_warrior")
             recruitWarriors(demand, count);
         else if (type == "Obj_kill_enemy" || type == "Obj_kill_enemy_golem")
+        {
             killEnemies(demand);
+            SDemand reach;
+            reach.goal = demand.goal;
+            reachEnemies(reach);
+            if (reach.needed > 0)
+                all.push_back(std::move(reach));
+        }
         else if (type == "Obj_build_farm")
             build(demand, BK_FARM);
         else if (type == "Obj_build_mill")

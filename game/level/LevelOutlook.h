@@ -112,6 +112,8 @@ private:
     void freeLockedWorker(SDemand& demand);
     void recruitWarriors(SDemand& demand, ketra::u32 wanted);
     void killEnemies(SDemand& demand);
+    // What opens a way for the warriors to the enemies of a kill goal.
+    void reachEnemies(SDemand& demand);
     void build(SDemand& demand, ketra::s32 kind);
     void mendMainAltar(SDemand& demand);
     // Goals met by objects no longer active: dams, bridges, lairs, nests,

@@ -70,10 +70,34 @@ public:
         std::string error;
         const bool done = m_runner.runOne(command, out, error);
         if (m_trace && command.kind != SCommand::Kind::Expect && command.kind != SCommand::Kind::Tick)
-            std::fprintf(stderr, "[%7.1f s] food %g gold %g wood %g: %s %s%s%s\n", time() / 1000, number("stock.food"),
-                         number("stock.gold"), number("stock.wood"), commandWord(command.kind), command.node.c_str(),
-                         done ? "" : " -- ", error.c_str());
+            std::fprintf(stderr, "[%7.1f s] food %g gold %g wood %g: %s%s%s\n", time() / 1000, number("stock.food"),
+                         number("stock.gold"), number("stock.wood"), scriptLine(command).c_str(), done ? "" : " -- ",
+                         error.c_str());
         return done;
+    }
+
+    // The command as a script's line reads, so that a traced line can be
+    // played again in the runner.
+    static std::string scriptLine(const SCommand& command)
+    {
+        std::string line = commandWord(command.kind);
+        switch (command.kind)
+        {
+            case SCommand::Kind::MouseMove:
+            case SCommand::Kind::MouseUp:
+            case SCommand::Kind::MousePress:
+                return line + " " + std::to_string(command.x) + " " + std::to_string(command.y);
+            case SCommand::Kind::Key:
+            case SCommand::Kind::PressObject:
+            case SCommand::Kind::CancelObject:
+                return line + " " + std::to_string(command.key);
+            case SCommand::Kind::Drag:
+                return line + " " + std::to_string(command.key) + " " + command.node;
+            case SCommand::Kind::Cast:
+                return line + " " + command.what;
+            default:
+                return command.node.empty() ? line : line + " " + command.node;
+        }
     }
 
     JsonValue value(const std::string& path) const

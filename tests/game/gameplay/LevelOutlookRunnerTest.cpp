@@ -560,6 +560,15 @@ TEST_F(LevelOutlookRunnerTest, EachKindOfGoalIsLostOnceWhatItStillTakesCanNoLong
         // No warrior, no tower: the first warrior's food; one field is a grove.
         {"kills", goal("Obj_kill_enemy", 1, "obj5_kill"), {}, {noTowers, oneFieldIsGrove}, "stock food 2\n",
          "stock food 1\n", "that still takes 5 food, and at most 4 food"},
+        // The only enemy stands behind a bridge: the warrior reaches it once
+        // the bridge's 5 wood is paid.
+        {"kills behind a bridge", goal("Obj_kill_enemy", 1, "obj5_kill"), {at(bridge, 7)},
+         {groveIsMine,
+          {"Level1Graph.xml", R"(<warriorP point="1"/>)", R"(<warriorP point="1"/><enemyP point="9" active_point="8"/>)"},
+          {"Scene1.kscn", R"(Value="warriorController"/></Properties></SceneNode>)",
+           R"(Value="warriorController"/></Properties></SceneNode><SceneNode Type="GEnemyController"><Properties>)"
+           R"(<string Name="Name" Value="enemyController"/></Properties></SceneNode>)"}},
+         "stock wood 4\nadd_warrior\nenemy 0 ogre\n", "stock wood 3\n", "that still takes 5 wood, and at most 4 wood"},
         // Towers are offered and a wind altar serves the wind tower, but the
         // gold no longer pays it (4).
         {"kills with towers out of reach", goal("Obj_kill_enemy", 1, "obj5_kill"), {},
