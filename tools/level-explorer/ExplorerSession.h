@@ -68,35 +68,38 @@ public:
     {
         std::ostringstream out;
         std::string error;
+        // The time and stock the command found.
+        const double at = time();
+        const double food = number("stock.food"), gold = number("stock.gold"), wood = number("stock.wood");
         const bool done = m_runner.runOne(command, out, error);
         if (m_trace && command.kind != SCommand::Kind::Expect && command.kind != SCommand::Kind::Tick)
-            std::fprintf(stderr, "[%7.1f s] food %g gold %g wood %g: %s%s%s\n", time() / 1000, number("stock.food"),
-                         number("stock.gold"), number("stock.wood"), scriptLine(command).c_str(), done ? "" : " -- ",
-                         error.c_str());
+            std::fprintf(stderr, "[%9.3f s] food %g gold %g wood %g: %s %s%s%s\n", at / 1000, food, gold, wood,
+                         commandWord(command.kind),
+                         argumentsOf(command).c_str(), done ? "" : " -- ", error.c_str());
         return done;
     }
 
-    // The command as a script's line reads, so that a traced line can be
-    // played again in the runner.
-    static std::string scriptLine(const SCommand& command)
+    // The command's arguments as a script writes them, so that a traced
+    // line can be played again in the runner.
+    static std::string argumentsOf(const SCommand& command)
     {
-        std::string line = commandWord(command.kind);
+        using Kind = SCommand::Kind;
         switch (command.kind)
         {
-            case SCommand::Kind::MouseMove:
-            case SCommand::Kind::MouseUp:
-            case SCommand::Kind::MousePress:
-                return line + " " + std::to_string(command.x) + " " + std::to_string(command.y);
-            case SCommand::Kind::Key:
-            case SCommand::Kind::PressObject:
-            case SCommand::Kind::CancelObject:
-                return line + " " + std::to_string(command.key);
-            case SCommand::Kind::Drag:
-                return line + " " + std::to_string(command.key) + " " + command.node;
-            case SCommand::Kind::Cast:
-                return line + " " + command.what;
+            case Kind::MouseMove:
+            case Kind::MouseUp:
+            case Kind::MousePress:
+                return std::to_string(command.x) + " " + std::to_string(command.y);
+            case Kind::Key:
+            case Kind::PressObject:
+            case Kind::CancelObject:
+                return std::to_string(command.key);
+            case Kind::Drag:
+                return std::to_string(command.key) + " " + command.node;
+            case Kind::Cast:
+                return command.what;
             default:
-                return command.node.empty() ? line : line + " " + command.node;
+                return command.node;
         }
     }
 
@@ -151,6 +154,8 @@ public:
                cues.end();
     }
     double stockTotal() const { return number("stock.food") + number("stock.gold") + number("stock.wood"); }
+    // Presses made only to look around (and thrown away) stay out of the trace.
+    void quiet() { m_trace = false; }
 
 private:
     static SRunnerOptions withPlayer(SRunnerOptions options)

@@ -168,6 +168,7 @@ bool CLevelExplorer::findOpenings(std::vector<SOpening>& openings, std::string& 
     // The presses below leave the level as it was but for the pointer's
     // rests: they are made in a process of their own.
     std::istringstream found(forked([&] {
+        session.quiet();
         std::ostringstream out;
         const JsonValue objects = session.value("objects");
         for (size_t i = 0; i < objects.size(); ++i)

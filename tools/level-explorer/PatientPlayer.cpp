@@ -498,6 +498,16 @@ bool CPatientPlayer::objectWaiting() const
 void CPatientPlayer::openObjects()
 {
     CSession& s = m_session;
+    // An open egg nest's eggs are free gold: a worker home fetches one.
+    const JsonValue nests = s.value("objects");
+    for (size_t i = 0; i < nests.size(); ++i)
+    {
+        const JsonValue& nest = *nests.at(i);
+        if (nest.find("class")->asText() == "GObjectEggNode" && !nest.find("active")->asBool() &&
+            nest.find("input")->asBool() && nest.find("visible")->asBool() && s.number("workersAtHome") >= 1 &&
+            due("eggs " + std::to_string(i), 8000))
+            s.act("press_object " + std::to_string(i));
+    }
     // The stock goals come first, unless the stock has stopped growing
     // (what it needs may lie behind an object).
     if (!m_direct.objectsAtOnce && !stockGoalsMet() && s.time() - m_grewAt < 30000)
