@@ -61,7 +61,10 @@ public:
         std::string error;
         if (!parseScript(line + "\n", commands, error) || commands.size() != 1)
             return false;
-        return run(commands[0]);
+        m_line = line;
+        const bool done = run(commands[0]);
+        m_line.clear();
+        return done;
     }
 
     bool run(const SCommand& command)
@@ -71,8 +74,8 @@ public:
         const bool done = m_runner.runOne(command, out, error);
         if (m_trace && command.kind != SCommand::Kind::Expect && command.kind != SCommand::Kind::Tick)
             std::fprintf(stderr, "[%7.1f s] food %g gold %g wood %g: %s %s%s%s\n", time() / 1000, number("stock.food"),
-                         number("stock.gold"), number("stock.wood"), commandWord(command.kind), command.node.c_str(),
-                         done ? "" : " -- ", error.c_str());
+                         number("stock.gold"), number("stock.wood"), m_line.empty() ? commandWord(command.kind) : "",
+                         m_line.empty() ? command.node.c_str() : m_line.c_str(), done ? "" : " -- ", error.c_str());
         return done;
     }
 
@@ -138,6 +141,8 @@ private:
     CLevelRunner m_runner;
     // Every line played, on standard error (KETRA_EXPLORER_TRACE set).
     bool m_trace = std::getenv("KETRA_EXPLORER_TRACE") != nullptr;
+    // The text of the line act() runs, traced whole so that it can be played again.
+    std::string m_line;
 };
 
 // A price text of the build menu ("5", or "" for none) as a number.
