@@ -73,9 +73,12 @@ public:
         std::string error;
         const bool done = m_runner.runOne(command, out, error);
         if (m_trace && command.kind != SCommand::Kind::Expect && command.kind != SCommand::Kind::Tick)
-            std::fprintf(stderr, "[%7.1f s] food %g gold %g wood %g: %s %s%s%s\n", time() / 1000, number("stock.food"),
-                         number("stock.gold"), number("stock.wood"), m_line.empty() ? commandWord(command.kind) : "",
-                         m_line.empty() ? command.node.c_str() : m_line.c_str(), done ? "" : " -- ", error.c_str());
+        {
+            const std::string said =
+                m_line.empty() ? std::string(commandWord(command.kind)) + " " + command.node : m_line;
+            std::fprintf(stderr, "[%7.1f s] food %g gold %g wood %g: %s%s%s\n", time() / 1000, number("stock.food"),
+                         number("stock.gold"), number("stock.wood"), said.c_str(), done ? "" : " -- ", error.c_str());
+        }
         return done;
     }
 
