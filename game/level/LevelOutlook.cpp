@@ -82,6 +82,8 @@ constexpr u32 kEggsInANest = 3;
 // from the second.
 constexpr s32 kFirstGrowLevel = 31;
 constexpr s32 kFirstAttackLevel = 41;
+// The castle's stage whose warriors are strongest.
+constexpr s32 kStrongestCastleStage = 3;
 // How deep the ways to the obstacles on a way are followed.
 constexpr int kDeepestWay = 16;
 // The parts of a price: gold, wood, food.
@@ -1014,7 +1016,7 @@ void GLevelOutlook::killEnemies(SDemand& demand)
     {
         s64 left = 0;
         for (const GEnemyNode* enemy : enemies->getEnemies())
-            left += enemy && !enemy->isDying() ? 1 : 0;
+            left += enemy && !enemy->isDying() && enemyCanBeKilled(*enemy) ? 1 : 0;
         if (killed + left < demand.goal->getValue())
             demand.noEnemies = true;
     }
@@ -1071,6 +1073,43 @@ void GLevelOutlook::reachEnemies(SDemand& demand)
     }
     demand.ways = std::move(ways);
     demand.needed = demand.ways.empty() ? 0 : 1;
+}
+
+bool GLevelOutlook::enemyCanBeKilled(const GEnemyNode& enemy)
+{
+    // A tower with a cloud of its weather, or the attack spell, strikes
+    // wherever the enemy walks; frost holds it while warriors strike.
+    if (towerFights() || fightingTowerCanBePutUp(goldStillObtainable(), false) || weatherCanBeHad(WK_SNOW) ||
+        (m_level.getLevelNumber() >= kFirstAttackLevel && mainAltarCanStand()))
+        return true;
+    // Else only warriors fight.  An enemy whose first blow knocks out the
+    // strongest warrior is never hurt: the blows fall at the same moment and
+    // the enemy's lands first, and after a knock-out its next one falls at
+    // once.
+    if (enemy.getDamage() >= GWarriorController::healthForStage(kStrongestCastleStage))
+        return false;
+    // A warrior reaches an enemy behind priced obstacles only once each of
+    // them is paid, from one of the two points it walks between.
+    auto reachable = [this](s32 point) {
+        const core::array<s32>& way = route(point, castlePoint());
+        // No route known (a point off the graph): nothing is known to stand
+        // in the way.
+        if (point < 0 || way.empty())
+            return true;
+        // The route's first point is the castle and its last the enemy's
+        // own, where a warrior meets it whatever stands there.
+        for (u32 i = 1; i + 1 < way.size(); ++i)
+            for (GObjectNode* object : m_level.getMapObjects())
+            {
+                SCost cost;
+                if (object && object->getPointId() == way[i] && jobPrice(*object, cost) &&
+                    (cost.part[kGold] > stillObtainable(RK_GOLD) || cost.part[kWood] > stillObtainable(RK_WOOD) ||
+                     cost.part[kFood] > stillObtainable(RK_FOOD)))
+                    return false;
+            }
+        return true;
+    };
+    return reachable(enemy.getFromPoint()) || reachable(enemy.getToPoint());
 }
 
 void GLevelOutlook::build(SDemand& demand, s32 kind)

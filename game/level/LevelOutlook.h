@@ -12,6 +12,7 @@
 
 namespace game
 {
+class GEnemyNode;
 class GFieldNode;
 class GGraphMov;
 class GLevelServices;
@@ -114,6 +115,9 @@ private:
     void killEnemies(SDemand& demand);
     // What opens a way for the warriors to the enemies of a kill goal.
     void reachEnemies(SDemand& demand);
+    // Something can still kill the enemy: a tower, the attack spell, or a
+    // warrior that can hurt it and reach it past the obstacles it can pay.
+    bool enemyCanBeKilled(const GEnemyNode& enemy);
     void build(SDemand& demand, ketra::s32 kind);
     void mendMainAltar(SDemand& demand);
     // Goals met by objects no longer active: dams, bridges, lairs, nests,

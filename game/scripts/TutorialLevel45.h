@@ -17,6 +17,8 @@ public:
 
     void init(GGamePlayScene* scene) override;
     bool update(ketra::u32 elapsedMs) override;
+    // Its six enemies come at the start; no more follow.
+    bool mayStillSendEnemies() const override { return false; }
 
     bool isSwitchDone(int object) const { return object == 2 ? switch2Done : switch3Done; }
 

@@ -821,5 +821,39 @@ TEST_F(LevelOutlookRunnerTest, AKillGoalIsLostOnceTooFewEnemiesAreLeftAndNoneWil
                       "");
     }
 }
+
+// Level 45 asks for 3 kills: its two ogres of the north road walk in, the
+// third ogre waits behind the fallen tree (3 gold), and its golems, whose
+// first blow knocks out any warrior, no tower can fight there (no altar).
+// With the tree's gold the third ogre counts; without it the goal is told.
+TEST_F(LevelOutlookRunnerTest, AnEnemyCountsForAKillGoalOnlyWhereSomethingCanStillKillIt)
+{
+    struct SCase
+    {
+        const char* gold;
+        const char* told; // empty: never told
+    };
+    const SCase cases[] = {
+        {"3", ""},
+        {"2", "Defeat 3 enemies: too few enemies are left, and no more will come."},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string("gold ") + c.gold);
+        game::runner::SRunnerOptions options;
+        options.dataFolder = NIMBARA_DATA_DIR;
+        options.level = 45;
+        options.templateFile = "scenes/TemplateCollection.kscn";
+        ASSERT_TRUE(startRunner(options));
+        const std::string opening = std::string("start\ntick 15\npress tutorial\npress tutorial\npress tutorial\n"
+                                                "press tutorial\npress tutorial\npress tutorial\n"
+                                                "wait 2000 script.dialog == false\nstock gold ") +
+                                    c.gold + "\n";
+        if (*c.told)
+            EXPECT_EQ(play(opening + "wait 1000 levelLost == true\nexpect lostNotice contains " + c.told + "\n"), "");
+        else
+            EXPECT_EQ(play(opening + "tick 1000\nexpect levelLost == false\n"), "");
+    }
+}
 #endif
 } // namespace
