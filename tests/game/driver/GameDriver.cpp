@@ -137,7 +137,8 @@ void CGameDriver::frame()
     m_clock->advance(m_options.frameMs);
     m_gameTime += m_options.frameMs;
     dev->getTimer()->tick();
-    dev->frameStep(true, true, dev->getUpdateInterval(), dev->getUpdateStep(), 200);
+    dev->setRenderInterval(m_options.renderMs);
+    dev->frameStep(true, m_options.renderMs == 0, dev->getUpdateInterval(), dev->getUpdateStep(), 200);
     recordCues();
 }
 

@@ -58,6 +58,12 @@ public:
         bool openGL = std::getenv("DISPLAY") != nullptr;
         // Milliseconds the clock moves per frame.
         ketra::u32 frameMs = 15;
+        // The game is drawn at most once in this many milliseconds of game
+        // time (0: after every frame's update), as a game capped to a
+        // frame rate is; the updates keep their pace.  No test here reads
+        // the pictures, and a software OpenGL picture of the whole window
+        // costs more than the frame's updates.
+        ketra::u32 renderMs = 60;
     };
 
     explicit CGameDriver(const SOptions& options);
@@ -74,7 +80,7 @@ public:
 
     // ---- time -----------------------------------------------------------
     // One frame: the clock moves by frameMs, then the device's frame step
-    // (updates, then a render).
+    // (updates, then a render when renderMs has passed since the last).
     void frame();
     // Frames until `ms` of game time have passed.
     void advance(ketra::u32 ms);
