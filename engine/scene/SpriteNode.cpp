@@ -1,5 +1,7 @@
 #include "engine/scene/SpriteNode.h"
 
+#include <algorithm>
+
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
 #include "engine/core/RefPtr.h"
@@ -190,11 +192,18 @@ void CSpriteNode::rebuildQuad()
     f32 y0 = -ay;
     f32 y1 = height - ay;
 
+    // The end piece of a sprite clipped with its end kept: its left and
+    // right edges and texture coordinates.
+    bool keepsEnd = false;
+    f32 endX0 = 0.0f, endX1 = 0.0f, endU0 = 0.0f, endU1 = 0.0f;
+
     // One axis of the stretch: natural, stretched to the bounds (tiled when
     // the texture repeats and the image is the whole texture), bounds that
-    // follow the image, or clipped to the bounds.
+    // follow the image, or clipped to the bounds (keeping the image's end).
     const auto stretchAxis = [&](s32 mode, f32& c0, f32& c1, f32& t0, f32& t1, f32 size, f32 leading,
                                  f32 trailing, f32 boundsSize, bool horizontal) {
+        if (mode == STRETCH_CLIP_KEEP_END && !horizontal)
+            mode = STRETCH_CLIP_TO_BOUNDS;
         switch (mode)
         {
         case STRETCH_TO_BOUNDS:
@@ -224,6 +233,30 @@ void CSpriteNode::rebuildQuad()
             }
             break;
         }
+        case STRETCH_CLIP_KEEP_END: {
+            if (size <= 0.0f)
+                break;
+            const f32 span = t1 - t0;
+            if (c0 < 0.0f)
+            {
+                t0 = t0 - (c0 / size) * span;
+                c0 = 0.0f;
+            }
+            if (c1 > boundsSize)
+            {
+                // The image's last pixels, as wide as half its height (half
+                // of what is shown when that is less), end the bounds.
+                const f32 end = std::max(0.0f, std::min(height * 0.5f, (boundsSize - c0) * 0.5f));
+                keepsEnd = true;
+                endX0 = boundsSize - end;
+                endX1 = boundsSize;
+                endU0 = t1 - (end / size) * span;
+                endU1 = t1;
+                t1 = t1 + ((endX0 - c1) / size) * span;
+                c1 = endX0;
+            }
+            break;
+        }
         default:
             break;
         }
@@ -248,6 +281,22 @@ void CSpriteNode::rebuildQuad()
     place(m_quad[1], x1, y0, uRight, vTop);
     place(m_quad[2], x1, y1, uRight, vBottom);
     place(m_quad[3], x0, y1, uLeft, vBottom);
+    if (!keepsEnd)
+    {
+        m_endQuad.reset();
+        return;
+    }
+    if (!m_endQuad)
+        m_endQuad = std::make_unique<std::array<video::SVertex, 4>>();
+    std::array<video::SVertex, 4>& end = *m_endQuad;
+    for (u32 i = 0; i < 4; ++i)
+        end[i] = m_quad[i];
+    const f32 endLeft = m_flipX ? endU1 : endU0;
+    const f32 endRight = m_flipX ? endU0 : endU1;
+    place(end[0], endX0, y0, endLeft, vTop);
+    place(end[1], endX1, y0, endRight, vTop);
+    place(end[2], endX1, y1, endRight, vBottom);
+    place(end[3], endX0, y1, endLeft, vBottom);
 }
 
 void CSpriteNode::updateOwnAbsoluteTransformation()
@@ -262,6 +311,9 @@ void CSpriteNode::updateOwnAbsoluteTintColor()
     const video::SColor tint = getAbsoluteTintColor();
     for (video::SVertex& vertex : m_quad)
         vertex.color = tint;
+    if (m_endQuad)
+        for (video::SVertex& vertex : *m_endQuad)
+            vertex.color = tint;
 }
 
 // ---- drawing and hits ------------------------------------------------------
@@ -283,11 +335,16 @@ void CSpriteNode::render(video::IVideoDriver* driver, void*)
     if (video::CQuadBatch2D* batch = driver->getQuadBatch())
     {
         batch->addQuad(&m_material, m_quad);
+        if (m_endQuad)
+            batch->addQuad(&m_material, m_endQuad->data());
         return;
     }
     driver->setMaterial(m_material);
     driver->drawVertexPrimitiveList(m_quad, 4, nullptr, 2, video::EVT_STANDARD, video::EIT_16BIT,
                                     video::EPT_TRIANGLE_FAN);
+    if (m_endQuad)
+        driver->drawVertexPrimitiveList(m_endQuad->data(), 4, nullptr, 2, video::EVT_STANDARD, video::EIT_16BIT,
+                                        video::EPT_TRIANGLE_FAN);
 }
 
 bool CSpriteNode::hitTest(const core::vector2df& point)
