@@ -217,22 +217,7 @@ void CSpriteNode::rebuildQuad()
             (horizontal ? own.x : own.y) = size + leading + trailing;
             break;
         }
-        case STRETCH_CLIP_TO_BOUNDS: {
-            if (size <= 0.0f)
-                break;
-            const f32 span = t1 - t0;
-            if (c0 < 0.0f)
-            {
-                t0 = t0 - (c0 / size) * span;
-                c0 = 0.0f;
-            }
-            if (c1 > boundsSize)
-            {
-                t1 = t1 + ((boundsSize - c1) / size) * span;
-                c1 = boundsSize;
-            }
-            break;
-        }
+        case STRETCH_CLIP_TO_BOUNDS:
         case STRETCH_CLIP_KEEP_END: {
             if (size <= 0.0f)
                 break;
@@ -244,16 +229,22 @@ void CSpriteNode::rebuildQuad()
             }
             if (c1 > boundsSize)
             {
-                // The image's last pixels, as wide as half its height (half
-                // of what is shown when that is less), end the bounds.
-                const f32 end = std::max(0.0f, std::min(height * 0.5f, (boundsSize - c0) * 0.5f));
-                keepsEnd = true;
-                endX0 = boundsSize - end;
-                endX1 = boundsSize;
-                endU0 = t1 - (end / size) * span;
-                endU1 = t1;
-                t1 = t1 + ((endX0 - c1) / size) * span;
-                c1 = endX0;
+                f32 cut = boundsSize;
+                if (mode == STRETCH_CLIP_KEEP_END)
+                {
+                    // The image's last pixels, as wide as half its height
+                    // (half of what is shown when that is less), end the
+                    // bounds.
+                    const f32 end = std::max(0.0f, std::min(height * 0.5f, (boundsSize - c0) * 0.5f));
+                    cut = boundsSize - end;
+                    keepsEnd = true;
+                    endX0 = cut;
+                    endX1 = boundsSize;
+                    endU0 = t1 - (end / size) * span;
+                    endU1 = t1;
+                }
+                t1 = t1 + ((cut - c1) / size) * span;
+                c1 = cut;
             }
             break;
         }
@@ -273,30 +264,31 @@ void CSpriteNode::rebuildQuad()
         vertex.uv.x = u;
         vertex.uv.y = v;
     };
-    const f32 uLeft = m_flipX ? uR : uL;
-    const f32 uRight = m_flipX ? uL : uR;
     const f32 vTop = m_flipY ? vB : vT;
     const f32 vBottom = m_flipY ? vT : vB;
-    place(m_quad[0], x0, y0, uLeft, vTop);
-    place(m_quad[1], x1, y0, uRight, vTop);
-    place(m_quad[2], x1, y1, uRight, vBottom);
-    place(m_quad[3], x0, y1, uLeft, vBottom);
+    // A quad from x0 to x1 showing the image from u0 to u1 (mirrored when
+    // flipped).
+    const auto placeQuad = [&](video::SVertex* quad, f32 left, f32 right, f32 u0, f32 u1) {
+        const f32 uLeft = m_flipX ? u1 : u0;
+        const f32 uRight = m_flipX ? u0 : u1;
+        place(quad[0], left, y0, uLeft, vTop);
+        place(quad[1], right, y0, uRight, vTop);
+        place(quad[2], right, y1, uRight, vBottom);
+        place(quad[3], left, y1, uLeft, vBottom);
+    };
+    placeQuad(m_quad, x0, x1, uL, uR);
     if (!keepsEnd)
     {
         m_endQuad.reset();
         return;
     }
     if (!m_endQuad)
+    {
         m_endQuad = std::make_unique<std::array<video::SVertex, 4>>();
-    std::array<video::SVertex, 4>& end = *m_endQuad;
-    for (u32 i = 0; i < 4; ++i)
-        end[i] = m_quad[i];
-    const f32 endLeft = m_flipX ? endU1 : endU0;
-    const f32 endRight = m_flipX ? endU0 : endU1;
-    place(end[0], endX0, y0, endLeft, vTop);
-    place(end[1], endX1, y0, endRight, vTop);
-    place(end[2], endX1, y1, endRight, vBottom);
-    place(end[3], endX0, y1, endLeft, vBottom);
+        for (u32 i = 0; i < 4; ++i)
+            (*m_endQuad)[i] = m_quad[i];
+    }
+    placeQuad(m_endQuad->data(), endX0, endX1, endU0, endU1);
 }
 
 void CSpriteNode::updateOwnAbsoluteTransformation()
