@@ -1,5 +1,7 @@
 #include "engine/scene/SpriteNode.h"
 
+#include <algorithm>
+
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
 #include "engine/core/RefPtr.h"
@@ -190,11 +192,18 @@ void CSpriteNode::rebuildQuad()
     f32 y0 = -ay;
     f32 y1 = height - ay;
 
+    // The end piece of a sprite clipped with its end kept: its left and
+    // right edges and texture coordinates.
+    bool keepsEnd = false;
+    f32 endX0 = 0.0f, endX1 = 0.0f, endU0 = 0.0f, endU1 = 0.0f;
+
     // One axis of the stretch: natural, stretched to the bounds (tiled when
     // the texture repeats and the image is the whole texture), bounds that
-    // follow the image, or clipped to the bounds.
+    // follow the image, or clipped to the bounds (keeping the image's end).
     const auto stretchAxis = [&](s32 mode, f32& c0, f32& c1, f32& t0, f32& t1, f32 size, f32 leading,
                                  f32 trailing, f32 boundsSize, bool horizontal) {
+        if (mode == STRETCH_CLIP_KEEP_END && !horizontal)
+            mode = STRETCH_CLIP_TO_BOUNDS;
         switch (mode)
         {
         case STRETCH_TO_BOUNDS:
@@ -208,7 +217,8 @@ void CSpriteNode::rebuildQuad()
             (horizontal ? own.x : own.y) = size + leading + trailing;
             break;
         }
-        case STRETCH_CLIP_TO_BOUNDS: {
+        case STRETCH_CLIP_TO_BOUNDS:
+        case STRETCH_CLIP_KEEP_END: {
             if (size <= 0.0f)
                 break;
             const f32 span = t1 - t0;
@@ -219,8 +229,22 @@ void CSpriteNode::rebuildQuad()
             }
             if (c1 > boundsSize)
             {
-                t1 = t1 + ((boundsSize - c1) / size) * span;
-                c1 = boundsSize;
+                f32 cut = boundsSize;
+                if (mode == STRETCH_CLIP_KEEP_END)
+                {
+                    // The image's last pixels, as wide as half its height
+                    // (half of what is shown when that is less), end the
+                    // bounds.
+                    const f32 end = std::max(0.0f, std::min(height * 0.5f, (boundsSize - c0) * 0.5f));
+                    cut = boundsSize - end;
+                    keepsEnd = true;
+                    endX0 = cut;
+                    endX1 = boundsSize;
+                    endU0 = t1 - (end / size) * span;
+                    endU1 = t1;
+                }
+                t1 = t1 + ((cut - c1) / size) * span;
+                c1 = cut;
             }
             break;
         }
@@ -240,14 +264,31 @@ void CSpriteNode::rebuildQuad()
         vertex.uv.x = u;
         vertex.uv.y = v;
     };
-    const f32 uLeft = m_flipX ? uR : uL;
-    const f32 uRight = m_flipX ? uL : uR;
     const f32 vTop = m_flipY ? vB : vT;
     const f32 vBottom = m_flipY ? vT : vB;
-    place(m_quad[0], x0, y0, uLeft, vTop);
-    place(m_quad[1], x1, y0, uRight, vTop);
-    place(m_quad[2], x1, y1, uRight, vBottom);
-    place(m_quad[3], x0, y1, uLeft, vBottom);
+    // A quad from x0 to x1 showing the image from u0 to u1 (mirrored when
+    // flipped).
+    const auto placeQuad = [&](video::SVertex* quad, f32 left, f32 right, f32 u0, f32 u1) {
+        const f32 uLeft = m_flipX ? u1 : u0;
+        const f32 uRight = m_flipX ? u0 : u1;
+        place(quad[0], left, y0, uLeft, vTop);
+        place(quad[1], right, y0, uRight, vTop);
+        place(quad[2], right, y1, uRight, vBottom);
+        place(quad[3], left, y1, uLeft, vBottom);
+    };
+    placeQuad(m_quad, x0, x1, uL, uR);
+    if (!keepsEnd)
+    {
+        m_endQuad.reset();
+        return;
+    }
+    if (!m_endQuad)
+    {
+        m_endQuad = std::make_unique<std::array<video::SVertex, 4>>();
+        for (u32 i = 0; i < 4; ++i)
+            (*m_endQuad)[i] = m_quad[i];
+    }
+    placeQuad(m_endQuad->data(), endX0, endX1, endU0, endU1);
 }
 
 void CSpriteNode::updateOwnAbsoluteTransformation()
@@ -262,6 +303,9 @@ void CSpriteNode::updateOwnAbsoluteTintColor()
     const video::SColor tint = getAbsoluteTintColor();
     for (video::SVertex& vertex : m_quad)
         vertex.color = tint;
+    if (m_endQuad)
+        for (video::SVertex& vertex : *m_endQuad)
+            vertex.color = tint;
 }
 
 // ---- drawing and hits ------------------------------------------------------
@@ -283,11 +327,16 @@ void CSpriteNode::render(video::IVideoDriver* driver, void*)
     if (video::CQuadBatch2D* batch = driver->getQuadBatch())
     {
         batch->addQuad(&m_material, m_quad);
+        if (m_endQuad)
+            batch->addQuad(&m_material, m_endQuad->data());
         return;
     }
     driver->setMaterial(m_material);
     driver->drawVertexPrimitiveList(m_quad, 4, nullptr, 2, video::EVT_STANDARD, video::EIT_16BIT,
                                     video::EPT_TRIANGLE_FAN);
+    if (m_endQuad)
+        driver->drawVertexPrimitiveList(m_endQuad->data(), 4, nullptr, 2, video::EVT_STANDARD, video::EIT_16BIT,
+                                        video::EPT_TRIANGLE_FAN);
 }
 
 bool CSpriteNode::hitTest(const core::vector2df& point)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <memory>
+
 #include "engine/scene/BaseNode.h"
 #include "engine/video/RenderMaterial.h"
 #include "engine/video/VideoTypes.h"
@@ -32,6 +35,10 @@ public:
         STRETCH_TO_BOUNDS = 1,
         STRETCH_BOUNDS_FOLLOW_IMAGE = 2,
         STRETCH_CLIP_TO_BOUNDS = 3,
+        // Clipped as 3, but the image's own end (half its height wide: the
+        // round cap of a bar) is drawn at the end of the bounds, so that a
+        // bar shortened through its bounds keeps its rounded end.
+        STRETCH_CLIP_KEEP_END = 4,
     };
 
     CSpriteNode(const content::SContentRef& ref, CBaseNode* parent, CSceneManager* sceneManager);
@@ -91,6 +98,14 @@ public:
         return m_quad;
     }
 
+    // The second quad of a sprite clipped with its end kept (mode 4 on the
+    // x axis, narrower than its image); null otherwise.
+    const video::SVertex* getEndQuad() const
+    {
+        settleTransform();
+        return m_endQuad ? m_endQuad->data() : nullptr;
+    }
+
     // Recomputes the quad from the atlas texture, stretch, pivot, flips and
     // the absolute transformation.
     void rebuildQuad();
@@ -105,6 +120,7 @@ private:
     // that only drawing reads.
     core::ref_ptr<SAtlasTexture> m_atlasTexture;
     video::SVertex m_quad[4];
+    std::unique_ptr<std::array<video::SVertex, 4>> m_endQuad;
     core::vector2df m_imagePivot{0.0f, 0.0f};
     u32 m_stretch = 0x2200u;
     bool m_flipX = false;

@@ -233,6 +233,45 @@ TEST(SpriteNode, StretchClipWrapAndFlips)
     EXPECT_EQ(f.content.driver->draws.back().material.layers[0].textureWrap, video::ETC_REPEAT);
 }
 
+// A bar shortened through its bounds with its end kept: the image's last
+// pixels (half its height wide, or half the width shown) end the bounds,
+// drawn as a second quad right after the first; unclipped, one quad.
+TEST(SpriteNode, AClippedSpriteKeepsItsImagesEndAtTheEndOfItsBounds)
+{
+    SSpriteFixture f("sprite-keep-end");
+    f.sprite->setAtlasTexture(f.atlas("plain"));
+    f.sprite->setImageStretchX(CSpriteNode::STRETCH_CLIP_KEEP_END);
+    struct SCase
+    {
+        f32 width;
+        f32 cut; // where the image's end begins
+    };
+    for (const SCase c : {SCase{40.0f, 24.0f}, SCase{20.0f, 10.0f}})
+    {
+        SCOPED_TRACE(c.width);
+        f.sprite->setBounds(core::vector3df(c.width, 32.0f, 0.0f));
+        f.content.driver->draws.clear();
+        f.draw();
+        expectCorners(f.sprite.get(), 0.0f, 0.0f, c.cut, 32.0f);
+        expectCoordinates(f.sprite.get(), 0.0f, 0.0f, c.cut / 128, 0.5f);
+        const video::SVertex* end = f.sprite->getEndQuad();
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(end[0].pos, core::vector3df(c.cut, 0.0f, 1.0f));
+        EXPECT_EQ(end[2].pos, core::vector3df(c.width, 32.0f, 1.0f));
+        EXPECT_FLOAT_EQ(end[0].uv.x, (64.0f - (c.width - c.cut)) / 128);
+        EXPECT_EQ(end[2].uv, core::vector2df(0.5f, 0.5f));
+        const auto& draws = f.content.driver->draws;
+        ASSERT_EQ(draws.size(), 1u);
+        ASSERT_EQ(draws[0].vertexCount, 8u);
+        for (u32 v = 0; v < 4; ++v)
+            EXPECT_EQ(draws[0].vertices[4 + v], end[v]);
+    }
+    f.sprite->setBounds(core::vector3df(100.0f, 32.0f, 0.0f));
+    f.draw();
+    expectCorners(f.sprite.get(), 0.0f, 0.0f, 64.0f, 32.0f);
+    EXPECT_EQ(f.sprite->getEndQuad(), nullptr);
+}
+
 TEST(SpriteNode, HitTestsFollowThePixelsAlpha)
 {
     SSpriteFixture f("sprite-hit");

@@ -381,11 +381,12 @@ std::vector<std::string> checkGameData(CGameDriver& game, const std::vector<SDat
                     problems.push_back(file + ": node " + name + " is a " + narrowed(node->getClassName()) +
                                        ", not a sprite drawn to the width the code gives it");
                 else if (sprite->getImageStretchX() != scene::CSpriteNode::STRETCH_TO_BOUNDS &&
-                         sprite->getImageStretchX() != scene::CSpriteNode::STRETCH_CLIP_TO_BOUNDS)
+                         sprite->getImageStretchX() != scene::CSpriteNode::STRETCH_CLIP_TO_BOUNDS &&
+                         sprite->getImageStretchX() != scene::CSpriteNode::STRETCH_CLIP_KEEP_END)
                     problems.push_back(file + ": node " + name +
                                        " draws at its picture's width whatever width the "
                                        "code gives it (ImageStretchX " +
-                                       std::to_string(sprite->getImageStretchX()) + ", not 1 or 3)");
+                                       std::to_string(sprite->getImageStretchX()) + ", not 1, 3 or 4)");
             }
             break;
         }

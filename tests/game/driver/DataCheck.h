@@ -30,7 +30,7 @@ struct SDataBinding
         SIZED_SPRITE,   // as NODE, a sprite whose width the code sets while the
                         // game runs (a bar that fills or empties): it must
                         // draw to its bounds, stretched or clipped
-                        // ("ImageStretchX" 1 or 3), not at its picture's width
+                        // ("ImageStretchX" 1, 3 or 4), not at its picture's width
     };
     EKind kind;
     const char* file;

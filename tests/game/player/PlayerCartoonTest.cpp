@@ -1,7 +1,8 @@
 // The real program on the built data, on an X display of the test's own: a
 // player who has not seen the story yet presses "Play" in the main menu, the
-// cartoon plays with its moving parts and caption, clicks skip its pictures,
-// and the map of levels opens after it.  Watched through screenshots.
+// cartoon plays with its moving parts and caption, its clouds drift clear of
+// the castle's towers, clicks skip its pictures, and the map of levels opens
+// after it.  Watched through screenshots.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -53,6 +54,26 @@ bool caption(const SScreenShot& s)
     return dark > 80;
 }
 
+// The pictures of the castle (the third, fifth and last): its stone walls
+// and towers stand in the middle of the right half.
+bool castlePicture(const SScreenShot& s)
+{
+    auto stone = [&s](int x, int y) {
+        const int r = s.red(x, y), g = s.green(x, y), b = s.blue(x, y);
+        return r > 150 && r >= g && g >= b && r - b >= 8 && r - b <= 35;
+    };
+    return stone(900, 380) && stone(815, 400) && stone(985, 400);
+}
+
+// Both towers' red roofs, which no cloud drifts in front of.
+bool roofsShow(const SScreenShot& s)
+{
+    auto roof = [&s](int x, int y) {
+        return s.red(x, y) > 140 && s.red(x, y) > s.green(x, y) + 70 && s.red(x, y) > s.blue(x, y) + 90;
+    };
+    return roof(815, 275) && roof(985, 275);
+}
+
 int difference(const SScreenShot& a, const SScreenShot& b, int x0, int y0, int x1, int y1)
 {
     int changed = 0;
@@ -95,11 +116,26 @@ TEST_F(PlayerCartoon, AFirstPlayShowsTheMovingCartoonThenTheMap)
         60);
     EXPECT_TRUE(seen(later, "3-cartoon-moved.png")) << "nothing moved over a picture";
 
+    // The castle's first picture, left to run: its clouds drift above the
+    // towers, not over their roofs.
+    int castleShots = 0;
+    const SScreenShot castle = waitFor(
+        [&castleShots](const SScreenShot& s) {
+            castleShots += castlePicture(s);
+            return castlePicture(s) && (!roofsShow(s) || castleShots >= 3);
+        },
+        60);
+    ASSERT_TRUE(seen(castle, "4-castle.png")) << "the castle's picture never showed";
+    EXPECT_TRUE(roofsShow(castle)) << "a cloud drifts in front of the castle's towers";
+
     // Clicks skip the pictures; the map opens after the last one.
-    SScreenShot mapShot = waitFor(mapScreen, 120, [](const SScreenShot& s) {
+    int coveredRoofs = 0;
+    SScreenShot mapShot = waitFor(mapScreen, 120, [&coveredRoofs](const SScreenShot& s) {
+        coveredRoofs += castlePicture(s) && !roofsShow(s);
         if (!mapScreen(s))
             click(683, 300);
     });
-    ASSERT_TRUE(seen(mapShot, "4-map.png")) << "the map never opened after the cartoon";
+    ASSERT_TRUE(seen(mapShot, "5-map.png")) << "the map never opened after the cartoon";
+    EXPECT_EQ(coveredRoofs, 0) << "a cloud drifted in front of the castle's towers";
 }
 } // namespace

@@ -373,6 +373,26 @@ int goldBarWidth(const SScreenShot& s, const SNodeBox& bar)
     return 0;
 }
 
+// The gold pixels of one column of the medal bar.
+int goldColumn(const SScreenShot& s, const SNodeBox& bar, int x)
+{
+    int count = 0;
+    for (int y = bar.y - 2; y < bar.y + bar.height + 2; ++y)
+        count += barGold(s, x, y);
+    return count;
+}
+
+// Whether the drawn bar ends round, as its picture does: its last gold
+// column is well shorter than its fullest one (a bar cut square ends as
+// tall as it is in the middle).
+bool roundEnd(const SScreenShot& s, const SNodeBox& bar, int width)
+{
+    int fullest = 0;
+    for (int x = bar.x; x < bar.x + width; ++x)
+        fullest = std::max(fullest, goldColumn(s, bar, x));
+    return fullest >= 8 && goldColumn(s, bar, bar.x + width - 1) <= fullest - 4;
+}
+
 // Cream or its veiled shade over a strip of the map: a tooltip bubble,
 // bright or under a menu's veil (the meadow there shows little blue).
 int bubblePixels(const SScreenShot& s, int left, int top, int right, int bottom)
@@ -389,8 +409,8 @@ class PlayerLevelLooks : public PlayerMiddleLevel, public ::testing::WithParamIn
 };
 
 // Level 4 lasts 240 s to its bronze time: its medal bar, 240 px full, loses
-// a pixel a second, and is drawn as wide as the level makes it, on OpenGL
-// and on Direct3D 9.  The pointer resting on the build place shows its
+// a pixel a second, and is drawn as wide as the level makes it, with its
+// round end, on OpenGL and on Direct3D 9.  The pointer resting on the build place shows its
 // tooltip; Escape opens the game menu over the level, under which the
 // tooltip is gone though the pointer has not moved.
 TEST_P(PlayerLevelLooks, TheMedalBarEmptiesAsTimePassesAndTheGameMenuTakesTheTooltip)
@@ -423,6 +443,7 @@ TEST_P(PlayerLevelLooks, TheMedalBarEmptiesAsTimePassesAndTheGameMenuTakesTheToo
     const int full = goldBarWidth(first, bar);
     EXPECT_GT(full, bar.width - 30) << "the medal bar is short at the start of the level";
     EXPECT_LE(full, bar.width) << "the medal bar is drawn wider than its place";
+    EXPECT_TRUE(roundEnd(first, bar, full)) << "the medal bar's end is cut square";
 
     // The tooltip of the build place, then the game menu over the level.
     pointAt(place.x, place.y, 1000);
@@ -453,6 +474,7 @@ TEST_P(PlayerLevelLooks, TheMedalBarEmptiesAsTimePassesAndTheGameMenuTakesTheToo
     const double seconds = std::chrono::duration<double>(Clock::now() - firstAt).count();
     const int shrunk = full - goldBarWidth(later, bar);
     EXPECT_LE(shrunk, seconds + 3) << "the bar lost " << shrunk << " px in " << seconds << " s";
+    EXPECT_TRUE(roundEnd(later, bar, goldBarWidth(later, bar))) << "the shortened medal bar's end is cut square";
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PlayerLevelLooks, openGLAndDirect3D9(), driverCaseName);

@@ -198,7 +198,7 @@ TEST_F(GameDataCheck, ABarDrawnAtItsPicturesWidthIsReported)
     problems = check(data.dir(), "fixed-bar-natural", bindings);
     EXPECT_EQ(problems.size(), 2u) << joined(problems);
     EXPECT_TRUE(contains(problems, "scenes/IntroScene.kscn: node Scene/Progress draws at its picture's width "
-                                   "whatever width the code gives it (ImageStretchX 2, not 1 or 3)"))
+                                   "whatever width the code gives it (ImageStretchX 2, not 1, 3 or 4)"))
         << joined(problems);
 }
 
