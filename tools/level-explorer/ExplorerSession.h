@@ -68,11 +68,15 @@ public:
     {
         std::ostringstream out;
         std::string error;
+        // The trace gives the time the command began (a press rests the
+        // pointer first) and the stock it left, and the command as a line
+        // the runner plays again after a wait for that time.
+        const double began = time();
         const bool done = m_runner.runOne(command, out, error);
         if (m_trace && command.kind != SCommand::Kind::Expect && command.kind != SCommand::Kind::Tick)
-            std::fprintf(stderr, "[%7.1f s] food %g gold %g wood %g: %s %s%s%s\n", time() / 1000, number("stock.food"),
-                         number("stock.gold"), number("stock.wood"), commandWord(command.kind), command.node.c_str(),
-                         done ? "" : " -- ", error.c_str());
+            std::fprintf(stderr, "[%9.3f s] food %g gold %g wood %g: %s%s%s\n", began / 1000, number("stock.food"),
+                         number("stock.gold"), number("stock.wood"), scriptLine(command).c_str(), done ? "" : " -- ",
+                         error.c_str());
         return done;
     }
 
