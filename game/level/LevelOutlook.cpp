@@ -719,13 +719,40 @@ u32 GLevelOutlook::mostFoodHeldAtOnce()
         u32 food = heldOrWithinReach(RK_FOOD, m_level.getFood(), load);
         for (const SPatch& patch : patches)
             if (!patch.grove && (patch.obstacles & ~choice) == 0)
-                food = addCapped(food, timesCapped(patch.harvests, load));
+            {
+                // A field is harvested through the mill only where paying its
+                // own way leaves the mill standing.
+                u32 way[3] = {0, 0, 0};
+                for (size_t at = 0; at < obstacles.size(); ++at)
+                    if (patch.obstacles & (1u << at))
+                        for (int part : {kGold, kWood})
+                            way[part] = addCapped(way[part], obstacles[at].part[part]);
+                const u32 through = loadOnceMillPaysTheWay(load, gold == kUnbounded ? gold : gold - way[kGold],
+                                                           wood == kUnbounded ? wood : wood - way[kWood]);
+                food = addCapped(food, timesCapped(patch.harvests, through));
+            }
         if (food == kUnbounded)
             return kUnbounded;
         if (food >= paid[kFood])
             most = std::max(most, food - paid[kFood]);
     }
     return most;
+}
+
+u32 GLevelOutlook::loadOnceMillPaysTheWay(u32 load, u32 gold, u32 wood) const
+{
+    // The wood and gold that can be had count what pulling the standing mill
+    // down gives back, its first price: when less than that is left once the
+    // way is paid, the mill no longer stands by the time the fields behind it
+    // are harvested, and no other can be paid.  An upgraded mill is left as
+    // it is.
+    const GBuildingNode* mill = m_level.getMill();
+    const GGameConfiguration* config = m_level.getGameConfiguration();
+    if (!mill || mill->getLevel() >= 2 || !config)
+        return load;
+    const bool paysForItself =
+        gold >= givenBackStanding(config, BK_MILL, kGold) && wood >= givenBackStanding(config, BK_MILL, kWood);
+    return paysForItself ? load : 1;
 }
 
 u32 GLevelOutlook::heldOrWithinReach(s32 resource, u32 held, u32 load) const

@@ -193,6 +193,11 @@ private:
     // be had; and something grows spent fields and groves back.
     bool mainAltarCanStand() const;
     bool growsBack() const;
+    // The most a pumpkin harvest behind obstacles brings in once they are
+    // paid: `load`, unless the gold or wood left after them (`gold`, `wood`:
+    // what can be had at all, what the standing mill gives back included)
+    // no longer pays for the mill, which was then pulled down to pay them.
+    ketra::u32 loadOnceMillPaysTheWay(ketra::u32 load, ketra::u32 gold, ketra::u32 wood) const;
     // The most food the store can hold at once: the harvests of the fields
     // the castle reaches, less the food of the priced obstacles that stand
     // on the way to them (and to the groves whose wood may pay the mill),
