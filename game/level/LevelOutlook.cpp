@@ -739,6 +739,27 @@ u32 GLevelOutlook::mostFoodHeldAtOnce()
     return most;
 }
 
+u32 GLevelOutlook::givenBackByOrdersOfOneOfAKind(int part) const
+{
+    // A level has one mill, one lumber camp and one mine at most: an order
+    // for one while none stands is its first build, and dropping it gives
+    // back its first price alone.  Any other order may be an upgrade, and
+    // counts both prices.
+    const GGameConfiguration* config = m_level.getGameConfiguration();
+    const GObjectCastleNode* castle = m_level.getCastle();
+    u32 total = givenBackByOrders(config, castle, part);
+    if (total == kUnbounded)
+        return total;
+    anyOrder(castle, [&](const GCastlePeopleNode& record) {
+        const s32 kind = record.orderKind;
+        if ((kind == BK_MILL || kind == BK_LUMBER_CAMP || kind == BK_MINE) && config &&
+            !buildingStandsOrIsOrdered(kind, false))
+            total -= std::min(total, partOf(config->*pricesOf(kind)->second, part));
+        return false;
+    });
+    return total;
+}
+
 u32 GLevelOutlook::loadOnceMillPaysTheWay(u32 load, u32 gold, u32 wood) const
 {
     // The wood and gold that can be had count what pulling the standing mill
@@ -748,7 +769,7 @@ u32 GLevelOutlook::loadOnceMillPaysTheWay(u32 load, u32 gold, u32 wood) const
     // it is.
     const GBuildingNode* mill = m_level.getMill();
     const GGameConfiguration* config = m_level.getGameConfiguration();
-    if (!mill || mill->getLevel() >= 2 || !config)
+    if ((mill ? mill->getLevel() >= 2 : !ordered(m_level.getCastle(), BK_MILL)) || !config)
         return load;
     const bool paysForItself =
         gold >= givenBackStanding(config, BK_MILL, kGold) && wood >= givenBackStanding(config, BK_MILL, kWood);
@@ -770,7 +791,7 @@ u32 GLevelOutlook::heldOrWithinReach(s32 resource, u32 held, u32 load) const
                 total = addCapped(total, walker->isPickup ? 1 : load);
     for (GBuildingNode* building : m_level.getBuildings())
         total = addCapped(total, givenBackStanding(config, building->getKind(), part));
-    return addCapped(total, givenBackByOrders(config, castle, part));
+    return addCapped(total, givenBackByOrdersOfOneOfAKind(part));
 }
 
 u32 GLevelOutlook::stillObtainable(s32 resource)
@@ -854,12 +875,12 @@ bool GLevelOutlook::placeCanBeHad() const
                     [](const GCastlePeopleNode& record) { return pricesOf(record.orderKind) != nullptr; });
 }
 
-bool GLevelOutlook::buildingStandsOrIsOrdered(s32 kind) const
+bool GLevelOutlook::buildingStandsOrIsOrdered(s32 kind, bool orElseOrdered) const
 {
     for (GBuildingNode* building : m_level.getBuildings())
         if (building->getKind() == kind)
             return true;
-    return ordered(m_level.getCastle(), kind);
+    return orElseOrdered && ordered(m_level.getCastle(), kind);
 }
 
 // ---- what goals take ----------------------------------------------------------
