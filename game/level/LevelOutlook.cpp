@@ -739,13 +739,61 @@ u32 GLevelOutlook::mostFoodHeldAtOnce()
         u32 food = heldOrWithinReach(RK_FOOD, m_level.getFood(), load);
         for (const SPatch& patch : patches)
             if (!patch.grove && (patch.obstacles & ~choice) == 0)
-                food = addCapped(food, timesCapped(patch.harvests, load));
+            {
+                // A field is harvested through the mill only where paying its
+                // own way leaves the mill standing.
+                u32 way[3] = {0, 0, 0};
+                for (size_t at = 0; at < obstacles.size(); ++at)
+                    if (patch.obstacles & (1u << at))
+                        for (int part : {kGold, kWood})
+                            way[part] = addCapped(way[part], obstacles[at].part[part]);
+                const u32 through = loadOnceMillPaysTheWay(load, gold == kUnbounded ? gold : gold - way[kGold],
+                                                           wood == kUnbounded ? wood : wood - way[kWood]);
+                food = addCapped(food, timesCapped(patch.harvests, through));
+            }
         if (food == kUnbounded)
             return kUnbounded;
         if (food >= paid[kFood])
             most = std::max(most, food - paid[kFood]);
     }
     return most;
+}
+
+u32 GLevelOutlook::givenBackByOrdersOfOneOfAKind(int part) const
+{
+    // A level has one mill, one lumber camp and one mine at most: an order
+    // for one while none stands is its first build, and dropping it gives
+    // back its first price alone.  Any other order may be an upgrade, and
+    // counts both prices.
+    const GGameConfiguration* config = m_level.getGameConfiguration();
+    const GObjectCastleNode* castle = m_level.getCastle();
+    u32 total = givenBackByOrders(config, castle, part);
+    if (total == kUnbounded)
+        return total;
+    anyOrder(castle, [&](const GCastlePeopleNode& record) {
+        const s32 kind = record.orderKind;
+        if ((kind == BK_MILL || kind == BK_LUMBER_CAMP || kind == BK_MINE) && config &&
+            !buildingStandsOrIsOrdered(kind, false))
+            total -= std::min(total, partOf(config->*pricesOf(kind)->second, part));
+        return false;
+    });
+    return total;
+}
+
+u32 GLevelOutlook::loadOnceMillPaysTheWay(u32 load, u32 gold, u32 wood) const
+{
+    // The wood and gold that can be had count what pulling the standing mill
+    // down gives back, its first price: when less than that is left once the
+    // way is paid, the mill no longer stands by the time the fields behind it
+    // are harvested, and no other can be paid.  An upgraded mill is left as
+    // it is.
+    const GBuildingNode* mill = m_level.getMill();
+    const GGameConfiguration* config = m_level.getGameConfiguration();
+    if ((mill ? mill->getLevel() >= 2 : !ordered(m_level.getCastle(), BK_MILL)) || !config)
+        return load;
+    const bool paysForItself =
+        gold >= givenBackStanding(config, BK_MILL, kGold) && wood >= givenBackStanding(config, BK_MILL, kWood);
+    return paysForItself ? load : 1;
 }
 
 u32 GLevelOutlook::heldOrWithinReach(s32 resource, u32 held, u32 load) const
@@ -763,7 +811,7 @@ u32 GLevelOutlook::heldOrWithinReach(s32 resource, u32 held, u32 load) const
                 total = addCapped(total, walker->isPickup ? 1 : load);
     for (GBuildingNode* building : m_level.getBuildings())
         total = addCapped(total, givenBackStanding(config, building->getKind(), part));
-    return addCapped(total, givenBackByOrders(config, castle, part));
+    return addCapped(total, givenBackByOrdersOfOneOfAKind(part));
 }
 
 u32 GLevelOutlook::stillObtainable(s32 resource)
@@ -847,12 +895,12 @@ bool GLevelOutlook::placeCanBeHad() const
                     [](const GCastlePeopleNode& record) { return pricesOf(record.orderKind) != nullptr; });
 }
 
-bool GLevelOutlook::buildingStandsOrIsOrdered(s32 kind) const
+bool GLevelOutlook::buildingStandsOrIsOrdered(s32 kind, bool orElseOrdered) const
 {
     for (GBuildingNode* building : m_level.getBuildings())
         if (building->getKind() == kind)
             return true;
-    return ordered(m_level.getCastle(), kind);
+    return orElseOrdered && ordered(m_level.getCastle(), kind);
 }
 
 // ---- what goals take ----------------------------------------------------------

@@ -145,7 +145,7 @@ private:
     // A free build place, a building whose delete control frees its place,
     // or an order that may yet be dropped.
     bool placeCanBeHad() const;
-    bool buildingStandsOrIsOrdered(ketra::s32 kind) const;
+    bool buildingStandsOrIsOrdered(ketra::s32 kind, bool orElseOrdered = true) const;
     // The most workers an object on the route (its target left out) needs
     // at once on the level's switches before it opens.
     ketra::u32 workersOnRoute(const ketra::core::array<ketra::s32>& way) const;
@@ -199,6 +199,15 @@ private:
     // be had; and something grows spent fields and groves back.
     bool mainAltarCanStand() const;
     bool growsBack() const;
+    // The most a pumpkin harvest behind obstacles brings in once they are
+    // paid: `load`, unless the gold or wood left after them (`gold`, `wood`:
+    // what can be had at all, what the standing mill gives back included)
+    // no longer pays for the mill, which was then pulled down to pay them.
+    // What the castle's orders may still give back, of one part (gold,
+    // wood, food): the first price alone of a mill, lumber camp or mine
+    // ordered while none stands, both prices of any other building.
+    ketra::u32 givenBackByOrdersOfOneOfAKind(int part) const;
+    ketra::u32 loadOnceMillPaysTheWay(ketra::u32 load, ketra::u32 gold, ketra::u32 wood) const;
     // The most food the store can hold at once: the harvests of the fields
     // the castle reaches, less the food of the priced obstacles that stand
     // on the way to them (and to the groves whose wood may pay the mill),

@@ -68,39 +68,16 @@ public:
     {
         std::ostringstream out;
         std::string error;
-        // The time and stock the command found.
-        const double at = time();
-        const double food = number("stock.food"), gold = number("stock.gold"), wood = number("stock.wood");
+        // The trace gives the time the command began (a press rests the
+        // pointer first) and the stock it left, and the command as a line
+        // the runner plays again after a wait for that time.
+        const double began = time();
         const bool done = m_runner.runOne(command, out, error);
         if (m_trace && command.kind != SCommand::Kind::Expect && command.kind != SCommand::Kind::Tick)
-            std::fprintf(stderr, "[%9.3f s] food %g gold %g wood %g: %s %s%s%s\n", at / 1000, food, gold, wood,
-                         commandWord(command.kind),
-                         argumentsOf(command).c_str(), done ? "" : " -- ", error.c_str());
+            std::fprintf(stderr, "[%9.3f s] food %g gold %g wood %g: %s%s%s\n", began / 1000, number("stock.food"),
+                         number("stock.gold"), number("stock.wood"), scriptLine(command).c_str(), done ? "" : " -- ",
+                         error.c_str());
         return done;
-    }
-
-    // The command's arguments as a script writes them, so that a traced
-    // line can be played again in the runner.
-    static std::string argumentsOf(const SCommand& command)
-    {
-        using Kind = SCommand::Kind;
-        switch (command.kind)
-        {
-            case Kind::MouseMove:
-            case Kind::MouseUp:
-            case Kind::MousePress:
-                return std::to_string(command.x) + " " + std::to_string(command.y);
-            case Kind::Key:
-            case Kind::PressObject:
-            case Kind::CancelObject:
-                return std::to_string(command.key);
-            case Kind::Drag:
-                return std::to_string(command.key) + " " + command.node;
-            case Kind::Cast:
-                return command.what;
-            default:
-                return command.node;
-        }
     }
 
     JsonValue value(const std::string& path) const

@@ -99,6 +99,29 @@ const char* commandWord(SCommand::Kind kind)
     return "?";
 }
 
+std::string scriptLine(const SCommand& command)
+{
+    using Kind = SCommand::Kind;
+    std::string line = commandWord(command.kind);
+    switch (command.kind)
+    {
+        case Kind::MouseMove:
+        case Kind::MouseUp:
+        case Kind::MousePress:
+            return line + " " + std::to_string(command.x) + " " + std::to_string(command.y);
+        case Kind::Key:
+        case Kind::PressObject:
+        case Kind::CancelObject:
+            return line + " " + std::to_string(command.key);
+        case Kind::Drag:
+            return line + " " + std::to_string(command.key) + " " + command.node;
+        case Kind::Cast:
+            return line + " " + command.what;
+        default:
+            return command.node.empty() ? line : line + " " + command.node;
+    }
+}
+
 bool isPlayerCommand(SCommand::Kind kind)
 {
     // No default: a new command must be sorted in here.

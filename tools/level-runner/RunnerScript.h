@@ -65,6 +65,9 @@ struct SCommand
 
 // The word that starts the command's line.
 const char* commandWord(SCommand::Kind kind);
+// The command as a script line that reads back as it (a player's command
+// with its node, point, key or index; ticks, waits and checks by their word).
+std::string scriptLine(const SCommand& command);
 // Whether a player has the command: what the mouse and keyboard do, waiting
 // and looking; not the commands that set the level's state directly.
 bool isPlayerCommand(SCommand::Kind kind);

@@ -780,6 +780,50 @@ TEST_F(LevelOutlookRunnerTest, AWayThatTwoWorkersOpenTogetherTakesTwoWorkers)
     }
 }
 
+// Level 34 again, with the mill put up at once, or ordered while the one
+// worker stands on a switch (dropping that order gives back its first price
+// alone): the wood the farm's worker needs comes back only by giving the mill
+// up, so the east field brings one food a harvest and the stock stops at 23;
+// with two workers at the castle the rock opens without a farm and the mill
+// stays.
+TEST_F(LevelOutlookRunnerTest, AFieldWhoseWayTakesTheMillsOwnPriceCountsHarvestsWithoutIt)
+{
+    const std::string standing = "press 4build1\nclick mill_build\nmouse up 683 760\n"
+                                 "wait 30000 mill == 4\nwait 30000 walkers == []\n";
+    const std::string ordered = "press 8switchB\nwait 30000 walkers.0.state == Working\n"
+                                "press 4build1\nclick mill_build\nmouse up 683 760\n";
+    const char* const lost = "expect levelLost == true\nexpect lostNotice contains at most 23 food can still be "
+                             "brought in, and the goal asks the store to hold 25\n";
+    const char* const open = "expect levelLost == false\nexpect foodObtainable == 29\n";
+    struct SCase
+    {
+        const char* kind;
+        std::string opening;
+        const char* workers;
+        const char* verdict;
+    };
+    const SCase cases[] = {
+        {"a mill standing, one worker", standing, "", lost},
+        {"a mill standing, two workers", standing, "workers 2\n", open},
+        {"a mill ordered, one worker", ordered, "", lost},
+        {"a mill ordered, two workers", ordered, "workers 2\n", open},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        game::runner::SRunnerOptions options;
+        options.dataFolder = NIMBARA_DATA_DIR;
+        options.level = 34;
+        options.templateFile = "scenes/TemplateCollection.kscn";
+        ASSERT_TRUE(startRunner(options));
+        EXPECT_EQ(play(std::string("start\ntick 15\n") + c.workers +
+                       "press tutorial\npress tutorial\npress tutorial\npress tutorial\n"
+                       "wait 2000 script.dialog == false\n" + c.opening +
+                       "wait 65000 fields.1.stage == 3\nwait 65000 fields.2.stage == 3\ntick 1000\n" + c.verdict),
+                  "");
+    }
+}
+
 // Level 28's ents come only while their den stands, and the ogre, the
 // birdman and two ents walk in at the start.  Once the den is broken before
 // any is driven off, a kill goal the enemies left can meet stays open; one asking

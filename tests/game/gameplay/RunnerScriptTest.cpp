@@ -85,6 +85,22 @@ TEST(RunnerScript, ReadsAClickOnANode)
     EXPECT_EQ(commands[0].node, "active_panel/farm_build");
 }
 
+// A player's line written back from its command reads as the same line, so
+// a traced line can be played again.
+TEST(RunnerScript, WritesAPlayersLineBackAsItReads)
+{
+    for (const char* line : {"start", "press 5build2", "click add_warrior", "mouse press 683 760", "mouse up 3 -4",
+                             "mouse move 10 20", "rclick", "key 27", "press_object 3", "cancel_object 0",
+                             "drag 1 4field", "cast grow", "hover hud/speed", "unhover 4field", "dump"})
+    {
+        std::vector<SCommand> commands;
+        std::string error;
+        ASSERT_TRUE(parseScript(std::string(line) + "\n", commands, error)) << error;
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(scriptLine(commands[0]), line);
+    }
+}
+
 TEST(RunnerScript, RefusesBadLinesWithTheirNumber)
 {
     const char* const bad[] = {"tick", "tick -5", "tick 5 10", "tick 5 x0", "press", "press a b", "mouse down 1 2",
