@@ -716,12 +716,10 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
          "Bring 3 natives home: that still takes 3 gold, and at most 2 gold can still be had."},
         {26, 4, "press 0castle\nclick add_warrior\npress 0castle\nclick add_warrior\n",
          "The goals still open take 26 food, 26 of it for this one: Break 2 dens. At most 24 food"},
-        // The dam, the barrier and the main altar paid first: the yetis
-        // freeze the fields, and no altar serves a tower here.
-        {31, 4,
-         "press 8dam\npress 12barrier\npress 7altar\npress 2fieldN\npress 3fieldS\npress 18fieldE\npress 2fieldN\n"
-         "press 3fieldS\npress 18fieldE\npress 2fieldN\npress 3fieldS\npress 18fieldE\n",
-         "Drive off 8 yetis: that still takes 5 food, and at most 2 food can still be brought in."},
+        // (Level 31's dam, barrier and main altar paid first stranded it
+        // while it started with 12 food; with 16 the stock still pays a
+        // warrior, and the tower that no altar serves there is weighed by
+        // the small levels' rows above.)
         // Nothing pressed for a minute: the yetis freeze both home fields,
         // and the east field's rock takes two workers on its switches, a
         // farm's worker whose wood leaves the mill unpaid.
