@@ -126,11 +126,11 @@ s32 GMapScene::levelNumberOf(const scene::CBaseNode* node)
     s32 number = 0;
     for (const char* c = name; *c; ++c)
     {
-        if (*c < '0' || *c > '9' || number > LEVEL_COUNT)
+        if (*c < '0' || *c > '9' || number > kLevelCount)
             return 0;
         number = number * 10 + (*c - '0');
     }
-    return number >= 1 && number <= LEVEL_COUNT ? number : 0;
+    return number >= 1 && number <= kLevelCount ? number : 0;
 }
 
 void GMapScene::moveArrowTo(s32 number)
@@ -144,7 +144,7 @@ void GMapScene::showLevels()
 {
     CProfile* profile = shell::activeProfile();
     GGameController* controller = GGameController::getInstance();
-    for (s32 number = 1; number <= LEVEL_COUNT; ++number)
+    for (s32 number = 1; number <= kLevelCount; ++number)
     {
         const s32 value = profile ? profile->getInt(mapLevelKey(number)) : 0;
         scene::CBaseNode* node = levelButton(number);

@@ -20,7 +20,6 @@ class GMapScene : public GBaseScene
     KETRA_NODE_TYPE_IDENTITY(TypeIds::MapScene, GBaseScene, "GMapScene")
 
 public:
-    static constexpr ketra::s32 LEVEL_COUNT = kLevelCount;
     // The stored value of a level.
     enum ELevelValue
     {

@@ -63,7 +63,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/shell/MapScene.h"
+#include "game/shell/Campaign.h"
 #include "tools/level-runner/CommandLine.h"
 #include "tools/level-explorer/LevelExplorer.h"
 #include "tools/level-runner/PlayVerdict.h"
@@ -520,10 +520,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "unknown option %s (--help lists them)\n", arg.c_str());
             return 2;
         }
-        else if (!game::runner::readLevels(arg, game::GMapScene::LEVEL_COUNT, levels))
+        else if (!game::runner::readLevels(arg, game::kLevelCount, levels))
         {
             std::fprintf(stderr, "levels are whole numbers from 1 to %d or ranges of them such as 1-50, not \"%s\"\n",
-                         game::GMapScene::LEVEL_COUNT, arg.c_str());
+                         game::kLevelCount, arg.c_str());
             return 2;
         }
     }
