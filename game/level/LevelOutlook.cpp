@@ -571,37 +571,19 @@ bool GLevelOutlook::wayCanBePaid(const GFieldNode& field, u32 gold) const
         return false;
     if (paid[kWood] == 0 && paid[kFood] == 0)
         return true;
-    // A field behind one of the same objects bears only once they are
-    // open: its harvests cannot pay for opening them.
-    auto behindTheSameObjects = [&](const GFieldNode& other) {
-        CWay otherWay;
-        addRouteOpenings(route(castlePoint(), other.getPointId()), otherWay, 0);
-        for (const SCost& mine : otherWay)
-            for (const SCost& cost : way)
-                if (mine.thing == cost.thing)
-                    return true;
-        return false;
-    };
-    auto partOf = [](const GFieldNode& each) {
-        return each.getFieldType() == GFieldNode::FK_TREE      ? kWood
-               : each.getFieldType() == GFieldNode::FK_PUMPKIN ? kFood
-                                                               : kGold;
-    };
     // The most wood and food the level holds at all: the stock, what lies
-    // about and is given back, and every harvest left at the best load of
-    // the fields before the objects; without a bound where something grows
-    // such a field back.
+    // about and is given back, and every harvest left at the best load;
+    // without a bound where something grows them back.
+    if (mayRenew())
+        return true;
     u32 most[3] = {gold, heldOrWithinReach(RK_WOOD, m_level.getWood(), kBestLoad),
                    heldOrWithinReach(RK_FOOD, m_level.getFood(), kBestLoad)};
-    const bool renews = mayRenew();
     for (GFieldNode* each : m_level.getFields())
     {
-        const int part = partOf(*each);
-        if (part == kGold || behindTheSameObjects(*each))
-            continue;
-        if (renews)
-            most[part] = kUnbounded;
-        else if (each->getStage() < 3)
+        const int part = each->getFieldType() == GFieldNode::FK_TREE      ? kWood
+                         : each->getFieldType() == GFieldNode::FK_PUMPKIN ? kFood
+                                                                          : kGold;
+        if (part != kGold && each->getStage() < 3)
             most[part] = addCapped(most[part], timesCapped(static_cast<u32>(3 - std::max(each->getStage(), 0)), kBestLoad));
     }
     return paid[kWood] <= most[kWood] && paid[kFood] <= most[kFood];

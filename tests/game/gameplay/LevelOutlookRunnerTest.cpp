@@ -611,12 +611,11 @@ TEST_F(LevelOutlookRunnerTest, EachKindOfGoalIsLostOnceWhatItStillTakesCanNoLong
         {"a field an ogre sits on", goal("Obj_collect_food", 4, "Obj20_2"), {}, enemies,
          "stock food 2\nenemy 0 ogre\nwait 60000 enemies.0.holdsField == true\n", "stock food 0\n",
          "at most 3 food can still be brought in, and the goal asks the store to hold 4"},
-        // The box before both fields is paid once for the two, and never
-        // out of what they bear: with 2 food held the store holds 2 at most.
+        // The box before both fields is paid once for the two.
         {"holding with both fields behind a box", goal("Obj_collect_food", 6, "Obj20_2"), {at(box, 7)},
          {{"Level1Graph.xml", R"(<edge ID1="1" ID2="2"/>)", R"(<edge ID1="7" ID2="2"/>)"},
           {"Level1Graph.xml", R"(<edge ID1="1" ID2="3"/>)", R"(<edge ID1="7" ID2="3"/>)"}},
-         "stock food 3\n", "stock food 2\n", "at most 2 food can still be brought in"},
+         "stock food 3\n", "stock food 2\n", "at most 5 food can still be brought in"},
     };
     for (const SCase& c : cases)
     {
