@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/SoundCue.h"
@@ -50,6 +50,47 @@ std::string readAll(const fs::path& file)
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(in.gcount()));
     return text;
+}
+
+// Small readers of the texts the tests look into (hand-written: the
+// standard regular expressions would take this one test source longer to
+// compile, under the sanitizers, than all its other code together).  Each
+// reads at pos and, when what it wants stands there, moves pos past it.
+bool skipText(const std::string& text, size_t& pos, std::string_view word)
+{
+    if (text.compare(pos, word.size(), word) != 0)
+        return false;
+    pos += word.size();
+    return true;
+}
+
+// The longest run of characters that `allowed` takes; empty when none.
+template <class Allowed>
+std::string readRun(const std::string& text, size_t& pos, Allowed allowed)
+{
+    const size_t start = pos;
+    while (pos < text.size() && allowed(text[pos]))
+        ++pos;
+    return text.substr(start, pos - start);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLowerName(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
+bool isAlnum(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isName(char c) { return isAlnum(c) || c == '_'; }
+
+// A whole number in double quotes after `before` ("W=\"" and so on);
+// -1 when it is not there.
+int readQuotedNumber(const std::string& text, size_t& pos, std::string_view before)
+{
+    size_t at = pos;
+    if (!skipText(text, at, before))
+        return -1;
+    const std::string digits = readRun(text, at, isDigit);
+    if (digits.empty() || !skipText(text, at, "\""))
+        return -1;
+    pos = at;
+    return std::stoi(digits);
 }
 
 // Compares files byte for byte: the sizes first, then every byte, a block at
@@ -98,21 +139,49 @@ struct SInAssets
 std::map<std::string, std::pair<int, int>> sourceRegionSizes(const fs::path& folder)
 {
     std::map<std::string, std::pair<int, int>> sizes;
-    const std::regex viewBox("viewBox=\"0 0 ([0-9]+) ([0-9]+)\"");
+    // The first viewBox="0 0 W H" of each drawing.
     for (const auto& entry : fs::directory_iterator(folder))
     {
         if (entry.path().extension() != ".svg")
             continue;
         const std::string text = readAll(entry.path());
-        std::smatch match;
-        if (std::regex_search(text, match, viewBox))
-            sizes[entry.path().stem().string()] = {std::stoi(match[1]), std::stoi(match[2])};
+        for (size_t at = text.find("viewBox=\"0 0 "); at != std::string::npos;
+             at = text.find("viewBox=\"0 0 ", at + 1))
+        {
+            size_t pos = at + std::string_view("viewBox=\"0 0 ").size();
+            const std::string w = readRun(text, pos, isDigit);
+            const bool space = skipText(text, pos, " ");
+            const std::string h = readRun(text, pos, isDigit);
+            if (!w.empty() && space && !h.empty() && skipText(text, pos, "\""))
+            {
+                sizes[entry.path().stem().string()] = {std::stoi(w), std::stoi(h)};
+                break;
+            }
+        }
     }
+    // Each template's Region="name_${state}" and the last W="w" H="h" of its
+    // element, for every state.
     const std::string templates = readAll(folder / "Templates.xml");
-    const std::regex instance("Region=\"([a-z_]+)\\$\\{state\\}\"[^>]*W=\"([0-9]+)\" H=\"([0-9]+)\"");
-    for (std::sregex_iterator it(templates.begin(), templates.end(), instance), end; it != end; ++it)
-        for (const char* state : {"normal", "hover", "pressed", "disabled"})
-            sizes[(*it)[1].str() + state] = {std::stoi((*it)[2]), std::stoi((*it)[3])};
+    for (size_t at = templates.find("Region=\""); at != std::string::npos; at = templates.find("Region=\"", at + 1))
+    {
+        size_t pos = at + std::string_view("Region=\"").size();
+        const std::string name = readRun(templates, pos, isLowerName);
+        if (name.empty() || !skipText(templates, pos, "${state}\""))
+            continue;
+        const size_t end = std::min(templates.find('>', pos), templates.size());
+        for (size_t w = templates.rfind("W=\"", end); w != std::string::npos && w >= pos;
+             w = w == 0 ? std::string::npos : templates.rfind("W=\"", w - 1))
+        {
+            size_t size = w;
+            const int width = readQuotedNumber(templates, size, "W=\"");
+            const int height = width < 0 ? -1 : readQuotedNumber(templates, size, " H=\"");
+            if (height < 0 || size > end)
+                continue;
+            for (const char* state : {"normal", "hover", "pressed", "disabled"})
+                sizes[name + state] = {width, height};
+            break;
+        }
+    }
     return sizes;
 }
 } // namespace
@@ -260,9 +329,16 @@ TEST(DataSet, SoundPackDefinesEveryCueTheGamePlays)
     // Every cue name the game's code interns.
     std::set<std::string> names;
     const std::string ids = readAll(fs::path(KETRA_SOURCE_DIR) / "game/shell/SoundCueIds.cpp");
-    const std::regex nameId("NameId [A-Za-z0-9]+\\(\"([A-Za-z0-9_]+)\"\\)");
-    for (std::sregex_iterator it(ids.begin(), ids.end(), nameId), end; it != end; ++it)
-        names.insert((*it)[1]);
+    // NameId Variable("Name")
+    for (size_t at = ids.find("NameId "); at != std::string::npos; at = ids.find("NameId ", at + 1))
+    {
+        size_t pos = at + std::string_view("NameId ").size();
+        if (readRun(ids, pos, isAlnum).empty() || !skipText(ids, pos, "(\""))
+            continue;
+        const std::string name = readRun(ids, pos, isName);
+        if (!name.empty() && skipText(ids, pos, "\")"))
+            names.insert(name);
+    }
     ASSERT_EQ(names.size(), 73u);
 
     setenv("ALSOFT_DRIVERS", "null", 1);
