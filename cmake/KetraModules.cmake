@@ -249,6 +249,20 @@ function(ketra_test_printers target)
   target_compile_options(${target} PRIVATE "SHELL:-include tests/TestPrinters.h")
 endfunction()
 
+# The tests' own code may be built with flags of its own (the test command
+# builds it unoptimised: it compiles in a third of the time, and the work it
+# drives runs in the libraries, which keep theirs; and with line tables only:
+# sanitizer reports and failures still name file and line, and the objects
+# compile about a third faster than with full debug information).  The test
+# programs and the other programs made of test code alone take them; the game
+# driver the game's tests share keeps the libraries' flags, as its checks of
+# the built data (layouts, depths, texts) are work the tests wait on.
+function(ketra_test_code target)
+  if(KETRA_TEST_CODE_FLAGS)
+    target_compile_options(${target} PRIVATE ${KETRA_TEST_CODE_FLAGS})
+  endif()
+endfunction()
+
 function(ketra_test_folder name dir)
   cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -267,14 +281,7 @@ function(ketra_test_folder name dir)
   # first patching its half a million absolute pointers and copying the
   # pages they sit on.
   target_link_options(test_${name} PRIVATE -no-pie)
-  # The tests' own code may be built with flags of its own (the test command
-  # builds it unoptimised: it compiles in a third of the time, and the work
-  # it drives runs in the libraries, which keep theirs; and with line tables
-  # only: sanitizer reports and failures still name file and line, and the
-  # objects compile about a third faster than with full debug information).
-  if(KETRA_TEST_CODE_FLAGS)
-    target_compile_options(test_${name} PRIVATE ${KETRA_TEST_CODE_FLAGS})
-  endif()
+  ketra_test_code(test_${name})
   # The tests are listed when CTest starts (when the executable is newer
   # than the last listing).
   set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake")
