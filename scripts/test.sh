@@ -109,9 +109,12 @@ shipped_part() {
   for folder in $ENGINE_TESTS $GAME_TESTS; do targets+=("test_$folder"); done
   # The libraries, the game and its tools as the game ships them; the tests'
   # own code unoptimised (it compiles in a fraction of the time, and the
-  # work it drives runs in the libraries).
+  # work it drives runs in the libraries).  The data set is the one the
+  # sanitizer build has just made and checked, copied: the generator gives
+  # the same bytes whichever compiler built it, so it is neither built nor
+  # run again here (the folder goes back to its own once the part is over).
   cmake -S "$ROOT" -B "$SHIPPED" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKETRA_TESTS=ON \
-    -DKETRA_TEST_CODE_FLAGS="-O0;-g1" "${LAUNCHER[@]}" >/dev/null
+    -DKETRA_TEST_CODE_FLAGS="-O0;-g1" -DKETRA_DATA_FROM="$BUILD/gamedata" "${LAUNCHER[@]}" >/dev/null
   : >"$SHIPPED/test-run.txt"
   if cmake --build "$SHIPPED" -j "$JOBS" --target "${targets[@]}"; then
     : >"$SHIPPED/test-cpu.txt"
@@ -141,6 +144,7 @@ shipped_part() {
     KETRA_EXPLORE_RANDOM="${KETRA_EXPLORE_RANDOM:-4}" bash "$ROOT/scripts/explore-levels.sh" "${EXPLORED_LEVELS[@]}" |
     tee "$SHIPPED/explore-run.txt" || status=1
   EXPLORE_CPU=$(( $(children_cpu) - EXPLORE_CPU_START ))
+  cmake -S "$ROOT" -B "$SHIPPED" -UKETRA_DATA_FROM >/dev/null || status=1
   echo "$status $SHIPPED_SECONDS $SHIPPED_CPU $EXPLORE_CPU" >"$SHIPPED/part-result.txt"
 }
 
