@@ -225,14 +225,15 @@ endfunction()
 # KETRA_TEST_SHARD tests), so they must not lean on a fresh process: each
 # test leaves the process-wide state (registries, environment, current
 # folder) as it found it.  The CTest tests carry the folder's name as a
-# label.  SERIAL runs the folder's tests while no other test runs (for tests
-# that watch the whole X screen).  TIMEOUT (seconds, 120 by default) is each
-# test's budget of processor time: a process is stopped once it (or a
-# process it starts) has used the budgets of all its tests, and a test
-# whose processes all stay idle for five minutes is stopped as making no
-# progress (cmake/cpu-budget.sh).  The wall-clock limit, ten times the
-# budget, is a last guard for a test that waits in a polling loop, so a busy
-# machine gives the same results, only later.
+# label.  ONE_AT_A_TIME runs the folder's tests one after another, beside the
+# other folders' tests (suites of one program that share folders of saved
+# players; each test starts an X server of its own).  TIMEOUT (seconds, 120
+# by default) is each test's budget of processor time: a process is stopped
+# once it (or a process it starts) has used the budgets of all its tests,
+# and a test whose processes all stay idle for five minutes is stopped as
+# making no progress (cmake/cpu-budget.sh).  The wall-clock limit, ten times
+# the budget, is a last guard for a test that waits in a polling loop, so a
+# busy machine gives the same results, only later.
 set(KETRA_TEST_SHARD 16 CACHE STRING "Most tests of one suite that run in one process")
 # Suites whose tests still count on a fresh process (ids numbered from the
 # start of the process, libraries loaded once): a process per test.
@@ -264,7 +265,7 @@ function(ketra_test_code target)
 endfunction()
 
 function(ketra_test_folder name dir)
-  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "ONE_AT_A_TIME" "TIMEOUT" "LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -296,7 +297,8 @@ function(ketra_test_folder name dir)
     set(BUDGET ${ARG_TIMEOUT})
     set(WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
     set(LABELS [==[${name};${ARG_LABELS}]==])
-    set(SERIAL ${ARG_SERIAL})
+    set(ONE_AT_A_TIME ${ARG_ONE_AT_A_TIME})
+    set(LOCK_NAME [==[test_${name}]==])
     set(SHARD_SIZE ${KETRA_TEST_SHARD})
     set(OWN_PROCESS [==[${KETRA_OWN_PROCESS_SUITES}]==])
     set(CPU_RECORD [==[${KETRA_CPU_RECORD}]==])

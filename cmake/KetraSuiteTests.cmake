@@ -8,8 +8,8 @@
 #
 # Expects TEST_EXECUTABLE, BUDGET_SCRIPT, BUDGET (seconds of processor time
 # for each test of a part: a part of N tests gets N times as much),
-# WORKING_DIR, LABELS, SERIAL, SHARD_SIZE, OWN_PROCESS (suites whose tests
-# still need a process each), CPU_RECORD (the file where each test's
+# WORKING_DIR, LABELS, ONE_AT_A_TIME (with LOCK_NAME), SHARD_SIZE,
+# OWN_PROCESS (suites whose tests still need a process each), CPU_RECORD (the file where each test's
 # processor time is written when it ends) and CTEST_FILE.
 
 # The policy (IN_LIST) is kept to this file: the function records it when it
@@ -48,9 +48,11 @@ function(ketra_write_suite_tests)
   endforeach()
 
   set(out "")
+  # Tests run one at a time hold the program's lock: they still run beside
+  # the tests of other programs.
   set(serial_text "")
-  if(SERIAL)
-    set(serial_text " RUN_SERIAL TRUE")
+  if(ONE_AT_A_TIME)
+    set(serial_text " RESOURCE_LOCK [==[${LOCK_NAME}]==]")
   endif()
   foreach(suite IN LISTS suites)
     set(tests ${tests_${suite}})
