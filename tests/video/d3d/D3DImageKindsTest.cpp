@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,8 +44,13 @@ struct SPicture
 
 fixtures::Bytes fileBytes(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    return fixtures::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    fixtures::Bytes bytes(in ? static_cast<std::size_t>(in.tellg()) : 0u);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in)
+        bytes.clear();
+    return bytes;
 }
 
 // Colour rows for the made pictures: every channel differs from the others
@@ -201,6 +205,23 @@ public:
 class D3DImageKinds : public testing::TestWithParam<u32>
 {
 protected:
+    // Every driver draws the same pictures: they are decoded once for all
+    // of them.
+    static void SetUpTestSuite()
+    {
+        pictures = new std::vector<SPicture>(madePictures());
+        backgroundCount = 0;
+        for (SPicture& picture : levelBackgrounds())
+        {
+            pictures->push_back(std::move(picture));
+            ++backgroundCount;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete pictures;
+        pictures = nullptr;
+    }
     void SetUp() override
     {
         ketra::test::loadSystemGLModules();
@@ -214,21 +235,24 @@ protected:
             platform::shutdownVideo();
     }
     bool videoStarted = false;
+    static std::vector<SPicture>* pictures;
+    static std::size_t backgroundCount;
 };
+
+std::vector<SPicture>* D3DImageKinds::pictures = nullptr;
+std::size_t D3DImageKinds::backgroundCount = 0;
 
 TEST_P(D3DImageKinds, EveryKindOfPictureAndEveryLevelPictureComesOutPixelForPixel)
 {
-    std::vector<SPicture> pictures = madePictures();
-    const std::vector<SPicture> backgrounds = levelBackgrounds();
+    ASSERT_NE(pictures, nullptr);
 #ifdef NIMBARA_DATA_DIR
     // Levels 11 to 50 have a picture of their own.
-    EXPECT_EQ(backgrounds.size(), 40u);
+    EXPECT_EQ(backgroundCount, 40u);
 #endif
-    pictures.insert(pictures.end(), backgrounds.begin(), backgrounds.end());
 
     CScreen screen(GetParam());
     ASSERT_NE(screen.driver.get(), nullptr) << screen.log;
-    for (const SPicture& picture : pictures)
+    for (const SPicture& picture : *pictures)
     {
         ASSERT_NE(picture.image.get(), nullptr) << picture.name << " did not load";
         const core::dimension2di size = picture.image->getDimension();
