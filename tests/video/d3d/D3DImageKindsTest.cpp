@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -173,24 +174,38 @@ public:
             described += made ? "no screenshot; " : "no texture; ";
             return 1;
         }
+        // The screenshot's own pixels are read straight from its rows when it
+        // has 32 bits a pixel (the drivers' shots do).
+        const bool rawShot = shot->getColorFormat() == ECF_A8R8G8B8;
+        const auto* shotBytes = static_cast<const u8*>(static_cast<const CImageBuffer*>(shot.get())->getData());
         u32 count = 0;
         for (s32 y = 0; y < height; ++y)
             for (s32 x = 0; x < width; ++x)
             {
-                const SColor source = image->getPixel(static_cast<u32>(from.x + x), static_cast<u32>(from.y + y));
-                const u32 alpha = source.getAlpha();
-                const SColor expected(255, source.getRed() * alpha / 255, source.getGreen() * alpha / 255,
-                                      source.getBlue() * alpha / 255);
-                const SColor seen = shot->getPixel(static_cast<u32>(x), static_cast<u32>(y));
-                auto off = [](u32 a, u32 b) { return (a > b ? a - b : b - a) > 2; };
-                if (!off(seen.getRed(), expected.getRed()) && !off(seen.getGreen(), expected.getGreen()) &&
-                    !off(seen.getBlue(), expected.getBlue()))
+                const u32 source = image->getPixel(static_cast<u32>(from.x + x), static_cast<u32>(from.y + y)).color;
+                const u32 alpha = source >> 24;
+                const u32 expected = (((source >> 16 & 0xFF) * alpha / 255) << 16) |
+                                     (((source >> 8 & 0xFF) * alpha / 255) << 8) | ((source & 0xFF) * alpha / 255);
+                u32 seen = 0;
+                if (rawShot)
+                    std::memcpy(&seen, shotBytes + static_cast<size_t>(y) * shot->getPitch() + static_cast<size_t>(x) * 4,
+                                4);
+                else
+                    seen = shot->getPixel(static_cast<u32>(x), static_cast<u32>(y)).color;
+                bool off = false;
+                for (u32 shift = 0; shift < 24 && !off; shift += 8)
+                {
+                    const s32 a = static_cast<s32>(seen >> shift & 0xFF);
+                    const s32 b = static_cast<s32>(expected >> shift & 0xFF);
+                    off = a - b > 2 || b - a > 2;
+                }
+                if (!off)
                     continue;
                 if (++count <= 3)
                 {
                     std::ostringstream line;
-                    line << "(" << from.x + x << ", " << from.y + y << ") 0x" << std::hex << (seen.color & 0xFFFFFF)
-                         << " for 0x" << (expected.color & 0xFFFFFF) << std::dec << "; ";
+                    line << "(" << from.x + x << ", " << from.y + y << ") 0x" << std::hex << (seen & 0xFFFFFF)
+                         << " for 0x" << expected << std::dec << "; ";
                     described += line.str();
                 }
             }
