@@ -74,9 +74,13 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:inte
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-# Mesa's shader cache writer thread upsets the leak checker at exit; the
-# software rasterizer draws in the calling thread.
-export MESA_SHADER_CACHE_DISABLE=true LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
+# The software rasterizer draws in the calling thread (the leak checker
+# stops every thread at exit and trips over its workers).  The shaders it
+# compiles are kept in the build folder, so that only the first test process
+# to draw with a shader pays for compiling it; the cache's writer thread is
+# stopped by Mesa before the leak check runs.
+unset MESA_SHADER_CACHE_DISABLE
+export MESA_SHADER_CACHE_DIR="$BUILD/mesa-shader-cache" LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 
 cd "$BUILD"
 # A few scene-menu and player-like tests still fail now and then when the

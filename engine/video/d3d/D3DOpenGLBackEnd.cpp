@@ -885,16 +885,25 @@ public:
             return ERR_INVALIDCALL;
         const u32 width = std::min(to->desc().width, m_width);
         const u32 height = std::min(to->desc().height, m_height);
-        std::vector<u8> rows(static_cast<size_t>(width) * height * 4);
         // The picture last shown: the swap leaves it in the back buffer (a
-        // hidden window has no front buffer to read).
+        // hidden window has no front buffer to read).  It is read straight
+        // into the surface's rows.
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(to->pitch() / 4));
         glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
-                     GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-        // OpenGL counts rows from the bottom.
-        for (u32 y = 0; y < height; ++y)
-            std::memcpy(to->pixels() + static_cast<size_t>(y) * to->pitch(),
-                        rows.data() + static_cast<size_t>(height - 1 - y) * width * 4, static_cast<size_t>(width) * 4);
+                     GL_UNSIGNED_INT_8_8_8_8_REV, to->pixels());
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        // OpenGL counts rows from the bottom: they are turned over in place.
+        const size_t rowBytes = static_cast<size_t>(width) * 4;
+        std::vector<u8> swap(rowBytes);
+        for (u32 top = 0, bottom = height ? height - 1 : 0; top < bottom; ++top, --bottom)
+        {
+            u8* upper = to->pixels() + static_cast<size_t>(top) * to->pitch();
+            u8* lower = to->pixels() + static_cast<size_t>(bottom) * to->pitch();
+            std::memcpy(swap.data(), upper, rowBytes);
+            std::memcpy(upper, lower, rowBytes);
+            std::memcpy(lower, swap.data(), rowBytes);
+        }
         return OK;
     }
 

@@ -48,10 +48,12 @@ namespace
 void keepSystemGLModulesLoaded()
 {
     static const bool done = [] {
-        // Software rendering in the drawing thread, and no shader cache
-        // writer: the leak checker trips over those threads at exit.
+        // Software rendering in the drawing thread: the leak checker trips
+        // over the renderer's threads at exit.  Compiled shaders are kept
+        // only in a cache folder the test command names.
         setenv("LP_NUM_THREADS", "0", 0);
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        if (!std::getenv("MESA_SHADER_CACHE_DIR"))
+            setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
         for (const char* name : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
             dlopen(name, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
         return true;

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,8 +45,13 @@ struct SPicture
 
 fixtures::Bytes fileBytes(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    return fixtures::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    fixtures::Bytes bytes(in ? static_cast<std::size_t>(in.tellg()) : 0u);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in)
+        bytes.clear();
+    return bytes;
 }
 
 // Colour rows for the made pictures: every channel differs from the others
@@ -169,24 +174,38 @@ public:
             described += made ? "no screenshot; " : "no texture; ";
             return 1;
         }
+        // The screenshot's own pixels are read straight from its rows when it
+        // has 32 bits a pixel (the drivers' shots do).
+        const bool rawShot = shot->getColorFormat() == ECF_A8R8G8B8;
+        const auto* shotBytes = static_cast<const u8*>(static_cast<const CImageBuffer*>(shot.get())->getData());
         u32 count = 0;
         for (s32 y = 0; y < height; ++y)
             for (s32 x = 0; x < width; ++x)
             {
-                const SColor source = image->getPixel(static_cast<u32>(from.x + x), static_cast<u32>(from.y + y));
-                const u32 alpha = source.getAlpha();
-                const SColor expected(255, source.getRed() * alpha / 255, source.getGreen() * alpha / 255,
-                                      source.getBlue() * alpha / 255);
-                const SColor seen = shot->getPixel(static_cast<u32>(x), static_cast<u32>(y));
-                auto off = [](u32 a, u32 b) { return (a > b ? a - b : b - a) > 2; };
-                if (!off(seen.getRed(), expected.getRed()) && !off(seen.getGreen(), expected.getGreen()) &&
-                    !off(seen.getBlue(), expected.getBlue()))
+                const u32 source = image->getPixel(static_cast<u32>(from.x + x), static_cast<u32>(from.y + y)).color;
+                const u32 alpha = source >> 24;
+                const u32 expected = (((source >> 16 & 0xFF) * alpha / 255) << 16) |
+                                     (((source >> 8 & 0xFF) * alpha / 255) << 8) | ((source & 0xFF) * alpha / 255);
+                u32 seen = 0;
+                if (rawShot)
+                    std::memcpy(&seen, shotBytes + static_cast<size_t>(y) * shot->getPitch() + static_cast<size_t>(x) * 4,
+                                4);
+                else
+                    seen = shot->getPixel(static_cast<u32>(x), static_cast<u32>(y)).color;
+                bool off = false;
+                for (u32 shift = 0; shift < 24 && !off; shift += 8)
+                {
+                    const s32 a = static_cast<s32>(seen >> shift & 0xFF);
+                    const s32 b = static_cast<s32>(expected >> shift & 0xFF);
+                    off = a - b > 2 || b - a > 2;
+                }
+                if (!off)
                     continue;
                 if (++count <= 3)
                 {
                     std::ostringstream line;
-                    line << "(" << from.x + x << ", " << from.y + y << ") 0x" << std::hex << (seen.color & 0xFFFFFF)
-                         << " for 0x" << (expected.color & 0xFFFFFF) << std::dec << "; ";
+                    line << "(" << from.x + x << ", " << from.y + y << ") 0x" << std::hex << (seen & 0xFFFFFF)
+                         << " for 0x" << expected << std::dec << "; ";
                     described += line.str();
                 }
             }
@@ -201,6 +220,23 @@ public:
 class D3DImageKinds : public testing::TestWithParam<u32>
 {
 protected:
+    // Every driver draws the same pictures: they are decoded once for all
+    // of them.
+    static void SetUpTestSuite()
+    {
+        pictures = new std::vector<SPicture>(madePictures());
+        backgroundCount = 0;
+        for (SPicture& picture : levelBackgrounds())
+        {
+            pictures->push_back(std::move(picture));
+            ++backgroundCount;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete pictures;
+        pictures = nullptr;
+    }
     void SetUp() override
     {
         ketra::test::loadSystemGLModules();
@@ -214,21 +250,24 @@ protected:
             platform::shutdownVideo();
     }
     bool videoStarted = false;
+    static std::vector<SPicture>* pictures;
+    static std::size_t backgroundCount;
 };
+
+std::vector<SPicture>* D3DImageKinds::pictures = nullptr;
+std::size_t D3DImageKinds::backgroundCount = 0;
 
 TEST_P(D3DImageKinds, EveryKindOfPictureAndEveryLevelPictureComesOutPixelForPixel)
 {
-    std::vector<SPicture> pictures = madePictures();
-    const std::vector<SPicture> backgrounds = levelBackgrounds();
+    ASSERT_NE(pictures, nullptr);
 #ifdef NIMBARA_DATA_DIR
     // Levels 11 to 50 have a picture of their own.
-    EXPECT_EQ(backgrounds.size(), 40u);
+    EXPECT_EQ(backgroundCount, 40u);
 #endif
-    pictures.insert(pictures.end(), backgrounds.begin(), backgrounds.end());
 
     CScreen screen(GetParam());
     ASSERT_NE(screen.driver.get(), nullptr) << screen.log;
-    for (const SPicture& picture : pictures)
+    for (const SPicture& picture : *pictures)
     {
         ASSERT_NE(picture.image.get(), nullptr) << picture.name << " did not load";
         const core::dimension2di size = picture.image->getDimension();

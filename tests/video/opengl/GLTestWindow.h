@@ -28,9 +28,10 @@ inline void keepSystemGLModulesLoaded()
         // Software rendering in the drawing thread: the leak checker stops
         // every thread at exit and trips over the renderer's worker threads.
         setenv("LP_NUM_THREADS", "0", 0);
-        // Likewise the thread that writes compiled shaders to the disk cache
-        // (which also keeps the tests from writing into the user's folders).
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        // Compiled shaders are kept only in a cache folder the test command
+        // names (in its build folder), never in the user's folders.
+        if (!std::getenv("MESA_SHADER_CACHE_DIR"))
+            setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
         ketra::test::loadSystemGLModules();
         return true;
     }();
