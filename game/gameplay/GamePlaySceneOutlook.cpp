@@ -22,6 +22,11 @@ bool GGamePlayScene::mayStillSendEnemies() const
     return !m_tutorial || m_tutorial->mayStillSendEnemies();
 }
 
+u32 GGamePlayScene::enemiesComeWhileFewerThan() const
+{
+    return m_tutorial ? m_tutorial->enemiesComeWhileFewerThan() : 0;
+}
+
 bool GGamePlayScene::mayStillUnlockAltar(s32 weather) const
 {
     return m_tutorial && m_tutorial->mayStillUnlockAltar(weather);

@@ -1060,7 +1060,8 @@ void GLevelOutlook::killEnemies(SDemand& demand)
     // whatever kind), and more come while the enemy timing runs or the
     // level's script may send them.
     const GEnemyController* enemies = m_level.getEnemyController();
-    if (enemies && enemies->getSpawnCountdown() == kNoTimedEnemies && !m_level.mayStillSendEnemies())
+    if (enemies && enemies->getSpawnCountdown() == kNoTimedEnemies &&
+        (!m_level.mayStillSendEnemies() || enemiesStayForGood()))
     {
         s64 left = 0;
         for (const GEnemyNode* enemy : enemies->getEnemies())
@@ -1078,6 +1079,80 @@ void GLevelOutlook::killEnemies(SDemand& demand)
         return;
     demand.ways.push_back(CWay{SCost{&kWarriorsToCome[0], {0, 0, kWarriorFood}}});
     demand.needed = 1;
+}
+
+bool GLevelOutlook::enemiesStayForGood()
+{
+    // An enemy leaves the map only when it is killed.  A script that sends
+    // enemies only while fewer than so many stand sends none again once that
+    // many stand that nothing can kill.
+    const u32 limit = m_level.enemiesComeWhileFewerThan();
+    const GEnemyController* enemies = m_level.getEnemyController();
+    if (limit == 0 || !enemies)
+        return false;
+    u32 staying = 0;
+    for (const GEnemyNode* enemy : enemies->getEnemies())
+        staying += enemy && !enemy->isDying() && !enemyCanBeKilled(*enemy) ? 1u : 0u;
+    return staying >= limit;
+}
+
+bool GLevelOutlook::behindDoorways(s32 point, const std::vector<s32>& doorways) const
+{
+    const core::array<s32>& way = route(castlePoint(), point);
+    for (u32 i = 0; i < way.size(); ++i)
+        if (std::find(doorways.begin(), doorways.end(), way[i]) != doorways.end())
+            return true;
+    return false;
+}
+
+std::vector<s32> GLevelOutlook::shutDoorways()
+{
+    std::vector<s32> doorways;
+    const GEnemyController* enemies = m_level.getEnemyController();
+    const s32 castle = castlePoint();
+    if (!enemies || castle < 0)
+        return doorways;
+    // An enemy that sits on the field for good and that nothing can kill.
+    const auto sitterStays = [this, enemies](const GFieldNode& field) {
+        if (!sitsForGood(field))
+            return false;
+        for (const GEnemyNode* sitter : enemies->getEnemies())
+            if (sitter && !sitter->isDying() && sitter->holdsField() && sitter->getTargetField() == &field &&
+                enemyCanBeKilled(*sitter))
+                return false;
+        return true;
+    };
+    for (const GEnemyNode* enemy : enemies->getEnemies())
+    {
+        // An enemy that finds no field to go for walks to the castle and
+        // back, and looks again each time it is back; it never looks again
+        // at the field it last went for.
+        if (!enemy || enemy->isDying() || enemy->getTargetCode() != ETC_CASTLE ||
+            (enemy->getState() != ES_WALKING && enemy->getState() != ES_RETURNING))
+            continue;
+        const s32 from = enemy->getFromPoint();
+        const s32 to = enemy->getToPoint();
+        const s32 doorway = from == castle ? to : to == castle ? from : -1;
+        if (doorway < 0 || doorway == castle || route(castle, doorway).size() != 2 || enemyCanBeKilled(*enemy))
+            continue;
+        bool staysShut = true;
+        for (const GFieldNode* field : m_level.getFields())
+        {
+            if (!field || field == enemy->getTargetField())
+                continue;
+            const std::vector<s32> door{doorway};
+            const bool rootsStay = field->isRooted() && behindDoorways(field->getPointId(), door);
+            const bool iceStays = field->isFrozen() && !sunCanShine();
+            if (!rootsStay && !iceStays && !sitterStays(*field))
+            {
+                staysShut = false;
+                break;
+            }
+        }
+        if (staysShut)
+            doorways.push_back(doorway);
+    }
+    return doorways;
 }
 
 void GLevelOutlook::reachEnemies(SDemand& demand)
@@ -1130,11 +1205,12 @@ bool GLevelOutlook::enemyCanBeKilled(const GEnemyNode& enemy)
     if (towerFights() || fightingTowerCanBePutUp(goldStillObtainable(), false) || weatherCanBeHad(WK_SNOW) ||
         (m_level.getLevelNumber() >= kFirstAttackLevel && mainAltarCanStand()))
         return true;
-    // Else only warriors fight.  An enemy whose first blow knocks out the
+    // Else only warriors fight, and never a birdman.  An enemy whose first blow knocks out the
     // strongest warrior is never hurt: the blows fall at the same moment and
     // the enemy's lands first, and after a knock-out its next one falls at
     // once.
-    if (enemy.getDamage() >= GWarriorController::healthForStage(kStrongestCastleStage))
+    if (enemy.getKindName() == "birdman" ||
+        enemy.getDamage() >= GWarriorController::healthForStage(kStrongestCastleStage))
         return false;
     // A warrior reaches an enemy behind priced obstacles only once each of
     // them is paid, from one of the two points it walks between.
@@ -1192,6 +1268,8 @@ void GLevelOutlook::mendMainAltar(SDemand& demand)
 void GLevelOutlook::finishObjects(SDemand& demand, bool (*counted)(const GObjectNode&), u32 wanted)
 {
     u32 done = 0;
+    u32 open = 0;
+    const std::vector<s32> doorways = shutDoorways();
     for (GObjectNode* object : m_level.getMapObjects())
     {
         if (!object || !counted(*object))
@@ -1201,6 +1279,7 @@ void GLevelOutlook::finishObjects(SDemand& demand, bool (*counted)(const GObject
             ++done;
             continue;
         }
+        open += doorways.empty() || !behindDoorways(object->getPointId(), doorways) ? 1u : 0u;
         CWay way;
         addOpening(object, way, 0);
         demand.ways.push_back(std::move(way));
@@ -1208,6 +1287,7 @@ void GLevelOutlook::finishObjects(SDemand& demand, bool (*counted)(const GObject
     // A goal that any one object meets is met once one is done.
     const u32 asked = std::max(wanted, 1u);
     demand.needed = wanted == 0 && done > 0 ? 0 : asked > done ? asked - done : 0;
+    demand.shutOut = open < demand.needed;
 }
 
 std::vector<GLevelOutlook::SDemand> GLevelOutlook::demands()
@@ -1421,6 +1501,8 @@ core::stringw GLevelOutlook::judge()
             return formatted("LevelLost_Place", demand.goal->getInfoText(), core::stringw());
         if (demand.noEnemies)
             return formatted("LevelLost_Enemies", demand.goal->getInfoText(), core::stringw());
+        if (demand.shutOut)
+            return formatted("LevelLost_Door", demand.goal->getInfoText(), core::stringw());
     }
     const SSpending spent = spending(all);
     struct SPart

@@ -38,7 +38,9 @@ class ILevelObjective;
 // can still be paid; a tower fights only while a cloud of its weather can be
 // had; a locked altar makes clouds only while what unlocks it can still
 // come; and a way the level's script opens only while several workers hold
-// its switches takes that many workers.
+// its switches takes that many workers.  Enemies leave the map only when
+// killed, so where the level's script sends more only while fewer than so
+// many stand, that many that nothing can kill keep the rest away for good.
 //
 // It reads the level only through the services the level's things ask, and
 // keeps the routes it has asked the level's graph for: they never change
@@ -97,6 +99,9 @@ private:
         bool noPlace = false;
         // Too few enemies are left to drive off, and none will come.
         bool noEnemies = false;
+        // Too few of the objects the goal counts are left outside a castle
+        // door an enemy shuts for good.
+        bool shutOut = false;
     };
     // What the demands take: the things every way of meeting them takes,
     // and beyond them the most any one goal must still add.
@@ -118,6 +123,20 @@ private:
     // Something can still kill the enemy: a tower, the attack spell, or a
     // warrior that can hurt it and reach it past the obstacles it can pay.
     bool enemyCanBeKilled(const GEnemyNode& enemy);
+    // No enemy will come again: the level's script sends them only while
+    // fewer than so many stand, and at least that many stand that nothing
+    // can still kill.
+    bool enemiesStayForGood();
+    // The points next to the castle where an enemy paces for good: nothing
+    // can kill it, it walks between the castle and that point because no
+    // field it may go for is left, and none can come free again (roots
+    // whose worker would pass it, ice no sun can melt, an enemy nothing can
+    // kill that sits for good).  Every worker sent that way meets it and is
+    // struck.
+    std::vector<ketra::s32> shutDoorways();
+    // The castle's route to the point passes one of the doorways, or ends
+    // there.
+    bool behindDoorways(ketra::s32 point, const std::vector<ketra::s32>& doorways) const;
     void build(SDemand& demand, ketra::s32 kind);
     void mendMainAltar(SDemand& demand);
     // Goals met by objects no longer active: dams, bridges, lairs, nests,

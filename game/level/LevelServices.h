@@ -105,6 +105,9 @@ public:
     // Whether the level's script may still send enemies; true when that is
     // not known.
     virtual bool mayStillSendEnemies() const { return true; }
+    // The script sends enemies only while fewer than this many stand on the
+    // map; 0 when it is not known to wait for that.
+    virtual ketra::u32 enemiesComeWhileFewerThan() const { return 0; }
     // Whether the level's script may still unlock the altars of a weather;
     // true when that is not known.
     virtual bool mayStillUnlockAltar(ketra::s32) const { return true; }

@@ -90,6 +90,9 @@ public:
     // Whether the script may still send enemies onto the map; a level whose
     // script knows it never will again answers false.
     virtual bool mayStillSendEnemies() const { return true; }
+    // The script sends enemies only while fewer than this many stand on the
+    // map; 0 for a script that sends them whatever stands.
+    virtual ketra::u32 enemiesComeWhileFewerThan() const { return 0; }
     // Whether the script may still unlock the altars of a weather; only a
     // script that does so ever answers true.
     virtual bool mayStillUnlockAltar(ketra::s32) const { return false; }

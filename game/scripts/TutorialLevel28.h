@@ -24,6 +24,8 @@ public:
     bool update(ketra::u32 elapsedMs) override;
     // Ents come only while the den stands.
     bool mayStillSendEnemies() const override;
+    // An ent comes only while one enemy or none stands.
+    ketra::u32 enemiesComeWhileFewerThan() const override { return 2; }
 
 private:
     std::optional<ketra::s32> seenFarmOrders;

@@ -17,6 +17,8 @@ public:
 
     void init(GGamePlayScene* scene) override;
     bool update(ketra::u32 elapsedMs) override;
+    // A wave comes only onto an empty map.
+    ketra::u32 enemiesComeWhileFewerThan() const override { return 1; }
 
     ketra::s32 getWaveIndex() const { return waveIndex; }
     ketra::s32 getHintTimer() const { return hintTimer; }

@@ -21,6 +21,8 @@ public:
     bool isObject0Switched() const { return object0Switched; }
     // The way past the rock takes a worker on each of its two switches.
     ketra::u32 workersToOpen(const GObjectNode& object) const override;
+    // A yeti comes only while fewer than two enemies stand.
+    ketra::u32 enemiesComeWhileFewerThan() const override { return 2; }
 
 private:
     GObjectNode* switchA = nullptr;

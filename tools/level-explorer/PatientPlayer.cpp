@@ -437,7 +437,9 @@ void CPatientPlayer::fight()
         const bool threat =
             m_killGoal || (m_direct.on ? m_direct.warriors && enemy.find("holdsField")->asBool()
                                        : enemy.find("holdsField")->asBool() || !enemy.find("target")->asText().empty());
-        if (threat && enemy.find("state")->asNumber() != 3 && !enemy.find("hidden")->asBool())
+        // A warrior is never sent at a birdman: it flies off.
+        if (threat && enemy.find("state")->asNumber() != 3 && !enemy.find("hidden")->asBool() &&
+            enemy.find("kind")->asText() != "birdman")
             targets.push_back(enemy.find("name")->asText());
     }
     const JsonValue warriors = s.value("warriors");
@@ -463,7 +465,7 @@ void CPatientPlayer::fight()
     // One warrior for every two enemies about, at least one while any is;
     // a saving player first meets the stock goals.
     const size_t wanted = m_saving && !stockGoalsMet() ? 0 : (targets.size() + 1) / 2;
-    if (able < wanted && warriors.size() < 4 && due("train", 4000))
+    if (able < wanted && warriors.size() < 4 && keepsFoodForGoals(warriors.size()) && due("train", 4000))
     {
         const size_t before = warriors.size();
         if (s.act("press " + s.text("castle.name")))
@@ -471,6 +473,14 @@ void CPatientPlayer::fight()
         if (s.length("warriors") == before)
             s.act("mouse up 683 760");
     }
+}
+
+bool CPatientPlayer::keepsFoodForGoals(size_t warriors) const
+{
+    // The first warrior is always worth his food; a further one only while
+    // the food the open goals still take (a den's, a dam's) stays in store.
+    constexpr double kWarriorFood = 5;
+    return warriors == 0 || m_session.number("stock.food") - kWarriorFood >= m_session.number("foodNeeded");
 }
 
 bool CPatientPlayer::stockGoalsMet() const

@@ -116,6 +116,9 @@ private:
 
     void fight();
 
+    // A warrior more leaves the food the open goals still take in store (the
+    // first one always does).
+    bool keepsFoodForGoals(size_t warriors) const;
     // Once the stock goals are met (or the level has none), every object
     // that takes a press is opened as the stock pays for it.
     bool stockGoalsMet() const;

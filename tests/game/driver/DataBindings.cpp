@@ -168,6 +168,8 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "LevelLost_GoldGoals", nullptr},
     {B::DICTIONARY_KEY, nullptr, "LevelLost_WoodGoals", nullptr},
     {B::DICTIONARY_KEY, nullptr, "LevelLost_Place", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_Enemies", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_Door", nullptr},
     // The credits.
     {B::SCENE_FILE, "scenes/AuthorsScene.kscn", "GAuthorsScene", nullptr},
     {B::NODE, "scenes/AuthorsScene.kscn", "Scene/OkButton", "ButtonNode"},

@@ -296,7 +296,8 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
                 tryTexts("Scene/Question", {dictionary->formatText(key, goal, most, most)});
             for (const char* key : {"LevelLost_FoodGoals", "LevelLost_GoldGoals", "LevelLost_WoodGoals"})
                 tryTexts("Scene/Question", {dictionary->formatText(key, most, most, goal, most)});
-            tryTexts("Scene/Question", {dictionary->formatText("LevelLost_Place", goal)});
+            for (const char* key : {"LevelLost_Place", "LevelLost_Enemies", "LevelLost_Door"})
+                tryTexts("Scene/Question", {dictionary->formatText(key, goal)});
         }
         if (file == "scenes/DeletePlayerScene.kscn")
         {

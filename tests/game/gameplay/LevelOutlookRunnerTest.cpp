@@ -83,6 +83,17 @@ protected:
         return startRunner(options);
     }
 
+    // A level of the campaign in the data of `folder`.
+    bool startCampaignLevel(const std::string& folder, int level, bool player)
+    {
+        game::runner::SRunnerOptions options;
+        options.dataFolder = folder;
+        options.level = level;
+        options.templateFile = "scenes/TemplateCollection.kscn";
+        options.player = player;
+        return startRunner(options);
+    }
+
     // The broken main altar of level 48, on the sample level's junction.
     static std::string mainAltarOfLevel48()
     {
@@ -860,6 +871,75 @@ TEST_F(LevelOutlookRunnerTest, AKillGoalIsLostOnceTooFewEnemiesAreLeftAndNoneWil
         else
             EXPECT_EQ(play(opening + "wait 60000 objects.0.active == false\ntick 1000\n"
                                      "expect enemyCount == 4\nexpect levelLost == false\n"),
+                      "");
+    }
+}
+
+// Level 31 sends its next yeti wave only onto an empty map.  Here the player
+// opens the crate and the barrier, mends the altar and buys a warrior: the
+// yetis ice every field, and one walks the east road behind the gate, which
+// thaws only with the dam (6 food) while 5 food is left and nothing bears.
+// That yeti never leaves, so no wave comes again and the warrior drives off
+// one more at most.  With the dam's food in the store it may still be met.
+TEST_F(LevelOutlookRunnerTest, AKillGoalIsLostOnceEnemiesNothingCanKillKeepTheNextOnesAway)
+{
+    for (const bool damPaid : {false, true})
+    {
+        SCOPED_TRACE(damPaid ? "the dam's food held" : "a food short of the dam");
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, 31, false));
+        const std::string opening = "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
+                                    "mouse press 683 760\nwait 2000 script.dialog == false\n"
+                                    "wait 10000 runnerTime >= 6075\npress_object 3\n"
+                                    "wait 20000 runnerTime >= 17520\npress 7altar\nmouse up 683 760\n"
+                                    "wait 20000 runnerTime >= 28770\npress_object 2\n"
+                                    "wait 20000 runnerTime >= 36405\npress 0castle\nclick add_warrior\n"
+                                    "mouse up 683 760\n";
+        if (damPaid)
+            EXPECT_EQ(play(opening + "stock food 6\ntick 120000\nexpect levelLost == false\n"), "");
+        else
+            EXPECT_EQ(play(opening + "wait 120000 levelLost == true\nexpect stock.food == 5\n"
+                                     "expect lostNotice contains Drive off 8 yetis: too few enemies are left, "
+                                     "and no more will come.\n"),
+                      "");
+    }
+}
+
+// Level 28 after a warrior, a mill, a farm and the den ordered while the
+// ents walk in: the ents root every field but the one the birdman last went
+// for, which it never goes for again, so it walks to and fro before the
+// castle door for good, and no warrior fights a birdman.  Every worker sent
+// past it is struck: the den is out of reach.  A goal the castle meets alone
+// (a second warrior, in the twin's data) is still told nothing.
+TEST_F(LevelOutlookRunnerTest, AGoalBehindTheCastleDoorIsLostWhileAnEnemyNothingCanDriveOffPacesThere)
+{
+    for (const bool denGoal : {true, false})
+    {
+        SCOPED_TRACE(denGoal ? "the den to break" : "two warriors to recruit");
+        game::test::CDataFixture data =
+            game::test::CDataFixture::copyOf(NIMBARA_DATA_DIR, denGoal ? "outlook_door_den" : "outlook_door_warriors");
+        if (!denGoal)
+            replaceIn(data.assets() / "scenes" / "Level28Graph.xml", R"(Type="Obj_break_lair" Value="1")",
+                      R"(Type="Obj_add_some_warrior" Value="2")");
+        m_runner.reset();
+        m_data = std::make_unique<game::test::CDataFixture>(std::move(data));
+        ASSERT_TRUE(startCampaignLevel(m_data->dir().string(), 28, true));
+        const std::string opening = "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
+                                    "mouse press 683 760\nwait 2000 script.dialog == false\n"
+                                    "wait 10000 runnerTime >= 7035\npress 12fieldE\n"
+                                    "wait 10000 runnerTime >= 8820\npress 0castle\nclick add_warrior\nmouse up 683 760\n"
+                                    "wait 20000 runnerTime >= 20280\npress 7build4\nclick mill_build\nmouse up 683 760\n"
+                                    "wait 20000 runnerTime >= 30570\npress_object 0\n"
+                                    "wait 20000 runnerTime >= 37350\npress 4build1\nclick farm_build\nmouse up 683 760\n"
+                                    "wait 20000 runnerTime >= 42975\npress_object 0\n";
+        if (denGoal)
+            EXPECT_EQ(play(opening + "wait 300000 levelLost == true\nexpect stock.food >= 10\n"
+                                     "expect lostNotice contains Break the ents' den: an enemy nothing can drive "
+                                     "off walks before the castle door for good\n"),
+                      "");
+        else
+            EXPECT_EQ(play(opening + "wait 300000 enemiesKilled >= 3\ntick 30000\nexpect levelLost == false\n"
+                                     "press 0castle\nclick add_warrior\n"
+                                     "wait 10000 levelEnded == true\n"),
                       "");
     }
 }
