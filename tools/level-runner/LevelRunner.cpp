@@ -1207,12 +1207,14 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
 {
     JsonValue root = JsonValue::object();
     GGamePlayScene* level = m_scene.get();
-    root.set("level", m_options.level);
-    root.set("file", levelFileOf(m_options));
-    if (!level)
-        return root;
     // The parts holding one of the keys, or all of them when none is named.
     auto wants = [&only](std::initializer_list<const char*> keys) { return dumpWants(only, keys); };
+    if (wants({"level"}))
+        root.set("level", m_options.level);
+    if (wants({"file"}))
+        root.set("file", levelFileOf(m_options));
+    if (!level)
+        return root;
 
     if (wants({"stock"}))
     {
