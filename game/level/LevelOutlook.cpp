@@ -405,6 +405,15 @@ bool GLevelOutlook::fightingTowerCanBePutUp(u32 gold, bool goldFlows) const
 
 u32 GLevelOutlook::foodStillObtainable()
 {
+    if (!m_judging)
+        return weighFoodStillObtainable();
+    if (!m_judgedFood)
+        m_judgedFood = weighFoodStillObtainable();
+    return *m_judgedFood;
+}
+
+u32 GLevelOutlook::weighFoodStillObtainable()
+{
     GObjectCastleNode* castle = m_level.getCastle();
     if (!castle)
         return kUnbounded;
@@ -1494,6 +1503,16 @@ u32 GLevelOutlook::stillNeeded(s32 resource)
 
 core::stringw GLevelOutlook::judge()
 {
+    struct SJudging
+    {
+        GLevelOutlook& outlook;
+        explicit SJudging(GLevelOutlook& judged) : outlook(judged) { outlook.m_judging = true; }
+        ~SJudging()
+        {
+            outlook.m_judging = false;
+            outlook.m_judgedFood.reset();
+        }
+    } judging(*this);
     std::vector<SDemand> all = demands();
     for (SDemand& demand : all)
     {

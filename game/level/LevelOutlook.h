@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -233,8 +234,14 @@ private:
     // whichever of those obstacles are opened; no bound where food renews
     // or too many obstacles stand on those ways to weigh each choice.
     ketra::u32 mostFoodHeldAtOnce();
+    // foodStillObtainable's weighing itself.
+    ketra::u32 weighFoodStillObtainable();
 
     GLevelServices& m_level;
+    // While judge weighs the level, which stands still meanwhile: the food
+    // bound once weighed, which the weighing asks for again and again.
+    bool m_judging = false;
+    std::optional<ketra::u32> m_judgedFood;
     // The routes asked so far, for the graph they were found on.
     mutable const GGraphMov* m_routesGraph = nullptr;
     mutable std::map<std::pair<ketra::s32, ketra::s32>, ketra::core::array<ketra::s32>> m_routes;

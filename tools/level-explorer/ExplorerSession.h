@@ -138,6 +138,9 @@ private:
     static SRunnerOptions withPlayer(SRunnerOptions options)
     {
         options.player = true;
+        // The players read the level many times between their moves and
+        // change it only through the runner.
+        options.keepLookups = true;
         return options;
     }
 

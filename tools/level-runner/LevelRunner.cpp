@@ -21,6 +21,7 @@
 #include "engine/io/FileSystem.h"
 #include "engine/io/Profile.h"
 #include "engine/io/ProfileManager.h"
+#include "engine/gui/BaseListNode.h"
 #include "engine/gui/ButtonNode.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
@@ -187,6 +188,26 @@ scene::CBaseNode* largestPicture(scene::CBaseNode* node)
     return largest;
 }
 
+// Brings the absolute transforms of the subtree up to date as a refresh of
+// the whole subtree would leave them, refreshing only the parts that moved
+// since they were last refreshed: the frame drawn after each step has
+// refreshed what is shown, and a hidden part is refreshed, or owed, when
+// what it hangs from moves.  A list's rows, which it refreshes beside its
+// children, are refreshed whole.
+void refreshMoved(scene::CBaseNode* node)
+{
+    if (node->isTransformDirty() || scene::nodeIs<scene::CBaseListNode>(node))
+    {
+        node->updateAbsoluteTransformation();
+        return;
+    }
+    if (auto* control = scene::nodeCast<scene::CControlNode>(node))
+        if (scene::CControlNode* instance = control->getTemplateRoot())
+            refreshMoved(instance);
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+        refreshMoved(node->getChild(i));
+}
+
 // The first key of a dotted dump path.
 std::string topKey(const std::string& path)
 {
@@ -314,6 +335,7 @@ void CLevelRunner::onCuePlayed(void* context, core::NameId cueName)
 
 bool CLevelRunner::start(std::string& error)
 {
+    forgetLookups();
     m_clock = core::adopt(new core::CManualTimerSource());
     m_controller = startEngine(m_options, m_clock.get(), error);
     if (!m_controller || !error.empty())
@@ -372,6 +394,7 @@ bool CLevelRunner::start(std::string& error)
 
 void CLevelRunner::tick(unsigned ms)
 {
+    forgetLookups();
     CKetraDevice* device = getDevice();
     const unsigned step = m_options.stepMs ? m_options.stepMs : 15;
     // The game posts no update shorter than its frame interval: a short
@@ -406,6 +429,7 @@ void CLevelRunner::tick(unsigned ms)
 
 void CLevelRunner::sendMouse(int kind, int x, int y)
 {
+    forgetLookups();
     CKetraDevice* device = getDevice();
     m_mouseX = x;
     m_mouseY = y;
@@ -542,7 +566,7 @@ std::string CLevelRunner::aimAt(scene::CControlNode* control, int& x, int& y) co
     scene::CSceneNode* shown = shownScene();
     if (const std::string why = pressBlocker(control, shown); !why.empty())
         return why;
-    shown->updateAbsoluteTransformation();
+    refreshMoved(shown);
     // The area a person aims at: the look of a level node, else the node;
     // and the pictures of its template that take the pointer, which may lie
     // beside the node's own area (a lair's picture stands above its point, a
@@ -680,7 +704,7 @@ bool CLevelRunner::pressAsPlayer(scene::CBaseNode* node, const std::string& what
         shown = shownScene();
         std::string why = pressBlocker(control, shown);
         if (why.empty())
-            shown->updateAbsoluteTransformation();
+            refreshMoved(shown);
         if (why.empty() &&
             !pointerMiss(control, shown, hudOf(shown), core::vector2df(static_cast<float>(x), static_cast<float>(y)))
                  .empty())
@@ -750,7 +774,7 @@ bool CLevelRunner::pressPicture(scene::CBaseNode* node, const std::string& what,
     scene::CBaseNode* picture = largestPicture(node);
     if (!picture)
         return refusal("it shows no picture");
-    shown->updateAbsoluteTransformation();
+    refreshMoved(shown);
     int x = 0, y = 0;
     pointAt(picture, x, y);
     // Only a press that no control takes there reaches the scene.
@@ -771,6 +795,13 @@ bool CLevelRunner::pressPicture(scene::CBaseNode* node, const std::string& what,
 
 bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::string& error)
 {
+    // Whatever the command does, the level is read afresh after it.
+    forgetLookups();
+    struct SForget
+    {
+        const CLevelRunner& runner;
+        ~SForget() { runner.forgetLookups(); }
+    } forgetAfter{*this};
     int x = 0, y = 0;
     if (m_options.player && !isPlayerCommand(command.kind))
         return refuse(std::string(commandWord(command.kind)) + " sets the level's state directly", error);
@@ -1148,7 +1179,16 @@ bool CLevelRunner::lookup(const std::string& path, JsonValue& out) const
                         path.begin() + static_cast<std::ptrdiff_t>(end), [](char c) { return c >= '0' && c <= '9'; }))
             index = std::strtoul(path.c_str() + dot + 1, nullptr, 10);
     }
-    return dumpPart(topKey(path), index).lookup(path, out);
+    if (!m_options.keepLookups)
+        return dumpPart(topKey(path), index).lookup(path, out);
+    std::string key = topKey(path);
+    auto found = m_lookups.find({key, index});
+    if (found == m_lookups.end())
+    {
+        JsonValue part = dumpPart(key, index);
+        found = m_lookups.emplace(std::pair{std::move(key), index}, std::move(part)).first;
+    }
+    return found->second.lookup(path, out);
 }
 
 // Whether a dump limited to the key `only` (everything when it is empty)
@@ -1167,12 +1207,14 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
 {
     JsonValue root = JsonValue::object();
     GGamePlayScene* level = m_scene.get();
-    root.set("level", m_options.level);
-    root.set("file", levelFileOf(m_options));
-    if (!level)
-        return root;
     // The parts holding one of the keys, or all of them when none is named.
     auto wants = [&only](std::initializer_list<const char*> keys) { return dumpWants(only, keys); };
+    if (wants({"level"}))
+        root.set("level", m_options.level);
+    if (wants({"file"}))
+        root.set("file", levelFileOf(m_options));
+    if (!level)
+        return root;
 
     if (wants({"stock"}))
     {

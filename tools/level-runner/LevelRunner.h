@@ -1,7 +1,9 @@
 #pragma once
 
+#include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/NameId.h"
@@ -54,6 +56,12 @@ struct SRunnerOptions
     // not opened.  The command line asks for it; a program that opens one
     // level many times checks it once itself.
     bool checkFiles = false;
+    // Whether lookup keeps the parts of the dump it built until the level
+    // next changes (a tick, a command, the pointer moved): a program that
+    // reads the level many times between its moves (the explorer's
+    // players) builds each part once.  Only for a caller that changes the
+    // level through the runner alone, never through getScene.
+    bool keepLookups = false;
 };
 
 // Plays one level without a window: the game controller with the Null video
@@ -140,6 +148,12 @@ private:
     ketra::scene::CBaseNode* hudOf(ketra::scene::CSceneNode* shown) const;
     // The pointer rests where it is for 300 ms of game time.
     void rest();
+    // The level may change: the parts lookup kept are dropped.
+    void forgetLookups() const
+    {
+        if (!m_lookups.empty())
+            m_lookups.clear();
+    }
 
     SRunnerOptions m_options;
     // The device's clock: it moves with the level's time, not the machine's,
@@ -155,6 +169,9 @@ private:
     int m_mouseX = 0;
     int m_mouseY = 0;
     bool m_refused = false;
+    // The parts of the dump lookup built since the level last changed, by
+    // top-level key and list index (keepLookups).
+    mutable std::map<std::pair<std::string, size_t>, JsonValue> m_lookups;
 };
 
 // The names a level file must have and lacks: the level root "Scene" and
