@@ -83,7 +83,7 @@ void CPatientPlayer::pickUp()
 void CPatientPlayer::callOffSwitches()
 {
     CSession& s = m_session;
-    if (stockGoalsMet() || s.number("workersAtHome") >= 1 || !due("switches", 5000))
+    if ((!m_stockGoals.empty() && stockGoalsMet()) || s.number("workersAtHome") >= 1 || !due("switches", 5000))
         return;
     const JsonValue objects = s.value("objects");
     auto isSwitch = [&](const std::string& name) {
