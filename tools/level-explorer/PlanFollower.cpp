@@ -53,32 +53,17 @@ std::vector<SBought> boughtBy(const std::vector<std::string>& lines)
 void callOffParkedWorkers(CSession& session, const std::vector<SCommand>& commands, size_t at,
                           const std::set<std::string>& pressed)
 {
-    if (session.number("workersAtHome") >= 1)
+    std::vector<std::string> held;
+    if (!everyWorkerOnASwitch(session, held) ||
+        std::any_of(held.begin(), held.end(), [&](const std::string& name) { return pressed.count(name) > 0; }))
         return;
     std::string next;
     for (size_t i = at; i < commands.size() && next.empty(); ++i)
         if (commands[i].kind == SCommand::Kind::Press || commands[i].kind == SCommand::Kind::Click)
             next = commands[i].node;
-    const JsonValue objects = session.value("objects");
-    auto isSwitch = [&](const std::string& name) {
-        for (size_t i = 0; i < objects.size(); ++i)
-            if (objects.at(i)->find("name")->asText() == name)
-                return objects.at(i)->find("class")->asText() == "GObjectStoneButtonNode";
-        return false;
-    };
-    const JsonValue walkers = session.value("walkers");
-    std::vector<std::string> parked;
-    for (size_t i = 0; i < walkers.size(); ++i)
-    {
-        const JsonValue& walker = *walkers.at(i);
-        const std::string target = walker.find("target")->asText();
-        if (walker.find("state")->asText() != "Working" || !isSwitch(target) || pressed.count(target))
-            return;
-        if (target != next)
-            parked.push_back(target);
-    }
-    for (const std::string& name : parked)
-        session.act("press " + name);
+    for (const std::string& name : held)
+        if (name != next)
+            session.act("press " + name);
 }
 
 } // namespace
