@@ -830,16 +830,46 @@ u32 GLevelOutlook::woodWithFood(u32 food) const
     // have makes of it: the camp is paid out of the wood that comes in
     // before it stands, its upgrade out of what comes in while it does.
     const bool place = placeCanBeHad();
+    const GBuildingNode* camp = m_level.getLumberCamp();
+    // The camp's gold is what the way to a grove leaves.  An order of it
+    // stands only while that gold still holds its price, which the gold
+    // counts as given back.
+    const GGameConfiguration* config = m_level.getGameConfiguration();
+    const u32 campGold = goldBesideGroveWay(gold);
+    const SPrices* campPrices = pricesOf(BK_LUMBER_CAMP);
+    const u32 orderGold = config && campPrices ? partOf(config->*campPrices->first, kGold) : 0;
     const bool isOrdered = ordered(m_level.getCastle(), BK_LUMBER_CAMP);
+    if (isOrdered && !camp && campGold < orderGold)
+        return plain;
     const GGraphMov* graph = m_level.getLevelGraph();
     const bool offered = graph && graph->lumbercampButton;
-    const GGameConfiguration* config = m_level.getGameConfiguration();
-    const GBuildingNode* camp = m_level.getLumberCamp();
-    u32 load = bestLoad(config, BK_LUMBER_CAMP, camp, isOrdered, offered, place, gold, plain, food);
+    u32 load = bestLoad(config, BK_LUMBER_CAMP, camp, isOrdered, offered, place, campGold, plain, food);
     if (load == kFirstLoad)
-        load = bestLoad(config, BK_LUMBER_CAMP, camp, isOrdered, offered, place, gold, woodStillObtainable(kFirstLoad),
-                        food);
+        load = bestLoad(config, BK_LUMBER_CAMP, camp, isOrdered, offered, place, campGold,
+                        woodStillObtainable(kFirstLoad), food);
     return load == 1 ? plain : woodStillObtainable(load);
+}
+
+u32 GLevelOutlook::goldBesideGroveWay(u32 gold) const
+{
+    // A camp swells only harvests, so the gold of the cheapest way to a
+    // grove that still bears is spent whatever it swells.
+    u32 least = kUnbounded;
+    for (GFieldNode* field : m_level.getFields())
+    {
+        if (field->getFieldType() != GFieldNode::FK_TREE || field->getStage() >= 3 || field->isRooted() ||
+            !wayCanBePaid(*field, gold))
+            continue;
+        CWay way;
+        addRouteOpenings(route(castlePoint(), field->getPointId()), way, 0);
+        u32 wayGold = 0;
+        for (const SCost& cost : way)
+            wayGold = addCapped(wayGold, cost.part[kGold]);
+        least = std::min(least, wayGold);
+    }
+    if (least == kUnbounded)
+        return gold;
+    return gold > least ? gold - least : 0;
 }
 
 // ---- places and buildings ---------------------------------------------------
@@ -1385,7 +1415,102 @@ std::vector<GLevelOutlook::SDemand> GLevelOutlook::demands()
         // building may bring) are not weighed.
         all.push_back(std::move(demand));
     }
+    driveOffDoorKeeper(all);
     return all;
+}
+
+bool GLevelOutlook::warriorAtHandOrNoNeed() const
+{
+    GWarriorController* warriors = m_level.getWarriorController();
+    if (!warriors || !warriors->getWarriors().empty())
+        return true;
+    if (towerFights() || fightingTowerCanBePutUp(goldStillObtainable(), false))
+        return true;
+    return m_level.getLevelNumber() >= kFirstAttackLevel && mainAltarCanStand();
+}
+
+s32 GLevelOutlook::doorKept() const
+{
+    const GEnemyController* enemies = m_level.getEnemyController();
+    const s32 castle = castlePoint();
+    if (!enemies || castle < 0)
+        return -1;
+    for (const GEnemyNode* enemy : enemies->getEnemies())
+    {
+        if (!enemy || enemy->isDying() || enemy->getTargetCode() != ETC_CASTLE)
+            continue;
+        const s32 from = enemy->getFromPoint();
+        const s32 to = enemy->getToPoint();
+        const s32 door = from == castle ? to : to == castle ? from : -1;
+        if (door < 0 || door == castle || route(castle, door).size() != 2)
+            continue;
+        // A field frees it only where it may take one again: the roots a
+        // worker clears (he must pass it to reach them), the ice a sun cloud
+        // melts.  A golem of the plain kind takes no field at all.
+        const bool takesFields = enemy->getKindName() != "golem" || enemy->isSuper();
+        bool fieldLeft = false;
+        for (GFieldNode* field : m_level.getFields())
+        {
+            if (!takesFields || fieldLeft)
+                break;
+            const bool rootedBehind = field->isRooted() && routeRunsThrough(field->getPointId(), door);
+            fieldLeft = !rootedBehind && !(field->isFrozen() && !sunCanShine());
+        }
+        if (!fieldLeft)
+            return door;
+    }
+    return -1;
+}
+
+bool GLevelOutlook::routeRunsThrough(s32 point, s32 door) const
+{
+    if (point == door)
+        return true;
+    const core::array<s32>& way = route(castlePoint(), point);
+    for (u32 i = 0; i < way.size(); ++i)
+        if (way[i] == door)
+            return true;
+    return false;
+}
+
+void GLevelOutlook::driveOffDoorKeeper(std::vector<SDemand>& all)
+{
+    const s32 door = doorKept();
+    if (door < 0 || warriorAtHandOrNoNeed())
+        return;
+    // A job beyond the door is done only once the enemy is driven off,
+    // unless a worker already stands at it.
+    const GObjectCastleNode* castle = m_level.getCastle();
+    auto beyondTheDoor = [&](const SCost& cost) {
+        for (GObjectNode* object : m_level.getMapObjects())
+        {
+            if (!object || static_cast<const void*>(object) != cost.thing || !routeRunsThrough(object->getPointId(), door))
+                continue;
+            if (castle)
+                for (const auto* list : {&castle->getBuildingWorkers(), &castle->getFieldWorkers()})
+                    for (const GCastlePeopleNode* walker : *list)
+                        if (walker->targetBuilding == object)
+                            return false;
+            return true;
+        }
+        return false;
+    };
+    for (const SDemand& demand : all)
+    {
+        if (demand.needed == 0)
+            continue;
+        u32 open = 0;
+        for (const CWay& way : demand.ways)
+            open += std::none_of(way.begin(), way.end(), beyondTheDoor) ? 1 : 0;
+        if (open >= demand.needed)
+            continue;
+        SDemand drive;
+        drive.goal = demand.goal;
+        drive.ways.push_back(CWay{SCost{&kWarriorsToCome[0], {0, 0, kWarriorFood}}});
+        drive.needed = 1;
+        all.push_back(std::move(drive));
+        return;
+    }
 }
 
 GLevelOutlook::SSpending GLevelOutlook::spending(const std::vector<SDemand>& all) const

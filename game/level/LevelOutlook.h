@@ -145,6 +145,22 @@ private:
     // (0: one is enough).
     void finishObjects(SDemand& demand, bool (*counted)(const GObjectNode&), ketra::u32 wanted);
 
+    // An enemy with no field left that it may take walks for good between
+    // the castle and the point next to it, and sends home every worker who
+    // passes there: the goals whose every way takes a job beyond that door
+    // also take what drives it off, a warrior, while none is at hand (nor a
+    // tower that fights, nor the attack spell).
+    void driveOffDoorKeeper(std::vector<SDemand>& all);
+    // The point next to the castle such an enemy walks to and fro from; -1
+    // when none does.
+    ketra::s32 doorKept() const;
+    // The castle's route to the point runs through `door`.
+    bool routeRunsThrough(ketra::s32 point, ketra::s32 door) const;
+    // A warrior stands, something else drives enemies off (a tower that
+    // fights or can still be put up, the attack spell), or the level has no
+    // warriors to train.
+    bool warriorAtHandOrNoNeed() const;
+
     std::vector<SDemand> demands();
     SSpending spending(const std::vector<SDemand>& demands) const;
 
@@ -211,6 +227,9 @@ private:
     // The bound of the wood the stock can still reach (as stillObtainable
     // gives it) where at most `food` can still come in for a lumber camp.
     ketra::u32 woodWithFood(ketra::u32 food) const;
+    // The gold a lumber camp can still be paid out of: `gold` less what the
+    // cheapest way to a grove that still bears takes.
+    ketra::u32 goldBesideGroveWay(ketra::u32 gold) const;
     // A resource held, plus what of it lies about (pickups, also those yet to
     // show), is on its way home (a harvest load bringing in `load`) and what
     // standing buildings and the castle's orders give back.

@@ -133,6 +133,30 @@ bool endsWith(const std::string& text, const std::string& end)
     return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+bool everyWorkerOnASwitch(const CSession& session, std::vector<std::string>& switches)
+{
+    switches.clear();
+    if (session.number("workersAtHome") >= 1)
+        return false;
+    const JsonValue objects = session.value("objects");
+    auto isSwitch = [&](const std::string& name) {
+        for (size_t i = 0; i < objects.size(); ++i)
+            if (objects.at(i)->find("name")->asText() == name)
+                return objects.at(i)->find("class")->asText() == "GObjectStoneButtonNode";
+        return false;
+    };
+    const JsonValue walkers = session.value("walkers");
+    for (size_t i = 0; i < walkers.size(); ++i)
+    {
+        const JsonValue& walker = *walkers.at(i);
+        const std::string target = walker.find("target")->asText();
+        if (walker.find("state")->asText() != "Working" || !isSwitch(target))
+            return false;
+        switches.push_back(target);
+    }
+    return true;
+}
+
 bool objectWaits(const CSession& session, size_t index)
 {
     const JsonValue objects = session.value("objects");

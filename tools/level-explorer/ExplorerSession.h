@@ -191,6 +191,10 @@ bool endsWith(const std::string& text, const std::string& end);
 // Whether the map object at an index waits for a press.
 bool objectWaits(const CSession& session, size_t index);
 
+// The stone switches the castle's workers stand on, when every worker out
+// is at work on one and none is at home; false when any is elsewhere.
+bool everyWorkerOnASwitch(const CSession& session, std::vector<std::string>& switches);
+
 // What the level shows now: won, told, or stuck with what stands.
 // Where goals are all met, the results are waited for first, up to
 // kResultsWaitMs: a level that does not show them then is stuck.

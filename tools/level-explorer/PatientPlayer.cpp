@@ -83,28 +83,14 @@ void CPatientPlayer::pickUp()
 void CPatientPlayer::callOffSwitches()
 {
     CSession& s = m_session;
-    if (stockGoalsMet() || s.number("workersAtHome") >= 1 || !due("switches", 5000))
+    if ((!m_stockGoals.empty() && stockGoalsMet()) || s.number("workersAtHome") >= 1 || !due("switches", 5000))
         return;
-    const JsonValue objects = s.value("objects");
-    auto isSwitch = [&](const std::string& name) {
-        for (size_t i = 0; i < objects.size(); ++i)
-            if (objects.at(i)->find("name")->asText() == name)
-                return objects.at(i)->find("class")->asText() == "GObjectStoneButtonNode";
-        return false;
-    };
-    const JsonValue walkers = s.value("walkers");
     std::vector<std::string> held;
-    for (size_t i = 0; i < walkers.size(); ++i)
-    {
-        const JsonValue& walker = *walkers.at(i);
-        const std::string target = walker.find("target")->asText();
-        if (walker.find("state")->asText() != "Working" || !isSwitch(target))
-            return;
-        if (!m_pressedObjects.count(target))
-            held.push_back(target);
-    }
+    if (!everyWorkerOnASwitch(s, held))
+        return;
     for (const std::string& name : held)
-        s.act("press " + name);
+        if (!m_pressedObjects.count(name))
+            s.act("press " + name);
 }
 
 std::vector<std::string> CPatientPlayer::missingBuildings() const

@@ -54,8 +54,9 @@ private:
 
     // A worker sent onto a stone switch stands there until he is called
     // off; while every worker stands on one, nothing is harvested or built.
-    // Before the stock goals are met each is called home by a press on his
-    // switch, unless this player sent him there.
+    // Before the stock goals are met (on a level without them, while it
+    // lasts) each is called home by a press on his switch, unless this
+    // player sent him there.
     void callOffSwitches();
 
     // The buildings the player still means to put up, first first: those a

@@ -44,6 +44,28 @@ std::vector<SBought> boughtBy(const std::vector<std::string>& lines)
     return bought;
 }
 
+// A worker the opening sent onto a stone switch (or an order of its
+// that sent him there later) stands there until he is called off, and the
+// plan waits for him in vain.  While nobody is at home and every worker out
+// stands on a switch the plan has not pressed, each is called off by a
+// press on his switch, unless the plan's next press is of that switch (the
+// plan calls him off itself, or wants him there).
+void callOffParkedWorkers(CSession& session, const std::vector<SCommand>& commands, size_t at,
+                          const std::set<std::string>& pressed)
+{
+    std::vector<std::string> held;
+    if (!everyWorkerOnASwitch(session, held) ||
+        std::any_of(held.begin(), held.end(), [&](const std::string& name) { return pressed.count(name) > 0; }))
+        return;
+    std::string next;
+    for (size_t i = at; i < commands.size() && next.empty(); ++i)
+        if (commands[i].kind == SCommand::Kind::Press || commands[i].kind == SCommand::Kind::Click)
+            next = commands[i].node;
+    for (const std::string& name : held)
+        if (name != next)
+            session.act("press " + name);
+}
+
 } // namespace
 
 void followPlan(CSession& session, const std::string& script, double deadline, const std::vector<std::string>& opening)
@@ -99,9 +121,15 @@ void followPlan(CSession& session, const std::string& script, double deadline, c
         if (again == 30)
             demolishLater.push_back(each.point);
     }
+    // The switches the plan has pressed, and when the parked workers were
+    // last looked at.
+    std::set<std::string> pressed;
+    double parkedLookedAt = -1e9;
     for (size_t at = 0; at < commands.size(); ++at)
     {
         SCommand command = commands[at];
+        if (command.kind == SCommand::Kind::Press || command.kind == SCommand::Kind::Click)
+            pressed.insert(command.node);
         if (session.over() || session.time() >= deadline)
             return;
         demolishLater.erase(std::remove_if(demolishLater.begin(), demolishLater.end(), demolishedOrGone),
@@ -216,6 +244,11 @@ void followPlan(CSession& session, const std::string& script, double deadline, c
                 while (!session.run(check) && session.time() < until && !session.ended())
                 {
                     session.closeDialogs();
+                    if (session.time() - parkedLookedAt >= 5000)
+                    {
+                        parkedLookedAt = session.time();
+                        callOffParkedWorkers(session, commands, at, pressed);
+                    }
                     session.tick(60);
                 }
                 continue;

@@ -759,6 +759,90 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
     }
 }
 
+// Level 12's grove lies behind a tree of 3 gold, and its ten wood need the
+// lumber camp (2 gold) by the grove: the level's 5 gold pay both, while a
+// farm's upgrade (2 gold) leaves 3, which pay the tree or the camp, never
+// both.  The farm alone leaves the level open.
+TEST_F(LevelOutlookRunnerTest, ALumberCampIsPaidOutOfWhatTheWayToItsGroveLeaves)
+{
+    struct SCase
+    {
+        bool upgrade;
+        const char* told; // "": the level stays open
+    };
+    const SCase cases[] = {
+        {true, "at most 5 wood can still be had, and the goal asks the store to hold 10"},
+        {false, ""},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.upgrade ? "the farm upgraded" : "the farm alone");
+        game::runner::SRunnerOptions options;
+        options.dataFolder = NIMBARA_DATA_DIR;
+        options.level = 12;
+        options.templateFile = "scenes/TemplateCollection.kscn";
+        options.player = true;
+        ASSERT_TRUE(startRunner(options));
+        std::string script = "start\ntick 15\n";
+        for (int line = 0; line < 5; ++line)
+            script += "mouse press 683 760\n";
+        script += "wait 2000 script.dialog == false\n"
+                  "press 3build1\nclick farm_build\nmouse up 683 760\n"
+                  "wait 60000 workers == 2\n";
+        // Until its builder is home, the upgrade might still be given up for
+        // its price.
+        if (c.upgrade)
+            script += "press 3\nclick upgrade_farm3\nmouse up 683 760\nwait 60000 workersAtHome == 3\n";
+        script += "tick 1000\n";
+        const bool lost = *c.told != 0;
+        EXPECT_EQ(play(script + "expect levelLost == " + (lost ? "true" : "false") + "\n"), "");
+        if (lost)
+        {
+            EXPECT_EQ(play(std::string("expect lostNotice contains ") + c.told + "\n"), "");
+        }
+    }
+}
+
+// An enemy no worker gets past until a warrior has beaten it: level 25's
+// ent, once it has rooted the grove and both fields (the only worker stands
+// on a switch meanwhile), walks to and fro before the castle door and sends
+// home every worker on his way out: the two dams' 12 food and a warrior's 5
+// are 17.
+TEST_F(LevelOutlookRunnerTest, AnEnemyPacingBeforeTheCastleDoorTakesAWarrior)
+{
+    struct SCase
+    {
+        int food;
+        const char* told; // "": the level stays open
+    };
+    const SCase cases[] = {
+        {16, "The goals still open take 17 food, 12 of it for this one: Bring 3 natives home. At most 16 food"},
+        {17, ""},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.food) + " food");
+        game::runner::SRunnerOptions options;
+        options.dataFolder = NIMBARA_DATA_DIR;
+        options.level = 25;
+        options.templateFile = "scenes/TemplateCollection.kscn";
+        ASSERT_TRUE(startRunner(options));
+        std::string script = "start\ntick 15\n";
+        for (int line = 0; line < 4; ++line)
+            script += "mouse press 683 760\n";
+        // The ent (the third enemy) heads for the castle once no field is
+        // left to it.
+        script += "wait 2000 script.dialog == false\nstock food " + std::to_string(c.food) +
+                  "\npress_object 5\nwait 300000 enemies.2.targetCode == 14\ntick 3000\n";
+        const bool lost = *c.told != 0;
+        EXPECT_EQ(play(script + "expect levelLost == " + (lost ? "true" : "false") + "\n"), "");
+        if (lost)
+        {
+            EXPECT_EQ(play(std::string("expect lostNotice contains ") + c.told + "\n"), "");
+        }
+    }
+}
+
 // Level 34's east field lies behind a rock that opens only while workers hold
 // both its switches at once.  A minute's wait lets the yetis freeze both home
 // fields: with the castle's one worker, the second is a farm's, whose 2 wood
