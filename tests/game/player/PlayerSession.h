@@ -160,9 +160,19 @@ protected:
         // Two buffers take turns: the newest picture is m_last, the other
         // is read into next.
         SScreenShot shot;
+        // The focus is looked at as the wait begins (after a click, a start)
+        // and then once a second: each look is a connection of its own to
+        // the display and a walk through its windows.
+        Clock::time_point focusLooked;
+        bool focusSeen = false;
         while (clock.seconds() < seconds)
         {
-            keepFocus();
+            if (!focusSeen || Clock::now() - focusLooked >= std::chrono::seconds(1))
+            {
+                keepFocus();
+                focusLooked = Clock::now();
+                focusSeen = true;
+            }
             if (shot.retake())
             {
                 std::swap(m_last, shot);
