@@ -181,7 +181,7 @@ TEST_F(PlayerMiddleLevel, Level4OpensFromTheMapWithItsDialogAndItsMap)
         return;
     startGame(home, {}, {}, false);
 
-    EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
+    xdotool("mousemove 10 760");
     ASSERT_TRUE(seen(waitFor(wholeMainMenu, 180), "middle-1-menu.png"))
         << "the main menu never showed brightened whole";
     // From the menu to the map the screen blends: no picture on the way, up
@@ -231,7 +231,7 @@ TEST_P(PlayerLoadingClick, TheStartCardWaitsAfterAClickOnTheLoadingScreen)
     startGame(home, {}, {}, false);
     const std::string shot = "loading-click-" + std::to_string(level) + "-";
 
-    EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
+    xdotool("mousemove 10 760");
     ASSERT_TRUE(seen(waitFor(mainMenu, 180), shot + "1-menu.png")) << "the main menu never showed";
     click(683, 362);
     ASSERT_TRUE(seen(waitFor(mapScreen, 120), shot + "2-map.png")) << "the map never showed";
@@ -256,7 +256,7 @@ TEST_P(PlayerLoadingClick, TheStartCardWaitsAfterAClickOnTheLoadingScreen)
         if (!loading)
             break;
     }
-    EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
+    xdotool("mousemove 10 760");
     ASSERT_TRUE(seen(waitFor(middleStartCard, 120), shot + "4-card.png")) << "the start card never showed";
     // It stays, picture after picture, until the player presses it.
     int pictures = 0;
@@ -348,7 +348,7 @@ TEST_F(PlayerMiddleLevel, Level44ShowsItsTitleOverGrass)
 
 void PlayerMiddleLevel::openStartCard(const std::string& shot)
 {
-    EXPECT_EQ(std::system("xdotool mousemove 10 760"), 0);
+    xdotool("mousemove 10 760");
     ASSERT_TRUE(seen(waitFor(mainMenu, 180), shot + "1-menu.png")) << "the main menu never showed";
     clickNode("MainMenuScene.kscn", "GameButton");
     ASSERT_TRUE(seen(waitFor(mapScreen, 120), shot + "2-map.png")) << "the map never showed";

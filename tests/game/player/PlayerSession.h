@@ -23,9 +23,11 @@
 namespace game::test
 {
 // The pictures the game draws a second under the tests (NIMBARA_FRAMES_PER_SECOND):
-// it draws in software there, where a picture costs some 50 ms of a
-// processor, and the tests look at a few pictures a second.
-constexpr int kFramesPerSecond = 10;
+// it draws in software there, where a picture costs some 40 ms of a
+// processor even while nothing on the screen moves, and the tests look at
+// a picture every 200 ms; what a screen shows for a moment (a card, a
+// tooltip, a cartoon's picture) stays for many of them.
+constexpr int kFramesPerSecond = 5;
 
 bool haveTool(const char* name);
 std::string readTextFile(const std::filesystem::path& path);
@@ -106,6 +108,10 @@ private:
 void savePlayer(const std::filesystem::path& data, const std::filesystem::path& home, const std::string& makerName,
                 const char16_t* name = u"Robin", bool cartoonSeen = false);
 
+// Runs xdotool with the words of `arguments` (split at spaces, no shell in
+// between); its exit status, -1 when it could not run or ended by a signal.
+int runXdotool(const std::string& arguments);
+
 // The base of a player-like test: skips without a display, the X tools or
 // the built data; keeps the program, its display and the screenshots.
 template <class Base = ::testing::Test>
@@ -158,11 +164,22 @@ protected:
     {
         const CProgressClock clock(m_game ? m_game->pid() : 0);
         // Two buffers take turns: the newest picture is m_last, the other
-        // is read into next.
-        SScreenShot shot;
+        // (kept from wait to wait, so no wait makes a new one) is read into
+        // next.
+        SScreenShot& shot = m_spare;
+        // The focus is looked at as the wait begins (after a click, a start)
+        // and then once a second: each look is a connection of its own to
+        // the display and a walk through its windows.
+        Clock::time_point focusLooked;
+        bool focusSeen = false;
         while (clock.seconds() < seconds)
         {
-            keepFocus();
+            if (!focusSeen || Clock::now() - focusLooked >= std::chrono::seconds(1))
+            {
+                keepFocus();
+                focusLooked = Clock::now();
+                focusSeen = true;
+            }
             if (shot.retake())
             {
                 std::swap(m_last, shot);
@@ -242,11 +259,8 @@ protected:
     // another window has it (setting it again would make it lose and
     // regain it).
     static void keepFocus();
-    // Only fixed words and numbers go into the command.
-    static void xdotool(const std::string& arguments)
-    {
-        EXPECT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
-    }
+    // Only fixed words and numbers go into the command, separated by spaces.
+    static void xdotool(const std::string& arguments) { EXPECT_EQ(runXdotool(arguments), 0) << arguments; }
     // The pointer onto a window point, then a rest there, as a hand rests
     // before it presses (or while its owner reads a tooltip).
     static void pointAt(int x, int y, int restMs = 350)
@@ -259,8 +273,7 @@ protected:
     static void click(int x, int y)
     {
         pointAt(x, y);
-        xdotool("click 1");
-        xdotool("mousemove 10 760");
+        xdotool("click 1 mousemove 10 760");
     }
 
     std::filesystem::path m_data;
@@ -272,6 +285,7 @@ protected:
     // After the display: the program ends before its display.
     std::unique_ptr<CGameProcess> m_game;
     SScreenShot m_last;
+    SScreenShot m_spare;
 
 private:
     static void pause();

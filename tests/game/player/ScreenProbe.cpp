@@ -1,6 +1,7 @@
 #include "tests/game/player/ScreenProbe.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "engine/content/ContentServices.h"
@@ -135,11 +136,21 @@ bool SScreenShot::savePng(const std::string& path) const
 {
     if (!valid())
         return false;
-    auto image = core::adopt(
-        new video::CImageBuffer(content::SContentRef(), video::ECF_A8R8G8B8, core::dimension2di(width, height)));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image->setPixel(static_cast<u32>(x), static_cast<u32>(y), video::SColor(0xff000000u | at(x, y)));
+    // Red, green and blue bytes straight from the screen's words: the
+    // picture is opaque, and a quarter fewer bytes go through the
+    // compression.
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::unique_ptr<u8[]> bytes(new u8[count * 3]);
+    u8* rgb = bytes.get();
+    for (size_t i = 0; i < count; ++i, rgb += 3)
+    {
+        const uint32_t pixel = pixels[i];
+        rgb[0] = static_cast<u8>(pixel >> 16);
+        rgb[1] = static_cast<u8>(pixel >> 8);
+        rgb[2] = static_cast<u8>(pixel);
+    }
+    auto image = core::adopt(new video::CImageBuffer(content::SContentRef(), video::ECF_R8G8B8,
+                                                     core::dimension2di(width, height), std::move(bytes)));
     auto out = core::adopt(new io::CDiskWriteFile(core::stringw(core::stringc(path.c_str())), false));
     const bool written = content::getImageCodecManager()->writeImageFile(image.get(), out.get());
     return written;
