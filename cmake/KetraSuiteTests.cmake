@@ -49,10 +49,11 @@ function(ketra_write_suite_tests)
 
   set(out "")
   # Tests run one at a time hold the program's lock: they still run beside
-  # the tests of other programs.
+  # the tests of other programs.  Their cost puts them first in CTest's
+  # queue, so their chain starts with the run instead of trailing it.
   set(serial_text "")
   if(ONE_AT_A_TIME)
-    set(serial_text " RESOURCE_LOCK [==[${LOCK_NAME}]==]")
+    set(serial_text " RESOURCE_LOCK [==[${LOCK_NAME}]==] COST 1000")
   endif()
   foreach(suite IN LISTS suites)
     set(tests ${tests_${suite}})
