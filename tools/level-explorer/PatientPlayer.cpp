@@ -6,6 +6,9 @@ namespace
 {
 // The wood the main altar's mending takes.
 constexpr double kAltarWood = 3;
+// The lumber camp's upgrade: its gold and food.
+constexpr double kCampUpgradeGold = 4;
+constexpr double kCampUpgradeFood = 6;
 } // namespace
 
 void CPatientPlayer::look()
@@ -51,7 +54,10 @@ void CPatientPlayer::look()
     // A careful player's groves wait for the lumber camp a wood goal asks
     // for, while it may still go up.
     if (m_careful && m_wants.count("wood") && m_offered.count("lumbercamp") && s.text("lumberCamp").empty() &&
-        freePlace(s))
+        (freePlace(s) || campOrdered()))
+        heldBack.insert(1);
+    // and for its upgrade, while the stock pays it.
+    if (m_careful && goalWaitsOn("wood") && upgradeCamp())
         heldBack.insert(1);
     callOffSwitches();
     if (m_careful)
@@ -657,6 +663,41 @@ bool CPatientPlayer::goalWaitsOn(const std::string& stock) const
         std::transform(words.begin(), words.end(), words.begin(), [](unsigned char c) { return std::tolower(c); });
         if (!goals.at(i)->find("complete")->asBool() && words.find(stock) != std::string::npos)
             return true;
+    }
+    return false;
+}
+
+bool CPatientPlayer::campOrdered() const
+{
+    for (const char* list : {"orders", "walkers"})
+    {
+        const JsonValue orders = m_session.value(list);
+        for (size_t i = 0; i < orders.size(); ++i)
+            if (orders.at(i)->find("kind")->asNumber() == 2 &&
+                (std::string(list) == "orders" || orders.at(i)->find("job")->asText() == "building"))
+                return true;
+    }
+    return false;
+}
+
+bool CPatientPlayer::upgradeCamp()
+{
+    CSession& s = m_session;
+    const JsonValue buildings = s.value("buildings");
+    for (size_t i = 0; i < buildings.size(); ++i)
+    {
+        const JsonValue& camp = *buildings.at(i);
+        if (camp.find("buildPlace")->asBool() || camp.find("kind")->asNumber() != 2 ||
+            camp.find("level")->asNumber() >= 2 || s.number("stock.gold") < kCampUpgradeGold ||
+            s.number("stock.food") < kCampUpgradeFood)
+            continue;
+        if (due("camp upgrade", 3000))
+        {
+            if (s.act("press " + camp.find("name")->asText()))
+                s.act("click upgrade_lumber" + std::to_string(static_cast<int>(camp.find("point")->asNumber())));
+            s.act("mouse up 683 760");
+        }
+        return true;
     }
     return false;
 }

@@ -137,6 +137,13 @@ private:
     // A farm's upgrade (one more worker) once a crew fell short.
     void upgradeFarmForCrews();
 
+    // The lumber camp's upgrade, while the stock pays it: true while the
+    // camp waits for it (the groves wait too).
+    bool upgradeCamp();
+
+    // A lumber camp is ordered and not yet standing.
+    bool campOrdered() const;
+
     // The stocks the stock goals count, added up.
     double goalStock() const;
 
@@ -173,13 +180,14 @@ public:
     bool m_altarPaid = false;
     // Looks twice before it spends: builds no mill while a goal counting
     // gold or wood waits (unless a goal names it), harvests no grove or
-    // mine first for its price and holds no pumpkins back for it; where a goal
-    // counts wood, puts the lumber camp up before the mill and lets the
-    // groves wait for it; heals a hurt warrior that stands idle while
-    // enemies are about; opens the objects once the stocks the goals count
-    // have stopped growing, however the others grow; works a spent mine;
-    // and calls workers off an object whose crew cannot be filled, then
-    // gets more workers (a farm, its upgrade).
+    // mine first for its price and holds no pumpkins back for it; where a
+    // goal counts wood, puts the lumber camp up before the mill and lets
+    // the groves wait for it and for its upgrade while the stock pays it;
+    // heals a hurt warrior that stands idle while enemies are about; opens
+    // the objects once the stocks the goals count have stopped growing,
+    // however the others grow; works a spent mine; and calls workers off
+    // an object whose crew cannot be filled, then gets more workers (a
+    // farm, its upgrade).
     bool m_careful = false;
 
 private:
