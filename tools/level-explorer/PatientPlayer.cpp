@@ -574,9 +574,12 @@ void CPatientPlayer::openObjects()
     {
         const JsonValue& object = *objects.at(i);
         // A crew that fell short before is sent in full once the castle
-        // has more workers.
-        const bool fillCrew = m_shortCrews.count(object.find("name")->asText()) &&
-                              object.find("requested")->asNumber() < s.number("workers");
+        // has more workers; a careful player whose stock stands still sends
+        // more of the workers home to a site that takes three.
+        const bool site = object.find("markers") != nullptr;
+        const bool fillCrew =
+            object.find("requested")->asNumber() < s.number("workers") &&
+            (m_shortCrews.count(object.find("name")->asText()) || (m_careful && site && s.time() - m_grewAt >= 20000));
         if (!object.find("active")->asBool() || !object.find("input")->asBool() || !object.find("visible")->asBool() ||
             (object.find("requested")->asNumber() > 0 && !fillCrew))
             continue;
