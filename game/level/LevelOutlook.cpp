@@ -587,12 +587,14 @@ bool GLevelOutlook::wayCanBePaid(const GFieldNode& field, u32 gold) const
         return true;
     u32 most[3] = {gold, heldOrWithinReach(RK_WOOD, m_level.getWood(), kBestLoad),
                    heldOrWithinReach(RK_FOOD, m_level.getFood(), kBestLoad)};
+    // The field's own harvests come only once its way is open: they never
+    // pay for opening it.
     for (GFieldNode* each : m_level.getFields())
     {
         const int part = each->getFieldType() == GFieldNode::FK_TREE      ? kWood
                          : each->getFieldType() == GFieldNode::FK_PUMPKIN ? kFood
                                                                           : kGold;
-        if (part != kGold && each->getStage() < 3)
+        if (part != kGold && each != &field && each->getStage() < 3)
             most[part] = addCapped(most[part], timesCapped(static_cast<u32>(3 - std::max(each->getStage(), 0)), kBestLoad));
     }
     return paid[kWood] <= most[kWood] && paid[kFood] <= most[kFood];

@@ -269,11 +269,13 @@ SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening*
         return {EOpeningVerdict::Unavailable, 0, "the level is not open", -1};
     // The lines, by their place in the list: 0 the patient player, 1 the
     // patient player who saves first, then each plan, then the hoarding
-    // patient player.  Those that have won most on this level go first.
+    // patient player and the careful one.  Those that have won most on
+    // this level go first.
     constexpr int kPatient = 2;
     const int hoarding = kPatient + static_cast<int>(m_options.plans.size());
+    const int careful = hoarding + 1;
     std::vector<int> order;
-    for (int line = 0; line <= hoarding; ++line)
+    for (int line = 0; line <= careful; ++line)
         order.push_back(line);
     // A random opening keeps the list's order, so that playing it again
     // alone by its seed tries its lines as the whole run did.
@@ -283,6 +285,7 @@ SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening*
         return line == 0          ? std::string("patient")
                : line == 1        ? std::string("patient, saving first")
                : line == hoarding ? std::string("patient, hoarding")
+               : line == careful  ? std::string("patient, careful")
                                   : m_options.plans[static_cast<size_t>(line - kPatient)].first;
     };
     CSession& session = m_state->session;
@@ -319,6 +322,7 @@ SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening*
         player.readGoals(m_offered);
         player.m_saving = line == 1;
         player.m_hoarding = line == hoarding;
+        player.m_careful = line == careful;
         // A plan presses the fields itself.
         if (line >= kPatient && line < hoarding)
             followPlan(session, m_options.plans[static_cast<size_t>(line - kPatient)].second, deadline, bought);

@@ -6,6 +6,9 @@ namespace
 {
 // The wood the main altar's mending takes.
 constexpr double kAltarWood = 3;
+// The lumber camp's upgrade: its gold and food.
+constexpr double kCampUpgradeGold = 4;
+constexpr double kCampUpgradeFood = 6;
 } // namespace
 
 void CPatientPlayer::look()
@@ -19,6 +22,11 @@ void CPatientPlayer::look()
         m_mostStock = stock;
         m_grewAt = s.time();
     }
+    if (m_careful && goalStock() > m_mostGoalStock)
+    {
+        m_mostGoalStock = goalStock();
+        m_goalGrewAt = s.time();
+    }
     wantTower();
     demolish();
     if (m_direct.altarFirst)
@@ -31,7 +39,7 @@ void CPatientPlayer::look()
     // and gold it costs are harvested first, when there are fields for
     // them.
     std::set<int> first, heldBack;
-    if (m_millOffered && s.text("mill").empty() && !m_direct.on)
+    if (m_millOffered && s.text("mill").empty() && !m_direct.on && !m_careful)
     {
         bool gathering = true;
         for (const auto& [type, resource] : {std::pair{1, "wood"}, std::pair{2, "gold"}})
@@ -43,8 +51,33 @@ void CPatientPlayer::look()
         if (gathering && !first.empty())
             heldBack.insert(0);
     }
+    // A careful player's groves wait for the lumber camp a wood goal asks
+    // for, while it may still go up.
+    if (m_careful && m_wants.count("wood") && m_offered.count("lumbercamp") && s.text("lumberCamp").empty() &&
+        (freePlace(s) || campOrdered()))
+        heldBack.insert(1);
+    // and for its upgrade, while the stock pays it.
+    if (m_careful && goalWaitsOn("wood") && upgradeCamp())
+        heldBack.insert(1);
     callOffSwitches();
+    if (m_careful)
+    {
+        callOffShortCrews();
+        upgradeFarmForCrews();
+    }
+    // A careful player sends workers first where the goals still wait: the
+    // fields of the stocks they count, a spent mine for gold.
+    if (m_careful)
+    {
+        for (const auto& [type, stock] : {std::pair{0, "food"}, std::pair{1, "wood"}, std::pair{2, "gold"}})
+            if (goalWaitsOn(stock))
+                first.insert(type);
+        if (goalWaitsOn("gold"))
+            workSpentMines();
+    }
     harvestFields(s, first, heldBack, &m_refused);
+    if (m_careful)
+        workSpentMines();
     pickUp();
     fight();
     openObjects();
@@ -109,8 +142,11 @@ std::vector<std::string> CPatientPlayer::missingBuildings() const
         stock.push_back("lumbercamp");
     if (m_wants.count("gold"))
         stock.push_back("mine");
-    if (!m_direct.on || m_direct.mill)
-        stock.insert(m_wants.count("food") ? stock.begin() : stock.end(), "mill");
+    // A careful player pays no gold or wood a goal counts for the mill.
+    const bool millSpends = m_careful && (goalWaitsOn("wood") || goalWaitsOn("gold"));
+    if ((!m_direct.on || m_direct.mill) && !millSpends)
+        stock.insert(m_wants.count("food") && !(m_careful && m_wants.count("wood")) ? stock.begin() : stock.end(),
+                     "mill");
     order.insert(order.end(), stock.begin(), stock.end());
     if (m_direct.farmFirst && m_session.number("farmsOrdered") < 1)
         order.insert(order.begin(), "farm");
@@ -150,13 +186,17 @@ void CPatientPlayer::buildFood()
 {
     CSession& s = m_session;
     std::vector<std::string> wanted = missingBuildings();
-    if (!m_direct.on && s.number("farmsOrdered") < 1 && stockGoalsMet() &&
-        (!s.text("mill").empty() || !m_offered.count("mill")))
+    if (!m_direct.on && s.number("farmsOrdered") < 1 &&
+        ((stockGoalsMet() && (!s.text("mill").empty() || !m_offered.count("mill"))) || !m_shortCrews.empty()))
         wanted.push_back("farm");
     if (wanted.empty() || !due("build", m_direct.on ? 0 : 5000) || (m_direct.on && !payable(wanted)))
         return;
     if (m_direct.altarFirst && !m_altarPaid && s.flag("mainAltar.broken"))
         return;
+    // A careful player saving wood puts up the first building it means to
+    // and nothing cheaper before it.
+    if (m_careful && m_wants.count("wood") && wanted.size() > 1)
+        wanted.resize(1);
     const JsonValue buildings = s.value("buildings");
     for (size_t i = 0; i < buildings.size(); ++i)
     {
@@ -444,6 +484,14 @@ void CPatientPlayer::fight()
             s.act("click " + name);
             continue;
         }
+        // A careful player heals a hurt warrior standing idle while enemies
+        // are about, who would otherwise never be sent again.
+        if (m_careful && state == 0 && health < most && !targets.empty())
+        {
+            if (due("heal " + name, 3000))
+                s.act("click " + name);
+            continue;
+        }
         ++able;
         if (state == 0 && health >= most && !targets.empty() && due("send " + name, 3000))
             s.act("click " + targets[i % targets.size()]);
@@ -506,7 +554,11 @@ void CPatientPlayer::openObjects()
     }
     // The stock goals come first, unless the stock has stopped growing
     // (what it needs may lie behind an object).
-    if (!m_direct.objectsAtOnce && !stockGoalsMet() && s.time() - m_grewAt < 30000)
+    // A careful player looks at the stocks the goals count: when they have
+    // stopped growing, what they need may lie behind an object, however
+    // the other stocks grow.
+    const bool goalsStalled = m_careful && s.time() - m_goalGrewAt >= 40000;
+    if (!m_direct.objectsAtOnce && !stockGoalsMet() && s.time() - m_grewAt < 30000 && !goalsStalled)
         return;
     // A hoarding player lets the stock grow as far as it goes before
     // paying for any object (the goal's object may cost more than the
@@ -517,17 +569,163 @@ void CPatientPlayer::openObjects()
     for (size_t i = 0; i < objects.size(); ++i)
     {
         const JsonValue& object = *objects.at(i);
+        // A crew that fell short before is sent in full once the castle
+        // has more workers; a careful player whose stock stands still sends
+        // more of the workers home to a site that takes three.
+        const bool site = object.find("markers") != nullptr;
+        const bool fillCrew =
+            object.find("requested")->asNumber() < s.number("workers") &&
+            (m_shortCrews.count(object.find("name")->asText()) || (m_careful && site && s.time() - m_grewAt >= 20000));
         if (!object.find("active")->asBool() || !object.find("input")->asBool() || !object.find("visible")->asBool() ||
-            object.find("requested")->asNumber() > 0)
+            (object.find("requested")->asNumber() > 0 && !fillCrew))
             continue;
         // The direct player's order waits at the castle for the next
         // worker home.
         if ((s.number("workersAtHome") < 1 && !m_direct.on) ||
             !due("object " + std::to_string(i), m_direct.on ? 2000 : 8000))
             continue;
+        if (const auto shortCrew = m_shortCrews.find(object.find("name")->asText());
+            shortCrew != m_shortCrews.end() && s.number("workers") <= shortCrew->second)
+            continue;
         if (pressObjectFully(s, i))
             m_pressedObjects.insert(object.find("name")->asText());
     }
+}
+
+void CPatientPlayer::workSpentMines()
+{
+    CSession& s = m_session;
+    if (s.number("workersAtHome") < 1)
+        return;
+    const JsonValue enemies = s.value("enemies");
+    std::set<std::string> held;
+    for (size_t i = 0; i < enemies.size(); ++i)
+        if (const JsonValue* holds = enemies.at(i)->find("holdsField"); holds && holds->asBool())
+            held.insert(enemies.at(i)->find("target")->asText());
+    const JsonValue fields = s.value("fields");
+    for (size_t i = 0; i < fields.size(); ++i)
+    {
+        const JsonValue& field = *fields.at(i);
+        const std::string name = field.find("name")->asText();
+        const std::string at = "fields." + std::to_string(i) + ".";
+        if (field.find("type")->asNumber() != 2 || field.find("stage")->asNumber() < 3 ||
+            field.find("blocked")->asBool() || held.count(name) ||
+            s.number(at + "marked") + s.number(at + "placed") > 0 || !due("spent mine " + name, 5000))
+            continue;
+        s.act("press " + name);
+        return;
+    }
+}
+
+void CPatientPlayer::callOffShortCrews()
+{
+    CSession& s = m_session;
+    const JsonValue walkers = s.value("walkers");
+    std::string target;
+    bool oneCrew = s.number("workersAtHome") < 1 && walkers.size() > 0;
+    for (size_t i = 0; i < walkers.size() && oneCrew; ++i)
+    {
+        const JsonValue& walker = *walkers.at(i);
+        const std::string each = walker.find("target")->asText();
+        oneCrew = walker.find("job")->asText() == "building" && walker.find("state")->asText() == "Working" &&
+                  (target.empty() || each == target);
+        target = each;
+    }
+    const JsonValue objects = s.value("objects");
+    size_t index = objects.size();
+    for (size_t i = 0; i < objects.size() && oneCrew; ++i)
+        if (objects.at(i)->find("name")->asText() == target && objects.at(i)->find("active")->asBool())
+            index = i;
+    if (index == objects.size())
+    {
+        m_crewWaitingSince = -1;
+        return;
+    }
+    if (m_crewWaitingSince < 0)
+        m_crewWaitingSince = s.time();
+    if (s.time() - m_crewWaitingSince < 40000 || s.time() - m_grewAt < 40000)
+        return;
+    if (const auto shortCrew = m_shortCrews.find(target);
+        shortCrew != m_shortCrews.end() && s.number("workers") > shortCrew->second)
+        return;
+    m_shortCrews[target] = s.number("workers");
+    s.act("cancel_object " + std::to_string(index));
+    m_crewWaitingSince = -1;
+}
+
+bool CPatientPlayer::goalWaitsOn(const std::string& stock) const
+{
+    const JsonValue goals = m_session.value("objectives");
+    for (size_t i = 0; i < goals.size(); ++i)
+    {
+        std::string words = goals.at(i)->find("text")->asText();
+        std::transform(words.begin(), words.end(), words.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (!goals.at(i)->find("complete")->asBool() && words.find(stock) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool CPatientPlayer::campOrdered() const
+{
+    for (const char* list : {"orders", "walkers"})
+    {
+        const JsonValue orders = m_session.value(list);
+        for (size_t i = 0; i < orders.size(); ++i)
+            if (orders.at(i)->find("kind")->asNumber() == 2 &&
+                (std::string(list) == "orders" || orders.at(i)->find("job")->asText() == "building"))
+                return true;
+    }
+    return false;
+}
+
+bool CPatientPlayer::upgradeCamp()
+{
+    CSession& s = m_session;
+    const JsonValue buildings = s.value("buildings");
+    for (size_t i = 0; i < buildings.size(); ++i)
+    {
+        const JsonValue& camp = *buildings.at(i);
+        if (camp.find("buildPlace")->asBool() || camp.find("kind")->asNumber() != 2 ||
+            camp.find("level")->asNumber() >= 2 || s.number("stock.gold") < kCampUpgradeGold ||
+            s.number("stock.food") < kCampUpgradeFood)
+            continue;
+        if (due("camp upgrade", 3000))
+        {
+            if (s.act("press " + camp.find("name")->asText()))
+                s.act("click upgrade_lumber" + std::to_string(static_cast<int>(camp.find("point")->asNumber())));
+            s.act("mouse up 683 760");
+        }
+        return true;
+    }
+    return false;
+}
+
+void CPatientPlayer::upgradeFarmForCrews()
+{
+    CSession& s = m_session;
+    if (m_shortCrews.empty() || !due("farm upgrade", 5000))
+        return;
+    const JsonValue buildings = s.value("buildings");
+    for (size_t i = 0; i < buildings.size(); ++i)
+    {
+        const JsonValue& farm = *buildings.at(i);
+        if (farm.find("buildPlace")->asBool() || farm.find("kind")->asNumber() != 0 ||
+            farm.find("level")->asNumber() >= 2)
+            continue;
+        if (s.act("press " + farm.find("name")->asText()))
+            s.act("click upgrade_farm" + std::to_string(static_cast<int>(farm.find("point")->asNumber())));
+        s.act("mouse up 683 760");
+        return;
+    }
+}
+
+double CPatientPlayer::goalStock() const
+{
+    double total = 0;
+    for (const std::string& stock : m_wants)
+        total += m_session.number("stock." + stock);
+    return total;
 }
 
 std::set<size_t> stockGoals(const CSession& session, std::set<std::string>& wants, bool& killGoal)

@@ -129,6 +129,32 @@ private:
 
     void openObjects();
 
+    // The careful player's own ways.
+    // A mine field that is spent still takes one worker at a time.
+    void workSpentMines();
+
+    // Workers that wait on an object for a crew the castle cannot fill
+    // (every worker is there and none works) are called off it, and the
+    // object waits until the castle has more workers.
+    void callOffShortCrews();
+
+    // A farm's upgrade (one more worker) once a crew fell short.
+    void upgradeFarmForCrews();
+
+    // The lumber camp's upgrade, while the stock pays it: true while the
+    // camp waits for it (the groves wait too).
+    bool upgradeCamp();
+
+    // A lumber camp is ordered and not yet standing.
+    bool campOrdered() const;
+
+    // The stocks the stock goals count, added up.
+    double goalStock() const;
+
+    // Some goal not yet met counts the stock ("food", "gold", "wood"), as
+    // the objectives panel reads now.
+    bool goalWaitsOn(const std::string& stock) const;
+
 public:
     // The objectives that count the stock (food, gold, wood held): these are
     // met before the stock is spent on objects.
@@ -156,6 +182,17 @@ public:
     SDirectStyle m_direct;
     // The main altar's mending has been paid for.
     bool m_altarPaid = false;
+    // Looks twice before it spends: builds no mill while a goal counting
+    // gold or wood waits (unless a goal names it), harvests no grove or
+    // mine first for its price and holds no pumpkins back for it; where a
+    // goal counts wood, puts the lumber camp up before the mill and lets
+    // the groves wait for it and for its upgrade while the stock pays it;
+    // heals a hurt warrior that stands idle while enemies are about; opens
+    // the objects once the stocks the goals count have stopped growing,
+    // however the others grow; works a spent mine; and calls workers off
+    // an object whose crew cannot be filled, then gets more workers (a
+    // farm, its upgrade).
+    bool m_careful = false;
 
 private:
     CSession& m_session;
@@ -166,6 +203,14 @@ private:
     // The highest stock total seen, and when it was last passed.
     double m_mostStock = -1;
     double m_grewAt = 0;
+    // The same for the stocks the unmet stock goals count (careful player).
+    double m_mostGoalStock = -1;
+    double m_goalGrewAt = 0;
+    // Objects whose crew could not be filled, by name: the workers the
+    // castle had then.
+    std::map<std::string, double> m_shortCrews;
+    // Since when every worker has waited on an object and none worked.
+    double m_crewWaitingSince = -1;
 };
 
 // The objectives whose count is the stock, by their text ("food", "gold",

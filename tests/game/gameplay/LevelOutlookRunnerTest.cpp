@@ -617,6 +617,12 @@ TEST_F(LevelOutlookRunnerTest, EachKindOfGoalIsLostOnceWhatItStillTakesCanNoLong
         {"a grove behind a priced obstacle", goal("Obj_collect_wood", 4, "Obj20_2"), {at(tree, 7)},
          {groveBehindPoint7}, "stock gold 3\n", "stock gold 2\n",
          "at most 3 wood can still be had, and the goal asks the store to hold 4"},
+        // A grove behind a bridge: its own wood comes only once the bridge
+        // (5 wood) stands, so the stock and the pile pay for it or nothing
+        // does.
+        {"a grove behind a bridge its own wood would pay", goal("Obj_collect_wood", 5, "Obj20_2"), {at(bridge, 7)},
+         {groveBehindPoint7}, "stock wood 4\n", "stock wood 3\n",
+         "at most 4 wood can still be had, and the goal asks the store to hold 5"},
         // An ogre sits on a field until it is driven off: its harvests count
         // only while a warrior can still be paid out of the other field.
         {"a field an ogre sits on", goal("Obj_collect_food", 4, "Obj20_2"), {}, enemies,
