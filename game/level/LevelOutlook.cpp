@@ -1139,11 +1139,19 @@ bool GLevelOutlook::enemiesStayForGood()
 
 bool GLevelOutlook::behindDoorways(s32 point, const std::vector<s32>& doorways) const
 {
-    const core::array<s32>& way = route(castlePoint(), point);
-    for (u32 i = 0; i < way.size(); ++i)
-        if (std::find(doorways.begin(), doorways.end(), way[i]) != doorways.end())
-            return true;
-    return false;
+    return std::any_of(doorways.begin(), doorways.end(),
+                       [this, point](s32 doorway) { return routeRunsThrough(point, doorway); });
+}
+
+s32 GLevelOutlook::pacedDoorway(const GEnemyNode& enemy) const
+{
+    const s32 castle = castlePoint();
+    if (castle < 0 || enemy.isDying() || enemy.getTargetCode() != ETC_CASTLE)
+        return -1;
+    const s32 from = enemy.getFromPoint();
+    const s32 to = enemy.getToPoint();
+    const s32 doorway = from == castle ? to : to == castle ? from : -1;
+    return doorway >= 0 && doorway != castle && route(castle, doorway).size() == 2 ? doorway : -1;
 }
 
 std::vector<s32> GLevelOutlook::shutDoorways()
@@ -1168,21 +1176,17 @@ std::vector<s32> GLevelOutlook::shutDoorways()
         // An enemy that finds no field to go for walks to the castle and
         // back, and looks again each time it is back; it never looks again
         // at the field it last went for.
-        if (!enemy || enemy->isDying() || enemy->getTargetCode() != ETC_CASTLE ||
-            (enemy->getState() != ES_WALKING && enemy->getState() != ES_RETURNING))
+        if (!enemy || (enemy->getState() != ES_WALKING && enemy->getState() != ES_RETURNING))
             continue;
-        const s32 from = enemy->getFromPoint();
-        const s32 to = enemy->getToPoint();
-        const s32 doorway = from == castle ? to : to == castle ? from : -1;
-        if (doorway < 0 || doorway == castle || route(castle, doorway).size() != 2 || enemyCanBeKilled(*enemy))
+        const s32 doorway = pacedDoorway(*enemy);
+        if (doorway < 0 || enemyCanBeKilled(*enemy))
             continue;
         bool staysShut = true;
         for (const GFieldNode* field : m_level.getFields())
         {
             if (!field || field == enemy->getTargetField())
                 continue;
-            const std::vector<s32> door{doorway};
-            const bool rootsStay = field->isRooted() && behindDoorways(field->getPointId(), door);
+            const bool rootsStay = field->isRooted() && routeRunsThrough(field->getPointId(), doorway);
             const bool iceStays = field->isFrozen() && !sunCanShine();
             if (!rootsStay && !iceStays && !sitterStays(*field))
             {
@@ -1439,12 +1443,8 @@ s32 GLevelOutlook::doorKept() const
         return -1;
     for (const GEnemyNode* enemy : enemies->getEnemies())
     {
-        if (!enemy || enemy->isDying() || enemy->getTargetCode() != ETC_CASTLE)
-            continue;
-        const s32 from = enemy->getFromPoint();
-        const s32 to = enemy->getToPoint();
-        const s32 door = from == castle ? to : to == castle ? from : -1;
-        if (door < 0 || door == castle || route(castle, door).size() != 2)
+        const s32 door = enemy ? pacedDoorway(*enemy) : -1;
+        if (door < 0)
             continue;
         // A field frees it only where it may take one again: the roots a
         // worker clears (he must pass it to reach them), the ice a sun cloud

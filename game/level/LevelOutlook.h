@@ -138,6 +138,9 @@ private:
     // The castle's route to the point passes one of the doorways, or ends
     // there.
     bool behindDoorways(ketra::s32 point, const std::vector<ketra::s32>& doorways) const;
+    // The point next to the castle that the enemy walks to and from, as one
+    // that found no field to go for does; -1 when it walks elsewhere.
+    ketra::s32 pacedDoorway(const GEnemyNode& enemy) const;
     void build(SDemand& demand, ketra::s32 kind);
     void mendMainAltar(SDemand& demand);
     // Goals met by objects no longer active: dams, bridges, lairs, nests,
