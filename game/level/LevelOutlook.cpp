@@ -357,10 +357,22 @@ bool GLevelOutlook::altarCanCharge(const GWeatherTowerNode& altar) const
     if (!altar.isLocked())
         return true;
     const s32 weather = altar.getWeatherKind();
+    return pickupStillComes(artefactOf(weather)) || m_level.mayStillUnlockAltar(weather);
+}
+
+bool GLevelOutlook::pickupStillComes(s32 orderKind) const
+{
     for (GResourceNode* pickup : m_level.getPickups())
-        if (!pickup->isPickedUp() && pickup->getOrderKind() == artefactOf(weather))
+        if (!pickup->isPickedUp() && pickup->getOrderKind() == orderKind)
             return true;
-    return m_level.mayStillUnlockAltar(weather);
+    // Taken from the map, it is still on its way until the castle has it: a
+    // worker struck on his way home keeps what he carries.
+    const GObjectCastleNode* castle = m_level.getCastle();
+    if (castle)
+        for (const GCastlePeopleNode* walker : castle->getFieldWorkers())
+            if (walker->isPickup && walker->orderKind == orderKind && walker->carrying && walker->deliveryStage != 2)
+                return true;
+    return false;
 }
 
 bool GLevelOutlook::weatherCanBeHad(s32 weather) const

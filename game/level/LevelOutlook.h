@@ -216,8 +216,12 @@ private:
     // A cloud of the weather is on the map, or an altar of it can charge one.
     bool weatherCanBeHad(ketra::s32 weather) const;
     // The altar charges clouds: it is unlocked, or what unlocks it (its
-    // artefact on the map, the level's script) can still come.
+    // artefact on the map or carried home, the level's script) can still
+    // come.
     bool altarCanCharge(const GWeatherTowerNode& altar) const;
+    // A pickup of that order kind lies on the map (or is yet to show there),
+    // or a worker carries one home.
+    bool pickupStillComes(ketra::s32 orderKind) const;
     // A tower standing or ordered can fight: a cloud of its weather can
     // still be had.
     bool towerFights() const;

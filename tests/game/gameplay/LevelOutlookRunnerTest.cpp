@@ -449,6 +449,28 @@ TEST_F(LevelOutlookRunnerTest, GoldAndWoodGoalsAreLostOnlyWhenNoFieldNorLumberCa
     }
 }
 
+TEST_F(LevelOutlookRunnerTest, AnArtefactCarriedHomeStillUnlocksItsAltar)
+{
+    // A locked rain altar grows the grove back once its artefact is home: with
+    // the stock back at 2 wood while a worker carries it home, the 13 asked
+    // (12 at most without the altar) stay within reach.  An artefact of
+    // another weather unlocks nothing here.
+    for (const std::string weather : {"rain", "wind"})
+    {
+        SCOPED_TRACE(weather + " artefact");
+        std::vector<SChange> changes = altar("rain", false);
+        changes.push_back(artefactOnTheMap(weather));
+        ASSERT_TRUE(startWithGoal(R"(Type="Obj_collect_wood" Value="13")", false, false, changes));
+        const std::string carried = "start\nstock wood 12\npress 1artefact\nwait 30000 walkers.0.state == GoingHome\n"
+                                    "stock wood 2\ntick 15\n";
+        if (weather == "rain")
+            EXPECT_EQ(play(carried + "expect levelLost == false\nwait 30000 walkers == []\nexpect levelLost == false\n"),
+                      "");
+        else
+            EXPECT_EQ(play(carried + "wait 1000 levelLost == true\n"), "");
+    }
+}
+
 TEST_F(LevelOutlookRunnerTest, AnAltarToMendIsLostOnlyWhenItsThreeWoodCanNoLongerBeHad)
 {
     // The broken main altar of a later level on the sample level's junction;
