@@ -509,6 +509,8 @@ u32 GLevelOutlook::foodHeldAtOnce()
         const u32 harvests = timesCapped(static_cast<u32>(3 - std::max(field->getStage(), 0)), load);
         CWay way;
         addRouteOpenings(route(castlePoint(), field->getPointId()), way, 0);
+        if (!passingTheDoor(*field, way))
+            continue;
         SGated entry{harvests, {}};
         for (const SCost& cost : way)
             if (cost.part[kFood] > 0)
@@ -685,6 +687,8 @@ u32 GLevelOutlook::mostFoodHeldAtOnce()
         CWay way;
         const core::array<s32>& to = route(castlePoint(), field->getPointId());
         addRouteOpenings(to, way, 0);
+        if (!passingTheDoor(*field, way))
+            continue;
         // A way that opens only while several workers hold its switches at
         // once takes a farm's worker where the castle cannot have them
         // otherwise, and stays shut where no farm can be had either.
@@ -1449,6 +1453,13 @@ bool GLevelOutlook::warriorAtHandOrNoNeed() const
 
 s32 GLevelOutlook::doorKept() const
 {
+    const GEnemyNode* keeper = nullptr;
+    return doorKept(keeper);
+}
+
+s32 GLevelOutlook::doorKept(const GEnemyNode*& keeper) const
+{
+    keeper = nullptr;
     const GEnemyController* enemies = m_level.getEnemyController();
     const s32 castle = castlePoint();
     if (!enemies || castle < 0)
@@ -1468,12 +1479,66 @@ s32 GLevelOutlook::doorKept() const
             if (!takesFields || fieldLeft)
                 break;
             const bool rootedBehind = field->isRooted() && routeRunsThrough(field->getPointId(), door);
-            fieldLeft = !rootedBehind && !(field->isFrozen() && !sunCanShine());
+            fieldLeft = !rootedBehind && !(field->isFrozen() && !sunCanShine()) && field != enemy->getTargetField() &&
+                        !outOfPacersReach(*field, door);
         }
         if (!fieldLeft)
+        {
+            keeper = enemy;
             return door;
+        }
     }
     return -1;
+}
+
+bool GLevelOutlook::outOfPacersReach(const GFieldNode& field, s32 door) const
+{
+    // The enemy walks only where no map object stands; one that a worker's
+    // paid job opens stays while its worker would have to pass the door.
+    const core::array<s32>& way = route(door, field.getPointId());
+    if (way.empty())
+        return field.getPointId() != door;
+    for (u32 i = 1; i < way.size(); ++i)
+        for (GObjectNode* object : m_level.getMapObjects())
+        {
+            SCost cost;
+            if (object && object->isActive() && object->getPointId() == way[i] && jobPrice(*object, cost) &&
+                routeRunsThrough(way[i], door))
+                return true;
+        }
+    return false;
+}
+
+bool GLevelOutlook::passingTheDoor(const GFieldNode& field, CWay& way) const
+{
+    const GEnemyNode* keeper = nullptr;
+    const s32 door = doorKept(keeper);
+    if (door < 0 || !keeper || !routeRunsThrough(field.getPointId(), door) || warriorAtHandOrNoNeed())
+        return true;
+    // A worker already past the door brings his load home.
+    if (const GObjectCastleNode* castle = m_level.getCastle())
+        for (const GCastlePeopleNode* walker : castle->getFieldWorkers())
+            if (walker->targetField == &field && !walker->carrying)
+                return true;
+    // Else a warrior drives the enemy off first, where one can beat it.
+    if (keeper->getKindName() == "birdman" ||
+        keeper->getDamage() >= GWarriorController::healthForStage(kStrongestCastleStage))
+        return false;
+    way.push_back(SCost{&kWarriorsToCome[0], {0, 0, kWarriorFood}});
+    return true;
+}
+
+core::stringw GLevelOutlook::doorKeepersNamed() const
+{
+    const GEnemyNode* keeper = nullptr;
+    if (doorKept(keeper) < 0 || !keeper || warriorAtHandOrNoNeed())
+        return core::stringw();
+    IDictionary* texts = dictionary();
+    if (!texts)
+        return core::stringw(u"LevelLost_Keepers");
+    const core::stringw named = texts->getText(core::stringc("LevelLost_Keepers_") + keeper->getKindName());
+    // A kind the dictionary lacks comes back as "%key%".
+    return named.empty() || named[0] == u'%' ? texts->getText("LevelLost_Keepers") : named;
 }
 
 bool GLevelOutlook::routeRunsThrough(s32 point, s32 door) const
@@ -1697,7 +1762,12 @@ core::stringw GLevelOutlook::judge()
                                  ? std::min({within, foodHeldAtOnce(), mostFoodHeldAtOnce()})
                                  : within;
         if (holdable < hold)
+        {
+            if (each.part == kFood)
+                if (const core::stringw keepers = doorKeepersNamed(); !keepers.empty())
+                    return formatted("LevelLost_DoorFood", keepers, core::stringw(holdable), core::stringw(hold));
             return formatted(each.holdKey, core::stringw(holdable), core::stringw(hold));
+        }
         if (within >= need)
             continue;
         if (hold >= spend)

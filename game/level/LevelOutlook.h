@@ -157,6 +157,19 @@ private:
     // The point next to the castle such an enemy walks to and fro from; -1
     // when none does.
     ketra::s32 doorKept() const;
+    // The same, with the enemy that keeps it.
+    ketra::s32 doorKept(const GEnemyNode*& keeper) const;
+    // No route the enemy pacing at `door` may walk leads to the field: an
+    // object stands on it that only a worker passing the door opens.
+    bool outOfPacersReach(const GFieldNode& field, ketra::s32 door) const;
+    // What a worker sent to the field must have paid first while an enemy
+    // keeps the castle door and nothing else drives it off: a warrior's
+    // food, added to `way`; false when no warrior can beat it (the field
+    // stays out of reach).  A worker already past the door is no matter.
+    bool passingTheDoor(const GFieldNode& field, CWay& way) const;
+    // The enemies that keep the castle door while nothing else drives them
+    // off, as the notice names them ("Yetis"); empty when none do.
+    ketra::core::stringw doorKeepersNamed() const;
     // The castle's route to the point runs through `door`.
     bool routeRunsThrough(ketra::s32 point, ketra::s32 door) const;
     // A warrior stands, something else drives enemies off (a tower that

@@ -170,6 +170,13 @@ const std::vector<SDataBinding> kBindings = {
     {B::DICTIONARY_KEY, nullptr, "LevelLost_Place", nullptr},
     {B::DICTIONARY_KEY, nullptr, "LevelLost_Enemies", nullptr},
     {B::DICTIONARY_KEY, nullptr, "LevelLost_Door", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_DoorFood", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_Keepers", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_Keepers_yeti", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_Keepers_ogre", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_Keepers_ent", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_Keepers_golem", nullptr},
+    {B::DICTIONARY_KEY, nullptr, "LevelLost_Keepers_birdman", nullptr},
     // The credits.
     {B::SCENE_FILE, "scenes/AuthorsScene.kscn", "GAuthorsScene", nullptr},
     {B::NODE, "scenes/AuthorsScene.kscn", "Scene/OkButton", "ButtonNode"},

@@ -298,6 +298,10 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
                 tryTexts("Scene/Question", {dictionary->formatText(key, most, most, goal, most)});
             for (const char* key : {"LevelLost_Place", "LevelLost_Enemies", "LevelLost_Door"})
                 tryTexts("Scene/Question", {dictionary->formatText(key, goal)});
+            for (const char* keepers : {"LevelLost_Keepers", "LevelLost_Keepers_yeti", "LevelLost_Keepers_ogre",
+                                        "LevelLost_Keepers_ent", "LevelLost_Keepers_golem", "LevelLost_Keepers_birdman"})
+                tryTexts("Scene/Question",
+                         {dictionary->formatText("LevelLost_DoorFood", dictionary->getText(keepers), most, most)});
         }
         if (file == "scenes/DeletePlayerScene.kscn")
         {

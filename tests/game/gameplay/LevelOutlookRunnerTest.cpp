@@ -871,6 +871,45 @@ TEST_F(LevelOutlookRunnerTest, AnEnemyPacingBeforeTheCastleDoorTakesAWarrior)
     }
 }
 
+// Levels 35 and 40 after one harvest press: the yetis ice the home fields,
+// and with no field left they can reach (the others lie behind objects that
+// only a worker passing them opens) they pace before the castle door and
+// strike every worker sent out.  The food past the door then comes in only
+// once a warrior's 5 food drives them off; a warrior at hand leaves the
+// level open.
+TEST_F(LevelOutlookRunnerTest, FoodPastTheCastleDoorTakesWhatDrivesItsKeepersOffFirst)
+{
+    struct SCase
+    {
+        int level;
+        const char* field;
+        bool warrior;
+        const char* told; // "": the level stays open
+    };
+    const SCase cases[] = {
+        {35, "18fieldE", false,
+         "Yetis walk before the castle door and strike every worker sent out: once what drives them off is paid, at "
+         "most 20 food can still be brought in, and the goal asks the store to hold 25."},
+        {35, "18fieldE", true, ""},
+        {40, "2fieldN", false, "Yetis walk before the castle door"},
+        {40, "2fieldN", true, ""},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE("level " + std::to_string(c.level) + (c.warrior ? " with a warrior" : ""));
+        ASSERT_TRUE(startCampaignLevel(NIMBARA_DATA_DIR, c.level, false));
+        std::string script = "start\ntick 15\n";
+        for (int line = 0; line < 6; ++line)
+            script += "mouse press 683 760\n";
+        script += std::string("expect script.dialog == false\n") + (c.warrior ? "add_warrior\n" : "") + "press " +
+                  c.field + "\n";
+        if (*c.told)
+            EXPECT_EQ(play(script + "wait 180000 levelLost == true\nexpect lostNotice contains " + c.told + "\n"), "");
+        else
+            EXPECT_EQ(play(script + "tick 180000\nexpect levelLost == false\n"), "");
+    }
+}
+
 // Level 34's east field lies behind a rock that opens only while workers hold
 // both its switches at once.  A minute's wait lets the yetis freeze both home
 // fields: with the castle's one worker, the second is a farm's, whose 2 wood
