@@ -226,7 +226,7 @@ std::string toText(const SOpeningResult& result)
 {
     std::ostringstream out;
     out << static_cast<int>(result.verdict) << ' ' << result.gameMs << ' ' << result.line << ' ' << result.unended
-        << ' ' << result.how;
+        << ' ' << result.playedOn << ' ' << result.wrongNotice << ' ' << result.how;
     return out.str();
 }
 
@@ -235,7 +235,8 @@ SOpeningResult fromText(const std::string& text)
     SOpeningResult result;
     std::istringstream in(text);
     int verdict = -1;
-    if (!(in >> verdict >> result.gameMs >> result.line >> result.unended) || verdict < 0 ||
+    if (!(in >> verdict >> result.gameMs >> result.line >> result.unended >> result.playedOn >> result.wrongNotice) ||
+        verdict < 0 ||
         verdict > static_cast<int>(EOpeningVerdict::Unavailable))
     {
         result.verdict = EOpeningVerdict::Stuck;

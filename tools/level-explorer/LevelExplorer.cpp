@@ -123,6 +123,38 @@ EOpeningVerdict buyWhenPaid(CSession& session, const SOpening& second, double un
                                                        : "the stock did not pay for it in time";
     return EOpeningVerdict::Unaffordable;
 }
+// Where the game has said on this line that the level can no longer be
+// won, the player presses Go on and the patient player plays on for the
+// rest of the line's time: a win there, or every goal met, shows the notice
+// was wrong, and the line's verdict says so.
+void playOnAfterNotice(CSession& session, const std::set<std::string>& offered, double deadline,
+                       SOpeningResult& verdict)
+{
+    if (verdict.verdict != EOpeningVerdict::Told)
+        return;
+    const double toldAt = verdict.gameMs;
+    const std::string notice = session.text("lostNotice");
+    ++verdict.playedOn;
+    if (!session.act("press NoButton"))
+        return;
+    // The notice closes with its transition.
+    for (const double until = session.time() + 2000; session.told() && session.time() < until;)
+        session.tick(kLookMs / 4);
+    CPatientPlayer player(session);
+    player.readGoals(offered);
+    waitPatiently(session, player, deadline);
+    const SOpeningResult after = verdictOf(session);
+    if (after.verdict != EOpeningVerdict::Won && !after.unended)
+        return;
+    std::ostringstream how;
+    how << "told at " << toldAt / 1000 << " s \"" << notice << "\", then after Go on "
+        << (after.verdict == EOpeningVerdict::Won ? "won" : "every goal met") << " at " << after.gameMs / 1000
+        << " s by the patient player";
+    verdict.verdict = EOpeningVerdict::Stuck;
+    verdict.wrongNotice = true;
+    verdict.gameMs = after.gameMs;
+    verdict.how = how.str();
+}
 } // namespace
 
 const char* verdictName(EOpeningVerdict verdict)
@@ -197,11 +229,33 @@ bool CLevelExplorer::findOpenings(std::vector<SOpening>& openings, std::string& 
                         << (entry->find("enabled") && entry->find("enabled")->asBool()) << '\n';
             session.act("mouse up 683 760");
         }
+        // Each field a worker takes a press for, one harvest.
+        const JsonValue fields = session.value("fields");
+        for (size_t i = 0; i < fields.size() && !m_options.firstMovePausesMs.empty(); ++i)
+        {
+            const JsonValue& field = *fields.at(i);
+            const std::string name = field.find("name")->asText();
+            const std::string refusals = "fields." + std::to_string(i) + ".refusals";
+            const double before = session.number(refusals);
+            if (!field.find("blocked")->asBool() && field.find("stage")->asNumber() < 3 &&
+                session.act("press " + name) && session.number(refusals) == before)
+                out << "harvest " << name << '\n';
+        }
         return out.str();
     }));
     std::string what;
+    // The single purchases and harvests a person may make first, each then
+    // followed by the pauses after a first move.
+    std::vector<SOpening> firstMoves;
     while (found >> what)
     {
+        if (what == "harvest")
+        {
+            std::string field;
+            found >> field;
+            firstMoves.push_back({.name = "harvest " + field, .lines = {"press " + field}});
+            continue;
+        }
         if (what == "object")
         {
             std::string name;
@@ -228,7 +282,18 @@ bool CLevelExplorer::findOpenings(std::vector<SOpening>& openings, std::string& 
                                 .affordable = enabled,
                                 .kind = "building " + kind});
         }
+        if (what != "harvest")
+            firstMoves.push_back(openings.back());
     }
+    for (unsigned pauseMs : m_options.firstMovePausesMs)
+        for (const SOpening& move : firstMoves)
+        {
+            SOpening paused = move;
+            paused.name += ", then " + secondsText(pauseMs);
+            paused.kind = kThenPause;
+            paused.pauseMs = pauseMs;
+            openings.push_back(std::move(paused));
+        }
     return true;
 }
 
@@ -328,6 +393,7 @@ SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening*
             followPlan(session, m_options.plans[static_cast<size_t>(line - kPatient)].second, deadline, bought);
         waitPatiently(session, player, deadline);
         SOpeningResult verdict = verdictOf(session);
+        playOnAfterNotice(session, m_offered, deadline, verdict);
         verdict.line = line;
         return verdict;
     };
@@ -342,13 +408,15 @@ SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening*
         if (prepared && (session.over()))
         {
             SOpeningResult own = verdictOf(session);
+            playOnAfterNotice(session, m_offered, deadline, own);
             if (own.verdict != EOpeningVerdict::Stuck)
                 own.how = "own line";
-            else if (own.unended)
+            else if (own.unended || own.wrongNotice)
                 own.how = "own line: " + own.how;
             return own;
         }
         SOpeningResult stuck;
+        unsigned playedOn = 0;
         for (int line : order)
         {
             SOpeningResult tried = fromText(forked([&] {
@@ -357,6 +425,8 @@ SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening*
                     return toText(early);
                 return toText(playLine(line));
             }));
+            playedOn += tried.playedOn;
+            tried.playedOn = playedOn;
             if (tried.verdict == EOpeningVerdict::Unavailable || tried.verdict == EOpeningVerdict::Unaffordable ||
                 tried.verdict == EOpeningVerdict::Won)
             {
@@ -364,9 +434,10 @@ SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening*
                     tried.how = lineName(line);
                 return tried;
             }
-            // A line whose goals were met and whose level did not end is
+            // A line whose goals were met and whose level did not end, or
+            // which was won after the game said it no longer could be, is
             // stuck, whatever the other lines do.
-            if (tried.unended)
+            if (tried.unended || tried.wrongNotice)
             {
                 tried.how = lineName(line) + ": " + tried.how;
                 return tried;
@@ -385,21 +456,25 @@ SOpeningResult CLevelExplorer::playFrom(const SOpening& opening, const SOpening*
             if (!prepared && !prepare(early))
                 return toText(early);
             idle(session, deadline);
-            return toText(verdictOf(session));
+            SOpeningResult verdict = verdictOf(session);
+            playOnAfterNotice(session, m_offered, deadline, verdict);
+            return toText(verdict);
         }));
+        own.playedOn += playedOn;
         if (own.verdict != EOpeningVerdict::Stuck)
         {
             if (own.verdict == EOpeningVerdict::Won || own.verdict == EOpeningVerdict::Told)
                 own.how = "own line";
             return own;
         }
-        if (own.unended)
+        if (own.unended || own.wrongNotice)
         {
             own.how = "own line: " + own.how;
             return own;
         }
         stuck.verdict = EOpeningVerdict::Stuck;
         stuck.gameMs = own.gameMs;
+        stuck.playedOn = own.playedOn;
         return stuck;
     };
     const SOpeningResult result = shared ? fromText(forked([&] {

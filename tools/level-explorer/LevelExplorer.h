@@ -25,6 +25,8 @@ enum class EOpeningVerdict
 // One way of starting a level: the first thing the stock is spent on, as the
 // player's presses that buy it ("press 4build1", "click mill_build"), or a
 // pause in which the player presses nothing.
+inline constexpr const char* kThenPause = "then pause";
+
 struct SOpening
 {
     std::string name{};
@@ -32,7 +34,8 @@ struct SOpening
     // False when the HUD shows the start stock does not pay for it.
     bool affordable = true;
     // What it buys, for the sample of pairs: "building mill", "warrior",
-    // "object", or "" for the home fields and the pause.
+    // "object", or "" for the home fields and the pause; kThenPause for a
+    // first move followed by a pause, which takes no part in pairs.
     std::string kind{};
     // Game time in which nothing is pressed before the player goes on.
     unsigned pauseMs = 0;
@@ -64,6 +67,12 @@ struct SOpeningResult
     // Every goal was met and the results did not open: stuck whatever the
     // other lines do.
     bool unended = false;
+    // Lines on which the game said the level can no longer be won, played on
+    // after Go on by the patient player for the rest of their time.
+    unsigned playedOn = 0;
+    // One of them was won after all, or met every goal: the notice was
+    // wrong, and the opening fails whatever the other lines do.
+    bool wrongNotice = false;
 };
 
 struct SExploreOptions
@@ -78,6 +87,9 @@ struct SExploreOptions
     // The game times of the pause openings, each a pause after the dialog
     // in which nothing is pressed.
     std::vector<unsigned> pausesMs = {30000, 60000, 120000};
+    // The pauses after each first move (a single purchase of the openings,
+    // or a single harvest), in which nothing more is pressed.
+    std::vector<unsigned> firstMovePausesMs = {30000, 60000, 120000};
 };
 
 // Explores a level in player mode: every opening it offers (each building on

@@ -9,7 +9,10 @@
 // offers (the home fields alone, pauses after the dialog in which nothing is
 // pressed, 30, 60 and 120 s or each --pause given, each map object that
 // takes a press, a warrior, each building on each build place that offers
-// it, and --random N random openings: a random player, each drawn from a
+// it, each of those purchases or one harvest of a field followed by a pause
+// in which nothing more is pressed, 30, 60 and 120 s or each
+// --first-move-pause given, and --random N random openings: a random
+// player, each drawn from a
 // seed of its own, pressing what the screen offers for a while) is played in player
 // mode from the start stock along its lines: a patient player's, the
 // level's winning plays in --plays (level<N>.txt, level<N>-<what>.txt) and
@@ -23,7 +26,8 @@
 // results open), told (the game's notice said on the opening's own line that
 // the level can no longer be won), stuck (neither by the bronze time plus
 // the margin, or a line met every goal and the results did not open within
-// 10 s), unaffordable or unavailable (nothing to play).  A stuck random
+// 10 s, or a line told lost was won after Go on by the patient player, who
+// plays on every line told lost for the rest of its time), unaffordable or unavailable (nothing to play).  A stuck random
 // opening's line says how to play it again alone ("--opening 'random <seed>'").
 // Then the direct line (DirectLine.h): the fewest purchases that meet the
 // goals, each as soon as the stock pays, played in a few ways; its fastest
@@ -31,7 +35,7 @@
 // the direct line's, as a share of its gold time; from level 4 on a win in
 // under a fifth of it fails the run, as the runner's --win does.
 // --opening plays only the opening of that name ("direct" the direct line
-// alone); with KETRA_EXPLORER_TRACE
+// alone, "random" the random openings of --random alone); with KETRA_EXPLORER_TRACE
 // set every line played goes to standard error, headed by the opening and
 // the line's name.  The game's log goes to
 // "LOGGER.txt" in the working folder, and with --verbose to standard error
@@ -145,40 +149,47 @@ struct SPairChoice
 // line of its own ("#counts ...").
 struct SCounts
 {
-    unsigned openings = 0, places = 0, pauses = 0, random = 0, pairs = 0, pairsOffered = 0;
+    unsigned openings = 0, places = 0, pauses = 0, firstMoves = 0, random = 0, pairs = 0, pairsOffered = 0;
     unsigned won = 0, told = 0, stuck = 0;
+    // Lines told lost and played on after Go on, and those won after all.
+    unsigned playedOn = 0, wrongNotices = 0;
 
     void add(const SCounts& other)
     {
         openings += other.openings;
         places += other.places;
         pauses += other.pauses;
+        firstMoves += other.firstMoves;
         random += other.random;
         pairs += other.pairs;
         pairsOffered += other.pairsOffered;
         won += other.won;
         told += other.told;
         stuck += other.stuck;
+        playedOn += other.playedOn;
+        wrongNotices += other.wrongNotices;
     }
     std::string text() const
     {
         std::ostringstream out;
-        out << openings << ' ' << places << ' ' << pauses << ' ' << random << ' ' << pairs << ' ' << pairsOffered << ' '
-            << won << ' ' << told << ' ' << stuck;
+        out << openings << ' ' << places << ' ' << pauses << ' ' << firstMoves << ' ' << random << ' ' << pairs << ' ' << pairsOffered << ' '
+            << won << ' ' << told << ' ' << stuck << ' ' << playedOn << ' ' << wrongNotices;
         return out.str();
     }
     bool read(const std::string& text)
     {
         std::istringstream in(text);
-        return static_cast<bool>(in >> openings >> places >> pauses >> random >> pairs >> pairsOffered >> won >> told >>
-                                 stuck);
+        return static_cast<bool>(in >> openings >> places >> pauses >> firstMoves >> random >> pairs >> pairsOffered >> won >> told >>
+                                 stuck >> playedOn >> wrongNotices);
     }
     std::string sentence() const
     {
         std::ostringstream out;
         out << counted(openings, "opening") << " (" << counted(places, "build place") << "), "
-            << counted(pauses, "pause") << ", " << counted(random, "random opening") << ", " << counted(pairs, "pair")
-            << " of " << pairsOffered << ": " << won << " won, " << told << " told, " << stuck << " stuck";
+            << counted(pauses, "pause") << ", " << counted(firstMoves, "first move") << " then a pause, "
+            << counted(random, "random opening") << ", " << counted(pairs, "pair")
+            << " of " << pairsOffered << ": " << won << " won, " << told << " told, " << stuck << " stuck; "
+            << counted(playedOn, "line") << " told lost played on after Go on, " << wrongNotices << " of them won";
         return out.str();
     }
 };
@@ -197,8 +208,11 @@ std::vector<std::pair<size_t, size_t>> pairsOf(const std::vector<game::runner::S
     };
     std::vector<std::pair<size_t, size_t>> all;
     for (size_t first = 0; first < openings.size(); ++first)
-        for (size_t second = 0; played[first] && openings[first].kind != "random" && second < openings.size(); ++second)
+        for (size_t second = 0; played[first] && openings[first].kind != "random" &&
+                                openings[first].kind != game::runner::kThenPause && second < openings.size();
+             ++second)
             if (!openings[second].kind.empty() && openings[second].kind != "random" &&
+                openings[second].kind != game::runner::kThenPause &&
                 (openings[second].kind == "warrior" || placeOf(openings[first]) != placeOf(openings[second])))
                 all.emplace_back(first, second);
     offered = all.size();
@@ -257,7 +271,9 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
         seeds = {seed};
     for (unsigned seed : seeds)
         openings.push_back(game::runner::CLevelExplorer::randomOpening(seed));
-    if (!only.empty() && only != "direct" &&
+    // "random" alone plays every random opening of the sample and nothing else.
+    const bool randomOnly = only == "random";
+    if (!only.empty() && only != "direct" && !randomOnly &&
         std::none_of(openings.begin(), openings.end(), [&](const auto& opening) { return opening.name == only; }))
     {
         std::string offered;
@@ -273,7 +289,7 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
     double fastest = 0;
     std::string fastestBy;
     // The verdicts of the pauses and of the random openings, by name.
-    std::map<std::string, unsigned> pauseVerdicts, randomVerdicts;
+    std::map<std::string, unsigned> pauseVerdicts, firstMoveVerdicts, randomVerdicts;
     auto report = [&](const game::runner::SOpening& opening, const std::string& name,
                       game::runner::SOpeningResult result, double cpu) {
         using game::runner::EOpeningVerdict;
@@ -289,6 +305,8 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
         counts.won += result.verdict == EOpeningVerdict::Won;
         counts.told += result.verdict == EOpeningVerdict::Told;
         counts.stuck += result.verdict == EOpeningVerdict::Stuck;
+        counts.playedOn += result.playedOn;
+        counts.wrongNotices += result.wrongNotice;
         if (result.verdict == EOpeningVerdict::Won && (fastestBy.empty() || result.gameMs < fastest))
         {
             fastest = result.gameMs;
@@ -307,7 +325,7 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
     for (size_t i = 0; i < openings.size(); ++i)
     {
         const game::runner::SOpening& opening = openings[i];
-        if (!only.empty() && opening.name != only)
+        if (!only.empty() && opening.name != only && !(randomOnly && opening.kind == "random"))
             continue;
         const double before = cpuSeconds();
         using game::runner::EOpeningVerdict;
@@ -319,12 +337,15 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
                     result.verdict == EOpeningVerdict::Stuck;
         if (played[i])
         {
-            ++(opening.pauseMs > 0 ? counts.pauses : opening.kind == "random" ? counts.random : counts.openings);
+            ++(opening.kind == game::runner::kThenPause ? counts.firstMoves
+               : opening.pauseMs > 0                    ? counts.pauses
+               : opening.kind == "random"               ? counts.random
+                                                        : counts.openings);
             if (opening.kind.rfind("building", 0) == 0)
                 places.insert(opening.lines.front());
         }
         if (played[i] && opening.pauseMs > 0)
-            ++pauseVerdicts[verdictName(result.verdict)];
+            ++(opening.kind == game::runner::kThenPause ? firstMoveVerdicts : pauseVerdicts)[verdictName(result.verdict)];
         if (played[i] && opening.kind == "random")
             ++randomVerdicts[verdictName(result.verdict)];
         report(opening, opening.name, result, cpuSeconds() - before);
@@ -378,6 +399,14 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
         std::fprintf(out, "level %d: pauses of %s s after the dialog: %s\n", level, lengths.c_str(),
                      tally(pauseVerdicts).c_str());
     }
+    if (!firstMoveVerdicts.empty())
+    {
+        std::string lengths;
+        for (unsigned pauseMs : options.firstMovePausesMs)
+            lengths += (lengths.empty() ? "" : ", ") + std::to_string(pauseMs / 1000);
+        std::fprintf(out, "level %d: pauses of %s s after each first move: %s\n", level, lengths.c_str(),
+                     tally(firstMoveVerdicts).c_str());
+    }
     if (!seeds.empty())
         std::fprintf(out, "level %d: %s (seeds %u to %u, from the run's seed %u): %s\n", level,
                      counted(static_cast<unsigned>(seeds.size()), "random opening").c_str(), seeds.front(),
@@ -396,7 +425,8 @@ int exploreLevel(const game::runner::SExploreOptions& base, int level, const std
 }
 
 const char kUsage[] = "usage: nimbara-level-explorer --data <folder> [--plays <folder>] [--jobs N] [--margin MS]\n"
-                      "                              [--opening NAME] [--pause MS]... [--pairs all|N] [--pair-seed S]\n"
+                      "                              [--opening NAME] [--pause MS]... [--first-move-pause MS]...\n"
+                      "                              [--pairs all|N] [--pair-seed S]\n"
                       "                              [--random N] [--random-seed S]\n"
                       "                              [--verbose] [--help] LEVEL|FIRST-LAST...\n";
 
@@ -414,9 +444,14 @@ const char kHelp[] = "Plays every opening of each level headless in player mode 
                      "                     before an opening is stuck (default 60000)\n"
                      "  --opening NAME     only the opening of that name (\"fields\", \"pause 60 s\",\n"
                      "                     \"warrior\", a map object's name, \"mill on 4build1\",\n"
-                     "                     \"random 1035007\"; \"direct\" the direct line alone)\n"
+                     "                     \"random 1035007\"; \"direct\" the direct line alone; \"random\"\n"
+                     "                     the random openings of --random alone)\n"
                      "  --pause MS         a pause after the dialog in which nothing is pressed, one opening\n"
                      "                     each --pause given (default three: 30000, 60000 and 120000)\n"
+                     "  --first-move-pause MS  a pause after each first move (a single purchase of the\n"
+                     "                     openings above, or a single harvest), one opening each first\n"
+                     "                     move and --first-move-pause given (default three: 30000, 60000\n"
+                     "                     and 120000; 0 plays none)\n"
                      "  --random N         N random openings a level: a random player presses what the\n"
                      "                     screen offers (buildings, upgrades, pulling down, warriors,\n"
                      "                     map objects, pickups, spells, harvests, clouds) for a random\n"
@@ -457,6 +492,7 @@ int main(int argc, char** argv)
     SPairChoice pairs;
     SRandomChoice random;
     bool pausesGiven = false;
+    bool firstMovePausesGiven = false;
     game::runner::GCommandLine line(argc, argv);
     std::string arg;
     while (line.next(arg))
@@ -501,6 +537,15 @@ int main(int argc, char** argv)
                 options.pausesMs.clear();
             pausesGiven = true;
             options.pausesMs.push_back(line.number("--pause", 1, "a whole positive number of milliseconds"));
+        }
+        else if (arg == "--first-move-pause")
+        {
+            // As --pause; 0 plays no first move.
+            if (!firstMovePausesGiven)
+                options.firstMovePausesMs.clear();
+            firstMovePausesGiven = true;
+            if (const unsigned ms = line.number("--first-move-pause", 0, "a whole number of milliseconds"); ms > 0)
+                options.firstMovePausesMs.push_back(ms);
         }
         else if (arg == "--random")
             random.perLevel = line.number("--random", 0, "a whole number of random openings a level");
