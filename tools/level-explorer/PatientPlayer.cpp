@@ -233,9 +233,11 @@ void CPatientPlayer::demolish()
     const std::vector<std::string> missing = missingBuildings();
     const JsonValue buildings = s.value("buildings");
     // A hoarding player whose stock has long stopped growing while an
-    // object still waits for a press takes back the price of any
-    // building no goal names, and builds nothing for a while.
-    const bool broke = m_hoarding && s.time() - m_grewAt >= 40000 && objectWaiting();
+    // object still waits for a press, or the main altar a goal asks for
+    // its wood, takes back the price of any building no goal names, and
+    // builds nothing for a while.
+    const bool altarWaits = m_altarGoal && s.flag("mainAltar.broken") && s.number("stock.wood") < kAltarWood;
+    const bool broke = m_hoarding && s.time() - m_grewAt >= 40000 && (objectWaiting() || altarWaits);
     if (broke && due("demolish", 10000))
     {
         for (size_t i = 0; i < buildings.size(); ++i)
