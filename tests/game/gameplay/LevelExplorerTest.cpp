@@ -126,7 +126,7 @@ TEST_F(LevelExplorerTest, ARandomOpeningIsReplayedByItsName)
         return lines;
     };
     int exitCode = -1;
-    explore("--random 2 --random-seed 3 --pause 30000 1", exitCode);
+    explore("--random 2 --random-seed 3 --pause 30000 --first-move-pause 0 1", exitCode);
     EXPECT_EQ(exitCode, 0);
     const std::vector<std::string> sample = randomLines();
     ASSERT_EQ(sample.size(), 2u);
@@ -138,5 +138,17 @@ TEST_F(LevelExplorerTest, ARandomOpeningIsReplayedByItsName)
     const std::vector<std::string> replayed = randomLines();
     ASSERT_EQ(replayed.size(), 1u);
     EXPECT_EQ(replayed[0], sample[1]);
+}
+// What a person does first, a single harvest, is followed by each pause
+// asked for, nothing more pressed meanwhile, and the lines then win.
+TEST_F(LevelExplorerTest, AFirstHarvestIsFollowedByItsPause)
+{
+    int exitCode = -1;
+    explore("--first-move-pause 60000 --opening \"harvest 4fieldA, then 60 s\" 2", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    std::ifstream in(m_home / "out.txt");
+    const std::string out(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(out.find("level 2: harvest 4fieldA, then 60 s won "), std::string::npos) << out;
+    EXPECT_NE(out.find("level 2: pauses of 60 s after each first move: 1 won"), std::string::npos) << out;
 }
 } // namespace
