@@ -8,7 +8,9 @@
 # KETRA_EXPLORE_PAIRS plays pairs of an opening and a second purchase too:
 # "all", or a number a level for a sample (default 0, none);
 # KETRA_EXPLORE_RANDOM random openings a level (default 0), drawn from the
-# seed KETRA_EXPLORE_RANDOM_SEED (default 1).  The explorer
+# seed KETRA_EXPLORE_RANDOM_SEED (default 1); KETRA_EXPLORE_FIRST_MOVES the
+# pauses in milliseconds after each first purchase or harvest ("30000 60000
+# 120000"; default none).  The explorer
 # runs in this script's place once it is built, and its closing line gives
 # the CPU time of the exploration alone.
 set -euo pipefail
@@ -24,7 +26,9 @@ if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" >/dev/null
 fi
 cmake --build "$BUILD" -j "$JOBS" --target nimbara-level-explorer nimbara_data
+first_moves=()
+for ms in ${KETRA_EXPLORE_FIRST_MOVES:-}; do first_moves+=(--first-move-pause "$ms"); done
 cd "$BUILD"
 exec "$BUILD/tools/nimbara-level-explorer" --data "$BUILD/gamedata" --plays "$ROOT/tests/game/gameplay/plays" \
   --jobs "$JOBS" --pairs "${KETRA_EXPLORE_PAIRS:-0}" --random "${KETRA_EXPLORE_RANDOM:-0}" \
-  --random-seed "${KETRA_EXPLORE_RANDOM_SEED:-1}" "${@:-1-50}"
+  --random-seed "${KETRA_EXPLORE_RANDOM_SEED:-1}" "${first_moves[@]}" "${@:-1-50}"

@@ -88,8 +88,9 @@ struct SExploreOptions
     // in which nothing is pressed.
     std::vector<unsigned> pausesMs = {30000, 60000, 120000};
     // The pauses after each first move (a single purchase of the openings,
-    // or a single harvest), in which nothing more is pressed.
-    std::vector<unsigned> firstMovePausesMs = {30000, 60000, 120000};
+    // or a single harvest), in which nothing more is pressed; none unless
+    // asked for.
+    std::vector<unsigned> firstMovePausesMs{};
 };
 
 // Explores a level in player mode: every opening it offers (each building on

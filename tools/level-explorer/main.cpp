@@ -9,9 +9,9 @@
 // offers (the home fields alone, pauses after the dialog in which nothing is
 // pressed, 30, 60 and 120 s or each --pause given, each map object that
 // takes a press, a warrior, each building on each build place that offers
-// it, each of those purchases or one harvest of a field followed by a pause
-// in which nothing more is pressed, 30, 60 and 120 s or each
-// --first-move-pause given, and --random N random openings: a random
+// it, with each --first-move-pause given each of those purchases or one
+// harvest of a field followed by a pause of that length in which nothing
+// more is pressed, and --random N random openings: a random
 // player, each drawn from a
 // seed of its own, pressing what the screen offers for a while) is played in player
 // mode from the start stock along its lines: a patient player's, the
@@ -450,8 +450,7 @@ const char kHelp[] = "Plays every opening of each level headless in player mode 
                      "                     each --pause given (default three: 30000, 60000 and 120000)\n"
                      "  --first-move-pause MS  a pause after each first move (a single purchase of the\n"
                      "                     openings above, or a single harvest), one opening each first\n"
-                     "                     move and --first-move-pause given (default three: 30000, 60000\n"
-                     "                     and 120000; 0 plays none)\n"
+                     "                     move and --first-move-pause given (default none; 0 plays none)\n"
                      "  --random N         N random openings a level: a random player presses what the\n"
                      "                     screen offers (buildings, upgrades, pulling down, warriors,\n"
                      "                     map objects, pickups, spells, harvests, clouds) for a random\n"
@@ -540,7 +539,7 @@ int main(int argc, char** argv)
         }
         else if (arg == "--first-move-pause")
         {
-            // As --pause; 0 plays no first move.
+            // Each adds a pause; 0 plays no first move.
             if (!firstMovePausesGiven)
                 options.firstMovePausesMs.clear();
             firstMovePausesGiven = true;
