@@ -528,14 +528,10 @@ TEST_F(GameDataCheck, EveryThingOfAMapStandsOnLandBesideItsRoad)
     const std::vector<SMeantOnGround> stillOpen = {
         {2, "fields/19fieldC", "water", open},
         {3, "fields/25mine", "road", open},
-        // A teleport's gate takes walkers in where its point is, at the
-        // shore, and its picture hangs down and right of that point.
-        {13, "objects/7tele1", "water", open},
-        {13, "objects/8tele2", "water", open},
         {13, "objects/10gateI", "water", open},
         {15, "objects/18winch", "road", open},
-        {20, "objects/7teleN", "water", open},
         {21, "fields/20mine", "road", open},
+        // The ents' fights by the lake are timed to the gates where they stand.
         {22, "objects/5teleW", "water", open},
         {22, "objects/6teleE", "water", open},
         {24, "objects/5teleW", "water", open},
@@ -546,13 +542,9 @@ TEST_F(GameDataCheck, EveryThingOfAMapStandsOnLandBesideItsRoad)
         {25, "the road drawn from 840,430 to 930,480", "water", open},
         {25, "the road drawn from 1290,636 to 1150,700", "interface", open},
         {26, "the road drawn from 1290,636 to 1180,690", "interface", open},
-        {26, "objects/9teleY1", "water", open},
-        {26, "objects/12teleG1", "water", open},
-        {26, "the road drawn from 690,430 to 720,580", "water", open},
         {29, "fields/13mine", "road", open},
         {30, "fields/14mine", "road", open},
         {35, "the road drawn from 1000,620 to 1220,636", "interface", open},
-        {39, "objects/6tele1", "water", open},
         {42, "the road drawn from 900,660 to 1260,636", "interface", open},
         {45, "the ground's rock at 1100,570", "water", open},
         {45, "the ground's rock at 816,104", "rock", open},
