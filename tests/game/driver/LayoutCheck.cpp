@@ -9,6 +9,7 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <tuple>
 
 #include "engine/content/AtlasTexture.h"
 #include "engine/core/Utf8.h"
@@ -209,7 +210,8 @@ SScreenBox shapeBox(const std::string& element)
 
 // The things drawn into a level's ground picture that stand out of it as
 // things of the map (rocks, trees, stumps, flowers, banners): each group
-// placed by a translation, and each stone ellipse.  Read from the picture's
+// placed by a translation or drawn where its shapes say, and each stone
+// ellipse.  Read from the picture's
 // SVG source; none when the level's ground has none.
 std::vector<SNamedBox> groundDecorations(const std::filesystem::path& svg)
 {
@@ -219,11 +221,24 @@ std::vector<SNamedBox> groundDecorations(const std::filesystem::path& svg)
         "^\\s*<g transform=\"translate\\((-?[0-9.]+)[ ,](-?[0-9.]+)\\)(?: scale\\(([0-9.]+)\\))?\">(.*)</g>");
     const std::regex shape("<(?:ellipse|circle|rect|path|polygon)[^>]*>");
     const std::regex stone("^\\s*(<ellipse[^>]*fill=\"(?:#A79E8B|url\\(#r\\))\"[^>]*>)");
+    const std::regex grouped("^\\s*<g>(.*)</g>");
     std::string line;
     while (std::getline(in, line))
     {
         std::smatch match;
-        if (std::regex_search(line, match, placed))
+        if (std::regex_search(line, match, grouped))
+        {
+            // A group drawn where its shapes' own coordinates put it.
+            const std::string inside = match[1];
+            SScreenBox box;
+            for (std::sregex_iterator it(inside.begin(), inside.end(), shape), end; it != end; ++it)
+                add(box, shapeBox(it->str()));
+            if (!box.empty())
+                found.push_back({"the ground's decoration at " + std::to_string(static_cast<int>(box.left)) + "," +
+                                     std::to_string(static_cast<int>(box.top)),
+                                 box});
+        }
+        else if (std::regex_search(line, match, placed))
         {
             const f32 x = std::stof(match[1]), y = std::stof(match[2]);
             const f32 scale = match[3].matched ? std::stof(match[3]) : 1.0f;
@@ -355,9 +370,16 @@ std::vector<core::vector2df> pathPoints(const std::string& d)
 
 // The rivers and ponds of a ground picture's SVG source, in the water's
 // colour (#4FA3C7): strokes at least 20 px wide, filled rectangles and
-// ellipses.
-std::vector<SWater> groundWater(const std::filesystem::path& svg)
+// ellipses; with `frozenToo`, the frozen ones in the ice's colours as well.
+std::vector<SWater> groundWater(const std::filesystem::path& svg, bool frozenToo = false)
 {
+    auto wet = [&](const std::string& shape, const char* attribute) {
+        const std::string is = std::string(attribute) + "=\"";
+        if (shape.find(is + "#4FA3C7\"") != std::string::npos)
+            return true;
+        return frozenToo && (shape.find(is + "#BFE3F2\"") != std::string::npos ||
+                             shape.find(is + "url(#ice)\"") != std::string::npos);
+    };
     std::vector<SWater> found;
     std::ifstream in(svg);
     std::string line;
@@ -367,7 +389,7 @@ std::vector<SWater> groundWater(const std::filesystem::path& svg)
         {
             const std::string shape = it->str();
             SWater water;
-            if ((*it)[1] == "path" && shape.find("stroke=\"#4FA3C7\"") != std::string::npos)
+            if ((*it)[1] == "path" && wet(shape, "stroke"))
             {
                 std::smatch d;
                 water.halfWidth = attribute(shape, "stroke-width") / 2;
@@ -375,7 +397,7 @@ std::vector<SWater> groundWater(const std::filesystem::path& svg)
                     continue;
                 water.line = pathPoints(d[1]);
             }
-            else if ((*it)[1] != "path" && shape.find("fill=\"#4FA3C7\"") != std::string::npos)
+            else if ((*it)[1] != "path" && wet(shape, "fill"))
             {
                 water.area = shapeBox(shape);
                 water.ellipse = (*it)[1] == "ellipse";
@@ -883,4 +905,300 @@ std::vector<std::string> checkRoadsOverWater(CGameDriver& game, const std::files
     };
     return forEachFilledScene(game, check, [](const std::string& file) { return levelOf(file) > 0; });
 }
+namespace
+{
+// A road drawn into a ground picture: one piece of a wide stroke in a road's
+// colour (a move and the lines and curves after it), finely cut.
+struct SDrawnRoad
+{
+    std::vector<core::vector2df> line;
+    f32 halfWidth = 0;
+};
+
+// The roads of a ground picture's SVG source: the strokes at least 16 px
+// wide in the colours of a dirt, a trodden snow or a stony road.
+std::vector<SDrawnRoad> groundRoads(const std::filesystem::path& svg)
+{
+    std::vector<SDrawnRoad> found;
+    const std::string text = fileText(svg);
+    const std::regex element("<path[^>]*>");
+    for (std::sregex_iterator it(text.begin(), text.end(), element), end; it != end; ++it)
+    {
+        const std::string shape = it->str();
+        const bool road = shape.find("stroke=\"#C79A5B\"") != std::string::npos ||
+                          shape.find("stroke=\"#B9A88F\"") != std::string::npos ||
+                          shape.find("stroke=\"#B9CAD6\"") != std::string::npos;
+        std::smatch d;
+        const f32 halfWidth = attribute(shape, "stroke-width") / 2;
+        if (!road || halfWidth < 8 || !std::regex_search(shape, d, std::regex(" d=\"([^\"]*)\"")))
+            continue;
+        const std::string moves = d[1];
+        for (size_t from = moves.find('M'); from != std::string::npos;)
+        {
+            const size_t next = moves.find('M', from + 1);
+            SDrawnRoad piece{pathPoints(moves.substr(from, next == std::string::npos ? next : next - from)), halfWidth};
+            if (piece.line.size() > 1)
+                found.push_back(piece);
+            from = next;
+        }
+    }
+    return found;
+}
+
+// The points of a drawn road every 3 px along its middle and its two edges
+// (2 px in from them).
+std::vector<core::vector2df> roadSurface(const SDrawnRoad& road)
+{
+    std::vector<core::vector2df> points;
+    for (size_t i = 1; i < road.line.size(); ++i)
+    {
+        const core::vector2df a = road.line[i - 1], way = road.line[i] - a;
+        const f32 length = std::hypot(way.x, way.y);
+        if (length <= 0)
+            continue;
+        const core::vector2df across(-way.y / length * (road.halfWidth - 2), way.x / length * (road.halfWidth - 2));
+        const int steps = std::max(1, static_cast<int>(length / 3));
+        for (int k = 0; k <= steps; ++k)
+        {
+            const core::vector2df p = a + way * (static_cast<f32>(k) / static_cast<f32>(steps));
+            points.insert(points.end(), {p, p + across, p - across});
+        }
+    }
+    return points;
+}
+
+bool inside(const SScreenBox& box, const core::vector2df& p)
+{
+    return p.x > box.left && p.x < box.right && p.y > box.top && p.y < box.bottom;
+}
+
+// The first point of the box, on a 4 px grid, that lies on the water.
+std::optional<core::vector2df> wetPoint(const std::vector<SWater>& waters, const SScreenBox& box)
+{
+    for (f32 y = box.top; y <= box.bottom; y += 4)
+        for (f32 x = box.left; x <= box.right; x += 4)
+            if (inWater(waters, {x, y}))
+                return core::vector2df(x, y);
+    return std::nullopt;
+}
+
+std::string at(const core::vector2df& p)
+{
+    return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
+}
+
+// The map objects that stand on the water where a road crosses it.
+bool crossesWater(const std::string& look)
+{
+    return look == "bridge3" || look == "bridge3_v" || look == "stone_bridge1" || look == "dam" || look == "ice";
+}
+
+// The map objects that shut a road until they are cleared or opened, and
+// so stand on it.
+bool shutsRoad(const std::string& look)
+{
+    return crossesWater(look) || look == "dam_cave" || look == "barrier2" || look == "dam_tree" ||
+           look == "stone_gates" || look == "stone_block";
+}
+
+// The things a road may run under: what shuts it, and what a walker on
+// the road stops at (a teleport's gate, a box, a swamp, a stone switch,
+// the natives and their camp, an egg).
+bool standsOnRoad(const std::string& look)
+{
+    return shutsRoad(look) || look == "teleport_break" || look == "box1" || look == "swamp" ||
+           look == "stone_button" || look == "aborigenController" || look == "lockWorkerController" ||
+           look == "egg";
+}
+} // namespace
+
+std::vector<std::string> checkThingsOnGround(CGameDriver& game, const std::vector<SMeantOnGround>& meant,
+                                             float margin, const std::filesystem::path& dataSources)
+{
+    const std::string interfaceFile = "scenes/Interface.kscn";
+    std::vector<SNamedBox> hud;
+    std::vector<std::string> problems;
+    auto check = [&](const std::string& file, scene::CBaseNode* root) {
+        std::vector<std::string> lines;
+        if (file == interfaceFile)
+        {
+            for (const char* name : {"food_icon", "food_text", "gold_icon", "gold_text", "wood_icon", "wood_text",
+                                     "task_panel", "timing_gold", "level_text", "menu_button", "delete_tutorial"})
+                if (scene::CBaseNode* node = root->findChild(core::NameId(name), 1))
+                    hud.push_back({std::string("the interface's ") + name, drawnBox(node)});
+            return lines;
+        }
+        const int level = levelOf(file);
+        scene::CBaseNode* levelRoot = root->findChild(core::NameId("Scene"), 1);
+        const std::string ground = groundPicture(game, file);
+        if (!levelRoot || ground.empty())
+            return lines;
+        // Each line names the thing and what it lies on ("water", "road",
+        // "rock" for what the ground draws, "interface").
+        std::vector<std::tuple<std::string, std::string, std::string>> found;
+        struct SThing
+        {
+            std::string name, look, group;
+            SScreenBox box;
+        };
+        std::vector<SThing> things;
+        for (const char* group : {"castle", "buildings", "fields", "objects", "altars"})
+            if (scene::CBaseNode* nodes = levelRoot->findChild(core::NameId(group), 1))
+                for (u32 i = 0; i < nodes->getChildCount(); ++i)
+                {
+                    scene::CBaseNode* thing = nodes->getChild(i);
+                    const auto* control = scene::nodeCast<scene::CControlNode>(thing);
+                    // A twin that draws nothing of its own goes with the
+                    // thing it stands for.
+                    if (const SScreenBox box = drawnBox(thing); !box.empty())
+                        things.push_back({std::string(group) + "/" + thing->getName().getText().c_str(),
+                                          control ? control->getTemplateName().getText().c_str() : "", group, box});
+                }
+        // The level's own pictures over its ground (a great tree, a ford).
+        std::vector<SScreenBox> drawnCrossings;
+        for (u32 i = 0; i < levelRoot->getChildCount(); ++i)
+        {
+            scene::CBaseNode* picture = levelRoot->getChild(i);
+            const std::string name = picture->getName().getText().c_str();
+            const auto* sprite = scene::nodeCast<scene::CSpriteNode>(picture);
+            const scene::SAtlasTexture* look = sprite ? sprite->getAtlasTexture() : nullptr;
+            const std::string content = look ? core::wideToUtf8(look->getContentName()).c_str() : "";
+            if (content.find("bridge") != std::string::npos || content.find("ford") != std::string::npos)
+                drawnCrossings.push_back(drawnBox(picture));
+            else if (name != "ground" && picture->isVisible() && picture->getChildCount() > 0 &&
+                     picture->findChild(core::NameId("img"), 1) && !scene::nodeCast<scene::CControlNode>(picture))
+                things.push_back({name, "", "picture", drawnBox(picture)});
+        }
+        const std::filesystem::path svg = groundSource(dataSources, ground);
+        const std::vector<SWater> waters = groundWater(svg, true), openWaters = groundWater(svg);
+        const std::vector<SDrawnRoad> roads = groundRoads(svg);
+        const std::vector<SNamedBox> landmarks = groundDecorations(svg);
+        auto rim = [&](const SScreenBox& box) {
+            return SScreenBox{box.left + margin, box.top + margin, box.right - margin, box.bottom - margin};
+        };
+
+        // What stands on land keeps off the water; a dam, a bridge or the
+        // ice a road crosses stand on it.
+        for (const SThing& thing : things)
+            if (!crossesWater(thing.look))
+                if (const auto wet = wetPoint(waters, rim(thing.box)))
+                    found.emplace_back(thing.name, "water",
+                                       thing.name + " " + corners(thing.box) + " stands on the water at " + at(*wet));
+        for (const SNamedBox& landmark : landmarks)
+            if (const auto wet = wetPoint(waters, rim(landmark.box)))
+                found.emplace_back(landmark.name, "water", landmark.name + " stands on the water at " + at(*wet));
+
+        // The ground's rocks and trees stay out from under the map objects,
+        // and from under each other.
+        for (const SThing& thing : things)
+            if (thing.group == "objects" || thing.group == "picture")
+                for (const SNamedBox& landmark : landmarks)
+                    if (!rim(thing.box).overlap(landmark.box).empty())
+                        found.emplace_back(thing.name, "rock",
+                                           thing.name + " " + corners(thing.box) + " stands on " + landmark.name);
+        // The level's own pictures (a great tree) stand beside its things.
+        for (const SThing& picture : things)
+            if (picture.group == "picture")
+                for (const SThing& thing : things)
+                    if (thing.group != "picture" && !rim(thing.box).overlap(rim(picture.box)).empty())
+                        found.emplace_back(thing.name, "rock",
+                                           thing.name + " " + corners(thing.box) + " stands on the level's picture " +
+                                               picture.name + " " + corners(picture.box));
+        for (size_t i = 0; i < landmarks.size(); ++i)
+            for (size_t k = i + 1; k < landmarks.size(); ++k)
+                if (!rim(landmarks[i].box).overlap(rim(landmarks[k].box)).empty())
+                    found.emplace_back(landmarks[i].name, "rock", landmarks[i].name + " stands on " + landmarks[k].name);
+
+        // The roads: on land or a crossing, out from under the interface, and
+        // beside what they lead to.
+        for (const SDrawnRoad& road : roads)
+        {
+            const std::string name = "the road drawn from " + at(road.line.front()) + " to " + at(road.line.back());
+            const std::vector<core::vector2df> surface = roadSurface(road);
+            // Walkers cross the ice on foot.
+            for (const core::vector2df& p : surface)
+                if (inWater(openWaters, p) &&
+                    std::none_of(drawnCrossings.begin(), drawnCrossings.end(),
+                                 [&](const SScreenBox& box) { return inside(box, p); }) &&
+                    std::none_of(things.begin(), things.end(), [&](const SThing& thing) {
+                        return crossesWater(thing.look) && inside(thing.box, p);
+                    }))
+                {
+                    found.emplace_back(name, "water", name + " shows on the water at " + at(p));
+                    break;
+                }
+            for (const SNamedBox& part : hud)
+                if (const auto under = std::find_if(surface.begin(), surface.end(),
+                                                    [&](const core::vector2df& p) { return inside(part.box, p); });
+                    under != surface.end())
+                    found.emplace_back(name, "interface", name + " runs under " + part.name + " at " + at(*under));
+            for (const SThing& thing : things)
+            {
+                if (thing.group == "castle" || standsOnRoad(thing.look))
+                    continue;
+                const SScreenBox inner = rim(thing.box);
+                const bool ends = inside(inner, road.line.front()) || inside(inner, road.line.back());
+                const auto under = std::find_if(road.line.begin(), road.line.end(),
+                                                [&](const core::vector2df& p) { return inside(inner, p); });
+                if (!ends && under != road.line.end())
+                    found.emplace_back(thing.name, "road", name + " runs under " + thing.name + " at " + at(*under));
+            }
+        }
+        // A road ends at the mine's hill it leads to: roads from both sides
+        // of it make it a hill on a through road.  (Walkers cross a field's
+        // soil and a grove, whose crowns have a rule of their own.)
+        for (const SThing& thing : things)
+        {
+            if (thing.look != "mine_field")
+                continue;
+            std::vector<core::vector2df> ways;
+            for (const SDrawnRoad& road : roads)
+                for (const auto& [end, next] : {std::pair(road.line.front(), road.line[1]),
+                                                std::pair(road.line.back(), road.line[road.line.size() - 2])})
+                    if (inside(rim(thing.box), end))
+                    {
+                        const core::vector2df way = next - end;
+                        ways.push_back(way / std::max(0.001f, std::hypot(way.x, way.y)));
+                    }
+            for (size_t i = 0; i < ways.size(); ++i)
+                for (size_t k = i + 1; k < ways.size(); ++k)
+                    if (ways[i].x * ways[k].x + ways[i].y * ways[k].y < -0.5f)
+                    {
+                        found.emplace_back(thing.name, "road", thing.name + " " + corners(thing.box) +
+                                                                   " stands on a road that runs on past it");
+                        i = k = ways.size();
+                    }
+        }
+        // What shuts a road stands on one.
+        for (const SThing& thing : things)
+            if (shutsRoad(thing.look) && std::none_of(roads.begin(), roads.end(), [&](const SDrawnRoad& road) {
+                    for (size_t i = 1; i < road.line.size(); ++i)
+                        if (crosses(core::vector3df(road.line[i - 1].x, road.line[i - 1].y, 0),
+                                    core::vector3df(road.line[i].x, road.line[i].y, 0), rim(thing.box)))
+                            return true;
+                    return false;
+                }))
+                found.emplace_back(thing.name, "road", thing.name + " " + corners(thing.box) + " stands off its road");
+
+        std::set<const SMeantOnGround*> used;
+        for (const auto& [thing, under, line] : found)
+        {
+            const auto m = std::find_if(meant.begin(), meant.end(), [&, &thing = thing, &under = under](const SMeantOnGround& m) {
+                return m.level == level && thing == m.thing && under == m.ground;
+            });
+            if (m == meant.end())
+                lines.push_back(file + ": " + line);
+            else
+                used.insert(&*m);
+        }
+        for (const SMeantOnGround& m : meant)
+            if (m.level == level && !used.count(&m))
+                lines.push_back(file + ": " + m.thing + " is listed as lying on the " + m.ground + " (" + m.why +
+                                ") but no longer does");
+        return lines;
+    };
+    return forEachFilledScene(game, check,
+                              [&](const std::string& file) { return file == interfaceFile || levelOf(file) > 0; });
+}
+
 } // namespace game::test

@@ -113,4 +113,29 @@ std::vector<std::string> wetRoads(const SRoadMap& map, const std::string& file);
 // bridge or ford picture of the level's own lies over it, unless it runs
 // from one teleport gate to another (see `wetRoads`).
 std::vector<std::string> checkRoadsOverWater(CGameDriver& game, const std::filesystem::path& dataSources);
+// A thing of a level that lies on what the ground check keeps it off, as
+// meant: the level, the thing (as the check names it), what it lies on
+// ("water", "road", "rock" for the ground's rocks, trees and hills,
+// "interface") and why.
+struct SMeantOnGround
+{
+    int level;
+    const char* thing;
+    const char* ground;
+    const char* why;
+};
+
+// Checks every level's things against its ground picture (read from the
+// SVG source under `dataSources` the picture is drawn from): its castle,
+// buildings, build places, fields, map objects, altars and the level's own
+// pictures, less `margin` px of rim, stand on land unless they carry a road
+// over the water (a bridge, a dam, the ice); the ground's rocks and trees
+// stand on land and beside each other and the map objects; the roads it
+// draws keep off the water save under a crossing, run under no part of
+// the interface, lead to a thing without running on under or past it (the
+// castle, and what a walker stops at on the road, aside), and each thing
+// that shuts a road stands on one.  One line for each fault not in
+// `meant`, and for each of `meant` that no longer holds.
+std::vector<std::string> checkThingsOnGround(CGameDriver& game, const std::vector<SMeantOnGround>& meant,
+                                             float margin, const std::filesystem::path& dataSources);
 } // namespace game::test

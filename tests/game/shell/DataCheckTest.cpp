@@ -503,6 +503,61 @@ TEST_F(GameDataCheck, NoThingOfAMapCoversAnotherUnlessMeantTo)
     EXPECT_TRUE(problems.empty()) << problems.size() << " overlaps:\n" << joined(problems);
 }
 
+// The things of every level stand on land beside their roads, the ground's
+// roads on land and out from under the interface, save where a level means
+// it.
+TEST_F(GameDataCheck, EveryThingOfAMapStandsOnLandBesideItsRoad)
+{
+    if (const std::string why = reasonToSkip("textures"); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_NE(startedBuiltGame(), nullptr);
+    const char* const jam = "a log jam across the river stops the ship, on no road";
+    const char* const twoRoads = "one picture shuts two roads and lies between them";
+    std::vector<SMeantOnGround> meant = {
+        {20, "objects/4jam1", "water", jam},
+        {20, "objects/4jam1", "road", jam},
+        {20, "objects/9jam2", "water", jam},
+        {20, "objects/9jam2", "road", jam},
+        {25, "objects/7tree", "water", "the fallen tree lies across the creek over the bridge it hides"},
+        {34, "objects/9rock", "rock", "the ice that freezes the boulder shows over it"},
+        {48, "objects/7slideN", "road", twoRoads},
+        {49, "objects/8pineN", "road", twoRoads},
+    };
+    // Found and not mended yet: each is told once it is.
+    const char* const open = "not mended yet";
+    const std::vector<SMeantOnGround> stillOpen = {
+        {2, "fields/19fieldC", "water", open},
+        {3, "fields/25mine", "road", open},
+        {13, "objects/10gateI", "water", open},
+        {15, "objects/18winch", "road", open},
+        {21, "fields/20mine", "road", open},
+        // The ents' fights by the lake are timed to the gates where they stand.
+        {22, "objects/5teleW", "water", open},
+        {22, "objects/6teleE", "water", open},
+        {24, "objects/5teleW", "water", open},
+        {24, "objects/10gate", "water", open},
+        {24, "the road drawn from 640,470 to 790,520", "water", open},
+        {24, "the road drawn from 790,520 to 940,540", "water", open},
+        {25, "objects/11nativeB", "water", open},
+        {25, "the road drawn from 840,430 to 930,480", "water", open},
+        {25, "the road drawn from 1290,636 to 1150,700", "interface", open},
+        {26, "the road drawn from 1290,636 to 1180,690", "interface", open},
+        {29, "fields/13mine", "road", open},
+        {30, "fields/14mine", "road", open},
+        {35, "the road drawn from 1000,620 to 1220,636", "interface", open},
+        {42, "the road drawn from 900,660 to 1260,636", "interface", open},
+        {45, "the ground's rock at 1100,570", "water", open},
+        {45, "the ground's rock at 816,104", "rock", open},
+        {45, "the road drawn from 1060,690 to 1220,640", "interface", open},
+        {47, "fields/10mine", "road", open},
+        {49, "fields/11mine", "road", open},
+    };
+    meant.insert(meant.end(), stillOpen.begin(), stillOpen.end());
+    const std::vector<std::string> problems =
+        checkThingsOnGround(*startedBuiltGame(), meant, 8, std::filesystem::path(KETRA_SOURCE_DIR) / "data");
+    EXPECT_TRUE(problems.empty()) << problems.size() << " faults:\n" << joined(problems);
+}
+
 // The water check on a small map: a river 40 px wide runs down x = 200 and
 // a pond lies at (400, 300); each road from point 0 at (100, 300) east, over
 // what lies there for good, what stands until cleared (a dam) and what shows
