@@ -323,6 +323,10 @@ public:
     // Whether the start card has been on screen long enough to take a
     // press.
     bool startCardSeen() const { return m_startCard.seen; }
+    // The left button went down on a control that the hit test of a host
+    // without pictures cannot find (a headless player's): its release is
+    // that control's, as the routing would have found it with them.
+    void pressTakenByControl() { m_pressOnControl = true; }
     bool hasCustomCursors() const { return m_customCursors; }
     ketra::s32 getCursorKind() const { return m_cursorKind; }
     ketra::s32 getMedal() const { return m_medal; }
@@ -455,6 +459,10 @@ private:
     // A left press begun while the card was shown, whose release starts the
     // level.
     bool m_startPressBegun = false;
+    // The left button last went down on a control (a HUD button, a level
+    // node that takes presses): its release is that control's, not a click
+    // on the dialog beneath it.
+    bool m_pressOnControl = false;
     bool m_finalPicturePending = false;
     // The focus bubble's layout as the HUD file gives it.
     SFocusBubbleLayout m_focusBubbleLayout;

@@ -167,7 +167,10 @@ bool GGamePlayScene::routeEventDown(s32 mode, CEvent* event)
             }
         }
     }
-    return GBaseScene::routeEventDown(mode, event);
+    const bool taken = GBaseScene::routeEventDown(mode, event);
+    if (event && event->getTypeId() == CEventInputMouseLeftDown::staticTypeId())
+        m_pressOnControl = taken;
+    return taken;
 }
 
 bool GGamePlayScene::onMouseLeftDown(CEventInputMouseLeftDown* event)
@@ -193,7 +196,11 @@ bool GGamePlayScene::onMouseLeftUp(CEventInputMouseLeftUp* event)
         m_startPressBegun = false;
         return true;
     }
-    if (m_tutorial)
+    // A release whose press went down on a control ("Menu", "Hints off") is
+    // that control's: the dialog's line stays on screen to be read.
+    const bool pressOnControl = m_pressOnControl;
+    m_pressOnControl = false;
+    if (m_tutorial && !pressOnControl)
     {
         bool panelShown = false;
         for (const char* name : {"tutorial", "tutorial_right", "artef_panel"})

@@ -727,6 +727,8 @@ bool CLevelRunner::pressAsPlayer(scene::CBaseNode* node, const std::string& what
     const bool buttonEvents = !handedOn || !engine.taker || engine.taker == shown;
     if (buttonEvents)
         sendMouse(27, x, y);
+    if (handedOn && buttonEvents && m_scene)
+        m_scene->pressTakenByControl();
     if (handedOn && control->getPressMode() != 2)
     {
         control->setPressed(true);

@@ -61,4 +61,46 @@ TEST_P(TeachingLevelsRunnerTest, AScriptedPlayerFollowsTheHintsToTheEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TeachingLevelsRunnerTest, ::testing::Values(1, 2, 3));
+
+// A button pressed by the pointer while the opening dialog shows does what
+// it does, and the line it was pressed over stays to be read; a click on
+// the dialog itself passes the line.
+class TeachingDialogRunnerTest : public game::test::CRunnerHomeTest
+{
+protected:
+    TeachingDialogRunnerTest() : CRunnerHomeTest("teaching_dialog_home_") {}
+};
+
+TEST_F(TeachingDialogRunnerTest, AButtonPressedDuringADialogLineLeavesTheLineOnScreen)
+{
+    struct SCase
+    {
+        const char* press;
+        const char* answered;
+        int lineAfter;
+    };
+    const SCase cases[] = {
+        {"menu_button", "expect scenes contains GameMenuScene", 1},
+        {"delete_tutorial", "expect hud.tutor_panelVisible == true", 1},
+        {"tutorial", "expect scenes contains Level1", 2},
+    };
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.press);
+        SRunnerOptions options;
+        options.dataFolder = game::test::kGameData.string();
+        options.level = 1;
+        options.player = true;
+        const std::string script = std::string("start\nwait 3000 script.dialog == true\nexpect script.dialogLine == 1\n") +
+                                   "press " + test.press + "\ntick 300\n" + test.answered +
+                                   "\nexpect script.dialogLine == " + std::to_string(test.lineAfter) + "\n";
+        std::vector<game::runner::SCommand> commands;
+        std::string error;
+        ASSERT_TRUE(game::runner::parseScript(script, commands, error)) << error;
+        CLevelRunner runner(options);
+        ASSERT_TRUE(runner.start(error)) << error;
+        std::ostringstream out;
+        EXPECT_TRUE(runner.run(commands, out, error)) << error;
+    }
+}
 } // namespace

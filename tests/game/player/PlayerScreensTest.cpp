@@ -1,7 +1,8 @@
 // The real program on the built data, on an X display of the test's own:
 // screens opened over other screens, used as a person uses them.  The
-// achievements over the map; in the first level, the game menu by Escape
-// and by the HUD's menu button, then its restart and quit confirmations.
+// achievements over the map; in the first level, the game menu by the HUD's
+// menu button over the teaching dialog (whose line stays), by Escape and by
+// the menu button again, then its restart and quit confirmations.
 // Every click rests on its target first, and every dialog is seen by its
 // own pixels at the button that is clicked next (screenshots in
 // player_shots/).
@@ -13,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/game/player/LevelOneScreen.h"
 #include "tests/game/player/PlayerSession.h"
 
 using namespace game::test;
@@ -156,6 +158,14 @@ TEST_F(PlayerScreens, ScreensOverTheMapAndTheLevelAreDrawnAboveItAndAnswerTheirO
     // clicked through to the first hint.
     ASSERT_TRUE(clickTo(nodeOnScreen("MapScene.kscn", "PlayButton"), mapScreen, startCardScreen, "screens-5-card.png", 120)) << "the level never showed";
     ASSERT_TRUE(clickTo(nodeOnScreen("Interface.kscn", "start_panel/play_button"), startCardScreen, levelScreen, "screens-6-dialog.png")) << "the start card stayed";
+    // "Menu" pressed over the dialog's first line opens the game menu, and
+    // "Resume" finds the line still there: the press went to the button
+    // alone.
+    ASSERT_TRUE(seen(waitFor(leftBubble, 60), "screens-6a-first-line.png")) << "the dialog's first line never showed";
+    ASSERT_TRUE(clickTo(nodeOnScreen("Interface.kscn", "menu_button"), leftBubble, gameMenu, "screens-6b-menu-over-dialog.png"))
+        << "the menu button showed no menu over the dialog";
+    ASSERT_TRUE(clickTo(nodeOnScreen("GameMenuScene.kscn", "ResumeButton"), gameMenu, leftBubble, "screens-6c-line-kept.png"))
+        << "the dialog's first line was passed by the press on Menu";
     // (one click a line)
     ASSERT_TRUE(clickTo(683, 250, levelScreen, hintPanelScreen, "screens-7-hint.png", 60, std::chrono::milliseconds(600)))
         << "the dialog never gave way to the hint";
