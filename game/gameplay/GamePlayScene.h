@@ -377,6 +377,10 @@ private:
     // of its children, every other child hidden.
     void openFocusBubble(const ketra::core::vector3df& at, const char* key, const char* childName);
     void hideFocusBubble();
+    // Moves the shown bubbles off the level's buttons (a building's upgrade
+    // and demolish buttons, the warrior's, a crew's cancel) and off the open
+    // build menu, to a side where the screen holds them.
+    void keepBubblesClear();
     void showWarriorPriceTooltip(ketra::scene::CBaseNode* button);
     bool showBuildButtonBubble(ketra::scene::CBaseNode* button);
     void showBigTreeTooltip(ketra::scene::CBaseNode* tree);
