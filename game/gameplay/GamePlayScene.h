@@ -381,6 +381,12 @@ private:
     // and demolish buttons, the warrior's, a crew's cancel) and off the open
     // build menu, to a side where the screen holds them.
     void keepBubblesClear();
+    // The build menu's entry the level does not offer under the window
+    // point, while the menu is open; null elsewhere.
+    ketra::scene::CBaseNode* lockedEntryAt(ketra::s32 x, ketra::s32 y) const;
+    // Shows in the menu's bubble what opens the locked entry (or hides the
+    // bubble it showed, for none).
+    void showLockedEntry(ketra::scene::CBaseNode* button);
     void showWarriorPriceTooltip(ketra::scene::CBaseNode* button);
     bool showBuildButtonBubble(ketra::scene::CBaseNode* button);
     void showBigTreeTooltip(ketra::scene::CBaseNode* tree);
@@ -467,6 +473,8 @@ private:
     // node that takes presses): its release is that control's, not a click
     // on the dialog beneath it.
     bool m_pressOnControl = false;
+    // The locked build menu entry whose bubble shows.
+    ketra::scene::CBaseNode* m_lockedEntryShown = nullptr;
     bool m_finalPicturePending = false;
     // The focus bubble's layout as the HUD file gives it.
     SFocusBubbleLayout m_focusBubbleLayout;

@@ -19,6 +19,7 @@
 #include "game/level/ResourceNode.h"
 #include "game/level/SoundCues.h"
 #include "game/objects/ObjectNode.h"
+#include "game/scripts/Tutorial.h"
 #include "game/units/EnemyController.h"
 #include "game/units/EnemyNode.h"
 #include "game/units/WarriorController.h"
@@ -278,6 +279,52 @@ void GGamePlayScene::keepBubblesClear()
         f32 dx = 0, dy = 0;
         if (!box.empty() && clearingOffset(box, avoid, dx, dy))
             bubble->setPosition(bubble->getPosition() + core::vector3df(dx, dy, 0));
+    }
+}
+
+scene::CBaseNode* GGamePlayScene::lockedEntryAt(s32 x, s32 y) const
+{
+    if (!isBuildMenuOpen())
+        return nullptr;
+    scene::CBaseNode* panel = hudChild("active_panel");
+    const core::vector3df point = toScenePoint(x, y);
+    for (const SBuildButton& entry : kBuildButtons)
+    {
+        scene::CBaseNode* sign = child(panel, entry.closedSign);
+        scene::CBaseNode* button = child(panel, entry.button);
+        if (!sign || !sign->isVisible() || !button)
+            continue;
+        const SBox box = boxAt(panel->getPosition() + button->getPosition(), button->getBounds());
+        if (point.x >= box.left && point.x < box.right && point.y >= box.top && point.y < box.bottom)
+            return button;
+    }
+    return nullptr;
+}
+
+void GGamePlayScene::showLockedEntry(scene::CBaseNode* button)
+{
+    scene::CBaseNode* bubble = child(hudChild("active_panel"), "bubble");
+    m_lockedEntryShown = button;
+    if (!bubble)
+        return;
+    const SBuildButton* entry = button ? findBuildButton(button->getName()) : nullptr;
+    if (!entry)
+    {
+        bubble->setVisible(false);
+        return;
+    }
+    hideChildren(bubble);
+    const core::vector3df at = button->getPosition() + core::vector3df(30, 10, 0);
+    bubble->setPosition(core::vector3df(at.x, at.y, entry->depth));
+    bubble->setVisible(true);
+    const char* key = m_tutorial ? m_tutorial->lockedBuildingKey(entry->kind) : "Build_locked";
+    if (scene::CTextNode* line = textChild(bubble, "title_mid"))
+    {
+        line->setWordWrap(true);
+        line->setText(dictionaryText(key));
+        line->wrapLines();
+        line->layoutGlyphs();
+        line->setVisible(true);
     }
 }
 

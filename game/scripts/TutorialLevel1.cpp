@@ -37,6 +37,11 @@ void QXTutorial_level1::setFarmButton(bool on) const
         scene->refreshBuildMenus();
 }
 
+const char* QXTutorial_level1::lockedBuildingKey(s32 kind) const
+{
+    return kind == BK_FARM ? "Build_locked_box" : QXSteppedLevelScript::lockedBuildingKey(kind);
+}
+
 void QXTutorial_level1::afterSteps()
 {
     if (once(pickupRevealed, isCleared(0)))

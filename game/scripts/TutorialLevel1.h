@@ -23,6 +23,8 @@ public:
     // SE_ALTAR_CHARGED, the first time only: hints at the
     // rain altar and the field, and the level goes on at step 15.
     void onEvent(ketra::s32 code) override;
+    // The farm opens with the box.
+    const char* lockedBuildingKey(ketra::s32 kind) const override;
 
     bool isWaitingForAltar() const { return !altarCharged; }
     bool isPickupRevealPending() const { return !pickupRevealed; }

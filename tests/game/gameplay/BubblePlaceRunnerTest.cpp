@@ -140,4 +140,26 @@ TEST_F(BubblePlaceRunnerTest, AMillsBubblesLeaveItsUpgradeAndDemolishButtonsFree
     }
 }
 
+
+// Level 1's build menu before the box is opened: the farm's entry is locked.
+// Its bubble says what opens it, and a press on it is answered there (the
+// menu stays open, the bubble stays); once the box is open the farm is
+// offered.
+TEST_F(BubblePlaceRunnerTest, ALockedEntrySaysWhatOpensItAndAPressOnItKeepsTheMenu)
+{
+    ASSERT_TRUE(play(1, "start\nwait 3000 script.dialog == true\n"
+                        "press tutorial\npress tutorial\npress tutorial\npress tutorial\npress tutorial\n"
+                        "press tutorial\npress tutorial\nexpect script.dialog == false\n"
+                        "press 12buildplace\ntick 300\nexpect hud.menu.farm.closed == true\n"
+                        "press farm_build\ntick 300\n"
+                        "expect hud.menu.open == true\n"
+                        "expect hud.build_bubble.visible == true\n"
+                        "expect hud.build_bubble.title_mid == Opens once the box is opened\n"));
+    // The menu's bubble beside the entry, over it no more than its corner.
+    scene::CBaseNode* menu = hud("active_panel");
+    scene::CBaseNode* entry = menu->findChild(core::NameId("farm_build"), 1);
+    scene::CBaseNode* bubble = menu->findChild(core::NameId("bubble"), 1);
+    ASSERT_TRUE(entry && bubble);
+    EXPECT_GT(bubble->getPosition().x, entry->getPosition().x);
+}
 } // namespace
