@@ -255,6 +255,9 @@ public:
     bool isEndStarted() const { return m_endStarted; }
     ketra::u32 getEndTimer() const { return m_endTimer; }
     ketra::s32 getEnemiesLeftAtEnd() const { return m_enemiesLeftAtEnd; }
+    // The enemies the player beat before the level's end (which strikes
+    // down every enemy still about, closing scenes' ones included).
+    ketra::s32 getEnemiesBeaten() const { return m_enemiesBeaten; }
     bool isResultsOpened() const { return m_resultsOpened; }
     // What the level can still bring in and what its open goals still take.
     GLevelOutlook& getOutlook();
@@ -411,6 +414,7 @@ private:
     ketra::s32 m_farmsOrdered = 0;
     bool m_levelMayEnd = true;
     ketra::s32 m_enemiesLeftAtEnd = 0;
+    ketra::s32 m_enemiesBeaten = 0;
     bool m_endStarted = false;
     bool m_unitsStopped = false;
     ketra::u32 m_endTimer = 0;

@@ -1685,6 +1685,7 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
         end.set("started", level->isEndStarted());
         end.set("timer", level->getEndTimer());
         end.set("enemiesLeft", level->getEnemiesLeftAtEnd());
+        end.set("enemiesBeaten", level->getEnemiesBeaten());
         end.set("finalPicturePending", level->isFinalPicturePending());
         end.set("resultsOpened", level->isResultsOpened());
         end.set("waited", level->getEndWaitMs());
