@@ -1,6 +1,6 @@
 // Bubbles beside what they describe, on the game's own levels: a bubble
 // shown over the level never covers a button of the level (a building's
-// upgrade and demolish buttons) nor the build menu, and the build place's
+// upgrade and demolish buttons, the warrior's) nor the build menu, and the build place's
 // bubble goes when the menu opens there.  Each area is
 // measured on the nodes as the runner leaves them.
 #include <gtest/gtest.h>
@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EventNode.h"
 #include "engine/core/NameId.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneNode.h"
 #include "game/gameplay/GamePlayScene.h"
@@ -54,11 +56,18 @@ protected:
         options.dataFolder = game::test::kGameData.string();
         options.level = level;
         m_runner = std::make_unique<CLevelRunner>(options);
+        std::string error;
+        const bool started = m_runner->start(error);
+        EXPECT_EQ(error, "");
+        return started && play(script, false);
+    }
+    // Plays more lines on the level already running.
+    bool play(const std::string& script, bool)
+    {
         std::vector<game::runner::SCommand> commands;
         std::string error;
         std::ostringstream out;
-        const bool ran = game::runner::parseScript(script, commands, error) && m_runner->start(error) &&
-                         m_runner->run(commands, out, error);
+        const bool ran = game::runner::parseScript(script, commands, error) && m_runner->run(commands, out, error);
         EXPECT_EQ(error, "");
         return ran;
     }
@@ -95,6 +104,19 @@ protected:
         return areaOf(node->getPosition(), node->getBounds());
     }
 
+    // The pointer comes onto a button of the level map as the button
+    // reports it (a headless level draws no pictures for the pointer to
+    // find), and the level runs a moment.
+    void hoverButton(const char* name)
+    {
+        scene::CBaseNode* root = m_runner->getScene()->findChild(core::NameId("Scene"), 1);
+        scene::CBaseNode* node = root ? root->findChild(core::NameId(name), 1) : nullptr;
+        ASSERT_NE(node, nullptr) << name;
+        auto hovered = core::adopt(new CEventNodeHoveredNotify(nullptr, node));
+        m_runner->getScene()->OnEventSceneNotifyHover(hovered.get());
+        ASSERT_TRUE(play("tick 100\n", false));
+    }
+
     std::unique_ptr<CLevelRunner> m_runner;
 };
 
@@ -123,23 +145,34 @@ TEST_F(BubblePlaceRunnerTest, AMillsBubblesLeaveItsUpgradeAndDemolishButtonsFree
         const char* node;
         const char* bubble;
     };
-    for (const SHover& hover : {SHover{"4", "focus_bubble"}})
+    for (const SHover& hover : {SHover{"4", "focus_bubble"}, SHover{"upgrade_farm4", "bubble"},
+                                SHover{"delete_lumber4", "del_bubble"}})
     {
         SCOPED_TRACE(hover.node);
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        std::ostringstream out;
-        ASSERT_TRUE(game::runner::parseScript(std::string("hover ") + hover.node + "\ntick 100\n", commands, error));
-        ASSERT_TRUE(m_runner->run(commands, out, error)) << error;
+        if (std::string(hover.node) == "4")
+            ASSERT_TRUE(play("hover 4\ntick 100\n", false));
+        else
+            hoverButton(hover.node);
         const SArea shown = bubble(hover.bubble);
         EXPECT_FALSE(shown.overlaps(upgrade)) << hover.bubble << " " << shown << " covers the upgrade button " << upgrade;
         EXPECT_FALSE(shown.overlaps(demolish)) << hover.bubble << " " << shown << " covers the demolish button "
                                                << demolish;
-        ASSERT_TRUE(game::runner::parseScript(std::string("unhover ") + hover.node + "\ntick 100\n", commands, error));
-        ASSERT_TRUE(m_runner->run(commands, out, error)) << error;
+        for (const char* name : {"focus_bubble", "bubble", "del_bubble"})
+            hud(name)->setVisible(false);
     }
 }
 
+
+TEST_F(BubblePlaceRunnerTest, TheWarriorsBubbleLeavesItsButtonFree)
+{
+    ASSERT_TRUE(play(4, "start\ntick 15\nmouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
+                        "mouse press 683 760\nmouse press 683 760\nmouse press 683 760\n"
+                        "wait 2000 script.dialog == false\nstock food 20\nclick 0castle\ntick 100\n"));
+    hoverButton("add_warrior");
+    const SArea warrior = button("add_warrior");
+    const SArea shown = bubble("focus_bubble");
+    EXPECT_FALSE(shown.overlaps(warrior)) << "the bubble " << shown << " covers its button " << warrior;
+}
 
 // Level 1's build menu before the box is opened: the farm's entry is locked.
 // Its bubble says what opens it, and a press on it is answered there (the
