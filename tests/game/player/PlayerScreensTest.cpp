@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/game/player/LevelOneScreen.h"
 #include "tests/game/player/PlayerSession.h"
@@ -151,6 +152,27 @@ TEST_F(PlayerScreens, ScreensOverTheMapAndTheLevelAreDrawnAboveItAndAnswerTheirO
     ASSERT_TRUE(clickTo(nodeOnScreen("MainMenuScene.kscn", "GameButton"), mainMenu, mapScreen, "screens-2-map.png", 120)) << "the map never showed";
     ASSERT_TRUE(clickTo(nodeOnScreen("MapScene.kscn", "AchivmentsButton"), mapScreen, achievementsOverMap, "screens-3-achievements.png"))
         << "the achievements were not drawn over the map";
+    // The artefacts' page of a player who found none: each of the five
+    // places shows its outline (the brown of its dashed rim over the
+    // parchment, counted in the place's own square).
+    std::vector<SNodeBox> places;
+    for (const char* artefact : {"sun", "rain", "wind", "lightning", "snow"})
+        places.push_back(nodeOnScreen("AchivmentsScene.kscn", std::string("2_flag/") + artefact + "_place"));
+    const auto placesShown = [&places](const SScreenShot& s) {
+        for (const SNodeBox& place : places)
+        {
+            int rim = 0;
+            for (int y = place.y; y < place.y + place.height; ++y)
+                for (int x = place.x; x < place.x + place.width; ++x)
+                    rim += s.red(x, y) >= 150 && s.red(x, y) <= 195 && s.green(x, y) >= 115 && s.green(x, y) <= 155 &&
+                           s.blue(x, y) >= 70 && s.blue(x, y) <= 120;
+            if (rim < 200)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(clickTo(nodeOnScreen("AchivmentsScene.kscn", "2"), achievementsOverMap, placesShown, "screens-3b-artefact-places.png"))
+        << "the artefacts' page shows no places to fill";
     ASSERT_TRUE(clickTo(nodeOnScreen("AchivmentsScene.kscn", "BackButton"), achievementsOverMap, mapScreen, "screens-4-map.png"))
         << "the achievements' Back did not return";
 
