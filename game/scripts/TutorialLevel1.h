@@ -43,6 +43,8 @@ private:
     ketra::core::vector3df fieldArrow;
     ketra::core::vector3df mineArrow;
     ketra::core::vector3df buildArrow;
+    ketra::core::vector3df woodArrow;
+    ketra::core::vector3df boxArrow;
     ketra::u32 goldAtStep17 = 0;
 };
 } // namespace game

@@ -103,4 +103,35 @@ TEST_F(TeachingDialogRunnerTest, AButtonPressedDuringADialogLineLeavesTheLineOnS
         EXPECT_TRUE(runner.run(commands, out, error)) << error;
     }
 }
+
+// Level 1 after the scroll: the hints lead on to the wood pile, then to the
+// second basket and the box, and go once the box is open.
+TEST_F(TeachingDialogRunnerTest, AfterTheScrollTheHintsLeadToTheWoodAndTheBox)
+{
+    const std::string script = "start\nwait 3000 script.dialog == true\n"
+                               "mouse up 683 300\nmouse up 683 300\nmouse up 683 300\n"
+                               "mouse up 683 300\nmouse up 683 300\nmouse up 683 300\n"
+                               "wait 2000 script.step == 2\npress 2basket\nwait 30000 script.step == 7\n"
+                               "press 4scroll\nwait 30000 script.step == 10\n"
+                               "expect script.tutorial_list.visible == true\n"
+                               "expect script.tutorial_list.text contains wood pile\n"
+                               "expect script.arrow_tutorial.visible == true\n"
+                               "press 5wood\nwait 30000 script.step == 12\n"
+                               "expect script.tutorial_list.visible == true\n"
+                               "expect script.tutorial_list.text contains the box\n"
+                               "press 8basket2\nwait 30000 stock.food >= 3\norder work 6 10\n"
+                               "wait 30000 script.step == 13\n"
+                               "expect script.tutorial_list.visible == false\n"
+                               "expect script.arrow_tutorial.visible == false\n";
+    SRunnerOptions options;
+    options.dataFolder = game::test::kGameData.string();
+    options.level = 1;
+    std::vector<game::runner::SCommand> commands;
+    std::string error;
+    ASSERT_TRUE(game::runner::parseScript(script, commands, error)) << error;
+    CLevelRunner runner(options);
+    ASSERT_TRUE(runner.start(error)) << error;
+    std::ostringstream out;
+    EXPECT_TRUE(runner.run(commands, out, error)) << error;
+}
 } // namespace
