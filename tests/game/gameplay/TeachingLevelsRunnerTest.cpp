@@ -69,6 +69,25 @@ class TeachingDialogRunnerTest : public game::test::CRunnerHomeTest
 {
 protected:
     TeachingDialogRunnerTest() : CRunnerHomeTest("teaching_dialog_home_") {}
+
+    // Plays the lines on level 1 (as a player's pointer, or not); the
+    // failure, or "" when every line held.
+    static std::string playLevel1(const std::string& script, bool player)
+    {
+        SRunnerOptions options;
+        options.dataFolder = game::test::kGameData.string();
+        options.level = 1;
+        options.player = player;
+        std::vector<game::runner::SCommand> commands;
+        std::string error;
+        if (!game::runner::parseScript(script, commands, error))
+            return error;
+        CLevelRunner runner(options);
+        std::ostringstream out;
+        if (!runner.start(error) || !runner.run(commands, out, error))
+            return error.empty() ? "the level did not play" : error;
+        return "";
+    }
 };
 
 TEST_F(TeachingDialogRunnerTest, AButtonPressedDuringADialogLineLeavesTheLineOnScreen)
@@ -87,20 +106,10 @@ TEST_F(TeachingDialogRunnerTest, AButtonPressedDuringADialogLineLeavesTheLineOnS
     for (const SCase& test : cases)
     {
         SCOPED_TRACE(test.press);
-        SRunnerOptions options;
-        options.dataFolder = game::test::kGameData.string();
-        options.level = 1;
-        options.player = true;
         const std::string script = std::string("start\nwait 3000 script.dialog == true\nexpect script.dialogLine == 1\n") +
                                    "press " + test.press + "\ntick 300\n" + test.answered +
                                    "\nexpect script.dialogLine == " + std::to_string(test.lineAfter) + "\n";
-        std::vector<game::runner::SCommand> commands;
-        std::string error;
-        ASSERT_TRUE(game::runner::parseScript(script, commands, error)) << error;
-        CLevelRunner runner(options);
-        ASSERT_TRUE(runner.start(error)) << error;
-        std::ostringstream out;
-        EXPECT_TRUE(runner.run(commands, out, error)) << error;
+        EXPECT_EQ(playLevel1(script, true), "");
     }
 }
 
@@ -123,15 +132,6 @@ TEST_F(TeachingDialogRunnerTest, AfterTheScrollTheHintsLeadToTheWoodAndTheBox)
                                "wait 30000 script.step == 13\n"
                                "expect script.tutorial_list.visible == false\n"
                                "expect script.arrow_tutorial.visible == false\n";
-    SRunnerOptions options;
-    options.dataFolder = game::test::kGameData.string();
-    options.level = 1;
-    std::vector<game::runner::SCommand> commands;
-    std::string error;
-    ASSERT_TRUE(game::runner::parseScript(script, commands, error)) << error;
-    CLevelRunner runner(options);
-    ASSERT_TRUE(runner.start(error)) << error;
-    std::ostringstream out;
-    EXPECT_TRUE(runner.run(commands, out, error)) << error;
+    EXPECT_EQ(playLevel1(script, false), "");
 }
 } // namespace
