@@ -676,6 +676,7 @@ bool GGamePlayScene::update(u32 elapsedMs)
     // are laid out before the frame shows them.
     if (scene::CBaseNode* bubble = hudChild("focus_bubble"); bubble && bubble->isVisible())
         fitFocusBubble(bubble, m_focusBubbleLayout);
+    keepBubblesClear();
     if (m_leaveForMap)
     {
         m_leaveForMap = false;

@@ -255,6 +255,9 @@ public:
     bool isEndStarted() const { return m_endStarted; }
     ketra::u32 getEndTimer() const { return m_endTimer; }
     ketra::s32 getEnemiesLeftAtEnd() const { return m_enemiesLeftAtEnd; }
+    // The enemies the player beat before the level's end (which strikes
+    // down every enemy still about, closing scenes' ones included).
+    ketra::s32 getEnemiesBeaten() const { return m_enemiesBeaten; }
     bool isResultsOpened() const { return m_resultsOpened; }
     // What the level can still bring in and what its open goals still take.
     GLevelOutlook& getOutlook();
@@ -323,6 +326,10 @@ public:
     // Whether the start card has been on screen long enough to take a
     // press.
     bool startCardSeen() const { return m_startCard.seen; }
+    // The left button went down on a control that the hit test of a host
+    // without pictures cannot find (a headless player's): its release is
+    // that control's, as the routing would have found it with them.
+    void pressTakenByControl() { m_pressOnControl = true; }
     bool hasCustomCursors() const { return m_customCursors; }
     ketra::s32 getCursorKind() const { return m_cursorKind; }
     ketra::s32 getMedal() const { return m_medal; }
@@ -373,6 +380,16 @@ private:
     // of its children, every other child hidden.
     void openFocusBubble(const ketra::core::vector3df& at, const char* key, const char* childName);
     void hideFocusBubble();
+    // Moves the shown bubbles off the level's buttons (a building's upgrade
+    // and demolish buttons, the warrior's, a crew's cancel) and off the open
+    // build menu, to a side where the screen holds them.
+    void keepBubblesClear();
+    // The build menu's entry the level does not offer under the window
+    // point, while the menu is open; null elsewhere.
+    ketra::scene::CBaseNode* lockedEntryAt(ketra::s32 x, ketra::s32 y) const;
+    // Shows in the menu's bubble what opens the locked entry (or hides the
+    // bubble it showed, for none).
+    void showLockedEntry(ketra::scene::CBaseNode* button);
     void showWarriorPriceTooltip(ketra::scene::CBaseNode* button);
     bool showBuildButtonBubble(ketra::scene::CBaseNode* button);
     void showBigTreeTooltip(ketra::scene::CBaseNode* tree);
@@ -397,6 +414,7 @@ private:
     ketra::s32 m_farmsOrdered = 0;
     bool m_levelMayEnd = true;
     ketra::s32 m_enemiesLeftAtEnd = 0;
+    ketra::s32 m_enemiesBeaten = 0;
     bool m_endStarted = false;
     bool m_unitsStopped = false;
     ketra::u32 m_endTimer = 0;
@@ -455,6 +473,12 @@ private:
     // A left press begun while the card was shown, whose release starts the
     // level.
     bool m_startPressBegun = false;
+    // The left button last went down on a control (a HUD button, a level
+    // node that takes presses): its release is that control's, not a click
+    // on the dialog beneath it.
+    bool m_pressOnControl = false;
+    // The locked build menu entry whose bubble shows.
+    ketra::scene::CBaseNode* m_lockedEntryShown = nullptr;
     bool m_finalPicturePending = false;
     // The focus bubble's layout as the HUD file gives it.
     SFocusBubbleLayout m_focusBubbleLayout;

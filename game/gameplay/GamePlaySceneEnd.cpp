@@ -69,6 +69,10 @@ void moveBy(scene::CBaseNode* node, f32 dx, f32 dy, f32 depth)
 
 void GGamePlayScene::stopAllUnits()
 {
+    // The player's kills are those made before the units were first stopped
+    // (a closing scene stops them before the end does).
+    if (m_warriorController && !m_unitsStopped)
+        m_enemiesBeaten = m_warriorController->getEnemiesKilled();
     m_unitsStopped = true;
     if (m_castle)
     {
@@ -200,8 +204,7 @@ void GGamePlayScene::openLevelResults()
     results->setFoodCollected(m_foodCollected);
     results->setGoldCollected(m_goldCollected);
     // Enemies the end of the level killed are no kills of the player's.
-    if (m_warriorController)
-        results->setEnemiesKilled(m_warriorController->getEnemiesKilled() - m_enemiesLeftAtEnd);
+    results->setEnemiesKilled(m_enemiesBeaten);
     // The results stand over the won level, which stays drawn beneath.
     // The scene manager takes its own reference.
     navigateToScene(results, true, core::NameId("NavFrom"), core::NameId("NavTo"));

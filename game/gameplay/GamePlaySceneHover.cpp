@@ -1,6 +1,8 @@
 // Hover and unhover of level and HUD nodes: tooltips in the shared focus
 // bubble, the build menu's info bubble, highlights, health bars, cursors.
 
+#include <algorithm>
+
 #include "engine/audio/SoundManager.h"
 #include "engine/content/Dictionary.h"
 #include "engine/core/Logger.h"
@@ -17,6 +19,7 @@
 #include "game/level/ResourceNode.h"
 #include "game/level/SoundCues.h"
 #include "game/objects/ObjectNode.h"
+#include "game/scripts/Tutorial.h"
 #include "game/units/EnemyController.h"
 #include "game/units/EnemyNode.h"
 #include "game/units/WarriorController.h"
@@ -139,6 +142,91 @@ GWarriorNode* findWarrior(const GWarriorController* controller, core::NameId nam
     return nullptr;
 }
 
+// A rectangle of the design screen.
+struct SBox
+{
+    f32 left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+    bool overlaps(const SBox& other) const
+    {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+    SBox moved(f32 dx, f32 dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+};
+
+SBox boxAt(const core::vector3df& at, const core::vector3df& size)
+{
+    return {at.x, at.y, at.x + size.x, at.y + size.y};
+}
+
+// What a bubble covers: its own area and that of its shown parts (the
+// price bubbles draw above their node).
+SBox drawnBox(const scene::CBaseNode* node)
+{
+    const core::vector3df& at = node->getPosition();
+    SBox box = boxAt(at, node->getBounds());
+    for (u32 i = 0; i < node->getChildCount(); ++i)
+    {
+        const scene::CBaseNode* part = node->getChild(i);
+        if (!part->isVisible())
+            continue;
+        const SBox own = boxAt(at + part->getPosition(), part->getBounds());
+        if (own.empty())
+            continue;
+        if (box.empty())
+        {
+            box = own;
+            continue;
+        }
+        box = {std::min(box.left, own.left), std::min(box.top, own.top), std::max(box.right, own.right),
+               std::max(box.bottom, own.bottom)};
+    }
+    return box;
+}
+
+// The bubble's offset that clears every box: none when it already does,
+// else beside them to the right, the left, above or below, the first that
+// keeps it on the screen.
+bool clearingOffset(const SBox& bubble, const core::array<SBox>& avoid, f32& dx, f32& dy)
+{
+    constexpr f32 kGap = 4.0f;
+    constexpr f32 kScreenWidth = 1366.0f, kScreenHeight = 768.0f;
+    const auto clear = [&](const SBox& box) {
+        for (u32 i = 0; i < avoid.size(); ++i)
+            if (box.overlaps(avoid[i]))
+                return false;
+        return box.left >= 0 && box.top >= 0 && box.right <= kScreenWidth && box.bottom <= kScreenHeight;
+    };
+    SBox hit;
+    bool any = false;
+    for (u32 i = 0; i < avoid.size(); ++i)
+        if (bubble.overlaps(avoid[i]))
+        {
+            hit = any ? SBox{std::min(hit.left, avoid[i].left), std::min(hit.top, avoid[i].top),
+                             std::max(hit.right, avoid[i].right), std::max(hit.bottom, avoid[i].bottom)}
+                      : avoid[i];
+            any = true;
+        }
+    dx = dy = 0;
+    if (!any)
+        return false;
+    const f32 width = bubble.right - bubble.left, height = bubble.bottom - bubble.top;
+    const f32 offsets[4][2] = {{hit.right + kGap - bubble.left, 0},
+                               {hit.left - kGap - width - bubble.left, 0},
+                               {0, hit.top - kGap - height - bubble.top},
+                               {0, hit.bottom + kGap - bubble.top}};
+    for (const auto& offset : offsets)
+        if (clear(bubble.moved(offset[0], offset[1])))
+        {
+            dx = offset[0];
+            dy = offset[1];
+            return true;
+        }
+    // Nowhere clear of everything on the screen: at least off the controls.
+    dx = offsets[0][0];
+    return true;
+}
+
 void showHealthBar(scene::CControlNode* unit, bool visible)
 {
     showPart(unit, "timing", visible);
@@ -160,6 +248,83 @@ void GGamePlayScene::openFocusBubble(const core::vector3df& at, const char* key,
     {
         text->setText(dictionaryText(key));
         text->setVisible(true);
+    }
+}
+
+void GGamePlayScene::keepBubblesClear()
+{
+    core::array<SBox> avoid;
+    if (scene::CBaseNode* root = getSceneNode() ? getSceneNode()->findChild(core::NameId("Scene"), 1) : nullptr)
+        for (u32 i = 0; i < root->getChildCount(); ++i)
+        {
+            const auto* button = scene::nodeCast<scene::CButtonNode>(root->getChild(i));
+            if (!button || !button->isVisible())
+                continue;
+            // The button's look is the size its template gives it.
+            const scene::CControlNode* look = filledTemplateRoot(button);
+            if (const SBox box = boxAt(button->getPosition(), (look ? look : button)->getBounds()); !box.empty())
+                avoid.push_back(box);
+        }
+    if (isBuildMenuOpen())
+        if (const scene::CBaseNode* menu = hudChild("active_panel"))
+            avoid.push_back(boxAt(menu->getPosition(), menu->getBounds()));
+    if (avoid.empty())
+        return;
+    for (const char* name : {"focus_bubble", "bubble", "del_bubble"})
+    {
+        scene::CBaseNode* bubble = hudChild(name);
+        if (!bubble || !bubble->isVisible())
+            continue;
+        const SBox box = drawnBox(bubble);
+        f32 dx = 0, dy = 0;
+        if (!box.empty() && clearingOffset(box, avoid, dx, dy))
+            bubble->setPosition(bubble->getPosition() + core::vector3df(dx, dy, 0));
+    }
+}
+
+scene::CBaseNode* GGamePlayScene::lockedEntryAt(s32 x, s32 y) const
+{
+    if (!isBuildMenuOpen())
+        return nullptr;
+    scene::CBaseNode* panel = hudChild("active_panel");
+    const core::vector3df point = toScenePoint(x, y);
+    for (const SBuildButton& entry : kBuildButtons)
+    {
+        scene::CBaseNode* sign = child(panel, entry.closedSign);
+        scene::CBaseNode* button = child(panel, entry.button);
+        if (!sign || !sign->isVisible() || !button)
+            continue;
+        const SBox box = boxAt(panel->getPosition() + button->getPosition(), button->getBounds());
+        if (point.x >= box.left && point.x < box.right && point.y >= box.top && point.y < box.bottom)
+            return button;
+    }
+    return nullptr;
+}
+
+void GGamePlayScene::showLockedEntry(scene::CBaseNode* button)
+{
+    scene::CBaseNode* bubble = child(hudChild("active_panel"), "bubble");
+    m_lockedEntryShown = button;
+    if (!bubble)
+        return;
+    const SBuildButton* entry = button ? findBuildButton(button->getName()) : nullptr;
+    if (!entry)
+    {
+        bubble->setVisible(false);
+        return;
+    }
+    hideChildren(bubble);
+    const core::vector3df at = button->getPosition() + core::vector3df(30, 10, 0);
+    bubble->setPosition(core::vector3df(at.x, at.y, entry->depth));
+    bubble->setVisible(true);
+    const char* key = m_tutorial ? m_tutorial->lockedBuildingKey(entry->kind) : "Build_locked";
+    if (scene::CTextNode* line = textChild(bubble, "title_mid"))
+    {
+        line->setWordWrap(true);
+        line->setText(dictionaryText(key));
+        line->wrapLines();
+        line->layoutGlyphs();
+        line->setVisible(true);
     }
 }
 

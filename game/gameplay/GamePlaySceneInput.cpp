@@ -167,7 +167,29 @@ bool GGamePlayScene::routeEventDown(s32 mode, CEvent* event)
             }
         }
     }
-    return GBaseScene::routeEventDown(mode, event);
+    // The build menu's locked entries answer the pointer themselves: their
+    // buttons are disabled, and a press on one must not close the menu.
+    if (event && !m_waitingForStart && event->isKindOf(CEventInputMouse::staticTypeId()))
+    {
+        const auto* mouse = static_cast<CEventInputMouse*>(event);
+        scene::CBaseNode* locked = lockedEntryAt(mouse->x, mouse->y);
+        const s32 type = event->getTypeId();
+        if (type == CEventInputMouseMove::staticTypeId() && locked != m_lockedEntryShown)
+            showLockedEntry(locked);
+        if (locked && type == CEventInputMouseLeftDown::staticTypeId())
+            return true;
+        if (locked && type == CEventInputMouseLeftUp::staticTypeId())
+        {
+            logLine(core::stringc("a press on the locked ") + locked->getName().getText() + " is answered", LOG_INFO);
+            playCue(SoundCueIds::NeedResource);
+            showLockedEntry(locked);
+            return true;
+        }
+    }
+    const bool taken = GBaseScene::routeEventDown(mode, event);
+    if (event && event->getTypeId() == CEventInputMouseLeftDown::staticTypeId())
+        m_pressOnControl = taken;
+    return taken;
 }
 
 bool GGamePlayScene::onMouseLeftDown(CEventInputMouseLeftDown* event)
@@ -193,7 +215,11 @@ bool GGamePlayScene::onMouseLeftUp(CEventInputMouseLeftUp* event)
         m_startPressBegun = false;
         return true;
     }
-    if (m_tutorial)
+    // A release whose press went down on a control ("Menu", "Hints off") is
+    // that control's: the dialog's line stays on screen to be read.
+    const bool pressOnControl = m_pressOnControl;
+    m_pressOnControl = false;
+    if (m_tutorial && !pressOnControl)
     {
         bool panelShown = false;
         for (const char* name : {"tutorial", "tutorial_right", "artef_panel"})

@@ -195,6 +195,8 @@ bool GGamePlayScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
                 manager->play(SoundCueIds::Panel, false, 0);
             refreshBuildMenus();
             setObjectsEnabled(false);
+            // The place's own bubble goes: the menu opened there says the rest.
+            building->setFocused(false);
         }
         building->setSelected(true);
         m_selectedBuilding = building;

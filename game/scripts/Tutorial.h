@@ -90,6 +90,9 @@ public:
     // Whether the script may still send enemies onto the map; a level whose
     // script knows it never will again answers false.
     virtual bool mayStillSendEnemies() const { return true; }
+    // The dictionary key of what opens a build menu entry the level does
+    // not offer (a `BuildingKind`): by default, nothing in this land does.
+    virtual const char* lockedBuildingKey(ketra::s32) const { return "Build_locked"; }
     // The script sends enemies only while fewer than this many stand on the
     // map; 0 for a script that sends them whatever stands.
     virtual ketra::u32 enemiesComeWhileFewerThan() const { return 0; }

@@ -26,6 +26,8 @@ void QXTutorial_level1::init(GGamePlayScene* playScene)
     fieldArrow = arrowTarget(field(0), 50, 20);
     mineArrow = arrowTarget(field(2), 40, 10);
     buildArrow = arrowTarget(building(0), 40, 10);
+    woodArrow = arrowTarget(pickup(4), 15, 0);
+    boxArrow = arrowTarget(mapObject<GObjectNode>(0), 30, 0);
     startDialog("teacher", "worker");
 }
 
@@ -35,6 +37,11 @@ void QXTutorial_level1::setFarmButton(bool on) const
         graph->farmButton = on;
     if (scene)
         scene->refreshBuildMenus();
+}
+
+const char* QXTutorial_level1::lockedBuildingKey(s32 kind) const
+{
+    return kind == BK_FARM ? "Build_locked_box" : QXSteppedLevelScript::lockedBuildingKey(kind);
 }
 
 void QXTutorial_level1::afterSteps()
@@ -51,10 +58,27 @@ void QXTutorial_level1::runStep()
     switch (TutorialStep)
     {
     case 3:
-    case 9:
-    case 11:
-        // Steps that only lead on to the next one.
+        // A step that only leads on to the next one.
         goToStep(TutorialStep + 1);
+        break;
+    case 9:
+        // The scroll read, the wood pile on the road is next: the player is
+        // not left to find it alone.
+        goToStep(10);
+        if (!isPickupGone(4))
+        {
+            hint("Monolog1_2");
+            pointArrow(woodArrow, "big_work");
+        }
+        break;
+    case 11:
+        // Then the second basket and the box it pays for.
+        goToStep(12);
+        if (!isCleared(0))
+        {
+            hint("Monolog1_3");
+            pointArrow(boxArrow, "big_work");
+        }
         break;
     case 1:
         goToStep(2);
@@ -104,6 +128,7 @@ void QXTutorial_level1::runStep()
             break;
         goToStep(13);
         hideHints();
+        hideArrow();
         // Only a first reveal: the check after the steps may have shown the
         // artefact long ago, and it may be taken by now.
         if (!pickupRevealed)

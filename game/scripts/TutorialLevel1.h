@@ -23,6 +23,8 @@ public:
     // SE_ALTAR_CHARGED, the first time only: hints at the
     // rain altar and the field, and the level goes on at step 15.
     void onEvent(ketra::s32 code) override;
+    // The farm opens with the box.
+    const char* lockedBuildingKey(ketra::s32 kind) const override;
 
     bool isWaitingForAltar() const { return !altarCharged; }
     bool isPickupRevealPending() const { return !pickupRevealed; }
@@ -41,6 +43,8 @@ private:
     ketra::core::vector3df fieldArrow;
     ketra::core::vector3df mineArrow;
     ketra::core::vector3df buildArrow;
+    ketra::core::vector3df woodArrow;
+    ketra::core::vector3df boxArrow;
     ketra::u32 goldAtStep17 = 0;
 };
 } // namespace game

@@ -182,6 +182,14 @@ void GLevelResultsScene::showResults()
     }
     else
         setChildText(root, "EnemiesText", core::stringw(m_enemiesKilled));
+    // The shown rows follow one another: a hidden row leaves no gap.
+    if (m_buildingsBuilt == 0 && m_enemiesKilled != 0)
+    {
+        scene::CBaseNode* slot = child(root, "Buildings");
+        for (const char* name : {"Enemies", "EnemiesText"})
+            if (scene::CBaseNode* row = child(root, name); row && slot)
+                row->setPosition(core::vector3df(row->getPosition().x, slot->getPosition().y, row->getPosition().z));
+    }
 
     scene::CBaseNode* medal = child(root, "medal");
     showChild(medal, "gold", false);

@@ -727,6 +727,8 @@ bool CLevelRunner::pressAsPlayer(scene::CBaseNode* node, const std::string& what
     const bool buttonEvents = !handedOn || !engine.taker || engine.taker == shown;
     if (buttonEvents)
         sendMouse(27, x, y);
+    if (handedOn && buttonEvents && m_scene)
+        m_scene->pressTakenByControl();
     if (handedOn && control->getPressMode() != 2)
     {
         control->setPressed(true);
@@ -1683,6 +1685,7 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
         end.set("started", level->isEndStarted());
         end.set("timer", level->getEndTimer());
         end.set("enemiesLeft", level->getEnemiesLeftAtEnd());
+        end.set("enemiesBeaten", level->getEnemiesBeaten());
         end.set("finalPicturePending", level->isFinalPicturePending());
         end.set("resultsOpened", level->isResultsOpened());
         end.set("waited", level->getEndWaitMs());

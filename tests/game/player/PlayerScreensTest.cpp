@@ -1,7 +1,8 @@
 // The real program on the built data, on an X display of the test's own:
 // screens opened over other screens, used as a person uses them.  The
-// achievements over the map; in the first level, the game menu by Escape
-// and by the HUD's menu button, then its restart and quit confirmations.
+// achievements over the map; in the first level, the game menu by the HUD's
+// menu button over the teaching dialog (whose line stays), by Escape and by
+// the menu button again, then its restart and quit confirmations.
 // Every click rests on its target first, and every dialog is seen by its
 // own pixels at the button that is clicked next (screenshots in
 // player_shots/).
@@ -12,7 +13,9 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "tests/game/player/LevelOneScreen.h"
 #include "tests/game/player/PlayerSession.h"
 
 using namespace game::test;
@@ -149,6 +152,27 @@ TEST_F(PlayerScreens, ScreensOverTheMapAndTheLevelAreDrawnAboveItAndAnswerTheirO
     ASSERT_TRUE(clickTo(nodeOnScreen("MainMenuScene.kscn", "GameButton"), mainMenu, mapScreen, "screens-2-map.png", 120)) << "the map never showed";
     ASSERT_TRUE(clickTo(nodeOnScreen("MapScene.kscn", "AchivmentsButton"), mapScreen, achievementsOverMap, "screens-3-achievements.png"))
         << "the achievements were not drawn over the map";
+    // The artefacts' page of a player who found none: each of the five
+    // places shows its outline (the brown of its dashed rim over the
+    // parchment, counted in the place's own square).
+    std::vector<SNodeBox> places;
+    for (const char* artefact : {"sun", "rain", "wind", "lightning", "snow"})
+        places.push_back(nodeOnScreen("AchivmentsScene.kscn", std::string("2_flag/") + artefact + "_place"));
+    const auto placesShown = [&places](const SScreenShot& s) {
+        for (const SNodeBox& place : places)
+        {
+            int rim = 0;
+            for (int y = place.y; y < place.y + place.height; ++y)
+                for (int x = place.x; x < place.x + place.width; ++x)
+                    rim += s.red(x, y) >= 150 && s.red(x, y) <= 195 && s.green(x, y) >= 115 && s.green(x, y) <= 155 &&
+                           s.blue(x, y) >= 70 && s.blue(x, y) <= 120;
+            if (rim < 200)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(clickTo(nodeOnScreen("AchivmentsScene.kscn", "2"), achievementsOverMap, placesShown, "screens-3b-artefact-places.png"))
+        << "the artefacts' page shows no places to fill";
     ASSERT_TRUE(clickTo(nodeOnScreen("AchivmentsScene.kscn", "BackButton"), achievementsOverMap, mapScreen, "screens-4-map.png"))
         << "the achievements' Back did not return";
 
@@ -156,6 +180,14 @@ TEST_F(PlayerScreens, ScreensOverTheMapAndTheLevelAreDrawnAboveItAndAnswerTheirO
     // clicked through to the first hint.
     ASSERT_TRUE(clickTo(nodeOnScreen("MapScene.kscn", "PlayButton"), mapScreen, startCardScreen, "screens-5-card.png", 120)) << "the level never showed";
     ASSERT_TRUE(clickTo(nodeOnScreen("Interface.kscn", "start_panel/play_button"), startCardScreen, levelScreen, "screens-6-dialog.png")) << "the start card stayed";
+    // "Menu" pressed over the dialog's first line opens the game menu, and
+    // "Resume" finds the line still there: the press went to the button
+    // alone.
+    ASSERT_TRUE(seen(waitFor(leftBubble, 60), "screens-6a-first-line.png")) << "the dialog's first line never showed";
+    ASSERT_TRUE(clickTo(nodeOnScreen("Interface.kscn", "menu_button"), leftBubble, gameMenu, "screens-6b-menu-over-dialog.png"))
+        << "the menu button showed no menu over the dialog";
+    ASSERT_TRUE(clickTo(nodeOnScreen("GameMenuScene.kscn", "ResumeButton"), gameMenu, leftBubble, "screens-6c-line-kept.png"))
+        << "the dialog's first line was passed by the press on Menu";
     // (one click a line)
     ASSERT_TRUE(clickTo(683, 250, levelScreen, hintPanelScreen, "screens-7-hint.png", 60, std::chrono::milliseconds(600)))
         << "the dialog never gave way to the hint";

@@ -15,6 +15,7 @@
 #include "engine/io/ProfileManager.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SpriteNode.h"
 #include "game/shell/AchivmentsScene.h"
 #include "game/shell/GameController.h"
 #include "game/shell/IntroScene.h"
@@ -427,6 +428,23 @@ TEST(AchievementsOnBuiltData, TheRealPointerOverAMedalShowsItsTarget)
     ASSERT_TRUE(game.nodeCentre("Scene/1_flag/achiv_gold2", x, y));
     ASSERT_TRUE(game.press("Scene/2"));
     game.advance(500);
+    // A new player has found no artefact: the page shows the five places
+    // still to fill, each outline drawn where its artefact will stand,
+    // beneath it.
+    for (const char* artefact : kArtefacts)
+    {
+        const std::string path = std::string("Scene/2_flag/") + artefact;
+        EXPECT_FALSE(game.isVisible(path)) << artefact;
+        EXPECT_TRUE(game.isVisible(path + "_place")) << artefact;
+        const scene::CBaseNode* found = game.findNode(path);
+        const auto* place = scene::nodeCast<scene::CSpriteNode>(game.findNode(path + "_place"));
+        ASSERT_TRUE(found && place) << artefact;
+        EXPECT_NE(place->getAtlasTexture(), nullptr) << artefact;
+        EXPECT_EQ(place->getPosition().x, found->getPosition().x) << artefact;
+        EXPECT_EQ(place->getPosition().y, found->getPosition().y) << artefact;
+        EXPECT_EQ(place->getBounds(), found->getBounds()) << artefact;
+        EXPECT_LT(place->getPosition().z, found->getPosition().z) << artefact;
+    }
     game.mouseMove(static_cast<s32>(x), static_cast<s32>(y));
     game.advance(500);
     EXPECT_FALSE(game.isVisible("Scene/1_flag/bubble"));

@@ -58,9 +58,9 @@ public:
 
 const int kMedalImages[] = {8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26};
 
-std::string resultText(const std::string& name)
+std::string resultText(const std::string& name, const std::string& at = "0;0;1")
 {
-    return menu::node("TextNode", menu::props(name, "0;0;1", "200;30;0"));
+    return menu::node("TextNode", menu::props(name, at, "200;30;0"));
 }
 
 std::string sprite(const std::string& name, const std::string& at = "0;0;1", bool visible = true)
@@ -75,8 +75,9 @@ std::string resultsScene()
     for (int i = 0; i < 6; ++i)
         slots += sprite("slot" + std::to_string(i), std::to_string(i * 70) + ";0;1");
     return menu::scene("GLevelResultsScene", "Results",
-                       resultText("LevelCompleteText") + resultText("TimeText") + resultText("ResourceText") + resultText("BuildingsText") +
-                           resultText("EnemiesText") + resultText("Buildings") + resultText("Enemies") + resultText("Award") +
+                       resultText("LevelCompleteText") + resultText("TimeText") + resultText("ResourceText", "733;372;1") +
+                           resultText("BuildingsText", "733;408;1") + resultText("EnemiesText", "733;444;1") +
+                           resultText("Buildings", "433;408;1") + resultText("Enemies", "433;444;1") + resultText("Award") +
                            menu::node("BaseNode", menu::props("medal", "0;0;1", "64;64;0"),
                                       sprite("gold", "0;0;1", false) + sprite("silver", "0;0;1", false) +
                                           sprite("bronze", "0;0;1", false)) +
@@ -272,6 +273,19 @@ TEST_F(LevelResults, ResultsRecordTheMedalTheCountersAndTheNextLevel)
         {
             EXPECT_EQ(game.text("Scene/EnemiesText"), std::to_string(c.enemies));
         }
+        // The shown rows follow one another a row apart: a hidden row leaves
+        // no gap, and each figure stands on its row.
+        const float rowStep =
+            game.findNode("Scene/BuildingsText")->getPosition().y - game.findNode("Scene/ResourceText")->getPosition().y;
+        float previous = game.findNode("Scene/ResourceText")->getPosition().y;
+        for (const char* row : {"Scene/Buildings", "Scene/Enemies"})
+            if (game.isVisible(row))
+            {
+                const float y = game.findNode(row)->getPosition().y;
+                EXPECT_EQ(y - previous, rowStep) << row;
+                EXPECT_EQ(game.findNode(std::string(row) + "Text")->getPosition().y, y) << row;
+                previous = y;
+            }
         EXPECT_EQ(game.text("Scene/ResourceText"), std::to_string(c.food + c.gold + 7));
         EXPECT_EQ(game.text("Scene/LevelCompleteText"), "Level " + std::to_string(c.level) + " complete!");
         // Milliseconds are cut, not rounded.
