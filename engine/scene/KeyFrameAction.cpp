@@ -404,6 +404,13 @@ void CKeyFrameAction::storeKeyValue(const STrack& track, const u32* words)
 [[gnu::always_inline]] inline void CKeyFrameAction::writeNodeVector(ETrackWrite write, const core::vector3df& v) const
 {
     CBaseNode* node = m_node;
+    // The position first: most animations move their node.
+    if (write == ETW_POSITION) [[likely]]
+    {
+        if (!sameVectorBits(v, node->getPosition()))
+            node->setPosition(v);
+        return;
+    }
     switch (write)
     {
         case ETW_POSITION:
@@ -622,18 +629,17 @@ bool CKeyFrameAction::update(u32 elapsedMs)
 {
     if (!m_node || !getScheduler() || elapsedMs == 0)
         return true;
-    if (stepLaidOut(elapsedMs))
+    if (stepLaidOut(elapsedMs, CPropertyContainer::getRevisionsOfAll()))
         return true;
     return step(elapsedMs);
 }
 
-[[gnu::always_inline]] inline bool CKeyFrameAction::stepLaidOut(u32 elapsedMs)
+[[gnu::always_inline]] inline bool CKeyFrameAction::stepLaidOut(u32 elapsedMs, u64 revisionsOfAll)
 {
     SPlayback& playback = m_playback;
     const u32 frame = static_cast<u32>(m_frameIndex);
     if (!playback.segments || frame >= playback.segmentCount)
         return false;
-    const u64 revisionsOfAll = CPropertyContainer::getRevisionsOfAll();
     if (playback.revisionsOfAll != revisionsOfAll) [[unlikely]]
     {
         // Some container changed: the working values are still those of
@@ -646,8 +652,13 @@ bool CKeyFrameAction::update(u32 elapsedMs)
     const f32 time = m_timeInFrame + m_speed * static_cast<f32>(elapsedMs);
     if (!(segment.length > time)) [[unlikely]]
         return crossLaidOut(time);
-    const u32 ms = toMilliseconds(time);
-    if (ms == 0 || ms >= segment.lengthMs)
+    // toMilliseconds, for a time below the segment's length (at most 2^32,
+    // so at most the float below it): a step within its first millisecond
+    // (or before the start) is left to step.
+    if (!(time >= 1.0f))
+        return false;
+    const u32 ms = static_cast<u32>(time);
+    if (ms >= segment.lengthMs)
         return false;
     m_timeInFrame = time;
     if (segment.curve == kHeldCurve)
@@ -733,7 +744,7 @@ bool CKeyFrameAction::crossLaidOut(f32 time)
     core::vector3df value;
     if (curve == 0)
         value.set(start[0] + change[0] * s, start[1] + change[1] * s, start[2] + change[2] * s);
-    else if (core::EasingTable::hasSampledFactor(curve) && segment.samples)
+    else if (segment.factored)
     {
         const f32 k = at.k;
         value.set(core::EasingTable::fromFactor(curve, k, start[0], change[0]),
@@ -831,6 +842,7 @@ void CKeyFrameAction::layOutAllSegments()
         if (segment.curve != kHeldCurve)
         {
             segment.samples = core::EasingTable::getSamples(segment.curve, segment.lengthMs);
+            segment.factored = segment.samples && core::EasingTable::hasSampledFactor(segment.curve);
             if (segment.curve != 0)
                 segment.easeThree = core::EasingTable::getThree(segment.curve);
         }
@@ -868,6 +880,8 @@ u32 CKeyFrameAction::runTasks(core::STaskEntry* entries, u32 count, core::STaskR
 {
     const u64 now = run.now;
     const core::ITaskScheduler* scheduler = run.scheduler;
+    // Only step's own calls (through stepQuietly) may change a container.
+    u64 revisionsOfAll = CPropertyContainer::getRevisionsOfAll();
     u32 n = 0;
     for (; n < count; ++n)
     {
@@ -890,8 +904,12 @@ u32 CKeyFrameAction::runTasks(core::STaskEntry* entries, u32 count, core::STaskR
             const u32 passed = elapsed > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<u32>(elapsed);
             // update, where it calls nothing outside the action and its
             // node; the rest goes through the scheduler's own call.
-            if (passed != 0 && !action->stepLaidOut(passed) && !action->stepQuietly(passed))
-                break;
+            if (passed != 0 && !action->stepLaidOut(passed, revisionsOfAll))
+            {
+                if (!action->stepQuietly(passed))
+                    break;
+                revisionsOfAll = CPropertyContainer::getRevisionsOfAll();
+            }
             entry.lastRun = now;
         }
         if (entry.counted->getReferenceCount() == 1)

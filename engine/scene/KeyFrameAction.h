@@ -169,6 +169,8 @@ private:
         u8 curve = 0;
         // The jump at its end goes back (a loop).
         bool loops = false;
+        // The curve's factor is in the samples (a sine curve sampled).
+        bool factored = false;
         // The segment's time (and the sine curves' factor) at each whole
         // millisecond, null for a held segment or one too long to sample;
         // the curve's function for three values, null for a linear or a
@@ -212,7 +214,8 @@ private:
     // ends in: what step does there, without its checks, calling nothing
     // that could release the action.  False, with nothing changed, for a
     // step that needs step.
-    bool stepLaidOut(u32 elapsedMs);
+    // revisionsOfAll is CPropertyContainer::getRevisionsOfAll().
+    bool stepLaidOut(u32 elapsedMs, u64 revisionsOfAll);
     // stepLaidOut's step that passes the end of its segment, to time.
     [[gnu::noinline]] bool crossLaidOut(f32 time);
     // A step through step's walk and playing alone, for a step that needs
