@@ -582,6 +582,17 @@ std::vector<u8> bits(const T& value)
     std::memcpy(out.data(), &value, sizeof value);
     return out;
 }
+
+// A matrix's elements and its identity flag, which follows them: the bytes
+// after the flag are padding, which a copy of a whole matrix brings along
+// from wherever it was built.
+std::vector<u8> bits(const core::matrix4& value)
+{
+    static_assert(sizeof(value.M) == 16 * sizeof(f32));
+    std::vector<u8> out(sizeof value.M + sizeof(bool));
+    std::memcpy(out.data(), &value, out.size());
+    return out;
+}
 } // namespace
 
 TEST_F(KeyFrameAction, PlaybackGivesTheValueObjectsResultsToTheBit)
