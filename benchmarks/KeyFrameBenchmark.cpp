@@ -196,9 +196,12 @@ void BM_FloorEasedValues(benchmark::State& st)
     }
     st.SetItemsProcessed(st.iterations() * count);
 }
-BENCHMARK(BM_FloorEasedValues)->Arg(1000);
+BENCHMARK(BM_FloorEasedValues)->Arg(1000)->Arg(10000);
 KETRA_FLOOR_RATIO("key-frame playback, 1000 nodes, one frame", "BM_KeyFramePlayback/1000", "BM_FloorEasedValues/1000",
                   0.7);
+// Beyond the caches: a figure to watch, held to the same goal.
+KETRA_FLOOR_RATIO("key-frame playback, 10,000 nodes, one frame", "BM_KeyFramePlayback/10000",
+                  "BM_FloorEasedValues/10000", 0.7);
 
 void BM_ReadKeyFrameState(benchmark::State& st)
 {

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace ketra::core
@@ -85,9 +88,15 @@ f32 expoInOut(f32 t, f32 b, f32 c)
     return c / 2.0f * (2.0f - exp2f32(-10.0f * (d - 1.0f))) + b;
 }
 
-f32 sineIn(f32 t, f32 b, f32 c) { return -c * std::cos(t * kHalfPi) + c + b; }
-f32 sineOut(f32 t, f32 b, f32 c) { return c * std::sin(t * kHalfPi) + b; }
-f32 sineInOut(f32 t, f32 b, f32 c) { return -c / 2.0f * (std::cos(kPi * t) - 1.0f) + b; }
+// The sine curves: a value of t alone from the math library (the factor),
+// then each pair's arithmetic on it.
+f32 sineInFactor(f32 t) { return std::cos(t * kHalfPi); }
+f32 sineOutFactor(f32 t) { return std::sin(t * kHalfPi); }
+f32 sineInOutFactor(f32 t) { return std::cos(kPi * t) - 1.0f; }
+
+f32 sineIn(f32 t, f32 b, f32 c) { return sineInFromFactor(sineInFactor(t), b, c); }
+f32 sineOut(f32 t, f32 b, f32 c) { return sineOutFromFactor(sineOutFactor(t), b, c); }
+f32 sineInOut(f32 t, f32 b, f32 c) { return sineInOutFromFactor(sineInOutFactor(t), b, c); }
 
 f32 circIn(f32 t, f32 b, f32 c) { return -c * (std::sqrt(1.0f - t * t) - 1.0f) + b; }
 f32 circOut(f32 t, f32 b, f32 c)
@@ -229,18 +238,18 @@ template <class Each>
         }
         case 16: // sineIn
         {
-            const f32 k = std::cos(t * kHalfPi);
-            return each([k](f32 b, f32 c) { return -c * k + c + b; });
+            const f32 k = sineInFactor(t);
+            return each([k](f32 b, f32 c) { return sineInFromFactor(k, b, c); });
         }
         case 17: // sineOut
         {
-            const f32 k = std::sin(t * kHalfPi);
-            return each([k](f32 b, f32 c) { return c * k + b; });
+            const f32 k = sineOutFactor(t);
+            return each([k](f32 b, f32 c) { return sineOutFromFactor(k, b, c); });
         }
         case 18: // sineInOut
         {
-            const f32 k = std::cos(kPi * t) - 1.0f;
-            return each([k](f32 b, f32 c) { return -c / 2.0f * k + b; });
+            const f32 k = sineInOutFactor(t);
+            return each([k](f32 b, f32 c) { return sineInOutFromFactor(k, b, c); });
         }
         case 19: // circIn
         {
@@ -351,5 +360,57 @@ f32 EasingTable::evaluate(u32 index, f32 t, f32 b, f32 c)
 {
     const EasingFunction f = get(index);
     return f ? f(t, b, c) : b;
+}
+
+namespace
+{
+// The tables made so far, by curve and length; never freed before the
+// program ends, so that the pointers handed out stay good.
+struct SSampleTables
+{
+    std::mutex lock;
+    std::map<std::pair<u32, u32>, std::unique_ptr<SEasingSample[]>> tables;
+};
+
+SSampleTables& sampleTables()
+{
+    static SSampleTables tables;
+    return tables;
+}
+
+f32 factorAt(u32 index, f32 t)
+{
+    switch (index)
+    {
+        case 16:
+            return sineInFactor(t);
+        case 17:
+            return sineOutFactor(t);
+        case 18:
+            return sineInOutFactor(t);
+        default:
+            return 0.0f;
+    }
+}
+} // namespace
+
+const SEasingSample* EasingTable::getSamples(u32 index, u32 lengthMs)
+{
+    if (index >= COUNT || lengthMs == 0 || lengthMs > kMaxSampledLength)
+        return nullptr;
+    SSampleTables& all = sampleTables();
+    const std::lock_guard<std::mutex> guard(all.lock);
+    std::unique_ptr<SEasingSample[]>& table = all.tables[{index, lengthMs}];
+    if (!table)
+    {
+        table = std::make_unique<SEasingSample[]>(lengthMs + 1);
+        const f32 length = static_cast<f32>(lengthMs);
+        for (u32 ms = 0; ms <= lengthMs; ++ms)
+        {
+            const f32 t = static_cast<f32>(ms) / length;
+            table[ms] = {t, factorAt(index, t)};
+        }
+    }
+    return table.get();
 }
 } // namespace ketra::core

@@ -400,6 +400,17 @@ inline void CBaseNode::concatenateWithParent2D(const CBaseNode& parent)
     r[5] = r13;
     m_absoluteDepth = r14;
     m_absoluteMatrixBehind = true;
+    m_identityChecked = false;
+}
+
+inline bool CBaseNode::absoluteMayBeIdentity() const
+{
+    if (!m_identityChecked)
+    {
+        m_identityPossible = mayBeIdentity(m_absolute2D);
+        m_identityChecked = true;
+    }
+    return m_identityPossible;
 }
 
 void CBaseNode::setSubtreeTransformOwed(bool owed)
@@ -425,7 +436,7 @@ void CBaseNode::followParentHidden()
     // gives the same bits whenever it is made, as long as the subtree is
     // unchanged (whatever changes it settles first) and the parent does
     // not move again (which comes back here).
-    if (!m_relativeDirty && !m_relativeIsIdentity && m_parent && !mayBeIdentity(m_parent->m_absolute2D))
+    if (!m_relativeDirty && !m_relativeIsIdentity && m_parent && !m_parent->absoluteMayBeIdentity())
     {
         if (!m_transformOwed)
             setSubtreeTransformOwed(true);
@@ -442,7 +453,7 @@ void CBaseNode::updateOwnAbsoluteTransformation()
     const CBaseNode* parentNode = m_parent;
     if (parentNode && !m_relativeIsIdentity) [[likely]]
     {
-        if (!mayBeIdentity(parentNode->m_absolute2D)) [[likely]]
+        if (!parentNode->absoluteMayBeIdentity()) [[likely]]
         {
             concatenateWithParent2D(*parentNode);
             m_transformDirty = false;
@@ -472,7 +483,7 @@ void CBaseNode::updateOwnAbsoluteAsWhole()
     else
     {
         CBaseNode& parentNode = *m_parent;
-        if (mayBeIdentity(parentNode.m_absolute2D) && parentNode.absoluteMatrix().isIdentity())
+        if (parentNode.absoluteMayBeIdentity() && parentNode.absoluteMatrix().isIdentity())
         {
             // The test has set the parent's flag.
             parentNode.m_absoluteMayBeFlagged = true;
@@ -501,6 +512,7 @@ void CBaseNode::updateOwnAbsoluteAsWhole()
                 r[5] = a[5];
                 m_absoluteDepth = parentNode.m_absoluteDepth;
                 m_absoluteMatrixBehind = true;
+                m_identityChecked = false;
             }
             else
             {

@@ -114,6 +114,12 @@ class CNodeWalkFields
     // texture behind it): listing and refreshing the node then read nothing
     // of the class's own fields.
     bool m_imageless : 1 = false;
+    // Whether the absolute transform's 2D elements may be the identity's
+    // (see CBaseNode::absoluteMayBeIdentity), and whether that was worked
+    // out since they were last written: every child refreshed under this
+    // node asks, the first one works it out.
+    mutable bool m_identityChecked : 1 = false;
+    mutable bool m_identityPossible : 1 = true;
     // Whether the elements of the absolute matrix that no 2D write touches
     // (2, 3, 6 to 11 and 15) hold the identity's, bit for bit.  Set
     // wherever the whole matrix is written.  Under a parent whose matrix is
@@ -198,6 +204,7 @@ class CNodeWalkFields
         m_absolute2D[5] = m[13];
         m_absoluteMatrixBehind = false;
         m_absoluteMayBeFlagged = true;
+        m_identityChecked = false;
         const auto bits = [m](u32 i) { return std::bit_cast<u32>(m[i]); };
         constexpr u32 kOne = std::bit_cast<u32>(1.0f);
         m_absoluteUpright = (bits(2) | bits(3) | bits(6) | bits(7) | bits(8) | bits(9) | bits(11)) == 0 &&
@@ -704,6 +711,10 @@ private:
     // The 2D product of the parent's absolute transform and the relative
     // one, into m_absoluteDepth and m_absolute2D.
     void concatenateWithParent2D(const CBaseNode& parent);
+    // Whether the absolute transform's 2D elements may be the identity's
+    // (the test that chooses the plain 2D product under this node), worked
+    // out once after they change.
+    bool absoluteMayBeIdentity() const;
     void copyStatesInto(CBaseNode* target) const;
     // The block of states a copy of this node may share instead of copies
     // of its own (null: the states are copied one by one).

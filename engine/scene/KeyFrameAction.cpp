@@ -210,7 +210,7 @@ void CKeyFrameAction::applyFrame(s32 k)
         {
             m_tracks[p].value = m_properties->getByIndex(p);
             m_tracksRevision = m_properties->getRevision();
-            m_segment.frame = -1; // it writes the old value object
+            m_playback.segments = nullptr; // they write the old value object
         }
         setNodeValue(p);
     }
@@ -404,6 +404,13 @@ void CKeyFrameAction::storeKeyValue(const STrack& track, const u32* words)
 [[gnu::always_inline]] inline void CKeyFrameAction::writeNodeVector(ETrackWrite write, const core::vector3df& v) const
 {
     CBaseNode* node = m_node;
+    // The position first: most animations move their node.
+    if (write == ETW_POSITION) [[likely]]
+    {
+        if (!sameVectorBits(v, node->getPosition()))
+            node->setPosition(v);
+        return;
+    }
     switch (write)
     {
         case ETW_POSITION:
@@ -622,121 +629,178 @@ bool CKeyFrameAction::update(u32 elapsedMs)
 {
     if (!m_node || !getScheduler() || elapsedMs == 0)
         return true;
-    if (stepInSegment(elapsedMs))
+    if (stepLaidOut(elapsedMs, CPropertyContainer::getRevisionsOfAll()))
         return true;
     return step(elapsedMs);
 }
 
-[[gnu::always_inline]] inline bool CKeyFrameAction::stepInSegment(u32 elapsedMs)
+[[gnu::always_inline]] inline bool CKeyFrameAction::stepLaidOut(u32 elapsedMs, u64 revisionsOfAll)
 {
-    SSegment& segment = m_segment;
-    if (segment.frame != m_frameIndex)
+    SPlayback& playback = m_playback;
+    const u32 frame = static_cast<u32>(m_frameIndex);
+    if (!playback.segments || frame >= playback.segmentCount)
         return false;
-    const u64 revisionsOfAll = CPropertyContainer::getRevisionsOfAll();
-    if (segment.revisionsOfAll != revisionsOfAll) [[unlikely]]
+    if (playback.revisionsOfAll != revisionsOfAll) [[unlikely]]
     {
         // Some container changed: the working values are still those of
         // the tracks as long as this one's revision stands.
-        if (m_properties->getRevision() != segment.revision)
+        if (m_properties->getRevision() != playback.revision)
             return false;
-        segment.revisionsOfAll = revisionsOfAll;
+        playback.revisionsOfAll = revisionsOfAll;
     }
+    const SSegment& segment = playback.segments[frame];
     const f32 time = m_timeInFrame + m_speed * static_cast<f32>(elapsedMs);
-    const u32 ms = toMilliseconds(time);
-    if (!(segment.length > time && ms != 0 && ms < segment.lengthMs))
+    if (!(segment.length > time)) [[unlikely]]
+        return crossLaidOut(time);
+    // toMilliseconds, for a time below the segment's length (at most 2^32,
+    // so at most the float below it): a step within its first millisecond
+    // (or before the start) is left to step.
+    if (!(time >= 1.0f))
+        return false;
+    const u32 ms = static_cast<u32>(time);
+    if (ms >= segment.lengthMs)
         return false;
     m_timeInFrame = time;
     if (segment.curve == kHeldCurve)
         return true; // the values of the key frame stay
-    playSegment(static_cast<f32>(ms) / segment.length);
+    playSegment(segment, ms);
     return true;
 }
 
-[[gnu::always_inline]] inline void CKeyFrameAction::playSegment(f32 s)
+bool CKeyFrameAction::crossLaidOut(f32 time)
 {
-    // What playTrack does for a colour and for vectors written directly.
-    const SSegment& segment = m_segment;
-    if (segment.tinted)
+    // advance over the segments: each one's end leads to the key frame it
+    // names, and the walk stops in the first segment that time does not
+    // pass.  A loop the action is to report, the last key frame (the end)
+    // and a second loop in one step (which advance shortens) are left to
+    // step.
+    const SPlayback& playback = m_playback;
+    const s32 before = m_frameIndex;
+    s32 frame = before;
+    bool looped = false;
+    do
+    {
+        const SSegment& passed = playback.segments[frame];
+        time -= passed.length;
+        if (passed.loops)
+        {
+            if (looped || m_running)
+                return false;
+            looped = true;
+        }
+        frame = passed.next;
+        if (static_cast<u32>(frame) >= playback.segmentCount)
+            return false;
+    } while (!(playback.segments[frame].length > time));
+    const SSegment& segment = playback.segments[frame];
+    const u32 ms = toMilliseconds(time);
+    if (ms >= segment.lengthMs)
+        return false;
+    // What step does there: the key frame's values on it, and at the start
+    // of a held segment reached from another; else the segment's curve.
+    if (ms == 0 || (segment.curve == kHeldCurve && frame != before))
+    {
+        if (!applySegmentStart(segment))
+            return false;
+    }
+    else if (segment.curve != kHeldCurve)
+        playSegment(segment, ms);
+    m_frameIndex = frame;
+    m_timeInFrame = time;
+    return true;
+}
+
+[[gnu::always_inline]] inline void CKeyFrameAction::playSegment(const SSegment& segment, u32 ms)
+{
+    // What playTrack does for a colour and for vectors written directly,
+    // at s = ms / length.
+    const SPlayback& playback = m_playback;
+    core::SEasingSample at;
+    if (segment.samples) [[likely]]
+        at = segment.samples[ms];
+    else
+        at.t = static_cast<f32>(ms) / segment.length;
+    if (playback.tinted)
     {
         // CPropertyDataColor::blend.
-        const video::SColor colour = video::SColor::blendChannels(segment.tintTo, segment.tintFrom, s);
-        segment.tintValue->value = colour;
+        const video::SColor colour = video::SColor::blendChannels(segment.tintTo, segment.tintFrom, at.t);
+        playback.tintValue->value = colour;
         writeNodeTint(colour);
     }
     // The first vector here, the others (rarer) apart.
-    if (segment.vectorCount == 0)
+    if (playback.vectorCount == 0)
         return;
-    playVector(segment.vectors[kSegmentVectors - 1], s);
-    if (segment.vectorCount > 1)
-        playMoreVectors(s);
+    playVector(segment, 0, at);
+    if (playback.vectorCount > 1)
+        playMoreVectors(segment, at);
 }
 
-[[gnu::always_inline]] inline void CKeyFrameAction::playVector(const SSegmentVector& vector, f32 s)
+[[gnu::always_inline]] inline void CKeyFrameAction::playVector(const SSegment& segment, u32 n, core::SEasingSample at)
 {
-    const f32* start = vector.start;
-    const f32* change = vector.change;
+    const f32* start = segment.vectors[n];
+    const f32* change = start + 3;
+    const u32 curve = segment.curve;
+    const f32 s = at.t;
     core::vector3df value;
-    if (m_segment.curve == 0)
+    if (curve == 0)
         value.set(start[0] + change[0] * s, start[1] + change[1] * s, start[2] + change[2] * s);
+    else if (segment.factored)
+    {
+        const f32 k = at.k;
+        value.set(core::EasingTable::fromFactor(curve, k, start[0], change[0]),
+                  core::EasingTable::fromFactor(curve, k, start[1], change[1]),
+                  core::EasingTable::fromFactor(curve, k, start[2], change[2]));
+    }
     else
     {
         f32 eased[3];
-        m_segment.easeThree(s, start, change, eased);
+        segment.easeThree(s, start, change, eased);
         value.set(eased[0], eased[1], eased[2]);
     }
-    vector.value->value = value;
-    writeNodeVector(vector.write, value);
+    m_playback.vectorValues[n]->value = value;
+    writeNodeVector(m_playback.vectorWrites[n], value);
 }
 
-bool CKeyFrameAction::applySegmentStart()
+bool CKeyFrameAction::applySegmentStart(const SSegment& segment)
 {
     // applyFrame stores a key value in place only in a working value that
     // the container and the track alone hold.
-    const SSegment& segment = m_segment;
-    if (segment.tinted && segment.tintValue->getReferenceCount() != 2)
+    const SPlayback& playback = m_playback;
+    if (playback.tinted && playback.tintValue->getReferenceCount() != 2)
         return false;
-    for (u32 n = 0; n < segment.vectorCount; ++n)
-        if (segment.vectors[kSegmentVectors - 1 - n].value->getReferenceCount() != 2)
+    for (u32 n = 0; n < playback.vectorCount; ++n)
+        if (playback.vectorValues[n]->getReferenceCount() != 2)
             return false;
-    if (segment.tinted)
+    if (playback.tinted)
     {
         const video::SColor tint(segment.tintWord);
-        segment.tintValue->value = tint;
+        playback.tintValue->value = tint;
         writeNodeTint(tint);
     }
-    for (u32 n = 0; n < segment.vectorCount; ++n)
+    for (u32 n = 0; n < playback.vectorCount; ++n)
     {
-        const SSegmentVector& vector = segment.vectors[kSegmentVectors - 1 - n];
-        const core::vector3df value(vector.start[0], vector.start[1], vector.start[2]);
-        vector.value->value = value;
-        writeNodeVector(vector.write, value);
+        const f32* start = segment.vectors[n];
+        const core::vector3df value(start[0], start[1], start[2]);
+        playback.vectorValues[n]->value = value;
+        writeNodeVector(playback.vectorWrites[n], value);
     }
     return true;
 }
 
-void CKeyFrameAction::playMoreVectors(f32 s)
+void CKeyFrameAction::playMoreVectors(const SSegment& segment, core::SEasingSample at)
 {
-    for (u32 n = 1; n < m_segment.vectorCount; ++n)
-        playVector(m_segment.vectors[kSegmentVectors - 1 - n], s);
+    for (u32 n = 1; n < m_playback.vectorCount; ++n)
+        playVector(segment, n, at);
 }
 
-void CKeyFrameAction::layOutSegment()
+void CKeyFrameAction::layOutAllSegments()
 {
-    SSegment& segment = m_segment;
-    segment.frame = -1;
-    const u32 following = static_cast<u32>(m_frameIndex + 1);
-    if (!m_tracksDirect || following >= m_timings.size() || !tracksReady())
+    SPlayback& playback = m_playback;
+    const u32 count = m_timings.size();
+    if (!m_tracksDirect || count < 2 || !tracksReady())
         return;
-    const SFrameTiming& timing = m_timings[following];
-    segment.lengthMs = timing.t;
-    segment.length = static_cast<f32>(timing.t);
-    segment.curve = timing.i < 0 || timing.i > 30 ? kHeldCurve : static_cast<u8>(timing.i);
-    segment.tinted = false;
-    segment.vectorCount = 0;
-    segment.revision = m_tracksRevision;
-    segment.revisionsOfAll = CPropertyContainer::getRevisionsOfAll();
-    const u32 stride = m_valueStride;
-    const u32* run = m_keyValues.pointer() + static_cast<u32>(m_frameIndex) * stride;
+    playback.tinted = false;
+    playback.vectorCount = 0;
     u32 written = 0; // a bit per ETrackWrite
     for (const STrack& track : m_tracks)
     {
@@ -748,36 +812,76 @@ void CKeyFrameAction::layOutSegment()
         if (written & bit)
             return; // a property with two tracks: step plays them in order
         written |= bit;
-        const u32* a = run + track.offset;
-        const u32* b = a + stride;
         if (track.kind == ETK_COLOR)
         {
-            segment.tinted = true;
-            segment.tintValue = static_cast<CPropertyDataColor*>(track.value.get());
-            segment.tintWord = a[0];
-            segment.tintFrom = video::SColor::SChannels(video::SColor(a[0]));
-            segment.tintTo = video::SColor::SChannels(video::SColor(b[0]));
+            playback.tinted = true;
+            playback.tintValue = static_cast<CPropertyDataColor*>(track.value.get());
             continue;
         }
-        SSegmentVector& vector = segment.vectors[kSegmentVectors - 1 - segment.vectorCount++];
-        vector.write = track.write;
-        vector.value = static_cast<CPropertyDataVector3d*>(track.value.get());
-        for (u32 c = 0; c < 3; ++c)
+        const u32 n = playback.vectorCount++;
+        playback.vectorValues[n] = static_cast<CPropertyDataVector3d*>(track.value.get());
+        playback.vectorWrites[n] = track.write;
+    }
+    const u32 stride = m_valueStride;
+    m_segments.set_used(count - 1);
+    for (u32 k = 0; k + 1 < count; ++k)
+    {
+        SSegment& segment = m_segments[k];
+        segment = SSegment();
+        const SFrameTiming& timing = m_timings[k + 1];
+        segment.lengthMs = timing.t;
+        segment.length = static_cast<f32>(timing.t);
+        segment.curve = timing.i < 0 || timing.i > 30 ? kHeldCurve : static_cast<u8>(timing.i);
+        // advance's step over the segment's end.
+        segment.next = static_cast<s32>(k + 1);
+        if (timing.g >= 0 && timing.g < static_cast<s32>(count))
         {
-            const f32 from = std::bit_cast<f32>(a[c]);
-            vector.start[c] = from;
-            vector.change[c] = std::bit_cast<f32>(b[c]) - from;
+            segment.loops = timing.g < segment.next;
+            segment.next = timing.g;
+        }
+        if (segment.curve != kHeldCurve)
+        {
+            segment.samples = core::EasingTable::getSamples(segment.curve, segment.lengthMs);
+            segment.factored = segment.samples && core::EasingTable::hasSampledFactor(segment.curve);
+            if (segment.curve != 0)
+                segment.easeThree = core::EasingTable::getThree(segment.curve);
+        }
+        const u32* run = m_keyValues.pointer() + k * stride;
+        u32 vector = 0;
+        for (const STrack& track : m_tracks)
+        {
+            const u32* a = run + track.offset;
+            const u32* b = a + stride;
+            if (track.kind == ETK_COLOR)
+            {
+                segment.tintWord = a[0];
+                segment.tintFrom = video::SColor::SChannels(video::SColor(a[0]));
+                segment.tintTo = video::SColor::SChannels(video::SColor(b[0]));
+            }
+            else if (track.kind == ETK_VECTOR3D)
+            {
+                f32* values = segment.vectors[vector++];
+                for (u32 c = 0; c < 3; ++c)
+                {
+                    const f32 from = std::bit_cast<f32>(a[c]);
+                    values[c] = from;
+                    values[3 + c] = std::bit_cast<f32>(b[c]) - from;
+                }
+            }
         }
     }
-    segment.easeThree =
-        segment.curve != 0 && segment.curve != kHeldCurve ? core::EasingTable::getThree(segment.curve) : nullptr;
-    segment.frame = m_frameIndex;
+    playback.revision = m_tracksRevision;
+    playback.revisionsOfAll = CPropertyContainer::getRevisionsOfAll();
+    playback.segmentCount = count - 1;
+    playback.segments = m_segments.const_pointer();
 }
 
 u32 CKeyFrameAction::runTasks(core::STaskEntry* entries, u32 count, core::STaskRun& run)
 {
     const u64 now = run.now;
     const core::ITaskScheduler* scheduler = run.scheduler;
+    // Only step's own calls (through stepQuietly) may change a container.
+    u64 revisionsOfAll = CPropertyContainer::getRevisionsOfAll();
     u32 n = 0;
     for (; n < count; ++n)
     {
@@ -800,8 +904,12 @@ u32 CKeyFrameAction::runTasks(core::STaskEntry* entries, u32 count, core::STaskR
             const u32 passed = elapsed > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<u32>(elapsed);
             // update, where it calls nothing outside the action and its
             // node; the rest goes through the scheduler's own call.
-            if (passed != 0 && !action->stepInSegment(passed) && !action->stepQuietly(passed))
-                break;
+            if (passed != 0 && !action->stepLaidOut(passed, revisionsOfAll))
+            {
+                if (!action->stepQuietly(passed))
+                    break;
+                revisionsOfAll = CPropertyContainer::getRevisionsOfAll();
+            }
             entry.lastRun = now;
         }
         if (entry.counted->getReferenceCount() == 1)
@@ -835,20 +943,20 @@ bool CKeyFrameAction::stepQuietly(u32 elapsedMs)
     const u32 ms = toMilliseconds(time);
     // What follows applies the key frame (on it, or at the start of a held
     // segment), or plays an eased or linear segment past its start: the
-    // segment laid out first does either as step's own calls would, bit for
-    // bit.
+    // segments laid out do either as step's own calls would, bit for bit.
     const bool atKeyFrame = ms == 0 || (timing.i == -1 && m_frameIndex != before);
     if (atKeyFrame || (timing.i >= 0 && timing.i <= 30 && ms < timing.t))
     {
-        layOutSegment();
-        if (m_segment.frame == m_frameIndex)
+        layOutSegments();
+        if (m_playback.segments && static_cast<u32>(m_frameIndex) < m_playback.segmentCount)
         {
+            const SSegment& segment = m_playback.segments[m_frameIndex];
             if (!atKeyFrame)
             {
-                playSegment(static_cast<f32>(ms) / m_segment.length);
+                playSegment(segment, ms);
                 return true;
             }
-            if (applySegmentStart())
+            if (applySegmentStart(segment))
                 return true;
         }
     }
@@ -856,7 +964,7 @@ bool CKeyFrameAction::stepQuietly(u32 elapsedMs)
         applyFrame(m_frameIndex);
     else
         interpolate(m_frameIndex, ms);
-    layOutSegment();
+    layOutSegments();
     return true;
 }
 
@@ -904,7 +1012,7 @@ bool CKeyFrameAction::step(u32 elapsedMs)
     if (!result && m_running && getScheduler())
         result = true;
     if (result)
-        layOutSegment();
+        layOutSegments();
     return result;
 }
 

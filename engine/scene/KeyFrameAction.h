@@ -149,63 +149,75 @@ private:
         ETrackWrite write = ETW_SETTER;
     };
 
-    // A vector of the transform in the segment being played.
-    struct SSegmentVector
-    {
-        // The working value (its track holds it).
-        CPropertyDataVector3d* value = nullptr;
-        // Each component's start and change (end - start).
-        f32 start[3] = {};
-        f32 change[3] = {};
-        ETrackWrite write = ETW_SETTER;
-    };
     static constexpr u32 kSegmentVectors = 3;
 
-    // The segment being played, laid out as a step inside it reads it:
-    // every mapped track is written directly (the tint and the vectors of
-    // the transform) and each of those properties has one track at most,
-    // so the tracks may be played in any order.  A step then reads the
-    // action alone and writes the working values and the node.  What a
-    // step reads lies together and ends next to the action's reference
-    // count: the vectors are filled from the last.
+    // A segment laid out, from the key frame it starts at to the next, as
+    // a step inside it reads it: every mapped track is written directly
+    // (the tint and the vectors of the transform) and each of those
+    // properties has one track at most, so the tracks may be played in any
+    // order.  The segments of an animation are laid out together, once:
+    // crossing a key frame moves to the next one.
     struct SSegment
     {
-        // Vector n of vectorCount is vectors[kSegmentVectors - 1 - n].
-        SSegmentVector vectors[kSegmentVectors];
-        // The tint's working value (its track holds it) and its two ends,
-        // taken apart.
-        CPropertyDataColor* tintValue = nullptr;
+        // The next key frame's time.
+        f32 length = 0.0f;
+        u32 lengthMs = 0;
+        // The key frame playback goes on from once the segment's end is
+        // passed: the next one, or where that one's jump leads.
+        s32 next = 0;
+        // The curve, 0..30; kHeldCurve: the values of the key frame stay.
+        u8 curve = 0;
+        // The jump at its end goes back (a loop).
+        bool loops = false;
+        // The curve's factor is in the samples (a sine curve sampled).
+        bool factored = false;
+        // The segment's time (and the sine curves' factor) at each whole
+        // millisecond, null for a held segment or one too long to sample;
+        // the curve's function for three values, null for a linear or a
+        // held segment.
+        const core::SEasingSample* samples = nullptr;
+        core::EasingThreeFunction easeThree = nullptr;
+        // The tint's two ends, taken apart, and the tint of the key frame
+        // the segment starts at.
         video::SColor::SChannels tintFrom;
         video::SColor::SChannels tintTo;
-        // The tint of the key frame the segment starts at.
         u32 tintWord = 0;
-        // The curve's function for three values; null for a linear or a
-        // held segment.
-        core::EasingThreeFunction easeThree = nullptr;
+        // Per vector of the playback: its start (x, y, z) and its change
+        // (end - start).
+        f32 vectors[kSegmentVectors][6] = {};
+    };
+
+    // What every laid-out segment writes: the working values (their
+    // tracks hold them) and where they go on the node.
+    struct SPlayback
+    {
+        // The segments laid out, one per key frame but the last; null when
+        // they are to be laid out again.
+        const SSegment* segments = nullptr;
+        CPropertyDataColor* tintValue = nullptr;
+        CPropertyDataVector3d* vectorValues[kSegmentVectors] = {};
         // The container's revision the tracks were made for, and the count
         // of every container's revisions when that was last seen to hold.
         u64 revisionsOfAll = 0;
         u32 revision = 0;
-        // The key frame the segment starts at; -1: none laid out.
-        s32 frame = -1;
-        // The next key frame's time.
-        u32 lengthMs = 0;
-        f32 length = 0.0f;
-        // The curve, 0..30; kHeldCurve: the values of the key frame stay.
-        u8 curve = 0;
-        bool tinted = false;
+        u32 segmentCount = 0;
+        ETrackWrite vectorWrites[kSegmentVectors] = {};
         u8 vectorCount = 0;
+        bool tinted = false;
     };
     static constexpr u8 kHeldCurve = 0xFF;
 
     // The whole of a step of update: walking the key frames, applying or
     // interpolating, the end and the end report.
     [[gnu::noinline]] bool step(u32 elapsedMs);
-    // A step that stays inside the segment laid out, past its start: what
-    // step does there, without its checks, calling nothing that could
-    // release the action.  False, with nothing changed, for a step that
-    // needs step.
-    bool stepInSegment(u32 elapsedMs);
+    // A step through the segments laid out, past the start of the one it
+    // ends in: what step does there, without its checks, calling nothing
+    // that could release the action.  False, with nothing changed, for a
+    // step that needs step.
+    // revisionsOfAll is CPropertyContainer::getRevisionsOfAll().
+    bool stepLaidOut(u32 elapsedMs, u64 revisionsOfAll);
+    // stepLaidOut's step that passes the end of its segment, to time.
+    [[gnu::noinline]] bool crossLaidOut(f32 time);
     // A step through step's walk and playing alone, for a step that needs
     // nothing else: every track written directly, not ending the action,
     // not reporting a loop.  It then calls nothing outside the action and
@@ -215,22 +227,27 @@ private:
     // stepped in one loop as long as each step calls nothing outside the
     // action and its node.
     static u32 runTasks(core::STaskEntry* entries, u32 count, core::STaskRun& run);
-    // The segment's tracks at fraction s of it.
-    void playSegment(f32 s);
-    void playVector(const SSegmentVector& vector, f32 s);
-    [[gnu::noinline]] void playMoreVectors(f32 s);
-    // applyFrame of the key frame the segment laid out starts at, where
-    // applyFrame would store the key values in the working values in place
-    // and write them directly; false, with nothing changed, elsewhere.
-    bool applySegmentStart();
-    // Lays out the segment that starts at the current key frame, when its
-    // tracks are all written directly, one per property; else none.
-    void layOutSegment();
+    // The segment's tracks ms milliseconds into it.
+    void playSegment(const SSegment& segment, u32 ms);
+    void playVector(const SSegment& segment, u32 n, core::SEasingSample at);
+    [[gnu::noinline]] void playMoreVectors(const SSegment& segment, core::SEasingSample at);
+    // applyFrame of the key frame the segment starts at, where applyFrame
+    // would store the key values in the working values in place and write
+    // them directly; false, with nothing changed, elsewhere.
+    bool applySegmentStart(const SSegment& segment);
+    // Lays out the segments when they are not, and their tracks are all
+    // written directly, one per property; else none.
+    void layOutSegments()
+    {
+        if (!m_playback.segments)
+            layOutAllSegments();
+    }
+    [[gnu::noinline]] void layOutAllSegments();
     // The tracks (and with them the segment) are to be made again.
     void dropTracks()
     {
         m_tracksValid = false;
-        m_segment.frame = -1;
+        m_playback.segments = nullptr;
     }
     void applyFrame(s32 k);
     void interpolate(s32 k, u32 ms);
@@ -266,6 +283,13 @@ private:
     // setters).
     bool prepareTracks();
 
+    // What a step reads comes first, next to the action's node and task
+    // fields, so that it lies in few cache lines.
+    SPlayback m_playback;
+    s32 m_frameIndex = 0;
+    f32 m_timeInFrame = 0.0f;
+    f32 m_speed = 1.0f;
+
     u32 m_valueStride = 0;
     // Setters of tracks running now (a setter may reach this action again).
     u32 m_settersRunning = 0;
@@ -293,12 +317,8 @@ private:
     const CBaseNode* m_settersNode = nullptr;
     s32 m_timeShift = 0;
 
-    // What a step reads comes last, next to the reference count that the
-    // scheduler reads after it, so that it lies in few cache lines.
-    SSegment m_segment;
-    s32 m_frameIndex = 0;
-    f32 m_timeInFrame = 0.0f;
-    f32 m_speed = 1.0f;
+    // The segments laid out (m_playback.segments, when it is not null).
+    core::array<SSegment> m_segments;
 };
 
 void registerKeyFrameActionType(class CNodeFactory* factory);

@@ -113,3 +113,37 @@ TEST(Easing, ManyPairsAtOnceEqualEachCurveBitForBit)
             }
         }
 }
+
+TEST(Easing, SampledSpansEqualTheCurveAtEveryMillisecond)
+{
+    // Spans of one millisecond, odd lengths, an animation's usual ones and
+    // the longest sampled; every curve's time, and the sine curves' value
+    // from their factor.
+    const u32 lengths[] = {1, 7, 400, 1000, EasingTable::kMaxSampledLength};
+    const f32 starts[] = {0.0f, -0.0f, -10.0f, 1e20f};
+    const f32 changes[] = {40.0f, -0.0f, -0.0f, -3e5f};
+    for (u32 index = 0; index < EasingTable::COUNT; ++index)
+        for (const u32 length : lengths)
+        {
+            const SEasingSample* samples = EasingTable::getSamples(index, length);
+            ASSERT_NE(samples, nullptr) << "curve " << index << " span " << length;
+            EXPECT_EQ(samples, EasingTable::getSamples(index, length)) << "made once";
+            for (u32 ms = 0; ms <= length; ++ms)
+            {
+                const f32 t = static_cast<f32>(ms) / static_cast<f32>(length);
+                ASSERT_EQ(std::bit_cast<u32>(samples[ms].t), std::bit_cast<u32>(t)) << "span " << length << " ms " << ms;
+                if (!EasingTable::hasSampledFactor(index))
+                    continue;
+                for (u32 n = 0; n < 4; ++n)
+                {
+                    const f32 expected = EasingTable::evaluate(index, t, starts[n], changes[n]);
+                    const f32 got = EasingTable::fromFactor(index, samples[ms].k, starts[n], changes[n]);
+                    ASSERT_EQ(std::bit_cast<u32>(got), std::bit_cast<u32>(expected))
+                        << "curve " << index << " span " << length << " ms " << ms << " pair " << n;
+                }
+            }
+        }
+    EXPECT_EQ(EasingTable::getSamples(18, 0), nullptr);
+    EXPECT_EQ(EasingTable::getSamples(18, EasingTable::kMaxSampledLength + 1), nullptr);
+    EXPECT_EQ(EasingTable::getSamples(EasingTable::COUNT, 400), nullptr);
+}

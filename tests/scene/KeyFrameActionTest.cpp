@@ -582,6 +582,17 @@ std::vector<u8> bits(const T& value)
     std::memcpy(out.data(), &value, sizeof value);
     return out;
 }
+
+// A matrix's elements and its identity flag, which follows them: the bytes
+// after the flag are padding, which a copy of a whole matrix brings along
+// from wherever it was built.
+std::vector<u8> bits(const core::matrix4& value)
+{
+    static_assert(sizeof(value.M) == 16 * sizeof(f32));
+    std::vector<u8> out(sizeof value.M + sizeof(bool));
+    std::memcpy(out.data(), &value, out.size());
+    return out;
+}
 } // namespace
 
 TEST_F(KeyFrameAction, PlaybackGivesTheValueObjectsResultsToTheBit)
@@ -814,7 +825,8 @@ TEST_F(KeyFrameAction, ASetterThatReplacesAndReplaysItsActionKeepsTheValueItWasH
 TEST_F(KeyFrameAction, StepsLandingOnKeyFramesGiveTheValueObjectsResultsToTheBit)
 {
     // Steps that end on a key frame, or cross one into an eased, a linear
-    // or a held segment, and the loop's jump back: the node played directly
+    // or a held segment (or several, and more than a turn of the loop, in
+    // one step), and the loop's jump back: the node played directly
     // and its twin played through the value objects hold the same bits in
     // the node and in the working values after every step.
     const std::string xml =
@@ -827,7 +839,7 @@ TEST_F(KeyFrameAction, StepsLandingOnKeyFramesGiveTheValueObjectsResultsToTheBit
         "<KeyFrame t=\"60\" i=\"4\" g=\"1\" Value0=\"0,-1,2\" Value1=\"00ffffff\"/>"
         "</Animator></State>";
     auto colourValue = [](const PropertyDataPtr& value) { return readPropertyValue<video::SColor>(value).color; };
-    for (const u32 stepMs : {20u, 30u, 60u, 7u, 45u})
+    for (const u32 stepMs : {20u, 30u, 60u, 7u, 45u, 130u, 250u})
     {
         SCOPED_TRACE(stepMs);
         CBaseNode* nodes[2] = {};
