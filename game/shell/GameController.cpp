@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 
 #include "engine/core/AudioDevice.h"
 #include "engine/audio/SoundManager.h"
@@ -16,6 +15,7 @@
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/core/TaskScheduler.h"
+#include "engine/core/Thread.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Utf8.h"
 #include "engine/core/Cursor.h"
@@ -443,8 +443,10 @@ void GGameController::startImagePreload()
             if (!logo.image.empty())
                 names.push_back(logo.image);
     };
-    // The window's making keeps one processor busy.
-    const u32 processors = std::thread::hardware_concurrency();
+    // The window's making keeps one processor busy.  Only the processors
+    // the process may run on count: a game pinned to one core decodes on
+    // one worker beside it.
+    const u32 processors = core::CThread::getUsableProcessorCount();
     const u32 threads = processors > 2 ? std::min<u32>(processors - 1, 3u) : 1u;
     m_imagePreloader =
         core::adopt(new content::CImagePreloader(makeFiles, collect, content::getImageCodecManager(), threads));
