@@ -8,6 +8,7 @@
 #include "engine/io/PathUtil.h"
 #include "engine/core/XmlReader.h"
 #include "engine/io/ReadFile.h"
+#include "engine/platform/LargePageHeap.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/ImageCodecManager.h"
 
@@ -136,6 +137,9 @@ CImagePreloader::SEntry* CImagePreloader::claimNextEntry()
 
 void CImagePreloader::decodeEntries()
 {
+    // A decoded picture is a large block: on pages the system may make
+    // large, it costs a few page faults instead of one for each 4 KB.
+    platform::prepareThreadHeapForLargeBlocks();
     for (;;)
     {
         SEntry* entry = nullptr;
