@@ -83,6 +83,33 @@ void BM_KetraXmlReader(benchmark::State& state)
 }
 BENCHMARK(BM_KetraXmlReader)->Unit(benchmark::kMillisecond);
 
+// As the engine's loaders read: each element's name and its "Name" and
+// "Value" attributes looked up by name, nothing else.
+void BM_KetraXmlReaderLookups(benchmark::State& state)
+{
+    using namespace ketra;
+    std::string bytes = sceneDocument();
+    const core::stringw nameKey(u"Name");
+    const core::stringw valueKey(u"Value");
+    size_t visited = 0;
+    for (auto _ : state)
+    {
+        io::CBufferFile file(bytes.data(), static_cast<s32>(bytes.size()), core::stringw("scene.xml"), false);
+        io::IXmlReader* reader = io::createXmlReader(&file);
+        while (reader->read())
+        {
+            if (reader->getNodeType() != io::EXN_ELEMENT)
+                continue;
+            visited += reader->getNodeName().size() + reader->getAttributeValue(nameKey).size() +
+                       reader->getAttributeValue(valueKey).size();
+        }
+        reader->drop();
+    }
+    benchmark::DoNotOptimize(visited);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_KetraXmlReaderLookups)->Unit(benchmark::kMillisecond);
+
 #ifdef KETRA_HAVE_TINYXML2
 void visitTiny(const tinyxml2::XMLNode* node, size_t& visited)
 {
@@ -140,6 +167,36 @@ void BM_PugiXml(benchmark::State& state)
 }
 BENCHMARK(BM_PugiXml)->Unit(benchmark::kMillisecond);
 KETRA_FLOOR_RATIO("XML reader, 4 MB scene document (vs pugixml)", "BM_KetraXmlReader", "BM_PugiXml", 1.1);
+
+void visitPugiLookups(const pugi::xml_node& node, size_t& visited)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+    {
+        if (child.type() != pugi::node_element)
+            continue;
+        visited += std::char_traits<char>::length(child.name()) +
+                   std::char_traits<char>::length(child.attribute("Name").value()) +
+                   std::char_traits<char>::length(child.attribute("Value").value());
+        visitPugiLookups(child, visited);
+    }
+}
+
+void BM_PugiXmlLookups(benchmark::State& state)
+{
+    const std::string& bytes = sceneDocument();
+    size_t visited = 0;
+    for (auto _ : state)
+    {
+        pugi::xml_document document;
+        document.load_buffer(bytes.data(), bytes.size());
+        visitPugiLookups(document, visited);
+    }
+    benchmark::DoNotOptimize(visited);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_PugiXmlLookups)->Unit(benchmark::kMillisecond);
+KETRA_FLOOR_RATIO("XML reader, 4 MB scene document, loaders' look-ups by name (vs pugixml)",
+                  "BM_KetraXmlReaderLookups", "BM_PugiXmlLookups", 1.1);
 #endif
 } // namespace
 
