@@ -601,12 +601,7 @@ inline void CXmlTextReader::makeText(const STextRange& range, core::stringw& out
 
 inline const core::stringw& CXmlTextReader::nodeText() const
 {
-    if (!m_nodeNameMade)
-    {
-        makeText(m_nodeText, m_nodeName);
-        m_nodeNameMade = true;
-    }
-    return m_nodeName;
+    return madeText(m_nodeText, m_nodeNameMade, m_nodeName);
 }
 
 const core::stringw& CXmlTextReader::getNodeName() const { return nodeText(); }
@@ -735,26 +730,26 @@ u32 CXmlTextReader::findAttribute(const core::stringw& name) const
     return m_attributeCount;
 }
 
+inline const core::stringw& CXmlTextReader::madeText(const STextRange& range, bool& made, core::stringw& text) const
+{
+    if (!made)
+    {
+        makeText(range, text);
+        made = true;
+    }
+    return text;
+}
+
 inline const core::stringw& CXmlTextReader::attributeName(u32 index) const
 {
     SAttributeSlot& slot = m_attributes[index];
-    if (!slot.nameMade)
-    {
-        makeText(slot.name, slot.made.name);
-        slot.nameMade = true;
-    }
-    return slot.made.name;
+    return madeText(slot.name, slot.nameMade, slot.made.name);
 }
 
 inline const core::stringw& CXmlTextReader::attributeValue(u32 index) const
 {
     SAttributeSlot& slot = m_attributes[index];
-    if (!slot.valueMade)
-    {
-        makeText(slot.value, slot.made.value);
-        slot.valueMade = true;
-    }
-    return slot.made.value;
+    return madeText(slot.value, slot.valueMade, slot.made.value);
 }
 
 const core::stringw& CXmlTextReader::getAttributeName(u32 index) const

@@ -107,6 +107,8 @@ private:
     const core::stringw& nodeText() const;
     // The string of a range: widened, its entities replaced.
     void makeText(const STextRange& range, core::stringw& out) const;
+    // The text made of the range, made now unless `made` says it was.
+    const core::stringw& madeText(const STextRange& range, bool& made, core::stringw& text) const;
     // The text from begin to end with the entities of the table replaced;
     // firstAmp is its first '&'.
     template <typename C>
