@@ -61,7 +61,30 @@ const std::string& sceneDocument()
     return document;
 }
 
-void BM_KetraXmlReader(benchmark::State& state)
+// Every name, value and text of the node the reader stands on.
+size_t visitEveryText(ketra::io::IXmlReader& reader)
+{
+    size_t visited = reader.getNodeName().size();
+    for (ketra::u32 i = 0; i < reader.getAttributeCount(); ++i)
+        visited += reader.getAttributeName(i).size() + reader.getAttributeValue(i).size();
+    return visited;
+}
+
+// As the engine's loaders read: each element's name and its "Name" and
+// "Value" attributes looked up by name, nothing else.
+size_t visitLookups(ketra::io::IXmlReader& reader)
+{
+    static const ketra::core::stringw nameKey(u"Name");
+    static const ketra::core::stringw valueKey(u"Value");
+    if (reader.getNodeType() != ketra::io::EXN_ELEMENT)
+        return 0;
+    return reader.getNodeName().size() + reader.getAttributeValue(nameKey).size() +
+           reader.getAttributeValue(valueKey).size();
+}
+
+// Reads the document through the engine's reader, visiting each node.
+template <size_t (*Visit)(ketra::io::IXmlReader&)>
+void BM_Ketra(benchmark::State& state)
 {
     using namespace ketra;
     std::string bytes = sceneDocument();
@@ -71,17 +94,14 @@ void BM_KetraXmlReader(benchmark::State& state)
         io::CBufferFile file(bytes.data(), static_cast<s32>(bytes.size()), core::stringw("scene.xml"), false);
         io::IXmlReader* reader = io::createXmlReader(&file);
         while (reader->read())
-        {
-            visited += reader->getNodeName().size();
-            for (u32 i = 0; i < reader->getAttributeCount(); ++i)
-                visited += reader->getAttributeName(i).size() + reader->getAttributeValue(i).size();
-        }
+            visited += Visit(*reader);
         reader->drop();
     }
     benchmark::DoNotOptimize(visited);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_KetraXmlReader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ketra<visitEveryText>)->Name("BM_KetraXmlReader")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ketra<visitLookups>)->Name("BM_KetraXmlReaderLookups")->Unit(benchmark::kMillisecond);
 
 #ifdef KETRA_HAVE_TINYXML2
 void visitTiny(const tinyxml2::XMLNode* node, size_t& visited)
@@ -125,7 +145,9 @@ void visitPugi(const pugi::xml_node& node, size_t& visited)
     }
 }
 
-void BM_PugiXml(benchmark::State& state)
+// Parses the document and walks it with the given visit.
+template <void (*Visit)(const pugi::xml_node&, size_t&)>
+void BM_Pugi(benchmark::State& state)
 {
     const std::string& bytes = sceneDocument();
     size_t visited = 0;
@@ -133,13 +155,30 @@ void BM_PugiXml(benchmark::State& state)
     {
         pugi::xml_document document;
         document.load_buffer(bytes.data(), bytes.size());
-        visitPugi(document, visited);
+        Visit(document, visited);
     }
     benchmark::DoNotOptimize(visited);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_PugiXml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pugi<visitPugi>)->Name("BM_PugiXml")->Unit(benchmark::kMillisecond);
 KETRA_FLOOR_RATIO("XML reader, 4 MB scene document (vs pugixml)", "BM_KetraXmlReader", "BM_PugiXml", 1.1);
+
+void visitPugiLookups(const pugi::xml_node& node, size_t& visited)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+    {
+        if (child.type() != pugi::node_element)
+            continue;
+        visited += std::char_traits<char>::length(child.name()) +
+                   std::char_traits<char>::length(child.attribute("Name").value()) +
+                   std::char_traits<char>::length(child.attribute("Value").value());
+        visitPugiLookups(child, visited);
+    }
+}
+
+BENCHMARK(BM_Pugi<visitPugiLookups>)->Name("BM_PugiXmlLookups")->Unit(benchmark::kMillisecond);
+KETRA_FLOOR_RATIO("XML reader, 4 MB scene document, loaders' look-ups by name (vs pugixml)",
+                  "BM_KetraXmlReaderLookups", "BM_PugiXmlLookups", 1.1);
 #endif
 } // namespace
 

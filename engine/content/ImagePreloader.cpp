@@ -8,6 +8,7 @@
 #include "engine/io/PathUtil.h"
 #include "engine/core/XmlReader.h"
 #include "engine/io/ReadFile.h"
+#include "engine/platform/LargePageHeap.h"
 #include "engine/video/ImageBuffer.h"
 #include "engine/video/ImageCodecManager.h"
 
@@ -20,14 +21,20 @@ constexpr s32 kLargestFile = 256 * 1024 * 1024;
 } // namespace
 
 CImagePreloader::CImagePreloader(FileSystemMaker makeFileSystem, NameCollector collectNames,
-                                 video::CImageCodecManager* codecs, u32 threads)
-    : m_makeFileSystem(std::move(makeFileSystem)), m_collectNames(std::move(collectNames)), m_codecs(codecs),
-      m_threadCount(threads > 0 ? threads : 1)
+                                 video::CImageCodecManager* codecs, u32 threads, NameCollector collectLaterNames)
+    : m_makeFileSystem(std::move(makeFileSystem)), m_collectNames(std::move(collectNames)),
+      m_collectLaterNames(std::move(collectLaterNames)), m_codecs(codecs), m_threadCount(threads > 0 ? threads : 1)
 {
 }
 
 CImagePreloader::~CImagePreloader()
 {
+    // Workers end after the picture they decode; the rest is not wanted.
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closing = true;
+    }
+    m_changed.notify_all();
     for (u32 i = 0; i < m_threads.size(); ++i)
         m_threads[i]->join();
     m_threads.clear();
@@ -80,6 +87,9 @@ void CImagePreloader::collect()
         core::array<core::stringw> names;
         if (files && m_collectNames)
             m_collectNames(files.get(), names);
+        const u32 firstCount = names.size();
+        if (files && m_collectLaterNames)
+            m_collectLaterNames(files.get(), names);
         for (u32 i = 0; files && i < names.size(); ++i)
         {
             const auto file = core::adopt(files->createAndOpenFile(names[i]));
@@ -90,6 +100,7 @@ void CImagePreloader::collect()
                 continue;
             SEntry entry;
             entry.fileName = file->getFileName();
+            entry.later = i >= firstCount;
             bool known = false;
             for (const SEntry& earlier : entries)
                 known = known || earlier.fileName == entry.fileName;
@@ -109,22 +120,42 @@ void CImagePreloader::collect()
     m_changed.notify_all();
 }
 
+CImagePreloader::SEntry* CImagePreloader::claimNextEntry()
+{
+    if (m_closing)
+        return nullptr;
+    for (SEntry& candidate : m_entries)
+    {
+        if (!candidate.claimed && (!candidate.later || m_laterReleased))
+        {
+            candidate.claimed = true;
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
 void CImagePreloader::decodeEntries()
 {
+    // A decoded picture is a large block: on pages the system may make
+    // large, it costs a few page faults instead of one for each 4 KB.
+    platform::prepareThreadHeapForLargeBlocks();
     for (;;)
     {
         SEntry* entry = nullptr;
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            for (SEntry& candidate : m_entries)
-            {
-                if (!candidate.claimed)
-                {
-                    candidate.claimed = true;
-                    entry = &candidate;
-                    break;
-                }
-            }
+            std::unique_lock<std::mutex> lock(m_mutex);
+            // A worker with nothing to do but the later pictures waits for
+            // them (or for a take that wants one of them).
+            m_changed.wait(lock, [this, &entry] {
+                entry = claimNextEntry();
+                if (entry || m_laterReleased || m_closing)
+                    return true;
+                for (const SEntry& candidate : m_entries)
+                    if (!candidate.claimed)
+                        return false;
+                return true;
+            });
         }
         if (!entry)
             return;
@@ -156,6 +187,12 @@ video::CImageBuffer* CImagePreloader::take(const core::stringw& fileName)
     {
         if (entry.taken || entry.fileName != fileName)
             continue;
+        if (entry.later && !entry.claimed)
+        {
+            // Wanted before its turn: a worker decodes it now.
+            entry.later = false;
+            m_changed.notify_all();
+        }
         m_changed.wait(lock, [&entry] { return entry.done; });
         entry.taken = true;
         return entry.image.release(); // the caller's reference
@@ -202,6 +239,27 @@ void CImagePreloader::collectImageFiles(io::IFileSystem* files, io::IReadFile* f
             }
         }
     }
+}
+
+void CImagePreloader::decodeLaterPictures()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_laterReleased)
+            return;
+        m_laterReleased = true;
+    }
+    m_changed.notify_all();
+}
+
+u32 CImagePreloader::getDecodedCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    u32 count = 0;
+    for (const SEntry& entry : m_entries)
+        if (entry.done)
+            ++count;
+    return count;
 }
 
 u32 CImagePreloader::getWaitingCount()

@@ -49,10 +49,14 @@ public:
     // on a worker thread.
     using NameCollector = std::function<void(io::IFileSystem* files, core::array<core::stringw>& names)>;
 
-    // Up to `threads` workers (at least one) decode at once.
+    // Up to `threads` workers (at least one) decode at once.  The pictures
+    // of `collectLaterNames` (which runs after `collectNames`) are decoded
+    // only once decodeLaterPictures is called, so that they do not take
+    // the processor from the first frame; one taken before is decoded then.
     CImagePreloader(FileSystemMaker makeFileSystem, NameCollector collectNames, video::CImageCodecManager* codecs,
-                    u32 threads);
-    // Waits for the workers; pictures not taken are released.
+                    u32 threads, NameCollector collectLaterNames = {});
+    // Waits for the workers to finish the pictures they decode; pictures
+    // not taken are released, and those not begun are not decoded.
     ~CImagePreloader() override;
     CImagePreloader(const CImagePreloader&) = delete;
     CImagePreloader& operator=(const CImagePreloader&) = delete;
@@ -68,8 +72,13 @@ public:
     // handed out once, with its reference passing to the caller.
     video::CImageBuffer* take(const core::stringw& fileName);
 
+    // Lets the workers go on to the later pictures.
+    void decodeLaterPictures();
+
     // Pictures decoded or being decoded and not taken yet.
     u32 getWaitingCount();
+    // Pictures decoded so far (taken or not).
+    u32 getDecodedCount();
 
     // Adds the image files an XML file (a scene file, say) names: the
     // "Value" attributes that end in an image file's extension, resolved
@@ -86,6 +95,7 @@ private:
         core::stringw fileName;
         std::vector<u8> bytes;
         core::ref_ptr<video::CImageBuffer> image;
+        bool later = false;   // waits for decodeLaterPictures or a take
         bool claimed = false; // a worker decodes it
         bool done = false;
         bool taken = false;
@@ -96,9 +106,13 @@ private:
     static u32 runDecoder(void* argument);
     void collect();
     void decodeEntries();
+    // The next entry a worker may decode, claimed; null when none is left
+    // for now.  Called with the mutex held.
+    SEntry* claimNextEntry();
 
     FileSystemMaker m_makeFileSystem;
     NameCollector m_collectNames;
+    NameCollector m_collectLaterNames;
     core::ref_ptr<video::CImageCodecManager> m_codecs;
     u32 m_threadCount;
     core::array<core::ref_ptr<core::CThread>> m_threads;
@@ -107,6 +121,8 @@ private:
     std::condition_variable m_changed;
     bool m_started = false;
     bool m_collected = false; // the entries are all known
+    bool m_laterReleased = false;
+    bool m_closing = false; // the preloader is being destroyed
     std::vector<SEntry> m_entries;
 };
 } // namespace ketra::content

@@ -79,4 +79,9 @@ void CThread::terminate()
     platform::cancelThread(handle);
     m_suspended = false;
 }
+
+u32 CThread::getUsableProcessorCount()
+{
+    return static_cast<u32>(platform::usableProcessorCount());
+}
 } // namespace ketra::core

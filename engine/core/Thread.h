@@ -58,6 +58,11 @@ public:
     bool isStarted() const { return m_handle != nullptr; }
     bool isSuspended() const { return m_suspended; }
 
+    // The processors the process may run on (at least 1), for sizing a
+    // group of workers: a process pinned to fewer cores than the machine
+    // has gains nothing from more workers than it may use.
+    static u32 getUsableProcessorCount();
+
 private:
     static void entry(void* self);
 

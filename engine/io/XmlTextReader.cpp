@@ -457,7 +457,7 @@ void CXmlTextReader::parseCurrentNode()
         if (keep)
         {
             m_nodeType = EXN_TEXT;
-            replaceEntities(start, p, firstAmp, m_nodeName);
+            setNodeText(rangeOf(start, p, firstAmp));
             m_position = p;
             return;
         }
@@ -485,7 +485,7 @@ void CXmlTextReader::parseClosingTag(const C* p)
     const C* const end = textEnd<C>();
     const C* nameBegin = p < end ? p : end;
     const C* nameEnd = findChar(nameBegin, end, u'>');
-    assignText(m_nodeName, nameBegin, nameEnd);
+    setNodeText(rangeOf(nameBegin, nameEnd));
     closeOpenElement(nameBegin, nameEnd);
     moveAfterTagEnd(nameEnd);
 }
@@ -514,12 +514,12 @@ void CXmlTextReader::parseCData(const C* bang)
     {
         if (*q == u'>' && q - body >= 2 && q[-1] == u']' && q[-2] == u']')
         {
-            assignText(m_nodeName, body, q - 2);
+            setNodeText(rangeOf(body, q - 2));
             m_position = q + 1;
             return;
         }
     }
-    assignText(m_nodeName, body, body);
+    setNodeText(rangeOf(body, body));
     reportCutDocument();
     m_position = end;
 }
@@ -540,7 +540,7 @@ void CXmlTextReader::parseComment(const C* bang)
     }
     if (q >= end)
     {
-        assignText(m_nodeName, bang, bang);
+        setNodeText(rangeOf(bang, bang));
         reportCutDocument();
         m_position = end;
         return;
@@ -550,15 +550,71 @@ void CXmlTextReader::parseComment(const C* bang)
     const C* finalPos = q + 1;
     const ptrdiff_t bodyLength = (finalPos - bang) - 6;
     const C* body = bang + (bodyLength > 0 ? 3 : 0);
-    assignText(m_nodeName, body, body + (bodyLength > 0 ? bodyLength : 0));
+    setNodeText(rangeOf(body, body + (bodyLength > 0 ? bodyLength : 0)));
     m_position = finalPos;
 }
 
-inline SXmlAttribute& CXmlTextReader::nextAttributeSlot()
+inline CXmlTextReader::SAttributeSlot& CXmlTextReader::nextAttributeSlot()
 {
     if (m_attributeCount >= m_attributes.size())
-        m_attributes.push_back(SXmlAttribute());
-    return m_attributes[m_attributeCount++];
+        m_attributes.push_back(SAttributeSlot());
+    SAttributeSlot& slot = m_attributes[m_attributeCount++];
+    slot.nameMade = false;
+    slot.valueMade = false;
+    return slot;
+}
+
+template <typename C>
+inline CXmlTextReader::STextRange CXmlTextReader::rangeOf(const C* begin, const C* end, const C* firstAmp) const
+{
+    STextRange range;
+    range.begin = begin;
+    range.length = static_cast<u32>(end - begin);
+    if (firstAmp && firstAmp < end)
+        range.firstAmp = static_cast<u32>(firstAmp - begin);
+    return range;
+}
+
+inline void CXmlTextReader::setNodeText(const STextRange& range)
+{
+    m_nodeText = range;
+    m_nodeNameMade = false;
+}
+
+inline void CXmlTextReader::makeText(const STextRange& range, core::stringw& out) const
+{
+    if (m_narrowText)
+    {
+        const u8* begin = static_cast<const u8*>(range.begin);
+        if (range.firstAmp == STextRange::kNoEntities)
+            assignText(out, begin, begin + range.length);
+        else
+            replaceEntities(begin, begin + range.length, begin + range.firstAmp, out);
+        return;
+    }
+    const c16* begin = static_cast<const c16*>(range.begin);
+    if (range.firstAmp == STextRange::kNoEntities)
+        assignText(out, begin, begin + range.length);
+    else
+        replaceEntities(begin, begin + range.length, begin + range.firstAmp, out);
+}
+
+inline const core::stringw& CXmlTextReader::nodeText() const
+{
+    return madeText(m_nodeText, m_nodeNameMade, m_nodeName);
+}
+
+const core::stringw& CXmlTextReader::getNodeName() const { return nodeText(); }
+
+const core::stringw& CXmlTextReader::getNodeData() const { return nodeText(); }
+
+bool CXmlTextReader::rangeEquals(const STextRange& range, const core::stringw& text) const
+{
+    if (range.length != text.size())
+        return false;
+    if (m_narrowText)
+        return sameCharacters(static_cast<const u8*>(range.begin), text.c_str(), range.length);
+    return sameCharacters(static_cast<const c16*>(range.begin), text.c_str(), range.length);
 }
 
 template <typename C>
@@ -606,9 +662,9 @@ void CXmlTextReader::parseElement(const C* p)
             firstAmp = p;
         if (p >= end)
             break; // a value without its closing quote is not kept
-        SXmlAttribute& attribute = nextAttributeSlot();
-        assignText(attribute.name, attrNameBegin, attrNameEnd);
-        replaceEntities(valueBegin, p, firstAmp, attribute.value);
+        SAttributeSlot& attribute = nextAttributeSlot();
+        attribute.name = rangeOf(attrNameBegin, attrNameEnd);
+        attribute.value = rangeOf(valueBegin, p, firstAmp);
         ++p;
     }
 
@@ -618,21 +674,16 @@ void CXmlTextReader::parseElement(const C* p)
         --nameEnd;
         m_isEmptyElement = true;
     }
-    assignText(m_nodeName, nameBegin, nameEnd);
+    setNodeText(rangeOf(nameBegin, nameEnd));
     if (!m_isEmptyElement)
         m_openElements.emplace_back(nameBegin, static_cast<u32>(nameEnd - nameBegin));
     moveAfterTagEnd(p);
 }
 
 template <typename C>
-void CXmlTextReader::replaceEntities(const C* begin, const C* end, const C* firstAmp, core::stringw& out)
+void CXmlTextReader::replaceEntities(const C* begin, const C* end, const C* firstAmp, core::stringw& out) const
 {
     const C* amp = firstAmp;
-    if (amp >= end)
-    {
-        assignText(out, begin, end);
-        return;
-    }
     const core::array<core::stringw>& table = entityTable();
     // A reference is never shorter than the character it becomes, so the
     // text does not grow.
@@ -669,63 +720,81 @@ void CXmlTextReader::replaceEntities(const C* begin, const C* end, const C* firs
     out.assign(first, static_cast<u32>(written - first));
 }
 
-const SXmlAttribute* CXmlTextReader::findAttribute(const core::stringw& name) const
+u32 CXmlTextReader::findAttribute(const core::stringw& name) const
 {
     if (name.empty())
-        return nullptr;
+        return m_attributeCount;
     for (u32 i = 0; i < m_attributeCount; ++i)
-        if (m_attributes[i].name == name)
-            return &m_attributes[i];
-    return nullptr;
+        if (rangeEquals(m_attributes[i].name, name))
+            return i;
+    return m_attributeCount;
+}
+
+inline const core::stringw& CXmlTextReader::madeText(const STextRange& range, bool& made, core::stringw& text) const
+{
+    if (!made)
+    {
+        makeText(range, text);
+        made = true;
+    }
+    return text;
+}
+
+inline const core::stringw& CXmlTextReader::attributeName(u32 index) const
+{
+    SAttributeSlot& slot = m_attributes[index];
+    return madeText(slot.name, slot.nameMade, slot.made.name);
+}
+
+inline const core::stringw& CXmlTextReader::attributeValue(u32 index) const
+{
+    SAttributeSlot& slot = m_attributes[index];
+    return madeText(slot.value, slot.valueMade, slot.made.value);
 }
 
 const core::stringw& CXmlTextReader::getAttributeName(u32 index) const
 {
-    return index < m_attributeCount ? m_attributes[index].name : core::emptyStringW();
+    return index < m_attributeCount ? attributeName(index) : core::emptyStringW();
 }
 
 const core::stringw& CXmlTextReader::getAttributeValue(const core::stringw& name) const
 {
-    const SXmlAttribute* attribute = findAttribute(name);
-    return attribute ? attribute->value : core::emptyStringW();
+    return getAttributeValue(findAttribute(name));
 }
 
 const core::stringw& CXmlTextReader::getAttributeValue(u32 index) const
 {
-    return index < m_attributeCount ? m_attributes[index].value : core::emptyStringW();
+    return index < m_attributeCount ? attributeValue(index) : core::emptyStringW();
 }
 
 s32 CXmlTextReader::getAttributeValueAsInt(u32 index, s32 defaultValue) const
 {
-    return index < m_attributeCount ? core::parseIntW(m_attributes[index].value.c_str()) : defaultValue;
+    return index < m_attributeCount ? core::parseIntW(attributeValue(index).c_str()) : defaultValue;
 }
 
 s32 CXmlTextReader::getAttributeValueAsInt(const core::stringw& name, s32 defaultValue) const
 {
-    const SXmlAttribute* attribute = findAttribute(name);
-    return attribute ? core::parseIntW(attribute->value.c_str()) : defaultValue;
+    return getAttributeValueAsInt(findAttribute(name), defaultValue);
 }
 
 s64 CXmlTextReader::getAttributeValueAsInt64(u32 index, s32 defaultValue) const
 {
-    return index < m_attributeCount ? parseXmlInt64(m_attributes[index].value.c_str()) : static_cast<s64>(defaultValue);
+    return index < m_attributeCount ? parseXmlInt64(attributeValue(index).c_str()) : static_cast<s64>(defaultValue);
 }
 
 s64 CXmlTextReader::getAttributeValueAsInt64(const core::stringw& name, s32 defaultValue) const
 {
-    const SXmlAttribute* attribute = findAttribute(name);
-    return attribute ? parseXmlInt64(attribute->value.c_str()) : static_cast<s64>(defaultValue);
+    return getAttributeValueAsInt64(findAttribute(name), defaultValue);
 }
 
 f32 CXmlTextReader::getAttributeValueAsFloat(u32 index, f32 defaultValue) const
 {
-    return index < m_attributeCount ? core::parseFloatW(m_attributes[index].value.c_str()) : defaultValue;
+    return index < m_attributeCount ? core::parseFloatW(attributeValue(index).c_str()) : defaultValue;
 }
 
 f32 CXmlTextReader::getAttributeValueAsFloat(const core::stringw& name, f32 defaultValue) const
 {
-    const SXmlAttribute* attribute = findAttribute(name);
-    return attribute ? core::parseFloatW(attribute->value.c_str()) : defaultValue;
+    return getAttributeValueAsFloat(findAttribute(name), defaultValue);
 }
 
 const core::array<core::stringw>& CXmlTextReader::getEntityTable() const { return entityTable(); }

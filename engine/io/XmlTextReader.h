@@ -14,9 +14,11 @@ namespace ketra::io
 // The XML pull reader.  The whole document is read when the reader is built:
 // UTF-32 and UTF-16 of either byte order and UTF-8 are told by their
 // byte-order marks and turned into 16-bit text; anything else is read as
-// ISO 8859-1, one character per byte, where it lies, and each reported
-// name, value and text is widened as it is taken.  Every scan stops at the end of the
-// text, so a cut or broken document ends the node stream cleanly.
+// ISO 8859-1, one character per byte, where it lies.  A read notes where the
+// node's name or text and its attributes' names and values lie in the text;
+// each is made into a string (widened, its entities replaced) only when it
+// is asked for.  Every scan stops at the end of the text, so a cut or broken
+// document ends the node stream cleanly.
 class CXmlTextReader : public IXmlReader
 {
 public:
@@ -29,8 +31,8 @@ public:
     bool read() override;
     bool isEmptyElement() const override { return m_isEmptyElement; }
     XmlNodeType getNodeType() const override { return m_nodeType; }
-    const core::stringw& getNodeName() const override { return m_nodeName; }
-    const core::stringw& getNodeData() const override { return m_nodeName; }
+    const core::stringw& getNodeName() const override;
+    const core::stringw& getNodeData() const override;
 
     u32 getAttributeCount() const override { return m_attributeCount; }
     const core::stringw& getAttributeName(u32 index) const override;
@@ -78,12 +80,46 @@ private:
     template <typename C>
     void moveAfterTagEnd(const C* p);
 
-    // The text from begin to end with the entities of the table replaced;
-    // firstAmp is its first '&' (end or beyond when it has none).
+    // Where a name, value or text lies in the text: `length` characters
+    // from `begin`; `firstAmp` is the offset of its first '&' when its
+    // entities are to be replaced, else kNoEntities.
+    struct STextRange
+    {
+        static constexpr u32 kNoEntities = 0xFFFFFFFFu;
+        const void* begin = nullptr;
+        u32 length = 0;
+        u32 firstAmp = kNoEntities;
+    };
+    // An attribute: where its name and value lie, and their strings once
+    // asked for.
+    struct SAttributeSlot
+    {
+        STextRange name;
+        STextRange value;
+        bool nameMade = false;
+        bool valueMade = false;
+        SXmlAttribute made;
+    };
+
     template <typename C>
-    void replaceEntities(const C* begin, const C* end, const C* firstAmp, core::stringw& out);
-    const SXmlAttribute* findAttribute(const core::stringw& name) const;
-    SXmlAttribute& nextAttributeSlot();
+    STextRange rangeOf(const C* begin, const C* end, const C* firstAmp = nullptr) const;
+    void setNodeText(const STextRange& range);
+    const core::stringw& nodeText() const;
+    // The string of a range: widened, its entities replaced.
+    void makeText(const STextRange& range, core::stringw& out) const;
+    // The text made of the range, made now unless `made` says it was.
+    const core::stringw& madeText(const STextRange& range, bool& made, core::stringw& text) const;
+    // The text from begin to end with the entities of the table replaced;
+    // firstAmp is its first '&'.
+    template <typename C>
+    void replaceEntities(const C* begin, const C* end, const C* firstAmp, core::stringw& out) const;
+    // Whether the range holds exactly the characters of the text.
+    bool rangeEquals(const STextRange& range, const core::stringw& text) const;
+    // The index of the first attribute of that name; m_attributeCount when none.
+    u32 findAttribute(const core::stringw& name) const;
+    const core::stringw& attributeName(u32 index) const;
+    const core::stringw& attributeValue(u32 index) const;
+    SAttributeSlot& nextAttributeSlot();
 
     template <typename C>
     const C* position() const
@@ -102,11 +138,13 @@ private:
     const void* m_textEnd = nullptr;
     bool m_narrowText = false;
     XmlNodeType m_nodeType = EXN_NONE;
-    core::stringw m_nodeName;
+    STextRange m_nodeText;
+    mutable core::stringw m_nodeName;
+    mutable bool m_nodeNameMade = true;
     bool m_isEmptyElement = false;
     // Slots are reused from element to element; the first m_attributeCount
     // hold the attributes of the last element.
-    core::array<SXmlAttribute> m_attributes;
+    mutable core::array<SAttributeSlot> m_attributes;
     u32 m_attributeCount = 0;
 
     core::stringw m_fileName;
@@ -118,7 +156,7 @@ private:
     // The elements opened and not yet closed: where each name lies in the
     // text, and its length.
     std::vector<std::pair<const void*, u32>> m_openElements;
-    std::u16string m_scratch;
+    mutable std::u16string m_scratch;
 };
 
 // The entity table every reader shares; entries are only ever added, so its

@@ -12,32 +12,61 @@
 
 namespace ketra::platform
 {
+namespace
+{
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+// The C library's upper limit for blocks it takes from the heap.
+constexpr std::size_t kLargestHeapBlock = std::size_t(32) << 20;
+constexpr std::size_t kKeptFree = std::size_t(64) << 20;
+
+// Raises the C library's limits once per process; false when refused.
+bool raiseHeapLimits()
+{
+    static const bool raised = mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestHeapBlock)) != 0 &&
+                               mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFree)) != 0;
+    return raised;
+}
+
+// Grows the calling thread's heap by one block, marks its whole large
+// pages, and gives it back: it stays as the heap's free top, where the next
+// large blocks are cut from.
+void markHeapTop()
+{
+    const std::size_t size = kLargestHeapBlock - kLargePage;
+    void* block = std::malloc(size);
+    if (!block)
+        return;
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t start = (first + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t end = (first + size) & ~(kLargePage - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    std::free(block);
+}
+#endif
+} // namespace
+
 void prepareHeapForLargeBlocks()
 {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
     static std::once_flag once;
     std::call_once(once, [] {
-        constexpr std::size_t kLargePage = std::size_t(2) << 20;
-        // The C library's upper limit for blocks it takes from the heap.
-        constexpr std::size_t kLargestHeapBlock = std::size_t(32) << 20;
-        constexpr std::size_t kKeptFree = std::size_t(64) << 20;
-        if (mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestHeapBlock)) == 0 ||
-            mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFree)) == 0)
-            return;
-        // Grow the heap by one block, mark its whole large pages, and give it
-        // back: it stays as the heap's free top, where the next large blocks
-        // are cut from.
-        const std::size_t size = kLargestHeapBlock - kLargePage;
-        void* block = std::malloc(size);
-        if (!block)
-            return;
-        const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(block);
-        const std::uintptr_t start = (first + kLargePage - 1) & ~(kLargePage - 1);
-        const std::uintptr_t end = (first + size) & ~(kLargePage - 1);
-        if (end > start)
-            madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-        std::free(block);
+        if (raiseHeapLimits())
+            markHeapTop();
     });
+#endif
+}
+
+void prepareThreadHeapForLargeBlocks()
+{
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    thread_local bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    if (raiseHeapLimits())
+        markHeapTop();
 #endif
 }
 } // namespace ketra::platform

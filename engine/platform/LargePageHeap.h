@@ -10,4 +10,10 @@ namespace ketra::platform
 // than handed back.  Done once per process, on the thread that makes the
 // video driver; where the system offers no large pages nothing changes.
 void prepareHeapForLargeBlocks();
+
+// The same for the heap of the calling thread, once per thread: for
+// workers that make large blocks of their own (pictures decoded ahead).
+// The C library gives each such thread a heap of its own, which the call
+// above, made on another thread, does not reach.
+void prepareThreadHeapForLargeBlocks();
 } // namespace ketra::platform

@@ -1,9 +1,11 @@
 #include "engine/platform/Thread.h"
 
 #include <memory>
+#include <thread>
 #include <new>
 
 #include <pthread.h>
+#include <sched.h>
 #include <semaphore.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -105,5 +107,20 @@ bool setThreadPriority(ThreadHandle* handle, ThreadPriority priority)
 bool isCurrentThread(const ThreadHandle* handle)
 {
     return handle && pthread_equal(handle->thread, pthread_self()) != 0;
+}
+
+unsigned usableProcessorCount()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+    {
+        const int count = CPU_COUNT(&allowed);
+        if (count > 0)
+            return static_cast<unsigned>(count);
+    }
+    // A mask larger than the set above, or none given: the machine's count.
+    const unsigned machine = std::thread::hardware_concurrency();
+    return machine > 0 ? machine : 1u;
 }
 } // namespace ketra::platform

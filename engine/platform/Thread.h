@@ -33,4 +33,8 @@ bool setThreadPriority(ThreadHandle* handle, ThreadPriority priority);
 
 // True when called on the thread the handle stands for.
 bool isCurrentThread(const ThreadHandle* handle);
+
+// The processors this process may run on (its affinity), at least 1: a
+// process pinned to one core counts one, whatever the machine holds.
+unsigned usableProcessorCount();
 } // namespace ketra::platform

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 
 #include "engine/core/AudioDevice.h"
 #include "engine/audio/SoundManager.h"
@@ -16,6 +15,7 @@
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/core/TaskScheduler.h"
+#include "engine/core/Thread.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Utf8.h"
 #include "engine/core/Cursor.h"
@@ -430,9 +430,8 @@ void GGameController::startImagePreload()
         mountGameDataInto(files);
         return files;
     };
-    // The first scene's pictures, then the logos it shows, in their order.
-    auto collect = [](io::IFileSystem* files, core::array<core::stringw>& names) {
-        content::CImagePreloader::collectImageFiles(files, core::stringw(kFirstScene), names);
+    // The logos the first scene shows, in their order.
+    auto collectLogos = [](io::IFileSystem* files, core::array<core::stringw>& names) {
         const core::stringw logosPath(u"logos/Logos.xml");
         const auto reader = core::adopt(files->exists(logosPath) ? files->createXMLReader(logosPath) : nullptr);
         if (!reader)
@@ -443,11 +442,29 @@ void GGameController::startImagePreload()
             if (!logo.image.empty())
                 names.push_back(logo.image);
     };
-    // The window's making keeps one processor busy.
-    const u32 processors = std::thread::hardware_concurrency();
+    // What the first frame shows: the first scene's pictures and its first
+    // logo.  The other logos come after the first frame is presented.
+    auto collect = [collectLogos](io::IFileSystem* files, core::array<core::stringw>& names) {
+        content::CImagePreloader::collectImageFiles(files, core::stringw(kFirstScene), names);
+        core::array<core::stringw> logos;
+        collectLogos(files, logos);
+        if (!logos.empty())
+            names.push_back(logos[0]);
+    };
+    auto collectLater = [collectLogos](io::IFileSystem* files, core::array<core::stringw>& names) {
+        core::array<core::stringw> logos;
+        collectLogos(files, logos);
+        for (u32 i = 1; i < logos.size(); ++i)
+            names.push_back(logos[i]);
+    };
+    // The window's making keeps one processor busy.  Only the processors
+    // the process may run on count: a game pinned to one core decodes on
+    // one worker beside it.
+    const u32 processors = core::CThread::getUsableProcessorCount();
     const u32 threads = processors > 2 ? std::min<u32>(processors - 1, 3u) : 1u;
     m_imagePreloader =
-        core::adopt(new content::CImagePreloader(makeFiles, collect, content::getImageCodecManager(), threads));
+        core::adopt(new content::CImagePreloader(makeFiles, collect, content::getImageCodecManager(), threads,
+                                                 collectLater));
     if (!m_imagePreloader->start())
         m_imagePreloader.reset();
 }
@@ -716,6 +733,10 @@ void GGameController::renderFrame(video::IVideoDriver* driver)
     driver->draw2DRectangle(black, m_layout.rightBar, nullptr);
     driver->endScene();
     ++m_framesPresented;
+    // The pictures held back for the first frame's sake are decoded now.
+    if (m_framesPresented == 1 && m_contentManager)
+        if (content::CImagePreloader* preloader = m_contentManager->getImagePreloader())
+            preloader->decodeLaterPictures();
 }
 
 void GGameController::updateLayout()

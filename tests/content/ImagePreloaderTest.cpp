@@ -24,15 +24,22 @@ std::string asText(const Bytes& bytes)
     return std::string(bytes.begin(), bytes.end());
 }
 
-// A preloader over the working folder for the given names.
-core::ref_ptr<CImagePreloader> makePreloader(std::vector<std::string> names, u32 threads = 2)
+CImagePreloader::NameCollector namesOf(std::vector<std::string> names)
 {
-    auto collect = [names](io::IFileSystem*, core::array<core::stringw>& out) {
+    return [names](io::IFileSystem*, core::array<core::stringw>& out) {
         for (const std::string& name : names)
             out.push_back(w(name.c_str()));
     };
-    return core::adopt(
-        new CImagePreloader([] { return makeTestFileSystem(); }, collect, getImageCodecManager(), threads));
+}
+
+// A preloader over the working folder for the given names (and those held
+// back for later).
+core::ref_ptr<CImagePreloader> makePreloader(std::vector<std::string> names, u32 threads = 2,
+                                             std::vector<std::string> later = {})
+{
+    return core::adopt(new CImagePreloader([] { return makeTestFileSystem(); }, namesOf(std::move(names)),
+                                           getImageCodecManager(), threads,
+                                           later.empty() ? CImagePreloader::NameCollector() : namesOf(later)));
 }
 
 // Images through the real image processor, cached by the manager.
@@ -96,6 +103,43 @@ TEST(ImagePreloader, ALoadTakesThePreloadedPictureOnceWithItsOwnReference)
     EXPECT_NE(again.get(), first.get());
     EXPECT_TRUE(samePixels(again.get(), expected.get()));
     EXPECT_EQ(preloader->getWaitingCount(), 1u);
+}
+
+TEST(ImagePreloader, LaterPicturesWaitForTheirTurnUnlessALoadWantsThemFirst)
+{
+    CDataFolder data("preload-later");
+    for (const char* name : {"images/first.png", "images/second.png", "images/third.png", "images/fourth.png"})
+        data.write(name, asText(makeRgbPng(3, 2)));
+
+    SImageManager plain;
+    const auto expected = plain.load("images/third.png");
+    ASSERT_TRUE(expected);
+
+    const auto preloader = makePreloader({"images/first.png"}, 1,
+                                         {"images/second.png", "images/third.png", "images/fourth.png"});
+    ASSERT_TRUE(preloader->start());
+    SImageManager f;
+    f.manager->setImagePreloader(preloader.get());
+    ASSERT_TRUE(f.load("images/first.png"));
+    // Wanted before its turn: decoded for the load, the others still held.
+    const auto third = f.load("images/third.png");
+    ASSERT_TRUE(third);
+    EXPECT_TRUE(samePixels(third.get(), expected.get()));
+    EXPECT_EQ(preloader->getDecodedCount(), 2u);
+
+    preloader->decodeLaterPictures();
+    EXPECT_TRUE(f.load("images/fourth.png"));
+    EXPECT_TRUE(f.load("images/second.png"));
+    EXPECT_EQ(preloader->getDecodedCount(), 4u);
+    EXPECT_EQ(preloader->getWaitingCount(), 0u);
+
+    // Dropped while its later pictures still wait: it ends without them.
+    const auto dropped = makePreloader({"images/first.png"}, 2, {"images/second.png"});
+    ASSERT_TRUE(dropped->start());
+    SImageManager g;
+    g.manager->setImagePreloader(dropped.get());
+    EXPECT_TRUE(g.load("images/first.png"));
+    g.manager->setImagePreloader(nullptr);
 }
 
 TEST(ImagePreloader, FilesItCannotReadOrDecodeAreLeftToTheirLoadWhichReportsThem)

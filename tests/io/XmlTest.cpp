@@ -192,6 +192,10 @@ TEST(XmlReader, ElementAndTagQuirks)
          // The "<!" body is cut as if it were "<!--...-->"; "<?" keeps the last text.
          {"5:a<b>]]c", "4:CTYPE x [<!ENTITY y \"z\"", "6:CTYPE x [<!ENTITY y \"z\""}},
         {"<j>text at the end", {"1:j", "1:j"}},
+        // Long names end only where their own characters say, whatever else
+        // of the kind (control characters, quotes, "=") they hold.
+        {"<long\x01name\x7f-with\"quote=x x\x02" "attr-name-longer-than-16=\"v\"/>",
+         {"1:long\\u0001name\\u007F-with\"quote=x x\\u0002attr-name-longer-than-16=[v] /"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(nodeStream(c.document), c.nodes) << c.document;
@@ -218,6 +222,46 @@ TEST(XmlReader, EntitiesAreReplacedOnceAndOnlyFromTheTable)
     EXPECT_EQ(reader->getAttributeValue(0u), core::stringw(u"\u20AC"));
     EXPECT_EQ(reader->getAttributeValue(1u), core::stringw(u"\u00C9"));
     EXPECT_EQ(reader->getAttributeValue(2u), core::stringw(u"&\u0001;"));
+}
+
+TEST(XmlReader, TextsAskedForOnlyNowAndThenAreTheCurrentNodes)
+{
+    // Each node's texts are asked for on some reads only, in another order
+    // (by name, typed, by index) and never on others; what is answered must
+    // be the current node's, never one made for an earlier node.
+    const std::u16string doc = u"<r><a x=\"1&amp;2\" y=\"7\">t&lt;1</a>\r\n\t<b y=\"8\" x=\"3\"/>"
+                               u"<!--c--><c x=\"5\"/>\r\n\t<![CDATA[d]]><e/></r>";
+    const std::string narrowDoc(doc.begin(), doc.end());
+    for (const std::string& bytes : {narrowDoc, encodeUtf16(doc, false)})
+    {
+        std::string copy = bytes;
+        CBufferFile file(copy.data(), static_cast<s32>(copy.size()), W("doc.xml"), false);
+        auto reader = core::adopt<IXmlReader>(createXmlReader(&file));
+        std::vector<std::string> seen;
+        for (u32 n = 0; reader->read(); ++n)
+        {
+            const u32 count = reader->getAttributeCount();
+            if (n % 3 == 1 && count > 0)
+                seen.push_back(std::to_string(n) + " x#" + std::to_string(reader->getAttributeValueAsInt(W("x"), -1)));
+            if (n % 2 == 0)
+            {
+                std::string line = std::to_string(reader->getNodeType()) + ":" + narrow(reader->getNodeData());
+                for (u32 i = count; i-- > 0;)
+                    line += " " + narrow(reader->getAttributeValue(i)) + "<" + narrow(reader->getAttributeName(i));
+                seen.push_back(std::to_string(n) + " " + line);
+            }
+        }
+        ASSERT_EQ(nodeStream(bytes).size(), 12u);
+        const std::vector<std::string> expected = {"0 1:r",
+                                                   "1 x#1",
+                                                   "2 3:t<1 7<y 1&2<x",
+                                                   "4 3:\\u000D\\u000A\\u0009",
+                                                   "6 4:c 3<x 8<y",
+                                                   "7 x#5",
+                                                   "8 3:\\u000D\\u000A\\u0009 5<x",
+                                                   "10 1:e"};
+        EXPECT_EQ(seen, expected);
+    }
 }
 
 TEST(XmlReader, AttributeLookupAndTypedValues)

@@ -2,6 +2,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
+
+#include <pthread.h>
+#include <sched.h>
 
 #include "engine/platform/Clock.h"
 #include "engine/platform/Thread.h"
@@ -68,4 +72,27 @@ TEST(PlatformThread, StartsRunsAndJoins)
     EXPECT_EQ(startThread(nullptr, nullptr), nullptr);
     EXPECT_FALSE(setThreadPriority(nullptr, ThreadPriority::Normal));
     joinThread(nullptr);
+}
+
+TEST(PlatformThread, CountsOnlyTheProcessorsItMayRunOn)
+{
+    const unsigned all = usableProcessorCount();
+    EXPECT_GE(all, 1u);
+    // A thread pinned to one of them counts one, not the machine's.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed))
+        ++first;
+    unsigned pinnedCount = 0;
+    std::thread pinned([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0)
+            pinnedCount = usableProcessorCount();
+    });
+    pinned.join();
+    EXPECT_EQ(pinnedCount, 1u);
 }
