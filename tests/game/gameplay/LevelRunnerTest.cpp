@@ -93,7 +93,7 @@ TEST_F(LevelRunnerTest, SampleLevelIsSetUpFromItsFiles)
     EXPECT_EQ(text(dump, "objectives.length"), "1");
     EXPECT_EQ(text(dump, "objectives.0.complete"), "false");
     EXPECT_EQ(text(dump, "objectives.0.text"), "Gather 5 food for the castle");
-    EXPECT_EQ(text(dump, "objectives.0.progress"), "Food still to gather: 5");
+    EXPECT_EQ(text(dump, "objectives.0.progress"), "Food the store still lacks: 5");
     EXPECT_EQ(text(dump, "hud.level_text"), "Level 1");
     EXPECT_EQ(text(dump, "cursor.kind"), "0");
     EXPECT_EQ(text(dump, "cursor.custom"), "true");

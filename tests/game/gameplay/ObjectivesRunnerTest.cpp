@@ -501,10 +501,10 @@ start
 tick 30
 # Stock 0 food, 2 wood, 3 gold.
 expect tasks.0.name == task1
-expect tasks.0.text == "Food still to gather: 5"
+expect tasks.0.text == "Food the store still lacks: 5"
 expect tasks.0.mark == true
-expect tasks.1.text == "Wood still to gather: 7"
-expect tasks.2.text == "Gold still to gather: 5"
+expect tasks.1.text == "Wood the store still lacks: 7"
+expect tasks.2.text == "Gold the store still lacks: 5"
 expect tasks.3.name == task4
 expect tasks.3.visible == false
 expect tasks.3.text == ""
@@ -515,7 +515,7 @@ tick 30
 expect objectives.length == 4
 expect tasks.0.name == task0
 expect tasks.0.visible == false
-expect tasks.0.text == "Food still to gather: 5"
+expect tasks.0.text == "Food the store still lacks: 5"
 expect tasks.1.name == task1
 expect tasks.2.name == task2
 expect tasks.3.name == task3
@@ -525,8 +525,8 @@ expect tasks.4.visible == false
 expect cues contains Task_Ready
 expect cues contains Add_Task
 tick 30
-expect tasks.3.text == "Food still to gather: 1"
-expect tasks.1.text == "Wood still to gather: 7"
+expect tasks.3.text == "Food the store still lacks: 1"
+expect tasks.1.text == "Wood the store still lacks: 7"
 # The third place is met: no waiting line moves, the fifth comes in.
 stock food 6
 tick 30
@@ -560,7 +560,7 @@ TEST_F(ObjectivesRunnerTest, TwoObjectivesMetTogetherLeaveOneUpdateApartAndTheLa
     EXPECT_EQ(play(R"(
 start
 tick 30
-expect tasks.1.text == "Wood still to gather: 1"
+expect tasks.1.text == "Wood the store still lacks: 1"
 stock food 9
 stock wood 9
 tick 30
