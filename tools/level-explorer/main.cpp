@@ -23,7 +23,7 @@
 // results open), told (the game's notice said on the opening's own line that
 // the level can no longer be won), stuck (neither by the bronze time plus
 // the margin, or a line met every goal and the results did not open within
-// 10 s), unaffordable or unavailable (nothing to play).  A stuck random
+// 10 s, 20 s while the level's closing scene plays), unaffordable or unavailable (nothing to play).  A stuck random
 // opening's line says how to play it again alone ("--opening 'random <seed>'").
 // Then the direct line (DirectLine.h): the fewest purchases that meet the
 // goals, each as soon as the stock pays, played in a few ways; its fastest
@@ -403,7 +403,8 @@ const char kUsage[] = "usage: nimbara-level-explorer --data <folder> [--plays <f
 const char kHelp[] = "Plays every opening of each level headless in player mode and tells whether it leaves\n"
                      "the level winnable: one line an opening (won, told, stuck, unaffordable,\n"
                      "unavailable).  Won counts once the level's results are open; a line that meets every\n"
-                     "goal and whose results do not open within 10 s is stuck.\n"
+                     "goal and whose results do not open within 10 s (20 s while the level's closing scene\n"
+                     "plays) is stuck.\n"
                      "\n"
                      "  LEVEL, FIRST-LAST  levels from 1 to 50\n"
                      "  --data <folder>    the built data set (build-shipped/gamedata)\n"

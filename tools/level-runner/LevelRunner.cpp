@@ -1686,6 +1686,8 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
         end.set("finalPicturePending", level->isFinalPicturePending());
         end.set("resultsOpened", level->isResultsOpened());
         end.set("waited", level->getEndWaitMs());
+        end.set("closingScene", level->isClosingScenePlaying());
+        end.set("holdBound", level->getLongestEndHoldMs());
         if (scene::CSceneNode* interface = level->getInterfaceScene())
             for (const auto& [name, key] :
                  {std::pair{"salut", "salutVisible"}, std::pair{"start_panel", "startPanelVisible"}})
