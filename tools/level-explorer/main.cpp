@@ -178,7 +178,8 @@ struct SCounts
         std::ostringstream out;
         out << counted(openings, "opening") << " (" << counted(places, "build place") << "), "
             << counted(pauses, "pause") << ", " << counted(random, "random opening") << ", " << counted(pairs, "pair")
-            << " of " << pairsOffered << ": " << won << " won, " << told << " told, " << stuck << " stuck";
+            << " (of " << pairsOffered << " offered) played: " << won << " won, " << told << " told, " << stuck
+            << " stuck";
         return out.str();
     }
 };
@@ -217,6 +218,12 @@ std::vector<std::pair<size_t, size_t>> pairsOf(const std::vector<game::runner::S
     std::sort(chosen.begin(), chosen.end());
     return chosen;
 }
+
+// Each random opening's seed holds the run's seed, the level and its number
+// in a whole number of its own: so many openings a level at most, and seeds
+// up to this.
+constexpr unsigned kMostRandom = 999;
+constexpr unsigned kMostRandomSeed = 4000;
 
 // How many random openings a level gets, and the run's seed they are drawn
 // from.
@@ -404,7 +411,10 @@ const char kHelp[] = "Plays every opening of each level headless in player mode 
                      "the level winnable: one line an opening (won, told, stuck, unaffordable,\n"
                      "unavailable).  Won counts once the level's results are open; a line that meets every\n"
                      "goal and whose results do not open within 10 s (20 s while the level's closing scene\n"
-                     "plays) is stuck.\n"
+                     "plays) is stuck.  The closing line counts what was played (won, told or stuck); a\n"
+                     "line that was unaffordable or unavailable is printed but not counted, and a sample of\n"
+                     "N pairs holds one pair of each kind of second purchase at least, so that more than N\n"
+                     "pair lines a level may be printed.\n"
                      "\n"
                      "  LEVEL, FIRST-LAST  levels from 1 to 50\n"
                      "  --data <folder>    the built data set (build-shipped/gamedata)\n"
@@ -418,12 +428,12 @@ const char kHelp[] = "Plays every opening of each level headless in player mode 
                      "                     \"random 1035007\"; \"direct\" the direct line alone)\n"
                      "  --pause MS         a pause after the dialog in which nothing is pressed, one opening\n"
                      "                     each --pause given (default three: 30000, 60000 and 120000)\n"
-                     "  --random N         N random openings a level: a random player presses what the\n"
+                     "  --random N         N random openings a level (0 to 999): a random player presses what the\n"
                      "                     screen offers (buildings, upgrades, pulling down, warriors,\n"
                      "                     map objects, pickups, spells, harvests, clouds) for a random\n"
                      "                     number of steps at random times, then hands over (default 0)\n"
-                     "  --random-seed S    the run's seed the random openings' own seeds come from\n"
-                     "                     (default 1); each line names its opening's seed\n"
+                     "  --random-seed S    the run's seed the random openings' own seeds come from (0 to 4000;\n"
+                     "                     default 1); each line names its opening's seed\n"
                      "  --pairs all|N      also a second purchase after each opening: every pair, or a\n"
                      "                     sample of N a level with one pair of each kind at least\n"
                      "                     (default 0, none)\n"
@@ -476,7 +486,7 @@ int main(int argc, char** argv)
         else if (arg == "--opening")
             only = line.value("--opening");
         else if (arg == "--jobs")
-            jobs = line.number("--jobs", 1, "a whole positive number of levels");
+            jobs = line.number("--jobs", 1, "a whole number of levels");
         else if (arg == "--pairs")
         {
             const std::string value = line.value("--pairs");
@@ -501,12 +511,12 @@ int main(int argc, char** argv)
             if (!pausesGiven)
                 options.pausesMs.clear();
             pausesGiven = true;
-            options.pausesMs.push_back(line.number("--pause", 1, "a whole positive number of milliseconds"));
+            options.pausesMs.push_back(line.number("--pause", 1, "a whole number of milliseconds"));
         }
         else if (arg == "--random")
-            random.perLevel = line.number("--random", 0, "a whole number of random openings a level");
+            random.perLevel = line.number("--random", 0, "a whole number of random openings a level", kMostRandom);
         else if (arg == "--random-seed")
-            random.seed = line.number("--random-seed", 0, "a whole number");
+            random.seed = line.number("--random-seed", 0, "a whole number", kMostRandomSeed);
         else if (arg == "--margin")
             options.marginMs = line.number("--margin", 0, "a whole number of milliseconds");
         else if (arg == "--verbose")
@@ -531,13 +541,6 @@ int main(int argc, char** argv)
     if (options.runner.dataFolder.empty() || levels.empty())
     {
         std::fputs(kUsage, stderr);
-        return 2;
-    }
-    // Each random opening's seed holds the run's seed, the level and its
-    // number in a whole number of its own.
-    if (random.perLevel > 999 || random.seed > 4000)
-    {
-        std::fprintf(stderr, "--random takes at most 999 openings a level, --random-seed at most 4000\n");
         return 2;
     }
     // The command that plays one opening again, less the opening and level.

@@ -1057,9 +1057,9 @@ TEST_F(LevelOutlookRunnerTest, AnEnemyCountsForAKillGoalOnlyWhereSomethingCanSti
         options.level = 45;
         options.templateFile = "scenes/TemplateCollection.kscn";
         ASSERT_TRUE(startRunner(options));
+        // The opening dialog's four lines.
         const std::string opening = std::string("start\ntick 15\npress tutorial\npress tutorial\npress tutorial\n"
-                                                "press tutorial\npress tutorial\npress tutorial\n"
-                                                "wait 2000 script.dialog == false\nstock gold ") +
+                                                "press tutorial\nwait 2000 script.dialog == false\nstock gold ") +
                                     c.gold + "\n";
         if (*c.told)
             EXPECT_EQ(play(opening + "wait 1000 levelLost == true\nexpect lostNotice contains " + c.told + "\n"), "");
