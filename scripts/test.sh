@@ -120,11 +120,11 @@ shipped_part() {
   cmake -S "$ROOT" -B "$SHIPPED" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKETRA_TESTS=ON \
     -DKETRA_TEST_CODE_FLAGS="-O0;-g1" -DKETRA_DATA_FROM="$BUILD/gamedata" "${LAUNCHER[@]}" >/dev/null
   : >"$SHIPPED/test-run.txt"
-  if cmake --build "$SHIPPED" -j "$JOBS" --target "${targets[@]}"; then
+  if cmake --build "$SHIPPED" -j "$SHIPPED_JOBS" --target "${targets[@]}"; then
     : >"$SHIPPED/test-cpu.txt"
     # The engine's tests and the check of the build's compile lines.
     labels="^($(echo "$ENGINE_TESTS compilepaths" | tr ' ' '|'))\$"
-    (cd "$SHIPPED" && ctest --output-on-failure -j "$JOBS" --repeat until-pass:3 -L "$labels") |
+    (cd "$SHIPPED" && ctest --output-on-failure -j "$SHIPPED_JOBS" --repeat until-pass:3 -L "$labels") |
       tee "$SHIPPED/test-run.txt" || status=1
   else
     status=1
@@ -144,7 +144,7 @@ shipped_part() {
   # KETRA_EXPLORE_LEVELS narrows it (e.g. "1-10 35") when working on levels.
   read -r -a EXPLORED_LEVELS <<< "${KETRA_EXPLORE_LEVELS:-1-50}"
   EXPLORE_CPU_START=$(children_cpu)
-  KETRA_SHIPPED_BUILD="$SHIPPED" KETRA_JOBS="$JOBS" KETRA_EXPLORE_PAIRS="${KETRA_EXPLORE_PAIRS:-12}" \
+  KETRA_SHIPPED_BUILD="$SHIPPED" KETRA_JOBS="$SHIPPED_JOBS" KETRA_EXPLORE_PAIRS="${KETRA_EXPLORE_PAIRS:-12}" \
     KETRA_EXPLORE_RANDOM="${KETRA_EXPLORE_RANDOM:-4}" bash "$ROOT/scripts/explore-levels.sh" "${EXPLORED_LEVELS[@]}" |
     tee "$SHIPPED/explore-run.txt" || status=1
   EXPLORE_CPU=$(( $(children_cpu) - EXPLORE_CPU_START ))
@@ -157,26 +157,47 @@ shipped_part() {
 # they run one at a time, and its output follows theirs.  Each part counts
 # its own processor time (a subshell's finished children), so neither
 # counts the other's.
+# KETRA_JOBS=N is the whole run's share of the machine: the two parts
+# side by side take half of it each (the sanitizer tests the larger half),
+# and with N=1 the shipped part follows the sanitizer tests instead.
+TEST_JOBS=$JOBS
+SHIPPED_JOBS=$JOBS
+SHIPPED_BESIDE=1
+if [ -n "${KETRA_JOBS:-}" ]; then
+  if [ "$JOBS" -ge 2 ]; then
+    SHIPPED_JOBS=$(( JOBS / 2 ))
+    TEST_JOBS=$(( JOBS - SHIPPED_JOBS ))
+  else
+    SHIPPED_BESIDE=0
+  fi
+fi
 SHIPPED_CPU=0
 SHIPPED_SECONDS=0
 EXPLORE_CPU=0
 SHIPPED_PID=""
-if [ "$SHIPPED_TESTS" = 1 ]; then
+run_shipped_part() {
   mkdir -p "$SHIPPED"
   rm -f "$SHIPPED/part-result.txt"
   (
     CPU_OF=$BASHPID
     renice -n 10 -p "$BASHPID" >/dev/null 2>&1 || true
     shipped_part
-  ) </dev/null >"$BUILD/shipped-part.txt" 2>&1 &
+  ) </dev/null >"$BUILD/shipped-part.txt" 2>&1
+}
+if [ "$SHIPPED_TESTS" = 1 ] && [ "$SHIPPED_BESIDE" = 1 ]; then
+  run_shipped_part &
   SHIPPED_PID=$!
 fi
 (
   CPU_OF=$BASHPID
   ctest_status=0
-  ctest --output-on-failure -j "$JOBS" --repeat until-pass:3 "$@" | tee "$BUILD/test-run.txt" || ctest_status=$?
+  ctest --output-on-failure -j "$TEST_JOBS" --repeat until-pass:3 "$@" | tee "$BUILD/test-run.txt" || ctest_status=$?
   echo "$ctest_status $(children_cpu)" >"$BUILD/ctest-result.txt"
 )
+if [ "$SHIPPED_TESTS" = 1 ] && [ "$SHIPPED_BESIDE" = 0 ]; then
+  run_shipped_part &
+  SHIPPED_PID=$!
+fi
 read -r ctest_status TESTS_CPU <"$BUILD/ctest-result.txt"
 [ "$ctest_status" = 0 ] || status=$ctest_status
 if [ -n "$SHIPPED_PID" ]; then

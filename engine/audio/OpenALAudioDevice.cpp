@@ -112,12 +112,14 @@ bool COpenALAudioDevice::open(COpenALDeviceOpening* opening)
     {
         // The default device is the usual way on systems without that one:
         // only when it fails too is the missing first device an error.
+        // Without any device the caller says in one line that the game goes
+        // on without sound; these are details for the debug log.
         const bool noDevice = !opened.device && !opened.contextFailed;
         CLogger::getInstance()->log("Failed to open the OpenAL \"Generic Software\" audio device",
-                                    noDevice ? LOG_ERROR : LOG_INFO);
+                                    noDevice ? LOG_DEBUG : LOG_INFO);
         if (noDevice)
         {
-            logError("Failed to open the OpenAL best audio device");
+            CLogger::getInstance()->log("Failed to open the OpenAL best audio device", LOG_DEBUG);
             return false;
         }
     }

@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 
 #include "engine/core/RefPtr.h"
+#include "engine/platform/SoundSystem.h"
 
 namespace ketra::audio
 {
@@ -21,6 +22,8 @@ COpenALDeviceOpening::~COpenALDeviceOpening()
 COpenALDeviceOpening::SResult COpenALDeviceOpening::openDeviceAndContext()
 {
     SResult result;
+    // What comes of it is logged here, in one line, not by the libraries.
+    platform::quietSoundLibraries();
     result.device = alcOpenDevice("Generic Software");
     if (!result.device)
     {

@@ -370,7 +370,7 @@ bool CKetraDeviceWin32::createAudioDevice()
         device = audio::createOpenALAudioDevice(m_parameters.audio, m_fileSystem.get(),
                                                 getEngineRegistry()->getSoundCodecManager(), m_audioOpening.get());
         if (!device)
-            logLine("Could not create OpenAL Audio Driver.", LOG_ERROR);
+            logLine("No sound device could be opened: the game plays without sound.", LOG_WARNING);
         break;
     case EAT_QT:
         logLine("Qt Audio Driver was not compiled into this dll. Try another one.", LOG_ERROR);

@@ -242,10 +242,21 @@ public:
     bool areUnitsStopped() const { return m_levelEnded || m_unitsStopped; }
     // Level scripts hold the end sequence while they play their own ending,
     // but never past kLongestEndHoldMs after the goals are met: a level whose
-    // goals are met always ends, whatever its script still waits for.
+    // goals are met always ends, whatever its script still waits for.  A
+    // closing scene that is sure to end by itself (figures walking off, a
+    // balloon rising) is said to be playing and is waited for longer, up to
+    // kLongestClosingSceneMs after the goals are met.
     static constexpr ketra::u32 kLongestEndHoldMs = 5000;
+    static constexpr ketra::u32 kLongestClosingSceneMs = 15000;
     void setLevelMayEnd(bool mayEnd) { m_levelMayEnd = mayEnd; }
     bool isLevelMayEnd() const { return m_levelMayEnd; }
+    void setClosingScenePlaying(bool playing) { m_closingScenePlaying = playing; }
+    bool isClosingScenePlaying() const { return m_closingScenePlaying; }
+    // How long the end may still be held from the moment the goals are met.
+    ketra::u32 getLongestEndHoldMs() const
+    {
+        return m_closingScenePlaying ? kLongestClosingSceneMs : kLongestEndHoldMs;
+    }
     // The game time from the moment every goal was met until the results
     // opened (still counting while they have not); time the level stands
     // still for the player (a dialog, the closing panel) is not counted.
@@ -413,6 +424,7 @@ private:
     bool m_levelEnded = false;
     ketra::s32 m_farmsOrdered = 0;
     bool m_levelMayEnd = true;
+    bool m_closingScenePlaying = false;
     ketra::s32 m_enemiesLeftAtEnd = 0;
     ketra::s32 m_enemiesBeaten = 0;
     bool m_endStarted = false;

@@ -102,7 +102,7 @@ void GGamePlayScene::updateEndOfLevel(u32 elapsedMs)
     // A script's own ending plays while the goals are met, but holds the
     // end no longer than that: the results never wait on what the goals did
     // not ask for.
-    if (!m_levelMayEnd && m_endWaitMs < kLongestEndHoldMs)
+    if (!m_levelMayEnd && m_endWaitMs < getLongestEndHoldMs())
         return;
     if (!m_endStarted)
     {

@@ -62,6 +62,9 @@ void CNativesWalkOff::send(u32& stepTimer, s32 toPoint, bool resetTimerFirst, bo
 {
     if (!m_sent[0])
     {
+        // The walk ends by itself: the level's end waits for it.
+        if (m_scene)
+            m_scene->setClosingScenePlaying(true);
         if (resetTimerFirst)
             stepTimer = 0;
         if (m_scene && stopUnits)

@@ -12,7 +12,9 @@ class GPeopleNode;
 // level may end: the figures leave the castle one after the other (at 0,
 // 1500 and 3000 ms of the level's step timer) for a far point of the map;
 // the script moves them itself, since the level stands still by then, and
-// lets the level end once the third figure is out of sight.
+// lets the level end once the third figure is out of sight.  Once sent, the
+// walk is the level's closing scene: the end of a level whose goals are met
+// waits for it (within the scene's own bound).
 class CNativesWalkOff
 {
 public:

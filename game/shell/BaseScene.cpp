@@ -280,6 +280,7 @@ bool GBaseScene::openIntroScene(s32 mode, const core::stringw& text)
     const core::stringw file(kIntroSceneFile);
     SFileProblem problem = controller->getFileCheck().check(file, GFileCheck::SCENE, shell::drawsPictures());
     core::ref_ptr<content::IContentObject> loaded;
+    core::ref_ptr<GIntroScene> bare;
     GIntroScene* intro = nullptr;
     if (!problem)
     {
@@ -288,26 +289,37 @@ bool GBaseScene::openIntroScene(s32 mode, const core::stringw& text)
         if (!intro)
             problem = {file, core::stringw(u"its scene is not a loading screen")};
     }
+    scene::CSceneManager* manager = getSceneManager() ? getSceneManager() : controller->getSceneManager();
     if (!intro)
     {
         CLogger::getInstance()->log(
             core::stringw(u"The loading screen cannot be opened, a file it needs is missing or damaged (") +
                 problem.why + u"): " + problem.file,
             LOG_ERROR);
-        // The screen that asked stays and says why nothing follows; the
-        // logos go on to the main menu and tell it there.
+        if (!manager)
+            return false;
+        // The loading screen is only a passage: its steps run on one that
+        // shows nothing, and the player is told once a run.  The screen
+        // that asked says it and goes on once the notice is closed; the
+        // logos go on at once and the main menu tells it.
         const core::stringw notice = shell::dictionaryText("FilesDamaged_Text", problem.file);
-        scene::CSceneManager* manager = getSceneManager();
-        if (isOfType(TypeIds::LogosScene))
+        const bool tell = controller->takeOnce(GGameController::kLoadingScreenNotice);
+        bare = core::adopt(new GIntroScene(content::SContentRef(content, file), nullptr, manager));
+        bare->setMode(mode, text);
+        bare->setShownBare(true);
+        if (tell && !isOfType(TypeIds::LogosScene) && manager->getCurrentScene() == this)
+        {
+            const core::ref_ptr<GIntroScene> passage = bare;
+            if (shell::openNotice(this, notice, [passage, manager] { manager->setScene(passage.get(), core::NameId()); }))
+                return true;
+        }
+        else if (tell)
             controller->tell(notice);
-        else if (manager && manager->getCurrentScene() == this)
-            shell::openNotice(this, notice);
-        return false;
+        intro = bare.get();
     }
     if (scene::CSceneManager* second = controller->getSecondSceneManager())
         second->setTemplateCollection(nullptr);
     intro->setMode(mode, text);
-    scene::CSceneManager* manager = getSceneManager() ? getSceneManager() : controller->getSceneManager();
     // The opener may be dropped by the scene change: keep it until the end.
     const auto self = core::share(this);
     if (manager)

@@ -13,6 +13,7 @@
 #include "game/shell/SoundCueIds.h"
 #include "game/shell/GameController.h"
 #include "game/shell/IntroScene.h"
+#include "game/shell/PlayerScenesSupport.h"
 #include "game/shell/ProfileNotices.h"
 #include "game/shell/ShellSupport.h"
 
@@ -23,7 +24,6 @@ namespace game
 namespace
 {
 const char16_t* const kSelectPlayerScene = u"scenes/SelectPlayerScene.kscn";
-const char16_t* const kInputNameScene = u"scenes/SelectPlayerInputNameScene.kscn";
 const char16_t* const kMapScene = u"scenes/MapScene.kscn";
 
 bool isChoiceNode(const scene::CBaseNode* node, const char* name)
@@ -132,8 +132,10 @@ bool GChoiceLevelScene::OnEventSceneNotifyNavigateComplete(CEventNodeSceneTransi
         // Nobody reaches the game without a player: the selection, and the
         // name entry on top of it.
         CLogger::getInstance()->log("No active player: opening the player selection and the name entry", LOG_INFO);
+        if (players::endWhenNoPlayerCanBeMade(getSceneManager()))
+            return true;
         if (shell::openOver(this, kSelectPlayerScene, true, "NavFrom", "NavTo"))
-            shell::openOver(this, kInputNameScene, true, "NavFrom", "NavTo");
+            shell::openOver(this, players::kInputNameScene, true, "NavFrom", "NavTo");
     }
     // Told when the menu is opened, not again each time a scene over it
     // closes: the notice's own OK would bring it back.

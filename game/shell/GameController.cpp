@@ -523,14 +523,18 @@ bool GGameController::loadLogosFile(const core::stringw& path, GLogosConfig* con
 
 void GGameController::tell(const core::stringw& text, std::function<void()> afterClosed, const char* once)
 {
-    if (once)
-    {
-        if (std::find(m_toldOnce.begin(), m_toldOnce.end(), once) != m_toldOnce.end())
-            return;
-        m_toldOnce.emplace_back(once);
-    }
+    if (once && !takeOnce(once))
+        return;
     if (!text.empty())
         m_waitingNotices.push_back({text, std::move(afterClosed)});
+}
+
+bool GGameController::takeOnce(const char* once)
+{
+    if (std::find(m_toldOnce.begin(), m_toldOnce.end(), once) != m_toldOnce.end())
+        return false;
+    m_toldOnce.emplace_back(once);
+    return true;
 }
 
 bool GGameController::tellNext(scene::CSceneNode* over)

@@ -115,6 +115,11 @@ public:
     // is queued only the first time that name is told in a run (an empty
     // text uses the name up too).
     void tell(const ketra::core::stringw& text, std::function<void()> afterClosed = {}, const char* once = nullptr);
+    // Uses up a once name without queueing anything: true the first time
+    // the name is given in a run, for a notice told some other way.
+    bool takeOnce(const char* once);
+    // The once name of the notice that the loading screen cannot be shown.
+    static constexpr const char* kLoadingScreenNotice = "the loading screen";
     // The once names of what the start found wrong with the save files.
     static constexpr const char* kStartPlayersFileNotice = "the players' file at the start";
     static constexpr const char* kStartSharedFileNotice = "the shared file at the start";

@@ -207,6 +207,14 @@ bool GIntroScene::update(u32 elapsedMs)
 {
     GBaseScene::update(elapsedMs);
     m_elapsed += elapsedMs;
+    if (m_bare && m_steps)
+    {
+        // Nothing to show: every step now, the last one moving on.
+        const auto self = core::share(this);
+        while (m_stepIndex < m_stepCount)
+            m_steps[m_stepIndex++].run(this);
+        return true;
+    }
     if (m_elapsed > 200)
     {
         m_elapsed = 0;

@@ -52,6 +52,11 @@ public:
     void onLoaded() override;
 
     void setMode(ketra::s32 mode, const ketra::core::stringw& text);
+    // A bare loading screen (one made without its scene file, which shows
+    // nothing) runs all its steps in its first update: the player passes
+    // it at once.
+    void setShownBare(bool bare) { m_bare = bare; }
+    bool isShownBare() const { return m_bare; }
     ketra::s32 getMode() const { return m_mode; }
 
     // Stops sound groups 1, 0 and 2 when this scene is being opened.
@@ -128,6 +133,7 @@ private:
     ketra::u32 m_stepIndex = 0;
     ketra::u32 m_elapsed = 0;
     ketra::s32 m_mode = MODE_START;
+    bool m_bare = false;
     ketra::core::stringw m_text;
     ketra::core::array<ketra::core::ref_ptr<ketra::content::IContentObject>> m_keptCollections;
     // The first file the menus need that the steps found unusable.

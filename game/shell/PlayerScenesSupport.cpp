@@ -2,6 +2,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/device/KetraDevice.h"
+#include "engine/io/ProfileManager.h"
 #include "engine/scene/SceneNode.h"
 #include "game/shell/GameController.h"
 #include "game/shell/ShellSupport.h"
@@ -27,6 +28,22 @@ scene::CBaseNode* child(const scene::CBaseNode* parent, const char* name)
                                         core::stringw(parent->getName().getText()),
                                     LOG_WARNING);
     return found;
+}
+
+const char16_t* const kInputNameScene = u"scenes/SelectPlayerInputNameScene.kscn";
+
+bool endWhenNoPlayerCanBeMade(scene::CSceneManager* manager)
+{
+    CProfileManager* profiles = profileManager();
+    if (!profiles || profiles->getProfileCount() > 0)
+        return false;
+    SFileProblem problem;
+    if (shell::loadScreenOver(core::stringw(kInputNameScene), TypeId(), nullptr, manager, problem))
+        return false;
+    CLogger::getInstance()->log(core::stringw(u"No player can be made, the name entry is missing or damaged (") +
+                                    problem.why + u"): " + problem.file,
+                                LOG_ERROR);
+    return shell::openNoticeAlone(shell::dictionaryText("FilesDamaged_Text", problem.file)) != nullptr;
 }
 
 scene::CBaseNode* sceneRoot(const scene::CSceneNode* scene)

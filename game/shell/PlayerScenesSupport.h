@@ -9,6 +9,7 @@ namespace scene
 {
 class CBaseNode;
 class CSceneNode;
+class CSceneManager;
 } // namespace scene
 } // namespace ketra
 
@@ -24,6 +25,13 @@ ketra::scene::CBaseNode* child(const ketra::scene::CBaseNode* parent, const char
 // Opens the scene file over `from`, which stays drawn ("NavFrom", "NavTo"),
 // as shell::openOver does: a file it cannot use is named in a notice.
 ketra::scene::CSceneNode* openOver(ketra::scene::CSceneNode* from, const char16_t* file);
+// The name entry, "scenes/SelectPlayerInputNameScene.kscn".
+extern const char16_t* const kInputNameScene;
+// Where no player is saved, a player is made in the name entry alone: when
+// its file cannot be used nobody can play, and the notice naming the file
+// is opened alone, its button ending the game (true then).  False, and
+// nothing done, while a player is saved or the name entry can be shown.
+bool endWhenNoPlayerCanBeMade(ketra::scene::CSceneManager* manager);
 // The text with each "%" doubled: shown as it is by a text node that reads
 // dictionary keys.
 ketra::core::stringw escapeForDisplay(const ketra::core::stringw& text);

@@ -20,7 +20,6 @@ namespace game
 {
 namespace
 {
-const char16_t* const kPlayerInputNameScene = u"scenes/SelectPlayerInputNameScene.kscn";
 const char16_t* const kDeletePlayerScene = u"scenes/DeletePlayerScene.kscn";
 } // namespace
 
@@ -229,7 +228,8 @@ bool GSelectPlayerScene::OnEventSceneNotifyPress(CEventNodeButtonNotify* event)
         CProfileManager* profiles = players::profileManager();
         if (profiles && profiles->getProfileCount() >= kMaxPlayers)
             return true;
-        players::openOver(this, kPlayerInputNameScene);
+        if (!players::endWhenNoPlayerCanBeMade(getSceneManager()))
+            players::openOver(this, players::kInputNameScene);
         return true;
     }
     if (name == core::NameId("DeletePlayerButton"))

@@ -535,7 +535,8 @@ TEST(KetraDeviceWin32Test, OpenALDeviceOrItsFailureIsReported)
     }
     else
     {
-        EXPECT_NE(std::string::npos, output.find("Could not create OpenAL Audio Driver.")) << output;
+        EXPECT_NE(std::string::npos, output.find("WRN: No sound device could be opened: the game plays without sound."))
+            << output;
         EXPECT_EQ((std::vector<std::string>{"12"}), f.log.events);
     }
 }

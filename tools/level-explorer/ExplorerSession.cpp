@@ -175,13 +175,15 @@ SOpeningResult verdictOf(CSession& session)
     // closing card.
     const double metAt = session.number("elapsed");
     const bool met = (session.goalsMet() || session.ended()) && !session.told();
-    for (const double until = session.time() + kResultsWaitMs;
-         met && !session.flag("end.resultsOpened") && session.time() < until;)
+    const double from = session.time();
+    unsigned waitMs = runner::resultsWaitMs(session.number("end.holdBound"));
+    while (met && !session.flag("end.resultsOpened") && session.time() < from + waitMs)
     {
         session.closeDialogs();
         if (session.flag("end.closingVisible"))
             session.act(kClosingPress);
         session.tick(250);
+        waitMs = std::max(waitMs, runner::resultsWaitMs(session.number("end.holdBound")));
     }
     result.gameMs = session.number("elapsed");
     if (session.won())
@@ -197,7 +199,7 @@ SOpeningResult verdictOf(CSession& session)
         result.unended = true;
         std::ostringstream how;
         how << (session.goalsMet() ? "every goal met at " : "the level ended at ") << metAt / 1000
-            << " s, and the results did not open within " << kResultsWaitMs / 1000 << " s: level ended "
+            << " s, and the results did not open within " << waitMs / 1000 << " s: level ended "
             << (session.ended() ? "yes" : "no") << ", may end " << (session.flag("end.mayEnd") ? "yes" : "no")
             << ", end started " << (session.flag("end.started") ? "yes" : "no") << ", final picture pending "
             << (session.flag("end.finalPicturePending") ? "yes" : "no") << ", clock at "

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tools/level-explorer/LevelExplorer.h"
+#include "tools/level-runner/PlayVerdict.h"
 #include "tools/level-runner/RunnerScript.h"
 
 namespace game::runner
@@ -28,8 +29,6 @@ inline constexpr const char* kDialogPress = "mouse press 683 760";
 inline constexpr const char* kClosingPress = "mouse press 683 556";
 // How long the patient player lets pass between two looks at the level.
 inline constexpr unsigned kLookMs = 1000;
-// How long the results may take to open once every goal is met.
-inline constexpr unsigned kResultsWaitMs = 10000;
 // The build menu's entries.
 inline constexpr const char* kMenuEntries[] = {"farm", "mill",      "mine", "lumbercamp",
                                                "sun",  "lightning", "wind", "snow"};
@@ -196,8 +195,9 @@ bool objectWaits(const CSession& session, size_t index);
 bool everyWorkerOnASwitch(const CSession& session, std::vector<std::string>& switches);
 
 // What the level shows now: won, told, or stuck with what stands.
-// Where goals are all met, the results are waited for first, up to
-// kResultsWaitMs: a level that does not show them then is stuck.
+// Where goals are all met, the results are waited for first, as long as
+// runner::resultsWaitMs gives (longer while a closing scene plays): a level
+// that does not show them then is stuck.
 SOpeningResult verdictOf(CSession& session);
 
 // A result as one line of text, to come back from the process that played it.

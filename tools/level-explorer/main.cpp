@@ -26,8 +26,9 @@
 // results open), told (the game's notice said on the opening's own line that
 // the level can no longer be won), stuck (neither by the bronze time plus
 // the margin, or a line met every goal and the results did not open within
-// 10 s, or a line told lost was won after Go on by the patient player, who
-// plays on every line told lost for the rest of its time), unaffordable or unavailable (nothing to play).  A stuck random
+// 10 s, 20 s while the level's closing scene plays, or a line told lost was
+// won after Go on by the patient player, who plays on every line told lost for
+// the rest of its time), unaffordable or unavailable (nothing to play).  A stuck random
 // opening's line says how to play it again alone ("--opening 'random <seed>'").
 // Then the direct line (DirectLine.h): the fewest purchases that meet the
 // goals, each as soon as the stock pays, played in a few ways; its fastest
@@ -188,8 +189,9 @@ struct SCounts
         out << counted(openings, "opening") << " (" << counted(places, "build place") << "), "
             << counted(pauses, "pause") << ", " << counted(firstMoves, "first move") << " then a pause, "
             << counted(random, "random opening") << ", " << counted(pairs, "pair")
-            << " of " << pairsOffered << ": " << won << " won, " << told << " told, " << stuck << " stuck; "
-            << counted(playedOn, "line") << " told lost played on after Go on, " << wrongNotices << " of them won";
+            << " (of " << pairsOffered << " offered) played: " << won << " won, " << told << " told, " << stuck
+            << " stuck; " << counted(playedOn, "line") << " told lost played on after Go on, " << wrongNotices
+            << " of them won";
         return out.str();
     }
 };
@@ -231,6 +233,12 @@ std::vector<std::pair<size_t, size_t>> pairsOf(const std::vector<game::runner::S
     std::sort(chosen.begin(), chosen.end());
     return chosen;
 }
+
+// Each random opening's seed holds the run's seed, the level and its number
+// in a whole number of its own: so many openings a level at most, and seeds
+// up to this.
+constexpr unsigned kMostRandom = 999;
+constexpr unsigned kMostRandomSeed = 4000;
 
 // How many random openings a level gets, and the run's seed they are drawn
 // from.
@@ -433,7 +441,11 @@ const char kUsage[] = "usage: nimbara-level-explorer --data <folder> [--plays <f
 const char kHelp[] = "Plays every opening of each level headless in player mode and tells whether it leaves\n"
                      "the level winnable: one line an opening (won, told, stuck, unaffordable,\n"
                      "unavailable).  Won counts once the level's results are open; a line that meets every\n"
-                     "goal and whose results do not open within 10 s is stuck.\n"
+                     "goal and whose results do not open within 10 s (20 s while the level's closing scene\n"
+                     "plays) is stuck.  The closing line counts what was played (won, told or stuck); a\n"
+                     "line that was unaffordable or unavailable is printed but not counted, and a sample of\n"
+                     "N pairs holds one pair of each kind of second purchase at least, so that more than N\n"
+                     "pair lines a level may be printed.\n"
                      "\n"
                      "  LEVEL, FIRST-LAST  levels from 1 to 50\n"
                      "  --data <folder>    the built data set (build-shipped/gamedata)\n"
@@ -451,12 +463,12 @@ const char kHelp[] = "Plays every opening of each level headless in player mode 
                      "  --first-move-pause MS  a pause after each first move (a single purchase of the\n"
                      "                     openings above, or a single harvest), one opening each first\n"
                      "                     move and --first-move-pause given (default none; 0 plays none)\n"
-                     "  --random N         N random openings a level: a random player presses what the\n"
+                     "  --random N         N random openings a level (0 to 999): a random player presses what the\n"
                      "                     screen offers (buildings, upgrades, pulling down, warriors,\n"
                      "                     map objects, pickups, spells, harvests, clouds) for a random\n"
                      "                     number of steps at random times, then hands over (default 0)\n"
-                     "  --random-seed S    the run's seed the random openings' own seeds come from\n"
-                     "                     (default 1); each line names its opening's seed\n"
+                     "  --random-seed S    the run's seed the random openings' own seeds come from (0 to 4000;\n"
+                     "                     default 1); each line names its opening's seed\n"
                      "  --pairs all|N      also a second purchase after each opening: every pair, or a\n"
                      "                     sample of N a level with one pair of each kind at least\n"
                      "                     (default 0, none)\n"
@@ -510,7 +522,7 @@ int main(int argc, char** argv)
         else if (arg == "--opening")
             only = line.value("--opening");
         else if (arg == "--jobs")
-            jobs = line.number("--jobs", 1, "a whole positive number of levels");
+            jobs = line.number("--jobs", 1, "a whole number of levels");
         else if (arg == "--pairs")
         {
             const std::string value = line.value("--pairs");
@@ -535,7 +547,7 @@ int main(int argc, char** argv)
             if (!pausesGiven)
                 options.pausesMs.clear();
             pausesGiven = true;
-            options.pausesMs.push_back(line.number("--pause", 1, "a whole positive number of milliseconds"));
+            options.pausesMs.push_back(line.number("--pause", 1, "a whole number of milliseconds"));
         }
         else if (arg == "--first-move-pause")
         {
@@ -547,9 +559,9 @@ int main(int argc, char** argv)
                 options.firstMovePausesMs.push_back(ms);
         }
         else if (arg == "--random")
-            random.perLevel = line.number("--random", 0, "a whole number of random openings a level");
+            random.perLevel = line.number("--random", 0, "a whole number of random openings a level", kMostRandom);
         else if (arg == "--random-seed")
-            random.seed = line.number("--random-seed", 0, "a whole number");
+            random.seed = line.number("--random-seed", 0, "a whole number", kMostRandomSeed);
         else if (arg == "--margin")
             options.marginMs = line.number("--margin", 0, "a whole number of milliseconds");
         else if (arg == "--verbose")
@@ -574,13 +586,6 @@ int main(int argc, char** argv)
     if (options.runner.dataFolder.empty() || levels.empty())
     {
         std::fputs(kUsage, stderr);
-        return 2;
-    }
-    // Each random opening's seed holds the run's seed, the level and its
-    // number in a whole number of its own.
-    if (random.perLevel > 999 || random.seed > 4000)
-    {
-        std::fprintf(stderr, "--random takes at most 999 openings a level, --random-seed at most 4000\n");
         return 2;
     }
     // The command that plays one opening again, less the opening and level.

@@ -64,19 +64,23 @@ public:
         return m_argv[++m_index];
     }
 
-    // The value that follows the option `name`, a whole number of at least
-    // `least`; `what` says what it must be.
-    unsigned number(const char* name, unsigned least, const char* what)
+    // The value that follows the option `name`, a whole number from `least`
+    // to `most`; `what` says what it must be, and the refusal names both
+    // limits.
+    unsigned number(const char* name, unsigned least, const char* what, unsigned most = kMostWhole)
     {
         const std::string text = value(name);
         unsigned result = 0;
-        if (!wholeNumber(text, least, result))
+        if (!wholeNumber(text, least, result) || result > most)
         {
-            std::fprintf(stderr, "%s needs %s, not \"%s\"\n", name, what, text.c_str());
+            std::fprintf(stderr, "%s needs %s from %u to %u, not \"%s\"\n", name, what, least, most, text.c_str());
             std::exit(2);
         }
         return result;
     }
+
+    // The largest whole number a command line takes.
+    static constexpr unsigned kMostWhole = 0x7FFFFFFF;
 
 private:
     int m_argc;

@@ -241,6 +241,22 @@ const char* const kBuildMenuEntries[][4] = {{"farm", "close_farm", "farm_build",
 
 // A word on the press's failure when it named a build menu entry by the
 // dump's key instead of by its button.
+// Why a node takes no press whatever the pointer does: it, or a node it
+// lies in, is hidden, or it is a control turned off; empty when it may.
+std::string unpressable(const scene::CBaseNode* node)
+{
+    for (const scene::CBaseNode* each = node; each; each = each->getParent())
+    {
+        if (!each->isVisible())
+            return each == node ? "it is hidden" : "it is inside the hidden " + nodeName(each);
+        if (const auto* control = scene::nodeCast<const scene::CControlNode>(each); control && !control->isEnabled())
+            return each == node ? "it is disabled" : "it is inside the disabled " + nodeName(each);
+        if (scene::nodeCast<const scene::CSceneNode>(each))
+            break;
+    }
+    return std::string();
+}
+
 std::string menuButtonHint(const std::string& path)
 {
     for (const auto& names : kBuildMenuEntries)
@@ -818,10 +834,19 @@ bool CLevelRunner::runOne(const SCommand& command, std::ostream& out, std::strin
         // The pointer goes where a player's would, in both modes; only the
         // player mode rests it there first and refuses what a player could
         // not press.
+        // What no one sees, or a control that takes no press, is refused in
+        // both modes: pressed all the same it would press whatever lies there.
         scene::CBaseNode* node = findShownNode(command.node);
         if (!node)
             error = "no node " + command.node;
-        if (node && pressAsPlayer(node, "press " + command.node, true, error))
+        else if (const std::string why = unpressable(node); !why.empty())
+        {
+            if (m_options.player)
+                refuse("press " + command.node + ": " + why, error);
+            else
+                error = "press " + command.node + ": " + why;
+        }
+        else if (pressAsPlayer(node, "press " + command.node, true, error))
             return true;
         error += menuButtonHint(command.node);
         return false;
@@ -1689,6 +1714,8 @@ JsonValue CLevelRunner::dumpPart(const std::string& only, size_t index) const
         end.set("finalPicturePending", level->isFinalPicturePending());
         end.set("resultsOpened", level->isResultsOpened());
         end.set("waited", level->getEndWaitMs());
+        end.set("closingScene", level->isClosingScenePlaying());
+        end.set("holdBound", level->getLongestEndHoldMs());
         if (scene::CSceneNode* interface = level->getInterfaceScene())
             for (const auto& [name, key] :
                  {std::pair{"salut", "salutVisible"}, std::pair{"start_panel", "startPanelVisible"}})

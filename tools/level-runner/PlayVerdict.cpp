@@ -1,5 +1,6 @@
 #include "tools/level-runner/PlayVerdict.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -10,9 +11,6 @@ namespace game::runner
 {
 namespace
 {
-// The results of a level whose goals are all met open within this much
-// game time, or the level is stuck.
-constexpr unsigned kResultsWaitMs = 10000;
 constexpr unsigned kWaitStepMs = 15;
 
 double number(const JsonValue& dump, const std::string& path)
@@ -34,6 +32,15 @@ std::string seconds(double ms)
     return text;
 }
 } // namespace
+
+unsigned resultsWaitMs(double holdBoundMs)
+{
+    constexpr unsigned kFireworksMs = 4000;
+    constexpr unsigned kSpareMs = 1000;
+    constexpr unsigned kPlainHoldMs = 5000;
+    const unsigned hold = holdBoundMs > 0 ? static_cast<unsigned>(holdBoundMs) : kPlainHoldMs;
+    return hold + kFireworksMs + kSpareMs;
+}
 
 int declaredMedal(const std::string& script)
 {
@@ -93,10 +100,14 @@ bool judgeWin(CLevelRunner& runner, int declared, std::string& report)
                  (left.empty() ? std::string() : ", objectives left: " + left);
         return false;
     }
-    for (unsigned waited = 0; !flag(dump, "end.resultsOpened") && waited < kResultsWaitMs; waited += kWaitStepMs)
+    // The closing scene may begin while the results are waited for: the
+    // bound is read afresh each step.
+    unsigned waitMs = resultsWaitMs(number(dump, "end.holdBound"));
+    for (unsigned waited = 0; !flag(dump, "end.resultsOpened") && waited < waitMs; waited += kWaitStepMs)
     {
         runner.tick(kWaitStepMs);
         dump = runner.dump("end");
+        waitMs = std::max(waitMs, resultsWaitMs(number(dump, "end.holdBound")));
     }
     dump = runner.dump();
     const double won = number(dump, "elapsed");
@@ -104,10 +115,10 @@ bool judgeWin(CLevelRunner& runner, int declared, std::string& report)
     if (!flag(dump, "end.resultsOpened") || !dump.lookup("results.completed", completed))
     {
         report = level + "not won: the level ended at " + seconds(won) + " but its results did not open within " +
-                 seconds(kResultsWaitMs);
+                 seconds(waitMs);
         return false;
     }
-    if (const double waited = number(dump, "end.waited"); waited > kResultsWaitMs)
+    if (const double waited = number(dump, "end.waited"); waited > waitMs)
     {
         report = level + "not won: the level ended at " + seconds(won) + " but its results opened only " +
                  seconds(waited) + " later";

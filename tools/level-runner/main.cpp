@@ -6,11 +6,12 @@
 //
 // The game's log goes to "LOGGER.txt" in the working folder (and, with
 // --verbose, to standard error as well); standard error otherwise carries
-// only the runner's own verdicts.  --level and --step take whole positive
-// numbers, --seed a whole number from 0; anything else is refused with exit
-// code 2, as is a script line the runner cannot read, a tick shorter than one
-// update step (it would pass no time of its own) or, with --win, a first line
-// that declares no medal.
+// only the runner's own verdicts.  --level and --step take whole numbers
+// from 1 to 2147483647, --seed from 0 to 2147483647; anything else is
+// refused with exit code 2 and a line naming the limits, as is a script line
+// the runner cannot read, a tick shorter than one update step (it would pass
+// no time of its own) or, with --win, no script or a first line that
+// declares no medal.
 //
 // The script (standard input with "-") holds one command a line: tick, press,
 // hover, unhover, mouse, rclick, key, expect and dump, and for setting up a
@@ -53,16 +54,16 @@ const char kHelp[] =
     "Plays one level of the built data set headless, as the script says.\n"
     "\n"
     "  --data <folder>     the built data set (build/gamedata)\n"
-    "  --level N           the level number (default 1)\n"
+    "  --level N           the level number, from 1 (default 1)\n"
     "  --scene <file>      a level file in place of scenes/Scene<N>.kscn\n"
-    "  --seed S            the random seed, a whole number from 0\n"
+    "  --seed S            the random seed, a whole number from 0 to 2147483647\n"
     "  --step MS           milliseconds of one update step (default 15)\n"
     "  --templates <file>  a template collection in place of the game's own\n"
     "  --script <file>|-   the script (\"-\": standard input); without one, a dump\n"
     "  --check             lists what the level's scene, graph or HUD file lacks\n"
     "  --player            only what a player does with the mouse and keyboard\n"
-    "  --win               the script must win the level with the medal its first line\n"
-    "                      declares (# medal: gold|silver|bronze)\n"
+    "  --win               the script (which it needs) must win the level with the medal\n"
+    "                      its first line declares (# medal: gold|silver|bronze)\n"
     "  --verbose           the game's log on standard error too (it is in LOGGER.txt)\n"
     "\n"
     "Script lines (node names are those of the dump and the scene files):\n"
@@ -94,15 +95,15 @@ int main(int argc, char** argv)
         if (arg == "--data")
             options.dataFolder = line.value("--data");
         else if (arg == "--level")
-            options.level = static_cast<int>(line.number("--level", 1, "a whole positive level number"));
+            options.level = static_cast<int>(line.number("--level", 1, "a whole level number"));
         else if (arg == "--scene")
             options.sceneFile = line.value("--scene");
         else if (arg == "--seed")
-            options.seed = line.number("--seed", 0, "a whole number from 0 (seeds are not signed)");
+            options.seed = line.number("--seed", 0, "a whole number");
         else if (arg == "--templates")
             options.templateFile = line.value("--templates");
         else if (arg == "--step")
-            options.stepMs = line.number("--step", 1, "a whole positive number of milliseconds");
+            options.stepMs = line.number("--step", 1, "a whole number of milliseconds");
         else if (arg == "--script")
             scriptFile = line.value("--script");
         else if (arg == "--check")
@@ -165,6 +166,11 @@ int main(int argc, char** argv)
         return missing.empty() ? 0 : 1;
     }
 
+    if (win && scriptFile.empty())
+    {
+        std::fprintf(stderr, "--win needs a script, a winning play (--script <file>|-)\n");
+        return 2;
+    }
     std::string script;
     if (scriptFile == "-")
         script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());

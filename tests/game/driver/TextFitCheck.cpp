@@ -8,11 +8,14 @@
 #include "engine/content/Dictionary.h"
 #include "engine/core/String.h"
 #include "engine/core/Utf8.h"
+#include "engine/device/KetraDevice.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/EngineRegistry.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/scene/TextNode.h"
 #include "engine/video/QuadBatch2D.h"
+#include "game/level/GraphMov.h"
+#include "game/level/LevelObjectives.h"
 #include "game/shell/Campaign.h"
 #include "tests/game/driver/DataCheck.h"
 #include "tests/game/driver/GameDriver.h"
@@ -235,6 +238,23 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
         }
     }
 
+    // Every goal line of the levels' panels as it first shows, when its count
+    // is at its largest.
+    std::vector<core::stringw> goalLines;
+    std::vector<std::string> goalsUnread;
+    for (int level = 1; level <= game::kLevelCount; ++level)
+    {
+        auto graph = core::adopt(new game::GGraphMov());
+        if (!graph->loadFromFile(game.device()->getFileSystem(), level) || !graph->getObjectives())
+        {
+            goalsUnread.push_back("level " + std::to_string(level) + ": its goals could not be read");
+            continue;
+        }
+        const game::GLevelObjectives& goals = *graph->getObjectives();
+        for (u32 i = 0; i < goals.size(); ++i)
+            goalLines.push_back(goals[i]->getProgressText(nullptr));
+    }
+
     return forEachFilledScene(game, [&](const std::string& file, scene::CBaseNode* root) {
         std::vector<std::string> problems;
         if (scene::nodeCast<scene::CTemplateCollectionNode>(root))
@@ -322,6 +342,12 @@ std::vector<std::string> checkTextFits(CGameDriver& game)
         // The notice scene's text is given by the game when it opens.
         const std::vector<SShownTexts> noticeTexts = {
             {"Scene/Question", {"MenuDamaged_Text"}}};
+        if (file == "scenes/Interface.kscn")
+        {
+            problems.insert(problems.end(), goalsUnread.begin(), goalsUnread.end());
+            for (const char* line : {"task1", "task2", "task3", "task4", "task5"})
+                tryTexts(line, goalLines);
+        }
         if (file != "scenes/Interface.kscn" && file != "scenes/NoticeScene.kscn")
             return problems;
         for (const SShownTexts& shown : file == "scenes/NoticeScene.kscn" ? noticeTexts : hudTexts)

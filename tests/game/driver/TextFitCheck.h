@@ -26,7 +26,8 @@ std::vector<std::string> findTextOverflows(ketra::scene::CBaseNode* root);
 
 // The texts of every scene file of the running game's data, and the texts
 // the game puts into the level's HUD at run time (the start card's title
-// and text of each level, the lines of the levels' dialogs and hints),
+// and text of each level, the lines of the levels' dialogs and hints, each
+// level's goal lines in the goals panel),
 // measured against their boxes; one line per text that does not fit.
 std::vector<std::string> checkTextFits(CGameDriver& game);
 // Every text of the data's dictionary as the hint of the level's tooltip

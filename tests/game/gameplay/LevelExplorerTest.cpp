@@ -75,9 +75,10 @@ TEST_F(LevelExplorerTest, TheProgramRefusesWhatItCannotDo)
         {"--bogus 1", "unknown option --bogus (--help lists them)\n"},
         {"--plays " + missing + " 1", "--plays needs a folder, and there is none at \"" + missing + "\"\n"},
         {"--opening nosuch 1", "level 1 offers no opening \"nosuch\"; its openings: fields"},
-        {"--random 1000 1", "--random takes at most 999 openings a level, --random-seed at most 4000\n"},
-        {"--random-seed 4001 1", "--random takes at most 999 openings a level, --random-seed at most 4000\n"},
-        {"--pause 0 1", "--pause needs a whole positive number of milliseconds, not \"0\"\n"},
+        {"--random 1000 1", "--random needs a whole number of random openings a level from 0 to 999, not \"1000\"\n"},
+        {"--random -1 1", "--random needs a whole number of random openings a level from 0 to 999, not \"-1\"\n"},
+        {"--random-seed 4001 1", "--random-seed needs a whole number from 0 to 4000, not \"4001\"\n"},
+        {"--pause 0 1", "--pause needs a whole number of milliseconds from 1 to 2147483647, not \"0\"\n"},
     };
     for (const Case& c : cases)
     {

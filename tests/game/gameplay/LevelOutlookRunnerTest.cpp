@@ -265,7 +265,7 @@ TEST_F(LevelOutlookRunnerTest, TheLevelIsCalledLostExactlyWhenItsFieldsAndMillCa
     // 3, an upgraded one (2 + 4 gold more than the level has) would bring 5.
     const SCase cases[] = {
         {6, false, false, ""},
-        {7, false, true, "at most 6 food can still be brought in, and the goal asks the store to hold 7"},
+        {7, false, true, "from now on the store can hold at most 6 food, and the goal asks it to hold 7"},
         {7, true, false, ""},
         {18, true, false, ""},
         {19, true, true, "at most 18 food"},
@@ -343,7 +343,7 @@ TEST_F(LevelOutlookRunnerTest, TheWoodToMendTheMainAltarCountsWhatBuildingsGiveB
                        "tick 1000\nexpect levelLost == " + (c.lost ? "true" : "false") + "\n"),
                   "");
         if (c.lost)
-            EXPECT_EQ(play("expect lostNotice contains at most 6 food can still\n"), "");
+            EXPECT_EQ(play("expect lostNotice contains the store can hold at most 6 food,\n"), "");
         else
             EXPECT_EQ(play("expect foodObtainable == -1\n"), "");
     }
@@ -405,35 +405,35 @@ TEST_F(LevelOutlookRunnerTest, GoldAndWoodGoalsAreLostOnlyWhenNoFieldNorLumberCa
     // whose loads bring 3, or 5 once upgraded (4 gold more, 6 food more).
     const SCase cases[] = {
         {R"(Type="Obj_collect_gold" Value="4")", false, {},
-         "at most 3 gold can still be had, and the goal asks the store to hold 4"},
+         "from now on the store can hold at most 3 gold, and the goal asks it to hold 4"},
         {R"(Type="Obj_collect_gold" Value="4")", true, {}, ""},
         // The grove's three harvests at 1 each, without a lumber camp.
         {R"(Type="Obj_collect_wood" Value="6")", false, {noCamp}, ""},
         {R"(Type="Obj_collect_wood" Value="7")", false, {noCamp},
-         "at most 6 wood can still be had, and the goal asks the store to hold 7"},
+         "from now on the store can hold at most 6 wood, and the goal asks it to hold 7"},
         // At 3 each through a camp the 3 gold pay but cannot upgrade.
         {R"(Type="Obj_collect_wood" Value="12")", false, {}, ""},
         {R"(Type="Obj_collect_wood" Value="13")", false, {},
-         "at most 12 wood can still be had, and the goal asks the store to hold 13"},
+         "from now on the store can hold at most 12 wood, and the goal asks it to hold 13"},
         // 6 gold pay the camp and its upgrade: 5 each.
         {R"(Type="Obj_collect_wood" Value="18")", false, {richer}, ""},
         {R"(Type="Obj_collect_wood" Value="19")", false, {richer},
-         "at most 18 wood can still be had, and the goal asks the store to hold 19"},
+         "from now on the store can hold at most 18 wood, and the goal asks it to hold 19"},
         // A rain altar grows the grove back again and again; without a
         // grove it has nothing to grow.  A locked one grows nothing while
         // nothing can unlock it; its artefact on the map can.
         {R"(Type="Obj_collect_wood" Value="100")", false, rainAltar, ""},
         {R"(Type="Obj_collect_wood" Value="13")", false, lockedRainAltar,
-         "at most 12 wood can still be had, and the goal asks the store to hold 13"},
+         "from now on the store can hold at most 12 wood, and the goal asks it to hold 13"},
         {R"(Type="Obj_collect_wood" Value="100")", false, rainArtefact, ""},
         {R"(Type="Obj_collect_wood" Value="4")", true, rainAltar,
-         "at most 3 wood can still be had, and the goal asks the store to hold 4"},
+         "from now on the store can hold at most 3 wood, and the goal asks it to hold 4"},
         // A pile not yet shown on the map counts as one shown: a script or
         // an object may bring it out.
         {R"(Type="Obj_collect_wood" Value="3")", true, {hiddenPile}, ""},
         // No grove: the stock and the pile.
         {R"(Type="Obj_collect_wood" Value="4")", true, {},
-         "at most 3 wood can still be had, and the goal asks the store to hold 4"},
+         "from now on the store can hold at most 3 wood, and the goal asks it to hold 4"},
     };
     for (const SCase& c : cases)
     {
@@ -488,7 +488,7 @@ TEST_F(LevelOutlookRunnerTest, AnAltarToMendIsLostOnlyWhenItsThreeWoodCanNoLonge
                   "");
         if (!woodPile)
         {
-            EXPECT_EQ(play("expect lostNotice contains at most 2 wood can still be had, and mending the main altar takes 3\n"),
+            EXPECT_EQ(play("expect lostNotice contains from now on at most 2 wood can be had, the store's own counted, and mending the main altar takes 3\n"),
                       "");
         }
     }
@@ -507,7 +507,7 @@ TEST_F(LevelOutlookRunnerTest, GoldSpentOnABuildingCountsForWhatPullingItDownGiv
                    // piece and the mill's first price.
                    "wait 60000 goldObtainable == 4\nexpect levelLost == false\n"
                    "stock gold 0\nwait 1000 levelLost == true\n"
-                   "expect lostNotice contains at most 3 gold can still be had, and the goal asks the store to hold 4\n"),
+                   "expect lostNotice contains from now on the store can hold at most 3 gold, and the goal asks it to hold 4\n"),
               "");
 }
 
@@ -566,33 +566,33 @@ TEST_F(LevelOutlookRunnerTest, EachKindOfGoalIsLostOnceWhatItStillTakesCanNoLong
     const SCase cases[] = {
         {"natives behind a priced obstacle", goal("Obj_save_some_aborigen", 1, "Obj19_1"),
          {at(tree, 7), at(native, 8)}, {}, "stock gold 3\n", "stock gold 2\n",
-         "Bring 1 natives home: that still takes 3 gold, and at most 2 gold can still be had."},
+         "Bring 1 natives home: that still takes 3 gold, and from now on at most 2 gold can be had, the store's own counted."},
         {"a locked worker", goal("Obj_save_worker", 1, "obj2_worker"), {at(bridge, 7), at(worker, 8)},
          {groveIsMine}, "stock wood 4\n", "stock wood 3\n",
-         "that still takes 5 wood, and at most 4 wood can still be had."},
+         "that still takes 5 wood, and from now on at most 4 wood can be had, the store's own counted."},
         {"a dam behind a box", goal("Obj_break_dam", 1, "obj9_dam"), {at(box, 7), at(dam, 8)}, {},
          "stock food 3\n", "stock food 2\n",
-         "Break the dam: that still takes 9 food, and at most 8 food can still be brought in."},
+         "Break the dam: that still takes 9 food, and from now on at most 8 food can be had, the store's own counted."},
         {"bridges", goal("Obj_repair_bridges", 2, "Obj12_2"), {at(bridge, 7), at(bridge, 8)}, {groveIsMine},
-         "stock wood 9\n", "stock wood 8\n", "that still takes 10 wood, and at most 9 wood"},
+         "stock wood 9\n", "stock wood 8\n", "that still takes 10 wood, and from now on at most 9 wood"},
         {"barriers", goal("Obj_repair_bridges_dam", 1, "Obj20_1"), {at(box, 7), at(barrier, 8)}, {},
-         "stock food 3\n", "stock food 2\n", "that still takes 9 food, and at most 8 food"},
+         "stock food 3\n", "stock food 2\n", "that still takes 9 food, and from now on at most 8 food"},
         // Both lairs, or either.
         {"some lairs", goal("Obj_break_some_lair", 2, "Obj26_2"), {at(lair, 7), at(lair, 8)}, {},
-         "stock food 14\n", "stock food 13\n", "Break 2 dens: that still takes 20 food, and at most 19 food"},
+         "stock food 14\n", "stock food 13\n", "Break 2 dens: that still takes 20 food, and from now on at most 19 food"},
         {"a lair", goal("Obj_break_lair", 1, "obj6_lair"), {at(lair, 7), at(lair, 8)}, {}, "stock food 4\n",
-         "stock food 3\n", "that still takes 10 food, and at most 9 food"},
+         "stock food 3\n", "that still takes 10 food, and from now on at most 9 food"},
         {"egg nests", goal("Obj_break_some_eggs", 1, "Obj41_2"), {at(dam, 7), at(nest, 8)}, {}, "stock food 3\n",
-         "stock food 2\n", "that still takes 9 food, and at most 8 food"},
+         "stock food 2\n", "that still takes 9 food, and from now on at most 8 food"},
         {"the balloon", goal("Obj_fly_aerostat", 1, "Obj19_2"), {at(tree, 7), at(balloon, 8)}, {},
-         "stock gold 3\n", "stock gold 2\n", "Fly the balloon: that still takes 3 gold, and at most 2 gold"},
+         "stock gold 3\n", "stock gold 2\n", "Fly the balloon: that still takes 3 gold, and from now on at most 2 gold"},
         {"a building", goal("Obj_build_sun_tower", 1, "obj5_tower"), {}, {}, "stock gold 5\n", "stock gold 4\n",
-         "Build a sun tower: that still takes 5 gold, and at most 4 gold"},
+         "Build a sun tower: that still takes 5 gold, and from now on at most 4 gold"},
         {"warriors", goal("Obj_add_some_warrior", 2, "Obj28_2"), {}, {}, "stock food 4\n", "stock food 3\n",
-         "that still takes 10 food, and at most 9 food"},
+         "that still takes 10 food, and from now on at most 9 food"},
         // No warrior, no tower: the first warrior's food; one field is a grove.
         {"kills", goal("Obj_kill_enemy", 1, "obj5_kill"), {}, {noTowers, oneFieldIsGrove}, "stock food 2\n",
-         "stock food 1\n", "that still takes 5 food, and at most 4 food"},
+         "stock food 1\n", "that still takes 5 food, and from now on at most 4 food"},
         // The only enemy stands behind a bridge: the warrior reaches it once
         // the bridge's 5 wood is paid.
         {"kills behind a bridge", goal("Obj_kill_enemy", 1, "obj5_kill"), {at(bridge, 7)},
@@ -601,60 +601,60 @@ TEST_F(LevelOutlookRunnerTest, EachKindOfGoalIsLostOnceWhatItStillTakesCanNoLong
           {"Scene1.kscn", R"(Value="warriorController"/></Properties></SceneNode>)",
            R"(Value="warriorController"/></Properties></SceneNode><SceneNode Type="GEnemyController"><Properties>)"
            R"(<string Name="Name" Value="enemyController"/></Properties></SceneNode>)"}},
-         "stock wood 4\nadd_warrior\nenemy 0 ogre\n", "stock wood 3\n", "that still takes 5 wood, and at most 4 wood"},
+         "stock wood 4\nadd_warrior\nenemy 0 ogre\n", "stock wood 3\n", "that still takes 5 wood, and from now on at most 4 wood"},
         // Towers are offered and a wind altar serves the wind tower, but the
         // gold no longer pays it (4).
         {"kills with towers out of reach", goal("Obj_kill_enemy", 1, "obj5_kill"), {},
          with({oneFieldIsGrove}, altar("wind", true)), "stock food 1\nstock gold 4\n", "stock gold 3\n",
-         "that still takes 5 food, and at most 4 food"},
+         "that still takes 5 food, and from now on at most 4 food"},
         // A tower fights only with a cloud of its weather: without an altar,
         // or with one locked for good, all the gold in the world buys no
         // kill; the altar's artefact on the map unlocks it.
         {"kills with towers but no cloud", goal("Obj_kill_enemy", 1, "obj5_kill"), {}, {oneFieldIsGrove},
-         "stock gold 9\nstock food 2\n", "stock food 1\n", "that still takes 5 food, and at most 4 food"},
+         "stock gold 9\nstock food 2\n", "stock food 1\n", "that still takes 5 food, and from now on at most 4 food"},
         {"kills with towers and a locked altar", goal("Obj_kill_enemy", 1, "obj5_kill"), {},
          with({oneFieldIsGrove}, altar("wind", false)), "stock gold 9\nstock food 2\n", "stock food 1\n",
-         "that still takes 5 food, and at most 4 food"},
+         "that still takes 5 food, and from now on at most 4 food"},
         {"kills with towers and a locked altar's artefact", goal("Obj_kill_enemy", 1, "obj5_kill"), {},
          with({oneFieldIsGrove, artefactOnTheMap("wind")}, altar("wind", false)), "stock food 1\nstock gold 4\n",
-         "stock gold 3\n", "that still takes 5 food, and at most 4 food"},
+         "stock gold 3\n", "that still takes 5 food, and from now on at most 4 food"},
         // The dam shares the tree with the native's way home: it is paid once.
         {"goals sharing an obstacle", goal("Obj_break_dam", 1, "obj9_dam") + goal("Obj_save_aborigen", 1, "obj3_native"),
          {at(tree, 7), at(dam, 8), at(native, 9)}, {}, "stock gold 3\n", "stock gold 2\n",
-         "The goals still open take 3 gold, 3 of it for this one: Break the dam. At most 2 gold can still be had."},
+         "The goals still open take 3 gold, 3 of it for this one: Break the dam. From now on at most 2 gold can be had, the store's own counted."},
         // Food held for one goal may be spent on another once it is met.
         {"holding and spending", goal("Obj_collect_food", 9, "Obj20_2") + goal("Obj_break_dam", 1, "obj9_dam"),
          {at(dam, 7)}, {}, "stock food 3\n", "stock food 2\n",
-         "at most 8 food can still be brought in, and the goal asks the store to hold 9"},
+         "from now on the store can hold at most 8 food, and the goal asks it to hold 9"},
         // Food to hold at one moment: a field behind a dam brings in only
         // what it holds beyond the dam's food, here nothing.
         {"holding with a field behind a dam", goal("Obj_collect_food", 4, "Obj20_2"), {at(dam, 7)},
          {{"Level1Graph.xml", R"(<edge ID1="1" ID2="3"/>)", R"(<edge ID1="7" ID2="3"/>)"}}, "stock food 1\n",
-         "stock food 0\n", "at most 3 food can still be brought in, and the goal asks the store to hold 4"},
+         "stock food 0\n", "from now on the store can hold at most 3 food, and the goal asks it to hold 4"},
         // The grove, a mine field or trees, behind a fallen tree: its gold
         // or wood counts only while the tree's 3 gold can still be paid.
         {"a mine field behind a priced obstacle", goal("Obj_collect_gold", 4, "Obj20_2"), {at(tree, 7)},
          {groveIsMine, groveBehindPoint7}, "stock gold 3\n", "stock gold 2\n",
-         "at most 2 gold can still be had, and the goal asks the store to hold 4"},
+         "from now on the store can hold at most 2 gold, and the goal asks it to hold 4"},
         {"a grove behind a priced obstacle", goal("Obj_collect_wood", 4, "Obj20_2"), {at(tree, 7)},
          {groveBehindPoint7}, "stock gold 3\n", "stock gold 2\n",
-         "at most 3 wood can still be had, and the goal asks the store to hold 4"},
+         "from now on the store can hold at most 3 wood, and the goal asks it to hold 4"},
         // A grove behind a bridge: its own wood comes only once the bridge
         // (5 wood) stands, so the stock and the pile pay for it or nothing
         // does.
         {"a grove behind a bridge its own wood would pay", goal("Obj_collect_wood", 5, "Obj20_2"), {at(bridge, 7)},
          {groveBehindPoint7}, "stock wood 4\n", "stock wood 3\n",
-         "at most 4 wood can still be had, and the goal asks the store to hold 5"},
+         "from now on the store can hold at most 4 wood, and the goal asks it to hold 5"},
         // An ogre sits on a field until it is driven off: its harvests count
         // only while a warrior can still be paid out of the other field.
         {"a field an ogre sits on", goal("Obj_collect_food", 4, "Obj20_2"), {}, enemies,
          "stock food 2\nenemy 0 ogre\nwait 60000 enemies.0.holdsField == true\n", "stock food 0\n",
-         "at most 3 food can still be brought in, and the goal asks the store to hold 4"},
+         "from now on the store can hold at most 3 food, and the goal asks it to hold 4"},
         // The box before both fields is paid once for the two.
         {"holding with both fields behind a box", goal("Obj_collect_food", 6, "Obj20_2"), {at(box, 7)},
          {{"Level1Graph.xml", R"(<edge ID1="1" ID2="2"/>)", R"(<edge ID1="7" ID2="2"/>)"},
           {"Level1Graph.xml", R"(<edge ID1="1" ID2="3"/>)", R"(<edge ID1="7" ID2="3"/>)"}},
-         "stock food 3\n", "stock food 2\n", "at most 5 food can still be brought in"},
+         "stock food 3\n", "stock food 2\n", "the store can hold at most 5 food"},
     };
     for (const SCase& c : cases)
     {
@@ -734,26 +734,26 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
         const char* told;
     };
     const SCase cases[] = {
-        {36, 6, "press_object 0\npress_object 0\npress_object 0\n", "the goal asks the store to hold 15"},
-        {42, 6, "press_object 1\npress 2fieldN\npress 2fieldN\npress 3fieldS\n", "the goal asks the store to hold 30"},
+        {36, 6, "press_object 0\npress_object 0\npress_object 0\n", "the goal asks it to hold 15"},
+        {42, 6, "press_object 1\npress 2fieldN\npress 2fieldN\npress 3fieldS\n", "the goal asks it to hold 30"},
         // The north rockfall paid first: the rich field beyond the south
         // dam pays back only 3 food more than the dam's 6.
-        {42, 6, "press_object 0\n", "at most 27 food can still be brought in, and the goal asks the store to hold 30"},
+        {42, 6, "press_object 0\n", "from now on the store can hold at most 27 food, and the goal asks it to hold 30"},
         // Two farms leave too little wood for the mill; the grove's wood
         // lies behind the north rockfall, paid in food.
         {42, 6,
          "press 4build1\nclick farm_build\nmouse up 683 760\npress 5build2\nclick farm_build\nmouse up 683 760\n",
-         "at most 27 food can still be brought in, and the goal asks the store to hold 30"},
+         "from now on the store can hold at most 27 food, and the goal asks it to hold 30"},
         {11, 8,
          "press 4buildN\nclick farm_build\nmouse up 683 760\npress 19grove\nwait 60000 buildings contains farm\n"
          "wait 60000 stock.wood >= 4\nclick Interface/4\nclick upgrade_farm4\nmouse up 683 760\n",
-         "Bring 3 natives home: that still takes 3 gold, and at most 1 gold can still be had."},
+         "Bring 3 natives home: that still takes 3 gold, and from now on at most 1 gold can be had, the store's own counted."},
         {25, 4,
          "press 4build1\nclick lumbercamp_build\nmouse up 683 760\nwait 60000 buildings contains lumbercamp\n"
          "wait 30000 walkers == []\nclick Interface/4\nclick upgrade_lumber4\nmouse up 683 760\n",
-         "Bring 3 natives home: that still takes 3 gold, and at most 2 gold can still be had."},
+         "Bring 3 natives home: that still takes 3 gold, and from now on at most 2 gold can be had, the store's own counted."},
         {26, 4, "press 0castle\nclick add_warrior\npress 0castle\nclick add_warrior\n",
-         "The goals still open take 26 food, 26 of it for this one: Break 2 dens. At most 24 food"},
+         "The goals still open take 26 food, 26 of it for this one: Break 2 dens. From now on at most 24 food"},
         // (Level 31's dam, barrier and main altar paid first stranded it
         // while it started with 12 food; with 16 the stock still pays a
         // warrior, and the tower that no altar serves there is weighed by
@@ -761,11 +761,11 @@ TEST_F(LevelOutlookRunnerTest, CampaignOpeningsThatStrandTheLevelAreTold)
         // Nothing pressed for a minute: the yetis freeze both home fields,
         // and the east field's rock takes two workers on its switches, a
         // farm's worker whose wood leaves the mill unpaid.
-        {34, 4, "", "at most 23 food can still be brought in, and the goal asks the store to hold 25"},
+        {34, 4, "", "from now on the store can hold at most 23 food, and the goal asks it to hold 25"},
         {17, 4,
          "press 0castle\nclick add_warrior\nmouse up 683 760\npress 2fieldN\npress 3fieldS\npress 2fieldN\n"
          "press 3fieldS\nwait 60000 stock.food >= 5\npress 0castle\nclick add_warrior\n",
-         "The goals still open take 6 food, 6 of it for this one: Bring 3 natives home. At most 2 food"},
+         "The goals still open take 6 food, 6 of it for this one: Bring 3 natives home. From now on at most 2 food"},
     };
     for (const SCase& c : cases)
     {
@@ -799,7 +799,7 @@ TEST_F(LevelOutlookRunnerTest, ALumberCampIsPaidOutOfWhatTheWayToItsGroveLeaves)
         const char* told; // "": the level stays open
     };
     const SCase cases[] = {
-        {true, "at most 5 wood can still be had, and the goal asks the store to hold 10"},
+        {true, "from now on the store can hold at most 5 wood, and the goal asks it to hold 10"},
         {false, ""},
     };
     for (const SCase& c : cases)
@@ -844,7 +844,7 @@ TEST_F(LevelOutlookRunnerTest, AnEnemyPacingBeforeTheCastleDoorTakesAWarrior)
         const char* told; // "": the level stays open
     };
     const SCase cases[] = {
-        {16, "The goals still open take 17 food, 12 of it for this one: Bring 3 natives home. At most 16 food"},
+        {16, "The goals still open take 17 food, 12 of it for this one: Bring 3 natives home. From now on at most 16 food"},
         {17, ""},
     };
     for (const SCase& c : cases)
@@ -933,8 +933,8 @@ TEST_F(LevelOutlookRunnerTest, AWayThatTwoWorkersOpenTogetherTakesTwoWorkers)
                                      "expect levelLost == false\nexpect foodObtainable == 29\n"),
                       "");
         else
-            EXPECT_EQ(play(opening + "wait 65000 levelLost == true\nexpect lostNotice contains at most 23 food can "
-                                     "still be brought in, and the goal asks the store to hold 25\n"),
+            EXPECT_EQ(play(opening + "wait 65000 levelLost == true\nexpect lostNotice contains from now on the store can hold at "
+                                     "most 23 food, and the goal asks it to hold 25\n"),
                       "");
     }
 }
@@ -951,8 +951,8 @@ TEST_F(LevelOutlookRunnerTest, AFieldWhoseWayTakesTheMillsOwnPriceCountsHarvests
                                  "wait 30000 mill == 4\nwait 30000 walkers == []\n";
     const std::string ordered = "press 8switchB\nwait 30000 walkers.0.state == Working\n"
                                 "press 4build1\nclick mill_build\nmouse up 683 760\n";
-    const char* const lost = "expect levelLost == true\nexpect lostNotice contains at most 23 food can still be "
-                             "brought in, and the goal asks the store to hold 25\n";
+    const char* const lost = "expect levelLost == true\nexpect lostNotice contains from now on the store can hold "
+                             "at most 23 food, and the goal asks it to hold 25\n";
     const char* const open = "expect levelLost == false\nexpect foodObtainable == 29\n";
     struct SCase
     {
@@ -1118,9 +1118,9 @@ TEST_F(LevelOutlookRunnerTest, AnEnemyCountsForAKillGoalOnlyWhereSomethingCanSti
         options.level = 45;
         options.templateFile = "scenes/TemplateCollection.kscn";
         ASSERT_TRUE(startRunner(options));
+        // The opening dialog's four lines.
         const std::string opening = std::string("start\ntick 15\npress tutorial\npress tutorial\npress tutorial\n"
-                                                "press tutorial\npress tutorial\npress tutorial\n"
-                                                "wait 2000 script.dialog == false\nstock gold ") +
+                                                "press tutorial\nwait 2000 script.dialog == false\nstock gold ") +
                                     c.gold + "\n";
         if (*c.told)
             EXPECT_EQ(play(opening + "wait 1000 levelLost == true\nexpect lostNotice contains " + c.told + "\n"), "");

@@ -93,7 +93,7 @@ TEST_F(LevelRunnerTest, SampleLevelIsSetUpFromItsFiles)
     EXPECT_EQ(text(dump, "objectives.length"), "1");
     EXPECT_EQ(text(dump, "objectives.0.complete"), "false");
     EXPECT_EQ(text(dump, "objectives.0.text"), "Gather 5 food for the castle");
-    EXPECT_EQ(text(dump, "objectives.0.progress"), "Food still to gather: 5");
+    EXPECT_EQ(text(dump, "objectives.0.progress"), "Food the store still lacks: 5");
     EXPECT_EQ(text(dump, "hud.level_text"), "Level 1");
     EXPECT_EQ(text(dump, "cursor.kind"), "0");
     EXPECT_EQ(text(dump, "cursor.custom"), "true");
@@ -194,8 +194,9 @@ TEST_F(LevelRunnerTest, APressLandsWhereAPlayersDoesWithoutItsRest)
 {
     CLevelRunner runner(options(kSourceData, 44));
     ASSERT_TRUE(started(runner));
+    // The opening dialog's four lines.
     std::string dialog = "start\ntick 15\n";
-    for (int line = 0; line < 6; ++line)
+    for (int line = 0; line < 4; ++line)
         dialog += "press tutorial\n";
     ASSERT_EQ(play(runner, dialog + "wait 2000 script.dialog == false\n"), "");
     JsonValue before;
@@ -416,20 +417,21 @@ TEST_F(LevelRunnerTest, TheProgramRefusesArgumentsAndLinesItCannotUse)
         const char* said;
         bool withoutData = false;
     } cases[] = {
-        {"--step -1", "", "--step needs a whole positive number of milliseconds, not \"-1\"\n"},
-        {"--step abc", "", "--step needs a whole positive number of milliseconds, not \"abc\"\n"},
-        {"--step 0", "", "--step needs a whole positive number of milliseconds, not \"0\"\n"},
-        {"--step 15ms", "", "--step needs a whole positive number of milliseconds, not \"15ms\"\n"},
-        {"--level 1e3", "", "--level needs a whole positive level number, not \"1e3\"\n"},
-        {"--level 0", "", "--level needs a whole positive level number, not \"0\"\n"},
-        {"--level +1", "", "--level needs a whole positive level number, not \"+1\"\n"},
-        {"--level 4294967297", "", "--level needs a whole positive level number, not \"4294967297\"\n"},
-        {"--seed 1.5", "", "--seed needs a whole number from 0 (seeds are not signed), not \"1.5\"\n"},
-        {"--seed -5", "", "--seed needs a whole number from 0 (seeds are not signed), not \"-5\"\n"},
+        {"--step -1", "", "--step needs a whole number of milliseconds from 1 to 2147483647, not \"-1\"\n"},
+        {"--step abc", "", "--step needs a whole number of milliseconds from 1 to 2147483647, not \"abc\"\n"},
+        {"--step 0", "", "--step needs a whole number of milliseconds from 1 to 2147483647, not \"0\"\n"},
+        {"--step 15ms", "", "--step needs a whole number of milliseconds from 1 to 2147483647, not \"15ms\"\n"},
+        {"--level 1e3", "", "--level needs a whole level number from 1 to 2147483647, not \"1e3\"\n"},
+        {"--level 0", "", "--level needs a whole level number from 1 to 2147483647, not \"0\"\n"},
+        {"--level +1", "", "--level needs a whole level number from 1 to 2147483647, not \"+1\"\n"},
+        {"--level 4294967297", "", "--level needs a whole level number from 1 to 2147483647, not \"4294967297\"\n"},
+        {"--seed 1.5", "", "--seed needs a whole number from 0 to 2147483647, not \"1.5\"\n"},
+        {"--seed -5", "", "--seed needs a whole number from 0 to 2147483647, not \"-5\"\n"},
         {"--bogus", "", "unknown option --bogus (--help lists them)\n"},
         {"", "", "--data is missing: the folder of the built data set (build/gamedata); --help lists the options\n",
          true},
-        // A winning play names its medal first.
+        // A winning play is a script, and names its medal first.
+        {"--win", nullptr, "--win needs a script, a winning play (--script <file>|-)\n"},
         {"--win", "# medal: platinum\nstart\n",
          "line 1: a winning play declares its medal on its first line (# medal: gold|silver|bronze), "
          "not \"# medal: platinum\"\n"},
@@ -442,11 +444,15 @@ TEST_F(LevelRunnerTest, TheProgramRefusesArgumentsAndLinesItCannotUse)
     };
     for (const Case& c : cases)
     {
-        std::ofstream(m_home / "script.txt") << c.script;
+        // No script line: no --script.
+        std::string arguments = std::string(c.arguments) + " --level 1";
+        if (c.script)
+        {
+            std::ofstream(m_home / "script.txt") << c.script;
+            arguments += " --script " + (m_home / "script.txt").string();
+        }
         int exitCode = -1;
-        EXPECT_EQ(runProgram(std::string(c.arguments) + " --level 1 --script " + (m_home / "script.txt").string(),
-                             m_home / "errors.txt", exitCode, "/dev/null", !c.withoutData),
-                  c.said);
+        EXPECT_EQ(runProgram(arguments, m_home / "errors.txt", exitCode, "/dev/null", !c.withoutData), c.said);
         EXPECT_EQ(exitCode, 2) << c.arguments;
     }
 }

@@ -501,10 +501,10 @@ start
 tick 30
 # Stock 0 food, 2 wood, 3 gold.
 expect tasks.0.name == task1
-expect tasks.0.text == "Food still to gather: 5"
+expect tasks.0.text == "Food the store still lacks: 5"
 expect tasks.0.mark == true
-expect tasks.1.text == "Wood still to gather: 7"
-expect tasks.2.text == "Gold still to gather: 5"
+expect tasks.1.text == "Wood the store still lacks: 7"
+expect tasks.2.text == "Gold the store still lacks: 5"
 expect tasks.3.name == task4
 expect tasks.3.visible == false
 expect tasks.3.text == ""
@@ -515,7 +515,7 @@ tick 30
 expect objectives.length == 4
 expect tasks.0.name == task0
 expect tasks.0.visible == false
-expect tasks.0.text == "Food still to gather: 5"
+expect tasks.0.text == "Food the store still lacks: 5"
 expect tasks.1.name == task1
 expect tasks.2.name == task2
 expect tasks.3.name == task3
@@ -525,8 +525,8 @@ expect tasks.4.visible == false
 expect cues contains Task_Ready
 expect cues contains Add_Task
 tick 30
-expect tasks.3.text == "Food still to gather: 1"
-expect tasks.1.text == "Wood still to gather: 7"
+expect tasks.3.text == "Food the store still lacks: 1"
+expect tasks.1.text == "Wood the store still lacks: 7"
 # The third place is met: no waiting line moves, the fifth comes in.
 stock food 6
 tick 30
@@ -560,7 +560,7 @@ TEST_F(ObjectivesRunnerTest, TwoObjectivesMetTogetherLeaveOneUpdateApartAndTheLa
     EXPECT_EQ(play(R"(
 start
 tick 30
-expect tasks.1.text == "Wood still to gather: 1"
+expect tasks.1.text == "Wood the store still lacks: 1"
 stock food 9
 stock wood 9
 tick 30
@@ -661,15 +661,20 @@ wait 3000 navigations contains LevelResultsScene
 
 // A level script holds the end while it plays its own ending, but the goals
 // met end the level all the same a few seconds later: the script that lets
-// go at 2 s starts the end then, one that never does at 5 s, and the results
-// open 4 s after the end starts.
+// go at 2 s starts the end then, one that never does at 5 s (at 15 s while
+// it says a closing scene that ends by itself plays), and the results open
+// 4 s after the end starts.
 TEST_F(ObjectivesRunnerTest, ALevelScriptHoldsTheEndForAFewSecondsAtMost)
 {
     struct Case
     {
         unsigned releasedAfterMs; // 0: never
+        bool closingScene;
         unsigned endStartsMs;
-    } cases[] = {{2010, 2010}, {0, game::GGamePlayScene::kLongestEndHoldMs}};
+    } cases[] = {{2010, false, 2010},
+                 {0, false, game::GGamePlayScene::kLongestEndHoldMs},
+                 {9000, true, 9000},
+                 {0, true, game::GGamePlayScene::kLongestClosingSceneMs}};
     m_data = std::make_unique<game::test::CDataFixture>(
         withObjectives(R"(<Objective Type="Obj_collect_food" Value="1" InfoStr="Level"/>)"));
     for (const Case& c : cases)
@@ -677,6 +682,7 @@ TEST_F(ObjectivesRunnerTest, ALevelScriptHoldsTheEndForAFewSecondsAtMost)
         ASSERT_TRUE(startRunner(optionsFor(m_data->dir())));
         CLevelRunner& runner = *m_runner;
         runner.getScene()->setLevelMayEnd(false);
+        runner.getScene()->setClosingScenePlaying(c.closingScene);
         EXPECT_EQ(play(runner, "start\nstock food 1\ntick 30\nexpect levelEnded == true\n"), "");
         const unsigned ended = runner.getScene()->getEndWaitMs();
         unsigned waited = ended;

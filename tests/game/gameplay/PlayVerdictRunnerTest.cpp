@@ -132,6 +132,27 @@ TEST_F(PlayVerdictRunnerTest, AWinBelowTheDeclaredMedalOrPastBronzeIsNoPass)
     }
 }
 
+// A closing scene that ends by itself holds the end up to 15 s: its results,
+// 4 s of fireworks later, are waited for; those of a level held by anything
+// else are not waited for past 10 s.
+TEST_F(PlayVerdictRunnerTest, TheVerdictWaitsForAClosingSceneToPlayOut)
+{
+    for (const bool closing : {true, false})
+    {
+        SCOPED_TRACE(closing ? "closing scene" : "another wait");
+        ASSERT_TRUE(startPlayer());
+        level()->setLevelMayEnd(false);
+        level()->setClosingScenePlaying(closing);
+        ASSERT_EQ(play(kSampleWin), "");
+        std::string report;
+        EXPECT_TRUE(judgeWin(*m_runner, 1, report)) << report;
+        EXPECT_TRUE(level()->isResultsOpened());
+        EXPECT_GE(level()->getEndWaitMs(), closing ? 18900u : 8900u);
+        EXPECT_LE(level()->getEndWaitMs(), closing ? 19100u : 9100u);
+        m_runner.reset();
+    }
+}
+
 TEST_F(PlayVerdictRunnerTest, ALevelThatDidNotEndOrOpenedNoResultsIsNoWin)
 {
     ASSERT_TRUE(startPlayer());

@@ -71,6 +71,22 @@ TEST_F(PlayerModeRunnerTest, CommandsThatSetTheStateAreRefusedBeforeAnythingRuns
     }
 }
 
+// Outside the player mode too a press never reaches what no one sees or a
+// button turned off: the line fails, naming the node it probably meant,
+// and the build menu stays open.
+TEST_F(PlayerModeRunnerTest, APressOnAHiddenNodeOrADisabledButtonFailsInTheDefaultModeToo)
+{
+    SRunnerOptions options = this->options(game::test::kSourceData);
+    options.templateFile = "scenes/TemplateCollection.kscn";
+    ASSERT_TRUE(startRunner(options));
+    level()->setWood(1);
+    ASSERT_EQ(play("start\npress 6buildplace\nexpect hud.menu.open == true\n"), "");
+    EXPECT_EQ(play("press farm\n"), "line 1: press farm: it is hidden (the build menu's farm button is farm_build)");
+    EXPECT_EQ(play("press farm_build\n"), "line 1: press farm_build: it is disabled");
+    EXPECT_FALSE(m_runner->wasRefused());
+    EXPECT_EQ(play("expect hud.menu.open == true\nexpect farmsOrdered == 0\n"), "");
+}
+
 TEST_F(PlayerModeRunnerTest, APressOnWhatAPlayerCannotPressIsRefused)
 {
     ASSERT_TRUE(startPlayer());

@@ -51,13 +51,13 @@ TEST(RunnerScript, ReadsAWaitAsAnExpectWithItsLongestWait)
 {
     std::vector<SCommand> commands;
     std::string error;
-    ASSERT_TRUE(parseScript("wait 4000 tasks.0.text == Food still to gather: 5\n", commands, error)) << error;
+    ASSERT_TRUE(parseScript("wait 4000 tasks.0.text == Food the store still lacks: 5\n", commands, error)) << error;
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].kind, SCommand::Kind::Wait);
     EXPECT_EQ(commands[0].ms, 4000u);
     EXPECT_EQ(commands[0].path, "tasks.0.text");
     EXPECT_EQ(commands[0].op, "==");
-    EXPECT_EQ(commands[0].value, "Food still to gather: 5");
+    EXPECT_EQ(commands[0].value, "Food the store still lacks: 5");
 }
 
 // Words are told apart by any white space, a carriage return or form feed

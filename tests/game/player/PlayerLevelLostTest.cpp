@@ -93,7 +93,7 @@ TEST_F(PlayerLevelLost, TheNoticeNamesTheShortGoldAndRestartStartsTheLevelAgain)
     clickNode("Interface.kscn", "start_panel/play_button");
     ASSERT_TRUE(seen(waitFor([&](const SScreenShot& s) { return notice.shown(s); }, 60), "level-lost-4-notice.png"))
         << "no notice showed over the lost level";
-    EXPECT_TRUE(logged("at most 3 gold can still be had, and the goal asks the store to hold 4"));
+    EXPECT_TRUE(logged("from now on the store can hold at most 3 gold, and the goal asks it to hold 4"));
 
     // Restart: the notice goes and the level starts again under its card.
     clickNode("LevelLostScene.kscn", "Scene/ReplayButton");

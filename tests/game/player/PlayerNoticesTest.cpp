@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tests/game/driver/DataFixture.h"
+#include "tests/game/player/LevelOneScreen.h"
 #include "tests/game/player/PlayerSession.h"
 
 using namespace game::test;
@@ -93,17 +94,22 @@ struct SNoticeCase
     void (*damage)(const CDataFixture& data);
     // Where the notice shows: over the main menu at the start, over the map
     // once level 1 is chosen there, or alone at the start (the menu cannot
-    // be drawn; its OK ends the game); or none, the menu's Quit ending the
-    // game without its question.
+    // be drawn, or no player can be made; its OK ends the game); or none,
+    // the menu's Quit ending the game without its question.  A passage the
+    // game skips (the loading screen) is told over the main menu, and the
+    // way on through the map to level 1's start card still leads there.
     enum EWhere
     {
         OVER_MENU,
         OVER_MAP,
         ALONE,
         QUITS,
+        PASSAGE,
     } where;
     // The log line that names the damage.
     const char* logged;
+    // A first start: no player saved yet.
+    bool firstStart = false;
 };
 
 void noticeCutInHalf(const fs::path& file)
@@ -112,6 +118,33 @@ void noticeCutInHalf(const fs::path& file)
 }
 
 const SNoticeCase kNoticeCases[] = {
+    // The loading screen, a passage between screens: skipped.
+    {"LoadingScreenCutInHalf",
+     [](const CDataFixture& data) { noticeCutInHalf(data.assets() / "scenes/IntroScene.kscn"); },
+     SNoticeCase::PASSAGE,
+     "The loading screen cannot be opened, a file it needs is missing or damaged (it is cut short or not "
+     "well-formed): scenes/IntroScene.kscn"},
+    {"LoadingPictureRemoved", [](const CDataFixture& data) { data.remove("images/bg/intro.png"); },
+     SNoticeCase::PASSAGE,
+     "The loading screen cannot be opened, a file it needs is missing or damaged (it is missing): "
+     "images/bg/intro.png"},
+    {"LoadingPictureCutInHalf",
+     [](const CDataFixture& data) { noticeCutInHalf(data.assets() / "images/bg/intro.png"); },
+     SNoticeCase::PASSAGE,
+     "The loading screen cannot be opened, a file it needs is missing or damaged (it is not a whole picture): "
+     "images/bg/intro.png"},
+    // Nobody saved and no way to make a player: the notice ends the game.
+    {"NameEntryRemovedOnAFirstStart",
+     [](const CDataFixture& data) { data.remove("scenes/SelectPlayerInputNameScene.kscn"); }, SNoticeCase::ALONE,
+     "No player can be made, the name entry is missing or damaged (it is missing): "
+     "scenes/SelectPlayerInputNameScene.kscn",
+     true},
+    {"NameEntryCutOnAFirstStart",
+     [](const CDataFixture& data) { noticeCutInHalf(data.assets() / "scenes/SelectPlayerInputNameScene.kscn"); },
+     SNoticeCase::ALONE,
+     "No player can be made, the name entry is missing or damaged (it is cut short or not well-formed): "
+     "scenes/SelectPlayerInputNameScene.kscn",
+     true},
     {"MenuWithoutItsPlayButton",
      [](const CDataFixture& data) {
          noticeReplaceIn(data.assets() / "scenes/MainMenuScene.kscn", "Value=\"GameButton\"", "Value=\"GameButtn\"");
@@ -189,7 +222,8 @@ protected:
         }
         fs::remove_all(m_home);
         fs::create_directories(m_home);
-        fs::copy(saved / "user", m_home / "user", fs::copy_options::recursive);
+        if (!c.firstStart)
+            fs::copy(saved / "user", m_home / "user", fs::copy_options::recursive);
         m_copy = std::make_unique<CDataFixture>(CDataFixture::copyOf(m_data, std::string("notices-") + c.name));
         c.damage(*m_copy);
         // The menus' buttons and the notice, by their nodes' names in the
@@ -285,7 +319,16 @@ TEST_P(PlayerNotices, TellsTheDamageAndLeavesAScreenThatAnswers)
         ASSERT_TRUE(seen(pastTheCards(noticeOnScreen), shot("3-notice.png"))) << "no notice at the start";
     EXPECT_NE(readTextFile(m_output).find(c.logged), std::string::npos) << c.logged;
 
-    if (c.where == SNoticeCase::OVER_MAP)
+    if (c.where == SNoticeCase::PASSAGE)
+    {
+        ASSERT_TRUE(clickTo(notice().ok, noticeOnScreen, menuBehindNotice, shot("4-menu.png")))
+            << "OK did not close the notice";
+        ASSERT_TRUE(clickTo(m_gameButton, menuBehindNotice, mapWithoutNotice, shot("5-map.png"), 120))
+            << "the map never showed";
+        ASSERT_TRUE(clickTo(m_playButton, mapWithoutNotice, startCard, shot("6-level.png"), 180))
+            << "level 1 never showed";
+    }
+    else if (c.where == SNoticeCase::OVER_MAP)
     {
         ASSERT_TRUE(clickTo(notice().ok, noticeOnScreen, mapWithoutNotice, shot("4-map.png")))
             << "OK did not close the notice";

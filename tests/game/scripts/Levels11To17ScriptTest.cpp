@@ -523,7 +523,7 @@ TEST_F(Level17Test, AnOgreEveryFifteenSecondsWhileTheMapIsEmptyAndTheCampStands)
     EXPECT_FALSE(objectActive(1));
 }
 
-TEST_F(Level17Test, TheWalkWaitsForTheNativesAndTheLastObstacleAndHoldsTheEndAFewSecondsAtMost)
+TEST_F(Level17Test, TheWalkWaitsForTheNativesAndTheLastObstacleAndPlaysOutBeforeTheEnd)
 {
     buildLevel();
     ASSERT_TRUE(start());
@@ -545,13 +545,20 @@ TEST_F(Level17Test, TheWalkWaitsForTheNativesAndTheLastObstacleAndHoldsTheEndAFe
     setActive(6, false);
     ASSERT_TRUE(advanceUntil([&] { return walk.wasSent(0); }, 1000));
     EXPECT_EQ(figure(walk, 0)->getTargetId(), 33);
-    // The walk holds the end a few seconds after the goals were met at most;
-    // the figures go on walking while the fireworks play.
-    ASSERT_TRUE(advanceUntil([&] { return level()->isEndStarted(); }, 3000));
-    EXPECT_FALSE(level()->isLevelMayEnd());
-    EXPECT_LE(level()->getEndWaitMs(), game::GGamePlayScene::kLongestEndHoldMs + 30);
-    ASSERT_TRUE(advanceUntil([&] { return walk.wasSent(2); }, 3000));
-    EXPECT_GE(script->getStepTimer(), 3000u);
+    // The walk is the level's closing scene: the end waits for the third
+    // figure to be gone, past the few seconds another wait is given, and no
+    // figure stands frozen under the fireworks.
+    EXPECT_TRUE(level()->isClosingScenePlaying());
+    ASSERT_TRUE(advanceUntil([&] { return walk.wasSent(2); }, 3200));
+    EXPECT_FALSE(level()->isEndStarted());
+    ASSERT_TRUE(advanceUntil([&] { return level()->isEndStarted(); },
+                             game::GGamePlayScene::kLongestClosingSceneMs));
+    EXPECT_TRUE(walk.isFinished());
+    EXPECT_TRUE(level()->isLevelMayEnd());
+    EXPECT_GT(level()->getEndWaitMs(), game::GGamePlayScene::kLongestEndHoldMs);
+    EXPECT_LE(level()->getEndWaitMs(), game::GGamePlayScene::kLongestClosingSceneMs + 30);
+    for (unsigned i = 0; i < 3; ++i)
+        EXPECT_FALSE(figure(walk, i)->isVisible()) << i;
 }
 
 TEST_F(Level17Test, MissingNativesAreSkippedAndTheLevelCanStillEnd)

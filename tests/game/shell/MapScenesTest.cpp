@@ -327,17 +327,22 @@ TEST_F(MapScenes, MissingNodesAreLoggedAndTheMapStillWorks)
     EXPECT_TRUE(waitFor("Level2"));
 }
 
-// Without the loading screen no level can be opened: the map says which
-// file is missing, and answers again once the notice is closed.
-TEST_F(MapScenes, WithoutTheLoadingScreenTheMapSaysWhyNoLevelOpens)
+// The loading screen is only a passage: without it the map says once which
+// file is missing and goes on where it was asked to once the notice is
+// closed; from then on the passage is skipped without a word, both ways.
+TEST_F(MapScenes, WithoutTheLoadingScreenTheMapSaysSoOnceAndEveryWayStillLeadsOn)
 {
     CGameDriver& game = startAtMap({1, 4});
     m_data->remove("scenes/IntroScene.kscn");
-    ASSERT_TRUE(game.press("Scene/PlayButton"));
+    ASSERT_TRUE(game.press("Scene/BackButton"));
     ASSERT_TRUE(waitFor("Notice")) << currentName();
     EXPECT_EQ(game.text("Scene/Question"), "Cannot be used: scenes/IntroScene.kscn.");
     ASSERT_TRUE(game.press("Scene/NoButton"));
-    ASSERT_TRUE(waitFor("Map"));
+    ASSERT_TRUE(waitFor("MainMenu")) << currentName();
+    ASSERT_TRUE(game.press("Scene/GameButton"));
+    ASSERT_TRUE(waitFor("Map")) << currentName();
+    ASSERT_TRUE(game.press("Scene/PlayButton"));
+    ASSERT_TRUE(waitFor("Level2")) << currentName();
 }
 
 // A level that cannot be opened, and the line the log gives for it.

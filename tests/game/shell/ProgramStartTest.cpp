@@ -240,6 +240,32 @@ TEST_F(ProgramStart, WithoutADisplayTheGameSaysSoAndTakesNoLock)
     EXPECT_TRUE(std::filesystem::is_empty(m_folder / "lock")) << "the lock was taken";
 }
 
+// On a machine whose sound system opens no device (ALSA without a card, or
+// its configuration unreadable, as here) the game says so in one line and
+// plays on without sound; the sound libraries add nothing of their own.
+TEST_F(ProgramStart, WithoutASoundDeviceTheGameSaysInOneLineThatItPlaysWithoutSound)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "no X display";
+    if (!linkGameData())
+        GTEST_SKIP() << "no built game data";
+    const ScopedEnvironment alsa("ALSOFT_DRIVERS", "alsa");
+    const ScopedEnvironment noConfiguration("ALSA_CONFIG_PATH", (m_folder / "no-such-alsa.conf").string());
+    const ScopedEnvironment defaultLevel("ALSOFT_LOGLEVEL", nullptr);
+    const ScopedEnvironment once("NIMBARA_QUIT_AFTER_FIRST_FRAME", "1");
+    startGame();
+    const int status = waitForEnd();
+    ASSERT_NE(status, -1) << "still running\n" << m_console;
+    ASSERT_TRUE(WIFEXITED(status)) << m_console;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << m_console;
+    const std::string said = "WRN: No sound device could be opened: the game plays without sound.";
+    const size_t first = m_console.find(said);
+    EXPECT_NE(first, std::string::npos) << m_console;
+    EXPECT_EQ(m_console.find(said, first + 1), std::string::npos) << m_console;
+    for (const char* unwanted : {"ALSA lib", "AL lib", "ERR: "})
+        EXPECT_EQ(m_console.find(unwanted), std::string::npos) << unwanted << "\n" << m_console;
+}
+
 // Started in a folder without "assets" or "data.kca", the start fails and
 // the program ends with 1, saying where it looked for the data.
 TEST_F(ProgramStart, WithoutGameDataTheStartFailsSayingWhereItLooked)
