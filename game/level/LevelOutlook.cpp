@@ -1,6 +1,7 @@
 #include "game/level/LevelOutlook.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -97,6 +98,14 @@ char kWarriorsToCome[64];
 char kBuildingsNamed[16];
 // The farm whose worker a job of several workers at once still lacks.
 char kFarmForAWorker;
+// Purchases the search weighs that are no node: farms still to build for
+// their workers, and the upgrades of the mill, the lumber camp and new farms.
+char kFarmsToBuy[2];
+char kFarmUpgradesToBuy[2];
+// The mill's and the lumber camp's: built again, pulled down, pulled down
+// again, upgraded.
+char kMillSteps[4];
+char kCampSteps[4];
 
 u32 whole(f32 value)
 {
@@ -191,13 +200,14 @@ u32 givenBackStanding(const GGameConfiguration* config, s32 kind, int part)
     return partOf(config->*prices->first, part);
 }
 
-// The same for an order the castle still holds: at most both prices of the
-// kind (the record does not say how far it got), or what dropping a map
-// object's order gives back.
+// The same for an order the castle still holds: a building is only ever
+// ordered to be built (an upgrade is paid and made at once), and dropping
+// the order gives back its first price; or what dropping a map object's
+// order gives back.
 u32 givenBackOrdered(const GGameConfiguration* config, s32 kind, int part)
 {
     if (const SPrices* prices = pricesOf(kind))
-        return config ? addCapped(partOf(config->*prices->first, part), partOf(config->*prices->second, part)) : 0;
+        return config ? partOf(config->*prices->first, part) : 0;
     return partOf(GObjectCastleNode::orderPrice(kind), part);
 }
 
@@ -218,12 +228,14 @@ bool ordered(const GObjectCastleNode* castle, s32 kind)
     return anyOrder(castle, [kind](const GCastlePeopleNode& record) { return record.orderKind == kind; });
 }
 
-// What the castle's orders may still give back, of one part.
+// What the castle's orders may still give back, of one part: a worker on
+// his way home has finished his job, or given it back already.
 u32 givenBackByOrders(const GGameConfiguration* config, const GObjectCastleNode* castle, int part)
 {
     u32 total = 0;
     anyOrder(castle, [&](const GCastlePeopleNode& record) {
-        total = addCapped(total, givenBackOrdered(config, record.orderKind, part));
+        if (record.state != WS_GOING_HOME)
+            total = addCapped(total, givenBackOrdered(config, record.orderKind, part));
         return false;
     });
     return total;
@@ -354,6 +366,8 @@ bool GLevelOutlook::sunCanShine() const
 
 bool GLevelOutlook::altarCanCharge(const GWeatherTowerNode& altar) const
 {
+    if (std::find(m_heldLocked.begin(), m_heldLocked.end(), &altar) != m_heldLocked.end())
+        return false;
     if (!altar.isLocked())
         return true;
     const s32 weather = altar.getWeatherKind();
@@ -768,27 +782,6 @@ u32 GLevelOutlook::mostFoodHeldAtOnce()
     return most;
 }
 
-u32 GLevelOutlook::givenBackByOrdersOfOneOfAKind(int part) const
-{
-    // A level has one mill, one lumber camp and one mine at most: an order
-    // for one while none stands is its first build, and dropping it gives
-    // back its first price alone.  Any other order may be an upgrade, and
-    // counts both prices.
-    const GGameConfiguration* config = m_level.getGameConfiguration();
-    const GObjectCastleNode* castle = m_level.getCastle();
-    u32 total = givenBackByOrders(config, castle, part);
-    if (total == kUnbounded)
-        return total;
-    anyOrder(castle, [&](const GCastlePeopleNode& record) {
-        const s32 kind = record.orderKind;
-        if ((kind == BK_MILL || kind == BK_LUMBER_CAMP || kind == BK_MINE) && config &&
-            !buildingStandsOrIsOrdered(kind, false))
-            total -= std::min(total, partOf(config->*pricesOf(kind)->second, part));
-        return false;
-    });
-    return total;
-}
-
 u32 GLevelOutlook::loadOnceMillPaysTheWay(u32 load, u32 gold, u32 wood) const
 {
     // The wood and gold that can be had count what pulling the standing mill
@@ -820,7 +813,7 @@ u32 GLevelOutlook::heldOrWithinReach(s32 resource, u32 held, u32 load) const
                 total = addCapped(total, walker->isPickup ? 1 : load);
     for (GBuildingNode* building : m_level.getBuildings())
         total = addCapped(total, givenBackStanding(config, building->getKind(), part));
-    return addCapped(total, givenBackByOrdersOfOneOfAKind(part));
+    return addCapped(total, givenBackByOrders(config, castle, part));
 }
 
 u32 GLevelOutlook::stillObtainable(s32 resource)
@@ -888,6 +881,442 @@ u32 GLevelOutlook::goldBesideGroveWay(u32 gold) const
     if (least == kUnbounded)
         return gold;
     return gold > least ? gold - least : 0;
+}
+
+// ---- what can still be bought, weighed as a whole ----------------------------
+
+namespace
+{
+// What a part comes to where it renews or the bounds cannot follow it.
+constexpr s64 kPlenty = s64{1} << 40;
+// The most purchases whose every choice is weighed.
+constexpr size_t kMostPurchases = 14;
+// The most farms weighed for the workers a way takes.
+constexpr u32 kMostFarms = 2;
+
+s64 plentyOr(u32 bound, u32 value)
+{
+    return bound == kUnbounded ? kPlenty : static_cast<s64>(value);
+}
+
+bool among(const std::vector<const void*>& things, const void* thing)
+{
+    return std::find(things.begin(), things.end(), thing) != things.end();
+}
+
+void priceParts(const core::vector3df& price, u32 parts[3])
+{
+    for (int part : {kGold, kWood, kFood})
+        parts[part] = partOf(price, part);
+}
+
+// The notices of a part: the store short of a goal, one goal's spending,
+// several goals' spending.
+struct SNotices
+{
+    const char* hold;
+    const char* goal;
+    const char* goals;
+};
+constexpr SNotices kNotices[3] = {
+    {"LevelLost_Gold", "LevelLost_GoldGoal", "LevelLost_GoldGoals"},
+    {"LevelLost_Wood", "LevelLost_WoodGoal", "LevelLost_WoodGoals"},
+    {"LevelLost_Food", "LevelLost_FoodGoal", "LevelLost_FoodGoals"},
+};
+} // namespace
+
+u32 GLevelOutlook::purchaseOf(SShop& shop, const void* thing, const u32 price[3], bool paidByGoals) const
+{
+    for (size_t i = 0; i < shop.purchases.size(); ++i)
+        if (shop.purchases[i].thing == thing)
+            return i < 32 ? 1u << i : 0u;
+    SPurchase purchase;
+    purchase.thing = thing;
+    // What the goals pay for anyway is weighed with them.
+    for (int part : {kGold, kWood, kFood})
+        purchase.price[part] = paidByGoals ? 0 : price[part];
+    shop.purchases.push_back(purchase);
+    const size_t at = shop.purchases.size() - 1;
+    return at < 32 ? 1u << at : 0u;
+}
+
+u32 GLevelOutlook::wayPurchases(SShop& shop, const core::array<s32>& to, const std::vector<const void*>& paidByGoals) const
+{
+    CWay way;
+    addRouteOpenings(to, way, 0);
+    u32 opens = 0;
+    for (const SCost& cost : way)
+        opens |= purchaseOf(shop, cost.thing, cost.part, among(paidByGoals, cost.thing));
+    return opens;
+}
+
+void GLevelOutlook::lockedAltars(SShop& shop, const std::vector<const void*>& paidByGoals)
+{
+    // A locked rain or sun altar grows fields and groves back (or melts
+    // their ice) only once its artefact is home: where every artefact of its
+    // weather lies behind objects to pay for, those are bought first.  One
+    // carried home, one on open ground or the level's script may unlock it
+    // whatever is bought.
+    const GObjectCastleNode* castle = m_level.getCastle();
+    for (GWeatherTowerNode* altar : m_level.getAltars())
+    {
+        const s32 weather = altar->getWeatherKind();
+        if (!altar->isLocked() || (weather != WK_RAIN && weather != WK_SUN) || m_level.mayStillUnlockAltar(weather))
+            continue;
+        const s32 artefact = artefactOf(weather);
+        bool carried = false;
+        if (castle)
+            for (GCastlePeopleNode* walker : castle->getFieldWorkers())
+                carried = carried || (walker->orderKind == artefact && walker->carrying);
+        if (carried)
+            continue;
+        std::vector<u32> ways;
+        bool free = false;
+        for (GResourceNode* pickup : m_level.getPickups())
+            if (!pickup->isPickedUp() && pickup->getOrderKind() == artefact)
+            {
+                const u32 opens = wayPurchases(shop, route(castlePoint(), pickup->getPointId()), paidByGoals);
+                free = free || opens == 0;
+                ways.push_back(opens);
+            }
+        if (free)
+            continue;
+        m_heldLocked.push_back(altar);
+        shop.renewals.insert(shop.renewals.end(), ways.begin(), ways.end());
+    }
+}
+
+bool GLevelOutlook::fillShop(SShop& shop, const std::vector<SDemand>& all)
+{
+    GObjectCastleNode* castle = m_level.getCastle();
+    const GGameConfiguration* config = m_level.getGameConfiguration();
+    const GGraphMov* graph = m_level.getLevelGraph();
+    if (!castle || !config || !graph)
+        return false;
+    std::vector<const void*> paidByGoals;
+    for (const SDemand& demand : all)
+        for (const CWay& way : demand.ways)
+            for (const SCost& cost : way)
+                paidByGoals.push_back(cost.thing);
+    lockedAltars(shop, paidByGoals);
+
+    // Today's bounds, with the altars above held locked, say which parts
+    // cannot be followed; the others come from the stock, pickups, loads on
+    // their way, eggs and what is given back, and from the harvests below.
+    const u32 food = weighFoodStillObtainable();
+    const u32 gold = goldStillObtainable();
+    const u32 wood = woodWithFood(kUnbounded);
+    shop.base[kFood] = plentyOr(food, heldOrWithinReach(RK_FOOD, m_level.getFood(), kBestLoad));
+    shop.base[kGold] = plentyOr(gold, gold);
+    shop.base[kWood] = plentyOr(wood, heldOrWithinReach(RK_WOOD, m_level.getWood(), kBestLoad));
+
+    u32 mostCrew = 0;
+    bool groves = false;
+    bool fieldsToHarvest = false;
+    for (GFieldNode* field : m_level.getFields())
+    {
+        const bool grove = field->getFieldType() == GFieldNode::FK_TREE;
+        const int part = grove ? kWood : kFood;
+        if ((!grove && field->getFieldType() != GFieldNode::FK_PUMPKIN) || shop.base[part] == kPlenty)
+            continue;
+        if (grove ? field->getStage() >= 3 || field->isRooted() : !fieldBears(*field))
+            continue;
+        const core::array<s32>& to = route(castlePoint(), field->getPointId());
+        SPatch patch;
+        patch.part = part;
+        patch.harvests = 3 - std::max(field->getStage(), 0);
+        patch.opens = wayPurchases(shop, to, paidByGoals);
+        patch.crew = workersOnRoute(to);
+        mostCrew = std::max(mostCrew, patch.crew);
+        groves = groves || grove;
+        fieldsToHarvest = fieldsToHarvest || !grove;
+        shop.patches.push_back(patch);
+    }
+
+    // The workers the castle has or will have without a purchase: its own,
+    // the locked ones still to free, those standing farms still promise.
+    shop.workers = static_cast<u32>(std::max(castle->getWorkerCount(), 0));
+    for (GObjectNode* object : m_level.getMapObjects())
+        if (object && object->getObjectType() == OT_LOCKED_WORKER)
+            if (const auto* locked = dynamic_cast<const GObjectLockedWorkerNode*>(object); locked && !locked->isFreed())
+                ++shop.workers;
+    // The build places: free ones, and those a building or an order gives
+    // back when it is pulled down or dropped (a farm has no delete control).
+    std::vector<GFarmNode*> farms;
+    for (GBuildingNode* building : m_level.getBuildings())
+    {
+        if (building->getKind() == BK_FARM && !building->isBuildPlace())
+        {
+            if (auto* farm = dynamic_cast<GFarmNode*>(building))
+            {
+                shop.workers += farm->getPendingWorkers();
+                farms.push_back(farm);
+            }
+            continue;
+        }
+        if (building->isBuildPlace() || pricesOf(building->getKind()))
+            ++shop.places;
+    }
+    anyOrder(castle, [&shop](const GCastlePeopleNode& record) {
+        shop.places += pricesOf(record.orderKind) ? 1u : 0u;
+        return false;
+    });
+
+    // Past this many, every choice is not weighed; the few buildings below
+    // keep the list short of the bits a choice has.
+    if (shop.purchases.size() > kMostPurchases)
+        return false;
+    u32 price[3];
+    // The mill and the lumber camp, each with its upgrade.
+    const auto processing = [&](s32 kind, const GBuildingNode* standing, bool offered, SProcessing& steps,
+                                char (&things)[4]) {
+        if (!standing && !ordered(castle, kind) && !offered)
+            return;
+        const SPrices* prices = pricesOf(kind);
+        priceParts(config->*prices->first, price);
+        const auto add = [&](const void* thing, bool paid, u32 after, int places) {
+            const int at = std::countr_zero(purchaseOf(shop, thing, price, paid));
+            shop.purchases[static_cast<size_t>(at)].after = after;
+            shop.purchases[static_cast<size_t>(at)].places = places;
+            return at;
+        };
+        steps.built = add(&kBuildingsNamed[kind], among(paidByGoals, &kBuildingsNamed[kind]), 0, 1);
+        const SPurchase built = shop.purchases[static_cast<size_t>(steps.built)];
+        steps.rebuilt = add(&things[0], false, 0, 1);
+        // Pulling down gives back the first price.
+        for (int part : {kGold, kWood, kFood})
+            price[part] = 0;
+        steps.pulledDown = add(&things[1], false, 1u << steps.built, -1);
+        steps.pulledDownAgain = add(&things[2], false, 1u << steps.rebuilt, -1);
+        for (int step : {steps.pulledDown, steps.pulledDownAgain})
+            for (int part : {kGold, kWood, kFood})
+                shop.purchases[static_cast<size_t>(step)].price[part] = -built.price[part];
+        shop.purchases[static_cast<size_t>(steps.rebuilt)].after = 1u << steps.pulledDown;
+        const bool upgraded = standing && standing->getLevel() >= 2;
+        priceParts(config->*prices->second, price);
+        steps.upgraded = add(&things[3], upgraded, 1u << steps.built, 0);
+        steps.upgradedLoad = upgraded ? std::max<s64>(kBestLoad, standing->getDeliveryAmount()) : kBestLoad;
+    };
+    if (fieldsToHarvest)
+        processing(BK_MILL, m_level.getMill(), graph->millButton, shop.mill, kMillSteps);
+    if (groves)
+        processing(BK_LUMBER_CAMP, m_level.getLumberCamp(), graph->lumbercampButton, shop.camp, kCampSteps);
+
+    // Farms and their upgrades, for the workers a way takes at once.
+    if (mostCrew > shop.workers)
+    {
+        const u32 lacking = std::min(mostCrew - shop.workers, kMostFarms);
+        priceParts(config->farm2Cost, price);
+        for (size_t i = 0; i < farms.size() && i < lacking; ++i)
+            if (farms[i]->getLevel() < 2)
+                shop.purchases[static_cast<size_t>(std::countr_zero(purchaseOf(shop, farms[i], price, false)))]
+                    .workers = 1;
+        for (u32 i = 0; graph->farmButton && i < lacking; ++i)
+        {
+            priceParts(config->farm1Cost, price);
+            const void* thing = i == 0 ? static_cast<const void*>(&kBuildingsNamed[BK_FARM]) : &kFarmsToBuy[i];
+            const u32 farmBit = purchaseOf(shop, thing, price, among(paidByGoals, thing));
+            SPurchase& farm = shop.purchases[static_cast<size_t>(std::countr_zero(farmBit))];
+            farm.workers = 1;
+            farm.places = 1;
+            priceParts(config->farm2Cost, price);
+            SPurchase& upgrade =
+                shop.purchases[static_cast<size_t>(std::countr_zero(purchaseOf(shop, &kFarmUpgradesToBuy[i], price, false)))];
+            upgrade.workers = 1;
+            upgrade.after = farmBit;
+        }
+    }
+    return shop.purchases.size() <= kMostPurchases;
+}
+
+s64 GLevelOutlook::loadOf(const SShop& shop, u32 chosen, int part) const
+{
+    const SProcessing& steps = part == kFood ? shop.mill : shop.camp;
+    const auto bought = [chosen](int at) { return at >= 0 && (chosen & (1u << at)) != 0; };
+    const bool working = (bought(steps.built) && !bought(steps.pulledDown)) ||
+                         (bought(steps.rebuilt) && !bought(steps.pulledDownAgain));
+    return !working ? 1 : bought(steps.upgraded) ? steps.upgradedLoad : kFirstLoad;
+}
+
+bool GLevelOutlook::opened(const SShop& shop, const SPatch& patch, u32 chosen)
+{
+    if ((patch.opens & ~chosen) != 0)
+        return false;
+    u32 workers = shop.workers;
+    for (size_t i = 0; i < shop.purchases.size(); ++i)
+        if (chosen & (1u << i))
+            workers += shop.purchases[i].workers;
+    return workers >= patch.crew;
+}
+
+void GLevelOutlook::balanceOf(const SShop& shop, u32 chosen, const u8* loads, s64 balance[3]) const
+{
+    for (int part : {kGold, kWood, kFood})
+        balance[part] = shop.base[part];
+    for (size_t i = 0; i < shop.purchases.size(); ++i)
+        if (chosen & (1u << i))
+            for (int part : {kGold, kWood, kFood})
+                balance[part] -= shop.purchases[i].price[part];
+    for (size_t p = 0; p < shop.patches.size(); ++p)
+        if (opened(shop, shop.patches[p], chosen))
+            balance[shop.patches[p].part] += shop.patches[p].harvests * loads[p];
+    for (u32 renewal : shop.renewals)
+        if ((renewal & ~chosen) == 0)
+        {
+            balance[kFood] = std::max(balance[kFood], kPlenty);
+            balance[kWood] = std::max(balance[kWood], kPlenty);
+        }
+}
+
+core::stringw GLevelOutlook::judgePurchases(const std::vector<SDemand>& all, const SSpending& spent)
+{
+    // A goal met by holding is met at one moment, after which its stock is
+    // free again: each asks only that some choice reach it.  What the goals
+    // spend comes out of what the last choice leaves, of every part at once.
+    const u32 held[3] = {m_level.getGold(), m_level.getWood(), m_level.getFood()};
+    s64 hold[3] = {};
+    s64 spend[3] = {};
+    bool wanting = false;
+    for (int part : {kGold, kWood, kFood})
+    {
+        for (const SDemand& demand : all)
+            hold[part] = std::max<s64>(hold[part], demand.hold[part]);
+        spend[part] = spent.total[part];
+        wanting = wanting || std::max(hold[part], spend[part]) > held[part];
+    }
+    if (!wanting)
+        return core::stringw();
+    struct SHeldLocked
+    {
+        std::vector<const GWeatherTowerNode*>& altars;
+        ~SHeldLocked() { altars.clear(); }
+    } heldLocked{m_heldLocked};
+    SShop shop;
+    if (!fillShop(shop, all))
+        return core::stringw();
+    // The level stands still between most frames: a search over the same
+    // purchases and needs comes to the same verdict.
+    std::vector<s64> key{static_cast<s64>(shop.workers), static_cast<s64>(shop.places)};
+    for (int part : {kGold, kWood, kFood})
+    {
+        key.insert(key.end(), {shop.base[part], hold[part], spend[part]});
+        for (const auto& alone : spent.alone)
+            key.push_back(alone[static_cast<size_t>(part)]);
+    }
+    for (const SPurchase& purchase : shop.purchases)
+        key.insert(key.end(), {purchase.price[kGold], purchase.price[kWood], purchase.price[kFood], purchase.after,
+                               purchase.workers, purchase.places});
+    for (const SPatch& patch : shop.patches)
+        key.insert(key.end(), {patch.part, patch.harvests, patch.opens, patch.crew});
+    key.insert(key.end(), shop.renewals.begin(), shop.renewals.end());
+    if (key == m_searched)
+        return m_searchVerdict;
+    m_searched = std::move(key);
+    m_searchVerdict = searchPurchases(all, spent, shop, hold, spend);
+    return m_searchVerdict;
+}
+
+core::stringw GLevelOutlook::searchPurchases(const std::vector<SDemand>& all, const SSpending& spent, const SShop& shop,
+                                             const s64 hold[3], const s64 spend[3]) const
+{
+
+    // A choice is reached when one of its purchases can be made last: the
+    // others reached, what it needs first among them, and its price paid
+    // from what they leave.  Each patch is harvested at the best load of any
+    // choice reached on the way that opens it (the mill may be pulled down
+    // later), so what a choice leaves does not hang on the order.
+    const size_t count = size_t{1} << shop.purchases.size();
+    const size_t patches = shop.patches.size();
+    std::vector<std::array<s64, 3>> balances(count);
+    std::vector<char> reached(count, 0);
+    std::vector<u8> bestLoads(count * patches, 0);
+    for (u32 chosen = 0; chosen < count; ++chosen)
+    {
+        int places = 0;
+        for (size_t i = 0; i < shop.purchases.size(); ++i)
+            places += (chosen & (1u << i)) ? shop.purchases[i].places : 0;
+        reached[chosen] = chosen == 0 && places <= static_cast<int>(shop.places);
+        for (size_t i = 0; i < shop.purchases.size() && !reached[chosen] && places <= static_cast<int>(shop.places); ++i)
+        {
+            const u32 before = chosen & ~(1u << i);
+            const SPurchase& last = shop.purchases[i];
+            if (before == chosen || !reached[before] || (last.after & ~before) != 0)
+                continue;
+            reached[chosen] = balances[before][kGold] >= last.price[kGold] &&
+                              balances[before][kWood] >= last.price[kWood] &&
+                              balances[before][kFood] >= last.price[kFood];
+        }
+        u8* loads = bestLoads.data() + chosen * patches;
+        for (size_t p = 0; p < patches; ++p)
+        {
+            if (reached[chosen] && opened(shop, shop.patches[p], chosen))
+                loads[p] = static_cast<u8>(std::min<s64>(loadOf(shop, chosen, shop.patches[p].part), 255));
+            for (size_t i = 0; i < shop.purchases.size(); ++i)
+                if (chosen & (1u << i))
+                    loads[p] = std::max(loads[p], bestLoads[(chosen & ~(1u << i)) * patches + p]);
+        }
+        balanceOf(shop, chosen, loads, balances[chosen].data());
+    }
+    // The most of each part a reached choice leaves at all, and where the
+    // other parts' spending is met.
+    s64 most[3] = {0, 0, 0};
+    s64 mostBeside[3] = {-1, -1, -1};
+    bool spendMet = false;
+    for (u32 chosen = 0; chosen < count; ++chosen)
+    {
+        if (!reached[chosen])
+            continue;
+        const std::array<s64, 3>& balance = balances[chosen];
+        bool met[3];
+        for (int part : {kGold, kWood, kFood})
+        {
+            const s64 left = balance[static_cast<size_t>(part)];
+            met[part] = left >= spend[part];
+            most[part] = std::max(most[part], left);
+        }
+        spendMet = spendMet || (met[kGold] && met[kWood] && met[kFood]);
+        for (int part : {kGold, kWood, kFood})
+            if (met[(part + 1) % 3] && met[(part + 2) % 3])
+                mostBeside[part] = std::max(mostBeside[part], balance[static_cast<size_t>(part)]);
+    }
+    const auto within = [](s64 value) { return core::stringw(static_cast<u32>(std::clamp<s64>(value, 0, kUnbounded - 1))); };
+    for (int part : {kFood, kGold, kWood})
+        if (most[part] < hold[part])
+            return formatted(kNotices[part].hold, within(most[part]), core::stringw(static_cast<u32>(hold[part])));
+    if (spendMet)
+        return core::stringw();
+    // The part told: the first that falls short where the others are met.
+    int told = -1;
+    for (int part : {kFood, kGold, kWood})
+        if (told < 0 && mostBeside[part] >= 0 && mostBeside[part] < spend[part])
+            told = part;
+    u32 takers = 0;
+    const size_t largest = told < 0 ? all.size() : largestTaker(all, spent, told, takers);
+    if (largest == all.size())
+        return core::stringw();
+    ILevelObjective* goal = all[largest].goal;
+    const SNotices& notices = kNotices[told];
+    const core::stringw spending(spent.total[told]);
+    if (takers == 1)
+        return formatted(notices.goal, goal->getInfoText(), spending, within(mostBeside[told]));
+    return formatted(notices.goals, spending, core::stringw(spent.alone[largest][static_cast<size_t>(told)]),
+                     goal->getInfoText(), within(mostBeside[told]));
+}
+
+size_t GLevelOutlook::largestTaker(const std::vector<SDemand>& all, const SSpending& spent, int part, u32& takers) const
+{
+    size_t largest = all.size();
+    takers = 0;
+    for (size_t d = 0; d < all.size(); ++d)
+    {
+        const u32 share = spent.alone[d][static_cast<size_t>(part)];
+        if (share == 0)
+            continue;
+        ++takers;
+        if (largest == all.size() || share > spent.alone[largest][static_cast<size_t>(part)])
+            largest = d;
+    }
+    return largest;
 }
 
 // ---- places and buildings ---------------------------------------------------
@@ -1773,17 +2202,8 @@ core::stringw GLevelOutlook::judge()
         if (hold >= spend)
             return formatted(each.holdKey, core::stringw(within), core::stringw(hold));
         // The goals that take some of it, the largest share first.
-        size_t largest = all.size();
         u32 takers = 0;
-        for (size_t d = 0; d < all.size(); ++d)
-        {
-            const u32 share = spent.alone[d][static_cast<size_t>(each.part)];
-            if (share == 0)
-                continue;
-            ++takers;
-            if (largest == all.size() || share > spent.alone[largest][static_cast<size_t>(each.part)])
-                largest = d;
-        }
+        const size_t largest = largestTaker(all, spent, each.part, takers);
         if (largest == all.size())
             continue;
         ILevelObjective* goal = all[largest].goal;
@@ -1795,6 +2215,6 @@ core::stringw GLevelOutlook::judge()
                          core::stringw(spent.alone[largest][static_cast<size_t>(each.part)]), goal->getInfoText(),
                          core::stringw(within));
     }
-    return core::stringw();
+    return judgePurchases(all, spent);
 }
 } // namespace game

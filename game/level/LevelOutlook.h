@@ -42,6 +42,11 @@ class ILevelObjective;
 // its switches takes that many workers.  Enemies leave the map only when
 // killed, so where the level's script sends more only while fewer than so
 // many stand, that many that nothing can kill keep the rest away for good.
+// Last, what can still be bought is weighed as a whole: the level is lost
+// when no choice of the purchases still possible (the mill, the lumber camp,
+// their upgrades, farms for their workers, objects on the way to fields,
+// groves and artefacts), each paid in some order from what is held and what
+// those before it bring in, leaves what the goals take.
 //
 // It reads the level only through the services the level's things ask, and
 // keeps the routes it has asked the level's graph for: they never change
@@ -262,10 +267,6 @@ private:
     // paid: `load`, unless the gold or wood left after them (`gold`, `wood`:
     // what can be had at all, what the standing mill gives back included)
     // no longer pays for the mill, which was then pulled down to pay them.
-    // What the castle's orders may still give back, of one part (gold,
-    // wood, food): the first price alone of a mill, lumber camp or mine
-    // ordered while none stands, both prices of any other building.
-    ketra::u32 givenBackByOrdersOfOneOfAKind(int part) const;
     ketra::u32 loadOnceMillPaysTheWay(ketra::u32 load, ketra::u32 gold, ketra::u32 wood) const;
     // The most food the store can hold at once: the harvests of the fields
     // the castle reaches, less the food of the priced obstacles that stand
@@ -276,7 +277,96 @@ private:
     // foodStillObtainable's weighing itself.
     ketra::u32 weighFoodStillObtainable();
 
+    // ---- what can still be bought, weighed as a whole ----
+    // One purchase the player may still make: the mill, the lumber camp or
+    // an upgrade of one, pulling one down for its price and building it
+    // again, a farm or its upgrade for the worker it brings, an object on
+    // the way to fields, groves or an artefact.  A building that stands or
+    // is ordered is weighed as bought again out of what pulling it down or
+    // dropping its order gives back.
+    struct SPurchase
+    {
+        const void* thing = nullptr;
+        // What pulling down gives back counts as a price below nothing.
+        ketra::s64 price[3] = {};
+        // The purchases made before it (bits of their places in the list).
+        ketra::u32 after = 0;
+        ketra::u32 workers = 0;
+        // A build place taken (1) or given back (-1).
+        int places = 0;
+    };
+    // The purchases of the mill or the lumber camp: built, upgraded, pulled
+    // down for its price, built again and pulled down again; -1 where the
+    // level has none to buy.  An upgrade counts again once it is built again.
+    struct SProcessing
+    {
+        int built = -1;
+        int upgraded = -1;
+        int pulledDown = -1;
+        int rebuilt = -1;
+        int pulledDownAgain = -1;
+        ketra::s64 upgradedLoad = 0;
+    };
+    // The harvests a field or grove still holds, once the purchases of
+    // `opens` are made and the castle has `crew` workers.
+    struct SPatch
+    {
+        int part = 0;
+        ketra::s64 harvests = 0;
+        ketra::u32 opens = 0;
+        ketra::u32 crew = 0;
+    };
+    struct SShop
+    {
+        // What comes in whatever is bought: the stock, pickups, loads on
+        // their way, eggs, what standing buildings and orders give back.
+        ketra::s64 base[3] = {};
+        std::vector<SPurchase> purchases;
+        std::vector<SPatch> patches;
+        // Sets of purchases each of which unlocks an altar that grows
+        // fields and groves back.
+        std::vector<ketra::u32> renewals;
+        ketra::u32 workers = 0;
+        ketra::u32 places = 0;
+        // The mill for food, the lumber camp for wood.
+        SProcessing mill;
+        SProcessing camp;
+    };
+    // Gathers the purchases and what they open; false when there are too
+    // many to weigh each choice.
+    bool fillShop(SShop& shop, const std::vector<SDemand>& all);
+    // The place of the purchase of `thing` in the list, added when new.
+    ketra::u32 purchaseOf(SShop& shop, const void* thing, const ketra::u32 price[3], bool paidByGoals) const;
+    // The purchases an artefact's or object's way takes, added as needed.
+    ketra::u32 wayPurchases(SShop& shop, const ketra::core::array<ketra::s32>& route, const std::vector<const void*>& paidByGoals) const;
+    // The altars whose unlocking takes a purchase: each with the sets of
+    // purchases any of which unlocks it.
+    void lockedAltars(SShop& shop, const std::vector<const void*>& paidByGoals);
+    // What a harvest of a part brings in while the purchases `chosen` stand.
+    ketra::s64 loadOf(const SShop& shop, ketra::u32 chosen, int part) const;
+    // What each part comes to once the purchases `chosen` are made and all
+    // they open is harvested, each patch at `loads` (per patch).
+    void balanceOf(const SShop& shop, ketra::u32 chosen, const ketra::u8* loads, ketra::s64 balance[3]) const;
+    // The patch's harvests may be taken once the purchases are made.
+    static bool opened(const SShop& shop, const SPatch& patch, ketra::u32 chosen);
+    // The notice when no choice of the purchases still possible, each paid
+    // from what is held and what those before it brought in, leaves what
+    // the goals take; empty while one does.
+    ketra::core::stringw judgePurchases(const std::vector<SDemand>& all, const SSpending& spent);
+    // The search itself, over the purchases of `shop`.
+    ketra::core::stringw searchPurchases(const std::vector<SDemand>& all, const SSpending& spent, const SShop& shop,
+                                         const ketra::s64 hold[3], const ketra::s64 spend[3]) const;
+    // The demand that takes most of a part on its own, and how many take
+    // some; the demands' count when none does.
+    size_t largestTaker(const std::vector<SDemand>& all, const SSpending& spent, int part, ketra::u32& takers) const;
+
     GLevelServices& m_level;
+    // While the purchases are weighed: the altars that charge no cloud until
+    // what unlocks them is bought.
+    std::vector<const GWeatherTowerNode*> m_heldLocked;
+    // What the last search weighed, and its verdict.
+    std::vector<ketra::s64> m_searched;
+    ketra::core::stringw m_searchVerdict;
     // While judge weighs the level, which stands still meanwhile: the food
     // bound once weighed, which the weighing asks for again and again.
     bool m_judging = false;

@@ -177,12 +177,15 @@ protected:
                                    R"("/></Properties></SceneNode>)"});
         return changes;
     }
-    static SChange artefactOnTheMap(const std::string& weather)
+    // At the junction (point 1), or on the new road below (points 7 to 9).
+    static SChange artefactOnTheMap(const std::string& weather, int point = 1)
     {
         const std::string group = R"(<string Name="Name" Value="resource"/></Properties>)";
+        const std::string at = point == 1 ? "420;450;0" : std::to_string(420 + 140 * (point - 6)) + ";200;0";
         return {"Scene1.kscn", group,
-                group + R"(<SceneNode Type="GResourceNode"><Properties><string Name="Name" Value="1artefact"/><vector3d Name="Position" Value="420;450;0"/><string Name="TemplateName" Value="artef_)" +
-                    weather + R"("/></Properties></SceneNode>)"};
+                group + R"(<SceneNode Type="GResourceNode"><Properties><string Name="Name" Value=")" +
+                    std::to_string(point) + R"(artefact"/><vector3d Name="Position" Value=")" + at +
+                    R"("/><string Name="TemplateName" Value="artef_)" + weather + R"("/></Properties></SceneNode>)"};
     }
 
     // A map object standing on a new road out of the sample level's
@@ -650,6 +653,11 @@ TEST_F(LevelOutlookRunnerTest, EachKindOfGoalIsLostOnceWhatItStillTakesCanNoLong
         {"a field an ogre sits on", goal("Obj_collect_food", 4, "Obj20_2"), {}, enemies,
          "stock food 2\nenemy 0 ogre\nwait 60000 enemies.0.holdsField == true\n", "stock food 0\n",
          "from now on the store can hold at most 3 food, and the goal asks it to hold 4"},
+        // A locked rain altar grows the fields back only once its artefact
+        // is home, and the artefact lies behind a fallen tree (3 gold).
+        {"a locked altar whose artefact lies behind a price", goal("Obj_collect_food", 7, "Obj20_2"), {at(tree, 7)},
+         with(altar("rain", false), {artefactOnTheMap("rain", 8)}), "stock gold 3\n", "stock gold 2\n",
+         "from now on the store can hold at most 6 food, and the goal asks it to hold 7"},
         // The box before both fields is paid once for the two.
         {"holding with both fields behind a box", goal("Obj_collect_food", 6, "Obj20_2"), {at(box, 7)},
          {{"Level1Graph.xml", R"(<edge ID1="1" ID2="2"/>)", R"(<edge ID1="7" ID2="2"/>)"},
@@ -817,10 +825,10 @@ TEST_F(LevelOutlookRunnerTest, ALumberCampIsPaidOutOfWhatTheWayToItsGroveLeaves)
         script += "wait 2000 script.dialog == false\n"
                   "press 3build1\nclick farm_build\nmouse up 683 760\n"
                   "wait 60000 workers == 2\n";
-        // Until its builder is home, the upgrade might still be given up for
-        // its price.
+        // The upgrade is paid at once, and the farm's builder on his way home
+        // gives nothing back: the notice comes at once.
         if (c.upgrade)
-            script += "press 3\nclick upgrade_farm3\nmouse up 683 760\nwait 60000 workersAtHome == 3\n";
+            script += "press 3\nclick upgrade_farm3\nmouse up 683 760\n";
         script += "tick 1000\n";
         const bool lost = *c.told != 0;
         EXPECT_EQ(play(script + "expect levelLost == " + (lost ? "true" : "false") + "\n"), "");
@@ -888,8 +896,8 @@ TEST_F(LevelOutlookRunnerTest, FoodPastTheCastleDoorTakesWhatDrivesItsKeepersOff
     };
     const SCase cases[] = {
         {35, "18fieldE", false,
-         "Yetis walk before the castle door and strike every worker sent out: once what drives them off is paid, at "
-         "most 20 food can still be brought in, and the goal asks the store to hold 25."},
+         "Yetis walk before the castle door and strike every worker sent out: once what drives them off is paid, the "
+         "store can hold at most 20 food from then on, and the goal asks it to hold 25."},
         {35, "18fieldE", true, ""},
         {40, "2fieldN", false, "Yetis walk before the castle door"},
         {40, "2fieldN", true, ""},
@@ -979,6 +987,42 @@ TEST_F(LevelOutlookRunnerTest, AFieldWhoseWayTakesTheMillsOwnPriceCountsHarvests
                        "press tutorial\npress tutorial\npress tutorial\npress tutorial\n"
                        "wait 2000 script.dialog == false\n" + c.opening +
                        "wait 65000 fields.1.stage == 3\nwait 65000 fields.2.stage == 3\ntick 1000\n" + c.verdict),
+                  "");
+    }
+}
+
+// Level 34 with its one worker held on a switch while a lumber camp and a
+// farm wait behind him: dropping both orders gives back 3 food and the
+// farm's 2 wood (its first price: a building is only ordered to be built).
+// The farm's worker and the mill both take wood, 4 in reach: either, never
+// both, so the east field brings 3 food through no mill and the stock stops
+// at 23.  Three more wood pay both.
+TEST_F(LevelOutlookRunnerTest, TheFarmAWayNeedsAndTheMillShareOneBudget)
+{
+    struct SCase
+    {
+        const char* stock;
+        const char* verdict;
+    };
+    const SCase cases[] = {
+        {"", "wait 65000 levelLost == true\nexpect lostNotice contains from now on the store can hold at most 23 "
+             "food, and the goal asks it to hold 25\n"},
+        {"stock wood 5\n", "wait 65000 fields.1.stage == 3\nwait 65000 fields.2.stage == 3\ntick 1000\n"
+                            "expect levelLost == false\n"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(*c.stock ? "three more wood" : "the level's wood");
+        game::runner::SRunnerOptions options;
+        options.dataFolder = NIMBARA_DATA_DIR;
+        options.level = 34;
+        options.templateFile = "scenes/TemplateCollection.kscn";
+        ASSERT_TRUE(startRunner(options));
+        EXPECT_EQ(play(std::string("start\ntick 15\npress tutorial\npress tutorial\npress tutorial\npress tutorial\n"
+                                   "wait 2000 script.dialog == false\npress 8switchB\n"
+                                   "wait 30000 walkers.0.state == Working\n"
+                                   "press 5build2\nclick lumbercamp_build\npress 4build1\nclick farm_build\n") +
+                           c.stock + c.verdict),
                   "");
     }
 }
