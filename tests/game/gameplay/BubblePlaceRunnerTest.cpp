@@ -182,7 +182,7 @@ TEST_F(BubblePlaceRunnerTest, ALockedEntrySaysWhatOpensItAndAPressOnItKeepsTheMe
 {
     ASSERT_TRUE(play(1, "start\nwait 3000 script.dialog == true\n"
                         "press tutorial\npress tutorial\npress tutorial\npress tutorial\npress tutorial\n"
-                        "press tutorial\npress tutorial\nexpect script.dialog == false\n"
+                        "press tutorial\nexpect script.dialog == false\n"
                         "press 12buildplace\ntick 300\nexpect hud.menu.farm.closed == true\n"
                         "press farm_build\ntick 300\n"
                         "expect hud.menu.open == true\n"
