@@ -335,9 +335,16 @@ bool searchFastest(const SRunnerOptions& options, const SSearchOptions& search, 
     // No line is worth more than one won before the bronze time.
     const double until = session.number("timings.bronze");
     // The ways, fastest first, as the direct player plays them alone.
-    std::vector<std::pair<double, const SDirectWay*>> ways;
+    // Where no way of the direct line wins, the patient player may.
+    static const SDirectWay kPatient = {"the patient player", {}};
+    std::vector<const SDirectWay*> players;
     for (const SDirectWay& way : directWays())
+        players.push_back(&way);
+    players.push_back(&kPatient);
+    std::vector<std::pair<double, const SDirectWay*>> ways;
+    for (const SDirectWay* player : players)
     {
+        const SDirectWay& way = *player;
         if (!wayApplies(way, session, offered))
             continue;
         const SOpeningResult alone = fromText(forked([&] {
@@ -355,7 +362,7 @@ bool searchFastest(const SRunnerOptions& options, const SSearchOptions& search, 
     std::stable_sort(ways.begin(), ways.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     if (ways.size() > search.ways)
         ways.resize(search.ways);
-    found.result = {EOpeningVerdict::Stuck, 0, "no way of the direct line won", -1};
+    found.result = {EOpeningVerdict::Stuck, 0, "neither the direct line nor the patient player won", -1};
     SWayLine best;
     for (const auto& tried : ways)
     {

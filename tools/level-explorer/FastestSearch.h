@@ -10,7 +10,8 @@
 // player looks and the level goes on.  As every press kept has already
 // won, no line found is slower than the direct line it starts from.  Each
 // of the direct line's ways that wins is searched from the level as it
-// opened; the fastest line found is written as a play.
+// opened (where none wins, the patient player's line); the fastest line
+// found is written as a play.
 
 #include <cstdio>
 #include <string>
